@@ -1,0 +1,38 @@
+# Helpers that turn the folder layout into libraries.
+
+# The libraries made are collected in the global properties
+# OSTREL_PLATFORM_LIBRARIES and OSTREL_PROGRAM_LIBRARIES.
+
+# ostrel_add_library(NAME FOLDER): a static library ostrel_NAME of every .cpp in
+# FOLDER (not its subfolders). A folder without sources yet adds nothing.
+function(ostrel_add_library name folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(ostrel_${name} STATIC ${sources})
+  target_include_directories(ostrel_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(ostrel_${name} PUBLIC Threads::Threads)
+  if(name MATCHES "^platform_")
+    set_property(GLOBAL APPEND PROPERTY OSTREL_PLATFORM_LIBRARIES ostrel_${name})
+  else()
+    set_property(GLOBAL APPEND PROPERTY OSTREL_PROGRAM_LIBRARIES ostrel_${name})
+  endif()
+endfunction()
+
+# ostrel_add_test_suite(FOLDER): tests/FOLDER/*.cpp as test_NAME, labelled NAME,
+# where NAME is FOLDER with "/" turned into "_".
+function(ostrel_add_test_suite folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" name ${folder})
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ostrel_test_support ostrel_program GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(test_${name}
+    PROPERTIES LABELS ${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,92 @@
+// The kit's display: a 240 x 320 surface of palette colours that every widget
+// draws into, and from which the host backend shows or snapshots the screen.
+//
+// Drawing is bracketed: BeginDraw(widget) ... EndDraw() nest, and every
+// primitive is clipped to the current clip rectangle (the screen, narrowed by
+// SetClip). BeginUpdate/EndUpdate batch changes: the host sees the surface as
+// changed when the outermost EndUpdate (or EndDraw outside an update) ends.
+//
+// The pixels live in one RGB surface (0x00RRGGBB per pixel), so that the map
+// canvas can blit its own 16-bit images into the same screen.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/gui_types.h"
+
+namespace ostrel::gui {
+
+class GuiWidget;
+
+// Off-screen bitmap of palette indexes (4-bpp icons, 1-bpp glyphs, text
+// rendered into a bitmap). Index kNoTransparency = no transparent colour.
+struct GuiBitmap {
+  static constexpr int kNoTransparency = -1;
+  int width = 0;
+  int height = 0;
+  int transparent = kNoTransparency;
+  std::vector<uint8_t> pixels;  // width * height palette indexes, row by row
+  GuiBitmap() = default;
+  GuiBitmap(int w, int h, GuiColor fill = kColorWhite) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+};
+
+class GuiDisplay {
+ public:
+  GuiDisplay();
+  virtual ~GuiDisplay();
+
+  static GuiDisplay* Instance();           // the one display, or null
+  static void SetInstance(GuiDisplay* d);
+
+  GuiRect ScreenRect() const { return GuiRect(0, 0, kScreenWidth - 1, kScreenHeight - 1); }
+  int XOrigin() const { return 0; }
+  int YOrigin() const { return 0; }
+
+  // Drawing brackets. BeginDraw(widget) clips to the widget's visible rect.
+  void BeginDraw(const GuiWidget* widget = nullptr);
+  void EndDraw();
+  int DrawNesting() const;
+  void UnwindDrawNesting();  // back to 0, ending every open bracket
+  void BeginUpdate();
+  void EndUpdate();
+
+  // Clip rectangle.
+  GuiRect GetClip() const;
+  void SetClip(const GuiRect& r);  // intersected with the screen
+
+  // Primitives (screen coordinates; everything is clipped).
+  void PutPixel(int x, int y, GuiColor c);
+  GuiColor GetPixel(int x, int y) const;   // nearest palette index
+  void Line(int x0, int y0, int x1, int y1, GuiColor c, int width = 1, uint32_t pattern = 0);
+  void Rectangle(const GuiRect& r, const GuiBrush& b, int width = 1);
+  void FillRect(const GuiRect& r, GuiColor c);
+  void Frame3D(const GuiRect& r, bool sunk);
+  void Circle(int cx, int cy, int radius, const GuiBrush& b, int width = 1);
+  void Polygon(const GuiPoint* points, int count, const GuiBrush& b, int width = 1);
+  void Polyline(const GuiPoint* points, int count, GuiColor c, int width = 1);
+  void Bitmap(int x, int y, const GuiBitmap& bm, bool inverted = false);
+  // 1-bpp strip image (rows of bytesPerRow, MSB first), set bits in c.
+  void MonoBitmap(int x, int y, int w, int h, int bytesPerRow, const uint8_t* bits, GuiColor c, bool inverted = false);
+  void ScrollArea(const GuiRect& r, int dx, int dy, GuiColor fill);
+
+  // Text, double-byte aware (see the text module). count -1 = to the NUL.
+  int TextWidth(const char* text, const GuiFont* font, int count = -1) const;
+  int TextHeight(const GuiFont* font) const;
+  void DrawText(int x, int y, const char* text, const GuiBrush& b, const GuiFont* font, int count = -1);
+
+  // Ask the host to repaint (an invalidated area is redrawn by the desktop).
+  void Invalidate(const GuiRect& r);
+  GuiRect TakeInvalid();  // the area invalidated since the last call (empty if none)
+
+  // The RGB surface, row by row.
+  const uint32_t* Surface() const;
+  uint32_t* MutableSurface();
+  uint64_t Generation() const;  // increases whenever a bracket ends with changes
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace ostrel::gui

@@ -1,0 +1,107 @@
+// The window and message model of the device's window system, as the program
+// uses it: windows with a window procedure, one thread-safe message queue for
+// the GUI thread, timers, quit, capture, registered and broadcast messages.
+//
+// Any thread may post; only the GUI thread gets and dispatches. A posted
+// message may carry a heap payload in wParam with a deleter: the queue owns it
+// until the message is taken, and frees it when the message is never delivered
+// (queue reset, window destroyed).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ostrel::win {
+
+struct WindowObject;
+using WindowHandle = WindowObject*;  // null = no window
+
+using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+using PayloadDeleter = void (*)(uintptr_t wParam);
+
+struct WinMessage {
+  WindowHandle window = nullptr;
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+// Monotonic milliseconds for timers. The message loop uses the system clock
+// unless a test installs a fake one.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint64_t NowMs() = 0;
+};
+
+class FakeClock : public Clock {
+ public:
+  uint64_t NowMs() override;
+  void Advance(uint64_t ms);
+ private:
+  uint64_t now_ = 0;
+};
+
+// Creates a top-level window of a class, with its procedure. The window is
+// recorded so that FindWindowByClass and broadcasts reach it.
+WindowHandle CreateWindowOfClass(const std::string& className, const std::string& title, WindowProc proc);
+void DestroyWindow(WindowHandle window);
+WindowHandle FindWindowByClass(const std::string& className);
+bool IsWindowValid(WindowHandle window);
+void ShowWindow(WindowHandle window, int showCommand);
+bool IsWindowShown(WindowHandle window);
+
+// Posts a message to a window's queue; thread-safe. Returns false when the
+// window does not exist (the payload, if any, is freed then).
+bool PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                 PayloadDeleter deleter = nullptr);
+
+// Asks the GUI loop to end: GetMessage returns false with the code. Thread-safe.
+void PostQuitMessage(int exitCode);
+
+// Blocks until a message is there (posting timer messages as they fall due).
+// Returns false on quit, with out.wParam = exit code.
+bool GetMessage(WinMessage& out);
+// Non-blocking: looks for a message whose number lies in [first, last]
+// (0, 0 = any); removes it when remove is set.
+bool PeekMessage(WinMessage& out, uint32_t first, uint32_t last, bool remove);
+// Calls the window procedure of out.window; frees the payload afterwards
+// unless the procedure took it over with TakePayload.
+intptr_t DispatchMessage(const WinMessage& message);
+// Called by a window procedure that keeps (and frees itself) the payload of
+// the message it handles.
+void TakePayload(const WinMessage& message);
+// Calls the procedure directly (synchronous), as SendMessage does.
+intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Timers post kWmTimer with wParam = id to the window at their period.
+bool SetTimer(WindowHandle window, uint32_t id, uint32_t periodMs);
+bool KillTimer(WindowHandle window, uint32_t id);
+
+void SetCapture(WindowHandle window);
+void ReleaseCapture();
+WindowHandle GetCapture();
+
+// Registered messages: the same name always gives the same number (>= 0xC000).
+uint32_t RegisterWindowMessage(const std::string& name);
+// Posts to every top-level window and records the broadcast.
+void BroadcastMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// The names (or "#<number>" for unnamed) of every broadcast so far, in order.
+std::vector<std::string> BroadcastLog();
+
+// The host backend's input source: called by GetMessage and PeekMessage on the
+// GUI thread before they look at the queue, so host input (window events,
+// script steps) is turned into posted messages even while a long operation
+// only peeks.
+void SetInputPump(std::function<void()> pump);
+// Wakes a GetMessage that is waiting (used by host backends).
+void WakeMessageLoop();
+
+// Test and start-up support.
+void SetClock(Clock* clock);  // null = system clock
+uint64_t NowMs();
+void ResetMessageLoop();      // drops every window, message, timer and record
+
+}  // namespace ostrel::win
