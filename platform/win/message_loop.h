@@ -6,6 +6,23 @@
 // message may carry a heap payload in wParam with a deleter: the queue owns it
 // until the message is taken, and frees it when the message is never delivered
 // (queue reset, window destroyed).
+//
+// Order and limits:
+// - Messages come out in the order they were posted (so each thread's posts
+//   keep their order). A queue holds 10000 messages; a post beyond fails.
+// - A quit request is delivered once the queue holds nothing else: messages
+//   posted before (or even after) the request are taken first. Timer messages
+//   are made only when nothing else asked for is waiting.
+// - A timer posts at most one message at a time: a late timer posts once, then
+//   keeps its period from its original start. KillTimer also removes its
+//   queued message.
+// - Posting to a null or destroyed window fails and frees the payload.
+//   DestroyWindow sends kWmDestroy to the procedure first, then drops the
+//   window's timers and queued messages.
+// - With a test clock installed, GetMessage never waits on time: it waits for
+//   a post, a quit or WakeMessageLoop (tests advance the clock, then wake it).
+// - Registered message numbers live as long as the process; ResetMessageLoop
+//   keeps them, and also keeps the installed clock and input pump.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -75,6 +92,9 @@ intptr_t DispatchMessage(const WinMessage& message);
 void TakePayload(const WinMessage& message);
 // Calls the procedure directly (synchronous), as SendMessage does.
 intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// The default handling of a message a window procedure does not handle:
+// kWmClose destroys the window; everything else is ignored. Returns 0.
+intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 // Timers post kWmTimer with wParam = id to the window at their period.
 bool SetTimer(WindowHandle window, uint32_t id, uint32_t periodMs);

@@ -54,8 +54,27 @@ constexpr uint32_t kVkDecimal = 0x6E;
 constexpr uint32_t kVkDivide = 0x6F;
 constexpr uint32_t kVkF1 = 0x70;
 
-// Error codes the program tests.
+// Error codes the program tests, and those our device services report.
+constexpr uint32_t kErrorSuccess = 0;
+constexpr uint32_t kErrorPathNotFound = 3;
+constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorGenFailure = 31;
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorInsufficientBuffer = 122;
+constexpr uint32_t kErrorInvalidName = 123;
 constexpr uint32_t kErrorAlreadyExists = 183;
+constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
+
+// Beep kinds.
+constexpr uint32_t kMbIconExclamation = 0x30;
+
+// Code pages of the program's texts.
+constexpr uint32_t kCodePageWestern = 1252;
+constexpr uint32_t kCodePageJapanese = 932;
+
+// Soft input panel flags.
+constexpr uint32_t kSipfOff = 0x0;
+constexpr uint32_t kSipfOn = 0x1;
 
 // Show commands.
 constexpr int kSwHide = 0;

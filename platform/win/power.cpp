@@ -1,0 +1,149 @@
+#include "platform/win/power.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel::win {
+namespace {
+
+constexpr const char kHostSupplyFolder[] = "/sys/class/power_supply";
+constexpr size_t kMaxAttributeLength = 64;
+constexpr int kCriticalBelowPercent = 5;
+constexpr int kLowBelowPercent = 33;
+constexpr int kHighAbovePercent = 66;
+
+struct Override {
+  bool active = false;
+  bool fails = false;
+  PowerStatus status;
+};
+
+std::mutex& OverrideMutex() {
+  static std::mutex m;
+  return m;
+}
+
+Override& CurrentOverride() {
+  static Override o;
+  return o;
+}
+
+// One attribute of a supply: a short text, trimmed of its line end.
+std::optional<std::string> ReadAttribute(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::string text(kMaxAttributeLength, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::optional<long long> ReadNumber(const std::filesystem::path& file) {
+  std::optional<std::string> text = ReadAttribute(file);
+  if (!text) return std::nullopt;
+  long long value = 0;
+  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+struct Supplies {
+  bool externalSeen = false;
+  bool externalOnline = false;
+  std::optional<std::filesystem::path> battery;  // the first present battery
+};
+
+Supplies FindSupplies(const std::filesystem::path& folder) {
+  Supplies found;
+  std::vector<std::filesystem::path> entries;
+  std::error_code error;
+  for (const auto& e : std::filesystem::directory_iterator(folder, error)) entries.push_back(e.path());
+  std::sort(entries.begin(), entries.end());
+  for (const auto& dir : entries) {
+    std::string type = ReadAttribute(dir / "type").value_or("");
+    if (type == "Battery") {
+      if (!found.battery && ReadNumber(dir / "present").value_or(1) != 0) found.battery = dir;
+      continue;
+    }
+    std::optional<long long> online = ReadNumber(dir / "online");
+    if (!online) continue;
+    found.externalSeen = true;
+    found.externalOnline = found.externalOnline || *online != 0;
+  }
+  return found;
+}
+
+int32_t ClampToInt32(long long value) {
+  return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+uint8_t FlagOfPercent(int percent) {
+  if (percent < kCriticalBelowPercent) return kBatteryFlagCritical;
+  if (percent < kLowBelowPercent) return kBatteryFlagLow;
+  return percent > kHighAbovePercent ? kBatteryFlagHigh : 0;
+}
+
+void ReadBattery(const std::filesystem::path& dir, const Supplies& supplies, PowerStatus& status) {
+  std::string state = ReadAttribute(dir / "status").value_or("");
+  bool charging = state == "Charging";
+  std::optional<long long> capacity = ReadNumber(dir / "capacity");
+  if (capacity) {
+    int percent = int(std::clamp<long long>(*capacity, 0, 100));
+    status.batteryLifePercent = uint8_t(percent);
+    status.batteryFlag = uint8_t(FlagOfPercent(percent) | (charging ? kBatteryFlagCharging : 0));
+  } else {
+    status.batteryFlag = charging ? kBatteryFlagCharging : kBatteryFlagUnknown;
+  }
+  bool external = supplies.externalOnline || charging || state == "Full" || state == "Not charging";
+  status.acLineStatus = external ? kAcLineOnline : kAcLineOffline;
+  // The supply reports microvolts and microamperes.
+  status.batteryVoltage = uint32_t(std::max(0, ClampToInt32(ReadNumber(dir / "voltage_now").value_or(0) / 1000)));
+  status.batteryCurrent = ClampToInt32(ReadNumber(dir / "current_now").value_or(0) / 1000);
+  status.batteryTemperature = ClampToInt32(ReadNumber(dir / "temp").value_or(0));
+}
+
+}  // namespace
+
+PowerStatus ReadHostPowerStatus(const std::filesystem::path& supplyFolder) {
+  PowerStatus status;  // external power, no battery
+  Supplies supplies = FindSupplies(supplyFolder);
+  if (!supplies.battery) return status;
+  ReadBattery(*supplies.battery, supplies, status);
+  return status;
+}
+
+bool GetPowerStatus(PowerStatus& out) {
+  {
+    std::lock_guard lock(OverrideMutex());
+    const Override& o = CurrentOverride();
+    if (o.active) {
+      if (!o.fails) out = o.status;
+      return !o.fails;
+    }
+  }
+  out = ReadHostPowerStatus(kHostSupplyFolder);
+  return true;
+}
+
+void OverridePowerStatus(const PowerStatus& status) {
+  std::lock_guard lock(OverrideMutex());
+  CurrentOverride() = Override{true, false, status};
+}
+
+void OverridePowerStatusFailure() {
+  std::lock_guard lock(OverrideMutex());
+  CurrentOverride() = Override{true, true, PowerStatus{}};
+}
+
+void ClearPowerStatusOverride() {
+  std::lock_guard lock(OverrideMutex());
+  CurrentOverride() = Override{};
+}
+
+}  // namespace ostrel::win

@@ -1,0 +1,85 @@
+#include "platform/win/processes.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "platform/win/registry.h"
+
+extern char** environ;
+
+namespace ostrel::win {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Spawns argv[0] (searched on PATH when it names no folder) with only the
+// standard descriptors open. Returns the process id, or -1.
+int Spawn(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = -1;
+  int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? int(pid) : -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SplitCommand(std::string_view command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (size_t i = 0; i < command.size(); ++i) {
+    char c = command[i];
+    if (quoted && c == '\\' && i + 1 < command.size() && (command[i + 1] == '"' || command[i + 1] == '\\')) {
+      word += command[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && IsBlank(c)) {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (quoted) return std::nullopt;
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+DeviceProcess::~DeviceProcess() {
+  if (pid_ > 0) waitpid(pid_, nullptr, WNOHANG);
+}
+
+bool DeviceProcess::Start(const std::string& fileName) {
+  if (pid_ > 0) return false;
+  std::optional<std::string> command = ReadRegistryString(kUtilitiesKey, fileName);
+  if (!command) return false;
+  std::optional<std::vector<std::string>> words = SplitCommand(*command);
+  if (!words || words->empty() || words->front().empty()) return false;
+  pid_ = Spawn(*words);
+  return pid_ > 0;
+}
+
+int DeviceProcess::Wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  pid_ = -1;
+  if (done < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace ostrel::win

@@ -1,0 +1,44 @@
+#include "platform/win/serial_number.h"
+
+#include <cstring>
+#include <optional>
+
+#include "platform/win/registry.h"
+
+namespace ostrel::win {
+namespace {
+
+constexpr const char kDeviceInfoLibrary[] = "tessivar.dll";
+constexpr const char kSerialNumberFunction[] = "getSerialNumber";
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int GetDeviceSerialNumber(char* buffer, uint32_t* length) {
+  if (!buffer || !length) return 0;
+  std::optional<std::string> serial = ReadRegistryString(kDeviceKey, kSerialNumberValue);
+  if (!serial || serial->empty()) return 0;
+  if (serial->size() + 1 > *length) {
+    *length = uint32_t(serial->size() + 1);
+    return 0;
+  }
+  std::memcpy(buffer, serial->c_str(), serial->size() + 1);
+  *length = uint32_t(serial->size());
+  return 1;
+}
+
+// File names ignore case on the device; function names do not.
+SerialNumberFunction FindDeviceLibraryFunction(const std::string& library, const std::string& function) {
+  if (!EqualNoCase(library, kDeviceInfoLibrary) || function != kSerialNumberFunction) return nullptr;
+  return &GetDeviceSerialNumber;
+}
+
+}  // namespace ostrel::win
