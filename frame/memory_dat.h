@@ -1,0 +1,44 @@
+// MEMORY.DAT: the image of the program's persistent records (settings,
+// almanac, waypoints, routes, track, current fix, user datums and grids) on
+// the internal storage. Read once at start-up before the stores validate
+// themselves, written after changes worth keeping and at the orderly end.
+//
+// A save never leaves a half-written file: the image is written to
+// "MEMORY.DAT.tmp", committed to the medium and renamed over the old file, so
+// a failed save keeps the previous file. The records are copied into the
+// image under the global data lock and inside the atomic section, and written
+// outside them; one save runs at a time. A load takes each block only when
+// it is whole and of its exact size, so a damaged file never spoils a record
+// that was in memory before.
+#pragma once
+#include <cstdint>
+
+namespace ostrel {
+
+enum class MemoryDatLoad {
+  kNoFile,     // no MEMORY.DAT
+  kLoaded,     // the file was read; every whole block of the right size is in memory
+  kUnusable,   // a file is there but its header is not ours: nothing was loaded
+};
+
+// Whether the stores now hold what the file held (start-up skips the initial
+// map zoom and rebuilds the waypoint name index only then).
+inline bool MemoryDatWasLoaded(MemoryDatLoad result) { return result == MemoryDatLoad::kLoaded; }
+
+enum class MemoryDatSave {
+  kSaved,
+  kNotAllowed,  // the warm-start marker is clear: the state in memory is not to be kept
+  kFailed,      // nothing replaced the previous file
+};
+
+MemoryDatLoad LoadMemoryDat();
+// The argument is not used.
+MemoryDatSave SaveMemoryDat(int unused = 0);
+// Deletes MEMORY.DAT on the internal storage; true when it was deleted.
+bool DeleteMemoryDat();
+
+// Saves so far in this run (the value written with the last save); not
+// loaded from the file.
+uint32_t MemoryDatSaveCounter();
+
+}  // namespace ostrel

@@ -1,0 +1,64 @@
+#include "frame/shutdown_sequence.h"
+
+#include "frame/device_hooks.h"
+#include "frame/memory_dat.h"
+#include "frame/program_quit.h"
+#include "frame/program_steps.h"
+#include "frame/settings_store.h"
+#include "geodesy/status_flags.h"
+#include "gis/job_file.h"
+#include "gis/raw_recording.h"
+#include "mapview/map_canvas.h"
+#include "navigation/position_fix.h"
+#include "navigation/simulator.h"
+#include "navigation/track_logging.h"
+
+namespace ostrel {
+namespace {
+
+// Fix modes 0 (none) and 1 (entered by hand) are no track point.
+bool IsMeasuredFix(const PositionFix& fix) { return fix.fixMode != 0 && fix.fixMode != 1; }
+
+void LogLastTrackPoint() {
+  int32_t trackMode = ReadSetting(setting::TrackMode);
+  if (trackMode != 1 && trackMode != 2) return;
+  if ((StatusFlags().load() & kStatusReceiverPosition) == 0) return;
+  PositionFix fix{};
+  FixHeader header{};
+  GetCurrentFix(fix, header);
+  if (!IsMeasuredFix(fix)) return;
+  float length = 0.0f;
+  RecordProgramStep("TrackLog::LogFix");
+  if (track_log::LogFix(fix, length, 0, 0) == 0) return;
+  RecordProgramStep("TrackLog::Append");
+  track_log::Append(fix, length);
+}
+
+void EndSimulation() {
+  if ((StatusFlags().load() & kStatusSimulation) == 0) return;
+  RecordProgramStep("StopSimulator");
+  StopSimulator();
+  RecordProgramStep("TrackLog::ClearAndRedraw");
+  track_log::ClearAndRedraw();
+}
+
+}  // namespace
+
+void RunShutdownSequence() {
+  RecordProgramStep("ShutdownHook");
+  ShutdownHook();
+  RecordProgramStep("ClearCanvasBitmap");
+  ClearCanvasBitmap();
+  RecordProgramStep("CloseJob");
+  CloseJob(1);
+  RecordProgramStep("StopRawRecording");
+  StopRawRecording();
+  LogLastTrackPoint();
+  EndSimulation();
+  RecordProgramStep("SaveMemoryDat");
+  if (SaveMemoryDat(1) == MemoryDatSave::kFailed) RecordProgramStep("SaveMemoryDat failed");
+  RecordProgramStep("QuitApplication");
+  QuitApplication(0);
+}
+
+}  // namespace ostrel

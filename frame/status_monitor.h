@@ -1,0 +1,24 @@
+// The device status monitor, run by the main window's periodic step every
+// 700 ms on the GUI thread: poor GPS coverage, external power lost, low
+// battery and PDOP alarms, and the external-power watch of a recording
+// survey.
+#pragma once
+#include <cstdint>
+
+namespace ostrel {
+
+void MonitorDeviceStatus();
+
+// The monitor's state between steps.
+struct StatusMonitorState {
+  uint32_t coverageDeadline = 0;  // tick counter units
+  int16_t powerLossSteps = 0;     // consecutive steps without external power, 0..3
+  bool powerLostAlarmArmed = true;
+  int16_t surveyPowerState[2] = {0, 0};
+};
+
+StatusMonitorState GetStatusMonitorState();
+// Back to the state at start (start-up and tests).
+void ResetStatusMonitor();
+
+}  // namespace ostrel

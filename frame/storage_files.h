@@ -1,0 +1,70 @@
+// The data-file streams of the storage layer: stdio streams on a storage root
+// (see storage_paths.h). Every call reports its own result; nothing is kept
+// between calls, so the layer serves the GUI, receiver and PC-link threads at
+// once (one stream is used by one thread at a time).
+//
+// Streams opened for writing commit their data to the medium (fflush and
+// fsync) at every StorageFlush and at StorageClose.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ostrel {
+
+// Results of the storage layer.
+enum StorageError : uint32_t {
+  kStorageOk = 0,
+  kStorageShortWrite = 1,    // fewer bytes reached the file (or the medium) than asked
+  kStorageDeleteFailed = 2,
+  kStorageNameUnusable = 8,  // create: the name exists as a folder or read-only file, or is not allowed
+  kStorageNoMoreFiles = 18,  // no (further) file found
+  kStorageCreateFailed = 29, // create: any other failure (no root folder, no room, I/O)
+};
+
+// An open data file; made by the open functions, freed by StorageClose.
+struct StorageFile;
+
+// fopen "rb" of the file; null when it cannot be opened (folders never open).
+StorageFile* StorageOpenRead(std::string_view name, int root);
+
+// Open for writing, binary, truncating an existing file, with commit. Null on
+// failure, with the reason in *error when error is given.
+StorageFile* StorageCreate(std::string_view name, int root, StorageError* error = nullptr);
+StorageFile* StorageOpenWrite(std::string_view name, int root, StorageError* error = nullptr);
+// As StorageOpenWrite; the mode is not used (every write open is "binary
+// write with commit").
+StorageFile* StorageOpenWriteMode(std::string_view name, int root, std::string_view mode,
+                                  StorageError* error = nullptr);
+
+// Closes and frees the stream (null is allowed). kStorageOk, or
+// kStorageShortWrite when written data could not be committed.
+StorageError StorageClose(StorageFile* file);
+
+// fseek: 0 on success, -1 on failure.
+int StorageSeek(StorageFile* file, long offset, int whence);
+// The bytes read (0 at the end or on failure).
+size_t StorageRead(StorageFile* file, void* buffer, size_t n);
+bool StorageIsEof(StorageFile* file);
+// One line with its line end (fgets), always terminated; the length read, 0 at
+// the end of the file or when the buffer has fewer than 2 bytes.
+size_t StorageReadLine(StorageFile* file, std::span<char> buffer);
+// kStorageOk, or kStorageShortWrite when fewer than n bytes were written.
+StorageError StorageWrite(StorageFile* file, const void* buffer, size_t n);
+// Flushes (and, for a file opened for writing, commits); kStorageOk or
+// kStorageShortWrite.
+StorageError StorageFlush(StorageFile* file);
+
+// kStorageOk, or kStorageDeleteFailed (no such file, a folder, read-only).
+StorageError StorageDelete(std::string_view name, int root);
+// Clears the archive attribute (0x20) of the file; true on success.
+bool StorageClearArchiveAttribute(std::string_view name, int root);
+
+// Hooks of the storage layer; they do nothing. StorageBusyHook returns 0.
+void StorageInitHook();
+void StorageFileHook();
+void StorageListHook();
+int StorageBusyHook();
+
+}  // namespace ostrel

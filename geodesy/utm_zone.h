@@ -1,0 +1,24 @@
+// The UTM zone rules: zone numbers 1..60 of six degrees from 180 W, with the
+// exceptions over south-west Norway (zone 32 widened) and Svalbard (zones 31,
+// 33, 35 and 37 only), and the latitude limits of the UTM and MGRS grids.
+#pragma once
+#include <cstdint>
+
+namespace ostrel {
+
+// Whole degrees of latitude that bound the zone exceptions.
+constexpr int kUtmNorwayBandSouth = 56;  // 56 N <= lat < 64 N: zone 32 widened west
+constexpr int kUtmNorwayBandNorth = 64;
+constexpr int kUtmSvalbardSouth = 72;    // 72 N and above: the Svalbard zones
+// The latitude range of the UTM and MGRS grids (degrees); the polar grids lie
+// beyond it.
+constexpr int kUtmSouthLimit = -80;
+constexpr int kUtmNorthLimit = 84;
+
+// Central meridian of zone (6 zone - 183 degrees), radians.
+double UtmZoneCentralMeridian(int16_t zone);
+
+// Zone 1..60 of a position (radians).
+int UtmZoneFromLatLon(double lat, double lon);
+
+}  // namespace ostrel

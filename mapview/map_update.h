@@ -1,0 +1,17 @@
+// The map view's update cycle as the rest of the program sees it. So far
+// only the flag of a running update and the flush of the overlay layers
+// exist; no update runs yet, so the flag stays clear unless set.
+#pragma once
+
+namespace ostrel {
+
+// MapUpdateActive: set while an update of the map runs; the main window
+// sends no periodic message meanwhile.
+bool IsMapUpdateActive();
+void SetMapUpdateActive(bool active);
+
+// Copies the overlay layers (status, cursor, marks) to the screen. Nothing
+// is drawn on the map yet, so there is nothing to copy.
+void FlushMapLayers();
+
+}  // namespace ostrel

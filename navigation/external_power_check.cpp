@@ -1,0 +1,12 @@
+#include "navigation/external_power_check.h"
+
+#include "mapview/drawing_state.h"
+
+namespace ostrel {
+
+int IsExternalPowerConnected() {
+  for (auto& word : MapViewFlagWords()) word.fetch_and(static_cast<uint16_t>(~kMapViewExternalPowerBit));
+  return 1;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,88 @@
+// One serial device of the host, opened by its path (/dev/ttyS0, /dev/ttyUSB0,
+// a pseudo-terminal in tests), with the operations the device's serial driver
+// offered: line settings, read and write time-outs, purge, comm events, queue
+// and modem status. The line is raw: no echo, no line editing, no character
+// translation, no flow control.
+//
+// Threads: one thread reads, writes and waits; any thread may call
+// SetEventMask (to wake the waiter), Purge, GetQueueStatus and
+// GetModemStatus. Close must not run while another thread is inside a call.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/serial/serial_types.h"
+
+namespace ostrel::serial {
+
+class SerialDevice {
+ public:
+  SerialDevice() = default;
+  ~SerialDevice();
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+
+  // Opens an existing terminal device for reading and writing, for this
+  // process alone (a second open of the same device fails), raw, 8 data bits,
+  // no parity, one stop bit, at the baud rate it had; time-outs all 0. False
+  // when already open, when the path is no terminal, or on any failure.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+  // False when it was not open.
+  bool Close();
+
+  bool GetLineSettings(LineSettings& settings) const;
+  // False (nothing changed) for a baud rate other than 1200, 2400, 4800,
+  // 9600, 19200, 38400, 57600, 115200, 230400, other data bits than 5..8, an
+  // unknown parity or stop-bit code, or when the device refuses.
+  bool SetLineSettings(const LineSettings& settings);
+
+  bool GetTimeouts(Timeouts& timeouts) const;
+  bool SetTimeouts(const Timeouts& timeouts);
+
+  // Reads up to n bytes within the time-outs (see serial_types.h); got is
+  // what arrived. False when the device fails (a hung-up line with nothing
+  // read) or is closed.
+  bool Read(void* buffer, uint32_t n, uint32_t& got);
+  // Writes n bytes within the write time-out; written is what was taken. True
+  // also when the time-out cut the write short (written tells).
+  bool Write(const void* buffer, uint32_t n, uint32_t& written);
+
+  // kPurgeRxClear drops received bytes not yet read, kPurgeTxClear bytes not
+  // yet sent; the abort flags have nothing to abort here.
+  bool Purge(uint32_t flags);
+
+  // The events WaitEvent waits for (kEvent... bits). Setting the mask, from
+  // any thread, ends a WaitEvent in progress with no events.
+  bool SetEventMask(uint32_t mask);
+  bool GetEventMask(uint32_t& mask) const;
+  // Waits up to timeoutMs (kMaxTimeout: no limit) for an event of the mask:
+  // kEventRxChar while received bytes wait to be read (at once when some are
+  // there already), the modem-line events when their line changes. True with
+  // the events seen, true with 0 when the mask was set meanwhile or the time
+  // ran out, false when the port is closed or the mask is 0.
+  bool WaitEvent(uint32_t& events, uint32_t timeoutMs = kMaxTimeout);
+
+  // Bytes waiting in each direction (the device's error word is always 0
+  // here: a raw host line reports no framing or overrun errors).
+  bool GetQueueStatus(QueueStatus& status) const;
+  // kModem... bits of the lines; 0 on a device without modem lines (a
+  // pseudo-terminal). False only when the port is closed.
+  bool GetModemStatus(uint32_t& status) const;
+
+ private:
+  bool WaitReadable(int timeoutMs) const;
+  bool HasInput() const;
+  uint32_t ModemEvents(uint32_t before, uint32_t after, uint32_t mask) const;
+
+  int fd_ = -1;
+  int wakeFd_ = -1;
+  std::atomic<uint32_t> eventMask_{0};
+  std::atomic<uint64_t> maskChanges_{0};
+  mutable std::mutex timeoutsMutex_;
+  Timeouts timeouts_;
+};
+
+}  // namespace ostrel::serial

@@ -1,0 +1,65 @@
+#include "platform/storage/device_files.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/storage/device_path.h"
+#include "platform/storage/dos_attributes.h"
+
+namespace ostrel::storage {
+namespace {
+
+bool OpensForWriting(const char* mode) {
+  return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
+}
+
+std::FILE* Fail(OpenFailure* failure, OpenFailure reason) {
+  if (failure) *failure = reason;
+  return nullptr;
+}
+
+}  // namespace
+
+std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode, OpenFailure* failure) {
+  if (failure) *failure = OpenFailure::kNone;
+  auto path = MapDevicePath(devicePath);
+  if (!path || mode == nullptr || mode[0] == '\0') return Fail(failure, OpenFailure::kNameRefused);
+  struct stat info {};
+  if (stat(path->c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return Fail(failure, OpenFailure::kNameInUse);
+    if (OpensForWriting(mode) && (info.st_mode & S_IWUSR) == 0) {
+      return Fail(failure, OpenFailure::kNameInUse);
+    }
+  }
+  std::FILE* stream = std::fopen(path->c_str(), mode);
+  if (stream == nullptr) return Fail(failure, OpenFailure::kOther);
+  return stream;
+}
+
+bool FlushToMedium(std::FILE* stream) {
+  if (stream == nullptr) return false;
+  bool flushed = std::fflush(stream) == 0;
+  return fsync(fileno(stream)) == 0 && flushed;
+}
+
+bool DeleteDeviceFile(std::string_view devicePath) {
+  auto path = MapDevicePath(devicePath);
+  struct stat info {};
+  if (!path || lstat(path->c_str(), &info) != 0) return false;
+  if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) return false;
+  return unlink(path->c_str()) == 0;
+}
+
+bool ClearDeviceArchiveBit(std::string_view devicePath) {
+  auto path = MapDevicePath(devicePath);
+  return path && ClearArchiveBit(*path);
+}
+
+bool IsDeviceFolder(std::string_view devicePath) {
+  auto path = MapDevicePath(devicePath);
+  struct stat info {};
+  return path && stat(path->c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace ostrel::storage

@@ -1,0 +1,37 @@
+// Files on the device's storage roots, opened and removed by device path
+// (see device_path.h for the mapping and the names it refuses).
+#pragma once
+#include <cstdio>
+#include <string_view>
+
+namespace ostrel::storage {
+
+// Why an open failed.
+enum class OpenFailure {
+  kNone,
+  kNameRefused,  // the path is refused by the mapping
+  kNameInUse,    // the name exists as a folder, or as a read-only file opened for writing
+  kOther,        // anything else: no such file or folder, no room, an I/O error
+};
+
+// fopen of the device path with a stdio mode ("rb", "wb", "ab", "r+b").
+// Folders never open (as on the device), and a read-only file does not open
+// for writing even for a privileged host user. Null on failure, with the
+// reason in *failure when failure is given.
+std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode,
+                          OpenFailure* failure = nullptr);
+
+// Writes the stream's buffers and then the file's data to the medium
+// (fflush + fsync); false when either fails.
+bool FlushToMedium(std::FILE* stream);
+
+// Removes a file; folders and read-only files are not removed.
+bool DeleteDeviceFile(std::string_view devicePath);
+
+// Clears the archive bit of a file (see dos_attributes.h).
+bool ClearDeviceArchiveBit(std::string_view devicePath);
+
+// True when the device path names an existing folder.
+bool IsDeviceFolder(std::string_view devicePath);
+
+}  // namespace ostrel::storage

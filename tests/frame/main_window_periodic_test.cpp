@@ -1,0 +1,200 @@
+// The window timer: kit timers every 50 ms, the periodic step every 14th
+// tick, the power-off countdown, and the map-cursor keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "frame/hardware_keys.h"
+#include "frame/periodic_step.h"
+#include "frame/tick_counter.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/win/beep.h"
+#include "screens/nav/pending_alarms.h"
+#include "screens/nav/power_off_alarm_window.h"
+#include "tests/frame/main_window_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using gui::GuiMessage;
+using testing::MainWindowTest;
+
+class PeriodicStepTest : public testing::MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(win::SetTimer(window_, 1, 50));
+    SetTickCounter(100);
+  }
+
+  int PowerOffWindows() const {
+    return int(std::count_if(desktop_->Children().begin(), desktop_->Children().end(), [](gui::GuiWidget* w) {
+      return dynamic_cast<PowerOffAlarmWindow*>(w) != nullptr;
+    }));
+  }
+  static bool HasPeriodic(const std::vector<GuiMessage>& kit) {
+    return std::any_of(kit.begin(), kit.end(), [](const GuiMessage& m) {
+      return m.type == gui::kMsgPeriodic && m.parameter == 0 && m.target == nullptr;
+    });
+  }
+  static bool HasAlarmDisplay(const std::vector<GuiMessage>& kit) {
+    return std::any_of(kit.begin(), kit.end(), [](const GuiMessage& m) {
+      return m.type == kMsgAlarmDisplay && m.parameter == kAlarmDisplayParameter;
+    });
+  }
+};
+
+TEST_F(PeriodicStepTest, EveryFourteenthTickIsAPeriodicStep) {
+  Ticks(13);
+  EXPECT_EQ(GetTimerTickCount(), 13);
+  EXPECT_EQ(GetTickCounter(), 100u);
+  EXPECT_FALSE(HasPeriodic(TakeKit()));
+  Tick();
+  EXPECT_EQ(GetTimerTickCount(), 0);
+  EXPECT_EQ(GetTickCounter(), 101u);
+  std::vector<GuiMessage> kit = TakeKit();
+  EXPECT_TRUE(HasPeriodic(kit));
+  EXPECT_TRUE(HasAlarmDisplay(kit)) << "on external power the pending alarms are shown";
+  Ticks(14);
+  EXPECT_EQ(GetTickCounter(), 102u);
+}
+
+TEST_F(PeriodicStepTest, KitTimersCountEveryTick) {
+  gui::GuiWidget* owner = desktop_.get();
+  queue_->SetTimer(owner, 7, 3, 0);
+  Ticks(2);
+  EXPECT_TRUE(TakeKit().empty());
+  Tick();
+  std::vector<GuiMessage> kit = TakeKit();
+  ASSERT_EQ(kit.size(), 1u);
+  EXPECT_EQ(kit[0].type, gui::kMsgPeriodic);
+  EXPECT_EQ(kit[0].parameter, 7);
+  EXPECT_EQ(kit[0].target, owner);
+}
+
+TEST_F(PeriodicStepTest, HeldKeyOnTheMapPagePausesThePeriodicMessage) {
+  WriteSetting(setting::NavPageIndex, int32_t{1});
+  KeyDown(win::kVkLeft);
+  Ticks(14);
+  EXPECT_FALSE(HasPeriodic(TakeKit()));
+  EXPECT_EQ(GetTickCounter(), 101u) << "the step itself still runs";
+  KeyUp(win::kVkLeft);
+  Ticks(14);
+  EXPECT_TRUE(HasPeriodic(TakeKit()));
+  WriteSetting(setting::NavPageIndex, int32_t{0});
+  KeyDown(win::kVkLeft);
+  Ticks(14);
+  EXPECT_TRUE(HasPeriodic(TakeKit())) << "other pages keep it while a key is held";
+}
+
+TEST_F(PeriodicStepTest, MapUpdateWithholdsThePeriodicMessage) {
+  SetMapUpdateActive(true);
+  Ticks(14);
+  EXPECT_FALSE(HasPeriodic(TakeKit()));
+  SetMapUpdateActive(false);
+}
+
+TEST_F(PeriodicStepTest, NearlyEmptyBatteryOpensThePowerOffWindowOnce) {
+  Power(win::kAcLineOffline, win::kBatteryFlagCritical, 1);  // 10 permille
+  Ticks(14);
+  EXPECT_TRUE(IsPowerOffWarningShown());
+  EXPECT_EQ(PowerOffWindows(), 1);
+  EXPECT_FALSE(HasAlarmDisplay(TakeKit()));
+  Ticks(28);
+  EXPECT_EQ(PowerOffWindows(), 1);
+}
+
+TEST_F(PeriodicStepTest, UnknownBatteryNeverStartsThePowerOff) {
+  for (uint8_t flag : {win::kBatteryFlagUnknown, win::kBatteryFlagNoBattery, win::kBatteryFlagCharging}) {
+    Power(win::kAcLineOffline, flag, 0);
+    Ticks(14);
+    EXPECT_FALSE(IsPowerOffWarningShown()) << int(flag);
+    EXPECT_TRUE(HasAlarmDisplay(TakeKit()));
+  }
+  EXPECT_EQ(PowerOffWindows(), 0);
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kLowBattery));
+}
+
+TEST_F(PeriodicStepTest, BatteryAboveTenPermilleShowsAlarmsInstead) {
+  Power(win::kAcLineOffline, win::kBatteryFlagCritical, 2);
+  Ticks(14);
+  EXPECT_FALSE(IsPowerOffWarningShown());
+  EXPECT_TRUE(IsAlarmActive(AlarmKind::kLowBattery)) << "the status monitor ran";
+}
+
+TEST_F(PeriodicStepTest, PowerOffCountdownQuitsAfterTenPeriodicMessages) {
+  WriteSetting(setting::BeeperMode, int32_t{2});
+  win::ResetBeepCount();
+  Power(win::kAcLineOffline, win::kBatteryFlagCritical, 0);
+  Ticks(14);
+  ASSERT_EQ(PowerOffWindows(), 1);
+  EXPECT_EQ(win::BeepCount(), 1u);
+  auto* window = dynamic_cast<PowerOffAlarmWindow*>(desktop_->TopWindow());
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 9; ++i) window->Message(GuiMessage(gui::kMsgPeriodic, 0));
+  win::WinMessage m;
+  EXPECT_FALSE(win::PeekMessage(m, win::kWmQuit, win::kWmQuit, false));
+  window->Message(GuiMessage(gui::kMsgPeriodic, 0));
+  EXPECT_TRUE(win::PeekMessage(m, win::kWmQuit, win::kWmQuit, false));
+  EXPECT_EQ(int(m.wParam), 0);
+}
+
+TEST_F(PeriodicStepTest, SimulationRunsInThePeriodicStep) {
+  StatusFlags().store(kStatusSimulation);
+  Ticks(14);
+  EXPECT_EQ(GetTickCounter(), 101u);
+}
+
+struct CursorCase {
+  int key;
+  uint16_t command;
+  int dx;
+  int dy;
+};
+
+class HardwareKeyTable : public testing::MainWindowTest, public ::testing::WithParamInterface<CursorCase> {};
+
+TEST_P(HardwareKeyTable, KeyMovesTheMapCursorAndReportsItsPosition) {
+  const CursorCase c = GetParam();
+  EXPECT_EQ(MapCursorCommandOfKey(c.key), c.command);
+  SetMapCursorMode(true);
+  int16_t x0 = 0, y0 = 0;
+  GetMapCursorPosition(x0, y0);
+  HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, int16_t(c.key)));
+  HandleHardwareKey(GuiMessage(gui::kMsgKeyUp, int16_t(c.key)));
+  int16_t x = 0, y = 0;
+  GetMapCursorPosition(x, y);
+  EXPECT_EQ(x - x0, c.dx);
+  EXPECT_EQ(y - y0, c.dy);
+  std::vector<GuiMessage> kit = TakeKit();
+  ASSERT_EQ(kit.size(), 1u);
+  EXPECT_EQ(kit[0].type, gui::kMsgMapCursor);
+  EXPECT_EQ(kit[0].word, uintptr_t(uint16_t(x)) | uintptr_t(uint16_t(y)) << 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HardwareKeyTable,
+                         ::testing::Values(CursorCase{gui::kKeyLeft, 0x0006, -1, 0},
+                                           CursorCase{gui::kKeyRight, 0x0007, 1, 0},
+                                           CursorCase{gui::kKeyUp, 0x000A, 0, -1},
+                                           CursorCase{gui::kKeyDown, 0x000B, 0, 1},
+                                           CursorCase{gui::kKeyHome, 0x060A, -1, -1},
+                                           CursorCase{gui::kKeyEnd, 0x060B, -1, 1},
+                                           CursorCase{gui::kKeyPageUp, 0x070A, 1, -1},
+                                           CursorCase{gui::kKeyPageDown, 0x070B, 1, 1}));
+
+TEST_F(MainWindowTest, OtherKeysAndAHiddenCursorReportNothing) {
+  HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyEnter));
+  EXPECT_EQ(MapCursorCommandOfKey(gui::kKeyEnter), 0);
+  HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));  // cursor not shown
+  SetMapCursorMode(true);
+  SetMapCursorSuspended(true);
+  HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));
+  SetMapCursorSuspended(false);
+  EXPECT_TRUE(TakeKit().empty());
+  HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));
+  HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));
+  EXPECT_EQ(TakeKit().size(), 1u) << "merged into one position report";
+}
+
+}  // namespace
+}  // namespace ostrel

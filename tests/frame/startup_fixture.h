@@ -1,0 +1,111 @@
+// A device root with a base map and a clean program state, for running the
+// program's entry in the test process on a fake clock (no timer fires).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/main_window.h"
+#include "frame/program_main.h"
+#include "frame/program_quit.h"
+#include "frame/program_steps.h"
+#include "frame/program_threads.h"
+#include "frame/settings_store.h"
+#include "frame/warm_start.h"
+#include "platform/storage/device_root.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/power.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::testing {
+
+inline std::atomic<int> restartCalls{0};
+inline std::atomic<bool> restartSucceeds{true};
+
+inline bool FakeRestart() {
+  ++restartCalls;
+  return restartSucceeds.load();
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedRoot_ = storage::DeviceRoot();
+    storage::SetDeviceRoot(root_.Path());
+    root_.WriteFile("DaVadero/basemap.vkx", std::string(64, 'M'));
+    win::ResetMessageLoop();
+    win::SetClock(&clock_);
+    win::PowerStatus external;
+    external.acLineStatus = win::kAcLineOnline;
+    win::OverridePowerStatus(external);
+    ClearProgramSteps();
+    ClearRestartRequest();
+    ResetMainWindowState();
+    ResetSettingsToFactory();
+    SetWarmStartMarker(0);
+    restartCalls = 0;
+    restartSucceeds = true;
+    SetRestartForTest(&FakeRestart);
+  }
+
+  void TearDown() override {
+    win::SetInputPump(nullptr);
+    win::SetClock(nullptr);
+    win::ResetMessageLoop();
+    win::ClearPowerStatusOverride();
+    SetRestartForTest(nullptr);
+    SetProcessEndForTest(nullptr);
+    ClearRestartRequest();
+    SetWarmStartMarker(0);
+    ResetSettingsToFactory();
+    ResetMainWindowState();
+    storage::SetDeviceRoot(savedRoot_);
+  }
+
+  // One run of the program that quits as soon as its loop runs.
+  int RunAndQuit(int code = 0) {
+    QuitApplication(code);
+    return WinMain(ProgramEntry{});
+  }
+
+  // One run in which `action` is done from another thread once the
+  // program's loop runs (the action ends the run).
+  int RunWith(const std::function<void()>& action) {
+    std::thread other([&] {
+      WaitForStep("Execute");
+      action();
+    });
+    int result = WinMain(ProgramEntry{});
+    other.join();
+    return result;
+  }
+
+  static void WaitForStep(const std::string& name) {
+    for (int i = 0; i < 5000; ++i) {
+      std::vector<std::string> steps = ProgramSteps();
+      if (std::find(steps.begin(), steps.end(), name) != steps.end()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the program never reached " << name;
+  }
+
+  static bool HasStep(const std::string& name) {
+    std::vector<std::string> steps = ProgramSteps();
+    return std::find(steps.begin(), steps.end(), name) != steps.end();
+  }
+
+  bool MemoryDatExists() const { return std::filesystem::exists(root_.Internal() / "MEMORY.DAT"); }
+
+  TestRoot root_;
+  std::filesystem::path savedRoot_;
+  win::FakeClock clock_;
+};
+
+}  // namespace ostrel::testing

@@ -1,0 +1,213 @@
+// The program's start-up and shutdown, run in the test process.
+#include <gtest/gtest.h>
+
+#include "frame/gps_server_broadcast.h"
+#include "frame/memory_dat.h"
+#include "frame/module_initialisers.h"
+#include "platform/gui/display.h"
+#include "platform/gui/gui_types.h"
+#include "platform/win/instance_lock.h"
+#include "platform/win/task_bar.h"
+#include "tests/frame/startup_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using testing::StartupTest;
+using testing::restartCalls;
+using testing::restartSucceeds;
+
+std::vector<std::string> InitialiserNames() {
+  std::vector<std::string> names;
+  for (const ModuleInitialiser& step : ModuleInitialisers()) names.emplace_back(step.name);
+  return names;
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST_F(StartupTest, ModuleInitialisersRunInTheirOrder) {
+  EXPECT_EQ(InitialiserNames(),
+            (std::vector<std::string>{"StorageInitHook", "LoadMemoryDat", "WaypointNameIndex::Rebuild",
+                                      "ApplyLanguageSetting", "LoadUiMessages", "ApplyLanguageFonts",
+                                      "ValidateSettingsBlock", "InitNavigationState", "WaypointStore::Validate",
+                                      "WaypointMessageStore::Validate", "AlmanacStore::Validate", "ResetGpsClock",
+                                      "InitStatusFlags", "ResetTransferState", "UserDatumStore::Validate",
+                                      "ModuleInitHook", "UserGridStore::Validate", "SetWarmStartMarker"}));
+}
+
+TEST_F(StartupTest, FirstRunStartsAndStopsInOrderAndSavesTheState) {
+  win::ShowWindow(win::EnsureTaskBarWindow(), win::kSwHide);
+  ASSERT_EQ(RunAndQuit(), 0);
+  const std::vector<std::string> expected = Concat({
+      {"CreateMutex", "SaveRestartCommand", "LoadCustomStringsFile", "LoadCustomFonts", "ClearSbasDataTable",
+       "BroadcastGpsServerShutdown", "LoadDeviceSerialNumber", "CreateWindow", "CreateKitObjects",
+       "RunModuleInitialisers"},
+      InitialiserNames(),
+      {"ShowFirstScreen", "SetTimer", "WriteStartSettings", "GetDC", "MapCanvas::Create", "InitMapEngine",
+       "PrepareMapFiles", "IsMapInMapList", "MapFileName::Set", "LoadStartupMap", "SetInitialMapZoom",
+       "CurrentBaseMapName", "StartReceiverLink", "DiscoverSerialPorts", "SerialPortHub::OpenAll",
+       "StartPcLinkWorker", "OpenStoredRasterMap", "ShowWindow", "ApplyTaskBarVisibility", "Execute",
+       "ClearMainWindowHandle", "StopPcLinkWorker", "SerialPortHub::CloseAll", "StopReceiverLink",
+       "RunShutdownSequence", "ShutdownHook", "ClearCanvasBitmap", "CloseJob", "StopRawRecording",
+       "SaveMemoryDat", "QuitApplication", "MapCanvas::Destroy", "ReleaseDC", "DeleteKitObjects",
+       "CloseMutex", "BroadcastGpsServerStartup", "ShowTaskBar"},
+  });
+  EXPECT_EQ(ProgramSteps(), expected);
+  EXPECT_TRUE(MemoryDatExists());
+  EXPECT_EQ(win::BroadcastLog(),
+            (std::vector<std::string>{kGpsServerShutdownMessage, kGpsServerStartupMessage}));
+  EXPECT_TRUE(win::IsTaskBarShown());
+  EXPECT_EQ(GetMainWindowHandle(), nullptr);
+  EXPECT_EQ(ReadSetting(setting::StartedFlag), 1);
+}
+
+TEST_F(StartupTest, SecondRunRestoresTheStateFromMemoryDat) {
+  ASSERT_EQ(RunWith([] {
+              WriteSetting(setting::NavPageIndex, int32_t{6});
+              QuitApplication(0);
+            }),
+            0);
+  ASSERT_TRUE(MemoryDatExists());
+  ResetSettingsToFactory();
+  ClearProgramSteps();
+  win::ResetMessageLoop();
+  ASSERT_EQ(RunAndQuit(), 0);
+  EXPECT_EQ(ReadSetting(setting::NavPageIndex), 6);
+  EXPECT_FALSE(HasStep("SetInitialMapZoom")) << "the zoom came back with MEMORY.DAT";
+}
+
+TEST_F(StartupTest, UnusableMemoryDatCountsAsNotLoaded) {
+  root_.WriteFile("DaVadero/MEMORY.DAT", std::string(300, 'x'));
+  ASSERT_EQ(RunAndQuit(), 0);
+  EXPECT_TRUE(HasStep("SetInitialMapZoom"));
+}
+
+TEST_F(StartupTest, FirstScreenIsDrawnIntoTheHostDisplay) {
+  gui::GuiDisplay display;
+  QuitApplication(0);
+  ProgramEntry entry;
+  entry.display = &display;
+  ASSERT_EQ(WinMain(entry), 0);
+  EXPECT_EQ(display.Surface()[5 * gui::kScreenWidth + 5], gui::kGuiPalette[gui::kColorBlue]);
+  EXPECT_EQ(display.Surface()[300 * gui::kScreenWidth + 5], gui::kGuiPalette[gui::kColorWhite]);
+}
+
+TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
+  win::InstanceLock running;
+  ASSERT_EQ(running.Acquire(kInstanceLockName), win::kErrorSuccess);
+  EXPECT_EQ(RunAndQuit(), 0);
+  EXPECT_EQ(ProgramSteps(), std::vector<std::string>{"CreateMutex"});
+  EXPECT_TRUE(win::BroadcastLog().empty());
+  EXPECT_EQ(win::FindWindowByClass(kMainWindowClass), nullptr);
+  EXPECT_FALSE(MemoryDatExists());
+}
+
+TEST_F(StartupTest, MissingBaseMapEndsWithMinusOneAndSavesNothing) {
+  std::filesystem::remove(root_.Internal() / "basemap.vkx");
+  EXPECT_EQ(RunAndQuit(), kExitStartupFailed);
+  EXPECT_TRUE(HasStep("MessageBox Error: Basemap not found"));
+  EXPECT_TRUE(HasStep("IsMapInMapList internal"));
+  EXPECT_FALSE(HasStep("Execute"));
+  EXPECT_FALSE(HasStep("StartReceiverLink"));
+  EXPECT_EQ(ProgramSteps().back(), "BroadcastGpsServerStartup");
+  EXPECT_EQ(win::BroadcastLog(),
+            (std::vector<std::string>{kGpsServerShutdownMessage, kGpsServerStartupMessage}));
+  EXPECT_FALSE(MemoryDatExists());
+  EXPECT_EQ(GetMainWindowHandle(), nullptr);
+}
+
+TEST_F(StartupTest, ErrorBoxWaitsForTheUserToConfirm) {
+  std::filesystem::remove(root_.Internal() / "basemap.vkx");
+  int polls = 0;
+  win::SetInputPump([&] {
+    win::WindowHandle window = win::FindWindowByClass(kMainWindowClass);
+    if (!window || ++polls > 1) return;
+    win::PostMessage(window, win::kWmKeyDown, 'A', 0);   // not a confirmation
+    win::PostMessage(window, win::kWmKeyDown, win::kVkReturn, 0);
+  });
+  EXPECT_EQ(WinMain(ProgramEntry{}), kExitStartupFailed);
+  EXPECT_TRUE(HasStep("MessageBox Error: Basemap not found"));
+}
+
+TEST_F(StartupTest, EmptyBaseMapIsCorrupted) {
+  root_.WriteFile("DaVadero/basemap.vkx", "");
+  EXPECT_EQ(RunAndQuit(), kExitStartupFailed);
+  EXPECT_TRUE(HasStep("MessageBox Error: Basemap corrupted"));
+  EXPECT_TRUE(HasStep("MapFileName::Set"));
+  EXPECT_FALSE(HasStep("Execute"));
+  EXPECT_FALSE(MemoryDatExists());
+}
+
+TEST_F(StartupTest, BaseMapOnlyInInternalStorageWithACardPresent) {
+  root_.AddCard();
+  ASSERT_EQ(RunAndQuit(), 0);
+  EXPECT_TRUE(HasStep("IsMapInMapList internal"));
+  EXPECT_TRUE(HasStep("Execute"));
+}
+
+TEST_F(StartupTest, QuitFromAnotherThreadEndsTheLoop) {
+  EXPECT_EQ(RunWith([] { QuitApplication(0); }), 0);
+  EXPECT_TRUE(HasStep("RunShutdownSequence"));
+  EXPECT_EQ(restartCalls.load(), 0);
+}
+
+TEST_F(StartupTest, RestartCodeStartsTheProgramAgainWithoutBroadcast) {
+  EXPECT_EQ(RunWith([] { QuitApplication(kRestartQuitCode); }), 0);
+  EXPECT_EQ(restartCalls.load(), 1);
+  EXPECT_TRUE(MemoryDatExists());
+  std::vector<std::string> steps = ProgramSteps();
+  EXPECT_EQ(steps.back(), "RestartProgram");
+  EXPECT_EQ(win::BroadcastLog(), std::vector<std::string>{kGpsServerShutdownMessage});
+}
+
+TEST_F(StartupTest, FailedRestartEndsInTheOrdinaryWayButLeavesTheTaskBar) {
+  win::ShowWindow(win::EnsureTaskBarWindow(), win::kSwHide);
+  restartSucceeds = false;
+  EXPECT_EQ(RunAndQuit(kRestartQuitCode), 0);
+  EXPECT_EQ(restartCalls.load(), 1);
+  EXPECT_EQ(ProgramSteps().back(), "BroadcastGpsServerStartup");
+  EXPECT_FALSE(win::IsTaskBarShown());
+}
+
+TEST_F(StartupTest, FactoryResetWritesNoMemoryDat) {
+  ASSERT_EQ(RunAndQuit(), 0);
+  ASSERT_TRUE(MemoryDatExists());
+  ClearProgramSteps();
+  win::ResetMessageLoop();
+  EXPECT_EQ(RunWith([] {
+              SetWarmStartMarker(0);
+              DeleteMemoryDat();
+              QuitApplication(kRestartQuitCode);
+            }),
+            0);
+  EXPECT_FALSE(HasStep("RunShutdownSequence"));
+  EXPECT_FALSE(MemoryDatExists());
+  EXPECT_EQ(restartCalls.load(), 1);
+}
+
+// The restart replaces the process by the program's own file: here the test
+// program, started again with a filter that runs nothing (exit code 0).
+TEST(StartupRestartDeathTest, RestartReplacesTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::TestRoot root;
+  root.WriteFile("DaVadero/basemap.vkx", "map");
+  EXPECT_EXIT(
+      {
+        storage::SetDeviceRoot(root.Path());
+        win::FakeClock clock;
+        win::SetClock(&clock);
+        QuitApplication(kRestartQuitCode);
+        ProgramEntry entry;
+        entry.restartArguments = {"--gtest_filter=NoTestIsNamedSo"};
+        WinMain(entry);
+        std::_Exit(7);  // only when the restart did not happen
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace ostrel

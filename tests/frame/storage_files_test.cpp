@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/storage_entries.h"
+#include "frame/storage_files.h"
+#include "platform/storage/device_root.h"
+#include "platform/storage/dos_attributes.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel {
+namespace {
+
+class StorageFilesTest : public ::testing::Test {
+ protected:
+  StorageFilesTest() { storage::SetDeviceRoot(root_.Path()); }
+
+  StorageError CreateError(const char* name, int root) {
+    StorageError error = kStorageOk;
+    StorageFile* file = StorageCreate(name, root, &error);
+    EXPECT_EQ(StorageClose(file), kStorageOk);
+    return file ? kStorageOk : error;
+  }
+
+  ostrel::testing::TestRoot root_;
+};
+
+TEST_F(StorageFilesTest, WriteThenReadBack) {
+  StorageError error = kStorageShortWrite;
+  StorageFile* out = StorageOpenWrite("MEMORY.DAT", 0, &error);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(error, kStorageOk);
+  EXPECT_EQ(StorageWrite(out, "line one\nline two\n", 18), kStorageOk);
+  EXPECT_EQ(StorageFlush(out), kStorageOk);
+  EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), "line one\nline two\n");  // flushed through
+  EXPECT_EQ(StorageClose(out), kStorageOk);
+
+  StorageFile* in = StorageOpenRead("memory.dat", 5);
+  ASSERT_NE(in, nullptr);
+  std::array<char, 64> line;
+  EXPECT_EQ(StorageReadLine(in, line), 9u);
+  EXPECT_STREQ(line.data(), "line one\n");
+  EXPECT_EQ(StorageSeek(in, 5, SEEK_SET), 0);
+  char bytes[32] = {};
+  EXPECT_EQ(StorageRead(in, bytes, sizeof bytes), 13u);
+  EXPECT_STREQ(bytes, "one\nline two\n");
+  EXPECT_TRUE(StorageIsEof(in));
+  EXPECT_EQ(StorageReadLine(in, line), 0u);
+  EXPECT_EQ(StorageSeek(in, -100, SEEK_SET), -1);
+  EXPECT_EQ(StorageClose(in), kStorageOk);
+}
+
+TEST_F(StorageFilesTest, ReadLineStopsAtTheBufferSize) {
+  root_.WriteFile("DaVadero/long.txt", "abcdefghij\n");
+  StorageFile* in = StorageOpenRead("long.txt", 0);
+  ASSERT_NE(in, nullptr);
+  std::array<char, 4> small;
+  EXPECT_EQ(StorageReadLine(in, small), 3u);
+  EXPECT_STREQ(small.data(), "abc");
+  std::array<char, 1> tiny;
+  EXPECT_EQ(StorageReadLine(in, tiny), 0u);
+  StorageClose(in);
+}
+
+TEST_F(StorageFilesTest, CreateTruncatesAnExistingFile) {
+  root_.WriteFile("DaVadero/R___A24.123", "old contents");
+  StorageFile* file = StorageCreate("R___A24.123", 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(StorageWrite(file, "new", 3), kStorageOk);
+  EXPECT_EQ(StorageClose(file), kStorageOk);
+  EXPECT_EQ(root_.ReadFile("DaVadero/R___A24.123"), "new");
+}
+
+TEST_F(StorageFilesTest, CreateTellsAnUnusableNameFromOtherFailures) {
+  std::filesystem::create_directories(root_.Internal() / "R___A24.123");
+  root_.WriteFile("DaVadero/locked", "keep");
+  std::filesystem::permissions(root_.Internal() / "locked", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  struct Case {
+    const char* name;
+    int root;
+    StorageError error;
+  } cases[] = {
+      {"R___A24.123", 0, kStorageNameUnusable},  // a folder of that name
+      {"locked", 0, kStorageNameUnusable},       // a read-only file
+      {"..\\escape", 0, kStorageNameUnusable},
+      {"a:b", 0, kStorageNameUnusable},
+      {"", 0, kStorageNameUnusable},
+      {"fine.dat", 2, kStorageCreateFailed},     // no card folder
+      {"fine.dat", 0, kStorageOk},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CreateError(c.name, c.root), c.error) << c.name;
+  EXPECT_EQ(root_.ReadFile("DaVadero/locked"), "keep");
+  std::filesystem::remove_all(root_.Internal());
+  EXPECT_EQ(CreateError("fine.dat", 5), kStorageCreateFailed);  // no root at all
+  EXPECT_EQ(CreateError("..", 5), kStorageNameUnusable);
+}
+
+TEST_F(StorageFilesTest, OpenReadRefusesFoldersAndBadNames) {
+  std::filesystem::create_directories(root_.Internal() / "folder");
+  EXPECT_EQ(StorageOpenRead("folder", 0), nullptr);
+  EXPECT_EQ(StorageOpenRead("", 0), nullptr);
+  EXPECT_EQ(StorageOpenRead("missing", 0), nullptr);
+  root_.WriteFile("secret", "outside the roots");
+  EXPECT_EQ(StorageOpenRead("..\\secret", 0), nullptr);
+}
+
+TEST_F(StorageFilesTest, AFullMediumIsReportedNotHidden) {
+  std::error_code ec;
+  std::filesystem::create_symlink("/dev/full", root_.Internal() / "full.dat", ec);
+  if (ec || !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  StorageFile* file = StorageOpenWrite("full.dat", 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(StorageWrite(file, "x", 1), kStorageOk);  // still in the stream's buffer
+  EXPECT_EQ(StorageFlush(file), kStorageShortWrite);
+  std::vector<char> block(1 << 16, 'x');
+  EXPECT_EQ(StorageWrite(file, block.data(), block.size()), kStorageShortWrite);
+  EXPECT_EQ(StorageClose(file), kStorageShortWrite);
+}
+
+TEST_F(StorageFilesTest, NullStreamsFailQuietly) {
+  char byte;
+  std::array<char, 8> line;
+  EXPECT_EQ(StorageClose(nullptr), kStorageOk);
+  EXPECT_EQ(StorageRead(nullptr, &byte, 1), 0u);
+  EXPECT_EQ(StorageReadLine(nullptr, line), 0u);
+  EXPECT_EQ(StorageWrite(nullptr, &byte, 1), kStorageShortWrite);
+  EXPECT_EQ(StorageFlush(nullptr), kStorageShortWrite);
+  EXPECT_EQ(StorageSeek(nullptr, 0, SEEK_SET), -1);
+  EXPECT_TRUE(StorageIsEof(nullptr));
+}
+
+TEST_F(StorageFilesTest, DeleteReportsItsOwnResult) {
+  root_.WriteFile("DaVadero/old.txt", "x");
+  std::filesystem::create_directories(root_.Internal() / "folder");
+  EXPECT_EQ(StorageDelete("OLD.TXT", 0), kStorageOk);
+  EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "old.txt"));
+  EXPECT_EQ(StorageDelete("old.txt", 0), kStorageDeleteFailed);
+  EXPECT_EQ(StorageDelete("folder", 0), kStorageDeleteFailed);
+  EXPECT_EQ(StorageDelete("", 0), kStorageDeleteFailed);
+  EXPECT_TRUE(std::filesystem::exists(root_.Internal() / "folder"));
+  root_.WriteFile("DaVadero/keep", "x");
+  EXPECT_EQ(StorageDelete("..\\DaVadero\\keep", 0), kStorageDeleteFailed);
+  EXPECT_TRUE(std::filesystem::exists(root_.Internal() / "keep"));
+}
+
+TEST_F(StorageFilesTest, ArchiveAttributeClearsAndComesBackOnWrite) {
+  StorageFile* file = StorageCreate("job.qvj", 0);
+  ASSERT_EQ(StorageWrite(file, "1", 1), kStorageOk);
+  ASSERT_EQ(StorageClose(file), kStorageOk);
+  FileEntry entry{};
+  ASSERT_EQ(StorageGetEntry("job.qvj", entry, 0), kStorageOk);
+  EXPECT_EQ(entry.attributes & storage::kAttributeArchive, storage::kAttributeArchive);
+  EXPECT_TRUE(StorageClearArchiveAttribute("JOB.QVJ", 0));
+  ASSERT_EQ(StorageGetEntry("job.qvj", entry, 0), kStorageOk);
+  EXPECT_EQ(entry.attributes & storage::kAttributeArchive, 0);
+  file = StorageCreate("job.qvj", 0);
+  ASSERT_EQ(StorageWrite(file, "12", 2), kStorageOk);
+  ASSERT_EQ(StorageClose(file), kStorageOk);
+  ASSERT_EQ(StorageGetEntry("job.qvj", entry, 0), kStorageOk);
+  EXPECT_EQ(entry.attributes & storage::kAttributeArchive, storage::kAttributeArchive);
+  EXPECT_FALSE(StorageClearArchiveAttribute("missing", 0));
+  EXPECT_FALSE(StorageClearArchiveAttribute("", 0));
+}
+
+TEST_F(StorageFilesTest, ThreadsWriteTheirOwnFilesAtOnce) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      std::string name = "t" + std::to_string(t) + ".dat";
+      for (int i = 0; i < 20; ++i) {
+        StorageFile* file = StorageCreate(name, 0);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(StorageWrite(file, name.data(), name.size()), kStorageOk);
+        ASSERT_EQ(StorageClose(file), kStorageOk);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 4; ++t) {
+    std::string name = "t" + std::to_string(t) + ".dat";
+    EXPECT_EQ(root_.ReadFile("DaVadero/" + name), name);
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
