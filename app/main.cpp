@@ -1,30 +1,49 @@
-// ostrel: the device program on the host. Parses the host options, then hands
-// over to the program's own start-up.
+// ostrel: the device program on the host. Parses the host options, sets the
+// device root, creates the kit display and the host backend (an SDL window,
+// or memory only with --headless, optionally driven by a script), then runs
+// the program's own start-up, loop and shutdown.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-namespace {
-
-void PrintHelp() {
-  std::puts(
-      "usage: ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR]\n"
-      "  --root DIR     device root holding DaVadero/, SD Card/ and registry.txt (default ./device)\n"
-      "  --headless     draw into memory only, no window\n"
-      "  --script FILE  feed input from a script (wait, key, keydown, keyup, char, tap, shot, quit)\n"
-      "  --shots DIR    folder for the script's snapshots (default ./shots)\n"
-      "  --help         this text");
-}
-
-}  // namespace
+#include "frame/program_main.h"
+#include "platform/gui/display.h"
+#include "platform/host/host_options.h"
+#include "platform/host/host_session.h"
+#include "platform/storage/device_root.h"
+#include "platform/win/task_bar.h"
+#include "platform/win/win_constants.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      PrintHelp();
-      return 0;
-    }
+  ostrel::host::HostOptions options;
+  std::string error;
+  if (!ostrel::host::ParseHostOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "ostrel: %s\n%s", error.c_str(), ostrel::host::HostOptionsHelp());
+    return 2;
   }
-  std::fprintf(stderr, "ostrel: the program's start-up is not built yet\n");
-  return 0;
+  if (options.help) {
+    std::fputs(ostrel::host::HostOptionsHelp(), stdout);
+    return 0;
+  }
+  ostrel::storage::SetDeviceRoot(options.root);
+
+  ostrel::gui::GuiDisplay display;
+  ostrel::gui::GuiDisplay::SetInstance(&display);
+  ostrel::host::HostSession session(display, options);
+  if (!session.Open(&error)) {
+    std::fprintf(stderr, "ostrel: %s\n", error.c_str());
+    return 2;
+  }
+  session.InstallPump();
+  // The system's taskbar is there before the program starts, as on the device.
+  ostrel::win::EnsureTaskBarWindow();
+
+  ostrel::ProgramEntry entry;
+  entry.display = &display;
+  entry.restartArguments.assign(argv + 1, argv + argc);  // a restart runs with the same options
+  entry.showCommand = ostrel::win::kSwShow;
+  const int code = ostrel::WinMain(entry);
+
+  session.RemovePump();
+  ostrel::gui::GuiDisplay::SetInstance(nullptr);
+  return code;
 }

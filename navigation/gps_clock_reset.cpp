@@ -1,8 +1,12 @@
 #include "navigation/gps_clock_reset.h"
 
+#include <atomic>
+
 #include "frame/atomic_section.h"
 #include "frame/tick_counter.h"
+#include "frame/word_xor_checksum.h"
 #include "geodesy/status_flags.h"
+#include "navigation/default_almanac.h"
 #include "navigation/gps_clock.h"
 
 namespace ostrel {
@@ -10,17 +14,31 @@ namespace {
 
 constexpr uint32_t kClockStatusBits = 0x0010 | 0x0020 | 0x0400;
 
+std::atomic<int16_t> defaultGpsWeek{static_cast<int16_t>(kDefaultAlmanacWeek - 2)};
+
+bool ClockChecksumHolds() {
+  AtomicSection atomic;
+  const GpsClock& clock = GetGpsClockRecord();
+  return static_cast<uint16_t>(clock.checksum) == WordXorChecksum(&clock, kGpsClockCheckedHalfwords);
+}
+
 }  // namespace
 
-int ResetGpsClock(int /*force*/) {
+int16_t DefaultGpsWeek() { return defaultGpsWeek.load(); }
+
+void SetDefaultGpsWeek(int16_t week) { defaultGpsWeek.store(week); }
+
+int ResetGpsClock(int force) {
+  if (!force && ClockChecksumHolds()) return 0;
   {
     AtomicSection atomic;
     GpsClock& clock = GetGpsClockRecord();
     clock = GpsClock{};
-    clock.week = int16_t(kGpsClockResetWeek);
+    clock.week = static_cast<int16_t>(DefaultGpsWeek() + 1);
     clock.seconds = kGpsClockResetSeconds;
-    clock.wholeSeconds = int32_t(kGpsClockResetSeconds);
+    clock.wholeSeconds = static_cast<int32_t>(kGpsClockResetSeconds);
     clock.referenceTick = ReadTickCounter();
+    clock.checksum = static_cast<int16_t>(WordXorChecksum(&clock, kGpsClockCheckedHalfwords));
   }
   StatusFlags().fetch_and(~kClockStatusBits);
   return 1;

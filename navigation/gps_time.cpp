@@ -85,4 +85,20 @@ void GpsTimeToCalendar(int16_t week, double seconds, int& year, int& month, int&
   secondsOut = static_cast<double>(wholeSeconds % 60) + (inDay - whole);
 }
 
+void GpsTimeToDayOfYear(int16_t week, double seconds, int& year, int& dayOfYear, int& hours, int& minutes,
+                        double& secondsOut) {
+  int month = 1;
+  int day = 1;
+  GpsTimeToCalendar(week, seconds, year, month, day, hours, minutes, secondsOut);
+  dayOfYear = static_cast<int>(DaysFromCivil(year, month, day) - DaysFromCivil(year, 1, 1) + 1);
+}
+
+void NormaliseWeekSeconds(int16_t& week, double& seconds) {
+  seconds = Bounded(seconds);
+  const double carry = std::floor(seconds / kSecondsPerWeek);
+  seconds -= carry * kSecondsPerWeek;
+  if (seconds >= kSecondsPerWeek) seconds = 0.0;  // rounding of a tiny negative value
+  week = ClampWeek(int64_t{week} + static_cast<int64_t>(carry));
+}
+
 }  // namespace ostrel

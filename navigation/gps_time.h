@@ -22,4 +22,12 @@ void CalendarToGpsTime(int year, int month, int day, int hours, int minutes, dou
 void GpsTimeToCalendar(int16_t week, double seconds, int& year, int& month, int& day, int& hours,
                        int& minutes, double& secondsOut);
 
+// The same with the day of the year (1-based) in place of month and day.
+void GpsTimeToDayOfYear(int16_t week, double seconds, int& year, int& dayOfYear, int& hours, int& minutes,
+                        double& secondsOut);
+
+// Brings seconds into 0 <= seconds < 604800, moving whole weeks into week.
+// A non-finite value becomes 0.
+void NormaliseWeekSeconds(int16_t& week, double& seconds);
+
 }  // namespace ostrel

@@ -1,7 +1,49 @@
 #include "navigation/navigation_state.h"
 
-namespace ostrel {
+#include <cstddef>
+#include <cstring>
 
-void InitNavigationState(int /*mode*/) {}
+#include "frame/atomic_section.h"
+#include "frame/word_xor_checksum.h"
+#include "navigation/fix_history_store.h"
+#include "navigation/track_log.h"
+#include "navigation/track_logging.h"
+
+namespace ostrel {
+namespace {
+
+constexpr uint16_t kTrackLogCheckedHalfwords = offsetof(TrackLog, checksum) / 2;
+
+bool CurrentFixChecksumHolds() {
+  AtomicSection atomic;
+  const CurrentFixBlock& block = GetCurrentFixBlock();
+  return block.checksum == WordXorChecksum(&block, kCurrentFixCheckedHalfwords);
+}
+
+void ResetCurrentFixBlock() {
+  AtomicSection atomic;
+  CurrentFixBlock& block = GetCurrentFixBlock();
+  std::memset(&block, 0, sizeof block);
+  block.checksum = WordXorChecksum(&block, kCurrentFixCheckedHalfwords);
+}
+
+bool TrackLogChecksumHolds() {
+  AtomicSection atomic;
+  const TrackLog& log = GetTrackLog();
+  return uint16_t(log.checksum) == WordXorChecksum(&log, kTrackLogCheckedHalfwords);
+}
+
+}  // namespace
+
+int InitNavigationState(int mode) {
+  const bool force = mode == 2;
+  const bool resetBlock = force || !CurrentFixChecksumHolds();
+  if (resetBlock) ResetCurrentFixBlock();
+  if (force || !fix_history::ChecksumHolds()) fix_history::Reset();
+  if (force || !TrackLogChecksumHolds()) track_log::ClearAndRedraw();
+  ResetFixPipeline();
+  ResetTripComputer();
+  return resetBlock ? 1 : 0;
+}
 
 }  // namespace ostrel

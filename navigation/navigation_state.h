@@ -1,10 +1,6 @@
 // The start-up check of the navigation state (current fix block, fix
-// history, track ring). So far it checks nothing: the stores keep what
-// MEMORY.DAT gave them.
+// history, track log, velocity and trip statistics): InitNavigationState,
+// declared with the fix pipeline.
 #pragma once
 
-namespace ostrel {
-
-void InitNavigationState(int mode);
-
-}  // namespace ostrel
+#include "navigation/fix_pipeline.h"

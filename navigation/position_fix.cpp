@@ -22,6 +22,8 @@ uint8_t GetCurrentFix(PositionFix& fix, FixHeader& header) {
   return fix.valid;
 }
 
+uint8_t GetCurrentFixForEdit(PositionFix& fix, FixHeader& header) { return GetCurrentFix(fix, header); }
+
 uint8_t GetFixHistoryEntry(PositionFix& record, int i) {
   if (i < 0 || i >= kFixHistorySlots) return 0;
   CriticalSectionGuard lock(GlobalDataLock());

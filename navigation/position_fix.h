@@ -1,10 +1,8 @@
 // The position records of the fix pipeline: the 80-byte position fix, the
-// ECEF header, the 128-byte current-fix block (a MEMORY.DAT block) and the
-// fix history of the last fixes. Fixed layouts; little-endian on the device.
-//
-// Only the records and their plain accessors exist so far; the pipeline that
-// fills them (smoothing, odometers, history advance) comes with the
-// navigation engine.
+// velocity record, the ECEF header, the 128-byte current-fix block
+// (MEMORY.DAT block 6) and the fix history of the last fixes. Fixed layouts;
+// little-endian on the device. The pipeline that fills them is in
+// fix_pipeline.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +38,21 @@ static_assert(offsetof(PositionFix, satellites) == 46);
 static_assert(offsetof(PositionFix, fixMode) == 64);
 static_assert(offsetof(PositionFix, valid) == 73);
 
+struct VelocityRecord {
+  double north;     // m/s
+  double east;      // m/s
+  double vertical;  // m/s
+  float speed;      // m/s
+  float speedCopy;
+  float course;  // radians from true north, 0..2 pi
+  float courseCopy;
+  uint8_t valid;
+  uint8_t unused41[7];
+};
+static_assert(sizeof(VelocityRecord) == 48);
+static_assert(offsetof(VelocityRecord, speed) == 24);
+static_assert(offsetof(VelocityRecord, valid) == 40);
+
 // ECEF position of the fix, metres (WGS 84).
 struct FixHeader {
   double x;
@@ -59,7 +72,9 @@ struct CurrentFixBlock {
 static_assert(sizeof(CurrentFixBlock) == 128);
 static_assert(offsetof(CurrentFixBlock, fix) == 24);
 static_assert(offsetof(CurrentFixBlock, totalOdometer) == 104);
+static_assert(offsetof(CurrentFixBlock, tripOdometer) == 112);
 static_assert(offsetof(CurrentFixBlock, checksum) == 120);
+constexpr uint16_t kCurrentFixCheckedHalfwords = offsetof(CurrentFixBlock, checksum) / 2;
 
 constexpr int kFixHistorySlots = 21;
 
@@ -69,6 +84,8 @@ struct FixHistory {
   int16_t checksum;  // WordXorChecksum over the slots and the head
 };
 static_assert(offsetof(FixHistory, head) == 21 * 80);
+static_assert(offsetof(FixHistory, checksum) == 21 * 80 + 2);
+constexpr uint16_t kFixHistoryCheckedHalfwords = offsetof(FixHistory, checksum) / 2;
 
 // The global records. Copy the current-fix block inside the atomic section;
 // the history belongs to the global data lock.
@@ -76,8 +93,9 @@ CurrentFixBlock& GetCurrentFixBlock();
 FixHistory& GetFixHistory();
 
 // Copies the fix and header of the current-fix block; result the fix's
-// valid byte.
+// valid byte. The second form is the one the waypoint edit screen calls.
 uint8_t GetCurrentFix(PositionFix& fix, FixHeader& header);
+uint8_t GetCurrentFixForEdit(PositionFix& fix, FixHeader& header);
 // Entry i counted back from the newest fix (0 newest .. 20 oldest), copied
 // under the global data lock; result its valid byte, 0 (nothing copied) for
 // i outside 0..20.

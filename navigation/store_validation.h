@@ -1,7 +1,7 @@
 // The start-up checks of the waypoint, waypoint message and almanac stores
 // (mode 2 forces the reset, any other mode resets on a damaged checksum).
-// So far they check nothing and reset nothing: the stores keep what
-// MEMORY.DAT gave them. Each returns whether it reset its store.
+// The almanac check is AlmanacStore::Validate; the waypoint and message
+// checks do not reset anything yet. Each returns whether it reset its store.
 #pragma once
 #include <cstdint>
 

@@ -36,15 +36,23 @@ class GuiDisplay {
   GuiDisplay();
   virtual ~GuiDisplay();
 
-  static GuiDisplay* Instance();           // the one display, or null
+  // The one display: the one SetInstance named, else the first constructed
+  // while none was set; null again when that display is destroyed.
+  static GuiDisplay* Instance();
   static void SetInstance(GuiDisplay* d);
 
   GuiRect ScreenRect() const { return GuiRect(0, 0, kScreenWidth - 1, kScreenHeight - 1); }
   int XOrigin() const { return 0; }
   int YOrigin() const { return 0; }
 
-  // Drawing brackets. BeginDraw(widget) clips to the widget's visible rect.
+  // Drawing brackets. BeginDraw(widget) clips to the widget's visible rect
+  // (through the widget clip function; the whole screen for null or when no
+  // function is installed); BeginDraw(rect) clips to a rectangle. Each
+  // bracket saves the clip it found and EndDraw restores it.
   void BeginDraw(const GuiWidget* widget = nullptr);
+  void BeginDraw(const GuiRect& clip);
+  using WidgetClipFunction = GuiRect (*)(const GuiWidget* widget);
+  static void SetWidgetClipFunction(WidgetClipFunction f);
   void EndDraw();
   int DrawNesting() const;
   void UnwindDrawNesting();  // back to 0, ending every open bracket
@@ -55,7 +63,14 @@ class GuiDisplay {
   GuiRect GetClip() const;
   void SetClip(const GuiRect& r);  // intersected with the screen
 
-  // Primitives (screen coordinates; everything is clipped).
+  // Primitives (screen coordinates; everything is clipped). A line's pattern
+  // gives one bit per pixel along it, bit 31 first, repeating (0 = solid);
+  // end points may lie anywhere in int range. Rectangles, circles and
+  // polygons draw an outline `width` pixels wide in the brush's line colour
+  // (none for width 0) and, with kBrushFill, fill the inside in its fill
+  // colour. Bitmap skips its transparent index; inverted draws the
+  // complementary RGB colours. MonoBitmap inverted draws the clear bits.
+  // ScrollArea moves the pixels of r by (dx, dy) and fills the uncovered part.
   void PutPixel(int x, int y, GuiColor c);
   GuiColor GetPixel(int x, int y) const;   // nearest palette index
   void Line(int x0, int y0, int x1, int y1, GuiColor c, int width = 1, uint32_t pattern = 0);
@@ -78,6 +93,18 @@ class GuiDisplay {
   // Ask the host to repaint (an invalidated area is redrawn by the desktop).
   void Invalidate(const GuiRect& r);
   GuiRect TakeInvalid();  // the area invalidated since the last call (empty if none)
+  GuiRect PendingInvalid() const;  // the same, without taking it
+  uint64_t InvalidationCount() const;  // increases with every Invalidate of a visible area
+
+  // Off-screen drawing: while a bitmap is the target, every primitive draws
+  // palette indexes into it, clipped to it; null returns to the screen (and
+  // restores the screen clip).
+  void SetDrawTarget(GuiBitmap* bitmap);
+  GuiBitmap* DrawTarget() const;
+
+  // Records a change made straight into the surface (a blit through
+  // MutableSurface): counted like a primitive's change.
+  void MarkChanged();
 
   // The RGB surface, row by row.
   const uint32_t* Surface() const;

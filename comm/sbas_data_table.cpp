@@ -1,0 +1,7 @@
+#include "comm/sbas_data_table.h"
+
+namespace ostrel {
+
+void ClearSbasDataTable() {}
+
+}  // namespace ostrel

@@ -1,0 +1,73 @@
+// GuiDisplay: text width and text drawing in the kit's font record form,
+// double-byte aware (see text_codec.h and font_chain.h).
+#include <cstring>
+
+#include "platform/gui/display.h"
+#include "platform/gui/display_state.h"
+#include "platform/gui/font_chain.h"
+#include "platform/gui/text_codec.h"
+
+namespace ostrel::gui {
+
+namespace {
+
+// The number of bytes to walk: count, or up to the terminating zero.
+int TextLength(const char* text, int count) {
+  if (count >= 0) {
+    const void* nul = std::memchr(text, 0, size_t(count));
+    return nul ? int(static_cast<const char*>(nul) - text) : count;
+  }
+  return int(std::strlen(text));
+}
+
+// Fonts of type 2 have no double-byte handling.
+bool UsesDoubleByte(const GuiFont* font) { return font->type != 2 && DoubleByteTextActive(); }
+
+}  // namespace
+
+int GuiDisplay::TextWidth(const char* text, const GuiFont* font, int count) const {
+  if (!text || !font) return 0;
+  const int length = TextLength(text, count);
+  const bool doubleByte = UsesDoubleByte(font);
+  int width = 0;
+  for (int at = 0; at < length;) {
+    const DecodedChar c = DecodeCharAt(text + at, length - at, doubleByte);
+    GlyphRef g;
+    if (FindGlyph(font, c, g)) width += g.width;
+    at += c.bytes;
+  }
+  return width;
+}
+
+int GuiDisplay::TextHeight(const GuiFont* font) const { return font ? font->height : 0; }
+
+void GuiDisplay::DrawText(int x, int y, const char* text, const GuiBrush& b, const GuiFont* font, int count) {
+  if (!text || !font) return;
+  const int length = TextLength(text, count);
+  const bool doubleByte = UsesDoubleByte(font);
+  const bool fill = (b.flags & kBrushFill) != 0;
+  int64_t pen = x;
+  for (int at = 0; at < length && pen <= state_->clip.right;) {
+    const DecodedChar c = DecodeCharAt(text + at, length - at, doubleByte);
+    at += c.bytes;
+    GlyphRef g;
+    if (!FindGlyph(font, c, g)) continue;
+    const int rows = std::min<int>(g.font->height, font->height);
+    const GuiRect cell = state_->ClipBox(pen, y, pen + g.width - 1, int64_t(y) + rows - 1);
+    for (int py = cell.top; py <= cell.bottom && !cell.IsEmpty(); ++py) {
+      const uint8_t* row = g.font->strip + size_t(py - y) * g.font->bytesPerLine;
+      for (int px = cell.left; px <= cell.right; ++px) {
+        const int col = g.column + int(px - pen);
+        if (row[col >> 3] & (0x80 >> (col & 7))) {
+          state_->Plot(px, py, b.lineColor);
+        } else if (fill) {
+          state_->Plot(px, py, b.fillColor);
+        }
+      }
+    }
+    pen += g.width;
+  }
+  MarkChanged();
+}
+
+}  // namespace ostrel::gui

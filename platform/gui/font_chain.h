@@ -1,0 +1,26 @@
+// Glyph lookup in a chain of kit font records: which record of the chain
+// draws a character, and where its glyph lies in that record's strip.
+#pragma once
+#include "platform/gui/gui_types.h"
+#include "platform/gui/text_codec.h"
+
+namespace ostrel::gui {
+
+struct GlyphRef {
+  const GuiFont* font = nullptr;  // the record holding the glyph
+  int column = 0;                 // first strip column of the glyph
+  int width = 0;                  // glyph width in pixels (may be 0)
+};
+
+// A half-width katakana character takes the second record of the chain (the
+// first covering record when the chain has no second one that covers it);
+// any other code the first record whose range contains it. False when no
+// record covers the code, or a record is malformed (null tables, offsets
+// running backwards or past the strip).
+bool FindGlyph(const GuiFont* font, const DecodedChar& c, GlyphRef& out);
+
+// Whether the record's tables are usable: present, offsets non-decreasing
+// and inside the strip.
+bool IsFontRecordSound(const GuiFont& f);
+
+}  // namespace ostrel::gui

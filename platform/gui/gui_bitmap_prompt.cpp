@@ -1,0 +1,27 @@
+// Static picture.
+#include "platform/gui/gui_bitmap_prompt.h"
+
+#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/gui_kit_bitmaps.h"
+
+namespace ostrel::gui {
+
+GuiBitmapPrompt::GuiBitmapPrompt(const GuiRect& rect, const GuiBitmap* bitmap, uint16_t id, uint16_t style)
+    : GuiWidget(rect, id, style), bitmap_(bitmap) {}
+
+void GuiBitmapPrompt::Draw() {
+  GuiDrawScope scope(this);
+  if (!scope) return;
+  if (!(style_ & kStyleTransparent)) scope.Display().FillRect(InnerRect(), colors_[kColorNormalBack]);
+  DrawFrame();
+  if (bitmap_) {
+    scope.Display().BeginDraw(scope.Clip().Intersect(client_));
+    const int x = client_.left + (client_.Width() - bitmap_->width) / 2;
+    const int y = client_.top + (client_.Height() - bitmap_->height) / 2;
+    PaintIcon(scope.Display(), x, y, *bitmap_);
+    scope.Display().EndDraw();
+  }
+  DrawChildren();
+}
+
+}  // namespace ostrel::gui

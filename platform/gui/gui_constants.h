@@ -1,0 +1,144 @@
+// The numbers of the GUI kit that the program relies on: message types, key
+// codes, signals, standard widget ids, style bits, status bits, scroll modes
+// and widget type codes. They are the kit's numbering, kept as the program's
+// logic and its tests are written in them.
+#pragma once
+#include <cstdint>
+
+namespace ostrel::gui {
+
+// Message types (GuiMessage::type).
+constexpr uint16_t kMsgAddChild = 1;         // add the source as a child of the target
+constexpr uint16_t kMsgRemoveChild = 2;      // remove the source from the target
+constexpr uint16_t kMsgDestroy = 3;          // delete the source (deferred delete)
+constexpr uint16_t kMsgResize = 4;           // payload rect = the new rectangle
+constexpr uint16_t kMsgClose = 6;            // close a window (modal result 1000)
+constexpr uint16_t kMsgHide = 7;
+constexpr uint16_t kMsgShow = 8;
+constexpr uint16_t kMsgPointerMove = 9;
+constexpr uint16_t kMsgPointerDown = 10;     // payload point; parameter = shift state
+constexpr uint16_t kMsgPointerUp = 11;
+constexpr uint16_t kMsgDraw = 14;
+constexpr uint16_t kMsgFocusGained = 15;
+constexpr uint16_t kMsgFocusLost = 16;
+constexpr uint16_t kMsgPointerEnter = 17;
+constexpr uint16_t kMsgPointerLeave = 18;
+constexpr uint16_t kMsgQuit = 19;            // ends the execute loop and modal loops
+constexpr uint16_t kMsgResizeStart = 21;
+constexpr uint16_t kMsgParentResized = 22;
+constexpr uint16_t kMsgVScroll = 23;         // parameter old position, payload new position and move
+constexpr uint16_t kMsgHScroll = 24;
+constexpr uint16_t kMsgMaximize = 25;
+constexpr uint16_t kMsgMinimize = 26;
+constexpr uint16_t kMsgRestore = 27;
+constexpr uint16_t kMsgPeriodic = 29;        // kit timers (parameter = timer id) and the 700 ms tick
+constexpr uint16_t kMsgKeyDown = 30;         // parameter = kit key code, payload word = shift state
+constexpr uint16_t kMsgKeyUp = 31;
+constexpr uint16_t kMsgCut = 32;
+constexpr uint16_t kMsgCopy = 33;
+constexpr uint16_t kMsgPaste = 34;
+constexpr uint16_t kMsgDialogResult = 37;    // parameter = the button id that closed a dialog
+constexpr uint16_t kMsgDesktopRefocus = 39;
+constexpr uint16_t kMsgMapCursor = 41;       // payload word = x | y << 16
+constexpr uint16_t kFirstSignalMessage = 128;
+constexpr uint16_t kLastSignalMessage = 16383;
+constexpr uint16_t kFirstProgramMessage = 16384;
+
+// Signals: a widget's signal reaches its parent as message type
+// (id + 8) * 16 + signal, parameter = the widget id.
+constexpr int kSignalFocus = 1;        // an item took the focus or was selected
+constexpr int kSignalClicked = 8;
+constexpr int kSignalTextChanged = 9;
+constexpr int kSignalEditDone = 10;
+constexpr int kSignalSelect = 13;      // a list's selection changed (parameter = row id)
+constexpr uint32_t SignalBit(int signal) { return uint32_t(1) << signal; }
+constexpr int SignalType(int id, int signal) { return (id + 8) * 16 + signal; }
+constexpr bool IsSignalType(int type) { return type >= kFirstSignalMessage && type <= kLastSignalMessage; }
+constexpr int SignalIdOf(int type) { return type / 16 - 8; }
+constexpr int SignalNumberOf(int type) { return type % 16; }
+
+// Kit key codes (parameter of key messages). Printable characters are their
+// own code; double-byte characters are codes of 256 and above.
+constexpr int kKeyZoomIn = 2;
+constexpr int kKeyZoomOut = 3;
+constexpr int kKeyPage = 5;
+constexpr int kKeyLeft = 6;
+constexpr int kKeyRight = 7;
+constexpr int kKeyMenu = 8;
+constexpr int kKeyLog = 9;
+constexpr int kKeyUp = 10;
+constexpr int kKeyDown = 11;
+constexpr int kKeyEnter = 13;
+constexpr int kKeyMark = 17;
+constexpr int kKeyEsc = 27;
+constexpr int kKeyDelete = 300;
+constexpr int kKeyInsert = 301;
+constexpr int kKeyHome = 302;
+constexpr int kKeyEnd = 303;
+constexpr int kKeyPageUp = 304;
+constexpr int kKeyPageDown = 305;
+constexpr int kKeyBackspace = 306;
+// Modifier bits in the payload word of key messages.
+constexpr uintptr_t kModifierShift = 0x3;
+constexpr uintptr_t kModifierAny = 0x7;  // Shift, Ctrl, Alt
+constexpr uintptr_t kShiftStateDown = 3;
+
+// Standard widget ids. The clicked signal of 1000 and 1002..1008 (not 1004)
+// closes the window holding the button with that id as its modal result.
+constexpr uint16_t kIdClose = 1000;        // title bar close button
+constexpr uint16_t kIdScrollUp = 1000;     // scroll bar arrows (left / right for horizontal bars)
+constexpr uint16_t kIdScrollDown = 1001;
+constexpr uint16_t kIdOk = 1002;
+constexpr uint16_t kIdCancel = 1003;
+constexpr uint16_t kIdApply = 1004;        // its click never closes a window
+constexpr uint16_t kIdYes = 1006;
+constexpr uint16_t kIdNo = 1007;
+constexpr uint16_t kFirstCloseId = 1000;
+constexpr uint16_t kLastCloseId = 1008;
+constexpr bool IsCloseId(int id) { return id == kIdClose || (id >= kIdOk && id <= kLastCloseId && id != kIdApply); }
+
+// Style word. The low five bits are the frame style.
+constexpr uint16_t kFrameMask = 0x001F;
+constexpr uint16_t kFrameNone = 0x0001;
+constexpr uint16_t kFrameThin = 0x0002;    // 1 pixel
+constexpr uint16_t kFrameRaised = 0x0004;  // 2 pixels
+constexpr uint16_t kFrameSunk = 0x0008;    // 2 pixels
+constexpr uint16_t kFrameWide = 0x0010;    // 5 pixels
+// Text justification (prompts, title bars, text boxes).
+constexpr uint16_t kJustifyMask = 0x00E0;
+constexpr uint16_t kJustifyRight = 0x0020;
+constexpr uint16_t kJustifyLeft = 0x0040;
+constexpr uint16_t kJustifyCenter = 0x0080;
+constexpr uint16_t kStyleNotSelectable = 0x0100;  // list rows
+constexpr uint16_t kStyleEditable = 0x0100;       // string edits (also owns the text)
+constexpr uint16_t kStyleWordWrap = 0x0400;       // text boxes
+constexpr uint16_t kStyleCloseButton = 0x0800;    // title bars
+constexpr uint16_t kStyleOwnText = 0x2000;        // prompts, title bars, text boxes, string edits
+constexpr uint16_t kStyleWrapAround = 0x2000;     // lists
+constexpr uint16_t kStyleTransparent = 0x4000;    // prompts: no background
+constexpr uint16_t kStyleEnabled = 0x8000;        // buttons, rows, prompts: can take the focus
+
+// Status bits.
+constexpr uint16_t kStatusVisible = 0x0001;
+constexpr uint16_t kStatusFocus = 0x0002;          // on the focus chain ("current")
+constexpr uint16_t kStatusHidden = 0x0020;         // a list row that is skipped
+constexpr uint16_t kStatusAcceptsFocus = 0x0200;   // tab stop
+
+// Scroll modes of windows. A window with kScrollOnDemand shows a bar only
+// while the content does not fit.
+constexpr uint8_t kScrollVertical = 0x01;
+constexpr uint8_t kScrollHorizontal = 0x02;
+constexpr uint8_t kScrollOnDemand = 0x80;
+constexpr uint8_t kScrollAutoVertical = kScrollOnDemand | kScrollVertical;  // 0x81
+constexpr uint8_t kTextBoxScrollToStart = 0x02;  // a text box's scroll mode 2: back to the start
+constexpr int kScrollBarWidth = 16;
+
+// Kit timers count 50 ms ticks.
+constexpr int kTimerTickMs = 50;
+
+// Widget type codes (stored only; nothing dispatches on them).
+constexpr uint16_t kTypeWidget = 0;
+constexpr uint16_t kTypeStringEdit = 22;
+constexpr uint16_t kTypeTextBox = 154;
+
+}  // namespace ostrel::gui

@@ -1,0 +1,82 @@
+// Static text.
+#include "platform/gui/gui_prompt.h"
+
+#include <algorithm>
+
+#include "platform/gui/gui_draw_scope.h"
+
+namespace ostrel::gui {
+
+namespace {
+constexpr int kTextMargin = 2;
+}  // namespace
+
+GuiPrompt::GuiPrompt(const GuiRect& rect, const char* text, uint16_t id, uint16_t style, const GuiFont* font)
+    : GuiWidget(rect, id, style) {
+  text_.SetFont(font);
+  GuiPrompt::SetStyle(style);
+  SetText(text);
+}
+
+GuiPrompt::GuiPrompt(int x, int y, const char* text, uint16_t id, uint16_t style, const GuiFont* font)
+    : GuiPrompt(SizeFromText(x, y, text, style, font), text, id, style, font) {}
+
+GuiRect GuiPrompt::SizeFromText(int x, int y, const char* text, uint16_t style, const GuiFont* font) {
+  const GuiFont* f = font ? font : DefaultTextFont();
+  const int frame = FrameWidthOf(style);
+  const int width = MeasureText(text ? text : "", f) + 2 * kTextMargin + 2 * frame;
+  const int height = FontHeight(f) + 2 * frame;
+  return GuiRect(x, y, x + std::max(width, 1) - 1, y + std::max(height, 1) - 1);
+}
+
+void GuiPrompt::SetStyle(uint16_t style) {
+  style_ = style;
+  if (style & kStyleEnabled) {
+    SetStatus(kStatusAcceptsFocus);
+  } else {
+    ClearStatus(kStatusAcceptsFocus);
+  }
+}
+
+int GuiPrompt::Message(const GuiMessage& message) {
+  if (message.type == kMsgFocusGained || message.type == kMsgFocusLost) {
+    GuiWidget::Message(message);
+    Redraw();
+    return 0;
+  }
+  return GuiWidget::Message(message);
+}
+
+void GuiPrompt::PaintLine(const char* text, GuiColor textColour) {
+  const GuiFont* font = text_.Font();
+  const int width = MeasureText(text, font);
+  int x = client_.left + kTextMargin;
+  switch (style_ & kJustifyMask) {
+    case kJustifyRight:
+      x = client_.right - kTextMargin + 1 - width;
+      break;
+    case kJustifyCenter:
+      x = client_.left + (client_.Width() - width) / 2;
+      break;
+    default:
+      break;
+  }
+  const int y = client_.top + (client_.Height() - FontHeight(font)) / 2;
+  PaintText(x, y, text, GuiBrush{textColour, textColour, 0}, font);
+}
+
+void GuiPrompt::Draw() {
+  GuiDrawScope scope(this);
+  if (!scope) return;
+  const bool focused = HasFocus();
+  if (focused || !(style_ & kStyleTransparent)) {
+    scope.Display().FillRect(InnerRect(), focused ? colors_[kColorFocusBack] : colors_[kColorNormalBack]);
+  }
+  DrawFrame();
+  scope.Display().BeginDraw(scope.Clip().Intersect(client_));
+  PaintLine(text_.Get(), focused ? colors_[kColorFocusText] : colors_[kColorNormalText]);
+  scope.Display().EndDraw();
+  DrawChildren();
+}
+
+}  // namespace ostrel::gui

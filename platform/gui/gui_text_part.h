@@ -1,0 +1,43 @@
+// Text of the kit's widgets: the kit-wide default text font, null-safe text
+// measuring and drawing, and the text part that prompts, buttons, title bars,
+// text boxes and string edits hold (an own copy, or the caller's buffer).
+#pragma once
+#include <string>
+
+#include "platform/gui/gui_types.h"
+
+namespace ostrel::gui {
+
+// The font of every widget made without one, read when the widget measures or
+// draws; the program assigns it (and changes it with the language). Null
+// until then: texts measure 0 and draw nothing.
+void SetDefaultTextFont(const GuiFont* font);
+const GuiFont* DefaultTextFont();
+
+// Through the kit display; 0 / nothing without a display or a font.
+int MeasureText(const char* text, const GuiFont* font, int count = -1);
+int FontHeight(const GuiFont* font);
+void PaintText(int x, int y, const char* text, const GuiBrush& brush, const GuiFont* font, int count = -1);
+
+class GuiTextPart {
+ public:
+  // Keeps a copy of the text, or the caller's pointer (which must then outlive
+  // the widget and may change under it). Null is the empty text.
+  void Set(const char* text, bool ownCopy);
+  const char* Get() const { return owned_ ? copy_.c_str() : (borrowed_ ? borrowed_ : ""); }
+  bool IsOwned() const { return owned_; }
+  // The own copy for editing; a borrowed text is copied in first.
+  std::string& Edit();
+
+  const GuiFont* Font() const { return font_ ? font_ : DefaultTextFont(); }
+  const GuiFont* ExplicitFont() const { return font_; }
+  void SetFont(const GuiFont* font) { font_ = font; }
+
+ private:
+  bool owned_ = true;
+  std::string copy_;
+  const char* borrowed_ = nullptr;
+  const GuiFont* font_ = nullptr;
+};
+
+}  // namespace ostrel::gui

@@ -1,0 +1,110 @@
+// Vertical list: rows stacked top to bottom, scrolled to keep the current row
+// in view.
+#include "platform/gui/gui_vertical_list.h"
+
+#include <algorithm>
+
+namespace ostrel::gui {
+
+GuiVerticalList::GuiVerticalList(const GuiRect& rect, uint16_t id, uint16_t style) : GuiList(rect, id, style) {}
+
+void GuiVerticalList::SetItemSpacing(int spacing) {
+  spacing_ = spacing;
+  LayoutRows();
+}
+
+std::vector<GuiWidget*> GuiVerticalList::PlacedRows() const {
+  std::vector<GuiWidget*> rows;
+  for (GuiWidget* row : Rows()) {
+    if (!row->HasStatus(kStatusHidden)) rows.push_back(row);
+  }
+  return rows;
+}
+
+int GuiVerticalList::ContentHeight() const {
+  int height = 0;
+  const std::vector<GuiWidget*> rows = PlacedRows();
+  for (GuiWidget* row : rows) height += row->Rect().Height() + spacing_;
+  if (!rows.empty()) height -= spacing_;
+  return std::max(height, 0);
+}
+
+void GuiVerticalList::PlaceRows() {
+  int y = client_.top - scrollOffset_;
+  for (GuiWidget* row : PlacedRows()) {
+    const int height = row->Rect().Height();
+    row->Shift(client_.left - row->Rect().left, y - row->Rect().top);
+    row->Resize(GuiRect(client_.left, y, client_.right, y + height - 1));
+    y += height + spacing_;
+  }
+}
+
+void GuiVerticalList::LayoutRows() {
+  const int maxOffset = std::max(0, ContentHeight() - client_.Height());
+  scrollOffset_ = std::clamp(scrollOffset_, 0, maxOffset);
+  PlaceRows();
+  if (UpdateScrollBars()) {
+    scrollOffset_ = std::clamp(scrollOffset_, 0, std::max(0, ContentHeight() - client_.Height()));
+    PlaceRows();
+  }
+}
+
+void GuiVerticalList::ScrollTo(int offset) {
+  offset = std::clamp(offset, 0, std::max(0, ContentHeight() - client_.Height()));
+  if (offset == scrollOffset_) return;
+  scrollOffset_ = offset;
+  PlaceRows();
+  UpdateScrollBars();
+  Redraw();
+}
+
+void GuiVerticalList::ScrollIntoView(GuiWidget* row) {
+  if (!row || row->HasStatus(kStatusHidden)) return;
+  if (row->Rect().top < client_.top) {
+    ScrollTo(scrollOffset_ - (client_.top - row->Rect().top));
+  } else if (row->Rect().bottom > client_.bottom) {
+    ScrollTo(scrollOffset_ + (row->Rect().bottom - client_.bottom));
+  } else {
+    UpdateScrollBars();
+  }
+}
+
+bool GuiVerticalList::VScrollInfo(GuiScrollInfo& info) {
+  const std::vector<GuiWidget*> rows = PlacedRows();
+  int first = -1;
+  int fitting = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const GuiRect& r = rows[i]->Rect();
+    if (r.top >= client_.top && first < 0) first = int(i);
+    if (r.top >= client_.top && r.bottom <= client_.bottom) ++fitting;
+  }
+  info.min = 0;
+  info.max = int(rows.size());
+  info.position = first < 0 ? 0 : first;
+  info.step = 1;
+  info.visible = fitting;
+  return true;
+}
+
+void GuiVerticalList::SetScrollMode(uint8_t mode) {
+  scrollMode_ = mode;
+  LayoutRows();
+}
+
+void GuiVerticalList::Resize(const GuiRect& rect) {
+  GuiList::Resize(rect);
+  LayoutRows();
+}
+
+int GuiVerticalList::Message(const GuiMessage& message) {
+  if (message.type == kMsgVScroll) {
+    const std::vector<GuiWidget*> rows = PlacedRows();
+    if (rows.empty()) return 0;
+    const int index = std::clamp(int(message.scrollPosition), 0, int(rows.size()) - 1);
+    ScrollTo(scrollOffset_ + rows[size_t(index)]->Rect().top - client_.top);
+    return 0;
+  }
+  return GuiList::Message(message);
+}
+
+}  // namespace ostrel::gui

@@ -1,0 +1,38 @@
+// A list whose rows are stacked from the top of its client area, each as
+// wide as the client area and as high as it is, with the item spacing
+// between them (negative: neighbours overlap). Rows with status 0x20 take no
+// room. The rows scroll so that the current row is always in view; scroll
+// mode 0x81 adds a vertical bar while the rows do not fit. The bar counts in
+// rows: range 0..row count, position the first row in view, page the rows
+// that fit.
+#pragma once
+#include "platform/gui/gui_list.h"
+
+namespace ostrel::gui {
+
+class GuiVerticalList : public GuiList {
+ public:
+  explicit GuiVerticalList(const GuiRect& rect, uint16_t id = 0, uint16_t style = kFrameThin);
+
+  void SetItemSpacing(int spacing);
+  int ItemSpacing() const { return spacing_; }
+  int ScrollOffset() const { return scrollOffset_; }
+
+  void LayoutRows() override;
+  void ScrollIntoView(GuiWidget* row) override;
+  bool VScrollInfo(GuiScrollInfo& info) override;
+  void SetScrollMode(uint8_t mode) override;
+  void Resize(const GuiRect& rect) override;
+  int Message(const GuiMessage& message) override;
+
+ private:
+  void PlaceRows();
+  std::vector<GuiWidget*> PlacedRows() const;
+  int ContentHeight() const;
+  void ScrollTo(int offset);
+
+  int spacing_ = 0;
+  int scrollOffset_ = 0;  // pixels the rows are moved up
+};
+
+}  // namespace ostrel::gui

@@ -1,0 +1,45 @@
+// Double-byte (Shift-JIS, code page 932) text rules of the kit's text drawing,
+// text width, text box and string edit. They apply only while the program's
+// language is Japanese; the program tells the kit through a provider function
+// that is asked afresh at every call, so a language change takes effect at
+// once. Without a provider every text is single-byte.
+#pragma once
+#include <cstdint>
+
+namespace ostrel::gui {
+
+void SetDoubleByteTextProvider(bool (*isJapanese)());
+bool DoubleByteTextActive();
+
+// Lead-and-trail rule: a byte 0x81..0xA0 or 0xE0..0xEB followed by a byte
+// 0x3F or above forms one two-byte character (whatever the language).
+bool IsLeadTrailPair(uint8_t lead, uint8_t trail);
+// Lead-only rule of line breaking: 0x80..0xA0 or 0xE0..0xEB starts a
+// two-byte character, whatever follows.
+bool IsLeadOnlyByte(uint8_t b);
+// Half-width katakana bytes 0xA1..0xDF.
+bool IsHalfWidthKatakana(uint8_t b);
+
+// 1 when double-byte text is active and the two bytes at p form a character
+// by the lead-and-trail rule, else 0. p must point at two readable bytes (the
+// second may be the terminating zero).
+int IsDoubleByteAt(const char* p);
+// A key code of 256 or more whose code-page-932 form has more than one byte
+// (only while double-byte text is active).
+bool IsDoubleByteKey(int key);
+// The bytes a key types: its code-page-932 form (one UTF-16 unit) while
+// double-byte text is active, else its low byte. Returns the number of bytes
+// written, 0 when size is below 1 or the form does not fit.
+int KeyToBytes(int key, char* buf, int size);
+
+// One character of a text as the drawing and measuring see it.
+struct DecodedChar {
+  int code = 0;          // byte value, or lead x 256 + trail
+  int bytes = 1;         // 1 or 2
+  bool katakana = false; // a half-width katakana byte in double-byte mode
+};
+// Decodes the character at p; remaining is the number of bytes that may be
+// read (at least 1). doubleByte is DoubleByteTextActive() of the caller.
+DecodedChar DecodeCharAt(const char* p, int remaining, bool doubleByte);
+
+}  // namespace ostrel::gui

@@ -1,0 +1,23 @@
+// The host options of the device program:
+//   ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--help]
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace ostrel::host {
+
+struct HostOptions {
+  std::filesystem::path root = "device";   // device root
+  bool headless = false;                   // draw into memory only
+  std::filesystem::path script;            // empty = no script
+  std::filesystem::path shots = "shots";   // folder of the script's snapshots
+  bool help = false;
+};
+
+// False with a message for an unknown option or a missing value.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
+
+// The text that --help prints.
+const char* HostOptionsHelp();
+
+}  // namespace ostrel::host

@@ -1,0 +1,78 @@
+// The host session.
+#include "platform/host/host_session.h"
+
+#include <optional>
+
+#include "platform/host/input_script.h"
+#include "platform/host/loop_waker.h"
+#include "platform/host/script_player.h"
+#include "platform/host/sdl_window.h"
+#include "platform/win/message_loop.h"
+
+namespace ostrel::host {
+
+namespace {
+
+constexpr uint32_t kWindowPollMs = 15;  // event polling while the program waits
+
+}  // namespace
+
+struct HostSession::Impl {
+  const gui::GuiDisplay& display;
+  HostOptions options;
+  WinHostSink sink;
+  PaintRequester paint;
+  std::optional<ScriptPlayer> player;
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<LoopWaker> waker;
+
+  Impl(const gui::GuiDisplay& d, const HostOptions& o) : display(d), options(o) {}
+};
+
+HostSession::HostSession(const gui::GuiDisplay& display, const HostOptions& options)
+    : impl_(std::make_unique<Impl>(display, options)) {}
+
+HostSession::~HostSession() { RemovePump(); }
+
+bool HostSession::Open(std::string* error) {
+  Impl& s = *impl_;
+  if (!s.options.script.empty()) {
+    std::vector<ScriptCommand> script;
+    std::string message;
+    if (!LoadInputScript(s.options.script, script, message)) {
+      if (error) *error = message;
+      return false;
+    }
+    s.player.emplace(s.display, s.sink, std::move(script), s.options.shots);
+  }
+  if (!s.options.headless) {
+    s.window = std::make_unique<SdlWindow>(s.display, s.sink);
+    if (!s.window->Open(error)) {
+      s.window.reset();
+      return false;
+    }
+  }
+  s.waker = std::make_unique<LoopWaker>(s.window ? kWindowPollMs : 0);
+  return true;
+}
+
+void HostSession::InstallPump() {
+  win::SetInputPump([this] { Pump(); });
+}
+
+void HostSession::RemovePump() { win::SetInputPump(nullptr); }
+
+void HostSession::Pump() {
+  Impl& s = *impl_;
+  s.paint.Pump(s.display, s.sink);
+  if (s.window) s.window->Pump();
+  if (s.player) {
+    s.player->Pump();
+    const int64_t wait = s.player->MsUntilNextStep();
+    if (wait >= 0 && s.waker) s.waker->WakeAfter(uint64_t(wait));
+  }
+}
+
+int HostSession::ShotFailures() const { return impl_->player ? impl_->player->ShotFailures() : 0; }
+
+}  // namespace ostrel::host

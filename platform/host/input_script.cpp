@@ -1,0 +1,180 @@
+// Parsing of the host program's input script.
+#include "platform/host/input_script.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/gui/gui_types.h"
+
+namespace ostrel::host {
+
+namespace {
+
+enum class Arg { kMs, kVk, kChar, kX, kY, kName };
+
+struct CommandSpec {
+  const char* word;
+  ScriptOp op;
+  std::vector<Arg> args;
+};
+
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> kCommands = {
+      {"wait", ScriptOp::kWait, {Arg::kMs}},       {"key", ScriptOp::kKey, {Arg::kVk}},
+      {"keydown", ScriptOp::kKeyDown, {Arg::kVk}}, {"keyup", ScriptOp::kKeyUp, {Arg::kVk}},
+      {"char", ScriptOp::kChar, {Arg::kChar}},     {"tap", ScriptOp::kTap, {Arg::kX, Arg::kY}},
+      {"shot", ScriptOp::kShot, {Arg::kName}},     {"quit", ScriptOp::kQuit, {}},
+  };
+  return kCommands;
+}
+
+// Splits a line into blank-separated words; a word starting with '#' ends
+// the line unless it is the argument of char.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    size_t end = i;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    const std::string_view word = line.substr(i, end - i);
+    const bool charArgument = words.size() == 1 && words[0] == "char";
+    if (word[0] == '#' && !charArgument) break;
+    words.push_back(word);
+    i = end;
+  }
+  return words;
+}
+
+bool ParseNumber(std::string_view text, uint32_t& value) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool Reject(std::string& why, const char* text) {
+  why = text;
+  return false;
+}
+
+bool ParseArg(Arg kind, std::string_view word, ScriptCommand& cmd, std::string& why) {
+  uint32_t v = 0;
+  switch (kind) {
+    case Arg::kMs:
+      if (!ParseNumber(word, v) || v > kMaxWaitMs) return Reject(why, "a wait of 0 to 86400000 ms");
+      cmd.a = v;
+      return true;
+    case Arg::kVk:
+      if (!ParseNumber(word, v) || v < 1 || v > 254) return Reject(why, "a virtual key of 1 to 254 (0xFE)");
+      cmd.a = v;
+      return true;
+    case Arg::kChar:
+      if (word.size() == 1) {
+        cmd.a = uint8_t(word[0]);
+        return true;
+      }
+      if (!ParseNumber(word, v) || v < 1 || v > 0xFFFF) return Reject(why, "one character or a code of 1 to 65535");
+      cmd.a = v;
+      return true;
+    case Arg::kX:
+      if (!ParseNumber(word, v) || v >= uint32_t(gui::kScreenWidth)) return Reject(why, "x of 0 to 239");
+      cmd.a = v;
+      return true;
+    case Arg::kY:
+      if (!ParseNumber(word, v) || v >= uint32_t(gui::kScreenHeight)) return Reject(why, "y of 0 to 319");
+      cmd.b = v;
+      return true;
+    case Arg::kName:
+      if (!IsValidShotName(word)) return Reject(why, "a name of letters, digits, '_', '-' and '.'");
+      cmd.name = std::string(word);
+      return true;
+  }
+  return false;
+}
+
+bool ParseLine(std::string_view line, int number, std::vector<ScriptCommand>& out, std::string& error) {
+  const std::vector<std::string_view> words = Words(line);
+  if (words.empty()) return true;
+  const std::string where = "line " + std::to_string(number) + ": ";
+  for (const CommandSpec& spec : Commands()) {
+    if (words[0] != spec.word) continue;
+    if (words.size() != spec.args.size() + 1) {
+      error = where + spec.word + " takes " + std::to_string(spec.args.size()) + " argument(s)";
+      return false;
+    }
+    ScriptCommand cmd;
+    cmd.op = spec.op;
+    cmd.line = number;
+    for (size_t i = 0; i < spec.args.size(); ++i) {
+      std::string why;
+      if (!ParseArg(spec.args[i], words[i + 1], cmd, why)) {
+        error = where + spec.word + " needs " + why + ", not '" + std::string(words[i + 1]) + "'";
+        return false;
+      }
+    }
+    out.push_back(std::move(cmd));
+    return true;
+  }
+  error = where + "unknown command '" + std::string(words[0]) + "'";
+  return false;
+}
+
+}  // namespace
+
+bool IsValidShotName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxShotNameLength || name[0] == '.') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
+  out.clear();
+  int number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find('\0') != std::string_view::npos) {
+      error = "line " + std::to_string(number) + ": contains a NUL byte";
+      return false;
+    }
+    if (!ParseLine(line, number, out, error)) return false;
+  }
+  return true;
+}
+
+bool LoadInputScript(const std::filesystem::path& path, std::vector<ScriptCommand>& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read script " + path.string();
+    return false;
+  }
+  std::string text;
+  text.resize(kMaxScriptBytes + 1);
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    error = "script " + path.string() + " is larger than 1 MiB";
+    return false;
+  }
+  if (!ParseInputScript(text, out, error)) {
+    error = path.string() + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ostrel::host

@@ -1,0 +1,44 @@
+// The input script of the host program: plain text, one command a line, '#'
+// starts a comment (except as the argument of char).
+//
+//   wait MS             let the program run MS milliseconds
+//   key VK              key down and key up of a virtual key (decimal or 0x hex)
+//   keydown VK, keyup VK
+//   char C              a character message: one character, or a decimal code
+//   tap X Y             pen down and up at display coordinates
+//   shot NAME           write the display to SHOTS/NAME.png
+//   quit                request an orderly quit
+//
+// The whole script is checked before it runs: an unknown command, a missing
+// or extra argument or a value out of range is an error naming the line.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::host {
+
+enum class ScriptOp { kWait, kKey, kKeyDown, kKeyUp, kChar, kTap, kShot, kQuit };
+
+struct ScriptCommand {
+  ScriptOp op = ScriptOp::kQuit;
+  uint32_t a = 0;    // milliseconds, virtual key, character code or x
+  uint32_t b = 0;    // y of a tap
+  std::string name;  // snapshot name
+  int line = 0;      // 1-based source line
+};
+
+constexpr uint32_t kMaxWaitMs = 24u * 3600u * 1000u;
+constexpr size_t kMaxScriptBytes = 1 << 20;
+constexpr size_t kMaxShotNameLength = 64;
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error);
+bool LoadInputScript(const std::filesystem::path& path, std::vector<ScriptCommand>& out, std::string& error);
+
+// A snapshot name is 1..64 letters, digits, '_', '-' or '.', not starting
+// with '.', so that it always names a file inside the snapshot folder.
+bool IsValidShotName(std::string_view name);
+
+}  // namespace ostrel::host

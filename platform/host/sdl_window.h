@@ -1,0 +1,37 @@
+// The SDL2 window of the host program: the 240 x 320 display shown scaled
+// x2, the mouse as the pen (left button), the keyboard as virtual keys
+// (key down with the system's auto-repeat, key up) and characters. Input is
+// posted to the main window through the sink; the surface is presented when
+// the display's generation changes or the window was exposed.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/gui/display.h"
+#include "platform/host/host_sink.h"
+
+namespace ostrel::host {
+
+constexpr int kWindowScale = 2;
+
+// The virtual key of an SDL key code, 0 when it has none.
+uint32_t VirtualKeyOfSdlKey(int sdlKey);
+
+class SdlWindow {
+ public:
+  SdlWindow(const gui::GuiDisplay& display, HostSink& sink);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  static bool Available();  // built with SDL2
+  bool Open(std::string* error);
+  // Turns pending window events into messages and presents a changed surface.
+  void Pump();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ostrel::host

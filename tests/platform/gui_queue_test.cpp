@@ -1,0 +1,103 @@
+// The kit's message queue: order, merged pushes, put-back, purge, timers.
+#include <gtest/gtest.h>
+
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/gui_widget.h"
+
+namespace ostrel::gui {
+namespace {
+
+class QueueTest : public ::testing::Test {
+ protected:
+  std::vector<GuiMessage> TakeAll() {
+    std::vector<GuiMessage> all;
+    GuiMessage m;
+    while (queue.Take(m)) all.push_back(m);
+    return all;
+  }
+  GuiMessageQueue queue;
+  GuiWidget a{GuiRect(0, 0, 9, 9)};
+  GuiWidget b{GuiRect(0, 0, 9, 9)};
+};
+
+TEST_F(QueueTest, MergedPushReplacesOnlySameTypeTargetAndParameter) {
+  queue.Push(GuiMessage(kMsgMapCursor, 0, &a));
+  queue.Push(GuiMessage(kMsgKeyDown, 11, &a));
+  GuiMessage cursor(kMsgMapCursor, 0, &a);
+  cursor.word = 5 | (7 << 16);
+  queue.PushMerged(cursor);                         // replaces the first, in place
+  queue.PushMerged(GuiMessage(kMsgMapCursor, 1, &a));  // other parameter: added
+  queue.PushMerged(GuiMessage(kMsgMapCursor, 0, &b));  // other target: added
+  const auto all = TakeAll();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].type, kMsgMapCursor);
+  EXPECT_EQ(all[0].word, uintptr_t(5 | (7 << 16)));
+  EXPECT_EQ(all[1].type, kMsgKeyDown);
+  EXPECT_EQ(all[2].parameter, 1);
+  EXPECT_EQ(all[3].target, &b);
+}
+
+TEST_F(QueueTest, TakenMessageCanBePutBackAtTheHead) {
+  queue.Push(GuiMessage(kMsgKeyDown, 5));
+  queue.Push(GuiMessage(kMsgKeyDown, 6));
+  GuiMessage head;
+  ASSERT_TRUE(queue.Take(head));
+  queue.PushFront(head);
+  GuiMessage peeked;
+  ASSERT_TRUE(queue.PeekHead(peeked));
+  EXPECT_EQ(peeked.parameter, 5);
+  EXPECT_EQ(queue.Size(), 2u);
+}
+
+TEST_F(QueueTest, PurgeDropsMessagesToTheWidgetAndItsDeletesButKeepsWhatItSent) {
+  queue.Push(GuiMessage(kMsgKeyDown, 13, &a));
+  queue.Push(GuiMessage(kMsgDestroy, 0, nullptr, &a));
+  queue.Push(GuiMessage(uint16_t(SignalType(2, kSignalClicked)), 2, &b, &a));
+  queue.Push(GuiMessage(kMsgKeyDown, 13, &b));
+  queue.Purge(&a);
+  auto all = TakeAll();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].type, 168);
+  EXPECT_EQ(all[0].source, &a);
+  EXPECT_EQ(all[1].target, &b);
+  queue.Push(GuiMessage(168, 2, &b, &a));
+  queue.ForgetSource(&a);
+  all = TakeAll();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].source, nullptr);
+}
+
+TEST_F(QueueTest, TimersExpireAsMergedPeriodicMessagesWithTheirId) {
+  queue.SetTimer(&a, 7, 2, 2);
+  queue.SetTimer(&b, 9, 3, 0);
+  queue.TimerTick();
+  EXPECT_TRUE(queue.IsEmpty());
+  queue.TimerTick();  // a's timer expires
+  queue.TimerTick();  // b's one-shot expires
+  queue.TimerTick();  // a's again: merged with the one still queued
+  auto all = TakeAll();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].type, kMsgPeriodic);
+  EXPECT_EQ(all[0].parameter, 7);
+  EXPECT_EQ(all[0].target, &a);
+  EXPECT_EQ(all[1].parameter, 9);
+  EXPECT_EQ(all[1].target, &b);
+  EXPECT_TRUE(queue.HasTimer(&a, 7));
+  EXPECT_FALSE(queue.HasTimer(&b, 9));
+  queue.KillTimers(&a);
+  for (int i = 0; i < 5; ++i) queue.TimerTick();
+  EXPECT_TRUE(queue.IsEmpty());
+}
+
+TEST_F(QueueTest, PumpReportsWhetherInputCanStillCome) {
+  EXPECT_FALSE(queue.Pump());
+  int calls = 0;
+  queue.SetIdlePump([&calls]() { return ++calls < 2; });
+  EXPECT_TRUE(queue.Pump());
+  EXPECT_FALSE(queue.Pump());
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace ostrel::gui

@@ -1,0 +1,188 @@
+// The script player over a recording sink and a fake clock: input messages,
+// the program's timeline, waiting for posted input, snapshots read back with
+// libpng, the quit at the end, and the paint requests.
+#include <gtest/gtest.h>
+
+#include "platform/gui/display.h"
+#include "platform/host/png_file.h"
+#include "platform/host/script_player.h"
+#include "platform/win/win_constants.h"
+#include "tests/support/test_root.h"
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel::host;
+
+struct Posted {
+  uint32_t message;
+  uintptr_t wParam;
+  intptr_t lParam;
+  bool operator==(const Posted&) const = default;
+};
+
+class RecordingSink : public HostSink {
+ public:
+  uint64_t NowMs() override { return now; }
+  bool Post(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+    if (!windowExists) return false;
+    posted.push_back({message, wParam, lParam});
+    return true;
+  }
+  void RequestQuit() override { ++quits; }
+  void MarkStep() override { stepPending = true; }
+  bool StepDone() override { return !stepPending; }
+
+  uint64_t now = 1000;
+  bool windowExists = true;
+  bool stepPending = false;
+  int quits = 0;
+  std::vector<Posted> posted;
+};
+
+std::vector<ScriptCommand> Script(const char* text) {
+  std::vector<ScriptCommand> s;
+  std::string error;
+  EXPECT_TRUE(ParseInputScript(text, s, error)) << error;
+  return s;
+}
+
+class ScriptPlayerTest : public ::testing::Test {
+ protected:
+  ScriptPlayer Make(const char* text) { return ScriptPlayer(display, sink, Script(text), root.Path() / "shots"); }
+  // Lets the "program" take everything posted and pumps again.
+  void Dispatch(ScriptPlayer& p) {
+    sink.stepPending = false;
+    p.Pump();
+  }
+
+  ostrel::testing::TestRoot root;
+  gui::GuiDisplay display;
+  RecordingSink sink;
+};
+
+TEST_F(ScriptPlayerTest, InputCommandsPostTheirWindowMessages) {
+  ScriptPlayer p = Make("key 13\nkeydown 0x10\nkeyup 16\nchar z\ntap 12 300\n");
+  p.Pump();
+  const std::vector<Posted> expected = {
+      {win::kWmKeyDown, 13, 1},
+      {win::kWmKeyUp, 13, intptr_t(0xC0000001)},
+      {win::kWmKeyDown, 0x10, 1},
+      {win::kWmKeyUp, 0x10, intptr_t(0xC0000001)},
+      {win::kWmChar, 'z', 1},
+      {win::kWmLButtonDown, 1, 12 | (300 << 16)},
+      {win::kWmLButtonUp, 0, 12 | (300 << 16)},
+  };
+  EXPECT_EQ(sink.posted, expected);
+  EXPECT_EQ(sink.quits, 1) << "a script without quit ends with a quit request";
+  EXPECT_TRUE(p.Finished());
+  Dispatch(p);
+  EXPECT_EQ(sink.quits, 1);
+  EXPECT_EQ(sink.posted.size(), expected.size());
+}
+
+TEST_F(ScriptPlayerTest, ShotWaitsUntilTheProgramTookThePostedInput) {
+  ScriptPlayer p = Make("key 65\nshot s\nkey 66\n");
+  p.Pump();
+  p.Pump();
+  EXPECT_EQ(sink.posted.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "shots" / "s.png"));
+  Dispatch(p);
+  EXPECT_TRUE(std::filesystem::exists(root.Path() / "shots" / "s.png"));
+  EXPECT_EQ(sink.posted.size(), 4u);
+}
+
+TEST_F(ScriptPlayerTest, KeysArriveWhileTheProgramIsBusyWithEarlierInput) {
+  ScriptPlayer p = Make("key 13\nwait 100\nkey 27\n");
+  p.Pump();
+  EXPECT_EQ(sink.posted.size(), 2u);
+  sink.now += 100;
+  p.Pump();  // the program has not dispatched the ENTER yet: it only peeks
+  ASSERT_EQ(sink.posted.size(), 4u);
+  EXPECT_EQ(sink.posted[2], (Posted{win::kWmKeyDown, 27, 1}));
+}
+
+TEST_F(ScriptPlayerTest, WaitsFollowTheClock) {
+  ScriptPlayer p = Make("wait 500\nkey 65\nwait 0\nkey 66\n");
+  p.Pump();
+  EXPECT_TRUE(sink.posted.empty());
+  EXPECT_EQ(p.MsUntilNextStep(), 500);
+  sink.now += 499;
+  p.Pump();
+  EXPECT_TRUE(sink.posted.empty());
+  EXPECT_EQ(p.MsUntilNextStep(), 1);
+  sink.now += 1;
+  p.Pump();
+  EXPECT_EQ(sink.posted.size(), 4u) << "a wait of 0 does not hold the script";
+  EXPECT_EQ(p.MsUntilNextStep(), -1);
+}
+
+TEST_F(ScriptPlayerTest, QuitEndsTheScriptAtOnce) {
+  ScriptPlayer p = Make("quit\nkey 65\n");
+  p.Pump();
+  EXPECT_TRUE(sink.posted.empty());
+  EXPECT_EQ(sink.quits, 1);
+  EXPECT_TRUE(p.Finished());
+  Dispatch(p);
+  EXPECT_TRUE(sink.posted.empty());
+  EXPECT_EQ(sink.quits, 1);
+}
+
+TEST_F(ScriptPlayerTest, ShotWritesTheDisplayAsPng) {
+  display.FillRect(display.ScreenRect(), gui::kColorWhite);
+  display.FillRect(gui::GuiRect(20, 30, 59, 49), gui::kColorSteelBlue);
+  ScriptPlayer p = Make("shot screen\nquit\n");
+  p.Pump();
+  std::vector<uint32_t> rgb;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(ReadPng(root.Path() / "shots" / "screen.png", rgb, w, h, &error)) << error;
+  ASSERT_EQ(w, 240);
+  ASSERT_EQ(h, 320);
+  int blue = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= 20 && x <= 59 && y >= 30 && y <= 49;
+      if (rgb[size_t(y) * w + x] == 0x4682B4) {
+        ++blue;
+        EXPECT_TRUE(inside) << x << "," << y;
+      } else {
+        EXPECT_EQ(rgb[size_t(y) * w + x], 0xFFFFFFu) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(blue, 40 * 20);
+  EXPECT_EQ(p.ShotFailures(), 0);
+}
+
+TEST_F(ScriptPlayerTest, ShotThatCannotBeWrittenIsCountedAndTheScriptGoesOn) {
+  root.WriteFile("shots", "a file where the folder should be");
+  ScriptPlayer p = Make("shot a\nkey 65\n");
+  p.Pump();
+  EXPECT_EQ(p.ShotFailures(), 1);
+  EXPECT_EQ(sink.posted.size(), 2u);
+}
+
+TEST(PaintRequester, PostsOnePaintPerNewInvalidation) {
+  gui::GuiDisplay display;
+  RecordingSink sink;
+  PaintRequester paint;
+  EXPECT_FALSE(paint.Pump(display, sink));
+  display.Invalidate(display.ScreenRect());
+  sink.windowExists = false;
+  EXPECT_FALSE(paint.Pump(display, sink)) << "no window yet";
+  sink.windowExists = true;
+  EXPECT_TRUE(paint.Pump(display, sink));
+  EXPECT_TRUE(sink.stepPending);
+  EXPECT_FALSE(paint.Pump(display, sink)) << "the same invalidation is asked once";
+  display.Invalidate(gui::GuiRect(0, 0, 5, 5));
+  EXPECT_TRUE(paint.Pump(display, sink));
+  display.TakeInvalid();
+  display.Invalidate(gui::GuiRect(0, 0, 5, 5));
+  display.TakeInvalid();
+  EXPECT_FALSE(paint.Pump(display, sink)) << "already taken by the program";
+  ASSERT_EQ(sink.posted.size(), 2u);
+  EXPECT_EQ(sink.posted[0].message, win::kWmPaint);
+}
+
+}  // namespace

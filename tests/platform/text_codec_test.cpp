@@ -1,0 +1,94 @@
+// The double-byte rules and the key-to-bytes conversion, checked against
+// iconv's code page 932.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+#include "platform/gui/text_codec.h"
+
+namespace {
+
+using namespace ostrel::gui;
+
+bool g_japanese = false;
+bool Japanese() { return g_japanese; }
+
+// The CP932 bytes of one UTF-16 unit as iconv makes them ("" when none).
+std::string Iconv932(char16_t unit) {
+  iconv_t cd = iconv_open("CP932", "UTF-16LE");
+  char in[2] = {char(unit & 0xFF), char(unit >> 8)};
+  char out[8];
+  char* inPtr = in;
+  char* outPtr = out;
+  size_t inLeft = 2, outLeft = sizeof out;
+  const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  return rc == size_t(-1) ? std::string() : std::string(out, sizeof out - outLeft);
+}
+
+class TextCodecTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDoubleByteTextProvider(&Japanese);
+    g_japanese = true;
+  }
+  void TearDown() override { SetDoubleByteTextProvider(nullptr); }
+};
+
+TEST_F(TextCodecTest, LanguageIsAskedAtEveryCall) {
+  EXPECT_TRUE(DoubleByteTextActive());
+  g_japanese = false;
+  EXPECT_FALSE(DoubleByteTextActive());
+  SetDoubleByteTextProvider(nullptr);
+  EXPECT_FALSE(DoubleByteTextActive());
+}
+
+TEST_F(TextCodecTest, LeadTrailAndLeadOnlyRules) {
+  for (int b = 0; b < 256; ++b) {
+    const bool lead = (b >= 0x81 && b <= 0xA0) || (b >= 0xE0 && b <= 0xEB);
+    EXPECT_EQ(IsLeadTrailPair(uint8_t(b), 0x40), lead) << b;
+    EXPECT_FALSE(IsLeadTrailPair(uint8_t(b), 0x3E)) << b;
+    EXPECT_EQ(IsLeadOnlyByte(uint8_t(b)), lead || b == 0x80) << b;
+    EXPECT_EQ(IsHalfWidthKatakana(uint8_t(b)), b >= 0xA1 && b <= 0xDF) << b;
+  }
+  const DecodedChar pair = DecodeCharAt("\x82\xA0", 2, true);
+  EXPECT_EQ(pair.code, 0x82A0);
+  EXPECT_EQ(pair.bytes, 2);
+  const DecodedChar cut = DecodeCharAt("\x82\xA0", 1, true);
+  EXPECT_EQ(cut.code, 0x82);
+  EXPECT_EQ(cut.bytes, 1);
+  EXPECT_TRUE(DecodeCharAt("\xB1", 1, true).katakana);
+  EXPECT_FALSE(DecodeCharAt("\xB1", 1, false).katakana);
+}
+
+TEST_F(TextCodecTest, KeyToBytesFollowsCodePage932) {
+  for (char16_t key : {u'\u3042', u'\u65E5', u'\uFF71', u'A', u'\u00A5'}) {
+    const std::string expected = Iconv932(key);
+    char buf[4] = {};
+    ASSERT_EQ(KeyToBytes(key, buf, 4), int(expected.size())) << int(key);
+    EXPECT_EQ(std::string(buf, expected.size()), expected) << int(key);
+    EXPECT_EQ(IsDoubleByteKey(key), key >= 256 && expected.size() > 1) << int(key);
+  }
+  EXPECT_TRUE(IsDoubleByteKey(0x3042));
+  EXPECT_FALSE(IsDoubleByteKey(0xFF71)) << "half-width katakana are one byte";
+}
+
+TEST_F(TextCodecTest, KeyToBytesEdges) {
+  char buf[4] = {};
+  EXPECT_EQ(KeyToBytes(0x3042, buf, 0), 0);
+  EXPECT_EQ(KeyToBytes(0x3042, buf, 1), 0) << "a two-byte form does not fit one byte";
+  EXPECT_EQ(KeyToBytes(0x00E9, buf, 4), 1) << "no code page form: the default character";
+  EXPECT_EQ(buf[0], '?');
+  EXPECT_EQ(KeyToBytes(0xD800, buf, 4), 1) << "a lone surrogate";
+  EXPECT_EQ(buf[0], '?');
+  g_japanese = false;
+  EXPECT_EQ(KeyToBytes(0x3042, buf, 4), 1) << "single-byte languages type the low byte";
+  EXPECT_EQ(uint8_t(buf[0]), 0x42);
+  EXPECT_EQ(KeyToBytes(0xE9, buf, 1), 1);
+  EXPECT_EQ(uint8_t(buf[0]), 0xE9);
+  EXPECT_FALSE(IsDoubleByteKey(0x3042));
+  EXPECT_EQ(KeyToBytes('a', nullptr, 4), 0);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "tests/support/container_writer.h"
+
+#include <algorithm>
+
+namespace ostrel::testing {
+
+void PutU16(std::string& out, uint16_t value) {
+  out.push_back(char(value & 0xFF));
+  out.push_back(char(value >> 8));
+}
+
+void PutU32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
+}
+
+void PokeU32(std::string& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+ContainerWriter& ContainerWriter::Add(const std::string& fileName, const std::string& data) {
+  size_t dot = fileName.find('.');
+  Entry entry;
+  entry.name = fileName.substr(0, dot);
+  entry.extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+  entry.data = data;
+  entries_.push_back(entry);
+  return *this;
+}
+
+ContainerWriter& ContainerWriter::SetUsed(int32_t used) {
+  used_ = used;
+  return *this;
+}
+
+ContainerWriter& ContainerWriter::SetCapacity(int32_t capacity) {
+  capacity_ = capacity;
+  return *this;
+}
+
+std::string ContainerWriter::Bytes() const {
+  const int32_t count = int32_t(entries_.size());
+  const int32_t capacity = capacity_.value_or(count);
+  std::string out;
+  PutU32(out, uint32_t(used_.value_or(count)));
+  PutU32(out, uint32_t(capacity));
+  const int32_t stored = std::max(capacity, count);
+  uint32_t dataOffset = uint32_t(8 + 24 * std::max(stored, 0));
+  for (int32_t i = 0; i < stored; ++i) {
+    std::string field(24, '\0');
+    if (i < count) {
+      const Entry& e = entries_[size_t(i)];
+      std::copy_n(e.name.begin(), std::min<size_t>(e.name.size(), 9), field.begin());
+      std::copy_n(e.extension.begin(), std::min<size_t>(e.extension.size(), 4), field.begin() + 9);
+      PokeU32(field, 16, dataOffset);
+      PokeU32(field, 20, uint32_t(e.data.size()));
+      dataOffset += uint32_t(e.data.size());
+    }
+    out += field;
+  }
+  for (const Entry& e : entries_) out += e.data;
+  return out;
+}
+
+}  // namespace ostrel::testing

@@ -1,0 +1,38 @@
+// Writes map container files for tests: the directory counts, the 24-byte
+// directory entries and the subfile data behind them, little-endian.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel::testing {
+
+class ContainerWriter {
+ public:
+  // "lay_info.ini": the part before the first '.' goes to the name field,
+  // the rest to the extension field (both written as given, cut to 9 and 4
+  // bytes without adding a terminator when they fill the field).
+  ContainerWriter& Add(const std::string& fileName, const std::string& data);
+  // Overrides of the stored counts (defaults: both the number of entries).
+  ContainerWriter& SetUsed(int32_t used);
+  ContainerWriter& SetCapacity(int32_t capacity);
+
+  std::string Bytes() const;
+  // Offset of entry index's 24 bytes within Bytes().
+  static size_t EntryOffset(int index) { return 8 + 24 * size_t(index); }
+
+ private:
+  struct Entry {
+    std::string name, extension, data;
+  };
+  std::vector<Entry> entries_;
+  std::optional<int32_t> used_, capacity_;
+};
+
+// Little-endian helpers of the fixture writers.
+void PutU16(std::string& out, uint16_t value);
+void PutU32(std::string& out, uint32_t value);
+void PokeU32(std::string& bytes, size_t offset, uint32_t value);
+
+}  // namespace ostrel::testing
