@@ -1,6 +1,6 @@
 #include "platform/storage/code_page.h"
 
-#include <iconv.h>
+#include "platform/win/code_page.h"
 
 namespace ostrel::storage {
 namespace {
@@ -15,22 +15,9 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
-// One whole conversion through iconv; empty on any byte it cannot convert.
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view text) {
   if (IsAscii(text)) return std::string(text);
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string in(text);
-  std::string out(in.size() * 4 + 4, '\0');
-  char* inPtr = in.data();
-  size_t inLeft = in.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  if (result == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  return out;
+  return win::ConvertCharset(to, from, text);
 }
 
 }  // namespace

@@ -52,6 +52,14 @@ std::optional<std::string> Convert(const char* to, const char* from, const char*
   return output;
 }
 
+}  // namespace
+
+std::optional<std::string> ConvertCharset(const char* to, const char* from, std::string_view bytes) {
+  return Convert(to, from, bytes.data(), bytes.size());
+}
+
+namespace {
+
 bool IsValidCall(uint32_t codePage, const void* text, int length, const void* out, int capacity) {
   return IconvName(codePage) && text && length != 0 && length >= -1 && capacity >= 0 && (capacity == 0 || out);
 }
