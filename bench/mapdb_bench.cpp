@@ -14,8 +14,8 @@
 #include "mapdb/map_containers.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
-#include "tests/support/container_writer.cpp"
-#include "tests/support/db_writer.cpp"
+#include "tests/support/container_writer.h"
+#include "tests/support/db_writer.h"
 #include "tests/mapdb/db_fixture.h"
 
 namespace {
@@ -37,6 +37,9 @@ bool MountFixture() {
   storage::SetDeviceRoot(root);
   ResetSettingsToFactory();
   mounted = OpenMapContainers() && DbOpen("shop", "o") == kDbOk;
+  // The open container keeps its data; the folder is not needed any more.
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
   return mounted;
 }
 

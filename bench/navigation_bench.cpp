@@ -1,9 +1,16 @@
 // The fix pipeline per fix and the great-circle computation.
+// Waypoint name lookups and the name index rebuild in a full store.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "frame/settings_store.h"
 #include "navigation/fix_pipeline.h"
 #include "navigation/nav_math.h"
+#include "navigation/waypoint_name_index.h"
+#include "navigation/waypoint_store.h"
 
 namespace {
 
@@ -37,6 +44,55 @@ void BM_GreatCircle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GreatCircle);
+
+// A store of 1008 waypoints: 1000 user waypoints of distinct names in the
+// index and the eight engine slots in use.
+std::string WaypointName(int i) {
+  char name[9];
+  std::snprintf(name, sizeof name, "%c%06d", 'A' + i % 26, i);
+  return name;
+}
+
+void FillWaypointStore() {
+  ostrel::WaypointStore::Validate(2);
+  for (int i = 0; i < ostrel::kWaypointSlots; ++i) {
+    ostrel::WaypointRecord record{};
+    const std::string name = WaypointName(i);
+    std::memcpy(record.name, name.data(), name.size());
+    ostrel::WaypointStore::Put(record, i);
+  }
+  ostrel::WaypointNameIndex::Rebuild();
+}
+
+// The last name in slot order: the linear search of the store goes through
+// nearly every slot.
+void BM_WaypointFindByNameInFullStore(benchmark::State& state) {
+  FillWaypointStore();
+  const std::string key = WaypointName(ostrel::kUserWaypointSlots - 1);
+  int found = -1;
+  for (auto _ : state) {
+    ostrel::WaypointStore::FindByName(key.c_str(), found);
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_WaypointFindByNameInFullStore);
+
+void BM_WaypointNameIndexPrefixInFullStore(benchmark::State& state) {
+  FillWaypointStore();
+  const std::string key = WaypointName(506);
+  int p = -1;
+  for (auto _ : state) {
+    ostrel::WaypointNameIndex::FindByPrefix(key.c_str(), p, 7);
+    benchmark::DoNotOptimize(p);
+  }
+}
+BENCHMARK(BM_WaypointNameIndexPrefixInFullStore);
+
+void BM_WaypointNameIndexRebuildFullStore(benchmark::State& state) {
+  FillWaypointStore();
+  for (auto _ : state) ostrel::WaypointNameIndex::Rebuild();
+}
+BENCHMARK(BM_WaypointNameIndexRebuildFullStore);
 
 }  // namespace
 

@@ -97,7 +97,7 @@ inline constexpr SettingField kSettingFields[] = {
     {"BatteryAlarmState", 124, 4, SettingType::kI32, Int(0)},
     {"PcLinkPortSettings", 128, 12, SettingType::kBytes, Hex("00 00 00 00 00 00 00 00 01 01 00 00")},
     {kReserved, 140, 24, SettingType::kBytes, Hex("00 00 00 00 43 4F 4D 31 3A 00 00 00 80 25 00 00 00 00 08 00 B6 7E B2 3D")},
-    {"CompassRoseScale", 164, 4, SettingType::kI32, Int(2)},
+    {"RoadViewScale", 164, 4, SettingType::kI32, Int(2)},
     {kReserved, 168, 8, SettingType::kBytes, Hex("02 00 00 00 01 00 00 00")},
     {"BacktrackActive", 176, 1, SettingType::kU8, Int(0)},
     {kReserved, 177, 1, SettingType::kBytes, Zero()},
@@ -156,9 +156,9 @@ inline constexpr SettingField kSettingFields[] = {
     {kReserved, 864, 8, SettingType::kBytes, Hex("00 00 C0 41 00 00 00 00")},
     {"PositionPageFields", 872, 8, SettingType::kI32Array, Ints({3,2})},
     {"MapPageFields", 880, 8, SettingType::kI32Array, Ints({3,2})},
-    {"RoadPageFields", 888, 16, SettingType::kI32Array, Ints({0,3,1,2})},
+    {"CompassCardPageFields", 888, 16, SettingType::kI32Array, Ints({0,3,1,2})},
     {"LargeDataPageFields", 904, 16, SettingType::kI32Array, Ints({0,3,2,1})},
-    {"CompassPageFields", 920, 16, SettingType::kI32Array, Ints({0,3,1,2})},
+    {"RoadViewPageFields", 920, 16, SettingType::kI32Array, Ints({0,3,1,2})},
     {"RosePageFields", 936, 24, SettingType::kI32Array, Ints({2,5,3,1,9,0})},
     {"SpeedometerPageFields", 960, 16, SettingType::kI32Array, Ints({3,8,1,7})},
     {kReserved, 976, 24, SettingType::kBytes, Hex("40 06 00 00 00 00 00 00 0A D7 23 3D 0A D7 23 3D 64 00 64 00 00 00 01 00")},
@@ -337,7 +337,7 @@ inline constexpr Setting<int32_t> UnitsReserved1 = Named<int32_t>("UnitsReserved
 inline constexpr Setting<int32_t> UnitsReserved2 = Named<int32_t>("UnitsReserved2");
 inline constexpr Setting<int32_t> BatteryAlarmState = Named<int32_t>("BatteryAlarmState");
 inline constexpr Setting<std::array<uint8_t, 12>> PcLinkPortSettings = Named<std::array<uint8_t, 12>>("PcLinkPortSettings");
-inline constexpr Setting<int32_t> CompassRoseScale = Named<int32_t>("CompassRoseScale");
+inline constexpr Setting<int32_t> RoadViewScale = Named<int32_t>("RoadViewScale");
 inline constexpr Setting<uint8_t> BacktrackActive = Named<uint8_t>("BacktrackActive");
 inline constexpr Setting<int16_t> BacktrackLeg = Named<int16_t>("BacktrackLeg");
 inline constexpr Setting<int32_t> SavedTrackMode = Named<int32_t>("SavedTrackMode");
@@ -387,9 +387,9 @@ inline constexpr Setting<int32_t> ShowTopoLines = Named<int32_t>("ShowTopoLines"
 inline constexpr Setting<std::array<uint8_t, 512>> MapCategoryDisplayFlags = Named<std::array<uint8_t, 512>>("MapCategoryDisplayFlags");
 inline constexpr Setting<std::array<int32_t, 2>> PositionPageFields = Named<std::array<int32_t, 2>>("PositionPageFields");
 inline constexpr Setting<std::array<int32_t, 2>> MapPageFields = Named<std::array<int32_t, 2>>("MapPageFields");
-inline constexpr Setting<std::array<int32_t, 4>> RoadPageFields = Named<std::array<int32_t, 4>>("RoadPageFields");
+inline constexpr Setting<std::array<int32_t, 4>> CompassCardPageFields = Named<std::array<int32_t, 4>>("CompassCardPageFields");
 inline constexpr Setting<std::array<int32_t, 4>> LargeDataPageFields = Named<std::array<int32_t, 4>>("LargeDataPageFields");
-inline constexpr Setting<std::array<int32_t, 4>> CompassPageFields = Named<std::array<int32_t, 4>>("CompassPageFields");
+inline constexpr Setting<std::array<int32_t, 4>> RoadViewPageFields = Named<std::array<int32_t, 4>>("RoadViewPageFields");
 inline constexpr Setting<std::array<int32_t, 6>> RosePageFields = Named<std::array<int32_t, 6>>("RosePageFields");
 inline constexpr Setting<std::array<int32_t, 4>> SpeedometerPageFields = Named<std::array<int32_t, 4>>("SpeedometerPageFields");
 inline constexpr Setting<int32_t> MapDataStripShown = Named<int32_t>("MapDataStripShown");

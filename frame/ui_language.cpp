@@ -1,40 +1,51 @@
 #include "frame/ui_language.h"
 
+#include <array>
 #include <atomic>
 
+#include "frame/font_roles.h"
 #include "frame/settings_store.h"
+#include "frame/ui_messages.h"
+#include "frame/ui_messages_table.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int32_t kLanguageEnglish = 0;
-constexpr int32_t kLanguageCustom = 10;
+std::atomic<int16_t> currentLanguage{kLanguageEnglish};
 
-std::atomic<int16_t> currentLanguage{0};
+bool IsKnownLanguage(int32_t language) { return language >= 0 && language <= kLanguageCustom; }
 
 }  // namespace
 
-void LoadCustomStringsFile() {}
-
-void LoadCustomFonts() {
-  if (!HasCustomStrings()) return;
-}
-
-bool HasCustomStrings() { return false; }
-
 void ApplyLanguageSetting() {
   int32_t language = ReadSetting(setting::UiLanguage);
-  bool known = language >= 1 && language <= kLanguageCustom;
-  currentLanguage.store(static_cast<int16_t>(known ? language : kLanguageEnglish));
+  SetCurrentLanguage(IsKnownLanguage(language) ? language : kLanguageEnglish);
 }
 
 int16_t CurrentLanguage() { return currentLanguage.load(); }
 
-void LoadUiMessages() {
-  if (ReadSetting(setting::UiLanguage) == kLanguageCustom && !HasCustomStrings())
-    WriteSetting(setting::UiLanguage, kLanguageEnglish);
+void SetCurrentLanguage(int language) {
+  currentLanguage.store(static_cast<int16_t>(IsKnownLanguage(language) ? language : kLanguageEnglish));
 }
 
-void ApplyLanguageFonts() {}
+void LoadUiMessages() {
+  int32_t language = ReadSetting(setting::UiLanguage);
+  if (language == kLanguageCustom && !HasCustomStrings()) {
+    language = kLanguageEnglish;
+    WriteSetting(setting::UiLanguage, language);
+    SetCurrentLanguage(language);
+  }
+  std::array<const char*, kUiMessageCount> texts{};
+  const CustomStrings* custom = language == kLanguageCustom ? GetCustomStrings() : nullptr;
+  const int column = language >= 0 && language < kBuiltInLanguageCount ? language : kLanguageEnglish;
+  for (int n = 0; n < kUiMessageCount; ++n) texts[n] = custom ? custom->Text(n) : LanguageTable()[n].texts[column];
+  FillUiMessages(texts);
+}
+
+void ApplyLanguageFonts() {
+  int32_t language = ReadSetting(setting::UiLanguage);
+  SelectLanguageFonts(IsKnownLanguage(language) ? language : kLanguageEnglish);
+  SetMapLabelFonts();
+}
 
 }  // namespace ostrel

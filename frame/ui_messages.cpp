@@ -1,32 +1,51 @@
 #include "frame/ui_messages.h"
 
-#include <algorithm>
-#include <iterator>
+#include <array>
+#include <atomic>
+
+#include "frame/message_format.h"
+#include "frame/ui_messages_table.h"
 
 namespace ostrel {
 namespace {
 
-struct UiText {
-  int number;
-  const char* text;
+using MessageArray = std::array<std::atomic<const char*>, kUiMessageCount>;
+
+struct MessageTable {
+  MessageArray entries;
+  MessageTable() {
+    for (int n = 0; n < kUiMessageCount; ++n) entries[n].store(EnglishUiMessage(n), std::memory_order_relaxed);
+  }
 };
 
-// Sorted by number.
-constexpr UiText kEnglishTexts[] = {
-    {kMsgTextError, "Error"},
-    {kMsgTextEnterUserGrid, " ENTER USER GRID"},
-    {kMsgTextShutdown, "SHUTDOWN"},
-    {kMsgTextExtremeLowPower, "EXTREME LOW POWER! SHUTTING DOWN"},
-    {kMsgTextBasemapNotFound, "Basemap not found"},
-    {kMsgTextBasemapCorrupted, "Basemap corrupted"},
-};
+MessageArray& Messages() {
+  static MessageTable table;
+  return table.entries;
+}
+
+bool InRange(int number) { return number >= 0 && number < kUiMessageCount; }
 
 }  // namespace
 
 const char* GetUiMessage(int number) {
-  auto it = std::lower_bound(std::begin(kEnglishTexts), std::end(kEnglishTexts), number,
-                             [](const UiText& t, int n) { return t.number < n; });
-  return it != std::end(kEnglishTexts) && it->number == number ? it->text : "";
+  return InRange(number) ? Messages()[number].load(std::memory_order_acquire) : "";
+}
+
+const char* EnglishUiMessage(int number) { return InRange(number) ? LanguageTable()[number].texts[0] : ""; }
+
+int FillUiMessages(std::span<const char* const> texts) {
+  MessageArray& messages = Messages();
+  int refused = 0;
+  for (int n = 0; n < kUiMessageCount; ++n) {
+    const char* english = EnglishUiMessage(n);
+    const char* text = static_cast<size_t>(n) < texts.size() ? texts[n] : nullptr;
+    if (text != nullptr && !SameConversions(text, english)) {
+      ++refused;
+      text = nullptr;
+    }
+    messages[n].store(text ? text : english, std::memory_order_release);
+  }
+  return refused;
 }
 
 }  // namespace ostrel

@@ -1,7 +1,9 @@
-// The program's texts by message number (0 to 1153), in the current
-// language. So far only the English texts of the numbers the frame shows
-// itself are here; every other number gives the empty text.
+// UiMessages: the program's texts by message number (0 to 1153) in the
+// current language, filled by LoadUiMessages (ui_language.h). Until the first
+// fill every entry is the English text. Entries may be read from any thread;
+// a text stays valid for the life of the program.
 #pragma once
+#include <span>
 
 namespace ostrel {
 
@@ -10,13 +12,22 @@ constexpr int kUiMessageCount = 1154;
 // Message numbers the frame uses.
 constexpr int kMsgTextError = 10;
 constexpr int kMsgTextEnterUserGrid = 74;
+constexpr int kMsgTextLanguage = 253;
 constexpr int kMsgTextShutdown = 656;
 constexpr int kMsgTextExtremeLowPower = 657;
 constexpr int kMsgTextBasemapNotFound = 970;
 constexpr int kMsgTextBasemapCorrupted = 971;
 
-// The text of a message number; "" for a number without a text or outside
-// 0..1153. Never null.
+// The text of a message number; "" for a number outside 0..1153. Never null.
 const char* GetUiMessage(int number);
+
+// The built-in English text of a message number ("" outside 0..1153).
+const char* EnglishUiMessage(int number);
+
+// Sets every entry N to texts[N] when that text takes the same printf
+// arguments as the English text of N (see message_format.h), else to the
+// English text; a null text or a missing entry also gives the English text.
+// Returns how many entries fell back to English although a text was given.
+int FillUiMessages(std::span<const char* const> texts);
 
 }  // namespace ostrel

@@ -1,0 +1,69 @@
+// One serial port of the device, opened by its device name ("COM1:",
+// "GPS2:"), which the registry maps to a host device. Opening sets the
+// program's fixed line (8 data bits, no parity, one stop bit; the baud rate
+// stays what the line had) and time-outs: writes 10 ms a byte plus 1000 ms,
+// reads interval 1 ms, 30 ms a byte plus 1000 ms.
+//
+// Calls answer like the device driver's: true/non-zero for success.
+// Destroying a port does not close it: its user closes it (the reader thread
+// at its end, or the receiver link).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/serial/serial_device.h"
+
+namespace ostrel {
+
+class SerialPort {
+ public:
+  SerialPort() = default;
+  virtual ~SerialPort() = default;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  // Does nothing when already open; otherwise the port stays closed when the
+  // name has no host device or any step of the set-up fails.
+  void Open(const std::string& portName);
+  bool IsOpen() const { return device_.IsOpen(); }
+  // The close result, or -1 when the port was already closed.
+  int Close();
+
+  bool SetTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant);
+  // Sets the read total constant; the old value is kept when refused.
+  bool SetReadTimeout(uint32_t ms);
+  // The old rate is kept when the line refuses the new one.
+  bool SetBaud(uint32_t baud);
+  uint32_t GetBaud() const { return line_.baud; }
+  bool Write(const void* buffer, uint32_t n, uint32_t& written);
+  // Reads with the read total constant set to timeoutMs first.
+  bool Read(void* buffer, uint32_t n, uint32_t& got, uint32_t timeoutMs);
+  bool Purge(uint32_t flags);
+  bool SetEventMask(uint32_t mask);
+  // Waits for an event of the mask; a finite time-out keeps a waiter that
+  // missed a wake-up from sleeping for ever.
+  bool WaitEvent(uint32_t& events, uint32_t timeoutMs);
+  // Bytes queued for reading (the error word is always 0 here).
+  bool ClearError(uint32_t& errors, uint32_t& inQueue);
+  bool IsCarrierOn() const;
+
+  bool IsUsbFunction() const { return usbFunction_ != 0; }
+  void SetUsbFunction(bool flag) { usbFunction_ = flag ? 1 : 0; }
+  const std::string& GetName() const { return name_; }
+
+ private:
+  bool SetUp();
+
+  serial::SerialDevice device_;
+  serial::LineSettings line_;
+  serial::Timeouts timeouts_;
+  uint32_t usbFunction_ = 0;
+  std::string name_;
+};
+
+// Read time-outs every port starts with.
+inline constexpr uint32_t kPortReadInterval = 1;
+inline constexpr uint32_t kPortReadMultiplier = 30;
+inline constexpr uint32_t kPortReadConstant = 1000;
+
+}  // namespace ostrel
