@@ -41,7 +41,9 @@ class ReceiverMessageListener {
   virtual uint8_t OnPrt(ReceiverMessageRouter& router, const ReceiverFrame& frame) { return Ignore(router, frame); }
   virtual uint8_t OnObi(ReceiverMessageRouter& router, const ReceiverFrame& frame) { return Ignore(router, frame); }
   virtual uint8_t OnA2d(ReceiverMessageRouter& router, const ReceiverFrame& frame) { return Ignore(router, frame); }
-  virtual uint8_t OnAnyFrame(ReceiverMessageRouter& router, const ReceiverFrame& frame) { return Ignore(router, frame); }
+  virtual uint8_t OnAnyFrame(ReceiverMessageRouter& router, const ReceiverFrame& frame) {
+    return Ignore(router, frame);
+  }
   virtual uint8_t OnIdle(ReceiverMessageRouter& router, const ReceiverFrame& frame) { return Ignore(router, frame); }
   virtual ~ReceiverMessageListener() = default;
 

@@ -44,7 +44,7 @@ enum ReceiverMessageType : int {
   kReceiverIdle = 27,
 };
 
-inline constexpr int kReceiverTableRows = 27;    // types 0..26
+inline constexpr int kReceiverTableRows = 27;     // types 0..26
 inline constexpr int kReceiverHandlerTypes = 27;  // types 1..27
 inline constexpr int kReceiverTextLength = -2;
 

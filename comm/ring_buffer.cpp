@@ -5,7 +5,8 @@
 namespace ostrel {
 
 // A ring needs two bytes at least to hold one unread byte.
-RingBuffer::RingBuffer(size_t size) : storage_(new uint8_t[std::max<size_t>(size, 2)]()), size_(std::max<size_t>(size, 2)) {}
+RingBuffer::RingBuffer(size_t size)
+    : storage_(new uint8_t[std::max<size_t>(size, 2)]()), size_(std::max<size_t>(size, 2)) {}
 
 void RingBuffer::Put(uint8_t byte) {
   CriticalSectionGuard guard(lock_);

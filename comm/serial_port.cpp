@@ -65,9 +65,7 @@ bool SerialPort::SetBaud(uint32_t baud) {
   return false;
 }
 
-bool SerialPort::Write(const void* buffer, uint32_t n, uint32_t& written) {
-  return device_.Write(buffer, n, written);
-}
+bool SerialPort::Write(const void* buffer, uint32_t n, uint32_t& written) { return device_.Write(buffer, n, written); }
 
 bool SerialPort::Read(void* buffer, uint32_t n, uint32_t& got, uint32_t timeoutMs) {
   got = 0;

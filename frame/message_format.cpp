@@ -56,8 +56,9 @@ bool ParseSpec(std::string_view text, size_t& pos, ConversionSpec& spec) {
   // argument types; "%lf" is a double like "%f".
   if (spec.conversion == 'c' || spec.conversion == 's') {
     if (spec.longs != 0) return false;
-  } else if (Has(kFloatConversions, spec.conversion) && spec.longs != 0 && spec.longs != 1) {
-    return false;
+  } else if (Has(kFloatConversions, spec.conversion)) {
+    if (spec.longs != 0 && spec.longs != 1) return false;
+    spec.longs = 0;
   }
   spec.text = text.substr(start, pos - start);
   return true;

@@ -20,7 +20,7 @@ namespace ostrel {
 struct ConversionSpec {
   std::string_view text;  // the specification as written, "%" to conversion
   char conversion = 0;    // 'd', 's', 'f', ...
-  int longs = 0;          // 0; 1 for "l"; 2 for "ll"; -1 for "h"
+  int longs = 0;          // 0; 1 for "l"; 2 for "ll"; -1 for "h" (0 for "%lf", a double)
   int stars = 0;          // '*' of width and precision: int arguments taken first
 };
 

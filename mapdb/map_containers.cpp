@@ -13,6 +13,7 @@
 #include "frame/storage_paths.h"
 #include "mapdb/container_files.h"
 #include "mapdb/container_subfiles.h"
+#include "mapdb/icon_set.h"
 #include "mapdb/map_file_lists.h"
 
 namespace ostrel {
@@ -111,9 +112,8 @@ bool IsPlainMapFileName(std::string_view name, std::initializer_list<std::string
 }
 
 bool CheckContainerIconSet(int kind, std::string_view name) {
-  // Icon sets are only looked up in the directory so far; loading them
-  // belongs to the icon-set reader.
-  return ContainerHasSubfile(kind == kBaseContainer ? kBaseContainer : kDetailContainer, name);
+  int container = kind == kBaseContainer ? kBaseContainer : kDetailContainer;
+  return ContainerHasSubfile(container, name) && LoadIconSet(container, name);
 }
 
 bool OpenBaseMapContainer() {

@@ -28,7 +28,7 @@ void GuiButton::Enable(bool enabled) {
 int GuiButton::Message(const GuiMessage& message) {
   switch (message.type) {
     case kMsgKeyDown:
-      if (message.parameter == kKeyEnter && IsEnabled()) {
+      if (message.parameter == kKeyEnter && IsEnabled() && !IsTypedCharacter(message)) {
         Clicked();
         return 0;
       }

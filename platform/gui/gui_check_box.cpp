@@ -40,7 +40,7 @@ void GuiCheckBox::Toggle() { SetChecked(!checked_, true); }
 int GuiCheckBox::Message(const GuiMessage& message) {
   switch (message.type) {
     case kMsgKeyDown:
-      if (message.parameter == kKeyEnter) {
+      if (message.parameter == kKeyEnter && !IsTypedCharacter(message)) {
         Toggle();
         return 0;
       }

@@ -82,6 +82,10 @@ constexpr int kKeyBackspace = 306;
 constexpr uintptr_t kModifierShift = 0x3;
 constexpr uintptr_t kModifierAny = 0x7;  // Shift, Ctrl, Alt
 constexpr uintptr_t kShiftStateDown = 3;
+// Set in the payload word of the key messages of a typed character: such a
+// key is only ever typed, never taken for a function, navigation or device
+// key of the same number.
+constexpr uintptr_t kKeyCharacterMark = 0x100;
 
 // Standard widget ids. The clicked signal of 1000 and 1002..1008 (not 1004)
 // closes the window holding the button with that id as its modal result.

@@ -154,7 +154,7 @@ int GuiList::Message(const GuiMessage& message) {
       return 0;
     }
     case kMsgKeyDown:
-      if (message.parameter == kKeyUp || message.parameter == kKeyDown) {
+      if ((message.parameter == kKeyUp || message.parameter == kKeyDown) && !IsTypedCharacter(message)) {
         if (message.parameter == kKeyUp) {
           SelectPrevious();
         } else {

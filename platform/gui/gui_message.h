@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_types.h"
 
 namespace ostrel::gui {
@@ -32,6 +33,12 @@ struct GuiMessage {
   void* Pointer() const { return reinterpret_cast<void*>(word); }
   void SetPointer(const void* p) { word = reinterpret_cast<uintptr_t>(p); }
 };
+
+// A key message that carries a typed character (kKeyCharacterMark): its
+// parameter is text to type, whatever function key has the same number.
+inline bool IsTypedCharacter(const GuiMessage& message) {
+  return (message.type == kMsgKeyDown || message.type == kMsgKeyUp) && (message.word & kKeyCharacterMark) != 0;
+}
 
 // Anything that can receive kit messages: every widget, and owner objects to
 // which a screen forwards its input.

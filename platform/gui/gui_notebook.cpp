@@ -92,6 +92,7 @@ void GuiNotebook::ShowPage(int page) {
 int GuiNotebook::Message(const GuiMessage& message) {
   switch (message.type) {
     case kMsgKeyDown:
+      if (IsTypedCharacter(message)) return GuiWindow::Message(message);
       if (message.parameter == kKeyLeft && current_ > 0) {
         ShowPage(current_ - 1);
         return 0;

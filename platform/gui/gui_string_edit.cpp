@@ -350,6 +350,14 @@ int GuiStringEdit::Message(const GuiMessage& message) {
 
 int GuiStringEdit::KeyDown(const GuiMessage& message) {
   const int key = message.parameter;
+  if (IsTypedCharacter(message)) {
+    // Only ever typed: never an editing, navigation or device key.
+    if (IsEditable() && IsTypingKey(key) && HandleKey(key)) {
+      Redraw();
+      return 0;
+    }
+    return GuiWidget::Message(message);
+  }
   if ((message.word & kModifierShift) && (key == kKeyLeft || key == kKeyRight)) {
     ExtendSelection(key);
     Redraw();

@@ -121,7 +121,7 @@ int GuiWindow::Message(const GuiMessage& message) {
     }
     case kMsgKeyDown: {
       const int key = message.parameter;
-      if ((key == kKeyUp || key == kKeyDown) && MoveFocus(key)) return 0;
+      if ((key == kKeyUp || key == kKeyDown) && !IsTypedCharacter(message) && MoveFocus(key)) return 0;
       return GuiWidget::Message(message);
     }
     case kMsgVScroll:

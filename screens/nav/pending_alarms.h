@@ -1,7 +1,7 @@
-// The alarm display of the periodic step. So far there is no list of
-// pending alarms and no alarm window to open: the call only announces the
-// alarm display to the alarm windows (program message 16417, parameter
-// 20000).
+// The alarm display of the periodic step: announces the alarm display to
+// the alarms screen (program message 16417, parameter 20000), and while no
+// alarm pop-up is open shows the oldest pending alarm, unless that alarm has
+// ended meanwhile. Either way the pending copy is taken off the list.
 #pragma once
 #include <cstdint>
 

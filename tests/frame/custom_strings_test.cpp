@@ -153,7 +153,9 @@ TEST_F(CustomStringsTest, DamagedFilesNeverCrash) {
     std::string damaged = good;
     for (int flips = 0; flips < 8; ++flips) damaged[random() % damaged.size()] = static_cast<char>(random());
     auto strings = ParseCustomStrings(damaged);
-    if (strings) EXPECT_LE(std::string(strings->Text(0)).size(), strings->buffer.size());
+    if (strings) {
+      EXPECT_LE(std::string(strings->Text(0)).size(), strings->buffer.size());
+    }
   }
 }
 

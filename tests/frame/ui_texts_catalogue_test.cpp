@@ -68,6 +68,15 @@ std::optional<std::string> ToUtf8(const std::string& bytes, const char* charset)
   return out;
 }
 
+size_t LeadingBlanks(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? text.size() : first;
+}
+size_t TrailingBlanks(const std::string& text) {
+  size_t last = text.find_last_not_of(' ');
+  return last == std::string::npos ? text.size() : text.size() - 1 - last;
+}
+
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -90,7 +99,8 @@ TEST(UiTextsTest, EnglishFileHoldsEveryNumber) {
 }
 
 // Every translation that exists keeps the English placeholders exactly, in
-// the same order, and the same "$" and "\n" line breaks.
+// the same order, the same "$" and "\n" line breaks and the same leading
+// and trailing blanks (they align texts on screen).
 TEST(UiTextsTest, TranslationsKeepThePlaceholdersAndLineBreaks) {
   const std::vector<std::string> english = ReadSource(0);
   for (int language = 1; language < kBuiltInLanguageCount; ++language) {
@@ -104,6 +114,8 @@ TEST(UiTextsTest, TranslationsKeepThePlaceholdersAndLineBreaks) {
       EXPECT_TRUE(okText && okEnglish) << "message " << n << ": " << texts[n];
       EXPECT_EQ(Count(texts[n], "$"), Count(english[n], "$")) << "message " << n << ": " << texts[n];
       EXPECT_EQ(Count(texts[n], "\\n"), Count(english[n], "\\n")) << "message " << n << ": " << texts[n];
+      EXPECT_EQ(LeadingBlanks(texts[n]), LeadingBlanks(english[n])) << "message " << n << ": " << texts[n];
+      EXPECT_EQ(TrailingBlanks(texts[n]), TrailingBlanks(english[n])) << "message " << n << ": " << texts[n];
     }
   }
 }

@@ -76,6 +76,7 @@ TEST(FormatTextTest, NeverWritesPastTheBuffer) {
   EXPECT_EQ(FormatText(buffer, 10, "WITHIN %s OF %d", {longText.c_str(), 5}), 9);
   EXPECT_STREQ(buffer, "WITHIN xx");
   for (size_t i = 10; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], '#') << i;
+  std::memset(buffer, '#', sizeof buffer);
   EXPECT_EQ(FormatText(buffer, 1, "abc", {}), 0);
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(buffer[1], '#');

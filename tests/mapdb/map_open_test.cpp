@@ -4,18 +4,20 @@
 #include "mapdb/map_containers.h"
 #include "mapdb/map_file_lists.h"
 #include "tests/mapdb/container_fixture.h"
+#include "tests/support/icon_set_writer.h"
 
 namespace ostrel {
 namespace {
 
 using ostrel::testing::ContainerWriter;
+using ostrel::testing::IconSetWriter;
 
 std::string BaseWithMeta() {
-  return ContainerWriter().Add("meta.cfg", "m").Add("bbmp4bit.ics", "i").Bytes();
+  return ContainerWriter().Add("meta.cfg", "m").Add("bbmp4bit.ics", IconSetWriter().Bytes()).Bytes();
 }
 std::string PlainBase() { return ContainerWriter().Add("lay_info.ini", "l").Bytes(); }
 std::string Detail() {
-  return ContainerWriter().Add("add_maps.cfg", "a").Add("bmp4bit.ics", "i").Bytes();
+  return ContainerWriter().Add("add_maps.cfg", "a").Add("bmp4bit.ics", IconSetWriter().Bytes()).Bytes();
 }
 
 class MapOpenTest : public ContainerFixture {

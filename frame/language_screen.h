@@ -1,0 +1,49 @@
+// The language selection screen: a list of the built-in languages (and the
+// strings-file language when its texts are loaded) under the caption
+// "Language". ENTER takes the selected language: it is written to UiLanguage
+// and CurrentLanguage, LanguageChosen is set, the texts and fonts are loaded
+// for it and the map redraws; then the screen closes.
+//
+// At the first start the user must choose: other keys are swallowed, and
+// after ENTER the next start-up screen (see SetFirstStartSuccessor) opens.
+// Otherwise ESC closes the screen unchanged, and after ENTER the window on
+// top gets kMsgSettingChanged so that it redraws in the new language.
+#pragma once
+#include <cstdint>
+
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_vertical_list.h"
+#include "ui/titled_list_screen.h"
+
+namespace ostrel {
+
+// Program message: a setting that changes what screens show was changed.
+constexpr uint16_t kMsgSettingChanged = 16391;
+
+// Item ids: language number + 3 (3 English ... 12 Japanese, 13 the strings file).
+constexpr int kLanguageItemBase = 3;
+
+// Opens the screen that follows the language screen at the first start; the
+// start-up screens register it. Without one nothing further opens.
+using FirstStartSuccessor = void (*)(gui::GuiDesktop* desktop);
+void SetFirstStartSuccessor(FirstStartSuccessor open);
+
+class LanguageScreen : public TitledListScreen {
+ public:
+  explicit LanguageScreen(bool firstStart);
+
+  int Message(const gui::GuiMessage& message) override;
+
+  int SelectedId() const { return selectedId_; }
+  gui::GuiVerticalList* List() const { return list_; }
+
+ private:
+  void AddItems();
+  void Confirm();
+
+  bool firstStart_;
+  int selectedId_;
+  gui::GuiVerticalList* list_ = nullptr;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,35 @@
+// The record of one layer in the map set's layer table: the fields the
+// configuration readers write and read. The map view fills the rest (the
+// layer id and object type from the layer file, the enabled bytes).
+#pragma once
+#include <cstdint>
+
+namespace ostrel {
+
+struct SubfileStream;
+
+inline constexpr int kMapDetailCount = 5;
+inline constexpr uint8_t kObjectPoint = 11, kObjectArea = 12, kObjectLine = 13, kObjectText = 15,
+                         kObjectStyledPoint = 16;
+
+struct LayerRecord {
+  char* Name;  // 30-byte engine allocation
+  uint16_t LayerId;
+  SubfileStream* DataFile;
+  SubfileStream* IndexFile;
+  uint16_t TableIndex;
+  uint16_t DatabaseIndex;
+  uint16_t Searchable;
+  uint16_t MapIndex;
+  uint8_t ObjectType;
+  uint8_t ConfiguredEnabled;
+  uint8_t Enabled;
+  uint8_t RedundantLabels;
+  uint8_t Color, NormalColor, MarineColor;
+  uint8_t DrawFirst[kMapDetailCount], DrawLast[kMapDetailCount];
+  uint16_t Style, NormalStyle, MarineStyle;
+  uint8_t LabelFirst[kMapDetailCount], LabelLast[kMapDetailCount];
+  uint8_t LineFirst[kMapDetailCount], LineLast[kMapDetailCount];
+};
+
+}  // namespace ostrel

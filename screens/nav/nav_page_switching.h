@@ -1,0 +1,17 @@
+// Opening the navigation page that NavPageIndex names. A value outside 0..8
+// (a damaged setting) is repaired to 1 and the map page opens.
+#pragma once
+#include <cstdint>
+
+#include "ui/nav_page_screen.h"
+
+namespace ostrel {
+
+// A new page of the index (0..8), or null outside that range. Page 2 is
+// built with the argument 0, as the page key opens it.
+NavPageScreen* CreateNavigationPage(int64_t index);
+// Creates the current page and adds it in front of every other window,
+// drawn at once. The page mask is not consulted.
+void OpenCurrentNavigationPage();
+
+}  // namespace ostrel

@@ -1,0 +1,74 @@
+#include "tests/support/dat_config_writer.h"
+
+#include "mapdb/config_scramble.h"
+
+namespace ostrel::testing {
+namespace {
+
+constexpr size_t kNameField = 24;
+
+void PutU32Be(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((value >> shift) & 0xFF));
+}
+
+void PutName(std::string& out, const std::string& name) {
+  std::string field = name.substr(0, kNameField - 1);
+  field.resize(kNameField, '\0');
+  out += field;
+}
+
+bool IsRaw(const std::string& key) { return !key.empty() && key[0] == '\x01'; }
+
+}  // namespace
+
+void DatConfigWriter::PokeU32Be(std::string& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + size_t(i)] = char((value >> (24 - 8 * i)) & 0xFF);
+}
+
+uint32_t DatConfigWriter::Checksum(const std::string& bytes) {
+  uint32_t h = 0;
+  for (char c : bytes) h = h * 3 + uint8_t(c);
+  return h;
+}
+
+void DatConfigWriter::Seal(std::string& plain) {
+  PokeU32Be(plain, 8, 0);
+  PokeU32Be(plain, 8, Checksum(plain));
+}
+
+std::string DatConfigWriter::Scramble(std::string bytes) {
+  const auto& key = kConfigScrambleKey;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    size_t k = i % 10;
+    bytes[i] = char(uint8_t(bytes[i]) ^ uint8_t(key.key[k] + k % key.modulus));
+  }
+  return bytes;
+}
+
+std::string DatConfigWriter::Plain() const {
+  std::string sections, keys, pool;
+  uint32_t keyCount = 0;
+  for (const IniSection& section : model_.Sections()) {
+    uint32_t first = keyCount;
+    for (const auto& [key, value] : section.keys) {
+      if (IsRaw(key)) continue;
+      PutName(keys, key);
+      PutU32Be(keys, uint32_t(pool.size()));
+      pool += value;
+      pool.push_back('\0');
+      ++keyCount;
+    }
+    PutName(sections, section.name);
+    PutU32Be(sections, keyCount - first);
+    PutU32Be(sections, first);
+  }
+  std::string out;
+  PutU32Be(out, uint32_t(model_.Sections().size()));
+  PutU32Be(out, keyCount);
+  PutU32Be(out, 0);
+  out += sections + keys + pool;
+  Seal(out);
+  return out;
+}
+
+}  // namespace ostrel::testing

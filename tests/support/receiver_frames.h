@@ -1,0 +1,253 @@
+// Writers of the GNSS receiver's frames, for the tests and the receiver
+// emulator (header-only, so that the emulator needs no test library). They
+// are written from the frame layouts alone and share no code with the
+// program's frame reader:
+//  - text sentences "$<body>*hh\r\n" with the NMEA XOR checksum (or none, or
+//    lower-case digits);
+//  - binary responses "$PKVRR,<NAM>,<data><checksum>\r\n": one XOR byte for
+//    MCA and MPC, a two-byte big-endian sum of the data's big-endian 16-bit
+//    words for the others;
+//  - one second's epoch of a scripted trajectory: GGA, RMC, POS, one MCA per
+//    satellite, PBN, ZDA.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::testing::receiver_frames {
+
+enum class Hex { kUpper, kLower, kNone };
+
+inline uint8_t XorOf(std::string_view bytes) {
+  uint8_t x = 0;
+  for (char c : bytes) x ^= static_cast<uint8_t>(c);
+  return x;
+}
+
+// body is everything between the '$' and the '*'.
+inline std::string Sentence(std::string_view body, Hex hex = Hex::kUpper) {
+  std::string out = "$" + std::string(body);
+  if (hex != Hex::kNone) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, hex == Hex::kUpper ? "%02X" : "%02x", XorOf(body));
+    out += "*";
+    out += digits;
+  }
+  return out + "\r\n";
+}
+
+// The binary responses: their name, data bytes and checksum bytes.
+struct BinaryLayout {
+  const char* name;
+  size_t dataBytes;
+  size_t checksumBytes;
+};
+inline constexpr BinaryLayout kBinaryLayouts[] = {
+    {"MCA", 36, 1},  {"MPC", 94, 1}, {"MBN", 40, 2}, {"PBN", 54, 2},
+    {"SNV", 130, 2}, {"SNG", 80, 2}, {"SNW", 68, 2}, {"ION", 74, 2},
+};
+
+inline const BinaryLayout* FindLayout(std::string_view name) {
+  for (const BinaryLayout& layout : kBinaryLayouts) {
+    if (name == layout.name) return &layout;
+  }
+  return nullptr;
+}
+
+inline std::string BinaryChecksum(std::string_view data, size_t checksumBytes) {
+  if (checksumBytes == 1) return std::string(1, static_cast<char>(XorOf(data)));
+  uint16_t sum = 0;
+  for (size_t i = 0; i < data.size(); i += 2) {
+    uint16_t high = static_cast<uint8_t>(data[i]);
+    uint16_t low = i + 1 < data.size() ? static_cast<uint8_t>(data[i + 1]) : 0;
+    sum = static_cast<uint16_t>(sum + (high << 8 | low));
+  }
+  return std::string{static_cast<char>(sum >> 8), static_cast<char>(sum & 0xFF)};
+}
+
+// A binary response of the named type; data is padded with zeros or cut to
+// the type's data length. Empty for a name that is no binary response.
+inline std::string BinaryFrame(std::string_view name, std::string data) {
+  const BinaryLayout* layout = FindLayout(name);
+  if (layout == nullptr) return {};
+  data.resize(layout->dataBytes, '\0');
+  return "$PKVRR," + std::string(name) + "," + data + BinaryChecksum(data, layout->checksumBytes) + "\r\n";
+}
+
+// Big-endian field writers.
+inline void PutBe(std::string& out, uint64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+inline void PutF64(std::string& out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutBe(out, bits, 8);
+}
+
+// One satellite in view.
+struct SatelliteInView {
+  int prn;
+  int elevationDeg;
+  int azimuthDeg;
+  int snr;
+};
+
+// The receiver's state for one epoch.
+struct EpochState {
+  double latitudeDeg = 48.117300;
+  double longitudeDeg = 11.516667;
+  double heightM = 545.4;
+  double speedMps = 1.5;
+  double courseDeg = 84.4;
+  int gpsWeek = 2300;
+  double gpsSeconds = 302400.0;  // seconds of week
+  int leapSeconds = 18;
+  std::vector<SatelliteInView> satellites = {
+      {3, 61, 85, 44}, {6, 42, 140, 41}, {9, 33, 201, 39}, {17, 70, 310, 46}, {28, 15, 45, 33},
+  };
+};
+
+struct Calendar {
+  int year, month, day, hour, minute;
+  double second;
+};
+
+// UTC of a GPS week and seconds (days counted from 1980-01-06).
+inline Calendar UtcOf(const EpochState& s) {
+  double utc = s.gpsWeek * 604800.0 + s.gpsSeconds - s.leapSeconds;
+  long days = static_cast<long>(std::floor(utc / 86400.0));
+  double secondOfDay = utc - days * 86400.0;
+  // Civil date from days since 1970-01-01 (1980-01-06 is day 3657).
+  long z = days + 3657 + 719468;
+  long era = z / 146097;
+  long doe = z - era * 146097;
+  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long mp = (5 * doy + 2) / 153;
+  int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  int hour = static_cast<int>(secondOfDay / 3600);
+  int minute = static_cast<int>((secondOfDay - hour * 3600) / 60);
+  return {year, month, day, hour, minute, secondOfDay - hour * 3600 - minute * 60};
+}
+
+inline std::string Format(const char* format, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+inline std::string TimeField(const Calendar& c) { return Format("%02d%02d%05.2f", c.hour, c.minute, c.second); }
+
+inline std::string LatitudeField(double deg) {
+  double a = std::fabs(deg);
+  int d = static_cast<int>(a);
+  return Format("%02d%09.6f,%c", d, (a - d) * 60.0, deg < 0 ? 'S' : 'N');
+}
+
+inline std::string LongitudeField(double deg) {
+  double a = std::fabs(deg);
+  int d = static_cast<int>(a);
+  return Format("%03d%09.6f,%c", d, (a - d) * 60.0, deg < 0 ? 'W' : 'E');
+}
+
+inline std::string Gga(const EpochState& s) {
+  return Sentence("GPGGA," + TimeField(UtcOf(s)) + "," + LatitudeField(s.latitudeDeg) + "," +
+                  LongitudeField(s.longitudeDeg) +
+                  Format(",1,%02zu,0.9,%.1f,M,47.0,M,,", s.satellites.size(), s.heightM));
+}
+
+inline std::string Rmc(const EpochState& s) {
+  Calendar c = UtcOf(s);
+  return Sentence(
+      "GPRMC," + TimeField(c) + ",A," + LatitudeField(s.latitudeDeg) + "," + LongitudeField(s.longitudeDeg) +
+      Format(",%.1f,%.1f,%02d%02d%02d,,,A", s.speedMps * 3600.0 / 1852.0, s.courseDeg, c.day, c.month, c.year % 100));
+}
+
+inline std::string Zda(const EpochState& s) {
+  Calendar c = UtcOf(s);
+  return Sentence("GPZDA," + TimeField(c) + Format(",%02d,%02d,%04d,00,00", c.day, c.month, c.year));
+}
+
+// "$PKVRR,POS": mode, satellites, time, position, height, (empty), course,
+// speed in km/h, vertical velocity, PDOP, HDOP, VDOP, TDOP.
+inline std::string Pos(const EpochState& s) {
+  return Sentence("PKVRR,POS," + Format("0,%02zu,", s.satellites.size()) + TimeField(UtcOf(s)) + "," +
+                  LatitudeField(s.latitudeDeg) + "," + LongitudeField(s.longitudeDeg) +
+                  Format(",%+.3f,,%.3f,%.3f,%+.3f,1.8,0.9,1.5,1.0", s.heightM, s.courseDeg, s.speedMps * 3.6, 0.0));
+}
+
+// One measurement; left counts the measurements still to come this epoch.
+inline std::string Mca(const SatelliteInView& sat, int left, int channel, double gpsSeconds) {
+  std::string d;
+  PutBe(d, 0, 2);
+  PutBe(d, static_cast<uint64_t>(left), 1);
+  PutBe(d, static_cast<uint64_t>(sat.prn), 1);
+  PutBe(d, static_cast<uint64_t>(sat.elevationDeg), 1);
+  PutBe(d, static_cast<uint64_t>(sat.azimuthDeg / 2), 1);
+  PutBe(d, static_cast<uint64_t>(channel), 1);
+  PutBe(d, 0, 1);   // status
+  PutBe(d, 24, 1);  // lock status: used
+  PutBe(d, 0, 1);
+  PutBe(d, static_cast<uint64_t>(sat.snr), 1);
+  PutBe(d, 0, 1);
+  PutF64(d, 2.0e7 + sat.prn * 1000.0 + gpsSeconds);  // code
+  PutF64(d, 1.05e8 + sat.prn * 5000.0);              // carrier
+  PutBe(d, static_cast<uint32_t>(sat.prn * 1000), 4);
+  PutBe(d, 125, 4);  // Doppler 1.25
+  return BinaryFrame("MCA", d);
+}
+
+inline void Ecef(const EpochState& s, double& x, double& y, double& z) {
+  constexpr double kA = 6378137.0;
+  constexpr double kF = 1.0 / 298.257223563;
+  constexpr double kE2 = kF * (2.0 - kF);
+  constexpr double kRad = 3.14159265358979323846 / 180.0;
+  double lat = s.latitudeDeg * kRad;
+  double lon = s.longitudeDeg * kRad;
+  double n = kA / std::sqrt(1.0 - kE2 * std::sin(lat) * std::sin(lat));
+  x = (n + s.heightM) * std::cos(lat) * std::cos(lon);
+  y = (n + s.heightM) * std::cos(lat) * std::sin(lon);
+  z = (n * (1.0 - kE2) + s.heightM) * std::sin(lat);
+}
+
+inline std::string Pbn(const EpochState& s) {
+  std::string d;
+  PutBe(d, static_cast<uint32_t>(std::llround(s.gpsSeconds * 1000.0)), 4);
+  d += "GPS ";
+  double x, y, z;
+  Ecef(s, x, y, z);
+  PutF64(d, x);
+  PutF64(d, y);
+  PutF64(d, z);
+  return BinaryFrame("PBN", d);  // the remaining fields stay zero
+}
+
+// One second of output, in the receiver's order.
+inline std::string Epoch(const EpochState& s) {
+  std::string out = Gga(s) + Rmc(s) + Pos(s);
+  int count = static_cast<int>(s.satellites.size());
+  for (int i = 0; i < count; ++i) out += Mca(s.satellites[size_t(i)], count - 1 - i, i + 1, s.gpsSeconds);
+  return out + Pbn(s) + Zda(s);
+}
+
+// Moves the state on by seconds along its course at its speed.
+inline void Advance(EpochState& s, double seconds) {
+  constexpr double kRad = 3.14159265358979323846 / 180.0;
+  constexpr double kEarthRadius = 6371000.0;
+  double distance = s.speedMps * seconds;
+  s.latitudeDeg += distance * std::cos(s.courseDeg * kRad) / kEarthRadius / kRad;
+  s.longitudeDeg += distance * std::sin(s.courseDeg * kRad) / (kEarthRadius * std::cos(s.latitudeDeg * kRad)) / kRad;
+  s.gpsSeconds += seconds;
+  if (s.gpsSeconds >= 604800.0) {
+    s.gpsSeconds -= 604800.0;
+    ++s.gpsWeek;
+  }
+}
+
+}  // namespace ostrel::testing::receiver_frames

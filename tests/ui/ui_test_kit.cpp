@@ -1,0 +1,83 @@
+#include "tests/ui/ui_test_kit.h"
+
+#include "frame/alarms.h"
+#include "frame/settings_store.h"
+#include "platform/gui/gui_text_part.h"
+#include "platform/gui/text_codec.h"
+
+namespace ostrel::testing {
+
+BlockFont::BlockFont(uint16_t first, uint16_t last, int width, int height) {
+  const int count = last - first + 1;
+  const int bytesPerLine = (count * width + 7) / 8;
+  offsets_.resize(size_t(count) + 1);
+  for (int i = 0; i <= count; ++i) offsets_[size_t(i)] = uint16_t(i * width);
+  strip_.assign(size_t(bytesPerLine) * size_t(height), 0xFF);
+  font_.type = 1;
+  font_.ascent = uint8_t(height - 2);
+  font_.descent = 2;
+  font_.height = uint8_t(height);
+  font_.bytesPerLine = uint16_t(bytesPerLine);
+  font_.first = first;
+  font_.last = last;
+  font_.offsets = offsets_.data();
+  font_.strip = strip_.data();
+}
+
+ScreenTest::ScreenTest() {
+  ResetSettingsToFactory();
+  ResetAlarms();
+  gui::GuiDisplay::SetInstance(&display_);
+  gui::SetDefaultTextFont(font_.Get());
+  gui::SetDoubleByteTextProvider(nullptr);
+  desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
+}
+
+ScreenTest::~ScreenTest() {
+  desktop_.reset();
+  gui::SetDefaultTextFont(nullptr);
+  gui::GuiDisplay::SetInstance(nullptr);
+  ResetSettingsToFactory();
+  ResetAlarms();
+}
+
+int ScreenTest::RunLoop(std::function<bool()> onIdle) {
+  queue_.SetIdlePump([&onIdle]() { return onIdle ? onIdle() : false; });
+  const int code = desktop_->Execute();
+  queue_.SetIdlePump(nullptr);
+  return code;
+}
+
+void ScreenTest::SetIdle(std::function<bool()> onIdle) { queue_.SetIdlePump(std::move(onIdle)); }
+
+void ScreenTest::PushKey(int key, uintptr_t word) {
+  gui::GuiMessage down(gui::kMsgKeyDown, int16_t(key));
+  down.word = word;
+  queue_.Push(down);
+  gui::GuiMessage up(gui::kMsgKeyUp, int16_t(key));
+  up.word = word;
+  queue_.Push(up);
+}
+
+void ScreenTest::PushTap(int x, int y) {
+  gui::GuiMessage down(gui::kMsgPointerDown);
+  down.point = gui::GuiPoint{int16_t(x), int16_t(y)};
+  queue_.Push(down);
+  gui::GuiMessage up(gui::kMsgPointerUp);
+  up.point = down.point;
+  queue_.Push(up);
+}
+
+void ScreenTest::PushTick() { queue_.Push(gui::GuiMessage(gui::kMsgPeriodic, 0)); }
+
+int ScreenTest::CountIn(const gui::GuiRect& r, gui::GuiColor c) const {
+  int n = 0;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    for (int x = r.left; x <= r.right; ++x) n += display_.GetPixel(x, y) == c;
+  }
+  return n;
+}
+
+std::vector<gui::GuiWidget*> ScreenTest::Windows() const { return desktop_->Children(); }
+
+}  // namespace ostrel::testing

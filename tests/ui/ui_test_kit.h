@@ -1,0 +1,55 @@
+// The kit objects of one screen test: display, queue and desktop, a block
+// font as the default text font, factory settings and no alarms. RunLoop
+// runs the desktop's loop until the queue is empty (onIdle may feed more
+// input and returns false to stop).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/display.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_message_queue.h"
+
+namespace ostrel::testing {
+
+// Solid glyph blocks `width` x `height` for the codes first..last.
+class BlockFont {
+ public:
+  BlockFont(uint16_t first, uint16_t last, int width, int height);
+  const gui::GuiFont* Get() const { return &font_; }
+
+ private:
+  gui::GuiFont font_;
+  std::vector<uint16_t> offsets_;
+  std::vector<uint8_t> strip_;
+};
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  ScreenTest();
+  ~ScreenTest() override;
+
+  int RunLoop(std::function<bool()> onIdle = nullptr);
+  void PushKey(int key, uintptr_t word = 0);
+  void PushTap(int x, int y);
+  void PushTick();
+  // Runs the loop once, then again after each message pushed by onIdle.
+  void SetIdle(std::function<bool()> onIdle);
+  int CountIn(const gui::GuiRect& r, gui::GuiColor c) const;
+  // The desktop's windows, top first.
+  std::vector<gui::GuiWidget*> Windows() const;
+  template <typename T>
+  T* TopAs() const {
+    return dynamic_cast<T*>(desktop_->TopWindow());
+  }
+
+  BlockFont font_{1, 255, 6, 10};
+  gui::GuiDisplay display_;
+  gui::GuiMessageQueue queue_;
+  std::unique_ptr<gui::GuiDesktop> desktop_;
+};
+
+}  // namespace ostrel::testing

@@ -1,0 +1,38 @@
+#include "ui/basic_screen.h"
+
+#include "platform/gui/gui_desktop.h"
+
+namespace ostrel {
+
+bool IsGlobalKey(int key) {
+  return key == gui::kKeyPage || key == gui::kKeyMenu || key == gui::kKeyLog || key == gui::kKeyMark;
+}
+
+int HandKeyDown(gui::GuiWidget* window, const gui::GuiMessage& message) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (desktop && window->Parent() == desktop) desktop->Remove(window, false);
+  window->Destroy();
+  gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr;
+  return top ? top->Message(message) : 0;
+}
+
+BasicScreen::BasicScreen(const gui::GuiRect& rect, uint16_t style) : GuiDecoratedWindow(rect, 0, style) {
+  SetColor(kColorNormalBack, gui::kColorDarkGray);
+}
+
+int BasicScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
+    if (message.parameter == gui::kKeyEsc) {
+      Destroy();
+      if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->InvalidateAll();
+      return 0;
+    }
+    if (IsGlobalKey(message.parameter)) {
+      HandKeyDown(this, message);
+      return 0;
+    }
+  }
+  return GuiDecoratedWindow::Message(message);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,21 @@
+// Program messages of the screen foundation: kit message types from 16384
+// up belong to the program. The desktop delivers an untargeted one to the
+// widget whose id equals its parameter.
+#pragma once
+#include <cstdint>
+
+namespace ostrel {
+
+// An entry field's editing ended; parameter 13 (ENTER) or 27 (ESC).
+constexpr uint16_t kMsgFieldEdited = 16385;
+// The text-entry dialog hands its text to the window on top.
+constexpr uint16_t kMsgTextEntered = 16387;
+// A titled list screen was left with ESC; parameter 27, to its owner.
+constexpr uint16_t kMsgListCancelled = 16388;
+// A short caption tells its target about itself: source = the caption,
+// payload word = pointer to the caption's text.
+constexpr uint16_t kMsgCaptionCreated = 16420;
+// A navigation page refreshes and redraws its destination caption.
+constexpr uint16_t kMsgCaptionRefresh = 16421;
+
+}  // namespace ostrel

@@ -1,0 +1,26 @@
+#include "ui/short_caption.h"
+
+#include "platform/gui/gui_message_queue.h"
+#include "screens/waypoints/destination_caption.h"
+#include "ui/program_messages.h"
+#include "ui/text_cut.h"
+
+namespace ostrel {
+
+ShortCaption::ShortCaption(const char* text, gui::GuiWidget* target, uint16_t style)
+    : CaptionBar(nullptr, style), target_(target) {
+  CopyCut(text_, sizeof text_, text, kTextSize - 1);
+  SetText(text_);
+  if (!target_) return;
+  gui::GuiMessage message(kMsgCaptionCreated, 0, target_, this);
+  message.SetPointer(text_);
+  if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(message);
+}
+
+void ShortCaption::ShowDestination() {
+  if (!target_) return;
+  FormatDestinationCaption(text_, sizeof text_);
+  SetText(text_);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,22 @@
+#include "ui/standard_fonts.h"
+
+#include "frame/font_roles.h"
+#include "platform/gui/gui_text_part.h"
+
+namespace ostrel {
+namespace {
+
+// The role's font, or the kit's default text font before the fonts are
+// assigned.
+const gui::GuiFont* RoleOrDefault(FontRole role) {
+  const gui::GuiFont* font = RoleFont(role);
+  return font ? font : gui::DefaultTextFont();
+}
+
+}  // namespace
+
+const gui::GuiFont* DefaultTextFont() { return gui::DefaultTextFont(); }
+const gui::GuiFont* GlobalTextFont() { return RoleOrDefault(FontRole::kGlobalTextFont); }
+const gui::GuiFont* DataFieldValueFont() { return RoleOrDefault(FontRole::kFieldValueFont); }
+
+}  // namespace ostrel

@@ -1,0 +1,23 @@
+#include "ui/widget_tree.h"
+
+#include "platform/gui/gui_desktop.h"
+
+namespace ostrel {
+
+bool HoldsWidget(const gui::GuiWidget* root, const gui::GuiWidget* widget) {
+  if (!root || !widget) return false;
+  for (const gui::GuiWidget* child : root->Children()) {
+    if (child == widget || HoldsWidget(child, widget)) return true;
+  }
+  return false;
+}
+
+void RestoreFocus(const gui::GuiWidget* widget) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop || !HoldsWidget(desktop, widget)) return;
+  auto* live = const_cast<gui::GuiWidget*>(widget);
+  desktop->SetFocus(live);
+  live->Redraw();
+}
+
+}  // namespace ostrel

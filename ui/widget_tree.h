@@ -1,0 +1,14 @@
+// Pointer-only searches of the widget tree: safe with a pointer to a widget
+// that may have been deleted meanwhile (it is compared, never followed).
+#pragma once
+#include "platform/gui/gui_widget.h"
+
+namespace ostrel {
+
+// The widget lies somewhere below root.
+bool HoldsWidget(const gui::GuiWidget* root, const gui::GuiWidget* widget);
+// Gives the focus back to a widget remembered earlier and redraws it, when
+// it is still on the desktop.
+void RestoreFocus(const gui::GuiWidget* widget);
+
+}  // namespace ostrel
