@@ -42,7 +42,8 @@ uint16_t MapCursorCommandOfKey(int key) {
 }
 
 void HandleHardwareKey(const gui::GuiMessage& message) {
-  if (message.type != gui::kMsgKeyDown) return;
+  // A typed character never moves the cursor, whatever its number.
+  if (message.type != gui::kMsgKeyDown || gui::IsTypedCharacter(message)) return;
   uint16_t command = MapCursorCommandOfKey(message.parameter);
   if (command == 0) return;
   PushMapKey(command);

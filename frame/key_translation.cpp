@@ -58,11 +58,10 @@ const CodePair* Find(const CodePair (&table)[N], uint32_t from) {
   return it == std::end(table) ? nullptr : it;
 }
 
-// A character as itself, unless its number means something else to the kit.
+// A character as itself, marked as typed so that the kit never takes it for
+// a key of the same number; one beyond 16 bits gives no key.
 KitKey Itself(uint32_t character) {
-  bool control = character < 0x20 || character == 0x7F;
-  bool editingKey = character >= uint32_t(gui::kKeyDelete) && character <= uint32_t(gui::kKeyBackspace);
-  if (control || editingKey || character > 0xFFFF) return {};
+  if (character > 0xFFFF) return {};
   return {int(character), true};
 }
 

@@ -10,18 +10,19 @@
 //
 // A character that stands for itself is marked as a character in the kit
 // message (kKeyCharacterMark in the payload word), so that the kit never
-// takes it for a function or device key of the same number. Control
-// characters and the characters whose numbers are the kit's editing keys
-// (300 to 306) give no key at all.
+// takes it for a function or device key of the same number (control
+// characters and U+012C..U+0132, the numbers of the editing keys, included).
 //
 // GUI thread only.
 #pragma once
 #include <cstdint>
 
+#include "platform/gui/gui_constants.h"
+
 namespace ostrel {
 
 // Set in the payload word of the key messages of a typed character.
-constexpr uintptr_t kKeyCharacterMark = 0x100;
+constexpr uintptr_t kKeyCharacterMark = gui::kKeyCharacterMark;
 
 // Shift held: the payload word of key and pointer messages.
 constexpr uint32_t kShiftStateHeld = 3;

@@ -84,6 +84,9 @@ int LanguageScreen::Message(const gui::GuiMessage& message) {
 }
 
 void LanguageScreen::Confirm() {
+  // The list's current row is the choice, even when its selection signal is
+  // still queued behind this key.
+  if (gui::GuiWidget* current = list_->Current()) selectedId_ = current->Id();
   const int language = LanguageOfItem(selectedId_);
   WriteSetting(setting::UiLanguage, int32_t{language});
   SetCurrentLanguage(language);

@@ -13,12 +13,10 @@
 
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_vertical_list.h"
+#include "ui/program_messages.h"
 #include "ui/titled_list_screen.h"
 
 namespace ostrel {
-
-// Program message: a setting that changes what screens show was changed.
-constexpr uint16_t kMsgSettingChanged = 16391;
 
 // Item ids: language number + 3 (3 English ... 12 Japanese, 13 the strings file).
 constexpr int kLanguageItemBase = 3;

@@ -4,9 +4,9 @@
 // InitMapEngine, PrepareMapFiles, the base-map check with IsMapInMapList,
 // MapFileName::Set, LoadStartupMap, SetInitialMapZoom.
 //
-// So far the map containers are not opened: LoadStartupMap only checks that
-// the base-map file opens and is not empty, and there are no zoom levels to
-// step through.
+// The map view itself (map set, view, zoom levels) is not built yet:
+// LoadStartupMap opens the map containers and the waypoint icon set but
+// loads no map set, and there are no zoom levels to step through.
 #pragma once
 #include <string>
 #include <string_view>
@@ -14,12 +14,16 @@
 namespace ostrel {
 
 void InitMapEngine();
+
+// Puts the map cursor back to its start (not in cursor mode, no queued
+// keys), then lists the detail-map and base-map container files on the
+// storage roots.
 void PrepareMapFiles();
 
-// Opens the container file at the device path. With no name: true when the
-// file opens. With a name: true when the container's directory lists it
-// (name "." extension, case ignored); a directory with counts out of range
-// or that cannot be read gives false.
+// Opens the file at the device path ("DaVadero\basemap.vkx", as
+// BuildStoragePath makes it). With no name: true when the file opens. With a
+// name: true when the file is a container whose directory is sound and lists
+// the name ("name.ext", case ignored).
 bool IsMapInMapList(std::string_view devicePath, const char* name);
 
 // The name of the current base-map file (at most 13 characters, so that the
@@ -45,8 +49,11 @@ class MapFileName {
 // The one base-map name of the map view (CurrentBaseMapName).
 MapFileName& GetMapFileName();
 
-// True when the base-map file named by the map-name object opens (best
-// storage root first, then the internal one) and is not empty.
+// Opens the map containers (the base container named by the settings, with
+// its fallbacks, then the detail container) and loads the waypoint icon set
+// named by the settings. True when the base container opened. Containers
+// and icon sets left open by an earlier start in the same process are
+// closed first.
 bool LoadStartupMap();
 void SetInitialMapZoom();
 

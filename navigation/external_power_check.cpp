@@ -1,12 +1,13 @@
 #include "navigation/external_power_check.h"
 
+#include "frame/device_power.h"
 #include "mapview/drawing_state.h"
 
 namespace ostrel {
 
 int IsExternalPowerConnected() {
   for (auto& word : MapViewFlagWords()) word.fetch_and(static_cast<uint16_t>(~kMapViewExternalPowerBit));
-  return 1;
+  return IsOnExternalPower();
 }
 
 }  // namespace ostrel

@@ -1,10 +1,12 @@
 // The navigation engine's external-power check, which the status monitor
-// calls while a survey records: it always reports external power and clears
-// the external-power bit of the map view's two flag words.
+// and the survey screens call: reports whether the device runs on external
+// power, and clears the external-power bit of the map view's two flag
+// words.
 #pragma once
 
 namespace ostrel {
 
-int IsExternalPowerConnected();  // 1
+// 1 on external power (or when the power status cannot be read), else 0.
+int IsExternalPowerConnected();
 
 }  // namespace ostrel

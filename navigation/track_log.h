@@ -1,7 +1,8 @@
 // The track log: a ring of the last 2000 track points with its head, count,
-// length and checksum, saved as one MEMORY.DAT block. Only the record and
-// its accessor exist so far; logging and the track operations come with the
-// navigation engine.
+// length and checksum, saved as one MEMORY.DAT block. Points carry integer
+// Mercator coordinates (318550000 units per radian, 1/50 m at the equator)
+// so the map can draw the track without trigonometry. Logging is in
+// track_logging.h, saving the track as a route in track_saved_route.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,27 @@ static_assert(offsetof(TrackLog, count) == 64008);
 static_assert(offsetof(TrackLog, length) == 64012);
 static_assert(offsetof(TrackLog, checksum) == 64016);
 
+constexpr int16_t kEmptyTrackHead = kTrackPoints - 1;
+constexpr double kMercatorUnitsPerRadian = 318550000.0;
+constexpr uint16_t kTrackLogCheckedHalfwords = offsetof(TrackLog, checksum) / 2;
+
 // The global track log; points are appended inside the atomic section.
 TrackLog& GetTrackLog();
+
+// Copies slot 0..1999 (physical; walk back from the head) under
+// GlobalDataLock: 1, or 0 for another slot.
+int GetTrackPoint(TrackPoint& point, int slot);
+// Head and count as they stand, checked: a head outside 0..1999 or a count
+// outside 0..2000 reads as an empty log.
+void GetTrackHeadAndCount(int16_t& head, int16_t& count);
+// The slot `back` places before `slot` in the ring (wrapping).
+int TrackSlotBefore(int slot, int back);
+
+// Latitude clamped to +-89 degrees; values truncated.
+void LatLonToMercatorInt(float latitude, float longitude, int32_t& x, int32_t& y);
+void MercatorIntToLatLon(int32_t x, int32_t y, double (&result)[2]);  // latitude, longitude
+
+// Sets the word to 0 and returns 0 (the map's track drawing).
+int ClearCounter(int16_t& word);
 
 }  // namespace ostrel

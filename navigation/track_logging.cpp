@@ -1,57 +1,141 @@
 #include "navigation/track_logging.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "frame/atomic_section.h"
 #include "frame/critical_section.h"
+#include "frame/settings_store.h"
 #include "frame/word_xor_checksum.h"
+#include "geodesy/quick_distance.h"
 #include "mapview/map_refresh_flags.h"
+#include "navigation/auto_track.h"
 #include "navigation/track_log.h"
 
-namespace ostrel::track_log {
+namespace ostrel {
 namespace {
 
-constexpr int16_t kEmptyHead = kTrackPoints - 1;
-constexpr uint16_t kCheckedHalfwords = offsetof(TrackLog, checksum) / 2;
+constexpr float kTrackModeShares[] = {0.01f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0f, 2.0f};  // modes 3..9
+constexpr size_t kTrackHeaderOffset = offsetof(TrackLog, head);
+constexpr size_t kTrackHeaderBytes = offsetof(TrackLog, checksum) - kTrackHeaderOffset;
+constexpr double kMercatorToMetres = 0.02;
 
-void StoreChecksum(TrackLog& log) { log.checksum = int16_t(WordXorChecksum(&log, kCheckedHalfwords)); }
+bool IsAutomatic(int32_t mode) { return mode == 1 || mode == 2; }
+
+// Planar length of the segment between the two oldest points of a full log.
+float OldestSegmentLength(const TrackLog& log, int16_t head) {
+  const TrackPoint& a = log.points[TrackSlotBefore(head, kTrackPoints - 1)];
+  const TrackPoint& b = log.points[TrackSlotBefore(head, kTrackPoints - 2)];
+  const double dx = int32_t(WrapMercatorX(int32_t(int64_t(b.mercatorX) - a.mercatorX)) * kMercatorToMetres);
+  const double dy = int32_t((double(b.mercatorY) - a.mercatorY) * kMercatorToMetres);
+  return float(std::sqrt(dx * dx + dy * dy));
+}
+
+// In automatic mode: asks the selection (true when asked). A chosen turning
+// point replaces the fix's position.
+bool AskAutomaticSelection(PositionFix& fix, int counter, bool& point, float cosLatitude) {
+  int32_t x = 0;
+  int32_t y = 0;
+  LatLonToMercatorInt(float(fix.latitude), float(fix.longitude), x, y);
+  if (counter == 0) {
+    SelectAutoTrackPoint(y, x, 1, cosLatitude);
+    return false;
+  }
+  point = SelectAutoTrackPoint(y, x, 0, cosLatitude) == 1;
+  if (point) {
+    double position[2];
+    MercatorIntToLatLon(x, y, position);
+    fix.latitude = position[0];
+    fix.longitude = position[1];
+  }
+  return true;
+}
+
+void StoreFreshChecksum(TrackLog& log) { log.checksum = int16_t(WordXorChecksum(&log, kTrackLogCheckedHalfwords)); }
 
 }  // namespace
 
-int LogFix(PositionFix& /*fix*/, float& length, int /*counter*/, int /*force*/) {
+float TrackPointThreshold(int32_t mode, int32_t units) {
+  if (mode == 1) return 30.0f;
+  if (mode == 2) return 10.0f;
+  if (mode < 3 || mode > 9) return 0.0f;
+  const float longUnit = units == 0 ? 1852.0f : (units == 1 || units == 3 || units == 4) ? 1609.344f : 1000.0f;
+  return longUnit * kTrackModeShares[mode - 3];
+}
+
+namespace track_log {
+
+int LogFix(PositionFix& fix, float& length, int counter, int force) {
+  const int32_t mode = force ? 1 : ReadSetting(setting::TrackMode);
+  if (mode == 0) return 0;
+  const float cosLatitude = float(std::cos(fix.latitude));
+  int16_t head = 0;
+  int16_t count = 0;
+  GetTrackHeadAndCount(head, count);
+  if (count == 0) {
+    if (IsAutomatic(mode)) {
+      int32_t x = 0, y = 0;
+      LatLonToMercatorInt(float(fix.latitude), float(fix.longitude), x, y);
+      SelectAutoTrackPoint(y, x, 1, cosLatitude);
+    }
+    length = 0.0f;
+    return 1;
+  }
+  bool point = false;
+  const bool asked = IsAutomatic(mode) && AskAutomaticSelection(fix, counter, point, cosLatitude);
+  TrackPoint newest{};
+  GetTrackPoint(newest, head);
+  float d = QuickDistance(fix.latitude, fix.longitude, newest.latitude, newest.longitude);
+  if (!asked) point = d >= TrackPointThreshold(mode, ReadSetting(setting::DistanceUnits));
+  if (!point) return 0;
   AtomicSection atomic;
-  length = GetTrackLog().length;
+  const TrackLog& log = GetTrackLog();
+  if (count == kTrackPoints) d -= OldestSegmentLength(log, head);
+  length = log.length + d;
   return 1;
 }
 
 void Append(const PositionFix& fix, float length) {
   AtomicSection atomic;
   TrackLog& log = GetTrackLog();
-  int16_t slot = int16_t(log.head >= kEmptyHead || log.head < 0 ? 0 : log.head + 1);
-  TrackPoint& point = log.points[slot];
-  point = TrackPoint{};
+  int16_t head = 0;
+  int16_t count = 0;
+  GetTrackHeadAndCount(head, count);
+  const int slot = (head + 1) % kTrackPoints;
+  TrackPoint point{};
   point.secondsOfWeek = fix.secondsOfWeek;
   point.latitude = float(fix.latitude);
   point.longitude = float(fix.longitude);
   point.height = fix.height;
+  LatLonToMercatorInt(point.latitude, point.longitude, point.mercatorX, point.mercatorY);
   point.week = fix.week;
-  log.head = slot;
-  if (log.count < kTrackPoints) ++log.count;
+  uint16_t checksum = uint16_t(log.checksum);
+  checksum = UpdateWordXorChecksum(checksum, slot * sizeof(TrackPoint), &log.points[slot], &point, sizeof point);
+  log.points[slot] = point;
+  uint8_t before[kTrackHeaderBytes];
+  std::memcpy(before, &log.head, kTrackHeaderBytes);
+  log.head = int16_t(slot);
+  log.count = int16_t(count < kTrackPoints ? count + 1 : kTrackPoints);
   log.length = length;
-  StoreChecksum(log);
+  checksum = UpdateWordXorChecksum(checksum, kTrackHeaderOffset, before, &log.head, kTrackHeaderBytes);
+  log.checksum = int16_t(checksum);
+}
+
+void Clear() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  AtomicSection atomic;
+  TrackLog& log = GetTrackLog();
+  log.head = kEmptyTrackHead;
+  log.count = 0;
+  log.reserved = 0;
+  StoreFreshChecksum(log);
 }
 
 void ClearAndRedraw() {
-  {
-    CriticalSectionGuard lock(GlobalDataLock());
-    AtomicSection atomic;
-    TrackLog& log = GetTrackLog();
-    log.head = kEmptyHead;
-    log.count = 0;
-    log.reserved = 0;
-    StoreChecksum(log);
-  }
+  Clear();
   RequestMapRefresh(kMapRefreshFull);
 }
 
-}  // namespace ostrel::track_log
+}  // namespace track_log
+}  // namespace ostrel

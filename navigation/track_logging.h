@@ -1,7 +1,8 @@
-// Track logging of the shutdown's last point and the simulator's end. So far
-// every offered fix becomes a track point (the automatic point selection and
-// the distance maths come with the navigation engine): LogFix says yes and
-// leaves the length as it is; Append writes the next slot of the ring.
+// Track logging: whether a fix becomes a track point (by the TrackMode
+// setting: automatic turn-point selection or a fixed spacing), appending it
+// to the ring with the running track length, and emptying the log. The fix
+// pipeline calls LogFix and Append on the receiver thread under
+// GlobalDataLock; the shutdown sequence logs a last point.
 #pragma once
 #include <cstdint>
 
@@ -9,14 +10,27 @@
 
 namespace ostrel::track_log {
 
-// Non-zero when the fix becomes a track point; length receives the track
-// length with it.
+// Non-zero when the fix becomes a track point; length then receives the new
+// track length. In automatic mode the fix's position may be replaced by the
+// turning point to store. counter: points appended since start-up; force
+// treats the mode as 1.
 int LogFix(PositionFix& fix, float& length, int counter, int force);
 // Writes the fix into the slot after the head (1999 wraps to 0), the count
-// grows up to 2000, the length is stored and the checksum renewed.
+// grows up to 2000, the length is stored and the checksum kept in step
+// without a recount.
 void Append(const PositionFix& fix, float length);
-// Empties the ring (the points stay in their slots) and asks the map for a
-// full redraw.
+// Empties the ring (the points stay in their slots; the length restarts at
+// the next point). ClearAndRedraw also asks the map for a full redraw.
+void Clear();
 void ClearAndRedraw();
 
 }  // namespace ostrel::track_log
+
+namespace ostrel {
+
+// Point spacing in metres of TrackMode `mode` with DistanceUnits `units`:
+// 30 for mode 1, 10 for mode 2, a share of the long unit for modes 3..9, 0
+// for other modes.
+float TrackPointThreshold(int32_t mode, int32_t units);
+
+}  // namespace ostrel

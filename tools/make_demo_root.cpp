@@ -1,10 +1,10 @@
 // make_demo_root [DIR]: prepares a demonstration device root for ostrel in
 // DIR (default ./device): the internal storage folder "DaVadero", the
 // registry file with its default contents, and a small base-map container
-// under the name the factory settings give the base map, so that the
-// program's base-map check passes. Files that exist already are left as they
-// are, so running it again changes nothing.
-#include <cstdint>
+// under the name the factory settings give the base map (its configuration
+// file and an empty icon set of map symbols), so that the program opens it
+// as its base map. Files that exist already are left as they are, so
+// running it again changes nothing.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,39 +12,25 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "frame/settings_store.h"
 #include "platform/storage/device_path.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
+#include "tests/support/container_writer.h"
+#include "tests/support/icon_set_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kDirectoryEntryBytes = 24;
-constexpr uint32_t kContainerHeaderBytes = 8;
-constexpr char kMetaText[] = "# Ostrel demonstration base map\r\n";
-
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(value >> (8 * i));
-}
-
-// A container of one subfile, "meta.cfg": the count of used entries, the
-// capacity, the directory entry and the subfile's text.
-std::vector<uint8_t> DemoContainer() {
-  const uint32_t dataOffset = kContainerHeaderBytes + kDirectoryEntryBytes;
-  const uint32_t dataSize = uint32_t(std::strlen(kMetaText));
-  std::vector<uint8_t> bytes(dataOffset + dataSize, 0);
-  PutU32(bytes, 0, 1);
-  PutU32(bytes, 4, 1);
-  std::memcpy(&bytes[kContainerHeaderBytes], "meta", 4);
-  std::memcpy(&bytes[kContainerHeaderBytes + 9], "cfg", 3);
-  PutU32(bytes, kContainerHeaderBytes + 16, dataOffset);
-  PutU32(bytes, kContainerHeaderBytes + 20, dataSize);
-  std::memcpy(&bytes[dataOffset], kMetaText, dataSize);
-  return bytes;
+constexpr char kMetaText[] = "; Ostrel demonstration base map\r\n";
+// A base-map container the program accepts: its configuration file and the
+// icon set of the base map's symbols (no icons: the map draws its built-in
+// symbols).
+std::string DemoContainer() {
+  const std::string iconSet = ostrel::testing::IconSetWriter().Bytes();
+  return ostrel::testing::ContainerWriter().Add("meta.cfg", kMetaText).Add("bbmp4bit.ics", iconSet).Bytes();
 }
 
 std::string FactoryBaseMapName() {
@@ -53,11 +39,11 @@ std::string FactoryBaseMapName() {
   return std::string(text, strnlen(text, ostrel::setting::BaseMapFile.size));
 }
 
-bool WriteNewFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+bool WriteNewFile(const fs::path& path, const std::string& bytes) {
   std::error_code error;
   if (fs::exists(path, error)) return true;
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
   return bool(out);
 }

@@ -12,6 +12,9 @@ constexpr uint16_t kMsgFieldEdited = 16385;
 constexpr uint16_t kMsgTextEntered = 16387;
 // A titled list screen was left with ESC; parameter 27, to its owner.
 constexpr uint16_t kMsgListCancelled = 16388;
+// A setting that changes what screens show (the language) was changed; to
+// the window on top, so it redraws.
+constexpr uint16_t kMsgSettingChanged = 16391;
 // A short caption tells its target about itself: source = the caption,
 // payload word = pointer to the caption's text.
 constexpr uint16_t kMsgCaptionCreated = 16420;

@@ -12,7 +12,7 @@ CaptionedNavPage::CaptionedNavPage() {
 }
 
 int MapPage::Message(const gui::GuiMessage& message) {
-  HandleHardwareKey(message);
+  if (!gui::IsTypedCharacter(message)) HandleHardwareKey(message);
   return NavPageScreen::Message(message);
 }
 

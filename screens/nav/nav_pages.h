@@ -3,8 +3,8 @@
 // view, 7 heading rose, 8 speedometer. So far each page is an empty
 // navigation page: the speedometer, heading-rose, compass-card, large-data
 // and road-view pages carry the destination caption, and the map page hands
-// every message to the map-cursor keys first. The caller adds a page to the
-// desktop.
+// every message but typed characters to the map-cursor keys first. The
+// caller adds a page to the desktop.
 #pragma once
 #include "ui/nav_page_screen.h"
 

@@ -88,10 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // "#" only after the "3" key.
                       CharCase{'#', 0, false},
                       // Control characters and the numbers of the editing keys are
-                      // no keys: they would read as device and function keys.
-                      CharCase{2, 0, false}, CharCase{3, 0, false}, CharCase{8, 0, false}, CharCase{9, 0, false},
-                      CharCase{13, 0, false}, CharCase{17, 0, false}, CharCase{0x7F, 0, false},
-                      CharCase{300, 0, false}, CharCase{306, 0, false}, CharCase{307, 307, true}));
+                      // typed characters: marked, so the kit never reads them as
+                      // device or function keys.
+                      CharCase{2, 2, true}, CharCase{3, 3, true}, CharCase{8, 8, true}, CharCase{9, 9, true},
+                      CharCase{13, 13, true}, CharCase{17, 17, true}, CharCase{0x7F, 0x7F, true},
+                      CharCase{300, 300, true}, CharCase{306, 306, true}, CharCase{307, 307, true},
+                      CharCase{0x10000, 0, false}));
 
 TEST_F(MainWindowTest, TranslatedKeySuppressesItsCharacter) {
   KeyDown(win::kVkAdd);

@@ -196,5 +196,20 @@ TEST_F(MainWindowTest, OtherKeysAndAHiddenCursorReportNothing) {
   EXPECT_EQ(TakeKit().size(), 1u) << "merged into one position report";
 }
 
+TEST_F(MainWindowTest, TypedCharactersNeverMoveTheMapCursor) {
+  SetMapCursorMode(true);
+  int16_t x0 = 0, y0 = 0;
+  GetMapCursorPosition(x0, y0);
+  // A typed line feed (10) has the number of the up key, but is a character.
+  GuiMessage typed(gui::kMsgKeyDown, int16_t(gui::kKeyUp));
+  typed.word = gui::kKeyCharacterMark;
+  HandleHardwareKey(typed);
+  int16_t x = 0, y = 0;
+  GetMapCursorPosition(x, y);
+  EXPECT_EQ(x, x0);
+  EXPECT_EQ(y, y0);
+  EXPECT_TRUE(TakeKit().empty());
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -1,32 +1,26 @@
 // The map view's start-up services that the base-map check uses.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "frame/settings_store.h"
+#include "mapdb/container_files.h"
+#include "mapdb/icon_set.h"
 #include "mapview/map_startup.h"
 #include "platform/storage/device_root.h"
+#include "tests/frame/startup_fixture.h"
+#include "tests/support/container_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
 
-void PutI32(std::string& out, size_t at, int32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = char(uint32_t(value) >> (8 * i));
-}
-
-// A container directory: used count, capacity, then 24-byte entries.
-std::string Container(int32_t used, int32_t capacity, const std::vector<std::pair<std::string, std::string>>& names) {
-  std::string bytes(8 + 24 * names.size(), '\0');
-  PutI32(bytes, 0, used);
-  PutI32(bytes, 4, capacity);
-  for (size_t i = 0; i < names.size(); ++i) {
-    std::memcpy(&bytes[8 + 24 * i], names[i].first.data(), names[i].first.size());
-    std::memcpy(&bytes[8 + 24 * i + 9], names[i].second.data(), names[i].second.size());
-  }
-  return bytes;
+// A container of empty subfiles with the given stored counts.
+std::string Container(int32_t used, int32_t capacity, const std::vector<std::string>& names) {
+  testing::ContainerWriter writer;
+  for (const std::string& name : names) writer.Add(name, "");
+  return writer.SetUsed(used).SetCapacity(capacity).Bytes();
 }
 
 class BaseMapTest : public ::testing::Test {
@@ -40,6 +34,8 @@ class BaseMapTest : public ::testing::Test {
     storage::SetDeviceRoot(saved_);
     ResetSettingsToFactory();
     GetMapFileName().Assign("basemap.vkx");
+    CloseIconSets();
+    CloseMapContainers();
   }
   testing::TestRoot root_;
   std::filesystem::path saved_;
@@ -64,7 +60,7 @@ class DirectoryTable : public BaseMapTest, public ::testing::WithParamInterface<
 
 TEST_P(DirectoryTable, NameIsLookedUpInASoundDirectoryOnly) {
   const DirectoryCase c = GetParam();
-  root_.WriteFile("DaVadero/map.vkx", Container(c.used, c.capacity, {{"lay_info", "ini"}, {"BASEMAP", "IMG"}}));
+  root_.WriteFile("DaVadero/map.vkx", Container(c.used, c.capacity, {"lay_info.ini", "BASEMAP.IMG"}));
   EXPECT_EQ(IsMapInMapList("DaVadero\\map.vkx", "basemap.img"), c.found);
 }
 
@@ -76,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, DirectoryTable,
                                            DirectoryCase{2, 0, false}));
 
 TEST_F(BaseMapTest, TruncatedDirectoryIsNoMatch) {
-  std::string bytes = Container(2, 2, {{"a", "b"}, {"basemap", "img"}});
+  std::string bytes = Container(2, 2, {"a.b", "basemap.img"});
   root_.WriteFile("DaVadero/map.vkx", bytes.substr(0, bytes.size() - 5));
   EXPECT_FALSE(IsMapInMapList("DaVadero\\map.vkx", "basemap.img"));
   EXPECT_FALSE(IsMapInMapList("DaVadero\\map.vkx", "a.b.c"));
@@ -89,12 +85,14 @@ TEST_F(BaseMapTest, MapFileNameKeepsThirteenCharactersAndTheSettingItsEnd) {
   EXPECT_FALSE(ValidateSettingsBlock(0)) << "the check word stays valid";
 }
 
-TEST_F(BaseMapTest, StartupMapMustOpenAndHoldData) {
+TEST_F(BaseMapTest, StartupMapMustBeAContainer) {
   GetMapFileName().Assign("basemap.vkx");
   EXPECT_FALSE(LoadStartupMap());
   root_.WriteFile("DaVadero/basemap.vkx", "");
   EXPECT_FALSE(LoadStartupMap());
   root_.WriteFile("DaVadero/basemap.vkx", "x");
+  EXPECT_FALSE(LoadStartupMap()) << "data without a directory";
+  root_.WriteFile("DaVadero/basemap.vkx", testing::StartupBaseMap());
   EXPECT_TRUE(LoadStartupMap());
   root_.AddCard();
   EXPECT_TRUE(LoadStartupMap()) << "falls back to the internal storage";

@@ -19,15 +19,25 @@
 #include "frame/program_threads.h"
 #include "frame/settings_store.h"
 #include "frame/warm_start.h"
+#include "mapdb/container_files.h"
+#include "mapdb/icon_set.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/power.h"
+#include "tests/support/container_writer.h"
+#include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {
 
 inline std::atomic<int> restartCalls{0};
 inline std::atomic<bool> restartSucceeds{true};
+
+// A base-map container that the start-up accepts: the configuration file
+// and an icon set of no icons.
+inline std::string StartupBaseMap() {
+  return ContainerWriter().Add("meta.cfg", "; base map\r\n").Add("bbmp4bit.ics", IconSetWriter().Bytes()).Bytes();
+}
 
 inline bool FakeRestart() {
   ++restartCalls;
@@ -39,7 +49,7 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     savedRoot_ = storage::DeviceRoot();
     storage::SetDeviceRoot(root_.Path());
-    root_.WriteFile("DaVadero/basemap.vkx", std::string(64, 'M'));
+    root_.WriteFile("DaVadero/basemap.vkx", StartupBaseMap());
     win::ResetMessageLoop();
     win::SetClock(&clock_);
     win::PowerStatus external;
@@ -66,6 +76,8 @@ class StartupTest : public ::testing::Test {
     SetWarmStartMarker(0);
     ResetSettingsToFactory();
     ResetMainWindowState();
+    CloseIconSets();
+    CloseMapContainers();
     storage::SetDeviceRoot(savedRoot_);
   }
 

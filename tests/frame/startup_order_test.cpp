@@ -194,7 +194,7 @@ TEST_F(StartupTest, FactoryResetWritesNoMemoryDat) {
 TEST(StartupRestartDeathTest, RestartReplacesTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::TestRoot root;
-  root.WriteFile("DaVadero/basemap.vkx", "map");
+  root.WriteFile("DaVadero/basemap.vkx", testing::StartupBaseMap());
   EXPECT_EXIT(
       {
         storage::SetDeviceRoot(root.Path());

@@ -1,4 +1,4 @@
-#include "ui/open_data_collection.h"
+#include "gis/open_data_collection.h"
 
 namespace ostrel {
 
