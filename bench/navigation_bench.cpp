@@ -8,7 +8,12 @@
 
 #include "frame/settings_store.h"
 #include "navigation/fix_pipeline.h"
+#include "navigation/goto_target.h"
 #include "navigation/nav_math.h"
+#include "navigation/nav_update.h"
+#include "navigation/track_log.h"
+#include "navigation/track_logging.h"
+#include "navigation/track_saved_route.h"
 #include "navigation/waypoint_name_index.h"
 #include "navigation/waypoint_store.h"
 
@@ -93,6 +98,65 @@ void BM_WaypointNameIndexRebuildFullStore(benchmark::State& state) {
   for (auto _ : state) ostrel::WaypointNameIndex::Rebuild();
 }
 BENCHMARK(BM_WaypointNameIndexRebuildFullStore);
+
+// One receiver epoch of guidance: the fix pipeline, then the navigation
+// update towards a Goto destination 10 km north.
+void BM_NavigationUpdatePerFix(benchmark::State& state) {
+  ostrel::ResetSettingsToFactory();
+  ostrel::WaypointStore::Validate(2);
+  ostrel::InitNavigationState(2);
+  ostrel::WaypointRecord target{};
+  std::memcpy(target.name, "TARGET", 6);
+  target.latitude = 0.9 + 10000.0 / 6371000.0;
+  target.longitude = 0.1;
+  ostrel::WaypointStore::Put(target, 0);
+  ostrel::PositionFix fix{};
+  fix.week = 2200;
+  fix.fixMode = 3;
+  fix.latitude = 0.9;
+  fix.longitude = 0.1;
+  ostrel::VelocityRecord velocity{};
+  velocity.north = 1.5;
+  ostrel::ProcessNewFix(fix, ostrel::FixHeader{}, velocity);
+  ostrel::StartGoto(0);
+  double t = 1.0;
+  for (auto _ : state) {
+    fix.secondsOfWeek = t;
+    fix.latitude += 1e-8;
+    ostrel::ProcessNewFix(fix, ostrel::FixHeader{}, velocity);
+    ostrel::UpdateNavigationOnFix();
+    t += 1.0;
+    if (t >= 604800.0) t = 0.0;
+  }
+  ostrel::ClearGoto();
+}
+BENCHMARK(BM_NavigationUpdatePerFix);
+
+// Saving a full 2000-point track as a route (thinned to at most 31 points).
+void BM_SaveFullTrackAsRoute(benchmark::State& state) {
+  ostrel::ResetSettingsToFactory();
+  ostrel::WaypointStore::Validate(2);
+  ostrel::InitNavigationState(2);
+  ostrel::track_log::Clear();
+  ostrel::PositionFix fix{};
+  fix.week = 2200;
+  fix.fixMode = 3;
+  for (int i = 0; i < 2000; ++i) {
+    // A wandering walk, so thinning has corners to keep.
+    fix.latitude = 0.9 + i * 2e-6;
+    fix.longitude = 0.1 + ((i / 50) % 2 ? 1 : -1) * (i % 50) * 2e-6;
+    fix.secondsOfWeek = i;
+    ostrel::track_log::Append(fix, 10.0f * float(i));
+  }
+  for (auto _ : state) {
+    int route = ostrel::track_log::BuildSavedTrack();
+    benchmark::DoNotOptimize(route);
+    state.PauseTiming();
+    ostrel::WaypointStore::Validate(2);  // frees the saved route's waypoints and the route
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SaveFullTrackAsRoute);
 
 }  // namespace
 

@@ -1,16 +1,14 @@
-// The first screen of the program after start-up. So far a plain full-screen
-// window stands in for the chain of start-up screens and navigation pages:
-// it names the program and the base map, and shows the last key it received
-// and how many periodic messages reached it, so that a look at the screen
-// tells the program runs, ticks and takes input.
+// The start-up entry: resets the trip computer, then opens the first of the
+// start-up screens: the restart screen after a restart for a map change
+// (StartupMode 2, which is then cleared), else the splash. It also notes a
+// missing SD card while data goes to it, for the warning to tell.
 #pragma once
 
 #include "platform/gui/gui_desktop.h"
 
 namespace ostrel {
 
-// Start-up calls it with mode 0. A start after a restart for a map change
-// (StartupMode 2) resets StartupMode to 0.
+// Start-up calls it with mode 0; mode 5 skips the SD card check.
 void ShowFirstScreen(gui::GuiDesktop* desktop, int mode);
 
 }  // namespace ostrel

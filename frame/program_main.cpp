@@ -36,6 +36,9 @@ namespace {
 
 std::atomic<win::WindowHandle> mainWindow{nullptr};
 std::atomic<gui::GuiDisplay*> mainWindowDC{nullptr};
+// The shutdown sequence saves and closes the job: it runs at most once a run,
+// however the end was asked for.
+std::atomic<bool> shutdownSequenceDone{false};
 std::atomic<RestartFunction> restartFunction{nullptr};
 
 const gui::GuiRect kScreenRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1);
@@ -231,6 +234,7 @@ int WinMain(const ProgramEntry& entry) {
   win::InstanceLock instanceLock;
   Step("CreateMutex");
   if (instanceLock.Acquire(kInstanceLockName) == win::kErrorAlreadyExists) return 0;
+  shutdownSequenceDone.store(false);
   StartUpBeforeWindow(entry);
   Step("CreateWindow");
   win::WindowHandle window = win::CreateWindowOfClass(kMainWindowClass, kMainWindowClass, &MainWindowProc);
@@ -253,7 +257,7 @@ int WinMain(const ProgramEntry& entry) {
   kit->Desktop().Execute();
 
   bool threadsEnded = StopThreads();
-  if (IsWarmStartMarkerSet()) {
+  if (IsWarmStartMarkerSet() && !shutdownSequenceDone.exchange(true)) {
     Step("RunShutdownSequence");
     RunShutdownSequence();
   }

@@ -12,11 +12,15 @@
 #include "mapdb/config_tokenizer.h"
 #include "mapdb/layer_record.h"
 #include "mapdb/map_config_names.h"
+#include "mapdb/poi_icon_tables.h"
+#include "mapview/initial_view.h"
+#include "mapview/map_transform.h"
 
 namespace ostrel {
 namespace {
 
 constexpr std::string_view kLayers = "LAYERS";
+constexpr std::string_view kTransformSection = "TRANSFORMCOORD";
 constexpr size_t kValueBuffer = kConfigValueLimit + 2;  // number lists take one more
 constexpr size_t kLayerNameBuffer = 30;
 constexpr uint8_t kMarineDrawLast = 5;
@@ -332,9 +336,57 @@ bool MapConfig::ReadBoundRect(double rect[4]) {
 void MapConfig::ReadMetricInfo(double& metric) {
   if (Reader == nullptr) return;
   char value[kValueBuffer];
-  Reader->GetString("TRANSFORMCOORD", "METRICINFO", "", value, kConfigValueLimit + 1);
+  Reader->GetString(kTransformSection, "METRICINFO", "", value, kConfigValueLimit + 1);
   ConfigTokenizer tokens(value);
   metric = tokens.NextReal();
+}
+
+MapTransform* MapConfig::ReadTransform() {
+  char value[kValueBuffer];
+  if (Reader == nullptr || Reader->GetString(kTransformSection, "TRANSFORM", "", value, kConfigValueLimit + 1) == 0)
+    return nullptr;
+  ConfigTokenizer tokens(value);
+  int32_t n = tokens.NextInt();
+  MapTransform* transform = nullptr;
+  if (n == 2 || n == 3) {
+    int32_t screen[6];
+    double map[6];
+    for (int32_t k = 0; k < n; ++k) {
+      screen[2 * k] = tokens.NextInt();
+      screen[2 * k + 1] = tokens.NextInt();
+      map[2 * k] = tokens.NextReal();
+      map[2 * k + 1] = tokens.NextReal();
+    }
+    transform = new (std::nothrow) MapTransform();
+    if (transform != nullptr) SetTransformFromControlPoints(*transform, screen, map, uint16_t(n));
+    if (transform != nullptr && transform->Valid == 0) {
+      delete transform;
+      transform = nullptr;
+    }
+  }
+  ReadInitialView();
+  return transform;
+}
+
+void MapConfig::ReadInitialView() {
+  char value[kValueBuffer];
+  if (Reader->GetString(kTransformSection, "INITIAL_CENTER", "", value, kConfigValueLimit + 1) == 0) return;
+  ConfigTokenizer tokens(value);
+  InitialView& view = InitialViewRect();
+  for (float* field : {&view.MinX, &view.MaxX, &view.MinY, &view.MaxY}) *field = float(tokens.NextReal());
+}
+
+void MapConfig::ReadPoiCategoryIcons(uint32_t ordinal, PoiIconTables& icons, LayerRecord* layers) {
+  // A style word must never name a table the icon map lacks.
+  if (PoiReader == nullptr || FirstPoiLayer >= LayerCount || layers == nullptr || ordinal >= icons.Count) return;
+  char value[kValueBuffer];
+  if (PoiReader->GetString(kLayers, "POI_CAT2ICON", "", value, kConfigValueLimit + 1) > 0)
+    ParsePoiCategoryIcons(icons, ordinal, value, kConfigValueLimit);
+  for (uint16_t i = FirstPoiLayer; i < LayerCount; ++i) {
+    LayerRecord& r = layers[FirstLayer + i];
+    if (r.ObjectType == kObjectStyledPoint && r.MapIndex == MapIndex) r.Style = uint16_t(ordinal);
+    r.NormalStyle = r.MarineStyle = r.Style;
+  }
 }
 
 void MapConfig::GetDefaultScaleRange(double& largest, double& smallest) {

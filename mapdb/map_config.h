@@ -10,6 +10,8 @@ namespace ostrel {
 
 class ConfigReader;
 struct LayerRecord;
+struct MapTransform;
+struct PoiIconTables;
 
 inline constexpr uint16_t kNoLayer = 65535;
 inline constexpr size_t kConfigValueLimit = 2000;
@@ -74,13 +76,38 @@ struct MapConfig {
   uint8_t ReadColor(std::string_view section, std::string_view key, uint8_t fallback);
   bool ReadBoundRect(double rect[4]);
   void ReadMetricInfo(double& metric);
+  // The transform of TRANSFORMCOORD/TRANSFORM (2 or 3 control points), or
+  // null; with the key present INITIAL_CENTER goes to the initial view.
+  MapTransform* ReadTransform();
+  // POI_CAT2ICON of the POI file into table ordinal; the map's styled POI
+  // layers get the ordinal as their style.
+  void ReadPoiCategoryIcons(uint32_t ordinal, PoiIconTables& icons, LayerRecord* layers);
   static void GetDefaultScaleRange(double& largest, double& smallest);
+
+  // The names the map-set loader uses for the readers above.
+  bool LoadLayers(const LayerTableArrays& table, const LayerColorOverrides* normal,
+                  const LayerColorOverrides* marine) {
+    return ReadLayers(table, normal, marine);
+  }
+  bool LoadSearchLayers(LayerRecord* layers, uint16_t* order) {
+    ReadSearchLayers();
+    return PartitionLayerOrder(layers, order);
+  }
+  void LoadPoiIcons(uint32_t ordinal, PoiIconTables& icons, LayerRecord* layers) {
+    ReadPoiCategoryIcons(ordinal, icons, layers);
+  }
+  uint8_t ReadColour(std::string_view section, std::string_view key, uint8_t fallback) {
+    return ReadColor(section, key, fallback);
+  }
 
  private:
   bool ReadLayer(uint16_t i, const LayerTableArrays& table, ConfigReader*& previous, bool& marine,
                  const LayerColorOverrides* normal, const LayerColorOverrides* marineMap);
   void AdjustForMarine(LayerRecord* layers);
   void ReadDrawOrder(uint16_t* order);
+  void ReadInitialView();
 };
+
+using MapConfigFile = MapConfig;
 
 }  // namespace ostrel

@@ -14,4 +14,8 @@ uint8_t ColorFromName(std::string_view name);
 // The style code of a name (exact case), 0 when unknown.
 uint16_t StyleFromName(std::string_view name);
 
+// The names the map-set loader uses.
+inline uint8_t ParseColourName(std::string_view name) { return ColorFromName(name); }
+inline uint16_t ParseStyleName(std::string_view name) { return StyleFromName(name); }
+
 }  // namespace ostrel

@@ -61,7 +61,7 @@ bool FindTarget(Guidance& g) {
     g.legCount = 1;
   } else if (GetBacktrackLegIndex(g.leg)) {
     g.kind = kNavTargetBacktrack;
-  } else if (GetActiveRoute(route) && GetRouteRecords()[route].inUse) {
+  } else if (GetActiveRoute(route) && route < kRouteCount && GetRouteRecords()[route].inUse) {  // a damaged setting names no route
     g.kind = int16_t(route);
     g.legCount = GetRouteRecords()[route].legCount;
     if (!RouteStore::GetActiveLeg(route, g.leg)) return false;

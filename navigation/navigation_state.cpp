@@ -6,6 +6,8 @@
 #include "frame/atomic_section.h"
 #include "frame/word_xor_checksum.h"
 #include "navigation/fix_history_store.h"
+#include "navigation/goto_target.h"
+#include "navigation/nav_solution.h"
 #include "navigation/track_log.h"
 #include "navigation/track_logging.h"
 
@@ -43,6 +45,10 @@ int InitNavigationState(int mode) {
   if (force || !TrackLogChecksumHolds()) track_log::ClearAndRedraw();
   ResetFixPipeline();
   ResetTripComputer();
+  // The solution of a previous run means nothing now, and from here on the
+  // stores tell the guidance when a target changes under it.
+  ResetNavSolution();
+  InstallNavigationTargetReceivers();
   return resetBlock ? 1 : 0;
 }
 

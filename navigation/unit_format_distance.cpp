@@ -6,7 +6,7 @@
 #include "frame/settings_store.h"
 #include "geodesy/digit_readers.h"
 #include "geodesy/magnetic_variation.h"
-#include "navigation/nav_destination.h"
+#include "navigation/goto_target.h"
 #include "navigation/nav_math.h"
 #include "navigation/position_fix.h"
 #include "navigation/unit_format_bearing.h"

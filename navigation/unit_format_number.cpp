@@ -50,13 +50,11 @@ FormatCode ReadCode(const char* p) {
 void PutDigits(int64_t value, int n, char* out) {
   if (n <= 0) return;
   if (value < 0) value = 0;
-  bool overflow = false;
   for (int k = n - 1; k >= 0; --k) {
     out[k] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  overflow = value != 0;
-  if (overflow) out[0] = '*';
+  if (value != 0) out[0] = '*';
 }
 
 int64_t PowerOfTen(int d) {

@@ -12,6 +12,9 @@ constexpr uint16_t kMsgFieldEdited = 16385;
 constexpr uint16_t kMsgTextEntered = 16387;
 // A titled list screen was left with ESC; parameter 27, to its owner.
 constexpr uint16_t kMsgListCancelled = 16388;
+// A position chain ended (the region screen to its owner); parameter 1 when a
+// position was set, 0 when cancelled.
+constexpr uint16_t kMsgPositionDone = 16390;
 // A setting that changes what screens show (the language) was changed; to
 // the window on top, so it redraws.
 constexpr uint16_t kMsgSettingChanged = 16391;

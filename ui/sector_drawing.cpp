@@ -1,5 +1,6 @@
 #include "ui/sector_drawing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -145,7 +146,8 @@ void DrawArc(gui::GuiDisplay& display, const gui::GuiWidget* widget, int centreX
   if (widget) clip = clip.Intersect(widget->VisibleRect());
   const auto paletteIndex = static_cast<gui::GuiColor>((colour & 0xFF) % gui::kPaletteSize);
   ArcPainter painter(display, clip, centreX, centreY, start, end, inner, paletteIndex);
-  for (int r = inner; r < inner + thickness && r <= kMaxRingRadius; ++r) painter.Ring(r);
+  const int64_t outer = std::min<int64_t>(int64_t{inner} + thickness - 1, kMaxRingRadius);
+  for (int r = inner; r <= outer; ++r) painter.Ring(r);
 }
 
 }  // namespace ostrel

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/display.h"
 #include "platform/host/png_file.h"
 #include "tests/support/test_root.h"
 
@@ -81,29 +83,23 @@ class OstrelProgram : public ::testing::Test {
   ostrel::testing::TestRoot root_;
 };
 
-// Whether any pixel of the band y0..y1 differs between two shots.
-bool BandDiffers(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int y0, int y1) {
-  for (int i = y0 * 240; i < (y1 + 1) * 240 && i < int(a.size()) && i < int(b.size()); ++i)
-    if (a[i] != b[i]) return true;
-  return false;
-}
-
 int CountColour(const std::vector<uint32_t>& pixels, uint32_t rgb) {
   int n = 0;
   for (uint32_t p : pixels) n += (p & 0xFFFFFF) == rgb;
   return n;
 }
 
+constexpr uint32_t kSplashCream = 0xF0F0C0;
+
 TEST_F(OstrelProgram, StartsShowsItsFirstScreenTakesKeysAndSavesOnQuit) {
-  ASSERT_EQ(RunScript("wait 300\nshot start\nkey 0x28\nshot down\nwait 1600\nshot later\nquit\n"), 0);
+  ASSERT_EQ(RunScript("wait 300\nshot start\nkey 0x28\nshot down\nwait 5600\nshot later\nquit\n"), 0);
   std::vector<uint32_t> start = Shot("start");
   std::vector<uint32_t> down = Shot("down");
   std::vector<uint32_t> later = Shot("later");
   ASSERT_EQ(start.size(), 240u * 320u);
-  EXPECT_NE(start[5 * 240 + 5], start[300 * 240 + 5]) << "a title band over the screen";
-  EXPECT_TRUE(BandDiffers(start, down, 80, 103)) << "the key reached the first screen";
-  EXPECT_FALSE(BandDiffers(start, down, 0, 31)) << "the title stays";
-  EXPECT_TRUE(BandDiffers(down, later, 112, 135)) << "periodic messages arrive every 700 ms";
+  EXPECT_GT(CountColour(start, kSplashCream), 240 * 100) << "the splash covers the screen";
+  EXPECT_EQ(start, down) << "the splash swallows other keys";
+  EXPECT_LT(CountColour(later, kSplashCream), 100) << "after seven periodic messages the next screen opens";
   ASSERT_TRUE(fs::exists(MemoryDat()));
   EXPECT_EQ(fs::file_size(MemoryDat()), kMemoryDatSize);
   EXPECT_FALSE(fs::exists(root_.Internal() / "MEMORY.DAT.tmp"));
@@ -203,3 +199,67 @@ TEST(OstrelDemoRoot, MakesAFreshRootAndLeavesAnExistingOneAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the text, drawn in the font, appears anywhere in the shot: some
+// place where the glyph pixels have one colour and the rest of the text's
+// box one other colour.
+bool ShotShowsText(const std::vector<uint32_t>& shot, const char* text, ostrel::gui::BuiltInFontId slot) {
+  namespace gui = ostrel::gui;
+  gui::GuiDisplay display;
+  display.FillRect(display.ScreenRect(), gui::kColorWhite);
+  const gui::GuiFont* font = gui::BuiltInFont(slot);
+  display.DrawText(0, 0, text, gui::GuiBrush{gui::kColorBlack, gui::kColorWhite, 0}, font);
+  const int w = display.TextWidth(text, font);
+  const int h = display.TextHeight(font);
+  std::vector<bool> ink(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ink[size_t(y) * w + x] = display.GetPixel(x, y) == gui::kColorBlack;
+  if (shot.size() != 240u * 320u || w <= 0 || h <= 0) return false;
+  for (int oy = 0; oy + h <= 320; ++oy)
+    for (int ox = 0; ox + w <= 240; ++ox) {
+      bool haveInk = false, haveBack = false, match = true;
+      uint32_t inkColour = 0, backColour = 0;
+      for (int y = 0; y < h && match; ++y)
+        for (int x = 0; x < w && match; ++x) {
+          const uint32_t c = shot[(oy + y) * 240 + ox + x];
+          bool& have = ink[size_t(y) * w + x] ? haveInk : haveBack;
+          uint32_t& colour = ink[size_t(y) * w + x] ? inkColour : backColour;
+          if (!have) {
+            have = true;
+            colour = c;
+          }
+          match = c == colour && !(haveInk && haveBack && inkColour == backColour);
+        }
+      if (match && haveInk && haveBack && inkColour != backColour) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(OstrelProgram, FirstStartWalksToTheFirstPageAndASecondStartGoesStraightThere) {
+  using ostrel::gui::BuiltInFontId;
+  const std::string firstStart =
+      "wait 300\nshot splash\nkey 13\nwait 100\nshot language\nkey 13\nwait 100\nshot warning\n"
+      "key 13\nwait 100\nshot attention\nkey 13\nwait 100\nshot region\nkey 0x28\nkey 13\nwait 100\n"
+      "shot area\nkey 13\nwait 300\nshot page\nquit\n";
+  ASSERT_EQ(RunScript(firstStart), 0);
+  EXPECT_GT(CountColour(Shot("splash"), kSplashCream), 240 * 100);
+  EXPECT_TRUE(ShotShowsText(Shot("language"), "English", BuiltInFontId::kArial15));
+  EXPECT_TRUE(ShotShowsText(Shot("warning"), "WARNING!", BuiltInFontId::kComicSans16));
+  EXPECT_TRUE(ShotShowsText(Shot("attention"), "ATTENTION!", BuiltInFontId::kComicSans16));
+  EXPECT_TRUE(ShotShowsText(Shot("region"), "Americas", BuiltInFontId::kArial15));
+  EXPECT_TRUE(ShotShowsText(Shot("area"), "Alabama", BuiltInFontId::kArial15));
+  EXPECT_FALSE(ShotShowsText(Shot("area"), "Americas", BuiltInFontId::kArial15));
+  const std::vector<uint32_t> page = Shot("page");
+  EXPECT_FALSE(ShotShowsText(page, "Alabama", BuiltInFontId::kArial15)) << "the region screen has gone";
+  EXPECT_LT(CountColour(page, kSplashCream), 100);
+
+  ASSERT_EQ(RunScript("wait 300\nkey 13\nwait 300\nshot again\nquit\n"), 0);
+  const std::vector<uint32_t> again = Shot("again");
+  EXPECT_FALSE(ShotShowsText(again, "WARNING!", BuiltInFontId::kComicSans16)) << "no warning on a later start";
+  EXPECT_FALSE(ShotShowsText(again, "English", BuiltInFontId::kArial15)) << "no language choice either";
+  EXPECT_EQ(again, page) << "the same first page";
+}

@@ -92,8 +92,9 @@ TEST_F(StartupTest, FirstScreenIsDrawnIntoTheHostDisplay) {
   ProgramEntry entry;
   entry.display = &display;
   ASSERT_EQ(WinMain(entry), 0);
-  EXPECT_EQ(display.Surface()[5 * gui::kScreenWidth + 5], gui::kGuiPalette[gui::kColorBlue]);
-  EXPECT_EQ(display.Surface()[300 * gui::kScreenWidth + 5], gui::kGuiPalette[gui::kColorWhite]);
+  // The first screen is the splash: cream with a steel-blue band.
+  EXPECT_EQ(display.Surface()[5 * gui::kScreenWidth + 5], gui::kGuiPalette[gui::kColorCream]);
+  EXPECT_EQ(display.Surface()[160 * gui::kScreenWidth + 5], gui::kGuiPalette[gui::kColorSteelBlue]);
 }
 
 TEST_F(StartupTest, SecondInstanceEndsAtOnce) {

@@ -11,6 +11,7 @@
 #include "navigation/fix_pipeline.h"
 #include "navigation/navigation_state.h"
 #include "navigation/track_log.h"
+#include "navigation/track_logging.h"
 #include "tests/navigation/nav_test_support.h"
 
 namespace ostrel {
@@ -157,6 +158,7 @@ TEST_F(FixPipelineTest, InitialPositionZeroesOdometersAndIsNotTracked) {
   EXPECT_EQ(fix.fixMode, 0u);
   VelocityRecord v{};
   EXPECT_EQ(GetVelocity(v), 0);
+  track_log::Clear();  // an empty log takes the next tracked fix whatever the track mode
   const int16_t count = GetTrackLog().count;
   Process(2000, 300.0, 0.0, 0.0);  // first fix after the entered one: no track point
   EXPECT_EQ(GetTrackLog().count, count);

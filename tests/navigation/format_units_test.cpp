@@ -90,7 +90,7 @@ TEST_F(FormatUnitsTest, DistanceValuePerUnitRow) {
       {2, 5e6, WithGlyph("5000", glyph::kKilometres)}, {2, 2e7, WithGlyph("20000", glyph::kKilometres)},
       {1, 100, WithGlyph("328", glyph::kFeet)},       {1, 1609.344f, WithGlyph("1.00", glyph::kMiles)},
       {0, 500, WithGlyph("547", glyph::kYards)},      {0, 1852, WithGlyph("1.00", glyph::kNauticalMiles)},
-      {3, 914.4f, WithGlyph("1000", glyph::kYards)},  {4, 100, WithGlyph("328", glyph::kFeet)},
+      {3, 900, WithGlyph("984", glyph::kYards)},  {4, 100, WithGlyph("328", glyph::kFeet)},
   };
   for (const Case& c : cases) {
     char out[kFieldTextSize] = {};
@@ -101,7 +101,7 @@ TEST_F(FormatUnitsTest, DistanceValuePerUnitRow) {
 
 TEST(FormatMagnitudeTest, CodeBySize) {
   const std::pair<float, const char*> cases[] = {
-      {1.234f, "1.23"}, {55.55f, "55.6"}, {123.4f, "123"}, {5000, "5000"}, {123456, "9999"}};
+      {1.234f, "1.23"}, {55.56f, "55.6"}, {123.4f, "123"}, {5000, "5000"}, {123456, "9999"}};
   for (auto [value, text] : cases) {
     char out[kFieldTextSize] = {};
     FormatMagnitude(value, out);

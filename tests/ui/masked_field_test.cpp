@@ -164,7 +164,7 @@ TEST_F(MaskedFieldTest, SignPositionTakesPlusAndMinusInKeypadMode) {
 TEST_F(MaskedFieldTest, TogglesAmPmAndHemispheres) {
   Make("10 30AM N", "hnsknusst");
   field_->BeginEdit();
-  Keys({gui::kKeyRight, gui::kKeyRight, gui::kKeyRight});
+  Keys({gui::kKeyRight, gui::kKeyRight, gui::kKeyRight, gui::kKeyRight});
   ASSERT_EQ(field_->Cursor(), 5);
   EXPECT_EQ(field_->SelectionEnd(), 7) << "AM/PM is two characters wide";
   Key(gui::kKeyUp);

@@ -1,0 +1,96 @@
+// The chain of full-screen start-up screens before the first navigation
+// page: splash, map-set notices, language choice at the first start, the
+// warning the user must accept, and, without a position, the screen that
+// leads to initialising it by region. Each screen destroys itself when it
+// opens the next one.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ui/titled_screen.h"
+
+namespace ostrel {
+
+// Periodic messages before the splash and the notices move on by themselves,
+// and before an unanswered warning ends the program.
+constexpr int kSplashPeriods = 7;
+constexpr int kDisclaimerPeriods = 11;
+
+// The notice lines of the loaded map set; start-up skips the notices screen
+// when there are none. Without a source there are none.
+using MapNoticeSource = std::vector<std::string> (*)();
+void SetMapNoticeSource(MapNoticeSource source);
+std::vector<std::string> MapNoticeLines();
+
+// Whether start-up found the SD card missing while data goes to it.
+bool IsNoSdCardFlagSet();
+void SetNoSdCardFlag(bool set);
+
+// Creates the page of NavPageIndex and adds it to the desktop; an index
+// outside 0..8 opens the satellite status page and writes 0 to the setting.
+void OpenNavPage(bool draw);
+
+// A full-screen start-up screen: background colour 0, no caption bar.
+class StartupScreen : public TitledScreen {
+ public:
+  StartupScreen();
+
+ protected:
+  // A caption box (the large label font, text height + 12 high) at the top;
+  // returns its bottom row.
+  int AddCaptionBox(const char* text);
+  void AddTextBox(const gui::GuiRect& rect, const char* text, const gui::GuiFont* font);
+  static bool IsKey(const gui::GuiMessage& message, int key);
+  static bool IsTick(const gui::GuiMessage& message);
+};
+
+class SplashScreen : public StartupScreen {
+ public:
+  SplashScreen();
+  int Message(const gui::GuiMessage& message) override;
+  void Draw() override;
+
+ private:
+  void Next();
+  int periods_ = 0;
+};
+
+class MapNoticesScreen : public StartupScreen {
+ public:
+  explicit MapNoticesScreen(const std::vector<std::string>& lines);
+  int Message(const gui::GuiMessage& message) override;
+
+ private:
+  void Next();
+  int periods_ = 0;
+};
+
+class DisclaimerScreen : public StartupScreen {
+ public:
+  DisclaimerScreen();
+  int Message(const gui::GuiMessage& message) override;
+  int KeptStartupMode() const { return keptStartupMode_; }
+
+ private:
+  void Accept();
+  int periods_ = 0;
+  int keptStartupMode_;
+};
+
+class NotInitialisedScreen : public StartupScreen {
+ public:
+  NotInitialisedScreen();
+  int Message(const gui::GuiMessage& message) override;
+};
+
+class RestartScreen : public StartupScreen {
+ public:
+  RestartScreen();
+  int Message(const gui::GuiMessage& message) override;
+};
+
+// Changes DisplayContrast by `step`, kept within the contrast range, and
+// applies it.
+void StepDisplayContrast(int step);
+
+}  // namespace ostrel

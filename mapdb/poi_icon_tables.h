@@ -1,0 +1,38 @@
+// Point-of-interest category icons: per map with POI layers, a table that
+// gives each POI category (0-255) the number of the icon it is drawn with.
+// Icon numbers run 0-203; 203 stands for no icon.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace ostrel {
+
+inline constexpr uint16_t kPoiCategoryCount = 256;
+inline constexpr uint8_t kPoiIconCount = 204;
+inline constexpr uint8_t kNoPoiIcon = 203;
+inline constexpr uint8_t kEmptyPoiSlot = 255;
+
+struct PoiIconMap {
+  uint8_t Icons[kPoiCategoryCount];  // kEmptyPoiSlot when not given
+
+  void Clear();
+  // Stores the icon of a category unless the category already has one.
+  void Set(uint32_t category, uint32_t icon);
+};
+
+struct PoiIconTables {
+  uint32_t Count;
+  PoiIconMap* Maps;
+};
+
+// The icon number of a built-in icon name (exact case); 203 for an empty
+// name, 0 (the default icon) for an unknown one.
+uint8_t IconIndexForName(std::string_view name);
+
+// Loads map ordinal's table from a value of at most size characters: a
+// count (capped at 256) and that many pairs of category and icon name.
+// Nothing happens when the ordinal is not below the tables' count.
+void ParsePoiCategoryIcons(PoiIconTables& tables, uint32_t ordinal, const char* text, size_t size);
+
+}  // namespace ostrel

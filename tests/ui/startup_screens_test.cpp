@@ -1,0 +1,154 @@
+// The start-up chain: splash, notices, language choice at the first start,
+// warning, not-initialised screen and the region choice, the restart after a
+// map change, and the warning's end when it is not accepted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/first_screen.h"
+#include "frame/language_screen.h"
+#include "frame/program_steps.h"
+#include "frame/settings_store.h"
+#include "frame/startup_screens.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/win_constants.h"
+#include "tests/ui/ui_test_kit.h"
+#include "ui/nav_page_screen.h"
+#include "ui/region_screen.h"
+
+namespace ostrel {
+namespace {
+
+using testing::ScreenTest;
+
+std::vector<std::string> TwoNotices() { return {"Map data (c) Surveyors", "Not for marine use"}; }
+
+class StartupScreensTest : public ScreenTest {
+ protected:
+  StartupScreensTest() {
+    ResetSettingsToFactory();
+    win::ResetMessageLoop();
+    ClearProgramSteps();
+    SetNoSdCardFlag(false);
+  }
+  ~StartupScreensTest() override {
+    SetMapNoticeSource(nullptr);
+    SetFirstStartSuccessor(nullptr);
+    ResetSettingsToFactory();
+    win::ResetMessageLoop();
+  }
+  void Key(int key) {
+    PushKey(key);
+    RunLoop();
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      PushTick();
+      RunLoop();
+    }
+  }
+  bool QuitPosted() {
+    win::WinMessage message{};
+    return win::PeekMessage(message, win::kWmQuit, win::kWmQuit, false);
+  }
+};
+
+TEST_F(StartupScreensTest, FirstStartWalksNoticesLanguageWarningToTheRegionChoice) {
+  SetMapNoticeSource(&TwoNotices);
+  ShowFirstScreen(desktop_.get(), 0);
+  RunLoop();
+  ASSERT_NE(TopAs<SplashScreen>(), nullptr);
+  Key(gui::kKeyDown);
+  ASSERT_NE(TopAs<SplashScreen>(), nullptr) << "other keys are swallowed";
+  Ticks(kSplashPeriods - 1);
+  ASSERT_NE(TopAs<SplashScreen>(), nullptr);
+  Ticks(1);
+  ASSERT_NE(TopAs<MapNoticesScreen>(), nullptr);
+  Key(gui::kKeyEnter);
+  ASSERT_NE(TopAs<LanguageScreen>(), nullptr);
+  Key(gui::kKeyEnter);
+  EXPECT_EQ(ReadSetting(setting::LanguageChosen), 1);
+  ASSERT_NE(TopAs<DisclaimerScreen>(), nullptr);
+  Key(gui::kKeyEnter);
+  ASSERT_NE(TopAs<NotInitialisedScreen>(), nullptr) << "no position yet";
+  Key(gui::kKeyEnter);
+  ASSERT_NE(TopAs<RegionScreen>(), nullptr);
+  std::vector<gui::GuiWidget*> windows = Windows();
+  ASSERT_EQ(windows.size(), 2u) << "every start-up screen has gone";
+  EXPECT_NE(dynamic_cast<NavPageScreen*>(windows[1]), nullptr);
+}
+
+TEST_F(StartupScreensTest, LaterStartGoesFromTheSplashStraightToThePage) {
+  WriteSetting(setting::LanguageChosen, uint8_t{1});
+  WriteSetting(setting::NavPageIndex, int32_t{12});
+  ShowFirstScreen(desktop_.get(), 0);
+  RunLoop();
+  Key(gui::kKeyEnter);
+  EXPECT_EQ(Windows().size(), 1u);
+  EXPECT_NE(TopAs<NavPageScreen>(), nullptr);
+  EXPECT_EQ(ReadSetting(setting::NavPageIndex), 0) << "a damaged index opens the satellite status page";
+}
+
+TEST_F(StartupScreensTest, NoticesAfterTheLanguageWasChosenLeadToTheWarning) {
+  WriteSetting(setting::LanguageChosen, uint8_t{1});
+  SetMapNoticeSource(&TwoNotices);
+  desktop_->Add(new MapNoticesScreen(TwoNotices()), false);
+  Ticks(kSplashPeriods);
+  EXPECT_NE(TopAs<DisclaimerScreen>(), nullptr);
+}
+
+TEST_F(StartupScreensTest, UnacceptedWarningRequestsTheQuitOnlyOnce) {
+  WriteSetting(setting::StartupMode, int32_t{1});
+  desktop_->Add(new DisclaimerScreen, false);
+  EXPECT_EQ(TopAs<DisclaimerScreen>()->KeptStartupMode(), 1);
+  EXPECT_EQ(ReadSetting(setting::StartupMode), 0);
+  Ticks(kDisclaimerPeriods - 1);
+  EXPECT_FALSE(QuitPosted());
+  Ticks(1);
+  EXPECT_TRUE(QuitPosted());
+  // The program's end runs the shutdown sequence; the warning does not.
+  for (const std::string& step : ProgramSteps()) EXPECT_NE(step, "ShutdownHook");
+}
+
+TEST_F(StartupScreensTest, WarningKeysStepTheContrastWithinItsRange) {
+  desktop_->Add(new DisclaimerScreen, false);
+  WriteSetting(setting::DisplayContrast, int16_t{15});
+  Key(gui::kKeyLeft);
+  EXPECT_EQ(ReadSetting(setting::DisplayContrast), 16);
+  Key(gui::kKeyLeft);
+  EXPECT_EQ(ReadSetting(setting::DisplayContrast), 16);
+  WriteSetting(setting::DisplayContrast, int16_t{0});
+  Key(gui::kKeyRight);
+  EXPECT_EQ(ReadSetting(setting::DisplayContrast), 0);
+  EXPECT_NE(TopAs<DisclaimerScreen>(), nullptr);
+}
+
+TEST_F(StartupScreensTest, RestartAfterAMapChangeSkipsSplashAndWarning) {
+  WriteSetting(setting::StartupMode, int32_t{2});
+  ShowFirstScreen(desktop_.get(), 0);
+  EXPECT_EQ(ReadSetting(setting::StartupMode), 0);
+  RunLoop();
+  ASSERT_EQ(Windows().size(), 1u) << "the restart screen destroyed itself";
+  EXPECT_NE(TopAs<NotInitialisedScreen>(), nullptr);
+}
+
+TEST_F(StartupScreensTest, OtherKeyOnNotInitialisedOpensThePageOnTop) {
+  desktop_->Add(new NotInitialisedScreen, false);
+  Key(gui::kKeyDown);
+  EXPECT_NE(TopAs<NavPageScreen>(), nullptr);
+}
+
+TEST_F(StartupScreensTest, MissingCardIsNotedOnlyWhenDataGoesToIt) {
+  WriteSetting(setting::LanguageChosen, uint8_t{1});
+  ShowFirstScreen(desktop_.get(), 0);
+  EXPECT_FALSE(IsNoSdCardFlagSet());
+  WriteSetting(setting::DataStorage, int32_t{1});
+  ShowFirstScreen(desktop_.get(), 5);
+  EXPECT_FALSE(IsNoSdCardFlagSet()) << "mode 5 skips the check";
+  ShowFirstScreen(desktop_.get(), 0);
+  EXPECT_TRUE(IsNoSdCardFlagSet());
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,36 @@
+// Framed push buttons that show a picture in their middle (kit type 12): the
+// picture's colours are inverted while the button holds the focus.
+// LabelButton shows the caller's picture, which must outlive it;
+// LabelButtonAlt keeps its own copy and frees it with itself.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/gui/display.h"
+#include "ui/framed_text_button.h"
+
+namespace ostrel {
+
+class LabelButton : public FramedTextButton {
+ public:
+  static constexpr uint16_t kTypeLabelButton = 12;
+
+  LabelButton(const gui::GuiRect& rect, const gui::GuiBitmap* picture, uint16_t id, uint16_t userValue);
+
+  const gui::GuiBitmap* Picture() const { return picture_; }
+  void Draw() override;
+
+ protected:
+  const gui::GuiBitmap* picture_;
+};
+
+class LabelButtonAlt : public LabelButton {
+ public:
+  // Copies the picture (none stays none).
+  LabelButtonAlt(const gui::GuiRect& rect, const gui::GuiBitmap* picture, uint16_t id, uint16_t userValue);
+
+ private:
+  std::unique_ptr<gui::GuiBitmap> ownPicture_;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,32 @@
+// A list row whose text can be shifted sideways: the row shows its full text
+// from a scroll offset on, the first shown byte replaced by '<' so that a
+// shifted text always begins with it. The offset never passes the text's end.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/gui_prompt.h"
+
+namespace ostrel {
+
+class ScrollTextItem : public gui::GuiPrompt {
+ public:
+  static constexpr int kMaxTextLength = 41;
+  static constexpr int kMaxScrollOffset = 68;
+
+  ScrollTextItem(int x, int y, const char* text, uint16_t id, uint16_t style, const gui::GuiFont* font);
+
+  // Keeps at most 41 bytes (never half a double-byte character); offset 0.
+  void SetFullText(const char* text);
+  void Refresh();
+  // Changes the offset, clamped to 0..min(68, text length), and refreshes.
+  void ScrollBy(int count);
+  int ScrollOffset() const { return scrollOffset_; }
+  virtual std::string GetFullText() const { return fullText_; }
+
+ private:
+  std::string fullText_;
+  int8_t scrollOffset_ = 0;
+};
+
+}  // namespace ostrel
