@@ -42,7 +42,6 @@ constexpr int kPromptBottom = 319;
 constexpr int kContrastRange = 16;
 constexpr int kDetailMapKind = 1;
 constexpr int32_t kStartupModeMapChoice = 1;
-constexpr int kSatelliteStatusPage = 0;
 
 MapNoticeSource& NoticeSource() {
   static MapNoticeSource source = nullptr;
@@ -82,19 +81,8 @@ bool IsNoSdCardFlagSet() { return NoSdCardFlag(); }
 void SetNoSdCardFlag(bool set) { NoSdCardFlag() = set; }
 
 void OpenNavPage(bool draw) {
-  int32_t index = ReadSetting(setting::NavPageIndex);
-  if (index < 0 || index >= kNavPageCount) {
-    index = kSatelliteStatusPage;
-    WriteSetting(setting::NavPageIndex, index);
-  }
-  NavPageScreen* page = CreateNavigationPage(index);
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (!page) return;
-  if (!desktop) {
-    delete page;
-    return;
-  }
-  desktop->Add(page, draw);
+  // A damaged page index is repaired to the map page, as everywhere.
+  OpenCurrentNavigationPage(draw);
 }
 
 void StepDisplayContrast(int step) {

@@ -23,7 +23,7 @@ NavPageScreen* CreateNavigationPage(int64_t index) {
   }
 }
 
-void OpenCurrentNavigationPage() {
+void OpenCurrentNavigationPage(bool draw) {
   int32_t index = ReadSetting(setting::NavPageIndex);
   if (index < 0 || index >= kNavPageCount) {
     index = kMapPageIndex;
@@ -36,7 +36,7 @@ void OpenCurrentNavigationPage() {
     delete page;
     return;
   }
-  desktop->Add(page, true);
+  desktop->Add(page, draw);
 }
 
 }  // namespace ostrel

@@ -10,8 +10,9 @@ namespace ostrel {
 // A new page of the index (0..8), or null outside that range. Page 2 is
 // built with the argument 0, as the page key opens it.
 NavPageScreen* CreateNavigationPage(int64_t index);
-// Creates the current page and adds it in front of every other window,
-// drawn at once. The page mask is not consulted.
-void OpenCurrentNavigationPage();
+// Creates the current page and adds it in front of every other window
+// (drawn at once unless `draw` is false). A damaged page index is repaired to
+// the map page. The page mask is not consulted.
+void OpenCurrentNavigationPage(bool draw = true);
 
 }  // namespace ostrel

@@ -8,25 +8,14 @@
 #include <vector>
 
 #include "platform/gui/display.h"
+#include "tests/support/block_font.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_window.h"
 
 namespace ostrel::gui::testing {
 
-// A font record whose glyphs are solid blocks `width` x `height` pixels, for
-// the codes first..last.
-class BlockFont {
- public:
-  BlockFont(uint16_t first, uint16_t last, int width, int height);
-  const GuiFont* Get() const { return &font_; }
-  void ChainTo(const BlockFont& next) { font_.next = next.Get(); }
-
- private:
-  GuiFont font_;
-  std::vector<uint16_t> offsets_;
-  std::vector<uint8_t> strip_;
-};
+using ostrel::testing::BlockFont;
 
 // Turns the double-byte text rules on or off for the test.
 void SetJapanese(bool on);

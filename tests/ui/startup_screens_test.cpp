@@ -87,7 +87,7 @@ TEST_F(StartupScreensTest, LaterStartGoesFromTheSplashStraightToThePage) {
   Key(gui::kKeyEnter);
   EXPECT_EQ(Windows().size(), 1u);
   EXPECT_NE(TopAs<NavPageScreen>(), nullptr);
-  EXPECT_EQ(ReadSetting(setting::NavPageIndex), 0) << "a damaged index opens the satellite status page";
+  EXPECT_EQ(ReadSetting(setting::NavPageIndex), 1) << "a damaged index is repaired to the map page";
 }
 
 TEST_F(StartupScreensTest, NoticesAfterTheLanguageWasChosenLeadToTheWarning) {

@@ -10,22 +10,11 @@
 #include <vector>
 
 #include "platform/gui/display.h"
+#include "tests/support/block_font.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 
 namespace ostrel::testing {
-
-// Solid glyph blocks `width` x `height` for the codes first..last.
-class BlockFont {
- public:
-  BlockFont(uint16_t first, uint16_t last, int width, int height);
-  const gui::GuiFont* Get() const { return &font_; }
-
- private:
-  gui::GuiFont font_;
-  std::vector<uint16_t> offsets_;
-  std::vector<uint8_t> strip_;
-};
 
 class ScreenTest : public ::testing::Test {
  protected:
