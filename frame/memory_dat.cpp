@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/atomic_section.h"
+#include "frame/byte_order.h"
 #include "frame/critical_section.h"
 #include "frame/memory_dat_blocks.h"
 #include "frame/storage_files.h"
@@ -34,14 +35,6 @@ std::mutex& SaveMutex() {
   return *mutex;
 }
 
-uint32_t GetU32(const uint8_t* at) {
-  return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
-
-void PutU32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // ---- loading ----
 
 struct LoadedBlock {
@@ -59,8 +52,8 @@ bool ReadAt(StorageFile* file, uint32_t offset, void* buffer, size_t n) {
 std::optional<std::vector<uint8_t>> ReadDirectory(StorageFile* file) {
   uint8_t start[12];
   if (!ReadAt(file, 0, start, sizeof start)) return std::nullopt;
-  if (GetU32(start) != kMemoryDatMagic || GetU32(start + 4) != kMemoryDatMagic) return std::nullopt;
-  uint32_t headerSize = GetU32(start + 8);
+  if (LoadU32Le(start) != kMemoryDatMagic || LoadU32Le(start + 4) != kMemoryDatMagic) return std::nullopt;
+  uint32_t headerSize = LoadU32Le(start + 8);
   if (headerSize < 12 || headerSize > kLargestHeader || (headerSize - 12) % kMemoryDatEntryBytes != 0)
     return std::nullopt;
   std::vector<uint8_t> directory(headerSize - 12);
@@ -73,12 +66,12 @@ std::optional<std::vector<uint8_t>> ReadDirectory(StorageFile* file) {
 std::vector<LoadedBlock> ReadBlocks(StorageFile* file, const std::vector<uint8_t>& directory) {
   std::vector<LoadedBlock> loaded;
   for (size_t at = 0; at + kMemoryDatEntryBytes <= directory.size(); at += kMemoryDatEntryBytes) {
-    uint32_t id = GetU32(&directory[at]) & 0xFF;
+    uint32_t id = LoadU32Le(&directory[at]) & 0xFF;
     if (id == kMemoryDatEndId) break;
     const MemoryDatBlock* block = FindMemoryDatBlock(id);
-    if (block == nullptr || GetU32(&directory[at + 8]) != block->size) continue;
+    if (block == nullptr || LoadU32Le(&directory[at + 8]) != block->size) continue;
     LoadedBlock read{block, std::vector<uint8_t>(block->size)};
-    if (ReadAt(file, GetU32(&directory[at + 4]), read.bytes.data(), block->size)) loaded.push_back(std::move(read));
+    if (ReadAt(file, LoadU32Le(&directory[at + 4]), read.bytes.data(), block->size)) loaded.push_back(std::move(read));
   }
   return loaded;
 }
@@ -105,7 +98,7 @@ std::vector<uint8_t> SnapshotImage(uint32_t counter) {
       offset += block.size;
     }
   }
-  PutU32(&image[MemoryDatSaveCounterOffset()], counter);
+  StoreU32Le(&image[MemoryDatSaveCounterOffset()], counter);
   return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "frame/byte_order.h"
 #include "frame/settings_store.h"
 #include "geodesy/user_datum_store.h"
 #include "geodesy/user_grid_store.h"
@@ -56,10 +57,6 @@ constexpr uint32_t BlocksEnd() {
 static_assert(BlocksEnd() + 4 == kMemoryDatFileSize);
 static_assert(std::size(kBlocks) + 2 == kMemoryDatDirectoryEntries);
 
-void PutU32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 }  // namespace
 
 std::span<const MemoryDatBlock> MemoryDatBlocks() { return kBlocks; }
@@ -74,14 +71,14 @@ uint32_t MemoryDatSaveCounterOffset() { return BlocksEnd(); }
 
 std::array<uint8_t, kMemoryDatHeaderSize> MemoryDatHeaderImage() {
   std::array<uint8_t, kMemoryDatHeaderSize> header{};
-  PutU32(&header[0], kMemoryDatMagic);
-  PutU32(&header[4], kMemoryDatMagic);
-  PutU32(&header[8], kMemoryDatHeaderSize);
+  StoreU32Le(&header[0], kMemoryDatMagic);
+  StoreU32Le(&header[4], kMemoryDatMagic);
+  StoreU32Le(&header[8], kMemoryDatHeaderSize);
   uint8_t* entry = &header[12];
   auto putEntry = [&entry](uint32_t id, uint32_t offset, uint32_t size) {
-    PutU32(entry, id);
-    PutU32(entry + 4, offset);
-    PutU32(entry + 8, size);
+    StoreU32Le(entry, id);
+    StoreU32Le(entry + 4, offset);
+    StoreU32Le(entry + 8, size);
     entry += kMemoryDatEntryBytes;
   };
   putEntry(kMemoryDatSaveCounterId, MemoryDatSaveCounterOffset(), 4);

@@ -5,7 +5,7 @@
 #include "frame/compare_no_case.h"
 #include "frame/critical_section.h"
 #include "frame/storage_files.h"
-#include "mapdb/little_endian.h"
+#include "frame/byte_order.h"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "mapdb/container_subfiles.h"
 #include "mapdb/db_state.h"
-#include "mapdb/little_endian.h"
+#include "frame/byte_order.h"
 
 namespace ostrel {
 namespace {

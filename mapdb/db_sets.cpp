@@ -4,7 +4,7 @@
 
 #include "mapdb/db_engine.h"
 #include "mapdb/db_state.h"
-#include "mapdb/little_endian.h"
+#include "frame/byte_order.h"
 
 namespace ostrel {
 

@@ -9,7 +9,7 @@
 #include "frame/engine_alloc.h"
 #include "mapdb/container_subfiles.h"
 #include "mapdb/db_state.h"
-#include "mapdb/little_endian.h"
+#include "frame/byte_order.h"
 
 namespace ostrel {
 namespace {

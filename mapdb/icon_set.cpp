@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "mapdb/little_endian.h"
+#include "frame/byte_order.h"
 
 namespace ostrel {
 namespace {

@@ -12,12 +12,7 @@ GuiButton::GuiButton(const GuiRect& rect, uint16_t id, uint16_t style) : GuiWidg
 }
 
 void GuiButton::SetStyle(uint16_t style) {
-  style_ = style;
-  if (style & kStyleEnabled) {
-    SetStatus(kStatusAcceptsFocus);
-  } else {
-    ClearStatus(kStatusAcceptsFocus);
-  }
+  SetStyleTakingFocusWhenEnabled(style);
 }
 
 void GuiButton::Enable(bool enabled) {

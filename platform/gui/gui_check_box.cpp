@@ -22,12 +22,7 @@ GuiCheckBox::GuiCheckBox(const GuiRect& rect, const char* text, uint16_t id, uin
 }
 
 void GuiCheckBox::SetStyle(uint16_t style) {
-  style_ = style;
-  if (style & kStyleEnabled) {
-    SetStatus(kStatusAcceptsFocus);
-  } else {
-    ClearStatus(kStatusAcceptsFocus);
-  }
+  SetStyleTakingFocusWhenEnabled(style);
 }
 
 void GuiCheckBox::SetChecked(bool checked, bool redraw) {

@@ -30,12 +30,7 @@ GuiRect GuiPrompt::SizeFromText(int x, int y, const char* text, uint16_t style, 
 }
 
 void GuiPrompt::SetStyle(uint16_t style) {
-  style_ = style;
-  if (style & kStyleEnabled) {
-    SetStatus(kStatusAcceptsFocus);
-  } else {
-    ClearStatus(kStatusAcceptsFocus);
-  }
+  SetStyleTakingFocusWhenEnabled(style);
 }
 
 int GuiPrompt::Message(const GuiMessage& message) {

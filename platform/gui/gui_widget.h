@@ -66,6 +66,15 @@ class GuiWidget : public MessageHandler {
   uint16_t Status() const { return status_; }
   void SetStatus(uint16_t bits) { status_ |= bits; }
   void ClearStatus(uint16_t bits) { status_ &= uint16_t(~bits); }
+  // Stores the style; an enabled widget (kStyleEnabled) accepts the focus.
+  void SetStyleTakingFocusWhenEnabled(uint16_t style) {
+    style_ = style;
+    if (style & kStyleEnabled) {
+      SetStatus(kStatusAcceptsFocus);
+    } else {
+      ClearStatus(kStatusAcceptsFocus);
+    }
+  }
   bool HasStatus(uint16_t bits) const { return (status_ & bits) == bits; }
   bool IsVisible() const { return HasStatus(kStatusVisible); }
   bool HasFocus() const { return HasStatus(kStatusFocus); }

@@ -1,5 +1,6 @@
-// Little-endian fields of the map files (containers, dictionaries, record
-// files), read and written byte by byte whatever the host's order.
+// Little-endian fields of the files the device keeps (MEMORY.DAT, map
+// containers, dictionaries, record files), read and written byte by byte
+// whatever the host's order. The one set of byte-order helpers.
 #pragma once
 #include <cstdint>
 
