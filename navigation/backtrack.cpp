@@ -92,13 +92,6 @@ void StoreLegWaypoint(int index, const char* name, const TrackPoint& p, uint32_t
   WaypointStore::Put(record, index);
 }
 
-uint32_t GpsTimeNow() {
-  int16_t week = 0;
-  int32_t seconds = 0;
-  GetGpsTime(week, seconds);
-  return uint32_t(week) * uint32_t(kSecondsPerWeek) + uint32_t(seconds);
-}
-
 }  // namespace
 
 int StartBacktrack(int reverse) {
@@ -151,7 +144,7 @@ int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& t
   GetTrackPoint(end, endSlot);
   char endName[16];
   std::snprintf(endName, sizeof endName, "BP%04i", remaining);
-  const uint32_t time = GpsTimeNow();
+  const uint32_t time = GpsTimeStampNow();
   StoreLegWaypoint(kBacktrackStartWaypoint, "BACK-SRC", start, time);
   StoreLegWaypoint(kBacktrackEndWaypoint, state.arrived ? "ARRIVED " : endName, end, time);
   GreatCircle(start.latitude, start.longitude, end.latitude, end.longitude, leg.backBearing, leg.length, leg.bearing);

@@ -1,5 +1,6 @@
 #include "navigation/fix_pipeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -23,7 +24,7 @@ constexpr double kNoFixYet = -1.0;
 constexpr uint32_t kFixModeTwoDimensional = 2;
 
 VelocityRecord navigationVelocity{};
-TripComputer trip{kNoFixYet, 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+TripComputer trip{kNoFixYet, 0, 0, 0, 0, 0, 0, 0, 0, TripStopwatch{}};
 
 struct Odometers {
   double total;
@@ -171,12 +172,30 @@ void ResetTripComputer() {
   trip.maximumSpeed = 0.0f;
   trip.distance = 0.0;
   trip.movingTime = 0.0;
-  trip.stopwatch[0] = trip.stopwatch[1] = 0.0;
+  trip.secondsCounter = 0.0;
+  trip.stopwatch = TripStopwatch{};
 }
 
 TripComputer GetTripComputer() {
   CriticalSectionGuard lock(GlobalDataLock());
   return trip;
+}
+
+void SetTripStopwatch(const TripStopwatch& stopwatch) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  trip.stopwatch = stopwatch;
+}
+
+double ReadTripStopwatch(int16_t weekNow, double secondsNow) {
+  constexpr double kLargestStopwatch = 359999.0;
+  CriticalSectionGuard lock(GlobalDataLock());
+  TripStopwatch& watch = trip.stopwatch;
+  if (!watch.running) return std::clamp(std::isfinite(watch.accumulated) ? watch.accumulated : 0.0,
+                                        0.0, kLargestStopwatch);
+  const double elapsed = double(weekNow - watch.startWeek) * 604800.0 +
+                         (secondsNow - watch.startSeconds) + watch.accumulated;
+  watch.current = std::clamp(std::isfinite(elapsed) ? elapsed : 0.0, 0.0, kLargestStopwatch);
+  return watch.current;
 }
 
 void ResetFixPipeline() {

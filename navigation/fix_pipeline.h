@@ -10,6 +10,17 @@
 
 namespace ostrel {
 
+// The stopwatch of the data fields. Page commands start and stop it; while
+// it runs, its value is the time since the start plus what it had
+// accumulated before.
+struct TripStopwatch {
+  uint8_t running;
+  int16_t startWeek;
+  double startSeconds;  // seconds of week at the start
+  double accumulated;   // seconds before the start
+  double current;       // the value last shown, seconds
+};
+
 // Program-wide trip statistics.
 struct TripComputer {
   double lastFixTime;  // seconds of week; -1.0 none yet
@@ -20,7 +31,8 @@ struct TripComputer {
   double distance;         // metres since reset
   double movingTime;       // seconds
   uint16_t trackPoints;    // points the pipeline appended to the track
-  double stopwatch[2];     // the two stopwatch values of the data fields
+  double secondsCounter;   // the seconds counter of the data fields
+  TripStopwatch stopwatch;
 };
 
 void ProcessNewFix(const PositionFix& fix, const FixHeader& header, const VelocityRecord& velocity);
@@ -45,6 +57,12 @@ void ResetTripOdometer();
 // Clears maximum speed, distance, moving time and the stopwatches.
 void ResetTripComputer();
 TripComputer GetTripComputer();
+// Replaces the stopwatch (the page commands' start and stop).
+void SetTripStopwatch(const TripStopwatch& stopwatch);
+// The stopwatch's value at the given GPS time, seconds, capped at 359999:
+// the accumulated seconds while stopped; while running, the time since the
+// start plus the accumulated seconds, which is kept as its current value.
+double ReadTripStopwatch(int16_t weekNow, double secondsNow);
 
 // Empties the velocity copy and the smoothing, forgets the last fix time and
 // the pipeline's track-point count; the next fix opens a new history slot.

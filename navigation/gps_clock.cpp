@@ -58,6 +58,13 @@ int GetGpsTime(int16_t& week, int32_t& seconds) {
   return 1;
 }
 
+uint32_t GpsTimeStampNow() {
+  int16_t week = 0;
+  int32_t seconds = 0;
+  GetGpsTime(week, seconds);
+  return uint32_t(uint16_t(week)) * uint32_t(kSecondsPerWeek) + uint32_t(seconds);
+}
+
 void ReadGpsClock(int16_t& week, double& seconds, uint32_t& msCount, bool useDrift) {
   const GpsClock clock = CopyClock();
   const double factor = useDrift && std::isfinite(clock.drift) ? 1.0 + clock.drift : 1.0;

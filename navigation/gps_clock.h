@@ -60,6 +60,9 @@ UtcParameters& GetUtcParameters();
 // The clock now in whole seconds, normalised into 0 <= seconds < 604800
 // (the end of a week carries into the next). Result 1.
 int GetGpsTime(int16_t& week, int32_t& seconds);
+// The clock now as the stores stamp their records: week x 604800 + whole
+// seconds of week.
+uint32_t GpsTimeStampNow();
 // The clock now in double precision; with useDrift the drift factor applies.
 // msCount receives the program's millisecond word, which nothing advances (0).
 void ReadGpsClock(int16_t& week, double& seconds, uint32_t& msCount, bool useDrift);

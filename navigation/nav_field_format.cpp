@@ -246,11 +246,15 @@ void MovingTime(const FieldInputs&, char* text) {
 }
 
 void SecondsCounter(const FieldInputs&, char* text) {
-  PutClock(text, ShownSeconds(GetTripComputer().stopwatch[0]), false);
+  PutClock(text, ShownSeconds(GetTripComputer().secondsCounter), false);
 }
 
 void Stopwatch(const FieldInputs&, char* text) {
-  PutClock(text, ShownSeconds(std::round(GetTripComputer().stopwatch[1])), true);
+  int16_t week = 0;
+  double seconds = 0.0;
+  uint32_t ms = 0;
+  GetGpsTimeExact(week, seconds, ms);
+  PutClock(text, ShownSeconds(std::round(ReadTripStopwatch(week, seconds))), true);
 }
 
 using FieldFormatter = void (*)(const FieldInputs&, char*);

@@ -378,4 +378,35 @@ TEST_F(AveragingFieldTest, MovingAndOutOfRange) {
 }
 
 }  // namespace
+
+TEST_F(NavFieldTest, StopwatchStoppedRunningAcrossTheWeekAndCapped) {
+  struct Case {
+    double clock;  // seconds of week now
+    uint8_t running;
+    int16_t weeksBack;
+    double startSeconds;
+    double accumulated;
+    const char* text;
+  };
+  const Case cases[] = {
+      {now_, 0, 0, 0.0, 3725.4, "01:02:05"},            // stopped: accumulated, rounded
+      {now_, 1, 0, now_ - 61.0, 0.0, "00:01:01"},       // running since a minute
+      {now_, 1, 0, now_ - 10.0, 3600.0, "01:00:10"},    // plus what it had before
+      {50.0, 1, 1, 604800.0 - 100.0, 0.0, "00:02:30"},  // started in the last week
+      {now_, 1, 0, now_ - 400000.0, 0.0, "99:59:59"},   // capped
+      {now_, 0, 0, 0.0, -5.0, "00:00:00"},
+  };
+  for (const Case& c : cases) {
+    nav_test::SetClock(week_, c.clock);
+    SetTripStopwatch(TripStopwatch{c.running, int16_t(week_ - c.weeksBack), c.startSeconds, c.accumulated, 0.0});
+    EXPECT_EQ(Field(kNavFieldStopwatch), c.text) << c.startSeconds << " " << c.accumulated;
+    if (c.running) {
+      EXPECT_GT(GetTripComputer().stopwatch.current, 0.0) << "the running value is kept";
+    }
+  }
+  ResetTripComputer();
+  EXPECT_EQ(Field(kNavFieldStopwatch), "00:00:00");
+  EXPECT_EQ(GetTripComputer().stopwatch.running, 0);
+}
+
 }  // namespace ostrel

@@ -1,0 +1,18 @@
+// The Goto command of the waypoint, search and result lists: asks the user
+// (unless told not to), then starts a Goto to the chosen waypoint. A search
+// result that is not a stored waypoint goes in as temporary waypoint 1003.
+#pragma once
+
+namespace ostrel {
+namespace gui {
+class GuiWidget;
+}
+
+// screen: the list screen the command came from (owner of the question, and
+// closed afterwards unless keepScreen). name, latitude and longitude (radians
+// in the primary datum) describe waypoint 1003 when w is 1003. Result 1 when
+// the Goto was asked for, 0 when the user said no.
+int GotoFromList(gui::GuiWidget* screen, int w, const char* name, double latitude,
+                 double longitude, bool noQuestion, bool keepScreen);
+
+}  // namespace ostrel
