@@ -80,10 +80,11 @@ TEST_F(WaypointStoreTest, PutKeepsKnownStatusesAndIconsOnly) {
 
 TEST_F(WaypointStoreTest, IndicesOutsideTheSlotsAreRefusedEverywhere) {
   const WaypointRecord record = MakeWaypoint("OUT");
+  const std::string slotZero = StoredName(0);
   for (int i : {-1, kWaypointSlots, 40000}) {
     WaypointRecord copy = MakeWaypoint("UNCHANGED");
     EXPECT_EQ(WaypointStore::Get(copy, i), 0);
-    EXPECT_EQ(StoredName(0), std::string(8, '\0'));
+    EXPECT_EQ(StoredName(0), slotZero);
     EXPECT_EQ(std::string(copy.name, 8), "UNCHANGE");
     EXPECT_EQ(WaypointStore::Put(record, i), 0);
     EXPECT_EQ(WaypointStore::WriteIfFree(record, i), 0);
