@@ -1,0 +1,162 @@
+// Positions in the entry fields of the edited position format: which grid
+// and settings are used, untouched outputs for reserved grids, and parsing
+// back with nothing written on failure.
+#include "geodesy/position_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/settings_store.h"
+#include "geodesy/geodesy_constants.h"
+#include "geodesy/grid_entry.h"
+#include "geodesy/grid_types.h"
+#include "geodesy/utm_mgrs.h"
+
+namespace ostrel {
+namespace {
+
+constexpr double kUnchanged = 123.0;
+
+std::string T(std::string text) {
+  for (char& c : text)
+    if (c == '*') c = kDegreeMark;
+  return text;
+}
+
+struct EntryFields {
+  char text1[kGridLineBytes] = "old 1";
+  char text2[kGridLineBytes] = "old 2";
+  char mask1[kGridLineBytes] = "mask 1";
+  char mask2[kGridLineBytes] = "mask 2";
+  uint16_t lineCount = 7;
+};
+
+class PositionEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettingsToFactory(); }
+  void TearDown() override { ResetSettingsToFactory(); }
+};
+
+TEST_F(PositionEntryTest, FormatTwoUsesFormatOnesNotation) {
+  WriteSetting(setting::SecondaryGridType, grid_type::kLatLon);
+  WriteSetting(setting::PrimaryGridType, grid_type::kUtm);
+  WriteSetting(setting::PrimaryLatLonFormat, 5);
+  WriteSetting(setting::SecondaryLatLonFormat, 0);
+  EntryFields f;
+  double lat = 45.5 * kDegToRad, lon = -7.25 * kDegToRad;
+  BuildGridEntryFields(lat, lon, f.text1, f.text2, f.mask1, f.mask2, f.lineCount, kEntryFormat2);
+  EXPECT_EQ(std::string(f.text1), T("45.50000*N"));
+  EXPECT_EQ(std::string(f.text2), T("007.25000*W"));
+  EXPECT_STREQ(f.mask1, "mnsnnnnnst");
+  EXPECT_STREQ(f.mask2, "hnnsnnnnnst");
+  EXPECT_EQ(f.lineCount, 2);
+  double outLat = kUnchanged, outLon = kUnchanged;
+  ASSERT_EQ(ParseGridEntryFields(outLat, outLon, f.text1, f.text2, kEntryFormat2), 1);
+  EXPECT_NEAR(outLat, lat, 1e-12);
+  EXPECT_NEAR(outLon, lon, 1e-12);
+}
+
+TEST_F(PositionEntryTest, ReservedGridsLeaveEveryOutput) {
+  for (int32_t grid : {3, 4, 7, 9, 11, 17, -1}) {
+    for (int32_t format : {kEntryFormat1, kEntryFormat2}) {
+      WriteSetting(format == kEntryFormat1 ? setting::PrimaryGridType : setting::SecondaryGridType, grid);
+      EntryFields f;
+      double lat = 0.5, lon = 0.25;
+      BuildGridEntryFields(lat, lon, f.text1, f.text2, f.mask1, f.mask2, f.lineCount, format);
+      EXPECT_STREQ(f.text1, "old 1");
+      EXPECT_STREQ(f.text2, "old 2");
+      EXPECT_STREQ(f.mask1, "mask 1");
+      EXPECT_STREQ(f.mask2, "mask 2");
+      EXPECT_EQ(f.lineCount, 7);
+      double outLat = kUnchanged, outLon = kUnchanged;
+      EXPECT_EQ(ParseGridEntryFields(outLat, outLon, "00.00000\x0cN", "000.00000\x0c" "E", format), 0);
+      EXPECT_EQ(outLat, kUnchanged);
+      EXPECT_EQ(outLon, kUnchanged);
+    }
+  }
+}
+
+TEST_F(PositionEntryTest, LatLonNeedsBothLines) {
+  WriteSetting(setting::PrimaryGridType, grid_type::kLatLon);
+  const struct {
+    const char* line1;
+    const char* line2;
+  } bad[] = {{"45*30.500N", "181*00.000E"}, {"91*00.000N", "001*00.000E"}, {"45*30.500N", ""},
+             {"4?*30.500N", "001*00.000E"}};
+  for (const auto& c : bad) {
+    double lat = kUnchanged, lon = kUnchanged;
+    EXPECT_EQ(ParseGridEntryFields(lat, lon, T(c.line1).c_str(), T(c.line2).c_str(), kEntryFormat1), 0)
+        << c.line1 << " " << c.line2;
+    EXPECT_EQ(lat, kUnchanged);
+    EXPECT_EQ(lon, kUnchanged);
+  }
+  double lat = kUnchanged, lon = kUnchanged;
+  ASSERT_EQ(ParseGridEntryFields(lat, lon, T("45*30.500N").c_str(), T(" 99*00.000W").c_str(), kEntryFormat1), 1);
+  EXPECT_NEAR(lat, (45 + 30.5 / 60) * kDegToRad, 1e-12);
+  EXPECT_NEAR(lon, -99 * kDegToRad, 1e-12);
+}
+
+// With format 2 on MGRS, entry takes format 1's precision and style.
+TEST_F(PositionEntryTest, MgrsEntryOfFormatTwoUsesFormatOnesPrecision) {
+  WriteSetting(setting::SecondaryGridType, grid_type::kMgrs);
+  WriteSetting(setting::PrimaryMgrsPrecision, 3);
+  WriteSetting(setting::SecondaryMgrsPrecision, 0);
+  double lat = 48.1 * kDegToRad, lon = 11.6 * kDegToRad;
+  EntryFields f;
+  BuildGridEntryFields(lat, lon, f.text1, f.text2, f.mask1, f.mask2, f.lineCount, kEntryFormat2);
+  EXPECT_EQ(f.lineCount, 2);
+
+  GridSettings primary = ReadEntryGridSettings();
+  ASSERT_EQ(primary.mgrsPrecision, 3);
+  EntryFields direct;
+  double dLat = lat, dLon = lon;
+  BuildMgrsEntry(dLat, dLon, direct.text1, direct.text2, direct.mask1, direct.mask2, ReadEntryDatum(),
+                 primary);
+  EXPECT_STREQ(f.text1, direct.text1);
+  EXPECT_STREQ(f.text2, direct.text2);
+  EXPECT_STREQ(f.mask2, direct.mask2);
+
+  GridSettings secondary = primary;
+  secondary.mgrsPrecision = 0;
+  BuildMgrsEntry(dLat, dLon, direct.text1, direct.text2, direct.mask1, direct.mask2, ReadEntryDatum(),
+                 secondary);
+  EXPECT_STRNE(f.mask2, direct.mask2);
+}
+
+// The MGRS and USNG builders may move a position outside their area to their
+// start position; the caller's latitude and longitude follow.
+TEST_F(PositionEntryTest, MgrsStartPositionIsWrittenBack) {
+  for (int32_t grid : {grid_type::kMgrs, grid_type::kUsng}) {
+    WriteSetting(setting::PrimaryGridType, grid);
+    double lat = 86.0 * kDegToRad, lon = 10.0 * kDegToRad;
+    EntryFields f;
+    BuildGridEntryFields(lat, lon, f.text1, f.text2, f.mask1, f.mask2, f.lineCount, kEntryFormat1);
+    EXPECT_LT(lat, kUtmGridNorthLimit) << grid;
+    EXPECT_EQ(f.lineCount, 2);
+    double outLat = kUnchanged, outLon = kUnchanged;
+    ASSERT_EQ(ParseGridEntryFields(outLat, outLon, f.text1, f.text2, kEntryFormat1), 1) << f.text1;
+    EXPECT_NEAR(outLat, lat, 1e-4) << grid;
+    EXPECT_NEAR(outLon, lon, 1e-4) << grid;
+  }
+}
+
+TEST_F(PositionEntryTest, UtmRoundTripOnFormatOnesDatum) {
+  WriteSetting(setting::PrimaryGridType, grid_type::kUtm);
+  WriteSetting(setting::PrimaryDatum, int16_t{12});
+  const double lat = 33.9 * kDegToRad, lon = -118.4 * kDegToRad;
+  double buildLat = lat, buildLon = lon;
+  EntryFields f;
+  BuildGridEntryFields(buildLat, buildLon, f.text1, f.text2, f.mask1, f.mask2, f.lineCount, kEntryFormat1);
+  EXPECT_EQ(buildLat, lat);  // only MGRS writes back
+  EXPECT_EQ(std::strlen(f.mask1), std::strlen(f.text1));
+  EXPECT_EQ(std::strlen(f.mask2), std::strlen(f.text2));
+  double outLat = kUnchanged, outLon = kUnchanged;
+  ASSERT_EQ(ParseGridEntryFields(outLat, outLon, f.text1, f.text2, kEntryFormat1), 1);
+  EXPECT_NEAR(outLat, lat, 1e-6);  // whole metres
+  EXPECT_NEAR(outLon, lon, 1e-6);
+}
+
+}  // namespace
+}  // namespace ostrel
