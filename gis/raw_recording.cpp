@@ -8,6 +8,7 @@ namespace ostrel {
 namespace {
 
 std::atomic<bool> rawRecordingActive{false};
+std::atomic<bool> allEphemeridesRequest{false};
 
 }  // namespace
 
@@ -18,5 +19,29 @@ int StopRawRecording() {
   rawRecordingActive.store(false);
   return 1;
 }
+
+int StartRawRecording() { return 0; }
+
+bool IsRawDataFileOpen() { return false; }
+
+void FlushRawDataFile() {}
+
+void RecordObservationEpoch() {}
+
+int NextPendingEphemeris() { return -1; }
+
+int RecordEphemeris(int) { return 0; }
+
+int RecordSbasData(int, const uint8_t*, int, uint16_t) { return 0; }
+
+int RecordReceiverBlock(const char*, const uint8_t*, int, int16_t) { return 0; }
+
+bool IsAllEphemeridesRequested() { return allEphemeridesRequest.load(); }
+
+void ClearAllEphemeridesRequest() { allEphemeridesRequest.store(false); }
+
+bool IsReferenceStationMode() { return false; }
+
+int GetStorageRoot() { return 0; }
 
 }  // namespace ostrel

@@ -3,18 +3,30 @@
 //   receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG]
 //                     [--speed M/S] [--course DEG] [--sats N] [--seconds N]
 //                     [--bad-checksum N] [--truncate N] [--garbage N]
-//                     [--silence FROM:SECONDS]
+//                     [--silence FROM:SECONDS] [--epoch-ms MS] [--log 1]
 //
-// Prints the pty's path, then streams one epoch a second (GGA, RMC, POS, one
-// MCA per satellite, PBN, ZDA) along a straight track from the start
-// position at the given speed and course. It answers the receiver queries
-// ("$PKVRQ,PRT", "$PKVRQ,SBA", "$PKVRS,...") only while the line runs at its
-// own baud rate, as a real receiver on a serial line would; at another rate
-// the program sees garbled bytes. "$PKVRS,SPD,<port>,<code>" changes its rate.
+// Prints the pty's path, then streams one epoch a second along a straight
+// track from the start position at the given speed and course. At power-on
+// it streams GGA, RMC, POS, one MCA per satellite, PBN and ZDA; the
+// handheld's set-up turns all off and then on what it decodes, and the
+// emulator follows: besides the epoch it then sends ephemerides (SNV) of its
+// satellites, SBAS messages and data (SNW, "SBA,DAT"), ionosphere data (ION),
+// the observation indicator (OBI) and the A2D values, and answers the
+// almanac request with one "$GPALM" per satellite.
+//
+// It starts at 9600 baud (--baud) and answers the receiver queries and
+// settings ("$PKVRQ,...", "$PKVRS,...") only while the line runs at its own
+// baud rate, as a real receiver on a serial line would; at another rate the
+// program sees garbled bytes.
+// "$PKVRS,SPD,<port>,<code>" changes its rate after the acknowledgement.
 // With --root it maps "GPS2:" to the pty in DIR/registry.txt.
 //
 // Faults: every Nth frame with a bad checksum, cut short, or preceded by
 // garbage; --silence FROM:SECONDS sends nothing for a while.
+//
+// For tests: --epoch-ms sends the epochs faster than real time (each still
+// one second of GPS time apart), --log 1 prints every command it understood,
+// one a line, after the path.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -32,6 +44,7 @@
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 #include "tests/support/receiver_frames.h"
+#include "tests/support/receiver_frames_data.h"
 
 namespace {
 
@@ -40,16 +53,21 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kBaudTable[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr speed_t kSpeeds[] = {B300, B600, B1200, B2400, B4800, B9600, B19200, B38400, B57600, B115200};
+// Ephemerides and ionosphere data go out on the first enabled epoch and then
+// at this period, as a receiver repeats them.
+constexpr int kSlowDataPeriod = 30;
 
 struct Options {
   std::string root;
-  int baudCode = 8;
+  int baudCode = 5;  // 9600, a receiver's usual factory rate
   int seconds = -1;
   int badChecksumEvery = 0;
   int truncateEvery = 0;
   int garbageEvery = 0;
   int silenceFrom = -1;
   int silenceFor = 0;
+  int epochMs = 1000;
+  bool log = false;
   rf::EpochState state;
 };
 
@@ -86,6 +104,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.truncateEvery = atoi(value);
     else if (key == "--garbage")
       o.garbageEvery = atoi(value);
+    else if (key == "--epoch-ms")
+      o.epochMs = std::clamp(atoi(value), 10, 10000);
+    else if (key == "--log")
+      o.log = atoi(value) != 0;
     else if (key == "--silence") {
       if (std::sscanf(value, "%d:%d", &o.silenceFrom, &o.silenceFor) != 2) return false;
     } else {
@@ -113,7 +135,7 @@ bool MapReceiverPort(const std::string& root, const std::string& path) {
 
 class Emulator {
  public:
-  explicit Emulator(Options options) : o_(std::move(options)) {}
+  explicit Emulator(Options options) : o_(std::move(options)) { dialogue_.baudCode = o_.baudCode; }
 
   bool Open() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -136,14 +158,14 @@ class Emulator {
       while (Clock::now() < next) Listen(next);
       if (!Silent(second)) SendEpoch(second);
       rf::Advance(o_.state, 1.0);
-      next += std::chrono::seconds(1);
+      next += std::chrono::milliseconds(o_.epochMs);
     }
   }
 
  private:
   bool AtOwnRate() const {
     termios tio{};
-    return tcgetattr(slave_, &tio) == 0 && cfgetospeed(&tio) == kSpeeds[o_.baudCode];
+    return tcgetattr(slave_, &tio) == 0 && cfgetospeed(&tio) == kSpeeds[dialogue_.baudCode];
   }
 
   bool Silent(int second) const {
@@ -172,16 +194,66 @@ class Emulator {
     return frame;
   }
 
-  void SendEpoch(int /*second*/) {
+  bool On(const char* name) const { return dialogue_.IsEnabled(name); }
+
+  void SendEpoch(int second) {
     const rf::EpochState& s = o_.state;
-    std::vector<std::string> frames = {rf::Gga(s), rf::Rmc(s), rf::Pos(s)};
+    std::vector<std::string> frames;
+    if (On("GGA")) frames.push_back(rf::Gga(s));
+    if (On("RMC")) frames.push_back(rf::Rmc(s));
+    if (On("POS")) frames.push_back(rf::Pos(s));
     int count = static_cast<int>(s.satellites.size());
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && On("MCA"); ++i)
       frames.push_back(rf::Mca(s.satellites[size_t(i)], count - 1 - i, i + 1, s.gpsSeconds));
-    frames.push_back(rf::Pbn(s));
-    frames.push_back(rf::Zda(s));
+    if (On("PBN")) frames.push_back(rf::Pbn(s));
+    if (On("ZDA")) frames.push_back(rf::Zda(s));
+    AddDataFrames(second, frames);
     std::string out;
     for (std::string& f : frames) out += Damaged(f);
+    Send(out);
+  }
+
+  // The data messages the set-up switches on.
+  void AddDataFrames(int second, std::vector<std::string>& frames) {
+    const rf::EpochState& s = o_.state;
+    if (On("SNV") && (firstSnv_ < 0 || (second - firstSnv_) % kSlowDataPeriod == 0)) {
+      if (firstSnv_ < 0) firstSnv_ = second;
+      for (const rf::SatelliteInView& sat : s.satellites) {
+        rf::EphemerisFields e;
+        e.prn = sat.prn;
+        e.week = static_cast<uint16_t>(s.gpsWeek);
+        e.referenceTime = static_cast<int32_t>(s.gpsSeconds) / 7200 * 7200;
+        frames.push_back(rf::Snv(e));
+      }
+    }
+    if (On("SNW")) {
+      rf::SbasMessageFields sbas;
+      sbas.time = static_cast<uint32_t>(s.gpsSeconds);
+      sbas.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
+      frames.push_back(rf::Snw(sbas));
+      frames.push_back(rf::SbaData(rf::Format("120,%d,9A3F00C1", second % 100)));
+    }
+    if (On("ION") && (firstIon_ < 0 || (second - firstIon_) % kSlowDataPeriod == 0)) {
+      if (firstIon_ < 0) firstIon_ = second;
+      frames.push_back(rf::Ion(std::string(rf::kIonDataBytes, '\x11')));
+    }
+    if (On("OBI")) frames.push_back(rf::Obi(rf::TimeField(rf::UtcOf(s)), "12.50"));
+    if (On("A2D")) frames.push_back(rf::A2d('1', '0'));
+  }
+
+  // One almanac sentence per satellite, numbered 1..n of n.
+  void SendAlmanac() {
+    const rf::EpochState& s = o_.state;
+    std::string out;
+    int total = static_cast<int>(s.satellites.size());
+    for (int i = 0; i < total; ++i) {
+      rf::AlmanacFields a;
+      a.total = total;
+      a.number = i + 1;
+      a.prn = s.satellites[size_t(i)].prn;
+      a.week = s.gpsWeek;
+      out += rf::Alm(a);
+    }
     Send(out);
   }
 
@@ -208,21 +280,26 @@ class Emulator {
   }
 
   void Answer(const std::string& line) {
-    if (line.rfind("$PKVRQ,PRT", 0) == 0) {
-      Send(rf::Sentence("PKVRR,PRT,A," + std::to_string(o_.baudCode) + ",8,N,1"));
-    } else if (line.rfind("$PKVRQ,SBA", 0) == 0) {
-      Send(rf::Sentence("PKVRR,SBA,AUT,Y"));
-    } else if (line.rfind("$PKVRS,SPD,", 0) == 0 && line.size() >= 14) {
-      Send(rf::Sentence("PKVRR,ACK,SPD"));
+    if (o_.log) {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
+    int requests = dialogue_.almanacRequests;
+    int newCode = -1;
+    std::string reply = dialogue_.Answer(line, newCode);
+    if (!reply.empty()) Send(reply);
+    if (dialogue_.almanacRequests != requests) SendAlmanac();
+    if (newCode >= 0) {
+      // The acknowledgement leaves at the old rate.
       tcdrain(master_);
-      int code = atoi(line.c_str() + 13);
-      if (code >= 0 && code < 10) o_.baudCode = code;
-    } else if (line.rfind("$PKVRS,", 0) == 0 || line.rfind("$PKVRQ,", 0) == 0) {
-      Send(rf::Sentence("PKVRR,ACK," + line.substr(7, 3)));
+      dialogue_.baudCode = newCode;
     }
   }
 
   Options o_;
+  rf::ReceiverDialogue dialogue_;
+  int firstSnv_ = -1;
+  int firstIon_ = -1;
   int master_ = -1;
   int slave_ = -1;
   std::string path_;
@@ -238,7 +315,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG] [--speed M/S]\n"
                  "  [--course DEG] [--sats N] [--seconds N] [--bad-checksum N] [--truncate N] [--garbage N]\n"
-                 "  [--silence FROM:SECONDS]\n");
+                 "  [--silence FROM:SECONDS] [--epoch-ms MS] [--log 1]\n");
     return 2;
   }
   Emulator emulator(options);

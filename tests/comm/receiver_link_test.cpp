@@ -9,11 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "comm/receiver_commander.h"
 #include "comm/receiver_link_thread.h"
 #include "frame/program_threads.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/receiver_frames.h"
+#include "tests/support/scripted_receiver.h"
 
 namespace ostrel {
 namespace {
@@ -50,9 +52,11 @@ class ReceiverLinkTest : public testing::PortRegistryTest {
     PortRegistryTest::SetUp();
     for (auto& c : counts) c = 0;
     SetReceiverHandlerFactoryForTest(MakeCounter);
+    SetReceiverCommanderTimesForTest({20, 300});
   }
   void TearDown() override {
     SetReceiverHandlerFactoryForTest(nullptr);
+    SetReceiverCommanderTimesForTest({});
     PortRegistryTest::TearDown();
   }
 
@@ -68,6 +72,7 @@ TEST_F(ReceiverLinkTest, CountsTheFramesOfEachTypeAndStopsAtShutdown) {
   testing::PtyPair receiver;
   ASSERT_TRUE(receiver.Ok());
   WriteRegistry({{"GPS2:", "Drivers\\BuiltIn\\GPS", receiver.SlavePath()}});
+  testing::ScriptedReceiver answers(receiver, {});  // the receiver's side of the set-up
   StartReceiverLink();
   ASSERT_TRUE(WaitFor(counts[kReceiverIdle], 1, 10000)) << "the receive loop runs";
   termios tio{};
@@ -118,6 +123,7 @@ TEST_F(ReceiverLinkTest, StopAfterTheSetUpEndsNormally) {
   testing::PtyPair receiver;
   ASSERT_TRUE(receiver.Ok());
   WriteRegistry({{"GPS2:", "", receiver.SlavePath()}});
+  testing::ScriptedReceiver answers(receiver, {});
   ReceiverLinkThread link;
   std::atomic<uint32_t> result{99};
   std::thread thread([&] { result = link.Run(); });

@@ -8,11 +8,15 @@
 //    MCA and MPC, a two-byte big-endian sum of the data's big-endian 16-bit
 //    words for the others;
 //  - one second's epoch of a scripted trajectory: GGA, RMC, POS, one MCA per
-//    satellite, PBN, ZDA.
+//    satellite, PBN, ZDA;
+//  - the receiver's side of the set-up dialogue (ReceiverDialogue): replies
+//    to the handheld's queries and settings, the messages switched on.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -249,5 +253,72 @@ inline void Advance(EpochState& s, double seconds) {
     ++s.gpsWeek;
   }
 }
+
+// The receiver's side of the set-up dialogue. Commands are lines without
+// their CR LF. At power-on it streams the epoch messages; "NME,ALL,x,OFF"
+// stops them all and "NME,<NAM>,x,ON" (or OFF) switches one. A setting for
+// another port than its own is refused with a NAK.
+struct ReceiverDialogue {
+  int baudCode = 8;
+  char port = 'A';
+  std::string sbasReply = "AUT,Y";  // empty: the SBAS query goes unanswered
+  std::vector<std::string> enabled = {"GGA", "RMC", "POS", "MCA", "PBN", "ZDA"};
+  int almanacRequests = 0;
+  int observationResets = 0;
+
+  bool IsEnabled(std::string_view name) const {
+    return std::find(enabled.begin(), enabled.end(), name) != enabled.end();
+  }
+
+  // The reply to one command line; newBaudCode receives the code of a speed
+  // to take once the reply has gone, or -1.
+  std::string Answer(std::string_view line, int& newBaudCode) {
+    newBaudCode = -1;
+    auto starts = [&](std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; };
+    std::string ours = std::string(1, port);
+    if (starts("$PKVRQ,PRT")) return Sentence(Format("PKVRR,PRT,%c,%d,8,N,1", port, baudCode));
+    if (starts("$PKVRQ,SBA")) return sbasReply.empty() ? std::string() : Sentence("PKVRR,SBA," + sbasReply);
+    if (starts("$PKVRQ,ALM,")) {
+      ++almanacRequests;
+      return Acknowledge(line, line.substr(11) == ours);
+    }
+    if (starts("$PKVRS,OBI,RST")) {
+      ++observationResets;
+      return Acknowledge(line, true);
+    }
+    if (starts("$PKVRS,SPD,")) {
+      bool mine = line.substr(11, 1) == ours && line.size() > 13;
+      int code = mine ? std::atoi(std::string(line.substr(13)).c_str()) : -1;
+      if (code >= 0 && code < 10) newBaudCode = code;
+      return Acknowledge(line, newBaudCode >= 0);
+    }
+    if (starts("$PKVRS,NME,") && line.size() > 16) return SwitchMessage(line.substr(11), line);
+    if (starts("$PKVRS,") || starts("$PKVRQ,")) return Acknowledge(line, true);
+    return {};
+  }
+
+ private:
+  static std::string Acknowledge(std::string_view line, bool ok) {
+    std::string what(line.substr(7, 3));
+    return Sentence(std::string(ok ? "PKVRR,ACK," : "PKVRR,NAK,") + what);
+  }
+
+  // "<NAM>,<port>,ON|OFF" (NAM may be ALL).
+  std::string SwitchMessage(std::string_view setting, std::string_view line) {
+    std::string name(setting.substr(0, 3));
+    std::string rest(setting.substr(3));
+    bool on = rest == Format(",%c,ON", port);
+    bool off = rest == Format(",%c,OFF", port);
+    if (!on && !off) return Acknowledge(line, false);
+    if (name == "ALL") {
+      if (off) enabled.clear();
+    } else if (on && !IsEnabled(name)) {
+      enabled.push_back(name);
+    } else if (off) {
+      enabled.erase(std::remove(enabled.begin(), enabled.end(), name), enabled.end());
+    }
+    return Acknowledge(line, true);
+  }
+};
 
 }  // namespace ostrel::testing::receiver_frames

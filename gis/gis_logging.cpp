@@ -1,0 +1,7 @@
+#include "gis/gis_logging.h"
+
+namespace ostrel {
+
+void LogFixToJob() {}
+
+}  // namespace ostrel
