@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "comm/nmea_output.h"
 #include "comm/sbas_data_table.h"
 #include "comm/serial_port_hub.h"
 #include "frame/device_clock.h"
@@ -169,6 +170,9 @@ void StartUpThreadsAndShow(const ProgramEntry& entry) {
   SerialPortHub::OpenAll();
   Step("StartPcLinkWorker");
   StartPcLinkWorker();
+  // The NMEA output sends nothing until a sentence set is chosen.
+  Step("StartNmeaOutput");
+  StartNmeaOutput();
   Step("OpenStoredRasterMap");
   OpenStoredRasterMap();
   Step("ShowWindow");
@@ -183,6 +187,8 @@ bool StopThreads() {
   win::WindowHandle window = mainWindow.exchange(nullptr);
   Step("StopPcLinkWorker");
   bool ended = StopPcLinkWorker();
+  Step("StopNmeaOutput");
+  StopNmeaOutput();
   Step("SerialPortHub::CloseAll");
   SerialPortHub::CloseAll();
   if (HasReceiverLinkThread()) {

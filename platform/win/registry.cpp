@@ -333,6 +333,10 @@ Drivers\BuiltIn\VSP\Index = dword:00000005
 # The device serial number.
 Ostrel\Device\SerialNumber = OSTREL000001
 
+# The ports the PC link serves (names separated by ';'). The receiver's port
+# is never one of them.
+Ostrel\PcLink\Ports = COM1:
+
 # Device utilities: the host command started for each (a program and its
 # arguments, no shell). An empty command makes the start fail.
 Ostrel\Utilities\Brivel.exe =

@@ -1,0 +1,147 @@
+// XMODEM throughput over a pseudo-terminal against lrzsz: a 1 MiB file sent
+// to `rx -c` (download, 1024-byte blocks, CRC) and received from `sx -k`
+// (upload). Reports wall time (real time), bytes per second, and the CPU
+// seconds our whole process spent per transfer (all threads: the transfer
+// and the port's reader thread). The pty passes bytes at memory speed, so
+// this measures our per-block overhead, not a line's baud rate. A transfer
+// that fails or delivers different bytes fails the run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "comm/serial_port_hub.h"
+#include "comm/xmodem.h"
+#include "frame/storage_paths.h"
+#include "platform/storage/device_root.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/test_root.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr size_t kFileBytes = 1 << 20;
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + (i >> 9)) & 0xFF);
+  return s;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The device root with "COM1:" on a pty; lrzsz runs on its far end.
+struct Line {
+  Line() {
+    std::ofstream(root.Path() / "registry.txt") << "DRIVERS\\ACTIVE\\1\\NAME = COM1:\n"
+                                                << "DRIVERS\\ACTIVE\\1\\HostPath = " << pty.SlavePath() << "\n";
+    saved = ostrel::storage::DeviceRoot();
+    ostrel::storage::SetDeviceRoot(root.Path());
+    ostrel::DiscoverSerialPorts();
+    ostrel::SerialPortHub::OpenAll();
+    ostrel::SerialPortHub::SetActivePort(0);
+    fs::create_directories(work());
+  }
+  ~Line() {
+    ostrel::SerialPortHub::CloseAll();
+    ostrel::storage::SetDeviceRoot(saved);
+  }
+  fs::path work() const { return root.Path() / "pc"; }
+  bool Ok() const { return pty.Ok() && ostrel::SerialPortHub::IsPortOpen(0); }
+
+  // Starts an lrzsz program on the far end; its pid or -1.
+  pid_t Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pty.Master(), 0);
+    posix_spawn_file_actions_adddup2(&actions, pty.Master(), 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, work().c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  ostrel::testing::TestRoot root;
+  ostrel::testing::PtyPair pty;
+  fs::path saved;
+};
+
+bool Finished(pid_t pid) {
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Report(benchmark::State& state, double cpu) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+  state.counters["cpu_s_per_transfer"] = benchmark::Counter(cpu / static_cast<double>(state.iterations()));
+}
+
+void BM_XmodemDownloadToRx(benchmark::State& state) {
+  Line line;
+  if (!line.Ok()) return state.SkipWithError("no pseudo-terminal");
+  const std::string data = Pattern(kFileBytes);
+  line.root.WriteFile("DaVadero/OUT.BIN", data);
+  double cpu = 0.0;
+  for (auto _ : state) {
+    fs::remove(line.work() / "out.bin");
+    pid_t rx = line.Spawn({"/usr/bin/rx", "-q", "-c", "out.bin"});
+    const double before = ProcessCpuSeconds();
+    const int result = ostrel::XmodemSendFile("OUT.BIN", ostrel::kStorageRootInternal);
+    cpu += ProcessCpuSeconds() - before;
+    if (!Finished(rx) || result != ostrel::kXmodemOk || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) {
+      return state.SkipWithError("download failed");
+    }
+  }
+  Report(state, cpu);
+}
+
+void BM_XmodemUploadFromSx(benchmark::State& state) {
+  Line line;
+  if (!line.Ok()) return state.SkipWithError("no pseudo-terminal");
+  const std::string data = Pattern(kFileBytes);
+  std::ofstream(line.work() / "in.bin", std::ios::binary) << data;
+  double cpu = 0.0;
+  for (auto _ : state) {
+    pid_t sx = line.Spawn({"/usr/bin/sx", "-q", "-k", "in.bin"});
+    const double before = ProcessCpuSeconds();
+    const int result = ostrel::XmodemReceiveFile("IN.BIN", ostrel::kStorageRootInternal);
+    cpu += ProcessCpuSeconds() - before;
+    if (!Finished(sx) || result != ostrel::kXmodemOk ||
+        line.root.ReadFile("DaVadero/IN.BIN").compare(0, kFileBytes, data) != 0) {
+      return state.SkipWithError("upload failed");
+    }
+  }
+  Report(state, cpu);
+}
+
+BENCHMARK(BM_XmodemDownloadToRx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_XmodemUploadFromSx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
