@@ -1,11 +1,7 @@
 #include "frame/memory_dat.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -18,7 +14,6 @@
 #include "frame/storage_files.h"
 #include "frame/storage_paths.h"
 #include "frame/warm_start.h"
-#include "platform/storage/device_path.h"
 
 namespace ostrel {
 namespace {
@@ -102,20 +97,6 @@ std::vector<uint8_t> SnapshotImage(uint32_t counter) {
   return image;
 }
 
-std::optional<std::filesystem::path> HostPathOf(std::string_view name) {
-  std::string devicePath = BuildStoragePath(name, kStorageRootInternal);
-  if (devicePath.empty()) return std::nullopt;
-  return storage::MapDevicePath(devicePath);
-}
-
-// Commits the rename itself: the folder entry reaches the medium.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 bool WriteTemporaryFile(const std::vector<uint8_t>& image) {
   StorageFile* file = StorageOpenWrite(kTemporaryName, kStorageRootInternal);
   if (file == nullptr) return false;
@@ -125,21 +106,11 @@ bool WriteTemporaryFile(const std::vector<uint8_t>& image) {
 }
 
 bool ReplaceFile(const std::vector<uint8_t>& image) {
-  auto temporary = HostPathOf(kTemporaryName);
-  auto target = HostPathOf(kFileName);
-  if (!temporary || !target) return false;
-  if (!WriteTemporaryFile(image)) {
-    StorageDelete(kTemporaryName, kStorageRootInternal);
-    return false;
+  if (WriteTemporaryFile(image) && StorageReplace(kTemporaryName, kFileName, kStorageRootInternal)) {
+    return true;
   }
-  std::error_code error;
-  std::filesystem::rename(*temporary, *target, error);
-  if (error) {
-    StorageDelete(kTemporaryName, kStorageRootInternal);
-    return false;
-  }
-  SyncFolder(target->parent_path());
-  return true;
+  StorageDelete(kTemporaryName, kStorageRootInternal);
+  return false;
 }
 
 }  // namespace

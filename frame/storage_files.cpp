@@ -114,6 +114,11 @@ bool StorageClearArchiveAttribute(std::string_view name, int root) {
   return !name.empty() && storage::ClearDeviceArchiveBit(BuildStoragePath(name, root));
 }
 
+bool StorageReplace(std::string_view from, std::string_view to, int root) {
+  return !from.empty() && !to.empty() &&
+         storage::ReplaceDeviceFile(BuildStoragePath(from, root), BuildStoragePath(to, root));
+}
+
 void StorageInitHook() {}
 void StorageFileHook() {}
 void StorageListHook() {}

@@ -60,6 +60,10 @@ StorageError StorageFlush(StorageFile* file);
 StorageError StorageDelete(std::string_view name, int root);
 // Clears the archive attribute (0x20) of the file; true on success.
 bool StorageClearArchiveAttribute(std::string_view name, int root);
+// Puts file `from` in the place of file `to` in one step (an existing `to` is
+// replaced whole or not at all) and commits it to the medium; false when
+// nothing changed.
+bool StorageReplace(std::string_view from, std::string_view to, int root);
 
 // Hooks of the storage layer; they do nothing. StorageBusyHook returns 0.
 void StorageInitHook();

@@ -77,6 +77,14 @@ bool ReadGridNumbers(const NationalGridForm& form, const NumberLayout& layout,
   return true;
 }
 
+int ParseNumberGridEntry(const NationalGridForm& form, const NumberLayout& layout,
+                         const char* line1, const char* line2, const DatumRecord& datum,
+                         const GridSettings& settings, double& latitude, double& longitude) {
+  double east = 0.0, north = 0.0;
+  if (!ReadGridNumbers(form, layout, settings, line1, line2, east, north)) return 0;
+  return LocateGridValues(form, east, north, datum, settings, latitude, longitude);
+}
+
 int AcceptPosition(const ProjectedPoint& p, double& latitude, double& longitude) {
   if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) return 0;
   if (std::fabs(p.lat) > kHalfPi) return 0;

@@ -82,6 +82,12 @@ int AcceptPosition(const ProjectedPoint& p, double& latitude, double& longitude)
 // the test that a grid's numbers lead back to the position they were made of.
 bool SamePlace(double lat1, double lon1, double lat2, double lon2);
 
+// The parser of the grids whose lines hold plain numbers: reads E and N by
+// the layout and writes their position; 0 and nothing written otherwise.
+int ParseNumberGridEntry(const NationalGridForm& form, const NumberLayout& layout,
+                         const char* line1, const char* line2, const DatumRecord& datum,
+                         const GridSettings& settings, double& latitude, double& longitude);
+
 // The parsers' last step: the position of grid values east, north.
 int LocateGridValues(const NationalGridForm& form, double east, double north,
                      const DatumRecord& datum, const GridSettings& settings, double& latitude,

@@ -117,9 +117,8 @@ void BuildFrenchEntry(double& latitude, double& longitude, char* line1, char* li
 // The zone label is fixed by the mask and not read: the zone is the setting.
 int ParseFrenchEntry(double& latitude, double& longitude, const char* line1, const char* line2,
                      const DatumRecord& datum, const GridSettings& settings) {
-  double east = 0.0, north = 0.0;
-  if (!ReadGridNumbers(kFrenchForm, kFrenchLayout, settings, line1, line2, east, north)) return 0;
-  return LocateGridValues(kFrenchForm, east, north, datum, settings, latitude, longitude);
+  return ParseNumberGridEntry(kFrenchForm, kFrenchLayout, line1, line2, datum, settings, latitude,
+                              longitude);
 }
 
 }  // namespace ostrel

@@ -98,9 +98,8 @@ void BuildGermanEntry(double& latitude, double& longitude, char* line1, char* li
 int ParseGermanEntry(double& latitude, double& longitude, const char* line1, const char* line2,
                      const DatumRecord& datum, const GridSettings& settings) {
   if (!ValidZone(settings.germanZone)) return 0;
-  double east = 0.0, north = 0.0;
-  if (!ReadGridNumbers(kGermanForm, kGermanLayout, settings, line1, line2, east, north)) return 0;
-  return LocateGridValues(kGermanForm, east, north, datum, settings, latitude, longitude);
+  return ParseNumberGridEntry(kGermanForm, kGermanLayout, line1, line2, datum, settings, latitude,
+                              longitude);
 }
 
 }  // namespace ostrel

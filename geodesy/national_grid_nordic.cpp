@@ -137,10 +137,8 @@ void BuildSwedishEntry(double& latitude, double& longitude, char* line1, char* l
 
 int ParseSwedishEntry(double& latitude, double& longitude, const char* line1, const char* line2,
                       const DatumRecord& datum, const GridSettings& settings) {
-  double east = 0.0, north = 0.0;
-  if (!ReadGridNumbers(kSwedishForm, kSwedishLayout, settings, line1, line2, east, north))
-    return 0;
-  return LocateGridValues(kSwedishForm, east, north, datum, settings, latitude, longitude);
+  return ParseNumberGridEntry(kSwedishForm, kSwedishLayout, line1, line2, datum, settings, latitude,
+                              longitude);
 }
 
 int FormatFinnishGrid(double latitude, double longitude, char* line1, char* line2,
@@ -158,10 +156,8 @@ void BuildFinnishEntry(double& latitude, double& longitude, char* line1, char* l
 // The "3" in front of the easting is fixed by the mask and not read.
 int ParseFinnishEntry(double& latitude, double& longitude, const char* line1, const char* line2,
                       const DatumRecord& datum, const GridSettings& settings) {
-  double east = 0.0, north = 0.0;
-  if (!ReadGridNumbers(kFinnishForm, kFinnishLayout, settings, line1, line2, east, north))
-    return 0;
-  return LocateGridValues(kFinnishForm, east, north, datum, settings, latitude, longitude);
+  return ParseNumberGridEntry(kFinnishForm, kFinnishLayout, line1, line2, datum, settings, latitude,
+                              longitude);
 }
 
 }  // namespace ostrel

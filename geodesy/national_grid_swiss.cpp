@@ -71,9 +71,8 @@ void BuildSwissEntry(double& latitude, double& longitude, char* line1, char* lin
 
 int ParseSwissEntry(double& latitude, double& longitude, const char* line1, const char* line2,
                     const DatumRecord& datum, const GridSettings& settings) {
-  double east = 0.0, north = 0.0;
-  if (!ReadGridNumbers(kSwissForm, kSwissLayout, settings, line1, line2, east, north)) return 0;
-  return LocateGridValues(kSwissForm, east, north, datum, settings, latitude, longitude);
+  return ParseNumberGridEntry(kSwissForm, kSwissLayout, line1, line2, datum, settings, latitude,
+                              longitude);
 }
 
 }  // namespace ostrel

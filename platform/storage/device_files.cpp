@@ -1,7 +1,10 @@
 #include "platform/storage/device_files.h"
 
-#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/storage/device_path.h"
@@ -49,6 +52,23 @@ bool DeleteDeviceFile(std::string_view devicePath) {
   if (!path || lstat(path->c_str(), &info) != 0) return false;
   if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) return false;
   return unlink(path->c_str()) == 0;
+}
+
+bool ReplaceDeviceFile(std::string_view fromDevicePath, std::string_view toDevicePath) {
+  auto from = MapDevicePath(fromDevicePath);
+  auto to = MapDevicePath(toDevicePath);
+  struct stat info {};
+  if (!from || !to || lstat(from->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (lstat(to->c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0)) {
+    return false;
+  }
+  if (std::rename(from->c_str(), to->c_str()) != 0) return false;
+  int folder = ::open(to->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
 }
 
 bool ClearDeviceArchiveBit(std::string_view devicePath) {

@@ -28,6 +28,11 @@ bool FlushToMedium(std::FILE* stream);
 // Removes a file; folders and read-only files are not removed.
 bool DeleteDeviceFile(std::string_view devicePath);
 
+// Moves a file over another in one step (the target, when it exists, is
+// replaced whole or not at all) and commits the folder entry to the medium.
+// A target that is a folder or read-only is not replaced.
+bool ReplaceDeviceFile(std::string_view fromDevicePath, std::string_view toDevicePath);
+
 // Clears the archive bit of a file (see dos_attributes.h).
 bool ClearDeviceArchiveBit(std::string_view devicePath);
 

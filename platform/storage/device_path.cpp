@@ -45,6 +45,13 @@ std::vector<std::string_view> SplitNames(std::string_view path) {
   return names;
 }
 
+// As on the device, trailing dots and blanks of a name do not count:
+// "README." names the file "README".
+std::string_view WithoutTrailingDotsAndBlanks(std::string_view name) {
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return name;
+}
+
 std::optional<std::string_view> RootFolderOf(std::string_view name) {
   if (EqualNoCase(name, kInternalFolder)) return kInternalFolder;
   if (EqualNoCase(name, kCardFolder)) return kCardFolder;
@@ -83,7 +90,7 @@ std::optional<std::filesystem::path> MapDevicePath(std::string_view devicePath) 
   std::filesystem::path host = DeviceRoot() / std::string(*rootFolder);
   for (size_t i = 1; i < names.size(); ++i) {
     if (!IsValidName(names[i])) return std::nullopt;
-    auto next = ResolveName(host, names[i]);
+    auto next = ResolveName(host, WithoutTrailingDotsAndBlanks(names[i]));
     if (!next) return std::nullopt;
     host = *next;
   }

@@ -148,6 +148,29 @@ TEST_F(StorageFilesTest, DeleteReportsItsOwnResult) {
   EXPECT_TRUE(std::filesystem::exists(root_.Internal() / "keep"));
 }
 
+TEST_F(StorageFilesTest, ReplacePutsOneFileInTheOthersPlaceOrChangesNothing) {
+  root_.WriteFile("DaVadero/new.part", "new");
+  root_.WriteFile("DaVadero/data.txt", "old");
+  EXPECT_TRUE(StorageReplace("new.part", "data.txt", 0));
+  EXPECT_EQ(root_.ReadFile("DaVadero/data.txt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "new.part"));
+  // A missing source, a folder or a read-only target, and names leaving the
+  // root change nothing.
+  EXPECT_FALSE(StorageReplace("gone.part", "data.txt", 0));
+  root_.WriteFile("DaVadero/other.part", "other");
+  std::filesystem::create_directories(root_.Internal() / "folder");
+  EXPECT_FALSE(StorageReplace("other.part", "folder", 0));
+  root_.WriteFile("DaVadero/locked.txt", "locked");
+  std::filesystem::permissions(root_.Internal() / "locked.txt", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_FALSE(StorageReplace("other.part", "locked.txt", 0));
+  EXPECT_FALSE(StorageReplace("other.part", "..\\registry.txt", 0));
+  EXPECT_FALSE(StorageReplace("", "data.txt", 0));
+  EXPECT_EQ(root_.ReadFile("DaVadero/locked.txt"), "locked");
+  EXPECT_EQ(root_.ReadFile("DaVadero/other.part"), "other");
+  EXPECT_EQ(root_.ReadFile("DaVadero/data.txt"), "new");
+}
+
 TEST_F(StorageFilesTest, ArchiveAttributeClearsAndComesBackOnWrite) {
   StorageFile* file = StorageCreate("job.qvj", 0);
   ASSERT_EQ(StorageWrite(file, "1", 1), kStorageOk);

@@ -27,6 +27,9 @@ TEST_F(DevicePathTest, MapsBothRootsInEitherSpelling) {
       {"\\DaVadero", root_.Internal()},
       {"\\DaVadero\\", root_.Internal()},
       {"DAVADERO\\sub\\x.txt", root_.Internal() / "sub" / "x.txt"},
+      // Trailing dots and blanks do not count, as on the device.
+      {"\\DaVadero\\README.", root_.Internal() / "README"},
+      {"\\DaVadero\\sub. \\x.txt", root_.Internal() / "sub" / "x.txt"},
   };
   for (const Case& c : cases) {
     auto host = MapDevicePath(c.device);
