@@ -100,12 +100,7 @@ void AppendReceivedPoint(const PositionFix& fix) {
   GetTrackPoint(newest, head);
   const float d = QuickDistance(fix.latitude, fix.longitude, newest.latitude, newest.longitude);
   if (!(d > kReceivedTrackPointSpacing)) return;
-  float length = 0.0f;
-  {
-    AtomicSection atomic;
-    length = GetTrackLog().length + d;
-  }
-  track_log::Append(fix, length);
+  track_log::Append(fix, track_log::LengthAfterAppending(d));
 }
 
 }  // namespace

@@ -89,11 +89,18 @@ int LogFix(PositionFix& fix, float& length, int counter, int force) {
   float d = QuickDistance(fix.latitude, fix.longitude, newest.latitude, newest.longitude);
   if (!asked) point = d >= TrackPointThreshold(mode, ReadSetting(setting::DistanceUnits));
   if (!point) return 0;
+  length = LengthAfterAppending(d);
+  return 1;
+}
+
+float LengthAfterAppending(float step) {
   AtomicSection atomic;
   const TrackLog& log = GetTrackLog();
-  if (count == kTrackPoints) d -= OldestSegmentLength(log, head);
-  length = log.length + d;
-  return 1;
+  int16_t head = 0;
+  int16_t count = 0;
+  GetTrackHeadAndCount(head, count);
+  if (count == kTrackPoints) step -= OldestSegmentLength(log, head);
+  return log.length + step;
 }
 
 void Append(const PositionFix& fix, float length) {

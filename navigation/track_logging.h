@@ -19,6 +19,9 @@ int LogFix(PositionFix& fix, float& length, int counter, int force);
 // grows up to 2000, the length is stored and the checksum kept in step
 // without a recount.
 void Append(const PositionFix& fix, float length);
+// The stored track length once a point `step` metres from the newest is
+// appended: a full ring also drops its oldest segment.
+float LengthAfterAppending(float step);
 // Empties the ring (the points stay in their slots; the length restarts at
 // the next point). ClearAndRedraw also asks the map for a full redraw.
 void Clear();

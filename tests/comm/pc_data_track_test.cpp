@@ -15,6 +15,7 @@
 #include "navigation/gps_clock.h"
 #include "navigation/position_fix.h"
 #include "navigation/track_log.h"
+#include "navigation/track_logging.h"
 #include "navigation/utc_time.h"
 #include "tests/comm/pc_data_fixture.h"
 
@@ -109,6 +110,35 @@ TEST_F(PcDataTrackTest, DistanceIsTheQuickDistanceAtEveryLatitude) {
     EXPECT_TRUE(std::isfinite(GetTrackLog().length)) << c.received;
     EXPECT_NEAR(GetTrackLog().length, d, d * 0.01) << c.received;
   }
+}
+
+TEST_F(PcDataTrackTest, FullLogDropsTheOldestSegmentFromTheLength) {
+  // A full ring of points 0.001 degree of latitude apart, with its length.
+  for (int i = 0; i < kTrackPoints; ++i) {
+    PositionFix fix{};
+    fix.latitude = (45.0 + 0.001 * i) * kDegree;
+    fix.longitude = 7.0 * kDegree;
+    fix.week = kWeek;
+    fix.secondsOfWeek = kTuesdayNoon;
+    track_log::Append(fix, track_log::LengthAfterAppending(i == 0 ? 0.0f : 111.0f));
+  }
+  ASSERT_EQ(Count(), kTrackPoints);
+  const float before = GetTrackLog().length;
+  TrackPoint oldest{}, second{};
+  int16_t head = 0, count = 0;
+  GetTrackHeadAndCount(head, count);
+  GetTrackPoint(oldest, (head + 1) % kTrackPoints);
+  GetTrackPoint(second, (head + 2) % kTrackPoints);
+  const float dropped = QuickDistance(oldest.latitude, oldest.longitude, second.latitude, second.longitude);
+  // 45 + 0.001 x 2000 = 47 degrees: the next point, 0.001 degree further.
+  ASSERT_EQ(ReceiveTrackPoint("4700.060,N,00700.000,E,00100,M,120000.00,A*00"), kPcLinkAck);
+  const TrackPoint newest = Newest();
+  EXPECT_EQ(Count(), kTrackPoints);
+  const float added = QuickDistance(newest.latitude, newest.longitude, 46.999 * kDegree, 7.0 * kDegree);
+  // The oldest segment leaves the length (measured on the map's plane, so
+  // somewhat longer than on the ground at 45 degrees).
+  EXPECT_LT(GetTrackLog().length, before + added - 0.5f * dropped);
+  EXPECT_GT(GetTrackLog().length, before + added - 2.0f * dropped);
 }
 
 TEST_F(PcDataTrackTest, SentenceOfAPointReadsBackTheSamePoint) {
