@@ -96,8 +96,12 @@ bool SumGroups(const char* text, const LayoutRule& rule, double& degrees) {
   return true;
 }
 
+// The letter as the formatter writes it: the language's, or the English one
+// where the language leaves the message empty.
 bool IsNegativeLetter(int16_t which, char letter) {
-  return letter == GetUiMessage(which == kLatitudeEntry ? kMsgSouth : kMsgWest)[0];
+  const int message = which == kLatitudeEntry ? kMsgSouth : kMsgWest;
+  const char own = GetUiMessage(message)[0];
+  return letter == (own != '\0' ? own : EnglishUiMessage(message)[0]);
 }
 
 }  // namespace

@@ -39,11 +39,19 @@ const char* const kTime24HourMask = "insknss";
 
 bool Is12HourFormat() { return ReadSetting(setting::TimeFormat) == kTimeFormat12Hour; }
 
+// The month name as the date text shows it: the language's, or the English
+// one where the language's is shorter than three characters.
+const char* MonthName(int month) {
+  const int message = kFirstMonthMessage + month - 1;
+  const char* name = GetUiMessage(message);
+  return strnlen(name, kMonthNameLength) < kMonthNameLength ? EnglishUiMessage(message) : name;
+}
+
 // Month 1..12 of the name at text[3..5], 0 when no name of the UI language
 // matches (case-sensitive).
 int FindMonth(const char* text) {
   for (int month = 1; month <= kMonths; ++month)
-    if (std::strncmp(text, GetUiMessage(kFirstMonthMessage + month - 1), kMonthNameLength) == 0) return month;
+    if (std::strncmp(text, MonthName(month), kMonthNameLength) == 0) return month;
   return 0;
 }
 

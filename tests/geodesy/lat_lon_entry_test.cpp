@@ -10,7 +10,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "frame/ui_messages.h"
 #include "geodesy/geodesy_constants.h"
 
 namespace ostrel {
@@ -203,6 +205,28 @@ TEST(LatLonEntryTest, GridFormReadsBothLinesOrNothing) {
   EXPECT_EQ(ParseLatLonEntryLines(outLat, outLon, line1, T("181.00000*W").c_str(), datum, settings), 0);
   EXPECT_EQ(outLat, kUnchanged);
   EXPECT_EQ(outLon, kUnchanged);
+}
+
+// A language that leaves the S and W messages empty: the texts show the
+// English letters, and reading them back keeps the southern and western sign.
+TEST(LatLonEntryTest, EnglishFallbackLettersStillNegate) {
+  std::vector<const char*> texts(kUiMessageCount, nullptr);
+  texts[16] = "";
+  texts[17] = "";
+  FillUiMessages(texts);
+  char line1[kGridLineBytes], line2[kGridLineBytes], mask1[kGridLineBytes], mask2[kGridLineBytes];
+  BuildLatLonGridEntry(kLatitudeEntry, -33.5 * kDegToRad, line1, mask1, 0);
+  BuildLatLonGridEntry(kLongitudeEntry, -70.25 * kDegToRad, line2, mask2, 0);
+  double lat = kUnchanged, lon = kUnchanged;
+  const int latRead = ParseLatLonGridEntry(kLatitudeEntry, lat, line1, 0);
+  const int lonRead = ParseLatLonGridEntry(kLongitudeEntry, lon, line2, 0);
+  FillUiMessages({});
+  EXPECT_EQ(std::string(line1), T("33*30.000S"));
+  EXPECT_EQ(std::string(line2), T("070*15.000W"));
+  ASSERT_EQ(latRead, 1);
+  ASSERT_EQ(lonRead, 1);
+  EXPECT_NEAR(lat, -33.5 * kDegToRad, 1e-12);
+  EXPECT_NEAR(lon, -70.25 * kDegToRad, 1e-12);
 }
 
 }  // namespace

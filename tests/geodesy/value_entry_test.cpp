@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/settings_store.h"
+#include "frame/ui_messages.h"
 #include "geodesy/geodesy_constants.h"
 #include "geodesy/grid_types.h"
 #include "geodesy/value_entry_time.h"
@@ -93,6 +95,26 @@ TEST_F(ValueEntryTest, DatesRoundTripAcrossMonthAndYearEnds) {
     }
     previous = midnight;
   }
+}
+
+// A language whose March name is too short shows the English name; that
+// text must read back.
+TEST_F(ValueEntryTest, DateShownWithTheEnglishMonthNameReadsBack) {
+  std::vector<const char*> texts(kUiMessageCount, nullptr);
+  texts[673] = "MR";
+  FillUiMessages(texts);
+  int16_t week = 0;
+  double seconds = 0;
+  CalendarToGpsTime(2021, 3, 15, 0, 0, 0, week, seconds);
+  char text[kGridLineBytes], mask[kGridLineBytes];
+  FormatDateEntry(week, static_cast<float>(seconds), text, mask);
+  uint16_t readWeek = 0;
+  float readSeconds = -1;
+  const int read = ParseDateEntry(readWeek, readSeconds, text);
+  FillUiMessages({});
+  EXPECT_STREQ(text, "15 MAR 21");
+  ASSERT_EQ(read, 1);
+  EXPECT_EQ(GpsSeconds(readWeek, readSeconds), GpsSeconds(2021, 3, 15));
 }
 
 TEST_F(ValueEntryTest, DateTextOfAYearEnd) {
