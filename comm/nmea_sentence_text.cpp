@@ -14,6 +14,14 @@ bool IsReservedInNmea(unsigned char c) {
 
 }  // namespace
 
+std::string SentenceSafeText(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    if (IsReservedInNmea(static_cast<unsigned char>(c))) c = ' ';
+  }
+  return safe;
+}
+
 void NmeaSentenceText::Begin(std::string_view head) {
   start_ = length_;
   Append(head);
@@ -48,7 +56,7 @@ void NmeaSentenceText::Field(char c) {
 
 void NmeaSentenceText::TextField(std::string_view text) {
   Append(',');
-  for (char c : text) Append(IsReservedInNmea(static_cast<unsigned char>(c)) ? ' ' : c);
+  Append(SentenceSafeText(text));
 }
 
 void NmeaSentenceText::End(bool checksum) {

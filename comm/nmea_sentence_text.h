@@ -9,6 +9,12 @@
 
 namespace ostrel {
 
+// The text with the characters a sentence reserves ('$', '*', ',', '!',
+// '\\', '^', '~') and anything outside printable ASCII written as blanks,
+// for texts from outside (names from the PC or from map files) placed in a
+// field.
+std::string SentenceSafeText(std::string_view text);
+
 class NmeaSentenceText {
  public:
   static constexpr size_t kCapacity = 600;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "comm/nmea_sentence_text.h"
 #include "comm/pc_link_commands.h"
 #include "comm/pc_link_dispatch.h"
 #include "comm/pc_link_files.h"
@@ -55,7 +56,9 @@ int SendBuilt(PcLinkState& state, std::string text) {
   return kPcLinkNoReply;
 }
 
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+// Names and versions come from the map files: nothing in them may end a
+// field or the sentence.
+std::string Text(const char* text) { return text ? SentenceSafeText(text) : std::string(); }
 
 std::string MapPartitionFields(const PcLinkMapGroups& groups, uint32_t first, uint32_t second, uint32_t free) {
   int count = groups.Count();

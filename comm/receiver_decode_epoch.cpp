@@ -173,7 +173,10 @@ void CompletePositionEpoch(const PositionMessage& m) {
   ++WorkingSatelliteSnapshot().epochCounter;
   PublishSatelliteSnapshot();
   StampWorkingFix(m, state);
-  FillEpochBlock(m, state);
+  {
+    CriticalSectionGuard lock(ReceiverDataLock());  // the recorder's lock on the block
+    FillEpochBlock(m, state);
+  }
   ProcessNewFix(state.working.fix, state.working.header, state.working.velocity);
   UpdateAveraging(state.working.velocity.speed);
   SetDeviceClockOnce(state);

@@ -4,6 +4,7 @@
 #include "comm/receiver_decode_state.h"
 #include "comm/receiver_measurement_epoch.h"
 #include "comm/satellite_snapshot.h"
+#include "frame/critical_section.h"
 #include "navigation/receiver_channel_table.h"
 
 namespace ostrel {
@@ -105,7 +106,11 @@ void DecodeMeasurement(const MeasurementMessage& m) {
   state.lastLeft = m.left;
   ReceiverEpochRecord& record = GetReceiverEpochRecord();
   if (record.epoch.count >= kEpochMeasurements) return;
-  FillEpochEntry(m, record);
+  {
+    // The raw-data recorder copies the block under this lock from another thread.
+    CriticalSectionGuard lock(ReceiverDataLock());
+    FillEpochEntry(m, record);
+  }
   if (IsSbas(m.satellite)) {
     AddToSbasList(m);
   } else {

@@ -9,6 +9,7 @@
 #include "comm/receiver_field_readers.h"
 #include "comm/receiver_measurement_epoch.h"
 #include "comm/satellite_snapshot.h"
+#include "frame/critical_section.h"
 #include "navigation/averaging_start_time.h"
 
 namespace ostrel {
@@ -62,7 +63,10 @@ void ClearEpochCounts(ReceiverDecodeState& state) {
   state.lastLeft = kNoLeftCount;
   WorkingSbasSatelliteList().count = 0;
   state.epochState = kEpochPositionReceived;
-  GetReceiverEpochRecord().epoch.count = 0;
+  {
+    CriticalSectionGuard lock(ReceiverDataLock());  // the recorder's lock on the block
+    GetReceiverEpochRecord().epoch.count = 0;
+  }
   WorkingSatelliteSnapshot().count = 0;
 }
 

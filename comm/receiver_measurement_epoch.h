@@ -78,8 +78,8 @@ struct ReceiverEpochRecord {
   std::array<MeasurementSystem, kEpochMeasurements> system;
 };
 
-// The global record. Written by the receiver link thread; read by the
-// raw-data recorder under ReceiverDataLock.
+// The global record. Written by the receiver link thread and read by the
+// raw-data recorder, both under ReceiverDataLock.
 ReceiverEpochRecord& GetReceiverEpochRecord();
 
 }  // namespace ostrel

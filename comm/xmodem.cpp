@@ -137,12 +137,14 @@ int WaitReceiverStart(Transfer& t) {
 }
 
 // Reads the next block into the frame; its data length, 0 at the end of the
-// file.
-size_t ReadNextBlock(Transfer& t, StorageFile* file, uint32_t& remaining) {
+// file or when the file could not be read (then readFailed is set: a short
+// read that is not the end of the file is a failure, never padding).
+size_t ReadNextBlock(Transfer& t, StorageFile* file, uint32_t& remaining, bool& readFailed) {
   const size_t size = remaining > kLongBlockThreshold ? kLongBlock : kShortBlock;
   uint8_t* data = t.frame.get() + kHeaderBytes;
   const size_t got = StorageRead(file, data, size);
-  if (got == 0) return 0;
+  readFailed = got < size && !StorageIsEof(file);
+  if (got == 0 || readFailed) return 0;
   std::memset(data + got, 0, size - got);
   remaining = remaining > got ? remaining - static_cast<uint32_t>(got) : 0;
   t.frame[0] = size == kLongBlock ? kXmodemStx : kXmodemSoh;
@@ -223,13 +225,15 @@ int SendBlocks(Transfer& t, StorageFile* file, uint32_t size) {
   int result = WaitReceiverStart(t);
   if (result != kXmodemOk) return result;
   uint32_t remaining = size;
-  size_t dataBytes = ReadNextBlock(t, file, remaining);
+  bool readFailed = false;
+  size_t dataBytes = ReadNextBlock(t, file, remaining, readFailed);
   if (dataBytes == 0) return kXmodemEmptyFile;
   while (dataBytes != 0) {
     result = SendUntilAccepted(t, t.frame.get(), FrameLength(t, dataBytes), t.timing.blockTries,
                                t.timing.answerMs, kXmodemSendFailed, kXmodemTooManyRetries);
     if (result != kXmodemOk) return result;
-    dataBytes = ReadNextBlock(t, file, remaining);
+    dataBytes = ReadNextBlock(t, file, remaining, readFailed);
+    if (readFailed) return kXmodemReadFailed;
   }
   return SendEot(t);
 }

@@ -34,6 +34,7 @@ enum XmodemError : int {
   kXmodemOpenFailed = -902,     // the file does not open (or the name is not allowed)
   kXmodemEmptyFile = -903,      // nothing to send
   kXmodemWriteFailed = -904,    // a received block could not be stored
+  kXmodemReadFailed = -905,     // the file could not be read after its first block
   kXmodemTooManyRetries = -908,
   kXmodemNoAnswer = -909,
   kXmodemEotFailed = -912,

@@ -122,6 +122,11 @@ TEST_F(PcLinkReportsTest, MapPartitionReply) {
   std::string fields = Fields(Reply("PZTLCMD,MPH"));
   // No container open: the base map's name and version are left out.
   EXPECT_TRUE(std::regex_match(fields, std::regex(R"(0,\d+d,,,0,North;South,V2,0)"))) << fields;
+  // Names from map files never end a field or the sentence.
+  groups.names[1] = "No,rth*\r\n$X";
+  groups.versions[1] = "V,2";
+  fields = Fields(Reply("PZTLCMD,MPH"));
+  EXPECT_TRUE(std::regex_match(fields, std::regex(R"(0,\d+d,,,0,No rth    X;South,V 2,0)"))) << fields;
 }
 
 TEST_F(PcLinkReportsTest, BaudChangeAfterTheAcknowledgement) {

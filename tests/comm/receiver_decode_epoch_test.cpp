@@ -2,7 +2,9 @@
 // and binary position through the router to the fix pipeline and the
 // navigation update.
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "comm/receiver_decode_epoch.h"
@@ -347,6 +349,41 @@ TEST_F(EpochTest, ReadersSeeWholeEpochsWithoutDeadlock) {
   EXPECT_EQ(badReads.load(), 0);
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(GetSatelliteSnapshot().epochCounter, 60);
+}
+
+// The raw-data recorder copies the epoch block from another thread (the
+// output tick) while holding ReceiverDataLock: the decoders must not change
+// the block while that lock is held by someone else.
+TEST_F(EpochTest, EpochBlockStaysStillWhileTheRecorderHoldsReceiverDataLock) {
+  rf::EpochState s;
+  StartReceiverTime(s);
+  std::atomic<bool> done{false};
+  std::atomic<int> changed{0};
+  std::atomic<int> holds{0};
+  std::thread recorder([&] {
+    while (!done.load()) {
+      {
+        CriticalSectionGuard lock(ReceiverDataLock());
+        ReceiverMeasurementEpoch before;
+        std::memcpy(&before, &GetReceiverEpochRecord().epoch, sizeof before);
+        for (int i = 0; i < 50; ++i) std::this_thread::yield();
+        ReceiverMeasurementEpoch after;
+        std::memcpy(&after, &GetReceiverEpochRecord().epoch, sizeof after);
+        if (std::memcmp(&before, &after, sizeof before) != 0) ++changed;
+        ++holds;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  for (int epoch = 0; epoch < 100; ++epoch) {
+    Feed(EpochFrames(s));
+    rf::Advance(s, 1.0);
+  }
+  done.store(true);
+  recorder.join();
+  EXPECT_GT(holds.load(), 0);
+  EXPECT_EQ(changed.load(), 0);
+  EXPECT_EQ(GetReceiverEpochRecord().epoch.count, 5);
 }
 
 }  // namespace

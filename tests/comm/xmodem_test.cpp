@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,6 +260,51 @@ TEST_F(XmodemTest, SendFailuresGiveTheirCodes) {
   EXPECT_EQ(XmodemSendFile("..\\registry.copy", kStorageRootInternal), kXmodemOpenFailed);
   EXPECT_EQ(XmodemSendFile("../registry.copy", kStorageRootInternal), kXmodemOpenFailed);
   EXPECT_EQ(XmodemSendFile("", kStorageRootInternal), kXmodemOpenFailed);
+}
+
+// The descriptor this process holds open on path, or -1.
+int OpenDescriptorOf(const fs::path& path) {
+  const fs::path target = fs::canonical(path);
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(e.path(), ec);
+    if (!ec && link == target) return std::stoi(e.path().filename().string());
+  }
+  return -1;
+}
+
+// A file that stops reading in the middle (a card pulled out) must not end
+// in EOT and success: the PC would keep a truncated file as complete.
+TEST_F(XmodemTest, AReadErrorInTheMiddleOfTheFileFailsTheSend) {
+  struct stat info {};
+  const fs::path file = root_.Internal() / "BIG.BIN";
+  root_.WriteFile("DaVadero/BIG.BIN", "x");
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  if (info.st_blksize > 65536) GTEST_SKIP() << "stdio buffer would hold the whole file";
+  const size_t blocks = 4 * (static_cast<size_t>(info.st_blksize) + 1023) / 1024 + 4;
+  root_.WriteFile("DaVadero/BIG.BIN", Pattern(blocks * 1024));
+  auto result = StartSend("BIG.BIN");
+  PutByte('C');
+  ASSERT_EQ(Get(1029).size(), 1029u);
+  // From the next read of the disk on, the file's descriptor reads a folder.
+  const int fd = OpenDescriptorOf(file);
+  ASSERT_GE(fd, 0);
+  const int folder = open(root_.Internal().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(dup2(folder, fd), fd);
+  close(folder);
+  PutByte(kAck);
+  bool eot = false;
+  for (size_t k = 2; k <= blocks + 1; ++k) {
+    const uint8_t start = GetByte();
+    if (start == kEot) eot = true;
+    if (start != kStx) break;
+    ASSERT_EQ(Get(1028).size(), 1028u);
+    PutByte(kAck);
+  }
+  PutByte(kAck);
+  EXPECT_FALSE(eot);
+  EXPECT_EQ(result.get(), kXmodemReadFailed);
 }
 
 TEST_F(XmodemTest, AReceiverThatAlwaysRefusesEndsAfterTenTries) {
