@@ -157,13 +157,22 @@ size_t ReadNextBlock(Transfer& t, StorageFile* file, uint32_t& remaining, bool& 
 
 enum class Answer { kAccepted, kRepeat, kSilent, kCancelled, kFailed };
 
+// The next byte that comes before the deadline; kTimeout when none came.
+XmodemRead NextByteBefore(Transfer& t, XmodemLink::Clock::time_point deadline, uint8_t& c) {
+  while (XmodemLink::Clock::now() < deadline) {
+    XmodemRead r = t.link.ReadByte(c, t.timing.byteMs);
+    if (r != XmodemRead::kTimeout) return r;
+  }
+  return XmodemRead::kTimeout;
+}
+
 // Waits up to totalMs for the answer to what was sent.
 Answer WaitAnswer(Transfer& t, uint32_t totalMs, int& error) {
   const auto deadline = XmodemLink::Clock::now() + std::chrono::milliseconds(totalMs);
-  while (XmodemLink::Clock::now() < deadline) {
+  while (true) {
     uint8_t c = 0;
-    XmodemRead r = t.link.ReadByte(c, t.timing.byteMs);
-    if (r == XmodemRead::kTimeout) continue;
+    XmodemRead r = NextByteBefore(t, deadline, c);
+    if (r == XmodemRead::kTimeout) return Answer::kSilent;
     if (r != XmodemRead::kByte) {
       error = ErrorOf(r);
       return Answer::kFailed;
@@ -180,7 +189,6 @@ Answer WaitAnswer(Transfer& t, uint32_t totalMs, int& error) {
     }
     return Answer::kRepeat;
   }
-  return Answer::kSilent;
 }
 
 // Sends bytes until they are accepted, at most `tries` times.
@@ -249,23 +257,20 @@ enum class BlockStart { kBlock, kEnd, kTimeout, kGarbage, kCancelled, kFailed };
 
 BlockStart WaitBlockStart(Transfer& t, uint32_t totalMs, size_t& dataBytes, int& error) {
   const auto deadline = XmodemLink::Clock::now() + std::chrono::milliseconds(totalMs);
-  while (XmodemLink::Clock::now() < deadline) {
-    uint8_t c = 0;
-    XmodemRead r = t.link.ReadByte(c, t.timing.byteMs);
-    if (r == XmodemRead::kTimeout) continue;
-    if (r != XmodemRead::kByte) {
-      error = ErrorOf(r);
-      return BlockStart::kFailed;
-    }
-    if (c == kXmodemSoh || c == kXmodemStx) {
-      dataBytes = c == kXmodemStx ? kLongBlock : kShortBlock;
-      return BlockStart::kBlock;
-    }
-    if (c == kXmodemEot) return BlockStart::kEnd;
-    if (c == kXmodemCan && SecondCan(t)) return BlockStart::kCancelled;
-    return BlockStart::kGarbage;
+  uint8_t c = 0;
+  XmodemRead r = NextByteBefore(t, deadline, c);
+  if (r == XmodemRead::kTimeout) return BlockStart::kTimeout;
+  if (r != XmodemRead::kByte) {
+    error = ErrorOf(r);
+    return BlockStart::kFailed;
   }
-  return BlockStart::kTimeout;
+  if (c == kXmodemSoh || c == kXmodemStx) {
+    dataBytes = c == kXmodemStx ? kLongBlock : kShortBlock;
+    return BlockStart::kBlock;
+  }
+  if (c == kXmodemEot) return BlockStart::kEnd;
+  if (c == kXmodemCan && SecondCan(t)) return BlockStart::kCancelled;
+  return BlockStart::kGarbage;
 }
 
 // Reads n bytes into the frame at offset; kByte when all came.

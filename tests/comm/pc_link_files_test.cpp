@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <thread>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -94,6 +92,20 @@ class PcLinkFilesTest : public testing::PcLinkTest {
     return *line;
   }
   void Sync() { EXPECT_EQ(Reply("PZTLCMD,MEM").substr(0, 9), "$PZTLMEM,"); }
+  // The first reply after a transfer. The device empties the line when a
+  // transfer ends, which may take a command sent at once with it, so the PC
+  // asks again until it is answered.
+  std::string FirstReplyAfterTransfer(const std::string& body) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      peer_.SendSentence(body);
+      if (std::optional<std::string> line = peer_.ReadLine(1000)) {
+        while (peer_.ReadLine(300)) {
+        }  // a late answer to an earlier try
+        return *line;
+      }
+    }
+    return "(none)";
+  }
   static std::string Fields(const std::string& line) { return line.substr(9, line.rfind('*') - 9); }
 };
 
@@ -177,10 +189,7 @@ TEST_F(PcLinkFilesTest, DownloadByXmodem) {
   ASSERT_TRUE(received);
   ASSERT_GE(received->size(), content.size());
   EXPECT_EQ(received->substr(0, content.size()), content);
-  // The device empties the line once the transfer is over; a PC speaks
-  // again after a moment.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Sync();
+  EXPECT_EQ(FirstReplyAfterTransfer("PZTLCMD,MEM").substr(0, 9), "$PZTLMEM,");
   EXPECT_EQ(Reply("PZTLCMD,FIL,DOWNLOAD,NONE.TXT"), kUnable);
   EXPECT_EQ(Reply("PZTLCMD,FIL,DOWNLOAD,..\\registry.txt"), kUnable);
 }
@@ -195,8 +204,7 @@ TEST_F(PcLinkFilesTest, UploadedBytesAreNeverTakenAsCommands) {
   for (int i = 0; i < 12; ++i) content += block;
   peer_.SendSentence("PZTLCMD,FIL,UPLOAD,NEW.TXT");
   ASSERT_TRUE(peer_.XmodemSend(content));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::string next = Reply("PZTLCMD,MEM");
+  std::string next = FirstReplyAfterTransfer("PZTLCMD,MEM");
   EXPECT_EQ(next.substr(0, 9), "$PZTLMEM,") << "no reply of the file's sentences comes first";
   std::string stored = root_.ReadFile("DaVadero/NEW.TXT");
   EXPECT_EQ(stored.substr(0, content.size()), content);
