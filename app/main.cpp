@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/program_main.h"
+#include "frame/startup/program_main.h"
 #include "platform/gui/display.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"

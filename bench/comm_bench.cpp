@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "comm/receiver_message_router.h"
-#include "comm/receiver_port_reader.h"
-#include "comm/serial_port.h"
+#include "comm/receiver/receiver_message_router.h"
+#include "comm/receiver/receiver_port_reader.h"
+#include "comm/serial/serial_port.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/receiver_frames.h"
 

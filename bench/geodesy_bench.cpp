@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "geodesy/datum_conversion.h"
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/transverse_mercator.h"
-#include "geodesy/utm_zone.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/projections/transverse_mercator.h"
+#include "geodesy/grids/utm_zone.h"
 
 namespace {
 

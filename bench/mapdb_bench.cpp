@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/settings_store.h"
-#include "mapdb/container_files.h"
-#include "mapdb/db_engine.h"
-#include "mapdb/map_containers.h"
+#include "frame/settings/settings_store.h"
+#include "mapdb/containers/container_files.h"
+#include "mapdb/db/db_engine.h"
+#include "mapdb/containers/map_containers.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/container_writer.h"

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <string>
 
-#include "frame/settings_store.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/goto_target.h"
-#include "navigation/nav_math.h"
-#include "navigation/nav_update.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
-#include "navigation/track_saved_route.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/settings_store.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/guidance/nav_update.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
+#include "navigation/track/track_saved_route.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "comm/pc_link_dispatch.h"
-#include "comm/pc_link_sentence.h"
-#include "comm/pc_link_waypoints.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_store.h"
+#include "comm/pclink/pc_link_dispatch.h"
+#include "comm/pclink/pc_link_sentence.h"
+#include "comm/pclink/pc_link_waypoints.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace {
 

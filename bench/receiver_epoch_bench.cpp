@@ -8,15 +8,15 @@
 #include <string>
 #include <utility>
 
-#include "comm/receiver_decode_state.h"
-#include "comm/receiver_message_handler.h"
-#include "comm/receiver_message_router.h"
-#include "frame/settings_store.h"
-#include "geodesy/status_flags.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/goto_target.h"
-#include "navigation/nav_solution.h"
-#include "navigation/waypoint_store.h"
+#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/receiver_message_handler.h"
+#include "comm/receiver/receiver_message_router.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/support/receiver_frames.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "comm/serial_port_hub.h"
-#include "comm/xmodem.h"
-#include "frame/storage_paths.h"
+#include "comm/serial/serial_port_hub.h"
+#include "comm/xmodem/xmodem.h"
+#include "frame/storage/storage_paths.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"

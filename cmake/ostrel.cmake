@@ -3,10 +3,24 @@
 # The libraries made are collected in the global properties
 # OSTREL_PLATFORM_LIBRARIES and OSTREL_PROGRAM_LIBRARIES.
 
+# ostrel_sources(VAR FOLDER): every .cpp in FOLDER and its subfolders, except
+# those under a subfolder with a CMakeLists.txt of its own (a generator or a
+# separately built part).
+function(ostrel_sources var folder)
+  set(root ${PROJECT_SOURCE_DIR}/${folder})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  file(GLOB_RECURSE own_builds CONFIGURE_DEPENDS ${root}/*/CMakeLists.txt)
+  foreach(own ${own_builds})
+    get_filename_component(own_dir ${own} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
 # ostrel_add_library(NAME FOLDER): a static library ostrel_NAME of every .cpp in
-# FOLDER (not its subfolders). A folder without sources yet adds nothing.
+# FOLDER and its capability subfolders. A folder without sources yet adds nothing.
 function(ostrel_add_library name folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  ostrel_sources(sources ${folder})
   if(NOT sources)
     return()
   endif()
@@ -20,10 +34,10 @@ function(ostrel_add_library name folder)
   endif()
 endfunction()
 
-# ostrel_add_test_suite(FOLDER): tests/FOLDER/*.cpp as test_NAME, labelled NAME,
-# where NAME is FOLDER with "/" turned into "_".
+# ostrel_add_test_suite(FOLDER): tests/FOLDER/*.cpp and its subfolders as
+# test_NAME, labelled NAME, where NAME is FOLDER with "/" turned into "_".
 function(ostrel_add_test_suite folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  ostrel_sources(sources tests/${folder})
   if(NOT sources)
     return()
   endif()

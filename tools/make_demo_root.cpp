@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "frame/settings_store.h"
+#include "frame/settings/settings_store.h"
 #include "platform/storage/device_path.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"

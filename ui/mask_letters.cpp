@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/ui_messages.h"
+#include "frame/language/ui_messages.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/ui_messages.h"
+#include "frame/language/ui_messages.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_prompt.h"

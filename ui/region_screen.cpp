@@ -6,8 +6,8 @@
 #include <numbers>
 #include <string>
 
-#include "frame/font_roles.h"
-#include "frame/ui_messages.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_messages.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_item.h"

@@ -1,6 +1,6 @@
 #include "ui/soft_panel_placement.h"
 
-#include "frame/key_translation.h"
+#include "frame/window/key_translation.h"
 #include "platform/win/soft_input_panel.h"
 #include "platform/win/win_constants.h"
 

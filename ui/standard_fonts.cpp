@@ -1,6 +1,6 @@
 #include "ui/standard_fonts.h"
 
-#include "frame/font_roles.h"
+#include "frame/language/font_roles.h"
 #include "platform/gui/gui_text_part.h"
 
 namespace ostrel {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/ui_messages.h"
+#include "frame/language/ui_messages.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_part.h"

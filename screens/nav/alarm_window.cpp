@@ -1,6 +1,6 @@
 #include "screens/nav/alarm_window.h"
 
-#include "frame/ui_messages.h"
+#include "frame/language/ui_messages.h"
 #include "platform/gui/gui_text_box.h"
 #include "ui/caption_bar.h"
 

@@ -2,7 +2,7 @@
 // the alarm's text in red). A key closes it; a low-battery pop-up also
 // closes by itself after its close-after count of periodic ticks.
 #pragma once
-#include "frame/alarms.h"
+#include "frame/device/alarms.h"
 #include "ui/basic_screen.h"
 
 namespace ostrel {

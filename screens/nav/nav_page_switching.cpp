@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "frame/settings_store.h"
+#include "frame/settings/settings_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/nav/nav_pages.h"
 

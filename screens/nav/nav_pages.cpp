@@ -1,6 +1,6 @@
 #include "screens/nav/nav_pages.h"
 
-#include "frame/hardware_keys.h"
+#include "frame/window/hardware_keys.h"
 #include "screens/waypoints/destination_caption.h"
 #include "ui/short_caption.h"
 

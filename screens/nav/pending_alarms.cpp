@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "frame/alarms.h"
-#include "frame/critical_section.h"
+#include "frame/device/alarms.h"
+#include "frame/base/critical_section.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "screens/nav/alarm_window.h"

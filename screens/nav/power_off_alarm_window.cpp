@@ -1,9 +1,9 @@
 #include "screens/nav/power_off_alarm_window.h"
 
-#include "frame/device_hooks.h"
-#include "frame/device_power.h"
-#include "frame/program_quit.h"
-#include "frame/settings_store.h"
+#include "frame/device/device_hooks.h"
+#include "frame/device/device_power.h"
+#include "frame/startup/program_quit.h"
+#include "frame/settings/settings_store.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_box.h"

@@ -1,6 +1,6 @@
 #include "screens/waypoints/destination_caption.h"
 
-#include "frame/ui_messages.h"
+#include "frame/language/ui_messages.h"
 #include "ui/text_cut.h"
 
 namespace ostrel {

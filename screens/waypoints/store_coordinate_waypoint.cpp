@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "frame/critical_section.h"
-#include "frame/settings_store.h"
-#include "geodesy/datum_conversion.h"
-#include "geodesy/geoid_height.h"
-#include "navigation/gps_clock.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "frame/base/critical_section.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "geodesy/earth/geoid_height.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace ostrel {
 namespace {

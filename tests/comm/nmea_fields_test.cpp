@@ -1,6 +1,6 @@
 // The shared NMEA field writers: angles, degrees and minutes with their
 // carry, times of day with the carry into the next day, and dates.
-#include "comm/nmea_fields.h"
+#include "comm/nmea/nmea_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <numbers>
 #include <string>
 
-#include "frame/settings_store.h"
-#include "geodesy/datum_conversion.h"
-#include "navigation/gps_time.h"
-#include "navigation/utc_time.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "navigation/time/gps_time.h"
+#include "navigation/time/utc_time.h"
 
 namespace ostrel {
 namespace {

@@ -2,7 +2,7 @@
 // sentence set, the field rules that matter (stale fixes, slow lines, GSV
 // paging, rounding to 360), the pause, the write lock shared with the PC
 // link, and gpsd parsing what we send.
-#include "comm/nmea_output.h"
+#include "comm/nmea/nmea_output.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -26,22 +26,22 @@
 #include <thread>
 #include <vector>
 
-#include "comm/pc_link_sender.h"
-#include "comm/satellite_snapshot.h"
-#include "comm/serial_port_hub.h"
-#include "frame/settings_store.h"
-#include "geodesy/geoid_height.h"
-#include "geodesy/magnetic_variation.h"
-#include "geodesy/status_flags.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/gps_clock.h"
-#include "navigation/gps_time.h"
-#include "navigation/nav_solution.h"
-#include "navigation/receiver_channel_table.h"
-#include "navigation/route_store.h"
-#include "navigation/utc_time.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "comm/pclink/pc_link_sender.h"
+#include "comm/receiver/satellite_snapshot.h"
+#include "comm/serial/serial_port_hub.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/earth/geoid_height.h"
+#include "geodesy/earth/magnetic_variation.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/time/gps_time.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/almanac/receiver_channel_table.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/time/utc_time.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 

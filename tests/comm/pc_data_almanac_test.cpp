@@ -1,7 +1,7 @@
 // ALM sentences: the orbit values in NMEA ALM units, rounded to the nearest
 // unit and written as two's complement hexadecimal in their fields' widths;
 // decoded back here by the standard scales, they give the stored record.
-#include "comm/pc_link_almanac.h"
+#include "comm/pclink/pc_link_almanac.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "comm/pc_link_dispatch.h"
-#include "comm/serial_port_hub.h"
+#include "comm/pclink/pc_link_dispatch.h"
+#include "comm/serial/serial_port_hub.h"
 #include "tests/comm/pc_link_fixture.h"
 
 namespace ostrel {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "navigation/gps_clock.h"
-#include "navigation/track_log.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/track/track_log.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "comm/pc_link_almanac.h"
-#include "frame/memory_dat.h"
-#include "frame/warm_start.h"
-#include "geodesy/quick_distance.h"
-#include "navigation/almanac_store.h"
-#include "navigation/gps_clock.h"
-#include "navigation/position_fix.h"
-#include "navigation/track_log.h"
+#include "comm/pclink/pc_link_almanac.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/warm_start.h"
+#include "geodesy/earth/quick_distance.h"
+#include "navigation/almanac/almanac_store.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/fix/position_fix.h"
+#include "navigation/track/track_log.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "comm/pc_link_routes.h"
-#include "geodesy/geoid_height.h"
-#include "navigation/nav_math.h"
-#include "navigation/route_store.h"
-#include "navigation/track_logging.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "comm/pclink/pc_link_routes.h"
+#include "geodesy/earth/geoid_height.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/track/track_logging.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace ostrel::testing {
 

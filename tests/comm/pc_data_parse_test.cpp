@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "comm/pc_link_commands.h"
-#include "comm/pc_link_routes.h"
-#include "comm/pc_link_track.h"
-#include "comm/pc_link_waypoints.h"
+#include "comm/pclink/pc_link_commands.h"
+#include "comm/pclink/pc_link_routes.h"
+#include "comm/pclink/pc_link_track.h"
+#include "comm/pclink/pc_link_waypoints.h"
 #include "tests/comm/pc_data_fixture.h"
-#include "comm/pc_link_sentence.h"
-#include "navigation/gps_clock.h"
+#include "comm/pclink/pc_link_sentence.h"
+#include "navigation/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

@@ -2,14 +2,14 @@
 // with their checksums checked; other lines are skipped, a route whose last
 // sentence is missing is dropped at the end of the file, and a file never
 // disturbs a route the PC is sending at the same time.
-#include "comm/pc_link_qvw.h"
+#include "comm/pclink/pc_link_qvw.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "comm/pc_link_dispatch.h"
+#include "comm/pclink/pc_link_dispatch.h"
 #include "tests/comm/pc_data_fixture.h"
 
 namespace ostrel {

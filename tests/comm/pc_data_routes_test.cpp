@@ -2,7 +2,7 @@
 // received sentences build a route in order and commit it at the last one,
 // and anything out of order, malformed or naming an unknown waypoint is
 // refused without deleting a stored route it does not concern.
-#include "comm/pc_link_routes.h"
+#include "comm/pclink/pc_link_routes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "comm/pc_link_dispatch.h"
-#include "comm/serial_port_hub.h"
+#include "comm/pclink/pc_link_dispatch.h"
+#include "comm/serial/serial_port_hub.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"
 

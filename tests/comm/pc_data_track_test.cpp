@@ -1,7 +1,7 @@
 // TRK sentences: a track point's sentence reads back to the same point,
 // received points join the log only beyond 18.52 m from the newest one, and
 // the distance they add is the plain quick distance at every latitude.
-#include "comm/pc_link_track.h"
+#include "comm/pclink/pc_link_track.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "comm/pc_link_dispatch.h"
-#include "comm/pc_link_sentence.h"
-#include "geodesy/quick_distance.h"
-#include "navigation/gps_clock.h"
-#include "navigation/position_fix.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
-#include "navigation/utc_time.h"
+#include "comm/pclink/pc_link_dispatch.h"
+#include "comm/pclink/pc_link_sentence.h"
+#include "geodesy/earth/quick_distance.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/fix/position_fix.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
+#include "navigation/time/utc_time.h"
 #include "tests/comm/pc_data_fixture.h"
 
 namespace ostrel {

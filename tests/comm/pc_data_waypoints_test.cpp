@@ -2,7 +2,7 @@
 // waypoint of the same name in its slot), malformed or out-of-range ones are
 // refused without a change, and a stored waypoint's sentence reads back to
 // the same waypoint.
-#include "comm/pc_link_waypoints.h"
+#include "comm/pclink/pc_link_waypoints.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "comm/pc_link_dispatch.h"
-#include "comm/pc_link_sentence.h"
+#include "comm/pclink/pc_link_dispatch.h"
+#include "comm/pclink/pc_link_sentence.h"
 #include "screens/waypoints/waypoint_icon_codes.h"
 #include "tests/comm/pc_data_fixture.h"
 

@@ -1,6 +1,6 @@
 // The sentence code table, the CMD word table with its parameters, and the
 // field offsets.
-#include "comm/pc_link_commands.h"
+#include "comm/pclink/pc_link_commands.h"
 
 #include <gtest/gtest.h>
 

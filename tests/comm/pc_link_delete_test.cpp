@@ -1,5 +1,5 @@
 // CMD "DEL": what each argument clears, and "DEL,ALL" as a factory reset.
-#include "comm/pc_link_delete.h"
+#include "comm/pclink/pc_link_delete.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "frame/memory_dat.h"
-#include "frame/warm_start.h"
-#include "navigation/fix_history_store.h"
-#include "navigation/route_store.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/warm_start.h"
+#include "navigation/fix/fix_history_store.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "tests/comm/pc_link_fixture.h"

@@ -1,7 +1,7 @@
 // The PC link end to end over a pseudo-terminal: a scripted PC sends
 // sentences with checksums computed here and checks every reply, the
 // acknowledgement handshake with its retries, and the ports served.
-#include "comm/pc_link_dispatch.h"
+#include "comm/pclink/pc_link_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "comm/pc_link_sender.h"
-#include "frame/settings_store.h"
+#include "comm/pclink/pc_link_sender.h"
+#include "frame/settings/settings_store.h"
 #include "platform/win/registry.h"
 #include "tests/comm/pc_link_fixture.h"
 

@@ -1,6 +1,6 @@
 // File commands over the PC link: names from the PC, listing, one file's
 // entry, deletion, and XMODEM transfers played by a scripted PC.
-#include "comm/pc_link_files.h"
+#include "comm/pclink/pc_link_files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "comm/xmodem.h"
-#include "frame/settings_store.h"
+#include "comm/xmodem/xmodem.h"
+#include "frame/settings/settings_store.h"
 #include "tests/comm/pc_link_fixture.h"
 
 namespace ostrel {

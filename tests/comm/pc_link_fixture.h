@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "comm/pc_link_state.h"
-#include "comm/pc_link_worker.h"
-#include "comm/serial_port_hub.h"
-#include "frame/settings_store.h"
-#include "frame/worker_thread.h"
+#include "comm/pclink/pc_link_state.h"
+#include "comm/pclink/pc_link_worker.h"
+#include "comm/serial/serial_port_hub.h"
+#include "frame/settings/settings_store.h"
+#include "frame/base/worker_thread.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pc_peer.h"
 #include "tests/support/pty_pair.h"

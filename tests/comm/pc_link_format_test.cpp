@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "comm/pc_link_commands.h"
-#include "comm/pc_link_sentence.h"
+#include "comm/pclink/pc_link_commands.h"
+#include "comm/pclink/pc_link_sentence.h"
 #include "tests/support/pc_peer.h"
 
 namespace ostrel {

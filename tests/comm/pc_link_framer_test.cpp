@@ -1,7 +1,7 @@
 // The sentence framer on a real port: both checksum conventions, dropped
 // sentences (wrong checksum, too short, overlong, control characters), and
 // ports that never merge their bytes.
-#include "comm/pc_link_framer.h"
+#include "comm/pclink/pc_link_framer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "comm/pc_link_sender.h"
+#include "comm/pclink/pc_link_sender.h"
 #include "tests/comm/pc_link_fixture.h"
 
 namespace ostrel {

@@ -1,6 +1,6 @@
 // Reports and settings over the PC link: version, memory, free space, map
 // set, baud rate and map choice, each checked by a scripted PC.
-#include "comm/pc_link_reports.h"
+#include "comm/pclink/pc_link_reports.h"
 
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
@@ -13,11 +13,11 @@
 #include <regex>
 #include <string>
 
-#include "comm/pc_link_settings.h"
-#include "frame/device_serial_number.h"
-#include "frame/program_quit.h"
-#include "frame/settings_store.h"
-#include "frame/warm_start.h"
+#include "comm/pclink/pc_link_settings.h"
+#include "frame/device/device_serial_number.h"
+#include "frame/startup/program_quit.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/warm_start.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "platform/win/registry.h"

@@ -2,7 +2,7 @@
 // pseudo-terminal (baud search, speed switch, the messages switched on, the
 // SBAS query), its failure paths and stop, the reply handlers and the
 // observation-indicator reset.
-#include "comm/receiver_commander.h"
+#include "comm/receiver_setup/receiver_commander.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "comm/receiver_decode_state.h"
-#include "comm/receiver_link_thread.h"
-#include "navigation/gps_clock.h"
-#include "navigation/gps_clock_reset.h"
+#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/receiver_link_thread.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/time/gps_clock_reset.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/receiver_frames.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <thread>
 
-#include "comm/receiver_decode_epoch.h"
-#include "comm/receiver_decode_state.h"
-#include "frame/critical_section.h"
-#include "navigation/goto_target.h"
-#include "navigation/nav_solution.h"
-#include "navigation/waypoint_store.h"
+#include "comm/receiver/receiver_decode_epoch.h"
+#include "comm/receiver/receiver_decode_state.h"
+#include "frame/base/critical_section.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "comm/receiver_commander.h"
-#include "comm/receiver_link_thread.h"
-#include "frame/program_threads.h"
+#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/receiver_link_thread.h"
+#include "frame/startup/program_threads.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/receiver_frames.h"

@@ -1,6 +1,6 @@
 // The port ring: one writer, two independent read cursors, overwrite of the
 // oldest bytes for a reader that falls a whole ring behind.
-#include "comm/ring_buffer.h"
+#include "comm/serial/ring_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The port hub over pseudo-terminals: discovery from the registry, reader
 // threads that fill the rings, range-checked calls with no port at all.
-#include "comm/serial_port_hub.h"
+#include "comm/serial/serial_port_hub.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "comm/serial_port.h"
+#include "comm/serial/serial_port.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "comm/carrier_detector.h"
-#include "comm/ring_buffer.h"
-#include "comm/serial_port.h"
-#include "comm/serial_reader_runnable.h"
-#include "frame/worker_thread.h"
+#include "comm/serial/carrier_detector.h"
+#include "comm/serial/ring_buffer.h"
+#include "comm/serial/serial_port.h"
+#include "comm/serial/serial_reader_runnable.h"
+#include "frame/base/worker_thread.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 

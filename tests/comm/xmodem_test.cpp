@@ -1,7 +1,7 @@
 // XMODEM over a pseudo-terminal: against a scripted peer written here from
 // the protocol (exact blocks, retries, cancels, budgets), and against lrzsz's
 // sx and rx (both block sizes, both checksum modes, a 1 MB file).
-#include "comm/xmodem.h"
+#include "comm/xmodem/xmodem.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "comm/serial_port_hub.h"
-#include "frame/storage_paths.h"
+#include "comm/serial/serial_port_hub.h"
+#include "frame/storage/storage_paths.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 

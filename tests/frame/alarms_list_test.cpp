@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/alarms.h"
-#include "frame/alarms_distances.h"
-#include "frame/settings_store.h"
-#include "frame/ui_messages.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_store.h"
+#include "frame/device/alarms.h"
+#include "frame/device/alarms_distances.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_messages.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/gui/text_codec.h"
 
 namespace ostrel {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/compare_no_case.h"
+#include "frame/base/compare_no_case.h"
 
 namespace ostrel {
 namespace {

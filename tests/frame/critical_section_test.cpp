@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/critical_section.h"
+#include "frame/base/critical_section.h"
 
 namespace ostrel {
 namespace {

@@ -3,10 +3,10 @@
 #include <random>
 #include <string>
 
-#include "frame/custom_strings.h"
-#include "frame/settings_store.h"
-#include "frame/ui_language.h"
-#include "frame/ui_messages.h"
+#include "frame/language/custom_strings.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_language.h"
+#include "frame/language/ui_messages.h"
 #include "platform/storage/device_root.h"
 #include "tests/frame/custom_files_fixture.h"
 #include "tests/support/test_root.h"

@@ -1,11 +1,11 @@
-#include "frame/atomic_section.h"
+#include "frame/base/atomic_section.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "frame/tick_counter.h"
+#include "frame/window/tick_counter.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/device_clock.h"
+#include "frame/device/device_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "frame/device_display.h"
-#include "frame/device_hooks.h"
-#include "frame/device_power.h"
-#include "frame/device_serial_number.h"
-#include "frame/settings_store.h"
-#include "mapview/map_refresh_flags.h"
-#include "mapview/raster_layer.h"
+#include "frame/device/device_display.h"
+#include "frame/device/device_hooks.h"
+#include "frame/device/device_power.h"
+#include "frame/device/device_serial_number.h"
+#include "frame/settings/settings_store.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "mapview/raster/raster_layer.h"
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/message_loop.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/engine_alloc.h"
+#include "frame/base/engine_alloc.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 #include "tests/support/test_root.h"

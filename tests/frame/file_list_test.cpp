@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/file_list.h"
+#include "frame/storage/file_list.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/test_root.h"
 

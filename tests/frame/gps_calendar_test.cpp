@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "navigation/gps_time.h"
+#include "navigation/time/gps_time.h"
 
 namespace ostrel {
 namespace {

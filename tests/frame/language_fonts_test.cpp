@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "frame/custom_fonts.h"
-#include "frame/custom_strings.h"
-#include "frame/font_roles.h"
-#include "frame/settings_store.h"
-#include "frame/ui_language.h"
+#include "frame/language/custom_fonts.h"
+#include "frame/language/custom_strings.h"
+#include "frame/language/font_roles.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_language.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/text_codec.h"

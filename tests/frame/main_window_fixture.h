@@ -6,14 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "frame/alarms.h"
-#include "frame/main_window.h"
-#include "frame/settings_store.h"
-#include "frame/status_monitor.h"
-#include "geodesy/status_flags.h"
-#include "mapview/map_cursor.h"
-#include "mapview/map_cursor_keys.h"
-#include "mapview/map_update.h"
+#include "frame/device/alarms.h"
+#include "frame/window/main_window.h"
+#include "frame/settings/settings_store.h"
+#include "frame/device/status_monitor.h"
+#include "geodesy/earth/status_flags.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_cursor_keys.h"
+#include "mapview/view/map_update.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

@@ -1,8 +1,8 @@
 // Key and character translation of the main window.
 #include <gtest/gtest.h>
 
-#include "frame/key_translation.h"
-#include "frame/main_window.h"
+#include "frame/window/key_translation.h"
+#include "frame/window/main_window.h"
 #include "platform/gui/gui_constants.h"
 #include "tests/frame/main_window_fixture.h"
 

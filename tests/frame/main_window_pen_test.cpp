@@ -1,7 +1,7 @@
 // Pen input, paint and the vertex message of the main window.
 #include <gtest/gtest.h>
 
-#include "frame/main_window.h"
+#include "frame/window/main_window.h"
 #include "platform/gui/gui_constants.h"
 #include "tests/frame/main_window_fixture.h"
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "frame/hardware_keys.h"
-#include "frame/periodic_step.h"
-#include "frame/tick_counter.h"
+#include "frame/window/hardware_keys.h"
+#include "frame/window/periodic_step.h"
+#include "frame/window/tick_counter.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/win/beep.h"
 #include "screens/nav/pending_alarms.h"

@@ -1,4 +1,4 @@
-#include "frame/memory_dat.h"
+#include "frame/settings/memory_dat.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "frame/atomic_section.h"
-#include "frame/critical_section.h"
-#include "frame/memory_dat_blocks.h"
-#include "frame/settings_store.h"
-#include "frame/warm_start.h"
+#include "frame/base/atomic_section.h"
+#include "frame/base/critical_section.h"
+#include "frame/settings/memory_dat_blocks.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/warm_start.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/test_root.h"
 

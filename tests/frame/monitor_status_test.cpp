@@ -1,16 +1,16 @@
-#include "frame/status_monitor.h"
+#include "frame/device/status_monitor.h"
 
 #include <gtest/gtest.h>
 
-#include "frame/alarms.h"
-#include "frame/settings_store.h"
-#include "frame/tick_counter.h"
-#include "geodesy/status_flags.h"
-#include "gis/survey_state.h"
-#include "mapview/drawing_state.h"
-#include "mapview/map_cursor.h"
-#include "navigation/gps_clock.h"
-#include "navigation/position_fix.h"
+#include "frame/device/alarms.h"
+#include "frame/settings/settings_store.h"
+#include "frame/window/tick_counter.h"
+#include "geodesy/earth/status_flags.h"
+#include "gis/survey/survey_state.h"
+#include "mapview/canvas/drawing_state.h"
+#include "mapview/screen/map_cursor.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/fix/position_fix.h"
 #include "platform/win/power.h"
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "frame/settings_store.h"
+#include "frame/settings/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "frame/word_xor_checksum.h"
+#include "frame/settings/word_xor_checksum.h"
 
 namespace ostrel {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "frame/message_pump.h"
-#include "frame/program_quit.h"
+#include "frame/window/message_pump.h"
+#include "frame/startup/program_quit.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "frame/program_steps.h"
-#include "frame/program_threads.h"
+#include "frame/startup/program_steps.h"
+#include "frame/startup/program_threads.h"
 
 namespace ostrel {
 namespace {

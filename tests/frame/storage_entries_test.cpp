@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "frame/storage_entries.h"
+#include "frame/storage/storage_entries.h"
 #include "platform/storage/device_root.h"
 #include "platform/storage/dos_attributes.h"
 #include "tests/support/test_root.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "frame/storage_entries.h"
-#include "frame/storage_files.h"
+#include "frame/storage/storage_entries.h"
+#include "frame/storage/storage_files.h"
 #include "platform/storage/device_root.h"
 #include "platform/storage/dos_attributes.h"
 #include "tests/support/test_root.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "frame/storage_paths.h"
+#include "frame/storage/storage_paths.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/test_root.h"
 

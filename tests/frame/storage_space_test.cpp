@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "frame/storage_space.h"
-#include "mapdb/container_files.h"
+#include "frame/storage/storage_space.h"
+#include "mapdb/containers/container_files.h"
 #include "platform/storage/device_root.h"
 #include "platform/storage/volume_space.h"
 #include "tests/support/test_root.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/message_format.h"
-#include "frame/settings_store.h"
+#include "frame/language/message_format.h"
+#include "frame/settings/settings_store.h"
 #include "frame/texts/text_sources.h"
-#include "frame/ui_language.h"
-#include "frame/ui_messages.h"
-#include "frame/ui_messages_table.h"
+#include "frame/language/ui_language.h"
+#include "frame/language/ui_messages.h"
+#include "frame/language/ui_messages_table.h"
 
 namespace ostrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/message_format.h"
+#include "frame/language/message_format.h"
 
 namespace ostrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "frame/worker_thread.h"
+#include "frame/base/worker_thread.h"
 
 namespace ostrel {
 namespace {

@@ -1,6 +1,6 @@
 // ConvertDatum against PROJ: the same seven parameters fed to PROJ's
 // coordinate-frame Helmert between geocentric steps, for every datum row.
-#include "geodesy/datum_conversion.h"
+#include "geodesy/datums/datum_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/user_datum_store.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/datums/user_datum_store.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel {

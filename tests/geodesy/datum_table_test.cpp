@@ -1,11 +1,11 @@
-#include "geodesy/datum_table.h"
+#include "geodesy/datums/datum_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "geodesy/user_datum_store.h"
+#include "geodesy/datums/user_datum_store.h"
 
 namespace ostrel {
 namespace {

@@ -1,14 +1,14 @@
 // Geodetic and ECEF conversions against GeographicLib's Geocentric.
-#include "geodesy/ecef.h"
+#include "geodesy/datums/ecef.h"
 
 #include <GeographicLib/Geocentric.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/user_datum_store.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/datums/user_datum_store.h"
 
 namespace ostrel {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "geodesy/degree_tables.h"
-#include "geodesy/digit_readers.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/quick_distance.h"
+#include "geodesy/earth/degree_tables.h"
+#include "geodesy/entry/digit_readers.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/earth/quick_distance.h"
 
 namespace ostrel {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/geoid_height.h"
-#include "geodesy/global_grids.h"
-#include "geodesy/magnetic_variation.h"
-#include "navigation/gps_clock.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/earth/geoid_height.h"
+#include "geodesy/earth/global_grids.h"
+#include "geodesy/earth/magnetic_variation.h"
+#include "navigation/time/gps_clock.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel {

@@ -1,16 +1,16 @@
 // Default positions and names of the grids.
-#include "geodesy/grid_defaults.h"
+#include "geodesy/grids/grid_defaults.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "frame/settings_store.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/grid_format.h"
-#include "geodesy/grid_types.h"
-#include "geodesy/user_grid_store.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/grids/grid_format.h"
+#include "geodesy/grids/grid_types.h"
+#include "geodesy/grids/user_grid_store.h"
 
 namespace ostrel {
 namespace {

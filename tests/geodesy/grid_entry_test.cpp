@@ -1,15 +1,15 @@
 // The builder/parser table by grid type and the format-1 settings that entry
 // works with.
-#include "geodesy/grid_entry.h"
+#include "geodesy/entry/grid_entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "frame/settings_store.h"
-#include "geodesy/datum_table.h"
-#include "geodesy/lat_lon_entry.h"
-#include "geodesy/utm_mgrs.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/entry/lat_lon_entry.h"
+#include "geodesy/grids/utm_mgrs.h"
 
 namespace ostrel {
 namespace {

@@ -1,6 +1,6 @@
 // The grid dispatcher (format selection, settings, failure names, reserved
 // grids) and the latitude/longitude text of every notation.
-#include "geodesy/grid_format.h"
+#include "geodesy/grids/grid_format.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings_store.h"
-#include "frame/ui_messages.h"
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/utm_mgrs.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_messages.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/grids/utm_mgrs.h"
 
 namespace ostrel {
 namespace {

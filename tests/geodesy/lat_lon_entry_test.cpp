@@ -1,7 +1,7 @@
 // Latitude/longitude entry: masks, the texts read back in every notation,
 // malformed texts, the origin entry's own seconds layout, and round trips
 // through the builder.
-#include "geodesy/lat_lon_entry.h"
+#include "geodesy/entry/lat_lon_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/ui_messages.h"
-#include "geodesy/geodesy_constants.h"
+#include "frame/language/ui_messages.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {

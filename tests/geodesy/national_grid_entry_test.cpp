@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/national_grids.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/grids/national_grids.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel {

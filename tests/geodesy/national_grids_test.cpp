@@ -10,12 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "geodesy/datum_conversion.h"
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/national_grid_tm_inverse.h"
-#include "geodesy/national_grids.h"
-#include "geodesy/transverse_mercator.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/grids/national_grid_tm_inverse.h"
+#include "geodesy/grids/national_grids.h"
+#include "geodesy/projections/transverse_mercator.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel {

@@ -1,18 +1,18 @@
 // Positions in the entry fields of the edited position format: which grid
 // and settings are used, untouched outputs for reserved grids, and parsing
 // back with nothing written on failure.
-#include "geodesy/position_entry.h"
+#include "geodesy/entry/position_entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "frame/settings_store.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/grid_entry.h"
-#include "geodesy/grid_types.h"
-#include "geodesy/utm_mgrs.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/entry/grid_entry.h"
+#include "geodesy/grids/grid_types.h"
+#include "geodesy/grids/utm_mgrs.h"
 
 namespace ostrel {
 namespace {

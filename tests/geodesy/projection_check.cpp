@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geodesy/geodesy_constants.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel::test {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "geodesy/projection_types.h"
+#include "geodesy/projections/projection_types.h"
 
 namespace ostrel::test {
 

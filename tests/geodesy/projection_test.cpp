@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/hotine_oblique_mercator.h"
-#include "geodesy/lambert_conformal_conic.h"
-#include "geodesy/polyconic.h"
-#include "geodesy/stereographic.h"
-#include "geodesy/swiss_grid_series.h"
-#include "geodesy/transverse_mercator.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/projections/hotine_oblique_mercator.h"
+#include "geodesy/projections/lambert_conformal_conic.h"
+#include "geodesy/projections/polyconic.h"
+#include "geodesy/projections/stereographic.h"
+#include "geodesy/grids/swiss_grid_series.h"
+#include "geodesy/projections/transverse_mercator.h"
 #include "tests/geodesy/proj_pipeline.h"
 #include "tests/geodesy/projection_check.h"
 

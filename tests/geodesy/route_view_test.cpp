@@ -1,6 +1,6 @@
 // The view of a whole route: the box centre (also across 180 degrees) and
 // the zoom level of the ladder whose scale fits the box.
-#include "geodesy/route_view.h"
+#include "geodesy/stores/route_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/settings_store.h"
-#include "mapview/map_scale_ladder.h"
-#include "navigation/nav_math.h"
-#include "navigation/route_store.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/settings_store.h"
+#include "mapview/view/map_scale_ladder.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace ostrel {
 namespace {

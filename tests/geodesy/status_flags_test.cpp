@@ -1,7 +1,7 @@
-#include "geodesy/status_flags.h"
+#include "geodesy/earth/status_flags.h"
 
-#include "navigation/gps_clock.h"
-#include "navigation/position_fix.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/fix/position_fix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The factory reset with restart and the clearing of the waypoint and route
 // stores.
-#include "geodesy/store_reset.h"
+#include "geodesy/stores/store_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,17 @@
 #include <cstring>
 #include <filesystem>
 
-#include "frame/memory_dat.h"
-#include "frame/program_quit.h"
-#include "frame/settings_store.h"
-#include "frame/warm_start.h"
-#include "geodesy/geodesy_constants.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/goto_target.h"
-#include "navigation/route_store.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/program_quit.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/warm_start.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/message_loop.h"
 #include "tests/support/test_root.h"

@@ -1,6 +1,6 @@
 // Sun and moon altitude and azimuth against libnova (VSOP87 and ELP 2000
 // series, topocentric moon, refraction for a standard atmosphere).
-#include "geodesy/sun_moon.h"
+#include "geodesy/earth/sun_moon.h"
 
 #include <gtest/gtest.h>
 #include <libnova/julian_day.h>
@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "geodesy/geodesy_constants.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {

@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/user_grid_format.h"
-#include "geodesy/user_grid_store.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/grids/user_grid_format.h"
+#include "geodesy/grids/user_grid_store.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel {

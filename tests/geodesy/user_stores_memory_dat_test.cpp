@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "frame/memory_dat.h"
-#include "frame/warm_start.h"
-#include "geodesy/datum_table.h"
-#include "geodesy/user_datum_store.h"
-#include "geodesy/user_grid_store.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/warm_start.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/user_datum_store.h"
+#include "geodesy/grids/user_grid_store.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/test_root.h"
 

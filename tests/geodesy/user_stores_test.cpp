@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/word_xor_checksum.h"
-#include "geodesy/datum_table.h"
-#include "geodesy/user_datum_store.h"
-#include "geodesy/user_grid_store.h"
+#include "frame/settings/word_xor_checksum.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/user_datum_store.h"
+#include "geodesy/grids/user_grid_store.h"
 
 namespace ostrel {
 namespace {

@@ -1,7 +1,7 @@
 // UTM and MGRS text against GeographicLib's GeoConvert, the letterings of the
 // older datums by hand fixtures, the round trip of every written text through
 // its parser, and the parsers' refusals.
-#include "geodesy/utm_mgrs.h"
+#include "geodesy/grids/utm_mgrs.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "geo_convert.h"
-#include "geodesy/datum_table.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/utm_grid_point.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/grids/utm_grid_point.h"
 
 namespace ostrel {
 namespace {

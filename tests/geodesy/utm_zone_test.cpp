@@ -1,8 +1,8 @@
-#include "geodesy/utm_zone.h"
+#include "geodesy/grids/utm_zone.h"
 
 #include <gtest/gtest.h>
 
-#include "geodesy/geodesy_constants.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {

@@ -1,6 +1,6 @@
 // Entry of dates, times, scale factors, signed lengths and bearings: texts
 // and masks, parsing back, malformed texts, month and year ends.
-#include "geodesy/value_entry.h"
+#include "geodesy/entry/value_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings_store.h"
-#include "frame/ui_messages.h"
-#include "geodesy/geodesy_constants.h"
-#include "geodesy/grid_types.h"
-#include "geodesy/value_entry_time.h"
-#include "navigation/gps_time.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_messages.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "geodesy/grids/grid_types.h"
+#include "geodesy/entry/value_entry_time.h"
+#include "navigation/time/gps_time.h"
 
 namespace ostrel {
 namespace {

@@ -1,6 +1,6 @@
 // Waypoints sorted by distance: an empty store, a known order, a full store
 // checked against GeographicLib's great circles, and the current-fix form.
-#include "geodesy/waypoint_sort.h"
+#include "geodesy/stores/waypoint_sort.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
@@ -11,13 +11,13 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/settings_store.h"
-#include "geodesy/geodesy_constants.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/nav_math.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace ostrel {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/engine_alloc.h"
-#include "mapdb/db_engine.h"
+#include "frame/base/engine_alloc.h"
+#include "mapdb/db/db_engine.h"
 #include "tests/mapdb/db_fixture.h"
 
 namespace ostrel {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "frame/engine_alloc.h"
-#include "mapdb/db_engine.h"
+#include "frame/base/engine_alloc.h"
+#include "mapdb/db/db_engine.h"
 #include "tests/mapdb/db_fixture.h"
 
 namespace ostrel {

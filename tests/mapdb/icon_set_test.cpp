@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/icon_set.h"
-#include "mapdb/map_containers.h"
+#include "mapdb/config/icon_set.h"
+#include "mapdb/containers/map_containers.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/icon_set_writer.h"
 

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "frame/data_file_stream.h"
-#include "frame/engine_alloc.h"
-#include "mapdb/config_reader.h"
-#include "mapdb/layer_record.h"
-#include "mapdb/map_config.h"
-#include "mapdb/map_config_names.h"
+#include "frame/storage/data_file_stream.h"
+#include "frame/base/engine_alloc.h"
+#include "mapdb/config/config_reader.h"
+#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map_config.h"
+#include "mapdb/config/map_config_names.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/dat_config_writer.h"
 #include "tests/support/ini_writer.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/data_file_stream.h"
-#include "frame/engine_alloc.h"
-#include "mapdb/layer_record.h"
-#include "mapdb/map_config.h"
-#include "mapdb/poi_icon_tables.h"
-#include "mapview/initial_view.h"
-#include "mapview/map_transform.h"
+#include "frame/storage/data_file_stream.h"
+#include "frame/base/engine_alloc.h"
+#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map_config.h"
+#include "mapdb/config/poi_icon_tables.h"
+#include "mapview/view/initial_view.h"
+#include "mapview/view/map_transform.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/dat_config_writer.h"
 #include "tests/support/ini_writer.h"

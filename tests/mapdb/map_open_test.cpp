@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "frame/file_list.h"
-#include "mapdb/map_containers.h"
-#include "mapdb/map_file_lists.h"
+#include "frame/storage/file_list.h"
+#include "mapdb/containers/map_containers.h"
+#include "mapdb/containers/map_file_lists.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/icon_set_writer.h"
 

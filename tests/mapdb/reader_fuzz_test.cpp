@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "mapdb/db_engine.h"
+#include "mapdb/db/db_engine.h"
 #include "tests/mapdb/db_fixture.h"
 
 namespace ostrel {

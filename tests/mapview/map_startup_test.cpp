@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings_store.h"
-#include "mapdb/container_files.h"
-#include "mapdb/icon_set.h"
-#include "mapdb/map_file_lists.h"
-#include "mapview/map_cursor.h"
-#include "mapview/map_cursor_keys.h"
-#include "mapview/map_startup.h"
+#include "frame/settings/settings_store.h"
+#include "mapdb/containers/container_files.h"
+#include "mapdb/config/icon_set.h"
+#include "mapdb/containers/map_file_lists.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_cursor_keys.h"
+#include "mapview/view/map_startup.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/icon_set_writer.h"

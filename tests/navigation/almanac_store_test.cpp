@@ -6,14 +6,14 @@
 #include <cstring>
 #include <numbers>
 
-#include "frame/tick_counter.h"
-#include "frame/word_xor_checksum.h"
-#include "geodesy/status_flags.h"
-#include "navigation/almanac_store.h"
-#include "navigation/ephemeris_store.h"
-#include "navigation/gps_clock.h"
-#include "navigation/gps_clock_reset.h"
-#include "navigation/satellite_health.h"
+#include "frame/window/tick_counter.h"
+#include "frame/settings/word_xor_checksum.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/almanac/almanac_store.h"
+#include "navigation/almanac/ephemeris_store.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/satellite_health.h"
 #include "tests/navigation/nav_test_support.h"
 
 namespace ostrel {

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "frame/settings_store.h"
-#include "frame/word_xor_checksum.h"
-#include "geodesy/status_flags.h"
-#include "navigation/fix_history_store.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/navigation_state.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
+#include "frame/settings/settings_store.h"
+#include "frame/settings/word_xor_checksum.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/fix/fix_history_store.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/fix/navigation_state.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
 #include "tests/navigation/nav_test_support.h"
 
 namespace ostrel {

@@ -4,16 +4,16 @@
 #include <numbers>
 #include <string>
 
-#include "frame/settings_store.h"
-#include "geodesy/geoid_height.h"
-#include "navigation/fix_pipeline.h"
-#include "geodesy/status_flags.h"
-#include "navigation/averaging_start_time.h"
-#include "navigation/gps_time.h"
-#include "navigation/goto_target.h"
-#include "navigation/nav_field_format.h"
-#include "navigation/unit_format_tables.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/earth/geoid_height.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/fix/averaging_start_time.h"
+#include "navigation/time/gps_time.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/format/nav_field_format.h"
+#include "navigation/format/unit_format_tables.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/win/device_clock.h"
 #include "tests/navigation/nav_test_support.h"
 

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "frame/settings_store.h"
-#include "navigation/backtrack.h"
-#include "navigation/goto_target.h"
-#include "navigation/nav_solution.h"
-#include "navigation/nav_update.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
-#include "navigation/waypoint_memberships.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/settings_store.h"
+#include "navigation/guidance/backtrack.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/guidance/nav_update.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
+#include "navigation/stores/waypoint_memberships.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/guidance_test_support.h"
 #include "tests/navigation/waypoint_test_support.h"
 

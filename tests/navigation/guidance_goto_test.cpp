@@ -7,14 +7,14 @@
 #include <numbers>
 #include <thread>
 
-#include "frame/alarms.h"
-#include "frame/settings_store.h"
-#include "navigation/goto_target.h"
-#include "navigation/nav_solution.h"
-#include "navigation/nav_update.h"
-#include "navigation/route_store.h"
-#include "navigation/waypoint_memberships.h"
-#include "navigation/waypoint_store.h"
+#include "frame/device/alarms.h"
+#include "frame/settings/settings_store.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/guidance/nav_update.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_memberships.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/guidance_test_support.h"
 #include "tests/navigation/waypoint_test_support.h"
 

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "frame/alarms.h"
-#include "frame/settings_store.h"
-#include "navigation/backtrack.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/goto_target.h"
-#include "navigation/nav_math.h"
-#include "navigation/nav_solution.h"
-#include "navigation/navigation_state.h"
-#include "navigation/simulator.h"
+#include "frame/device/alarms.h"
+#include "frame/settings/settings_store.h"
+#include "navigation/guidance/backtrack.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/fix/navigation_state.h"
+#include "navigation/guidance/simulator.h"
 #include "tests/navigation/nav_test_support.h"
 #include "tests/navigation/waypoint_test_support.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "navigation/position_fix.h"
+#include "navigation/fix/position_fix.h"
 
 namespace ostrel::nav_test {
 

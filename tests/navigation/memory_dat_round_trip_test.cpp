@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "frame/memory_dat.h"
-#include "frame/warm_start.h"
-#include "navigation/almanac_store.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/gps_clock.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/warm_start.h"
+#include "navigation/almanac/almanac_store.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 #include "tests/navigation/nav_test_support.h"
 #include "tests/support/test_root.h"

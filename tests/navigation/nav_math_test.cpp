@@ -7,8 +7,8 @@
 #include <numbers>
 #include <random>
 
-#include "geodesy/geoid_height.h"
-#include "navigation/nav_math.h"
+#include "geodesy/earth/geoid_height.h"
+#include "navigation/guidance/nav_math.h"
 
 namespace ostrel {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "frame/settings_store.h"
-#include "frame/tick_counter.h"
-#include "geodesy/status_flags.h"
-#include "navigation/gps_clock.h"
-#include "navigation/gps_clock_reset.h"
+#include "frame/settings/settings_store.h"
+#include "frame/window/tick_counter.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/time/gps_clock_reset.h"
 
 namespace ostrel::nav_test {
 

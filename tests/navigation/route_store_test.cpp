@@ -8,12 +8,12 @@
 #include <numbers>
 #include <string>
 
-#include "frame/settings_store.h"
-#include "frame/word_xor_checksum.h"
-#include "mapview/map_refresh_flags.h"
-#include "navigation/route_store.h"
-#include "navigation/waypoint_memberships.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/settings_store.h"
+#include "frame/settings/word_xor_checksum.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_memberships.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/waypoint_test_support.h"
 
 namespace ostrel {

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "frame/settings_store.h"
-#include "navigation/auto_track.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
+#include "frame/settings/settings_store.h"
+#include "navigation/track/auto_track.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
 #include "tests/navigation/guidance_test_support.h"
 
 namespace ostrel {

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "frame/memory_dat.h"
-#include "frame/settings_store.h"
-#include "frame/warm_start.h"
-#include "navigation/fix_pipeline.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/warm_start.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
 #include "platform/storage/device_root.h"
 #include "tests/navigation/guidance_test_support.h"
 #include "tests/support/test_root.h"

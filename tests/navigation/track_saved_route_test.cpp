@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "frame/settings_store.h"
-#include "navigation/route_store.h"
-#include "navigation/track_log.h"
-#include "navigation/track_logging.h"
-#include "navigation/track_saved_route.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/settings_store.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/track/track_log.h"
+#include "navigation/track/track_logging.h"
+#include "navigation/track/track_saved_route.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/guidance_test_support.h"
 #include "tests/navigation/waypoint_test_support.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_store.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/waypoint_test_support.h"
 
 namespace ostrel {

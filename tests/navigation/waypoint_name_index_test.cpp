@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/waypoint_test_support.h"
 
 namespace ostrel {

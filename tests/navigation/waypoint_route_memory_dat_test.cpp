@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "frame/memory_dat.h"
-#include "frame/warm_start.h"
-#include "navigation/route_store.h"
-#include "navigation/waypoint_memberships.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_name_index.h"
-#include "navigation/waypoint_store.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/warm_start.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_memberships.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/storage/device_root.h"
 #include "tests/navigation/waypoint_test_support.h"
 #include "tests/support/test_root.h"

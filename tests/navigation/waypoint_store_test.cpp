@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "navigation/waypoint_memberships.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_store.h"
+#include "navigation/stores/waypoint_memberships.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/waypoint_test_support.h"
 
 namespace ostrel {

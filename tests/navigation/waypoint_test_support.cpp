@@ -4,12 +4,12 @@
 #include <cstring>
 #include <numbers>
 
-#include "frame/settings_store.h"
-#include "frame/word_xor_checksum.h"
-#include "mapview/map_refresh_flags.h"
-#include "navigation/nav_math.h"
-#include "navigation/waypoint_message_store.h"
-#include "navigation/waypoint_notifications.h"
+#include "frame/settings/settings_store.h"
+#include "frame/settings/word_xor_checksum.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_notifications.h"
 
 namespace ostrel::nav_test {
 namespace {

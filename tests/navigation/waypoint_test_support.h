@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "navigation/route_store.h"
-#include "navigation/waypoint_store.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace ostrel::nav_test {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "frame/key_translation.h"
+#include "frame/window/key_translation.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/text_codec.h"
 #include "platform/win/soft_input_panel.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/custom_fonts.h"
-#include "frame/custom_strings.h"
-#include "frame/font_roles.h"
-#include "frame/language_screen.h"
-#include "frame/settings_store.h"
-#include "frame/ui_language.h"
-#include "frame/ui_messages.h"
-#include "frame/ui_messages_table.h"
+#include "frame/language/custom_fonts.h"
+#include "frame/language/custom_strings.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/language_screen.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_language.h"
+#include "frame/language/ui_messages.h"
+#include "frame/language/ui_messages_table.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_window.h"
 #include "platform/gui/text_codec.h"

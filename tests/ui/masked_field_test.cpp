@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/key_translation.h"
+#include "frame/window/key_translation.h"
 #include "platform/win/soft_input_panel.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "frame/settings_store.h"
+#include "frame/settings/settings_store.h"
 #include "screens/nav/nav_page_switching.h"
 #include "screens/nav/nav_pages.h"
 #include "screens/waypoints/waypoint_mark_screen.h"

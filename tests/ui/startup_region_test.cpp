@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings_store.h"
+#include "frame/settings/settings_store.h"
 #include "platform/gui/gui_window.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/region_screen.h"

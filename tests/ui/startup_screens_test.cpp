@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/first_screen.h"
-#include "frame/language_screen.h"
-#include "frame/program_steps.h"
-#include "frame/settings_store.h"
-#include "frame/startup_screens.h"
+#include "frame/startup/first_screen.h"
+#include "frame/language/language_screen.h"
+#include "frame/startup/program_steps.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/startup_screens.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "tests/ui/ui_test_kit.h"

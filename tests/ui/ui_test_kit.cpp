@@ -1,7 +1,7 @@
 #include "tests/ui/ui_test_kit.h"
 
-#include "frame/alarms.h"
-#include "frame/settings_store.h"
+#include "frame/device/alarms.h"
+#include "frame/settings/settings_store.h"
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/text_codec.h"
 

@@ -1,0 +1,138 @@
+#include "comm/pclink/pc_link_sender.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "comm/pclink/pc_link_framer.h"
+#include "comm/pclink/pc_link_worker.h"
+#include "comm/serial/serial_port_hub.h"
+
+namespace ostrel {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kAckPrefix[] = "$PZTLCSM,";
+constexpr size_t kAckPrefixLength = sizeof(kAckPrefix) - 1;
+constexpr uint32_t kSleepSliceMs = 20;
+
+// Sleeps ms milliseconds in short slices; false when the worker was asked to
+// stop meanwhile.
+bool SleepUnlessStopped(uint32_t ms) {
+  while (ms > 0) {
+    if (PcLinkStopRequested()) return false;
+    uint32_t slice = std::min(ms, kSleepSliceMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+    ms -= slice;
+  }
+  return !PcLinkStopRequested();
+}
+
+bool IsChecksumAck(const char* sentence, uint32_t length) {
+  return length >= kAckPrefixLength + 2 && std::memcmp(sentence, kAckPrefix, kAckPrefixLength) == 0;
+}
+
+void QueuePending(PcLinkState& state, uint32_t length) {
+  if (state.pendingCount >= state.pending.size()) return;
+  PcLinkPendingSentence& slot = state.pending[state.pendingCount++];
+  std::memcpy(slot.text, state.buffer, length + 1);
+  slot.length = length;
+  slot.checksumAtStar = state.checksumAtStar;
+}
+
+}  // namespace
+
+std::mutex& PortWriteLock(int16_t port) {
+  static auto* locks = new std::array<std::mutex, kPcLinkMaxPorts + 1>;
+  if (port < 0 || port >= kPcLinkMaxPorts) return (*locks)[kPcLinkMaxPorts];
+  return (*locks)[static_cast<size_t>(port)];
+}
+
+bool WritePortLocked(const void* bytes, size_t n, int16_t port) {
+  std::lock_guard lock(PortWriteLock(port));
+  return SerialPortHub::Write(bytes, static_cast<uint32_t>(n), port);
+}
+
+uint8_t PcLinkXor(const char* bytes, size_t n) {
+  uint8_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum ^= static_cast<uint8_t>(bytes[i]);
+  return sum;
+}
+
+void PutHexPair(uint8_t value, char* out) {
+  out[0] = kHexDigits[value >> 4];
+  out[1] = kHexDigits[value & 0x0F];
+}
+
+bool AppendPcLinkChecksum(char* buffer, size_t start, size_t& end, size_t capacity) {
+  if (start > end || end + kPcLinkChecksumTail + 1 > capacity) return false;
+  uint8_t sum = PcLinkXor(buffer + start, end - start);
+  char* out = buffer + end;
+  out[0] = '*';
+  PutHexPair(sum, out + 1);
+  out[3] = '\r';
+  out[4] = '\n';
+  out[5] = '\0';
+  end += kPcLinkChecksumTail;
+  return true;
+}
+
+int16_t GetPcLinkPort() { return SerialPortHub::GetActivePort(); }
+
+bool WritePcLinkSentence(const char* bytes, size_t n) { return WritePortLocked(bytes, n, GetPcLinkPort()); }
+
+int PcLinkSendSentence(const char* sentence, size_t length, PcLinkState& state, bool wait) {
+  if (length >= kPcLinkChecksumTail) {
+    state.expectedAck[0] = sentence[length - 4];
+    state.expectedAck[1] = sentence[length - 3];
+  }
+  if (!wait) {
+    WritePcLinkSentence(sentence, length);
+    return 1;
+  }
+  for (int attempt = 0; attempt < GetPcLinkTiming().sendTries; ++attempt) {
+    if (PcLinkStopRequested()) return 0;
+    WritePcLinkSentence(sentence, length);
+    if (WaitChecksumAck(state)) return 1;
+  }
+  return 0;
+}
+
+int WaitChecksumAck(PcLinkState& state) {
+  if (!state.handshake || !state.pcTalking) return 1;
+  const PcLinkTiming& timing = GetPcLinkTiming();
+  int emptyPolls = 0;
+  while (emptyPolls < timing.ackPolls) {
+    uint32_t length = PcLinkFramer(state);
+    if (length == 0) {
+      ++emptyPolls;
+      if (!SleepUnlessStopped(timing.ackPollMs)) return 0;
+      continue;
+    }
+    if (!IsChecksumAck(state.buffer, length)) {
+      QueuePending(state, length);
+      continue;
+    }
+    const char* digits = state.buffer + kAckPrefixLength;
+    if (digits[0] != state.expectedAck[0] || digits[1] != state.expectedAck[1]) return 0;
+    state.ackResult = 1;
+    return 1;
+  }
+  return 0;
+}
+
+void SendChecksumAck(PcLinkState& state, uint8_t value) {
+  if (!state.handshake) return;
+  char sentence[kPcLinkSentenceBytes + 1];
+  const PcLinkValue values[] = {PcLinkValue(static_cast<int32_t>(value))};
+  size_t length = FormatPcLinkSentence(sentence, "%02X*", 0, values);
+  WritePcLinkSentence(sentence, length);
+}
+
+void SendCommandEnd() { WritePcLinkSentence(kPcLinkEndReply, sizeof(kPcLinkEndReply) - 1); }
+
+void SendCommandUnable() { WritePcLinkSentence(kPcLinkUnableReply, sizeof(kPcLinkUnableReply) - 1); }
+
+}  // namespace ostrel

@@ -1,0 +1,62 @@
+// Sending on the PC link: whole sentences to the port being served, the
+// checksum acknowledgement handshake, and the fixed end and unable replies.
+//
+// Every write to a hub port goes through its write lock (PortWriteLock), one
+// per port, which the NMEA output takes too: sentences of the two writers
+// never interleave inside a sentence.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "comm/pclink/pc_link_state.h"
+
+namespace ostrel {
+
+inline constexpr char kPcLinkEndReply[] = "$PZTLCMD,END*3B\r\n";
+inline constexpr char kPcLinkUnableReply[] = "$PZTLCMD,UNABLE*65\r\n";
+
+// The write lock of hub port i; indexes outside 0 .. kPcLinkMaxPorts - 1
+// share one further lock.
+std::mutex& PortWriteLock(int16_t port);
+// Writes the n bytes to hub port i in one piece under its write lock; the
+// write result.
+bool WritePortLocked(const void* bytes, size_t n, int16_t port);
+
+// "*hh\r\n" behind a sentence's text.
+inline constexpr size_t kPcLinkChecksumTail = 5;
+
+// XOR of the n bytes.
+uint8_t PcLinkXor(const char* bytes, size_t n);
+// Writes value as two upper-case hexadecimal digits at out.
+void PutHexPair(uint8_t value, char* out);
+// Appends "*hh\r\n" to the text in buffer[0 .. end): hh is the XOR of
+// buffer[start .. end) in upper-case hexadecimal. end moves past the five
+// characters and a NUL follows them. False, nothing written, when the
+// capacity (bytes at buffer) cannot take the five characters and the NUL.
+bool AppendPcLinkChecksum(char* buffer, size_t start, size_t& end, size_t capacity);
+
+// The port the link serves at the moment (the hub's active port).
+int16_t GetPcLinkPort();
+// Writes the bytes to that port; the write result.
+bool WritePcLinkSentence(const char* bytes, size_t n);
+
+// Sends a whole sentence (ending "*hh\r\n"). Its checksum digits become the
+// expected acknowledgement. Without wait: written once, 1. With wait: up to
+// GetPcLinkTiming().sendTries tries, each followed by WaitChecksumAck; 1 at
+// the first acknowledgement, else 0.
+int PcLinkSendSentence(const char* sentence, size_t length, PcLinkState& state, bool wait);
+// 1 at once unless both the handshake and the PC-talking flags are set.
+// Otherwise polls the framer: a "$PZTLCSM," sentence with the expected digits
+// gives 1, one with other digits 0, and after the set number of empty polls
+// the result is 0. Any other sentence that arrives meanwhile is queued for
+// the dispatcher and the wait goes on.
+int WaitChecksumAck(PcLinkState& state);
+
+// With the handshake flag set, sends "$PZTLCSM,hh*cc\r\n" with value as hh.
+void SendChecksumAck(PcLinkState& state, uint8_t value);
+// "$PZTLCMD,END*3B\r\n" and "$PZTLCMD,UNABLE*65\r\n".
+void SendCommandEnd();
+void SendCommandUnable();
+
+}  // namespace ostrel

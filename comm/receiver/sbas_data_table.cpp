@@ -1,0 +1,44 @@
+#include "comm/receiver/sbas_data_table.h"
+
+#include <cstring>
+
+#include "frame/base/critical_section.h"
+
+namespace ostrel {
+namespace {
+
+uint8_t table[kSbasDataSlots][kSbasRecordBytes];
+
+CriticalSection& TableLock() {
+  static CriticalSection* section = new CriticalSection;  // never destroyed: worker threads may outlive statics
+  return *section;
+}
+
+bool IsSlot(int i) { return i >= 0 && i < kSbasDataSlots; }
+
+}  // namespace
+
+void LockSbasTable() { TableLock().Enter(); }
+void UnlockSbasTable() { TableLock().Leave(); }
+
+void ClearSbasDataTable() {
+  CriticalSectionGuard lock(TableLock());
+  std::memset(table, 0, sizeof table);
+}
+
+void GetSbasDataRecord(uint8_t* buffer, int i) {
+  CriticalSectionGuard lock(TableLock());
+  if (IsSlot(i)) {
+    std::memcpy(buffer, table[i], kSbasRecordBytes);
+  } else {
+    std::memset(buffer, 0, kSbasRecordBytes);
+  }
+}
+
+void PutSbasDataRecord(const uint8_t* record, int i) {
+  if (!IsSlot(i)) return;
+  CriticalSectionGuard lock(TableLock());
+  std::memcpy(table[i], record, kSbasRecordBytes);
+}
+
+}  // namespace ostrel

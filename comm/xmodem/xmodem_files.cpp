@@ -1,0 +1,65 @@
+#include "comm/xmodem/xmodem_files.h"
+
+#include <string>
+
+#include "frame/storage/storage_entries.h"
+#include "frame/storage/storage_paths.h"
+#include "platform/storage/device_path.h"
+
+namespace ostrel {
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".part";
+
+}  // namespace
+
+bool IsXmodemFileName(std::string_view name, int root) {
+  return !name.empty() && storage::IsValidName(name) && !BuildStoragePath(name, root).empty();
+}
+
+StorageFile* OpenXmodemSource(std::string_view name, int root, uint32_t& size) {
+  size = 0;
+  if (!IsXmodemFileName(name, root)) return nullptr;
+  StorageFile* file = StorageOpenRead(name, root);
+  FileEntry entry{};
+  if (file != nullptr && StorageGetEntry(name, entry, root) == kStorageOk) size = entry.size;
+  return file;
+}
+
+XmodemUpload::XmodemUpload(std::string_view name, int root)
+    : name_(name), temporary_(std::string(name) + std::string(kTemporarySuffix)), root_(root) {}
+
+XmodemUpload::~XmodemUpload() { Discard(); }
+
+bool XmodemUpload::Open() {
+  if (!IsXmodemFileName(name_, root_) || !IsXmodemFileName(temporary_, root_)) return false;
+  file_ = StorageCreate(temporary_, root_);
+  open_ = file_ != nullptr;
+  return open_;
+}
+
+bool XmodemUpload::Append(const uint8_t* bytes, size_t n) {
+  return file_ != nullptr && StorageWrite(file_, bytes, n) == kStorageOk;
+}
+
+bool XmodemUpload::Commit() {
+  if (!open_) return false;
+  StorageError closed = StorageClose(file_);
+  file_ = nullptr;
+  if (closed != kStorageOk || !StorageReplace(temporary_, name_, root_)) {
+    Discard();
+    return false;
+  }
+  open_ = false;
+  return true;
+}
+
+void XmodemUpload::Discard() {
+  if (!open_) return;
+  StorageClose(file_);
+  file_ = nullptr;
+  StorageDelete(temporary_, root_);
+  open_ = false;
+}
+
+}  // namespace ostrel

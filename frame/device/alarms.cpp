@@ -1,0 +1,322 @@
+#include "frame/device/alarms.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "frame/device/alarms_distances.h"
+#include "frame/base/critical_section.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_messages.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/time/utc_time.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_store.h"
+#include "ui/text_cut.h"
+
+namespace ostrel {
+namespace {
+
+// UI messages of the alarm titles and texts.
+constexpr int kTitleArrival = 646;
+constexpr int kTitleXte = 647;
+constexpr int kTitleGps = 648;
+constexpr int kTitlePower = 649;
+constexpr int kTitleBattery = 650;
+constexpr int kTitleLossOfLock = 981;
+constexpr int kTitleFileTransfer = 668;
+constexpr int kTitlePdop = 902;
+constexpr int kTitleDataMemory = 903;
+constexpr int kTitleNoSdCard = 1033;
+constexpr int kTextPoorCoverage = 663;
+constexpr int kTextLowBattery = 664;
+constexpr int kTextPowerLost = 665;
+constexpr int kTextArrival = 666;
+constexpr int kTextXte = 667;
+constexpr int kTextFileTransfer = 669;
+constexpr int kTextPdop = 901;
+constexpr int kTextLowMemory = 904;
+constexpr int kTextOutOfMemory = 905;
+constexpr int kTextLossOfLock = 1023;
+constexpr int kTextNoSdCard = 1140;
+
+constexpr size_t kArrivalNameLength = 8;
+constexpr size_t kArrivalMessageLength = 30;
+
+AlarmRecord* alarmHead = nullptr;
+AlarmRecord* pendingHead = nullptr;
+
+// Unlinks record from the list at head; false when it is not there.
+bool Unlink(AlarmRecord*& head, const AlarmRecord* record) {
+  for (AlarmRecord** link = &head; *link; link = &(*link)->next) {
+    if (*link == record) {
+      *link = record->next;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Append(AlarmRecord*& head, AlarmRecord* record) {
+  AlarmRecord** link = &head;
+  while (*link) link = &(*link)->next;
+  record->next = nullptr;
+  *link = record;
+}
+
+int Count(const AlarmRecord* head) {
+  int n = 0;
+  for (; head; head = head->next) ++n;
+  return n;
+}
+
+void DeleteAll(AlarmRecord*& head) {
+  while (AlarmRecord* record = head) {
+    head = record->next;
+    record->next = nullptr;
+    delete record;
+  }
+}
+
+AlarmRecord* FindKind(AlarmRecord* head, AlarmKind kind) {
+  for (; head; head = head->next) {
+    if (head->kind == kind) return head;
+  }
+  return nullptr;
+}
+
+// The template with its first "%s" replaced by value; the template is never
+// used as a format, so a text from a custom strings file cannot act on it.
+std::string FillPlaceholder(const char* pattern, const std::string& value) {
+  std::string text = pattern;
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+// Makes, posts and queues a record; nothing when it cannot be allocated.
+AlarmRecord* MakeAlarm(AlarmKind kind, int title, const std::string& text) {
+  auto* record = new (std::nothrow) AlarmRecord;
+  if (!record) return nullptr;
+  record->Init(kind, GetUiMessage(title), text.c_str(), true);
+  QueueAlarmDisplay(record);
+  return record;
+}
+
+void SwitchAlarm(AlarmKind kind, bool on, int title, const std::string& text) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  AlarmRecord* listed = FindKind(alarmHead, kind);
+  if (listed && !on) {
+    RemoveAlarm(listed);
+    QueueAlarmDisplay(nullptr);
+  } else if (!listed && on) {
+    MakeAlarm(kind, title, text);
+  }
+}
+
+std::string DistanceLabel(int32_t choice) {
+  return GetUiMessage(FindAlarmDistance(ReadSetting(setting::DistanceUnits), choice).label);
+}
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string ArrivalText(int index, const WaypointRecord& waypoint) {
+  std::string text = FillPlaceholder(GetUiMessage(kTextArrival), DistanceLabel(ReadSetting(setting::ArrivalAlarmDistance)));
+  std::string name(waypoint.name, kArrivalNameLength);
+  text += name.substr(0, name.find_first_of(std::string(" \0", 2)));
+  char message[kWaypointMessageLength];
+  if (WaypointMessageStore::Get(index, message)) {
+    text += " - ";
+    text += CutText(TrimRight(std::string(message, kWaypointMessageLength)), kArrivalMessageLength);
+  }
+  return text;
+}
+
+std::string PowerLostText() {
+  int16_t week = 0;
+  int32_t seconds = 0;
+  GetGpsTime(week, seconds);
+  const auto fields = FormatUtcDateTimeFields(week, seconds);
+  return std::string(GetUiMessage(kTextPowerLost)) + std::string(&fields[0], 2) + ":" + std::string(&fields[3], 2) +
+         std::string(&fields[8], 2);
+}
+
+}  // namespace
+
+AlarmRecord::~AlarmRecord() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  Unlink(alarmHead, this);
+}
+
+AlarmRecord* AlarmRecord::Init(AlarmKind alarmKind, const char* titleText, const char* bodyText, bool post) {
+  CopyCut(title, sizeof title, titleText, kAlarmTitleSize - 1);
+  CopyCut(text, sizeof text, bodyText, kAlarmTextSize - 1);
+  kind = alarmKind;
+  int32_t seconds = 0;
+  GetGpsTime(week, seconds);
+  time = uint32_t(seconds);
+  next = nullptr;
+  id = -1;
+  if (post) PostAlarm(this);
+  return this;
+}
+
+bool AlarmRecord::IsSameAlarm(const AlarmRecord& other) const {
+  return week == other.week && time == other.time && kind == other.kind;
+}
+
+void PostAlarm(AlarmRecord* record) {
+  if (!record) return;
+  CriticalSectionGuard lock(GlobalDataLock());
+  if (Count(alarmHead) >= kAlarmListLimit) {
+    AlarmRecord* evicted = FindKind(alarmHead, AlarmKind::kArrival);
+    RemoveAlarm(evicted ? evicted : alarmHead);
+  }
+  Append(alarmHead, record);
+}
+
+void RemoveAlarm(AlarmRecord* record) {
+  if (!record) return;
+  CriticalSectionGuard lock(GlobalDataLock());
+  if (Unlink(alarmHead, record)) delete record;
+}
+
+void QueueAlarmDisplay(const AlarmRecord* record) {
+  if (!record) return;  // the display task needs no signal here
+  auto* copy = new (std::nothrow) AlarmRecord;
+  if (!copy) return;
+  copy->time = record->time;
+  copy->subject = record->subject;
+  copy->week = record->week;
+  std::copy(std::begin(record->title), std::end(record->title), copy->title);
+  std::copy(std::begin(record->text), std::end(record->text), copy->text);
+  copy->kind = record->kind;
+  copy->id = record->id;
+  CriticalSectionGuard lock(GlobalDataLock());
+  if (Count(pendingHead) >= kPendingAlarmLimit) delete TakePendingAlarm();
+  Append(pendingHead, copy);
+}
+
+void RaiseArrivalAlarm(int waypointIndex) {
+  WaypointRecord waypoint{};
+  if (!WaypointStore::Get(waypoint, waypointIndex)) return;
+  const std::string text = ArrivalText(waypointIndex, waypoint);
+  CriticalSectionGuard lock(GlobalDataLock());
+  if (FindAlarm(AlarmKind::kArrival, int16_t(waypointIndex))) return;
+  auto* record = new (std::nothrow) AlarmRecord;
+  if (!record) return;
+  record->Init(AlarmKind::kArrival, GetUiMessage(kTitleArrival), text.c_str(), true);
+  record->subject = int16_t(waypointIndex);
+  QueueAlarmDisplay(record);
+}
+
+void RaiseXteAlarm(bool on) {
+  std::string text;
+  if (on) text = FillPlaceholder(GetUiMessage(kTextXte), DistanceLabel(ReadSetting(setting::XteAlarmDistance)));
+  SwitchAlarm(AlarmKind::kCrossTrackError, on, kTitleXte, text);
+}
+
+void RaisePdopAlarm(bool on) {
+  std::string text;
+  if (on) {
+    const float limit = ReadSetting(setting::PdopAlarmLimit);
+    const long whole = std::isfinite(limit) && std::fabs(limit) < 2e9f ? long(limit) : 0;
+    text = std::string(GetUiMessage(kTextPdop)) + " " + std::to_string(whole);
+  }
+  SwitchAlarm(AlarmKind::kPdop, on, kTitlePdop, text);
+}
+
+void SetLowMemoryAlarm(bool on) {
+  SwitchAlarm(AlarmKind::kLowDataMemory, on, kTitleDataMemory, on ? GetUiMessage(kTextLowMemory) : "");
+}
+
+void SetOutOfMemoryAlarm(bool on) {
+  SwitchAlarm(AlarmKind::kOutOfDataMemory, on, kTitleDataMemory, on ? GetUiMessage(kTextOutOfMemory) : "");
+}
+
+void SetPoorCoverageAlarm(bool on) {
+  SwitchAlarm(AlarmKind::kPoorCoverage, on, kTitleGps, on ? GetUiMessage(kTextPoorCoverage) : "");
+}
+
+void SetLowBatteryAlarm(bool on) {
+  SwitchAlarm(AlarmKind::kLowBattery, on, kTitleBattery, on ? GetUiMessage(kTextLowBattery) : "");
+}
+
+void SetPowerLostAlarm(bool on) {
+  SwitchAlarm(AlarmKind::kPowerLost, on, kTitlePower, on ? PowerLostText() : "");
+}
+
+void SetFileTransferAlarm(bool on, const char* fileName) {
+  std::string text;
+  if (on) text = std::string(fileName ? fileName : "") + " " + GetUiMessage(kTextFileTransfer);
+  SwitchAlarm(AlarmKind::kFileTransfer, on, kTitleFileTransfer, text);
+}
+
+void SetLossOfLockAlarm(bool on) {
+  SwitchAlarm(AlarmKind::kLossOfLock, on, kTitleLossOfLock, on ? GetUiMessage(kTextLossOfLock) : "");
+}
+
+void ShowNoSdCardAlarm() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  if (const AlarmRecord* listed = FindKind(alarmHead, AlarmKind::kNoSdCard)) {
+    QueueAlarmDisplay(listed);
+    return;
+  }
+  MakeAlarm(AlarmKind::kNoSdCard, kTitleNoSdCard, GetUiMessage(kTextNoSdCard));
+}
+
+void AlarmHook() {}
+
+AlarmRecord* AlarmListHead() { return alarmHead; }
+AlarmRecord* PendingAlarmListHead() { return pendingHead; }
+
+AlarmRecord* FindAlarm(AlarmKind kind, int16_t subject) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  for (AlarmRecord* record = alarmHead; record; record = record->next) {
+    if (record->kind == kind && (kind != AlarmKind::kArrival || record->subject == subject)) return record;
+  }
+  return nullptr;
+}
+
+AlarmRecord* TakePendingAlarm() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  AlarmRecord* record = pendingHead;
+  if (record) {
+    pendingHead = record->next;
+    record->next = nullptr;
+  }
+  return record;
+}
+
+int AlarmListCount() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  return Count(alarmHead);
+}
+
+int PendingAlarmCount() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  return Count(pendingHead);
+}
+
+bool IsAlarmActive(AlarmKind kind) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  return FindKind(alarmHead, kind) != nullptr;
+}
+
+int AlarmRaiseCount(AlarmKind kind) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  int n = 0;
+  for (const AlarmRecord* record = pendingHead; record; record = record->next) n += record->kind == kind;
+  return n;
+}
+
+void ResetAlarms() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  DeleteAll(pendingHead);
+  while (alarmHead) RemoveAlarm(alarmHead);
+}
+
+}  // namespace ostrel

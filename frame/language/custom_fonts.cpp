@@ -1,0 +1,209 @@
+#include "frame/language/custom_fonts.h"
+
+#include <string>
+
+#include "frame/language/custom_strings.h"
+#include "platform/gui/font_chain.h"
+
+namespace ostrel {
+namespace {
+
+constexpr std::string_view kFileName = "CustomFonts";
+constexpr size_t kMaxToken = 127;
+constexpr int kMaxNumberDigits = 9;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Numbers, words and lines of the fonts file.
+class FontFileReader {
+ public:
+  explicit FontFileReader(std::string_view data) : data_(data) {}
+
+  // A decimal number without sign, of at most nine digits.
+  bool Number(long& value) {
+    SkipBlanks();
+    int digits = 0;
+    value = 0;
+    while (pos_ < data_.size() && data_[pos_] >= '0' && data_[pos_] <= '9') {
+      if (++digits > kMaxNumberDigits) return false;
+      value = value * 10 + (data_[pos_++] - '0');
+    }
+    return digits > 0;
+  }
+  // A run of non-blank characters of at most kMaxToken characters.
+  bool Word(std::string_view& word) {
+    SkipBlanks();
+    size_t start = pos_;
+    while (pos_ < data_.size() && !IsBlank(data_[pos_])) ++pos_;
+    word = data_.substr(start, pos_ - start);
+    return !word.empty() && word.size() <= kMaxToken;
+  }
+  // The rest of the current line up to its CR or LF; false at the end.
+  bool Line(std::string_view& line) {
+    if (pos_ >= data_.size()) return false;
+    size_t end = data_.find('\n', pos_);
+    if (end == std::string_view::npos) end = data_.size();
+    line = data_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    if (size_t cr = line.find('\r'); cr != std::string_view::npos) line = line.substr(0, cr);
+    return true;
+  }
+  bool SkipLine() {
+    std::string_view ignored;
+    return Line(ignored);
+  }
+
+ private:
+  void SkipBlanks() {
+    while (pos_ < data_.size() && IsBlank(data_[pos_])) ++pos_;
+  }
+  std::string_view data_;
+  size_t pos_ = 0;
+};
+
+struct RangeHeader {
+  long height = 0, first = 0, last = 0, bytesPerLine = 0;
+};
+
+bool ReadRangeHeader(FontFileReader& in, RangeHeader& h) {
+  if (!in.Number(h.height) || !in.Number(h.first) || !in.Number(h.last) || !in.Number(h.bytesPerLine)) return false;
+  return h.height >= 1 && h.height <= kCustomFontMaxHeight && h.first <= h.last && h.last <= 0xFFFF &&
+         h.bytesPerLine >= 1 && h.bytesPerLine <= kCustomFontMaxBytesPerLine;
+}
+
+// The rows of one glyph of width w at column x0.
+bool ReadGlyphRows(FontFileReader& in, CustomFontRange& range, long x0, long w) {
+  const long rowBits = range.record.bytesPerLine * 8L;
+  for (long r = 0; r < range.record.height; ++r) {
+    std::string_view row;
+    if (!in.Word(row) || static_cast<long>(row.size()) != w) return false;
+    for (long j = 0; j < w; ++j) {
+      if (row[j] != '*') continue;
+      long position = x0 + r * rowBits + j;
+      range.strip[position / 8] |= static_cast<uint8_t>(0x80 >> (position % 8));
+    }
+  }
+  return true;
+}
+
+bool ReadGlyphs(FontFileReader& in, CustomFontRange& range) {
+  const long columns = range.record.bytesPerLine * 8L;
+  long x0 = 0;
+  const int count = range.record.last - range.record.first + 1;
+  for (int i = 0; i < count; ++i) {
+    long code = 0, width = 0;
+    if (!in.Number(code) || !in.Number(width)) return false;
+    if (width > kCustomFontMaxWidth || x0 + width > columns) return false;
+    range.offsets[i] = static_cast<uint16_t>(x0);
+    if (width != 0 && !ReadGlyphRows(in, range, x0, width)) return false;
+    x0 += width;
+  }
+  range.offsets[count] = static_cast<uint16_t>(x0);
+  return true;
+}
+
+class FontFileParser {
+ public:
+  explicit FontFileParser(std::string_view data) : in_(data), set_(std::make_unique<CustomFontSet>()) {}
+
+  std::unique_ptr<CustomFontSet> Parse() {
+    long unused = 0, definitions = 0;
+    if (!in_.Number(unused) || !in_.Number(definitions) || definitions > kCustomFontMaxDefinitions) return nullptr;
+    for (long d = 0; d < definitions; ++d) {
+      if (!ReadDefinition()) return nullptr;
+    }
+    return std::move(set_);
+  }
+
+ private:
+  bool ReadDefinition() {
+    std::string_view names;
+    if (!in_.SkipLine() || !in_.SkipLine() || !in_.Line(names)) return false;
+    long rangeCount = 0, unused = 0;
+    if (!in_.Number(rangeCount) || !in_.Number(unused) || rangeCount < 1 || rangeCount > kCustomFontMaxRanges)
+      return false;
+    const size_t firstRange = set_->ranges.size();
+    for (long r = 0; r < rangeCount; ++r) {
+      if (!ReadRange()) return false;
+    }
+    for (size_t i = firstRange + 1; i < set_->ranges.size(); ++i)
+      set_->ranges[i - 1]->record.next = &set_->ranges[i]->record;
+    AssignSlots(names, &set_->ranges[firstRange]->record);
+    return true;
+  }
+
+  bool ReadRange() {
+    RangeHeader h;
+    if (!ReadRangeHeader(in_, h)) return false;
+    const size_t stripBytes = static_cast<size_t>(h.height) * static_cast<size_t>(h.bytesPerLine);
+    stripBytes_ += stripBytes;
+    if (stripBytes_ > kCustomFontMaxStripBytes) return false;
+    auto range = std::make_unique<CustomFontRange>();
+    range->strip.assign(stripBytes, 0);
+    range->offsets.assign(static_cast<size_t>(h.last - h.first + 2), 0);
+    gui::GuiFont& f = range->record;
+    f.type = 1;
+    f.ascent = f.height = static_cast<uint8_t>(h.height);
+    f.descent = 0;
+    f.bytesPerLine = static_cast<uint16_t>(h.bytesPerLine);
+    f.first = static_cast<uint16_t>(h.first);
+    f.last = static_cast<uint16_t>(h.last);
+    f.offsets = range->offsets.data();
+    f.strip = range->strip.data();
+    if (!ReadGlyphs(in_, *range) || !gui::IsFontRecordSound(f)) return false;
+    set_->ranges.push_back(std::move(range));
+    return true;
+  }
+
+  // Every name of the line that is a slot name takes the font; others are ignored.
+  void AssignSlots(std::string_view names, const gui::GuiFont* font) {
+    while (!names.empty()) {
+      size_t blank = names.find(' ');
+      std::string name(names.substr(0, blank));
+      names = blank == std::string_view::npos ? std::string_view{} : names.substr(blank + 1);
+      for (int slot = 0; slot < gui::kNamedFontSlotCount; ++slot) {
+        if (name == gui::BuiltInFontName(static_cast<gui::BuiltInFontId>(slot))) set_->slots[slot] = font;
+      }
+    }
+  }
+
+  FontFileReader in_;
+  std::unique_ptr<CustomFontSet> set_;
+  size_t stripBytes_ = 0;
+};
+
+std::unique_ptr<CustomFontSet>& Loaded() {
+  static std::unique_ptr<CustomFontSet> loaded;
+  return loaded;
+}
+
+// Sets no longer current, kept because font slots may still point into them.
+std::vector<std::unique_ptr<CustomFontSet>>& Retired() {
+  static std::vector<std::unique_ptr<CustomFontSet>> retired;
+  return retired;
+}
+
+}  // namespace
+
+std::unique_ptr<CustomFontSet> ParseCustomFonts(std::string_view file) { return FontFileParser(file).Parse(); }
+
+void LoadCustomFonts() {
+  ResetCustomFonts();
+  if (!HasCustomStrings()) return;
+  std::string bytes;
+  if (!ReadCustomFile(kFileName, bytes)) return;
+  Loaded() = ParseCustomFonts(bytes);
+}
+
+bool CustomFontsLoaded() { return Loaded() != nullptr; }
+
+const gui::GuiFont* CustomSlotFont(int slot) {
+  if (!Loaded() || slot < 0 || slot >= gui::kNamedFontSlotCount) return nullptr;
+  return Loaded()->slots[slot];
+}
+
+void ResetCustomFonts() {
+  if (Loaded()) Retired().push_back(std::move(Loaded()));
+}
+
+}  // namespace ostrel

@@ -1,0 +1,37 @@
+#include "frame/startup/first_screen.h"
+
+#include "frame/language/language_screen.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/startup_screens.h"
+#include "frame/storage/storage_paths.h"
+#include "navigation/fix/fix_pipeline.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int32_t kStartupModeRestart = 2;
+constexpr int kModeSkipSdCheck = 5;
+constexpr int32_t kDataStorageCard = 1;
+
+void OpenDisclaimer(gui::GuiDesktop* desktop) { desktop->Add(new DisclaimerScreen, true); }
+
+}  // namespace
+
+void ShowFirstScreen(gui::GuiDesktop* desktop, int mode) {
+  ResetTripComputer();
+  SetFirstStartSuccessor(&OpenDisclaimer);
+  if (mode != kModeSkipSdCheck && ReadSetting(setting::DataStorage) == kDataStorageCard &&
+      !StorageRootExists(kStorageRootCard))
+    SetNoSdCardFlag(true);
+  // A pending job is opened here once jobs can be opened; until then its
+  // name stays in the settings rather than being lost.
+  if (!desktop) return;
+  if (ReadSetting(setting::StartupMode) == kStartupModeRestart) {
+    WriteSetting(setting::StartupMode, int32_t{0});
+    desktop->Add(new RestartScreen, false);
+  } else {
+    desktop->Add(new SplashScreen, false);
+  }
+}
+
+}  // namespace ostrel

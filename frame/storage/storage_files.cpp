@@ -1,0 +1,127 @@
+#include "frame/storage/storage_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "frame/storage/storage_paths.h"
+#include "platform/storage/device_files.h"
+
+namespace ostrel {
+
+struct StorageFile {
+  std::FILE* stream;
+  bool commit;  // opened for writing: flush and close reach the medium
+};
+
+namespace {
+
+StorageFile* Wrap(std::FILE* stream, bool commit) {
+  if (stream == nullptr) return nullptr;
+  StorageFile* file = new (std::nothrow) StorageFile{stream, commit};
+  if (file == nullptr) std::fclose(stream);
+  return file;
+}
+
+StorageFile* OpenForWriting(std::string_view name, int root, StorageError* error) {
+  std::string path = BuildStoragePath(name, root);
+  storage::OpenFailure failure = storage::OpenFailure::kNone;
+  StorageFile* file = Wrap(storage::OpenDeviceFile(path, "wb", &failure), true);
+  StorageError result = kStorageOk;
+  if (file == nullptr) {
+    bool unusable = name.empty() || failure == storage::OpenFailure::kNameRefused ||
+                    failure == storage::OpenFailure::kNameInUse;
+    // A refused path because no root folder exists is no fault of the name.
+    if (path.empty() || (unusable && ResolveStorageRoot(root))) {
+      result = kStorageNameUnusable;
+    } else {
+      result = kStorageCreateFailed;
+    }
+  }
+  if (error) *error = result;
+  return file;
+}
+
+}  // namespace
+
+StorageFile* StorageOpenRead(std::string_view name, int root) {
+  return Wrap(storage::OpenDeviceFile(BuildStoragePath(name, root), "rb"), false);
+}
+
+StorageFile* StorageCreate(std::string_view name, int root, StorageError* error) {
+  return OpenForWriting(name, root, error);
+}
+
+StorageFile* StorageOpenWrite(std::string_view name, int root, StorageError* error) {
+  return OpenForWriting(name, root, error);
+}
+
+StorageFile* StorageOpenWriteMode(std::string_view name, int root, std::string_view,
+                                  StorageError* error) {
+  return OpenForWriting(name, root, error);
+}
+
+StorageError StorageClose(StorageFile* file) {
+  if (file == nullptr) return kStorageOk;
+  bool committed = !file->commit || storage::FlushToMedium(file->stream);
+  bool closed = std::fclose(file->stream) == 0;
+  delete file;
+  return committed && closed ? kStorageOk : kStorageShortWrite;
+}
+
+int StorageSeek(StorageFile* file, long offset, int whence) {
+  if (file == nullptr) return -1;
+  return std::fseek(file->stream, offset, whence) == 0 ? 0 : -1;
+}
+
+size_t StorageRead(StorageFile* file, void* buffer, size_t n) {
+  if (file == nullptr || buffer == nullptr) return 0;
+  return std::fread(buffer, 1, n, file->stream);
+}
+
+bool StorageIsEof(StorageFile* file) { return file == nullptr || std::feof(file->stream) != 0; }
+
+size_t StorageReadLine(StorageFile* file, std::span<char> buffer) {
+  if (file == nullptr || buffer.size() < 2) return 0;
+  int size = buffer.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(buffer.size());
+  if (std::fgets(buffer.data(), size, file->stream) == nullptr) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return std::strlen(buffer.data());
+}
+
+StorageError StorageWrite(StorageFile* file, const void* buffer, size_t n) {
+  if (n == 0) return kStorageOk;
+  if (file == nullptr || buffer == nullptr) return kStorageShortWrite;
+  return std::fwrite(buffer, 1, n, file->stream) == n ? kStorageOk : kStorageShortWrite;
+}
+
+StorageError StorageFlush(StorageFile* file) {
+  if (file == nullptr) return kStorageShortWrite;
+  bool flushed = file->commit ? storage::FlushToMedium(file->stream)
+                              : std::fflush(file->stream) == 0;
+  return flushed ? kStorageOk : kStorageShortWrite;
+}
+
+StorageError StorageDelete(std::string_view name, int root) {
+  std::string path = BuildStoragePath(name, root);
+  return !name.empty() && storage::DeleteDeviceFile(path) ? kStorageOk : kStorageDeleteFailed;
+}
+
+bool StorageClearArchiveAttribute(std::string_view name, int root) {
+  return !name.empty() && storage::ClearDeviceArchiveBit(BuildStoragePath(name, root));
+}
+
+bool StorageReplace(std::string_view from, std::string_view to, int root) {
+  return !from.empty() && !to.empty() &&
+         storage::ReplaceDeviceFile(BuildStoragePath(from, root), BuildStoragePath(to, root));
+}
+
+void StorageInitHook() {}
+void StorageFileHook() {}
+void StorageListHook() {}
+int StorageBusyHook() { return 0; }
+
+}  // namespace ostrel

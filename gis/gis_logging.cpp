@@ -1,7 +1,0 @@
-#include "gis/gis_logging.h"
-
-namespace ostrel {
-
-void LogFixToJob() {}
-
-}  // namespace ostrel

@@ -1,7 +1,0 @@
-#include "gis/open_data_collection.h"
-
-namespace ostrel {
-
-void OpenDataCollection(gui::GuiWidget*) {}
-
-}  // namespace ostrel

@@ -1,9 +1,0 @@
-#include "gis/open_feature_drawing.h"
-
-namespace ostrel {
-
-void DrawOpenFeatureProgress() {}
-
-void DrawOpenFeatureSegmentTo(const int32_t* /*pair*/) {}
-
-}  // namespace ostrel

@@ -1,0 +1,7 @@
+#include "gis/screens/open_data_collection.h"
+
+namespace ostrel {
+
+void OpenDataCollection(gui::GuiWidget*) {}
+
+}  // namespace ostrel

@@ -1,0 +1,18 @@
+#include "mapview/view/map_update.h"
+
+#include <atomic>
+
+namespace ostrel {
+namespace {
+
+std::atomic<bool> mapUpdateActive{false};
+
+}  // namespace
+
+bool IsMapUpdateActive() { return mapUpdateActive.load(); }
+
+void SetMapUpdateActive(bool active) { mapUpdateActive.store(active); }
+
+void FlushMapLayers() {}
+
+}  // namespace ostrel

@@ -1,0 +1,195 @@
+// The building blocks of the data-field texts: speed, turn, course to
+// steer, the device clock, the position error and the decimal parser.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/device/device_clock.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_messages.h"
+#include "geodesy/entry/digit_readers.h"
+#include "geodesy/earth/magnetic_variation.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/fix/averaging_start_time.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/format/nav_field_format.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/fix/position_fix.h"
+#include "navigation/almanac/receiver_channel_table.h"
+#include "navigation/format/unit_format_bearing.h"
+#include "navigation/format/unit_format_tables.h"
+#include "navigation/format/unit_format_time.h"
+#include "navigation/time/utc_time.h"
+
+namespace ostrel {
+namespace {
+
+constexpr float kSecondsPerHour = 3600.0f;
+constexpr float kLargestSpeed = 999.9f;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kMilsPerDegree = 17.77777777777778;
+constexpr double kFreshFixSeconds = 10.0;
+constexpr float kLargestEpe = 999.0f;
+constexpr int kMsgEpe = 150;
+constexpr int kLabelWidthForValue = 4;
+constexpr int kMsgDgpsAveraging = 176;
+constexpr int kMsgWaasAveraging = 177;
+constexpr int kMsgAveraging = 178;
+constexpr uint32_t kCorrectionsInUse = 0x0002 | 0x0004;
+constexpr double kHalfWeek = 302400.0;
+constexpr double kAveragingHours = 100.0;
+constexpr int kMsgFirstSearch = 49;  // "Search - 1st sat" .. 52 "Search - 4th sat"
+constexpr int kMsgCollectingData = 53;
+constexpr int kSearchMessages = 4;
+
+bool FreshEntry(const PositionFix& entry) {
+  int16_t week = 0;
+  double seconds = 0;
+  uint32_t ms = 0;
+  GetGpsTimeExact(week, seconds, ms);
+  const double now = double(week) * kSecondsPerWeek + seconds;
+  const double then = double(entry.week) * kSecondsPerWeek + entry.secondsOfWeek;
+  return now - then <= kFreshFixSeconds;
+}
+
+void CopyLabel(char* text, const char* label, int labelWidth) {
+  const int n = static_cast<int>(strnlen(label, labelWidth < kFieldTextSize - 1 ? labelWidth : kFieldTextSize - 1));
+  std::memcpy(text, label, n);
+  text[n] = 0;
+}
+
+// Before a usable fix: which satellite the receiver is looking for, by the
+// channels that track one.
+void FormatEpeSearchLabel(char* text, int labelWidth) {
+  const int tracking = CountTrackingChannels();
+  const int message = tracking < kSearchMessages ? kMsgFirstSearch + (tracking < 0 ? 0 : tracking) : kMsgCollectingData;
+  CopyLabel(text, GetUiMessage(message), labelWidth);
+}
+
+}  // namespace
+
+void FormatSpeedValue(bool noValue, float speed, char* text) {
+  const SpeedUnitRow& row = CurrentSpeedUnits();
+  const float value = row.factor * speed * kSecondsPerHour;
+  text[0] = 0;
+  if (noValue || !std::isfinite(value) || value > kLargestSpeed) {
+    AppendText(text, "- - - ");
+  } else {
+    AppendNumber(text, value, value < 99.95f ? "4.1" : "3");
+  }
+  AppendText(text, row.glyph);
+}
+
+void FormatTurnText(float bearing, float course, char* text, bool noValue) {
+  const bool mils = ReadSetting(setting::BearingUnit) == kBearingUnitMils;
+  const char turnGlyph = mils ? glyph::kTurnMils : glyph::kTurnDegrees;
+  text[0] = 0;
+  if (noValue) {
+    AppendText(text, "- - - -");
+    return AppendGlyph(text, turnGlyph);
+  }
+  float d = WrapDegrees180(static_cast<float>((double(bearing) - double(course)) * kDegreesPerRadian));
+  if (!std::isfinite(d)) d = 0.0f;
+  const bool left = d < 0.0f;
+  d = std::fabs(d);
+  if (d == 0.0f) {
+    AppendText(text, "0");
+    return AppendGlyph(text, turnGlyph);
+  }
+  const int n = static_cast<int>(mils ? d * kMilsPerDegree + 0.5 : d + 0.5);
+  std::snprintf(text, kFieldTextSize, "%s%i", left ? "L" : "R", n);
+  AppendGlyph(text, turnGlyph);
+}
+
+void FormatBearingToDestination(const NavSolution& solution, char* text, int32_t northMode) {
+  float legBack = 0, legLength = 0, legInitial = 0;
+  GreatCircle(solution.startLatitude, solution.startLongitude, solution.destinationLatitude,
+              solution.destinationLongitude, legBack, legLength, legInitial);
+  const float half = std::fabs(solution.distance * std::cos(solution.bearing - legInitial)) * 0.5f;
+  WaypointRecord end{};
+  end.latitude = solution.destinationLatitude;
+  end.longitude = solution.destinationLongitude;
+  WaypointRecord halfway{};
+  DestinationPoint(end, half, legBack, halfway);
+  PositionFix fix{};
+  FixHeader header{};
+  if (GetCurrentFix(fix, header) == 0) return FormatNoBearing(text);
+  float back = 0, distance = 0, bearing = 0;
+  GreatCircle(fix.latitude, fix.longitude, halfway.latitude, halfway.longitude, back, distance, bearing);
+  const float variation = MagneticVariation(float(fix.latitude), float(fix.longitude));
+  FormatBearing(text, variation, bearing, northMode);
+}
+
+void FormatLocalTimeNow(char* text) {
+  int16_t week = 0;
+  double seconds = 0;
+  GetSystemClockWeekSeconds(week, seconds);  // UTC
+  UtcToGps(week, seconds);
+  char f[kTimeFieldsLength];
+  FormatDateTimeFields(week, seconds, f);
+  const char time[] = {f[0], f[1], ':', f[2], f[3], ':', f[4], f[5], ' ', f[6], f[7], 0};
+  const char date[] = {f[8], f[9], ' ', f[10], f[11], f[12], ' ', f[13], f[14], 0};
+  std::memcpy(text, time, sizeof time);
+  std::memcpy(text + kLocalTimeDateOffset, date, sizeof date);
+}
+
+void FormatAveragingField(const PositionFix& fix, char* label, char* time) {
+  label[0] = 0;
+  time[0] = 0;
+  const int32_t start = GetAveragingStartTime();
+  if (start < 0) return;  // moving: no averaging time to show
+  int16_t week = 0;
+  int32_t now = 0;
+  GetGpsTime(week, now);
+  double e = double(now) - double(start);
+  if (e < -kHalfWeek) e += kSecondsPerWeek;
+  const double h = std::trunc(e / 3600.0);
+  const double m = std::trunc((e - h * 3600.0) / 60.0);
+  const double s = std::trunc(e - h * 3600.0 - m * 60.0);
+  if (!(s >= 0 && s < 60 && m >= 0 && m < 60 && h >= 0 && h < kAveragingHours)) {
+    return RequestAveragingRestart();
+  }
+  const bool corrected = fix.valid != 0 && (StatusFlags().load() & kCorrectionsInUse) == kCorrectionsInUse;
+  int message = kMsgAveraging;
+  if (corrected && fix.sbas != 0) message = kMsgWaasAveraging;
+  else if (corrected && fix.differential != 0) message = kMsgDgpsAveraging;
+  CopyLabel(label, GetUiMessage(message), kFieldTextSize - 1);
+  std::snprintf(time, kAveragingTimeSize, "%02d:%02d:%02d", int(h), int(m), int(s));
+}
+
+void FormatEpeField(char* text, int labelWidth) {
+  const DistanceUnitRow& row = CurrentDistanceUnits();
+  text[0] = 0;
+  PositionFix entry{};
+  const bool valid = GetFixHistoryEntry(entry, 0) != 0;
+  if (valid && FreshEntry(entry)) {
+    if (labelWidth >= 0) {
+      CopyLabel(text, GetUiMessage(kMsgEpe), labelWidth);
+      if (labelWidth - static_cast<int>(std::strlen(text)) > 1) AppendText(text, " ");
+    }
+    if (labelWidth >= 0 && labelWidth <= kLabelWidthForValue) return;
+    const float value = std::fmin(float(entry.positionError) * row.smallFactor, kLargestEpe);
+    AppendNumber(text, std::round(value), "3");
+    return AppendGlyph(text, row.smallGlyph[0]);
+  }
+  if (labelWidth >= 0) return FormatEpeSearchLabel(text, labelWidth);
+  if (valid) return;
+  AppendText(text, "- - -");
+  AppendGlyph(text, row.smallGlyph[0]);
+}
+
+float ParseDecimalFloat(const char* text) {
+  if (text == nullptr) return 0.0f;
+  const char* point = std::strchr(text, '.');
+  const size_t whole = point == nullptr ? std::strlen(text) : size_t(point - text);
+  float value = whole == 0 ? 0.0f : static_cast<float>(ParseDecimalDigits(text, static_cast<int32_t>(whole)));
+  if (point == nullptr) return value;
+  float scale = 1.0f;
+  for (const char* p = point + 1; *p >= '0' && *p <= '9'; ++p) {
+    scale *= 0.1f;
+    value += float(*p - '0') * scale;
+  }
+  return value;
+}
+
+}  // namespace ostrel

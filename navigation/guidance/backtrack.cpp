@@ -1,0 +1,194 @@
+#include "navigation/guidance/backtrack.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/base/atomic_section.h"
+#include "frame/base/critical_section.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/earth/quick_distance.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/time/gps_clock.h"
+#include "navigation/guidance/nav_math.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/track/track_log.h"
+#include "navigation/stores/waypoint_memberships.h"
+#include "navigation/stores/waypoint_store.h"
+
+namespace ostrel {
+namespace {
+
+struct BacktrackState {
+  uint8_t selected[kTrackPoints];
+  int16_t trackCount;
+  int16_t trackHead;
+  int16_t selectedCount;  // selected points after the head
+  uint8_t active;
+  uint8_t arrived;
+  int16_t overlayRefresh;
+  bool trackTurnedOff;  // this backtrack set TrackMode to 0
+};
+
+BacktrackState state{};  // under GlobalDataLock
+
+int SelectPoints() {
+  std::memset(state.selected, 0, sizeof state.selected);
+  state.selected[state.trackHead] = 1;
+  TrackPoint reference{};
+  GetTrackPoint(reference, state.trackHead);
+  int selected = 0;
+  for (int back = 1; back < state.trackCount; ++back) {
+    const int slot = TrackSlotBefore(state.trackHead, back);
+    TrackPoint p{};
+    GetTrackPoint(p, slot);
+    if (QuickDistance(reference.latitude, reference.longitude, p.latitude, p.longitude) > kBacktrackSpacing) {
+      state.selected[slot] = 1;
+      reference = p;
+      ++selected;
+    }
+  }
+  return selected;
+}
+
+void TurnTrackOff() {
+  const int32_t mode = ReadSetting(setting::TrackMode);
+  if (mode == 0) return;
+  WriteSetting(setting::SavedTrackMode, mode);
+  WriteSetting(setting::TrackMode, int32_t{0});
+  state.trackTurnedOff = true;
+}
+
+void RestoreTrackMode() {
+  if (state.trackTurnedOff && ReadSetting(setting::TrackMode) == 0)
+    WriteSetting(setting::TrackMode, ReadSetting(setting::SavedTrackMode));
+  state.trackTurnedOff = false;
+}
+
+// The start and end slots of leg i, walking the ring in travel direction.
+void FindLegEnds(int i, int& start, int& end) {
+  const bool reverse = ReadSetting(setting::BacktrackActive) == 1;
+  const int step = reverse ? 1 : -1;  // slots back per step
+  int slot = reverse ? state.trackHead : TrackSlotBefore(state.trackHead, state.trackCount - 1);
+  start = end = slot;
+  int met = -1;
+  for (int n = 1; n < state.trackCount && met < i; ++n) {
+    slot = TrackSlotBefore(slot, step);
+    if (!state.selected[slot]) continue;
+    if (++met == i) {
+      end = slot;
+    } else {
+      start = slot;
+    }
+  }
+}
+
+void StoreLegWaypoint(int index, const char* name, const TrackPoint& p, uint32_t time) {
+  WaypointRecord record{};
+  std::memcpy(record.name, name, sizeof record.name);
+  record.latitude = p.latitude;
+  record.longitude = p.longitude;
+  record.time = time;
+  WaypointStore::Put(record, index);
+}
+
+}  // namespace
+
+int StartBacktrack(int reverse) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  int16_t head = 0, count = 0;
+  GetTrackHeadAndCount(head, count);
+  if (count < 2) {
+    ClearBacktrack();
+    return 0;
+  }
+  TurnTrackOff();
+  state.trackHead = head;
+  state.trackCount = count;
+  WriteSetting(setting::BacktrackLeg, int16_t{0});
+  state.selectedCount = int16_t(SelectPoints());
+  if (state.selectedCount == 0) {
+    state.active = state.arrived = 0;
+    RestoreTrackMode();  // nothing to follow: logging goes on as before
+    return 0;
+  }
+  ClearGoto();
+  StopRouteNavigation();
+  state.active = 1;
+  state.arrived = 0;
+  state.overlayRefresh = 1;
+  if (reverse) WriteSetting(setting::BacktrackActive, uint8_t{1});
+  LegRecord leg{};
+  RoutePointRef from{}, to{};
+  int16_t legs = 0;
+  GetBacktrackLeg(0, leg, from, to, legs);
+  InvalidateNavSolution();
+  return 1;
+}
+
+int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& to, int16_t& count) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  if (!state.active || i < 0 || i >= state.selectedCount) return 0;
+  count = state.selectedCount;
+  int startSlot = 0, endSlot = 0;
+  FindLegEnds(i, startSlot, endSlot);
+  const int remaining = state.selectedCount - i;
+  NavSolution solution{};
+  GetNavSolution(solution);
+  if (!state.arrived && solution.legEndPassed && remaining < 2) {
+    state.arrived = 1;
+    state.overlayRefresh = 1;
+  }
+  TrackPoint start{}, end{};
+  GetTrackPoint(start, startSlot);
+  GetTrackPoint(end, endSlot);
+  char endName[16];
+  std::snprintf(endName, sizeof endName, "BP%04i", remaining);
+  const uint32_t time = GpsTimeStampNow();
+  StoreLegWaypoint(kBacktrackStartWaypoint, "BACK-SRC", start, time);
+  StoreLegWaypoint(kBacktrackEndWaypoint, state.arrived ? "ARRIVED " : endName, end, time);
+  GreatCircle(start.latitude, start.longitude, end.latitude, end.longitude, leg.backBearing, leg.length, leg.bearing);
+  from = {kRoutePointWaypoint, kBacktrackStartWaypoint};
+  to = {kRoutePointWaypoint, kBacktrackEndWaypoint};
+  SetRouteMembership(kBacktrackStartWaypoint, kBacktrackMembership);
+  SetRouteMembership(kBacktrackEndWaypoint, kBacktrackMembership);
+  return 1;
+}
+
+void ClearBacktrack() {
+  {
+    CriticalSectionGuard lock(GlobalDataLock());
+    state.active = state.arrived = 0;
+    RestoreTrackMode();
+    WriteSetting(setting::BacktrackLeg, int16_t{0});
+    ClearRouteMembership(kBacktrackStartWaypoint, kBacktrackMembership);
+    ClearRouteMembership(kBacktrackEndWaypoint, kBacktrackMembership);
+  }
+  RequestMapRefresh(kMapRefreshWaypoints);
+  RequestMapRefresh(kMapRefreshFull);
+  InvalidateNavSolution();
+}
+
+int SetBacktrackLeg(int i) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  state.overlayRefresh = 1;
+  if (i < 0 || i >= state.selectedCount) return 0;
+  WriteSetting(setting::BacktrackLeg, int16_t(i));
+  return 1;
+}
+
+int GetBacktrackLegIndex(int& i) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  if (!state.active) return 0;
+  i = ReadSetting(setting::BacktrackLeg);
+  return 1;
+}
+
+int16_t TakeBacktrackOverlayRefresh() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  const int16_t word = state.overlayRefresh;
+  state.overlayRefresh = 0;
+  return word;
+}
+
+}  // namespace ostrel

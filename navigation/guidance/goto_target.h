@@ -1,0 +1,36 @@
+// The Goto target: one leg from the position where it was started
+// (temporary waypoint 1007 "SRCE") to a chosen waypoint. At most one of
+// route, Goto and backtrack is active. Every change of the target
+// invalidates the navigation solution (without waiting for the update).
+#pragma once
+#include <cstdint>
+
+#include "navigation/stores/route_store.h"
+
+namespace ostrel {
+
+struct GotoLeg {
+  LegRecord leg;
+  RoutePointRef start;  // {0, 1007}
+  uint8_t active;
+  RoutePointRef destination;
+};
+
+// Starts a Goto from the current fix to waypoint w; 0 without a fix or when
+// w is not in use (the previous Goto is cleared either way).
+int StartGoto(int w);
+void ClearGoto();
+// Copies the leg and its ends while a Goto is active; result the active
+// byte.
+uint8_t GetGotoLeg(LegRecord& leg, RoutePointRef& from, RoutePointRef& to);
+// A Goto anew from the present position to the same destination.
+void RestartGoto();
+// The waypoint the user is heading for (Goto, backtrack leg end, active
+// route leg end), else -1.
+int GetDestinationWaypoint();
+
+// Installs the navigation engine's receivers of the waypoint and route
+// stores' notices (stale solution, clear Goto, clear backtrack).
+void InstallNavigationTargetReceivers();
+
+}  // namespace ostrel
