@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <latch>
 #include <thread>
 
 #include "comm/receiver/receiver_decode_epoch.h"
@@ -330,7 +331,9 @@ TEST_F(EpochTest, ReadersSeeWholeEpochsWithoutDeadlock) {
   std::atomic<bool> done{false};
   std::atomic<int> badReads{0};
   std::atomic<int> reads{0};
+  std::latch readerRunning(1);
   std::thread reader([&] {
+    readerRunning.count_down();
     while (!done.load()) {
       CriticalSectionGuard lock(GlobalDataLock());
       const SatelliteSnapshot snapshot = GetSatelliteSnapshot();
@@ -340,15 +343,20 @@ TEST_F(EpochTest, ReadersSeeWholeEpochsWithoutDeadlock) {
       ++reads;
     }
   });
-  for (int epoch = 0; epoch < 60; ++epoch) {
+  // Epochs keep coming until the reader has read many times while they were
+  // being published, so the overlap the test is about always happens.
+  readerRunning.wait();
+  const int readsBefore = reads.load();
+  int epochs = 0;
+  while (epochs < 60 || reads.load() - readsBefore < 50) {
     Feed(EpochFrames(s));
     rf::Advance(s, 1.0);
+    ++epochs;
   }
   done.store(true);
   reader.join();
   EXPECT_EQ(badReads.load(), 0);
-  EXPECT_GT(reads.load(), 0);
-  EXPECT_EQ(GetSatelliteSnapshot().epochCounter, 60);
+  EXPECT_EQ(GetSatelliteSnapshot().epochCounter, epochs);
 }
 
 // The raw-data recorder copies the epoch block from another thread (the
@@ -375,13 +383,15 @@ TEST_F(EpochTest, EpochBlockStaysStillWhileTheRecorderHoldsReceiverDataLock) {
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
-  for (int epoch = 0; epoch < 100; ++epoch) {
+  // As above: publish until the recorder has held the lock many times.
+  int epochs = 0;
+  while (epochs < 100 || holds.load() < 20) {
     Feed(EpochFrames(s));
     rf::Advance(s, 1.0);
+    ++epochs;
   }
   done.store(true);
   recorder.join();
-  EXPECT_GT(holds.load(), 0);
   EXPECT_EQ(changed.load(), 0);
   EXPECT_EQ(GetReceiverEpochRecord().epoch.count, 5);
 }
