@@ -3,17 +3,14 @@
 #include <cstring>
 #include <new>
 
-#include "frame/storage/data_file_stream.h"
+#include "frame/base/byte_order.h"
 #include "frame/base/engine_alloc.h"
+#include "frame/storage/data_file_stream.h"
 #include "mapdb/config/config_scramble.h"
 #include "mapdb/config/text_ini_reader.h"
 
 namespace ostrel {
 namespace {
-
-uint32_t LoadU32Be(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // A NUL-terminated name within its 24-byte field, or null.
 const char* FieldName(const uint8_t* field) {
