@@ -110,6 +110,10 @@ case $step in
     registry=(wine reg add "$manager_key" /ve /d "$manager_path" /f)
     mkdir -p "$folder/install.ini"
     ;;
+  manager_missing)
+    # Registered, but the program is not there: the start fails.
+    registry=(wine reg add "$manager_key" /ve /d 'C:\Program Files\CE Stub\NOMANAGER.EXE' /f)
+    ;;
   canary_never_run)
     # Programs at each blank of the manager's path, which an unquoted start
     # would run instead of the manager.
@@ -163,6 +167,12 @@ case $step in
     expect_message "Setup" \
       "Windows CE Services not found on this computer. Setup cannot continue and will now exit."
     [ ! -e "$folder" ] || fail "the install folder was made"
+    expect_manager_not_run
+    ;;
+  manager_missing)
+    expect_message "Setup" \
+      "Windows CE Services not found on this computer. Setup cannot continue and will now exit."
+    cmp "$golden_ini" "$folder/install.ini" || fail "install.ini differs from the golden file"
     expect_manager_not_run
     ;;
   file_in_place_of_folder)
