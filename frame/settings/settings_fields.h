@@ -279,7 +279,10 @@ template <> struct TypeOf<double> { static constexpr SettingType value = Setting
 template <size_t N> struct TypeOf<std::array<uint8_t, N>> { static constexpr SettingType value = SettingType::kBytes; };
 template <size_t N> struct TypeOf<std::array<int32_t, N>> { static constexpr SettingType value = SettingType::kI32Array; };
 
-consteval const SettingField& Find(std::string_view name) {
+// constexpr rather than consteval: it is only called from the consteval
+// lookups below, and some compilers refuse a consteval call whose argument is
+// the caller's own parameter.
+constexpr const SettingField& Find(std::string_view name) {
   for (const SettingField& f : kSettingFields)
     if (!name.empty() && f.name == name) return f;
   throw "no settings field of that name";

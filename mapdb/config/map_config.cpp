@@ -107,9 +107,15 @@ void MapConfig::LoadPoiConfig() {
     delete PoiReader;
     PoiReader = OpenReader(name);
     int32_t n = PoiReader != nullptr ? PoiReader->GetInt(kLayers, "NUMBER", 0) : 0;
-    if (n > 0 && int32_t(LayerCount) + n < kNoLayer) {
+    // Added in 64 bits: a count near the 32-bit limit must not wrap into a
+    // small one. A count below zero or beyond the layers left marks the POI
+    // file as damaged, and none of it is used.
+    if (n > 0 && int64_t(LayerCount) + n < int64_t(kNoLayer)) {
       FirstPoiLayer = LayerCount;
       LayerCount = uint16_t(LayerCount + n);
+    } else if (n != 0) {
+      delete PoiReader;
+      PoiReader = nullptr;
     }
   }
   PoiIndex = int16_t(Reader->GetInt(kLayers, "POI_INDEX", FirstPoiLayer < LayerCount ? 0 : -1));

@@ -49,9 +49,9 @@ IniWriter BaseConfig() {
   return ini;
 }
 
-IniWriter PoiConfig() {
+IniWriter PoiConfig(const std::string& number = "3") {
   IniWriter ini;
-  ini.Section("LAYERS").Key("NUMBER", 3).Key("ORDERDRAW", "2 0 1");
+  ini.Section("LAYERS").Key("NUMBER", number).Key("ORDERDRAW", "2 0 1");
   for (int i = 0; i < 3; ++i) ini.Key(std::to_string(i), LayerLine("Poi" + std::to_string(i), "poi" + std::to_string(i), 7, "GREEN", "MARINA"));
   return ini;
 }
@@ -83,6 +83,41 @@ class MapConfigTest : public ContainerFixture, public ::testing::WithParamInterf
   std::vector<uint16_t> order_;
   std::vector<int32_t> cache_;
 };
+
+// The POI file's layer count is added to the map's five layers: a count that
+// does not fit the layers left (one near the 32-bit limit, an overlong one
+// that saturates, one just too large, a negative one) refuses the POI file
+// and leaves the map's own layers whole; one that just fits is taken.
+TEST_P(MapConfigTest, PoiLayerCountBeyondTheLayersLeftRefusesThePoiFile) {
+  struct Case {
+    const char* number;
+    bool taken;
+  } cases[] = {{"2147483647", false}, {"99999999999999999999", false}, {"2147483643", false},
+               {"65530", false},      {"-3", false},                   {"65529", true}};
+  for (const Case& c : cases) {
+    CloseMapContainers();
+    Attach(BaseConfig(), PoiConfig(c.number));
+    MapConfig config("lay_info.ini");
+    if (c.taken) {
+      EXPECT_EQ(config.LayerCount, 5 + 65529) << c.number;
+      EXPECT_EQ(config.FirstPoiLayer, 5) << c.number;
+      continue;
+    }
+    EXPECT_EQ(config.LayerCount, 5) << c.number;
+    EXPECT_EQ(config.FirstPoiLayer, kNoLayer) << c.number;
+    EXPECT_EQ(config.PoiReader, nullptr) << c.number;
+    EXPECT_EQ(config.PoiIndex, 0) << c.number;
+    ASSERT_TRUE(config.ReadLayers(Arrays(), nullptr, nullptr)) << c.number;
+    EXPECT_STREQ(layers_[4].Name, "Towns");
+    for (LayerRecord& r : layers_) {
+      EngineFree(r.Name);
+      r.Name = nullptr;
+      SubfileStream::Destroy(r.DataFile);
+      SubfileStream::Destroy(r.IndexFile);
+      r.DataFile = r.IndexFile = nullptr;
+    }
+  }
+}
 
 TEST_P(MapConfigTest, LayersOfTheMapAndItsPoiFile) {
   Attach(BaseConfig(), PoiConfig());
