@@ -303,6 +303,8 @@ TEST_F(AddressTest, LinkedRangesCarryTheirRecordAndFormats) {
   uint32_t otherKind = streams_.AddRecord({{rangeField_, Be32(W::ShortRange(kParityEven, 2, 2))}, {numberField_, "\x01"}});
   uint32_t noRange = streams_.AddRecord({{recordField_, Be32(plain_)}});
   uint32_t badRecord = streams_.AddRecord({{rangeField_, Be32(W::ShortRange(kParityEven, 2, 2))}, {recordField_, Be32(77)}});
+  // A field that cannot be formatted: the ranges before it are not used.
+  uint32_t undefinedField = streams_.AddRecord({{rangeField_, Be32(W::ShortRange(kParityEven, 2, 2))}, {200, "\x01"}});
   Open();
   HouseNumberDecoder& d = Decoder(1);
   d.SetRecordNumber(int32_t(plain_));
@@ -325,7 +327,7 @@ TEST_F(AddressTest, LinkedRangesCarryTheirRecordAndFormats) {
   EXPECT_EQ(Of(d.Side(1)), (SideValues{1, 200001, 200100}));
   EXPECT_STREQ(d.Entry().name, "Springfield");
 
-  for (uint32_t bad : {otherKind, noRange, badRecord}) {
+  for (uint32_t bad : {otherKind, noRange, badRecord, undefinedField}) {
     d.SetRangeWord(W::RangeLink(bad));
     EXPECT_FALSE(d.Decode()) << bad;
   }
