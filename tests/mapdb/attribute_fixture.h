@@ -7,6 +7,7 @@
 #include "mapdb/attributes/record_formatter.h"
 #include "mapdb/db/db_engine.h"
 #include "tests/mapdb/db_fixture.h"
+#include "tests/support/address_table_writer.h"
 #include "tests/support/record_stream_writer.h"
 
 namespace ostrel::testing {
