@@ -8,7 +8,7 @@
 #include "geodesy/earth/status_flags.h"
 #include "gis/job/job_file.h"
 #include "gis/raw/raw_recording.h"
-#include "mapview/canvas/map_canvas.h"
+#include "mapview/canvas/drawing_state.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/guidance/simulator.h"
 #include "navigation/track/track_logging.h"

@@ -5,20 +5,26 @@
 namespace ostrel {
 namespace {
 
-constexpr uint32_t kRestartBits = 0x10 | 0x100;
-constexpr uint32_t kKeptOnRestart = 0x30180;
+constexpr uint32_t kRestartBits = kMapRefreshOverlays | kMapRefreshAbort;
 
 std::atomic<uint32_t> mapRefreshFlags{0};
 
 }  // namespace
 
 void RequestMapRefresh(uint32_t bits) {
-  if (bits & kRestartBits) mapRefreshFlags.fetch_and(kKeptOnRestart);
-  mapRefreshFlags.fetch_or(bits);
+  if ((bits & kRestartBits) == 0) {
+    mapRefreshFlags.fetch_or(bits);
+    return;
+  }
+  uint32_t word = mapRefreshFlags.load();
+  while (!mapRefreshFlags.compare_exchange_weak(word, (word & kMapRefreshKeptOnRestart) | bits)) {
+  }
 }
 
-uint32_t MapRefreshFlags() { return mapRefreshFlags.load(); }
+void ClearMapRefresh(uint32_t bits) { mapRefreshFlags.fetch_and(~bits); }
 
-void ClearMapRefreshFlags() { mapRefreshFlags.store(0); }
+uint32_t GetMapRefresh() { return mapRefreshFlags.load(); }
+
+bool IsMapRefreshAborted() { return (mapRefreshFlags.load() & kMapRefreshAbort) != 0; }
 
 }  // namespace ostrel

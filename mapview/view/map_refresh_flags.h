@@ -1,19 +1,38 @@
-// The map view's refresh request word: screens and the navigation engine OR
-// bits into it, and the map update cycle consumes them. So far only the
-// request and the reading of the word exist.
+// The map view's refresh request word, MapRefreshFlags: any part of the
+// program (the GUI thread, the receiver link, the PC link) posts bits that
+// say what the map must redraw, and the map update cycle consumes them. The
+// word is atomic, so bits posted from several threads at once are never
+// lost.
 #pragma once
 #include <cstdint>
 
 namespace ostrel {
 
-constexpr uint32_t kMapRefreshFull = 0x800;
-constexpr uint32_t kMapRefreshWaypoints = 0x2000;
+constexpr uint32_t kMapRefreshOverlays = 0x10;      // overlays and status only; ends an update cycle
+constexpr uint32_t kMapRefreshZoomIn = 0x20;
+constexpr uint32_t kMapRefreshZoomOut = 0x40;
+constexpr uint32_t kMapRefreshPositionView = 0x80;  // leave cursor mode
+constexpr uint32_t kMapRefreshAbort = 0x100;        // stop the running render or update
+constexpr uint32_t kMapRefreshFullLayout = 0x200;   // full-screen map layout
+constexpr uint32_t kMapRefreshStripLayout = 0x400;  // layout with the data strip
+constexpr uint32_t kMapRefreshFull = 0x800;         // re-render the map image
+constexpr uint32_t kMapRefreshNoCursorInfo = 0x1000;
+constexpr uint32_t kMapRefreshWaypoints = 0x2000;   // the overlays changed
+constexpr uint32_t kMapRefreshViewRecord = 0x8000;  // rebuild the view around the selected view record
+constexpr uint32_t kMapRefreshRecentre = 0x10000;   // re-centre the map image; a render is pending
+constexpr uint32_t kMapRefreshScrolledOut = 0x20000;
 
-// ORs the bits in; a request holding 0x10 or 0x100 first drops every bit
-// except 0x30180.
+// Bits a request with kMapRefreshOverlays or kMapRefreshAbort keeps.
+constexpr uint32_t kMapRefreshKeptOnRestart =
+    kMapRefreshScrolledOut | kMapRefreshRecentre | kMapRefreshAbort | kMapRefreshPositionView;
+
+// A request holding 0x10 or 0x100 makes the word (word & 0x30180) | bits,
+// dropping the pending work; any other request ORs its bits in. One atomic
+// step either way.
 void RequestMapRefresh(uint32_t bits);
-uint32_t MapRefreshFlags();
-// Clears the word (start-up and tests).
-void ClearMapRefreshFlags();
+// word &= ~bits.
+void ClearMapRefresh(uint32_t bits);
+uint32_t GetMapRefresh();
+bool IsMapRefreshAborted();
 
 }  // namespace ostrel

@@ -6,11 +6,14 @@
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
 #include "frame/storage/storage_paths.h"
+#include "frame/language/font_roles.h"
 #include "frame/language/ui_language.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/config/icon_set.h"
 #include "mapdb/containers/map_containers.h"
 #include "mapdb/containers/map_file_lists.h"
+#include "mapview/canvas/drawing_state.h"
+#include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
 
@@ -18,6 +21,8 @@ namespace ostrel {
 namespace {
 
 constexpr std::string_view kDefaultMapName = "basemap.vkx";
+// The map label font slot of map text (13 px bold).
+constexpr int kDefaultMapTextFont = 0;
 
 // A file on a storage root, as a device path names it.
 struct RootFile {
@@ -46,7 +51,12 @@ bool FileOpens(const RootFile& file) {
 
 }  // namespace
 
-void InitMapEngine() { ApplyLanguageFonts(); }
+void InitMapEngine() {
+  InitDrawingState();
+  BuildColorMap();
+  ApplyLanguageFonts();
+  SetTextFont(MapLabelFont(kDefaultMapTextFont));
+}
 
 void PrepareMapFiles() {
   SetMapCursorMode(false);

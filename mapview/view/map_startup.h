@@ -13,6 +13,8 @@
 
 namespace ostrel {
 
+// The graphics start-up: the drawing state (which clears the canvas
+// surfaces), the colour map, the language's fonts and the map text font.
 void InitMapEngine();
 
 // Puts the map cursor back to its start (not in cursor mode, no queued

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "mapview/canvas/map_canvas.h"
+
 namespace ostrel {
 namespace {
 
@@ -13,6 +15,6 @@ bool IsMapUpdateActive() { return mapUpdateActive.load(); }
 
 void SetMapUpdateActive(bool active) { mapUpdateActive.store(active); }
 
-void FlushMapLayers() {}
+void FlushMapLayers() { MarkMapCanvasPending(); }
 
 }  // namespace ostrel

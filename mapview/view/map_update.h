@@ -10,8 +10,9 @@ namespace ostrel {
 bool IsMapUpdateActive();
 void SetMapUpdateActive(bool active);
 
-// Copies the overlay layers (status, cursor, marks) to the screen. Nothing
-// is drawn on the map yet, so there is nothing to copy.
+// Copies the overlay layers (status, cursor, marks) into the screen image.
+// No overlay layers exist yet, so this only marks the canvas as due for the
+// window; the map screens present it.
 void FlushMapLayers();
 
 }  // namespace ostrel

@@ -1,6 +1,8 @@
 // GuiDisplay: the surface, drawing brackets, clip, invalidation and pixels.
 #include "platform/gui/display.h"
 
+#include "platform/gdi/bitmap16.h"
+
 #include "platform/gui/display_state.h"
 
 namespace ostrel::gui {
@@ -17,13 +19,6 @@ GuiRect Union(const GuiRect& a, const GuiRect& b) {
   if (b.IsEmpty()) return a;
   return GuiRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                  std::max(a.bottom, b.bottom));
-}
-
-int ColorDistance(uint32_t a, uint32_t b) {
-  int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
-  int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
-  int db = int(a & 0xFF) - int(b & 0xFF);
-  return dr * dr + dg * dg + db * db;
 }
 
 }  // namespace
@@ -79,12 +74,21 @@ void GuiDisplay::EndUpdate() {
 
 void GuiDisplay::MarkChanged() {
   if (state_->target) return;
-  if (state_->savedClips.empty() && state_->updateNesting == 0) {
-    state_->changed = false;
-    ++state_->generation;
-  } else {
-    state_->changed = true;
+  state_->NoteSurfaceChange();
+}
+
+bool GuiDisplay::PresentRgb555(int x, int y, int width, int height, const uint16_t* pixels, size_t stride) {
+  if (pixels == nullptr || width < 0 || height < 0) return false;
+  const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + width - 1, kScreenWidth - 1);
+  const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + height - 1, kScreenHeight - 1);
+  if (left > right || top > bottom) return true;
+  for (int64_t row = top; row <= bottom; ++row) {
+    const uint16_t* from = pixels + size_t(row - y) * stride + size_t(left - x);
+    uint32_t* to = state_->surface.data() + size_t(row) * kScreenWidth + left;
+    for (int64_t i = 0; i <= right - left; ++i) to[i] = gdi::Rgb555ToRgb888(from[i]);
   }
+  state_->NoteSurfaceChange();
+  return true;
 }
 
 GuiRect GuiDisplay::GetClip() const { return state_->clip; }
@@ -115,15 +119,7 @@ GuiColor GuiDisplay::GetPixel(int x, int y) const {
     return state_->target->pixels[size_t(y) * state_->target->width + x];
   }
   if (!kScreen.Contains(x, y)) return kColorWhite;
-  const uint32_t rgb = state_->surface[size_t(y) * kScreenWidth + x];
-  for (int i = 0; i < kPaletteSize; ++i) {
-    if (kGuiPalette[i] == rgb) return GuiColor(i);
-  }
-  GuiColor best = 0;
-  for (int i = 0; i < kPaletteSize; ++i) {
-    if (ColorDistance(rgb, kGuiPalette[i]) < ColorDistance(rgb, kGuiPalette[best])) best = GuiColor(i);
-  }
-  return best;
+  return NearestPaletteColor(state_->surface[size_t(y) * kScreenWidth + x]);
 }
 
 void GuiDisplay::FillRect(const GuiRect& r, GuiColor c) {

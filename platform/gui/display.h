@@ -106,6 +106,13 @@ class GuiDisplay {
   // MutableSurface): counted like a primitive's change.
   void MarkChanged();
 
+  // Copies a width x height block of RGB 5-5-5 pixels (the first at pixels,
+  // rows stride pixels apart) to (x, y) of the screen, whatever the clip or
+  // draw target, cut to the screen; each 5-bit channel v becomes
+  // (v << 3) | (v >> 2). The change is marked for the host. False when there
+  // are no pixels or the size is negative.
+  bool PresentRgb555(int x, int y, int width, int height, const uint16_t* pixels, size_t stride);
+
   // The RGB surface, row by row.
   const uint32_t* Surface() const;
   uint32_t* MutableSurface();

@@ -33,6 +33,16 @@ struct GuiDisplay::State {
     return GuiRect(int(std::max<int64_t>(left, clip.left)), int(std::max<int64_t>(top, clip.top)),
                    int(std::min<int64_t>(right, clip.right)), int(std::min<int64_t>(bottom, clip.bottom)));
   }
+  // A change to the screen surface: seen by the host at once outside any
+  // bracket, else when the outermost bracket ends.
+  void NoteSurfaceChange() {
+    if (savedClips.empty() && updateNesting == 0) {
+      changed = false;
+      ++generation;
+    } else {
+      changed = true;
+    }
+  }
   // Writes one pixel of a palette colour when it lies inside the clip.
   void Plot(int x, int y, GuiColor c) {
     if (!clip.Contains(x, y)) return;

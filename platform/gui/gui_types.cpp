@@ -22,4 +22,23 @@ const uint32_t kGuiPalette[kPaletteSize] = {
     0xFF00FF,  // 15 magenta
 };
 
+namespace {
+
+int ColorDistance(uint32_t a, uint32_t b) {
+  int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
+  int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);
+  int db = int(a & 0xFF) - int(b & 0xFF);
+  return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+GuiColor NearestPaletteColor(uint32_t rgb) {
+  GuiColor best = 0;
+  for (int i = 1; i < kPaletteSize; ++i) {
+    if (ColorDistance(rgb, kGuiPalette[i]) < ColorDistance(rgb, kGuiPalette[best])) best = GuiColor(i);
+  }
+  return best;
+}
+
 }  // namespace ostrel::gui

@@ -13,6 +13,9 @@ constexpr int kScreenHeight = 320;
 using GuiColor = uint8_t;
 constexpr int kPaletteSize = 16;
 extern const uint32_t kGuiPalette[kPaletteSize];  // 0x00RRGGBB
+// The palette colour nearest to an RGB value (0x00RRGGBB) by the sum of
+// squared channel differences; the lower index on equal sums.
+GuiColor NearestPaletteColor(uint32_t rgb);
 enum : GuiColor {
   kColorWhite = 0, kColorDarkGray = 1, kColorGray = 2, kColorBlack = 3, kColorBlue = 4,
   kColorGreen = 5, kColorCyan = 6, kColorRed = 7, kColorYellow = 8, kColorCream = 9,

@@ -139,12 +139,12 @@ TEST_F(DeviceFunctionsTest, StoredRasterMapIsOpenedFromItsRoot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GetRasterLayer() = RasterLayer{};
-    ClearMapRefreshFlags();
+    ClearMapRefresh(~0u);
     WriteSettingText(setting::RasterMapFile, c.name);
     WriteSetting(setting::RasterMapStorage, int32_t{c.root});
     OpenStoredRasterMap();
     EXPECT_EQ(GetRasterLayer().LastOpenPath(), c.expectedPath ? c.expectedPath : "");
-    EXPECT_EQ(MapRefreshFlags() & kMapRefreshFull, kMapRefreshFull);
+    EXPECT_EQ(GetMapRefresh() & kMapRefreshFull, kMapRefreshFull);
     EXPECT_FALSE(GetRasterLayer().IsOpen());
   }
 }

@@ -211,7 +211,7 @@ TEST_F(RouteStoreTest, ActivateAndStopRouteNavigation) {
   EXPECT_EQ(Notices().navSolutionStale, 1);
   EXPECT_EQ(ReadSetting(setting::NavigationMode), 0u);
   EXPECT_EQ(ReadSetting(setting::ActiveRoute), 12);
-  EXPECT_EQ(MapRefreshFlags() & (kMapRefreshWaypoints | kMapRefreshFull), kMapRefreshWaypoints | kMapRefreshFull);
+  EXPECT_EQ(GetMapRefresh() & (kMapRefreshWaypoints | kMapRefreshFull), kMapRefreshWaypoints | kMapRefreshFull);
   EXPECT_TRUE(GetActiveRoute(route)) << "whether the route is in use is not asked";
   EXPECT_EQ(route, 12);
 
@@ -220,11 +220,11 @@ TEST_F(RouteStoreTest, ActivateAndStopRouteNavigation) {
   EXPECT_EQ(ReadSetting(setting::ActiveRoute), 12);
   EXPECT_EQ(Notices().clearGoto, 1);
 
-  ClearMapRefreshFlags();
+  ClearMapRefresh(~0u);
   StopRouteNavigation();
   EXPECT_EQ(ReadSetting(setting::NavigationMode), 2u);
   EXPECT_EQ(ReadSetting(setting::ActiveRoute), -1);
-  EXPECT_EQ(MapRefreshFlags() & (kMapRefreshWaypoints | kMapRefreshFull), kMapRefreshWaypoints | kMapRefreshFull);
+  EXPECT_EQ(GetMapRefresh() & (kMapRefreshWaypoints | kMapRefreshFull), kMapRefreshWaypoints | kMapRefreshFull);
   EXPECT_EQ(Notices().navSolutionStale, 2);
   EXPECT_FALSE(GetActiveRoute(route));
   EXPECT_EQ(route, -1);

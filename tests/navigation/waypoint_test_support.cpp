@@ -35,7 +35,7 @@ void ResetWaypointWorld() {
   ResetSettingsToFactory();
   WaypointStore::Validate(2);
   WaypointMessageStore::Validate(2);
-  ClearMapRefreshFlags();
+  ClearMapRefresh(~0u);
   Notices() = StoreNotices{};
   SetWaypointNotifications({RecordOverlay, RecordStale, RecordClearGoto, RecordClearBacktrack});
 }

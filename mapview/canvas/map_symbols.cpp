@@ -1,0 +1,142 @@
+#include "mapview/canvas/map_symbols.h"
+
+#include <algorithm>
+
+#include "mapview/canvas/drawing_state.h"
+#include "mapview/canvas/graphics_request.h"
+
+namespace ostrel {
+namespace {
+
+// Default sprite slots in the sprite surface, clear of the cursor sprites.
+constexpr CanvasPoint kDefaultImageSlot{0, 744};
+constexpr CanvasPoint kDefaultMaskSlot{64, 744};
+
+struct SymbolCache {
+  const MapSymbol* cached = nullptr;
+  CanvasPoint imageSlot = kDefaultImageSlot;
+  CanvasPoint maskSlot = kDefaultMaskSlot;
+};
+
+SymbolCache& Cache() {
+  static SymbolCache cache;
+  return cache;
+}
+
+bool ValidBitsPerPixel(uint8_t bpp) { return bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8; }
+
+// Draws a bitmap with its top-left corner at a canvas point.
+void DrawIconAtCanvas(CanvasPoint at, const MapBitmap& bitmap, uint8_t rasterMode) {
+  if (bitmap.pixels == nullptr || !ValidBitsPerPixel(bitmap.bitsPerPixel)) return;
+  const size_t columnBytes = MapBitmapColumnBytes(bitmap);
+  if (columnBytes == 0) return;
+  const size_t columns = std::min<size_t>(bitmap.width, bitmap.size / columnBytes);
+  const unsigned bpp = bitmap.bitsPerPixel;
+  const unsigned valueMask = (1u << bpp) - 1;
+  GraphicsOpRequest& request = GetGraphicsRequest();
+  for (size_t column = 0; column < columns; ++column) {
+    const uint8_t* bits = bitmap.pixels + column * columnBytes;
+    for (unsigned row = 0; row < bitmap.height; ++row) {
+      const unsigned bit = row * bpp;
+      const unsigned value = (bits[bit / 8] >> (8 - bpp - bit % 8)) & valueMask;
+      SetRequestColorMode(request, uint8_t(value), rasterMode);
+      const CanvasPoint p{at.x + int32_t(column), at.y + int32_t(row)};
+      ExecuteLineRequest(p, p);
+    }
+  }
+}
+
+}  // namespace
+
+size_t MapBitmapColumnBytes(const MapBitmap& bitmap) {
+  if (!ValidBitsPerPixel(bitmap.bitsPerPixel)) return 0;
+  const size_t perByte = 8 / bitmap.bitsPerPixel;
+  return (perByte + bitmap.height - 1) / perByte;
+}
+
+OwnedMapBitmap::OwnedMapBitmap(const gui::GuiBitmap& icon) {
+  if (icon.width <= 0 || icon.height <= 0 || icon.width > 0xFFFF || icon.height > 0xFFFF) return;
+  bitmap_.bitsPerPixel = 4;
+  bitmap_.width = uint16_t(icon.width);
+  bitmap_.height = uint16_t(icon.height);
+  const size_t columnBytes = MapBitmapColumnBytes(bitmap_);
+  bytes_.assign(columnBytes * size_t(icon.width), 0);
+  for (int column = 0; column < icon.width; ++column) {
+    for (int row = 0; row < icon.height; ++row) {
+      const size_t at = size_t(row) * size_t(icon.width) + size_t(column);
+      const uint8_t value = at < icon.pixels.size() ? uint8_t(icon.pixels[at] & 0x0F) : 0;
+      uint8_t& byte = bytes_[size_t(column) * columnBytes + size_t(row) / 2];
+      byte = uint8_t(byte | (row % 2 == 0 ? value << 4 : value));
+    }
+  }
+  bitmap_.pixels = bytes_.data();
+  bitmap_.size = bytes_.size();
+}
+
+void DrawIconAt(int32_t x, int32_t y, const MapBitmap* bitmap, uint8_t rasterMode) {
+  if (bitmap == nullptr) return;
+  DrawIconAtCanvas(SurfaceToCanvas(SurfacePoint{x, y}, GetDrawingState().Surface()), *bitmap, rasterMode);
+}
+
+void DrawIcon(const MapBitmap* bitmap, int32_t x, int32_t y) { DrawIconAt(x, y, bitmap, kRasterCopy); }
+
+void DrawCenteredSymbol(const MapSymbol* symbol, int32_t x, int32_t y) {
+  if (symbol == nullptr) return;
+  const bool masked = symbol->mask != nullptr;
+  if (masked) DrawIconAt(x - symbol->mask->width / 2, y - symbol->mask->height / 2, symbol->mask, kRasterMask);
+  if (symbol->image != nullptr) {
+    DrawIconAt(x - symbol->image->width / 2, y - symbol->image->height / 2, symbol->image,
+               masked ? kRasterTransparent : kRasterCopy);
+  }
+}
+
+const MapSymbol** ResetPointBuffer() {
+  Cache().cached = nullptr;
+  return &Cache().cached;
+}
+
+void SetCurrentSymbol(const MapSymbol* symbol) {
+  SymbolCache& cache = Cache();
+  if (symbol == cache.cached) return;
+  cache.cached = symbol;
+  if (symbol == nullptr) return;
+  if (symbol->image != nullptr) DrawIconAtCanvas(cache.imageSlot, *symbol->image, kRasterCopy);
+  if (symbol->mask != nullptr) DrawIconAtCanvas(cache.maskSlot, *symbol->mask, kRasterCopy);
+}
+
+const MapSymbol* GetCurrentSymbol() { return Cache().cached; }
+
+void SetSymbolSpriteSlots(CanvasPoint image, CanvasPoint mask) {
+  Cache().imageSlot = image;
+  Cache().maskSlot = mask;
+  Cache().cached = nullptr;
+}
+
+void GetSymbolSpriteSlots(CanvasPoint& image, CanvasPoint& mask) {
+  image = Cache().imageSlot;
+  mask = Cache().maskSlot;
+}
+
+void DrawCachedSymbol(const MapSymbol* symbol, MapImagePoint point) {
+  if (symbol == nullptr || symbol->image == nullptr) return;
+  if (symbol != Cache().cached) SetCurrentSymbol(symbol);
+  const MapBitmap& image = *symbol->image;
+  MapImagePoint topLeft{point.x - (image.width + 1) / 2, point.y - (image.height + 1) / 2};
+  if (topLeft.x < 0 || topLeft.x >= kMapRectRightLimit - image.width || topLeft.y < 0 ||
+      topLeft.y >= kMapRectBottomLimit - image.height) {
+    return;
+  }
+  topLeft.x &= ~1;
+  GraphicsOpRequest& request = GetGraphicsRequest();
+  const uint8_t color = RequestColor(request);
+  uint8_t mode = kRasterCopy;
+  if (symbol->mask != nullptr) {
+    SetRequestColorMode(request, color, request.controller.maskComposition);
+    ExecuteBlockRequest(Cache().maskSlot, MapImageToCanvas(topLeft), symbol->mask->width, symbol->mask->height);
+    mode = request.controller.spriteComposition;
+  }
+  SetRequestColorMode(request, color, mode);
+  ExecuteBlockRequest(Cache().imageSlot, MapImageToCanvas(topLeft), image.width, image.height);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,133 @@
+// Presenting the canvas in the window: what a headless snapshot of the kit
+// display shows after a present, with and without the map data strip, and
+// the cursor area.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/settings/settings_store.h"
+#include "mapview/canvas/drawing_layers.h"
+#include "mapview/screen/map_cursor.h"
+#include "platform/host/png_file.h"
+#include "tests/mapview/canvas_fixture.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel {
+namespace {
+
+using testing::CanvasTest;
+
+constexpr uint32_t kWhiteRgb = 0xFFFFFF;
+constexpr uint32_t kRedRgb = 0xFF0000;
+constexpr uint32_t kBlueRgb = 0x0000FF;
+constexpr uint32_t kBlackRgb = 0x000000;
+
+class PresentTest : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    // Surface 1 (canvas 240..479 x 384..703): red, with a blue bottom row.
+    Paint(240, 384, 479, 703, 7);
+    Paint(240, 703, 479, 703, 4);
+    display_.FillRect(display_.ScreenRect(), gui::kColorWhite);
+  }
+  void TearDown() override {
+    SetMapCursorMode(false);
+    SetMapCursorImageLayerId(0);
+    ResetDrawingLayers();
+    CanvasTest::TearDown();
+  }
+  // The display as the headless snapshot writes it.
+  std::vector<uint32_t> Shot() {
+    const std::filesystem::path file = root_.Path() / "shot.png";
+    std::string error;
+    EXPECT_TRUE(host::WritePng(file, display_.Surface(), gui::kScreenWidth, gui::kScreenHeight, &error)) << error;
+    std::vector<uint32_t> rgb;
+    int w = 0, h = 0;
+    EXPECT_TRUE(host::ReadPng(file, rgb, w, h, &error)) << error;
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 320);
+    return rgb;
+  }
+  static int CountRows(const std::vector<uint32_t>& shot, uint32_t rgb, int x) {
+    int n = 0;
+    for (int y = 0; y < 320; ++y) n += shot[size_t(y) * 240 + size_t(x)] == rgb;
+    return n;
+  }
+
+  testing::TestRoot root_;
+};
+
+TEST_F(PresentTest, WithoutTheDataStripTheWholeScreenIsPresentedDownToItsBottomRow) {
+  WriteSetting(setting::MapDataStripShown, int32_t(0));
+  MarkMapCanvasPending();
+  const uint64_t generation = display_.Generation();
+  EXPECT_TRUE(PresentMapCanvas(kSurfaceScreen));
+  EXPECT_GT(display_.Generation(), generation) << "the host sees the change";
+  const std::vector<uint32_t> shot = Shot();
+  EXPECT_EQ(shot[0], kRedRgb);
+  EXPECT_EQ(shot[size_t(318) * 240 + 239], kRedRgb);
+  EXPECT_EQ(shot[size_t(319) * 240 + 0], kBlueRgb) << "row 319 is presented too";
+  EXPECT_EQ(CountRows(shot, kRedRgb, 100), 319);
+  EXPECT_FALSE(GetMapCanvas().IsPresentPending());
+}
+
+TEST_F(PresentTest, WithTheDataStripTheTop260RowsArePresented) {
+  WriteSetting(setting::MapDataStripShown, int32_t(1));
+  MarkMapCanvasPending();
+  EXPECT_TRUE(PresentMapCanvas(kSurfaceScreen));
+  const std::vector<uint32_t> shot = Shot();
+  EXPECT_EQ(CountRows(shot, kRedRgb, 0), 260);
+  EXPECT_EQ(shot[size_t(259) * 240 + 239], kRedRgb);
+  EXPECT_EQ(shot[size_t(260) * 240], kWhiteRgb) << "the strip below stays the kit's";
+}
+
+TEST_F(PresentTest, NothingIsCopiedUnlessPendingAndTheLastSurfaceIsKept) {
+  WriteSetting(setting::MapDataStripShown, int32_t(0));
+  EXPECT_TRUE(PresentMapCanvas(kSurfaceScreen));
+  EXPECT_EQ(CountRows(Shot(), kWhiteRgb, 5), 320) << "not pending: the window keeps its pixels";
+
+  Paint(0, 0, 239, 319, 3);  // surface 2's top-left part, black
+  MarkMapCanvasPending();
+  EXPECT_TRUE(PresentMapCanvas(kSurfaceMapImage));
+  EXPECT_EQ(CountRows(Shot(), kBlackRgb, 5), 320);
+  Paint(0, 0, 239, 319, 4);
+  MarkMapCanvasPending();
+  EXPECT_TRUE(PresentMapCanvas(255));
+  EXPECT_EQ(GetMapCanvas().PresentSurface(), kSurfaceMapImage);
+  EXPECT_EQ(CountRows(Shot(), kBlueRgb, 5), 320);
+}
+
+TEST_F(PresentTest, CursorLayerRestoresTheOldCursorAreaAndCopiesTheNewOne) {
+  WriteSetting(setting::MapDataStripShown, int32_t(0));
+  EXPECT_FALSE(PresentCursorLayer()) << "not in cursor mode";
+  SetMapCursorMode(true);
+  DrawingLayer* image = GetDrawingLayerRecord(3);
+  ASSERT_NE(image, nullptr);
+  image->inUse = 1;
+  image->left = 100;
+  image->right = 109;
+  image->top = 50;
+  image->bottom = 59;
+  SetMapCursorImageLayerId(3);
+  Paint(0, 384, 239, 703, 4);  // surface 0: the screen with the cursor, blue
+  EXPECT_TRUE(PresentCursorLayer());
+  std::vector<uint32_t> shot = Shot();
+  EXPECT_EQ(shot[size_t(50) * 240 + 100], kBlueRgb);
+  EXPECT_EQ(shot[size_t(59) * 240 + 109], kBlueRgb);
+  EXPECT_EQ(shot[size_t(60) * 240 + 109], kWhiteRgb);
+
+  image->left = 10;
+  image->right = 19;
+  EXPECT_TRUE(PresentCursorLayer());
+  shot = Shot();
+  EXPECT_EQ(shot[size_t(50) * 240 + 100], kRedRgb) << "the old area comes back from surface 1";
+  EXPECT_EQ(shot[size_t(50) * 240 + 10], kBlueRgb);
+  GetMapCanvas().Destroy();
+  EXPECT_FALSE(PresentCursorLayer()) << "no window device context";
+}
+
+}  // namespace
+}  // namespace ostrel
