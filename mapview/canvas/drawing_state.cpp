@@ -14,9 +14,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int32_t kScreenShortSide = 239;
-constexpr int32_t kScreenLongSide = 319;
-
 void ForgetCachedSymbol() { ResetPointBuffer(); }
 
 }  // namespace

@@ -161,7 +161,9 @@ TEST(ClipPolygonTest, AreasMatchShapelysIntersections) {
                   list.points[i].y >= kClipCaseRect.top && list.points[i].y <= kClipCaseRect.bottom)
           << c.name << " point " << i;
     }
-    if (list.count > 0) EXPECT_EQ(list.points[list.count], list.points[0]) << "closed";
+    if (list.count > 0) {
+      EXPECT_EQ(list.points[list.count], list.points[0]) << "closed";
+    }
   }
 }
 
