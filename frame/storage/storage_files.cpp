@@ -24,10 +24,11 @@ StorageFile* Wrap(std::FILE* stream, bool commit) {
   return file;
 }
 
-StorageFile* OpenForWriting(std::string_view name, int root, StorageError* error) {
+StorageFile* OpenForWriting(std::string_view name, int root, StorageError* error,
+                            const char* mode = "wb") {
   std::string path = BuildStoragePath(name, root);
   storage::OpenFailure failure = storage::OpenFailure::kNone;
-  StorageFile* file = Wrap(storage::OpenDeviceFile(path, "wb", &failure), true);
+  StorageFile* file = Wrap(storage::OpenDeviceFile(path, mode, &failure), true);
   StorageError result = kStorageOk;
   if (file == nullptr) {
     bool unusable = name.empty() || failure == storage::OpenFailure::kNameRefused ||
@@ -62,6 +63,10 @@ StorageFile* StorageOpenWriteMode(std::string_view name, int root, std::string_v
   return OpenForWriting(name, root, error);
 }
 
+StorageFile* StorageOpenAppend(std::string_view name, int root, StorageError* error) {
+  return OpenForWriting(name, root, error, "ab");
+}
+
 StorageError StorageClose(StorageFile* file) {
   if (file == nullptr) return kStorageOk;
   bool committed = !file->commit || storage::FlushToMedium(file->stream);
@@ -74,6 +79,8 @@ int StorageSeek(StorageFile* file, long offset, int whence) {
   if (file == nullptr) return -1;
   return std::fseek(file->stream, offset, whence) == 0 ? 0 : -1;
 }
+
+long StorageTell(StorageFile* file) { return file == nullptr ? -1 : std::ftell(file->stream); }
 
 size_t StorageRead(StorageFile* file, void* buffer, size_t n) {
   if (file == nullptr || buffer == nullptr) return 0;
@@ -108,6 +115,10 @@ StorageError StorageFlush(StorageFile* file) {
 StorageError StorageDelete(std::string_view name, int root) {
   std::string path = BuildStoragePath(name, root);
   return !name.empty() && storage::DeleteDeviceFile(path) ? kStorageOk : kStorageDeleteFailed;
+}
+
+bool StorageTruncate(std::string_view name, int root, uint64_t length) {
+  return !name.empty() && storage::TruncateDeviceFile(BuildStoragePath(name, root), length);
 }
 
 bool StorageClearArchiveAttribute(std::string_view name, int root) {

@@ -38,12 +38,18 @@ StorageFile* StorageOpenWrite(std::string_view name, int root, StorageError* err
 StorageFile* StorageOpenWriteMode(std::string_view name, int root, std::string_view mode,
                                   StorageError* error = nullptr);
 
+// Opens for appending ("ab", with commit): an existing file is never
+// truncated and every write goes to its end; a missing file is created.
+StorageFile* StorageOpenAppend(std::string_view name, int root, StorageError* error = nullptr);
+
 // Closes and frees the stream (null is allowed). kStorageOk, or
 // kStorageShortWrite when written data could not be committed.
 StorageError StorageClose(StorageFile* file);
 
 // fseek: 0 on success, -1 on failure.
 int StorageSeek(StorageFile* file, long offset, int whence);
+// ftell: the current offset, -1 on failure.
+long StorageTell(StorageFile* file);
 // The bytes read (0 at the end or on failure).
 size_t StorageRead(StorageFile* file, void* buffer, size_t n);
 bool StorageIsEof(StorageFile* file);
@@ -58,6 +64,9 @@ StorageError StorageFlush(StorageFile* file);
 
 // kStorageOk, or kStorageDeleteFailed (no such file, a folder, read-only).
 StorageError StorageDelete(std::string_view name, int root);
+// Cuts the file to its first `length` bytes and commits it; false when
+// nothing changed (no such file, read-only, shorter than length).
+bool StorageTruncate(std::string_view name, int root, uint64_t length);
 // Clears the archive attribute (0x20) of the file; true on success.
 bool StorageClearArchiveAttribute(std::string_view name, int root);
 // Puts file `from` in the place of file `to` in one step (an existing `to` is

@@ -1,10 +1,12 @@
 #include "gis/job/job_file.h"
 
+#include "gis/job/job_state.h"
+
 namespace ostrel {
 
-bool IsJobOpen() { return false; }
+bool IsJobOpen() { return GetJobState().jobOpen != 0; }
 
-// No job can be open yet: nothing to finish or close.
+// Nothing opens a job yet, so there is nothing to finish or close.
 void CloseJob(int /*flag*/) {}
 
 }  // namespace ostrel

@@ -42,6 +42,4 @@ void ClearAllEphemeridesRequest() { allEphemeridesRequest.store(false); }
 
 bool IsReferenceStationMode() { return false; }
 
-int GetStorageRoot() { return 0; }
-
 }  // namespace ostrel

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gis/job/data_storage_root.h"
+
 namespace ostrel {
 
 // RawRecordingActive.
@@ -37,7 +39,5 @@ void ClearAllEphemeridesRequest();
 
 // Non-zero while reference-station recording runs.
 bool IsReferenceStationMode();
-// The storage root for data files: 2 the storage card, 0 internal storage.
-int GetStorageRoot();
 
 }  // namespace ostrel

@@ -71,6 +71,18 @@ bool ReplaceDeviceFile(std::string_view fromDevicePath, std::string_view toDevic
   return true;
 }
 
+bool TruncateDeviceFile(std::string_view devicePath, std::uint64_t length) {
+  auto path = MapDevicePath(devicePath);
+  struct stat info {};
+  if (!path || lstat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if ((info.st_mode & S_IWUSR) == 0 || length > std::uint64_t(info.st_size)) return false;
+  int fd = ::open(path->c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool cut = ::ftruncate(fd, off_t(length)) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  return cut;
+}
+
 bool ClearDeviceArchiveBit(std::string_view devicePath) {
   auto path = MapDevicePath(devicePath);
   return path && ClearArchiveBit(*path);

@@ -1,6 +1,7 @@
 // Files on the device's storage roots, opened and removed by device path
 // (see device_path.h for the mapping and the names it refuses).
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -32,6 +33,11 @@ bool DeleteDeviceFile(std::string_view devicePath);
 // replaced whole or not at all) and commits the folder entry to the medium.
 // A target that is a folder or read-only is not replaced.
 bool ReplaceDeviceFile(std::string_view fromDevicePath, std::string_view toDevicePath);
+
+// Cuts a regular, writable file to its first `length` bytes and commits the
+// change to the medium; false when nothing changed (no such file, a folder,
+// read-only, longer than the file).
+bool TruncateDeviceFile(std::string_view devicePath, std::uint64_t length);
 
 // Clears the archive bit of a file (see dos_attributes.h).
 bool ClearDeviceArchiveBit(std::string_view devicePath);

@@ -171,6 +171,23 @@ TEST_F(StorageFilesTest, ReplacePutsOneFileInTheOthersPlaceOrChangesNothing) {
   EXPECT_EQ(root_.ReadFile("DaVadero/data.txt"), "new");
 }
 
+TEST_F(StorageFilesTest, AppendKeepsTheFileAndTruncateCutsItInPlace) {
+  root_.WriteFile("DaVadero/job.qvj", "0123456789");
+  StorageFile* out = StorageOpenAppend("JOB.QVJ", 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(StorageTell(out), 10);
+  EXPECT_EQ(StorageWrite(out, "ab", 2), kStorageOk);
+  EXPECT_EQ(StorageClose(out), kStorageOk);
+  EXPECT_EQ(root_.ReadFile("DaVadero/job.qvj"), "0123456789ab");
+
+  EXPECT_TRUE(StorageTruncate("job.qvj", 0, 4));
+  EXPECT_EQ(root_.ReadFile("DaVadero/job.qvj"), "0123");
+  EXPECT_FALSE(StorageTruncate("job.qvj", 0, 5));  // never lengthens
+  EXPECT_FALSE(StorageTruncate("none.qvj", 0, 0));
+  EXPECT_FALSE(StorageTruncate("..\\job.qvj", 0, 0));
+  EXPECT_EQ(StorageTell(nullptr), -1);
+}
+
 TEST_F(StorageFilesTest, ArchiveAttributeClearsAndComesBackOnWrite) {
   StorageFile* file = StorageCreate("job.qvj", 0);
   ASSERT_EQ(StorageWrite(file, "1", 1), kStorageOk);
