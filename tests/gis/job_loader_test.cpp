@@ -287,7 +287,9 @@ TEST_F(JobLoaderTest, TruncatedAndBitFlippedJobsNeverCrashOrLeak) {
     ResetJobState();
     JobDocument document;
     bool loaded = Load(document, bytes);
-    if (loaded) EXPECT_LE(document.loadedLength, bytes.size());
+    if (loaded) {
+      EXPECT_LE(document.loadedLength, bytes.size());
+    }
     EXPECT_LE(document.entries.Count(), document.entries.Capacity());
   }
 }
