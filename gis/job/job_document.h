@@ -27,7 +27,7 @@ struct JobFileHeader {
   uint8_t featureTypeCount[2];  // u16 big-endian
   uint8_t entryCount[2];        // u16 big-endian: a capacity hint for the reader
 };
-static_assert(sizeof(JobFileHeader) == 28);
+static_assert(sizeof(JobFileHeader) == kJobFileHeaderBytes);
 static_assert(offsetof(JobFileHeader, name) == 4);
 static_assert(offsetof(JobFileHeader, featureTypeCount) == 24);
 static_assert(offsetof(JobFileHeader, entryCount) == 26);

@@ -233,6 +233,7 @@ bool CopyTail(std::string_view name, uint32_t from, bool onlyCheck) {
 }  // namespace
 
 bool CutJobFileTail(std::string_view name, uint32_t validLength) {
+  if (validLength < kJobFileHeaderBytes) return false;
   uint32_t length;
   {
     JobFileStream in;

@@ -19,6 +19,9 @@
 
 namespace ostrel {
 
+// The header at the start of every job and library file (JobFileHeader).
+inline constexpr uint32_t kJobFileHeaderBytes = 28;
+
 enum JobFileMode : int {
   kJobFileRead = 0,    // StorageOpenRead
   kJobFileCreate = 1,  // delete any file of the name, then create it
@@ -116,7 +119,9 @@ class JobFileStream {
 // records appended later are not lost behind it at the next load. The bytes
 // cut, unless they are all zero, are first appended to the salvage file of
 // the job (its name with the extension ".CUT") and committed, so nothing
-// stored is thrown away. True when the file now ends at validLength.
+// stored is thrown away. True when the file now ends at validLength. A
+// length inside the header (a document that was never loaded) cuts nothing
+// and gives false.
 bool CutJobFileTail(std::string_view name, uint32_t validLength);
 // The salvage file name of a job file: "JOB1.QVJ" gives "JOB1.CUT".
 std::string JobSalvageFileName(std::string_view name);

@@ -222,24 +222,30 @@ TEST_F(JobFileStreamTest, TheDataStorageRootFollowsTheSettingAndTheCard) {
 }
 
 TEST_F(JobFileStreamTest, CuttingTheTailKeepsTheCutBytesInTheSalvageFile) {
-  Put("J.QVJ", "0123456789abc");
-  EXPECT_TRUE(CutJobFileTail("J.QVJ", 10));
-  EXPECT_EQ(Get("J.QVJ"), "0123456789");
+  const std::string head(30, 'h');
+  Put("J.QVJ", head + "abc");
+  EXPECT_TRUE(CutJobFileTail("J.QVJ", 30));
+  EXPECT_EQ(Get("J.QVJ"), head);
   EXPECT_EQ(JobSalvageFileName("J.QVJ"), "J.CUT");
   EXPECT_EQ(Get("J.CUT"), "abc");
   // Nothing to cut.
-  EXPECT_TRUE(CutJobFileTail("J.QVJ", 10));
-  EXPECT_FALSE(CutJobFileTail("J.QVJ", 11));
-  EXPECT_EQ(Get("J.QVJ"), "0123456789");
+  EXPECT_TRUE(CutJobFileTail("J.QVJ", 30));
+  EXPECT_FALSE(CutJobFileTail("J.QVJ", 31));
+  EXPECT_EQ(Get("J.QVJ"), head);
   // A tail of zeros carries nothing and is not kept; earlier salvage stays.
-  Put("J.QVJ", std::string("0123456789\0\0\0", 13));
-  EXPECT_TRUE(CutJobFileTail("J.QVJ", 10));
-  EXPECT_EQ(Get("J.QVJ"), "0123456789");
+  Put("J.QVJ", head + std::string(3, '\0'));
+  EXPECT_TRUE(CutJobFileTail("J.QVJ", 30));
+  EXPECT_EQ(Get("J.QVJ"), head);
   EXPECT_EQ(Get("J.CUT"), "abc");
-  Put("J.QVJ", "0123456789de");
-  EXPECT_TRUE(CutJobFileTail("J.QVJ", 10));
+  Put("J.QVJ", head + "de");
+  EXPECT_TRUE(CutJobFileTail("J.QVJ", 30));
   EXPECT_EQ(Get("J.CUT"), "abcde");
-  EXPECT_FALSE(CutJobFileTail("NONE.QVJ", 0));
+  // A length inside the header (a document that was never loaded) cuts
+  // nothing.
+  EXPECT_FALSE(CutJobFileTail("J.QVJ", 0));
+  EXPECT_FALSE(CutJobFileTail("J.QVJ", 27));
+  EXPECT_EQ(Get("J.QVJ"), head);
+  EXPECT_FALSE(CutJobFileTail("NONE.QVJ", 30));
 }
 
 }  // namespace
