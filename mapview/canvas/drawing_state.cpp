@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/language/font_roles.h"
 #include "mapdb/config/icon_set.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/graphics_request.h"
@@ -13,6 +14,10 @@
 
 namespace ostrel {
 namespace {
+
+// The map label font slots of the two map text fonts.
+constexpr int kDefaultMapTextFontSlot = 0;
+constexpr int kSecondMapTextFontSlot = 2;
 
 void ForgetCachedSymbol() { ResetPointBuffer(); }
 
@@ -69,6 +74,10 @@ const MapFont* SetTextStyle(const TextStyle& style) {
 void GetTextStyle(TextStyle& style) { style = GetDrawingState().textStyle; }
 
 void SetTextFont(const MapFont* font) { GetDrawingState().textStyle.font = font; }
+
+const MapFont* DefaultMapTextFont() { return MapLabelFont(kDefaultMapTextFontSlot); }
+
+const MapFont* SecondMapTextFont() { return MapLabelFont(kSecondMapTextFontSlot); }
 
 void SetMapTextColor(uint8_t color) {
   TextStyle style;

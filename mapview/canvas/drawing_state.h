@@ -98,6 +98,10 @@ void GetFillStyle(FillStyle& style);
 const MapFont* SetTextStyle(const TextStyle& style);
 void GetTextStyle(TextStyle& style);
 void SetTextFont(const MapFont* font);
+// The map's two text fonts of the current language: the default one (the
+// 13-pixel bold map label font) and the second one (14 pixels).
+const MapFont* DefaultMapTextFont();
+const MapFont* SecondMapTextFont();
 void SetMapTextColor(uint8_t color);
 void SetTextLayout(int32_t halo, int32_t direction, int32_t boxMode);
 void SetLineStyleCode(uint8_t code);

@@ -24,6 +24,9 @@
 
 namespace ostrel {
 
+// The canvas bitmap: 512 x 1024 pixels of RGB 5-5-5 with a row table.
+using CanvasBitmap = gdi::Bitmap16;
+
 class MapCanvas {
  public:
   static constexpr int kWidth = 512;
@@ -52,8 +55,8 @@ class MapCanvas {
   bool IsInitialised() const { return initialised_; }
   void SetInitialised() { initialised_ = true; }
 
-  gdi::Bitmap16& Bitmap() { return bitmap_; }
-  const gdi::Bitmap16& Bitmap() const { return bitmap_; }
+  CanvasBitmap& Bitmap() { return bitmap_; }
+  const CanvasBitmap& Bitmap() const { return bitmap_; }
   gdi::RasterDC& Raster() { return dc_; }
   // The pixel at a canvas point (black outside).
   gdi::Pixel PixelAt(int x, int y) const;
@@ -71,7 +74,7 @@ class MapCanvas {
   void ExecuteLine(const GraphicsOpRequest& request, gdi::Point from, gdi::Point to);
   void ExecuteBlock(const GraphicsOpRequest& request, gdi::Point source, gdi::Point target);
 
-  gdi::Bitmap16 bitmap_;
+  CanvasBitmap bitmap_;
   gdi::RasterDC dc_{&bitmap_};
   gui::GuiDisplay* deviceContext_ = nullptr;
   bool rasterCapable_ = false;

@@ -6,7 +6,6 @@
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
 #include "frame/storage/storage_paths.h"
-#include "frame/language/font_roles.h"
 #include "frame/language/ui_language.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/config/icon_set.h"
@@ -21,8 +20,6 @@ namespace ostrel {
 namespace {
 
 constexpr std::string_view kDefaultMapName = "basemap.vkx";
-// The map label font slot of map text (13 px bold).
-constexpr int kDefaultMapTextFont = 0;
 
 // A file on a storage root, as a device path names it.
 struct RootFile {
@@ -55,7 +52,7 @@ void InitMapEngine() {
   InitDrawingState();
   BuildColorMap();
   ApplyLanguageFonts();
-  SetTextFont(MapLabelFont(kDefaultMapTextFont));
+  SetTextFont(DefaultMapTextFont());
 }
 
 void PrepareMapFiles() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mapview/canvas/graphics_request.h"
+#include "mapview/view/map_startup.h"
 #include "platform/gui/text_codec.h"
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/block_font.h"
@@ -152,6 +153,22 @@ TEST_F(DrawingStateTest, StylesCopyInAndOut) {
   EXPECT_EQ(fillBack.mode, 2);
   EXPECT_EQ(fillBack.color, 3);
   EXPECT_EQ(GetLineStyleCode(), 0);
+}
+
+TEST_F(DrawingStateTest, MapEngineStartUpSetsTheColourMapAndTheDefaultMapTextFont) {
+  GetMapCanvas().Destroy();
+  GetMapCanvas().Create(&display_);
+  InitMapEngine();
+  EXPECT_TRUE(GetMapCanvas().IsInitialised());
+  EXPECT_EQ(GetMapCanvas().ColorMapEntry(9), 13);
+  TextStyle style;
+  GetTextStyle(style);
+  ASSERT_NE(style.font, nullptr);
+  EXPECT_EQ(style.font, DefaultMapTextFont());
+  EXPECT_EQ(style.font->height, 13);
+  ASSERT_NE(SecondMapTextFont(), nullptr);
+  EXPECT_EQ(SecondMapTextFont()->height, 14);
+  EXPECT_EQ(GetMapCanvas().PixelAt(100, 500), GetMapCanvas().LogicalPixel(0)) << "the screen surfaces are cleared";
 }
 
 }  // namespace
