@@ -1,0 +1,131 @@
+#include "mapview/view/map_coordinates.h"
+
+#include <cmath>
+
+#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_transform.h"
+
+namespace ostrel {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr ImageRect kMapImage{0, 0, 383, 383};
+constexpr int32_t kMapImageCentre = 191;
+
+MapViewCentreRecord gCentre;
+
+}  // namespace
+
+MapViewCentreRecord& MapViewCentre() { return gCentre; }
+
+MapTransform* CurrentMapTransform() {
+  MapSet* set = CurrentMapSet();
+  return set != nullptr ? set->Transform : nullptr;
+}
+
+GeoPoint ScreenToGeo(int32_t x, int32_t y) {
+  MapTransform* t = CurrentMapTransform();
+  MapPoint p = t != nullptr ? t->ScreenToMap(x, y) : MapPoint{};
+  double longitude = p.X;
+  if (std::fabs(p.X) >= 180) longitude = p.X >= 0 ? -((180 - p.X) + 180) : (p.X + 180) + 180;
+  return {longitude, -p.Y};
+}
+
+ImagePoint GeoToScreen(double longitude, double latitude) {
+  MapTransform* t = CurrentMapTransform();
+  if (t == nullptr) return {};
+  if (gCentre.Longitude > 90 && longitude < -90)
+    longitude += 360;
+  else if (gCentre.Longitude < -90 && longitude > 90)
+    longitude -= 360;
+  return t->MapToScreen(longitude, -latitude);
+}
+
+ImagePoint GeoToScreenF(const float position[2]) { return GeoToScreen(position[0], position[1]); }
+
+void CenterMapOn(double longitude, double latitude) {
+  MapTransform* t = CurrentMapTransform();
+  if (t != nullptr && t->Valid != 0) {
+    // Showing a single point keeps the zoom: the view is only moved so that
+    // the point lies at the image centre, then corrected for its latitude.
+    MapPoint c = t->ScreenRectToCorners(kMapImage).Centre();
+    t->SubtractMapOffset(c.X - longitude, c.Y - -latitude);
+    t->CorrectLatitudeScale(kMapImageCentre, kMapImageCentre);
+  }
+  gCentre.Screen = GeoToScreen(longitude, latitude);
+  gCentre.Longitude = longitude;
+  gCentre.Latitude = latitude;
+}
+
+ImagePoint GetCenterScreenPoint() { return gCentre.Screen; }
+
+int16_t RotateMapView(float heading, int32_t x, int32_t y) {
+  MapTransform* t = CurrentMapTransform();
+  if (t == nullptr) return 0;
+  if (heading >= 360.0f) heading -= 360.0f;
+  double theta = double(heading) * kRadiansPerDegree;
+  return t->RotateAbout({double(float(x)), double(float(y))}, theta);
+}
+
+double GetMapViewScale() {
+  MapTransform* t = CurrentMapTransform();
+  return t != nullptr ? t->ViewScale : 0.0;
+}
+
+const MapRect& GetVisibleMapRectRef() {
+  static const MapRect kNone;
+  MapTransform* t = CurrentMapTransform();
+  return t != nullptr ? t->Visible : kNone;
+}
+
+GeoPoint GetMapViewPosition() {
+  const MapViewRecord& r = CurrentMapViewRecord();
+  return {r.Longitude, r.Latitude};
+}
+
+int16_t IsMapRotated() {
+  MapTransform* t = CurrentMapTransform();
+  return t != nullptr ? int16_t(t->Rotated) : 0;
+}
+
+int16_t HasTopoLayer() {
+  MapSet* set = CurrentMapSet();
+  return set != nullptr ? set->HasTopoLayer() : 0;
+}
+
+int16_t IsTopoLayerShown() {
+  // 0 without an elevation layer; a layer, once the map set has one, says
+  // itself whether it has elevation data to show.
+  return 0;
+}
+
+void SetTransformQuantization(const double quant[4], const double extent[4]) {
+  MapTransform* t = CurrentMapTransform();
+  if (t != nullptr) t->SetQuantization(quant, extent);
+}
+
+ImagePoint MapUnitsToScreen(int32_t x, int32_t y) {
+  MapTransform* t = CurrentMapTransform();
+  return t != nullptr ? t->QuantToScreen(x, y) : ImagePoint{};
+}
+
+int16_t HasRouteDetailMap() {
+  // The map groups come with the map set; without them there is no second map.
+  return 0;
+}
+
+bool IsStrictlyInsideMapBox(const MapRect& box, double longitude, double latitude) {
+  double y = -latitude;
+  return box.MinX < longitude && longitude < box.MaxX && box.MinY < y && y < box.MaxY;
+}
+
+int16_t IsInsideDetailMapBounds(double, double) {
+  // The box is the second map group's coverage box (IsStrictlyInsideMapBox
+  // tests it); without map groups there is no route detail map.
+  return 0;
+}
+
+ImageRect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) { return {left, top, right, bottom}; }
+
+}  // namespace ostrel

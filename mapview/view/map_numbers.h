@@ -1,0 +1,61 @@
+// Number conversions of the map view's transform. Converting a double that
+// is out of range or not finite to an integer is undefined in C++, so every
+// conversion here saturates first; NaN becomes 0 (UINT32_MAX for the
+// unsigned magnitudes, so that it never passes a fit test).
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace ostrel {
+
+// Determinants, scales and coordinate differences at or below this count as
+// zero.
+inline constexpr double kMapEpsilon = 1e-15;
+
+// Truncation toward zero, saturated to the 32-bit range.
+inline int32_t TruncToInt32(double v) {
+  if (!(v == v)) return 0;
+  if (v <= -2147483648.0) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return int32_t(v);
+}
+
+// Truncation of a magnitude toward zero, saturated to 0..UINT32_MAX.
+inline uint32_t TruncToUint32(double v) {
+  if (!(v >= 0.0)) return v < 0.0 ? 0u : UINT32_MAX;
+  if (v >= 4294967295.0) return UINT32_MAX;
+  return uint32_t(v);
+}
+
+// Rounding half away from zero: v + 0.5 truncated for v >= 0, v - 0.5
+// otherwise; saturated to the 32-bit range.
+inline int32_t Nearest(double v) { return v >= 0 ? TruncToInt32(v + 0.5) : TruncToInt32(v - 0.5); }
+
+// A map image coordinate: rounded half away from zero and clamped to
+// -2147483647..2147483646, so far-away points stay far away.
+inline int32_t RoundToPixel(double v) {
+  if (!(v == v)) return 0;
+  if (v < 0) return v < -2147483647.0 ? -2147483647 : int32_t(std::trunc(v - 0.5));
+  if (v > 2147483646.0) v = 2147483646.0;
+  return int32_t(std::trunc(v + 0.5));
+}
+
+// The smallest and largest x and y of n points (n >= 1) with members X, Y.
+template <class Point>
+struct PointBounds {
+  decltype(Point::X) MinX, MaxX, MinY, MaxY;
+};
+template <class Point>
+PointBounds<Point> BoundsOf(const Point* p, int n) {
+  PointBounds<Point> b{p[0].X, p[0].X, p[0].Y, p[0].Y};
+  for (int k = 1; k < n; ++k) {
+    b.MinX = std::min(b.MinX, p[k].X);
+    b.MaxX = std::max(b.MaxX, p[k].X);
+    b.MinY = std::min(b.MinY, p[k].Y);
+    b.MaxY = std::max(b.MaxY, p[k].Y);
+  }
+  return b;
+}
+
+}  // namespace ostrel

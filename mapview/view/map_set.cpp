@@ -1,0 +1,19 @@
+#include "mapview/view/map_set.h"
+
+#include "mapview/view/map_transform.h"
+
+namespace ostrel {
+namespace {
+MapSet* gCurrentMapSet = nullptr;
+}  // namespace
+
+MapSet::~MapSet() {
+  if (gCurrentMapSet == this) gCurrentMapSet = nullptr;
+  delete Transform;
+}
+
+MapSet* CurrentMapSet() { return gCurrentMapSet; }
+
+void SetCurrentMapSet(MapSet* set) { gCurrentMapSet = set; }
+
+}  // namespace ostrel
