@@ -347,6 +347,34 @@ void MapConfig::ReadMetricInfo(double& metric) {
   metric = tokens.NextReal();
 }
 
+namespace {
+
+// Each control point takes four numbers and their blanks, so a value of
+// kConfigValueLimit characters holds at most this many.
+constexpr int32_t kMaxControlPoints = int32_t(kConfigValueLimit / 8);
+
+// Reads n control points (image x and y as integers, map x and y as reals);
+// false when the value ends before the last one is complete.
+bool ReadControlPoints(ConfigTokenizer& tokens, int32_t n, int32_t* screen, double* map) {
+  auto more = [&tokens] {
+    tokens.SkipBlanks();
+    return !tokens.AtEnd();
+  };
+  for (int32_t k = 0; k < n; ++k) {
+    if (!more()) return false;
+    screen[2 * k] = tokens.NextInt();
+    if (!more()) return false;
+    screen[2 * k + 1] = tokens.NextInt();
+    if (!more()) return false;
+    map[2 * k] = tokens.NextReal();
+    if (!more()) return false;
+    map[2 * k + 1] = tokens.NextReal();
+  }
+  return true;
+}
+
+}  // namespace
+
 MapTransform* MapConfig::ReadTransform() {
   char value[kValueBuffer];
   if (Reader == nullptr || Reader->GetString(kTransformSection, "TRANSFORM", "", value, kConfigValueLimit + 1) == 0)
@@ -354,20 +382,17 @@ MapTransform* MapConfig::ReadTransform() {
   ConfigTokenizer tokens(value);
   int32_t n = tokens.NextInt();
   MapTransform* transform = nullptr;
-  if (n == 2 || n == 3) {
-    int32_t screen[6];
-    double map[6];
-    for (int32_t k = 0; k < n; ++k) {
-      screen[2 * k] = tokens.NextInt();
-      screen[2 * k + 1] = tokens.NextInt();
-      map[2 * k] = tokens.NextReal();
-      map[2 * k + 1] = tokens.NextReal();
-    }
+  int32_t screen[2 * kMaxControlPoints];
+  double map[2 * kMaxControlPoints];
+  if (n >= 0 && n <= kMaxControlPoints && ReadControlPoints(tokens, n, screen, map)) {
     transform = new (std::nothrow) MapTransform();
-    if (transform != nullptr) SetTransformFromControlPoints(*transform, screen, map, uint16_t(n));
-    if (transform != nullptr && transform->Valid == 0) {
-      delete transform;
-      transform = nullptr;
+    if (transform != nullptr) {
+      ResetMapTransform(*transform);
+      SetTransformFromControlPoints(*transform, screen, map, uint16_t(n));
+      if (transform->Valid == 0) {
+        delete transform;
+        transform = nullptr;
+      }
     }
   }
   ReadInitialView();

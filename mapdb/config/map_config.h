@@ -76,8 +76,10 @@ struct MapConfig {
   uint8_t ReadColor(std::string_view section, std::string_view key, uint8_t fallback);
   bool ReadBoundRect(double rect[4]);
   void ReadMetricInfo(double& metric);
-  // The transform of TRANSFORMCOORD/TRANSFORM (2 or 3 control points), or
-  // null; with the key present INITIAL_CENTER goes to the initial view.
+  // The transform of TRANSFORMCOORD/TRANSFORM (a count, then per control
+  // point image x, y and map x, y), or null when the points are cut short,
+  // too many or give no valid transform; with the key present
+  // INITIAL_CENTER goes to the initial view.
   MapTransform* ReadTransform();
   // POI_CAT2ICON of the POI file into table ordinal; the map's styled POI
   // layers get the ordinal as their style.

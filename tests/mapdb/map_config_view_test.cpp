@@ -93,7 +93,12 @@ TEST_P(MapConfigViewTest, RefusedTransformsAndTheInitialView) {
     bool expectView;
   } cases[] = {
       {"3 0 0 10 50 383 0 11 50 0 383 10 49", false, true, false},
-      {"4 0 0 10 50 383 0 11 50 0 383 10 49 5 5 1 1", true, false, true},  // unsupported count
+      {"4 0 0 10 50 383 0 11 50 0 383 10 49 5 5 1 1", true, true, true},  // least-squares fit
+      {"4 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3", true, false, true},            // four points on a line
+      {"1 191 191 10 -50", true, true, true},                               // north up at scale 1
+      {"0", true, false, true},
+      {"4 0 0 10 50 383 0 11 50 0 383 10 49", true, false, true},           // one point missing
+      {"251 0 0 10 50", true, false, true},                                 // more than a value holds
       {"", true, false, false},                                            // no TRANSFORM: no view
       {"3 0 0 1 1 10 10 2 2 20 20 3 3", true, false, true},                 // collinear points
       {"2 5 5 1 1 9 9 1 1", true, false, true},                             // one map point twice
@@ -110,6 +115,41 @@ TEST_P(MapConfigViewTest, RefusedTransformsAndTheInitialView) {
     std::unique_ptr<MapTransform> t(config.ReadTransform());
     EXPECT_EQ(t != nullptr, c.expectTransform);
     EXPECT_FLOAT_EQ(InitialViewRect().MaxX, c.expectView ? 20.25f : 0.0f);
+    CloseMapContainers();
+  }
+}
+
+TEST_P(MapConfigViewTest, OneAndManyControlPoints) {
+  AttachTransform("1 191 191 10.5 -50.25");
+  MapConfig one("lay_info.ini");
+  std::unique_ptr<MapTransform> t(one.ReadTransform());
+  ASSERT_NE(t, nullptr);
+  ExpectMaps(*t, 10.5, -50.25, 191, 191);
+  ExpectMaps(*t, 11.5, -49.25, 192, 192);
+  CloseMapContainers();
+
+  // Five points of one affine map (sx = 100 x + 10, sy = -50 y + 20): the fit
+  // reproduces it.
+  AttachTransform("5 10 20 0 0  110 20 1 0  10 -30 0 1  210 -80 2 2  60 45 0.5 -0.5");
+  MapConfig many("lay_info.ini");
+  t.reset(many.ReadTransform());
+  ASSERT_NE(t, nullptr);
+  ExpectMaps(*t, 0, 0, 10, 20);
+  ExpectMaps(*t, 3, -1, 310, 70);
+}
+
+TEST_P(MapConfigViewTest, EveryCutOfATransformValueIsReadSafely) {
+  const std::string value = "5 10 20 0 0  110 20 1 0  10 -30 0 1  210 -80 2 2  60 45 0.5 -0.5";
+  for (size_t n = 0; n <= value.size(); ++n) {
+    SCOPED_TRACE(n);
+    AttachTransform(value.substr(0, n));
+    MapConfig config("lay_info.ini");
+    std::unique_ptr<MapTransform> t(config.ReadTransform());
+    if (t != nullptr) {
+      EXPECT_EQ(t->Valid, 1);
+      for (double v : {t->A, t->B, t->C, t->D, t->E, t->F, t->InvA, t->InvB, t->InvE, t->InvF})
+        EXPECT_TRUE(std::isfinite(v));
+    }
     CloseMapContainers();
   }
 }
