@@ -1,5 +1,6 @@
 #include "tests/fuzz/support/fuzz_map_config.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -39,7 +40,13 @@ void ReadWholeMapConfig() {
   config.ReadBoundRect(rect);
   double metric = 0;
   config.ReadMetricInfo(metric);
-  delete config.ReadTransform();
+  MapTransform* transform = config.ReadTransform();
+  if (transform != nullptr) {
+    Check(transform->Valid == 1, "a transform read is valid");
+    MapPoint p = transform->ScreenToMap(191, 191);
+    Check(std::isfinite(p.X) && std::isfinite(p.Y), "a transform read converts to finite points");
+  }
+  delete transform;
   config.ReadColor("MARINE_MODE", "BKCOLOR4BITS", 0);
   uint16_t* list = nullptr;
   config.ReadNumberList("DYNA_LBLS_ACLV_INFO", "HIGHWAY_SHIELDS", nullptr, 64, 0, kListCounted | kListPairs, &list);
