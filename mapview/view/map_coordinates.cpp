@@ -32,7 +32,7 @@ GeoPoint ScreenToGeo(int32_t x, int32_t y) {
   return {longitude, -p.Y};
 }
 
-ImagePoint GeoToScreen(double longitude, double latitude) {
+MapImagePoint GeoToScreen(double longitude, double latitude) {
   MapTransform* t = CurrentMapTransform();
   if (t == nullptr) return {};
   if (gCentre.Longitude > 90 && longitude < -90)
@@ -42,7 +42,7 @@ ImagePoint GeoToScreen(double longitude, double latitude) {
   return t->MapToScreen(longitude, -latitude);
 }
 
-ImagePoint GeoToScreenF(const float position[2]) { return GeoToScreen(position[0], position[1]); }
+MapImagePoint GeoToScreenF(const float position[2]) { return GeoToScreen(position[0], position[1]); }
 
 void CenterMapOn(double longitude, double latitude) {
   MapTransform* t = CurrentMapTransform();
@@ -58,7 +58,7 @@ void CenterMapOn(double longitude, double latitude) {
   gCentre.Latitude = latitude;
 }
 
-ImagePoint GetCenterScreenPoint() { return gCentre.Screen; }
+MapImagePoint GetCenterScreenPoint() { return gCentre.Screen; }
 
 int16_t RotateMapView(float heading, int32_t x, int32_t y) {
   MapTransform* t = CurrentMapTransform();
@@ -105,9 +105,9 @@ void SetTransformQuantization(const double quant[4], const double extent[4]) {
   if (t != nullptr) t->SetQuantization(quant, extent);
 }
 
-ImagePoint MapUnitsToScreen(int32_t x, int32_t y) {
+MapImagePoint MapUnitsToScreen(int32_t x, int32_t y) {
   MapTransform* t = CurrentMapTransform();
-  return t != nullptr ? t->QuantToScreen(x, y) : ImagePoint{};
+  return t != nullptr ? t->QuantToScreen(x, y) : MapImagePoint{};
 }
 
 int16_t HasRouteDetailMap() {

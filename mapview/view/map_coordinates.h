@@ -16,7 +16,7 @@ struct MapTransform;
 // The position the view was last centred on, and its map image point.
 struct MapViewCentreRecord {
   double Longitude = 0, Latitude = 0;
-  ImagePoint Screen;
+  MapImagePoint Screen;
 };
 MapViewCentreRecord& MapViewCentre();
 
@@ -29,14 +29,14 @@ GeoPoint ScreenToGeo(int32_t x, int32_t y);
 // The map image point of a position; a longitude on the other side of
 // +-90 degrees from the view centre is first moved by one turn toward it, so
 // that a view near the date line shows both sides next to each other.
-ImagePoint GeoToScreen(double longitude, double latitude);
-ImagePoint GeoToScreenF(const float position[2]);  // longitude, latitude
+MapImagePoint GeoToScreen(double longitude, double latitude);
+MapImagePoint GeoToScreenF(const float position[2]);  // longitude, latitude
 
 // Centres the view on a position at the same zoom, corrected for its
 // latitude; stores the position and its image point (computed with the
 // previous centre's longitude) as the view centre.
 void CenterMapOn(double longitude, double latitude);
-ImagePoint GetCenterScreenPoint();
+MapImagePoint GetCenterScreenPoint();
 // Turns the map by heading degrees (one 360 removed from 360 and above)
 // about the image point (x, y); the transform's valid flag.
 int16_t RotateMapView(float heading, int32_t x, int32_t y);
@@ -52,7 +52,7 @@ int16_t IsTopoLayerShown();
 // The fast path's integer map units (quant: steps and origin; extent:
 // minX, maxX, minY, maxY) and one unit's map image point.
 void SetTransformQuantization(const double quant[4], const double extent[4]);
-ImagePoint MapUnitsToScreen(int32_t x, int32_t y);
+MapImagePoint MapUnitsToScreen(int32_t x, int32_t y);
 
 // Whether the second map of the set is a route detail map, and whether a
 // position lies strictly inside its coverage box.

@@ -22,7 +22,7 @@ constexpr int kMaxShift = 20;
 constexpr uint32_t kFitLimit = 0x7FFFFFFF;
 
 QuantWindow gQuantWindow;
-MapImageBounds gMapImageRect;
+SurfaceRect gMapImageRect;
 
 int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -41,7 +41,7 @@ int32_t FixedCoefficient(const FixedPointSplit& split, int shift) {
 
 QuantWindow& QuantViewWindow() { return gQuantWindow; }
 
-MapImageBounds& MapImageRect() { return gMapImageRect; }
+SurfaceRect& MapImageRect() { return gMapImageRect; }
 
 int CountLeadingZeroBits(double v) { return std::countl_zero(TruncToUint32(std::fabs(v))); }
 
@@ -153,25 +153,25 @@ MapPoint MapTransform::QuantToMap(int32_t x, int32_t y) const {
   return {(double(x) - CentreIndexX) * StepX + OriginX, (double(y) - CentreIndexY) * StepY + OriginY};
 }
 
-ImagePoint MapTransform::QuantToScreenOffsetSlow(int32_t x, int32_t y) const {
+MapImagePoint MapTransform::QuantToScreenOffsetSlow(int32_t x, int32_t y) const {
   if (Valid == 0) return {};
   MapPoint p = QuantToMap(x, y);
-  ImagePointD s = MapToScreenD(p.X, p.Y), c = MapToScreenD(OriginX, OriginY);
-  return {RoundToPixel(s.X - c.X), RoundToPixel(s.Y - c.Y)};
+  MapImagePointD s = MapToScreenD(p.X, p.Y), c = MapToScreenD(OriginX, OriginY);
+  return {RoundToPixel(s.x - c.x), RoundToPixel(s.y - c.y)};
 }
 
-ImagePoint MapTransform::QuantToScreen(int32_t x, int32_t y) const {
+MapImagePoint MapTransform::QuantToScreen(int32_t x, int32_t y) const {
   if (FastPathUsable == 0) {
     MapPoint p = QuantToMap(x, y);
     return MapToScreen(p.X, p.Y);
   }
-  ImagePoint o = QuantToScreenOffset(x, y);
-  return {SaturatePixel(int64_t(o.X) + CentreScreenX), SaturatePixel(int64_t(o.Y) + CentreScreenY)};
+  MapImagePoint o = QuantToScreenOffset(x, y);
+  return {SaturatePixel(int64_t(o.x) + CentreScreenX), SaturatePixel(int64_t(o.y) + CentreScreenY)};
 }
 
 ImageRect MapTransform::QuantRectToScreenRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
   if (Valid == 0) return {};
-  const ImagePoint p[4] = {QuantToScreen(x1, y1), QuantToScreen(x2, y1), QuantToScreen(x1, y2),
+  const MapImagePoint p[4] = {QuantToScreen(x1, y1), QuantToScreen(x2, y1), QuantToScreen(x1, y2),
                            QuantToScreen(x2, y2)};
   auto b = BoundsOf(p, 4);
   return {b.MinX, b.MinY, b.MaxX, b.MaxY};

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "mapview/view/map_types.h"
+
 namespace ostrel {
 
 // Determinants, scales and coordinate differences at or below this count as
@@ -41,19 +43,27 @@ inline int32_t RoundToPixel(double v) {
   return int32_t(std::trunc(v + 0.5));
 }
 
-// The smallest and largest x and y of n points (n >= 1) with members X, Y.
-template <class Point>
+// The coordinates of the map's and the map image's points.
+inline double XOf(const MapPoint& p) { return p.X; }
+inline double YOf(const MapPoint& p) { return p.Y; }
+inline double XOf(const MapImagePointD& p) { return p.x; }
+inline double YOf(const MapImagePointD& p) { return p.y; }
+inline int32_t XOf(const MapImagePoint& p) { return p.x; }
+inline int32_t YOf(const MapImagePoint& p) { return p.y; }
+
+// The smallest and largest x and y of n points (n >= 1).
+template <class T>
 struct PointBounds {
-  decltype(Point::X) MinX, MaxX, MinY, MaxY;
+  T MinX, MaxX, MinY, MaxY;
 };
 template <class Point>
-PointBounds<Point> BoundsOf(const Point* p, int n) {
-  PointBounds<Point> b{p[0].X, p[0].X, p[0].Y, p[0].Y};
+auto BoundsOf(const Point* p, int n) {
+  PointBounds<decltype(XOf(p[0]))> b{XOf(p[0]), XOf(p[0]), YOf(p[0]), YOf(p[0])};
   for (int k = 1; k < n; ++k) {
-    b.MinX = std::min(b.MinX, p[k].X);
-    b.MaxX = std::max(b.MaxX, p[k].X);
-    b.MinY = std::min(b.MinY, p[k].Y);
-    b.MaxY = std::max(b.MaxY, p[k].Y);
+    b.MinX = std::min(b.MinX, XOf(p[k]));
+    b.MaxX = std::max(b.MaxX, XOf(p[k]));
+    b.MinY = std::min(b.MinY, YOf(p[k]));
+    b.MaxY = std::max(b.MaxY, YOf(p[k]));
   }
   return b;
 }

@@ -240,12 +240,12 @@ int16_t MapTransform::ScaleBy(double k) {
   return Valid;
 }
 
-int16_t MapTransform::RotateAbout(ImagePointD p, double angle) {
+int16_t MapTransform::RotateAbout(MapImagePointD p, double angle) {
   if (Valid == 0) return 0;
   double cs = std::cos(angle), m = -std::sin(angle);
-  double e0 = E - p.X, f0 = F - p.Y;
-  const double rows[6] = {A * cs + C * m, B * cs + D * m, (f0 * m + e0 * cs) + p.X,
-                          C * cs - A * m, D * cs - B * m, (f0 * cs - e0 * m) + p.Y};
+  double e0 = E - p.x, f0 = F - p.y;
+  const double rows[6] = {A * cs + C * m, B * cs + D * m, (f0 * m + e0 * cs) + p.x,
+                          C * cs - A * m, D * cs - B * m, (f0 * cs - e0 * m) + p.y};
   SetMatrix(rows, 0);
   return Valid;
 }
@@ -296,16 +296,16 @@ MapPoint MapTransform::ScreenToMapD(double sx, double sy) const {
   return {sx * InvA + InvE, sy * InvD + InvF};
 }
 
-ImagePointD MapTransform::MapToScreenD(double x, double y) const {
+MapImagePointD MapTransform::MapToScreenD(double x, double y) const {
   if (Valid == 0) return {};
   if (Rotated != 0) return {(B * y + A * x) + E, (D * y + C * x) + F};
   return {A * x + E, D * y + F};
 }
 
-ImagePoint MapTransform::MapToScreen(double x, double y) const {
+MapImagePoint MapTransform::MapToScreen(double x, double y) const {
   if (Valid == 0) return {};
-  ImagePointD p = MapToScreenD(x, y);
-  return {RoundToPixel(p.X), RoundToPixel(p.Y)};
+  MapImagePointD p = MapToScreenD(x, y);
+  return {RoundToPixel(p.x), RoundToPixel(p.y)};
 }
 
 MapPoint MapTransform::PixelsToMapUnits(int32_t dx, int32_t dy) const {
@@ -323,7 +323,7 @@ MapRect MapTransform::ScreenRectToMapRect(const ImageRect& rect) const {
 
 ImageRect MapTransform::MapRectToScreenRect(const MapRect& rect) const {
   if (Valid == 0) return {};
-  const ImagePoint p[4] = {MapToScreen(rect.MinX, rect.MinY), MapToScreen(rect.MaxX, rect.MaxY),
+  const MapImagePoint p[4] = {MapToScreen(rect.MinX, rect.MinY), MapToScreen(rect.MaxX, rect.MaxY),
                            MapToScreen(rect.MaxX, rect.MinY), MapToScreen(rect.MinX, rect.MaxY)};
   auto b = BoundsOf(p, 4);
   return {b.MinX, b.MinY, b.MaxX, b.MaxY};
@@ -331,7 +331,7 @@ ImageRect MapTransform::MapRectToScreenRect(const MapRect& rect) const {
 
 ImageRectD MapTransform::MapRectToScreenRectD(const MapRect& rect) const {
   if (Valid == 0) return {};
-  const ImagePointD p[4] = {MapToScreenD(rect.MinX, rect.MinY), MapToScreenD(rect.MaxX, rect.MaxY),
+  const MapImagePointD p[4] = {MapToScreenD(rect.MinX, rect.MinY), MapToScreenD(rect.MaxX, rect.MaxY),
                             MapToScreenD(rect.MaxX, rect.MinY), MapToScreenD(rect.MinX, rect.MaxY)};
   auto b = BoundsOf(p, 4);
   return {b.MinX, b.MaxX, b.MinY, b.MaxY};

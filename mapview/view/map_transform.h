@@ -99,7 +99,7 @@ struct MapTransform {
   int16_t ScaleBy(double k);                        // nothing (0) when |k| < 1e-15
   // Turns the image by angle radians about the image point p (clockwise as
   // seen for a positive angle); nothing (0) while not valid.
-  int16_t RotateAbout(ImagePointD p, double angle);
+  int16_t RotateAbout(MapImagePointD p, double angle);
   // Makes one degree of longitude cos(latitude) times as wide as one degree
   // of latitude is high around the map point under (sx, sy), keeping that
   // point in place; nothing (0) while not valid.
@@ -112,8 +112,8 @@ struct MapTransform {
   MapPoint ScreenToMap(int32_t sx, int32_t sy) const;
   MapPoint ScreenToMapD(double sx, double sy) const;
   // Rounds half away from zero and clamps to -2147483647..2147483646.
-  ImagePoint MapToScreen(double x, double y) const;
-  ImagePointD MapToScreenD(double x, double y) const;
+  MapImagePoint MapToScreen(double x, double y) const;
+  MapImagePointD MapToScreenD(double x, double y) const;
   MapPoint PixelsToMapUnits(int32_t dx, int32_t dy) const;
   MapRect ScreenRectToMapRect(const ImageRect& rect) const;
   ImageRect MapRectToScreenRect(const MapRect& rect) const;
@@ -137,8 +137,8 @@ struct MapTransform {
   void SetViewport(const ImageRect& rect);
   void BuildFixedPoint();
   void ComputeQuantViewWindow();
-  ImagePoint QuantToScreen(int32_t x, int32_t y) const;
-  inline ImagePoint QuantToScreenOffset(int32_t x, int32_t y) const;
+  MapImagePoint QuantToScreen(int32_t x, int32_t y) const;
+  inline MapImagePoint QuantToScreenOffset(int32_t x, int32_t y) const;
   // Bounding image rectangle of the four corners; zeros while not valid.
   ImageRect QuantRectToScreenRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
   // The map point of an integer map unit.
@@ -156,7 +156,7 @@ struct MapTransform {
 
  private:
   void BeginSet();
-  ImagePoint QuantToScreenOffsetSlow(int32_t x, int32_t y) const;
+  MapImagePoint QuantToScreenOffsetSlow(int32_t x, int32_t y) const;
 };
 
 // A new transform: axis-aligned, factors 1.0, steps 0.1, all else zero.
@@ -203,12 +203,9 @@ struct QuantWindow {
 };
 QuantWindow& QuantViewWindow();
 
-// The map image's bounds (0, 383, 0, 383 once a map set is open); the
-// viewport of the last SetViewport.
-struct MapImageBounds {
-  int32_t Left = 0, Right = 0, Top = 0, Bottom = 0;
-};
-MapImageBounds& MapImageRect();
+// The map image's bounds, left, right, top, bottom (0, 383, 0, 383 once a
+// map set is open); the viewport of the last SetViewport.
+SurfaceRect& MapImageRect();
 
 // One product of the fast path, (fix x d) >> shift, saturated to 32 bits.
 // The renderer's inline projection uses it too, so both agree exactly.
@@ -221,7 +218,7 @@ inline int32_t SaturatePixel(int64_t v) {
   return v < -2147483647 ? -2147483647 : (v > 2147483646 ? 2147483646 : int32_t(v));
 }
 
-inline ImagePoint MapTransform::QuantToScreenOffset(int32_t x, int32_t y) const {
+inline MapImagePoint MapTransform::QuantToScreenOffset(int32_t x, int32_t y) const {
   if (FastPathUsable == 0) return QuantToScreenOffsetSlow(x, y);
   int64_t dx = int64_t(x) - CentreIndexX, dy = int64_t(y) - CentreIndexY;
   int64_t ox = FixedPointTerm(FixA, dx, Shift), oy = FixedPointTerm(FixD, dy, Shift);

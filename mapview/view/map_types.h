@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "mapview/canvas/canvas_types.h"
+
 namespace ostrel {
 
 // A point in map coordinates.
@@ -22,13 +24,9 @@ struct GeoPoint {
   double Longitude = 0, Latitude = 0;
 };
 
-// A point of the map image, in whole pixels and in doubles.
-struct ImagePoint {
-  int32_t X = 0, Y = 0;
-  friend bool operator==(const ImagePoint&, const ImagePoint&) = default;
-};
-struct ImagePointD {
-  double X = 0, Y = 0;
+// A point of the map image in doubles (MapImagePoint in whole pixels).
+struct MapImagePointD {
+  double x = 0, y = 0;
 };
 
 // An integer rectangle of the map image: left, top, right, bottom.

@@ -71,9 +71,9 @@ TEST_F(MapCoordinatesTest, GeoToScreenMovesLongitudesTowardTheCentre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.centre) + " " + std::to_string(c.longitude));
     MapViewCentre().Longitude = c.centre;
-    EXPECT_EQ(GeoToScreen(c.longitude, 12.0), (ImagePoint{c.x, -12}));
+    EXPECT_EQ(GeoToScreen(c.longitude, 12.0), (MapImagePoint{c.x, -12}));
     const float f[2] = {float(c.longitude), 12.0f};
-    EXPECT_EQ(GeoToScreenF(f), (ImagePoint{c.x, -12}));
+    EXPECT_EQ(GeoToScreenF(f), (MapImagePoint{c.x, -12}));
   }
 }
 
@@ -94,9 +94,9 @@ TEST_F(MapCoordinatesTest, RotateMapViewTakesOffOneTurn) {
     EXPECT_EQ(T().F, expected.F);
     // As seen: a point east of the centre turns clockwise by the heading.
     double th = c.applied * 3.14159265358979323846 / 180;
-    ImagePointD east = T().MapToScreenD(8.6, -47.3);
-    EXPECT_NEAR(east.X, 191 + 100 * std::cos(th), 1e-9);
-    EXPECT_NEAR(east.Y, 191 + 100 * std::sin(th), 1e-9);
+    MapImagePointD east = T().MapToScreenD(8.6, -47.3);
+    EXPECT_NEAR(east.x, 191 + 100 * std::cos(th), 1e-9);
+    EXPECT_NEAR(east.y, 191 + 100 * std::sin(th), 1e-9);
   }
   EXPECT_EQ(IsMapRotated(), 1);
 }
@@ -107,16 +107,16 @@ TEST_F(MapCoordinatesTest, CenterMapOn) {
   CenterMapOn(-175.0, 20.0);
   // The view shows the position at the centre of the 384-pixel image
   // (191.5) at the same zoom, corrected for its latitude about (191, 191).
-  ImagePointD q = T().MapToScreenD(-175.0, -20.0);
-  EXPECT_NEAR(q.X, 191.5, 0.5);
-  EXPECT_NEAR(q.Y, 191.5, 0.5);
+  MapImagePointD q = T().MapToScreenD(-175.0, -20.0);
+  EXPECT_NEAR(q.x, 191.5, 0.5);
+  EXPECT_NEAR(q.y, 191.5, 0.5);
   EXPECT_NEAR(std::fabs(T().A / T().D), std::cos(20 * 3.14159265358979323846 / 180), 1e-9);
   EXPECT_NEAR(1 / std::fabs(T().A) + 1 / std::fabs(T().D), 2.0 / 100, 1e-15);
   // The stored image point was taken with the previous centre's longitude
   // (170): -175 was moved to 185, a whole turn east of the centre.
-  ImagePoint stored = GetCenterScreenPoint();
+  MapImagePoint stored = GetCenterScreenPoint();
   EXPECT_EQ(stored, T().MapToScreen(185.0, -20.0));
-  EXPECT_GT(stored.X, 191 + 300 * 30);
+  EXPECT_GT(stored.x, 191 + 300 * 30);
   EXPECT_EQ(MapViewCentre().Longitude, -175.0);
   EXPECT_EQ(MapViewCentre().Latitude, 20.0);
 
@@ -124,7 +124,7 @@ TEST_F(MapCoordinatesTest, CenterMapOn) {
   // and once the view sits on the position it stays.
   CenterMapOn(-175.0, 20.0);
   EXPECT_EQ(GetCenterScreenPoint(), T().MapToScreen(-175.0, -20.0));
-  EXPECT_LE(std::abs(GetCenterScreenPoint().X - 192), 1);
+  EXPECT_LE(std::abs(GetCenterScreenPoint().x - 192), 1);
   MapTransform before = T();
   CenterMapOn(-175.0, 20.0);
   EXPECT_NEAR(T().A, before.A, 1e-9);
@@ -162,7 +162,7 @@ TEST_F(MapCoordinatesTest, ViewQuestions) {
   SetTransformQuantization(quant, extent);
   EXPECT_EQ(T().StepX, 0.00001);
   EXPECT_EQ(MapUnitsToScreen(850000, -4730000), T().QuantToScreen(850000, -4730000));
-  EXPECT_EQ(MapUnitsToScreen(850000, -4730000), (ImagePoint{191, 191}));
+  EXPECT_EQ(MapUnitsToScreen(850000, -4730000), (MapImagePoint{191, 191}));
 }
 
 // The detail map's box is strict: a position on its edge is outside.
@@ -179,12 +179,12 @@ TEST_F(MapCoordinatesTest, DetailMapBoxIsStrict) {
 
 TEST(MapCoordinatesWithoutMapSetTest, AnswerZerosAndChangeNothing) {
   ASSERT_EQ(CurrentMapSet(), nullptr);
-  EXPECT_EQ(GeoToScreen(8.5, 47.3), (ImagePoint{}));
+  EXPECT_EQ(GeoToScreen(8.5, 47.3), (MapImagePoint{}));
   EXPECT_EQ(ScreenToGeo(10, 10).Longitude, 0.0);
   EXPECT_EQ(RotateMapView(10.0f, 191, 191), 0);
   EXPECT_EQ(GetMapViewScale(), 0.0);
   EXPECT_EQ(GetVisibleMapRectRef().MaxX, 0.0);
-  EXPECT_EQ(MapUnitsToScreen(1, 1), (ImagePoint{}));
+  EXPECT_EQ(MapUnitsToScreen(1, 1), (MapImagePoint{}));
   const double quant[4] = {1, 1, 0, 0}, extent[4] = {0, 1, 0, 1};
   SetTransformQuantization(quant, extent);
   CenterMapOn(8.5, 47.3);

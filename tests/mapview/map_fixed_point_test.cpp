@@ -18,7 +18,7 @@ constexpr int64_t kFitLimit = 0x7FFFFFFF;
 
 // The image point of integer map unit (x, y) computed in doubles from the
 // grid as it was given (step and origin), independent of the construction.
-ImagePoint DoublePath(const MapTransform& t, double step, double originX, double originY, int32_t x, int32_t y) {
+MapImagePoint DoublePath(const MapTransform& t, double step, double originX, double originY, int32_t x, int32_t y) {
   return t.MapToScreen(originX + x * step, originY + y * step);
 }
 
@@ -104,11 +104,11 @@ TEST(MapFixedPointTest, FastPathAgreesWithTheDoublePath) {
       double mx = extent[0] + (extent[1] - extent[0]) * unit(random);
       double my = extent[2] + (extent[3] - extent[2]) * unit(random);
       auto x = int32_t(std::lround((mx - originX) / step)), y = int32_t(std::lround((my - originY) / step));
-      ImagePoint fast = t.QuantToScreen(x, y), slow = DoublePath(t, step, originX, originY, x, y);
+      MapImagePoint fast = t.QuantToScreen(x, y), slow = DoublePath(t, step, originX, originY, x, y);
       double dx = std::fabs(double(x) - t.CentreIndexX), dy = std::fabs(double(y) - t.CentreIndexY);
       double bound = (t.Rotated != 0 ? 3 : 2) + (dx + dy) * std::ldexp(1.0, -t.Shift);
-      ASSERT_LT(std::fabs(double(fast.X) - slow.X), bound) << "point " << p;
-      ASSERT_LT(std::fabs(double(fast.Y) - slow.Y), bound) << "point " << p;
+      ASSERT_LT(std::fabs(double(fast.x) - slow.x), bound) << "point " << p;
+      ASSERT_LT(std::fabs(double(fast.y) - slow.y), bound) << "point " << p;
     }
   }
   EXPECT_GT(usable, cases * 9 / 10);
@@ -135,9 +135,9 @@ TEST(MapFixedPointTest, UnitGridNorthUp) {
     EXPECT_EQ(t.FixA, 1 << c.shift);
     EXPECT_EQ(t.FixD, 1 << c.shift);
     EXPECT_EQ(t.FixB, 0);
-    ImagePoint centre = t.QuantToScreen(t.CentreIndexX, t.CentreIndexY);
-    EXPECT_EQ(t.QuantToScreen(t.CentreIndexX + 1, t.CentreIndexY), (ImagePoint{centre.X + 1, centre.Y}));
-    EXPECT_EQ(t.QuantToScreen(t.CentreIndexX, t.CentreIndexY - 5), (ImagePoint{centre.X, centre.Y - 5}));
+    MapImagePoint centre = t.QuantToScreen(t.CentreIndexX, t.CentreIndexY);
+    EXPECT_EQ(t.QuantToScreen(t.CentreIndexX + 1, t.CentreIndexY), (MapImagePoint{centre.x + 1, centre.y}));
+    EXPECT_EQ(t.QuantToScreen(t.CentreIndexX, t.CentreIndexY - 5), (MapImagePoint{centre.x, centre.y - 5}));
   }
 }
 
@@ -228,10 +228,10 @@ TEST(MapFixedPointTest, UnusableFastPathFallsBackToDoubles) {
     if (!(c.step > 0)) continue;  // no grid to place points on
     for (int32_t x : {850000, 850123, 849000})
       for (int32_t y : {-4730000, -4729877}) {
-        ImagePoint slow = DoublePath(t, c.step, 0, 0, x, y);
-        ImagePoint fast = t.QuantToScreen(x, y);
-        EXPECT_LE(std::abs(int64_t(fast.X) - slow.X), 1);
-        EXPECT_LE(std::abs(int64_t(fast.Y) - slow.Y), 1);
+        MapImagePoint slow = DoublePath(t, c.step, 0, 0, x, y);
+        MapImagePoint fast = t.QuantToScreen(x, y);
+        EXPECT_LE(std::abs(int64_t(fast.x) - slow.x), 1);
+        EXPECT_LE(std::abs(int64_t(fast.y) - slow.y), 1);
       }
     ImageRect r = t.QuantRectToScreenRect(850000, -4730000, 850123, -4729877);
     EXPECT_LE(r.Left, r.Right);
@@ -243,10 +243,10 @@ TEST(MapFixedPointTest, ViewportAndViewWindow) {
   MapTransform t;
   t.SetScaleAndCentre(191, 191, 10.05, -50.0, 3830.0, 0);  // 0.1 degree across
   t.SetViewport({0, 0, 383, 383});
-  const MapImageBounds& image = MapImageRect();
-  EXPECT_EQ(image.Left, 0);
-  EXPECT_EQ(image.Right, 383);
-  EXPECT_EQ(image.Bottom, 383);
+  const SurfaceRect& image = MapImageRect();
+  EXPECT_EQ(image.left, 0);
+  EXPECT_EQ(image.right, 383);
+  EXPECT_EQ(image.bottom, 383);
   EXPECT_NEAR(t.Visible.MinX, 10.05 - 191 / 3830.0, 1e-12);
   EXPECT_NEAR(t.Visible.MaxY, -50.0 + 192 / 3830.0, 1e-12);
   const double quant[4] = {0.001, 0.001, 0, 0}, extent[4] = {9, 11, -51, -49};
@@ -267,10 +267,10 @@ TEST(MapFixedPointTest, ViewportAndViewWindow) {
   EXPECT_NEAR(r.Right, d.Right, 1);
   EXPECT_NEAR(r.Bottom, d.Bottom, 1);
   t.SetViewport({10, 20, 200, 100});
-  EXPECT_EQ(image.Left, 10);
-  EXPECT_EQ(image.Right, 200);
-  EXPECT_EQ(image.Top, 20);
-  EXPECT_EQ(image.Bottom, 100);
+  EXPECT_EQ(image.left, 10);
+  EXPECT_EQ(image.right, 200);
+  EXPECT_EQ(image.top, 20);
+  EXPECT_EQ(image.bottom, 100);
   t.SetViewport(kImage);
 }
 

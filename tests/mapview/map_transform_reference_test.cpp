@@ -164,15 +164,15 @@ TEST_F(TransformReferenceTest, TwoAndThreePointsReproduceTheirControlPoints) {
     }
     for (uint16_t p = 0; p < set.Count(); ++p) {
       double x = set.map[2 * p], y = set.map[2 * p + 1];
-      ImagePointD s = t.MapToScreenD(x, y);
+      MapImagePointD s = t.MapToScreenD(x, y);
       if (exact) {
-        EXPECT_EQ(s.X, set.screen[2 * p]);
-        EXPECT_EQ(s.Y, set.screen[2 * p + 1]);
+        EXPECT_EQ(s.x, set.screen[2 * p]);
+        EXPECT_EQ(s.y, set.screen[2 * p + 1]);
       } else {
         double size = std::max({std::fabs(t.A * x), std::fabs(t.B * y), std::fabs(t.E), std::fabs(t.C * x),
                                 std::fabs(t.D * y), std::fabs(t.F), 1.0});
-        EXPECT_NEAR(s.X, set.screen[2 * p], 1e-12 * size);
-        EXPECT_NEAR(s.Y, set.screen[2 * p + 1], 1e-12 * size);
+        EXPECT_NEAR(s.x, set.screen[2 * p], 1e-12 * size);
+        EXPECT_NEAR(s.y, set.screen[2 * p + 1], 1e-12 * size);
       }
     }
   }
@@ -203,9 +203,9 @@ TEST_F(TransformReferenceTest, LeastSquaresFitAgreesWithNumpy) {
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(ours[k], theirs[k], 1e-5 * largest) << k;
     for (uint16_t p = 0; p < set.Count(); ++p) {
       double x = set.map[2 * p], y = set.map[2 * p + 1];
-      ImagePointD s = t.MapToScreenD(x, y);
-      EXPECT_NEAR(s.X, (np[0] * x + np[1] * y) + np[2], 1e-3);
-      EXPECT_NEAR(s.Y, (np[3] * x + np[4] * y) + np[5], 1e-3);
+      MapImagePointD s = t.MapToScreenD(x, y);
+      EXPECT_NEAR(s.x, (np[0] * x + np[1] * y) + np[2], 1e-3);
+      EXPECT_NEAR(s.y, (np[3] * x + np[4] * y) + np[5], 1e-3);
     }
   }
   EXPECT_GE(fits, 15);

@@ -61,7 +61,7 @@ TEST(MapTransformTest, EdgeCases) {
   std::vector<Case> cases = {
       {"identity", [](MapTransform& t) { t.SetScaleAndCentre(0, 0, 0.0, 0.0, 1.0, 0); },
        [](const MapTransform& t) {
-         EXPECT_EQ(t.MapToScreen(10.0, 20.0), (ImagePoint{10, 20}));
+         EXPECT_EQ(t.MapToScreen(10.0, 20.0), (MapImagePoint{10, 20}));
          MapPoint m = t.ScreenToMap(10, 20);
          EXPECT_EQ(m.X, 10.0);
          EXPECT_EQ(m.Y, 20.0);
@@ -71,12 +71,12 @@ TEST(MapTransformTest, EdgeCases) {
        }},
       {"rounding and clamping", [](MapTransform& t) { t.SetScaleAndCentre(0, 0, 0.0, 0.0, 1.0, 0); },
        [](const MapTransform& t) {
-         EXPECT_EQ(t.MapToScreen(2.5, 0).X, 3);
-         EXPECT_EQ(t.MapToScreen(-2.5, 0).X, -3);
-         EXPECT_EQ(t.MapToScreen(3e9, 0).X, 2147483646);
-         EXPECT_EQ(t.MapToScreen(-3e9, 0).X, -2147483647);
-         EXPECT_EQ(t.MapToScreen(0, INFINITY).Y, 2147483646);
-         EXPECT_EQ(t.MapToScreen(NAN, 0).X, 0);
+         EXPECT_EQ(t.MapToScreen(2.5, 0).x, 3);
+         EXPECT_EQ(t.MapToScreen(-2.5, 0).x, -3);
+         EXPECT_EQ(t.MapToScreen(3e9, 0).x, 2147483646);
+         EXPECT_EQ(t.MapToScreen(-3e9, 0).x, -2147483647);
+         EXPECT_EQ(t.MapToScreen(0, INFINITY).y, 2147483646);
+         EXPECT_EQ(t.MapToScreen(NAN, 0).x, 0);
        }},
       {"quarter turn from two points",
        [](MapTransform& t) { t.SetFromTwoPoints(0, 0, 0, 10, 0.0, 0.0, 1.0, 0.0); },
@@ -85,7 +85,7 @@ TEST(MapTransformTest, EdgeCases) {
          EXPECT_EQ(t.Rotated, 1);
          EXPECT_EQ(t.AxisAligned, 1);
          EXPECT_EQ(t.RotCos + t.RotSin + t.RotSin2 + t.RotCos2, 0.0);
-         EXPECT_EQ(t.MapToScreen(1.0, 0.0), (ImagePoint{0, 10}));
+         EXPECT_EQ(t.MapToScreen(1.0, 0.0), (MapImagePoint{0, 10}));
        }},
       {"collinear three points",
        [&](MapTransform& t) {
@@ -95,7 +95,7 @@ TEST(MapTransformTest, EdgeCases) {
        [](const MapTransform& t) {
          EXPECT_EQ(t.Valid, 0);
          EXPECT_TRUE(Snapshot(t) == before);
-         EXPECT_EQ(t.MapToScreen(8.5, -47.3), (ImagePoint{}));
+         EXPECT_EQ(t.MapToScreen(8.5, -47.3), (MapImagePoint{}));
        }},
       {"four points on a line",
        [&](MapTransform& t) {
@@ -123,13 +123,13 @@ TEST(MapTransformTest, EdgeCases) {
        },
        [](const MapTransform& t) {
          EXPECT_EQ(t.Scale, 1.0);
-         EXPECT_EQ(t.MapToScreen(9.5, -46.3), (ImagePoint{192, 192}));
+         EXPECT_EQ(t.MapToScreen(9.5, -46.3), (MapImagePoint{192, 192}));
        }},
       {"no control points", [](MapTransform& t) { SetTransformFromControlPoints(t, nullptr, nullptr, 0); },
        [](const MapTransform& t) { EXPECT_EQ(t.Valid, 0); }},
       {"scale in map units per pixel", [](MapTransform& t) { t.SetScaleAndCentre(10, 20, 1.0, 2.0, 0.25, 1); },
        [](const MapTransform& t) {
-         EXPECT_EQ(t.MapToScreen(2.0, 3.0), (ImagePoint{14, 24}));
+         EXPECT_EQ(t.MapToScreen(2.0, 3.0), (MapImagePoint{14, 24}));
          EXPECT_EQ(t.PixelsToMapUnits(8, -4).X, 2.0);
          EXPECT_EQ(t.PixelsToMapUnits(8, -4).Y, -1.0);
        }},
@@ -211,14 +211,14 @@ TEST(MapTransformTest, SingularInputLeavesNoNaN) {
     std::vector<double> out;
     for (auto p : {t.ScreenToMap(100, 100), t.ScreenToMapD(1e9, -1e9), t.PixelsToMapUnits(5, 5)})
       out.insert(out.end(), {p.X, p.Y});
-    for (auto p : {t.MapToScreenD(8.5, -47.3), t.MapToScreenD(1e300, 1e300)}) out.insert(out.end(), {p.X, p.Y});
+    for (auto p : {t.MapToScreenD(8.5, -47.3), t.MapToScreenD(1e300, 1e300)}) out.insert(out.end(), {p.x, p.y});
     MapRect r = t.ScreenRectToMapRect(kImage);
     ImageRectD d = t.MapRectToScreenRectD({8, 9, -48, -47});
     out.insert(out.end(), {r.MinX, r.MaxX, r.MinY, r.MaxY, d.MinX, d.MaxX, d.MinY, d.MaxY});
     for (double v : out) EXPECT_TRUE(std::isfinite(v));
     for (double v : out) EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(t.MapToScreen(8.5, -47.3), (ImagePoint{}));
-    EXPECT_EQ(t.QuantToScreen(850000, -4730000), (ImagePoint{}));
+    EXPECT_EQ(t.MapToScreen(8.5, -47.3), (MapImagePoint{}));
+    EXPECT_EQ(t.QuantToScreen(850000, -4730000), (MapImagePoint{}));
     EXPECT_EQ(t.QuantRectToScreenRect(0, 0, 10, 10), (ImageRect{}));
     MapRect bound, inner;
     EXPECT_EQ(t.GetVisibleMapRect(kImage, &bound, &inner, nullptr), 0);
@@ -257,16 +257,16 @@ TEST(MapTransformTest, PanRotateAndScale) {
 
   // A quarter turn clockwise about the centre: what was 100 pixels right of
   // it is now 100 pixels below it.
-  ImagePoint right = t.MapToScreen(8.6, -47.3);
-  ASSERT_EQ(right, (ImagePoint{291, 191}));
+  MapImagePoint right = t.MapToScreen(8.6, -47.3);
+  ASSERT_EQ(right, (MapImagePoint{291, 191}));
   t.RotateAbout({191, 191}, kPi / 2);
-  EXPECT_EQ(t.MapToScreen(8.6, -47.3), (ImagePoint{191, 291}));
+  EXPECT_EQ(t.MapToScreen(8.6, -47.3), (MapImagePoint{191, 291}));
   EXPECT_EQ(t.Rotated, 1);
 
   // Scaling about the image origin.
   MapTransform s = NorthUp(8.5, 47.3, 1000.0);
   s.ScaleBy(2.0);
-  EXPECT_EQ(s.MapToScreen(8.5, -47.3), (ImagePoint{382, 382}));
+  EXPECT_EQ(s.MapToScreen(8.5, -47.3), (MapImagePoint{382, 382}));
   EXPECT_DOUBLE_EQ(s.Scale, 2000.0);
 }
 
@@ -295,8 +295,8 @@ TEST(MapTransformTest, RotationTermsAndViewScale) {
 TEST(MapTransformTest, RectangleConversions) {
   MapTransform t = Turned(8.5, 47.3, 1000.0, 0.5);
   MapRect r = t.ScreenRectToMapRect({10, 20, 300, 200});
-  for (ImagePoint p : {ImagePoint{10, 20}, ImagePoint{300, 20}, ImagePoint{10, 200}, ImagePoint{300, 200}}) {
-    MapPoint m = t.ScreenToMap(p.X, p.Y);
+  for (MapImagePoint p : {MapImagePoint{10, 20}, MapImagePoint{300, 20}, MapImagePoint{10, 200}, MapImagePoint{300, 200}}) {
+    MapPoint m = t.ScreenToMap(p.x, p.y);
     EXPECT_TRUE(m.X >= r.MinX && m.X <= r.MaxX && m.Y >= r.MinY && m.Y <= r.MaxY);
   }
   ImageRect s = t.MapRectToScreenRect({8.4, 8.6, -47.4, -47.2});
@@ -346,11 +346,11 @@ TEST(MapTransformTest, VisibleMapRectOfTurnedViews) {
       EXPECT_GT(inner.MaxY - inner.MinY, 0);
       for (double x : {inner.MinX, inner.MaxX})
         for (double y : {inner.MinY, inner.MaxY}) {
-          ImagePointD p = t.MapToScreenD(x, y);
-          EXPECT_GE(p.X, v.Left - 1e-6);
-          EXPECT_LE(p.X, v.Right + 1e-6);
-          EXPECT_GE(p.Y, v.Top - 1e-6);
-          EXPECT_LE(p.Y, v.Bottom + 1e-6);
+          MapImagePointD p = t.MapToScreenD(x, y);
+          EXPECT_GE(p.x, v.Left - 1e-6);
+          EXPECT_LE(p.x, v.Right + 1e-6);
+          EXPECT_GE(p.y, v.Top - 1e-6);
+          EXPECT_LE(p.y, v.Bottom + 1e-6);
         }
     }
   }
@@ -390,15 +390,15 @@ TEST(MapTransformTest, CorrectLatitudeScale) {
     MapPoint after = t.ScreenToMap(191, 191);
     EXPECT_NEAR(after.X, before.X, 1e-9);
     EXPECT_NEAR(after.Y, before.Y, 1e-9);
-    ImagePointD o = t.MapToScreenD(after.X, after.Y);
-    ImagePointD east = t.MapToScreenD(after.X + 1e-3, after.Y);
-    ImagePointD north = t.MapToScreenD(after.X, after.Y - 1e-3);
-    double lonLength = std::hypot(east.X - o.X, east.Y - o.Y);
-    double latLength = std::hypot(north.X - o.X, north.Y - o.Y);
+    MapImagePointD o = t.MapToScreenD(after.X, after.Y);
+    MapImagePointD east = t.MapToScreenD(after.X + 1e-3, after.Y);
+    MapImagePointD north = t.MapToScreenD(after.X, after.Y - 1e-3);
+    double lonLength = std::hypot(east.x - o.x, east.y - o.y);
+    double latLength = std::hypot(north.x - o.x, north.y - o.y);
     double expected = std::cos(std::round(c.lat) * kPi / 180);
     EXPECT_NEAR(lonLength / latLength, expected, 1e-9);
     // The two axes stay at right angles.
-    EXPECT_NEAR((east.X - o.X) * (north.X - o.X) + (east.Y - o.Y) * (north.Y - o.Y), 0, 1e-9);
+    EXPECT_NEAR((east.x - o.x) * (north.x - o.x) + (east.y - o.y) * (north.y - o.y), 0, 1e-9);
   }
   // North up, the sum of the reciprocal scales is kept, and a second
   // correction changes nothing.
