@@ -156,6 +156,14 @@ TEST_F(MapTextTest, TextIsRefusedOrCutAtTheSurfaceEdges) {
   EXPECT_EQ(Count(Logical(kText), 240, 0, 479, 383), 0);
 }
 
+TEST_F(MapTextTest, OnlyTheFirstNBytesAreDrawn) {
+  BlockFont font(32, 126, 4, 6);
+  Style(font.Get(), 1);
+  SetTextPosition({10, 10});
+  ASSERT_EQ(DrawMapText("ABC", 2), 1);
+  EXPECT_EQ(Count(Logical(kText), 240, 384, 479, 703), 2 * 4 * 6) << "no column of the third character";
+}
+
 TEST_F(MapTextTest, DoubleBytePairsAreOneCharacter) {
   BlockFont ascii(32, 126, 4, 8);
   BlockFont kanji(0x8140, 0x84BE, 8, 8);

@@ -143,6 +143,8 @@ TEST_F(PolygonFillTest, FillStyleRasterModeApplies) {
   const std::vector<SurfacePoint> shape = {{10, 10}, {90, 20}, {50, 95}, {10, 10}};
   Fill(shape);
   EXPECT_NE(Pixels(0, 0, 100, 100), before);
+  EXPECT_GT(Count(Logical(4), 10, 11, 90, 11), 0);
+  EXPECT_LT(Count(Logical(4), 10, 11, 90, 11), 81) << "the last filled row is XORed once, not twice";
   Fill(shape);
   EXPECT_EQ(Pixels(0, 0, 100, 100), before) << "an XOR fill drawn twice is gone";
 }
