@@ -4,6 +4,7 @@
 
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/projections/transverse_mercator.h"
+#include "geodesy/grids/national_grid_tm_inverse.h"
 #include "geodesy/grids/utm_grid_point.h"
 #include "geodesy/grids/utm_zone.h"
 #include "navigation/format/unit_format_number.h"
@@ -31,10 +32,11 @@ int64_t PowerOfTen(int n) {
 
 // North of the equator the band comes from the same whole degrees as the
 // zone rules (UtmZoneFromLatLon), so that band X and the Svalbard zones, and
-// band V and the Norway zone, begin at the same parallel.
+// band V and the Norway zone, begin at the same parallel, and a position on
+// a band edge lies in the band north of it.
 int MgrsBand(double latitude) {
   if (latitude >= 0.0) {
-    auto t = static_cast<int>(latitude * kRadToDeg);
+    auto t = static_cast<int>(UtmRuleDegrees(latitude));
     int band = t / kBandDegrees + kEquatorBand;
     return band > kLastBand ? kLastBand : band;
   }
@@ -93,8 +95,10 @@ bool ProjectUtm(double latitude, double longitude, const DatumRecord& datum, Utm
 bool UtmPointToLatLon(int zone, double easting, double y, const DatumRecord& datum,
                       double& latitude, double& longitude) {
   ProjectedPoint p{0.0, 0.0, easting - kUtmFalseEasting, y};
-  TransverseMercator(0, 0.0, UtmZoneCentralMeridian(static_cast<int16_t>(zone)), kUtmScaleFactor,
-                     p, datum);
+  // Solved against the forward projection: the series inverse alone is some
+  // centimetres off at a zone's edges (and more in the widened Norway zone).
+  TransverseMercatorInverseSolved(0.0, UtmZoneCentralMeridian(static_cast<int16_t>(zone)), kUtmScaleFactor,
+                                  p, datum);
   if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) return false;
   latitude = p.lat;
   longitude = std::remainder(p.lon, kTwoPi);

@@ -7,12 +7,6 @@
 namespace ostrel {
 namespace {
 
-// Degrees folded into a range an int holds; a value that is not a number
-// counts as 0.
-double SafeDegrees(double radians, double turn) {
-  return std::isfinite(radians) ? std::fmod(radians * kRadToDeg, turn) : 0.0;
-}
-
 int SvalbardZone(int lonDeg, int zone) {
   if (lonDeg < 9) return 31;
   if (lonDeg < 21) return 33;
@@ -23,16 +17,23 @@ int SvalbardZone(int lonDeg, int zone) {
 
 }  // namespace
 
+double UtmRuleDegrees(double radians) {
+  if (!std::isfinite(radians)) return 0.0;
+  const double degrees = std::fmod(radians * kRadToDeg, 360.0);
+  const double whole = std::round(degrees);
+  return std::fabs(degrees - whole) < kUtmEdgeToleranceDeg ? whole : degrees;
+}
+
 double UtmZoneCentralMeridian(int16_t zone) {
   auto degrees = static_cast<int16_t>(6 * zone - 183);
   return degrees * kDegToRad;
 }
 
 int UtmZoneFromLatLon(double lat, double lon) {
-  double lonDegrees = SafeDegrees(lon, 360.0);
+  double lonDegrees = UtmRuleDegrees(lon);
   if (lonDegrees < 0.0) lonDegrees += 360.0;
-  int lonDeg = static_cast<int>(lonDegrees);
-  int latDeg = static_cast<int>(SafeDegrees(lat, 360.0));  // truncates towards zero
+  int lonDeg = static_cast<int>(lonDegrees) % 360;
+  int latDeg = static_cast<int>(UtmRuleDegrees(lat));  // truncates towards zero
   int zone = lonDeg / 6 + 31;
   if (zone > 60) zone = lonDeg / 6 - 29;
   if (latDeg >= kUtmNorwayBandSouth && latDeg < kUtmNorwayBandNorth)

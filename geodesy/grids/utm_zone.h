@@ -18,7 +18,16 @@ constexpr int kUtmNorthLimit = 84;
 // Central meridian of zone (6 zone - 183 degrees), radians.
 double UtmZoneCentralMeridian(int16_t zone);
 
-// Zone 1..60 of a position (radians).
+// An angle (radians) in degrees for the zone and band rules, which cut at
+// whole degrees: a value within kUtmEdgeToleranceDeg of a whole degree is
+// that whole degree, so a position given exactly on an edge (30 E comes back
+// from radians as 29.999999999999996) lies on the edge and belongs to the
+// zone or band east or north of it. Not a number counts as 0.
+constexpr double kUtmEdgeToleranceDeg = 1e-10;  // about 0.01 mm
+double UtmRuleDegrees(double radians);
+
+// Zone 1..60 of a position (radians); a position on a zone edge belongs to
+// the eastern zone.
 int UtmZoneFromLatLon(double lat, double lon);
 
 }  // namespace ostrel

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -17,6 +18,8 @@
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/utm_grid_point.h"
+#include "geodesy/grids/utm_zone.h"
+#include "geodesy/projections/transverse_mercator.h"
 
 namespace ostrel {
 namespace {
@@ -157,6 +160,47 @@ TEST(MgrsTest, AgreesWithGeoConvertAtEveryPrecision) {
     }
   }
   EXPECT_GT(checked, static_cast<int>(points.size()) * 4);
+}
+
+// Positions exactly on zone and band edges: every 6 degree meridian, the
+// Norway and Svalbard meridians and parallels, and the band parallels. An
+// edge belongs to the zone east of it and the band north of it, as in
+// GeoConvert, although the degrees come back from radians a hair short
+// (30 E as 29.999999999999996).
+TEST(UtmTest, ExactZoneAndBandEdgesAgreeWithGeoConvert) {
+  std::vector<LatLonDegrees> points;
+  for (int lon = -180; lon < 180; lon += 6)
+    for (double lat : {-79.5, -45.0, -8.0, 0.0, 8.0, 37.2, 59.0, 75.0}) points.push_back({lat, double(lon)});
+  for (double lat : {56.0, 60.0, 63.9}) {
+    for (int lon : {3, 6, 9, 12}) points.push_back({lat, double(lon)});
+  }
+  for (double lat : {72.0, 78.0, 83.9}) {
+    for (int lon : {9, 21, 33, 42}) points.push_back({lat, double(lon)});
+  }
+  for (int lat = -80; lat < 84; lat += 8) {
+    for (double lon : {-177.5, 4.5, 10.5, 30.0, 120.0}) points.push_back({double(lat), lon});
+  }
+  for (int lat : {56, 64, 72}) {
+    for (double lon : {2.5, 3.0, 5.0, 9.0, 11.5, 12.0, 20.5, 33.0, 41.5}) points.push_back({double(lat), lon});
+  }
+  const std::vector<std::string> utm = test::RunGeoConvert("-u -p 3", points);
+  const std::vector<std::string> mgrs = test::RunGeoConvert("-m -p 3", points);
+  ASSERT_EQ(utm.size(), points.size()) << "GeoConvert (geographiclib-tools) did not run";
+  ASSERT_EQ(mgrs.size(), points.size());
+  const DatumRecord wgs84 = Datum(kWgs84DatumIndex);
+  for (size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << points[i].lat << " " << points[i].lon << ": " << utm[i] << " / " << mgrs[i]);
+    const double lat = points[i].lat * kDegToRad;
+    const double lon = points[i].lon * kDegToRad;
+    int zone = 0;
+    ASSERT_EQ(std::sscanf(utm[i].c_str(), "%d", &zone), 1);
+    EXPECT_EQ(UtmZoneFromLatLon(lat, lon), zone);
+    Lines text;
+    ASSERT_EQ(FormatUtm(lat, lon, text.line1, text.line2, wgs84, GridSettings{}), 1);
+    EXPECT_EQ(std::atoi(text.line1), zone);
+    ASSERT_EQ(FormatMgrs(lat, lon, text.line1, text.line2, wgs84, Mgrs(0)), 1);
+    EXPECT_EQ(std::string(text.line1), mgrs[i].substr(0, 5));
+  }
 }
 
 TEST(UtmTest, LatitudeLimitsAndZones) {
@@ -376,6 +420,32 @@ TEST(MgrsTest, EveryWrittenTextReadsBack) {
     const double cellSize = std::pow(10.0, c.precision);
     CheckRoundTrip(random, false, cellSize, write, parse);
     CheckRoundTrip(edges, true, cellSize, write, parse);
+  }
+}
+
+// The inverse of the UTM entry gives back the projected position to a tenth
+// of a millimetre across a zone (edges included) and in the widened Norway
+// zone, six degrees west of its central meridian.
+TEST(UtmTest, InverseReturnsTheProjectedPositionAtTheZoneEdges) {
+  const DatumRecord wgs84 = Datum(kWgs84DatumIndex);
+  struct Case {
+    int zone;
+    double lat, lon;
+  } cases[] = {
+      {31, 0.0, 0.0},   {31, 0.0, 6.0},   {31, 45.0, 0.0}, {31, 45.0, 6.0},    {31, -79.9, 5.999},
+      {31, 83.9, 0.0},  {33, 60.0, 12.0}, {33, 10.0, 18.0}, {32, 60.0, 3.0},  {32, 63.9, 3.0},
+      {32, 56.0, 3.0},  {32, 60.0, 12.0}, {1, -30.0, -180.0}, {60, 30.0, 180.0}, {36, -45.0, 30.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.zone << " " << c.lat << " " << c.lon);
+    const double lat = c.lat * kDegToRad;
+    const double lon = c.lon * kDegToRad;
+    ProjectedPoint p{lat, lon, 0.0, 0.0};
+    TransverseMercator(1, 0.0, UtmZoneCentralMeridian(int16_t(c.zone)), 0.9996, p, wgs84);
+    double backLat = 0.0;
+    double backLon = 0.0;
+    ASSERT_TRUE(UtmPointToLatLon(c.zone, p.x + 500000.0, p.y, wgs84, backLat, backLon));
+    EXPECT_LT(Geodesic(lat, lon, backLat, backLon), 1e-4);
   }
 }
 
