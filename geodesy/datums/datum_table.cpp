@@ -28,10 +28,13 @@ constexpr DatumRecord Row(const char (&name)[6], double a, double inverseFlatten
 
 // Columns: name, a (m), 1/f, dx dy dz (m), rx ry rz (arc-seconds), scale
 // (ppm), MGRS lettering mask. WGS 84 to the datum, coordinate frame.
-// The shifts of GHANA (Leigon), SIERR (Sierra Leone 1960), VOIRO (Voirol
-// 1874) and WGS72 are the published NIMA/EPSG transformations to WGS 84
+// The shifts of GHANA (Leigon), SIERR (Sierra Leone 1968), VOIRO (Voirol
+// 1875) and WGS72 are the published NIMA/EPSG transformations to WGS 84
 // turned round into this direction (WGS72: dz 4.5 m, rz 0.554" and 0.2263
-// ppm in the position-vector convention).
+// ppm in the position-vector convention). A shift holds only on the
+// ellipsoid its transformation was defined on, so these rows take that
+// ellipsoid: Clarke 1880 (RGS) for Leigon and Sierra Leone 1968, Clarke
+// 1880 (IGN) for Voirol 1875.
 constexpr std::array<DatumRecord, kDatumCount> kDatumTable = {{
     Row("WGS84", 6378137, 298.257223563,  0, 0, 0,  0, 0, 0,  0, 7),  // 0
     Row("NAD27", 6378206.4, 294.9786982,  8, -160, -176,  0, 0, 0,  0, 6),  // 1
@@ -63,7 +66,7 @@ constexpr std::array<DatumRecord, kDatumCount> kDatumTable = {{
     Row("GANDA", 6378388, 297,  133, 321, -50,  0, 0, 0,  0, 7),  // 27
     Row("GEO49", 6378388, 297,  -84, 22, -209,  0, 0, 0,  0, 7),  // 28
     Row("GERMA", 6377397.155, 299.15281285,  -582, -105, -414,  1.04, 0.35, -3.08,  -8.3, 4),  // 29
-    Row("GHANA", 6377973.42, 300.5491378,  130, -29, -364,  0, 0, 0,  0, 7),  // 30 Leigon
+    Row("GHANA", 6378249.145, 293.465,  130, -29, -364,  0, 0, 0,  0, 7),  // 30 Leigon
     Row("GRB36", 6377563.396, 299.3249646,  -375, 111, -431,  0, 0, 0,  0, 7),  // 31
     Row("GUAM ", 6378206.4, 294.9786982,  100, 248, -259,  0, 0, 0,  0, 7),  // 32
     Row("GUNSG", 6377397.155, 299.15281285,  403, -684, -41,  0, 0, 0,  0, 4),  // 33
@@ -98,14 +101,14 @@ constexpr std::array<DatumRecord, kDatumCount> kDatumTable = {{
     Row("SAM69", 6378160, 298.25,  57, -1, 41,  0, 0, 0,  0, 7),  // 62
     Row("SCHWA", 6377397.155, 299.15281285,  -616, -97, 251,  0, 0, 0,  0, 7),  // 63
     Row("SICIL", 6378388, 297,  97, 88, 135,  0, 0, 0,  0, 7),  // 64
-    Row("SIERR", 6378249.145, 293.465,  88, -4, -101,  0, 0, 0,  0, 6),  // 65 Sierra Leone 1960
+    Row("SIERR", 6378249.145, 293.465,  88, -4, -101,  0, 0, 0,  0, 6),  // 65 Sierra Leone 1968
     Row("SWISS", 6377397.155, 299.15281285,  -660.077, -13.551, -369.344,  -0.804816, -0.577692, -0.952236,  -5.66, 4),  // 66
     Row("TANAN", 6378388, 297,  189, 242, 91,  0, 0, 0,  0, 7),  // 67
     Row("THAI ", 6377276.34518, 300.8017,  -214, -836, -303,  0, 0, 0,  0, 7),  // 68
     Row("TIMBA", 6377276.34518, 300.8017,  689, -691, 46,  0, 0, 0,  0, 7),  // 69
     Row("TOKYO", 6377397.155, 299.15281285,  148, -507, -685,  0, 0, 0,  0, 4),  // 70
     Row("USER ", 6378137, 298.257223563,  0, 0, 0,  0, 0, 0,  0, 7),  // 71
-    Row("VOIRO", 6378249.145, 293.465,  73, 247, -227,  0, 0, 0,  0, 6),  // 72 Voirol 1874
+    Row("VOIRO", 6378249.2, 293.466021294,  73, 247, -227,  0, 0, 0,  0, 6),  // 72 Voirol 1875
     Row("WGS72", 6378135, 298.26,  0, 0, -4.5,  0, 0, 0.554,  -0.2263, 7),  // 73
     Row("YACAR", 6378388, 297,  155, -171, -37,  0, 0, 0,  0, 7),  // 74
     Row("ZANDE", 6378388, 297,  265, -120, 358,  0, 0, 0,  0, 7),  // 75

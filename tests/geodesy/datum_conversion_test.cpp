@@ -158,28 +158,36 @@ TEST_F(DatumConversionEdgeTest, UserDatumSelectorPicksEllipsoidAndParametersToge
   }
 }
 
-// The mended rows against the published EPSG operations (datum to WGS 84),
-// where the row's ellipsoid is the EPSG datum's. The gap left is the height
-// the conversion drops and the small ellipsoid differences: well below a
-// metre, where a wrong or missing shift is tens to hundreds of metres.
+// The rows whose shifts are published EPSG operations (datum to WGS 84) lie
+// on the ellipsoid of that operation's source datum, so a WGS 84 position
+// (height 0) lands where PROJ's operation, run backwards, puts it, to the
+// millimetre across the area of use; a row on another ellipsoid is
+// centimetres (Voirol 1875 on Clarke 1880 RGS) to hundreds of metres (Leigon
+// on War Office) away. The way back starts at height 0 on the datum's
+// ellipsoid and is made the inverse of the way there, which leaves PROJ's
+// forward result some millimetres away.
 TEST_F(DatumConversionEdgeTest, MendedRowsFollowThePublishedTransformations) {
   struct Case {
     int16_t index;
     const char* operation;  // EPSG code
     double lat, lon;  // degrees, inside the area of use
-  } cases[] = {{73, "1237", 30.0, -100.0},
-               {65, "1614", 8.5, -12.0},
-               {72, "1294", 35.0, 3.0}};
+  } cases[] = {{73, "1237", 30.0, -100.0}, {65, "1614", 8.5, -12.0},  {65, "1614", 7.0, -11.0},
+               {72, "1294", 35.0, 3.0},    {72, "1294", 36.8, 8.5},   {72, "1294", 32.0, -1.5},
+               {30, "1159", 5.6, -0.2},    {30, "1159", 10.5, -2.5},  {30, "1159", 7.0, 1.0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation);
+    SCOPED_TRACE(testing::Message() << c.operation << " " << c.lat << " " << c.lon);
     PJ_CONTEXT* context = proj_context_create();
     PJ* op = proj_create_from_database(context, "EPSG", c.operation,
                                        PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
     ASSERT_NE(op, nullptr);
     double lat = c.lat * kDegToRad, lon = c.lon * kDegToRad;
+    ConvertDatum(kWgs84ToDatum, c.index, 0, lat, lon);
+    PJ_COORD local = proj_trans(op, PJ_INV, proj_coord(c.lat, c.lon, 0, 0));
+    EXPECT_LT(HorizontalGap(lat, lon, local.v[0] * kDegToRad, local.v[1] * kDegToRad), 1e-3);
+    lat = c.lat * kDegToRad, lon = c.lon * kDegToRad;
     ConvertDatum(kDatumToWgs84, c.index, 0, lat, lon);
-    PJ_COORD ref = proj_trans(op, PJ_FWD, proj_coord(c.lat, c.lon, 0, 0));
-    EXPECT_LT(HorizontalGap(lat, lon, ref.v[0] * kDegToRad, ref.v[1] * kDegToRad), 1.0);
+    PJ_COORD wgs84 = proj_trans(op, PJ_FWD, proj_coord(c.lat, c.lon, 0, 0));
+    EXPECT_LT(HorizontalGap(lat, lon, wgs84.v[0] * kDegToRad, wgs84.v[1] * kDegToRad), 5e-3);
     proj_destroy(op);
     proj_context_destroy(context);
   }
