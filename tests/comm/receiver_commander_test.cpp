@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -139,6 +140,34 @@ TEST_F(CommanderTest, ReceiverAt9600IsFoundAtTheThirdRateAndFollowedTo57600) {
   EXPECT_EQ(BaudsOf(receiver.Heard(), "$PKVRQ,PRT"), (std::vector<uint32_t>{57600, 57600, 4800, 4800, 9600, 57600}));
 }
 
+// A receiver at any speed of the table is found by the search, at that
+// speed, and followed to the link speed.
+class CommanderSpeedTest : public CommanderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CommanderSpeedTest, ReceiverAtEachTableSpeedIsFound) {
+  const int code = GetParam();
+  testing::ScriptedReceiver receiver(pty_, {.baudCode = code, .port = 'A'});
+  MakeCommander();
+  ASSERT_EQ(commander_->Setup(), 1);
+  EXPECT_EQ(commander_->BaudCode(), kReceiverLinkBaudCode);
+  EXPECT_EQ(port_.GetBaud(), 57600u);
+  const std::vector<uint32_t> queries = BaudsOf(receiver.Heard(), "$PKVRQ,PRT");
+  ASSERT_FALSE(queries.empty());
+  // The query the receiver answered went out at its own speed.
+  std::vector<std::string> understood = receiver.Understood();
+  ASSERT_FALSE(understood.empty());
+  EXPECT_EQ(understood.front(), "$PKVRQ,PRT");
+  EXPECT_NE(std::find(queries.begin(), queries.end(), ReceiverBaudTable[size_t(code)]), queries.end());
+  if (code != kReceiverLinkBaudCode) {
+    EXPECT_EQ(receiver.Dialogue().baudCode, kReceiverLinkBaudCode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, CommanderSpeedTest, ::testing::Range(0, kReceiverBaudCodes),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(ReceiverBaudTable[size_t(info.param)]);
+                         });
+
 TEST_F(CommanderTest, ChatterMakesTheQueryGoOutFourTimesAPassForThreePasses) {
   // The receiver streams GGA and never answers the port query.
   testing::ScriptedReceiver receiver(pty_, {.baudCode = 8, .unansweredPortQueries = 1000, .chatterEveryMs = 5});
@@ -193,9 +222,8 @@ TEST_F(CommanderTest, WithoutAReceiverTheSearchTriesTenRatesTwiceAndFails) {
   EXPECT_EQ(commander_->Setup(), 0);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(commander_->State(), kCommanderSettingUp);
-  // 600 and 300 baud are refused by the line, which keeps 1200.
   EXPECT_EQ(reader.bauds, (std::vector<uint32_t>{57600, 57600, 4800, 4800, 9600, 9600, 38400, 38400, 19200,  19200,
-                                                 2400,  2400,  1200, 1200, 1200, 1200, 1200,  1200,  115200, 115200}));
+                                                 2400,  2400,  1200, 1200, 600,  600,  300,   300,   115200, 115200}));
   std::string sent = pty_.Receive(20 * 12, 200);
   std::string queries;
   for (int i = 0; i < 20; ++i) queries += "$PKVRQ,PRT\r\n";
