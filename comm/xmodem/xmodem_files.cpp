@@ -9,7 +9,9 @@
 namespace ostrel {
 namespace {
 
-constexpr std::string_view kTemporarySuffix = ".part";
+// '$' is no character of the PC's file names, so no file the PC uploads,
+// lists or deletes can be taken for the temporary file of another upload.
+constexpr std::string_view kTemporarySuffix = ".$$$";
 
 }  // namespace
 
@@ -26,8 +28,12 @@ StorageFile* OpenXmodemSource(std::string_view name, int root, uint32_t& size) {
   return file;
 }
 
+std::string XmodemUpload::TemporaryName(std::string_view name) {
+  return std::string(name) + std::string(kTemporarySuffix);
+}
+
 XmodemUpload::XmodemUpload(std::string_view name, int root)
-    : name_(name), temporary_(std::string(name) + std::string(kTemporarySuffix)), root_(root) {}
+    : name_(name), temporary_(TemporaryName(name)), root_(root) {}
 
 XmodemUpload::~XmodemUpload() { Discard(); }
 

@@ -1,5 +1,6 @@
 // The files of an XMODEM transfer. A download reads the named file. An
-// upload writes a temporary file next to the target ("name.part") that
+// upload writes a temporary file next to the target ("name.$$$", a name the
+// PC can never give, since its file names take no '$') that
 // replaces the target only when it is complete (committed to the medium,
 // renamed, the folder entry committed), and is deleted otherwise, so an
 // interrupted upload leaves neither a partial file nor a damaged old one.
@@ -21,6 +22,9 @@ StorageFile* OpenXmodemSource(std::string_view name, int root, uint32_t& size);
 
 class XmodemUpload {
  public:
+  // The temporary file of an upload to name.
+  static std::string TemporaryName(std::string_view name);
+
   XmodemUpload(std::string_view name, int root);
   ~XmodemUpload();  // discards an upload not committed
   XmodemUpload(const XmodemUpload&) = delete;

@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "comm/pclink/pc_link_files.h"
 #include "comm/serial/serial_port_hub.h"
+#include "comm/xmodem/xmodem_files.h"
 #include "frame/storage/storage_paths.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
@@ -373,7 +375,7 @@ TEST_F(XmodemTest, ReceivedBlocksAreStoredWholeAndARepeatOnlyOnce) {
   EXPECT_EQ(GetByte(), kAck);
   EXPECT_EQ(result.get(), kXmodemOk);
   EXPECT_EQ(Stored("UP.BIN"), a + b);
-  EXPECT_TRUE(NoFileLike("UP.BIN.part"));
+  EXPECT_TRUE(NoFileLike(XmodemUpload::TemporaryName("UP.BIN")));
 }
 
 TEST_F(XmodemTest, DamagedBlocksAreRefusedAndTheGoodOneKept) {
@@ -440,6 +442,42 @@ TEST_F(XmodemTest, AFailedUploadLeavesNoFileAndKeepsTheOldOne) {
   XmodemAbort();
   EXPECT_EQ(aborted.get(), kXmodemCancelled);
   EXPECT_TRUE(NoFileLike("ABORT.TXT"));
+}
+
+// The user's own files named like an upload's temporary file under an
+// earlier scheme ("Z.BIN.part") are neither deleted by a cancelled upload
+// nor overwritten by a completed one; the temporary name is one the PC's
+// name check refuses.
+TEST_F(XmodemTest, AnUploadNeverTouchesAUserFileNamedLikeItsTemporaryFile) {
+  root_.WriteFile("DaVadero/Z.BIN.part", "user data");
+  root_.WriteFile("DaVadero/Z.BIN.tmp", "more user data");
+  auto cancelled = StartReceive("Z.BIN");
+  EXPECT_EQ(GetByte(), 'C');
+  Put(Block(1, Pattern(128, 7), true));
+  EXPECT_EQ(GetByte(), kAck);
+  Put(std::string(2, kCan));
+  EXPECT_EQ(cancelled.get(), kXmodemCancelled);
+  EXPECT_EQ(Stored("Z.BIN.part"), "user data");
+  Flush();
+
+  auto completed = StartReceive("Z.BIN");
+  EXPECT_EQ(GetByte(), 'C');
+  Put(Block(1, Pattern(128, 8), true));
+  EXPECT_EQ(GetByte(), kAck);
+  PutByte(kEot);
+  EXPECT_EQ(GetByte(), kAck);
+  EXPECT_EQ(completed.get(), kXmodemOk);
+  EXPECT_EQ(Stored("Z.BIN"), Pattern(128, 8));
+  EXPECT_EQ(Stored("Z.BIN.part"), "user data");
+  EXPECT_EQ(Stored("Z.BIN.tmp"), "more user data");
+  EXPECT_TRUE(NoFileLike(XmodemUpload::TemporaryName("Z.BIN")));
+
+  for (const char* name : {"Z.BIN", "A", "NAME WITH BLANKS.TXT", "x.y.z"}) {
+    const std::string temporary = XmodemUpload::TemporaryName(name);
+    EXPECT_FALSE(IsPlainFileName(temporary.c_str())) << temporary;
+    char copy[kPcLinkMaxFileName + 8];
+    EXPECT_EQ(CopyFileName(temporary.c_str(), copy), -1) << temporary;
+  }
 }
 
 TEST_F(XmodemTest, TenDamagedBlocksInARowEndTheUpload) {
@@ -617,8 +655,8 @@ TEST_F(XmodemLrzszTest, AnUploadAbortedMidwayLeavesNoFile) {
   ASSERT_TRUE(sx.Ok());
   // Abort once some blocks have been stored.
   auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (Clock::now() < deadline && (!fs::exists(root_.Internal() / "PART.BIN.part") ||
-                                     fs::file_size(root_.Internal() / "PART.BIN.part") < 20 * 1024)) {
+  const fs::path temporary = root_.Internal() / XmodemUpload::TemporaryName("PART.BIN");
+  while (Clock::now() < deadline && (!fs::exists(temporary) || fs::file_size(temporary) < 20 * 1024)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   XmodemAbort();
