@@ -100,7 +100,10 @@ bool SetMapFromPc(int kind, int choice, std::string_view name) {
     WriteFileSetting(setting::DetailMapFile, text);
   }
   WriteSetting(setting::StartupMode, kStartupModeFromPc);
-  SaveMemoryDat();
+  // A restart after a failed save would start from the old file and drop the
+  // choice unseen; the program goes on with it instead, and the failed save
+  // shows as an alarm.
+  if (SaveMemoryDat() == MemoryDatSave::kFailed) return false;
   QuitApplication(kRestartQuitCode);
   return true;
 }

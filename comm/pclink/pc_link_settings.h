@@ -24,7 +24,8 @@ int HandleMapCommand(const char* fields);
 // Stores the map choice and file of the kind, asks for start-up mode 2,
 // saves MEMORY.DAT and requests a restart (quit code 999). False, nothing
 // changed, for a kind other than 1 and 2 or a name that is not a plain file
-// name of 1 to 14 characters.
+// name of 1 to 14 characters. False without a restart, the choice kept in
+// memory, when the save failed (its alarm tells the user).
 bool SetMapFromPc(int kind, int choice, std::string_view name);
 
 }  // namespace ostrel

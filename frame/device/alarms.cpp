@@ -28,6 +28,7 @@ constexpr int kTitleFileTransfer = 668;
 constexpr int kTitlePdop = 902;
 constexpr int kTitleDataMemory = 903;
 constexpr int kTitleNoSdCard = 1033;
+constexpr int kTitleFileError = 1078;
 constexpr int kTextPoorCoverage = 663;
 constexpr int kTextLowBattery = 664;
 constexpr int kTextPowerLost = 665;
@@ -39,6 +40,7 @@ constexpr int kTextLowMemory = 904;
 constexpr int kTextOutOfMemory = 905;
 constexpr int kTextLossOfLock = 1023;
 constexpr int kTextNoSdCard = 1140;
+constexpr int kTextErrorWritingFile = 1139;
 
 constexpr size_t kArrivalNameLength = 8;
 constexpr size_t kArrivalMessageLength = 30;
@@ -257,6 +259,12 @@ void SetFileTransferAlarm(bool on, const char* fileName) {
 
 void SetLossOfLockAlarm(bool on) {
   SwitchAlarm(AlarmKind::kLossOfLock, on, kTitleLossOfLock, on ? GetUiMessage(kTextLossOfLock) : "");
+}
+
+void SetMemorySaveAlarm(bool on) {
+  std::string text;
+  if (on) text = std::string(GetUiMessage(kTextErrorWritingFile)) + " MEMORY.DAT";
+  SwitchAlarm(AlarmKind::kMemorySaveFailed, on, kTitleFileError, text);
 }
 
 void ShowNoSdCardAlarm() {

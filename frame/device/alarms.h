@@ -1,6 +1,7 @@
 // Alarms: short titled messages raised when a condition starts (arrival,
 // cross-track error, poor coverage, low battery, lost external power, data
-// memory, file transfer, loss of lock, no SD card) and cleared when it ends.
+// memory, file transfer, loss of lock, no SD card, a failed save of the
+// settings and stores) and cleared when it ends.
 //
 // Raised alarms live in AlarmList (at most 10, in raising order); each new
 // alarm is also copied into PendingAlarmList, from which the periodic step
@@ -29,6 +30,7 @@ enum class AlarmKind : uint32_t {
   kOutOfDataMemory = 19,
   kLowDataMemory = 20,
   kNoSdCard = 21,
+  kMemorySaveFailed = 22,  // MEMORY.DAT could not be written
 };
 
 constexpr int kAlarmListLimit = 10;
@@ -83,6 +85,9 @@ void SetLowBatteryAlarm(bool on);
 void SetPowerLostAlarm(bool on);
 void SetFileTransferAlarm(bool on, const char* fileName);
 void SetLossOfLockAlarm(bool on);
+// On while the last save of MEMORY.DAT failed: settings and stores changed
+// since the previous save would be lost at the next start.
+void SetMemorySaveAlarm(bool on);
 // Lists a no-SD-card alarm when none is, and queues it for display again on
 // every call.
 void ShowNoSdCardAlarm();

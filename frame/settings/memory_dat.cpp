@@ -11,6 +11,7 @@
 #include "frame/base/byte_order.h"
 #include "frame/base/critical_section.h"
 #include "frame/settings/memory_dat_blocks.h"
+#include "frame/device/alarms.h"
 #include "frame/storage/storage_files.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/startup/warm_start.h"
@@ -130,8 +131,15 @@ MemoryDatLoad LoadMemoryDat() {
 MemoryDatSave SaveMemoryDat(int /*unused*/) {
   if (!IsWarmStartMarkerSet()) return MemoryDatSave::kNotAllowed;
   std::lock_guard one(SaveMutex());
-  std::vector<uint8_t> image = SnapshotImage(saveCounter.fetch_add(1) + 1);
-  return ReplaceFile(image) ? MemoryDatSave::kSaved : MemoryDatSave::kFailed;
+  // The counter counts saves that reached the medium: a failed save writes
+  // nothing, so the next one writes the same number again.
+  const uint32_t counter = saveCounter.load() + 1;
+  std::vector<uint8_t> image = SnapshotImage(counter);
+  const bool saved = ReplaceFile(image);
+  if (saved) saveCounter.store(counter);
+  // The user must learn that what changed since the last save would be lost.
+  SetMemorySaveAlarm(!saved);
+  return saved ? MemoryDatSave::kSaved : MemoryDatSave::kFailed;
 }
 
 bool DeleteMemoryDat() { return StorageDelete(kFileName, kStorageRootInternal) == kStorageOk; }

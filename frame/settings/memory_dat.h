@@ -37,8 +37,9 @@ MemoryDatSave SaveMemoryDat(int unused = 0);
 // Deletes MEMORY.DAT on the internal storage; true when it was deleted.
 bool DeleteMemoryDat();
 
-// Saves so far in this run (the value written with the last save); not
-// loaded from the file.
+// Saves that succeeded so far in this run (the value written with the last
+// save); not loaded from the file. A failed save raises the memory-save
+// alarm, which the next successful save clears.
 uint32_t MemoryDatSaveCounter();
 
 }  // namespace ostrel

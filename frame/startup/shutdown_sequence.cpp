@@ -1,5 +1,7 @@
 #include "frame/startup/shutdown_sequence.h"
 
+#include <cstdio>
+
 #include "frame/device/device_hooks.h"
 #include "frame/settings/memory_dat.h"
 #include "frame/startup/program_quit.h"
@@ -56,7 +58,14 @@ void RunShutdownSequence() {
   LogLastTrackPoint();
   EndSimulation();
   RecordProgramStep("SaveMemoryDat");
-  if (SaveMemoryDat(1) == MemoryDatSave::kFailed) RecordProgramStep("SaveMemoryDat failed");
+  if (SaveMemoryDat(1) == MemoryDatSave::kFailed) {
+    // No window is left to show the alarm in: the user learns it from the
+    // program's standard error.
+    RecordProgramStep("SaveMemoryDat failed");
+    std::fprintf(stderr,
+                 "ostrel: MEMORY.DAT could not be written: the settings and stores changed since the last save "
+                 "are lost; the previous file is kept\n");
+  }
   RecordProgramStep("QuitApplication");
   QuitApplication(0);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "comm/pclink/pc_link_settings.h"
+#include "frame/device/alarms.h"
 #include "frame/device/device_serial_number.h"
 #include "frame/startup/program_quit.h"
 #include "frame/settings/settings_store.h"
@@ -168,6 +169,22 @@ TEST_F(PcLinkReportsTest, MapChoiceSavesAndRestarts) {
   EXPECT_EQ(ReadSetting(setting::DetailMapChoice), 3);
   EXPECT_EQ(ReadSettingText(setting::DetailMapFile), "detail0123.imi");
   EXPECT_EQ(TakeQuit(), kRestartQuitCode);
+}
+
+// When MEMORY.DAT cannot be written the program does not restart into the
+// old file: it keeps the choice in memory and shows the failed save.
+TEST_F(PcLinkReportsTest, MapChoiceWhoseSaveFailsRaisesTheAlarmAndDoesNotRestart) {
+  SetWarmStartMarker(1);
+  ResetAlarms();
+  std::filesystem::create_directory(root_.Internal() / "MEMORY.DAT.tmp");  // cannot be created
+  peer_.SendSentence("PZTLCMD,MAP,12basemap2.vkx");
+  Sync();
+  EXPECT_EQ(ReadSettingText(setting::BaseMapFile), "basemap2.vkx");
+  EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT"));
+  EXPECT_FALSE(IsRestartRequested());
+  EXPECT_FALSE(TakeQuit());
+  EXPECT_TRUE(IsAlarmActive(AlarmKind::kMemorySaveFailed));
+  ResetAlarms();
 }
 
 TEST_F(PcLinkReportsTest, InvalidMapRequestsAreIgnored) {

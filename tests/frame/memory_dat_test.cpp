@@ -13,6 +13,7 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
+#include "frame/device/alarms.h"
 #include "frame/settings/memory_dat_blocks.h"
 #include "frame/settings/settings_store.h"
 #include "frame/startup/warm_start.h"
@@ -271,6 +272,34 @@ TEST_F(MemoryDatTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   std::filesystem::create_directory(root_.Internal() / "MEMORY.DAT.tmp");  // cannot be created
   EXPECT_EQ(SaveMemoryDat(), MemoryDatSave::kFailed);
   EXPECT_EQ(ReadFile(), old);
+}
+
+// A failed save is shown (the memory-save alarm, listed and queued for its
+// window) and not counted: the next save that succeeds writes the number
+// the failed one would have written, and clears the alarm.
+TEST_F(MemoryDatTest, FailedSaveRaisesTheAlarmAndIsNotCounted) {
+  ResetAlarms();
+  SaveThenChangeMemory();
+  const uint32_t counted = MemoryDatSaveCounter();
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kMemorySaveFailed));
+  const std::filesystem::path blocker = root_.Internal() / "MEMORY.DAT.tmp";
+  std::filesystem::create_directory(blocker);
+  EXPECT_EQ(SaveMemoryDat(), MemoryDatSave::kFailed);
+  EXPECT_EQ(SaveMemoryDat(), MemoryDatSave::kFailed);
+  EXPECT_EQ(MemoryDatSaveCounter(), counted);
+  EXPECT_TRUE(IsAlarmActive(AlarmKind::kMemorySaveFailed));
+  EXPECT_EQ(AlarmRaiseCount(AlarmKind::kMemorySaveFailed), 1) << "one alarm while the saves keep failing";
+  const AlarmRecord* alarm = FindAlarm(AlarmKind::kMemorySaveFailed, 0);
+  ASSERT_NE(alarm, nullptr);
+  EXPECT_STREQ(alarm->title, "File Error");
+  EXPECT_NE(std::string(alarm->text).find("MEMORY.DAT"), std::string::npos) << alarm->text;
+
+  std::filesystem::remove(blocker);
+  EXPECT_EQ(SaveMemoryDat(), MemoryDatSave::kSaved);
+  EXPECT_EQ(MemoryDatSaveCounter(), counted + 1);
+  EXPECT_EQ(U32At(ReadFile(), ExpectedEntry(29).offset), counted + 1);
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kMemorySaveFailed));
+  ResetAlarms();
 }
 
 TEST_F(MemoryDatTest, SaveWithoutTheInternalFolderFails) {

@@ -81,6 +81,24 @@ TEST_F(StartupTest, SecondRunRestoresTheStateFromMemoryDat) {
   EXPECT_FALSE(HasStep("SetInitialMapZoom")) << "the zoom came back with MEMORY.DAT";
 }
 
+// At the end no window is left for the alarm: a failed save of MEMORY.DAT
+// is told on standard error, and the previous file stays.
+TEST_F(StartupTest, FailedSaveAtTheEndIsToldOnStandardError) {
+  ASSERT_EQ(RunAndQuit(), 0);
+  ASSERT_TRUE(MemoryDatExists());
+  const std::string before = root_.ReadFile("DaVadero/MEMORY.DAT");
+  std::filesystem::create_directory(root_.Internal() / "MEMORY.DAT.tmp");  // cannot be created
+  ClearProgramSteps();
+  win::ResetMessageLoop();
+  ::testing::internal::CaptureStderr();
+  const int result = RunAndQuit();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(result, 0);
+  EXPECT_TRUE(HasStep("SaveMemoryDat failed"));
+  EXPECT_NE(told.find("MEMORY.DAT could not be written"), std::string::npos) << told;
+  EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), before);
+}
+
 TEST_F(StartupTest, UnusableMemoryDatCountsAsNotLoaded) {
   root_.WriteFile("DaVadero/MEMORY.DAT", std::string(300, 'x'));
   ASSERT_EQ(RunAndQuit(), 0);
