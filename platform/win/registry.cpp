@@ -306,12 +306,14 @@ std::string DefaultRegistryText() {
 # Keys and value names ignore case.
 
 # Serial ports. Each active driver names its port (NAME) and its driver (KEY);
-# HostPath is the host device that stands for the port. The receiver is on
-# "GPS2:", the PC on "COM1:". Ports of the virtual serial port driver are not
-# used; the USB-function port waits for its carrier.
+# HostPath is the host device that stands for the port; a port without one is
+# not opened. The receiver is on "GPS2:", the PC on "COM1:", which maps no
+# host device until one is named here (the host's own first serial port is
+# often its console). Ports of the virtual serial port driver are not used;
+# the USB-function port waits for its carrier.
 DRIVERS\ACTIVE\01\NAME = COM1:
 DRIVERS\ACTIVE\01\KEY = Drivers\BuiltIn\Serial
-DRIVERS\ACTIVE\01\HostPath = /dev/ttyS0
+DRIVERS\ACTIVE\01\HostPath =
 DRIVERS\ACTIVE\02\NAME = GPS2:
 DRIVERS\ACTIVE\02\KEY = Drivers\BuiltIn\GPS
 DRIVERS\ACTIVE\02\HostPath = /dev/ttyUSB0

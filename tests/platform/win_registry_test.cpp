@@ -54,7 +54,10 @@ TEST_F(RegistryTest, TheDefaultFileIsWrittenOnFirstUseAndServesPortDiscovery) {
   EXPECT_EQ(d.com1Index, 0);
   ASSERT_TRUE(PortHostPath("GPS2:").has_value());
   EXPECT_EQ(PortHostPath("gps2:"), PortHostPath("GPS2:"));
-  EXPECT_TRUE(PortHostPath("COM1:").has_value());
+  // The PC port is listed but opens no host device until the user names one:
+  // the first run must not take over the host's own serial port.
+  EXPECT_FALSE(PortHostPath("COM1:").has_value());
+  EXPECT_EQ(File().find("/dev/ttyS"), std::string::npos);
   EXPECT_FALSE(PortHostPath("COM5:").has_value());  // listed without a host device
   EXPECT_FALSE(PortHostPath("COM9:").has_value());
   EXPECT_TRUE(RegistryKeyExists("Drivers\\BuiltIn\\VSP"));
