@@ -14,6 +14,31 @@ constexpr int kMaxNumberDigits = 9;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The named slot a name of a names line stands for, or -1.
+int SlotOfName(std::string_view name) {
+  for (int slot = 0; slot < gui::kNamedFontSlotCount; ++slot) {
+    if (name == gui::BuiltInFontName(static_cast<gui::BuiltInFontId>(slot))) return slot;
+  }
+  return -1;
+}
+
+// Calls take(slot) for every name of the line that is a slot name.
+template <typename Take>
+void ForEachSlotName(std::string_view names, Take take) {
+  while (!names.empty()) {
+    size_t blank = names.find(' ');
+    int slot = SlotOfName(names.substr(0, blank));
+    if (slot >= 0) take(slot);
+    names = blank == std::string_view::npos ? std::string_view{} : names.substr(blank + 1);
+  }
+}
+
+bool NamesASlot(std::string_view line) {
+  bool any = false;
+  ForEachSlotName(line, [&any](int) { any = true; });
+  return any;
+}
+
 // Numbers, words and lines of the fonts file.
 class FontFileReader {
  public:
@@ -44,13 +69,36 @@ class FontFileReader {
     size_t end = data_.find('\n', pos_);
     if (end == std::string_view::npos) end = data_.size();
     line = data_.substr(pos_, end - pos_);
-    pos_ = end + 1;
+    pos_ = end < data_.size() ? end + 1 : end;
     if (size_t cr = line.find('\r'); cr != std::string_view::npos) line = line.substr(0, cr);
     return true;
   }
   bool SkipLine() {
     std::string_view ignored;
     return Line(ignored);
+  }
+  // Moves on from inside a damaged font definition to the names line of the
+  // next one: the next line that names a font slot and is followed by two
+  // numbers (the range count). False when no such line follows.
+  bool ToNextNamesLine() {
+    // From the start of the line where reading stopped: the token that broke
+    // the font may be the first of the next font's lines. The damaged font's
+    // own names line lies before it.
+    const size_t lineEnd = pos_ == 0 ? std::string_view::npos : data_.rfind('\n', pos_ - 1);
+    pos_ = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    while (pos_ < data_.size()) {
+      const size_t start = pos_;
+      std::string_view line;
+      Line(line);
+      if (!NamesASlot(line)) continue;
+      FontFileReader after(data_.substr(pos_));
+      long rangeCount = 0, unused = 0;
+      if (after.Number(rangeCount) && after.Number(unused)) {
+        pos_ = start;
+        return true;
+      }
+    }
+    return false;
   }
 
  private:
@@ -109,16 +157,34 @@ class FontFileParser {
   std::unique_ptr<CustomFontSet> Parse() {
     long unused = 0, definitions = 0;
     if (!in_.Number(unused) || !in_.Number(definitions) || definitions > kCustomFontMaxDefinitions) return nullptr;
+    long taken = 0;
+    bool atNamesLine = false;
     for (long d = 0; d < definitions; ++d) {
-      if (!ReadDefinition()) return nullptr;
+      const size_t ranges = set_->ranges.size();
+      const size_t stripBytes = stripBytes_;
+      if (ReadDefinition(atNamesLine)) {
+        ++taken;
+        atNamesLine = false;
+        continue;
+      }
+      // Only the damaged font is refused: its ranges go, its slots keep
+      // what they had, and reading goes on with the next font.
+      set_->ranges.resize(ranges);
+      stripBytes_ = stripBytes;
+      atNamesLine = in_.ToNextNamesLine();
+      if (!atNamesLine) break;
     }
+    if (definitions > 0 && taken == 0) return nullptr;
     return std::move(set_);
   }
 
  private:
-  bool ReadDefinition() {
+  // From the rest of the line before the definition, or from its names line
+  // when reading was moved there past a damaged font.
+  bool ReadDefinition(bool atNamesLine) {
     std::string_view names;
-    if (!in_.SkipLine() || !in_.SkipLine() || !in_.Line(names)) return false;
+    if (!atNamesLine && (!in_.SkipLine() || !in_.SkipLine())) return false;
+    if (!in_.Line(names)) return false;
     long rangeCount = 0, unused = 0;
     if (!in_.Number(rangeCount) || !in_.Number(unused) || rangeCount < 1 || rangeCount > kCustomFontMaxRanges)
       return false;
@@ -157,14 +223,7 @@ class FontFileParser {
 
   // Every name of the line that is a slot name takes the font; others are ignored.
   void AssignSlots(std::string_view names, const gui::GuiFont* font) {
-    while (!names.empty()) {
-      size_t blank = names.find(' ');
-      std::string name(names.substr(0, blank));
-      names = blank == std::string_view::npos ? std::string_view{} : names.substr(blank + 1);
-      for (int slot = 0; slot < gui::kNamedFontSlotCount; ++slot) {
-        if (name == gui::BuiltInFontName(static_cast<gui::BuiltInFontId>(slot))) set_->slots[slot] = font;
-      }
-    }
+    ForEachSlotName(names, [&](int slot) { set_->slots[size_t(slot)] = font; });
   }
 
   FontFileReader in_;

@@ -11,9 +11,12 @@
 // Every size is checked before a pixel is set: 1 <= height <= 64,
 // first <= last <= 0xFFFF, 1 <= bytes per line <= 8191, width <= 127, the
 // glyphs of a range within bytes-per-line x 8 columns, rows of exactly the
-// glyph's width, bounded counts of definitions, ranges and strip bytes. A file
-// that breaks any of them, or ends early, is refused whole: no custom font is
-// taken from it and the slots keep their built-in fonts.
+// glyph's width, bounded counts of definitions, ranges and strip bytes. A font
+// definition that breaks any of them, or ends early, is refused alone: its
+// slots keep what they had, and reading goes on at the next line that names
+// a font slot and is followed by a range count. A file whose header is
+// damaged, or none of whose fonts could be taken, is refused whole and the
+// slots keep their built-in fonts.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -47,7 +50,8 @@ struct CustomFontSet {
   std::vector<std::unique_ptr<CustomFontRange>> ranges;  // owns every record
 };
 
-// The fonts of a file's bytes, or null when the file is refused.
+// The fonts of a file's bytes (the damaged fonts left out), or null when the
+// file is refused.
 std::unique_ptr<CustomFontSet> ParseCustomFonts(std::string_view file);
 
 // Reads "\DaVadero\CustomFonts" when custom strings are loaded (start-up).

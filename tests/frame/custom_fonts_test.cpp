@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "frame/language/custom_fonts.h"
 #include "frame/language/custom_strings.h"
@@ -9,6 +12,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_language.h"
 #include "platform/gui/builtin_fonts.h"
+#include "platform/gui/font_chain.h"
 #include "platform/storage/device_root.h"
 #include "tests/frame/custom_files_fixture.h"
 #include "tests/support/test_root.h"
@@ -101,14 +105,110 @@ TEST(CustomFontsParseTest, DamagedFilesAreRefused) {
   EXPECT_EQ(ParseCustomFonts(CustomFontsFile({{"BArial_16", {}}})), nullptr) << "no ranges";
 }
 
-TEST(CustomFontsParseTest, DamagedFilesNeverCrash) {
-  const std::string good = CustomFontsFile({{"BArial_16 Small8", {SmallRange(), SmallRange()}}, {"Arial_11", {SmallRange()}}});
+// One damaged font among good ones is refused alone, wherever it stands and
+// whatever broke it: the good fonts are taken whole, the damaged font's slot
+// gets nothing from the file.
+TEST(CustomFontsParseTest, OneDamagedFontAmongTwoGoodOnesIsRefusedAlone) {
+  const FontRange bad[] = {
+      {2, 65, 65, 1, {{2, {"***", "**"}}}},       // a row longer than the width
+      {3, 65, 65, 1, {{1, {"*", "*"}}}},          // too few rows
+      {1, 65, 67, 1, {{1, {"*"}}}},               // too few glyphs
+      {2, 66, 65, 1, {}},                         // last below first
+      {1, 65, 65, 1, {{9, {"*********"}}}},       // a glyph beyond the strip
+  };
+  for (size_t b = 0; b < std::size(bad); ++b) {
+    for (int at = 0; at < 3; ++at) {
+      SCOPED_TRACE(::testing::Message() << "damage " << b << " at " << at);
+      std::vector<FontDefinition> fonts = {{"BArial_16", {SmallRange()}}, {"Arial_11", {SmallRange()}}};
+      fonts.insert(fonts.begin() + at, FontDefinition{"Small8", {bad[b]}});
+      auto set = ParseCustomFonts(CustomFontsFile(fonts));
+      ASSERT_NE(set, nullptr);
+      EXPECT_EQ(set->slots[static_cast<int>(BuiltInFontId::kSmall8)], nullptr);
+      EXPECT_EQ(set->ranges.size(), 2u);
+      for (BuiltInFontId id : {BuiltInFontId::kBArial16, BuiltInFontId::kArial11}) {
+        const gui::GuiFont* f = set->slots[static_cast<int>(id)];
+        ASSERT_NE(f, nullptr) << gui::BuiltInFontName(id);
+        EXPECT_EQ(f->first, 65);
+        EXPECT_EQ(f->last, 67);
+        EXPECT_EQ(f->offsets[3], 5);
+        EXPECT_TRUE(Pixel(*f, 0, 0) && !Pixel(*f, 1, 0) && Pixel(*f, 3, 1) && !Pixel(*f, 4, 1));
+      }
+    }
+  }
+  // Every font damaged: nothing to take, the file is refused.
+  EXPECT_EQ(ParseCustomFonts(CustomFontsFile({{"Small8", {bad[0]}}, {"Small9", {bad[1]}}})), nullptr);
+}
+
+// A glyph-for-glyph copy of the undamaged font, or a font that is not it.
+bool IsSmallRange(const gui::GuiFont* f) {
+  if (f == nullptr || f->first != 65 || f->last != 67 || f->height != 2 || f->bytesPerLine != 1) return false;
+  if (f->offsets[0] != 0 || f->offsets[1] != 3 || f->offsets[2] != 3 || f->offsets[3] != 5) return false;
+  return f->strip[0] == 0xB8 && f->strip[1] == 0x50;
+}
+
+// Truncated and altered files: nothing crashes, every font taken is sound and
+// is one of the set's records, and the fonts the damage did not reach are
+// taken whole. Damage inside the first font may run on into the second, so
+// the second is then either whole or missing, never a wrong font.
+TEST(CustomFontsParseTest, DamagedFilesKeepTheFontsTheDamageMissed) {
+  const std::string first = CustomFontsFile({{"BArial_16 Small8", {SmallRange(), SmallRange()}}});
+  const std::string good =
+      CustomFontsFile({{"BArial_16 Small8", {SmallRange(), SmallRange()}}, {"Arial_11", {SmallRange()}}});
+  // Where the second definition's lines start: the first's rows end just before.
+  const size_t second = good.find("// font", good.find("// font") + 1);
+  ASSERT_NE(second, std::string::npos);
+  auto check = [&](const std::string& bytes, size_t from, size_t to) {
+    SCOPED_TRACE(::testing::Message() << "damage from " << from << " to " << to);
+    auto set = ParseCustomFonts(bytes);
+    if (set == nullptr) {
+      EXPECT_LT(from, second) << "the first font was whole";
+      return;
+    }
+    for (const auto& range : set->ranges) EXPECT_TRUE(gui::IsFontRecordSound(range->record));
+    for (const gui::GuiFont* slot : set->slots) {
+      if (slot == nullptr) continue;
+      bool owned = false;
+      for (const auto& range : set->ranges) owned = owned || slot == &range->record;
+      EXPECT_TRUE(owned);
+    }
+    const gui::GuiFont* arial11 = set->slots[static_cast<int>(BuiltInFontId::kArial11)];
+    if (from >= second) {
+      EXPECT_TRUE(IsSmallRange(set->slots[static_cast<int>(BuiltInFontId::kBArial16)]));
+      EXPECT_TRUE(IsSmallRange(set->slots[static_cast<int>(BuiltInFontId::kSmall8)]));
+    } else if (to < second) {
+      EXPECT_TRUE(arial11 == nullptr || IsSmallRange(arial11));
+    }
+  };
+  int firstOnly = 0;
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    auto set = ParseCustomFonts(std::string_view(good).substr(0, cut));
+    if (cut < first.size() - 2) {
+      EXPECT_EQ(set, nullptr) << cut;  // the first font ends early, the second is missing
+      continue;
+    }
+    ASSERT_NE(set, nullptr) << cut;
+    EXPECT_TRUE(IsSmallRange(set->slots[static_cast<int>(BuiltInFontId::kBArial16)])) << cut;
+    const gui::GuiFont* arial11 = set->slots[static_cast<int>(BuiltInFontId::kArial11)];
+    if (cut < good.size() - 2) {
+      EXPECT_EQ(arial11, nullptr) << cut;  // the second font ends early
+      ++firstOnly;
+    } else {
+      EXPECT_TRUE(IsSmallRange(arial11)) << cut;  // only the last line end is missing
+    }
+  }
+  EXPECT_GT(firstOnly, 0);
+  EXPECT_TRUE(IsSmallRange(ParseCustomFonts(good)->slots[static_cast<int>(BuiltInFontId::kArial11)]));
   std::mt19937 random(99);
-  for (size_t cut = 0; cut < good.size(); ++cut) ParseCustomFonts(std::string_view(good).substr(0, cut));
   for (int round = 0; round < 500; ++round) {
     std::string damaged = good;
-    for (int flips = 0; flips < 4; ++flips) damaged[random() % damaged.size()] = "0123456789 *.\r\n-x"[random() % 17];
-    ParseCustomFonts(damaged);
+    size_t from = damaged.size(), to = 0;
+    for (int flips = 0; flips < 4; ++flips) {
+      size_t at = random() % damaged.size();
+      damaged[at] = "0123456789 *.\r\n-x"[random() % 17];
+      from = std::min(from, at);
+      to = std::max(to, at);
+    }
+    check(damaged, from, to);
   }
 }
 
@@ -151,9 +251,25 @@ TEST_F(CustomFontsLoadTest, SuppliedSlotsTakeTheCustomFontsOthersKeepTheBuiltInO
   }
 }
 
-TEST_F(CustomFontsLoadTest, DamagedFileIsRefusedAndTheBuiltInFontsStay) {
+TEST_F(CustomFontsLoadTest, ADamagedFontKeepsItsBuiltInFontAndTheOthersLoad) {
   root_.WriteFile("DaVadero/CustomFonts",
                   CustomFontsFile({{"BArial_16", {SmallRange()}}, {"Small8", {{2, 66, 65, 1, {}}}}}));
+  LoadCustomFonts();
+  ASSERT_TRUE(CustomFontsLoaded());
+  ApplyLanguageFonts();
+  const gui::GuiFont* custom = CustomSlotFont(static_cast<int>(BuiltInFontId::kBArial16));
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(SlotFont(BuiltInFontId::kBArial16), custom);
+  EXPECT_EQ(CustomSlotFont(static_cast<int>(BuiltInFontId::kSmall8)), nullptr);
+  for (int slot = 0; slot < gui::kNamedFontSlotCount; ++slot) {
+    auto id = static_cast<BuiltInFontId>(slot);
+    if (id == BuiltInFontId::kBArial16) continue;
+    EXPECT_EQ(SlotFont(id), gui::BuiltInFont(id)) << gui::BuiltInFontName(id);
+  }
+}
+
+TEST_F(CustomFontsLoadTest, AFileOfDamagedFontsIsRefusedAndTheBuiltInFontsStay) {
+  root_.WriteFile("DaVadero/CustomFonts", CustomFontsFile({{"Small8", {{2, 66, 65, 1, {}}}}}));
   LoadCustomFonts();
   EXPECT_FALSE(CustomFontsLoaded());
   ApplyLanguageFonts();
