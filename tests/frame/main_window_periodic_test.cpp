@@ -7,6 +7,9 @@
 #include "frame/window/hardware_keys.h"
 #include "frame/window/periodic_step.h"
 #include "frame/window/tick_counter.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/guidance/simulator.h"
+#include "navigation/time/gps_clock.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/win/beep.h"
 #include "screens/nav/pending_alarms.h"
@@ -139,10 +142,39 @@ TEST_F(PeriodicStepTest, PowerOffCountdownQuitsAfterTenPeriodicMessages) {
   EXPECT_EQ(int(m.wParam), 0);
 }
 
+// With simulation on, the periodic step (and only it) moves the simulated
+// fix: heading north at 10 m/s, from a fix 5 s before the clock, which the
+// 14 ticks of 50 ms move on by another 0.7 s.
 TEST_F(PeriodicStepTest, SimulationRunsInThePeriodicStep) {
-  StatusFlags().store(kStatusSimulation);
-  Ticks(14);
+  constexpr double kDeg = 3.141592653589793 / 180.0;
+  InitNavigationState(2);
+  PositionFix start{};
+  start.latitude = 10.0 * kDeg;
+  start.longitude = 10.0 * kDeg;
+  start.week = 2000;
+  start.secondsOfWeek = 100000.0;
+  start.fixMode = 3;
+  start.valid = 1;
+  ProcessNewFix(start, FixHeader{}, VelocityRecord{});
+  ASSERT_EQ(CreateSimulatorRoute(kSimulatorUserHeading, 10.0f, 0.0f, true), 1);
+  StoreGpsClock(100005.0, 2000);
+  auto current = [] {
+    PositionFix fix{};
+    FixHeader header{};
+    GetCurrentFix(fix, header);
+    return fix;
+  };
+  Ticks(13);
+  EXPECT_EQ(current().latitude, start.latitude) << "no periodic step yet";
+  Tick();
   EXPECT_EQ(GetTickCounter(), 101u);
+  const PositionFix moved = current();
+  EXPECT_NEAR((moved.latitude - start.latitude) * 6371000.0, 57.0, 0.01);
+  EXPECT_NEAR(moved.longitude, start.longitude, 1e-12);
+  EXPECT_EQ(moved.simulated, 255);
+  EXPECT_NEAR(moved.secondsOfWeek, 100005.7, 1e-3);
+  StopSimulator();
+  InitNavigationState(2);
 }
 
 struct CursorCase {
