@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "navigation/fix/position_fix.h"
+
 namespace ostrel {
 
 struct MapViewRecord {
@@ -21,5 +23,9 @@ MapViewRecord& CurrentMapViewRecord();
 void SetCurrentMapViewRecord(int index);
 // Both records zero, the position view current.
 void ResetMapViewRecords();
+// Makes record `index` current with the fix's position (degrees) as its
+// centre; screens that show a chosen point then ask for a re-fit
+// (kMapRefreshViewRecord). The map image point is not computed yet.
+void SelectMapViewRecord(const PositionFix& fix, int index);
 
 }  // namespace ostrel

@@ -41,7 +41,7 @@ int GotoFromList(gui::GuiWidget* screen, int w, const char* name, double latitud
   WaypointStore::Delete(kSearchResultWaypoint);
   WaypointStore::Delete(kGisFeatureWaypoint);
   if (w == kSearchResultWaypoint)
-    StoreCoordinateWaypoint(kSearchResultWaypoint, name, latitude, longitude, 0);
+    StoreCoordinateWaypoint(kSearchResultWaypoint, latitude, longitude, name);
   StartGoto(w);
   if (!keepScreen && screen != nullptr) {
     gui::GuiMessage key(gui::kMsgKeyDown, gui::kKeyPage);

@@ -9,6 +9,7 @@
 #include "geodesy/datums/ecef.h"
 #include "geodesy/earth/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "navigation/fix/initial_fix_record.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/time/gps_clock.h"
 #include "navigation/guidance/nav_math.h"
@@ -227,6 +228,9 @@ void StopSimulator() {
   InvalidateNavSolution();
   ResetFixPipeline();
   StatusFlags().fetch_and(~(kStatusSimulation | kStatusReceiverPosition));
+  // The position entry and the elevation mode start again from where the
+  // simulation started.
+  SetInitialFixRecord(sim.savedFix);
   RemoveSimulatorRoute();
 }
 

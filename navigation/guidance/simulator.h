@@ -21,7 +21,8 @@ constexpr float kSimulatorAutoHeading = 2.3561945f;   // 135 degrees
 int CreateSimulatorRoute(uint8_t mode, float speed, float heading, bool keepTargets);
 // One simulated fix.
 void RunSimulatorStep();
-// Ends simulation when it is on (shutdown, setup screen).
+// Ends simulation when it is on (shutdown, setup screen); the fix it started
+// from becomes the initial fix record.
 void StopSimulator();
 // Deletes the demonstration route and its waypoints when they exist.
 void RemoveSimulatorRoute();

@@ -8,6 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "mapview/view/map_refresh_flags.h"
+#include "navigation/guidance/nav_math.h"
 #include "navigation/stores/waypoint_memberships.h"
 #include "navigation/stores/waypoint_notifications.h"
 #include "navigation/stores/waypoint_store.h"
@@ -97,6 +98,15 @@ int RouteStore::AppendLeg(int route, const LegRecord& leg, RoutePointRef from, R
   r.legCount = static_cast<int16_t>(n + 1);
   StoreRoute(route, r);
   return 1;
+}
+
+int RouteStore::AppendLegBetween(int route, RoutePointRef from, RoutePointRef to) {
+  WaypointRecord a{}, b{};
+  WaypointStore::Get(a, from.waypoint);
+  WaypointStore::Get(b, to.waypoint);
+  LegRecord leg{};
+  GreatCircle(a.latitude, a.longitude, b.latitude, b.longitude, leg.backBearing, leg.length, leg.bearing);
+  return AppendLeg(route, leg, from, to);
 }
 
 int RouteStore::Commit(int route) {

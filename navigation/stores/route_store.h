@@ -67,6 +67,9 @@ class RouteStore {
   // with 30 legs, equal ends, a leg of 0.5 m or less, or a waypoint end
   // outside 0..1007. Point n := from, point n + 1 := to, leg n := leg.
   static int AppendLeg(int route, const LegRecord& leg, RoutePointRef from, RoutePointRef to);
+  // AppendLeg of the great-circle leg between the two points' stored
+  // waypoints (positions as they are now).
+  static int AppendLegBetween(int route, RoutePointRef from, RoutePointRef to);
   // Puts a route with at least one leg in use and marks its waypoints.
   static int Commit(int route);
   // Drops a route still under construction (legs, active leg, reversed 0),

@@ -107,6 +107,11 @@ int WaypointNameIndex::Count() {
   return nameIndex.count;
 }
 
+int WaypointNameIndex::SlotAt(int p) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  return p >= 0 && p < nameIndex.count ? nameIndex.ids[p] : -1;
+}
+
 std::vector<int16_t> WaypointNameIndex::Slots() {
   CriticalSectionGuard lock(GlobalDataLock());
   return {nameIndex.ids, nameIndex.ids + nameIndex.count};

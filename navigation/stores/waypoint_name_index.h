@@ -34,6 +34,8 @@ class WaypointNameIndex {
   static bool FindByPrefix(const char* name, int& p, int n);
 
   static int Count();
+  // The id at position p, -1 outside 0..count-1.
+  static int SlotAt(int p);
   // The indexed ids, in name order.
   static std::vector<int16_t> Slots();
 };

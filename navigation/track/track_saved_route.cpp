@@ -147,14 +147,9 @@ void ReadRing(std::vector<int>& slots, std::vector<MercatorPoint>& ring) {
 int JoinIntoRoute(int route, const std::vector<int>& waypoints) {
   int legs = 0;
   for (size_t i = 1; i < waypoints.size(); ++i) {
-    WaypointRecord a{}, b{};
-    WaypointStore::Get(a, waypoints[i - 1]);
-    WaypointStore::Get(b, waypoints[i]);
-    LegRecord leg{};
-    GreatCircle(a.latitude, a.longitude, b.latitude, b.longitude, leg.backBearing, leg.length, leg.bearing);
     const RoutePointRef from{kRoutePointWaypoint, int16_t(waypoints[i - 1])};
     const RoutePointRef to{kRoutePointWaypoint, int16_t(waypoints[i])};
-    legs += RouteStore::AppendLeg(route, leg, from, to);
+    legs += RouteStore::AppendLegBetween(route, from, to);
   }
   return legs > 0 && RouteStore::Commit(route) ? legs : 0;
 }

@@ -98,7 +98,7 @@ TEST_F(GotoFromListTest, SearchResultBecomesWaypoint1003AndTheScreenGoes) {
   desktop_->Add(page, true);
   auto* list = new TitledScreen("Results", false);
   desktop_->Add(list, true);
-  StoreCoordinateWaypoint(kGisFeatureWaypoint, "FEATURE", 0.1, 0.1, 0);
+  StoreCoordinateWaypoint(kGisFeatureWaypoint, 0.1, 0.1, "FEATURE");
 
   EXPECT_EQ(GotoFromList(list, kSearchResultWaypoint, "ZURICH MAIN STATION", 47.378 * kDeg,
                          8.540 * kDeg, true, false),
@@ -156,7 +156,7 @@ class StoreCoordinateWaypointTest : public GotoFromListTest {};
 TEST_F(StoreCoordinateWaypointTest, NewSlotIsIndexedAndSitsOnTheGeoidInWgs84) {
   WriteSetting(setting::PrimaryDatum, int16_t{12});
   const double lat = 52.0 * kDeg, lon = 5.0 * kDeg;
-  const int slot = StoreCoordinateWaypoint(-1, "TOWER   ", lat, lon, 7);
+  const int slot = StoreCoordinateWaypointWithIcon(-1, lat, lon, "TOWER   ", 7);
   ASSERT_GE(slot, 0);
   double wLat = lat, wLon = lon;
   ConvertDatum(kDatumToWgs84, 12, 1, wLat, wLon);
@@ -180,7 +180,7 @@ TEST_F(StoreCoordinateWaypointTest, FullStoreGivesMinusOne) {
     const std::string name = "W" + std::to_string(i);
     ASSERT_GE(AddWaypoint(name.c_str(), 0.0, 0.0), 0);
   }
-  EXPECT_EQ(StoreCoordinateWaypoint(-1, "ONE MORE", 0.0, 0.0, 0), -1);
+  EXPECT_EQ(StoreCoordinateWaypoint(-1, 0.0, 0.0, "ONE MORE"), -1);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// Set-up of the waypoint screen suites: the screen kit with the program's
+// default text font, empty waypoint, message and route stores, no Goto or
+// route navigation, a known GPS clock; helpers to add waypoints and routes,
+// to set the current fix and to answer questions and boxes by key or tap.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "navigation/fix/position_fix.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_store.h"
+#include "tests/ui/ui_test_kit.h"
+
+namespace ostrel::testing {
+
+constexpr double kDeg = 0.017453292519943295;
+constexpr int16_t kClockWeek = 2200;
+constexpr double kClockSeconds = 300000.0;
+
+// One step of the input a test plays into the loops (modal ones included):
+// a key, a typed character, a tap on the Yes or No button of the question on
+// top, or a note of whether the display shows a text (nothing is pushed).
+struct Step {
+  enum Kind { kKey, kChar, kTapYes, kTapNo, kNote } kind;
+  int key = 0;
+  std::string text;
+};
+Step Key(int key);
+Step TapYes();
+Step TapNo();
+Step Note(const std::string& text);
+// The characters typed one by one.
+std::vector<Step> Typed(const std::string& characters);
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b);
+
+class WaypointScreenTest : public ScreenTest {
+ protected:
+  WaypointScreenTest();
+  ~WaypointScreenTest() override;
+
+  static void ResetStores();
+  // Adds a user waypoint (status and icon as given) and indexes it.
+  static int AddWaypoint(const std::string& name, double latDeg, double lonDeg, uint8_t status = kWaypointInUse,
+                         uint8_t icon = 0);
+  // Builds and commits a route through the waypoints (point kinds as given,
+  // 0 when none); true when every leg was taken.
+  static bool AddRoute(int route, const std::vector<int>& waypoints, const std::vector<uint16_t>& kinds = {});
+  // The current fix at the position (WGS 84 degrees, ellipsoidal height),
+  // fix mode as given; `received` sets StatusFlags 0x2, else clears it.
+  static void SetFix(double latDeg, double lonDeg, float height, uint32_t fixMode, bool received);
+  static void ClearFix();
+
+  // The loops' idle turns play the steps, one input each, from now on
+  // (until a RunLoop); Play runs the loop with them until they are used up.
+  void Script(std::vector<Step> steps);
+  void Play(std::vector<Step> steps);
+  size_t Played() const { return next_; }
+  // Whether a Note step found the text on the display.
+  bool Noted(const std::string& text) const;
+  // Whether the display shows the text in the default text font.
+  bool Shows(const char* text) const;
+
+ private:
+  bool PlayNext();
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  std::vector<std::string> noted_;
+};
+
+}  // namespace ostrel::testing
