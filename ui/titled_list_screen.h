@@ -32,8 +32,12 @@ class TitledListScreen : public BasicScreen {
   gui::GuiWidget* Owner() const { return owner_; }
   void SetCloseOnFocusLoss(uint32_t on) { closeOnFocusLoss_ = on; }
 
- private:
+ protected:
+  // Ends the modal run with 19 and tells the caller of RunModal(&clicked)
+  // which button it was; the screen removes and destroys itself.
   int CloseModal(int clickedId);
+
+ private:
 
   CaptionBar* caption_ = nullptr;
   gui::GuiWidget* owner_ = nullptr;
