@@ -5,6 +5,7 @@
 #include "frame/startup/startup_screens.h"
 #include "frame/storage/storage_paths.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "screens/waypoints/position_entry_screen.h"
 
 namespace ostrel {
 namespace {
@@ -20,6 +21,7 @@ void OpenDisclaimer(gui::GuiDesktop* desktop) { desktop->Add(new DisclaimerScree
 void ShowFirstScreen(gui::GuiDesktop* desktop, int mode) {
   ResetTripComputer();
   SetFirstStartSuccessor(&OpenDisclaimer);
+  RegisterPositionEntryScreen();
   if (mode != kModeSkipSdCheck && ReadSetting(setting::DataStorage) == kDataStorageCard &&
       !StorageRootExists(kStorageRootCard))
     SetNoSdCardFlag(true);

@@ -10,15 +10,21 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "geodesy/earth/geoid_height.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
 #include "platform/host/png_file.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 
 namespace {
@@ -202,49 +208,43 @@ TEST(OstrelDemoRoot, MakesAFreshRootAndLeavesAnExistingOneAlone) {
 
 namespace {
 
-// Whether the text, drawn in the font, appears anywhere in the shot: some
-// place where the glyph pixels have one colour and the rest of the text's
-// box one other colour.
 bool ShotShowsText(const std::vector<uint32_t>& shot, const char* text, ostrel::gui::BuiltInFontId slot) {
-  namespace gui = ostrel::gui;
-  gui::GuiDisplay display;
-  display.FillRect(display.ScreenRect(), gui::kColorWhite);
-  const gui::GuiFont* font = gui::BuiltInFont(slot);
-  display.DrawText(0, 0, text, gui::GuiBrush{gui::kColorBlack, gui::kColorWhite, 0}, font);
-  const int w = display.TextWidth(text, font);
-  const int h = display.TextHeight(font);
-  std::vector<bool> ink(size_t(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) ink[size_t(y) * w + x] = display.GetPixel(x, y) == gui::kColorBlack;
-  if (shot.size() != 240u * 320u || w <= 0 || h <= 0) return false;
-  for (int oy = 0; oy + h <= 320; ++oy)
-    for (int ox = 0; ox + w <= 240; ++ox) {
-      bool haveInk = false, haveBack = false, match = true;
-      uint32_t inkColour = 0, backColour = 0;
-      for (int y = 0; y < h && match; ++y)
-        for (int x = 0; x < w && match; ++x) {
-          const uint32_t c = shot[(oy + y) * 240 + ox + x];
-          bool& have = ink[size_t(y) * w + x] ? haveInk : haveBack;
-          uint32_t& colour = ink[size_t(y) * w + x] ? inkColour : backColour;
-          if (!have) {
-            have = true;
-            colour = c;
-          }
-          match = c == colour && !(haveInk && haveBack && inkColour == backColour);
-        }
-      if (match && haveInk && haveBack && inkColour != backColour) return true;
-    }
-  return false;
+  return ostrel::testing::ShowsText(shot, text, ostrel::gui::BuiltInFont(slot));
 }
 
 }  // namespace
 
+// The current fix of MEMORY.DAT, read by tests/app/memory_dat_fix.py with
+// Python's struct, and the GPS week and seconds that Python's datetime gives
+// for a UTC time.
+struct StoredFix {
+  double latitude = 0, longitude = 0, height = 0, seconds = 0;
+  int week = 0, fixMode = -1, expectedWeek = 0, expectedSeconds = 0;
+};
+
+StoredFix ReadStoredFix(const fs::path& memoryDat, const std::string& utc) {
+  const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
+                              "/tests/app/memory_dat_fix.py' '" + memoryDat.string() + "' '" + utc + "'";
+  StoredFix f;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    if (std::fscanf(out, "%lf %lf %lf %d %lf %d %d %d", &f.latitude, &f.longitude, &f.height, &f.week, &f.seconds,
+                    &f.fixMode, &f.expectedWeek, &f.expectedSeconds) != 8)
+      f.fixMode = -1;
+    pclose(out);
+  }
+  return f;
+}
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
 TEST_F(OstrelProgram, FirstStartWalksToTheFirstPageAndASecondStartGoesStraightThere) {
   using ostrel::gui::BuiltInFontId;
+  // The area's position is confirmed at once: the time edit, the date edit
+  // and "Done".
   const std::string firstStart =
       "wait 300\nshot splash\nkey 13\nwait 100\nshot language\nkey 13\nwait 100\nshot warning\n"
       "key 13\nwait 100\nshot attention\nkey 13\nwait 100\nshot region\nkey 0x28\nkey 13\nwait 100\n"
-      "shot area\nkey 13\nwait 300\nshot page\nquit\n";
+      "shot area\nkey 13\nwait 200\nshot entry\nkey 13\nkey 13\nkey 13\nwait 300\nshot page\nquit\n";
   ASSERT_EQ(RunScript(firstStart), 0);
   EXPECT_GT(CountColour(Shot("splash"), kSplashCream), 240 * 100);
   EXPECT_TRUE(ShotShowsText(Shot("language"), "English", BuiltInFontId::kArial15));
@@ -253,13 +253,77 @@ TEST_F(OstrelProgram, FirstStartWalksToTheFirstPageAndASecondStartGoesStraightTh
   EXPECT_TRUE(ShotShowsText(Shot("region"), "Americas", BuiltInFontId::kArial15));
   EXPECT_TRUE(ShotShowsText(Shot("area"), "Alabama", BuiltInFontId::kArial15));
   EXPECT_FALSE(ShotShowsText(Shot("area"), "Americas", BuiltInFontId::kArial15));
+  const std::vector<uint32_t> entry = Shot("entry");
+  EXPECT_TRUE(ShotShowsText(entry, "Time", BuiltInFontId::kBArial16)) << "an area starts at the time";
+  EXPECT_TRUE(ShotShowsText(entry, "Done", BuiltInFontId::kBArial16));
   const std::vector<uint32_t> page = Shot("page");
   EXPECT_FALSE(ShotShowsText(page, "Alabama", BuiltInFontId::kArial15)) << "the region screen has gone";
+  EXPECT_FALSE(ShotShowsText(page, "Done", BuiltInFontId::kBArial16)) << "the position entry has gone";
   EXPECT_LT(CountColour(page, kSplashCream), 100);
+  const StoredFix fix = ReadStoredFix(MemoryDat(), "2000-01-01 00:00:00");
+  ASSERT_NE(fix.fixMode, -1) << "the checker read MEMORY.DAT";
+  EXPECT_NEAR(fix.latitude, 33 * kRadiansPerDegree, 1e-9) << "Alabama's centre";
+  EXPECT_NEAR(fix.longitude, -87 * kRadiansPerDegree, 1e-9);
 
   ASSERT_EQ(RunScript("wait 300\nkey 13\nwait 300\nshot again\nquit\n"), 0);
   const std::vector<uint32_t> again = Shot("again");
   EXPECT_FALSE(ShotShowsText(again, "WARNING!", BuiltInFontId::kComicSans16)) << "no warning on a later start";
   EXPECT_FALSE(ShotShowsText(again, "English", BuiltInFontId::kArial15)) << "no language choice either";
   EXPECT_EQ(again, page) << "the same first page";
+}
+
+// The year and month of the UTC date now, as the date entry shows them.
+std::pair<int, int> YearMonthNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return {utc.tm_year + 1900, utc.tm_mon + 1};
+}
+
+// "Enter Coord" at the first start: 47 22.500 N, 8 30.000 E typed in the
+// factory format (WGS 84, degrees and minutes), 1640 ft, 9:30 (AM or PM as
+// the clock shows) on the 15th of the month shown, "Done"; TZ=UTC, so the
+// local time the entry shows is UTC. The program ends on the first page with that
+// position and time as the current fix.
+TEST_F(OstrelProgram, EnterCoordSetsTheTypedPositionAndTimeAsTheCurrentFix) {
+  using ostrel::gui::BuiltInFontId;
+  const std::string script =
+      "wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 200\n"
+      "shot entry\n"
+      "char 4\nchar 7\nchar 2\nchar 2\nchar 5\nchar 0\nchar 0\nkey 13\n"                     // 47 22.500 N
+      "char 0\nchar 0\nchar 8\nchar 3\nchar 0\nchar 0\nchar 0\nchar 0\nkey 0x26\nkey 13\n"  // 008 30.000, W to E
+      "wait 100\nkey 0x27\nchar 0\nchar 1\nchar 6\nchar 4\nchar 0\nkey 13\n"                // +01640 ft
+      "char 0\nchar 9\nchar 3\nchar 0\nkey 13\nwait 100\nshot time\n"                       // 09:30, AM or PM as shown
+      "char 1\nchar 5\nkey 13\nkey 13\nwait 300\nshot page\nquit\n";                        // the 15th, "Done"
+  const char* savedZone = std::getenv("TZ");
+  const std::string zone = savedZone ? savedZone : "";
+  setenv("TZ", "UTC", 1);
+  std::pair<int, int> month;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    month = YearMonthNow();
+    ASSERT_EQ(RunScript(script), 0);
+    if (YearMonthNow() == month) break;  // no month ended during the run
+  }
+  if (savedZone) {
+    setenv("TZ", zone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  const bool pm = ShotShowsText(Shot("time"), "9:30PM", BuiltInFontId::kBArial16);
+  EXPECT_TRUE(pm || ShotShowsText(Shot("time"), "9:30AM", BuiltInFontId::kBArial16));
+  EXPECT_TRUE(ShotShowsText(Shot("entry"), "Position", BuiltInFontId::kBArial16));
+  EXPECT_FALSE(ShotShowsText(Shot("page"), "Done", BuiltInFontId::kBArial16)) << "back on the first page";
+  char utc[32];
+  std::snprintf(utc, sizeof utc, "%04d-%02d-15 %02d:30:00", month.first, month.second, pm ? 21 : 9);
+  const StoredFix fix = ReadStoredFix(MemoryDat(), utc);
+  ASSERT_NE(fix.fixMode, -1) << "the checker read MEMORY.DAT";
+  const double latitude = (47 + 22.5 / 60) * kRadiansPerDegree;
+  const double longitude = 8.5 * kRadiansPerDegree;
+  EXPECT_NEAR(fix.latitude, latitude, 1e-9);
+  EXPECT_NEAR(fix.longitude, longitude, 1e-9);
+  EXPECT_NEAR(fix.height, 1640 * 0.3048 + ostrel::GeoidHeight(latitude, longitude), 1e-2)
+      << "the typed height above the geoid, stored above the ellipsoid";
+  EXPECT_EQ(fix.fixMode, 0) << "an entered position";
+  EXPECT_EQ(fix.week, fix.expectedWeek);
+  EXPECT_NEAR(fix.seconds, fix.expectedSeconds, 1e-3) << "the typed UTC time with 18 leap seconds";
 }
