@@ -112,6 +112,10 @@ TEST_F(LocationFieldTest, ABadTextStartsTheEntryAgainAndAReadOnlyFieldNeverStart
   EXPECT_TRUE(form->field->Line(1)->IsEditing()) << "round again from line 1";
   EXPECT_NEAR(form->field->Latitude(), 46.0 * kDeg, 1e-12) << "the position stays";
 
+  // The secondary format's grid (UTM by default) on the same position.
+  form->field->Refresh(2);
+  EXPECT_EQ(std::string(form->field->Line(1)->Text()).substr(0, 3), "32 ") << form->field->Line(1)->Text();
+
   LocationForm* readOnly = OpenForm(46.0, 7.0, false);
   Play({kEnter, Key(gui::kKeyDown), Key(gui::kKeyMark)});
   EXPECT_FALSE(readOnly->field->Line(1)->IsEditing());

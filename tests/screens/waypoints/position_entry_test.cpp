@@ -18,6 +18,7 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/status_flags.h"
+#include "geodesy/grids/grid_defaults.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "mapview/screen/map_view_record.h"
 #include "navigation/fix/initial_fix_record.h"
@@ -255,6 +256,17 @@ TEST_F(PositionEntryTest, ResetWeekAsksForTheDateAndNoAppliesAnyway) {
   Play({TapNo()});
   EXPECT_TRUE(Windows().empty());
   EXPECT_EQ(CurrentFix().valid, 1) << "No: applied as it stands";
+}
+
+TEST_F(PositionEntryTest, WithoutAFixTheGridDefaultIsAppliedWhereItIs) {
+  WriteSetting(setting::PrimaryDatum, int16_t{1});  // NAD27 shown and entered
+  ClearFix();
+  PositionEntryScreen* screen = Open(0, 0, true, nullptr);
+  GridDefaultRecord grid{};
+  GetGridDefaultPosition(0, 3, grid);
+  EXPECT_TRUE(screen->Apply(true));
+  EXPECT_NEAR(CurrentFix().latitude, grid.position.latitude, 1e-9) << "the default position is WGS 84";
+  EXPECT_NEAR(CurrentFix().longitude, grid.position.longitude, 1e-9);
 }
 
 TEST_F(PositionEntryTest, NorthAmericaWestSelectsNad27AsTheSecondDatum) {
