@@ -269,6 +269,21 @@ TEST_F(PositionEntryTest, WithoutAFixTheGridDefaultIsAppliedWhereItIs) {
   EXPECT_NEAR(CurrentFix().longitude, grid.position.longitude, 1e-9);
 }
 
+// With the receiver's time in the GPS clock and local time shown, the
+// entered time only tells the local offset (whole hours); clocks stay.
+TEST_F(PositionEntryTest, ReceiverTimeKeepsTheClocksAndTheEntryGivesTheLocalOffset) {
+  StatusFlags().fetch_or(kStatusClockFromReceiver);
+  PositionEntryScreen* screen = Open(10, 20, false, nullptr);
+  EXPECT_TRUE(screen->Apply(true));
+  // Shown 12:34:56 (the device clock, TZ=UTC); the GPS clock's UTC time of
+  // day is 11:19:42: an hour ahead, to the nearest hour.
+  EXPECT_EQ(ReadSetting(setting::LocalTimeOffset), 3600);
+  EXPECT_EQ(win::DeviceClockOffsetMs(), 0);
+  EXPECT_NE(StatusFlags().load() & kStatusClockFromReceiver, 0u);
+  EXPECT_EQ(CurrentFix().week, testing::kClockWeek);
+  EXPECT_DOUBLE_EQ(CurrentFix().secondsOfWeek, testing::kClockSeconds);
+}
+
 TEST_F(PositionEntryTest, NorthAmericaWestSelectsNad27AsTheSecondDatum) {
   struct Case {
     int lat, lon;
