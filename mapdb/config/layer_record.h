@@ -9,8 +9,8 @@ namespace ostrel {
 struct SubfileStream;
 
 inline constexpr int kMapDetailCount = 5;
-inline constexpr uint8_t kObjectPoint = 11, kObjectArea = 12, kObjectLine = 13, kObjectText = 15,
-                         kObjectStyledPoint = 16;
+inline constexpr uint8_t kObjectPoint = 11, kObjectArea = 12, kObjectLine = 13, kObjectBoxedPoint = 15,
+                         kObjectValuedPoint = 16;
 
 struct LayerRecord {
   char* Name;  // 30-byte engine allocation

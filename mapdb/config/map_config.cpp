@@ -273,9 +273,9 @@ bool MapConfig::PartitionLayerOrder(LayerRecord* layers, uint16_t* order) {
     for (uint16_t k = 0; k < LayerCount && list.size() <= LayerCount; ++k) {
       uint16_t g = order[FirstLayer + k];
       uint8_t type = layers[g].ObjectType;
-      bool take = group == 0   ? !flagged(g) && type != kObjectText && type != kObjectStyledPoint
-                  : group == 1 ? flagged(g) || type == kObjectStyledPoint
-                               : type == kObjectText;
+      bool take = group == 0   ? !flagged(g) && type != kObjectBoxedPoint && type != kObjectValuedPoint
+                  : group == 1 ? flagged(g) || type == kObjectValuedPoint
+                               : type == kObjectBoxedPoint;
       if (!take) continue;
       if (starts[group] == kNoLayer) starts[group] = uint16_t(list.size());
       list.push_back(g);
@@ -415,7 +415,7 @@ void MapConfig::ReadPoiCategoryIcons(uint32_t ordinal, PoiIconTables& icons, Lay
     ParsePoiCategoryIcons(icons, ordinal, value, kConfigValueLimit);
   for (uint16_t i = FirstPoiLayer; i < LayerCount; ++i) {
     LayerRecord& r = layers[FirstLayer + i];
-    if (r.ObjectType == kObjectStyledPoint && r.MapIndex == MapIndex) r.Style = uint16_t(ordinal);
+    if (r.ObjectType == kObjectValuedPoint && r.MapIndex == MapIndex) r.Style = uint16_t(ordinal);
     r.NormalStyle = r.MarineStyle = r.Style;
   }
 }

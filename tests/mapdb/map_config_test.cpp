@@ -194,9 +194,9 @@ TEST_P(MapConfigTest, SearchLayersPartitionTheDrawOrder) {
   ASSERT_TRUE(config.ReadLayers(Arrays(), nullptr, nullptr));
   for (int i = 0; i < 8; ++i) {
     order_[size_t(i)] = uint16_t(i);
-    layers_[size_t(i)].ObjectType = i < 5 ? kObjectLine : kObjectStyledPoint;
+    layers_[size_t(i)].ObjectType = i < 5 ? kObjectLine : kObjectValuedPoint;
   }
-  layers_[3].ObjectType = kObjectText;
+  layers_[3].ObjectType = kObjectBoxedPoint;
   config.ReadSearchLayers();
   ASSERT_NE(config.SearchFlags, nullptr);
   EXPECT_EQ(config.SearchFlags[1], 1);
@@ -211,7 +211,7 @@ TEST_P(MapConfigTest, SearchLayersPartitionTheDrawOrder) {
   EXPECT_EQ(config.LabelCount, 1);
   EXPECT_EQ(layers_[5].Searchable, 1);
   EXPECT_EQ(layers_[0].Searchable, 0);
-  layers_[1].ObjectType = kObjectText;  // a label layer listed as searchable
+  layers_[1].ObjectType = kObjectBoxedPoint;  // a label layer listed as searchable
   std::vector<uint16_t> before = order_;
   EXPECT_FALSE(config.PartitionLayerOrder(layers_.data(), order_.data()));
   EXPECT_EQ(order_, before);

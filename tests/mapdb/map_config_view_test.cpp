@@ -178,7 +178,7 @@ class PoiIconsTest : public MapConfigViewTest {
   }
   void MarkPoiLayers(const MapConfig& config) {
     for (uint16_t i = 0; i < 12; ++i) {
-      layers_[i].ObjectType = kObjectStyledPoint;
+      layers_[i].ObjectType = kObjectValuedPoint;
       layers_[i].MapIndex = config.MapIndex;
     }
   }

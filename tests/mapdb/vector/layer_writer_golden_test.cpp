@@ -1,0 +1,86 @@
+// LayerWriter pinned by golden bytes (checked independently by
+// golden_points.py with Python's struct), then read back by the engine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "mapdb/vector/layer_file.h"
+#include "mapdb/vector/object_types.h"
+#include "tests/mapdb/vector/layer_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using testing::IdTail;
+using testing::LayerHeaderSpec;
+using testing::LayerWriter;
+
+LayerWriter GoldenWriter(int* a = nullptr, int* b = nullptr) {
+  LayerHeaderSpec h;
+  h.typeCode = kObjectPoint;
+  h.layerId = 7;
+  h.scaleX = h.scaleY = 1.0 / 4096;
+  h.extent = {-737280, -368640, 737280, 368640};
+  h.depth = 0;
+  LayerWriter w(h);
+  int first = w.AddPoint(w.ToLayer(0.0, -45.0), 7, 3, IdTail::Long(7, 0x123));
+  int second = w.AddPoint({-737280, -368640}, 0, 5, IdTail::Extension(3, 2, 2, 6));
+  if (a != nullptr) *a = first;
+  if (b != nullptr) *b = second;
+  return w;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+TEST(LayerWriterGolden, TwoPointLayerMatchesTheStructBytes) {
+  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/mapdb/vector/golden_points.hex");
+  std::string lay, clt;
+  ASSERT_TRUE(std::getline(in, lay) && std::getline(in, clt));
+  LayerWriter w = GoldenWriter();
+  testing::LayerFiles files = w.Build();
+  EXPECT_EQ(Hex(files.lay), lay);
+  EXPECT_EQ(Hex(files.clt), clt);
+  EXPECT_EQ(files.clt.size(), 12u);
+}
+
+class GoldenRead : public LayerFixture {};
+
+TEST_F(GoldenRead, EngineReadsTheGoldenLayer) {
+  int a, b;
+  LayerWriter w = GoldenWriter(&a, &b);
+  MountOne(w.Build());
+  MapCollection* c = Collect({"layer"});
+  ASSERT_TRUE(c->IsReady());
+  MapLayer* layer = c->GetLayer(0);
+  ObjectRef ra{7, w.Place(a).node, w.Place(a).slot};
+  VectorObject* o = layer->LoadObject(ra, nullptr);
+  ASSERT_NE(o, nullptr);
+  MapPoint p = PointObjectMapPosition(o);
+  EXPECT_DOUBLE_EQ(p.x, 0.0);
+  EXPECT_DOUBLE_EQ(p.y, -45.0);
+  EXPECT_EQ(o->semanticCode, 3);
+  EXPECT_EQ(o->recordId, int32_t(0x07000123));
+  layer->ReleaseObject();
+
+  ObjectRef rb{7, w.Place(b).node, w.Place(b).slot};
+  o = layer->LoadObject(rb, nullptr);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->position.x, -737280);
+  EXPECT_EQ(o->recordId, 2);
+  EXPECT_EQ(o->label.levelPresent, 1);
+  EXPECT_EQ(o->label.levelMin, 2);
+  EXPECT_EQ(o->label.levelMax, 6);
+  EXPECT_EQ(o->label.textPresent, 0);
+}
+
+}  // namespace
+}  // namespace ostrel

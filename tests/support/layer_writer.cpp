@@ -1,0 +1,491 @@
+#include "tests/support/layer_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "tests/support/container_writer.h"
+
+namespace ostrel::testing {
+namespace {
+
+void Fail(const std::string& why) { throw std::logic_error("LayerWriter: " + why); }
+
+void PutI32(std::string& out, int32_t v) { PutU32(out, uint32_t(v)); }
+void PutF32(std::string& out, float v) { PutU32(out, std::bit_cast<uint32_t>(v)); }
+void PutF64(std::string& out, double v) {
+  uint64_t bits = std::bit_cast<uint64_t>(v);
+  PutU32(out, uint32_t(bits));
+  PutU32(out, uint32_t(bits >> 32));
+}
+
+// Index geometry, as the format lays it out.
+uint64_t Pow4(int k) { return uint64_t(1) << (2 * k); }
+uint64_t Side(int k) { return uint64_t(1) << k; }
+
+uint64_t FirstPrimary(int k) {
+  uint64_t p = 2;
+  for (int j = 1; j < k; ++j) p += Pow4(j) + (Side(j) + 1) * (Side(j) + 1);
+  return p;
+}
+uint64_t FirstShifted(int k) { return FirstPrimary(k) + Pow4(k); }
+
+bool FitsI8(int64_t v) { return v >= -128 && v <= 127; }
+bool FitsI16(int64_t v) { return v >= -32768 && v <= 32767; }
+
+IntBox BoxOf(const std::vector<IntPoint>& points) {
+  IntBox b{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const IntPoint& p : points) {
+    b.minX = std::min(b.minX, p.x);
+    b.minY = std::min(b.minY, p.y);
+    b.maxX = std::max(b.maxX, p.x);
+    b.maxY = std::max(b.maxY, p.y);
+  }
+  return b;
+}
+
+bool SinglePoint(const IntBox& b) { return b.minX == b.maxX && b.minY == b.maxY; }
+
+// A first point in the mode asked for (or the smallest that fits).
+std::string FirstPoint(const IntPoint& p, const IntBox& box, int mode, int* usedMode) {
+  const int64_t rx = int64_t(p.x) - box.minX, ry = int64_t(p.y) - box.minY;
+  if (mode < 0) mode = (rx == 0 && ry == 0) ? 3 : (rx <= 255 && ry <= 255) ? 2 : (rx <= 65535 && ry <= 65535) ? 1 : 0;
+  std::string out;
+  switch (mode) {
+    case 0:
+      PutI32(out, p.x);
+      PutI32(out, p.y);
+      break;
+    case 1:
+      if (rx < 0 || ry < 0 || rx > 65535 || ry > 65535) Fail("first point does not fit mode 1");
+      PutU16(out, uint16_t(rx));
+      PutU16(out, uint16_t(ry));
+      break;
+    case 2:
+      if (rx < 0 || ry < 0 || rx > 255 || ry > 255) Fail("first point does not fit mode 2");
+      out.push_back(char(rx));
+      out.push_back(char(ry));
+      break;
+    case 3:
+      if (rx != 0 || ry != 0) Fail("first point is not the box minimum (mode 3)");
+      break;
+    default:
+      Fail("bad first-point mode");
+  }
+  *usedMode = mode;
+  return out;
+}
+
+// The points after `from` as vertex data: differences in signed bytes, or
+// after an escape signed 16-bit differences or absolute 32-bit points.
+std::string VertexData(IntPoint from, const std::vector<IntPoint>& rest, int width, bool escapesAllowed) {
+  if (rest.empty()) return {};
+  std::vector<std::pair<int64_t, int64_t>> deltas;
+  IntPoint prev = from;
+  for (const IntPoint& p : rest) {
+    deltas.emplace_back(int64_t(p.x) - prev.x, int64_t(p.y) - prev.y);
+    prev = p;
+  }
+  auto all = [&](bool (*fits)(int64_t)) {
+    return std::all_of(deltas.begin(), deltas.end(), [&](auto& d) { return fits(d.first) && fits(d.second); });
+  };
+  const bool firstZero = deltas[0].first == 0 && deltas[0].second == 0;
+  if (!escapesAllowed) {
+    if (width > 1) Fail("vertex escapes need version 1 and a box larger than a point");
+    if (!all(FitsI8)) Fail("differences do not fit signed bytes");
+    width = 1;
+  } else if (width == 0) {
+    width = all(FitsI8) && !firstZero ? 1 : all(FitsI16) && !firstZero ? 2 : 4;
+  } else if ((width == 1 || width == 2) && firstZero) {
+    Fail("version-1 vertex data may not start with the difference (0, 0)");
+  }
+  std::string out;
+  if (width == 1) {
+    if (!all(FitsI8)) Fail("differences do not fit signed bytes");
+    for (auto& [dx, dy] : deltas) {
+      out.push_back(char(int8_t(dx)));
+      out.push_back(char(int8_t(dy)));
+    }
+  } else if (width == 2) {
+    if (!all(FitsI16)) Fail("differences do not fit 16 bits");
+    out.append(2, '\0');
+    for (auto& [dx, dy] : deltas) {
+      PutU16(out, uint16_t(int16_t(dx)));
+      PutU16(out, uint16_t(int16_t(dy)));
+    }
+  } else if (width == 4) {
+    out.append(6, '\0');
+    for (const IntPoint& p : rest) {
+      PutI32(out, p.x);
+      PutI32(out, p.y);
+    }
+  } else {
+    Fail("bad vertex width");
+  }
+  return out;
+}
+
+// The table byte and the bytes after the semantic code for a tail.
+uint8_t TableByte(const IdTail& tail) {
+  if (tail.form == IdTail::kExtension) {
+    if (tail.flags < 1 || tail.flags > 7) Fail("extension flags must be 1..7");
+    return uint8_t(247 + tail.flags);
+  }
+  if (tail.table >= 248 && tail.table <= 254) Fail("table bytes 248..254 announce an extension");
+  return tail.table;
+}
+
+std::string TailBytes(const IdTail& tail) {
+  std::string out;
+  switch (tail.form) {
+    case IdTail::kNone:
+      break;
+    case IdTail::kShort:
+      PutU16(out, uint16_t(tail.value));
+      break;
+    case IdTail::kLong:
+      PutU32(out, tail.value);
+      break;
+    case IdTail::kExtension:
+      if (tail.flags & 1) PutU32(out, tail.value);
+      if (tail.flags & 2) {
+        out.push_back(char(tail.levelMin));
+        out.push_back(char(tail.levelMax));
+      }
+      if (tail.flags & 4) {
+        if (tail.text.empty() || tail.text.size() > 80) Fail("label text must hold 1 to 80 bytes");
+        out += tail.text;
+      }
+      break;
+  }
+  return out;
+}
+
+// Value code for a box field: 3 none, 2 one byte, 1 two bytes, 0 four.
+int MinCode(int64_t v) { return v == 0 ? 3 : (v > 0 && v < 256) ? 2 : (v > 0 && v < 65536) ? 1 : 0; }
+int MaxCode(int64_t max, int64_t min) {
+  const int64_t d = max - min;
+  return d == 0 ? 3 : (d > 0 && d < 256) ? 2 : (d > 0 && d < 65536) ? 1 : 0;
+}
+
+void PutBoxValue(std::string& out, int code, int64_t value) {
+  if (code == 0) PutU32(out, uint32_t(int32_t(value)));
+  if (code == 1) PutU16(out, uint16_t(value));
+  if (code == 2) out.push_back(char(uint8_t(value)));
+}
+
+}  // namespace
+
+std::string RecordBytes(const IntBox& r, const std::string& payload) {
+  const int cx = MinCode(r.minX), cy = MinCode(r.minY);
+  const int mx = MaxCode(r.maxX, r.minX), my = MaxCode(r.maxY, r.minY);
+  std::string out;
+  if (payload.size() > 0xFFFF - 20) Fail("payload too long");
+  PutU16(out, uint16_t(18 + payload.size()));
+  out.push_back(char(cx | cy << 2 | mx << 4 | my << 6));
+  PutBoxValue(out, cx, r.minX);
+  PutBoxValue(out, cy, r.minY);
+  PutBoxValue(out, mx, mx == 0 ? int64_t(r.maxX) : int64_t(r.maxX) - r.minX);
+  PutBoxValue(out, my, my == 0 ? int64_t(r.maxY) : int64_t(r.maxY) - r.minY);
+  out += payload;
+  return out;
+}
+
+std::string BlockBytes(uint16_t slotCount, const std::vector<uint16_t>& freeSlots,
+                       const std::vector<std::string>& records) {
+  std::string out;
+  PutU16(out, slotCount);
+  PutU16(out, uint16_t(freeSlots.size()));
+  for (uint16_t s : freeSlots) PutU16(out, s);
+  for (const std::string& r : records) out += r;
+  return out;
+}
+
+IntPoint LayerWriter::ToLayer(double mapX, double mapY) const {
+  auto round = [](double v) { return int32_t(v >= 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5)); };
+  return {round((mapX - header_.offsetX) / header_.scaleX), round((mapY - header_.offsetY) / header_.scaleY)};
+}
+
+int LayerWriter::Add(IntBox box, std::string payload) {
+  objects_.push_back({box, std::move(payload)});
+  return int(objects_.size()) - 1;
+}
+
+int LayerWriter::AddRaw(IntBox box, const std::string& payload) { return Add(box, payload); }
+
+int LayerWriter::AddPoint(IntPoint at, uint8_t table, uint8_t code, IdTail tail) {
+  if (tail.form != IdTail::kExtension) tail.table = table;
+  std::string payload;
+  payload.push_back(char(TableByte(tail)));
+  payload.push_back(char(code));
+  payload += TailBytes(tail);
+  return Add({at.x, at.y, at.x, at.y}, payload);
+}
+
+int LayerWriter::AddValuedPoint(IntPoint at, uint8_t value, uint8_t code, int idBytes, uint32_t id) {
+  std::string payload;
+  payload.push_back(char(value));
+  payload.push_back(char(code));
+  switch (idBytes) {
+    case 0:
+      break;
+    case 2:
+      payload.push_back(char(id >> 24));
+      payload.push_back(char(id & 0xFF));
+      break;
+    case 3:
+      payload.push_back(char(id >> 24));
+      payload.push_back(char((id >> 8) & 0xFF));
+      payload.push_back(char(id & 0xFF));
+      break;
+    case 4:
+      PutU32(payload, id);
+      break;
+    default:
+      Fail("valued point identifiers take 0, 2, 3 or 4 bytes");
+  }
+  return Add({at.x, at.y, at.x, at.y}, payload);
+}
+
+int LayerWriter::AddBoxedPoint(IntBox box, uint8_t alignment, uint16_t a, uint16_t value, std::optional<uint16_t> c) {
+  std::string payload(1, '\0');  // the byte before the alignment is not read
+  payload.push_back(char(alignment));
+  PutU16(payload, a);
+  PutU16(payload, value);
+  if (c) PutU16(payload, *c);
+  return Add(box, payload);
+}
+
+int LayerWriter::AddLine(const LineSpec& line) {
+  const size_t n = line.points.size();
+  if (n < 1 || n > 0x1FFF) Fail("a line holds 1 to 8191 points");
+  const IntBox box = BoxOf(line.points);
+  const bool escapes = header_.version != 0 && !SinglePoint(box);
+  std::string data;
+  int mode = 0;
+  if (line.corner) {
+    if (n < 2) Fail("a corner line needs two points");
+    const IntPoint first = line.points.front(), last = line.points.back();
+    const IntPoint corners[4][2] = {{{box.minX, box.minY}, {box.maxX, box.maxY}},
+                                    {{box.maxX, box.maxY}, {box.minX, box.minY}},
+                                    {{box.minX, box.maxY}, {box.maxX, box.minY}},
+                                    {{box.maxX, box.minY}, {box.minX, box.maxY}}};
+    mode = -1;
+    for (int m = 0; m < 4 && mode < 0; ++m) {
+      if (corners[m][0] == first && corners[m][1] == last) mode = m;
+    }
+    if (mode < 0) Fail("first and last point are not opposite box corners");
+    std::vector<IntPoint> middle(line.points.begin() + 1, line.points.end() - 1);
+    data = VertexData(first, middle, line.width, escapes);
+  } else {
+    data = FirstPoint(line.points[0], box, line.mode, &mode);
+    data += VertexData(line.points[0], std::vector<IntPoint>(line.points.begin() + 1, line.points.end()), line.width,
+                       escapes);
+  }
+  std::string payload;
+  payload.push_back(char(TableByte(line.tail)));
+  payload.push_back(char(line.code));
+  PutU16(payload, uint16_t(n | mode << 13 | (line.corner ? 0x8000 : 0)));
+  payload += data;
+  payload += TailBytes(line.tail);
+  return Add(box, payload);
+}
+
+int LayerWriter::AddArea(const AreaSpec& area) {
+  const size_t rings = area.rings.size();
+  if (rings < 1 || rings > 0x3FFF) Fail("an area holds 1 to 16383 rings");
+  std::vector<IntPoint> all;
+  for (const RingSpec& ring : area.rings) {
+    if (ring.vertices.size() < 2) Fail("a ring holds at least two vertices");
+    all.insert(all.end(), ring.vertices.begin(), ring.vertices.end());
+  }
+  const IntBox box = BoxOf(all);
+  const bool escapes = header_.version != 0 && !SinglePoint(box);
+  std::vector<uint32_t> starts{0};
+  for (const RingSpec& ring : area.rings) starts.push_back(starts.back() + uint32_t(ring.vertices.size()) + 1);
+  if (all.size() > 0xFFFF || starts[rings - 1] > 0x3FFF) Fail("too many vertices");
+  std::string rings_data;
+  std::vector<int> modes;
+  for (const RingSpec& ring : area.rings) {
+    int mode = 0;
+    rings_data += FirstPoint(ring.vertices[0], box, ring.mode, &mode);
+    rings_data += VertexData(ring.vertices[0], std::vector<IntPoint>(ring.vertices.begin() + 1, ring.vertices.end()),
+                             ring.width, escapes);
+    modes.push_back(mode);
+  }
+  std::string payload;
+  payload.push_back(char(TableByte(area.tail)));
+  payload.push_back(char(area.code));
+  PutU16(payload, uint16_t(all.size()));
+  PutU16(payload, uint16_t(rings | modes[0] << 14));
+  for (size_t k = 1; k < rings; ++k) PutU16(payload, uint16_t(starts[k] | uint32_t(modes[k]) << 14));
+  payload += rings_data;
+  payload.push_back(area.storeEdgeFlags ? '\0' : '\1');
+  if (area.storeEdgeFlags) {
+    for (const RingSpec& ring : area.rings) {
+      for (size_t i = 0; i < ring.vertices.size(); ++i) {
+        payload.push_back(char(i < ring.edgeFlags.size() ? ring.edgeFlags[i] : 1));
+      }
+    }
+  }
+  if (payload.size() % 2 != 0) payload.push_back('\0');  // the payload starts at an even offset
+  payload += TailBytes(area.tail);
+  return Add(box, payload);
+}
+
+void LayerWriter::SetFreeSlots(uint32_t node, std::vector<uint16_t> slots) { freeSlots_[node] = std::move(slots); }
+
+uint32_t LayerWriter::NodeCount() const {
+  const int d = header_.depth;
+  if (d == 0) return 1;
+  return uint32_t(FirstShifted(d) + (Side(d) + 1) * (Side(d) + 1) - 1);
+}
+
+uint32_t LayerWriter::NodeFor(const IntBox& b, IntBox* cellOut) const {
+  const IntBox& e = header_.extent;
+  if (b.minX < e.minX || b.minY < e.minY || b.maxX > e.maxX || b.maxY > e.maxY || b.minX > b.maxX || b.minY > b.maxY) {
+    Fail("object outside the extent");
+  }
+  const int64_t w = int64_t(e.maxX) - e.minX, h = int64_t(e.maxY) - e.minY;
+  auto contains = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    return b.minX >= x0 && b.maxX <= x1 && b.minY >= y0 && b.maxY <= y1;
+  };
+  for (int k = header_.depth; k >= 1; --k) {
+    const int64_t cw = w >> k, ch = h >> k;
+    for (int shifted = 0; shifted <= 1; ++shifted) {
+      const int64_t ox = e.minX - (shifted ? cw / 2 : 0), oy = e.minY - (shifted ? ch / 2 : 0);
+      const int64_t per = int64_t(Side(k)) + shifted;
+      const int64_t c = (b.minX - ox) / cw, r = (b.minY - oy) / ch;  // 0-based; both differences are >= 0
+      if (c >= per || r >= per) continue;
+      int64_t x0 = ox + c * cw, y0 = oy + r * ch, x1 = x0 + cw, y1 = y0 + ch;
+      if (shifted) {
+        x0 = std::max<int64_t>(x0, e.minX);
+        y0 = std::max<int64_t>(y0, e.minY);
+        x1 = std::min<int64_t>(x1, e.maxX);
+        y1 = std::min<int64_t>(y1, e.maxY);
+      }
+      if (!contains(x0, y0, x1, y1)) continue;
+      if (cellOut != nullptr) *cellOut = {int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)};
+      const uint64_t base = shifted ? FirstShifted(k) : FirstPrimary(k);
+      return uint32_t(base + uint64_t(r * per + c));
+    }
+  }
+  if (cellOut != nullptr) *cellOut = e;
+  return 1;
+}
+
+std::string LayerWriter::Header(uint32_t contentCount, uint32_t largest, uint32_t first, uint32_t last) const {
+  const LayerHeaderSpec& h = header_;
+  const IntBox e = h.storedExtent.value_or(h.extent);
+  // The map extent is the integer extent on the grid, exactly.
+  const double mx0 = double(h.extent.minX) * h.scaleX + h.offsetX, mx1 = double(h.extent.maxX) * h.scaleX + h.offsetX;
+  const double my0 = double(h.extent.minY) * h.scaleY + h.offsetY, my1 = double(h.extent.maxY) * h.scaleY + h.offsetY;
+  for (double v : {mx0, mx1, my0, my1}) {
+    if (h.checkMapExtent && double(float(v)) != v) Fail("the map extent is not exact in 32-bit floats");
+  }
+  std::string out = h.magic.value_or("MHGO");
+  out.resize(4, '\0');
+  PutU32(out, h.rawVersion.value_or(h.version | (h.layoutB ? 0x80000000u : 0)));
+  auto mapExtent = [&] {
+    PutF32(out, float(mx0));
+    PutF32(out, float(mx1));
+    PutF32(out, float(my0));
+    PutF32(out, float(my1));
+  };
+  auto intExtent = [&] {
+    PutI32(out, e.minX);
+    PutI32(out, e.minY);
+    PutI32(out, e.maxX);
+    PutI32(out, e.maxY);
+  };
+  if (!h.layoutB) {
+    PutU16(out, h.layerId);
+    mapExtent();
+    PutU16(out, h.depth);
+    PutU32(out, contentCount);
+    PutF64(out, h.scaleX);
+    PutF64(out, h.scaleY);
+    PutF32(out, h.offsetX);
+    PutF32(out, h.offsetY);
+    intExtent();
+    out.push_back(char(h.typeCode));
+    out.push_back('\0');
+    PutU32(out, largest);
+    PutU32(out, first);
+    PutU32(out, last);
+    out.append(2, '\0');
+  } else {
+    PutF64(out, h.scaleX);
+    PutF64(out, h.scaleY);
+    PutF32(out, h.offsetX);
+    PutF32(out, h.offsetY);
+    intExtent();
+    mapExtent();
+    PutU32(out, contentCount);
+    PutU32(out, largest);
+    PutU32(out, first);
+    PutU32(out, last);
+    PutU16(out, h.depth);
+    PutU16(out, h.layerId);
+    out.push_back(char(h.typeCode));
+    out.append(3, '\0');
+  }
+  if (out.size() != 88) Fail("header size");
+  return out;
+}
+
+LayerFiles LayerWriter::Build() {
+  for (const Object& o : objects_) {
+    if (o.payload.empty()) Fail("a record needs a payload");
+  }
+  // Objects by node, in the order added.
+  std::map<uint32_t, std::vector<size_t>> byNode;
+  std::vector<IntBox> cells(objects_.size());
+  for (size_t i = 0; i < objects_.size(); ++i) byNode[NodeFor(objects_[i].box, &cells[i])].push_back(i);
+  for (const auto& [node, slots] : freeSlots_) {
+    if (!byNode.count(node)) Fail("free slots for a node without objects");
+  }
+  placed_.assign(objects_.size(), PlacedObject{0, 0});
+  blocks_.clear();
+  std::string body, clt;
+  uint32_t largest = 0;
+  for (const auto& [node, members] : byNode) {
+    std::vector<uint16_t> free = freeSlots_.count(node) ? freeSlots_.at(node) : std::vector<uint16_t>{};
+    const size_t n = members.size() + free.size();
+    if (n > 0xFFFF) Fail("too many slots in a block");
+    for (uint16_t s : free) {
+      if (s < 1 || s >= n) Fail("free slots lie in 1..N - 1");
+    }
+    std::vector<std::string> records;
+    uint16_t slot = 0;
+    for (size_t i : members) {
+      do ++slot;
+      while (std::find(free.begin(), free.end(), slot) != free.end());
+      placed_[i] = {node, slot};
+      const IntBox& b = objects_[i].box;
+      const IntBox& c = cells[i];
+      records.push_back(
+          RecordBytes({b.minX - c.minX, b.minY - c.minY, b.maxX - c.minX, b.maxY - c.minY}, objects_[i].payload));
+    }
+    std::string block = BlockBytes(uint16_t(n), free, records);
+    const uint32_t offset = uint32_t(88 + body.size());
+    blocks_.push_back({node, offset, uint32_t(block.size())});
+    PutU32(clt, node);
+    PutU32(clt, offset);
+    PutU32(clt, uint32_t(block.size()));
+    largest = std::max(largest, uint32_t(block.size()));
+    body += block;
+  }
+  const uint32_t first = byNode.empty() ? 1 : byNode.begin()->first;
+  const uint32_t last = byNode.empty() ? 1 : byNode.rbegin()->first;
+  LayerFiles files;
+  files.lay = Header(header_.contentCount.value_or(uint32_t(objects_.size())), header_.largestBlock.value_or(largest),
+                     header_.firstNode.value_or(first), header_.lastNode.value_or(last)) +
+              body;
+  files.clt = clt;
+  return files;
+}
+
+}  // namespace ostrel::testing
