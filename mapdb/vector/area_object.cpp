@@ -123,6 +123,37 @@ void DecodeArea(VectorObject* o) {
   }
 }
 
+// Calls edge(first vertex index, from, to) for every edge of every ring of
+// at least two vertices (consecutive edges, then the closing edge); stops
+// when it returns true.
+template <class EdgeFn>
+bool ForEachRingEdge(const VectorObject* o, EdgeFn edge) {
+  for (uint32_t k = 0; k < o->ringCount; ++k) {
+    const uint32_t start = o->ringStarts[k], n = RingVertices(o, k);
+    if (n < 2) continue;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t from = start + i, to = i + 1 < n ? from + 1 : start;
+      if (edge(from, o->outline[from], o->outline[to])) return true;
+    }
+  }
+  return false;
+}
+
+// Even-odd rule over the outline as one closed path, in map units.
+bool AreaPointTest(VectorObject* o, const MapPoint& p) {
+  if (o->error != 0 || o->outlineCount == 0) return false;
+  bool inside = false;
+  const uint32_t n = o->outlineCount;
+  for (uint32_t i = 0, j = n - 1; i < n; j = i++) {
+    const MapPoint a = o->ToMap(o->outline[j].x, o->outline[j].y);
+    const MapPoint c = o->ToMap(o->outline[i].x, o->outline[i].y);
+    if ((a.y <= p.y) == (c.y <= p.y)) continue;
+    const double x = a.x + (p.y - a.y) * (c.x - a.x) / (c.y - a.y);
+    if (p.x < x) inside = !inside;
+  }
+  return inside;
+}
+
 bool AreaWindowTest(VectorObject* o, const MapWindow& w, uint16_t* inside) {
   const BoxAgainstWindow box = CompareBoxWithWindow(o, w);
   if (inside != nullptr) *inside = box == BoxAgainstWindow::kInside ? 1 : 0;
