@@ -27,6 +27,7 @@ struct MapPoint {
 
 struct LayerPoint {
   int32_t x, y;
+  bool operator==(const LayerPoint&) const = default;
 };
 
 // One object of the collection: the layer's id (low 16 bits), the node of
