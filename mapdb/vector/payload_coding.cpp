@@ -146,12 +146,12 @@ bool DecodeVertexData(const VectorObject* object, PayloadReader& reader, LayerPo
       reader.I32(&p.x);
       reader.I32(&p.y);
     } else if (width == kShortDeltas) {
-      int16_t dx, dy;
+      int16_t dx = 0, dy = 0;
       reader.I16(&dx);
       reader.I16(&dy);
       p = {WrapAdd(p.x, dx), WrapAdd(p.y, dy)};
     } else {
-      uint8_t dx, dy;
+      uint8_t dx = 0, dy = 0;
       reader.U8(&dx);
       reader.U8(&dy);
       p = {WrapAdd(p.x, int8_t(dx)), WrapAdd(p.y, int8_t(dy))};
