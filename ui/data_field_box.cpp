@@ -1,13 +1,15 @@
 #include "ui/data_field_box.h"
 
+#include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "platform/gui/gui_text_part.h"
+#include "screens/nav/nav_field_choices.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kHeaderStyle = gui::kFrameNone | gui::kJustifyLeft;    // 65
+constexpr uint16_t kHeaderStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
 constexpr uint16_t kValueStyle = gui::kFrameNone | gui::kJustifyCenter;   // 129
 
 }  // namespace
@@ -39,6 +41,27 @@ void DataFieldBox::Layout() {
   const int bottom = int(double(share) - 0.5 + double(client.top));
   headerPrompt_->Resize(gui::GuiRect(client.left, client.top, client.right, bottom));
   valuePrompt_->Resize(gui::GuiRect(client.left, bottom + 1, client.right, client.bottom));
+}
+
+void DataFieldBox::SetLabelForKind(int32_t kind) {
+  if (const char* label = NavFieldLabel(kind)) headerPrompt_->SetText(label);
+}
+
+void DataFieldBox::SetValueFont(const gui::GuiFont* font) {
+  valuePrompt_->SetFont(font);
+  Layout();
+}
+
+void DataFieldBox::SetCustomizing(bool on) {
+  const uint16_t style = headerPrompt_->Style();
+  headerPrompt_->SetStyle(on ? uint16_t(style | gui::kStyleEnabled) : uint16_t(style & ~gui::kStyleEnabled));
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop) return;
+  if (on) {
+    if (headerPrompt_->IsAttached()) desktop->SetFocus(headerPrompt_);
+  } else if (gui::GuiWidget* top = desktop->TopWindow()) {
+    desktop->SetFocus(top);
+  }
 }
 
 void DataFieldBox::Draw() {

@@ -6,6 +6,8 @@
 
 namespace ostrel {
 
+// Start the customize mode of a page's (or strip's) data fields.
+constexpr uint16_t kMsgCustomizeFields = 16384;
 // An entry field's editing ended; parameter 13 (ENTER) or 27 (ESC).
 constexpr uint16_t kMsgFieldEdited = 16385;
 // The text-entry dialog hands its text to the window on top.

@@ -18,5 +18,6 @@ const gui::GuiFont* RoleOrDefault(FontRole role) {
 const gui::GuiFont* DefaultTextFont() { return gui::DefaultTextFont(); }
 const gui::GuiFont* GlobalTextFont() { return RoleOrDefault(FontRole::kGlobalTextFont); }
 const gui::GuiFont* DataFieldValueFont() { return RoleOrDefault(FontRole::kFieldValueFont); }
+const gui::GuiFont* ListRowFont() { return RoleOrDefault(FontRole::kListRowFont); }
 
 }  // namespace ostrel

@@ -1,6 +1,7 @@
 // The standard fonts of the screen foundation's widgets: the default text
 // font (prompts, text buttons and text boxes made without a font of their
-// own), the global text font and the data-field value font.
+// own), the global text font, the data-field value font and the list row
+// font.
 #pragma once
 #include "platform/gui/gui_types.h"
 
@@ -9,5 +10,6 @@ namespace ostrel {
 const gui::GuiFont* DefaultTextFont();
 const gui::GuiFont* GlobalTextFont();
 const gui::GuiFont* DataFieldValueFont();
+const gui::GuiFont* ListRowFont();
 
 }  // namespace ostrel

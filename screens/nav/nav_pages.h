@@ -1,11 +1,13 @@
 // The nine navigation pages, by page index: 0 satellite status, 1 map,
 // 2 compass card, 3 large data, 4 position and trip, 5 position, 6 road
-// view, 7 heading rose, 8 speedometer. So far each page is an empty
-// navigation page: the speedometer, heading-rose, compass-card, large-data
-// and road-view pages carry the destination caption, and the map page hands
-// every message but typed characters to the map-cursor keys first. The
-// caller adds a page to the desktop.
+// view, 7 heading rose, 8 speedometer. The position pages are built
+// (position_pages.h); the others are so far empty navigation pages: the
+// speedometer, heading-rose, compass-card, large-data and road-view pages
+// carry the destination caption, and the map page hands every message but
+// typed characters to the map-cursor keys first. The caller adds a page to
+// the desktop.
 #pragma once
+#include "screens/nav/position_pages.h"
 #include "ui/nav_page_screen.h"
 
 namespace ostrel {
@@ -36,8 +38,6 @@ class CompassCardPage : public CaptionedNavPage {
 };
 
 class LargeDataPage : public CaptionedNavPage {};
-class PositionTripPage : public NavPageScreen {};
-class PositionPage : public NavPageScreen {};
 class RoadViewPage : public CaptionedNavPage {};
 class HeadingRosePage : public CaptionedNavPage {};
 class SpeedometerPage : public CaptionedNavPage {};

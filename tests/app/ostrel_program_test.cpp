@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,9 @@
 
 #include "geodesy/earth/geoid_height.h"
 #include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
 #include "platform/host/png_file.h"
 #include "tests/support/shown_text.h"
+#include "tests/support/memory_dat_settings.h"
 #include "tests/support/test_root.h"
 
 namespace {
@@ -35,10 +36,7 @@ const std::string kOstrel = OSTREL_BINARY;
 const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
 constexpr int kExitBaseMapMissing = 255;  // -1 as a process exit code
 constexpr uint32_t kMemoryDatSize = 135030;
-constexpr uint32_t kSettingsBlockId = 5;
-constexpr uint32_t kSettingsBlockSize = 1240;
 constexpr uint32_t kBaseMapFieldOffset = 1064;
-constexpr uint32_t kCheckedBytes = 1236;
 
 pid_t Spawn(const std::vector<std::string>& args) {
   pid_t pid = fork();
@@ -116,30 +114,12 @@ TEST_F(OstrelProgram, EndOfScriptQuitsInOrder) {
   EXPECT_TRUE(fs::exists(MemoryDat()));
 }
 
-// The settings block of MEMORY.DAT with another base-map name and its check
-// word (XOR of the field halfwords, plus 1) made to match.
+// MEMORY.DAT with another base-map name in its settings.
 void PatchBaseMapName(const ostrel::testing::TestRoot& root, const std::string& name) {
-  const fs::path file = "DaVadero/MEMORY.DAT";
-  std::string bytes = root.ReadFile(file);
-  auto u32 = [&](size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-  };
-  const uint32_t headerSize = u32(8);
-  size_t block = 0;
-  for (size_t at = 12; at + 12 <= headerSize; at += 12) {
-    if ((u32(at) & 0xFF) == kSettingsBlockId && u32(at + 8) == kSettingsBlockSize) block = u32(at + 4);
-  }
-  ASSERT_NE(block, 0u);
-  ASSERT_LE(block + kSettingsBlockSize, bytes.size());
-  std::memset(&bytes[block + kBaseMapFieldOffset], 0, 14);
-  std::memcpy(&bytes[block + kBaseMapFieldOffset], name.data(), name.size());
-  uint8_t x[2] = {0, 0};
-  for (uint32_t i = 0; i < kCheckedBytes; ++i) x[i & 1] ^= uint8_t(bytes[block + i]);
-  const uint16_t check = uint16_t(((x[1] << 8) | x[0]) + 1);
-  bytes[block + kCheckedBytes] = char(check & 0xFF);
-  bytes[block + kCheckedBytes + 1] = char(check >> 8);
-  root.WriteFile(file, bytes);
+  char field[14] = {};
+  std::memcpy(field, name.data(), std::min(name.size(), sizeof field));
+  ASSERT_TRUE(ostrel::testing::PatchMemoryDatSettings(root.Internal() / "MEMORY.DAT", kBaseMapFieldOffset, field,
+                                                      sizeof field));
 }
 
 TEST_F(OstrelProgram, SecondStartRestoresTheSettingsFromMemoryDat) {

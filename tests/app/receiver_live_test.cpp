@@ -8,9 +8,6 @@
 //    messages off again when it quits.
 // The emulator sends an epoch every 100 ms, each a second of GPS time.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +44,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/device_clock.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -70,74 +68,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-// A child process whose standard output the test reads line by line.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& args, bool readOutput = true) {
-    int fds[2] = {-1, -1};
-    if (readOutput && pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (readOutput) dup2(fds[1], STDOUT_FILENO);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (readOutput) {
-      close(fds[1]);
-      out_ = fds[0];
-    }
-  }
-  ~Child() {
-    Kill();
-    if (out_ >= 0) close(out_);
-  }
-  // The next line, or "" when none came within ms.
-  std::string ReadLine(int ms) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      size_t end = buffer_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      int left =
-          static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-      pollfd p{out_, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, left) <= 0) return {};
-      char chunk[256];
-      ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return {};
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  // Every line until the output ends or ms pass without one.
-  std::vector<std::string> Lines(int ms) {
-    std::vector<std::string> lines;
-    for (std::string line = ReadLine(ms); !line.empty(); line = ReadLine(ms)) lines.push_back(line);
-    return lines;
-  }
-  int Wait() {
-    int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
-};
+using Child = testing::ChildProcess;
 
 // Longitude of the emulated track at GPS seconds of week t (due east at
 // kSpeed from the start, as the emulator advances it).

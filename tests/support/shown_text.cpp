@@ -6,7 +6,7 @@
 
 namespace ostrel::testing {
 
-bool ShowsText(const uint32_t* shot, const char* text, const gui::GuiFont* font) {
+bool ShowsTextIn(const uint32_t* shot, const gui::GuiRect& area, const char* text, const gui::GuiFont* font) {
   gui::GuiDisplay display;
   display.FillRect(display.ScreenRect(), gui::kColorWhite);
   display.DrawText(0, 0, text, gui::GuiBrush{gui::kColorBlack, gui::kColorWhite, 0}, font);
@@ -25,8 +25,11 @@ bool ShowsText(const uint32_t* shot, const char* text, const gui::GuiFont* font)
   std::vector<bool> ink(size_t(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ink[size_t(y) * w + x] = display.GetPixel(x, first + y) == gui::kColorBlack;
-  for (int oy = 0; oy + h <= gui::kScreenHeight; ++oy)
-    for (int ox = 0; ox + w <= gui::kScreenWidth; ++ox) {
+  const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+  const int right = std::min<int>(area.right, gui::kScreenWidth - 1);
+  const int bottom = std::min<int>(area.bottom, gui::kScreenHeight - 1);
+  for (int oy = top; oy + h - 1 <= bottom; ++oy)
+    for (int ox = left; ox + w - 1 <= right; ++ox) {
       bool haveInk = false, haveBack = false, match = true;
       uint32_t inkColour = 0, backColour = 0;
       for (int y = 0; y < h && match; ++y)
@@ -45,9 +48,19 @@ bool ShowsText(const uint32_t* shot, const char* text, const gui::GuiFont* font)
   return false;
 }
 
+bool ShowsText(const uint32_t* shot, const char* text, const gui::GuiFont* font) {
+  return ShowsTextIn(shot, gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1), text, font);
+}
+
 bool ShowsText(const std::vector<uint32_t>& shot, const char* text, const gui::GuiFont* font) {
   if (shot.size() != size_t(gui::kScreenWidth) * gui::kScreenHeight) return false;
   return ShowsText(shot.data(), text, font);
+}
+
+bool ShowsTextIn(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const char* text,
+                 const gui::GuiFont* font) {
+  if (shot.size() != size_t(gui::kScreenWidth) * gui::kScreenHeight) return false;
+  return ShowsTextIn(shot.data(), area, text, font);
 }
 
 }  // namespace ostrel::testing

@@ -13,5 +13,9 @@ namespace ostrel::testing {
 // surface).
 bool ShowsText(const uint32_t* pixels, const char* text, const gui::GuiFont* font);
 bool ShowsText(const std::vector<uint32_t>& pixels, const char* text, const gui::GuiFont* font);
+// The same, with the glyphs lying inside an area of the screen.
+bool ShowsTextIn(const uint32_t* pixels, const gui::GuiRect& area, const char* text, const gui::GuiFont* font);
+bool ShowsTextIn(const std::vector<uint32_t>& pixels, const gui::GuiRect& area, const char* text,
+                 const gui::GuiFont* font);
 
 }  // namespace ostrel::testing

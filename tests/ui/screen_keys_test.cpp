@@ -9,6 +9,7 @@
 #include "screens/nav/nav_pages.h"
 #include "screens/waypoints/waypoint_mark_screen.h"
 #include "tests/ui/ui_test_kit.h"
+#include "tests/ui/widgets_recorder.h"
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"
 #include "ui/titled_screen.h"
@@ -18,15 +19,7 @@ namespace {
 
 using testing::ScreenTest;
 
-// A page that records the key-downs it receives before acting on them.
-class RecordingPage : public NavPageScreen {
- public:
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == gui::kMsgKeyDown) keys.push_back(message.parameter);
-    return NavPageScreen::Message(message);
-  }
-  std::vector<int> keys;
-};
+using testing::RecordingPage;
 
 class GlobalKeyTest : public ScreenTest, public ::testing::WithParamInterface<int> {};
 

@@ -1,8 +1,11 @@
-// A window that records every message it receives, for widget tests.
+// A window that records every message it receives, for widget tests, and
+// a navigation page that records the key-downs it receives before acting on
+// them.
 #pragma once
 #include <vector>
 
 #include "platform/gui/gui_window.h"
+#include "ui/nav_page_screen.h"
 
 namespace ostrel::testing {
 
@@ -21,6 +24,15 @@ class RecordingWindow : public gui::GuiWindow {
     return out;
   }
   std::vector<gui::GuiMessage> received;
+};
+
+class RecordingPage : public NavPageScreen {
+ public:
+  int Message(const gui::GuiMessage& message) override {
+    if (message.type == gui::kMsgKeyDown) keys.push_back(message.parameter);
+    return NavPageScreen::Message(message);
+  }
+  std::vector<int> keys;
 };
 
 }  // namespace ostrel::testing

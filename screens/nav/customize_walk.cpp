@@ -1,0 +1,77 @@
+#include "screens/nav/customize_walk.h"
+
+#include <algorithm>
+#include <new>
+
+#include "frame/settings/settings_store.h"
+#include "frame/window/main_window.h"
+#include "platform/gui/gui_desktop.h"
+#include "screens/nav/customize_popup.h"
+#include "ui/data_field_box.h"
+
+namespace ostrel {
+
+CustomizeWalk::CustomizeWalk(uint32_t kindsOffset, int count)
+    : kindsOffset_(kindsOffset), count_(std::clamp(count, 1, kMaxFields)) {}
+
+CustomizeWalk::~CustomizeWalk() {
+  if (on_) SetPenInputBlocked(0);
+}
+
+void CustomizeWalk::SetBox(int field, DataFieldBox* box) {
+  if (field >= 0 && field < count_) boxes_[field] = box;
+}
+
+DataFieldBox* CustomizeWalk::Box(int field) const { return field >= 0 && field < count_ ? boxes_[field] : nullptr; }
+
+void CustomizeWalk::LoadKinds() {
+  ReadSetting(kindsOffset_, kinds_, sizeof(int32_t) * size_t(count_));
+  for (int i = 0; i < count_; ++i) {
+    if (boxes_[i]) boxes_[i]->SetLabelForKind(kinds_[i]);
+  }
+}
+
+int32_t CustomizeWalk::Kind(int field) const { return field >= 0 && field < count_ ? kinds_[field] : -1; }
+
+void CustomizeWalk::Start() {
+  next_ = 0;
+  SetMode(true);
+}
+
+void CustomizeWalk::SetMode(bool on) {
+  // Moving the focus may bring the page's own focus-gained handling back
+  // here; the outer call finishes the job.
+  if (changing_) return;
+  changing_ = true;
+  on_ = on;
+  for (int i = count_ - 1; i >= 0; --i) {
+    if (boxes_[i]) boxes_[i]->SetCustomizing(on);
+  }
+  if (on && boxes_[next_]) boxes_[next_]->SetCustomizing(true);
+  SetPenInputBlocked(on ? 1 : 0);
+  changing_ = false;
+}
+
+void CustomizeWalk::Resume() {
+  if (on_) SetMode(true);
+}
+
+int CustomizeWalk::FocusedField() const {
+  const gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  const gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
+  for (int i = 0; i < count_ - 1; ++i) {
+    if (boxes_[i] && focus == boxes_[i]->HeaderPrompt()) return i;
+  }
+  return count_ - 1;
+}
+
+void CustomizeWalk::OpenPopup() {
+  const int field = FocusedField();
+  next_ = int16_t((field + 1) % count_);
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop) return;
+  auto* popup = new (std::nothrow) CustomizePopup(kindsOffset_ + uint32_t(field) * sizeof(int32_t));
+  if (popup) desktop->Add(popup, true);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,68 @@
+// The customize mode of a page's data fields, shared by every page and
+// strip that shows user-chosen fields (the map page's two-field strip, the
+// position-and-trip page, the large data, road view, rose, speedometer and
+// compass card pages).
+//
+// The walk holds the page's boxes in walk order and the kinds of its
+// field-kind array. Entering marks every box (the last first) and gives the
+// focus to the box named by the next field; ENTER opens CustomizePopup on
+// the element of the focused box (the last one when no header holds the
+// focus) and moves the next field one on, wrapping, so that when the popup
+// closes and the page gains the focus again (Resume) the following box has
+// it. While the mode is on, pen input to the whole program is blocked; the
+// block goes with the mode, and with the walk when its page is destroyed in
+// customize mode.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "frame/settings/settings_fields.h"
+
+namespace ostrel {
+
+class DataFieldBox;
+
+class CustomizeWalk {
+ public:
+  static constexpr int kMaxFields = 6;
+
+  template <size_t N>
+  explicit CustomizeWalk(Setting<std::array<int32_t, N>> kinds) : CustomizeWalk(kinds.offset, int(N)) {
+    static_assert(N <= kMaxFields);
+  }
+  CustomizeWalk(uint32_t kindsOffset, int count);
+  ~CustomizeWalk();
+  CustomizeWalk(const CustomizeWalk&) = delete;
+  CustomizeWalk& operator=(const CustomizeWalk&) = delete;
+
+  void SetBox(int field, DataFieldBox* box);
+  DataFieldBox* Box(int field) const;
+  int Count() const { return count_; }
+
+  // Reads the kinds from the settings and labels the boxes by them.
+  void LoadKinds();
+  int32_t Kind(int field) const;
+
+  bool IsOn() const { return on_; }
+  int NextField() const { return next_; }
+  // Program message 16384: the first field next, the mode on.
+  void Start();
+  void SetMode(bool on);
+  // On focus gain: enters again when the mode is on.
+  void Resume();
+  // ENTER in customize mode.
+  void OpenPopup();
+
+ private:
+  int FocusedField() const;
+
+  uint32_t kindsOffset_;
+  int count_;
+  DataFieldBox* boxes_[kMaxFields] = {};
+  int32_t kinds_[kMaxFields] = {};
+  bool on_ = false;
+  bool changing_ = false;
+  int16_t next_ = 0;
+};
+
+}  // namespace ostrel

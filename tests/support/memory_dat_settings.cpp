@@ -1,0 +1,69 @@
+#include "tests/support/memory_dat_settings.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace ostrel::testing {
+namespace {
+
+constexpr uint32_t kSettingsBlockId = 5;
+constexpr uint32_t kSettingsBlockSize = 1240;
+constexpr uint32_t kCheckedBytes = 1236;
+constexpr size_t kDirectoryStart = 12;
+constexpr size_t kEntryBytes = 12;
+
+uint32_t U32(const std::string& bytes, size_t at) {
+  return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+         uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+bool Load(const std::filesystem::path& file, std::string& bytes) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The settings block's offset in the file, 0 when there is none.
+size_t FindSettingsBlock(const std::string& bytes) {
+  if (bytes.size() < kDirectoryStart) return 0;
+  const size_t headerSize = U32(bytes, 8);
+  for (size_t at = kDirectoryStart; at + kEntryBytes <= headerSize && at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
+    if ((U32(bytes, at) & 0xFF) == kSettingsBlockId && U32(bytes, at + 8) == kSettingsBlockSize) {
+      const size_t block = U32(bytes, at + 4);
+      return block + kSettingsBlockSize <= bytes.size() ? block : 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, const void* value, size_t n) {
+  std::string bytes;
+  if (!Load(file, bytes) || offset + n > kCheckedBytes) return false;
+  const size_t block = FindSettingsBlock(bytes);
+  if (block == 0) return false;
+  std::memcpy(&bytes[block + offset], value, n);
+  uint8_t x[2] = {0, 0};
+  for (uint32_t i = 0; i < kCheckedBytes; ++i) x[i & 1] ^= uint8_t(bytes[block + i]);
+  const uint16_t check = uint16_t(((x[1] << 8) | x[0]) + 1);
+  bytes[block + kCheckedBytes] = char(check & 0xFF);
+  bytes[block + kCheckedBytes + 1] = char(check >> 8);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+bool ReadMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, void* out, size_t n) {
+  std::string bytes;
+  if (!Load(file, bytes) || offset + n > kCheckedBytes) return false;
+  const size_t block = FindSettingsBlock(bytes);
+  if (block == 0) return false;
+  std::memcpy(out, &bytes[block + offset], n);
+  return true;
+}
+
+}  // namespace ostrel::testing

@@ -1,0 +1,26 @@
+// The settings block inside a MEMORY.DAT file, for end-to-end tests that
+// change a setting between two runs of the program or read what a run
+// stored: the header's block directory (12-byte entries from byte 12: id in
+// the low byte of the first word, offset, size) leads to block 5 of 1240
+// bytes; its first 1236 bytes are the fields, then the check word (XOR of
+// their halfwords, plus 1). Little-endian, as the file stores it. Written
+// from the file's description, sharing no code with the program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace ostrel::testing {
+
+// Copies n bytes over the field at offset and makes the check word match;
+// false when the file or its settings block cannot be found.
+bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, const void* bytes, size_t n);
+// Reads n bytes of the field at offset; false when the block is missing.
+bool ReadMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, void* out, size_t n);
+
+template <typename T>
+bool PatchMemoryDatSetting(const std::filesystem::path& file, uint32_t offset, const T& value) {
+  return PatchMemoryDatSettings(file, offset, &value, sizeof value);
+}
+
+}  // namespace ostrel::testing
