@@ -216,6 +216,22 @@ TEST_F(PositionPageTest, TripPageShowsItsFieldsOdometerAndInitialStatus) {
   EXPECT_EQ(page->Line(PositionTripPage::kTime)->Rect().top, 94);
 }
 
+TEST_F(PositionPageTest, TripPageWithDamagedFieldKindsShowsNoValueAndKeepsItsLabels) {
+  WriteSetting(setting::PositionPageFields, std::array<int32_t, 2>{1000, -5});
+  auto* page = Open<PositionTripPage>(4);
+  Tick();
+  EXPECT_STREQ(page->FieldBox(0)->ValuePrompt()->Text(), "");
+  EXPECT_STREQ(page->FieldBox(1)->ValuePrompt()->Text(), "");
+  EXPECT_STREQ(page->FieldBox(0)->HeaderPrompt()->Text(), "header") << "no row: the label stays";
+  page->Message(gui::GuiMessage(kMsgCustomizeFields));
+  Key(gui::kKeyEnter);
+  ASSERT_NE(TopAs<CustomizePopup>(), nullptr);
+  EXPECT_EQ(TopAs<CustomizePopup>()->HighlightedRow(), 1) << "the top row";
+  RunWithKeys({gui::kKeyEnter, gui::kKeyEsc});
+  EXPECT_EQ(ReadSetting(setting::PositionPageFields)[0], 0);
+  EXPECT_STREQ(page->FieldBox(0)->HeaderPrompt()->Text(), "Bearing");
+}
+
 struct OdometerCase {
   double metres;
   int32_t units;
