@@ -55,8 +55,6 @@ void OpenStoredRasterMap() {
   RequestMapRefresh(kMapRefreshFull);
 }
 
-void DrawRasterMapLayer() { GetRasterLayer().Draw(); }
-
 void ApplyTaskBarVisibility() {
   win::WindowHandle taskBar = win::FindWindowByClass(win::kTaskBarClassName);
   if (taskBar == nullptr) return;

@@ -1,5 +1,6 @@
 // Device functions of the screen: the splash picture, the stored raster map,
-// and the system taskbar. GUI thread only.
+// and the system taskbar. GUI thread only. (The map redraw draws the raster
+// map through DrawRasterMapLayer, mapview/raster/raster_layer.h.)
 #pragma once
 
 namespace ostrel {
@@ -13,8 +14,6 @@ void ShowSplashBitmap();
 // setting on the RasterMapStorage root when the name is not empty, and in
 // every case asks the map view for a full redraw.
 void OpenStoredRasterMap();
-// Draws the raster map layer into the map image (the map redraw calls it).
-void DrawRasterMapLayer();
 
 // Shows the system taskbar while the UI language is Japanese (its text entry
 // needs the system's input panel button) and hides it otherwise.
