@@ -62,4 +62,18 @@ size_t ConfigReader::GetStringNext(std::string_view section, std::string_view ke
   return reader_->GetStringNext(section, key, fallback, buffer, size);
 }
 
+std::string ReadConfigString(ConfigReader* reader, std::string_view section, std::string_view key, size_t size,
+                             std::string_view fallback) {
+  if (size == 0) return {};
+  std::string value(size, '\0');
+  size_t n = reader != nullptr ? reader->GetString(section, key, fallback, value.data(), size)
+                               : CopyConfigText(fallback, value.data(), size);
+  value.resize(n);
+  return value;
+}
+
+int32_t ReadConfigInt(ConfigReader* reader, std::string_view section, std::string_view key, int32_t fallback) {
+  return reader != nullptr ? reader->GetInt(section, key, fallback) : fallback;
+}
+
 }  // namespace ostrel

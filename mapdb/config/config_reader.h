@@ -36,4 +36,12 @@ class ConfigReader : public ConfigSource {
   std::unique_ptr<ConfigSource> reader_;
 };
 
+// Lookups through a reader that may be null (a file that did not open:
+// every key is absent). A string is read into a buffer of size bytes, so it
+// keeps at most size - 1 characters.
+inline constexpr size_t kConfigValueBuffer = 2001;
+std::string ReadConfigString(ConfigReader* reader, std::string_view section, std::string_view key,
+                             size_t size = kConfigValueBuffer, std::string_view fallback = {});
+int32_t ReadConfigInt(ConfigReader* reader, std::string_view section, std::string_view key, int32_t fallback);
+
 }  // namespace ostrel

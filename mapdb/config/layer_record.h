@@ -17,6 +17,7 @@ struct LayerRecord {
   uint16_t LayerId;
   SubfileStream* DataFile;
   SubfileStream* IndexFile;
+  uint16_t NameTableIndex;  // the layer's name table in the set
   uint16_t TableIndex;
   uint16_t DatabaseIndex;
   uint16_t Searchable;

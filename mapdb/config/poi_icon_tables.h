@@ -1,6 +1,8 @@
 // Point-of-interest category icons: per map with POI layers, a table that
 // gives each POI category (0-255) the number of the icon it is drawn with.
-// Icon numbers run 0-203; 203 stands for no icon.
+// Icon numbers run 0-203; 203 stands for no icon. The built-in icon records
+// 0-132 each hold a 13 x 13 image and its mask (4 bits per pixel, column by
+// column, as the map symbols); records 133-203 have none.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +10,18 @@
 
 namespace ostrel {
 
+struct MapSymbol;
+
 inline constexpr uint16_t kPoiCategoryCount = 256;
 inline constexpr uint8_t kPoiIconCount = 204;
 inline constexpr uint8_t kNoPoiIcon = 203;
 inline constexpr uint8_t kEmptyPoiSlot = 255;
+inline constexpr uint8_t kPoiIconsWithArt = 133;
+inline constexpr uint16_t kPoiIconSize = 13;
+
+// Icon record n; image and mask are null for a record without artwork and
+// beyond the records.
+const MapSymbol& PoiIconRecord(uint32_t n);
 
 struct PoiIconMap {
   uint8_t Icons[kPoiCategoryCount];  // kEmptyPoiSlot when not given
@@ -19,6 +29,8 @@ struct PoiIconMap {
   void Clear();
   // Stores the icon of a category unless the category already has one.
   void Set(uint32_t category, uint32_t icon);
+  // The icon record of a category, or null when it has no icon to draw.
+  const MapSymbol* Record(uint32_t category) const;
 };
 
 struct PoiIconTables {

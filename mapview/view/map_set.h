@@ -1,17 +1,20 @@
-// The open map set. So far it holds only its transform: the layers, map
-// groups, scale list and elevation layer come with the map set itself, and
-// until then the questions about them answer 0. One map set is current for
-// the whole program.
+// The open map set. So far it holds its transform and its search settings:
+// the layers, map groups, scale list and elevation layer come with the map
+// set itself, and until then the questions about them answer 0. One map set
+// is current for the whole program.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 namespace ostrel {
 
 struct MapTransform;
+struct SearchGroupList;
+struct StateList;
 
 class MapSet {
  public:
-  MapSet() = default;
+  MapSet();
   virtual ~MapSet();
   MapSet(const MapSet&) = delete;
   MapSet& operator=(const MapSet&) = delete;
@@ -20,6 +23,11 @@ class MapSet {
   int16_t HasTopoLayer() const { return 0; }
 
   MapTransform* Transform = nullptr;  // owned
+  // The base map's search groups, the search group of its cities and the
+  // state abbreviations of its addresses.
+  std::unique_ptr<SearchGroupList> SearchGroups;
+  int16_t CityGroup = 4;
+  std::unique_ptr<StateList> States;
 };
 
 // The current map set, or null before one is made current; the program's

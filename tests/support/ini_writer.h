@@ -23,6 +23,8 @@ class IniWriter {
   IniWriter& Raw(const std::string& line);
 
   const std::vector<IniSection>& Sections() const { return sections_; }
+  // For tests that change or drop keys of a model.
+  std::vector<IniSection>& MutableSections() { return sections_; }
   // The text; lineEnd between lines and after the last one.
   std::string Text(const std::string& lineEnd = "\r\n") const;
 

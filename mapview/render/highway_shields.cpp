@@ -1,0 +1,44 @@
+#include "mapview/render/highway_shields.h"
+
+#include <cstring>
+
+namespace ostrel {
+namespace {
+
+void KeepFromFirstDigit(char* text) {
+  const char* digit = std::strpbrk(text, "0123456789");
+  if (digit != nullptr && digit != text) std::memmove(text, digit, std::strlen(digit) + 1);
+}
+
+void CutToShield(char* text) {
+  if (std::strlen(text) > kShieldTextLimit) text[kShieldTextLimit] = '\0';
+}
+
+}  // namespace
+
+void ShieldTextNumbered(char* text) {
+  KeepFromFirstDigit(text);
+  CutToShield(text);
+}
+
+void ShieldTextPlate(char* text) { CutToShield(text); }
+
+// A plate shows the number as a numbered shield does; it differs in its symbol.
+void ShieldTextNumberedPlate(char* text) { ShieldTextNumbered(text); }
+
+ShieldTextRule ShieldTextRuleForKind(uint32_t kind) {
+  switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+      return &ShieldTextNumbered;
+    case 3:
+      return &ShieldTextPlate;
+    case 4:
+      return &ShieldTextNumberedPlate;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,124 @@
+// Runs a map-set configuration through the loader as the map set's open
+// does, keeping every result: the layer table, name tables, groups, search
+// settings, inspection order, attribute sources, forbidden types, field
+// interpreters and POI icon tables. Layer ids and object types, which the
+// open takes from the layer files, are set here: ids 100 + layer, POI
+// layers valued points, the rest lines.
+#pragma once
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/base/engine_alloc.h"
+#include "frame/storage/data_file_stream.h"
+#include "mapdb/config/field_interpreter_set.h"
+#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map_group.h"
+#include "mapdb/config/map_set_config.h"
+#include "mapdb/config/name_table.h"
+#include "mapdb/config/poi_icon_tables.h"
+#include "mapdb/config/scale_list.h"
+#include "mapview/render/forbidden_sem_types.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_transform.h"
+
+namespace ostrel {
+
+struct LoadedMapSet {
+  static constexpr uint8_t kLineType = 13, kValuedPointType = 16;
+  static constexpr uint16_t kFieldsPerTable = 4, kAttributeTables = 8;
+
+  explicit LoadedMapSet(const std::string& name = "lay_info.ini") : config(LoadMapSetConfig(name)) {
+    const uint16_t n = config->TotalLayerCount;
+    layers.resize(n + 1u);
+    std::memset(layers.data(), 0, sizeof(LayerRecord) * layers.size());
+    enabled.resize(n + 1u);
+    order.resize(n + 1u);
+    cache.resize(n + 1u);
+    tables = std::vector<NameTable>(n);
+    groups = std::vector<MapGroup>(config->MapCount());
+    inspection.resize(n + 1u);
+  }
+  ~LoadedMapSet() {
+    for (LayerRecord& r : layers) {
+      EngineFree(r.Name);
+      SubfileStream::Destroy(r.DataFile);
+      SubfileStream::Destroy(r.IndexFile);
+    }
+    delete transform;
+    if (interpreters != nullptr) interpreters->Destroy();
+  }
+
+  // The steps up to the layer files: the layer lines and their search
+  // ranges.
+  bool LoadLayers() {
+    const uint16_t n = config->TotalLayerCount;
+    layersLoaded = config->LoadLayers({layers.data(), enabled.data(), order.data(), cache.data(), n});
+    if (!layersLoaded) return false;
+    for (uint16_t i = 0; i < n; ++i) {
+      layers[i].LayerId = uint16_t(100 + i);
+      layers[i].ObjectType = IsPoiLayer(i) ? kValuedPointType : kLineType;
+    }
+    searchLoaded = config->LoadSearchLayers(layers.data(), order.data());
+    return true;
+  }
+
+  // Every step of the open after the layer files.
+  void LoadRest() {
+    transform = config->GetTransform();
+    haveBounds = config->GetBoundRect(bounds);
+    groupsLoaded = config->LoadGroups(layers.data(), tables, tableCount);
+    infoLoaded = config->LoadMapInfo(groups);
+    config->LoadSearchGroups(set);
+    inspectionLoaded = config->LoadInspectionOrder(order.data(), inspection.data(), inspectionCount);
+    sources = config->CollectAttributeSources(layers.data(), tables);
+    config->ResetScales(scales);
+    config->MapLayerColors(layers.data(), scales);
+    config->LoadRedundantLabelLayers(layers.data());
+    config->LoadForbiddenSemTypes(forbidden);
+    std::vector<uint16_t> fieldCounts(kAttributeTables, kFieldsPerTable);
+    interpreters = std::make_unique<FieldInterpreterSet>(fieldCounts, nullptr);
+    interpretersLoaded = config->LoadFieldInterpreters(*interpreters, tables);
+    poiMaps.resize(config->MapCount());
+    for (PoiIconMap& map : poiMaps) map.Clear();
+    poiTables = {uint32_t(poiMaps.size()), poiMaps.data()};
+    config->LoadPoiIcons(&poiTables, layers.data());
+  }
+
+  void Run() {
+    if (LoadLayers()) LoadRest();
+  }
+
+  bool IsPoiLayer(uint16_t global) const {
+    for (const auto& map : config->Maps) {
+      if (global >= map->FirstLayer && global < map->FirstLayer + map->LayerCount)
+        return global - map->FirstLayer >= map->FirstPoiLayer;
+    }
+    return false;
+  }
+
+  std::unique_ptr<MapSetConfig> config;
+  std::vector<LayerRecord> layers;
+  std::vector<uint8_t> enabled;
+  std::vector<uint16_t> order;
+  std::vector<int32_t> cache;
+  std::vector<NameTable> tables;
+  uint16_t tableCount = 0;
+  std::vector<MapGroup> groups;
+  MapSet set;
+  std::vector<uint16_t> inspection;
+  uint16_t inspectionCount = 0;
+  AttributeDatabaseSources sources;
+  ScaleList scales;
+  ForbiddenSemTypeTable forbidden;
+  std::unique_ptr<FieldInterpreterSet> interpreters;
+  std::vector<PoiIconMap> poiMaps;
+  PoiIconTables poiTables{0, nullptr};
+  MapTransform* transform = nullptr;
+  double bounds[4] = {};
+  bool layersLoaded = false, searchLoaded = false, haveBounds = false, groupsLoaded = false, infoLoaded = false,
+       inspectionLoaded = false, interpretersLoaded = false;
+};
+
+}  // namespace ostrel

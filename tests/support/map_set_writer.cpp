@@ -1,0 +1,145 @@
+#include "tests/support/map_set_writer.h"
+
+#include <algorithm>
+
+#include "tests/support/container_writer.h"
+#include "tests/support/dat_config_writer.h"
+
+namespace ostrel::testing {
+
+IniWriter& MapSetWriter::File(const std::string& name) {
+  for (auto& [fileName, model] : files_)
+    if (fileName == name) return model;
+  files_.emplace_back(name, IniWriter());
+  return files_.back().second;
+}
+
+MapSetWriter& MapSetWriter::Plain(const std::string& name, const std::string& bytes) {
+  for (auto& [fileName, data] : plain_) {
+    if (fileName == name) {
+      data = bytes;
+      return *this;
+    }
+  }
+  plain_.emplace_back(name, bytes);
+  return *this;
+}
+
+MapSetWriter& MapSetWriter::Remove(const std::string& name) {
+  std::erase_if(plain_, [&name](const auto& file) { return file.first == name; });
+  std::erase_if(files_, [&name](const auto& file) { return file.first == name; });
+  return *this;
+}
+
+std::string MapSetWriter::Bytes(bool binary) const {
+  ContainerWriter container;
+  for (const auto& [name, model] : files_) {
+    if (binary)
+      container.Add(name.substr(0, name.rfind('.')) + ".dat", DatConfigWriter(model).Bytes());
+    else
+      container.Add(name, model.Text());
+  }
+  for (const auto& [name, data] : plain_) container.Add(name, data);
+  return container.Bytes();
+}
+
+std::string LayerLine(const std::string& name, const std::string& file, int table, const std::string& colour,
+                      const std::string& style, int first) {
+  std::string line = name + " " + file + " 100 1 " + std::to_string(table);
+  for (int d = 0; d < 5; ++d)
+    for (int k = 0; k < 6; ++k) line += " " + std::to_string(first + d + k);
+  return line + " " + colour + " " + style;
+}
+
+MapSetWriter StandardMapSet() {
+  MapSetWriter set;
+  IniWriter& base = set.File("lay_info.ini");
+  base.Section("MAP_INFO").Key("MAP_NAME", "Testland").Key("VERSION", "1.05").Key("MAPTYPE", "STR_ROUTE");
+  base.Section("COPYRIGHT").Key("1", "(c) Ostrel test maps").Key("2", "Roads 2024").Key("4", "never read");
+  base.Section("LAYERS").Key("NUMBER", 6).Key("DB_NAME", "basedb").Key("HELP_INDEX", 3).Key("POI_INDEX", 4);
+  base.Key("S_LAYS", "2 1 5").Key("ORDERDRAW", "0 1 2 3 5 4");
+  base.Key("0", LayerLine("Highways", "hwy", 2, "RED", "HIGHWAY_LINE"));
+  base.Key("1", LayerLine("Streets", "streets", 2, "BLACK", "US_STREET_LINE"));
+  base.Key("2", LayerLine("Cities", "cities", 1, "", "LARGE_CITIES"));
+  base.Key("3", LayerLine("Water", "water", 0, "BLUE", "NO_FILL"));
+  base.Key("4", LayerLine("Parks", "parks", 0, "GREEN", "DOT_FILL"));
+  base.Key("5", LayerLine("Towns", "towns", 1, "", "MEDIUM_CITIES"));
+  base.Section("POI").Key("POI_CONFIG", "poi.ini");
+  base.Section("GROUPS").Key("NUMBER", 3).Key("NEW_DB_FLD_LOGIC", 1);
+  base.Key("0", "STREETS 2 0 ( 1 2 ) 1 ( )").Key("0_ADD_FLDS", "2 !ZIP! !CITY!").Key("0_ADDRESS_INFO", 1);
+  base.Key("0_PROPERLY_SORTED", 1).Key("0_PREFIXES", "# prefix.lst").Key("0_SUFFIXES", "4 N S E W");
+  base.Key("0_TYPES", "# types.lst");
+  base.Key("1", "CITIES 2 2 ( 5 ) 5 ( 6 7 )").Key("1_ADD_FLDS", "1 !STATE!");
+  base.Key("2", "");
+  base.Key("SEARCH_GROUPS", "3 0 1 2").Key("CITY_GROUP", 1).Key("ABB_NUM", "3 1").Key("ABB_LIST", "AA BB CC");
+  base.Section("LAYER_CTRL").Key("NUM_MAPS", 3).Key("SCREEN_CENTER_REF", 1);
+  base.Key("MAP0", "2 9 10 11 46 47 0 3").Key("MAP1", "1 5 10.5 11.5 46.5 47.5 1 5");
+  base.Section("COLORS4BITS").Key("MYCOLORS", "4 3 FF8000 5 0x00ff00 0 123456 7 FFFFFF");
+  base.Key("ATTR2POINT", "1 4 AIRPORTS").Key("ATTR2LINE", "2 5 RED SOLID_FILL 7 BLUE 3");
+  base.Key("ATTR2AREA", "1 2 GREEN DOT_FILL").Key("ATTR2AREA2", "1 9 RED 4");
+  base.Key("LAY_COLOR", "1 3 CYAN DASH_FILL");
+  base.Section("MARINE_MODE").Key("BKCOLOR4BITS", "CYAN").Key("LAY_COLOR4BITS", "1 0 DARK_BLUE MSOLID_LINE");
+  base.Section("TABLES").Key("ZIP_TABLE", "2 1 5 6").Key("MARINE_TABLE", "-1");
+  base.Section("SIMPLE_ADDRESS_INFO").Key("INFO", "2 0 4 5 1 7 8");
+  base.Section("FLDS_INTERPRETATORS").Key("NUMBER", 2).Key("0", "!STATE_IND_FLD! 1 1 2").Key("1", "no mark");
+  base.Section("UNVISIBLE_FIELDS").Key("FIELDS", "1 0 1");
+  base.Section("LIMITRECTANGLE").Key("BOUNDRECT", "10 12 -48 -46");
+  base.Section("TRANSFORMCOORD").Key("METRICINFO", "0.5");
+  base.Key("TRANSFORM", "2 0 0 10 -48 383 383 12 -46");
+  base.Section("DYNA_LBLS_ACLV_INFO").Key("REDUNDANCY_LBLS_LAYS", "1 2").Key("FORBIDDEN_SEM_TYPES", "2 11 5 13 7");
+
+  IniWriter& poi = set.File("poi.ini");
+  poi.Section("LAYERS").Key("NUMBER", 2).Key("POI_CAT2ICON", "3 10 MARINA 10 FUEL 20 Marina");
+  poi.Key("0", LayerLine("Fuel", "fuel", 4, "", "MARINA"));
+  poi.Key("1", LayerLine("Food", "food", 4, "", "MARINA"));
+
+  IniWriter& detail = set.File("detail.ini");
+  detail.Section("MAP_INFO").Key("MAP_ID", "DET1").Key("VERSION", "2.5").Key("IS_ADD", 0);
+  detail.Key("START_SCALE", "50000").Key("BND_BOX", "1 2 9 3").Key("REGION", "3 1 3 2 3 1.5 9");
+  detail.Section("COPYRIGHT").Key("1", "Detail survey");
+  detail.Section("LAYERS").Key("NUMBER", 3).Key("DB_NAME", "detaildb").Key("TOT_INSP_ORDER", "3 2 0 9");
+  detail.Key("0", LayerLine("Roads", "droads", 0, "ORANGE", "EUR_STREET_LINE"));
+  detail.Key("1", LayerLine("Paths", "dpaths", 0, "BROWN", "DOT_LINE"));
+  detail.Key("2", LayerLine("Huts", "dhuts", 1, "", "HOUSE"));
+  detail.Section("GROUPS").Key("NUMBER", 1).Key("0", "ROADS 2 0 ( ) 1 ( 3 )");
+  detail.Key("SEARCH_GROUPS", "2 3 4").Key("ADDRESS_GROUP", 3);
+  detail.Section("SYMBOLS").Key("SUPERLAYER_OFF", "2").Key("NAVAIDS_RNG", "1 7 MARINA");
+  detail.Section("DYNA_LBLS_ACLV_INFO").Key("HIGHWAY_SHIELDS", "2 40 3 18 0");
+  detail.Section("LIMITRECTANGLE").Key("BOUNDRECT", "9 11 -50 -47");
+  detail.Section("FLDS_INTERPRETATORS").Key("NUMBER", 1).Key("0", "!STATE_IND_FLD! 1 0 1");
+
+  set.Plain("prefix.lst", "2\r\nN\r\nS\r\n");
+  set.Plain("types.lst", "3\nSt\nAve\nRd\n");
+  set.AddMaps("1 detail.ini");
+  return set;
+}
+
+MapSetWriter LargeMapSet(int maps, int layersPerMap) {
+  MapSetWriter set;
+  std::string addMaps = std::to_string(maps - 1);
+  for (int m = 0; m < maps; ++m) {
+    const std::string file = m == 0 ? "lay_info.ini" : "map" + std::to_string(m) + ".ini";
+    if (m > 0) addMaps += " " + file;
+    IniWriter& ini = set.File(file);
+    ini.Section("MAP_INFO").Key("MAP_NAME", "Map " + std::to_string(m)).Key("VERSION", "3.125");
+    if (m > 0) ini.Key("BND_BOX", "10 11 -47 -46").Key("REGION", "4 10 -47 11 -47 11 -46 10 -46");
+    ini.Section("COPYRIGHT").Key("1", "Map data " + std::to_string(m)).Key("2", "Second line");
+    ini.Section("LAYERS").Key("NUMBER", layersPerMap).Key("DB_NAME", "db" + std::to_string(m));
+    for (int i = 0; i < layersPerMap; ++i) {
+      const std::string id = "m" + std::to_string(m) + "l" + std::to_string(i);
+      ini.Key(std::to_string(i), LayerLine("Layer_" + id, id, (i / 2) % 8, "RED", "SOLID_FILL"));
+    }
+    ini.Section("GROUPS").Key("NUMBER", layersPerMap / 4).Key("0_TYPES", "3 St Ave Rd");
+    for (int g = 0; g < layersPerMap / 4; ++g)
+      ini.Key(std::to_string(g), "GROUP" + std::to_string(g) + " 2 " + std::to_string(2 * g) + " ( 1 2 ) " +
+                                     std::to_string(2 * g + 1) + " ( 3 )");
+    ini.Section("COLORS4BITS").Key("ATTR2LINE", "3 5 RED SOLID_FILL 7 BLUE 3 9 GREEN 4");
+    ini.Key("MYCOLORS", "2 1 FF8000 2 00FF00");
+    ini.Section("LIMITRECTANGLE").Key("BOUNDRECT", "10 11 -47 -46");
+    if (m == 0) ini.Section("TRANSFORMCOORD").Key("TRANSFORM", "2 0 0 10 -47 383 383 11 -46");
+  }
+  set.AddMaps(addMaps);
+  return set;
+}
+
+}  // namespace ostrel::testing
