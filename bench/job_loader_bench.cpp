@@ -5,36 +5,15 @@
 // a file of positions and values alone shows none per record.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 #include <string>
 
-#include "frame/settings/settings_store.h"
+#include "bench/job_bench_support.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_state.h"
-#include "platform/storage/device_root.h"
 // The fixture writer of the tests, built into this program.
 #include "tests/support/job_file_writer.h"
-
-namespace {
-
-std::atomic<int64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -49,18 +28,6 @@ struct Fixture {
   size_t bytes = 0;
   size_t records = 0;
 };
-
-bool MountRoot() {
-  static bool mounted = false;
-  if (mounted) return true;
-  char pattern[] = "/tmp/ostrel-job-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  std::filesystem::create_directories(std::filesystem::path(pattern) / "DaVadero");
-  storage::SetDeviceRoot(pattern);
-  ResetSettingsToFactory();
-  mounted = true;
-  return true;
-}
 
 // A job of at least `megabytes`, with or without entries and lines.
 const Fixture& JobOf(int megabytes, bool withGeometry) {
@@ -86,12 +53,12 @@ const Fixture& JobOf(int megabytes, bool withGeometry) {
 }
 
 void Load(benchmark::State& state, bool withGeometry) {
-  if (!MountRoot()) {
+  if (!bench::MountTemporaryRoot("ostrel-job-bench")) {
     state.SkipWithError("no temporary device root");
     return;
   }
   const Fixture& fixture = JobOf(int(state.range(0)), withGeometry);
-  int64_t before = allocations.load();
+  int64_t before = bench::allocations.load();
   int64_t loads = 0;
   for (auto _ : state) {
     JobDocument document;
@@ -105,7 +72,7 @@ void Load(benchmark::State& state, bool withGeometry) {
   }
   double records = double(fixture.records) * double(loads);
   state.SetBytesProcessed(int64_t(fixture.bytes) * loads);
-  state.counters["allocs/record"] = double(allocations.load() - before) / records;
+  state.counters["allocs/record"] = double(bench::allocations.load() - before) / records;
   state.counters["records"] = double(fixture.records);
 }
 

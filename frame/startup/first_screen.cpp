@@ -1,9 +1,12 @@
 #include "frame/startup/first_screen.h"
 
+#include <string>
+
 #include "frame/language/language_screen.h"
 #include "frame/settings/settings_store.h"
 #include "frame/startup/startup_screens.h"
 #include "frame/storage/storage_paths.h"
+#include "gis/job/job_file.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "screens/waypoints/position_entry_screen.h"
 
@@ -25,8 +28,12 @@ void ShowFirstScreen(gui::GuiDesktop* desktop, int mode) {
   if (mode != kModeSkipSdCheck && ReadSetting(setting::DataStorage) == kDataStorageCard &&
       !StorageRootExists(kStorageRootCard))
     SetNoSdCardFlag(true);
-  // A pending job is opened here once jobs can be opened; until then its
-  // name stays in the settings rather than being lost.
+  // The job chosen for this start (with its detail map) before a restart.
+  std::string pendingJob = ReadSettingText(setting::PendingJobFile);
+  if (!pendingJob.empty()) {
+    OpenJob(pendingJob);
+    WriteSettingText(setting::PendingJobFile, "");
+  }
   if (!desktop) return;
   if (ReadSetting(setting::StartupMode) == kStartupModeRestart) {
     WriteSetting(setting::StartupMode, int32_t{0});

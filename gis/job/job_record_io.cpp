@@ -64,8 +64,8 @@ bool WriteJobRecord(const JobRecord& record, JobFileStream& stream) {
   return stream.Error() == 0;
 }
 
-JobRecordPtr ReadJobRecord(JobFileStream& stream, JobRecordScratch* scratch) {
-  if (IsRecordMemoryExhausted()) return nullptr;
+JobRecordPtr ReadJobRecord(JobFileStream& stream, JobRecordScratch* scratch, RecordBudget budget) {
+  if (budget == RecordBudget::kChecked && IsRecordMemoryExhausted()) return nullptr;
   uint8_t type = 0;
   do {
     if (!stream.ReadU8(type)) return nullptr;

@@ -49,12 +49,18 @@ struct JobRecordRelease {
 };
 using JobRecordPtr = std::unique_ptr<JobRecord, JobRecordRelease>;
 
+// Whether a read stops once the record memory counter has reached its
+// limit. Loading a job is cut there; reading an open feature's attribute
+// values back is not, so a feature resumed near the limit keeps its values.
+enum class RecordBudget { kChecked, kIgnored };
+
 // Reads the next record, or null: at the end of the file, when the record
-// memory counter has reached its limit, for a type code outside 1..25 (or
-// 3), for a record cut short, and for a wrong check sum. Types 1, 2, 4, 5,
-// 18 to 23 are made new (1, 2, 4, 5, 20 to 23 charged their device size to
-// the record memory counter); the others are read into the scratch set, or
-// made new as well when there is none.
-JobRecordPtr ReadJobRecord(JobFileStream& stream, JobRecordScratch* scratch);
+// memory counter has reached its limit (unless the budget is ignored), for a
+// type code outside 1..25 (or 3), for a record cut short, and for a wrong
+// check sum. Types 1, 2, 4, 5, 18 to 23 are made new (1, 2, 4, 5, 20 to 23
+// charged their device size to the record memory counter); the others are
+// read into the scratch set, or made new as well when there is none.
+JobRecordPtr ReadJobRecord(JobFileStream& stream, JobRecordScratch* scratch,
+                           RecordBudget budget = RecordBudget::kChecked);
 
 }  // namespace ostrel

@@ -1,7 +1,126 @@
 #include "gis/logging/gis_logging.h"
 
-namespace ostrel {
+#include <cmath>
 
-void LogFixToJob() {}
+#include "frame/settings/settings_store.h"
+#include "gis/job/feature_engine.h"
+#include "gis/job/job_record_io.h"
+#include "gis/job/job_state.h"
+#include "navigation/fix/averaging_start_time.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/format/unit_format_tables.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int64_t kSecondsPerWeek = 604800;
+constexpr int64_t kHalfWeek = 302400;
+constexpr uint16_t kSbasBit = 0x2000;
+constexpr uint16_t kDifferentialBit = 0x4000;
+
+// A value made a u16 field: truncated toward zero, saturated to 0..65535,
+// 0 when it is not finite.
+uint16_t SaturatedU16(double value) {
+  if (!std::isfinite(value) || value <= 0.0) return 0;
+  if (value >= 65535.0) return 65535;
+  return uint16_t(value);
+}
+
+}  // namespace
+
+LogInterval ReadLogInterval() {
+  LogInterval interval;
+  interval.type = ReadSetting(setting::LogIntervalType) == kLogByDistance ? kLogByDistance : kLogByTime;
+  int16_t value = interval.type == kLogByTime ? ReadSetting(setting::LogTimeInterval)
+                                               : ReadSetting(setting::LogDistanceInterval);
+  interval.value = value < 1 ? 1 : uint16_t(value);
+  return interval;
+}
+
+double SmallDistanceUnitsPerMetre() {
+  int32_t units = ReadSetting(setting::DistanceUnits);
+  if (units < 0 || units >= kDistanceUnitRows) return 1.0;
+  return DistanceUnitTable[units].smallFactor;
+}
+
+void AccumulateFixDistance(double x, double y, double z) {
+  JobModelGuard lock;
+  JobState& state = GetJobState();
+  double sum = 0.0;
+  auto step = [&sum](double now, double& previous) {
+    if (previous != 0.0) sum += (now - previous) * (now - previous);
+    previous = now;
+  };
+  step(x, state.previousX);
+  step(y, state.previousY);
+  step(z, state.previousZ);
+  state.lastStep = std::sqrt(sum);
+  state.accumulatedDistance += state.lastStep;
+}
+
+PositionRecord MakePositionRecord(const PositionFix& fix, const FixHeader& header,
+                                  const VelocityRecord* velocity, int32_t averagingStart) {
+  PositionRecord record;
+  record.week = uint16_t(fix.week);
+  record.secondsOfWeek = fix.secondsOfWeek;
+  record.x = header.x;
+  record.y = header.y;
+  record.z = header.z;
+  if (velocity != nullptr) {
+    record.speed = velocity->speed;
+    record.course = velocity->course;
+  }
+  if (averagingStart >= 0 && std::isfinite(fix.secondsOfWeek)) {
+    int64_t averaged = int64_t(fix.secondsOfWeek + 0.5) - averagingStart;
+    if (averaged < -kHalfWeek) averaged += kSecondsPerWeek;
+    record.averagingSeconds = SaturatedU16(double(averaged));
+  }
+  record.satellitesAndFlags = uint16_t((fix.satellitesUsed & 0xFF) | (fix.sbas ? kSbasBit : 0) |
+                                       (fix.differential ? kDifferentialBit : 0));
+  double pdop = fix.pdop;
+  if (std::isfinite(pdop) && pdop > 0.0) {
+    double error = double(fix.positionError) / pdop;
+    record.pdop100 = SaturatedU16(pdop * 100.0);
+    record.horizontalError1000 = SaturatedU16(error * double(fix.hdop) * 1000.0);
+    record.verticalError1000 = SaturatedU16(error * double(fix.vdop) * 1000.0);
+  }
+  return record;
+}
+
+void LogFixToJob() {
+  if (!IsLoggingHintSet()) return;
+  JobModelGuard lock;
+  JobState& state = GetJobState();
+  OpenFeatureSlot& slot = GetFeatureSlot(state.level);
+  if (state.loggingStopped || slot.entry == nullptr || !IsAnyFeatureLogging()) return;
+  PositionFix fix;
+  FixHeader header;
+  if (GetCurrentFix(fix, header) == 0) return;
+  ++state.fixCounter;
+  int64_t second = std::isfinite(fix.secondsOfWeek) ? int64_t(fix.secondsOfWeek + 0.5) : 0;
+  AccumulateFixDistance(header.x, header.y, header.z);
+  const GeometryRecord* geometry = slot.entry->geometry.get();
+  if (geometry != nullptr && geometry->Kind() != kGeometryPoint) {
+    LogInterval interval = ReadLogInterval();
+    if (interval.type == kLogByTime) {
+      if (second % interval.value != 0) return;
+    } else {
+      double travelled = state.accumulatedDistance + state.lastStep / 2.0;
+      if (travelled < interval.value / SmallDistanceUnitsPerMetre()) return;
+      state.accumulatedDistance = 0.0;
+    }
+  }
+  VelocityRecord velocity;
+  bool moving = GetVelocity(velocity) != 0;
+  WriteJobRecord(MakePositionRecord(fix, header, moving ? &velocity : nullptr, GetAveragingStartTime()),
+                 GetJobStream());
+  double elapsed = (double(fix.week) - double(slot.timing.startWeek)) * double(kSecondsPerWeek) +
+                   fix.secondsOfWeek - double(slot.timing.startSeconds);
+  if (elapsed >= 0.0 && elapsed < double(kSecondsPerWeek)) slot.positionLogged = 1;
+  for (int level = 0; level <= state.level && level < kNestingLevels; ++level) {
+    if (GetFeatureSlot(level).logging) LogFeatureVertex(level);
+  }
+  CheckJobMemory(false);
+}
 
 }  // namespace ostrel

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "frame/base/critical_section.h"
+#include "gis/job/job_state.h"
 
 namespace ostrel {
 namespace {
@@ -13,6 +14,8 @@ std::atomic<bool> allEphemeridesRequest{false};
 }  // namespace
 
 bool IsRawRecordingActive() { return rawRecordingActive.load(); }
+
+void SetRawRecordingActive(bool on) { rawRecordingActive.store(on); }
 
 int StopRawRecording() {
   CriticalSectionGuard lock(ReceiverDataLock());
@@ -40,6 +43,6 @@ bool IsAllEphemeridesRequested() { return allEphemeridesRequest.load(); }
 
 void ClearAllEphemeridesRequest() { allEphemeridesRequest.store(false); }
 
-bool IsReferenceStationMode() { return false; }
+bool IsReferenceStationMode() { return IsReferenceStationFlagSet(); }
 
 }  // namespace ostrel

@@ -12,6 +12,7 @@ namespace ostrel {
 
 // RawRecordingActive.
 bool IsRawRecordingActive();
+void SetRawRecordingActive(bool on);
 // Ends recording; 1 on success.
 int StopRawRecording();
 // Makes sure a raw data file is open; 1 when one is.
@@ -37,7 +38,8 @@ int RecordReceiverBlock(const char* tag, const uint8_t* data, int length, int16_
 bool IsAllEphemeridesRequested();
 void ClearAllEphemeridesRequest();
 
-// Non-zero while reference-station recording runs.
+// Non-zero while reference-station recording runs (the job engine's
+// reference-station flag).
 bool IsReferenceStationMode();
 
 }  // namespace ostrel

@@ -1,15 +1,16 @@
-// A job or library file as found on the data storage root: loaded as the
-// job engine opens a job, every logged feature's attribute values read back
-// from its value offset, then the unloadable tail cut as before appending,
-// after which the file must load into the same model again.
+// A job or library file as found on the data storage root: opened by the job
+// engine as the job list opens it, every logged feature's attribute values
+// read back from its value offset, then reopened for appending (its
+// unloadable tail cut first), after which the file must load into the same
+// model again, with the job-kind record of the reopening behind it.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "gis/job/feature_values.h"
 #include "gis/job/job_document.h"
-#include "gis/job/job_record_io.h"
+#include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
-#include "gis/job/record_memory.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace {
@@ -17,18 +18,7 @@ namespace {
 using namespace ostrel;
 
 constexpr const char* kName = "FUZZ.QVJ";
-
-// Reads the value records from an entry's offset, as the job engine reads a
-// finished feature's values back (each a new record).
-void ReadValuesBack(const FeatureEntry& entry) {
-  if (entry.valueOffset == 0) return;
-  JobFileStream stream;
-  if (!stream.Open(kName, kJobFileRead) || !stream.Seek(entry.valueOffset)) return;
-  for (int i = 0; i < 64; ++i) {
-    JobRecordPtr record = ReadJobRecord(stream, nullptr);
-    if (!record || record->TypeCode() < kJobRecordMenuValue || record->TypeCode() > kJobRecordTextValue) return;
-  }
-}
+constexpr uint32_t kJobKindRecordBytes = 8;  // framing, u16 kind, u16 check sum
 
 void CheckModel(const JobDocument& document, size_t size) {
   fuzz::Check(document.loadedLength <= size, "the loaded length lies inside the file");
@@ -36,6 +26,15 @@ void CheckModel(const JobDocument& document, size_t size) {
   for (const FeatureEntry& entry : document.entries) {
     fuzz::Check(entry.TypeIndex() < document.featureTypes.Count(), "every entry has a feature type");
     fuzz::Check(entry.valueOffset < size, "value offsets lie inside the file");
+  }
+}
+
+void ReadValuesBack(const JobDocument& document) {
+  AttributeValueList values(16);
+  for (const FeatureEntry& entry : document.entries) {
+    LoadFeatureAttributeValues(&entry, values);
+    fuzz::Check(values.Count() <= document.TypeOf(entry)->definitions.Count(),
+                "no more values than definitions are read back");
   }
 }
 
@@ -52,18 +51,20 @@ size_t Shape(const JobDocument& document) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::World().WriteFile(std::string("DaVadero/") + kName, std::string(fuzz::AsText(data, size)));
   ResetJobState();
+  if (!OpenJob(kName)) return 0;
+  JobModelGuard lock;
   JobDocument& document = GetJobDocument();
-  if (!document.LoadFile(kName)) return 0;
   CheckModel(document, size);
-  for (const FeatureEntry& entry : document.entries) ReadValuesBack(entry);
+  ReadValuesBack(document);
 
   size_t shape = Shape(document);
   uint32_t loaded = document.loadedLength;
-  fuzz::Check(CutJobFileTail(kName, loaded), "the tail can be cut at the loaded length");
-  document.Clear();
-  fuzz::Check(document.LoadFile(kName), "the cut file loads again");
-  fuzz::Check(document.loadedLength == loaded && Shape(document) == shape,
-              "the cut file loads into the same model");
+  fuzz::Check(ReopenJobFile(), "the job file reopens for appending at the loaded length");
+  CloseJob(true);
+  fuzz::Check(OpenJob(kName), "the reopened file loads again");
+  fuzz::Check(document.loadedLength == loaded + kJobKindRecordBytes && Shape(document) == shape,
+              "the reopened file loads into the same model");
+  CloseJob(true);
   std::filesystem::remove(fuzz::World().Internal() / "FUZZ.CUT");
   ResetJobState();
   return 0;
