@@ -15,6 +15,7 @@
 #include "gis/job/job_state.h"
 #include "gis/job/record_memory.h"
 #include "gis/job/vertex_conversion.h"
+#include "mapview/view/map_coordinates.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_store.h"
@@ -62,19 +63,9 @@ bool GotoPosition(double latitudeDegrees, double longitudeDegrees, const char* n
   double latitude = latitudeDegrees / kDegreesPerRadian;
   double longitude = longitudeDegrees / kDegreesPerRadian;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  if (StoreCoordinateWaypoint(kGisFeatureWaypoint, name, latitude, longitude, 0) < 0) return false;
+  if (StoreCoordinateWaypoint(kGisFeatureWaypoint, latitude, longitude, name) < 0) return false;
   StartGoto(kGisFeatureWaypoint);
   return true;
-}
-
-// The position the map view shows, in degrees; without a map view record
-// yet, the last position of the current fix.
-void MapViewPositionDegrees(double& latitude, double& longitude) {
-  PositionFix fix;
-  FixHeader header;
-  GetCurrentFix(fix, header);
-  latitude = fix.latitude * kDegreesPerRadian;
-  longitude = fix.longitude * kDegreesPerRadian;
 }
 
 bool IsRevisitedAt(int index) { return GetJobDocument().entries[size_t(index)].IsRevisited(); }
@@ -215,7 +206,9 @@ void GotoSelectedFeature() {
     latitude = VertexLatitudeDegrees(point.y);
     longitude = VertexLongitudeDegrees(point.x);
   } else {
-    MapViewPositionDegrees(latitude, longitude);
+    GeoPoint view = GetMapViewPosition();
+    latitude = view.Latitude;
+    longitude = view.Longitude;
   }
   const FeatureTypeRecord* type = picked != nullptr ? GetJobDocument().TypeOf(*picked) : nullptr;
   GotoPosition(latitude, longitude, type != nullptr ? type->name : GetUiMessage(kMessageMapPosition));

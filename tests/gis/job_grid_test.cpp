@@ -8,6 +8,7 @@
 #include "frame/device/alarms.h"
 #include "gis/job/job_grid.h"
 #include "gis/job/record_memory.h"
+#include "mapview/screen/map_view_record.h"
 #include "tests/gis/job_engine_fixture.h"
 
 namespace ostrel::testing {
@@ -174,9 +175,16 @@ TEST_F(JobGridTest, GotoSelectedFeatureTargetsThePickedPointOrTheMapPosition) {
   // Nothing picked: the map view's position under "Map Pos".
   state.pickedFeature = nullptr;
   state.pickedFeatureIndex = -1;
+  PositionFix viewed{};
+  viewed.latitude = 46.5 * kRadian;
+  viewed.longitude = 8.25 * kRadian;
+  SelectMapViewRecord(viewed, kCursorViewRecord);
   GotoSelectedFeature();
+  ResetMapViewRecords();
   ASSERT_EQ(WaypointStore::Get(target, kGisFeatureWaypoint), 1);
   EXPECT_EQ(std::string(target.name, 7), "Map Pos");
+  EXPECT_NEAR(target.latitude, 46.5 * kRadian, 1e-9);
+  EXPECT_NEAR(target.longitude, 8.25 * kRadian, 1e-9);
   EXPECT_EQ(state.gridCursor, -1);
 }
 
