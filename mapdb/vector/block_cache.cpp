@@ -114,6 +114,11 @@ void DestroyBlockStore(BlockStore* store) {
   EngineFree(store);
 }
 
+bool BlockStore::NextListedNode(uint32_t from, uint32_t* node) {
+  ChangeGuard guard(this);
+  return locator != nullptr && locator->NextKey(from, node);
+}
+
 RecordBlock* BlockStore::CachedBlock(uint32_t node) const {
   if (blocks == nullptr) return nullptr;
   int32_t index = FindNode(blocks, node);

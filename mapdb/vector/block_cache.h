@@ -35,6 +35,8 @@ struct BlockStore {
   // The node's decoded block; with touch it becomes the most recently used
   // one. False when the node has no block or it cannot be read.
   bool FetchBlock(uint32_t node, RecordBlock** out, bool touch);
+  // The first node from `from` on that the locator lists; false when none.
+  bool NextListedNode(uint32_t from, uint32_t* node);
   // The node's block when it is decoded already, else null; nothing moves.
   RecordBlock* CachedBlock(uint32_t node) const;
 };

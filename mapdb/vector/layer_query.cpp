@@ -125,11 +125,20 @@ bool LayerFile::NextRecord(const uint8_t** recordOut, uint32_t* nodeOut, uint32_
       --block->pins;
       block = nullptr;
     }
+    // The next node of the walk that the locator lists: the walk skips the
+    // cells in between, so its cost follows the blocks, not the cells.
     uint32_t n = 0;
     CellRect c{};
     uint16_t inside = 0;
     RecordBlock* found = nullptr;
     for (;;) {
+      uint32_t listed = 0;
+      if (!index->active || !store->NextListedNode(index->PendingNode(), &listed) || listed < index->PendingNode() ||
+          !index->SkipTo(listed)) {
+        EndQuery();
+        return false;
+      }
+      if (index->PendingNode() != listed) continue;  // that node lies outside the window
       if (!index->NextNode(&n, &c, &inside)) {
         EndQuery();
         return false;

@@ -39,6 +39,21 @@ bool SearchEntries(const uint8_t* entries, uint32_t count, uint32_t node, uint32
   return false;
 }
 
+// The index of the first of count sorted entries whose node is at least
+// from (count when none is).
+uint32_t LowerBound(const uint8_t* entries, uint32_t count, uint32_t from) {
+  uint32_t lo = 0, hi = count;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (EntryNode(entries, mid) < from) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
 void Unlink(PagedLocator* p, uint16_t i) {
   LocatorPage& page = p->pages[i];
   if (page.next == i) {
@@ -144,8 +159,9 @@ bool LoadPage(PagedLocator* p, uint16_t i) {
   return true;
 }
 
-bool FindPaged(PagedLocator* p, uint32_t node, uint32_t* offset, uint32_t* size) {
-  // The last page whose first node is not above the node.
+// The page that would hold the node: the last whose first node is not above
+// it; -1 when even the first page starts above it.
+int32_t PageOf(const PagedLocator* p, uint32_t node) {
   uint32_t lo = 0, hi = p->pageCount;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
@@ -155,12 +171,45 @@ bool FindPaged(PagedLocator* p, uint32_t node, uint32_t* offset, uint32_t* size)
       hi = mid;
     }
   }
-  if (lo == 0) return false;
-  const uint16_t i = uint16_t(lo - 1);
-  if (i + 1 == p->pageCount && node > p->lastNode) return false;
+  return int32_t(lo) - 1;
+}
+
+// Loads page i when it is not and makes it the most recently used one.
+bool UsePage(PagedLocator* p, uint16_t i) {
   if (p->pages[i].entries == nullptr && !LoadPage(p, i)) return false;
   MoveToHead(p, i);
+  return true;
+}
+
+bool FindPaged(PagedLocator* p, uint32_t node, uint32_t* offset, uint32_t* size) {
+  const int32_t page = PageOf(p, node);
+  if (page < 0) return false;
+  const uint16_t i = uint16_t(page);
+  if (i + 1 == p->pageCount && node > p->lastNode) return false;
+  if (!UsePage(p, i)) return false;
   return SearchEntries(p->pages[i].entries, p->pages[i].count, node, offset, size);
+}
+
+bool NextKeyPaged(PagedLocator* p, uint32_t from, uint32_t* node) {
+  int32_t page = PageOf(p, from);
+  if (page < 0) {
+    *node = p->pages[0].firstNode;
+    return true;
+  }
+  for (uint32_t i = uint32_t(page); i < p->pageCount; ++i) {
+    if (i > uint32_t(page) && p->pages[i].firstNode >= from) {
+      *node = p->pages[i].firstNode;
+      return true;
+    }
+    if (!UsePage(p, uint16_t(i))) return false;
+    const LocatorPage& pg = p->pages[i];
+    const uint32_t at = LowerBound(pg.entries, pg.count, from);
+    if (at < pg.count) {
+      *node = EntryNode(pg.entries, at);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -265,6 +314,29 @@ bool RecordLocator::Find(uint32_t node, uint32_t* offset, uint32_t* size) {
     return true;
   }
   if (form == kLocatorSorted) return SearchEntries(table, entries, node, offset, size);
+  return false;
+}
+
+bool RecordLocator::NextKey(uint32_t from, uint32_t* node) {
+  if (form == kLocatorPaged) return NextKeyPaged(paged, from, node);
+  // Nodes above base up to last (none when the range wraps).
+  if (uint64_t(from) <= base) from = uint32_t(std::min<uint64_t>(uint64_t(base) + 1, 0xFFFFFFFFu));
+  if (from <= base || from > last) return false;
+  if (form == kLocatorDirect) {
+    for (uint32_t k = from; k <= last; ++k) {
+      if (LoadU32Le(table + size_t(k - base - 1) * 8 + 4) != 0) {
+        *node = k;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (form == kLocatorSorted) {
+    const uint32_t at = LowerBound(table, entries, from);
+    if (at >= entries) return false;
+    *node = EntryNode(table, at);
+    return true;
+  }
   return false;
 }
 

@@ -52,6 +52,8 @@ struct RecordLocator {
 
   // The block of a node: false when it has none.
   bool Find(uint32_t node, uint32_t* offset, uint32_t* size);
+  // The first node from `from` on that has an entry: false when none has.
+  bool NextKey(uint32_t from, uint32_t* node);
   // Bytes held: loaded pages, the direct table or the sorted entries.
   uint32_t Bytes() const;
   uint16_t LoadedPages() const { return paged == nullptr ? 0 : paged->loadedCount; }

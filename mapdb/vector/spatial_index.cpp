@@ -112,6 +112,35 @@ void EnterGrid(SpatialIndex& x, uint16_t level, uint8_t shifted) {
   }
 }
 
+uint32_t GridBase(const SpatialIndex& x) { return x.shifted ? x.levelShifted[x.level] : x.levelPrimary[x.level]; }
+
+// From the last cell of a grid to the first of the next one (the shifted
+// grid of the level, else the primary grid of the next level); the walk
+// ends after the shifted grid of the deepest level.
+void NextGrid(SpatialIndex& x) {
+  if (x.level > 0 && !x.shifted) {
+    EnterGrid(x, x.level, 1);
+  } else if (x.level == x.depth) {
+    x.endsHere = 1;
+  } else {
+    EnterGrid(x, uint16_t(x.level + 1), 0);
+  }
+}
+
+// One cell on: right along the row, then the next row, then the next grid.
+void Advance(SpatialIndex& x) {
+  if (x.col < x.lastCol) {
+    ++x.col;
+    ++x.node;
+  } else if (x.row < x.lastRow) {
+    ++x.row;
+    x.col = x.firstCol;
+    x.node = GridBase(x) + (x.row - 1) * x.perSide + (x.col - 1);
+  } else {
+    NextGrid(x);
+  }
+}
+
 CellRect CurrentCell(const SpatialIndex& x) {
   if (x.level == 0) return x.extent;
   int64_t minX = x.originX + int64_t(x.col - 1) * x.cellW, minY = x.originY + int64_t(x.row - 1) * x.cellH;
@@ -146,7 +175,7 @@ bool SpatialIndex::BeginWalk(const CellRect& cells) {
   active = 1;
   if (node < firstNode) {
     EnterGrid(*this, firstLevel, 0);
-    while (active && node < firstNode) NextNode(nullptr, nullptr, nullptr);
+    SkipTo(firstNode);
   }
   return true;
 }
@@ -178,22 +207,40 @@ bool SpatialIndex::NextNode(uint32_t* nodeOut, CellRect* cellOut, uint16_t* insi
     *insideOut = (viaSecond || interior || Within(cell, window)) ? 1 : 0;
   }
 
-  // Advance.
-  if (col < lastCol) {
-    ++col;
-    ++node;
-  } else if (row < lastRow) {
-    ++row;
-    col = firstCol;
-    node = (shifted ? levelShifted[level] : levelPrimary[level]) + (row - 1) * perSide + (col - 1);
-  } else if (level > 0 && !shifted) {
-    EnterGrid(*this, level, 1);
-  } else if (level == depth) {
-    endsHere = 1;
-  } else {
-    EnterGrid(*this, uint16_t(level + 1), 0);
-  }
+  Advance(*this);
   return true;
+}
+
+bool SpatialIndex::SkipTo(uint32_t target) {
+  while (active && !endsHere && node <= lastNode && node < target) {
+    const uint32_t base = GridBase(*this);
+    const uint32_t lastInWindow = base + (lastRow - 1) * perSide + (lastCol - 1);
+    if (target > lastInWindow) {
+      NextGrid(*this);
+      continue;
+    }
+    // The target's row and column in this grid; the walk resumes at the
+    // first cell of the window at or after it.
+    const uint32_t i = target - base, targetRow = i / perSide + 1, targetCol = i % perSide + 1;
+    if (targetRow > row) {
+      row = targetRow;
+      col = firstCol;
+    }
+    if (targetCol > col) {
+      if (targetCol <= lastCol) {
+        col = targetCol;
+      } else if (row < lastRow) {
+        ++row;
+        col = firstCol;
+      } else {
+        NextGrid(*this);
+        continue;
+      }
+    }
+    node = base + (row - 1) * perSide + (col - 1);
+  }
+  if (node > lastNode || endsHere) active = 0;
+  return active != 0;
 }
 
 bool SpatialIndex::NodeCell(uint32_t n, CellRect* cell) const {

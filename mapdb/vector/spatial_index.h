@@ -60,6 +60,11 @@ struct SpatialIndex {
   bool BeginWalk(const CellRect& cells);
   // The next node that touches the window; each output may be null.
   bool NextNode(uint32_t* nodeOut, CellRect* cell, uint16_t* inside);
+  // Moves the walk on, without visiting, to the first cell of the window
+  // whose node is at least target; false when the walk ended.
+  bool SkipTo(uint32_t target);
+  // The node the walk returns next (while it runs).
+  uint32_t PendingNode() const { return node; }
   void StopWalk() { active = 0; }
   // The (clipped) cell of a present node.
   bool NodeCell(uint32_t node, CellRect* cell) const;

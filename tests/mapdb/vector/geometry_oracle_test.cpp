@@ -136,7 +136,8 @@ TEST_F(GeometryOracle, ObjectsAgreeWithShapely) {
     VectorObject* o = load(0, areas, areaIds[i]);
     ASSERT_NE(o, nullptr);
     for (const auto& [p, inside] : t.areas[i].points) {
-      EXPECT_EQ(o->ContainsPoint({p.x * kScale, p.y * kScale}), inside == 1) << "area " << i << " " << p.x << "," << p.y;
+      EXPECT_EQ(o->ContainsPoint({p.x * kScale, p.y * kScale}), inside == 1)
+          << "area " << i << " " << p.x << "," << p.y;
       EXPECT_EQ(o->CellTest({p.x, p.y, p.x, p.y}), inside == 1) << "area cell " << i;
       // Windows around the point: one point wide (the centre decides) and
       // one that holds the whole area.

@@ -29,8 +29,8 @@ inline void TouchObject(VectorObject* o, const MapWindow& w) {
 }
 
 // The layers are subfiles "<name>.lay" and "<name>.clt" of the mounted
-// containers.
-inline int ExerciseLayers(const std::vector<std::string>& names) {
+// containers. check, when given, sees every object a query returns.
+inline int ExerciseLayers(const std::vector<std::string>& names, void (*check)(const VectorObject*) = nullptr) {
   std::vector<SubfileStream*> streams;
   MapCollection* c = CreateMapCollection(uint16_t(names.size()));
   int seen = 0;
@@ -61,6 +61,7 @@ inline int ExerciseLayers(const std::vector<std::string>& names) {
         ObjectRef ref;
         VectorObject* o = nullptr;
         for (int n = 0; n < 2000 && c->NextObject(&ref, &o); ++n) {
+          if (check != nullptr) check(o);
           TouchObject(o, part);
           if (refs.size() < 200) refs.push_back(ref);
           ++seen;

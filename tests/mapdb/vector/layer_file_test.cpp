@@ -98,11 +98,26 @@ TEST_F(LayerFileTest, DamagedHeadersLeaveTheLayerUnusable) {
       {"NaN scale", [](LayerHeaderSpec& h) { h.scaleX = std::nan(""), h.checkMapExtent = false; }},
       {"infinite offset",
        [](LayerHeaderSpec& h) { h.offsetX = std::numeric_limits<float>::infinity(), h.checkMapExtent = false; }},
-      {"inverted extent", [](LayerHeaderSpec& h) { h.storedExtent = IntBox{4096, 0, 0, 2048}; }},
-      {"empty extent", [](LayerHeaderSpec& h) { h.storedExtent = IntBox{0, 0, 0, 2048}; }},
-      {"extent wider than 31 bits", [](LayerHeaderSpec& h) { h.storedExtent = IntBox{-2000000000, 0, 2000000000, 2048}; }},
-      {"cells below one integer", [](LayerHeaderSpec& h) { h.storedExtent = IntBox{0, 0, 4096, 2}; }},
-      {"depth too large for 32-bit nodes", [](LayerHeaderSpec& h) { h.depth = 16, h.storedExtent = IntBox{0, 0, 1 << 20, 1 << 20}; }},
+      {"inverted extent",
+       [](LayerHeaderSpec& h) {
+         h.storedExtent = IntBox{4096, 0, 0, 2048};
+       }},
+      {"empty extent",
+       [](LayerHeaderSpec& h) {
+         h.storedExtent = IntBox{0, 0, 0, 2048};
+       }},
+      {"extent wider than 31 bits",
+       [](LayerHeaderSpec& h) {
+         h.storedExtent = IntBox{-2000000000, 0, 2000000000, 2048};
+       }},
+      {"cells below one integer",
+       [](LayerHeaderSpec& h) {
+         h.storedExtent = IntBox{0, 0, 4096, 2};
+       }},
+      {"depth too large for 32-bit nodes",
+       [](LayerHeaderSpec& h) {
+         h.depth = 16, h.storedExtent = IntBox{0, 0, 1 << 20, 1 << 20};
+       }},
   };
   for (const Case& c : cases) {
     LayerHeaderSpec h = PointHeader();
@@ -205,7 +220,9 @@ class RecordBlockTest : public LayerFixture {
     block_ = ReadRecordBlock(stream_, 0, uint32_t(bytes.size()), 5);
     return block_;
   }
-  static std::string Record(uint8_t fill, size_t payload) { return RecordBytes({0, 0, 0, 0}, std::string(payload, char(fill))); }
+  static std::string Record(uint8_t fill, size_t payload) {
+    return RecordBytes({0, 0, 0, 0}, std::string(payload, char(fill)));
+  }
   SubfileStream* stream_ = nullptr;
   RecordBlock* block_ = nullptr;
 };

@@ -96,7 +96,8 @@ TEST_F(CollectionTest, AnUnreadableLayerIsRefused) {
 
 TEST_F(CollectionTest, QueriesStartAtTheFirstEnabledPosition) {
   std::vector<std::pair<std::string, LayerFiles>> layers;
-  for (uint16_t i = 0; i < 5; ++i) layers.push_back({"l" + std::to_string(i), Points(uint16_t(i + 1), {{int32_t(100 + i), 100}})});
+  for (uint16_t i = 0; i < 5; ++i)
+    layers.push_back({"l" + std::to_string(i), Points(uint16_t(i + 1), {{int32_t(100 + i), 100}})});
   Mount(layers);
   Collect({"l0", "l1", "l2", "l3", "l4"});
   for (uint16_t i = 0; i < 5; ++i) collection_->SetLayerEnabled(i, i == 4 || i == 0);
@@ -239,7 +240,9 @@ TEST_F(CollectionTest, PurgeFollowsTheRecentlyUsedRing) {
   EXPECT_EQ(collection_->ringHead, 2);
   EXPECT_EQ(collection_->ring[2].next, 1);
   EXPECT_EQ(collection_->ring[1].next, 0);
-  auto blocks = [&](uint16_t l) { return collection_->GetLayer(l)->file->cache ? collection_->GetLayer(l)->file->cache->count : -1; };
+  auto blocks = [&](uint16_t l) {
+    return collection_->GetLayer(l)->file->cache ? collection_->GetLayer(l)->file->cache->count : -1;
+  };
   ASSERT_EQ(blocks(0), 8);
   collection_->PurgeCaches(1);
   EXPECT_EQ(blocks(1), 7);
@@ -253,6 +256,21 @@ TEST_F(CollectionTest, PurgeFollowsTheRecentlyUsedRing) {
   EXPECT_EQ(Ids({0, 1024, 0, 1024}, 0).size(), 24u);
 }
 
+// A purge closes an idle layer's files but leaves it the object it holds.
+TEST_F(CollectionTest, PurgeLeavesAHeldObjectAlone) {
+  Mount({{"a", Points(1, {{10, 10}})}, {"b", Points(2, {{20, 20}})}});
+  Collect({"a", "b"});
+  MapLayer* a = collection_->GetLayer(0);
+  VectorObject* held = a->LoadObject({1, a->file->header.firstNode, 1}, nullptr);
+  ASSERT_NE(held, nullptr);
+  collection_->GetLayer(1)->FetchRecord(collection_->GetLayer(1)->file->header.firstNode, 1);  // b is the most recent
+  collection_->PurgeCaches(1u << 30);
+  EXPECT_EQ(a->file->store, nullptr);
+  EXPECT_EQ(a->object, held);
+  EXPECT_EQ(held->state, kObjectDecoded);
+  EXPECT_TRUE(held->WindowTest({0, 100, 0, 100}, nullptr));
+}
+
 // A dense set of layers queried under a budget so small that purges run
 // inside the queries returns exactly what an unlimited run returns.
 TEST_F(CollectionTest, QueriesUnderASmallBudgetReturnTheSameObjects) {
@@ -263,7 +281,8 @@ TEST_F(CollectionTest, QueriesUnderASmallBudgetReturnTheSameObjects) {
     for (int i = 0; i < 300; ++i) {
       int32_t x = int32_t(random() % 980), y = int32_t(random() % 980);
       if (l % 2) {
-        w.AddLine(Line({{x, y}, {x + int32_t(random() % 40), y + 5}, {x + 3, y + int32_t(random() % 40)}}, uint16_t(i)));
+        w.AddLine(
+            Line({{x, y}, {x + int32_t(random() % 40), y + 5}, {x + 3, y + int32_t(random() % 40)}}, uint16_t(i)));
       } else {
         testing::AreaSpec a;
         a.rings.push_back(Ring({{x, y}, {x + 30, y}, {x + 15, y + 30}}));
@@ -316,7 +335,8 @@ void PurgeEverything(void*, uint32_t, int) {
 TEST_F(CollectionTest, PurgesInsideADecodeKeepItsRecord) {
   LayerWriter w(Header(kObjectLine, 1, 2));
   std::vector<IntPoint> many;
-  for (int32_t i = 0; i < 6000; ++i) many.push_back({100 + (i % 200), 100 + (i % 7)});  // too long for the scratch buffer
+  for (int32_t i = 0; i < 6000; ++i)
+    many.push_back({100 + (i % 200), 100 + (i % 7)});  // too long for the scratch buffer
   const int big = w.AddLine(Line(many, 5));
   w.AddLine(Line({{700, 700}, {710, 720}}, 6));
   Mount({{"a", w.Build()}});

@@ -1,10 +1,11 @@
 // The record locator in its three forms, the limits on its entries, the
 // sorted array of cached blocks, and the block cache with its purge.
+#include "mapdb/vector/record_locator.h"
+
 #include <gtest/gtest.h>
 
 #include "mapdb/vector/block_cache.h"
 #include "mapdb/vector/record_block.h"
-#include "mapdb/vector/record_locator.h"
 #include "mapdb/vector/sorted_array.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
@@ -101,6 +102,13 @@ TEST_F(LocatorTest, PagesForALargeDeepIndex) {
   EXPECT_NE(file_->FetchRecord(file_->header.lastNode, 1), nullptr);
   uint32_t offset, size;
   EXPECT_FALSE(file_->store->locator->Find(file_->header.firstNode - 1, &offset, &size));
+  const uint32_t first = file_->header.firstNode;
+  uint32_t next = 0;
+  ASSERT_TRUE(file_->store->locator->NextKey(0, &next));
+  EXPECT_EQ(next, first);
+  ASSERT_TRUE(file_->store->locator->NextKey(first + 2048, &next));  // the first key of page 1
+  EXPECT_EQ(next, first + 2048);
+  EXPECT_FALSE(file_->store->locator->NextKey(file_->header.lastNode + 1, &next));
   // Purging gives pages back, keeping one.
   file_->Purge(1u << 30, 1);
   EXPECT_EQ(paged->loadedCount, 1);
@@ -121,7 +129,8 @@ TEST_F(LocatorTest, AnEmptyLocatorOpensWithEveryNodeEmpty) {
 
 TEST_F(LocatorTest, ADirectEntryOutsideTheNodeRangeMakesTheLayerUnusable) {
   LayerWriter w(Header(1, 1024));
-  for (int i = 0; i < 4; ++i) AddBox(w, {100 + 512 * (i % 2), 100 + 512 * (i / 2), 110 + 512 * (i % 2), 110 + 512 * (i / 2)}, i);
+  for (int i = 0; i < 4; ++i)
+    AddBox(w, {100 + 512 * (i % 2), 100 + 512 * (i / 2), 110 + 512 * (i % 2), 110 + 512 * (i / 2)}, i);
   LayerFiles files = w.Build();
   files.clt += files.clt.substr(0, 12);
   files.clt[files.clt.size() - 12] = 40;  // node 40 of a layer whose nodes end at 5
@@ -130,12 +139,16 @@ TEST_F(LocatorTest, ADirectEntryOutsideTheNodeRangeMakesTheLayerUnusable) {
   EXPECT_EQ(file_->FetchRecord(2, 1), nullptr);
 }
 
-// A locator over a bare ".clt" of n entries for nodes 1..n and range base..last.
+// Locators over a bare ".clt" whose entries list the given nodes.
 class LocatorFormTest : public LayerFixture {
  protected:
-  LocatorForm FormFor(uint32_t entries, uint32_t last) {
+  ~LocatorFormTest() override {
+    DestroyRecordLocator(locator_);
+    SubfileStream::Destroy(stream_);
+  }
+  RecordLocator* Build(const std::vector<uint32_t>& nodes, uint32_t last) {
     std::string clt;
-    for (uint32_t k = 1; k <= entries; ++k) {
+    for (uint32_t k : nodes) {
       PutU32(clt, k);
       PutU32(clt, 88);
       PutU32(clt, 16);
@@ -144,17 +157,53 @@ class LocatorFormTest : public LayerFixture {
     c.Add("l.clt", clt);
     CloseMapContainers();
     EXPECT_TRUE(AttachBytes(0, c.Bytes()));
-    SubfileStream* s = SubfileStream::Create("l.clt");
-    RecordLocator* l = CreateRecordLocator(0, last, s, true);
-    LocatorForm form = l->error == 0 ? l->form : kLocatorNone;
+    DestroyRecordLocator(locator_);
+    SubfileStream::Destroy(stream_);
+    stream_ = SubfileStream::Create("l.clt");
+    locator_ = CreateRecordLocator(0, last, stream_, true);
+    return locator_;
+  }
+  // The form of a locator for nodes 1..entries in the range 1..last.
+  LocatorForm FormFor(uint32_t entries, uint32_t last) {
+    std::vector<uint32_t> nodes;
+    for (uint32_t k = 1; k <= entries; ++k) nodes.push_back(k);
+    RecordLocator* l = Build(nodes, last);
     uint32_t offset, size;
     EXPECT_TRUE(l->Find(entries, &offset, &size));
     EXPECT_FALSE(l->Find(entries + 1, &offset, &size));
-    DestroyRecordLocator(l);
-    SubfileStream::Destroy(s);
-    return form;
+    return l->error == 0 ? l->form : kLocatorNone;
   }
+  SubfileStream* stream_ = nullptr;
+  RecordLocator* locator_ = nullptr;
 };
+
+// The first node listed is 0 (no node has that number): the sorted range
+// would start below node 1 and lists nothing.
+TEST_F(LocatorFormTest, ASortedRangeFromNodeZeroListsNothing) {
+  RecordLocator* l = Build({0, 5, 9}, 1000);
+  ASSERT_EQ(l->form, kLocatorSorted);
+  uint32_t node = 0, offset, size;
+  EXPECT_FALSE(l->NextKey(1, &node));
+  EXPECT_FALSE(l->Find(5, &offset, &size));
+}
+
+TEST_F(LocatorFormTest, NextKeyFindsTheFollowingListedNode) {
+  const std::pair<std::vector<uint32_t>, uint32_t> layers[] = {
+      {{3, 4, 7, 8, 9}, 10},  // direct table
+      {{3, 700, 900}, 1000},   // sorted entries
+  };
+  for (const auto& [nodes, last] : layers) {
+    RecordLocator* l = Build(nodes, last);
+    uint32_t node = 0;
+    ASSERT_TRUE(l->NextKey(1, &node));
+    EXPECT_EQ(node, 3u);
+    ASSERT_TRUE(l->NextKey(4, &node));
+    EXPECT_EQ(node, nodes[1]);
+    ASSERT_TRUE(l->NextKey(nodes.back(), &node));
+    EXPECT_EQ(node, nodes.back());
+    EXPECT_FALSE(l->NextKey(nodes.back() + 1, &node));
+  }
+}
 
 TEST_F(LocatorFormTest, PagesOnlyAbove2048EntriesAndA24577ByteTable) {
   EXPECT_EQ(FormFor(2048, 100000), kLocatorSorted);
@@ -172,14 +221,31 @@ TEST_F(LocatorTest, ImpossibleBlockSizesGiveNoBlock) {
   AddBox(w, {1000, 1000, 1010, 1010}, 3);
   LayerFiles files = w.Build();
   ReleaseRecordBuffer();
-  testing::PokeU32(files.clt, 8, 0);                // size 0
-  testing::PokeU32(files.clt, 20, 3);               // below the block's fixed words
-  testing::PokeU32(files.clt, 32, 0x40000000);      // beyond the file and the largest block
-  testing::PokeU32(files.clt, 40, 0x7FFFFFF0);      // offset beyond the file
+  testing::PokeU32(files.clt, 8, 0);            // size 0
+  testing::PokeU32(files.clt, 20, 3);           // below the block's fixed words
+  testing::PokeU32(files.clt, 32, 0x40000000);  // beyond the file and the largest block
+  testing::PokeU32(files.clt, 40, 0x7FFFFFF0);  // offset beyond the file
   Open(files);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(file_->FetchRecord(w.Place(i).node, 1), nullptr) << i;
   EXPECT_LT(RecordBufferCapacity(), 1024u);
   EXPECT_EQ(file_->unusable, 0);
+}
+
+TEST_F(LocatorTest, BlocksLargerThanTheHeaderAnnouncesAreRefused) {
+  LayerHeaderSpec h = Header(2, 1024);
+  auto layer = [&](uint32_t largest) {
+    h.largestBlock = largest;
+    LayerWriter w(h);
+    AddBox(w, {10, 10, 20, 20}, 0);
+    Open(w.Build());
+    return std::pair{w.Blocks()[0].size, w.Place(0)};
+  };
+  const uint32_t size = layer(0).first;
+  auto [ignored, place] = layer(size - 1);
+  EXPECT_EQ(file_->FetchRecord(place.node, 1), nullptr);
+  EXPECT_EQ(file_->unusable, 0);
+  layer(size);
+  EXPECT_NE(file_->FetchRecord(place.node, 1), nullptr);
 }
 
 TEST_F(LocatorTest, CacheOfLimitTwoKeepsTheRecentBlocks) {
@@ -249,7 +315,9 @@ TEST_F(LocatorTest, TheIteratedBlockOutlivesACacheOfOne) {
 struct Pair {
   uint32_t key, value;
 };
-int PairHasKey(const void* e, const void* k) { return static_cast<const Pair*>(e)->key == static_cast<const Pair*>(k)->key; }
+int PairHasKey(const void* e, const void* k) {
+  return static_cast<const Pair*>(e)->key == static_cast<const Pair*>(k)->key;
+}
 int ComparePairs(const void* a, const void* b) {
   uint32_t x = static_cast<const Pair*>(a)->key, y = static_cast<const Pair*>(b)->key;
   return x < y ? -1 : x > y ? 1 : 0;
@@ -278,8 +346,8 @@ TEST(SortedArrayTest, KeepsOrderAcrossGrowthAndRemoval) {
   ASSERT_TRUE(a->RemoveAt(uint32_t(a->Find(&key))));
   EXPECT_EQ(a->Find(&key), -1);
   EXPECT_EQ(a->count, 8);
-  EXPECT_TRUE(a->RemoveAt(a->count));       // beyond the count: nothing
-  EXPECT_FALSE(a->RemoveAt(a->capacity));   // beyond the capacity: refused
+  EXPECT_TRUE(a->RemoveAt(a->count));      // beyond the count: nothing
+  EXPECT_FALSE(a->RemoveAt(a->capacity));  // beyond the capacity: refused
   DestroySortedArray(a);
 }
 

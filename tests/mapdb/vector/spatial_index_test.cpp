@@ -1,12 +1,13 @@
 // The spatial index: node numbering, the walk's order and coverage, its
 // inside flags, and the second window of a layer query.
+#include "mapdb/vector/spatial_index.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 
 #include "mapdb/vector/record_block.h"
-#include "mapdb/vector/spatial_index.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
 namespace ostrel {
@@ -87,8 +88,8 @@ TEST(SpatialIndexTest, NodeCellsOfBothGrids) {
     uint32_t node;
     CellRect cell;
   };
-  const Case cases[] = {{1, {0, 0, 1024, 1024}},   {2, {0, 0, 512, 512}},     {5, {512, 512, 1024, 1024}},
-                        {6, {0, 0, 256, 256}},     {7, {256, 0, 768, 256}},   {10, {256, 256, 768, 768}},
+  const Case cases[] = {{1, {0, 0, 1024, 1024}},     {2, {0, 0, 512, 512}},   {5, {512, 512, 1024, 1024}},
+                        {6, {0, 0, 256, 256}},       {7, {256, 0, 768, 256}}, {10, {256, 256, 768, 768}},
                         {14, {768, 768, 1024, 1024}}};
   for (const Case& c : cases) {
     CellRect cell;
@@ -129,6 +130,37 @@ TEST(SpatialIndexTest, WalkVisitsExactlyTheTouchingCells) {
   }
 }
 
+// Skipping ahead to listed nodes visits exactly the listed nodes a full
+// walk visits, whatever lies between them.
+TEST(SpatialIndexTest, SkippingToListedNodesKeepsTheWalksNodes) {
+  Index x({0, 0, 1000, 1000}, 4);  // uneven cells: strips the primary grid does not cover
+  std::mt19937 random(11);
+  for (int round = 0; round < 100; ++round) {
+    std::set<uint32_t> listed;
+    const int count = 1 + int(random() % 60);
+    for (int i = 0; i < count; ++i) listed.insert(1 + uint32_t(random() % x.index->nodeCount));
+    int32_t x0 = int32_t(random() % 1001), x1 = int32_t(random() % 1001);
+    int32_t y0 = int32_t(random() % 1001), y1 = int32_t(random() % 1001);
+    const CellRect w{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    std::vector<uint32_t> expected;
+    for (uint32_t n : x.Walk(w)) {
+      if (listed.count(n)) expected.push_back(n);
+    }
+    std::vector<uint32_t> skipped;
+    ASSERT_TRUE(x.index->BeginWalk(w));
+    for (;;) {
+      auto next = listed.lower_bound(x.index->PendingNode());
+      if (!x.index->active || next == listed.end() || !x.index->SkipTo(*next)) break;
+      if (x.index->PendingNode() != *next) continue;
+      uint32_t n;
+      ASSERT_TRUE(x.index->NextNode(&n, nullptr, nullptr));
+      skipped.push_back(n);
+    }
+    x.index->StopWalk();
+    EXPECT_EQ(skipped, expected) << round;
+  }
+}
+
 class LayerQueryTest : public LayerFixture {};
 
 // A point every 16 integers over a 1024 x 1024 extent, index depth 3.
@@ -163,6 +195,26 @@ TEST_F(LayerQueryTest, RecordsMeetingTheWindowAreReturnedOnce) {
   }
   EXPECT_EQ(seen.size(), 7u * 7u);  // 104, 120, ..., 200
   EXPECT_EQ(f->queryActive, 0);
+  LayerFile::Destroy(f);
+}
+
+// An index of 12 levels holds some 22 million cells; a query over it reads
+// the few blocks there are without visiting the cells between them.
+TEST_F(LayerQueryTest, ADeepIndexWithFewObjectsAnswersAtOnce) {
+  testing::LayerHeaderSpec h;
+  h.typeCode = kObjectPoint;
+  h.extent = {0, 0, 1 << 14, 1 << 14};
+  h.depth = 12;
+  testing::LayerWriter w(h);
+  for (int32_t v : {3, 9000, 16383}) w.AddPoint({v, v}, 1, 1, testing::IdTail::Short(1, 1));
+  MountOne(w.Build());
+  LayerFile* f = LayerFile::Create(Lay(), Clt(), nullptr);
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(f->BeginQuery(f->header.mapExtent));
+    int n = 0;
+    while (f->NextRecord(nullptr, nullptr, nullptr)) ++n;
+    EXPECT_EQ(n, 3);
+  }
   LayerFile::Destroy(f);
 }
 

@@ -1,6 +1,8 @@
 // Vector objects decoded from in-memory records: every payload form of the
 // five types, the damaged forms, the framework's factory, pool and
 // dispatchers, and the distance reference.
+#include "mapdb/vector/vector_object.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/object_geometry.h"
 #include "mapdb/vector/object_types.h"
-#include "mapdb/vector/vector_object.h"
 
 namespace ostrel {
 namespace {
@@ -259,10 +260,10 @@ TEST(ObjectPayloads, DamagedPayloadsFail) {
        Cat({{1, 2}, Le16(4), Le16(2 | 3 << 14), Le16(6 | 3 << 14), Bytes(8, 1), {1}}), 1, nullptr},
       {"area vertices cut short", kObjectArea, kBox, Cat({{1, 2}, Le16(4), Le16(1 | 3 << 14), {1, 1, 1}}), 1, nullptr},
       {"area edge flag byte missing", kObjectArea, kBox, Cat({{1, 2}, Le16(2), Le16(1 | 3 << 14), {1, 1}}), 1, nullptr},
-      {"area edge flags cut short", kObjectArea, kBox, Cat({{1, 2}, Le16(3), Le16(1 | 3 << 14), {1, 1, 1, 1}, {0}, {1, 1}}),
+      {"area edge flags cut short", kObjectArea, kBox,
+       Cat({{1, 2}, Le16(3), Le16(1 | 3 << 14), {1, 1, 1, 1}, {0}, {1, 1}}), 1, nullptr},
+      {"area outline count beyond 16 bits", kObjectArea, kBox, Cat({{1, 2}, Le16(65535), Le16(2 | 3 << 14), Le16(3)}),
        1, nullptr},
-      {"area outline count beyond 16 bits", kObjectArea, kBox, Cat({{1, 2}, Le16(65535), Le16(2 | 3 << 14), Le16(3)}), 1,
-       nullptr},
   };
   for (const PayloadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -374,7 +375,7 @@ TEST(DistanceReferenceTest, FactorsFollowTheLatitudeAndTheScales) {
   const DistanceReference& r = GetDistanceReference();
   EXPECT_EQ(r.latitude, 60);
   EXPECT_DOUBLE_EQ(r.k, 0.25);
-  EXPECT_EQ(r.q, 4096);  // cos 60 x 2 x 4096
+  EXPECT_EQ(r.q, 4096);                 // cos 60 x 2 x 4096
   SetDistanceReference({10.0, 250.0});  // 250 -> 70 -> 110 mirrored to 70
   EXPECT_EQ(r.latitude, 70);
   EXPECT_NEAR(r.k, 0.1169777784, 1e-12);
