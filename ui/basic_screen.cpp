@@ -16,6 +16,25 @@ int HandKeyDown(gui::GuiWidget* window, const gui::GuiMessage& message) {
   return top ? top->Message(message) : 0;
 }
 
+namespace {
+
+void AddToDesktop(gui::GuiWidget* screen, bool inFront, bool draw) {
+  if (!screen) return;
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop) {
+    delete screen;
+  } else if (inFront) {
+    desktop->Add(screen, draw);
+  } else {
+    desktop->AddToEnd(screen, draw);
+  }
+}
+
+}  // namespace
+
+void OpenScreen(gui::GuiWidget* screen, bool draw) { AddToDesktop(screen, true, draw); }
+void OpenScreenBehind(gui::GuiWidget* screen) { AddToDesktop(screen, false, false); }
+
 BasicScreen::BasicScreen(const gui::GuiRect& rect, uint16_t style) : GuiDecoratedWindow(rect, 0, style) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
 }

@@ -21,6 +21,12 @@ bool IsGlobalKey(int key);
 // (0 when there is none).
 int HandKeyDown(gui::GuiWidget* window, const gui::GuiMessage& message);
 
+// Adds a new screen in front of every other window (drawn when asked), or
+// behind them (not drawn). A null screen (a failed allocation) adds
+// nothing; without a desktop the screen is deleted.
+void OpenScreen(gui::GuiWidget* screen, bool draw = true);
+void OpenScreenBehind(gui::GuiWidget* screen);
+
 class BasicScreen : public gui::GuiDecoratedWindow {
  public:
   BasicScreen(const gui::GuiRect& rect, uint16_t style);

@@ -19,5 +19,6 @@ const gui::GuiFont* DefaultTextFont() { return gui::DefaultTextFont(); }
 const gui::GuiFont* GlobalTextFont() { return RoleOrDefault(FontRole::kGlobalTextFont); }
 const gui::GuiFont* DataFieldValueFont() { return RoleOrDefault(FontRole::kFieldValueFont); }
 const gui::GuiFont* ListRowFont() { return RoleOrDefault(FontRole::kListRowFont); }
+const gui::GuiFont* LargeNumberFont() { return RoleOrDefault(FontRole::kLargeNumberFont); }
 
 }  // namespace ostrel

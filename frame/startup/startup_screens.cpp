@@ -19,6 +19,7 @@
 #include "platform/gui/gui_text_box.h"
 #include "screens/nav/nav_page_switching.h"
 #include "screens/setup/map_list_screen.h"
+#include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/region_screen.h"
 
@@ -51,15 +52,6 @@ MapNoticeSource& NoticeSource() {
 bool& NoSdCardFlag() {
   static bool flag = false;
   return flag;
-}
-
-void OpenOnTop(gui::GuiWidget* screen) {
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (!desktop) {
-    delete screen;
-    return;
-  }
-  desktop->Add(screen, true);
 }
 
 bool HasCurrentFix() {
@@ -143,9 +135,9 @@ void SplashScreen::Next() {
   Destroy();
   const std::vector<std::string> notices = MapNoticeLines();
   if (!notices.empty())
-    OpenOnTop(new MapNoticesScreen(notices));
+    OpenScreen(new MapNoticesScreen(notices));
   else if (FirstStart())
-    OpenOnTop(new LanguageScreen(true));
+    OpenScreen(new LanguageScreen(true));
   else
     OpenNavPage(true);
 }
@@ -176,9 +168,9 @@ int MapNoticesScreen::Message(const gui::GuiMessage& message) {
 void MapNoticesScreen::Next() {
   Destroy();
   if (FirstStart())
-    OpenOnTop(new LanguageScreen(true));
+    OpenScreen(new LanguageScreen(true));
   else
-    OpenOnTop(new DisclaimerScreen);
+    OpenScreen(new DisclaimerScreen);
 }
 
 // ---- DisclaimerScreen ---------------------------------------------------------
@@ -214,7 +206,7 @@ void DisclaimerScreen::Accept() {
   // StartupMode 1 (a map choice after a change) is never written by the
   // program today; the branch stays for settings that carry it.
   if (keptStartupMode_ == kStartupModeMapChoice && GetDetailMapFileCount() > 1) {
-    OpenOnTop(new MapListScreen(kDetailMapKind, 0, 0, 0));
+    OpenScreen(new MapListScreen(kDetailMapKind, 0, 0, 0));
   } else if (IsNoSdCardFlagSet()) {
     const std::string text = std::string(GetUiMessage(kTextNoSdCard)) + "$" + GetUiMessage(kTextLoggedInternally);
     ShowMessageBox(text.c_str(), GetUiMessage(kTextAttention), nullptr, kNoSdCardBoxTimeoutMs);
@@ -224,7 +216,7 @@ void DisclaimerScreen::Accept() {
   if (hasFix)
     OpenNavPage(true);
   else
-    OpenOnTop(new NotInitialisedScreen);
+    OpenScreen(new NotInitialisedScreen);
 }
 
 // ---- NotInitialisedScreen -----------------------------------------------------
@@ -239,7 +231,7 @@ int NotInitialisedScreen::Message(const gui::GuiMessage& message) {
   if (IsKey(message, gui::kKeyEnter)) {
     OpenNavPage(false);
     Destroy();
-    OpenOnTop(new RegionScreen(nullptr));
+    OpenScreen(new RegionScreen(nullptr));
     return 0;
   }
   if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
@@ -265,7 +257,7 @@ int RestartScreen::Message(const gui::GuiMessage& message) {
     if (hasFix)
       OpenNavPage(true);
     else
-      OpenOnTop(new NotInitialisedScreen);
+      OpenScreen(new NotInitialisedScreen);
     return 0;
   }
   return TitledScreen::Message(message);

@@ -27,7 +27,7 @@ bool IsNoSdCardFlagSet();
 void SetNoSdCardFlag(bool set);
 
 // Creates the page of NavPageIndex and adds it to the desktop; an index
-// outside 0..8 opens the satellite status page and writes 0 to the setting.
+// outside 0..8 opens the map page and writes 1 to the setting.
 void OpenNavPage(bool draw);
 
 // A full-screen start-up screen: background colour 0, no caption bar.

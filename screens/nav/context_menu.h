@@ -1,21 +1,65 @@
-// ContextMenu: the menu that the MENU key opens over a screen, chosen by the
-// type code of the screen that opens it (7 the position-and-trip page, 8 the
-// position page ...). So far it is the empty "Menu" window: it keeps its
-// type code, holds no rows yet and closes on ESC, on the device keys and
-// when it loses the focus.
+// ContextMenu: the "Menu" popup that the MENU key opens over a navigation
+// page, the route list and editor, the search and result screens and the
+// data-collection screens. Its rows come from the opener's type code alone
+// (menu_commands.h): the general rows of the pages (File Manager, Mark,
+// GOTO outside cursor mode, Routes, Setup, the page's Customize, About...,
+// Exit), the route list's and route editor's commands, the search list's
+// Edit/Delete WPT, and Setup, About..., Exit for a type without rows of its
+// own. Each row's widget id is its command; the window takes the
+// rectangle of its type.
+//
+// The menu is the program's command dispatcher. ENTER carries out the
+// highlighted command: the menu leaves the desktop first, so that the
+// screen that opened it is on top again, and then quits the program, opens
+// a screen (added with drawing), or hands the command to that screen as a
+// program message by a direct call of its handler. MENU while open returns
+// the highlight to the top row; Up and Down wrap; ESC, the device keys 5, 9
+// and 17, and the loss of the focus close it.
 #pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/gui/gui_vertical_list.h"
 #include "ui/titled_list_screen.h"
 
 namespace ostrel {
 
 class ContextMenu : public TitledListScreen {
  public:
+  static constexpr uint16_t kListId = 1;
+
+  struct Row {
+    uint16_t command;
+    int text;  // UI message
+  };
+  struct Layout {
+    std::vector<Row> rows;  // top to bottom
+    gui::GuiRect rect;
+    bool separator = false;  // a separator below the rows
+  };
+  // The rows and the window of a type code as the program state has them
+  // now (cursor mode, the map page's strip, the topographic layer).
+  static Layout LayoutFor(int typeCode);
+
   explicit ContextMenu(int typeCode);
 
+  int Message(const gui::GuiMessage& message) override;
+
   int TypeCode() const { return typeCode_; }
+  uint16_t SelectedCommand() const { return selected_; }
+  gui::GuiVerticalList* List() const { return list_; }
+
+  // Carries out a command as ENTER on its row does (also the commands that
+  // no row carries): the menu is gone from the desktop before the command
+  // acts, and nothing of it is used afterwards.
+  void CarryOut(uint16_t command);
 
  private:
-  int typeCode_;
+  ContextMenu(uint16_t typeCode, const Layout& layout);
+
+  uint16_t typeCode_;
+  uint16_t selected_ = 0;
+  gui::GuiVerticalList* list_ = nullptr;
 };
 
 // Adds a new menu of the type code to the desktop, drawn.

@@ -6,7 +6,9 @@
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_widget.h"
 #include "screens/nav/customize_popup.h"
+#include "ui/program_messages.h"
 #include "ui/data_field_box.h"
 
 namespace ostrel {
@@ -72,6 +74,27 @@ void CustomizeWalk::OpenPopup() {
   if (!desktop) return;
   auto* popup = new (std::nothrow) CustomizePopup(kindsOffset_ + uint32_t(field) * sizeof(int32_t));
   if (popup) desktop->Add(popup, true);
+}
+
+bool CustomizeWalk::HandlePageMessage(const gui::GuiMessage& message, gui::GuiWidget* page) {
+  if (message.type == kMsgCustomizeFields) {
+    Start();
+    page->Invalidate();
+    page->Redraw();
+    return true;
+  }
+  if (!on_ || message.type != gui::kMsgKeyDown || gui::IsTypedCharacter(message)) return false;
+  if (message.parameter == gui::kKeyEnter) {
+    OpenPopup();
+    return true;
+  }
+  if (message.parameter == gui::kKeyEsc) {
+    SetMode(false);
+    LoadKinds();
+    page->Redraw();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace ostrel

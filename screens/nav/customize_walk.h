@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "frame/settings/settings_fields.h"
+#include "platform/gui/gui_message.h"
 
 namespace ostrel {
 
@@ -52,6 +53,11 @@ class CustomizeWalk {
   void Resume();
   // ENTER in customize mode.
   void OpenPopup();
+  // A page's customize messages: program message 16384 starts the mode and
+  // redraws the page; in customize mode ENTER opens the popup, and ESC ends
+  // the mode, reloads the labels and redraws the page. True when the
+  // message was one of them.
+  bool HandlePageMessage(const gui::GuiMessage& message, gui::GuiWidget* page);
 
  private:
   int FocusedField() const;

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_desktop.h"
 #include "screens/nav/nav_pages.h"
+#include "ui/basic_screen.h"
 
 namespace ostrel {
 
@@ -23,20 +23,23 @@ NavPageScreen* CreateNavigationPage(int64_t index) {
   }
 }
 
-void OpenCurrentNavigationPage(bool draw) {
+namespace {
+
+// The page that NavPageIndex names, the index repaired to the map page when
+// it is out of range (compared unsigned: a negative index counts as out).
+NavPageScreen* CreateCurrentNavigationPage() {
   int32_t index = ReadSetting(setting::NavPageIndex);
-  if (index < 0 || index >= kNavPageCount) {
+  if (uint32_t(index) >= uint32_t(kNavPageCount)) {
     index = kMapPageIndex;
     WriteSetting(setting::NavPageIndex, index);
   }
-  NavPageScreen* page = CreateNavigationPage(index);
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (!page) return;
-  if (!desktop) {
-    delete page;
-    return;
-  }
-  desktop->Add(page, draw);
+  return CreateNavigationPage(index);
 }
+
+}  // namespace
+
+void OpenCurrentNavigationPage(bool draw) { OpenScreen(CreateCurrentNavigationPage(), draw); }
+
+void OpenCurrentNavigationPageFromSetup() { OpenScreenBehind(CreateCurrentNavigationPage()); }
 
 }  // namespace ostrel

@@ -14,5 +14,9 @@ NavPageScreen* CreateNavigationPage(int64_t index);
 // (drawn at once unless `draw` is false). A damaged page index is repaired to
 // the map page. The page mask is not consulted.
 void OpenCurrentNavigationPage(bool draw = true);
+// Creates the current page and adds it behind every other window without
+// drawing it, so that the screens in front stay as they are; the page shows
+// when they close.
+void OpenCurrentNavigationPageFromSetup();
 
 }  // namespace ostrel

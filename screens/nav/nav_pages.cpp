@@ -1,19 +1,38 @@
 #include "screens/nav/nav_pages.h"
 
 #include "frame/window/hardware_keys.h"
+#include "screens/nav/context_menu.h"
+#include "screens/nav/menu_commands.h"
 #include "screens/waypoints/destination_caption.h"
 #include "ui/short_caption.h"
 
 namespace ostrel {
 
-CaptionedNavPage::CaptionedNavPage() {
+int MenuNavPage::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyMenu && !gui::IsTypedCharacter(message)) {
+    OpenContextMenu(menuType_);
+    return 0;
+  }
+  return NavPageScreen::Message(message);
+}
+
+CaptionedNavPage::CaptionedNavPage(int menuType) : MenuNavPage(menuType) {
   FormatDestinationCaption(caption_, sizeof caption_);
   Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
 }
 
+SatelliteStatusPage::SatelliteStatusPage() : MenuNavPage(kMenuSatelliteStatus) {}
+
+MapPage::MapPage() : MenuNavPage(kMenuMapPage) {}
+
 int MapPage::Message(const gui::GuiMessage& message) {
   if (!gui::IsTypedCharacter(message)) HandleHardwareKey(message);
-  return NavPageScreen::Message(message);
+  return MenuNavPage::Message(message);
 }
+
+CompassCardPage::CompassCardPage(int openedBy) : CaptionedNavPage(kMenuCompassCard), openedBy_(openedBy) {}
+RoadViewPage::RoadViewPage() : CaptionedNavPage(kMenuRoadView) {}
+HeadingRosePage::HeadingRosePage() : CaptionedNavPage(kMenuHeadingRose) {}
+SpeedometerPage::SpeedometerPage() : CaptionedNavPage(kMenuSpeedometer) {}
 
 }  // namespace ostrel

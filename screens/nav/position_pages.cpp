@@ -206,25 +206,8 @@ int PositionTripPage::Message(const gui::GuiMessage& message) {
     Redraw();
     return 0;
   }
-  if (message.type == kMsgCustomizeFields) {
-    walk_.Start();
-    Invalidate();
-    Redraw();
-    return 0;
-  }
-  if (walk_.IsOn()) {
-    if (IsKeyDown(message, gui::kKeyEnter)) {
-      walk_.OpenPopup();
-      return 0;
-    }
-    if (IsKeyDown(message, gui::kKeyEsc)) {
-      walk_.SetMode(false);
-      walk_.LoadKinds();
-      Redraw();
-      return 0;
-    }
-    if (IsLeftOrRight(message)) return NavPageScreen::Message(message);
-  }
+  if (walk_.HandlePageMessage(message, this)) return 0;
+  if (walk_.IsOn() && IsLeftOrRight(message)) return NavPageScreen::Message(message);
   return PositionPageBase::Message(message);
 }
 
