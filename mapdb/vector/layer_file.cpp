@@ -50,7 +50,8 @@ void SetCurrentLayerContext(LayerFile* file) {
   c.file = file;
 }
 
-void ParseLayerHeader(LayerFileHeader& h, const uint8_t* b, bool layoutB) {
+void LayerFile::ParseHeader(const uint8_t* b, bool layoutB) {
+  LayerFileHeader& h = header;
   std::memcpy(h.magic, b, 4);
   h.version = LoadU32Le(b + 4);
   if (layoutB) {
@@ -118,7 +119,7 @@ void LayerFile::ReadHeader() {
   if (std::memcmp(bytes, kLayerMagic, 4) != 0) return;
   uint32_t version = LoadU32Le(bytes + 4);
   const bool layoutB = GetMapLayoutFlag() != 0 && (version & kLayoutBFlag) != 0;
-  ParseLayerHeader(header, bytes, layoutB);
+  ParseHeader(bytes, layoutB);
   if (layoutB) version &= ~kLayoutBFlag;
   header.version = version;
   if (version > 1) return;

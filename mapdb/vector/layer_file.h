@@ -48,9 +48,6 @@ struct LayerFileHeader {
   uint32_t firstNode, lastNode;
 };
 
-// Copies the fields of layout A, or B when layoutB is set, from 88 bytes.
-void ParseLayerHeader(LayerFileHeader& header, const uint8_t* bytes, bool layoutB);
-
 // What the last layer access left for the objects that attach to its
 // records: the grid, the type, the version and the record's cell.
 struct LayerContext {
@@ -106,6 +103,8 @@ struct LayerFile {
   static void Destroy(LayerFile* file);
 
   void ReadHeader();
+  // Copies the fields of layout A, or B when layoutB is set, from 88 bytes.
+  void ParseHeader(const uint8_t* bytes, bool layoutB);
   bool EnsureOpen();
   void OpenFiles();
   void CloseFiles();

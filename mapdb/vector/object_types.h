@@ -45,7 +45,12 @@ void InitAreaType(VectorObject* object);
 enum class BoxAgainstWindow { kInside, kOverlaps, kMisses };
 BoxAgainstWindow CompareBoxWithWindow(const VectorObject* object, const MapWindow& window);
 
-// The position of a point or valued point in map units.
-MapPoint PointObjectMapPosition(const VectorObject* object);
+// The position of a point or a valued point in map units.
+struct PointObject {
+  static MapPoint GetMapPosition(const VectorObject* object);
+};
+struct ValuedPointObject {
+  static MapPoint GetMapPosition(const VectorObject* object) { return PointObject::GetMapPosition(object); }
+};
 
 }  // namespace ostrel

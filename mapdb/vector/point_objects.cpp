@@ -11,7 +11,7 @@ namespace {
 void DecodePosition(VectorObject* o) { o->position = {o->box.minX, o->box.minY}; }
 
 bool PointWindowTest(VectorObject* o, const MapWindow& w, uint16_t* inside) {
-  const MapPoint p = PointObjectMapPosition(o);
+  const MapPoint p = PointObject::GetMapPosition(o);
   const bool hit = w.minX <= p.x && p.x <= w.maxX && w.minY <= p.y && p.y <= w.maxY;
   if (inside != nullptr) *inside = (w.minX < p.x && p.x < w.maxX && w.minY < p.y && p.y < w.maxY) ? 1 : 0;
   return hit;
@@ -110,7 +110,7 @@ BoxAgainstWindow CompareBoxWithWindow(const VectorObject* o, const MapWindow& w)
   return BoxAgainstWindow::kMisses;
 }
 
-MapPoint PointObjectMapPosition(const VectorObject* o) { return o->ToMap(o->position.x, o->position.y); }
+MapPoint PointObject::GetMapPosition(const VectorObject* o) { return o->ToMap(o->position.x, o->position.y); }
 
 const VectorObjectOps* ObjectTypeOps(uint8_t typeCode) {
   switch (typeCode) {

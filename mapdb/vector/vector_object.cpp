@@ -49,7 +49,7 @@ void BaseReset(VectorObject* o) {
 
 void BaseFree(VectorObject*) {}
 
-void InitVectorObject(VectorObject* o) {
+void VectorObject::Init(VectorObject* o) {
   *o = VectorObject{};
   o->scaleX = o->scaleY = 0.1;
   o->typeCode = kNoTypeCode;
@@ -65,7 +65,7 @@ VectorObject* CreateVectorObject(uint8_t typeCode) {
   if (ops == nullptr) return nullptr;
   auto* object = static_cast<VectorObject*>(EngineAlloc(sizeof(VectorObject), 1));
   if (object == nullptr) return nullptr;
-  InitVectorObject(object);
+  VectorObject::Init(object);
   InitObjectType(object, typeCode);
   return object;
 }

@@ -102,6 +102,9 @@ struct VectorObject {
   uint8_t bufferKind;             // DecodeBufferKind
   struct DecodeScratch* scratch;  // the lender of a borrowed buffer
 
+  // Sets the defaults (grid 0.1 x 0.1, no type, reserved byte 1) and the
+  // base operations.
+  static void Init(VectorObject* object);
   bool WindowTest(const MapWindow& window, uint16_t* inside);
   bool CellTest(const CellRect& rect);
   bool ContainsPoint(const MapPoint& point);
@@ -128,8 +131,6 @@ void* BorrowDecodeBuffer(VectorObject* object, int which, uint32_t bytes);
 // Gives the buffer back (the lender's flag cleared, an allocation freed).
 void ReturnDecodeBuffer(VectorObject* object);
 
-// Sets the defaults and the base operations (VectorObject::Init).
-void InitVectorObject(VectorObject* object);
 // A new object of type 11, 12, 13, 15 or 16; null for other codes.
 VectorObject* CreateVectorObject(uint8_t typeCode);
 void DestroyVectorObject(VectorObject* object);
