@@ -1,6 +1,9 @@
-// A map's configuration in its text form: the input is the main file
-// "lay_info.ini" up to the first NUL byte and the POI file "poi.ini" after
-// it, both in one container; every map-configuration reader runs over them.
+// A map set's configuration in its text form: the input's parts, separated
+// by NUL bytes, are the main file "lay_info.ini", the POI file "poi.ini", an
+// additional map "detail.ini", "add_maps.cfg" and a word list "prefix.lst",
+// all in one container (missing parts are empty files); every
+// map-configuration reader and the map-set loader run over them.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,11 +13,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostrel;
-  const std::string_view input = fuzz::AsText(data, size);
-  const size_t nul = input.find('\0');
-  const std::string main(input.substr(0, nul));
-  const std::string poi(nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
-  if (fuzz::MountContainer(testing::ContainerWriter().Add("lay_info.ini", main).Add("poi.ini", poi).Bytes()))
-    fuzz::ReadWholeMapConfig();
+  constexpr std::array<const char*, 5> kFiles = {"lay_info.ini", "poi.ini", "detail.ini", "add_maps.cfg",
+                                                 "prefix.lst"};
+  std::string_view input = fuzz::AsText(data, size);
+  testing::ContainerWriter container;
+  for (size_t k = 0; k < kFiles.size(); ++k) {
+    // The last part keeps its NUL bytes.
+    const size_t nul = k + 1 < kFiles.size() ? input.find('\0') : std::string_view::npos;
+    container.Add(kFiles[k], std::string(input.substr(0, nul)));
+    input = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
+  }
+  if (fuzz::MountContainer(container.Bytes())) fuzz::ReadWholeMapConfig();
   return 0;
 }

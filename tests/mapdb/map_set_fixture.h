@@ -19,6 +19,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/config/scale_list.h"
+#include "mapdb/config/street_names.h"
 #include "mapview/render/forbidden_sem_types.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
@@ -90,6 +91,10 @@ struct LoadedMapSet {
     if (LoadLayers()) LoadRest();
   }
 
+  // The first promise of the loader that the results break, or null: every
+  // count within its array, every index within what it indexes.
+  const char* BrokenPromise() const;
+
   bool IsPoiLayer(uint16_t global) const {
     for (const auto& map : config->Maps) {
       if (global >= map->FirstLayer && global < map->FirstLayer + map->LayerCount)
@@ -120,5 +125,69 @@ struct LoadedMapSet {
   bool layersLoaded = false, searchLoaded = false, haveBounds = false, groupsLoaded = false, infoLoaded = false,
        inspectionLoaded = false, interpretersLoaded = false;
 };
+
+inline const char* LoadedMapSet::BrokenPromise() const {
+  const MapSetConfig& c = *config;
+  uint32_t total = 0;
+  for (size_t k = 0; k < c.Maps.size(); ++k) {
+    const MapConfig& map = *c.Maps[k];
+    if (map.MapIndex != k || map.FirstLayer != total) return "maps follow each other";
+    total += map.LayerCount;
+  }
+  if (total != c.TotalLayerCount || c.MapCount() > 255) return "the layer count is the maps' sum";
+  if (tableCount > tables.size()) return "name tables fit their array";
+  for (uint16_t t = 0; t < tableCount; ++t) {
+    const NameTable& table = tables[t];
+    if (table.LayerIds.size() != table.LayerIndexes.size()) return "a table has an id per layer";
+    for (uint16_t layer : table.LayerIndexes)
+      if (layer >= total) return "a table's layers are the set's";
+    if (table.Categories.size() > kCategoryPairLimit) return "at most 255 category pairs";
+    for (const CategoryPair& pair : table.Categories)
+      if (pair.Position >= table.LayerCount()) return "a category pair names a layer of its table";
+    if (table.Name.size() > kNameTableNameLimit) return "table names are cut";
+    if (table.WordLists != nullptr) {
+      for (const auto& words : table.WordLists->Words)
+        for (const std::string& word : words)
+          if (word.empty() || word.size() > kNamePartWordLimit) return "list words are cut";
+      std::string composite, display;
+      for (const char* entered : {"N Main St E", "n. elm", "A", "  ", "x y z w v u t s r q p o n m l k j i h g f"}) {
+        BuildStreetSearchName(table.WordLists.get(), entered, composite);
+        if (composite.size() > kCompositeNameLimit) return "a composite name holds 42 characters";
+        FormatCompositeName(composite, display);
+      }
+    }
+  }
+  if (inspectionLoaded) {
+    if (inspectionCount > total) return "the inspection order fits the layers";
+    for (uint16_t k = 0; k < inspectionCount; ++k)
+      if (inspection[k] >= total) return "the inspection order names layers";
+  }
+  for (const MapGroup& g : groups) {
+    if (g.NoticeCount < 0 || g.NoticeCount > kMaxNoticeLines) return "a group holds nine notices";
+    for (int k = 0; k < g.NoticeCount; ++k)
+      if (std::strlen(g.Notices[k]) > kNoticeLineSize - 2) return "notices are cut";
+    if (std::strlen(g.Name) >= kMapNameSize || std::strlen(g.MapId) >= kMapIdSize) return "names are cut";
+    if (g.ShieldCount > 1) return "one shield is kept";
+    if (g.Control != nullptr) {
+      if (g.Control->Count == 0 || g.Control->Count > g.Control->Capacity) return "a layer control holds entries";
+      for (uint16_t k = 0; k < g.Control->Count; ++k) {
+        const LayerControlEntry& e = g.Control->Entries[k];
+        if (e.FirstLayer < 0 || e.LastLayer < e.FirstLayer || e.LastLayer >= g.LayerCount)
+          return "a sub-map's layers are the map's";
+      }
+    }
+    const MapCoverageRegion& r = g.Coverage;
+    if (r.PointCount > 0 && (r.Points == nullptr || r.ScreenPoints == nullptr)) return "region points exist";
+    if (g.SearchGroups != nullptr && g.SearchGroups->Count != int32_t(g.SearchGroups->Groups.size()) &&
+        !(g.SearchGroups->Count == -1 && g.SearchGroups->Groups.empty()))
+      return "a search group count says what the list holds";
+  }
+  if (CurrentMapNotices().Count > kMaxNoticeLines) return "the set holds nine notices";
+  if (sources.Databases.size() > c.MapCount()) return "a database per map at most";
+  for (const PoiIconMap& map : poiMaps)
+    for (uint8_t icon : map.Icons)
+      if (icon >= kPoiIconCount && icon != kEmptyPoiSlot) return "POI icons are records";
+  return nullptr;
+}
 
 }  // namespace ostrel

@@ -12,6 +12,7 @@
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapview/view/map_transform.h"
 #include "tests/fuzz/support/fuzz_world.h"
+#include "tests/mapdb/map_set_fixture.h"
 
 namespace ostrel::fuzz {
 
@@ -56,6 +57,14 @@ void ReadWholeMapConfig() {
     SubfileStream::Destroy(r.DataFile);
     SubfileStream::Destroy(r.IndexFile);
   }
+  ReadWholeMapSet();
+}
+
+void ReadWholeMapSet() {
+  LoadedMapSet set;
+  set.Run();
+  const char* broken = set.BrokenPromise();
+  Check(broken == nullptr, broken != nullptr ? broken : "");
 }
 
 }  // namespace ostrel::fuzz

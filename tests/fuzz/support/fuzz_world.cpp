@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "frame/settings/settings_store.h"
-#include "frame/storage/storage_files.h"
-#include "mapdb/containers/container_files.h"
 #include "platform/storage/device_root.h"
+#include "tests/support/container_mount.h"
 
 namespace ostrel::fuzz {
 
@@ -44,17 +42,6 @@ std::string_view InputCursor::Part() {
   return part;
 }
 
-bool MountContainer(const std::string& bytes) {
-  constexpr const char* kName = "fuzz.vkx";
-  testing::TestRoot& root = World();
-  CloseMapContainers();
-  root.WriteFile(std::filesystem::path("DaVadero") / kName, bytes);
-  ContainerFileState& state = GetContainerFileState(0);
-  state.stream = StorageOpenRead(kName, 0);
-  if (state.stream == nullptr) return false;
-  state.open = true;
-  state.size = uint32_t(bytes.size());
-  return LoadContainerDirectory(0);
-}
+bool MountContainer(const std::string& bytes) { return testing::MountContainerBytes(World(), "fuzz.vkx", bytes); }
 
 }  // namespace ostrel::fuzz
