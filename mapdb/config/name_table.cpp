@@ -306,6 +306,7 @@ void LoadTableWordLists(ConfigReader* reader, NameTable& table, int k) {
 bool LoadMapGroups(MapConfig& map, LayerRecord* layers, std::span<NameTable> tables, uint16_t first,
                    uint16_t& count) {
   count = 0;
+  if (layers == nullptr && map.LayerCount > 0) return false;
   ConfigReader* reader = map.Reader;
   const int32_t fieldLogic = ReadConfigInt(reader, kGroups, "NEW_DB_FLD_LOGIC", 0);
   const int32_t entries = ReadConfigInt(reader, kGroups, "NUMBER", 0);
