@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mapview/screen/map_view_record.h"
+#include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 
@@ -95,9 +96,8 @@ int16_t HasTopoLayer() {
 }
 
 int16_t IsTopoLayerShown() {
-  // 0 without an elevation layer; a layer, once the map set has one, says
-  // itself whether it has elevation data to show.
-  return 0;
+  const MapSet* set = CurrentMapSet();
+  return set != nullptr && set->ElevationLayer != nullptr ? set->ElevationLayer->IsShown() : 0;
 }
 
 void SetTransformQuantization(const double quant[4], const double extent[4]) {

@@ -1,16 +1,20 @@
-// The open map set. So far it holds its transform and its search settings:
-// the layers, map groups, scale list and elevation layer come with the map
-// set itself, and until then the questions about them answer 0. One map set
-// is current for the whole program.
+// The open map set. So far it holds its transform, its search settings, its
+// elevation layer and its scale list: the layers, map groups and the opening
+// from the map set's configuration come with the map set itself, and until
+// then the questions about them answer 0. One map set is current for the
+// whole program.
 #pragma once
 #include <cstdint>
 #include <memory>
+
+#include "mapdb/config/scale_list.h"
 
 namespace ostrel {
 
 struct MapTransform;
 struct SearchGroupList;
 struct StateList;
+class TopoLayer;
 
 class MapSet {
  public:
@@ -19,10 +23,12 @@ class MapSet {
   MapSet(const MapSet&) = delete;
   MapSet& operator=(const MapSet&) = delete;
 
-  // 1 when the map set has an elevation layer (none is built yet).
-  int16_t HasTopoLayer() const { return 0; }
+  // 1 when the map set has an elevation layer.
+  int16_t HasTopoLayer() const { return ElevationLayer != nullptr ? 1 : 0; }
 
   MapTransform* Transform = nullptr;  // owned
+  TopoLayer* ElevationLayer = nullptr;  // owned; null when the maps have no elevation data
+  ScaleList Scales;
   // The base map's search groups, the search group of its cities and the
   // state abbreviations of its addresses.
   std::unique_ptr<SearchGroupList> SearchGroups;
@@ -34,5 +40,14 @@ class MapSet {
 // start-up makes one current before any map screen exists.
 MapSet* CurrentMapSet();
 void SetCurrentMapSet(MapSet* set);
+
+// The current map set's zoom level (its scale list's current index); 0
+// without a map set.
+int16_t GetZoomLevel();
+
+// The renderer's aborted flag, and the input poll of long drawing steps
+// (until the renderer exists, the flag alone).
+int16_t& MapRenderAborted();
+int16_t IsMapRenderAborted();
 
 }  // namespace ostrel

@@ -1,0 +1,173 @@
+// The elevation layer's hot paths: tiles decoded per second (from symbols,
+// coded and raw bands, and from stored data), the height grid's full set-up
+// against a scroll after a one-step pan, the contours of one view drawn into
+// the real canvas, and a 200-point profile.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "frame/settings/settings_fields.h"
+#include "frame/settings/settings_store.h"
+#include "mapdb/containers/container_files.h"
+#include "mapdb/containers/container_subfiles.h"
+#include "frame/storage/storage_files.h"
+#include "mapview/canvas/drawing_state.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/topo/topo_layer.h"
+#include "platform/gui/display.h"
+#include "platform/storage/device_root.h"
+#include "tests/support/container_writer.h"
+#include "tests/support/elevation_tile_writer.h"
+#include "tests/support/ini_writer.h"
+#include "tests/support/test_root.h"
+
+namespace {
+
+using namespace ostrel;
+
+constexpr int kColumn = 1781, kRow = 1275;
+constexpr double kSpacing = 1.0 / 1200;
+
+void DecodeSymbols(benchmark::State& state, testing::BandCoding coding) {
+  SetupTileBands(128, 128);
+  const std::string symbols =
+      testing::EncodeTileSymbols(testing::SmoothTile(1500, 900, 3), testing::TileCoding::All(coding));
+  std::vector<int16_t> work(kTileWorkSamples), tile(kElevationTileSamples);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DecodeTile(reinterpret_cast<const uint8_t*>(symbols.data()), symbols.size(),
+                                        tile.data(), work.data()));
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["symbol bytes"] = double(symbols.size());
+}
+void BM_DecodeTileCoded(benchmark::State& state) { DecodeSymbols(state, testing::BandCoding::kCoded); }
+void BM_DecodeTileRaw(benchmark::State& state) { DecodeSymbols(state, testing::BandCoding::kRaw); }
+BENCHMARK(BM_DecodeTileCoded);
+BENCHMARK(BM_DecodeTileRaw);
+
+void BM_DecodeStoredTile(benchmark::State& state) {
+  SetupTileBands(128, 128);
+  const std::string symbols = testing::EncodeTileSymbols(testing::SmoothTile(1500, 900, 3));
+  const std::string stored = testing::EncodePrefixCode(symbols);
+  std::vector<uint8_t> out(symbols.size());
+  std::vector<int16_t> work(kTileWorkSamples), tile(kElevationTileSamples);
+  for (auto _ : state) {
+    const size_t n =
+        DecodeTileSymbols(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), out.data(), out.size());
+    benchmark::DoNotOptimize(DecodeTile(out.data(), n, tile.data(), work.data()));
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["stored bytes"] = double(stored.size());
+}
+BENCHMARK(BM_DecodeStoredTile);
+
+// A scale of 4 x 4 tiles of hills in a map container, the canvas, and a
+// transform of 2 pixels per sample over the middle of the data.
+struct Scene {
+  Scene() {
+    storage::SetDeviceRoot(root.Path());
+    ResetSettingsToFactory();
+    WriteSetting(setting::DistanceUnits, int32_t{2});
+    testing::ElevationFileSpec spec;
+    spec.firstColumn = kColumn;
+    spec.firstRow = kRow;
+    spec.spacingLongitude = spec.spacingLatitude = kSpacing;
+    spec.columns = spec.rows = 4;
+    for (int i = 0; i < 16; ++i) {
+      testing::FileTile t;
+      t.samples = testing::SmoothTile(1500, 900, i);
+      spec.tiles.push_back(t);
+    }
+    testing::IniWriter ini;
+    ini.Section("BLX0")
+        .Key("total_blx_scale", "1 1")
+        .Key("0", "t.blx")
+        .Key("lower_scale_index", 5)
+        .Key("params", "20 50 3")
+        .Key("memory", "16 16 32 64");
+    const std::string container = testing::ContainerWriter()
+                                      .Add("topo3d.ini", ini.Text())
+                                      .Add("t.blx", testing::WriteElevationFile(spec).bytes)
+                                      .SetCapacity(8)
+                                      .Bytes();
+    root.WriteFile("DaVadero/t.vkx", container);
+    CloseMapContainers();
+    ContainerFileState& file = GetContainerFileState(0);
+    file.stream = StorageOpenRead("t.vkx", 0);
+    file.open = true;
+    file.size = uint32_t(container.size());
+    LoadContainerDirectory(0);
+    GetMapCanvas().Create(&display);
+    InitDrawingState();
+    BuildColorMap();
+    ResetMapTransform(transform);
+    Centre(320);
+    layer = std::make_unique<TopoLayer>(&transform, nullptr);
+    layer->SelectScale(5);
+  }
+  void Centre(double sample) {
+    const double lon = -180.0 + (kColumn - 1) * 128 * kSpacing + sample * kSpacing;
+    const double lat = -90.0 + (kRow - 1) * 128 * kSpacing + sample * kSpacing;
+    transform.SetScaleAndCentre(191, 191, lon, -lat, 2.0 / kSpacing, 0);
+  }
+  testing::TestRoot root;
+  gui::GuiDisplay display;
+  MapTransform transform;
+  std::unique_ptr<TopoLayer> layer;
+};
+
+Scene& GetScene() {
+  static Scene scene;
+  return scene;
+}
+
+SampleParallelogram View(int64_t x, int64_t y) { return {int32_t(x * 4096), int32_t(y * 4096), 192 * 4096, 0, 0, 192 * 4096}; }
+
+void BM_GridSetup(benchmark::State& state) {
+  HeightGrid& grid = GetScene().layer->Grid();
+  for (auto _ : state) benchmark::DoNotOptimize(grid.Setup(View(230, 230)));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GridSetup);
+
+void BM_GridScrollOneStep(benchmark::State& state) {
+  HeightGrid& grid = GetScene().layer->Grid();
+  grid.Setup(View(230, 230));
+  int64_t x = 230;
+  int step = 1;
+  for (auto _ : state) {
+    // The view's edge reaches the grid's: one step towards it.
+    x = step > 0 ? x + (grid.X1 - (x + 192)) : x - (x - grid.X0);
+    benchmark::DoNotOptimize(grid.Scroll(View(x, 230)));
+    step = (x > 300) ? -1 : (x < 200 ? 1 : step);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GridScrollOneStep);
+
+void BM_DrawContours(benchmark::State& state) {
+  Scene& scene = GetScene();
+  scene.layer->SelectScale(5);
+  for (auto _ : state) benchmark::DoNotOptimize(scene.layer->DrawContours({0, 0, 383, 383}));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawContours);
+
+void BM_ElevationsAlongLine200(benchmark::State& state) {
+  Scene& scene = GetScene();
+  std::vector<double> points;
+  for (int i = 0; i < 200; ++i) {
+    points.push_back(-180.0 + (kColumn - 1) * 128 * kSpacing + (140 + 1.5 * i) * kSpacing);
+    points.push_back(-90.0 + (kRow - 1) * 128 * kSpacing + (150 + 1.2 * i) * kSpacing);
+  }
+  std::vector<int16_t> out(200);
+  for (auto _ : state) benchmark::DoNotOptimize(scene.layer->ElevationsAlongLine(points.data(), 200, out.data(), 0));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ElevationsAlongLine200);
+
+}  // namespace
+
+BENCHMARK_MAIN();
