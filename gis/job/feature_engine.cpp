@@ -235,6 +235,7 @@ bool StartFeature(int typeIndex, bool nested) {
     StopLogging();
     return false;
   }
+  RefreshLoggingHint();
   if (type.IsGrid()) return true;
   state.featureLogged = 1;
   slot.newFeature = 1;
@@ -451,6 +452,7 @@ bool ResumeFeature(FeatureEntry* entry) {
     StopLogging();
     return false;
   }
+  RefreshLoggingHint();
   return true;
 }
 
