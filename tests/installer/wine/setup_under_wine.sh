@@ -72,7 +72,15 @@ case $step in
   prefix)
     rm -rf "$work"
     mkdir -p "$work"
-    headless wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the prefix"
+    # A first wineboot on a loaded machine now and then gives up before the
+    # prefix is complete; a fresh try from an empty prefix settles it.
+    made=""
+    for attempt in 1 2 3; do
+      if headless wineboot --init >"$work/wineboot.log" 2>&1; then made=1; break; fi
+      wineserver -k 2>/dev/null || true
+      rm -rf "$WINEPREFIX"
+    done
+    [ -n "$made" ] || { cat "$work/wineboot.log" >&2; fail "wineboot could not make the prefix"; }
     mkdir -p "$manager_dir"
     cp "$windows_build/ceappmgr_stub.exe" "$manager_dir/CEAPPMGR.EXE"
     exit 0
