@@ -35,6 +35,14 @@ void AddToDesktop(gui::GuiWidget* screen, bool inFront, bool draw) {
 void OpenScreen(gui::GuiWidget* screen, bool draw) { AddToDesktop(screen, true, draw); }
 void OpenScreenBehind(gui::GuiWidget* screen) { AddToDesktop(screen, false, false); }
 
+int DeliverToTopWindow(gui::GuiMessage message) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr;
+  if (!top) return 0;
+  message.target = top;
+  return top->Message(message);
+}
+
 BasicScreen::BasicScreen(const gui::GuiRect& rect, uint16_t style) : GuiDecoratedWindow(rect, 0, style) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
 }

@@ -27,6 +27,10 @@ int HandKeyDown(gui::GuiWidget* window, const gui::GuiMessage& message);
 void OpenScreen(gui::GuiWidget* screen, bool draw = true);
 void OpenScreenBehind(gui::GuiWidget* screen);
 
+// Hands the message synchronously to the desktop's topmost window (as its
+// target) and returns that window's result; 0 when there is none.
+int DeliverToTopWindow(gui::GuiMessage message);
+
 class BasicScreen : public gui::GuiDecoratedWindow {
  public:
   BasicScreen(const gui::GuiRect& rect, uint16_t style);

@@ -3,6 +3,21 @@
 #include "platform/gui/gui_draw_scope.h"
 
 namespace ostrel {
+namespace {
+
+// Whether every shown pixel of the picture has the same colour (a drawing
+// in one ink, such as a 1-bit picture).
+bool IsOneInk(const gui::GuiBitmap& picture) {
+  int ink = -1;
+  for (uint8_t pixel : picture.pixels) {
+    if (int(pixel) == picture.transparent) continue;
+    if (ink >= 0 && pixel != ink) return false;
+    ink = pixel;
+  }
+  return true;
+}
+
+}  // namespace
 
 LabelButton::LabelButton(const gui::GuiRect& rect, const gui::GuiBitmap* picture, uint16_t id, uint16_t userValue)
     : FramedTextButton(rect, "", id, userValue), picture_(picture) {
@@ -19,7 +34,9 @@ void LabelButton::Draw() {
     display.BeginDraw(scope.Clip().Intersect(client_));
     const int x = client_.left + (client_.Width() - picture_->width) / 2;
     const int y = client_.top + (client_.Height() - picture_->height) / 2;
-    display.Bitmap(x, y, *picture_, HasFocus());
+    // A one-ink picture is inverted with the face; a colour picture keeps
+    // its colours on the focused face, which shows the focus around it.
+    display.Bitmap(x, y, *picture_, HasFocus() && IsOneInk(*picture_));
     display.EndDraw();
   }
   DrawChildren();

@@ -1,5 +1,7 @@
-// Framed push buttons that show a picture in their middle (kit type 12): the
-// picture's colours are inverted while the button holds the focus.
+// Framed push buttons that show a picture in their middle (kit type 12): any
+// palette picture with its transparent colour (1-bit pictures and 4-bit
+// icons alike). While the button holds the focus its face turns blue; a
+// picture in one ink is inverted with it, a colour picture keeps its colours.
 // LabelButton shows the caller's picture, which must outlive it;
 // LabelButtonAlt keeps its own copy and frees it with itself.
 #pragma once

@@ -14,6 +14,9 @@ constexpr uint16_t kMsgFieldEdited = 16385;
 constexpr uint16_t kMsgTextEntered = 16387;
 // A titled list screen was left with ESC; parameter 27, to its owner.
 constexpr uint16_t kMsgListCancelled = 16388;
+// A waypoint was stored (payload word: its slot), or a list is to refresh;
+// to the window on top.
+constexpr uint16_t kMsgWaypointStored = 16389;
 // A position chain ended (the region screen to its owner); parameter 1 when a
 // position was set, 0 when cancelled.
 constexpr uint16_t kMsgPositionDone = 16390;

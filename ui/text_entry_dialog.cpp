@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gui/gui_desktop.h"
+#include "ui/basic_screen.h"
 #include "ui/program_messages.h"
 #include "ui/text_cut.h"
 #include "ui/text_entry_font.h"
@@ -67,11 +68,7 @@ void TextEntryDialog::Confirm(const gui::GuiMessage& trigger) {
   gui::GuiMessage entered = trigger;
   entered.type = kMsgTextEntered;
   Destroy();
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr) {
-    entered.target = top;
-    top->Message(entered);
-  }
+  DeliverToTopWindow(entered);
 }
 
 int TextEntryDialog::Message(const gui::GuiMessage& message) {
@@ -90,6 +87,12 @@ int TextEntryDialog::Message(const gui::GuiMessage& message) {
     return 0;
   }
   return gui::GuiDialog::Message(message);
+}
+
+const char* GetEntryFieldText(const TextEntryDialog* dialog) {
+  if (!dialog || !dialog->EditField()) return "";
+  const char* text = dialog->EditField()->Text();
+  return text ? text : "";
 }
 
 }  // namespace ostrel

@@ -1,9 +1,10 @@
 // The full-screen dialog that asks for one line of free text.
 //
 // ENTER (or the clicked signal of an OK button, id 1002) closes the dialog and
-// hands MsgTextEntered (16387) synchronously to the window then on top; that
-// window reads the text through its pointer to the dialog (EditField), which
-// is deleted only after the message that closed it. ESC that the edit field
+// hands MsgTextEntered (16387, with the words of the key or click message)
+// synchronously to the window then on top; that window reads the text
+// through its pointer to the dialog (GetEntryFieldText), which is deleted
+// only after the message that closed it. ESC that the edit field
 // does not use closes the dialog and reports nothing.
 //
 // With an owner the layout has a note prompt under the edit field, which the
@@ -44,5 +45,9 @@ class TextEntryDialog : public gui::GuiDialog {
   int16_t maxLength_;
   gui::GuiWidget* owner_;
 };
+
+// The text of the dialog's edit field; "" for no dialog or one without a
+// field.
+const char* GetEntryFieldText(const TextEntryDialog* dialog);
 
 }  // namespace ostrel

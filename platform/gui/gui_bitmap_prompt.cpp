@@ -7,12 +7,28 @@
 namespace ostrel::gui {
 
 GuiBitmapPrompt::GuiBitmapPrompt(const GuiRect& rect, const GuiBitmap* bitmap, uint16_t id, uint16_t style)
-    : GuiWidget(rect, id, style), bitmap_(bitmap) {}
+    : GuiWidget(rect, id, style), bitmap_(bitmap) {
+  GuiBitmapPrompt::SetStyle(style);
+}
+
+void GuiBitmapPrompt::SetStyle(uint16_t style) { SetStyleTakingFocusWhenEnabled(style); }
+
+int GuiBitmapPrompt::Message(const GuiMessage& message) {
+  if (message.type == kMsgFocusGained || message.type == kMsgFocusLost) {
+    GuiWidget::Message(message);
+    Redraw();
+    return 0;
+  }
+  return GuiWidget::Message(message);
+}
 
 void GuiBitmapPrompt::Draw() {
   GuiDrawScope scope(this);
   if (!scope) return;
-  if (!(style_ & kStyleTransparent)) scope.Display().FillRect(InnerRect(), colors_[kColorNormalBack]);
+  const bool focused = HasFocus();
+  if (focused || !(style_ & kStyleTransparent)) {
+    scope.Display().FillRect(InnerRect(), focused ? colors_[kColorFocusBack] : colors_[kColorNormalBack]);
+  }
   DrawFrame();
   if (bitmap_) {
     scope.Display().BeginDraw(scope.Clip().Intersect(client_));

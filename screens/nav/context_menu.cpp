@@ -7,7 +7,6 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/startup/program_quit.h"
-#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/view/map_coordinates.h"
 #include "platform/gui/gui_desktop.h"
@@ -190,8 +189,8 @@ void OpenMarkScreen() {
   }
   MapScreenActive() = 0;
   const GeoPoint point = GetMapViewPosition();
-  const MarkPosition position{point.Latitude * kDegToRad, point.Longitude * kDegToRad};
-  OpenScreen(new (std::nothrow) WaypointMarkScreen(title, &position));
+  const MapPointDegrees mapPoint{point.Longitude, point.Latitude};
+  OpenScreen(new (std::nothrow) WaypointMarkScreen(title, &mapPoint));
 }
 
 // Runs after the menu has left the desktop: only the copied command and

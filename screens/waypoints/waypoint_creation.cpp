@@ -58,9 +58,18 @@ std::string TrimmedName(const char (&name)[kWaypointNameLength]) {
   return text;
 }
 
-// The record's message as stored: at most 30 characters on a character
-// boundary; empty when the record has none.
-std::string_view StoredMessage(const NewWaypointRecord& record, char (&text)[kNewWaypointMessageBytes + 1]) {
+bool AskYes(const std::string& question, int title, gui::GuiWidget* owner, uint8_t noInFront) {
+  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(title), owner, noInFront);
+  return dialog->Run() == kAnswerYes;
+}
+
+void DestroyOwner(gui::GuiWidget* owner) {
+  if (owner) owner->Destroy();
+}
+
+}  // namespace
+
+std::string_view StoredWaypointMessage(const NewWaypointRecord& record, char (&text)[kNewWaypointMessageBytes + 1]) {
   std::memset(text, 0, sizeof text);
   std::memcpy(text, record.message, sizeof record.message);
   return std::string_view(text, CutLength(text, kWaypointMessageLength));
@@ -81,22 +90,10 @@ WaypointRecord ToWaypointRecord(const NewWaypointRecord& record) {
   return w;
 }
 
-bool AskYes(const std::string& question, int title, gui::GuiWidget* owner, uint8_t noInFront) {
-  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(title), owner, noInFront);
-  return dialog->Run() == kAnswerYes;
-}
-
-// The questions before a replace; true to go on.
-bool ConfirmReplace(const WaypointRecord& w, int slot, gui::GuiWidget* owner) {
+bool ConfirmWaypointReplace(const WaypointRecord& w, int slot, gui::GuiWidget* owner) {
   if (!AskYes(TrimmedName(w.name) + GetUiMessage(kMsgReplaceIt), kMsgWarning, owner, 1)) return false;
   return !WaypointStore::IsInRoute(slot) || AskYes(GetUiMessage(kMsgInRouteContinue), kMsgAttention, owner, 0);
 }
-
-void DestroyOwner(gui::GuiWidget* owner) {
-  if (owner) owner->Destroy();
-}
-
-}  // namespace
 
 void InitNewWaypointRecord(NewWaypointRecord& record, const MapPointDegrees* mapPoint) {
   record.datum = ReadSetting(setting::PrimaryDatum);
@@ -180,7 +177,7 @@ int FindWaypointByName(const char* name) {
 int StoreNewWaypoint(const NewWaypointRecord& record, gui::GuiWidget* owner, int ask) {
   const WaypointRecord w = ToWaypointRecord(record);
   char messageText[kNewWaypointMessageBytes + 1];
-  const std::string_view message = StoredMessage(record, messageText);
+  const std::string_view message = StoredWaypointMessage(record, messageText);
   const bool keepsMessage = record.hasMessage != 0 && !message.empty();
   int slot = -1;
   bool replaced = false;
@@ -189,7 +186,7 @@ int StoreNewWaypoint(const NewWaypointRecord& record, gui::GuiWidget* owner, int
     // The questions are asked before the lock is taken; when the PC link
     // changed the name's waypoint meanwhile, they are asked again.
     const int existing = FindWaypointByName(w.name);
-    if (existing >= 0 && ask != 0 && !ConfirmReplace(w, existing, owner)) return -1;
+    if (existing >= 0 && ask != 0 && !ConfirmWaypointReplace(w, existing, owner)) return -1;
     CriticalSectionGuard lock(GlobalDataLock());
     slot = FindWaypointByName(w.name);
     if (ask != 0 && slot != existing) continue;

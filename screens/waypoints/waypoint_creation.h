@@ -10,8 +10,10 @@
 // geoid; the stores hold WGS 84 and heights above the ellipsoid.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "navigation/fix/position_fix.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace ostrel {
 namespace gui {
@@ -76,5 +78,17 @@ int FindWaypointByName(const char* name);
 // when the store is full (after its error box). A replaced waypoint's Goto
 // and route legs follow its new position.
 int StoreNewWaypoint(const NewWaypointRecord& record, gui::GuiWidget* owner, int ask);
+
+// The waypoint the record stands for, as the store keeps it: the name (at
+// most 8 characters, NUL-padded), the icon, the position in WGS 84 with the
+// height above the ellipsoid, the time now and status 1.
+WaypointRecord ToWaypointRecord(const NewWaypointRecord& record);
+// The record's message as stored: at most 30 characters, cut on a character
+// boundary, held in `text`; empty when the record has none.
+std::string_view StoredWaypointMessage(const NewWaypointRecord& record, char (&text)[kNewWaypointMessageBytes + 1]);
+// The questions before a waypoint replaces the one in `slot`: "<name>
+// already exist. Replace it?" ("No" in front), then, when a route uses that
+// waypoint, whether to go on. True to go on.
+bool ConfirmWaypointReplace(const WaypointRecord& w, int slot, gui::GuiWidget* owner);
 
 }  // namespace ostrel

@@ -20,7 +20,7 @@ def find_block(data, block_id, size):
         ident, offset, length = struct.unpack_from("<III", data, at)
         if ident & 0xFF == block_id and length == size:
             return offset
-    raise SystemExit("no current-fix block")
+    raise SystemExit("no block %d of %d bytes" % (block_id, size))
 
 
 def gps_time(text):

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "geodesy/earth/geoid_height.h"
+#include "geodesy/grids/grid_defaults.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/host/png_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/test_root.h"
@@ -306,4 +308,148 @@ TEST_F(OstrelProgram, EnterCoordSetsTheTypedPositionAndTimeAsTheCurrentFix) {
   EXPECT_EQ(fix.fixMode, 0) << "an entered position";
   EXPECT_EQ(fix.week, fix.expectedWeek);
   EXPECT_NEAR(fix.seconds, fix.expectedSeconds, 1e-3) << "the typed UTC time with 18 leap seconds";
+}
+
+// ---- Mark -----------------------------------------------------------------------
+
+// The user waypoints of MEMORY.DAT, read by tests/app/memory_dat_waypoints.py
+// with Python's struct.
+struct StoredWaypoint {
+  int slot = -1, icon = -1, status = -1;
+  std::string name;
+  double latitude = 0, longitude = 0, height = 0;
+  uint32_t time = 0;
+};
+
+std::vector<StoredWaypoint> ReadStoredWaypoints(const fs::path& memoryDat) {
+  const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
+                              "/tests/app/memory_dat_waypoints.py' '" + memoryDat.string() + "'";
+  std::vector<StoredWaypoint> waypoints;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char name[16];
+    StoredWaypoint w;
+    while (std::fscanf(out, "%d %15s %d %lf %lf %lf %u %d", &w.slot, name, &w.icon, &w.latitude, &w.longitude,
+                       &w.height, &w.time, &w.status) == 8) {
+      w.name = name;
+      waypoints.push_back(w);
+    }
+    pclose(out);
+  }
+  return waypoints;
+}
+
+// The pixels of an RGB colour inside a rectangle of a snapshot.
+int CountColourIn(const std::vector<uint32_t>& pixels, int left, int top, int right, int bottom, uint32_t rgb) {
+  int n = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) n += (pixels[size_t(y) * 240 + x] & 0xFFFFFF) == rgb;
+  return n;
+}
+
+constexpr uint32_t kFocusBlue = 0x0000FF;
+constexpr uint32_t kNavPageIndexOffset = 8;
+constexpr int kPositionTripPage = 4;
+constexpr double kMarkLat = 47.5;
+constexpr double kMarkLon = 8.25;
+constexpr uint32_t kEmulatorStart = 2300u * 604800u + 302400u;  // the emulator's first epoch
+
+// The fields of the mark screen, as (left, top, right, bottom).
+struct FieldBox {
+  const char* shot;
+  int left, top, right, bottom;
+};
+constexpr FieldBox kMarkFields[] = {{"icon", 9, 52, 46, 82},        {"name", 60, 52, 230, 82},
+                                    {"location", 9, 102, 230, 156}, {"elevation", 9, 176, 230, 206},
+                                    {"message", 9, 226, 230, 280}};
+
+// The first start with the receiver emulator standing still at 47.5 N,
+// 8.25 E: to the position-trip page, Mark (key 17), down through the fields,
+// the name HOME, the House icon, "Save"; after the quit MEMORY.DAT holds the
+// waypoint at the receiver's position with the receiver's time.
+TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) {
+  using ostrel::gui::BuiltInFontId;
+  ostrel::testing::ChildProcess emulator({std::string(OSTREL_BINARY_DIR) + "/receiver_emulator", "--root",
+                                          root_.Path().string(), "--baud", "57600", "--lat", "47.5", "--lon", "8.25",
+                                          "--speed", "0", "--epoch-ms", "200"});
+  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  // Splash, language, warning; "not initialised" when no fix came yet (any
+  // key but ENTER goes on to the page); time for the receiver's fixes.
+  std::string script =
+      "wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 0x28\nwait 6000\n"
+      "char *\nchar *\nchar *\nchar *\nwait 200\nchar M\nwait 300\nshot mark\n";
+  for (const FieldBox& field : kMarkFields) script += "key 0x28\nwait 100\nshot " + std::string(field.shot) + "\n";
+  script +=
+      "key 0x26\nkey 0x26\nkey 0x26\n"                                     // back up to Name
+      "key 13\nwait 200\nchar H\nchar O\nchar M\nchar E\nkey 13\nwait 200\n"  // the name, on to Location
+      "key 0x26\nkey 0x26\nkey 13\nwait 300\nshot chooser\n"                // Icon: the chooser
+      "key 0x27\nkey 0x27\nkey 13\nwait 200\nshot chosen\n"                 // House, on to Name
+      "key 0x26\nkey 0x26\nkey 13\nwait 300\nshot saved\nquit\n";           // Save
+  ASSERT_EQ(RunScript(script), 0);
+  emulator.Kill();
+
+  const std::vector<uint32_t> mark = Shot("mark");
+  EXPECT_TRUE(ShotShowsText(mark, "WPT001", BuiltInFontId::kBArial16)) << "the proposed name";
+  EXPECT_TRUE(ShotShowsText(mark, "Save", BuiltInFontId::kBArial16));
+  EXPECT_FALSE(ShotShowsText(mark, "GPS FIX!", BuiltInFontId::kBArial16)) << "a 3D fix asks nothing";
+  for (const FieldBox& field : kMarkFields) {
+    const std::vector<uint32_t> shot = Shot(field.shot);
+    for (const FieldBox& other : kMarkFields) {
+      const int area = (other.right - other.left + 1) * (other.bottom - other.top + 1);
+      const int blue = CountColourIn(shot, other.left, other.top, other.right, other.bottom, kFocusBlue);
+      // A focused field is blue; the elevation entry shows its text
+      // selected on blue.
+      if (&other == &field) {
+        EXPECT_GT(blue, area / 8) << field.shot << " has the focus colours";
+      } else {
+        EXPECT_LT(blue, area / 20) << other.shot << " while " << field.shot << " has the focus";
+      }
+    }
+  }
+  EXPECT_TRUE(ShotShowsText(Shot("chooser"), "Default", BuiltInFontId::kBArial16)) << "the chooser on icon 0";
+  const std::vector<uint32_t> chosen = Shot("chosen");
+  EXPECT_TRUE(ShotShowsText(chosen, "HOME", BuiltInFontId::kBArial16));
+  EXPECT_FALSE(ShotShowsText(Shot("saved"), "HOME", BuiltInFontId::kBArial16)) << "the screen ended";
+
+  const std::vector<StoredWaypoint> waypoints = ReadStoredWaypoints(MemoryDat());
+  ASSERT_EQ(waypoints.size(), 1u);
+  const StoredWaypoint& w = waypoints[0];
+  EXPECT_EQ(w.name, "HOME");
+  EXPECT_EQ(w.icon, 2) << "House";
+  EXPECT_EQ(w.status, 1);
+  EXPECT_NEAR(w.latitude, kMarkLat * kRadiansPerDegree, 1e-7);
+  EXPECT_NEAR(w.longitude, kMarkLon * kRadiansPerDegree, 1e-7);
+  EXPECT_GE(w.time, kEmulatorStart) << "GPS week x 604800 + seconds of the receiver's clock";
+  EXPECT_LT(w.time, kEmulatorStart + 3600);
+  const StoredFix fix = ReadStoredFix(MemoryDat(), "2000-01-01 00:00:00");
+  ASSERT_NE(fix.fixMode, -1);
+  EXPECT_NEAR(w.height, fix.height, 0.01) << "the receiver's height, above the ellipsoid";
+  int32_t page = -1;
+  ASSERT_TRUE(ostrel::testing::ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  EXPECT_EQ(page, kPositionTripPage) << "marked from that page";
+}
+
+// Without any fix: Mark asks; "No" (ESC) closes the screen and stores
+// nothing, "Yes" shows the form at the primary grid's default position and
+// "Save" stores it there.
+TEST_F(OstrelProgram, MarkWithoutAFixAsksAndYesMarksTheGridDefault) {
+  using ostrel::gui::BuiltInFontId;
+  const std::string script =
+      "wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 0x28\nwait 200\n"
+      "char M\nwait 300\nshot question\nkey 27\nwait 200\nshot refused\n"
+      "char M\nwait 300\nkey 13\nwait 300\nshot form\nkey 13\nwait 300\nquit\n";
+  ASSERT_EQ(RunScript(script), 0);
+  EXPECT_TRUE(ShotShowsText(Shot("question"), "GPS FIX!", BuiltInFontId::kBArial16));
+  const std::vector<uint32_t> refused = Shot("refused");
+  EXPECT_FALSE(ShotShowsText(refused, "GPS FIX!", BuiltInFontId::kBArial16));
+  EXPECT_FALSE(ShotShowsText(refused, "WPT001", BuiltInFontId::kBArial16)) << "\"No\" closed the screen";
+  EXPECT_TRUE(ShotShowsText(Shot("form"), "WPT001", BuiltInFontId::kBArial16));
+
+  ostrel::GridDefaultRecord grid{};
+  ostrel::GetGridDefaultPosition(0, 3, grid);  // the factory grid, Lat/Lon
+  const std::vector<StoredWaypoint> waypoints = ReadStoredWaypoints(MemoryDat());
+  ASSERT_EQ(waypoints.size(), 1u) << "nothing stored after \"No\"";
+  EXPECT_EQ(waypoints[0].name, "WPT001");
+  EXPECT_EQ(waypoints[0].status, 1);
+  EXPECT_NEAR(waypoints[0].latitude, grid.position.latitude, 1e-12);
+  EXPECT_NEAR(waypoints[0].longitude, grid.position.longitude, 1e-12);
 }

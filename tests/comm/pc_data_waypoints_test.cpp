@@ -12,7 +12,7 @@
 
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/pclink/pc_link_sentence.h"
-#include "screens/waypoints/waypoint_icon_codes.h"
+#include "screens/waypoints/waypoint_icon_table.h"
 #include "tests/comm/pc_data_fixture.h"
 
 namespace ostrel {
@@ -165,7 +165,7 @@ TEST_F(PcDataWaypointsTest, DeleteSentenceRemovesOnlyAFreeUserWaypoint) {
 }
 
 TEST(PcDataIconCodes, CodesAndIndexesMapBothWays) {
-  for (int i = 0; i < kWaypointIconCodeCount; ++i) {
+  for (int i = 0; i < kWaypointIconRows; ++i) {
     EXPECT_EQ(GetWaypointIconIndexByCode(GetWaypointIconByIndex(i)), i) << i;
   }
   EXPECT_STREQ(GetWaypointIconByIndex(0), "a");

@@ -149,6 +149,23 @@ TEST_F(WidgetsTest, BitmapPromptSkipsIndex255AndCanBeReplaced) {
   EXPECT_EQ(display_.GetPixel(11, 10), kColorGreen);
 }
 
+TEST_F(WidgetsTest, AnEnabledBitmapPromptTakesTheFocusAndPaintsItsFocusBackground) {
+  GuiBitmap icon(4, 4, kColorRed);
+  auto* screen = new GuiWindow(GuiRect(0, 0, 239, 319), 0, kFrameNone);
+  auto* still = new GuiBitmapPrompt(GuiRect(10, 10, 29, 29), &icon, 6, kFrameNone);
+  auto* prompt = new GuiBitmapPrompt(GuiRect(40, 10, 59, 29), &icon, 7, kFrameNone | kStyleEnabled);
+  screen->AddToEnd(still, false);
+  screen->AddToEnd(prompt, false);
+  desktop_->Add(screen);
+  EXPECT_FALSE(still->AcceptsFocus());
+  EXPECT_EQ(desktop_->Focus(), prompt) << "the window passes its focus to the enabled prompt";
+  EXPECT_EQ(display_.GetPixel(41, 11), kColorBlue);
+  EXPECT_EQ(display_.GetPixel(50, 20), kColorRed) << "the picture on the focus background";
+  desktop_->SetFocus(screen);
+  desktop_->SetFocus(nullptr);
+  EXPECT_EQ(display_.GetPixel(41, 11), kColorWhite) << "redrawn without the focus";
+}
+
 TEST_F(WidgetsTest, DialogClosedByOkTellsItsOwner) {
   auto* owner = new RecordingWindow(GuiRect(0, 0, 239, 319));
   desktop_->Add(owner);

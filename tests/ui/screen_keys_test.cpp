@@ -13,6 +13,7 @@
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"
 #include "ui/titled_screen.h"
+#include "ui/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {
@@ -31,7 +32,14 @@ TEST_P(GlobalKeyTest, ThreeStackedScreensCloseDownToThePageWhichActs) {
   for (const char* title : {"One", "Two", "Three"}) desktop_->Add(new TitledScreen(title, false), true);
   ASSERT_EQ(Windows().size(), 4u);
   PushKey(key);
-  RunLoop();
+  // Without a fix the mark screen asks whether to go on: "Yes".
+  bool answered = false;
+  RunLoop([&]() {
+    if (answered || !dynamic_cast<YesNoWindow*>(desktop_->TopWindow())) return false;
+    answered = true;
+    PushKey(gui::kKeyEnter);
+    return true;
+  });
   const std::vector<gui::GuiWidget*> windows = Windows();
   for (gui::GuiWidget* w : windows) EXPECT_EQ(dynamic_cast<TitledScreen*>(w) && !dynamic_cast<WaypointMarkScreen*>(w), false);
   switch (key) {

@@ -114,6 +114,27 @@ TEST_F(WidgetsTest, LabelButtonAltKeepsItsOwnPictureCopy) {
   EXPECT_EQ(display_.GetPixel(59, 59), gui::kColorRed) << "centred";
 }
 
+TEST_F(WidgetsTest, AFocusedLabelButtonInvertsAOneInkPictureAndKeepsAColourOne) {
+  gui::GuiBitmap ink(4, 4, gui::kColorBlack);
+  ink.transparent = 255;
+  ink.pixels[0] = 255;
+  gui::GuiBitmap colour(4, 4, gui::kColorRed);
+  colour.transparent = 255;
+  colour.pixels[0] = gui::kColorYellow;
+  auto* inked = new LabelButton(gui::GuiRect(20, 20, 45, 45), &ink, 14, 1);
+  auto* coloured = new LabelButton(gui::GuiRect(60, 20, 85, 45), &colour, 15, 2);
+  Window()->Add(inked, true);
+  Window()->Add(coloured, true);
+  desktop_->SetFocus(inked);
+  EXPECT_EQ(CountIn(gui::GuiRect(21, 21, 44, 44), gui::kColorWhite), 15) << "black ink turns white on blue";
+  EXPECT_EQ(CountIn(gui::GuiRect(21, 21, 44, 44), gui::kColorBlack), 0);
+  desktop_->SetFocus(coloured);
+  EXPECT_EQ(CountIn(gui::GuiRect(61, 21, 84, 44), gui::kColorRed), 15) << "colours kept on the blue face";
+  EXPECT_EQ(CountIn(gui::GuiRect(61, 21, 84, 44), gui::kColorYellow), 1);
+  EXPECT_GT(CountIn(gui::GuiRect(61, 21, 84, 44), gui::kColorBlue), 100);
+  EXPECT_EQ(CountIn(gui::GuiRect(21, 21, 44, 44), gui::kColorBlack), 15) << "the other one back to black";
+}
+
 // ---- TextPanel ----------------------------------------------------------------
 
 TEST_F(WidgetsTest, TextPanelColumnsSit69PixelsApartAndDropTheFourthPiece) {

@@ -2,7 +2,8 @@
 // same names from its own thread: the PC-link worker, fed by a scripted PC
 // on a pseudo-terminal, against StoreNewWaypoint in a loop on this thread.
 // Whatever the interleaving, every name is stored once and the name index
-// agrees with the store.
+// agrees with the store. And the waypoint icons' codes both ways through
+// the link.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -143,6 +144,45 @@ TEST_F(PcLinkStoreTest, NoLockIsHeldWhileTheReplaceQuestionIsOpen) {
   desktop.reset();
   gui::SetDefaultTextFont(nullptr);
   gui::GuiDisplay::SetInstance(nullptr);
+}
+
+// The PC uploads waypoints with the icon codes "c", "ap", "zz" and "qq" and
+// reads them back: a code of the table comes back as it went, "zz" is kept
+// as icon 105, which goes out as "a", and an unknown code is icon 0.
+TEST_F(PcLinkStoreTest, IconCodesTravelBothWays) {
+  struct Case {
+    const char* name;
+    const char* code;
+    int icon;
+    const char* back;
+  } cases[] = {{"ICONC", "c", 2, "c"}, {"ICONAP", "ap", 41, "ap"}, {"ICONZZ", "zz", 105, "a"}, {"ICONQQ", "qq", 0, "a"}};
+  for (const Case& c : cases) {
+    char body[96];
+    std::snprintf(body, sizeof body, "PZTLWPL,4700.000,N,00800.000,E,0000100,M,%s,,%s", c.name, c.code);
+    ASSERT_TRUE(peer_.SendSentence(body));
+  }
+  ASSERT_TRUE(peer_.SendSentence("PZTLCMD,WAYPOINTS"));
+  std::vector<std::string> lines;
+  while (std::optional<std::string> line = peer_.ReadLine()) {
+    if (line->rfind("$PZTLCMD,END", 0) == 0) break;
+    lines.push_back(*line);
+  }
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (const Case& c : cases) {
+    const int slot = FindWaypointByName(c.name);
+    ASSERT_GE(slot, 0) << c.name;
+    uint8_t icon = 0;
+    ASSERT_EQ(WaypointStore::GetIcon(slot, icon), 1);
+    EXPECT_EQ(icon, c.icon) << c.name;
+    const std::string tail = std::string(",") + c.back + "*";
+    bool found = false;
+    for (const std::string& line : lines) {
+      if (line.find(std::string(",") + c.name + ",") == std::string::npos) continue;
+      found = true;
+      EXPECT_NE(line.find(tail), std::string::npos) << line;
+    }
+    EXPECT_TRUE(found) << c.name;
+  }
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "tests/support/tool_filter.h"
 
 namespace ostrel {
 namespace {
@@ -28,21 +27,6 @@ struct Position {
   double latDeg;
   double lonDeg;
 };
-
-// GeodSolve's inverse problem on a sphere of radius 6371000 m: length in
-// metres, initial bearing and back bearing in radians (0..2 pi).
-LegRecord ReferenceLeg(Position a, Position b) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%.12f %.12f %.12f %.12f", a.latDeg, a.lonDeg, b.latDeg, b.lonDeg);
-  const std::vector<std::string> out = testing::RunFilter("GeodSolve -i -e 6371000 0", {line});
-  double azi1 = NAN, azi2 = NAN, s12 = NAN;
-  if (out.size() == 1) std::sscanf(out[0].c_str(), "%lf %lf %lf", &azi1, &azi2, &s12);
-  auto wrap = [](double degrees) { return std::fmod(degrees + 720.0, 360.0) * kDeg; };
-  return LegRecord{float(s12), float(wrap(azi1)), float(wrap(azi2 + 180.0))};
-}
-
-// The difference of two bearings, brought into -pi..pi.
-double AngleGap(double a, double b) { return std::remainder(a - b, 2 * 3.141592653589793); }
 
 class RouteUpkeepTest : public testing::WaypointScreenTest {
  protected:
@@ -67,10 +51,11 @@ class RouteUpkeepTest : public testing::WaypointScreenTest {
       ASSERT_EQ(RouteStore::GetLeg(route, j, leg, from, to), 1);
       EXPECT_EQ(from.waypoint, waypoints[j]) << "leg " << j;
       EXPECT_EQ(to.waypoint, waypoints[j + 1]) << "leg " << j;
-      const LegRecord ref = ReferenceLeg(PositionOf(waypoints[j]), PositionOf(waypoints[j + 1]));
+      const Position a = PositionOf(waypoints[j]), b = PositionOf(waypoints[j + 1]);
+      const LegRecord ref = testing::GeodSolveLeg(a.latDeg, a.lonDeg, b.latDeg, b.lonDeg);
       EXPECT_NEAR(leg.length, ref.length, ref.length * 1e-5) << "leg " << j;
-      EXPECT_NEAR(AngleGap(leg.bearing, ref.bearing), 0.0, 1e-5) << "leg " << j;
-      EXPECT_NEAR(AngleGap(leg.backBearing, ref.backBearing), 0.0, 1e-5) << "leg " << j;
+      EXPECT_NEAR(testing::AngleGap(leg.bearing, ref.bearing), 0.0, 1e-5) << "leg " << j;
+      EXPECT_NEAR(testing::AngleGap(leg.backBearing, ref.backBearing), 0.0, 1e-5) << "leg " << j;
     }
   }
   static int ActiveLeg(int route) {

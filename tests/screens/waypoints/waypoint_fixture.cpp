@@ -1,6 +1,8 @@
 #include "tests/screens/waypoints/waypoint_fixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "frame/settings/settings_store.h"
@@ -15,9 +17,23 @@
 #include "navigation/time/gps_clock.h"
 #include "platform/gui/builtin_fonts.h"
 #include "tests/support/shown_text.h"
+#include "tests/support/tool_filter.h"
+#include "ui/program_messages.h"
 #include "ui/yes_no_dialog.h"
 
 namespace ostrel::testing {
+
+LegRecord GeodSolveLeg(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%.12f %.12f %.12f %.12f", lat1Deg, lon1Deg, lat2Deg, lon2Deg);
+  const std::vector<std::string> out = RunFilter("GeodSolve -i -e 6371000 0", {line});
+  double azi1 = NAN, azi2 = NAN, s12 = NAN;
+  if (out.size() == 1) std::sscanf(out[0].c_str(), "%lf %lf %lf", &azi1, &azi2, &s12);
+  auto wrap = [](double degrees) { return std::fmod(degrees + 720.0, 360.0) * kDeg; };
+  return LegRecord{float(s12), float(wrap(azi1)), float(wrap(azi2 + 180.0))};
+}
+
+double AngleGap(double a, double b) { return std::remainder(a - b, 2 * 3.141592653589793); }
 
 Step Key(int key) { return Step{Step::kKey, key, {}}; }
 Step TapYes() { return Step{Step::kTapYes, 0, {}}; }
@@ -33,6 +49,11 @@ std::vector<Step> Typed(const std::string& characters) {
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+int StoredRecorder::Message(const gui::GuiMessage& message) {
+  if (message.type == kMsgWaypointStored) stored.push_back(int(message.word));
+  return TitledScreen::Message(message);
 }
 
 WaypointScreenTest::WaypointScreenTest() {
@@ -103,6 +124,20 @@ void WaypointScreenTest::SetFix(double latDeg, double lonDeg, float height, uint
 void WaypointScreenTest::ClearFix() {
   GetCurrentFixBlock() = CurrentFixBlock{};
   StatusFlags().fetch_and(~(kStatusReceiverPosition | kStatusPositionAvailable));
+}
+
+WaypointRecord WaypointScreenTest::Stored(int slot) {
+  WaypointRecord w{};
+  WaypointStore::Get(w, slot);
+  return w;
+}
+
+std::string WaypointScreenTest::MessageOf(int slot) {
+  char text[kWaypointMessageLength];
+  if (!WaypointMessageStore::Get(slot, text)) return "(none)";
+  std::string s(text, sizeof text);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
 }
 
 bool WaypointScreenTest::PlayNext() {

@@ -11,6 +11,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/ui/ui_test_kit.h"
+#include "ui/titled_screen.h"
 
 namespace ostrel::testing {
 
@@ -34,6 +35,22 @@ Step Note(const std::string& text);
 std::vector<Step> Typed(const std::string& characters);
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b);
 
+// GeodSolve's inverse problem on a sphere of radius 6371000 m (GeographicLib,
+// the reference of the route legs): length in metres, initial bearing and
+// back bearing in radians (0..2 pi); NaNs when the tool could not run.
+LegRecord GeodSolveLeg(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg);
+// The difference of two bearings, brought into -pi..pi.
+double AngleGap(double a, double b);
+
+// A screen beneath the waypoint forms: it records the slots of the
+// MsgWaypointStored messages that reach it.
+class StoredRecorder : public TitledScreen {
+ public:
+  StoredRecorder() : TitledScreen("Page", false) {}
+  int Message(const gui::GuiMessage& message) override;
+  std::vector<int> stored;
+};
+
 class WaypointScreenTest : public ScreenTest {
  protected:
   WaypointScreenTest();
@@ -50,6 +67,10 @@ class WaypointScreenTest : public ScreenTest {
   // fix mode as given; `received` sets StatusFlags 0x2, else clears it.
   static void SetFix(double latDeg, double lonDeg, float height, uint32_t fixMode, bool received);
   static void ClearFix();
+  // The waypoint in the slot (zeros when it is free).
+  static WaypointRecord Stored(int slot);
+  // The slot's message without the blanks that pad it; "(none)" without one.
+  static std::string MessageOf(int slot);
 
   // The loops' idle turns play the steps, one input each, from now on
   // (until a RunLoop); Play runs the loop with them until they are used up.

@@ -1,0 +1,252 @@
+#include "screens/waypoints/waypoint_form.h"
+
+#include <cstring>
+
+#include "frame/language/ui_messages.h"
+#include "navigation/format/unit_format_distance.h"
+#include "platform/gui/gui_desktop.h"
+#include "screens/waypoints/icon_chooser_screen.h"
+#include "screens/waypoints/waypoint_icon_table.h"
+#include "ui/basic_screen.h"
+#include "ui/message_box.h"
+#include "ui/program_messages.h"
+#include "ui/text_cut.h"
+#include "ui/text_entry_dialog.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgMessage = 126;
+constexpr int kMsgIcon = 127;
+constexpr int kMsgName = 128;
+constexpr int kMsgInvalidElevation = 433;  // "Invalid$elevation"
+constexpr int kMsgCreateMessage = 689;     // "CREATE MESSAGE?"
+constexpr int kMsgSave = 39;
+constexpr int kBoxUntilKey = 10000;
+constexpr int kNameLength = 8;
+constexpr int kMessageLength = 30;
+constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
+
+bool IsKeyDown(const gui::GuiMessage& message, int key) {
+  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
+}
+
+}  // namespace
+
+void TellWaypointStored(int slot) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
+  gui::GuiMessage stored(kMsgWaypointStored);
+  stored.word = uintptr_t(slot);
+  DeliverToTopWindow(stored);
+}
+
+WaypointForm::WaypointForm(const char* title) : TitledScreen(title, true) { type_ = kTypeWaypointForm; }
+
+void WaypointForm::BuildPanel(const char* message) {
+  panel_ = new WaypointPanel(record_.position, message, record_.name, record_.icon, true);
+  Add(panel_, false);
+}
+
+void WaypointForm::AddButtons(const gui::GuiRect& save, int secondText, const gui::GuiRect* second) {
+  if (second) {
+    second_ = new gui::GuiTextButton(*second, GetUiMessage(secondText), kSecondId, kButtonStyle);
+    Add(second_, false);
+  }
+  save_ = new gui::GuiTextButton(save, GetUiMessage(kMsgSave), kSaveId, kButtonStyle);
+  Add(save_, false);
+}
+
+gui::GuiWidget* WaypointForm::FieldWidget(Field field) const {
+  if (!panel_) return nullptr;
+  switch (field) {
+    case kIcon: return panel_->Icon();
+    case kName: return panel_->Name();
+    case kLocation: return panel_->Location();
+    case kElevation: return panel_->Elevation();
+    case kMessage: return panel_->MessageField();
+    case kSave: return save_;
+    case kSecond: return second_;
+    default: return nullptr;
+  }
+}
+
+WaypointForm::Field WaypointForm::FocusedField() const {
+  const gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  const gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
+  if (!focus) return kNoField;
+  for (int f = 0; f < kFieldCount; ++f) {
+    const gui::GuiWidget* widget = FieldWidget(Field(f));
+    if (widget && widget->Contains(focus)) return Field(f);
+  }
+  return kNoField;
+}
+
+void WaypointForm::FocusField(Field field) {
+  gui::GuiWidget* widget = FieldWidget(field);
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && widget) desktop->SetFocus(widget);
+}
+
+bool WaypointForm::SecondTakesFocus() const { return second_ && second_->AcceptsFocus(); }
+
+void WaypointForm::ShowMessageText() {
+  if (!panel_) return;
+  TextPanel* field = panel_->MessageField();
+  field->SetText(record_.message[0] ? record_.message : GetUiMessage(kMsgCreateMessage));
+  field->Redraw();
+}
+
+// The focus table; false when the key is not the table's on that field.
+bool WaypointForm::MoveFocus(int key, Field from) {
+  static constexpr Field kDown[kFieldCount] = {kName, kLocation, kElevation, kMessage, kSave, kIcon, kIcon};
+  static constexpr Field kUp[kFieldCount] = {kSave, kIcon, kName, kLocation, kElevation, kMessage, kMessage};
+  if (from == kNoField) return false;
+  switch (key) {
+    case gui::kKeyDown: FocusField(kDown[from]); return true;
+    case gui::kKeyUp: FocusField(kUp[from]); return true;
+    case gui::kKeyLeft:
+    case gui::kKeyRight:
+      if (from == kName || from == kIcon) {
+        FocusField(from == kName ? kIcon : kName);
+        return true;
+      }
+      if (from == kSave) {
+        if (SecondTakesFocus()) FocusField(kSecond);
+        return true;
+      }
+      if (from == kSecond) {
+        FocusField(kSave);
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void WaypointForm::OpenEntry(Pending pending, gui::GuiWidget* window, TextEntryDialog* dialog) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!window || !desktop) {
+    delete window;
+    return;
+  }
+  pending_ = pending;
+  entryDialog_ = dialog;
+  desktop->Add(window, true);
+}
+
+void WaypointForm::Enter(Field field) {
+  switch (field) {
+    case kIcon:
+      OpenEntry(kIconPending, new IconChooserScreen(GetUiMessage(kMsgIcon), record_.icon), nullptr);
+      break;
+    case kName: {
+      auto* dialog = new TextEntryDialog(GetUiMessage(kMsgName), kNameLength, record_.name, this);
+      OpenEntry(kNamePending, dialog, dialog);
+      break;
+    }
+    case kMessage: {
+      auto* dialog = new TextEntryDialog(GetUiMessage(kMsgMessage), kMessageLength,
+                                         record_.hasMessage ? record_.message : "", this);
+      OpenEntry(kMessagePending, dialog, dialog);
+      break;
+    }
+    case kLocation:
+      panel_->Location()->BeginEdit();
+      record_.position.latitude = panel_->Location()->Latitude();
+      record_.position.longitude = panel_->Location()->Longitude();
+      break;
+    default:
+      break;
+  }
+}
+
+void WaypointForm::TakeEntryResult(const gui::GuiMessage& message) {
+  switch (pending_) {
+    case kIconPending:
+      record_.icon = uint16_t(message.parameter);
+      panel_->Icon()->SetBitmap(GetWaypointIconBitmap(record_.icon));
+      panel_->Icon()->Redraw();
+      FocusField(kName);
+      break;
+    case kNamePending: {
+      const char* text = GetEntryFieldText(entryDialog_);
+      if (text[0]) CopyCut(record_.name, sizeof record_.name, text, kNameLength);
+      panel_->Name()->SetText(record_.name);
+      panel_->Name()->Redraw();
+      FocusField(kLocation);
+      break;
+    }
+    case kMessagePending: {
+      const char* text = GetEntryFieldText(entryDialog_);
+      std::memset(record_.message, 0, sizeof record_.message);
+      if (text[0]) {
+        CopyCut(record_.message, sizeof record_.message, text, kMessageLength);
+        record_.hasMessage = 1;
+      }
+      ShowMessageText();
+      FocusField(kSave);
+      break;
+    }
+    default:
+      break;
+  }
+  pending_ = kNothingPending;
+  entryDialog_ = nullptr;
+}
+
+void WaypointForm::EditEnded(const gui::GuiMessage& message) {
+  if (!panel_ || message.parameter == gui::kKeyEsc) return;  // an edit left with ESC keeps its text
+  if (message.source == panel_->Elevation()) {
+    if (ParseElevationEntry(record_.position.height, panel_->Elevation()->Text()) == 0) {
+      ShowErrorBox(GetUiMessage(kMsgInvalidElevation), this, kBoxUntilKey);
+      FocusField(kElevation);
+      return;
+    }
+    FocusField(kMessage);
+  } else if (message.source == panel_->Location()) {
+    record_.position.latitude = panel_->Location()->Latitude();
+    record_.position.longitude = panel_->Location()->Longitude();
+    FocusField(kElevation);
+  }
+}
+
+int WaypointForm::OtherKey(const gui::GuiMessage& message) { return TitledScreen::Message(message); }
+
+int WaypointForm::Message(const gui::GuiMessage& message) {
+  if (message.type == kMsgTextEntered) {
+    if (pending_ != kNothingPending) TakeEntryResult(message);
+    return TitledScreen::Message(message);
+  }
+  if (message.type == kMsgFieldEdited) {
+    EditEnded(message);
+    return 0;
+  }
+  if (message.type == gui::SignalType(kSaveId, gui::kSignalClicked) && message.source == save_) {
+    SaveClicked();
+    return 0;
+  }
+  if (message.type == gui::SignalType(kSecondId, gui::kSignalClicked) && second_ && message.source == second_) {
+    SecondClicked();
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown) {
+    // A key reaches the form only while no entry window is open: one that
+    // was left with ESC sends no result, and its pointer is dropped here.
+    pending_ = kNothingPending;
+    entryDialog_ = nullptr;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
+    const Field field = FocusedField();
+    if (MoveFocus(message.parameter, field)) return 0;
+    if (IsKeyDown(message, gui::kKeyEnter) &&
+        (field == kIcon || field == kName || field == kLocation || field == kMessage)) {
+      Enter(field);
+      return 0;
+    }
+    return OtherKey(message);
+  }
+  return TitledScreen::Message(message);
+}
+
+}  // namespace ostrel
