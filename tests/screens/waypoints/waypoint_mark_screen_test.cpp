@@ -320,5 +320,21 @@ TEST_F(WaypointMarkTest, APreparedWaypointAsksNothingAndKeepsItsMessage) {
   EXPECT_EQ(MessageOf(slot), "Waypoint Projection");
 }
 
+TEST_F(WaypointMarkTest, PreparedTextsAreCutToTheirFields) {
+  PositionFix position{};
+  const std::string message(40, 'M');
+  desktop_->Add(WaypointMarkScreen::WaypointMarkScreenFor("Address", message.c_str(), "MAINSTREET12", 0, position),
+                true);
+  auto* mark = TopAs<WaypointMarkScreen>();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_STREQ(mark->Record().name, "MAINSTREET") << "ten characters of a prepared name";
+  EXPECT_EQ(std::string(mark->Record().message), std::string(31, 'M')) << "the field and its terminator";
+  Play({kEnter});
+  const int slot = FindWaypointByName("MAINSTRE");
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(std::string(Stored(slot).name, 8), "MAINSTRE");
+  EXPECT_EQ(MessageOf(slot), std::string(30, 'M'));
+}
+
 }  // namespace
 }  // namespace ostrel
