@@ -13,8 +13,10 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/earth/status_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_view_record.h"
+#include "navigation/fix/fix_pipeline.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/win/message_loop.h"
@@ -326,6 +328,17 @@ TEST_P(DispatchScreenTest, OpensTheScreenOnTopOfThePage) {
 
 std::string CaptionOf(TitledScreen* screen) { return screen->Caption() ? screen->Caption()->Text() : ""; }
 
+// A 3D fix from the receiver, so that the mark screen asks nothing.
+void ReceiverFix() {
+  PositionFix fix{};
+  fix.latitude = 0.8;
+  fix.longitude = 0.15;
+  fix.fixMode = 3;
+  fix.valid = 1;
+  SetCurrentFix(fix, FixHeader{}, true);
+  StatusFlags().fetch_or(kStatusReceiverPosition);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, DispatchScreenTest,
     ::testing::Values(
@@ -341,8 +354,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Is<FileManagerScreen>([](FileManagerScreen* s) { return s->StorageRoot() == 0; })},
         ScreenCase{"file_manager_sd_card", 62, 8, [] { WriteSetting(setting::DataStorage, int32_t{1}); },
                    Is<FileManagerScreen>([](FileManagerScreen* s) { return s->StorageRoot() == 2; })},
-        ScreenCase{"mark_at_the_fix", 59, 8, nullptr,
-                   Is<WaypointMarkScreen>([](WaypointMarkScreen* s) { return !s->Position().has_value(); })},
+        ScreenCase{"mark_at_the_fix", 59, 8, ReceiverFix,
+                   Is<WaypointMarkScreen>([](WaypointMarkScreen* s) {
+                     return s->Record().position.latitude == 0.8 && s->Record().position.longitude == 0.15;
+                   })},
         ScreenCase{"alarms", 3, 8, nullptr, Is<AlarmsScreen>()},
         ScreenCase{"contrast", 4, 8, nullptr, Is<ContrastScreen>()},
         ScreenCase{"database", 8, 8, nullptr,
@@ -377,9 +392,8 @@ TEST_F(ContextMenuTest, MarkInCursorModeMarksTheMapViewPosition) {
   Choose(menu, 59);
   auto* mark = TopAs<WaypointMarkScreen>();
   ASSERT_NE(mark, nullptr);
-  ASSERT_TRUE(mark->Position().has_value());
-  EXPECT_DOUBLE_EQ(mark->Position()->latitude, 47.375 * kDeg);
-  EXPECT_DOUBLE_EQ(mark->Position()->longitude, 8.5 * kDeg);
+  EXPECT_DOUBLE_EQ(mark->Record().position.latitude, 47.375 * kDeg) << "in the display datum, WGS 84 here";
+  EXPECT_DOUBLE_EQ(mark->Record().position.longitude, 8.5 * kDeg);
   EXPECT_EQ(MapScreenActive(), 0);
 }
 
