@@ -67,6 +67,27 @@ TEST_F(TopoCacheTest, LoadTileResults) {
   EXPECT_EQ(tile, nullptr);
 }
 
+TEST_F(TopoCacheTest, StoredTilesLongerThanATilePlaneDecode) {
+  // Raw bands of rough data: about 32,800 symbols in about 49,000 stored
+  // bytes, more than the 32,768 bytes of one decoded tile.
+  const ElevationTile rough = RandomTile(-32768, 32767, 99);
+  testing::ElevationFileSpec spec;
+  spec.firstColumn = testing::kColumn;
+  spec.firstRow = testing::kRow;
+  spec.spacingLongitude = spec.spacingLatitude = testing::kSpacing;
+  spec.tiles.resize(1);
+  spec.tiles[0].samples = rough;
+  spec.tiles[0].coding = testing::TileCoding::All(testing::BandCoding::kRaw);
+  const testing::ElevationFile file = testing::WriteElevationFile(spec);
+  ASSERT_GT(file.tiles[0].storedLength, 45000);
+  ASSERT_TRUE(Open(OneScaleIni().Text(), file.bytes));
+  ElevationTileCache cache;
+  ASSERT_TRUE(cache.Init(set_));
+  const int16_t* tile;
+  ASSERT_EQ(cache.LoadTile(1, 1, &tile), kTileLoaded);
+  EXPECT_EQ(ElevationTile(tile, tile + kElevationTileSamples), rough);
+}
+
 TEST_F(TopoCacheTest, OneSlotPerCacheRereadsEveryChange) {
   struct Case {
     const char* memory;

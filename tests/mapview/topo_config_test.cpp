@@ -156,6 +156,7 @@ TEST_F(TopoConfigTest, SectionsOfBothFilesUntilACountBelowOne) {
   EXPECT_EQ(set.ScaleForZoom(13), -1);
   EXPECT_EQ(set.ScaleForZoom(9), -1);
   // Without "topo3d.ini" the map set's sections alone.
+  set.Close();
   ASSERT_TRUE(Mount("", {{"a.blx", Flat2x2()}, {"lay_info.ini", mapSet.Text()}}));
   ASSERT_TRUE(Load(set, true));
   EXPECT_EQ(set.Count, 1);
@@ -212,6 +213,7 @@ TEST_F(TopoConfigTest, ConfigurationsTheLayerRefuses) {
   ASSERT_TRUE(Mount(two.Text(), {{"t.blx", good}, {"v.blx", file([](ElevationFileSpec& s) { s.tileWidth = 64; })}}));
   TopoScaleSet set;
   EXPECT_FALSE(Load(set));
+  set.Close();
   ASSERT_TRUE(Mount(two.Text(), {{"t.blx", good}, {"v.blx", good}}));
   EXPECT_TRUE(Load(set));
 }

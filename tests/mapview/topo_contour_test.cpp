@@ -232,6 +232,16 @@ TEST_F(TopoContourTest, NoDataCellsAndViewsOutsideTheData) {
   EXPECT_EQ(layer->IsShown(), 0);
 }
 
+TEST_F(TopoContourTest, AContourStepOfZeroDrawsNothing) {
+  ASSERT_TRUE(Mount(OneScaleIni("t.blx", "0 0 3").Text(), {{"t.blx", HillFile(4900)}}));
+  TopoLayer layer(&transform_, nullptr);
+  View(2.0, 256, 256);
+  layer.SelectScale(5);
+  EXPECT_TRUE(layer.DrawContours({0, 0, 383, 383}));
+  EXPECT_EQ(Count(5), 0);
+  EXPECT_EQ(layer.IsShown(), 1) << "the view shows data, without lines";
+}
+
 TEST_F(TopoContourTest, LabelsOnEveryFifthOrEveryContour) {
   struct Case {
     const char* mode;
