@@ -20,21 +20,17 @@
 #include "geodesy/datums/datum_table.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/gui_types.h"
-#include "platform/host/png_file.h"
+#include "tests/app/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/memory_dat_settings.h"
-#include "tests/support/test_root.h"
-#include "tests/support/shown_text.h"
 
 namespace ostrel {
 namespace {
 
-namespace fs = std::filesystem;
 using gui::BuiltInFontId;
 using testing::ChildProcess;
-
-const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
-const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
+using testing::kEmulator;
+using testing::Shows;
 
 // 53 deg 48.000' N, 1 deg 33.000' W: whole thousandths of a minute, as the
 // receiver's sentences carry them; the grid values lie well away from their
@@ -112,40 +108,7 @@ Expected ExpectedLines() {
   return e;
 }
 
-class PositionPagesLive : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0);
-    // The first start: splash, language, warning, attention, a region, an
-    // area and its position entry confirmed; then the pages.
-    ASSERT_EQ(Run("wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\n"
-                  "key 0x28\nkey 13\nwait 100\nkey 13\nwait 200\nkey 13\nkey 13\nkey 13\nwait 300\nquit\n"),
-              0);
-    ASSERT_TRUE(fs::exists(MemoryDat()));
-  }
-  std::string Dir() const { return root_.Path().string(); }
-  fs::path MemoryDat() const { return root_.Internal() / "MEMORY.DAT"; }
-  int Run(const std::string& script) {
-    root_.WriteFile("script.txt", script);
-    return ChildProcess({OSTREL_BINARY, "--root", Dir(), "--headless", "--script", Dir() + "/script.txt", "--shots",
-                         Dir() + "/shots"},
-                        false)
-        .Wait();
-  }
-  std::vector<uint32_t> Shot(const std::string& name) {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng(root_.Path() / "shots" / (name + ".png"), pixels, w, h, &error)) << error;
-    return pixels;
-  }
-
-  testing::TestRoot root_;
-};
-
-bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text, BuiltInFontId font) {
-  return testing::ShowsTextIn(shot, area, text.c_str(), gui::BuiltInFont(font));
-}
+class PositionPagesLive : public testing::LiveProgram {};
 
 // A line of a frame's client area (x 6..233) from row y in the font.
 gui::GuiRect LineAt(int y, BuiltInFontId font) {

@@ -1,0 +1,44 @@
+// The real program, headless, on a fresh demonstration device root that has
+// been through its first start (language, warning, attention, a region and
+// an area, the position entry confirmed), so that each run starts on the
+// navigation pages. Runs take a script; their snapshots are read back as
+// pixels, and MEMORY.DAT can be patched between runs or read after them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/gui_types.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::testing {
+
+extern const std::string kMakeDemoRoot;
+extern const std::string kEmulator;
+
+class LiveProgram : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  std::string Dir() const { return root_.Path().string(); }
+  std::filesystem::path MemoryDat() const { return root_.Internal() / "MEMORY.DAT"; }
+  // Runs the program to its end with the script; its exit code.
+  int Run(const std::string& script);
+  // Starts the program with the script and returns at once.
+  std::unique_ptr<ChildProcess> Start(const std::string& script);
+  bool HasShot(const std::string& name) const;
+  std::vector<uint32_t> Shot(const std::string& name);
+
+  TestRoot root_;
+};
+
+bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
+           gui::BuiltInFontId font);
+
+}  // namespace ostrel::testing
