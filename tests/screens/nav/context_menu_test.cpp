@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #include "geodesy/earth/status_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_view_record.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_transform.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
@@ -125,6 +130,22 @@ struct MenuCase {
   std::vector<R> rows;  // top to bottom
   gui::GuiRect rect;
   bool separator = false;
+  bool topo = false;  // the map set has a topographic elevation layer
+};
+
+// A current map set with an elevation layer (without data) while it lives.
+class TopoMapSet {
+ public:
+  TopoMapSet() {
+    set_.Transform = new MapTransform();
+    ResetMapTransform(*set_.Transform);
+    set_.ElevationLayer = new TopoLayer(set_.Transform, nullptr);
+    SetCurrentMapSet(&set_);
+  }
+  ~TopoMapSet() { SetCurrentMapSet(nullptr); }
+
+ private:
+  MapSet set_;
 };
 
 class MenuRowsTest : public ContextMenuTest, public ::testing::WithParamInterface<MenuCase> {};
@@ -134,6 +155,9 @@ TEST_P(MenuRowsTest, RowsTopToBottomAndTheWindow) {
   SetMapCursorMode(c.cursorMode);
   MapPageStripShown() = c.stripShown;
   MapPageCursorMode() = c.pageCursor;
+  std::optional<TopoMapSet> topo;
+  if (c.topo) topo.emplace();
+  ASSERT_EQ(HasTopoLayer(), c.topo ? 1 : 0);
   ContextMenu* menu = OpenMenu(c.type);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->TypeCode(), c.type);
@@ -177,8 +201,15 @@ std::vector<MenuCase> MenuCases() {
       {"empty_route_slot", 18, false, false, false, {{13, 204}, {22, 211}}, gui::GuiRect(46, 120, 193, 181)},
       {"active_route_no_topo", 19, false, false, false,
        {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}}, gui::GuiRect(46, 88, 193, 229)},
+      {"active_route_with_topo", 19, false, false, false,
+       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}},
+       gui::GuiRect(46, 88, 193, 229), false, true},
       {"stored_route_no_topo", 20, false, false, false,
        {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}}, gui::GuiRect(46, 96, 193, 221)},
+      {"stored_route_with_topo", 20, false, false, false,
+       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}}, gui::GuiRect(46, 96, 193, 221),
+       false, true},
+      {"page_with_topo_is_unchanged", 7, false, false, false, GeneralRows(true, 41), kDefault, false, true},
       {"backtrack_active", 21, false, false, false, {{20, 210}, {21, 228}, {22, 211}},
        gui::GuiRect(46, 120, 193, 199)},
       {"backtrack_off", 22, false, false, false, {{19, 209}, {22, 211}}, gui::GuiRect(46, 120, 193, 181)},
@@ -461,10 +492,12 @@ class DispatchMessageTest : public ContextMenuTest, public ::testing::WithParamI
 TEST_P(DispatchMessageTest, TheScreenBeneathGetsTheMessageByADirectCall) {
   const MessageCase& c = GetParam();
   MapPageStripShown() = 1;
+  TopoMapSet topo;  // the route menus offer "Vertical Profile"
   auto* recorder = new RecordingScreen;
   desktop_->Add(recorder, true);
   ContextMenu* menu = OpenMenu(c.type);
   ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(Highlight(menu, c.command)) << "the row of the command";
   recorder->menu = menu;
   Choose(menu, c.command);
   // Nothing has run the queue yet: the message came by a direct call.
