@@ -5,17 +5,30 @@
 // and the port's reader thread). The pty passes bytes at memory speed, so
 // this measures our per-block overhead, not a line's baud rate. A transfer
 // that fails or delivers different bytes fails the run.
+//
+// BM_XmodemDownloadAgainstLrzsz puts the download beside lrzsz's own pair in
+// the same run: each iteration sends the file with `sx -k` to `rx -c`, the
+// two on two pseudo-terminals joined by a relay thread (as our side has the
+// port's reader thread between the line and the transfer), then with our
+// sender to `rx -c`; the iteration's time is ours, the counters give both
+// medians and the ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comm/serial/serial_port_hub.h"
@@ -70,14 +83,17 @@ struct Line {
   bool Ok() const { return pty.Ok() && ostrel::SerialPortHub::IsPortOpen(0); }
 
   // Starts an lrzsz program on the far end; its pid or -1.
-  pid_t Spawn(std::vector<std::string> args) {
+  pid_t Spawn(std::vector<std::string> args) { return SpawnOn(pty.Master(), std::move(args)); }
+
+  // Starts an lrzsz program on the line fd, working in work().
+  pid_t SpawnOn(int fd, std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pty.Master(), 0);
-    posix_spawn_file_actions_adddup2(&actions, pty.Master(), 1);
+    posix_spawn_file_actions_adddup2(&actions, fd, 0);
+    posix_spawn_file_actions_adddup2(&actions, fd, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, work().c_str());
     pid_t pid = -1;
@@ -139,8 +155,106 @@ void BM_XmodemUploadFromSx(benchmark::State& state) {
   Report(state, cpu);
 }
 
+// Joins the far ends of two pseudo-terminals: whatever one side's program
+// writes, the other's reads.
+class Relay {
+ public:
+  Relay(const std::string& a, const std::string& b) : a_(OpenRaw(a)), b_(OpenRaw(b)), stop_(eventfd(0, EFD_CLOEXEC)) {
+    if (Ok()) thread_ = std::thread([this] { Run(); });
+  }
+  ~Relay() {
+    uint64_t one = 1;
+    if (stop_ >= 0 && write(stop_, &one, sizeof one) < 0) {
+    }
+    if (thread_.joinable()) thread_.join();
+    for (int fd : {a_, b_, stop_}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  bool Ok() const { return a_ >= 0 && b_ >= 0 && stop_ >= 0; }
+
+ private:
+  static int OpenRaw(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    if (fd >= 0 && tcgetattr(fd, &tio) == 0) {
+      cfmakeraw(&tio);
+      tcsetattr(fd, TCSANOW, &tio);
+    }
+    return fd;
+  }
+  static void Pass(int from, int to) {
+    char buffer[4096];
+    ssize_t n = read(from, buffer, sizeof buffer);
+    for (ssize_t done = 0; n > 0 && done < n;) {
+      ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w <= 0) return;
+      done += w;
+    }
+  }
+  void Run() {
+    for (;;) {
+      pollfd p[3] = {{a_, POLLIN, 0}, {b_, POLLIN, 0}, {stop_, POLLIN, 0}};
+      if (poll(p, 3, -1) < 0) return;
+      if (p[2].revents) return;
+      if (p[0].revents & POLLIN) Pass(a_, b_);
+      if (p[1].revents & POLLIN) Pass(b_, a_);
+    }
+  }
+  int a_;
+  int b_;
+  int stop_;
+  std::thread thread_;
+};
+
+double MedianMs(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2] * 1e3;
+}
+
+void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Line line;
+  ostrel::testing::PtyPair senderLine;
+  ostrel::testing::PtyPair receiverLine;
+  if (!line.Ok() || !senderLine.Ok() || !receiverLine.Ok()) return state.SkipWithError("no pseudo-terminal");
+  Relay relay(senderLine.SlavePath(), receiverLine.SlavePath());
+  if (!relay.Ok()) return state.SkipWithError("no relay");
+  const std::string data = Pattern(kFileBytes);
+  line.root.WriteFile("DaVadero/OUT.BIN", data);
+  std::ofstream(line.work() / "in.bin", std::ios::binary) << data;
+  std::vector<double> ours;
+  std::vector<double> theirs;
+  for (auto _ : state) {
+    fs::remove(line.work() / "pair.bin");
+    Clock::time_point start = Clock::now();
+    pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "pair.bin"});
+    pid_t sx = line.SpawnOn(senderLine.Master(), {"/usr/bin/sx", "-q", "-k", "in.bin"});
+    bool pairOk = Finished(sx) && Finished(rx);
+    theirs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    if (!pairOk || ReadAll(line.work() / "pair.bin").compare(0, kFileBytes, data) != 0) {
+      return state.SkipWithError("lrzsz transfer failed");
+    }
+    fs::remove(line.work() / "out.bin");
+    start = Clock::now();
+    rx = line.Spawn({"/usr/bin/rx", "-q", "-c", "out.bin"});
+    const int result = ostrel::XmodemSendFile("OUT.BIN", ostrel::kStorageRootInternal);
+    const bool oursOk = Finished(rx);
+    ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    if (!oursOk || result != ostrel::kXmodemOk || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) {
+      return state.SkipWithError("download failed");
+    }
+    state.SetIterationTime(ours.back());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+  state.counters["median_ms"] = MedianMs(ours);
+  state.counters["lrzsz_ms"] = MedianMs(theirs);
+  state.counters["x_lrzsz"] = MedianMs(ours) / MedianMs(theirs);
+}
+
 BENCHMARK(BM_XmodemDownloadToRx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_XmodemUploadFromSx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_XmodemDownloadAgainstLrzsz)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace
 

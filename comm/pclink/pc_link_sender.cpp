@@ -4,10 +4,10 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "comm/pclink/pc_link_framer.h"
 #include "comm/pclink/pc_link_worker.h"
+#include "comm/serial/input_signal.h"
 #include "comm/serial/serial_port_hub.h"
 
 namespace ostrel {
@@ -16,18 +16,13 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kAckPrefix[] = "$PZTLCSM,";
 constexpr size_t kAckPrefixLength = sizeof(kAckPrefix) - 1;
-constexpr uint32_t kSleepSliceMs = 20;
 
-// Sleeps ms milliseconds in short slices; false when the worker was asked to
-// stop meanwhile.
-bool SleepUnlessStopped(uint32_t ms) {
-  while (ms > 0) {
-    if (PcLinkStopRequested()) return false;
-    uint32_t slice = std::min(ms, kSleepSliceMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(slice));
-    ms -= slice;
-  }
-  return !PcLinkStopRequested();
+// Sleeps until the port has bytes for the framer, the worker is asked to
+// stop, or the time is up; false when the time is up or the worker stops.
+bool WaitForBytes(int16_t port, InputSignal::Clock::time_point until) {
+  bool ready = HubInputSignal().WaitUntil(
+      until, [port] { return PcLinkStopRequested() || !SerialPortHub::IsInputEmptyA(port); });
+  return ready && !PcLinkStopRequested();
 }
 
 bool IsChecksumAck(const char* sentence, uint32_t length) {
@@ -104,13 +99,24 @@ int WaitChecksumAck(PcLinkState& state) {
   if (!state.handshake || !state.pcTalking) return 1;
   const PcLinkTiming& timing = GetPcLinkTiming();
   int emptyPolls = 0;
-  while (emptyPolls < timing.ackPolls) {
+  // The pause after an empty poll; bytes that come during it are framed at
+  // once, and a sentence they complete ends the pause.
+  bool pausing = false;
+  InputSignal::Clock::time_point pauseEnds{};
+  for (;;) {
+    if (PcLinkStopRequested()) return 0;
     uint32_t length = PcLinkFramer(state);
     if (length == 0) {
-      ++emptyPolls;
-      if (!SleepUnlessStopped(timing.ackPollMs)) return 0;
+      if (!pausing) {
+        if (emptyPolls == timing.ackPolls) return 0;
+        ++emptyPolls;
+        pausing = true;
+        pauseEnds = InputSignal::Clock::now() + std::chrono::milliseconds(timing.ackPollMs);
+      }
+      if (!WaitForBytes(state.port, pauseEnds)) pausing = false;
       continue;
     }
+    pausing = false;
     if (!IsChecksumAck(state.buffer, length)) {
       QueuePending(state, length);
       continue;
@@ -120,7 +126,6 @@ int WaitChecksumAck(PcLinkState& state) {
     state.ackResult = 1;
     return 1;
   }
-  return 0;
 }
 
 void SendChecksumAck(PcLinkState& state, uint8_t value) {

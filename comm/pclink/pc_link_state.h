@@ -65,10 +65,10 @@ void ResetAllPcLinkStates();
 
 // The link's waits. The defaults are the protocol's; tests shorten them.
 struct PcLinkTiming {
-  uint32_t ackPollMs = 400;      // sleep between empty acknowledgement polls
+  uint32_t ackPollMs = 400;      // pause after an empty acknowledgement poll (a sentence ends it)
   int ackPolls = 13;             // empty polls before the wait gives up
   int sendTries = 5;             // tries of a sender that waits
-  uint32_t passSleepMs = 100;    // the worker's sleep after a pass over its ports
+  uint32_t passSleepMs = 1000;   // the worker's longest sleep between passes (bytes end it)
   uint32_t baudSettleMs = 100;   // after draining, before a baud change
 };
 

@@ -10,6 +10,7 @@
 #include "comm/pclink/pc_link_framer.h"
 #include "comm/pclink/pc_link_state.h"
 #include "comm/receiver/receiver_link_thread.h"
+#include "comm/serial/input_signal.h"
 #include "comm/serial/serial_port_hub.h"
 #include "comm/xmodem/xmodem.h"
 #include "platform/win/registry.h"
@@ -56,31 +57,35 @@ uint32_t PcLinkInputWorker::Run() {
       PcLinkDispatch(GetPcLinkState(port));
       std::this_thread::yield();
     }
-    if (!SleepUnlessStopped(GetPcLinkTiming().passSleepMs)) break;
+    if (!WaitForInput(ports)) break;
   }
   return 1;
 }
 
+bool PcLinkInputWorker::WaitForInput(const std::vector<int16_t>& ports) {
+  auto ready = [this, &ports] {
+    if (StopRequested()) return true;
+    for (int16_t port : ports) {
+      if (!SerialPortHub::IsInputEmptyA(port) || GetPcLinkState(port).pendingCount != 0) return true;
+    }
+    return false;
+  };
+  auto until = InputSignal::Clock::now() + std::chrono::milliseconds(GetPcLinkTiming().passSleepMs);
+  HubInputSignal().WaitUntil(until, ready);
+  return !StopRequested();
+}
+
 void PcLinkInputWorker::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_.store(true);
-  }
+  stop_.store(true);
   // Seen together with BeginPcLinkTransfer's order (flag, then stop test):
   // either the transfer sees the stop, or the stop sees the transfer.
   if (transferRunning.load()) XmodemAbort();
-  stopped_.notify_all();
+  // Every wait of the worker (between passes, for an acknowledgement, of a
+  // transfer) sleeps on the hub's input signal.
+  SerialPortHub::WakeInputWaiters();
 }
 
-void PcLinkInputWorker::Rearm() {
-  std::lock_guard lock(mutex_);
-  stop_.store(false);
-}
-
-bool PcLinkInputWorker::SleepUnlessStopped(uint32_t ms) {
-  std::unique_lock lock(mutex_);
-  return !stopped_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_.load(); });
-}
+void PcLinkInputWorker::Rearm() { stop_.store(false); }
 
 PcLinkInputWorker& GetPcLinkInputWorker() {
   // Never destroyed: a thread that outlives the shutdown still finds it.

@@ -1,15 +1,15 @@
 // The PC-link worker: the thread that serves the PC protocol. It polls the
 // hub ports the registry names for the PC link in turn (the "Ports" value of
 // "Ostrel\PcLink", port names separated by ';'; without it the PC port
-// "COM1:"), makes each the active port and runs the dispatcher on it, and
-// sleeps a little after each pass. The receiver's port is never served.
+// "COM1:"), makes each the active port and runs the dispatcher on it. After
+// each pass it sleeps until bytes come on a served port, at most
+// GetPcLinkTiming().passSleepMs (so that a change of the input-enabled
+// setting is seen). The receiver's port is never served.
 //
 // Stop may come from any thread; it also aborts a running file transfer and
 // ends any acknowledgement wait at its next poll.
 #pragma once
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,12 +31,12 @@ class PcLinkInputWorker : public Runnable {
   bool StopRequested() const { return stop_.load(); }
 
  private:
-  // Sleeps ms unless stopped first; false when stopped.
-  bool SleepUnlessStopped(uint32_t ms);
+  // Sleeps until a served port has bytes for the framer (or sentences are
+  // queued), the worker is stopped or the pass time is up; false when
+  // stopped.
+  bool WaitForInput(const std::vector<int16_t>& ports);
 
   std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::condition_variable stopped_;
 };
 
 // The one runnable of the PC link; it lives as long as the process.

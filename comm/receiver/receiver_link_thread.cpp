@@ -1,5 +1,6 @@
 #include "comm/receiver/receiver_link_thread.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "comm/receiver/receiver_message_handler.h"
@@ -11,7 +12,10 @@
 namespace ostrel {
 namespace {
 
+// An absent receiver port is tried again after a second, then after twice
+// the previous pause, up to ten seconds.
 constexpr uint32_t kOpenRetryMs = 1000;
+constexpr uint32_t kLongestOpenRetryMs = 10000;
 constexpr uint32_t kSettleMs = 500;
 
 std::unique_ptr<ReceiverMessageListener> MakeProgramHandlers(ReceiverMessageRouter& router) {
@@ -95,8 +99,8 @@ void ReceiverLinkThread::SeedGpsClock() {
 }
 
 uint32_t ReceiverLinkThread::Run() {
-  while (!OpenPort()) {
-    if (!Pause(kOpenRetryMs)) break;
+  for (uint32_t retryMs = kOpenRetryMs; !OpenPort(); retryMs = std::min(2 * retryMs, kLongestOpenRetryMs)) {
+    if (!Pause(retryMs)) break;
   }
   if (Stopped()) {
     ClosePort();

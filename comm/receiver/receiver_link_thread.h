@@ -1,9 +1,10 @@
 // The receiver link: one thread that owns the serial line to the built-in
-// GNSS receiver. It opens "GPS2:" (retrying each second), sets 57600 baud,
-// makes the reader, the router, the message handlers and the commander, seeds
-// the GPS clock from the device clock, lets the commander set the receiver up
-// and runs the router's receive loop until stopped; then the commander turns
-// the receiver's messages off and the port is closed.
+// GNSS receiver. It opens "GPS2:" (an absent port is tried again after 1 s,
+// then after twice the previous pause, up to 10 s), sets 57600 baud, makes
+// the reader, the router, the message handlers and the commander, seeds the
+// GPS clock from the device clock, lets the commander set the receiver up and
+// runs the router's receive loop until stopped; then the commander turns the
+// receiver's messages off and the port is closed.
 //
 // Run returns 0 after a normal end, 666 when stopped before the port opened,
 // 777 when the set-up failed. Stop (any thread, never blocks) sets the stop

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <string_view>
-#include <thread>
 
 namespace ostrel {
 namespace {
@@ -63,9 +62,9 @@ int ReceiverMessageRouter::ReadFrame(const char** frame, size_t* length, uint32_
   int type = kReceiverNone;
   for (;;) {
     if (IsStopped() || reader_->IsClosed() || Clock::now() >= deadline) return kReceiverNone;
-    if (state == FrameState::kWaiting && !reader_->HasInput()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kReceiverIdleSleepMs));
-    }
+    // Between frames the reader first waits a while for a byte; one that
+    // arrives ends the wait at once.
+    if (state == FrameState::kWaiting) reader_->WaitForInput(kReceiverIdleWaitMs);
     uint8_t byte = 0;
     if (reader_->Read(&byte, 1) != 1) return kReceiverNone;
     char c = static_cast<char>(byte);

@@ -20,8 +20,9 @@ namespace ostrel {
 inline constexpr int kReceiverSlotsPerType = 4;
 inline constexpr size_t kReceiverFrameBufferSize = 512;  // the NUL included
 inline constexpr uint32_t kReceiverFrameTimeoutMs = 3000;
-// Pause of the frame reader while it waits for a '$' with no byte at hand.
-inline constexpr uint32_t kReceiverIdleSleepMs = 100;
+// How long the frame reader waits for a byte before it reads (with the
+// reader's own time-out) while it waits for a '$'.
+inline constexpr uint32_t kReceiverIdleWaitMs = 100;
 
 class ReceiverMessageRouter {
  public:

@@ -1,6 +1,9 @@
 #include "comm/receiver/receiver_port_reader.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace ostrel {
 namespace {
@@ -14,31 +17,49 @@ uint32_t MsLeft(Clock::time_point deadline) {
 
 }  // namespace
 
+bool ReceiverPortReader::Fill() {
+  at_ = 0;
+  end_ = 0;
+  uint32_t got = 0;
+  if (!port_->ReadNow(block_.data(), static_cast<uint32_t>(block_.size()), got)) return false;
+  end_ = got;
+  return true;
+}
+
 int ReceiverPortReader::Read(uint8_t* buffer, int n) {
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReceiverReadTimeoutMs);
   int got = 0;
   while (got < n) {
-    uint32_t left = MsLeft(deadline);
-    if (left == 0) break;
-    if (!HasInput()) {
-      uint32_t events = 0;
-      // False: the mask was cleared (a stop) or the port closed.
-      if (!port_->WaitEvent(events, left)) break;
+    if (Held() > 0) {
+      size_t take = std::min(Held(), static_cast<size_t>(n - got));
+      std::memcpy(buffer + got, block_.data() + at_, take);
+      at_ += take;
+      got += static_cast<int>(take);
       continue;
     }
-    uint32_t one = 0;
-    if (!port_->Read(buffer + got, 1, one, kReceiverReadTimeoutMs)) return got > 0 ? got : -1;
-    got += static_cast<int>(one);
+    if (!Fill()) return got > 0 ? got : -1;
+    if (Held() > 0) continue;
+    uint32_t left = MsLeft(deadline);
+    if (left == 0) break;
+    uint32_t events = 0;
+    // False: the mask was cleared (a stop) or the port closed.
+    if (!port_->WaitEvent(events, left)) break;
   }
   return got;
 }
 
 bool ReceiverPortReader::IsClosed() { return !port_->IsOpen(); }
 
-bool ReceiverPortReader::HasInput() {
-  uint32_t errors = 0;
-  uint32_t queued = 0;
-  return port_->ClearError(errors, queued) && queued > 0;
+bool ReceiverPortReader::HasInput() { return Held() > 0 || (Fill() && Held() > 0); }
+
+bool ReceiverPortReader::WaitForInput(uint32_t ms) {
+  if (HasInput()) return true;
+  if (port_ == nullptr) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return HasInput();
+  }
+  uint32_t events = 0;
+  return port_->WaitEvent(events, ms) && (events & serial::kEventRxChar) != 0 && HasInput();
 }
 
 }  // namespace ostrel

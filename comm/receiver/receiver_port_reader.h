@@ -1,8 +1,16 @@
-// The byte source of the receiver message router: reads from the receiver's
-// port one byte at a time, waiting at most 5000 ms for the whole request.
+// The byte source of the receiver message router over the receiver's port.
+// A read returns up to n bytes within 5000 ms. The reader takes what the line
+// holds in one system read into its own block and hands the bytes out from
+// there, so the frame reader costs no system call per byte; with the block
+// empty it sleeps until bytes come (the port's received-character event).
 // Its owner wakes a read in progress by clearing the port's event mask; the
 // read then returns what it has (the link thread does this on Stop).
+//
+// Test doubles derive from it without a port and give Read, IsClosed and
+// HasInput; a reader without a port only pauses in WaitForInput.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "comm/serial/serial_port.h"
@@ -10,6 +18,8 @@
 namespace ostrel {
 
 inline constexpr uint32_t kReceiverReadTimeoutMs = 5000;
+// The most one system read takes from the line.
+inline constexpr size_t kReceiverReadBlockSize = 4096;
 
 class ReceiverPortReader {
  public:
@@ -24,12 +34,23 @@ class ReceiverPortReader {
   virtual bool IsClosed();
   // Whether a byte waits to be read now.
   virtual bool HasInput();
+  // Sleeps until a byte waits to be read, at most ms; whether one does. A
+  // byte that arrives ends the wait at once.
+  virtual bool WaitForInput(uint32_t ms);
 
  protected:
   ReceiverPortReader() : port_(nullptr) {}
 
  private:
+  // Takes what the line holds into the block (which is empty); false when
+  // the port failed.
+  bool Fill();
+  size_t Held() const { return end_ - at_; }
+
   SerialPort* port_;
+  std::array<uint8_t, kReceiverReadBlockSize> block_{};
+  size_t at_ = 0;
+  size_t end_ = 0;
 };
 
 }  // namespace ostrel

@@ -2,20 +2,33 @@
 
 #include <algorithm>
 
+#include "comm/serial/input_signal.h"
+
 namespace ostrel {
 
 // A ring needs two bytes at least to hold one unread byte.
 RingBuffer::RingBuffer(size_t size)
     : storage_(new uint8_t[std::max<size_t>(size, 2)]()), size_(std::max<size_t>(size, 2)) {}
 
-void RingBuffer::Put(uint8_t byte) {
-  CriticalSectionGuard guard(lock_);
-  size_t at = write_.load();
-  storage_[at] = byte;
-  size_t next = Next(at);
-  write_.store(next);
-  if (cursorA_.load() == next) cursorA_.store(Next(next));
-  if (cursorB_.load() == next) cursorB_.store(Next(next));
+void RingBuffer::Put(const uint8_t* bytes, size_t n) {
+  if (n == 0) return;
+  {
+    CriticalSectionGuard guard(lock_);
+    size_t at = write_.load();
+    size_t a = cursorA_.load();
+    size_t b = cursorB_.load();
+    for (size_t i = 0; i < n; ++i) {
+      storage_[at] = bytes[i];
+      at = Next(at);
+      // The write position reached a cursor: its oldest byte is lost.
+      if (a == at) a = Next(at);
+      if (b == at) b = Next(at);
+    }
+    cursorA_.store(a);
+    cursorB_.store(b);
+    write_.store(at);
+  }
+  if (signal_ != nullptr) signal_->Notify();
 }
 
 int RingBuffer::Get(std::atomic<size_t>& cursor, uint8_t& out) {

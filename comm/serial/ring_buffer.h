@@ -6,7 +6,9 @@
 //
 // Threads: one writer, any readers. Every change of a position happens under
 // the ring's lock; the emptiness test reads the positions without it (they are
-// atomics), and a stale answer only delays a byte to the next call.
+// atomics), and a stale answer only delays a byte to the next call. A ring
+// given a signal notifies it after every Put, so readers can sleep until
+// bytes come.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -19,6 +21,8 @@ namespace ostrel {
 
 inline constexpr size_t kHubRingSize = 1400;
 
+class InputSignal;
+
 class RingBuffer {
  public:
   explicit RingBuffer(size_t size = kHubRingSize);
@@ -26,7 +30,11 @@ class RingBuffer {
   RingBuffer(const RingBuffer&) = delete;
   RingBuffer& operator=(const RingBuffer&) = delete;
 
-  void Put(uint8_t byte);
+  void Put(uint8_t byte) { Put(&byte, 1); }
+  // Puts n bytes in order, as n single Puts would, under one lock.
+  void Put(const uint8_t* bytes, size_t n);
+  // The signal notified after each Put (none by default).
+  void SetSignal(InputSignal* signal) { signal_ = signal; }
   // 1 with the next byte of that cursor, 0 (out untouched) when it has none.
   int GetA(uint8_t& out) { return Get(cursorA_, out); }
   int GetB(uint8_t& out) { return Get(cursorB_, out); }
@@ -49,6 +57,7 @@ class RingBuffer {
   std::atomic<size_t> cursorA_{0};
   std::atomic<size_t> cursorB_{0};
   CriticalSection lock_;
+  InputSignal* signal_ = nullptr;
 };
 
 }  // namespace ostrel

@@ -73,6 +73,8 @@ bool SerialPort::Read(void* buffer, uint32_t n, uint32_t& got, uint32_t timeoutM
   return device_.Read(buffer, n, got);
 }
 
+bool SerialPort::ReadNow(void* buffer, uint32_t n, uint32_t& got) { return device_.ReadNow(buffer, n, got); }
+
 bool SerialPort::Purge(uint32_t flags) { return device_.Purge(flags); }
 
 bool SerialPort::SetEventMask(uint32_t mask) { return device_.SetEventMask(mask); }

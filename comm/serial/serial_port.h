@@ -38,6 +38,9 @@ class SerialPort {
   bool Write(const void* buffer, uint32_t n, uint32_t& written);
   // Reads with the read total constant set to timeoutMs first.
   bool Read(void* buffer, uint32_t n, uint32_t& got, uint32_t timeoutMs);
+  // Takes what the line holds now, up to n bytes, in one read without
+  // waiting; got is 0 when nothing waits. False when the port fails.
+  bool ReadNow(void* buffer, uint32_t n, uint32_t& got);
   bool Purge(uint32_t flags);
   bool SetEventMask(uint32_t mask);
   // Waits for an event of the mask; a finite time-out keeps a waiter that
@@ -46,6 +49,8 @@ class SerialPort {
   // Bytes queued for reading (the error word is always 0 here).
   bool ClearError(uint32_t& errors, uint32_t& inQueue);
   bool IsCarrierOn() const;
+  // Whether the line has modem lines whose changes can be waited for.
+  bool HasModemLines() const { return device_.HasModemLines(); }
 
   bool IsUsbFunction() const { return usbFunction_ != 0; }
   void SetUsbFunction(bool flag) { usbFunction_ = flag ? 1 : 0; }

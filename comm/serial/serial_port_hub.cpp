@@ -5,9 +5,9 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "comm/serial/input_signal.h"
 #include "comm/serial/ring_buffer.h"
 #include "comm/serial/serial_port.h"
 #include "comm/serial/serial_reader_runnable.h"
@@ -25,6 +25,7 @@ constexpr char kComPrefix[] = "COM";
 constexpr size_t kMaxDriverNameLength = 9;
 
 struct HubPort {
+  HubPort() { ring.SetSignal(&HubInputSignal()); }
   std::string name;
   SerialPort port;
   RingBuffer ring{kHubRingSize};
@@ -69,6 +70,12 @@ std::optional<std::string> DiscoveredName(const std::string& subkey, bool& usbFu
 }
 
 }  // namespace
+
+InputSignal& HubInputSignal() {
+  // Never destroyed: a reader thread may notify it while the process ends.
+  static auto* signal = new InputSignal;
+  return *signal;
+}
 
 uint16_t& UsbFunctionPortIndex() {
   static uint16_t index = kNoUsbFunctionPort;
@@ -177,19 +184,26 @@ void SerialPortHub::PurgeInput(int16_t i) {
   p->ring.DiscardBoth();
 }
 
+bool SerialPortHub::IsInputEmptyA(int16_t i) {
+  HubPort* p = PortAt(i);
+  return !p || p->ring.IsEmptyA();
+}
+
 bool SerialPortHub::IsInputEmptyB(int16_t i) {
   HubPort* p = PortAt(i);
   return !p || p->ring.IsEmptyB();
 }
 
+void SerialPortHub::WakeInputWaiters() { HubInputSignal().Notify(); }
+
 int SerialPortHub::GetWriteRoom() { return static_cast<int>(kHubRingSize); }
 
 int SerialPortHub::WaitByteB(uint8_t& out, int16_t i, uint32_t timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto deadline = InputSignal::Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (ReadByteB(out, i)) return 1;
-    if (std::chrono::steady_clock::now() >= deadline) return 0;
-    std::this_thread::yield();
+    if (InputSignal::Clock::now() >= deadline) return 0;
+    HubInputSignal().WaitUntil(deadline, [i] { return !IsInputEmptyB(i); });
   }
 }
 

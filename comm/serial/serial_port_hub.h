@@ -8,6 +8,8 @@
 //
 // Threads: the table is built and torn down on the GUI thread while no
 // PC-link worker runs; in between only the rings change, each under its lock.
+// Every ring notifies HubInputSignal (input_signal.h) when bytes come, so
+// the PC link and XMODEM sleep until then.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -58,11 +60,15 @@ class SerialPortHub {
   // Clears the driver's receive queue and drops both cursors' backlog.
   static void PurgeInput(int16_t i);
   // True also for an index out of range (nothing to read there).
+  static bool IsInputEmptyA(int16_t i);
   static bool IsInputEmptyB(int16_t i);
+  // Ends the waits for input in progress (WaitByteB and the waits on
+  // HubInputSignal), so that their callers look at their flags again.
+  static void WakeInputWaiters();
   static int IsWriteReady() { return 1; }
   static int GetWriteRoom();
-  // Polls cursor B until a byte comes (1) or timeoutMs have passed (0); a
-  // time-out of 0 polls once.
+  // The next byte of cursor B as soon as one comes (1), or 0 once timeoutMs
+  // have passed; the caller sleeps meanwhile. A time-out of 0 looks once.
   static int WaitByteB(uint8_t& out, int16_t i, uint32_t timeoutMs);
 };
 

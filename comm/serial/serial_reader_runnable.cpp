@@ -2,17 +2,15 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace ostrel {
 namespace {
 
 constexpr uint32_t kReaderExitCode = 2;
-constexpr uint32_t kCarrierCheckMs = 1000;
-constexpr uint32_t kCarrierSliceMs = 50;
-constexpr uint32_t kReaderEvents = serial::kEventRxChar | serial::kEventRlsd;
-// A waiter that missed its wake-up still looks at the stop flag this often.
-constexpr uint32_t kEventWaitMs = 1000;
+constexpr auto kCarrierCheck = std::chrono::milliseconds(1000);
+// The USB-function port asks its carrier detector this often while it waits
+// for bytes; every other port sleeps until bytes come or it is stopped.
+constexpr uint32_t kCarrierWatchMs = 1000;
 
 }  // namespace
 
@@ -22,15 +20,18 @@ SerialReaderRunnable::SerialReaderRunnable(SerialPort* port, RingBuffer* ring)
 SerialReaderRunnable::~SerialReaderRunnable() { Stop(); }
 
 void SerialReaderRunnable::Stop() {
-  std::lock_guard lock(maskMutex_);
-  stop_.store(true);
-  if (port_->IsOpen()) port_->SetEventMask(0);
+  {
+    std::lock_guard lock(maskMutex_);
+    stop_.store(true);
+    if (port_->IsOpen()) port_->SetEventMask(0);
+  }
+  stopped_.notify_all();
 }
 
-bool SerialReaderRunnable::ArmEvents() {
+bool SerialReaderRunnable::ArmEvents(uint32_t mask) {
   std::lock_guard lock(maskMutex_);
   if (Stopped()) return false;
-  port_->SetEventMask(kReaderEvents);
+  port_->SetEventMask(mask);
   return true;
 }
 
@@ -40,41 +41,42 @@ void SerialReaderRunnable::ClosePort() {
 }
 
 bool SerialReaderRunnable::WaitForCarrier() {
+  std::unique_lock lock(maskMutex_);
   while (!Stopped()) {
     if (port_->IsCarrierOn()) {
       std::string name = port_->GetName();
-      std::lock_guard lock(maskMutex_);
       port_->Close();
       port_->Open(name);
       return !Stopped();
     }
-    // Sleep a second in slices, so that a stop is seen soon.
-    for (uint32_t slept = 0; slept < kCarrierCheckMs && !Stopped(); slept += kCarrierSliceMs) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kCarrierSliceMs));
-    }
+    // A second between looks; a stop ends the wait at once.
+    stopped_.wait_for(lock, kCarrierCheck, [this] { return Stopped(); });
   }
   return false;
 }
 
 void SerialReaderRunnable::Drain() {
+  // What the line holds, a block at a time; a short block was all of it.
   for (;;) {
-    uint32_t errors = 0;
-    uint32_t queued = 0;
-    if (!port_->ClearError(errors, queued) || queued == 0) return;
     uint32_t got = 0;
-    if (!port_->Read(buffer_.get(), std::min(queued, kReaderBlockSize), got, 0)) return;
-    for (uint32_t i = 0; i < got; ++i) ring_->Put(buffer_[i]);
-    if (got == 0) return;
+    if (!port_->ReadNow(buffer_.get(), kReaderBlockSize, got) || got == 0) return;
+    ring_->Put(buffer_.get(), got);
+    if (got < kReaderBlockSize) return;
   }
 }
 
 uint32_t SerialReaderRunnable::Run() {
-  if (port_->IsUsbFunction() && !Stopped()) WaitForCarrier();
+  const bool watchCarrier = port_->IsUsbFunction();
+  if (watchCarrier && !Stopped()) WaitForCarrier();
   port_->SetTimeouts(kPortReadInterval, kPortReadMultiplier, kPortReadConstant);
-  bool carrierWasOn = port_->IsCarrierOn();
-  while (ArmEvents()) {
+  const uint32_t mask = watchCarrier ? serial::kEventRxChar | serial::kEventRlsd : serial::kEventRxChar;
+  const uint32_t waitMs = watchCarrier ? kCarrierWatchMs : serial::kMaxTimeout;
+  bool carrierWasOn = watchCarrier && port_->IsCarrierOn();
+  // The mask stays armed across waits; it is armed again after a reopen.
+  bool armed = ArmEvents(mask);
+  while (armed && !Stopped()) {
     uint32_t events = 0;
-    if (!port_->WaitEvent(events, kEventWaitMs)) {
+    if (!port_->WaitEvent(events, waitMs)) {
       // A closed port (a failed reopen) has nothing more to read.
       if (!port_->IsOpen()) break;
       continue;
@@ -83,14 +85,16 @@ uint32_t SerialReaderRunnable::Run() {
       Drain();
       continue;
     }
-    if (!port_->IsUsbFunction()) continue;
+    if (!watchCarrier) continue;
     // The carrier is looked at too, since a line without modem events only
     // shows its change through the detector.
     bool carrierOn = port_->IsCarrierOn();
     bool changed = (events & serial::kEventRlsd) != 0 || carrierOn != carrierWasOn;
     carrierWasOn = carrierOn;
-    if (changed && !Stopped() && !WaitForCarrier()) break;
+    if (!changed) continue;
+    if (Stopped() || !WaitForCarrier()) break;
     carrierWasOn = port_->IsCarrierOn();
+    armed = ArmEvents(mask);
   }
   ClosePort();
   return kReaderExitCode;

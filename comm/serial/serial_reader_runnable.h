@@ -1,7 +1,11 @@
 // The thread body that moves a port's received bytes into its ring. It never
-// waits for the ring's readers. On the USB-function port nothing is read
-// until the far end's carrier is on; after a carrier change the port is
-// closed and opened again once the carrier is back.
+// waits for the ring's readers. It sleeps until bytes come, then takes what
+// the line holds in one read (a block at most) and puts it in the ring in one
+// go. On the USB-function port nothing is read until the far end's carrier
+// is on; after a carrier change the port is closed and opened again once the
+// carrier is back. Only that port watches the carrier: there the wait also
+// ends every second to ask the carrier detector (a line without modem lines
+// shows no carrier change any other way).
 //
 // Stop may come from any thread at any moment: it sets the stop flag and
 // clears the port's event mask under the same lock that the thread takes to
@@ -9,6 +13,7 @@
 // The thread closes its port on its way out.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,7 +41,7 @@ class SerialReaderRunnable : public Runnable {
   // false when stopped meanwhile.
   bool WaitForCarrier();
   // Arms the event mask unless stopped; false when stopped.
-  bool ArmEvents();
+  bool ArmEvents(uint32_t mask);
   void Drain();
   void ClosePort();
 
@@ -44,6 +49,7 @@ class SerialReaderRunnable : public Runnable {
   RingBuffer* ring_;
   std::atomic<bool> stop_{false};
   std::mutex maskMutex_;
+  std::condition_variable stopped_;
   std::unique_ptr<uint8_t[]> buffer_;
 };
 

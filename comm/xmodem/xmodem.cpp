@@ -390,7 +390,10 @@ XmodemTiming& GetXmodemTiming() {
   return timing;
 }
 
-void XmodemAbort() { AbortFlag().store(true); }
+void XmodemAbort() {
+  AbortFlag().store(true);
+  SerialPortHub::WakeInputWaiters();
+}
 
 int XmodemSendFile(std::string_view name, int root) {
   TransferScope scope(name);

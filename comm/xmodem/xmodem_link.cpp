@@ -1,18 +1,12 @@
 #include "comm/xmodem/xmodem_link.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "comm/pclink/pc_link_sender.h"
+#include "comm/serial/input_signal.h"
 #include "comm/serial/serial_port_hub.h"
 
 namespace ostrel {
-namespace {
-
-constexpr auto kFirstPollSleep = std::chrono::microseconds(100);
-constexpr auto kLongestPollSleep = std::chrono::microseconds(5000);
-
-}  // namespace
 
 XmodemLink::XmodemLink(int16_t port, const std::atomic<bool>& abort, uint32_t progressMs)
     : port_(port), abort_(abort), progressBudget_(progressMs) {
@@ -23,15 +17,14 @@ void XmodemLink::MarkProgress() { progressDeadline_ = Clock::now() + progressBud
 
 XmodemRead XmodemLink::ReadByte(uint8_t& out, uint32_t timeoutMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  auto pause = kFirstPollSleep;
   for (;;) {
     if (abort_.load()) return XmodemRead::kAborted;
     if (SerialPortHub::ReadByteB(out, port_)) return XmodemRead::kByte;
     const Clock::time_point now = Clock::now();
     if (now >= progressDeadline_) return XmodemRead::kNoProgress;
     if (now >= deadline) return XmodemRead::kTimeout;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, kLongestPollSleep);
+    HubInputSignal().WaitUntil(std::min(deadline, progressDeadline_),
+                               [this] { return abort_.load() || !SerialPortHub::IsInputEmptyB(port_); });
   }
 }
 

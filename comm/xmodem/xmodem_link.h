@@ -1,8 +1,8 @@
 // The byte link under an XMODEM transfer: reads through cursor B of one hub
 // port with a time-out, the abort request and the progress deadline; whole
 // writes under the port's write lock; draining the line until it is silent.
-// Reads never spin: an empty ring makes the reader sleep, backing off from
-// 100 us to 5 ms.
+// An empty ring makes the reader sleep until bytes come (the hub's input
+// signal), the abort is asked for (XmodemAbort wakes it) or the time is up.
 #pragma once
 #include <atomic>
 #include <chrono>

@@ -130,7 +130,7 @@ intptr_t MainWindowProc(win::WindowHandle window, uint32_t message, uintptr_t wP
       PenDoubleClick(window, lParam);
       return 0;
     case win::kWmTimer:
-      RunTimerWork();
+      RunTimerWork(window, uint32_t(wParam));
       return 0;
     case kMsgVertexLogged:
       // The payload stays the queue's: it is freed after this returns.

@@ -5,9 +5,17 @@
 // status monitor, and then either the pending alarms or, once, the power-off
 // countdown when the battery is known to be nearly empty on battery power.
 //
+// The ticks keep their 50 ms grid, but the program does not wake for the
+// ones without work: each timer message counts the ticks since the last one
+// and sets the window timer again for the next tick that has work (the
+// periodic step, or the first kit timer due; a kit timer set meanwhile
+// brings it forward). Idle, the program wakes once per periodic step.
+//
 // GUI thread only.
 #pragma once
 #include <cstdint>
+
+#include "platform/win/message_loop.h"
 
 namespace ostrel {
 
@@ -15,9 +23,11 @@ constexpr int kTimerTicksPerPeriodicStep = 14;
 // Battery level (permille) at or below which the device powers off.
 constexpr int32_t kPowerOffPermille = 10;
 
-void RunTimerWork();
+// The timer message of the window's timer timerId.
+void RunTimerWork(win::WindowHandle window, uint32_t timerId);
 void RunPeriodicStep();
 
+// Ticks since the last periodic step (those not counted yet included).
 int32_t GetTimerTickCount();
 bool IsPowerOffWarningShown();
 // Back to the start values (tests).

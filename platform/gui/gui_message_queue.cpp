@@ -70,8 +70,10 @@ bool GuiMessageQueue::Pump() {
 
 void GuiMessageQueue::SetTimer(GuiWidget* owner, uint16_t id, uint32_t ticks, uint32_t periodTicks) {
   if (!owner) return;
+  if (driver_) driver_->BeforeTimerSet();
   KillTimer(owner, id);
   timers_.push_back(Timer{owner, id, std::max<uint32_t>(ticks, 1), periodTicks});
+  if (driver_) driver_->AfterTimerSet();
 }
 
 void GuiMessageQueue::KillTimer(GuiWidget* owner, uint16_t id) {
@@ -87,18 +89,28 @@ bool GuiMessageQueue::HasTimer(const GuiWidget* owner, uint16_t id) const {
                      [owner, id](const Timer& t) { return t.owner == owner && t.id == id; });
 }
 
-void GuiMessageQueue::TimerTick() {
+void GuiMessageQueue::TimerTick(uint32_t ticks) {
+  if (ticks == 0) return;
   std::vector<Timer> expired;
   for (Timer& t : timers_) {
-    if (--t.left == 0) {
-      expired.push_back(t);
-      t.left = t.period;
+    if (t.left > ticks) {
+      t.left -= ticks;
+      continue;
     }
+    expired.push_back(t);
+    // A periodic timer goes on from its last expiry within these ticks.
+    t.left = t.period == 0 ? 0 : t.period - (ticks - t.left) % t.period;
   }
   std::erase_if(timers_, [](const Timer& t) { return t.left == 0; });
   for (const Timer& t : expired) {
     PushMerged(GuiMessage(kMsgPeriodic, int16_t(t.id), t.owner));
   }
+}
+
+uint32_t GuiMessageQueue::TicksToNextTimer() const {
+  uint32_t next = kNoTimer;
+  for (const Timer& t : timers_) next = std::min(next, t.left);
+  return next;
 }
 
 }  // namespace ostrel::gui

@@ -7,6 +7,12 @@
 // 50 ms ticks of TimerTick; an expired timer pushes a merged periodic message
 // (type 29, parameter = timer id) to its owner.
 //
+// Whoever drives the ticks need not wake for every one: TimerTick takes
+// several ticks at once, TicksToNextTimer says when the next timer falls due,
+// and a TickDriver installed with SetTickDriver hears of every timer that is
+// set (before, to count the ticks that have passed; after, to wake in time
+// for it).
+//
 // While the queue is empty the desktop's loops call Pump, which runs the idle
 // pump installed by the program (it feeds window-system input in), so that
 // the desktop's execute loop is the program's only message loop.
@@ -57,7 +63,22 @@ class GuiMessageQueue {
   void KillTimer(GuiWidget* owner, uint16_t id);
   void KillTimers(const GuiWidget* owner);
   bool HasTimer(const GuiWidget* owner, uint16_t id) const;
-  void TimerTick();
+  // Counts `ticks` ticks at once: each timer that falls due in them pushes
+  // one merged message, and a periodic one keeps its phase.
+  void TimerTick(uint32_t ticks = 1);
+  // Ticks until the first timer falls due; kNoTimer when none runs.
+  static constexpr uint32_t kNoTimer = UINT32_MAX;
+  uint32_t TicksToNextTimer() const;
+
+  // What drives TimerTick, told of every SetTimer.
+  class TickDriver {
+   public:
+    virtual ~TickDriver() = default;
+    virtual void BeforeTimerSet() = 0;  // count the ticks that have passed
+    virtual void AfterTimerSet() = 0;   // be in time for the new timer
+  };
+  void SetTickDriver(TickDriver* driver) { driver_ = driver; }
+  TickDriver* GetTickDriver() const { return driver_; }
 
  private:
   struct Timer {
@@ -69,6 +90,7 @@ class GuiMessageQueue {
   std::deque<GuiMessage> messages_;
   std::vector<Timer> timers_;
   IdlePump pump_;
+  TickDriver* driver_ = nullptr;
 };
 
 }  // namespace ostrel::gui

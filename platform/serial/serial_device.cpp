@@ -16,9 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Modem lines are not announced by pseudo-terminals or most USB adapters, so
-// their changes are looked for at this period while a wait runs.
-constexpr int kModemPollMs = 20;
+// Modem-line changes wake no poll, so a wait that watches them looks at the
+// lines at this period (only on a device that has them).
+constexpr int kModemPollMs = 250;
 
 // Time-outs are products of 32-bit numbers; beyond this (about 35 years) a
 // wait counts as unlimited in practice and the clock arithmetic stays in range.
@@ -156,6 +156,8 @@ bool SerialDevice::Open(const std::string& path) {
     close(fd);
     return false;
   }
+  int lines = 0;
+  hasModemLines_ = ioctl(fd, TIOCMGET, &lines) == 0;
   fd_ = fd;
   wakeFd_ = wakeFd;
   eventMask_ = 0;
@@ -247,6 +249,20 @@ bool SerialDevice::Read(void* buffer, uint32_t n, uint32_t& got) {
   return true;
 }
 
+bool SerialDevice::ReadNow(void* buffer, uint32_t n, uint32_t& got) {
+  got = 0;
+  if (!IsOpen()) return false;
+  for (;;) {
+    ssize_t r = read(fd_, buffer, n);
+    if (r >= 0) {
+      got = static_cast<uint32_t>(r);  // 0: the line has hung up
+      return true;
+    }
+    if (errno == EINTR) continue;
+    return errno == EAGAIN;
+  }
+}
+
 bool SerialDevice::Write(const void* buffer, uint32_t n, uint32_t& written) {
   written = 0;
   Timeouts t;
@@ -307,13 +323,13 @@ bool SerialDevice::WaitEvent(uint32_t& events, uint32_t timeoutMs) {
   uint32_t mask = eventMask_;
   if (!IsOpen() || mask == 0) return false;
   Deadline limit = timeoutMs == kMaxTimeout ? Deadline::Never() : Deadline::After(timeoutMs);
-  bool watchModem = (mask & (kEventCts | kEventDsr | kEventRlsd | kEventRing)) != 0;
+  bool watchModem = hasModemLines_ && (mask & (kEventCts | kEventDsr | kEventRlsd | kEventRing)) != 0;
   uint32_t modem = 0;
-  GetModemStatus(modem);
+  if (watchModem) GetModemStatus(modem);
   bool hungUp = false;
   while (true) {
     int slice = limit.PollMs();
-    if (watchModem || hungUp) slice = slice < 0 ? kModemPollMs : std::min(slice, kModemPollMs);
+    if (watchModem) slice = slice < 0 ? kModemPollMs : std::min(slice, kModemPollMs);
     // Without kEventRxChar waiting input must not wake the poll, or the wait
     // would spin; a hang-up is reported whatever is asked.
     short wanted = (mask & kEventRxChar) ? POLLIN : 0;
@@ -323,13 +339,16 @@ bool SerialDevice::WaitEvent(uint32_t& events, uint32_t timeoutMs) {
     if (rc > 0 && (fds[0].revents & POLLIN)) Drain(wakeFd_);
     if (maskChanges_ != changesAtStart) return true;
     if (!hungUp && rc > 0 && fds[1].revents != 0) {
-      if ((mask & kEventRxChar) && HasInput()) {
+      bool lineEnded = (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+      // Readable without a hang-up means bytes wait; a hung-up line stays
+      // readable (for its end) with nothing to read, so there the queue is
+      // asked.
+      if ((mask & kEventRxChar) && (fds[1].revents & POLLIN) && (!lineEnded || HasInput())) {
         events = kEventRxChar;
         return true;
       }
-      // A hung-up line stays readable (for its end) with nothing to read:
-      // from here on only the mask and the modem lines are watched.
-      hungUp = (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+      // From here on only the mask and the modem lines are watched.
+      hungUp = lineEnded;
     }
     uint32_t now = 0;
     if (watchModem && GetModemStatus(now) && (events = ModemEvents(modem, now, mask)) != 0) {

@@ -46,6 +46,10 @@ class SerialDevice {
   // what arrived. False when the device fails (a hung-up line with nothing
   // read) or is closed.
   bool Read(void* buffer, uint32_t n, uint32_t& got);
+  // Takes what the line holds now, up to n bytes, in one read and without
+  // waiting (got is 0 when nothing waits, or the line has hung up). False
+  // when the device fails or is closed.
+  bool ReadNow(void* buffer, uint32_t n, uint32_t& got);
   // Writes n bytes within the write time-out; written is what was taken. True
   // also when the time-out cut the write short (written tells).
   bool Write(const void* buffer, uint32_t n, uint32_t& written);
@@ -63,7 +67,14 @@ class SerialDevice {
   // there already), the modem-line events when their line changes. True with
   // the events seen, true with 0 when the mask was set meanwhile or the time
   // ran out, false when the port is closed or the mask is 0.
+  //
+  // The wait sleeps in the kernel until one of these can happen: received
+  // bytes and mask changes wake it at once. Modem lines are looked at only
+  // when the mask asks for their events and the device has them (a
+  // pseudo-terminal has none), every kModemPollMs while the wait runs.
   bool WaitEvent(uint32_t& events, uint32_t timeoutMs = kMaxTimeout);
+  // Whether the device reports modem lines at all.
+  bool HasModemLines() const { return hasModemLines_; }
 
   // Bytes waiting in each direction (the device's error word is always 0
   // here: a raw host line reports no framing or overrun errors).
@@ -79,6 +90,7 @@ class SerialDevice {
 
   int fd_ = -1;
   int wakeFd_ = -1;
+  bool hasModemLines_ = false;
   std::atomic<uint32_t> eventMask_{0};
   std::atomic<uint64_t> maskChanges_{0};
   mutable std::mutex timeoutsMutex_;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <string>
+#include <vector>
+
+#include "comm/serial/input_signal.h"
 
 namespace ostrel {
 namespace {
@@ -93,6 +97,58 @@ TEST(RingBuffer, DiscardDropsOneCursorsBacklogOnly) {
   ring.Put('y');
   EXPECT_EQ(DrainA(ring), "y");
   EXPECT_EQ(DrainB(ring), "y");
+}
+
+// A block put in one go leaves the ring as the same bytes put one by one,
+// also when it laps a cursor or is longer than the ring.
+TEST(RingBuffer, ABlockPutIsTheSameAsItsBytesPutInTurn) {
+  struct Case {
+    int before;   // bytes already in, not read
+    int readA;    // of which cursor A has read so many
+    int block;
+  };
+  for (Case c : {Case{0, 0, 1}, Case{0, 0, 15}, Case{0, 0, 16}, Case{5, 5, 12}, Case{5, 2, 12},
+                 Case{10, 3, 40}, Case{3, 0, 100}}) {
+    RingBuffer single(16);
+    RingBuffer block(16);
+    std::string first = PutSequence(single, c.before);
+    block.Put(reinterpret_cast<const uint8_t*>(first.data()), first.size());
+    uint8_t b = 0;
+    for (int i = 0; i < c.readA; ++i) {
+      single.GetA(b);
+      block.GetA(b);
+    }
+    std::string bytes;
+    for (int i = 0; i < c.block; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+    for (char ch : bytes) single.Put(static_cast<uint8_t>(ch));
+    block.Put(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::string what = std::to_string(c.before) + "/" + std::to_string(c.readA) + "/" + std::to_string(c.block);
+    EXPECT_EQ(DrainA(block), DrainA(single)) << what;
+    EXPECT_EQ(DrainB(block), DrainB(single)) << what;
+  }
+}
+
+TEST(RingBuffer, APutWakesAWaiterOfItsSignal) {
+  InputSignal signal;
+  RingBuffer ring(32);
+  ring.SetSignal(&signal);
+  std::thread writer([&ring] {
+    const uint8_t bytes[] = {'o', 'k'};
+    ring.Put(bytes, sizeof bytes);
+  });
+  // Without the notification the wait would sleep the whole minute.
+  const auto start = InputSignal::Clock::now();
+  bool ready = signal.WaitUntil(start + std::chrono::minutes(1), [&ring] { return !ring.IsEmptyA(); });
+  writer.join();
+  EXPECT_TRUE(ready);
+  EXPECT_LT(InputSignal::Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(DrainA(ring), "ok");
+}
+
+TEST(InputSignal, AWaitEndsAtItsDeadlineWithTheTestsLastAnswer) {
+  InputSignal signal;
+  EXPECT_FALSE(signal.WaitUntil(InputSignal::Clock::now() + std::chrono::milliseconds(5), [] { return false; }));
+  EXPECT_TRUE(signal.WaitUntil(InputSignal::Clock::now(), [] { return true; }));
 }
 
 }  // namespace

@@ -82,14 +82,22 @@ class MainWindowTest : public ::testing::Test {
     return out;
   }
 
-  // One 50 ms tick of the window timer, through the message loop.
-  void Tick() {
+  // One 50 ms tick of the clock, through the message loop; the number of
+  // timer messages it brought.
+  int Tick() {
     clock_.Advance(50);
+    int timerMessages = 0;
     win::WinMessage m;
-    while (win::PeekMessage(m, 0, 0, true)) win::DispatchMessage(m);
+    while (win::PeekMessage(m, 0, 0, true)) {
+      if (m.message == win::kWmTimer) ++timerMessages;
+      win::DispatchMessage(m);
+    }
+    return timerMessages;
   }
-  void Ticks(int n) {
-    for (int i = 0; i < n; ++i) Tick();
+  int Ticks(int n) {
+    int timerMessages = 0;
+    for (int i = 0; i < n; ++i) timerMessages += Tick();
+    return timerMessages;
   }
 
   static void Power(uint8_t acLine, uint8_t batteryFlag, uint8_t percent) {

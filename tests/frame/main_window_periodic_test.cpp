@@ -62,17 +62,34 @@ TEST_F(PeriodicStepTest, EveryFourteenthTickIsAPeriodicStep) {
   EXPECT_EQ(GetTickCounter(), 102u);
 }
 
+// A kit timer counts from the tick it was started in, also when the window
+// timer sleeps through idle ticks then (it comes in time for the kit timer).
 TEST_F(PeriodicStepTest, KitTimersCountEveryTick) {
   gui::GuiWidget* owner = desktop_.get();
-  queue_->SetTimer(owner, 7, 3, 0);
-  Ticks(2);
-  EXPECT_TRUE(TakeKit().empty());
-  Tick();
-  std::vector<GuiMessage> kit = TakeKit();
-  ASSERT_EQ(kit.size(), 1u);
-  EXPECT_EQ(kit[0].type, gui::kMsgPeriodic);
-  EXPECT_EQ(kit[0].parameter, 7);
-  EXPECT_EQ(kit[0].target, owner);
+  for (int idleTicks : {0, 5}) {
+    Ticks(idleTicks);
+    queue_->SetTimer(owner, 7, 3, 0);
+    Ticks(2);
+    EXPECT_TRUE(TakeKit().empty()) << idleTicks;
+    Tick();
+    std::vector<GuiMessage> kit = TakeKit();
+    ASSERT_EQ(kit.size(), 1u) << idleTicks;
+    EXPECT_EQ(kit[0].type, gui::kMsgPeriodic);
+    EXPECT_EQ(kit[0].parameter, 7);
+    EXPECT_EQ(kit[0].target, owner);
+  }
+  EXPECT_EQ(GetTimerTickCount(), 11);
+  Ticks(3);
+  EXPECT_TRUE(HasPeriodic(TakeKit())) << "the step is still the 14th tick";
+}
+
+// Idle, the program is not woken for ticks without work: the window timer
+// comes once per periodic step, and the steps keep their 700 ms.
+TEST_F(PeriodicStepTest, IdleTheWindowTimerComesOncePerStep) {
+  Tick();  // the first timer message starts the count
+  EXPECT_EQ(Ticks(27), 2);
+  EXPECT_EQ(GetTickCounter(), 102u);
+  EXPECT_EQ(GetTimerTickCount(), 0);
 }
 
 TEST_F(PeriodicStepTest, HeldKeyOnTheMapPagePausesThePeriodicMessage) {

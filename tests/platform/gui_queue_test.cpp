@@ -1,6 +1,9 @@
 // The kit's message queue: order, merged pushes, put-back, purge, timers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_widget.h"
@@ -88,6 +91,43 @@ TEST_F(QueueTest, TimersExpireAsMergedPeriodicMessagesWithTheirId) {
   queue.KillTimers(&a);
   for (int i = 0; i < 5; ++i) queue.TimerTick();
   EXPECT_TRUE(queue.IsEmpty());
+}
+
+// Ticks counted at once expire what the same single ticks would, a periodic
+// timer keeping its phase, with one merged message per timer.
+TEST_F(QueueTest, SeveralTicksAtOnceKeepEveryTimersPhase) {
+  queue.SetTimer(&a, 1, 3, 4);  // due at ticks 3, 7, 11 ...
+  queue.SetTimer(&b, 2, 5, 0);  // once, at tick 5
+  EXPECT_EQ(queue.TicksToNextTimer(), 3u);
+  queue.TimerTick(2);
+  EXPECT_TRUE(queue.IsEmpty());
+  EXPECT_EQ(queue.TicksToNextTimer(), 1u);
+  queue.TimerTick(6);  // ticks 3..8: a at 3 and 7, b at 5
+  auto all = TakeAll();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].parameter, 1);
+  EXPECT_EQ(all[1].parameter, 2);
+  EXPECT_FALSE(queue.HasTimer(&b, 2));
+  EXPECT_EQ(queue.TicksToNextTimer(), 3u) << "a is next due at tick 11";
+  queue.TimerTick(3);
+  EXPECT_EQ(TakeAll().size(), 1u);
+  queue.KillTimers(&a);
+  EXPECT_EQ(queue.TicksToNextTimer(), GuiMessageQueue::kNoTimer);
+}
+
+TEST_F(QueueTest, TheTickDriverHearsOfEveryTimerSet) {
+  struct Driver : GuiMessageQueue::TickDriver {
+    void BeforeTimerSet() override { calls += "b" + std::to_string(timers()); }
+    void AfterTimerSet() override { calls += "a" + std::to_string(timers()); }
+    std::function<uint32_t()> timers;
+    std::string calls;
+  } driver;
+  driver.timers = [this] { return queue.TicksToNextTimer() == GuiMessageQueue::kNoTimer ? 0u : 1u; };
+  queue.SetTickDriver(&driver);
+  queue.SetTimer(&a, 1, 3, 0);
+  queue.SetTimer(nullptr, 2, 3, 0);
+  queue.SetTickDriver(nullptr);
+  EXPECT_EQ(driver.calls, "b0a1") << "before the timer is in, after it is; none for no owner";
 }
 
 TEST_F(QueueTest, PumpReportsWhetherInputCanStillCome) {

@@ -210,7 +210,33 @@ TEST_F(SerialPtyTest, PseudoTerminalHasNoModemLines) {
   EXPECT_TRUE(port_.GetModemStatus(status));
   EXPECT_EQ(status & kModemRlsdOn, 0u);
   EXPECT_EQ(status, 0u);
+  EXPECT_FALSE(port_.HasModemLines());
 }
+
+// One read takes what the line holds, whatever the time-outs say, and an
+// empty or hung-up line gives nothing at once.
+TEST_F(SerialPtyTest, ReadNowTakesWhatTheLineHolds) {
+  SetReadTimeouts(0, 0, 5000);
+  char buffer[64];
+  uint32_t got = 99;
+  EXPECT_TRUE(port_.ReadNow(buffer, sizeof buffer, got));
+  EXPECT_EQ(got, 0u);
+  ASSERT_TRUE(pty_.Send("$GPGGA,1\r\n"));
+  ASSERT_TRUE(port_.SetEventMask(kEventRxChar));
+  uint32_t events = 0;
+  ASSERT_TRUE(port_.WaitEvent(events, 5000));
+  ASSERT_EQ(events, kEventRxChar);
+  EXPECT_TRUE(port_.ReadNow(buffer, 4, got));
+  EXPECT_EQ(std::string(buffer, got), "$GPG");
+  EXPECT_TRUE(port_.ReadNow(buffer, sizeof buffer, got));
+  EXPECT_EQ(std::string(buffer, got), "GA,1\r\n");
+  pty_.CloseMaster();
+  EXPECT_TRUE(port_.ReadNow(buffer, sizeof buffer, got));
+  EXPECT_EQ(got, 0u);
+  port_.Close();
+  EXPECT_FALSE(port_.ReadNow(buffer, sizeof buffer, got));
+}
+
 
 TEST_F(SerialPtyTest, RefusesLineSettingsItCannotMake) {
   ASSERT_TRUE(port_.SetLineSettings({4800, 8, kNoParity, kOneStopBit}));

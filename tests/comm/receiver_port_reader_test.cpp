@@ -1,0 +1,112 @@
+// The receiver's byte source over a real port: reads served from what one
+// system read took, a wait for input that a byte ends, a stop that ends a
+// read in progress.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "comm/receiver/receiver_port_reader.h"
+#include "comm/serial/serial_port.h"
+#include "tests/comm/port_registry_fixture.h"
+#include "tests/support/pty_pair.h"
+
+namespace ostrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ReceiverPortReaderTest : public testing::PortRegistryTest {
+ protected:
+  void SetUp() override {
+    PortRegistryTest::SetUp();
+    ASSERT_TRUE(pty_.Ok());
+    WriteRegistry({{"GPS2:", "Drivers\\BuiltIn\\GPS", pty_.SlavePath()}});
+    port_.Open("GPS2:");
+    ASSERT_TRUE(port_.IsOpen());
+    port_.SetEventMask(serial::kEventRxChar);
+  }
+  void TearDown() override {
+    port_.Close();
+    PortRegistryTest::TearDown();
+  }
+
+  // Returns once the port's driver holds no unread byte (the reader took
+  // them all).
+  void WaitUntilTaken() {
+    uint32_t errors = 0;
+    uint32_t queued = 1;
+    while (port_.ClearError(errors, queued) && queued > 0) std::this_thread::yield();
+  }
+
+  std::string Read(ReceiverPortReader& reader, int n) {
+    std::string out(static_cast<size_t>(n), '\0');
+    int got = reader.Read(reinterpret_cast<uint8_t*>(out.data()), n);
+    out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return out;
+  }
+
+  testing::PtyPair pty_;
+  SerialPort port_;
+};
+
+TEST_F(ReceiverPortReaderTest, ReadsComeInOrderInAnySize) {
+  ReceiverPortReader reader(&port_);
+  std::string sent;
+  for (int i = 0; i < 300; ++i) sent.push_back(static_cast<char>('A' + i % 26));
+  ASSERT_TRUE(pty_.Send(sent));
+  std::string got = Read(reader, 1);
+  got += Read(reader, 99);
+  got += Read(reader, 200);
+  EXPECT_EQ(got, sent);
+  EXPECT_FALSE(reader.HasInput());
+}
+
+// A request larger than what has come waits for the rest: a binary payload
+// sent in two pieces is one read.
+TEST_F(ReceiverPortReaderTest, AReadWaitsForTheRestOfItsBytes) {
+  ReceiverPortReader reader(&port_);
+  ASSERT_TRUE(pty_.Send("first half "));
+  std::thread sender([this] {
+    // The second piece goes once the reader has taken the first.
+    WaitUntilTaken();
+    pty_.Send("second half");
+  });
+  uint8_t buffer[22];
+  int got = reader.Read(buffer, 22);
+  sender.join();
+  EXPECT_EQ(got, 22);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 22), "first half second half");
+}
+
+TEST_F(ReceiverPortReaderTest, AWaitForInputEndsWithTheFirstByte) {
+  ReceiverPortReader reader(&port_);
+  EXPECT_FALSE(reader.WaitForInput(20)) << "a quiet line";
+  std::thread sender([this] { pty_.Send("$"); });
+  const auto start = Clock::now();
+  // Far longer than the test may take: only the byte can end it in time.
+  EXPECT_TRUE(reader.WaitForInput(60000));
+  sender.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(Read(reader, 1), "$");
+}
+
+TEST_F(ReceiverPortReaderTest, AClearedEventMaskEndsAReadWithWhatItHas) {
+  ReceiverPortReader reader(&port_);
+  ASSERT_TRUE(pty_.Send("abc"));
+  std::thread stopper([this] {
+    WaitUntilTaken();  // the read has begun
+    port_.SetEventMask(0);
+  });
+  const auto start = Clock::now();
+  uint8_t buffer[10];
+  int got = reader.Read(buffer, 10);
+  stopper.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kReceiverReadTimeoutMs));
+  EXPECT_EQ(got, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
+}
+
+}  // namespace
+}  // namespace ostrel
