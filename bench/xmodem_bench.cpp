@@ -8,10 +8,12 @@
 //
 // BM_XmodemDownloadAgainstLrzsz puts the download beside lrzsz's own pair in
 // the same run: each iteration sends the file with `sx -k` to `rx -c`, the
-// two on two pseudo-terminals joined by a relay thread (as our side has the
-// port's reader thread between the line and the transfer), then with our
-// sender to `rx -c`; the iteration's time is ours, the counters give both
-// medians and the ratio.
+// two on two pseudo-terminals joined by a relay thread, then with our sender
+// to `rx -c` through the same kind of relay; the iteration's time is ours,
+// the counters give both medians and the ratio. rx empties its input right
+// after each ACK, so a block that reaches it before that is lost and costs
+// rx's 5 s time-out: the faster a sender answers, the more it meets this,
+// and the direct download above shows it most.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -159,15 +161,16 @@ void BM_XmodemUploadFromSx(benchmark::State& state) {
 // writes, the other's reads.
 class Relay {
  public:
-  Relay(const std::string& a, const std::string& b) : a_(OpenRaw(a)), b_(OpenRaw(b)), stop_(eventfd(0, EFD_CLOEXEC)) {
-    if (Ok()) thread_ = std::thread([this] { Run(); });
-  }
+  // Between two pseudo-terminal slaves, opened here.
+  Relay(const std::string& a, const std::string& b) : Relay(OpenRaw(a), true, b) {}
+  // Between a descriptor that stays the caller's and a slave opened here.
+  Relay(int a, const std::string& b) : Relay(a, false, b) {}
   ~Relay() {
     uint64_t one = 1;
     if (stop_ >= 0 && write(stop_, &one, sizeof one) < 0) {
     }
     if (thread_.joinable()) thread_.join();
-    for (int fd : {a_, b_, stop_}) {
+    for (int fd : {ownsA_ ? a_ : -1, b_, stop_}) {
       if (fd >= 0) close(fd);
     }
   }
@@ -201,7 +204,13 @@ class Relay {
       if (p[1].revents & POLLIN) Pass(b_, a_);
     }
   }
+  Relay(int a, bool ownsA, const std::string& b)
+      : a_(a), ownsA_(ownsA), b_(OpenRaw(b)), stop_(eventfd(0, EFD_CLOEXEC)) {
+    if (Ok()) thread_ = std::thread([this] { Run(); });
+  }
+
   int a_;
+  bool ownsA_;
   int b_;
   int stop_;
   std::thread thread_;
@@ -212,38 +221,60 @@ double MedianMs(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2] * 1e3;
 }
 
-void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
+// lrzsz's own pair through a relay: `sx -k` to `rx -c`, each on its own
+// fresh pseudo-terminal; the seconds it took, or a negative number when it
+// failed.
+double LrzszPair(Line& line, const std::string& data) {
   using Clock = std::chrono::steady_clock;
-  Line line;
   ostrel::testing::PtyPair senderLine;
   ostrel::testing::PtyPair receiverLine;
-  if (!line.Ok() || !senderLine.Ok() || !receiverLine.Ok()) return state.SkipWithError("no pseudo-terminal");
+  if (!senderLine.Ok() || !receiverLine.Ok()) return -1.0;
   Relay relay(senderLine.SlavePath(), receiverLine.SlavePath());
-  if (!relay.Ok()) return state.SkipWithError("no relay");
+  if (!relay.Ok()) return -1.0;
+  fs::remove(line.work() / "pair.bin");
+  const Clock::time_point start = Clock::now();
+  pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "pair.bin"});
+  pid_t sx = line.SpawnOn(senderLine.Master(), {"/usr/bin/sx", "-q", "-k", "in.bin"});
+  const bool sent = Finished(sx);
+  const bool received = Finished(rx);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!sent || !received || ReadAll(line.work() / "pair.bin").compare(0, kFileBytes, data) != 0) return -1.0;
+  return seconds;
+}
+
+// Our sender to `rx -c` through the same kind of relay as the lrzsz pair:
+// the hub port's far end joined to a fresh pseudo-terminal that rx reads.
+double OursThroughRelay(Line& line, const std::string& data) {
+  using Clock = std::chrono::steady_clock;
+  ostrel::testing::PtyPair receiverLine;
+  if (!receiverLine.Ok()) return -1.0;
+  Relay relay(line.pty.Master(), receiverLine.SlavePath());
+  if (!relay.Ok()) return -1.0;
+  fs::remove(line.work() / "out.bin");
+  const Clock::time_point start = Clock::now();
+  pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "out.bin"});
+  const int result = ostrel::XmodemSendFile("OUT.BIN", ostrel::kStorageRootInternal);
+  const bool received = Finished(rx);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!received || result != ostrel::kXmodemOk || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) {
+    return -1.0;
+  }
+  return seconds;
+}
+
+void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
+  Line line;
+  if (!line.Ok()) return state.SkipWithError("no pseudo-terminal");
   const std::string data = Pattern(kFileBytes);
   line.root.WriteFile("DaVadero/OUT.BIN", data);
   std::ofstream(line.work() / "in.bin", std::ios::binary) << data;
   std::vector<double> ours;
   std::vector<double> theirs;
   for (auto _ : state) {
-    fs::remove(line.work() / "pair.bin");
-    Clock::time_point start = Clock::now();
-    pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "pair.bin"});
-    pid_t sx = line.SpawnOn(senderLine.Master(), {"/usr/bin/sx", "-q", "-k", "in.bin"});
-    bool pairOk = Finished(sx) && Finished(rx);
-    theirs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    if (!pairOk || ReadAll(line.work() / "pair.bin").compare(0, kFileBytes, data) != 0) {
-      return state.SkipWithError("lrzsz transfer failed");
-    }
-    fs::remove(line.work() / "out.bin");
-    start = Clock::now();
-    rx = line.Spawn({"/usr/bin/rx", "-q", "-c", "out.bin"});
-    const int result = ostrel::XmodemSendFile("OUT.BIN", ostrel::kStorageRootInternal);
-    const bool oursOk = Finished(rx);
-    ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    if (!oursOk || result != ostrel::kXmodemOk || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) {
-      return state.SkipWithError("download failed");
-    }
+    theirs.push_back(LrzszPair(line, data));
+    if (theirs.back() < 0.0) return state.SkipWithError("lrzsz transfer failed");
+    ours.push_back(OursThroughRelay(line, data));
+    if (ours.back() < 0.0) return state.SkipWithError("download failed");
     state.SetIterationTime(ours.back());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));

@@ -20,4 +20,16 @@ int IsOnExternalPower();
 // Plays the warning sound.
 void WarningBeep();
 
+// While one lives, the power queries of its thread are all answered from one
+// reading of the power status (the periodic step asks several times, and
+// each reading lists the host's power supplies). Nested ones share the
+// outermost one's reading.
+class PowerStatusSnapshot {
+ public:
+  PowerStatusSnapshot();
+  ~PowerStatusSnapshot();
+  PowerStatusSnapshot(const PowerStatusSnapshot&) = delete;
+  PowerStatusSnapshot& operator=(const PowerStatusSnapshot&) = delete;
+};
+
 }  // namespace ostrel

@@ -12,14 +12,15 @@ namespace ostrel {
 
 struct StorageFile {
   std::FILE* stream;
-  bool commit;  // opened for writing: flush and close reach the medium
+  bool commit;          // opened for writing: flush and close reach the medium
+  bool uncommitted;     // written since the last commit
 };
 
 namespace {
 
 StorageFile* Wrap(std::FILE* stream, bool commit) {
   if (stream == nullptr) return nullptr;
-  StorageFile* file = new (std::nothrow) StorageFile{stream, commit};
+  StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit};
   if (file == nullptr) std::fclose(stream);
   return file;
 }
@@ -69,7 +70,9 @@ StorageFile* StorageOpenAppend(std::string_view name, int root, StorageError* er
 
 StorageError StorageClose(StorageFile* file) {
   if (file == nullptr) return kStorageOk;
-  bool committed = !file->commit || storage::FlushToMedium(file->stream);
+  // A file committed by its last flush and not written since is not
+  // committed again.
+  bool committed = !file->uncommitted || storage::FlushToMedium(file->stream);
   bool closed = std::fclose(file->stream) == 0;
   delete file;
   return committed && closed ? kStorageOk : kStorageShortWrite;
@@ -102,14 +105,17 @@ size_t StorageReadLine(StorageFile* file, std::span<char> buffer) {
 StorageError StorageWrite(StorageFile* file, const void* buffer, size_t n) {
   if (n == 0) return kStorageOk;
   if (file == nullptr || buffer == nullptr) return kStorageShortWrite;
+  file->uncommitted = file->commit;
   return std::fwrite(buffer, 1, n, file->stream) == n ? kStorageOk : kStorageShortWrite;
 }
 
 StorageError StorageFlush(StorageFile* file) {
   if (file == nullptr) return kStorageShortWrite;
-  bool flushed = file->commit ? storage::FlushToMedium(file->stream)
-                              : std::fflush(file->stream) == 0;
-  return flushed ? kStorageOk : kStorageShortWrite;
+  if (!file->commit) return std::fflush(file->stream) == 0 ? kStorageOk : kStorageShortWrite;
+  if (!file->uncommitted) return kStorageOk;  // all it holds is on the medium already
+  if (!storage::FlushToMedium(file->stream)) return kStorageShortWrite;
+  file->uncommitted = false;
+  return kStorageOk;
 }
 
 StorageError StorageDelete(std::string_view name, int root) {

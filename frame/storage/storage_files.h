@@ -4,7 +4,9 @@
 // once (one stream is used by one thread at a time).
 //
 // Streams opened for writing commit their data to the medium (fflush and
-// fsync) at every StorageFlush and at StorageClose.
+// fsync) at StorageFlush and at StorageClose, each time only when something
+// was written since the last commit: a flush followed by the close commits
+// the file once.
 #pragma once
 #include <cstddef>
 #include <cstdint>

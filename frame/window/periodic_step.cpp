@@ -139,6 +139,7 @@ void RunTimerWork(win::WindowHandle window, uint32_t timerId) {
 }
 
 void RunPeriodicStep() {
+  PowerStatusSnapshot power;  // one reading of the power status for the whole step
   PostPeriodicMessage();
   timerTickCount = 0;
   AdvanceTickCounter();

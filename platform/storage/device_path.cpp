@@ -5,6 +5,7 @@
 
 #include "platform/storage/code_page.h"
 #include "platform/storage/device_root.h"
+#include "platform/storage/folder_index.h"
 
 namespace ostrel::storage {
 namespace {
@@ -59,8 +60,9 @@ std::optional<std::string_view> RootFolderOf(std::string_view name) {
 }
 
 // The host entry of folder that the device name stands for: the exact
-// spelling when it exists, else an entry equal without case, else the
-// spelling given.
+// spelling when it exists, else an entry equal without case (looked up in the
+// folder's index, which lists the folder only when it is first asked), else
+// the spelling given.
 std::optional<std::filesystem::path> ResolveName(const std::filesystem::path& folder,
                                                  std::string_view deviceName) {
   auto hostName = DeviceToHostName(deviceName);
@@ -68,12 +70,7 @@ std::optional<std::filesystem::path> ResolveName(const std::filesystem::path& fo
   std::error_code ec;
   std::filesystem::path exact = folder / *hostName;
   if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec))) return exact;
-  std::filesystem::directory_iterator it(folder, ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    auto other = HostToDeviceName(it->path().filename().string());
-    if (other && EqualNoCase(*other, deviceName)) return it->path();
-  }
-  return exact;
+  return FindNameNoCase(folder, deviceName).value_or(exact);
 }
 
 }  // namespace

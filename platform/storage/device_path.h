@@ -3,8 +3,10 @@
 // host folders DeviceRoot()/DaVadero and DeviceRoot()/SD Card.
 //
 // Names on the device compare without letter case; so does the mapping: each
-// name is looked up in its host folder exactly first, then without case, and a
-// name that does not exist yet keeps the spelling it was given.
+// name is looked up in its host folder exactly first, then without case (in
+// the folder's index, see folder_index.h: no listing of the folder at each
+// lookup), and a name that does not exist yet keeps the spelling it was
+// given.
 //
 // A path is refused (no host path) when it could leave its root or name
 // something the device's file system cannot hold:

@@ -1,11 +1,14 @@
 #include "platform/win/registry.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string_view>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/storage/device_root.h"
@@ -215,19 +218,83 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::string& text) 
   return ok;
 }
 
-// The registry as it stands; a missing file is made from the defaults (when
-// the device root cannot take it, the defaults are used as they are).
-std::optional<RegistryFile> Load() {
-  std::filesystem::path path = RegistryFilePath();
-  std::error_code error;
-  if (!std::filesystem::exists(path, error) && !error) {
-    std::string text = DefaultRegistryText();
-    WriteWholeFile(path, text);
-    return Parse(text);
+// What identifies one state of the file: a write by hand or by us changes
+// at least one of these.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
   }
-  std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) return std::nullopt;
-  return Parse(*text);
+};
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+// A file changed this recently may change again within the same tick of the
+// file system's clock without its stamp showing it, so it is read again
+// next time.
+constexpr int64_t kSettledNs = 100'000'000;
+
+bool IsSettled(const FileStamp& stamp) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int64_t ageNs = (int64_t(now.tv_sec) - stamp.modified.tv_sec) * 1'000'000'000 + (now.tv_nsec - stamp.modified.tv_nsec);
+  return ageNs > kSettledNs;
+}
+
+// The file as last read, kept while its stamp stays the same.
+struct Cache {
+  std::filesystem::path path;
+  FileStamp stamp;
+  RegistryFile file;
+  bool valid = false;
+};
+
+std::atomic<uint64_t> fileReads{0};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+// The registry as it stands: read again only when the file changed since
+// the last read. A missing file is made from the defaults (when the device
+// root cannot take it, the defaults are used as they are). Call with the
+// file's lock held.
+const RegistryFile* Load() {
+  std::filesystem::path path = RegistryFilePath();
+  Cache& cache = TheCache();
+  std::optional<FileStamp> stamp = StampOf(path);
+  if (cache.valid && stamp && cache.path == path && cache.stamp == *stamp) return &cache.file;
+  cache.valid = false;
+  std::optional<std::string> text;
+  if (!stamp) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error) return nullptr;
+    text = DefaultRegistryText();
+    WriteWholeFile(path, *text);
+    stamp = StampOf(path);
+  } else {
+    text = ReadWholeFile(path);
+    if (!text) return nullptr;
+    ++fileReads;
+  }
+  cache.file = Parse(*text);
+  cache.path = path;
+  // Kept only when the file is as read and has settled.
+  std::optional<FileStamp> after = StampOf(path);
+  cache.valid = stamp && after && *after == *stamp && IsSettled(*stamp);
+  if (stamp) cache.stamp = *stamp;
+  return &cache.file;
 }
 
 // The entry that decides a value: the last line naming it.
@@ -273,8 +340,9 @@ bool Write(const std::string& key, const std::string& name, const RegistryValue&
   Parts parts = NormalizeKey(key);
   if (!IsStorable(parts, name, value)) return false;
   std::lock_guard lock(FileMutex());
-  std::optional<RegistryFile> file = Load();
-  if (!file) return false;  // never overwrite a file that could not be read
+  const RegistryFile* loaded = Load();
+  if (!loaded) return false;  // never overwrite a file that could not be read
+  std::optional<RegistryFile> file = *loaded;
   const Entry* entry = Find(*file, parts, name);
   std::string line = (entry ? entry->left : JoinLeft(parts, name)) + " = " + FormatValue(value);
   if (entry) {
@@ -284,18 +352,21 @@ bool Write(const std::string& key, const std::string& name, const RegistryValue&
   }
   std::string text;
   for (const std::string& l : file->lines) text += l + "\n";
+  TheCache().valid = false;
   return WriteWholeFile(RegistryFilePath(), text);
 }
 
 template <typename Query>
 auto WithRegistry(Query query) -> decltype(query(RegistryFile{})) {
   std::lock_guard lock(FileMutex());
-  std::optional<RegistryFile> file = Load();
+  const RegistryFile* file = Load();
   if (!file) return {};
   return query(*file);
 }
 
 }  // namespace
+
+uint64_t RegistryFileReads() { return fileReads.load(); }
 
 std::filesystem::path RegistryFilePath() { return storage::DeviceRoot() / kFileName; }
 

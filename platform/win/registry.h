@@ -10,8 +10,11 @@
 // missing file is written with the default contents on first use (the serial
 // ports, the device serial number and the device utilities).
 //
-// The file is read afresh at every call and written whole (a temporary file,
-// flushed, renamed over the old one), so edits by hand take effect at once.
+// The file is read once, and again only when it has changed (its inode, size,
+// modification or change time differ, or it had been modified within the
+// last tenth of a second when it was read: within one tick of the file
+// system's clock), and written whole (a temporary file, flushed, renamed over the old
+// one), so edits by hand take effect at the next call.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +44,8 @@ struct RegistryValue {
 };
 
 std::filesystem::path RegistryFilePath();
+// How often the file has been read so far (tests and benchmarks).
+uint64_t RegistryFileReads();
 // The contents of a new registry file.
 std::string DefaultRegistryText();
 

@@ -87,6 +87,40 @@ TEST(DevicePowerTest, BatteryAndExternalPower) {
   win::ClearPowerStatusOverride();
 }
 
+// Inside a snapshot every query answers from one reading, a failed one too;
+// afterwards the status is read afresh.
+TEST(DevicePowerTest, ASnapshotAnswersFromOneReading) {
+  win::PowerStatus battery;
+  battery.acLineStatus = win::kAcLineOffline;
+  battery.batteryFlag = win::kBatteryFlagHigh;
+  battery.batteryLifePercent = 80;
+  win::PowerStatus external = battery;
+  external.acLineStatus = win::kAcLineOnline;
+  external.batteryLifePercent = 90;
+  win::OverridePowerStatus(battery);
+  {
+    PowerStatusSnapshot step;
+    EXPECT_EQ(IsOnExternalPower(), 0);
+    win::OverridePowerStatus(external);
+    {
+      PowerStatusSnapshot nested;
+      EXPECT_EQ(IsOnExternalPower(), 0);
+    }
+    EXPECT_EQ(GetBatteryPermille(), 800);
+  }
+  EXPECT_EQ(IsOnExternalPower(), 1);
+  EXPECT_EQ(GetBatteryPermille(), 900);
+  {
+    PowerStatusSnapshot step;
+    win::OverridePowerStatusFailure();
+    EXPECT_FALSE(IsBatteryStateKnown());
+    win::OverridePowerStatus(battery);
+    EXPECT_EQ(IsOnExternalPower(), 1) << "the failed reading stands for the whole snapshot";
+  }
+  EXPECT_EQ(IsOnExternalPower(), 0);
+  win::ClearPowerStatusOverride();
+}
+
 class DeviceFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override { storage::SetDeviceRoot(root_.Path()); }

@@ -4,6 +4,7 @@
 
 #include "platform/storage/device_path.h"
 #include "platform/storage/device_root.h"
+#include "platform/storage/folder_index.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::storage {
@@ -98,6 +99,29 @@ TEST_F(DevicePathTest, ExactSpellingWinsOverACaseTwin) {
   root_.WriteFile("DaVadero/A.TXT", "upper");
   EXPECT_EQ(*MapDevicePath("\\DaVadero\\A.TXT"), root_.Internal() / "A.TXT");
   EXPECT_EQ(*MapDevicePath("\\DaVadero\\a.txt"), root_.Internal() / "a.txt");
+}
+
+// After the first lookup in a folder, names made, renamed or removed there
+// by anyone are followed without listing the folder again; a folder put in
+// the place of another is listed afresh.
+TEST_F(DevicePathTest, LookupsFollowChangesWithoutListingTheFolderAgain) {
+  namespace fs = std::filesystem;
+  root_.WriteFile("DaVadero/Jobs/Old.Job", "x");
+  const fs::path jobs = root_.Internal() / "Jobs";
+  EXPECT_EQ(*MapDevicePath("\\DaVadero\\Jobs\\OLD.JOB"), jobs / "Old.Job");
+  const uint64_t listings = FolderListings();
+  root_.WriteFile("DaVadero/Jobs/New.Job", "y");
+  EXPECT_EQ(*MapDevicePath("\\DaVadero\\Jobs\\NEW.JOB"), jobs / "New.Job");
+  fs::rename(jobs / "Old.Job", jobs / "Renamed.Job");
+  EXPECT_EQ(*MapDevicePath("\\DaVadero\\Jobs\\OLD.JOB"), jobs / "OLD.JOB");
+  EXPECT_EQ(*MapDevicePath("\\DaVadero\\Jobs\\renamed.job"), jobs / "Renamed.Job");
+  fs::remove(jobs / "New.Job");
+  EXPECT_EQ(*MapDevicePath("\\DaVadero\\Jobs\\NEW.JOB"), jobs / "NEW.JOB");
+  EXPECT_EQ(FolderListings(), listings);
+  fs::remove_all(jobs);
+  root_.WriteFile("DaVadero/Jobs/Other.Job", "z");
+  EXPECT_EQ(*MapDevicePath("\\DaVadero\\Jobs\\OTHER.JOB"), jobs / "Other.Job");
+  EXPECT_EQ(*MapDevicePath("\\DaVadero\\Jobs\\NEW.JOB"), jobs / "NEW.JOB");
 }
 
 TEST_F(DevicePathTest, CodePageNamesBecomeUtf8HostNames) {

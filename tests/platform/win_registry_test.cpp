@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/storage/device_root.h"
@@ -156,6 +158,28 @@ TEST_F(RegistryTest, RefusesWhatALineCannotHoldAndLeavesTheFileAlone) {
   };
   for (const Case& c : cases) EXPECT_FALSE(WriteRegistryString(c.key, c.name, c.text)) << c.key << "|" << c.name;
   EXPECT_EQ(File(), "K\\v = 1\n");
+}
+
+// The file is read once and again only after it changed, also when a change
+// by hand keeps its size and comes within the same tick of the clock.
+TEST_F(RegistryTest, TheFileIsReadAgainOnlyWhenItChanged) {
+  WriteFile("K\\v = 1\n");
+  // Long settled: read once, then served from memory.
+  std::filesystem::last_write_time(RegistryFilePath(), std::filesystem::file_time_type::clock::now() -
+                                                           std::chrono::hours(1));
+  uint64_t reads = RegistryFileReads();
+  EXPECT_EQ(ReadRegistryString("K", "v"), "1");
+  EXPECT_EQ(ReadRegistryString("K", "v"), "1");
+  EXPECT_TRUE(RegistryKeyExists("K"));
+  EXPECT_EQ(RegistryFileReads(), reads + 1);
+  // Edited by hand twice at once: the same size, the same moment.
+  WriteFile("K\\v = 2\n");
+  EXPECT_EQ(ReadRegistryString("K", "v"), "2");
+  WriteFile("K\\v = 3\n");
+  EXPECT_EQ(ReadRegistryString("K", "v"), "3");
+  // A write of the program's own is read back.
+  ASSERT_TRUE(WriteRegistryString("K", "v", "4"));
+  EXPECT_EQ(ReadRegistryString("K", "v"), "4");
 }
 
 TEST_F(RegistryTest, AnUnreadableFileIsNeitherReadNorOverwritten) {
