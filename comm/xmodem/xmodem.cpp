@@ -214,19 +214,23 @@ int SendUntilAccepted(Transfer& t, const uint8_t* bytes, size_t n, int tries, ui
 }
 
 // Every block has been acknowledged: the receiver holds the whole file. EOT
-// is repeated while it is refused; a receiver that stays silent has taken
-// it (a receiver may end and drop its acknowledgement from the line).
+// is repeated while it is refused, and once when it meets silence (a
+// receiver that empties its input right after its last ACK may have dropped
+// it); a receiver silent twice has taken it (it may end and drop its
+// acknowledgement from the line).
 int SendEot(Transfer& t) {
   const uint8_t eot = kXmodemEot;
+  int silences = 0;
   for (int k = 0; k < t.timing.eotTries; ++k) {
     if (!t.link.WriteByte(eot)) return kXmodemEotFailed;
     int error = kXmodemOk;
     Answer answer = WaitAnswer(t, t.timing.eotAnswerMs, error);
-    if (answer == Answer::kAccepted || answer == Answer::kSilent) return kXmodemOk;
+    if (answer == Answer::kAccepted) return kXmodemOk;
+    if (answer == Answer::kSilent && ++silences == 2) return kXmodemOk;
     if (answer == Answer::kCancelled) return kXmodemCancelled;
     if (answer == Answer::kFailed) return error;
   }
-  return kXmodemEotFailed;
+  return silences > 0 ? kXmodemOk : kXmodemEotFailed;
 }
 
 int SendBlocks(Transfer& t, StorageFile* file, uint32_t size) {

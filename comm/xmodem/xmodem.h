@@ -7,11 +7,13 @@
 // Budgets (XmodemTiming): 1 s per byte, at most 10 tries per block and 10
 // consecutive receive errors, and 60 s without progress (no block accepted)
 // ends a transfer with kXmodemNoAnswer. XmodemAbort ends a running transfer
-// at its next poll (a few milliseconds, never a whole time-out). No wait
-// spins: a read that finds the ring empty sleeps, backing off to 5 ms.
-// After the last block the sender repeats EOT while it is refused; silence
-// for eotAnswerMs counts as taken, since every block was acknowledged and a
-// receiver may drop its last answer from the line as it ends.
+// at once (it wakes the wait). No wait spins: a read that finds the ring
+// empty sleeps until a byte comes.
+// After the last block the sender repeats EOT while it is refused, and once
+// when it meets silence (a receiver that empties its input right after its
+// last ACK, as lrzsz's rx does, may have dropped it); silence after that
+// counts as taken, since every block was acknowledged and a receiver may drop
+// its last answer from the line as it ends.
 //
 // Received files are written to a temporary name in the same root and renamed
 // over the target only after the sender's EOT; any failure deletes the

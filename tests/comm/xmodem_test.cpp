@@ -223,8 +223,9 @@ struct EotCase {
 
 class XmodemEotCases : public XmodemTest, public ::testing::WithParamInterface<EotCase> {};
 
-// Every block was acknowledged: EOT is repeated while refused, and silence
-// counts as taken (rx may drop its answer from the line as it ends).
+// Every block was acknowledged: EOT is repeated while refused and once when
+// it meets silence (rx may have emptied its input over it), and silence after
+// that counts as taken (rx may drop its answer from the line as it ends).
 TEST_P(XmodemEotCases, EndOfFileIsBoundedAndRepeatedOnlyWhenRefused) {
   const EotCase& c = GetParam();
   root_.WriteFile("DaVadero/A.BIN", Pattern(100));
@@ -247,7 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, XmodemEotCases,
     ::testing::Values(EotCase{"acknowledged", {kAck}, kXmodemOk, 1},
                       EotCase{"refused once", {kNak, kAck}, kXmodemOk, 2},
-                      EotCase{"silent", {0}, kXmodemOk, 1},
+                      EotCase{"silent", {0, 0}, kXmodemOk, 2},
+                      EotCase{"lost once", {0, kAck}, kXmodemOk, 2},
+                      EotCase{"refused, then silent", {kNak, 0, 0}, kXmodemOk, 3},
                       EotCase{"always refused", {kNak, kNak, kNak}, kXmodemEotFailed, 3},
                       EotCase{"cancelled", {kCan}, kXmodemCancelled, 1}),
     [](const auto& info) { return std::to_string(info.index); });
