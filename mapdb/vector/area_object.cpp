@@ -140,13 +140,13 @@ bool ForEachRingEdge(const VectorObject* o, EdgeFn edge) {
 }
 
 // Even-odd rule over the outline as one closed path, in map units.
-bool AreaPointTest(VectorObject* o, const MapPoint& p) {
+bool AreaPointTest(VectorObject* o, const MapUnitPoint& p) {
   if (o->error != 0 || o->outlineCount == 0) return false;
   bool inside = false;
   const uint32_t n = o->outlineCount;
   for (uint32_t i = 0, j = n - 1; i < n; j = i++) {
-    const MapPoint a = o->ToMap(o->outline[j].x, o->outline[j].y);
-    const MapPoint c = o->ToMap(o->outline[i].x, o->outline[i].y);
+    const MapUnitPoint a = o->ToMap(o->outline[j].x, o->outline[j].y);
+    const MapUnitPoint c = o->ToMap(o->outline[i].x, o->outline[i].y);
     if ((a.y <= p.y) == (c.y <= p.y)) continue;
     const double x = a.x + (p.y - a.y) * (c.x - a.x) / (c.y - a.y);
     if (p.x < x) inside = !inside;
@@ -171,7 +171,7 @@ bool AreaCellTest(VectorObject* o, const CellRect& r) {
   return EvenOddContainsInt(o->outline, o->outlineCount, x, y);
 }
 
-bool AreaNearestPoint(VectorObject* o, const MapPoint& p, int16_t outlineOnly, MapPoint* out, uint16_t* index) {
+bool AreaNearestPoint(VectorObject* o, const MapUnitPoint& p, int16_t outlineOnly, MapUnitPoint* out, uint16_t* index) {
   if (outlineOnly == 0 && AreaPointTest(o, p)) {
     if (out != nullptr) *out = p;
     if (index != nullptr) *index = 0;

@@ -220,7 +220,7 @@ DistanceReference& GetDistanceReference() {
   return reference;
 }
 
-void SetDistanceReference(const MapPoint& point) {
+void SetDistanceReference(const MapUnitPoint& point) {
   DistanceReference& r = GetDistanceReference();
   bool changed = false;
   if (point.x != r.point.x || point.y != r.point.y) {

@@ -21,7 +21,8 @@ struct CellRect {
   int32_t minX, minY, maxX, maxY;
 };
 
-struct MapPoint {
+// A point in map units (the view has its own MapPoint for the same units).
+struct MapUnitPoint {
   double x, y;
 };
 

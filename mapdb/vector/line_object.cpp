@@ -97,8 +97,8 @@ bool LineWindowTest(VectorObject* o, const MapWindow& w, uint16_t* inside) {
   if (box == BoxAgainstWindow::kInside) return true;
   if (box == BoxAgainstWindow::kMisses) return false;
   for (uint32_t i = 0; i + 1 < o->pointCount; ++i) {
-    const MapPoint a = o->ToMap(o->points[i].x, o->points[i].y);
-    const MapPoint c = o->ToMap(o->points[i + 1].x, o->points[i + 1].y);
+    const MapUnitPoint a = o->ToMap(o->points[i].x, o->points[i].y);
+    const MapUnitPoint c = o->ToMap(o->points[i + 1].x, o->points[i + 1].y);
     if (SegmentMeetsWindow(a, c, w)) return true;
   }
   return false;
@@ -115,7 +115,7 @@ bool LineCellTest(VectorObject* o, const CellRect& r) {
   return false;
 }
 
-bool LineNearestPoint(VectorObject* o, const MapPoint& p, int16_t outlineOnly, MapPoint* out, uint16_t* index) {
+bool LineNearestPoint(VectorObject* o, const MapUnitPoint& p, int16_t outlineOnly, MapUnitPoint* out, uint16_t* index) {
   if (o->pointCount < 2) return BaseNearestPoint(o, p, outlineOnly, out, index);
   const LayerPoint ip{MapToLayer(p.x, o->scaleX, o->offsetX), MapToLayer(p.y, o->scaleY, o->offsetY)};
   const DistanceReference& ref = GetDistanceReference();

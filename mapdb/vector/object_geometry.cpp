@@ -21,7 +21,7 @@ int Sign(Wide v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 }  // namespace
 
-bool SegmentMeetsWindow(const MapPoint& p0, const MapPoint& p1, const MapWindow& w) {
+bool SegmentMeetsWindow(const MapUnitPoint& p0, const MapUnitPoint& p1, const MapWindow& w) {
   const double dx = p1.x - p0.x, dy = p1.y - p0.y;
   const double a = w.minX - p0.x, b = w.maxX - p0.x, c = w.minY - p0.y, d = w.maxY - p0.y;
   const bool noDx = std::fabs(dx) < kTiny, noDy = std::fabs(dy) < kTiny;
@@ -69,7 +69,7 @@ long double SegmentDistanceSquared(const LayerPoint& p, const LayerPoint& a, con
   return cross * cross / (long double)lengthSq;
 }
 
-MapPoint NearestOnSegment(const MapPoint& p, const MapPoint& a, const MapPoint& b, double k) {
+MapUnitPoint NearestOnSegment(const MapUnitPoint& p, const MapUnitPoint& a, const MapUnitPoint& b, double k) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   if (std::fabs(dx) < kTiny && std::fabs(dy) < kTiny) return b;
   const double lengthSq = k * dx * dx + dy * dy;
@@ -93,7 +93,7 @@ bool EvenOddContainsInt(const LayerPoint* points, uint32_t n, int64_t x, int64_t
   return inside;
 }
 
-double MeasurePolyline(const MapPoint* points, uint32_t n, MapPoint* out, uint32_t m) {
+double MeasurePolyline(const MapUnitPoint* points, uint32_t n, MapUnitPoint* out, uint32_t m) {
   if (m < 2 || n < 2 || points == nullptr || out == nullptr) return -1.0;
   auto* lengths = static_cast<double*>(EngineAlloc(sizeof(double) * (n - 1), 0));
   if (lengths == nullptr) return -1.0;
@@ -113,8 +113,8 @@ double MeasurePolyline(const MapPoint* points, uint32_t n, MapPoint* out, uint32
     while (segment + 1 < n - 1 && walkedBefore + lengths[segment] < target) walkedBefore += lengths[segment++];
     const double length = lengths[segment];
     const double f = length > 0.0 ? std::clamp((target - walkedBefore) / length, 0.0, 1.0) : 0.0;
-    const MapPoint& a = points[segment];
-    const MapPoint& b = points[segment + 1];
+    const MapUnitPoint& a = points[segment];
+    const MapUnitPoint& b = points[segment + 1];
     out[j] = {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)};
   }
   out[m - 1] = points[n - 1];

@@ -11,7 +11,7 @@ namespace ostrel {
 
 // The slab test: does the segment a-b meet the window (borders included)?
 // Differences below 1e-6 count as none.
-bool SegmentMeetsWindow(const MapPoint& a, const MapPoint& b, const MapWindow& w);
+bool SegmentMeetsWindow(const MapUnitPoint& a, const MapUnitPoint& b, const MapWindow& w);
 
 // Exact: does the segment a-b meet the rectangle (borders included)?
 bool SegmentMeetsRect(const LayerPoint& a, const LayerPoint& b, const CellRect& r);
@@ -21,7 +21,7 @@ bool SegmentMeetsRect(const LayerPoint& a, const LayerPoint& b, const CellRect& 
 long double SegmentDistanceSquared(const LayerPoint& p, const LayerPoint& a, const LayerPoint& b, int32_t q);
 
 // The point of a-b nearest to p with x differences weighted by k (map units).
-MapPoint NearestOnSegment(const MapPoint& p, const MapPoint& a, const MapPoint& b, double k);
+MapUnitPoint NearestOnSegment(const MapUnitPoint& p, const MapUnitPoint& a, const MapUnitPoint& b, double k);
 
 // Even-odd rule over the closed path of n points: does (x, y) lie inside?
 // In layer integers with the half-open rule y_low <= y < y_high.
@@ -31,7 +31,7 @@ bool EvenOddContainsInt(const LayerPoint* points, uint32_t n, int64_t x, int64_t
 // weighted by the cos^2 of the latitude of each segment's start) and
 // returns its length, or -1.0 when m < 2, n < 2, a pointer is missing or
 // the work array cannot be had.
-double MeasurePolyline(const MapPoint* points, uint32_t n, MapPoint* out, uint32_t m);
+double MeasurePolyline(const MapUnitPoint* points, uint32_t n, MapUnitPoint* out, uint32_t m);
 
 // A little-endian u32 at any address.
 uint32_t ReadLe32(const uint8_t* bytes);

@@ -47,10 +47,10 @@ BoxAgainstWindow CompareBoxWithWindow(const VectorObject* object, const MapWindo
 
 // The position of a point or a valued point in map units.
 struct PointObject {
-  static MapPoint GetMapPosition(const VectorObject* object);
+  static MapUnitPoint GetMapPosition(const VectorObject* object);
 };
 struct ValuedPointObject {
-  static MapPoint GetMapPosition(const VectorObject* object) { return PointObject::GetMapPosition(object); }
+  static MapUnitPoint GetMapPosition(const VectorObject* object) { return PointObject::GetMapPosition(object); }
 };
 
 }  // namespace ostrel

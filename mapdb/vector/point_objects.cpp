@@ -11,7 +11,7 @@ namespace {
 void DecodePosition(VectorObject* o) { o->position = {o->box.minX, o->box.minY}; }
 
 bool PointWindowTest(VectorObject* o, const MapWindow& w, uint16_t* inside) {
-  const MapPoint p = PointObject::GetMapPosition(o);
+  const MapUnitPoint p = PointObject::GetMapPosition(o);
   const bool hit = w.minX <= p.x && p.x <= w.maxX && w.minY <= p.y && p.y <= w.maxY;
   if (inside != nullptr) *inside = (w.minX < p.x && p.x < w.maxX && w.minY < p.y && p.y < w.maxY) ? 1 : 0;
   return hit;
@@ -85,7 +85,7 @@ bool BoxWindowTest(VectorObject* o, const MapWindow& w, uint16_t* inside) {
   return hit;
 }
 
-bool BoxPointTest(VectorObject* o, const MapPoint& p) {
+bool BoxPointTest(VectorObject* o, const MapUnitPoint& p) {
   const MapWindow b = BoxInMapUnits(o);
   return b.minX <= p.x && p.x <= b.maxX && b.minY <= p.y && p.y <= b.maxY;
 }
@@ -110,7 +110,7 @@ BoxAgainstWindow CompareBoxWithWindow(const VectorObject* o, const MapWindow& w)
   return BoxAgainstWindow::kMisses;
 }
 
-MapPoint PointObject::GetMapPosition(const VectorObject* o) { return o->ToMap(o->position.x, o->position.y); }
+MapUnitPoint PointObject::GetMapPosition(const VectorObject* o) { return o->ToMap(o->position.x, o->position.y); }
 
 const VectorObjectOps* ObjectTypeOps(uint8_t typeCode) {
   switch (typeCode) {

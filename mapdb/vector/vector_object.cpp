@@ -24,9 +24,9 @@ bool BaseCellTest(VectorObject* o, const CellRect& r) {
   return o->box.maxX >= r.minX && o->box.minX <= r.maxX && o->box.maxY >= r.minY && o->box.minY <= r.maxY;
 }
 
-bool BasePointTest(VectorObject*, const MapPoint&) { return true; }
+bool BasePointTest(VectorObject*, const MapUnitPoint&) { return true; }
 
-bool BaseNearestPoint(VectorObject* o, const MapPoint&, int16_t, MapPoint* out, uint16_t* index) {
+bool BaseNearestPoint(VectorObject* o, const MapUnitPoint&, int16_t, MapUnitPoint* out, uint16_t* index) {
   // Halves truncated toward zero.
   const int64_t cx = (int64_t(o->box.minX) + o->box.maxX) / 2, cy = (int64_t(o->box.minY) + o->box.maxY) / 2;
   if (out != nullptr) *out = o->ToMap(cx, cy);
@@ -141,11 +141,11 @@ bool VectorObject::WindowTest(const MapWindow& window, uint16_t* inside) {
 
 bool VectorObject::CellTest(const CellRect& rect) { return state == kObjectDecoded && ops->cellTest(this, rect); }
 
-bool VectorObject::ContainsPoint(const MapPoint& point) {
+bool VectorObject::ContainsPoint(const MapUnitPoint& point) {
   return state != kObjectDecoded || ops->pointTest(this, point);
 }
 
-bool VectorObject::FindNearestPoint(const MapPoint& point, int16_t outlineOnly, MapPoint* out, uint16_t* index) {
+bool VectorObject::FindNearestPoint(const MapUnitPoint& point, int16_t outlineOnly, MapUnitPoint* out, uint16_t* index) {
   if (state != kObjectDecoded) {
     if (index != nullptr) *index = kNoPointIndex;
     return false;
@@ -162,7 +162,7 @@ int32_t VectorObject::GetRecordId(uint16_t* hasId) const {
 }
 
 MapWindow VectorObject::GetBoundsMapUnits() const {
-  const MapPoint lo = ToMap(box.minX, box.minY), hi = ToMap(box.maxX, box.maxY);
+  const MapUnitPoint lo = ToMap(box.minX, box.minY), hi = ToMap(box.maxX, box.maxY);
   return {lo.x, hi.x, lo.y, hi.y};
 }
 

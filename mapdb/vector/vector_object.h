@@ -29,8 +29,8 @@ struct VectorObjectOps {
   // lies entirely inside.
   bool (*windowTest)(VectorObject*, const MapWindow&, uint16_t* inside);
   bool (*cellTest)(VectorObject*, const CellRect&);
-  bool (*pointTest)(VectorObject*, const MapPoint&);
-  bool (*nearestPoint)(VectorObject*, const MapPoint&, int16_t outlineOnly, MapPoint* out, uint16_t* index);
+  bool (*pointTest)(VectorObject*, const MapUnitPoint&);
+  bool (*nearestPoint)(VectorObject*, const MapUnitPoint&, int16_t outlineOnly, MapUnitPoint* out, uint16_t* index);
 };
 
 // The base operations every type starts from: reset clears the record and
@@ -43,8 +43,8 @@ void BaseFree(VectorObject* object);
 void BaseDecode(VectorObject* object);
 bool BaseWindowTest(VectorObject* object, const MapWindow& window, uint16_t* inside);
 bool BaseCellTest(VectorObject* object, const CellRect& rect);
-bool BasePointTest(VectorObject* object, const MapPoint& point);
-bool BaseNearestPoint(VectorObject* object, const MapPoint& point, int16_t outlineOnly, MapPoint* out, uint16_t* index);
+bool BasePointTest(VectorObject* object, const MapUnitPoint& point);
+bool BaseNearestPoint(VectorObject* object, const MapUnitPoint& point, int16_t outlineOnly, MapUnitPoint* out, uint16_t* index);
 
 enum ObjectState : uint8_t { kObjectEmpty = 0, kObjectAttached = 1, kObjectDecoded = 2 };
 inline constexpr uint8_t kNoTypeCode = 255;
@@ -107,12 +107,12 @@ struct VectorObject {
   static void Init(VectorObject* object);
   bool WindowTest(const MapWindow& window, uint16_t* inside);
   bool CellTest(const CellRect& rect);
-  bool ContainsPoint(const MapPoint& point);
-  bool FindNearestPoint(const MapPoint& point, int16_t outlineOnly, MapPoint* out, uint16_t* index);
+  bool ContainsPoint(const MapUnitPoint& point);
+  bool FindNearestPoint(const MapUnitPoint& point, int16_t outlineOnly, MapUnitPoint* out, uint16_t* index);
   // The attribute record of points, valued points, lines and areas.
   int32_t GetRecordId(uint16_t* hasId) const;
   MapWindow GetBoundsMapUnits() const;
-  MapPoint ToMap(int64_t x, int64_t y) const {
+  MapUnitPoint ToMap(int64_t x, int64_t y) const {
     return {LayerToMap(x, scaleX, offsetX), LayerToMap(y, scaleY, offsetY)};
   }
   void Reset();
@@ -166,7 +166,7 @@ void DestroyDecodeScratch(DecodeScratch* scratch);
 // latitude), and Q = K's root x scale x / scale y in 12-bit fixed point for
 // layer integers.
 struct DistanceReference {
-  MapPoint point;
+  MapUnitPoint point;
   int32_t latitude;  // whole degrees 0..90
   double k;
   double scaleX, scaleY, ratio;
@@ -174,7 +174,7 @@ struct DistanceReference {
 };
 
 DistanceReference& GetDistanceReference();
-void SetDistanceReference(const MapPoint& point);
+void SetDistanceReference(const MapUnitPoint& point);
 // cos^2 and cos of whole degrees 0..90.
 double CosSquaredDegrees(int degrees);
 double CosDegrees(int degrees);

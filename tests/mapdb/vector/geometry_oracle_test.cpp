@@ -31,7 +31,7 @@ struct SegmentCase {
 };
 struct NearestCase {
   std::vector<IntPoint> points;
-  MapPoint p, answer;
+  MapUnitPoint p, answer;
 };
 
 struct Table {
@@ -163,7 +163,7 @@ TEST_F(GeometryOracle, ObjectsAgreeWithShapely) {
     const NearestCase& c = t.nearest[i];
     VectorObject* o = load(2, nearest, nearestIds[i]);
     ASSERT_NE(o, nullptr);
-    MapPoint out{};
+    MapUnitPoint out{};
     uint16_t index = kNoPointIndex;
     ASSERT_TRUE(o->FindNearestPoint(c.p, 1, &out, &index));
     EXPECT_LT(index, c.points.size() - 1);

@@ -17,7 +17,7 @@ namespace ostrel::testing {
 
 inline void TouchObject(VectorObject* o, const MapWindow& w) {
   uint16_t inside = 0, index = 0;
-  MapPoint out{};
+  MapUnitPoint out{};
   o->WindowTest(w, &inside);
   o->CellTest({o->box.minX, o->box.minY, o->box.maxX, o->box.maxY});
   const MapWindow b = o->GetBoundsMapUnits();

@@ -64,7 +64,7 @@ TEST_F(GoldenRead, EngineReadsTheGoldenLayer) {
   ObjectRef ra{7, w.Place(a).node, w.Place(a).slot};
   VectorObject* o = layer->LoadObject(ra, nullptr);
   ASSERT_NE(o, nullptr);
-  MapPoint p = PointObject::GetMapPosition(o);
+  MapUnitPoint p = PointObject::GetMapPosition(o);
   EXPECT_DOUBLE_EQ(p.x, 0.0);
   EXPECT_DOUBLE_EQ(p.y, -45.0);
   EXPECT_EQ(o->semanticCode, 3);

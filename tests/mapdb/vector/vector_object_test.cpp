@@ -323,7 +323,7 @@ TEST(ObjectFramework, NearestPointOfPointsAndBoxes) {
   Loaded point(kObjectPoint);
   Record r(kObjectPoint, {5, 6, 5, 6}, {1, 2});
   point.Load(r);
-  MapPoint out{};
+  MapUnitPoint out{};
   uint16_t index = 9;
   ASSERT_TRUE(point.object->FindNearestPoint({0, 0}, 0, &out, &index));
   EXPECT_DOUBLE_EQ(out.x, 1005);
@@ -387,14 +387,14 @@ TEST(DistanceReferenceTest, FactorsFollowTheLatitudeAndTheScales) {
 }
 
 TEST(MeasurePolylineTest, PlacesPointsEvenlyAlongTheLine) {
-  const MapPoint two[] = {{0, 0}, {0, 10}};
-  MapPoint out[5];
+  const MapUnitPoint two[] = {{0, 0}, {0, 10}};
+  MapUnitPoint out[5];
   EXPECT_DOUBLE_EQ(MeasurePolyline(two, 2, out, 3), 10.0);
   EXPECT_DOUBLE_EQ(out[0].y, 0);
   EXPECT_DOUBLE_EQ(out[1].y, 5);
   EXPECT_DOUBLE_EQ(out[2].y, 10);
   // Three segments of length 1, 2 and 1 (x shrinks by cos 60 at y = -60).
-  const MapPoint bent[] = {{0, -60}, {2, -60}, {2, -58}, {2, -57}};
+  const MapUnitPoint bent[] = {{0, -60}, {2, -60}, {2, -58}, {2, -57}};
   EXPECT_DOUBLE_EQ(MeasurePolyline(bent, 4, out, 5), 4.0);
   EXPECT_NEAR(out[1].x, 2.0, 1e-12);
   EXPECT_NEAR(out[1].y, -60.0, 1e-12);
