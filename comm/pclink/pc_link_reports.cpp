@@ -1,9 +1,10 @@
 #include "comm/pclink/pc_link_reports.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "comm/nmea/nmea_sentence_text.h"
 #include "comm/pclink/pc_link_commands.h"
@@ -29,7 +30,13 @@ constexpr char kNoMapSetReply[] = "$PZTLMPH,,,,,,,,";
 constexpr char kNoStorageReply[] = "$PZTLMPH,0,,,,,,,";
 constexpr char kMapPartitionStart[] = "$PZTLMPH,";
 
-std::atomic<const PcLinkMapGroups*> mapGroups{nullptr};
+std::mutex mapGroupsLock;
+std::shared_ptr<const PcLinkMapGroups> mapGroups;
+
+std::shared_ptr<const PcLinkMapGroups> CurrentMapGroups() {
+  std::lock_guard<std::mutex> lock(mapGroupsLock);
+  return mapGroups;
+}
 
 int SendFormatted(PcLinkState& state, const char* format, int command, std::span<const PcLinkValue> values) {
   char sentence[kPcLinkSentenceBytes + 1];
@@ -104,10 +111,17 @@ int SendFreeSpace(PcLinkState& state) {
   return SendFormatted(state, kFreeSpaceFormat, kPcLinkFre, values);
 }
 
-void SetPcLinkMapGroups(const PcLinkMapGroups* groups) { mapGroups.store(groups); }
+void SetPcLinkMapGroups(std::shared_ptr<const PcLinkMapGroups> groups) {
+  std::shared_ptr<const PcLinkMapGroups> old;
+  {
+    std::lock_guard<std::mutex> lock(mapGroupsLock);
+    old = std::exchange(mapGroups, std::move(groups));
+  }
+  // The old directory goes when its last reader lets it go, outside the lock.
+}
 
 int SendMapPartitionReply(PcLinkState& state) {
-  const PcLinkMapGroups* groups = mapGroups.load();
+  const std::shared_ptr<const PcLinkMapGroups> groups = CurrentMapGroups();
   if (!groups || groups->Count() <= 0) return SendBuilt(state, kNoMapSetReply);
   uint32_t first = 0;
   uint32_t second = 0;

@@ -2,6 +2,7 @@
 // is sent once without waiting for an acknowledgement; result 4.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "comm/pclink/pc_link_state.h"
 
@@ -34,8 +35,10 @@ class PcLinkMapGroups {
   virtual const char* Name(int group) const = 0;
   virtual const char* Version(int group) const = 0;
 };
-// Not owned; null removes it.
-void SetPcLinkMapGroups(const PcLinkMapGroups* groups);
+// Shared with the PC-link thread, which holds its own reference while it
+// builds a reply: the map view may replace or withdraw it at any time.
+// Null removes it.
+void SetPcLinkMapGroups(std::shared_ptr<const PcLinkMapGroups> groups);
 
 // The MPH reply: the open map containers, free bytes and the map groups.
 int SendMapPartitionReply(PcLinkState& state);

@@ -11,6 +11,7 @@ namespace ostrel {
 namespace {
 
 const StateList* gStateList = nullptr;
+FieldInterpreterSet* gCurrentSet = nullptr;
 
 void CopyText(char* out, size_t size, const std::string& text) {
   size_t n = std::min(text.size(), size - 1);
@@ -19,6 +20,9 @@ void CopyText(char* out, size_t size, const std::string& text) {
 }
 
 }  // namespace
+
+FieldInterpreterSet* CurrentFieldInterpreterSet() { return gCurrentSet; }
+void SetCurrentFieldInterpreterSet(FieldInterpreterSet* set) { gCurrentSet = set; }
 
 const StateList* PublishedStateList() { return gStateList; }
 void PublishStateList(const StateList* states) { gStateList = states; }

@@ -75,6 +75,11 @@ uint8_t FieldInterpreterKindFromName(std::string_view name);
 // A new interpreter of the kind, or null for a kind without one.
 std::unique_ptr<FieldValueInterpreter> CreateFieldValueInterpreter(uint8_t kind);
 
+// The interpreter set of the open map set (null when it has none); the
+// map set sets and clears it.
+FieldInterpreterSet* CurrentFieldInterpreterSet();
+void SetCurrentFieldInterpreterSet(FieldInterpreterSet* set);
+
 // The state list the state-index interpreter reads (null when none).
 const StateList* PublishedStateList();
 void PublishStateList(const StateList* states);

@@ -1,6 +1,8 @@
 // The record of one layer in the map set's layer table: the fields the
 // configuration readers write and read. The map view fills the rest (the
-// layer id and object type from the layer file, the enabled bytes).
+// layer id and object type from the layer file, the enabled bytes, and per
+// zoom level whether the layer and its labels show). docs/map_view.md lists
+// the map view's names for these fields.
 #pragma once
 #include <cstdint>
 
@@ -31,6 +33,8 @@ struct LayerRecord {
   uint16_t Style, NormalStyle, MarineStyle;
   uint8_t LabelFirst[kMapDetailCount], LabelLast[kMapDetailCount];
   uint8_t LineFirst[kMapDetailCount], LineLast[kMapDetailCount];
+  uint8_t LabelsShown;      // the layer's labels show at the current level
+  uint8_t LineLabelsShown;  // a line layer's labels along its lines show
 };
 
 }  // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "mapdb/config/map_group.h"
 #include "mapview/screen/map_view_record.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
@@ -11,8 +12,6 @@ namespace ostrel {
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr ImageRect kMapImage{0, 0, 383, 383};
-constexpr int32_t kMapImageCentre = 191;
 
 MapViewCentreRecord gCentre;
 
@@ -46,14 +45,11 @@ MapImagePoint GeoToScreen(double longitude, double latitude) {
 MapImagePoint GeoToScreenF(const float position[2]) { return GeoToScreen(position[0], position[1]); }
 
 void CenterMapOn(double longitude, double latitude) {
-  MapTransform* t = CurrentMapTransform();
-  if (t != nullptr && t->Valid != 0) {
-    // Showing a single point keeps the zoom: the view is only moved so that
-    // the point lies at the image centre, then corrected for its latitude.
-    MapPoint c = t->ScreenRectToCorners(kMapImage).Centre();
-    t->SubtractMapOffset(c.X - longitude, c.Y - -latitude);
-    t->CorrectLatitudeScale(kMapImageCentre, kMapImageCentre);
-  }
+  // Showing a single point keeps the zoom (within the allowed view scales):
+  // the view is only moved so that the point lies at the image centre, then
+  // corrected for its latitude.
+  MapSet* set = CurrentMapSet();
+  if (set != nullptr) set->ShowMapRect(longitude, longitude, -latitude, -latitude);
   gCentre.Screen = GeoToScreen(longitude, latitude);
   gCentre.Longitude = longitude;
   gCentre.Latitude = latitude;
@@ -111,8 +107,11 @@ MapImagePoint MapUnitsToScreen(int32_t x, int32_t y) {
 }
 
 int16_t HasRouteDetailMap() {
-  // The map groups come with the map set; without them there is no second map.
-  return 0;
+  const MapSet* set = CurrentMapSet();
+  return set != nullptr && set->Groups != nullptr && set->GroupCount >= 2 &&
+                 set->Groups[1].Type == kMapTypeStreetRoute
+             ? 1
+             : 0;
 }
 
 bool IsStrictlyInsideMapBox(const MapRect& box, double longitude, double latitude) {
@@ -120,10 +119,10 @@ bool IsStrictlyInsideMapBox(const MapRect& box, double longitude, double latitud
   return box.MinX < longitude && longitude < box.MaxX && box.MinY < y && y < box.MaxY;
 }
 
-int16_t IsInsideDetailMapBounds(double, double) {
-  // The box is the second map group's coverage box (IsStrictlyInsideMapBox
-  // tests it); without map groups there is no route detail map.
-  return 0;
+int16_t IsInsideDetailMapBounds(double longitude, double latitude) {
+  if (HasRouteDetailMap() == 0) return 0;
+  const double* box = CurrentMapSet()->Groups[1].Coverage.Box;
+  return IsStrictlyInsideMapBox({box[0], box[1], box[2], box[3]}, longitude, latitude) ? 1 : 0;
 }
 
 ImageRect MakeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) { return {left, top, right, bottom}; }

@@ -1,8 +1,12 @@
 #include "mapview/view/map_scale_ladder.h"
 
+#include "mapview/view/map_set.h"
+
 namespace ostrel {
 
 ScaleList& MapSetScaleList() {
+  MapSet* set = LastConstructedMapSet();
+  if (set != nullptr) return set->Scales;
   static ScaleList ladder;
   return ladder;
 }

@@ -1,5 +1,5 @@
 // The scale ladder of the loaded map set, and the zoom level a scale falls
-// on. Until a map set loads its own ladder, the built-in one serves.
+// on. Until a map set exists, the built-in ladder serves.
 #pragma once
 #include <cstdint>
 
@@ -7,7 +7,8 @@
 
 namespace ostrel {
 
-// The loaded map set's ladder (GUI thread).
+// The ladder of the map set constructed last, or the built-in one (GUI
+// thread).
 ScaleList& MapSetScaleList();
 
 // The ladder index nearest to the scale (the lower one on a tie, never 0),

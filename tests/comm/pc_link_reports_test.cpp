@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -118,8 +119,9 @@ class FakeMapGroups : public PcLinkMapGroups {
 
 TEST_F(PcLinkReportsTest, MapPartitionReply) {
   EXPECT_EQ(Reply("PZTLCMD,MPH"), Line("PZTLMPH,,,,,,,,"));
-  FakeMapGroups groups;
-  SetPcLinkMapGroups(&groups);
+  auto shared = std::make_shared<FakeMapGroups>();
+  FakeMapGroups& groups = *shared;
+  SetPcLinkMapGroups(shared);
   std::string fields = Fields(Reply("PZTLCMD,MPH"));
   // No container open: the base map's name and version are left out.
   EXPECT_TRUE(std::regex_match(fields, std::regex(R"(0,\d+d,,,0,North;South,V2,0)"))) << fields;

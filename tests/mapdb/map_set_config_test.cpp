@@ -31,15 +31,6 @@ class MapSetConfigTest : public ContainerFixture {
   }
 };
 
-// Replaces (or, with a null value, drops) a key wherever a file has it.
-void SetKey(MapSetWriter& set, const std::string& file, const std::string& key, const char* value) {
-  for (testing::IniSection& section : set.File(file).MutableSections()) {
-    std::erase_if(section.keys, [&](const auto& k) { return value == nullptr && k.first == key; });
-    for (auto& [name, text] : section.keys)
-      if (name == key) text = value;
-  }
-}
-
 // A one-map set whose base file holds the given sections after a layer.
 MapSetWriter OneMap(const std::function<void(IniWriter&)>& more) {
   MapSetWriter set;
@@ -505,8 +496,8 @@ TEST_F(MapSetConfigTest, IsAddAndMissingBox) {
 
 TEST_F(MapSetConfigTest, DetailMapWithoutRegionTakesItsBox) {
   MapSetWriter set = testing::StandardMapSet();
-  SetKey(set, "detail.ini", "REGION", nullptr);
-  SetKey(set, "detail.ini", "START_SCALE", nullptr);
+  set.SetKey("detail.ini", "REGION", nullptr);
+  set.SetKey("detail.ini", "START_SCALE", nullptr);
   Mount(set);
   LoadedMapSet s;
   s.Run();
@@ -527,7 +518,7 @@ TEST_F(MapSetConfigTest, RegionCountsBeyondThePoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.region);
     MapSetWriter set = testing::StandardMapSet();
-    SetKey(set, "detail.ini", "REGION", c.region);
+    set.SetKey("detail.ini", "REGION", c.region);
     Mount(set);
     LoadedMapSet s;
     s.Run();
@@ -573,7 +564,7 @@ TEST_F(MapSetConfigTest, DatabaseNames) {
   set.File("third.ini").Section("LAYERS").Key("NUMBER", 1).Key("DB_NAME", std::string(40, 'T'));
   set.File("third.ini").Key("0", LayerLine("T", "t", 0));
   set.AddMaps("2 detail.ini third.ini");
-  SetKey(set, "detail.ini", "DB_NAME", nullptr);
+  set.SetKey("detail.ini", "DB_NAME", nullptr);
   Mount(set);
   LoadedMapSet s;
   s.Run();
@@ -584,7 +575,7 @@ TEST_F(MapSetConfigTest, DatabaseNames) {
   EXPECT_EQ(s.tables[5].DatabaseIndex, kNoLayer);
   EXPECT_EQ(s.tables[0].DatabaseIndex, 0);
 
-  SetKey(set, "lay_info.ini", "DB_NAME", nullptr);
+  set.SetKey("lay_info.ini", "DB_NAME", nullptr);
   set.AddMaps("1 detail.ini");
   Mount(set);
   LoadedMapSet none;
@@ -632,7 +623,7 @@ TEST_F(MapSetConfigTest, SearchGroupsAndStateListOfTheSet) {
 
 TEST_F(MapSetConfigTest, InspectionOrderThatDoesNotFitIsRefused) {
   MapSetWriter set = testing::StandardMapSet();
-  SetKey(set, "detail.ini", "TOT_INSP_ORDER", "12 0 1 2 0 1 2 0 1 2 0 1 2");
+  set.SetKey("detail.ini", "TOT_INSP_ORDER", "12 0 1 2 0 1 2 0 1 2 0 1 2");
   Mount(set);
   LoadedMapSet s;
   s.inspectionCount = 77;

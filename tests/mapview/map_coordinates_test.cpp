@@ -102,6 +102,9 @@ TEST_F(MapCoordinatesTest, RotateMapViewTakesOffOneTurn) {
 }
 
 TEST_F(MapCoordinatesTest, CenterMapOn) {
+  // An open set whose view scale (1000) lies within the allowed range.
+  set_.OpenStatus = 1;
+  T().UnitFactorX = T().UnitFactorY = 1e5;
   T().SetScaleAndCentre(191, 191, 170.0, -10.0, 100.0, 0);
   MapViewCentre().Longitude = 170;
   CenterMapOn(-175.0, 20.0);

@@ -8,15 +8,16 @@
 
 namespace ostrel::testing {
 
-bool MountContainerBytes(const TestRoot& root, const std::string& fileName, const std::string& bytes) {
-  CloseMapContainers();
+bool MountContainerBytes(const TestRoot& root, const std::string& fileName, const std::string& bytes,
+                         int container) {
+  if (container == 0) CloseMapContainers();
   root.WriteFile(std::filesystem::path("DaVadero") / fileName, bytes);
-  ContainerFileState& state = GetContainerFileState(0);
+  ContainerFileState& state = GetContainerFileState(container);
   state.stream = StorageOpenRead(fileName, 0);
   if (state.stream == nullptr) return false;
   state.open = true;
   state.size = uint32_t(bytes.size());
-  return LoadContainerDirectory(0);
+  return LoadContainerDirectory(container);
 }
 
 }  // namespace ostrel::testing

@@ -31,16 +31,34 @@ MapSetWriter& MapSetWriter::Remove(const std::string& name) {
   return *this;
 }
 
-std::string MapSetWriter::Bytes(bool binary) const {
-  ContainerWriter container;
+MapSetWriter& MapSetWriter::SetKey(const std::string& file, const std::string& key, const char* value) {
+  for (IniSection& section : File(file).MutableSections()) {
+    std::erase_if(section.keys, [&](const auto& k) { return value == nullptr && k.first == key; });
+    for (auto& [name, text] : section.keys)
+      if (name == key) text = value;
+  }
+  return *this;
+}
+
+std::string MapSetWriter::Bytes(bool binary) const { return Containers(binary, size_t(-1)).front(); }
+
+std::vector<std::string> MapSetWriter::Containers(bool binary, size_t perContainer) const {
+  std::vector<std::pair<std::string, std::string>> subfiles;
   for (const auto& [name, model] : files_) {
     if (binary)
-      container.Add(name.substr(0, name.rfind('.')) + ".dat", DatConfigWriter(model).Bytes());
+      subfiles.emplace_back(name.substr(0, name.rfind('.')) + ".dat", DatConfigWriter(model).Bytes());
     else
-      container.Add(name, model.Text());
+      subfiles.emplace_back(name, model.Text());
   }
-  for (const auto& [name, data] : plain_) container.Add(name, data);
-  return container.Bytes();
+  subfiles.insert(subfiles.end(), plain_.begin(), plain_.end());
+  std::vector<std::string> containers;
+  for (size_t first = 0; first == 0 || first < subfiles.size(); first += perContainer) {
+    ContainerWriter container;
+    for (size_t k = first; k < subfiles.size() && k - first < perContainer; ++k)
+      container.Add(subfiles[k].first, subfiles[k].second);
+    containers.push_back(container.Bytes());
+  }
+  return containers;
 }
 
 std::string LayerLine(const std::string& name, const std::string& file, int table, const std::string& colour,

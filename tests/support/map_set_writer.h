@@ -19,11 +19,16 @@ class MapSetWriter {
   // A subfile written as it stands (replaces one of the same name).
   MapSetWriter& Plain(const std::string& name, const std::string& bytes);
   MapSetWriter& Remove(const std::string& name);
+  // Replaces (or, with a null value, drops) a key wherever a file has it.
+  MapSetWriter& SetKey(const std::string& file, const std::string& key, const char* value);
   // "add_maps.cfg": the count, then the file names, one line.
   MapSetWriter& AddMaps(const std::string& line) { return Plain("add_maps.cfg", line + "\r\n"); }
 
   // The container; configuration files in binary form when binary is set.
   std::string Bytes(bool binary) const;
+  // The subfiles in containers of at most perContainer subfiles each, in
+  // order (a container holds at most 299).
+  std::vector<std::string> Containers(bool binary, size_t perContainer) const;
 
  private:
   std::vector<std::pair<std::string, IniWriter>> files_;

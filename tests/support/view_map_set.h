@@ -1,0 +1,52 @@
+// Whole map sets for the map view's tests: the configuration (MapSetWriter)
+// together with a layer file pair (LayerWriter) for every layer it names,
+// in one container. Every layer holds one object of its type in the map
+// set's extent, 8..12 east and 44..48 south (map y -48..-44).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/layer_writer.h"
+#include "tests/support/map_set_writer.h"
+
+namespace ostrel::testing {
+
+struct FixtureLayer {
+  std::string name;
+  std::string file;  // the layer file word (at most 8 characters)
+  uint8_t type = 13;
+  uint16_t id = 1;   // the layer id in the file's header
+  int table = 0;
+  // Draw, label and line-label first and last levels, for every detail.
+  uint8_t levels[6] = {1, 17, 1, 17, 1, 17};
+  bool enabled = true;
+  std::string colour = "RED";
+  std::string style = "SOLID_FILL";
+};
+
+// The LAYERS line of a layer.
+std::string FixtureLayerLine(const FixtureLayer& layer);
+// The files of a layer: one object of its type.
+LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id);
+// The file's LAYERS section (NUMBER and one line per layer; the section
+// must not exist yet) and every layer's ".lay" and ".clt" subfiles.
+void AddFixtureLayers(MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers);
+
+// The layers of ViewMapSet: the base map's roads (line), areas, towns
+// (text) and POIs (styled points); the detail map's streets and houses.
+std::vector<FixtureLayer> ViewBaseLayers();
+std::vector<FixtureLayer> ViewDetailLayers();
+
+// A base map ("Testland" 1.05) over the whole extent with the transform
+// (image 0..383 on 8..12 x -48..-44), METRICINFO 1000000, an initial view
+// of 9..10 x -47..-46 and LIMITRECTANGLE; one detail map ("DET1" 2.5, not
+// IS_ADD) with START_SCALE 50000, BND_BOX 9 10 -47 -46 and a REGION.
+MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& base = ViewBaseLayers(),
+                        const std::vector<FixtureLayer>& detail = ViewDetailLayers());
+
+// maps maps (the base and maps - 1 detail maps with regions) of
+// layersPerMap layers each, of the four object types in turn.
+MapSetWriter LargeViewMapSet(int maps, int layersPerMap);
+
+}  // namespace ostrel::testing
