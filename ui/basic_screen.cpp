@@ -1,6 +1,7 @@
 #include "ui/basic_screen.h"
 
 #include "platform/gui/gui_desktop.h"
+#include "ui/program_messages.h"
 
 namespace ostrel {
 
@@ -41,6 +42,13 @@ int DeliverToTopWindow(gui::GuiMessage message) {
   if (!top) return 0;
   message.target = top;
   return top->Message(message);
+}
+
+int DeliverTextEntered(gui::GuiWidget* screen, const gui::GuiMessage& trigger) {
+  gui::GuiMessage entered = trigger;
+  entered.type = kMsgTextEntered;
+  screen->Destroy();
+  return DeliverToTopWindow(entered);
 }
 
 BasicScreen::BasicScreen(const gui::GuiRect& rect, uint16_t style) : GuiDecoratedWindow(rect, 0, style) {

@@ -31,6 +31,12 @@ void OpenScreenBehind(gui::GuiWidget* screen);
 // target) and returns that window's result; 0 when there is none.
 int DeliverToTopWindow(gui::GuiMessage message);
 
+// A picker or entry screen is done: it destroys itself and hands a copy of
+// the message that made the choice, as MsgTextEntered (16387), synchronously
+// to the window then on top (the screen object lives on until that handler
+// has returned). Returns that window's result.
+int DeliverTextEntered(gui::GuiWidget* screen, const gui::GuiMessage& trigger);
+
 class BasicScreen : public gui::GuiDecoratedWindow {
  public:
   BasicScreen(const gui::GuiRect& rect, uint16_t style);

@@ -27,7 +27,7 @@ class DataFieldBox : public gui::GuiWindow {
   // (hH + hV) - 0.5 + top), product and ratio in single precision, the
   // subtraction and addition in double, truncated; the value takes the rows
   // below it.
-  void Layout();
+  virtual void Layout();
   // The label of the kind's row of NavFieldChoiceTable; a kind without a row
   // leaves the header as it is.
   void SetLabelForKind(int32_t kind);

@@ -6,7 +6,6 @@
 
 #include "platform/gui/gui_desktop.h"
 #include "ui/basic_screen.h"
-#include "ui/program_messages.h"
 #include "ui/text_cut.h"
 #include "ui/text_entry_font.h"
 
@@ -65,10 +64,7 @@ void TextEntryDialog::FocusTheField() {
 // The window on top after this dialog left hears of the text at once, while
 // the dialog (and its text) still exists.
 void TextEntryDialog::Confirm(const gui::GuiMessage& trigger) {
-  gui::GuiMessage entered = trigger;
-  entered.type = kMsgTextEntered;
-  Destroy();
-  DeliverToTopWindow(entered);
+  DeliverTextEntered(this, trigger);
 }
 
 int TextEntryDialog::Message(const gui::GuiMessage& message) {

@@ -45,4 +45,7 @@ void ClearAllEphemeridesRequest() { allEphemeridesRequest.store(false); }
 
 bool IsReferenceStationMode() { return IsReferenceStationFlagSet(); }
 
+// No raw data file is ever opened, so no epoch has been recorded.
+uint32_t GetRawEpochCount() { return 0; }
+
 }  // namespace ostrel

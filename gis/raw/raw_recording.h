@@ -42,4 +42,7 @@ void ClearAllEphemeridesRequest();
 // reference-station flag).
 bool IsReferenceStationMode();
 
+// Observation epochs recorded (the survey counts occupation steps with it).
+uint32_t GetRawEpochCount();
+
 }  // namespace ostrel

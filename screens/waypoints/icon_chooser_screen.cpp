@@ -2,7 +2,6 @@
 
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/waypoint_icon_table.h"
-#include "ui/program_messages.h"
 
 namespace ostrel {
 namespace {
@@ -87,12 +86,10 @@ void IconChooserScreen::MoveInGrid(int key) {
 void IconChooserScreen::Pick(const gui::GuiMessage& clicked) {
   const auto* button = dynamic_cast<const LabelButton*>(clicked.source);
   const int icon = button ? button->UserValue() : selection_;
-  gui::GuiMessage entered = clicked;
-  entered.type = kMsgTextEntered;
-  entered.parameter = int16_t(icon);
-  entered.word = uintptr_t(icon);
-  Destroy();
-  DeliverToTopWindow(entered);
+  gui::GuiMessage picked = clicked;
+  picked.parameter = int16_t(icon);
+  picked.word = uintptr_t(icon);
+  DeliverTextEntered(this, picked);
 }
 
 int IconChooserScreen::Message(const gui::GuiMessage& message) {
