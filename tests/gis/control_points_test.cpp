@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/settings/settings_store.h"
 #include "gis/screens/control_points.h"
 #include "tests/gis/survey_fixture.h"
 
@@ -102,11 +103,14 @@ TEST_F(ControlPointTest, AddControlPointCutsAndRefuses) {
 }
 
 TEST_F(ControlPointTest, SaveWritesOneLinePerRecordThroughATemporaryFile) {
+  root_.AddCard();
+  WriteSetting(setting::DataStorage, int32_t{1});
   WriteInternal("ctrlpnt.dat", "B2 second\r\nA1\r\n");
   ASSERT_TRUE(AddControlPoint("C3", "third"));
   ASSERT_TRUE(SaveControlPoints());
   EXPECT_EQ(ReadInternal("ctrlpnt.dat"), "B2 second\r\nA1\r\nC3 third\r\n");
   EXPECT_FALSE(InternalExists("ctrlpnt.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(root_.Card() / "ctrlpnt.dat")) << "the internal memory whatever DataStorage says";
   ResetControlPoints();
   EXPECT_EQ(TablePoints(), (Points{{"B2", "second"}, {"A1", ""}, {"C3", "third"}}));
 }
