@@ -53,15 +53,22 @@ bool FieldDefinitionTable::FormatField(uint32_t field, StreamPosition& position,
 }
 
 AttributeRecordFormatter::AttributeRecordFormatter(int database, DbRecordTypeRef values, DbRecordTypeRef texts,
-                                                   DbRecordTypeRef definitions)
-    : database_(database),
-      values_(new (std::nothrow) TextRecordStream(true)),
-      texts_(new (std::nothrow) TextRecordStream(false)),
-      table_(new (std::nothrow) FieldDefinitionTable) {
-  if (!values_ || !texts_ || !table_) return;
+                                                   DbRecordTypeRef definitions) {
+  Bind(database, values, texts, definitions);
+}
+
+bool AttributeRecordFormatter::Bind(int database, DbRecordTypeRef values, DbRecordTypeRef texts,
+                                    DbRecordTypeRef definitions) {
+  Free();
+  database_ = database;
+  values_.reset(new (std::nothrow) TextRecordStream(true));
+  texts_.reset(new (std::nothrow) TextRecordStream(false));
+  table_.reset(new (std::nothrow) FieldDefinitionTable);
+  if (!values_ || !texts_ || !table_) return false;
   values_->Bind(database, values.file, values.type);
   texts_->Bind(database, texts.file, texts.type);
   table_->Load(database, definitions.file, definitions.type, values_.get(), texts_.get());
+  return IsReady();
 }
 
 bool AttributeRecordFormatter::IsReady() const {

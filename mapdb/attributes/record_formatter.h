@@ -68,6 +68,9 @@ class AttributeRecordFormatter {
   AttributeRecordFormatter() = default;
   // Binds the value and text streams and loads the field definitions.
   AttributeRecordFormatter(int database, DbRecordTypeRef values, DbRecordTypeRef texts, DbRecordTypeRef definitions);
+  // Binds (again) the value and text streams and loads the definitions;
+  // whether it is ready.
+  bool Bind(int database, DbRecordTypeRef values, DbRecordTypeRef texts, DbRecordTypeRef definitions);
   AttributeRecordFormatter(const AttributeRecordFormatter&) = delete;
   AttributeRecordFormatter& operator=(const AttributeRecordFormatter&) = delete;
 

@@ -57,6 +57,8 @@ class TextRecordStream {
   // Reads a text up to a 0 byte or max characters, whichever comes first;
   // out (max + 1 bytes) is always terminated.
   bool ReadText(StreamPosition& position, char* out, size_t max);
+  // Reads the byte at position and moves past it.
+  bool ReadByte(StreamPosition& position, uint8_t& byte) { return ReadBytes(position, &byte, 1, kNoTerminator, true); }
 
   bool IsCounted() const { return counted_; }
   bool IsValueStream() const { return valueStream_; }

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "frame/storage/data_file_stream.h"
-#include "mapdb/attributes/attribute_database.h"
+#include "mapdb/search/attribute_database.h"
 #include "mapdb/config/colour_list.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/config_tokenizer.h"

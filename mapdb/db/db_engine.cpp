@@ -291,6 +291,8 @@ int16_t CopyField(int field, const uint8_t* slot, int slotType, std::span<uint8_
   const DbFieldEntry& f = t.fields[size_t(field)];
   if (f.record != slotType) return kDbBadField;
   if (buffer.size() < size_t(f.length)) return kDbNoBuffer;
+  // A field of no bytes copies nothing (its buffer may be empty).
+  if (f.length == 0) return kDbOk;
   if (f.type != 'k') {
     std::memcpy(buffer.data(), slot + f.offset, size_t(f.length));
     return kDbOk;

@@ -5,7 +5,7 @@
 #include "frame/base/engine_alloc.h"
 #include "frame/device/device_hooks.h"
 #include "frame/storage/data_file_stream.h"
-#include "mapdb/attributes/attribute_database.h"
+#include "mapdb/search/attribute_database.h"
 #include "mapdb/config/field_interpreter_set.h"
 #include "mapdb/config/layer_control.h"
 #include "mapdb/config/layer_record.h"

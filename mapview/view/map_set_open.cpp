@@ -11,7 +11,7 @@
 
 #include "frame/base/engine_alloc.h"
 #include "frame/device/device_hooks.h"
-#include "mapdb/attributes/attribute_database.h"
+#include "mapdb/search/attribute_database.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/field_interpreter_set.h"
 #include "mapdb/config/icon_set.h"

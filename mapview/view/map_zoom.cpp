@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/attributes/attribute_database.h"
+#include "mapdb/search/attribute_database.h"
 #include "mapdb/config/layer_control.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"

@@ -123,6 +123,21 @@ TEST_F(DbTest, RecordsAndFieldsReadFromPlainAndCompressedFiles) {
   EXPECT_EQ(DbFirstRecordOfType(10003, -1), kDbBadRecordType);
 }
 
+TEST_F(DbTest, AFieldOfNoBytesReadsIntoAnEmptyBuffer) {
+  DbWriter w("empty", 256);
+  w.AddFile("empty.d0", 4, 24, 128);
+  w.AddRecord(0, 24, 6, 0, 2);
+  w.AddField(0, 'c', 0, 6);
+  w.AddField(0, 'k', 0, 0);
+  w.AddKey(1, 0, 0);
+  w.PutSlot(0, 1, DbWriter::Slot(0, Address(0, 1), 24));
+  Mount(w);
+  ASSERT_EQ(DbOpen("empty", "o"), kDbOk);
+  ASSERT_EQ(DbFirstRecordOfType(10000, -1), kDbOk);
+  EXPECT_EQ(DbReadCurrentField(0, {}, -1), kDbOk);
+  EXPECT_EQ(DbReadCurrentField(1, {}, -1), kDbOk);
+}
+
 TEST_F(DbTest, ScansVisitEveryRecordInOrderAndRestartAtTheFirst) {
   MountShop(30, 1);
   ASSERT_EQ(DbFirstRecordOfType(10002, -1), kDbOk);

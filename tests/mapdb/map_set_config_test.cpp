@@ -311,7 +311,8 @@ TEST_F(MapSetConfigTest, StandardSetThroughEveryStep) {
   EXPECT_EQ(db.SimpleAddresses.Count(), 2);
   EXPECT_EQ(s.sources.Databases[1].HelpIndex, -1);
   EXPECT_EQ(s.layers[9].DatabaseIndex, 1);
-  EXPECT_EQ(s.config->OpenAttributeDatabase(s.layers.data(), s.tables), nullptr);  // not built yet
+  // The databases it names are not in the container.
+  EXPECT_EQ(s.config->OpenAttributeDatabase(s.layers.data(), s.tables), nullptr);
 
   // Labels, interpreters and POI icons.
   EXPECT_EQ(s.layers[2].RedundantLabels, 1);

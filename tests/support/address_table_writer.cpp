@@ -3,15 +3,15 @@
 namespace ostrel::testing {
 namespace {
 
-constexpr int16_t kAddressSlot = kSlotHeaderBytes + 16;
 constexpr int16_t kNameSlot = kSlotHeaderBytes + int16_t(StreamBytes::kRecordBytes);
 
 }  // namespace
 
-AddressTableWriter::AddressTableWriter(DbWriter& w, const std::string& prefix) : w_(w) {
-  addressFile_ = w.AddFile(prefix + "a.d", (kSmallPageBytes - 4) / kAddressSlot, kAddressSlot, kSmallPageBytes);
+AddressTableWriter::AddressTableWriter(DbWriter& w, const std::string& prefix, bool extended)
+    : w_(w), addressSlot_(int16_t(kSlotHeaderBytes + (extended ? 16 : 8))) {
+  addressFile_ = w.AddFile(prefix + "a.d", int16_t((kSmallPageBytes - 4) / addressSlot_), addressSlot_, kSmallPageBytes);
   nameFile_ = AddStreamFile(w, prefix + "n", false);
-  addressRecord_ = int16_t(w.AddRecord(int16_t(addressFile_), kAddressSlot, kSlotHeaderBytes, 0, 0));
+  addressRecord_ = int16_t(w.AddRecord(int16_t(addressFile_), addressSlot_, kSlotHeaderBytes, 0, 0));
   nameRecord_ = int16_t(w.AddRecord(int16_t(nameFile_), kNameSlot, kSlotHeaderBytes, 0, 0));
 }
 
@@ -47,9 +47,10 @@ void AddressTableWriter::Finish() {
   names_.PutRecords(w_, nameRecord_, nameFile_);
   for (size_t a = 0; a < addresses_.size(); ++a) {
     uint32_t slot = uint32_t(a + 1);
-    std::string bytes = DbWriter::Slot(addressRecord_, SlotAddress(addressFile_, slot), size_t(kAddressSlot));
+    std::string bytes = DbWriter::Slot(addressRecord_, SlotAddress(addressFile_, slot), size_t(addressSlot_));
     std::string words;
     for (uint32_t word : addresses_[a]) words += Le32(word);
+    words.resize(size_t(addressSlot_ - kSlotHeaderBytes));
     bytes.replace(size_t(kSlotHeaderBytes), words.size(), words);
     w_.PutSlot(addressFile_, slot, bytes);
   }

@@ -17,7 +17,9 @@ namespace ostrel::testing {
 // further name ids. A name id is a position in the name text stream.
 class AddressTableWriter {
  public:
-  explicit AddressTableWriter(DbWriter& w, const std::string& prefix = "ad");
+  // extended: the records carry all four words (16 data bytes); without,
+  // only the number and the name id (8 data bytes).
+  explicit AddressTableWriter(DbWriter& w, const std::string& prefix = "ad", bool extended = true);
 
   StreamBytes& Names() { return names_; }
   // A name and its terminating 0 byte; its name id.
@@ -54,6 +56,7 @@ class AddressTableWriter {
   std::vector<std::vector<uint32_t>> addresses_;
   std::vector<Name> nameList_;
   int addressFile_, nameFile_;
+  int16_t addressSlot_;
   int16_t addressRecord_, nameRecord_;
 };
 

@@ -44,11 +44,17 @@ int DbWriter::AddRecord(int16_t file, int16_t length, int16_t dataOffset, int16_
   return int(records_.size()) - 1;
 }
 
-int DbWriter::AddField(int16_t record, char type, int16_t length, int16_t offset, char keyKind, int16_t keyFile) {
+int DbWriter::AddField(int16_t record, char type, int16_t length, int16_t offset, char keyKind, int16_t keyFile,
+                       int16_t flags) {
   // Key kind and type share the first word: key kind in the low byte.
   int16_t kinds = int16_t(uint8_t(keyKind) | uint8_t(type) << 8);
-  fields_.push_back({kinds, length, 0, 0, 0, keyFile, 0, offset, record, 0});
+  fields_.push_back({kinds, length, 0, 0, 0, keyFile, 0, offset, record, flags});
   return int(fields_.size()) - 1;
+}
+
+void DbWriter::SetRecordFields(int record, int16_t firstField, int16_t fieldCount) {
+  records_.at(size_t(record))[3] = firstField;
+  records_.at(size_t(record))[4] = fieldCount;
 }
 
 int DbWriter::AddSet(int16_t owner, int16_t pointerOffset, int16_t firstMember, int16_t memberCount) {

@@ -24,7 +24,9 @@ class DbWriter {
                         int16_t slotSize, int16_t pageSize, uint16_t extraFlags = 0);
   int AddRecord(int16_t file, int16_t length, int16_t dataOffset, int16_t firstField, int16_t fieldCount);
   int AddField(int16_t record, char type, int16_t length, int16_t offset, char keyKind = 'n',
-               int16_t keyFile = 0);
+               int16_t keyFile = 0, int16_t flags = 0);
+  // The fields of a record added before its fields were.
+  void SetRecordFields(int record, int16_t firstField, int16_t fieldCount);
   int AddSet(int16_t owner, int16_t pointerOffset, int16_t firstMember, int16_t memberCount);
   int AddMember(int16_t record, int16_t pointerOffset);
   int AddKey(int16_t compoundField, int16_t componentField, int16_t offset);

@@ -1,0 +1,34 @@
+#include "mapdb/search/table_config.h"
+
+#include "mapdb/config/name_table.h"
+
+namespace ostrel {
+
+bool CategoryEntry(const NameTable& config, uint16_t code, uint16_t& entry) {
+  entry = 0;
+  for (const CategoryPair& pair : config.Categories) {
+    if (pair.Category == code && pair.Position < config.LayerCount()) {
+      entry = pair.Position;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint16_t LookupCategoryLayer(const NameTable* config, uint16_t code) {
+  if (config == nullptr) return 0;
+  uint16_t entry = 0;
+  CategoryEntry(*config, code, entry);
+  return entry < config->LayerIds.size() ? config->LayerIds[entry] : 0;
+}
+
+uint16_t LookupCategoryGroup(const NameTable& config, uint16_t code) {
+  uint16_t entry = 0;
+  return CategoryEntry(config, code, entry) ? entry : code;
+}
+
+bool HasStreetWords(const NameTable* config) {
+  return config != nullptr && config->WordLists != nullptr && config->WordLists->HasWords();
+}
+
+}  // namespace ostrel

@@ -1,0 +1,35 @@
+// A device root with one map container holding the databases a test
+// writes, opened with the engine.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mapdb/db/db_engine.h"
+#include "mapdb/search/record_search.h"
+#include "tests/mapdb/db_fixture.h"
+#include "tests/support/name_index_writer.h"
+
+namespace ostrel::testing {
+
+class SearchFixture : public ContainerFixture {
+ protected:
+  ~SearchFixture() override { DbClose(); }
+
+  // Mounts the database's files and opens it.
+  void Open(const DbWriter& w, const std::string& names) {
+    ASSERT_TRUE(AttachBytes(0, ContainerOf(w)));
+    ASSERT_EQ(DbOpen(names, "o"), kDbOk);
+  }
+};
+
+// The files, types and sets of a written categorised table.
+inline SearchRecordTypes FilesOf(const NameIndexWriter& n) {
+  return {n.File(0), n.File(1), n.File(2), n.File(3), n.File(4)};
+}
+inline SearchRecordTypes TypesOf(const NameIndexWriter& n) {
+  return {n.RangeType(), n.CategoryType(), n.MainType(), n.TextType(), n.PartType()};
+}
+inline SearchSets SetsOf(const NameIndexWriter& n) { return {n.CategorySet(), n.CommonPartSet(), n.OwnPartSet()}; }
+
+}  // namespace ostrel::testing

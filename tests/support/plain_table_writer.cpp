@@ -1,0 +1,120 @@
+#include "tests/support/plain_table_writer.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "tests/support/name_sort_key.h"
+
+namespace ostrel::testing {
+namespace {
+
+constexpr int16_t kPageBytes = 1024;
+constexpr int16_t kLinkSlot = kSlotHeaderBytes + 6;
+constexpr int16_t kMainFixedBytes = 14;
+constexpr std::string_view kNameEnds{"\0", 1};
+
+}  // namespace
+
+std::string PlainTableWriter::F32(float v) { return Le32(std::bit_cast<uint32_t>(v)); }
+
+std::string PlainTableWriter::F64(double v) {
+  uint64_t bits = std::bit_cast<uint64_t>(v);
+  return Le32(uint32_t(bits)) + Le32(uint32_t(bits >> 32));
+}
+
+PlainTableWriter::PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, const std::string& prefix)
+    : w_(w), fields_(std::move(fields)) {
+  int16_t size = kSlotHeaderBytes + kMainFixedBytes;
+  for (const PlainField& f : fields_) size = int16_t(size + f.size);
+  mainSlot_ = size;
+  files_[0] = w.AddFile(prefix + "m.d", int16_t((kPageBytes - 4) / mainSlot_), mainSlot_, kPageBytes);
+  files_[1] = w.AddFile(prefix + "l.d", int16_t((kPageBytes - 4) / kLinkSlot), kLinkSlot, kPageBytes);
+  files_[2] = AddStreamFile(w, prefix + "t", false);
+  records_[0] = w.AddRecord(int16_t(files_[0]), mainSlot_, kSlotHeaderBytes, 0, 0);
+  records_[1] = w.AddRecord(int16_t(files_[1]), kLinkSlot, kSlotHeaderBytes, 0, 0);
+  records_[2] = w.AddRecord(int16_t(files_[2]), int16_t(kSlotHeaderBytes + StreamBytes::kRecordBytes),
+                            kSlotHeaderBytes, 0, 0);
+  // The dictionary's fields of the main and link records.
+  std::vector<int> fieldIndexes;
+  int16_t offset = kSlotHeaderBytes;
+  const PlainField fixed[4] = {{'l', 4, 0}, {'l', 4, 0}, {'l', 4, 0}, {'s', 2, kUnsigned}};
+  for (const PlainField& f : fixed) {
+    fieldIndexes.push_back(w.AddField(int16_t(records_[0]), f.type, f.size, offset, 'n', 0, f.flags));
+    offset = int16_t(offset + f.size);
+  }
+  for (const PlainField& f : fields_) {
+    fieldIndexes.push_back(w.AddField(int16_t(records_[0]), f.type, f.size, offset, 'n', 0, f.flags));
+    offset = int16_t(offset + f.size);
+  }
+  const int linkObject = w.AddField(int16_t(records_[1]), 'l', 4, kSlotHeaderBytes);
+  w.AddField(int16_t(records_[1]), 's', 2, kSlotHeaderBytes + 4, 'n', 0, kUnsigned);
+  w.SetRecordFields(records_[0], int16_t(fieldIndexes.front()), int16_t(fieldIndexes.size()));
+  w.SetRecordFields(records_[1], int16_t(linkObject), 2);
+  // Text record 1 is the letter index.
+  texts_.Append(std::string(StreamBytes::kRecordBytes, '\0'));
+}
+
+int PlainTableWriter::AddRecord(const std::string& stored, int32_t reference, uint32_t sub, uint16_t category,
+                                std::vector<std::string> values) {
+  uint32_t nameId = 0;
+  if (!stored.empty()) {
+    const uint32_t position = texts_.Append(stored + '\0');
+    nameId = (position & 0xFF000000u) | ((position & 0xFFFFFF) - 1);
+  }
+  added_.push_back({0, nameId, stored, reference, sub, category, std::move(values)});
+  return int(added_.size()) - 1;
+}
+
+int32_t PlainTableWriter::AddLinks(const std::vector<std::pair<uint32_t, uint16_t>>& objects) {
+  const uint32_t first = uint32_t(links_.size()) + 1;
+  links_.insert(links_.end(), objects.begin(), objects.end());
+  return int32_t(0x80000000u | first);
+}
+
+uint32_t PlainTableWriter::RecordOf(const std::string& stored) const {
+  for (const Placed& p : placed_) {
+    if (p.stored == stored) return p.record;
+  }
+  return 0;
+}
+
+void PlainTableWriter::Finish() {
+  placed_ = added_;
+  std::stable_sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) {
+    return NameSortKey(a.stored, kNameEnds) < NameSortKey(b.stored, kNameEnds);
+  });
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    Placed& p = placed_[i];
+    p.record = uint32_t(i + 1);
+    keys.push_back(NameSortKey(p.stored, kNameEnds));
+    std::string slot = DbWriter::Slot(int16_t(records_[0]), SlotAddress(files_[0], p.record), size_t(mainSlot_));
+    std::string data = Le32(p.nameId) + Le32(uint32_t(p.reference)) + Le32(p.sub) + U16(p.category);
+    for (size_t f = 0; f < fields_.size(); ++f) {
+      std::string value = f < p.values.size() ? p.values[f] : std::string();
+      value.resize(size_t(fields_[f].size), '\0');
+      data += value;
+    }
+    slot.replace(size_t(kSlotHeaderBytes), data.size(), data);
+    w_.PutSlot(files_[0], p.record, slot);
+  }
+  for (size_t i = 0; i < links_.size(); ++i) {
+    const uint32_t n = uint32_t(i + 1);
+    std::string slot = DbWriter::Slot(int16_t(records_[1]), SlotAddress(files_[1], n), size_t(kLinkSlot));
+    slot.replace(size_t(kSlotHeaderBytes), 6, Le32(links_[i].first) + U16(links_[i].second));
+    w_.PutSlot(files_[1], n, slot);
+  }
+  uint32_t starts[39];
+  LetterStarts(keys, 1, starts);
+  if (starts_) std::copy(starts_->begin(), starts_->end(), starts);
+  std::string index;
+  for (uint32_t s : starts) index += Le32(s);
+  StreamBytes texts = texts_;
+  std::string bytes = texts.Bytes();
+  bytes.replace(0, index.size(), index);
+  StreamBytes out;
+  out.Append(bytes);
+  out.PutRecords(w_, int16_t(records_[2]), files_[2]);
+}
+
+}  // namespace ostrel::testing
