@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "mapdb/config/field_interpreter_set.h"
 #include "mapdb/config/name_table.h"
+#include "mapdb/config/state_list.h"
 #include "mapdb/search/table_config.h"
 #include "screens/waypoints/search_services.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
@@ -35,7 +37,7 @@ class AttributeTableTest : public testing::AttributeDbFixture {
     auto& streets = w_.AddPlainTable({{'l', 4, kU}, {'l', 4, kU}, {'c', 12}});
     auto& harbours = w_.AddPlainTable({{'l', 4, kU}, {'c', 6}});
     auto& simple = w_.AddPlainTable({{'c', 6}, {'c', 6}});
-    auto& numbers = w_.AddPlainTable({{'s', 2}, {'s', 2, kU}, {'l', 4}, {'f', 4}, {'F', 8}, {'c', 4}});
+    auto& numbers = w_.AddPlainTable({{'s', 2}, {'s', 2, kU}, {'l', 4}, {'f', 4}, {'F', 8}, {'c', 4}, {'s', 2, kU}});
     auto& odd = w_.AddPlainTable({{'x', 2}});
     AddressTableWriter& zip = w_.AddZipPosition(false);
     springfield_ = zip.AddAddress(62701, zip.AddName("Springfield"));
@@ -68,7 +70,7 @@ class AttributeTableTest : public testing::AttributeDbFixture {
     simple.AddRecord("DOCK", 0, 0, 2, {"10", "10"});
     numbers.AddRecord("N", 1, 1, 0,
                       {PlainTableWriter::U16(0xFFFB), PlainTableWriter::U16(0xFFFB), PlainTableWriter::U32(uint32_t(-7)),
-                       PlainTableWriter::F32(1.5f), PlainTableWriter::F64(1e300), "abcd"});
+                       PlainTableWriter::F32(1.5f), PlainTableWriter::F64(1e300), "abcd", PlainTableWriter::U16(2)});
     odd.AddRecord("Q", 1, 1, 0, {"zz"});
     w_.AddSimpleAddress(2, 0, 1);
     AddDatabase(w_);
@@ -160,10 +162,27 @@ TEST_F(AttributeTableTest, NumbersAreFormattedByTypeAndRealsKeepToTheirBuffer) {
   EXPECT_EQ(huge.size(), 8u + 100 - 1) << "the longest field plus 100 bytes, terminated";
   EXPECT_EQ(huge.substr(0, 17), "10000000000000000");
   EXPECT_EQ(Text(3, 5), "abcd");
-  EXPECT_EQ(Table(3).AttributeCount(), 6u);
+  EXPECT_EQ(Text(3, 6), "2");
+  EXPECT_EQ(Table(3).AttributeCount(), 7u);
   // A type letter without a format stops the reading.
   EXPECT_FALSE(Table(4).ReadEntry(0, result, nullptr, true));
   EXPECT_TRUE(Table(4).ReadEntry(0, result, nullptr, false));
+}
+
+TEST_F(AttributeTableTest, TheMapSetsFieldInterpretersRewriteTheTexts) {
+  StateList states;
+  states.Parse("AA BB CC", 1, 3);
+  const std::vector<uint16_t> counts = database_->FieldCounts();
+  ASSERT_EQ(counts.size(), 5u);
+  EXPECT_EQ(counts[3], 7);
+  FieldInterpreterSet interpreters(counts, &states);
+  ASSERT_TRUE(interpreters.SetKind(3, 6, kStateIndexInterpreter));
+  SetCurrentFieldInterpreterSet(&interpreters);
+  SearchResult result;
+  ReadFull(3, "N", result);
+  SetCurrentFieldInterpreterSet(nullptr);
+  EXPECT_EQ(Text(3, 6), "BB");
+  EXPECT_EQ(Text(3, 2), "-7") << "a field without an interpreter";
 }
 
 TEST_F(AttributeTableTest, SameSidesAndCityShowOnceWithTheirAddressLabels) {
