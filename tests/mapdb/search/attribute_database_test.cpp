@@ -172,6 +172,13 @@ TEST_F(AttributeDatabaseTest, FieldsOfTheWrongTypeDropTheirAddressRoles) {
   EXPECT_EQ(table.FieldCount, 3u);
 }
 
+TEST_F(AttributeDatabaseTest, AFieldWhoseSizeDoesNotFitItsTypeRefusesTheTable) {
+  AttributeDbWriter w("walk");
+  w.AddPlainTable({{'c', 4}, {'s', 4}}).AddRecord("A", 1, 1, 0);
+  AddDatabase(w);
+  EXPECT_FALSE(Build());
+}
+
 TEST_F(AttributeDatabaseTest, LayersFindTheirTablesThroughTheSortedMap) {
   AttributeDbWriter first("one");
   first.AddPlainTable({}).AddRecord("A", 1, 1, 0);

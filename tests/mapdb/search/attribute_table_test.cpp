@@ -68,6 +68,7 @@ class AttributeTableTest : public testing::AttributeDbFixture {
     simple.AddRecord("BROADWAY", 300, 4, 1, {"100", "198"});
     simple.AddRecord("CANAL\x01hidden", links, 3, 1, {"200", "100"});
     simple.AddRecord("DOCK", 0, 0, 2, {"10", "10"});
+    simple.AddRecord("DAM", links, 9, 1, {"1", "2"});  // more links than were written
     numbers.AddRecord("N", 1, 1, 0,
                       {PlainTableWriter::U16(0xFFFB), PlainTableWriter::U16(0xFFFB), PlainTableWriter::U32(uint32_t(-7)),
                        PlainTableWriter::F32(1.5f), PlainTableWriter::F64(1e300), "abcd", PlainTableWriter::U16(2)});
@@ -135,7 +136,11 @@ TEST_F(AttributeTableTest, EntriesGiveNameCategoryAndObjects) {
   EXPECT_TRUE(refs.empty());
   EXPECT_EQ(simple.LastObject, RecordObjectRef{});
   EXPECT_EQ(simple.LastCategory, 2);
-  EXPECT_FALSE(simple.ReadEntry(3, result, &refs, false)) << "beyond the records";
+  EXPECT_FALSE(simple.ReadEntry(4, result, &refs, false)) << "beyond the records";
+  // Link records that do not exist fail the read, with or without objects.
+  EXPECT_FALSE(simple.ReadEntry(RecordIndex(2, "DAM"), result, &refs, false));
+  EXPECT_TRUE(refs.empty());
+  EXPECT_FALSE(simple.ReadEntry(RecordIndex(2, "DAM"), result, nullptr, false));
 }
 
 TEST_F(AttributeTableTest, LabelTextsCarryTheStyleAndGroupOfTheCategory) {

@@ -216,6 +216,30 @@ TEST_F(RecordSearchTest, CategoryRecordsAreReadWholeAndClearedWhenNotThere) {
   EXPECT_EQ(record.SecondWord(), 0u);
 }
 
+TEST_F(RecordSearchTest, AReloadedIndexDoesNotKeepTheLastCategoryRecordOfAnother) {
+  int range = names_.AddRange(1);
+  names_.AddCategory(range, 1, "Bakeries");
+  names_.AddName(range, 0, "CRUST", 1, 1);
+  Load();
+  CategoryRecord record;
+  ASSERT_TRUE(search_.ReadResultRecord(search_.Ranges[0].categories[0], record));
+  // Another database at the same number, its category at the same address.
+  DbClose();
+  testing::DbWriter other("poi", 1024);
+  NameIndexWriter names(other);
+  names.AddCategory(names.AddRange(1), 1, "Butchers");
+  names.AddName(0, 0, "CHOP", 1, 1);
+  names.Finish();
+  CloseMapContainers();
+  Open(other, "poi");
+  RecordSearch fresh(nullptr, 0);
+  ASSERT_TRUE(fresh.Setup(testing::FilesOf(names), testing::TypesOf(names), testing::SetsOf(names)));
+  ASSERT_TRUE(fresh.ReadResultRecord(fresh.Ranges[0].categories[0], record));
+  char name[CategoryRecord::kNameBytes];
+  record.Name(name);
+  EXPECT_STREQ(name, "Butchers");
+}
+
 TEST_F(RecordSearchTest, AnInconsistentRangeKeepsItsEntriesButCannotBePositioned) {
   int good = names_.AddRange(1);
   int bad = names_.AddRange(2);
