@@ -262,6 +262,8 @@ double OursThroughRelay(Line& line, const std::string& data) {
   return seconds;
 }
 
+// A transfer that fails (rx gives up after too many lost blocks under load,
+// on either side) is counted and tried again, up to three times.
 void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
   Line line;
   if (!line.Ok()) return state.SkipWithError("no pseudo-terminal");
@@ -270,17 +272,28 @@ void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
   std::ofstream(line.work() / "in.bin", std::ios::binary) << data;
   std::vector<double> ours;
   std::vector<double> theirs;
+  int oursFailed = 0;
+  int theirsFailed = 0;
+  auto timed = [&line, &data](double (*transfer)(Line&, const std::string&), int& failures) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const double seconds = transfer(line, data);
+      if (seconds >= 0.0) return seconds;
+      ++failures;
+    }
+    return -1.0;
+  };
   for (auto _ : state) {
-    theirs.push_back(LrzszPair(line, data));
-    if (theirs.back() < 0.0) return state.SkipWithError("lrzsz transfer failed");
-    ours.push_back(OursThroughRelay(line, data));
-    if (ours.back() < 0.0) return state.SkipWithError("download failed");
+    theirs.push_back(timed(LrzszPair, theirsFailed));
+    ours.push_back(timed(OursThroughRelay, oursFailed));
+    if (theirs.back() < 0.0 || ours.back() < 0.0) return state.SkipWithError("transfers keep failing");
     state.SetIterationTime(ours.back());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
   state.counters["median_ms"] = MedianMs(ours);
   state.counters["lrzsz_ms"] = MedianMs(theirs);
   state.counters["x_lrzsz"] = MedianMs(ours) / MedianMs(theirs);
+  state.counters["failed"] = oursFailed;
+  state.counters["lrzsz_failed"] = theirsFailed;
 }
 
 BENCHMARK(BM_XmodemDownloadToRx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

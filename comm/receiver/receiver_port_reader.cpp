@@ -17,9 +17,18 @@ uint32_t MsLeft(Clock::time_point deadline) {
 
 }  // namespace
 
+size_t ReceiverPortReader::Held() {
+  if (port_ != nullptr && port_->InputPurges() != purgesSeen_) {
+    purgesSeen_ = port_->InputPurges();
+    at_ = end_;
+  }
+  return end_ - at_;
+}
+
 bool ReceiverPortReader::Fill() {
   at_ = 0;
   end_ = 0;
+  purgesSeen_ = port_->InputPurges();
   uint32_t got = 0;
   if (!port_->ReadNow(block_.data(), static_cast<uint32_t>(block_.size()), got)) return false;
   end_ = got;

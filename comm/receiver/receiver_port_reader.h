@@ -2,7 +2,8 @@
 // A read returns up to n bytes within 5000 ms. The reader takes what the line
 // holds in one system read into its own block and hands the bytes out from
 // there, so the frame reader costs no system call per byte; with the block
-// empty it sleeps until bytes come (the port's received-character event).
+// empty it sleeps until bytes come (the port's received-character event). A
+// purge of the port's input drops what the block still holds too.
 // Its owner wakes a read in progress by clearing the port's event mask; the
 // read then returns what it has (the link thread does this on Stop).
 //
@@ -45,12 +46,14 @@ class ReceiverPortReader {
   // Takes what the line holds into the block (which is empty); false when
   // the port failed.
   bool Fill();
-  size_t Held() const { return end_ - at_; }
+  // Bytes of the block not handed out yet (none after a purge of the port).
+  size_t Held();
 
   SerialPort* port_;
   std::array<uint8_t, kReceiverReadBlockSize> block_{};
   size_t at_ = 0;
   size_t end_ = 0;
+  uint64_t purgesSeen_ = 0;
 };
 
 }  // namespace ostrel

@@ -75,7 +75,10 @@ bool SerialPort::Read(void* buffer, uint32_t n, uint32_t& got, uint32_t timeoutM
 
 bool SerialPort::ReadNow(void* buffer, uint32_t n, uint32_t& got) { return device_.ReadNow(buffer, n, got); }
 
-bool SerialPort::Purge(uint32_t flags) { return device_.Purge(flags); }
+bool SerialPort::Purge(uint32_t flags) {
+  if (flags & serial::kPurgeRxClear) ++inputPurges_;
+  return device_.Purge(flags);
+}
 
 bool SerialPort::SetEventMask(uint32_t mask) { return device_.SetEventMask(mask); }
 

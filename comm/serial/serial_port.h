@@ -8,6 +8,7 @@
 // Destroying a port does not close it: its user closes it (the reader thread
 // at its end, or the receiver link).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,9 @@ class SerialPort {
   // waiting; got is 0 when nothing waits. False when the port fails.
   bool ReadNow(void* buffer, uint32_t n, uint32_t& got);
   bool Purge(uint32_t flags);
+  // How often received input has been purged (kPurgeRxClear); a reader that
+  // holds bytes it took from the line drops them when this changes.
+  uint64_t InputPurges() const { return inputPurges_.load(); }
   bool SetEventMask(uint32_t mask);
   // Waits for an event of the mask; a finite time-out keeps a waiter that
   // missed a wake-up from sleeping for ever.
@@ -64,6 +68,7 @@ class SerialPort {
   serial::Timeouts timeouts_;
   uint32_t usbFunction_ = 0;
   std::string name_;
+  std::atomic<uint64_t> inputPurges_{0};
 };
 
 // Read time-outs every port starts with.

@@ -80,6 +80,18 @@ TEST_F(ReceiverPortReaderTest, AReadWaitsForTheRestOfItsBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 22), "first half second half");
 }
 
+// The set-up purges the line after each change of speed: bytes the reader
+// took before that are gone as well.
+TEST_F(ReceiverPortReaderTest, APurgeOfThePortDropsWhatTheReaderHolds) {
+  ReceiverPortReader reader(&port_);
+  ASSERT_TRUE(pty_.Send("$OLD,SPEED\r\n"));
+  EXPECT_EQ(Read(reader, 4), "$OLD");
+  port_.Purge(serial::kPurgeRxClear);
+  EXPECT_FALSE(reader.HasInput());
+  ASSERT_TRUE(pty_.Send("$NEW\r\n"));
+  EXPECT_EQ(Read(reader, 6), "$NEW\r\n");
+}
+
 TEST_F(ReceiverPortReaderTest, AWaitForInputEndsWithTheFirstByte) {
   ReceiverPortReader reader(&port_);
   EXPECT_FALSE(reader.WaitForInput(20)) << "a quiet line";
