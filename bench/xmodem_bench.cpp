@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <termios.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,6 +113,22 @@ struct Line {
 bool Finished(pid_t pid) {
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether the program ended well within the time; one that is still running
+// then is killed (an lrzsz program whose peer gave up may wait for ever).
+bool FinishedWithin(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  if (pid <= 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void Report(benchmark::State& state, double cpu) {
@@ -235,8 +252,9 @@ double LrzszPair(Line& line, const std::string& data) {
   const Clock::time_point start = Clock::now();
   pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "pair.bin"});
   pid_t sx = line.SpawnOn(senderLine.Master(), {"/usr/bin/sx", "-q", "-k", "in.bin"});
-  const bool sent = Finished(sx);
-  const bool received = Finished(rx);
+  const Clock::time_point giveUp = start + std::chrono::seconds(120);
+  const bool received = FinishedWithin(rx, giveUp);
+  const bool sent = FinishedWithin(sx, received ? giveUp : Clock::now());
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!sent || !received || ReadAll(line.work() / "pair.bin").compare(0, kFileBytes, data) != 0) return -1.0;
   return seconds;
@@ -254,7 +272,7 @@ double OursThroughRelay(Line& line, const std::string& data) {
   const Clock::time_point start = Clock::now();
   pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "out.bin"});
   const int result = ostrel::XmodemSendFile("OUT.BIN", ostrel::kStorageRootInternal);
-  const bool received = Finished(rx);
+  const bool received = FinishedWithin(rx, Clock::now() + std::chrono::seconds(30));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!received || result != ostrel::kXmodemOk || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) {
     return -1.0;
