@@ -11,6 +11,7 @@
 #include "comm/pclink/pc_link_sender.h"
 #include "comm/serial/serial_port.h"
 #include "comm/serial/serial_port_hub.h"
+#include "frame/base/critical_section.h"
 #include "frame/device/device_hooks.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/status_flags.h"
@@ -184,9 +185,11 @@ uint32_t OutputTickWorker::Run() {
     if (IsRawRecordingActive()) RecordObservationEpoch();
     RunNmeaOutput();
     if (IsRawRecordingActive()) {
+      // One step with the receiver's: the request is taken by one of them.
+      CriticalSectionGuard lock(ReceiverDataLock());
       if (IsAllEphemeridesRequested()) {
         ClearAllEphemeridesRequest();
-        for (int prn = 1; prn <= 32; ++prn) RecordEphemeris(prn);
+        for (int prn = 1; prn <= kRawSatellites; ++prn) RecordEphemeris(prn);
       } else if (int prn = NextPendingEphemeris(); prn > 0) {
         RecordEphemeris(prn);
       }

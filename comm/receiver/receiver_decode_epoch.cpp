@@ -96,7 +96,7 @@ void SetDeviceClockOnce(ReceiverDecodeState& state) {
   GpsToUtc(week, seconds);
   SetSystemClockFromWeekSeconds(week, seconds);
   state.clockSetPending = 0;
-  SetStatusBitsUnderFixLock(kStatusClockFromReceiver, 0);
+  SetStatusBitsUnderFixLock(kStatusGpsTimeKnown, 0);
 }
 
 void RecordEphemerides() {
@@ -106,7 +106,7 @@ void RecordEphemerides() {
     return;
   }
   for (int prn = NextPendingEphemeris(); prn > 0; prn = NextPendingEphemeris()) {
-    if (RecordEphemeris(prn) != 0) return;
+    if (RecordEphemeris(prn)) return;
   }
 }
 

@@ -18,7 +18,6 @@ inline constexpr uint16_t kNoLeftCount = 65535;
 
 // StatusFlags bits the decoders change.
 inline constexpr uint32_t kStatusReceiverFix = 0x0004;
-inline constexpr uint32_t kStatusClockFromReceiver = 0x0400;
 
 struct ReceiverWorkingFix {
   PositionFix fix;

@@ -59,6 +59,10 @@ StorageFile* StorageOpenWrite(std::string_view name, int root, StorageError* err
   return OpenForWriting(name, root, error);
 }
 
+StorageFile* StorageCreateNew(std::string_view name, int root, StorageError* error) {
+  return OpenForWriting(name, root, error, "wbx");
+}
+
 StorageFile* StorageOpenWriteMode(std::string_view name, int root, std::string_view,
                                   StorageError* error) {
   return OpenForWriting(name, root, error);

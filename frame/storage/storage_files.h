@@ -20,7 +20,8 @@ enum StorageError : uint32_t {
   kStorageOk = 0,
   kStorageShortWrite = 1,    // fewer bytes reached the file (or the medium) than asked
   kStorageDeleteFailed = 2,
-  kStorageNameUnusable = 8,  // create: the name exists as a folder or read-only file, or is not allowed
+  kStorageNameUnusable = 8,  // create: the name exists as a folder or read-only file (any file for
+                             // StorageCreateNew), or is not allowed
   kStorageNoMoreFiles = 18,  // no (further) file found
   kStorageCreateFailed = 29, // create: any other failure (no root folder, no room, I/O)
 };
@@ -35,6 +36,9 @@ StorageFile* StorageOpenRead(std::string_view name, int root);
 // failure, with the reason in *error when error is given.
 StorageFile* StorageCreate(std::string_view name, int root, StorageError* error = nullptr);
 StorageFile* StorageOpenWrite(std::string_view name, int root, StorageError* error = nullptr);
+// As StorageCreate for a file that does not exist yet: an existing file is
+// never opened (nor truncated); its name fails with kStorageNameUnusable.
+StorageFile* StorageCreateNew(std::string_view name, int root, StorageError* error = nullptr);
 // As StorageOpenWrite; the mode is not used (every write open is "binary
 // write with commit").
 StorageFile* StorageOpenWriteMode(std::string_view name, int root, std::string_view mode,

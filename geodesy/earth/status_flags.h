@@ -12,6 +12,9 @@ constexpr uint32_t kStatusPositionAvailable = 0x0001;
 constexpr uint32_t kStatusReceiverPosition = 0x0002;
 constexpr uint32_t kStatusTimeValid = 0x0010;
 constexpr uint32_t kStatusStartBit = 0x0080;  // always set by the start value
+// GPS time known: the receiver's time has set the device clock (the raw-data
+// recorder's "GPS time valid").
+constexpr uint32_t kStatusGpsTimeKnown = 0x0400;
 constexpr uint32_t kStatusNo3dFix = 0x4000;
 constexpr uint32_t kStatusSimulation = 0x10000;
 

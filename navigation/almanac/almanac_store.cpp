@@ -14,7 +14,6 @@ namespace ostrel {
 namespace {
 
 constexpr uint16_t kRecordCheckedHalfwords = offsetof(AlmanacRecord, checksum) / 2;
-constexpr uint32_t kStatusGpsTimeKnown = 0x0400;
 constexpr int kHalfWeek = 302400;
 constexpr double kInclinationBase = 0.3;  // semicircles
 constexpr int kMaxUsableHealth = 62;

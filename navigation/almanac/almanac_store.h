@@ -65,7 +65,7 @@ class AlmanacStore {
 double ExtractAlmanacField(int offset, int count, int exponent, bool isSigned, const AlmanacEntry& entry);
 
 // Decodes a packed almanac entry of PRN into the store. Unless force, needs
-// a known GPS time (StatusFlags 0x0400), takes the almanac week from it and
+// a known GPS time (kStatusGpsTimeKnown), takes the almanac week from it and
 // keeps a stored healthy record of the same week that is not older. 1 when
 // stored.
 int DecodeCompactAlmanac(const AlmanacEntry& entry, int prn, int16_t week, bool force);

@@ -12,7 +12,7 @@
 namespace ostrel {
 namespace {
 
-constexpr uint32_t kClockStatusBits = 0x0010 | 0x0020 | 0x0400;
+constexpr uint32_t kClockStatusBits = kStatusTimeValid | 0x0020 | kStatusGpsTimeKnown;
 
 std::atomic<int16_t> defaultGpsWeek{static_cast<int16_t>(kDefaultAlmanacWeek - 2)};
 

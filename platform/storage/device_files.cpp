@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -36,7 +37,8 @@ std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode, OpenFai
     }
   }
   std::FILE* stream = std::fopen(path->c_str(), mode);
-  if (stream == nullptr) return Fail(failure, OpenFailure::kOther);
+  // "x" modes refuse a name that exists.
+  if (stream == nullptr) return Fail(failure, errno == EEXIST ? OpenFailure::kNameInUse : OpenFailure::kOther);
   return stream;
 }
 

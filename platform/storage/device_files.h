@@ -11,11 +11,13 @@ namespace ostrel::storage {
 enum class OpenFailure {
   kNone,
   kNameRefused,  // the path is refused by the mapping
-  kNameInUse,    // the name exists as a folder, or as a read-only file opened for writing
+  kNameInUse,    // the name exists as a folder, or as a read-only file opened for writing (as any
+                 // file with an "x" mode)
   kOther,        // anything else: no such file or folder, no room, an I/O error
 };
 
-// fopen of the device path with a stdio mode ("rb", "wb", "ab", "r+b").
+// fopen of the device path with a stdio mode ("rb", "wb", "ab", "r+b", or
+// "wbx" for a file that must not exist yet).
 // Folders never open (as on the device), and a read-only file does not open
 // for writing even for a privileged host user. Null on failure, with the
 // reason in *failure when failure is given.

@@ -65,7 +65,7 @@ constexpr int32_t kTimeFormatUtc = 2;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLocalOffsetStep = 3600;
 // The receiver's time bits that an entered time clears.
-constexpr uint32_t kReceiverTimeBits = kStatusClockFromReceiver | 0x0020;
+constexpr uint32_t kReceiverTimeBits = kStatusGpsTimeKnown | 0x0020;
 constexpr float kEnteredDop = 1.0f;
 constexpr uint8_t kEnteredFixMark = 100;  // the byte at offset 60 of an entered fix
 constexpr int16_t kDatumNad27 = 1;
@@ -294,7 +294,7 @@ bool PositionEntryScreen::Apply(bool forced) {
   const bool utc = ReadSetting(setting::TimeFormat) == kTimeFormatUtc;
   int16_t week = week_;
   double seconds = double(dayStart_) + timeOfDay_;
-  if ((StatusFlags().load() & kStatusClockFromReceiver) == 0 || utc) {
+  if ((StatusFlags().load() & kStatusGpsTimeKnown) == 0 || utc) {
     if (utc) {
       SetSystemClockFromWeekSeconds(week, seconds);
     } else {

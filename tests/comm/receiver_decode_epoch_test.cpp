@@ -278,10 +278,10 @@ TEST_F(EpochTest, DeviceClockIsSetOnlyOnce) {
   StartReceiverTime(s);
   Feed(EpochFrames(s));
   EXPECT_EQ(GetReceiverDecodeState().clockSetPending, 0);
-  StatusFlags().fetch_and(~kStatusClockFromReceiver);
+  StatusFlags().fetch_and(~kStatusGpsTimeKnown);
   rf::Advance(s, 1.0);
   Feed(EpochFrames(s));
-  EXPECT_EQ(StatusFlags().load() & kStatusClockFromReceiver, 0u);
+  EXPECT_EQ(StatusFlags().load() & kStatusGpsTimeKnown, 0u);
 }
 
 TEST(ReceiverTime, RangeChecked) {

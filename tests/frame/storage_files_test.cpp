@@ -75,6 +75,23 @@ TEST_F(StorageFilesTest, CreateTruncatesAnExistingFile) {
   EXPECT_EQ(root_.ReadFile("DaVadero/R___A24.123"), "new");
 }
 
+TEST_F(StorageFilesTest, CreateNewNeverOpensAnExistingFile) {
+  root_.WriteFile("DaVadero/R___A24.123", "old contents");
+  StorageError error = kStorageOk;
+  EXPECT_EQ(StorageCreateNew("R___A24.123", 0, &error), nullptr);
+  EXPECT_EQ(error, kStorageNameUnusable) << "the recorder's cue to try the next name";
+  EXPECT_EQ(root_.ReadFile("DaVadero/R___A24.123"), "old contents");
+  EXPECT_EQ(StorageCreateNew("r___a24.123", 0, &error), nullptr) << "names match without case";
+  EXPECT_EQ(error, kStorageNameUnusable);
+  StorageFile* file = StorageCreateNew("R___B24.123", 0, &error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(StorageWrite(file, "new", 3), kStorageOk);
+  EXPECT_EQ(StorageClose(file), kStorageOk);
+  EXPECT_EQ(root_.ReadFile("DaVadero/R___B24.123"), "new");
+  EXPECT_EQ(StorageCreateNew("x.dat", 2, &error), nullptr);
+  EXPECT_EQ(error, kStorageCreateFailed) << "no card folder";
+}
+
 TEST_F(StorageFilesTest, CreateTellsAnUnusableNameFromOtherFailures) {
   std::filesystem::create_directories(root_.Internal() / "R___A24.123");
   root_.WriteFile("DaVadero/locked", "keep");

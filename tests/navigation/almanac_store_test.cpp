@@ -111,7 +111,7 @@ TEST_F(AlmanacTest, DecodeWithoutForceNeedsTimeAndKeepsANewerRecord) {
   const AlmanacEntry& entry = DefaultAlmanacEntry(3);
   EXPECT_EQ(DecodeCompactAlmanac(entry, 3, 0, false), 0);  // GPS time not known
   nav_test::SetClock(2200, 589824.0 + 1000);
-  StatusFlags().fetch_or(0x0400);
+  StatusFlags().fetch_or(kStatusGpsTimeKnown);
   EXPECT_EQ(DecodeCompactAlmanac(entry, 3, 0, false), 1);  // stored record is of another week
   AlmanacRecord r{};
   AlmanacStore::Get(r, 3);

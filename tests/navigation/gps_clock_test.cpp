@@ -145,13 +145,13 @@ TEST_F(GpsClockTest, ResetGivesThePositiveDefaultWeekAndNotSet) {
 
 TEST_F(GpsClockTest, ResetWithoutForceKeepsAnIntactClock) {
   nav_test::SetClock(2100, 5000.0);
-  StatusFlags().fetch_or(0x0400);
+  StatusFlags().fetch_or(kStatusGpsTimeKnown);
   EXPECT_EQ(ResetGpsClock(0), 0);
   EXPECT_TRUE(IsGpsClockSet());
   GetGpsClockRecord().seconds = 1.0;  // damaged: checksum no longer holds
   EXPECT_EQ(ResetGpsClock(0), 1);
   EXPECT_FALSE(IsGpsClockSet());
-  EXPECT_EQ(StatusFlags().load() & (0x0010 | 0x0400), 0u);
+  EXPECT_EQ(StatusFlags().load() & (kStatusTimeValid | kStatusGpsTimeKnown), 0u);
 }
 
 TEST_F(GpsClockTest, StoringADamagedTimeIsRefused) {

@@ -120,7 +120,7 @@ const Step kRight = Key(gui::kKeyRight);
 TEST_F(PositionEntryTest, DoneAtOnceAppliesTheShownTimeAndPosition) {
   WriteSetting(setting::TimeFormat, kTimeFormatUtc);
   ClearFix();
-  StatusFlags().fetch_or(kStatusClockFromReceiver | 0x20);
+  StatusFlags().fetch_or(kStatusGpsTimeKnown | 0x20);
   auto* owner = new NotifyRecorder;
   desktop_->Add(owner, true);
   PositionEntryScreen* screen = OpenFromRegionScreen(owner);
@@ -143,7 +143,7 @@ TEST_F(PositionEntryTest, DoneAtOnceAppliesTheShownTimeAndPosition) {
   EXPECT_EQ(week, expectedWeek);
   EXPECT_EQ(seconds, expectedSeconds) << "the shown time, to the second, with the leap seconds";
   EXPECT_EQ(win::DeviceClockOffsetMs(), 0) << "the device clock keeps its time";
-  EXPECT_EQ(StatusFlags().load() & (kStatusClockFromReceiver | 0x20), 0u);
+  EXPECT_EQ(StatusFlags().load() & (kStatusGpsTimeKnown | 0x20), 0u);
 
   const PositionFix fix = CurrentFix();
   EXPECT_EQ(fix.valid, 1);
@@ -272,14 +272,14 @@ TEST_F(PositionEntryTest, WithoutAFixTheGridDefaultIsAppliedWhereItIs) {
 // With the receiver's time in the GPS clock and local time shown, the
 // entered time only tells the local offset (whole hours); clocks stay.
 TEST_F(PositionEntryTest, ReceiverTimeKeepsTheClocksAndTheEntryGivesTheLocalOffset) {
-  StatusFlags().fetch_or(kStatusClockFromReceiver);
+  StatusFlags().fetch_or(kStatusGpsTimeKnown);
   PositionEntryScreen* screen = Open(10, 20, false, nullptr);
   EXPECT_TRUE(screen->Apply(true));
   // Shown 12:34:56 (the device clock, TZ=UTC); the GPS clock's UTC time of
   // day is 11:19:42: an hour ahead, to the nearest hour.
   EXPECT_EQ(ReadSetting(setting::LocalTimeOffset), 3600);
   EXPECT_EQ(win::DeviceClockOffsetMs(), 0);
-  EXPECT_NE(StatusFlags().load() & kStatusClockFromReceiver, 0u);
+  EXPECT_NE(StatusFlags().load() & kStatusGpsTimeKnown, 0u);
   EXPECT_EQ(CurrentFix().week, testing::kClockWeek);
   EXPECT_DOUBLE_EQ(CurrentFix().secondsOfWeek, testing::kClockSeconds);
 }
