@@ -8,6 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "gis/raw/raw_recording.h"
 #include "gis/screens/site_id_counter.h"
+#include "tests/gis/raw_session_fixture.h"
 
 namespace ostrel {
 namespace {
@@ -122,6 +123,36 @@ TEST_F(SiteIdCounterTest, TheWholeCycleReturnsToTheStart) {
     ASSERT_EQ(std::strlen(counter.text), 4u);
   } while (std::strcmp(counter.text, "0001") != 0 && steps <= cycle);
   EXPECT_EQ(steps, cycle);
+}
+
+// A kinematic occupation with the real recorder: one step per epoch written
+// to the raw-data file since the occupation began, the first counted at its
+// start.
+class SiteIdEpochTest : public testing::RawSessionTest {
+ protected:
+  ~SiteIdEpochTest() override {
+    SetSiteStepsTaken(0);
+    SetOccupationEpochBase(0);
+  }
+};
+
+TEST_F(SiteIdEpochTest, AKinematicSiteIdFollowsTheRecordedEpochs) {
+  const std::vector<int> four = {1, 2, 3, 4};
+  EnterReferenceStationMode();
+  Step(302400, four);
+  WriteSettingText(setting::SurveySiteId, "0001");
+  char text[16] = "0001";
+  SetSiteStepsTaken(1);
+  SetOccupationEpochBase(int32_t(GetRawEpochCount()));
+  Step(302401, {1, 2, 3});
+  EXPECT_EQ(AdvanceSiteId(text, -1), 0) << "an epoch of three satellites is not recorded";
+  for (int32_t second = 302402; second < 302412; ++second) {
+    Step(second, four);
+    EXPECT_EQ(AdvanceSiteId(text, -1), second == 302402 ? 0 : 1);
+  }
+  EXPECT_STREQ(text, "0010") << "10 epochs: 9 steps beyond the first";
+  EXPECT_EQ(SiteStepsTaken(), 10);
+  StopRawRecording();
 }
 
 }  // namespace
