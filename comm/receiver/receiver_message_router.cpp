@@ -17,6 +17,11 @@ constexpr size_t kTextRoom = kReceiverFrameBufferSize - 3;
 
 Clock::time_point After(uint32_t ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
+uint32_t MsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
 }  // namespace
 
 ReceiverMessageRouter::ReceiverMessageRouter(ReceiverPortReader* reader) : reader_(reader) {}
@@ -62,9 +67,10 @@ int ReceiverMessageRouter::ReadFrame(const char** frame, size_t* length, uint32_
   int type = kReceiverNone;
   for (;;) {
     if (IsStopped() || reader_->IsClosed() || Clock::now() >= deadline) return kReceiverNone;
-    // Between frames the reader first waits a while for a byte; one that
-    // arrives ends the wait at once.
-    if (state == FrameState::kWaiting) reader_->WaitForInput(kReceiverIdleWaitMs);
+    // The reader waits for a byte no longer than this read may take, so a
+    // silent line ends the read at its own time-out; a byte that arrives ends
+    // the wait at once.
+    if (!reader_->WaitForInput(MsLeft(deadline))) continue;
     uint8_t byte = 0;
     if (reader_->Read(&byte, 1) != 1) return kReceiverNone;
     char c = static_cast<char>(byte);

@@ -20,9 +20,6 @@ namespace ostrel {
 inline constexpr int kReceiverSlotsPerType = 4;
 inline constexpr size_t kReceiverFrameBufferSize = 512;  // the NUL included
 inline constexpr uint32_t kReceiverFrameTimeoutMs = 3000;
-// How long the frame reader waits for a byte before it reads (with the
-// reader's own time-out) while it waits for a '$'.
-inline constexpr uint32_t kReceiverIdleWaitMs = 100;
 
 class ReceiverMessageRouter {
  public:
@@ -39,8 +36,10 @@ class ReceiverMessageRouter {
   void Dispatch(int type, const ReceiverFrame& frame);
 
   // The type of the next complete frame, or 0 (time-out, stop, closed port,
-  // broken frame). frame always receives the buffer's start, length the
-  // bytes collected (up to and including the LF for a frame).
+  // broken frame). No wait for a byte outlasts timeoutMs (counted again from
+  // a frame's '$' and from its header). frame always receives the buffer's
+  // start, length the bytes collected (up to and including the LF for a
+  // frame).
   int ReadFrame(const char** frame, size_t* length, uint32_t timeoutMs);
   // Reads and dispatches until stopped or the port closes.
   void Run();

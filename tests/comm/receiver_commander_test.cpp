@@ -202,12 +202,15 @@ TEST_F(CommanderTest, AReceiverBusyWithOtherSentencesIsAnsweredInTheSecondPass) 
 class SilentReader : public ReceiverPortReader {
  public:
   explicit SilentReader(SerialPort* port) : port_(port) {}
-  int Read(uint8_t*, int) override {
-    bauds.push_back(port_->GetBaud());
-    return 0;
-  }
+  int Read(uint8_t*, int) override { return 0; }
   bool IsClosed() override { return false; }
   bool HasInput() override { return false; }
+  // One wait per reply wait: nothing comes within it.
+  bool WaitForInput(uint32_t ms) override {
+    bauds.push_back(port_->GetBaud());
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
+  }
   std::vector<uint32_t> bauds;
 
  private:
@@ -232,10 +235,23 @@ TEST_F(CommanderTest, WithoutAReceiverTheSearchTriesTenRatesTwiceAndFails) {
   EXPECT_EQ(pty_.Receive(1, 50), "");
 }
 
+TEST_F(CommanderTest, ASilentLineEndsEachReplyWaitAtTheCommandersTimeOut) {
+  // Nobody on the line: 20 queries, each waiting for its reply no longer
+  // than the commander's own time-out (not the port reader's 5 s).
+  SetReceiverCommanderTimesForTest({10, 100});
+  MakeCommander();
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(commander_->Setup(), 0);
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(20 * 100)) << "every wait lasts its time-out";
+  EXPECT_LT(took, std::chrono::seconds(10));
+  std::string queries;
+  for (int i = 0; i < 20; ++i) queries += "$PKVRQ,PRT\r\n";
+  EXPECT_EQ(pty_.Receive(queries.size(), 200), queries);
+}
+
 TEST_F(CommanderTest, NoSbasReplyFailsTheSetUp) {
-  // Noise keeps each wait for a reply to its own time-out: on a silent line
-  // the reader's 5-second wait for a byte would make this test slow.
-  testing::ScriptedReceiver receiver(pty_, {.baudCode = 8, .sbasReply = "", .noiseAtOwnRate = true});
+  testing::ScriptedReceiver receiver(pty_, {.baudCode = 8, .sbasReply = ""});
   MakeCommander();
   EXPECT_EQ(commander_->Setup(), 0);
   EXPECT_EQ(commander_->State(), kCommanderSettingUp);
