@@ -62,6 +62,14 @@ uint32_t DataRootFreeBytes(bool fresh) {
 constexpr double kWeekSeconds = 604800.0;
 
 JobState& State() { return GetJobState(); }
+
+// GPS time now less the start of a logging period, across week ends.
+double SecondsSinceTimingStart(const FeatureTimingRecord& timing) {
+  int16_t week = 0;
+  float seconds = 0.0f;
+  GetGpsTimeSeconds(week, seconds);
+  return (double(week) - double(timing.startWeek)) * kWeekSeconds + double(seconds) - double(timing.startSeconds);
+}
 OpenFeatureSlot& CurrentSlot() { return GetFeatureSlot(State().level); }
 
 const FeatureTypeRecord* TypeOfEntry(const FeatureEntry* entry) {
@@ -350,12 +358,8 @@ void CloseFeatureTiming() {
 void WriteFeatureTiming(int level) {
   JobModelGuard lock;
   OpenFeatureSlot& slot = GetFeatureSlot(level);
-  int16_t week = 0;
-  float seconds = 0.0f;
-  GetGpsTimeSeconds(week, seconds);
   FeatureTimingRecord& timing = slot.timing;
-  timing.elapsedSeconds =
-      (double(week) - double(timing.startWeek)) * kWeekSeconds + double(seconds) - double(timing.startSeconds);
+  timing.elapsedSeconds = SecondsSinceTimingStart(timing);
   LogInterval interval = ReadLogInterval();
   timing.intervalType = interval.type;
   timing.intervalValue = interval.value;
@@ -490,6 +494,15 @@ void RepeatLastFeature() {
 FeatureEntry* GetOpenFeature() {
   JobModelGuard lock;
   return CurrentSlot().entry;
+}
+
+int32_t GetOpenFeatureOccupationSeconds() {
+  JobModelGuard lock;
+  const OpenFeatureSlot& slot = CurrentSlot();
+  if (slot.entry == nullptr || !slot.logging) return 0;
+  const double elapsed = SecondsSinceTimingStart(slot.timing);
+  if (!(elapsed > 0.0)) return 0;
+  return elapsed >= double(INT32_MAX) ? INT32_MAX : int32_t(elapsed);
 }
 
 bool IsFeatureLoggingActive() {

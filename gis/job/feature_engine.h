@@ -68,6 +68,10 @@ void DeleteLastFeature();
 void RepeatLastFeature();
 
 FeatureEntry* GetOpenFeature();
+// Whole seconds the open feature of the current level has been logged in
+// its present logging period (GPS time now less the period's start, across
+// week ends); 0 when it is not being logged.
+int32_t GetOpenFeatureOccupationSeconds();
 bool IsFeatureLoggingActive();
 bool HasFeaturePositionLogged();
 // A point, line or area was started at the current level and is not finished.

@@ -37,11 +37,13 @@ LogInterval ReadLogInterval() {
   return interval;
 }
 
-double SmallDistanceUnitsPerMetre() {
+const DistanceUnitRow& JobDistanceUnits() {
+  constexpr int32_t kMetricRow = 2;
   int32_t units = ReadSetting(setting::DistanceUnits);
-  if (units < 0 || units >= kDistanceUnitRows) return 1.0;
-  return DistanceUnitTable[units].smallFactor;
+  return DistanceUnitTable[units < 0 || units >= kDistanceUnitRows ? kMetricRow : units];
 }
+
+double SmallDistanceUnitsPerMetre() { return JobDistanceUnits().smallFactor; }
 
 void AccumulateFixDistance(double x, double y, double z) {
   JobModelGuard lock;

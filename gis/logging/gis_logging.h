@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gis/job/job_records.h"
+#include "navigation/format/unit_format_tables.h"
 #include "navigation/fix/position_fix.h"
 
 namespace ostrel {
@@ -30,6 +31,10 @@ struct LogInterval {
 };
 LogInterval ReadLogInterval();
 
+// The distance unit row of the DistanceUnits setting as the job's
+// measures, offsets and intervals use it: the metric row (kilometres,
+// metres) for a value outside 0..4.
+const DistanceUnitRow& JobDistanceUnits();
 // Small distance units per metre of the DistanceUnits setting (yards, feet,
 // metres, survey feet); metres for a value outside 0..4.
 double SmallDistanceUnitsPerMetre();

@@ -34,11 +34,12 @@ inline constexpr int16_t kWeek = 2300;
 // Feature types of "GENERIC.QVF".
 enum GenericType : int { kPointType = 0, kLineType = 1, kAreaType = 2, kGridType = 3 };
 
-class JobEngineTest : public JobFileTest {
+template <typename Base>
+class JobEngineFixture : public JobFileFixture<Base> {
  protected:
-  JobEngineTest() {
-    Put("GENERIC.QVF", GenericLibraryFile());
-    Put("TUTORIAL.QVF", TutorialLibraryFile());
+  JobEngineFixture() {
+    this->Put("GENERIC.QVF", GenericLibraryFile());
+    this->Put("TUTORIAL.QVF", TutorialLibraryFile());
     InitNavigationState(2);
     WaypointStore::Validate(2);
     ClearGoto();
@@ -46,7 +47,7 @@ class JobEngineTest : public JobFileTest {
     StatusFlags().store(0);
     WriteSetting(setting::LogTimeInterval, int16_t(1));
   }
-  ~JobEngineTest() override {
+  ~JobEngineFixture() override {
     ResetJobState();
     StopRawRecording();
     ClearGoto();
@@ -97,7 +98,7 @@ class JobEngineTest : public JobFileTest {
       JobModelGuard lock;
       if (GetJobStream().IsOpen()) GetJobStream().Flush();
     }
-    return JobFileDump::Parse(Get(GetJobFileName()));
+    return JobFileDump::Parse(this->Get(GetJobFileName()));
   }
 
   static std::vector<DumpedRecord> OfType(const JobFileDump& dump, uint8_t type) {
@@ -136,6 +137,8 @@ class JobEngineTest : public JobFileTest {
     return DescribeEntries(GetJobDocument());
   }
 };
+
+using JobEngineTest = JobEngineFixture<::testing::Test>;
 
 // x and y of a position in vertex units, as the engine rounds them.
 inline std::array<int32_t, 2> VertexOf(double latitude, double longitude) {

@@ -67,16 +67,19 @@ inline std::string Describe(const JobDocument& document) {
   return out + " | " + DescribeEntries(document);
 }
 
-class JobFileTest : public ::testing::Test {
+// Base is ::testing::Test, or a fixture of the screen tests that the job
+// tests stand on.
+template <typename Base>
+class JobFileFixture : public Base {
  protected:
-  JobFileTest() {
+  JobFileFixture() {
     saved_ = storage::DeviceRoot();
     storage::SetDeviceRoot(root_.Path());
     ResetSettingsToFactory();
     ResetAlarms();
     ResetJobState();
   }
-  ~JobFileTest() override {
+  ~JobFileFixture() override {
     ResetJobState();
     ResetAlarms();
     storage::SetDeviceRoot(saved_);
@@ -101,5 +104,7 @@ class JobFileTest : public ::testing::Test {
   TestRoot root_;
   std::filesystem::path saved_;
 };
+
+using JobFileTest = JobFileFixture<::testing::Test>;
 
 }  // namespace ostrel::testing
