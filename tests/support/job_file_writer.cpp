@@ -295,9 +295,9 @@ std::string GenericLibraryFile() {
   return w.Bytes();
 }
 
-std::string TutorialLibraryFile() {
-  JobFileWriter w;
-  w.Header("", 4).JobKind(0);
+namespace {
+
+void TutorialFeatureTypes(JobFileWriter& w) {
   w.FeatureType("Str Light", 0, 19)
       .MenuDefinition("Condition", {"Good", "Needs repair", "Needs paint"})
       .NumericDefinition("# of bulbs", 0, 4, 1)
@@ -311,6 +311,21 @@ std::string TutorialLibraryFile() {
       .MenuDefinition("Type", {"City", "County", "Regional", "State", "National"})
       .TextDefinition("Str Addres");
   w.GridType("Soil dpth", 8, 12, 20.0, 45.0).NumericDefinition("Depth", 0, 50, 0);
+}
+
+}  // namespace
+
+std::string TutorialLibraryFile() {
+  JobFileWriter w;
+  w.Header("", 4).JobKind(0);
+  TutorialFeatureTypes(w);
+  return w.Bytes();
+}
+
+std::string TutorialJobFile(std::string_view name) {
+  JobFileWriter w;
+  w.Header(name, 4).JobKind(1);
+  TutorialFeatureTypes(w);
   return w.Bytes();
 }
 

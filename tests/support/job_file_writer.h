@@ -79,6 +79,8 @@ class JobFileWriter {
 // lists of feature types.
 std::string GenericLibraryFile();
 std::string TutorialLibraryFile();
+// A real-time job made from the tutorial library, without features yet.
+std::string TutorialJobFile(std::string_view name);
 
 // A file taken apart into its header and typed records.
 struct DumpedRecord {

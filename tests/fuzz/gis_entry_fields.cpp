@@ -1,0 +1,48 @@
+// The data-collection screens' entry fields over values from job files and
+// feature libraries: the numeric attribute field made from any limits,
+// decimals and value, the offsets' three-digit texts of any stored value,
+// and the number read back from any field text. The input: three 8-byte
+// doubles (minimum, maximum, value), a 16-bit decimals count, then the text
+// of a field.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "gis/screens/feature_offset_screen.h"
+#include "gis/screens/gis_screen_common.h"
+#include "gis/screens/numeric_attribute_screen.h"
+#include "tests/fuzz/support/fuzz_world.h"
+
+namespace {
+
+double TakeDouble(ostrel::fuzz::InputCursor& in) {
+  uint8_t bytes[8];
+  for (uint8_t& b : bytes) b = in.Byte();
+  double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ostrel;
+  fuzz::InputCursor in(data, size);
+  const double minimum = TakeDouble(in), maximum = TakeDouble(in), value = TakeDouble(in);
+  const int decimals = (in.Byte() << 8) | in.Byte();
+
+  const NumericEntryFormat format = MakeNumericEntryFormat(minimum, maximum, decimals);
+  fuzz::Check(format.width >= 1 && format.width <= NumericEntryFormat::kMostWidth, "field width");
+  fuzz::Check(format.mask.size() == size_t(format.width), "mask as wide as the field");
+  const std::string text = FormatNumericEntry(format, value);
+  fuzz::Check(text.size() == format.mask.size(), "text as wide as its mask");
+  ReadEntryNumber(text.c_str());
+
+  bool clamped = false;
+  fuzz::Check(ThreeDigitText(value, &clamped).size() == 3, "three digits");
+  fuzz::Check(ThreeDigitText(minimum * maximum, nullptr).size() == 3, "three digits");
+
+  const std::string field(in.Rest().substr(0, 19));
+  ReadEntryNumber(field.c_str());
+  return 0;
+}
