@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
+#include "gis/screens/welcome_screen.h"
 #include "screens/nav/nav_page_switching.h"
 #include "screens/nav/nav_pages.h"
 #include "screens/waypoints/waypoint_mark_screen.h"
@@ -47,6 +48,12 @@ TEST_P(GlobalKeyTest, ThreeStackedScreensCloseDownToThePageWhichActs) {
       ASSERT_EQ(windows.size(), 1u) << "the page stepped on and replaced itself";
       EXPECT_NE(dynamic_cast<MapPage*>(windows[0]), nullptr);
       EXPECT_EQ(ReadSetting(setting::NavPageIndex), 1);
+      break;
+    case gui::kKeyLog:
+      ASSERT_EQ(windows.size(), 2u);
+      EXPECT_NE(dynamic_cast<WelcomeScreen*>(windows[0]), nullptr) << "no job: the page opened the Welcome screen";
+      EXPECT_EQ(windows[1], page);
+      EXPECT_EQ(page->keys, std::vector<int>{key});
       break;
     case gui::kKeyMark:
       ASSERT_EQ(windows.size(), 2u);
