@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"

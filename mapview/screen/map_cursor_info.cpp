@@ -7,4 +7,8 @@ MapCursorInfoLines& GetMapCursorInfoLines() {
   return lines;
 }
 
+void ResetMapCursorInfo() { GetMapCursorInfoLines() = MapCursorInfoLines{}; }
+
+void IdentifyUnderCursor(int) {}
+
 }  // namespace ostrel

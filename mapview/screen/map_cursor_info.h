@@ -18,4 +18,10 @@ struct MapCursorInfoLines {
 // The global record.
 MapCursorInfoLines& GetMapCursorInfoLines();
 
+// Forgets what was identified (cursor mode starts, the display is set up).
+void ResetMapCursorInfo();
+// Names what lies under the cursor (the strip is refreshed unless
+// stripRefresh says otherwise). Not built yet: nothing is found.
+void IdentifyUnderCursor(int stripRefresh);
+
 }  // namespace ostrel

@@ -1,33 +1,86 @@
 #include "mapview/screen/map_view_record.h"
 
-#include <numbers>
+#include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_overlays.h"
+#include "mapview/view/map_coordinates.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
-MapViewRecord gRecords[2];
-int gCurrent = kPositionViewRecord;
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+struct ViewRecords {
+  MapViewRecord records[2];
+  int current = kPositionViewRecord;
+  MapViewRecord selected;
+  int selectedIndex = kPositionViewRecord;
+  double centreLatitude = 0, centreLongitude = 0;
 
-int RecordIndex(int index) { return index == kCursorViewRecord ? kCursorViewRecord : kPositionViewRecord; }
-}  // namespace
+  ViewRecords() { records[kCursorViewRecord].FollowState = kViewNotInCursorMode; }
+};
 
-MapViewRecord& GetMapViewRecord(int index) { return gRecords[RecordIndex(index)]; }
-
-MapViewRecord& CurrentMapViewRecord() { return gRecords[gCurrent]; }
-
-void SetCurrentMapViewRecord(int index) { gCurrent = RecordIndex(index); }
-
-void ResetMapViewRecords() {
-  gRecords[0] = gRecords[1] = MapViewRecord();
-  gCurrent = kPositionViewRecord;
+ViewRecords& Views() {
+  static ViewRecords views;
+  return views;
 }
 
-void SelectMapViewRecord(const PositionFix& fix, int index) {
-  MapViewRecord& record = GetMapViewRecord(index);
-  record.Latitude = fix.latitude * kDegreesPerRadian;
-  record.Longitude = fix.longitude * kDegreesPerRadian;
-  SetCurrentMapViewRecord(index);
+bool IsRecordNumber(int n) { return n == kCursorViewRecord || n == kPositionViewRecord; }
+int RecordIndex(int index) { return index == kCursorViewRecord ? kCursorViewRecord : kPositionViewRecord; }
+
+}  // namespace
+
+MapViewRecord& GetMapViewRecord(int index) { return Views().records[RecordIndex(index)]; }
+
+MapViewRecord& CurrentMapViewRecord() { return Views().records[Views().current]; }
+
+int CurrentMapViewRecordIndex() { return Views().current; }
+
+void SetCurrentMapViewRecord(int index) { Views().current = RecordIndex(index); }
+
+void ResetMapViewRecords() { Views() = ViewRecords(); }
+
+int SetViewRecordState(int n, uint32_t state) {
+  if (!IsRecordNumber(n)) return 0;
+  Views().records[n].FollowState = state;
+  if (state == kViewFollows) Views().current = n;
+  if (n == kCursorViewRecord) {
+    if (state == kViewFollows) {
+      ClearMapSelection();
+      ResumeMapCursor();
+    } else {
+      SuspendMapCursor();
+    }
+  }
+  return 1;
+}
+
+int SelectMapViewRecord(const PositionFix& fix, int index) {
+  if (!IsRecordNumber(index)) return 0;
+  ViewRecords& views = Views();
+  views.selected = views.records[index];
+  views.selected.Fix = fix;
+  views.selected.Latitude = fix.latitude * kRadToDeg;
+  views.selected.Longitude = fix.longitude * kRadToDeg;
+  views.selectedIndex = index;
+  return 1;
+}
+
+int GetSelectedViewRecord(MapViewRecord& record) {
+  ViewRecords& views = Views();
+  const MapImagePoint p = GeoToScreen(views.selected.Longitude, views.selected.Latitude);
+  views.selected.X = p.x;
+  views.selected.Y = p.y;
+  record = views.selected;
+  return views.selectedIndex;
+}
+
+void SetMapCenter(double latitude, double longitude) {
+  Views().centreLatitude = latitude;
+  Views().centreLongitude = longitude;
+}
+
+void GetMapCenter(double& latitude, double& longitude) {
+  latitude = Views().centreLatitude;
+  longitude = Views().centreLongitude;
 }
 
 }  // namespace ostrel

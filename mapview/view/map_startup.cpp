@@ -58,6 +58,7 @@ void InitMapEngine() {
 void PrepareMapFiles() {
   SetMapCursorMode(false);
   ResetMapCursorKeys();
+  InitMapCursor();
   ScanDetailMapFiles();
   ScanBaseMapFiles();
 }

@@ -34,6 +34,7 @@ class MainWindowTest : public ::testing::Test {
     ResetAlarms();
     ResetMapCursorKeys();
     SetMapCursorMode(false);
+    HideMapCursor();
     SetMapUpdateActive(false);
     StatusFlags().store(0);
     OnExternalPower();
@@ -57,6 +58,7 @@ class MainWindowTest : public ::testing::Test {
     ResetMainWindowState();
     ResetSettingsToFactory();
     SetMapCursorMode(false);
+    HideMapCursor();
     StatusFlags().store(0);
   }
 

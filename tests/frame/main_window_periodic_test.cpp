@@ -207,6 +207,7 @@ TEST_P(HardwareKeyTable, KeyMovesTheMapCursorAndReportsItsPosition) {
   const CursorCase c = GetParam();
   EXPECT_EQ(MapCursorCommandOfKey(c.key), c.command);
   SetMapCursorMode(true);
+  ShowMapCursor();
   int16_t x0 = 0, y0 = 0;
   GetMapCursorPosition(x0, y0);
   HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, int16_t(c.key)));
@@ -235,11 +236,13 @@ TEST_F(MainWindowTest, OtherKeysAndAHiddenCursorReportNothing) {
   HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyEnter));
   EXPECT_EQ(MapCursorCommandOfKey(gui::kKeyEnter), 0);
   HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));  // cursor not shown
+  EXPECT_TRUE(TakeKit().empty());
   SetMapCursorMode(true);
+  ShowMapCursor();
   SetMapCursorSuspended(true);
   HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));
-  SetMapCursorSuspended(false);
-  EXPECT_TRUE(TakeKit().empty());
+  EXPECT_FALSE(IsMapCursorSuspended()) << "an arrow key brings a suspended cursor back";
+  EXPECT_EQ(TakeKit().size(), 1u);
   HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));
   HandleHardwareKey(GuiMessage(gui::kMsgKeyDown, gui::kKeyLeft));
   EXPECT_EQ(TakeKit().size(), 1u) << "merged into one position report";

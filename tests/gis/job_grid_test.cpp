@@ -175,10 +175,9 @@ TEST_F(JobGridTest, GotoSelectedFeatureTargetsThePickedPointOrTheMapPosition) {
   // Nothing picked: the map view's position under "Map Pos".
   state.pickedFeature = nullptr;
   state.pickedFeatureIndex = -1;
-  PositionFix viewed{};
-  viewed.latitude = 46.5 * kRadian;
-  viewed.longitude = 8.25 * kRadian;
-  SelectMapViewRecord(viewed, kCursorViewRecord);
+  SetCurrentMapViewRecord(kCursorViewRecord);
+  CurrentMapViewRecord().Latitude = 46.5;
+  CurrentMapViewRecord().Longitude = 8.25;
   GotoSelectedFeature();
   ResetMapViewRecords();
   ASSERT_EQ(WaypointStore::Get(target, kGisFeatureWaypoint), 1);

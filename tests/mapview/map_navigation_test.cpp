@@ -12,6 +12,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
+#include "mapview/screen/map_view_record.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_transform.h"
@@ -43,6 +44,14 @@ std::map<std::string, Reference> RunReference() {
   return out;
 }
 
+// The view record the zoom steps re-centre on: the position under the
+// image's centre pixel, where the map screen keeps its view.
+void ViewAtImageCentre() {
+  const GeoPoint centre = ScreenToGeo(kMapImageCentre, kMapImageCentre);
+  CurrentMapViewRecord().Longitude = centre.Longitude;
+  CurrentMapViewRecord().Latitude = centre.Latitude;
+}
+
 void ExpectClose(double actual, double expected, const char* what) {
   EXPECT_NEAR(actual, expected, std::fabs(expected) * 1e-11 + 1e-9) << what;
 }
@@ -66,9 +75,9 @@ TEST_F(MapNavigationTest, AgreesWithTheReference) {
       {"zoom_to_index_0", [](MapSet& s) { s.ZoomToIndex(0); }},
       {"zoom_to_index_200", [](MapSet& s) { s.ZoomToIndex(200); }},
       {"zoom_to_index_9", [](MapSet& s) { s.ZoomToIndex(9); }},
-      {"zoom_in_at_1", [](MapSet& s) { s.ZoomToIndex(1), s.ZoomIn(); }},
-      {"zoom_out_at_last", [](MapSet& s) { s.ZoomToIndex(17), s.ZoomOut(); }},
-      {"zoom_in_from_13", [](MapSet& s) { s.ZoomIn(); }},
+      {"zoom_in_at_1", [](MapSet& s) { s.ZoomToIndex(1), ViewAtImageCentre(), s.ZoomIn(); }},
+      {"zoom_out_at_last", [](MapSet& s) { s.ZoomToIndex(17), ViewAtImageCentre(), s.ZoomOut(); }},
+      {"zoom_in_from_13", [](MapSet& s) { ViewAtImageCentre(), s.ZoomIn(); }},
   };
   const std::map<std::string, Reference> reference = RunReference();
   ASSERT_EQ(reference.size(), scenarios.size());
@@ -177,9 +186,10 @@ TEST_F(MapNavigationTest, ZoomToIndexEndsAndTheSavedLevel) {
 TEST_F(MapNavigationTest, StepsStopAtTheListEndsButStillRecentre) {
   Set().ZoomToIndex(1);
   const GeoPoint before = ScreenToGeo(kMapImageCentre, kMapImageCentre);
+  ViewAtImageCentre();
   Set().ZoomIn();
   EXPECT_EQ(Set().Scales.CurrentIndex, 1);
-  // Re-centred on the position under the image's centre pixel.
+  // Re-centred on the view position, here the one under the centre pixel.
   const GeoPoint after = ScreenToGeo(kMapImageCentre, kMapImageCentre);
   EXPECT_NEAR(after.Longitude, before.Longitude, 1 / std::fabs(T().A));
   EXPECT_NEAR(after.Latitude, before.Latitude, 1 / std::fabs(T().D));

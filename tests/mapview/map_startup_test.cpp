@@ -89,11 +89,11 @@ TEST_F(MapStartupTest, PrepareMapFilesResetsTheCursorAndListsTheMapFiles) {
   EXPECT_FALSE(IsMapCursorMode());
   int16_t x = 0, y = 0;
   GetMapCursorPosition(x, y);
-  EXPECT_EQ(x, 120);
-  EXPECT_EQ(y, 160);
-  HandleMapCursorKey(0);
+  EXPECT_EQ(x, 119);
+  EXPECT_EQ(y, 159);
+  HandleMapCursorKey(1);
   GetMapCursorPosition(x, y);
-  EXPECT_EQ(x, 120) << "the queued key was dropped";
+  EXPECT_EQ(x, 119) << "the queued key was dropped";
 
   EXPECT_EQ(GetDetailMapFileCount(), 2);
   EXPECT_EQ(DefaultBaseMapName(), "BASEMAP.IMI");

@@ -160,9 +160,10 @@ TEST_F(PositionEntryTest, DoneAtOnceAppliesTheShownTimeAndPosition) {
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&fix)[60], 100);
   const PositionFix initial = GetInitialFixRecord();
   EXPECT_EQ(std::memcmp(&initial, &fix, sizeof fix), 0) << "the initial fix record is the current fix";
-  EXPECT_EQ(&CurrentMapViewRecord(), &GetMapViewRecord(kPositionViewRecord)) << "the position view";
-  EXPECT_DOUBLE_EQ(CurrentMapViewRecord().Latitude, fix.latitude / kDeg);
-  EXPECT_DOUBLE_EQ(CurrentMapViewRecord().Longitude, fix.longitude / kDeg);
+  MapViewRecord selected;
+  EXPECT_EQ(GetSelectedViewRecord(selected), kPositionViewRecord) << "the position view";
+  EXPECT_DOUBLE_EQ(selected.Latitude, fix.latitude / kDeg);
+  EXPECT_DOUBLE_EQ(selected.Longitude, fix.longitude / kDeg);
   EXPECT_NE(GetMapRefresh() & kMapRefreshViewRecord, 0u);
 }
 
