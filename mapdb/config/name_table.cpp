@@ -133,10 +133,6 @@ void NamePartLists::ClearList(int list) {
   if (list >= 0 && list < kNamePartListCount) std::vector<std::string>().swap(Words[list]);
 }
 
-bool NamePartLists::HasWords() const {
-  return std::any_of(std::begin(Words), std::end(Words), [](const auto& words) { return !words.empty(); });
-}
-
 // ---- SearchGroupList -------------------------------------------------------
 
 void SearchGroupList::Parse(std::string_view value) {

@@ -40,8 +40,6 @@ struct NamePartLists {
   uint16_t Count(int list) const;
   void Clear();
   void ClearList(int list);
-  // Whether any list holds a word.
-  bool HasWords() const;
 };
 
 // GROUPS/SEARCH_GROUPS: the search group numbers of a map, and the group

@@ -20,6 +20,11 @@ constexpr std::string_view kBuiltInMarker = "CO CT DE DC FL GA HI";
 
 }  // namespace
 
+std::string_view BuiltInStateAbbreviation(int32_t code) {
+  if (code < kBuiltInStateFirst || code > kBuiltInStateLast) return {};
+  return kBuiltInStates[code - kBuiltInStateFirst];
+}
+
 void StateList::SetBuiltIn() {
   First = kBuiltInStateFirst;
   Last = kBuiltInStateLast;
@@ -29,14 +34,15 @@ void StateList::SetBuiltIn() {
 
 void StateList::Parse(std::string_view text, int16_t first, int16_t last) {
   Abbreviations.clear();
-  if (text.empty() || text.find(kBuiltInMarker) != std::string_view::npos || int32_t(last) - first + 1 < 1) {
+  const int32_t span = int32_t(last) - first + 1;
+  if (text.empty() || text.find(kBuiltInMarker) != std::string_view::npos || span < 1 || span > kMaxStateListCodes) {
     SetBuiltIn();
     return;
   }
   First = first;
   Last = last;
   BuiltIn = 0;
-  const size_t codes = size_t(int32_t(last) - first + 1);
+  const size_t codes = size_t(span);
   size_t i = 0;
   while (Abbreviations.size() < codes) {
     while (i < text.size() && IsConfigBlank(text[i])) ++i;

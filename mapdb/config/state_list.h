@@ -13,6 +13,13 @@ namespace ostrel {
 
 inline constexpr int16_t kBuiltInStateFirst = 1;
 inline constexpr int16_t kBuiltInStateLast = 74;
+// The most codes a map's list may span; a longer span takes the built-in
+// list.
+inline constexpr int32_t kMaxStateListCodes = 256;
+
+// The built-in abbreviation of a code ("" for codes naming no state and
+// codes outside 1..74).
+std::string_view BuiltInStateAbbreviation(int32_t code);
 
 struct StateList {
   int16_t First = 0;
@@ -32,7 +39,8 @@ struct StateList {
   // Fills the list from an ABB_LIST text for the codes first..last: the
   // blank-separated tokens in order (a token after the first that starts
   // with a double quote is empty). The built-in list is taken instead when
-  // the text is empty, holds "CO CT DE DC FL GA HI" or last < first.
+  // the text is empty, holds "CO CT DE DC FL GA HI", last < first or the
+  // span holds more than kMaxStateListCodes codes.
   void Parse(std::string_view text, int16_t first, int16_t last);
   void SetBuiltIn();
 };

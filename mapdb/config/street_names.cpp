@@ -4,6 +4,7 @@
 
 #include "frame/base/compare_no_case.h"
 #include "mapdb/config/name_table.h"
+#include "screens/waypoints/search/search_group_lookups.h"
 
 namespace ostrel {
 namespace {
@@ -68,7 +69,7 @@ uint16_t SplitStreetType(const NamePartLists& lists, std::string_view& name) {
 bool BuildStreetSearchName(const NamePartLists* lists, std::string_view entered, std::string& composite,
                            std::string* base, std::string* rest, std::string* alternative) {
   std::string_view name = entered.substr(0, kCompositeNameLimit);
-  if (lists == nullptr || !lists->HasWords()) {
+  if (lists == nullptr || !AddressRecordHasNumbers(lists)) {
     composite = name;
     for (std::string* out : {base, rest, alternative})
       if (out != nullptr) *out = name;

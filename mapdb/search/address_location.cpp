@@ -12,7 +12,6 @@
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/vector_object.h"
-#include "screens/waypoints/search_services.h"
 
 namespace ostrel {
 namespace {
@@ -113,7 +112,7 @@ bool GetObjectPositionForRecord(AttributeDatabase& database, MapCollection& coll
   centre = ObjectBoxCentre(*loaded);
   layer->ReleaseObject();
   position = centre;
-  const uint16_t layerIndex = LookupIndexedEntry(database.TableConfig(config), category);
+  const uint16_t layerIndex = LookupCategoryStyle(database.TableConfig(config), category);
   FindNearestPointOnObject(collection, object, centre, position, layerIndex);
   return true;
 }

@@ -12,7 +12,8 @@
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/name_text.h"
-#include "screens/waypoints/search_services.h"
+#include "screens/waypoints/search/map_object.h"
+#include "screens/waypoints/search/name_compare.h"
 
 namespace ostrel {
 namespace {
@@ -151,26 +152,16 @@ void AttributeTable::InterpretFields() {
 bool AttributeTable::ShownSlot(uint32_t n, uint32_t& text, int32_t& extra) const {
   extra = -1;
   text = n;
-  if (HasMarineExtras()) {
-    const uint32_t m = textIndex_[MarineField];
-    if (n > m && n - m - 1 < marineExtras_) {
-      extra = int32_t(n - m - 1);
-      return true;
-    }
-    if (n > m) text = n - marineExtras_;
+  if (n >= MapObject::GetAttributeCount(this)) return false;
+  if (HasRangeDecoder() && MapObject::ResolveExtraAttributeIndex(this, text)) {
+    extra = int32_t(text);
+    return text < RangeTextCount();
   }
   return text < FieldCount;
 }
 
-uint32_t AttributeTable::AttributeCount() const {
-  return FieldCount + (HasMarineExtras() ? marineExtras_ : 0);
-}
-
-const char* AttributeTable::AttributeText(uint32_t n) const {
-  uint32_t t = 0;
-  int32_t extra = -1;
-  if (!IsPlain() || !ShownSlot(n, t, extra)) return nullptr;
-  return extra >= 0 ? Marine->Field(size_t(extra)).text : FieldText(t);
+const char* AttributeTable::RangeText(uint32_t i) const {
+  return i < RangeTextCount() ? Marine->Field(i).text : nullptr;
 }
 
 bool AttributeTable::SameSides() const {

@@ -14,7 +14,6 @@
 #include "mapdb/search/table_config.h"
 #include "mapdb/vector/object_types.h"
 #include "mapdb/vector/vector_object.h"
-#include "screens/waypoints/search_services.h"
 
 namespace ostrel {
 namespace {
@@ -290,7 +289,7 @@ bool AttributeTable::GetLabelText(uint32_t index, SearchResult& result, uint16_t
   if (!GetNameText(main.name, result.name, sizeof result.name, true)) return false;
   style = group = kNoTableEntry;
   if (TableConfig != nullptr) {
-    style = LookupIndexedEntry(TableConfig, main.category);
+    style = LookupCategoryStyle(TableConfig, main.category);
     group = LookupCategoryGroup(*TableConfig, main.category);
   }
   return true;

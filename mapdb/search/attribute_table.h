@@ -18,7 +18,8 @@
 // left side's parity) by the left from and to numbers, the right side's
 // parity, from and to numbers, zip code and city, and with the region flag
 // its settlement and state. Shown texts (AttributeText, GetFieldValueText,
-// GetFieldLabel) put the marine extras right after the marine field's text.
+// GetFieldLabel) put the marine extras in place of the marine field's own
+// (empty) text.
 // GUI thread only.
 #pragma once
 #include <cstdint>
@@ -112,12 +113,16 @@ class AttributeTable : public IndexedNames {
   bool FindRecordForObject(NameId id, uint16_t layer, uint32_t objectId, uint16_t subId, uint32_t& index,
                            uint8_t rangeNumber, uint8_t categoryNumber);
 
-  // The shown texts: the attribute and address texts with the marine extras
-  // after the marine field's text.
-  uint32_t AttributeCount() const;
-  const char* AttributeText(uint32_t n) const;
-  // Text t of the record (0 .. FieldCount - 1), or null.
+  // Text t of the record (0 .. FieldCount - 1), or null. The shown texts
+  // (the record's texts with the marine extras in place of the marine
+  // field's own) are MapObject's (screens/waypoints/search/map_object.h).
   const char* FieldText(uint32_t t) const;
+  // The marine object is the table's range decoder; its extras of the
+  // current record are the range texts.
+  bool HasRangeDecoder() const { return Marine != nullptr; }
+  uint32_t RangeTextCount() const { return HasMarineExtras() ? marineExtras_ : 0; }
+  // Range text i, or null.
+  const char* RangeText(uint32_t i) const;
 
   // ---- Search ----------------------------------------------------------------
   bool SplitStreetName(std::string_view entered, std::string& canonical, std::string& base) const;

@@ -5,7 +5,8 @@
 
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/table_config.h"
-#include "screens/waypoints/search_services.h"
+#include "screens/waypoints/search/map_object.h"
+#include "screens/waypoints/search/search_group_lookups.h"
 
 namespace ostrel {
 namespace {
@@ -257,7 +258,7 @@ bool RecordSearch::ReadEntry(uint32_t index, SearchResult& result, std::vector<R
 bool RecordSearch::ReadLabelEntry(uint32_t index, SearchResult& result, uint16_t& style, uint16_t& group) {
   if (!ReadEntry(index, result, nullptr, false)) return false;
   group = result.RangeNumber();
-  style = TableConfig != nullptr ? LookupIndexedEntry(TableConfig, 0) : kNoTableEntry;
+  style = TableConfig != nullptr ? LookupCategoryStyle(TableConfig, 0) : kNoTableEntry;
   return true;
 }
 
@@ -352,8 +353,9 @@ bool RecordSearch::GetCurrentResult(uint32_t& index) {
 int16_t RecordSearch::ShownFlag(uint32_t rangeNumber, uint32_t categoryNumber) const {
   if (rangeNumber == 0 || rangeNumber > Ranges.size()) return 0;
   const SearchRange& range = Ranges[rangeNumber - 1];
-  if (range.shown == 0 || categoryNumber == 0 || categoryNumber > range.categories.size()) return 0;
-  return int16_t(range.categories[categoryNumber - 1].shown);
+  if (range.shown == 0) return 0;
+  const SearchCategory* category = MapObject::GetAddressPart(range, categoryNumber);
+  return category != nullptr ? int16_t(category->shown) : 0;
 }
 
 bool RecordSearch::ReadCurrentResult(SearchResult& result, uint32_t& index, bool split) {

@@ -97,8 +97,9 @@ class RecordSearch : public IndexedNames {
   bool GetCurrentResult(uint32_t& index);
   bool ReadCurrentResult(SearchResult& result, uint32_t& index, bool split);
   void Deactivate() { Active = 0; }
-  // The shown flag of category c of range r (both numbers from 1): 0 when
-  // either does not exist or the range is not shown.
+  // The shown flag of category c of range r (both numbers from 1, category
+  // 0 taken as the 256th): 0 when either does not exist or the range is not
+  // shown.
   int16_t ShownFlag(uint32_t rangeNumber, uint32_t categoryNumber) const;
 
   bool ReadIndexedName(uint32_t record, char (&out)[kIndexedNameBytes]) override;

@@ -1,6 +1,7 @@
 #include "mapdb/search/table_config.h"
 
 #include "mapdb/config/name_table.h"
+#include "screens/waypoints/search/search_group_lookups.h"
 
 namespace ostrel {
 
@@ -22,13 +23,20 @@ uint16_t LookupCategoryLayer(const NameTable* config, uint16_t code) {
   return entry < config->LayerIds.size() ? config->LayerIds[entry] : 0;
 }
 
+uint16_t LookupCategoryStyle(const NameTable* config, uint16_t code) {
+  if (config == nullptr) return kNoTableEntry;
+  uint16_t entry = 0;
+  CategoryEntry(*config, code, entry);
+  return entry < config->LayerIndexes.size() ? config->LayerIndexes[entry] : kNoTableEntry;
+}
+
 uint16_t LookupCategoryGroup(const NameTable& config, uint16_t code) {
   uint16_t entry = 0;
   return CategoryEntry(config, code, entry) ? entry : code;
 }
 
 bool HasStreetWords(const NameTable* config) {
-  return config != nullptr && config->WordLists != nullptr && config->WordLists->HasWords();
+  return config != nullptr && AddressRecordHasNumbers(config->WordLists.get());
 }
 
 }  // namespace ostrel

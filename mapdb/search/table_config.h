@@ -18,6 +18,11 @@ inline constexpr uint16_t kNoTableEntry = 65535;
 bool CategoryEntry(const NameTable& config, uint16_t code, uint16_t& entry);
 // The layer id of a category; 0 without a configuration or layers.
 uint16_t LookupCategoryLayer(const NameTable* config, uint16_t code);
+// The style of a category: its layer's index in the set's layer table (the
+// second layer list, which the labels take as their style and the
+// nearest-point search as its layer); 65535 without a configuration or
+// layers.
+uint16_t LookupCategoryStyle(const NameTable* config, uint16_t code);
 // The table configuration's group of a category: its entry, or the code
 // itself when no pair lists it.
 uint16_t LookupCategoryGroup(const NameTable& config, uint16_t code);

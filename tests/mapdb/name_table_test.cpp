@@ -11,6 +11,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/config/street_names.h"
+#include "screens/waypoints/search/search_group_lookups.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/mapdb/map_set_fixture.h"
 #include "tests/support/ini_writer.h"
@@ -175,9 +176,9 @@ TEST(NameTableTest, WordLists) {
   EXPECT_STREQ(lists.GetWord(1, kTypeList), "Ave");
   EXPECT_EQ(lists.GetWord(2, kTypeList), nullptr);
   EXPECT_EQ(lists.GetWord(0, 3), nullptr);
-  EXPECT_TRUE(lists.HasWords());
+  EXPECT_TRUE(AddressRecordHasNumbers(&lists));
   lists.Clear();
-  EXPECT_FALSE(lists.HasWords());
+  EXPECT_FALSE(AddressRecordHasNumbers(&lists));
 }
 
 TEST(NameTableTest, SearchGroupValues) {
@@ -226,6 +227,18 @@ TEST(StateListTest, Parse) {
   EXPECT_EQ(*list.Find(2), "C");
   list.Parse("AB", 5, 4);
   EXPECT_EQ(list.Last, kBuiltInStateLast);
+  // A span from map data wider than 256 codes takes the built-in list
+  // rather than one text per code.
+  list.Parse("AB CD", -32768, 32767);
+  EXPECT_EQ(list.BuiltIn, 1);
+  EXPECT_EQ(list.First, kBuiltInStateFirst);
+  EXPECT_EQ(list.Last, kBuiltInStateLast);
+  list.Parse("AB CD", 1, 256);
+  EXPECT_EQ(list.BuiltIn, 0) << "256 codes are still the map's own";
+  EXPECT_EQ(*list.Find(256), "");
+  EXPECT_EQ(BuiltInStateAbbreviation(2), "AK");
+  EXPECT_EQ(BuiltInStateAbbreviation(0), "");
+  EXPECT_EQ(BuiltInStateAbbreviation(75), "");
 }
 
 // Prefixes N, S, E, W, NORTH; suffixes N, S, E, W; types St, Ave, Rd.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mapdb/search/attribute_database.h"
+#include "screens/waypoints/search/map_object.h"
 
 namespace ostrel::testing {
 namespace {
@@ -24,7 +25,7 @@ void ReadEntries(AttributeTable& table, ExerciseCheck check, ExerciseCounts& cou
     uint16_t style = 0, group = 0;
     table.GetLabelText(i, result, style, group);
     check(Terminated(result.name, sizeof result.name), "a label ends inside the result");
-    for (uint32_t n = 0; n < table.AttributeCount() + 2; ++n) {
+    for (uint32_t n = 0; n < MapObject::GetAttributeCount(&table) + 2; ++n) {
       const char* text = table.GetFieldValueText(n);
       const char* label = table.GetFieldLabel(n);
       check(text == nullptr || std::strlen(text) < 4096, "a field text ends");

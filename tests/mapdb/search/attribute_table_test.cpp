@@ -11,7 +11,9 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/search/table_config.h"
-#include "screens/waypoints/search_services.h"
+#include "screens/waypoints/search/map_object.h"
+#include "screens/waypoints/search/name_compare.h"
+#include "screens/waypoints/search/search_group_lookups.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
 
 namespace ostrel {
@@ -168,7 +170,7 @@ TEST_F(AttributeTableTest, NumbersAreFormattedByTypeAndRealsKeepToTheirBuffer) {
   EXPECT_EQ(huge.substr(0, 17), "10000000000000000");
   EXPECT_EQ(Text(3, 5), "abcd");
   EXPECT_EQ(Text(3, 6), "2");
-  EXPECT_EQ(Table(3).AttributeCount(), 7u);
+  EXPECT_EQ(MapObject::GetAttributeCount(&Table(3)), 7u);
   // A type letter without a format stops the reading.
   EXPECT_FALSE(Table(4).ReadEntry(0, result, nullptr, true));
   EXPECT_TRUE(Table(4).ReadEntry(0, result, nullptr, false));
@@ -277,21 +279,21 @@ TEST_F(AttributeTableTest, HouseNumbersOfSimpleAddressRecords) {
   EXPECT_FALSE(simple.GetAddressRangeTexts(left, right, hasRanges, true)) << "no zip field";
 }
 
-TEST_F(AttributeTableTest, MarineExtrasFollowTheMarineFieldsText) {
+TEST_F(AttributeTableTest, MarineExtrasTakeTheMarineFieldsPlace) {
   SearchResult result;
   ReadFull(1, "NORTH BASIN", result);
   AttributeTable& harbours = Table(1);
-  ASSERT_EQ(harbours.AttributeCount(), 4u);
-  EXPECT_EQ(Text(1, 0), "");
-  EXPECT_EQ(Label(1, 0), "EXTRA");
-  EXPECT_EQ(Label(1, 1), "Depth");
-  EXPECT_EQ(Text(1, 1).substr(0, 2), "12");
-  EXPECT_EQ(Label(1, 2), "Name");
-  EXPECT_EQ(Text(1, 2), "Pier 9");
-  EXPECT_EQ(Text(1, 3), "basin");
-  EXPECT_EQ(Label(1, 3), "KIND") << "label list by the field's own text";
-  EXPECT_EQ(harbours.GetFieldValueText(4), nullptr);
-  EXPECT_STREQ(MapObject::GetAttributeText(&harbours, 2), "Pier 9");
+  ASSERT_EQ(MapObject::GetAttributeCount(&harbours), 3u) << "two fields, two extras in place of the marine field";
+  EXPECT_EQ(Label(1, 0), "Depth");
+  EXPECT_EQ(Text(1, 0).substr(0, 2), "12");
+  EXPECT_EQ(Label(1, 1), "Name");
+  EXPECT_EQ(Text(1, 1), "Pier 9");
+  EXPECT_EQ(Text(1, 2), "basin");
+  EXPECT_EQ(Label(1, 2), "KIND") << "label list by the field's own text";
+  EXPECT_EQ(harbours.GetFieldValueText(3), nullptr);
+  EXPECT_STREQ(MapObject::GetAttributeText(&harbours, 1), "Pier 9");
+  EXPECT_STREQ(MapObject::GetAttributeText(&harbours, 2), "basin");
+  EXPECT_EQ(MapObject::GetAttributeText(&harbours, 3), nullptr);
   EXPECT_EQ(harbours.CountAddressFields(), 0);
 }
 
@@ -331,8 +333,8 @@ TEST_F(AttributeTableTest, ServicesOfTheSearchScreens) {
   EXPECT_EQ(record.bytes[CategoryRecord::kNameOffset + 3], 0);
   EXPECT_EQ(record.bytes[CategoryRecord::kNameOffset + 4], 0x5A);
   EXPECT_EQ(record.Kind(), 255);
-  EXPECT_EQ(LookupIndexedEntry(nullptr, 1), 65535);
-  EXPECT_EQ(LookupIndexedEntry(database_->TableConfig(2), 1), 3);
+  EXPECT_EQ(LookupCategoryStyle(nullptr, 1), 65535);
+  EXPECT_EQ(LookupCategoryStyle(database_->TableConfig(2), 1), 3);
   EXPECT_EQ(LookupCategoryLayer(database_->TableConfig(2), 7), 55);
   EXPECT_EQ(CompareUpperCase("stra\xDF" "e", "STRA\xDF" "E"), 0);
   EXPECT_EQ(CompareUpperCase("\xE9t\xE9", "\xC9T\xC9"), 0);
