@@ -21,6 +21,7 @@
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_database.h"
 #include "platform/storage/device_root.h"
+#include "bench/base_map_mount.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/attribute_db_writer.h"
 #include "tests/support/container_writer.h"
@@ -85,19 +86,9 @@ Fixture* MountFixture() {
   w.UseHouseNumbers(2, 1);
   w.Finish();
 
-  char pattern[] = "/tmp/ostrel-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return nullptr;
-  std::filesystem::path root(pattern);
-  std::filesystem::create_directories(root / "DaVadero");
   ContainerWriter container;
   for (const auto& [name, bytes] : w.Files()) container.Add(name, bytes);
-  std::ofstream(root / "DaVadero" / "basemap.vkx", std::ios::binary) << container.Bytes();
-  storage::SetDeviceRoot(root);
-  ResetSettingsToFactory();
-  const bool open = OpenMapContainers();
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-  if (!open) return nullptr;
+  if (!bench::MountBaseMapContainer(container.Bytes())) return nullptr;
 
   for (uint16_t t = 0; t < data->tables.size(); ++t) {
     data->tables[t].TableIndex = t;

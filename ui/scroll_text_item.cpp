@@ -42,21 +42,23 @@ void ScrollTextItem::SetFullText(const char* text) {
 }
 
 void ScrollTextItem::Refresh() {
-  const size_t offset = std::min(size_t(scrollOffset_), fullText_.size());
+  // The shown text is what GetFullText gives (a row may add to its own).
+  const std::string full = GetFullText();
+  const size_t offset = std::min(size_t(scrollOffset_), full.size());
   if (offset == 0) {
-    SetText(fullText_.c_str());
+    SetText(full.c_str());
   } else {
     // '<' takes the place of the byte at the offset (of both bytes of a
     // two-byte character starting there).
-    const size_t rest = offset + (StartsDoubleByte(fullText_, offset) ? 2 : 1);
-    const std::string shown = "<" + (rest < fullText_.size() ? fullText_.substr(rest) : std::string());
+    const size_t rest = offset + (StartsDoubleByte(full, offset) ? 2 : 1);
+    const std::string shown = "<" + (rest < full.size() ? full.substr(rest) : std::string());
     SetText(shown.c_str());
   }
   Redraw();
 }
 
 void ScrollTextItem::ScrollBy(int count) {
-  const int limit = std::min(int(kMaxScrollOffset), int(fullText_.size()));
+  const int limit = std::min(int(kMaxScrollOffset), int(GetFullText().size()));
   scrollOffset_ = int8_t(std::clamp(int(scrollOffset_) + count, 0, limit));
   Refresh();
 }

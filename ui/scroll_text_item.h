@@ -22,6 +22,8 @@ class ScrollTextItem : public gui::GuiPrompt {
   // Changes the offset, clamped to 0..min(68, text length), and refreshes.
   void ScrollBy(int count);
   int ScrollOffset() const { return scrollOffset_; }
+  // The text the row shows from its offset on; rows that show more than
+  // their own text replace it.
   virtual std::string GetFullText() const { return fullText_; }
 
  private:

@@ -62,6 +62,17 @@ GuiRect GuiScrollBar::ThumbRect() const {
   return GuiRect(track.left + offset, track.top, track.left + offset + thumb - 1, track.bottom);
 }
 
+int GuiScrollBar::PositionForThumbStart(int start) const {
+  const GuiRect track = TrackRect();
+  const GuiRect thumb = ThumbRect();
+  const int travel = vertical_ ? track.Height() - thumb.Height() : track.Width() - thumb.Width();
+  const int span = MaxPosition() - info_.min;
+  if (travel <= 0 || span <= 0) return info_.position;
+  const int offset = std::clamp(start - (vertical_ ? track.top : track.left), 0, travel);
+  // Rounded to the nearest position, so the thumb stays under the pen.
+  return info_.min + int((int64_t(offset) * span + travel / 2) / travel);
+}
+
 void GuiScrollBar::MoveBy(int delta) {
   const int old = info_.position;
   const int position = std::clamp(old + delta, info_.min, MaxPosition());
@@ -93,9 +104,23 @@ int GuiScrollBar::Message(const GuiMessage& message) {
     const int end = vertical_ ? thumb.bottom : thumb.right;
     if (at < start) MoveBy(-page);
     if (at > end) MoveBy(page);
+    if (at >= start && at <= end) {
+      dragging_ = true;
+      grab_ = at - start;
+    }
     return 0;
   }
-  if (message.type == kMsgPointerUp) return 0;
+  if (message.type == kMsgPointerMove) {
+    if (dragging_) {
+      const int at = vertical_ ? message.point.y : message.point.x;
+      MoveBy(PositionForThumbStart(at - grab_) - info_.position);
+    }
+    return 0;
+  }
+  if (message.type == kMsgPointerUp) {
+    dragging_ = false;
+    return 0;
+  }
   return GuiWidget::Message(message);
 }
 

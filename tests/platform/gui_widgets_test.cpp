@@ -52,6 +52,42 @@ TEST_F(WidgetsTest, ScrollBarArrowsStepAndTrackPressesPageWithASignedMove) {
   EXPECT_EQ(bar->Info().position, 90);  // clamped to max - visible
 }
 
+TEST_F(WidgetsTest, ScrollBarThumbFollowsTheDraggingPen) {
+  auto* owner = new RecordingWindow(GuiRect(0, 0, 239, 319));
+  auto* bar = new GuiVScrollBar(GuiRect(200, 20, 215, 219));
+  owner->Add(bar, false);
+  desktop_->Add(owner);
+  bar->Reset(GuiScrollInfo{0, 100, 0, 1, 10});
+  const GuiRect track = bar->TrackRect();
+  const GuiRect thumb = bar->ThumbRect();
+  const int travel = track.Height() - thumb.Height();
+  auto pen = [&](uint16_t type, int y) {
+    GuiMessage m(type, 0, nullptr);
+    m.point = GuiPoint{207, int16_t(y)};
+    queue_.Push(m);
+  };
+  const int grab = thumb.top + 2;
+  pen(kMsgPointerDown, grab);       // on the thumb: grabbed, not paged
+  pen(kMsgPointerMove, grab + travel / 2);
+  pen(kMsgPointerMove, 319);        // off the bar: still the bar's, clamped
+  pen(kMsgPointerMove, grab);       // back to the start
+  pen(kMsgPointerUp, grab);
+  pen(kMsgPointerMove, grab + travel);  // released: no move
+  RunLoop();
+
+  std::vector<int> positions;
+  for (const GuiMessage& m : owner->received) {
+    if (m.type == kMsgVScroll) positions.push_back(m.scrollPosition);
+  }
+  ASSERT_EQ(positions.size(), 3u);
+  EXPECT_NEAR(positions[0], 45, 1) << "half the travel is half of max - visible";
+  EXPECT_EQ(positions[1], 90);
+  EXPECT_EQ(positions[2], 0);
+  EXPECT_EQ(bar->Info().position, 0);
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_EQ(bar->ThumbRect().top, track.top) << "the thumb drawn where the pen left it";
+}
+
 TEST_F(WidgetsTest, ScrollBarArrowsAreTheStandardIds) {
   GuiHScrollBar bar(GuiRect(0, 0, 99, 15));
   ASSERT_NE(bar.Find(kIdScrollUp), nullptr);
