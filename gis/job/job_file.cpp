@@ -72,6 +72,8 @@ std::string GetJobFileName() {
   return GetJobState().jobFileName;
 }
 
+std::string NewJobFileName() { return GetJobName().substr(0, kNewJobNameLength) + ".QVJ"; }
+
 bool CreateJob(std::string_view libraryName, bool postProcessing) {
   JobModelGuard lock;
   if (IsJobOpen()) CloseJob(true);
@@ -95,7 +97,7 @@ bool CreateJob(std::string_view libraryName, bool postProcessing) {
     document.Clear();
     return false;
   }
-  SetText(state.jobFileName, kJobFileNameLength, jobName.substr(0, kNewJobNameLength) + ".QVJ");
+  SetText(state.jobFileName, kJobFileNameLength, NewJobFileName());
   document.SetName(jobName);
   document.jobKind = postProcessing ? kJobKindPostProcessing : kJobKindRealTime;
   if (!stream.Open(state.jobFileName, kJobFileCreate) || !document.Write(stream, false) || !stream.Flush()) {

@@ -17,6 +17,8 @@ namespace ostrel {
 void SetJobName(std::string_view name);
 std::string GetJobName();
 std::string GetJobFileName();
+// The job file CreateJob makes for the job name: "<first 8 characters>.QVJ".
+std::string NewJobFileName();
 
 // A new job from a feature library: the library is loaded, the job file
 // "<first 8 characters of the job name>.QVJ" is created with the library's

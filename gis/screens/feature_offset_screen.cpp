@@ -1,8 +1,5 @@
 #include "gis/screens/feature_offset_screen.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "frame/language/ui_messages.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_state.h"
@@ -35,9 +32,7 @@ constexpr int kMsgHorizontal = 938;
 constexpr int kMsgVertical = 939;
 constexpr int kMsgDirection = 940;
 constexpr const char* kMask = "nnn";
-constexpr double kLargestShown = 999.0;
 constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
-constexpr uint16_t kTextStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText | gui::kStyleTransparent;
 constexpr uint16_t kChooserStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
 
 // The side chooser's table: the texts follow the UI language of the moment
@@ -53,23 +48,9 @@ const DropDownChoice* SideChoices() {
   return choices;
 }
 
-gui::GuiPrompt* AddText(gui::GuiWidget* screen, int x, int y, const char* text, const gui::GuiFont* font) {
-  auto* prompt = new gui::GuiPrompt(x, y, text, 0, kTextStyle, font);
-  prompt->SetColor(gui::GuiWidget::kColorNormalText, gui::kColorWhite);
-  screen->AddToEnd(prompt, false);
-  return prompt;
-}
-
 }  // namespace
 
-std::string ThreeDigitText(double value, bool* clamped) {
-  bool outside = !std::isfinite(value) || value < 0.0 || std::round(value) > kLargestShown;
-  if (outside) value = std::isfinite(value) && value > 0.0 ? kLargestShown : 0.0;
-  if (clamped) *clamped = outside;
-  char text[8];
-  std::snprintf(text, sizeof text, "%03.0f", value);
-  return text;
-}
+std::string ThreeDigitText(double value, bool* clamped) { return DigitsText(value, 3, clamped); }
 
 double FeatureOffsetScreen::Entry::Value(double stored, double factor) const {
   if (field == nullptr) return stored;
@@ -102,12 +83,12 @@ FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect,
   const gui::GuiFont* labelFont = ListRowFont();
   const int h = gui::FontHeight(labelFont);
   if (point_) {
-    AddText(this, kFieldLeft, kFirstTop - h, GetUiMessage(kMsgBearing), labelFont);
+    AddWhiteText(this, kFieldLeft, kFirstTop - h, GetUiMessage(kMsgBearing), labelFont);
     AddEntry(bearingEntry_, kBearingId, kFirstTop, bearing, GetUiMessage(kMsgDegrees));
     bearing_ = bearingEntry_.field;
     firstField_ = bearing_;
   } else {
-    AddText(this, kFieldLeft, kFirstTop - h, GetUiMessage(kMsgDirection), labelFont);
+    AddWhiteText(this, kFieldLeft, kFirstTop - h, GetUiMessage(kMsgDirection), labelFont);
     side_ = side == LineOffsetRecord::kRight ? LineOffsetRecord::kRight : LineOffsetRecord::kLeft;
     sideField_ = new DropDownField(gui::GuiRect(kFieldLeft, kFirstTop, kFieldRight, kFirstTop + kFieldHeight - 1),
                                    SideChoices(), 2, int16_t(side_), kSideId, kChooserStyle);
@@ -115,10 +96,10 @@ FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect,
     firstField_ = sideField_;
   }
   const char glyph[2] = {units.smallGlyph[0], 0};
-  AddText(this, kFieldLeft, kHorizontalTop - h, GetUiMessage(kMsgHorizontal), labelFont);
+  AddWhiteText(this, kFieldLeft, kHorizontalTop - h, GetUiMessage(kMsgHorizontal), labelFont);
   AddEntry(horizontalEntry_, kHorizontalId, kHorizontalTop, horizontal * factor_, glyph);
   horizontal_ = horizontalEntry_.field;
-  AddText(this, kFieldLeft, kVerticalTop - h, GetUiMessage(kMsgVertical), labelFont);
+  AddWhiteText(this, kFieldLeft, kVerticalTop - h, GetUiMessage(kMsgVertical), labelFont);
   AddEntry(verticalEntry_, kVerticalId, kVerticalTop, vertical * factor_, glyph);
   vertical_ = verticalEntry_.field;
   ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(gis_text::kOk), kOkId);
@@ -131,7 +112,7 @@ void FeatureOffsetScreen::AddEntry(Entry& entry, uint16_t id, int top, double va
   entry.field = new MaskedEditField(gui::GuiRect(kFieldLeft, top, kFieldRight, top + kFieldHeight - 1),
                                     entry.shown.c_str(), kMask, id, kFieldStyle, 3, DefaultTextFont());
   AddToEnd(entry.field, false);
-  AddText(this, kUnitX, top, unit, DefaultTextFont());
+  AddWhiteText(this, kUnitX, top, unit, DefaultTextFont());
 }
 
 void FeatureOffsetScreen::Store() {
@@ -146,21 +127,6 @@ void FeatureOffsetScreen::Store() {
     l->horizontal = horizontalEntry_.Value(l->horizontal, factor_);
     l->vertical = verticalEntry_.Value(l->vertical, factor_);
   }
-}
-
-void FeatureOffsetScreen::MoveFocus(bool down) {
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (!desktop) return;
-  gui::GuiWidget* order[] = {firstField_, horizontal_, vertical_, ok_};
-  constexpr int n = 4;
-  int at = -1;
-  for (int i = 0; i < n; ++i) {
-    if (order[i] && desktop->Focus() && order[i]->Contains(desktop->Focus())) at = i;
-  }
-  const int next = at < 0 ? 0 : (at + (down ? 1 : n - 1)) % n;
-  gui::GuiWidget* target = order[next];
-  if (target == sideField_) target = sideField_->Prompt();
-  desktop->SetFocus(target);
 }
 
 int FeatureOffsetScreen::Message(const gui::GuiMessage& message) {
@@ -178,20 +144,9 @@ int FeatureOffsetScreen::Message(const gui::GuiMessage& message) {
     Redraw();
     return result;
   }
-  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
-    switch (message.parameter) {
-      case gui::kKeyDown:
-      case gui::kKeyUp:
-        MoveFocus(message.parameter == gui::kKeyDown);
-        return 0;
-      case gui::kKeyEsc:
-        Destroy();
-        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->InvalidateAll();
-        return 0;
-      default:
-        break;
-    }
-  }
+  gui::GuiWidget* first = firstField_ == sideField_ && sideField_ ? sideField_->Prompt() : firstField_;
+  gui::GuiWidget* const order[] = {first, horizontal_, vertical_, ok_};
+  if (HandleFormKeys(this, message, order)) return 0;
   return GuiDecoratedWindow::Message(message);
 }
 

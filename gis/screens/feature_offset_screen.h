@@ -54,7 +54,6 @@ class FeatureOffsetScreen : public gui::GuiDecoratedWindow {
 
   void AddEntry(Entry& entry, uint16_t id, int top, double value, const char* unit);
   void Store();
-  void MoveFocus(bool down);
 
   bool point_ = true;
   uint16_t side_ = 0;

@@ -1,5 +1,8 @@
 #include "gis/screens/gis_screen_common.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "gis/job/job_file.h"
 #include "gis/screens/please_wait.h"
 #include "mapview/view/map_refresh_flags.h"
+#include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
 #include "ui/standard_fonts.h"
@@ -56,6 +60,38 @@ gui::GuiPrompt* AddHeadingLine(gui::GuiWidget* screen, const char* text, gui::Gu
   screen->AddToEnd(line, false);
   if (below) *below = gui::GuiRect(c.left, c.top + h, c.right, c.bottom);
   return line;
+}
+
+gui::GuiPrompt* AddWhiteText(gui::GuiWidget* screen, int x, int y, const char* text, const gui::GuiFont* font) {
+  auto* prompt = new gui::GuiPrompt(x, y, text, 0, kLineStyle, font);
+  prompt->SetColor(gui::GuiWidget::kColorNormalText, gui::kColorWhite);
+  screen->AddToEnd(prompt, false);
+  return prompt;
+}
+
+bool HandleFormKeys(gui::GuiWidget* form, const gui::GuiMessage& message, std::span<gui::GuiWidget* const> order) {
+  if (message.type != gui::kMsgKeyDown || gui::IsTypedCharacter(message)) return false;
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  switch (message.parameter) {
+    case gui::kKeyDown:
+    case gui::kKeyUp: {
+      if (!desktop || order.empty()) return true;
+      const int n = int(order.size());
+      int at = -1;
+      for (int i = 0; i < n; ++i) {
+        if (order[size_t(i)] && desktop->Focus() && order[size_t(i)]->Contains(desktop->Focus())) at = i;
+      }
+      const int next = at < 0 ? 0 : (at + (message.parameter == gui::kKeyDown ? 1 : n - 1)) % n;
+      desktop->SetFocus(order[size_t(next)]);
+      return true;
+    }
+    case gui::kKeyEsc:
+      form->Destroy();
+      if (desktop) desktop->InvalidateAll();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void FixBoxes::Add(gui::GuiWidget* screen, const gui::GuiRect& satellites, const gui::GuiRect& pdop) {
@@ -118,6 +154,17 @@ double ReadEntryNumber(const char* text) {
     if (*p != ' ') digits += *p;
   }
   return std::strtod(digits.c_str(), nullptr);
+}
+
+std::string DigitsText(double value, int digits, bool* clamped) {
+  digits = std::clamp(digits, 1, 9);
+  const double largest = std::pow(10.0, digits) - 1.0;
+  const bool outside = !std::isfinite(value) || value < 0.0 || std::round(value) > largest;
+  if (outside) value = std::isfinite(value) && value > 0.0 ? largest : 0.0;
+  if (clamped) *clamped = outside;
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*.0f", digits, value);
+  return text;
 }
 
 }  // namespace ostrel

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_vertical_list.h"
@@ -59,6 +61,14 @@ int SelectGisListRow(gui::GuiVerticalList* list, int id);
 // the line.
 gui::GuiPrompt* AddHeadingLine(gui::GuiWidget* screen, const char* text, gui::GuiRect* below = nullptr);
 
+// A line of white text at (x, y) on the screen, in the font.
+gui::GuiPrompt* AddWhiteText(gui::GuiWidget* screen, int x, int y, const char* text, const gui::GuiFont* font);
+// The keys of the full-screen forms (offset, grid setup): Down and Up move
+// the focus to the next or previous widget of `order` (wrapping; the first
+// when none of them holds it), ESC closes the form and redraws what lay
+// beneath. True when the message was one of them.
+bool HandleFormKeys(gui::GuiWidget* form, const gui::GuiMessage& message, std::span<gui::GuiWidget* const> order);
+
 // The "Num Sat" and "PDOP" boxes of the current fix.
 class FixBoxes {
  public:
@@ -96,5 +106,10 @@ bool AskCloseJob(gui::GuiWidget* owner);
 // out, then the text is read as a decimal number as far as it goes; 0 when
 // nothing of it reads as one.
 double ReadEntryNumber(const char* text);
+// The text of a value for an entry of `digits` digits ("%0<digits>.0f",
+// 1 to 9 digits), and whether it had to be clamped to 0 .. 10^digits - 1
+// to fit: negative values and values that are not numbers show as zeros,
+// larger ones as nines.
+std::string DigitsText(double value, int digits, bool* clamped);
 
 }  // namespace ostrel

@@ -11,6 +11,10 @@
 #include "frame/settings/settings_store.h"
 #include "gis/screens/attribute_choice_screen.h"
 #include "gis/screens/feature_offset_screen.h"
+#include "gis/screens/grid_setup_screen.h"
+#include "gis/screens/job_entry_screens.h"
+#include "gis/screens/job_file_list_screen.h"
+#include "gis/screens/job_mode_screen.h"
 #include "gis/screens/log_interval_screens.h"
 #include "gis/screens/logging_options_screen.h"
 #include "gis/screens/new_feature_screen.h"
@@ -157,7 +161,12 @@ const ScreenCase kScreens[] = {
     {"Number", OpensEditor<NumericAttributeScreen, NumericAttributeDefinition, NumericAttributeValue>(2),
      "# of lanes"},
     {"PleaseWait", [] { ShowPleaseWait(nullptr); }, "Please wait..."},
-    {"Welcome", Opens<WelcomeScreen>(), "Welcome"},
+    {"Welcome", Opens<WelcomeScreen>(), "Reference Station"},
+    {"JobMode", Opens<JobModeScreen>("GENERIC.QVF"), "Post-processing"},
+    {"JobList", Opens<JobFileListScreen>(GetUiMessage(923), true), "TUTORIAL.QVF"},
+    {"JobName", Opens<JobNameScreen>(), "Job Name"},
+    {"SiteId", Opens<SiteIdScreen>(), "Site ID"},
+    {"GridSetup", Opens<GridSetupScreen>(kSoilGrid), "Heading:"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, RenderTest,
