@@ -38,7 +38,8 @@ bool ReadRecordAt(int database, uint32_t address, int recordType, RecordData& da
 void CopyText(char* out, size_t size, std::string_view text) {
   if (size == 0) return;
   size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
+  // An empty view may carry no data at all.
+  if (n > 0) std::memcpy(out, text.data(), n);
   out[n] = 0;
 }
 

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "mapdb/search/attribute_database.h"
+#include "mapdb/config/state_list.h"
+#include "mapdb/db/db_engine.h"
 #include "screens/waypoints/search/map_object.h"
+#include "screens/waypoints/search/record_cursor.h"
 
 namespace ostrel::testing {
 namespace {
@@ -80,6 +83,37 @@ void Search(AttributeTable& table, ExerciseCheck check, ExerciseCounts& counts) 
   }
 }
 
+// The entry readers of the name lists over the table's records in database
+// order, and the jumps by initial and by name.
+void ReadRows(AttributeTable& table, ExerciseCheck check) {
+  static StateList states;
+  if (states.BuiltIn == 0) states.SetBuiltIn();
+  RecordCursor cursor;
+  cursor.Table = table.HelpOnly != 0 ? nullptr : &table;
+  cursor.Database = table.Database;
+  cursor.Group = table.TableConfig;
+  cursor.States = &states;
+  if (cursor.Table == nullptr || cursor.MainType() < 0) return;
+  bool stepped = DbFirstRecordOfType(cursor.MainType(), cursor.Database) == kDbOk;
+  for (uint32_t i = 0; stepped && i < kEntriesPerTable; ++i) {
+    EntryReference ref;
+    char name[kEntryTextChars + 1], suffix[kEntryTextChars + 1], city[kEntryTextChars + 1];
+    FormatEntryRow(cursor, ref, name, suffix, city);
+    check(Terminated(name, sizeof name) && Terminated(suffix, sizeof suffix) && Terminated(city, sizeof city),
+          "a row's texts end inside their fields");
+    AddressSideTexts a, b;
+    uint16_t second = 0;
+    ReadEntryAddress(cursor, name, a, b, second, ref);
+    check(Terminated(a.city, sizeof a.city) && Terminated(b.second, sizeof b.second), "address texts end");
+    stepped = DbNextRecordOfType(cursor.Database) == kDbOk;
+  }
+  for (const char* text : {"A", "MAIN", "\xC9", "", "9"}) {
+    FindRecordByName(cursor, text, 0, 1);
+    FindRecordByName(cursor, text, 1, -1);
+    FindRecordByName(cursor, text, 2, 1);
+  }
+}
+
 }  // namespace
 
 ExerciseCounts ExerciseAttributeDatabase(AttributeDatabase& database, ExerciseCheck check) {
@@ -88,6 +122,7 @@ ExerciseCounts ExerciseAttributeDatabase(AttributeDatabase& database, ExerciseCh
     AttributeTable* table = database.Table(t);
     ReadEntries(*table, check, counts);
     Search(*table, check, counts);
+    ReadRows(*table, check);
   }
   database.SyncLayerFlags();
   return counts;

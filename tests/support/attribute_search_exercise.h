@@ -2,7 +2,8 @@
 // target and the fuzz-style tests of damaged databases: entries with their
 // fields and objects, labels, names, field texts and labels, address texts,
 // house numbers, the records of objects, name searches and paging, and the
-// category records. `check` is told of every promise the tables make of
+// category records, and the name lists' entry readers and jumps by name.
+// `check` is told of every promise the tables make of
 // what they return (terminated texts, counts in range); it must stop the
 // run when one does not hold.
 #pragma once

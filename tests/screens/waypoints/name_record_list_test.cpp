@@ -47,7 +47,7 @@ class EntryFixture : public testing::AttributeDbFixture {
     auto& cities = w_.AddPlainTable({{'l', 4}, {'s', 2, kU}});
     auto& streets = w_.AddPlainTable({{'l', 4, kU}, {'l', 4, kU}});
     auto& simple = w_.AddPlainTable({{'l', 4, kU}, {'c', 8}, {'c', 8}});
-    auto& detail = w_.AddPlainTable({{'c', 6}, {'c', 30}, {'c', 8}, {'c', 8}});
+    auto& detail = w_.AddPlainTable({{'c', 6}, {'c', 64}, {'c', 40}, {'c', 8}});
     auto& paged = w_.AddPlainTable({{'s', 2, kU}});
     AddressTableWriter& zip = w_.AddZipPosition(false);
     const uint32_t springfield = zip.AddAddress(62701, zip.AddName("Springfield"));
@@ -78,6 +78,7 @@ class EntryFixture : public testing::AttributeDbFixture {
     detail.AddRecord("HARBOUR RD", 12, 1, 0, {"99501", "Anchorage", "310", "120"});
     detail.AddRecord("LONG RD", 13, 1, 0, {"10001", std::string(30, 'C'), "1000000", "2000000"});
     detail.AddRecord("NO NUMBER RD", 14, 1, 0, {"123456", "Juneau", "0", "12"});
+    detail.AddRecord("WIDE RD", 15, 1, 0, {"99501", std::string(60, 'W'), std::string(40, '7'), "1"});
     for (int i = 0; i < kPagedRecords; ++i) paged.AddRecord(PagedName(i), 100 + i, 1, 0, {S16(0)});
     w_.AddSimpleAddress(3, 2, 3);  // text numbers: zip code and city come first
     AddDatabase(w_);
@@ -135,6 +136,7 @@ TEST_F(EntryFixture, RowsOfCitiesStreetsAndDetailTables) {
       // A city of 30 characters leaves no room for the numbers.
       {4, "LONG RD", ", " + std::string(30, 'C')},
       {4, "NO NUMBER RD", ", Juneau"},  // "0" is no number
+      {4, "WIDE RD", ", " + std::string(40, 'W')},  // a city longer than the field is cut
   };
   for (const Case& c : cases) {
     const RecordCursor cursor = Cursor(c.group);
@@ -178,6 +180,7 @@ TEST_F(EntryFixture, AddressesOfStreetsAndDetailRecords) {
   struct Side {
     const char *city, *state, *zip, *first, *second;
   };
+  const std::string wideCity(41, 'W'), wideNumber(31, '7');
   struct Case {
     uint8_t group;
     const char* name;
@@ -191,6 +194,9 @@ TEST_F(EntryFixture, AddressesOfStreetsAndDetailRecords) {
       {4, "HARBOUR RD", true, 0, {"Anchorage", "AK", "99501", "310", "120"}, {"", "", "", "", ""}},
       // A zip code of six characters gives neither zip nor state.
       {4, "NO NUMBER RD", true, 0, {"Juneau", "", "", "0", "12"}, {"", "", "", "", ""}},
+      // Texts longer than their fields are cut: city 41, numbers 31.
+      {4, "WIDE RD", true, 0, {wideCity.c_str(), "AK", "99501", wideNumber.c_str(), "1"},
+       {"", "", "", "", ""}},
       {1, "BOSTON", false, 0, {"", "", "", "", ""}, {"", "", "", "", ""}},
   };
   for (const Case& c : cases) {
