@@ -281,4 +281,6 @@ gui::GuiDisplay* GetMainWindowDC() { return mainWindowDC.load(); }
 
 void SetRestartForTest(RestartFunction restart) { restartFunction.store(restart); }
 
+void SetMainWindowForTest(win::WindowHandle window) { mainWindow.store(window); }
+
 }  // namespace ostrel

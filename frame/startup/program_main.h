@@ -52,5 +52,7 @@ gui::GuiDisplay* GetMainWindowDC();
 // returns only when that failed). Tests put a recorder in its place.
 using RestartFunction = bool (*)();
 void SetRestartForTest(RestartFunction restart);  // null = the real restart
+// Makes a window the main window outside WinMain (tests; null forgets it).
+void SetMainWindowForTest(win::WindowHandle window);
 
 }  // namespace ostrel

@@ -1,7 +1,21 @@
-// The map object draw loop as the map set reaches it: the render of the
-// map image and the settings the map set hands it. The draw loop itself is
-// not built yet: a render draws nothing, and the settings are kept for it.
-// GUI thread only.
+// The map object draw loop: draws the vector map into the 384 x 384 map
+// image (surface 2), every visible layer of every map group of the current
+// map set, object by object, in four passes, and then the labels collected
+// while drawing.
+//
+// Order: pass by pass (0 ordinary layers, 1 search layers and valued
+// points, 2 text layers, 3 the coverage outlines and layer-control boxes),
+// within a pass group by group (the base map first; while detail maps are in
+// view the base map draws only its pass-1 layers), within a group the
+// layers of that pass in the configured draw order, within a layer the
+// objects in the order of the layer query. The elevation layer's contours
+// are drawn before the first group's objects. The render polls for a key
+// between objects (IsMapRenderAborted); a stop ends the drawing at once,
+// and the label pass and the restoring of the drawing state still run.
+//
+// The caller gives the transform its viewport (MapTransform::SetViewport)
+// and makes the map image the current surface before it opens the label
+// frame and renders. GUI thread only.
 #pragma once
 #include <cstdint>
 
@@ -9,23 +23,36 @@
 
 namespace ostrel {
 
+class ColourList;
 struct ForbiddenSemTypeTable;
 struct MapCollection;
 struct MapGroup;
 struct MapTransform;
 struct ScaleList;
 
-// Draws the map image of the view: every visible layer of every map group.
-void RenderMapLayers(const MapRect& view, MapCollection* collection, MapTransform* transform, MapGroup* groups,
+// Draws the map image of the view rectangle (image pixels), background
+// included.
+void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransform* transform, MapGroup* groups,
                      uint16_t groupCount);
+// Opens a label frame for the view: the label manager (and, while labels
+// are on, the street-name labeler) start empty, and the next render places
+// what it collects.
+void BeginLabelFrame(const ImageRect& view);
+
 // Dynamic labels and street names are on at exactly the low-zoom levels.
 void SetLabelsEnabled(int enabled);
 bool AreLabelsEnabled();
-// The scale list whose levels filter the objects, and the semantic types
-// that never get a dynamic label; the renderer only keeps the pointers.
+// The scale list whose current index filters objects by their level range,
+// and the semantic types that never get a dynamic label; the renderer only
+// keeps the pointers.
 void SetLevelFilter(const ScaleList* scales);
 const ScaleList* GetLevelFilter();
 void SetForbiddenSemTypeTable(const ForbiddenSemTypeTable* table);
 const ForbiddenSemTypeTable* GetForbiddenSemTypeTable();
+
+// The value and colour (kind) of a code in an attribute range table: the
+// default and 3 when the table is empty, the code lies outside it or its
+// entry is not set.
+uint16_t MapCodeLookup(const ColourList& table, uint32_t code, uint16_t fallback, uint8_t& kind);
 
 }  // namespace ostrel

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "mapview/canvas/drawing_state.h"
+#include "mapview/render/label_manager.h"
 
 namespace ostrel {
 namespace {
@@ -32,11 +33,27 @@ void StreetLabeler::Reset() {
 }
 
 int StreetLabeler::FindNameSlot(const char* text) const {
+  const bool deferred = IsDeferredText(text);
   for (uint32_t i = 0; i < namesUsed_; ++i) {
-    if (std::strncmp(names_[i].Text, text, sizeof names_[i].Text) == 0) return int(i);
+    const char* name = names_[i].Text;
+    if (deferred ? std::memcmp(name, text, kDeferredReferenceBytes) == 0
+                 : std::strncmp(name, text, sizeof names_[i].Text) == 0) {
+      return int(i);
+    }
   }
   return -1;
 }
+
+void StreetLabeler::SetMetrics() {
+  TextStyle style;
+  GetTextStyle(style);
+  charHeight_ = style.font != nullptr ? style.font->height : 0;
+  charWidth_ = GetAverageLowerCharWidth();
+}
+
+void StreetLabeler::Place(LabelManager&) {}
+
+void StreetLabeler::Draw(const ImageRect&) {}
 
 int StreetLabeler::AddSegment(MapImagePoint first, MapImagePoint second, const char* text) {
   int slot = FindNameSlot(text);
@@ -44,7 +61,11 @@ int StreetLabeler::AddSegment(MapImagePoint first, MapImagePoint second, const c
     if (namesUsed_ >= kNameCapacity) return 0;
     slot = int(namesUsed_++);
     StreetName& n = names_[slot];
-    std::strncpy(n.Text, text, sizeof n.Text - 1);
+    if (IsDeferredText(text)) {
+      std::memcpy(n.Text, text, sizeof n.Text);
+    } else {
+      std::strncpy(n.Text, text, sizeof n.Text - 1);
+    }
     n.Text[sizeof n.Text - 1] = '\0';
     n.SegmentCount = 0;
     n.Accepted = 0;
@@ -54,6 +75,7 @@ int StreetLabeler::AddSegment(MapImagePoint first, MapImagePoint second, const c
   if (n.SegmentCount >= kSegmentsPerName) return 0;
   n.Segments[n.SegmentCount++] = {first.x, first.y, second.x, second.y, 0};
   ++n.Candidates;
+  if (IsDeferredText(text)) deferredWidth_ = true;
   return 1;
 }
 

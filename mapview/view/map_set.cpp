@@ -142,7 +142,7 @@ int MapSet::BuildPoiIconTables() {
   return 1;
 }
 
-void MapSet::RenderView(const MapRect& view) {
+void MapSet::RenderView(const ImageRect& view) {
   if (OpenStatus == 0) return;
   SetLevelFilter(&Scales);
   RenderMapLayers(view, Collection, Transform, Groups.get(), GroupCount);

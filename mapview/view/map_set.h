@@ -68,8 +68,9 @@ class MapSet {
   int16_t HasTopoLayer() const { return ElevationLayer != nullptr ? 1 : 0; }
 
   // Rendering.
-  // When open: the level filter and the layers of every map for the view.
-  void RenderView(const MapRect& view);
+  // When open: the level filter and the layers of every map for the view
+  // rectangle of the map image.
+  void RenderView(const ImageRect& view);
   // Decides for every map whether it is out of view, touching it, or the
   // map drawn at this zoom; OnlyBaseMapInView follows.
   void UpdateCoverage(const MapRect& view);

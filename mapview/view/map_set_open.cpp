@@ -194,7 +194,7 @@ void MapSet::FinishOpen() {
     ElevationLayer = nullptr;
   }
   CurrentElevationLayer() = ElevationLayer;
-  ClassifyMapLayers(GroupCount);
+  ClassifyMapLayers(*this, GroupCount);
   if (GroupCount >= 2) Groups[1].Icons = GetIconSet(1);
   Groups[0].Icons = GetIconSet(0);
   PublishMapSetLinks(*this);

@@ -64,4 +64,6 @@ void ShowMapAt(double, double) {}
 
 void RotateAndCenter(float, double, double) {}
 
+void ProgressMapDisplay(int16_t) {}
+
 }  // namespace ostrel

@@ -40,5 +40,9 @@ void FlushMapLayersIfDue();
 void ShowMapAt(double longitude, double latitude);
 // Centres the map on a position and turns it by heading degrees.
 void RotateAndCenter(float heading, double longitude, double latitude);
+// Called by the renderer during and after a render with the objects drawn
+// so far: refreshes the map display when a redraw is due. The display
+// cycle is not built yet, so nothing happens.
+void ProgressMapDisplay(int16_t count);
 
 }  // namespace ostrel

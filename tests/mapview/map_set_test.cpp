@@ -160,15 +160,19 @@ TEST_F(MapSetOpenTest, OpensTheFixtureSetEndToEnd) {
   EXPECT_EQ(MapNoticeLines(), (std::vector<std::string>{"(c) Ostrel test maps", "Detail survey"}));
 }
 
+// An open set hands its scale list to the render, which lets go of it when
+// it ends; a closed set renders nothing and leaves the filter alone.
 TEST_F(MapSetOpenTest, RenderViewHandsTheLevelFilterOnlyWhenOpen) {
   OpenViewSet();
-  SetLevelFilter(nullptr);
-  Set().RenderView({8, 12, -48, -44});
-  EXPECT_EQ(GetLevelFilter(), &Set().Scales);
-  SetLevelFilter(nullptr);
-  Set().Close();
-  Set().RenderView({8, 12, -48, -44});
+  const ScaleList other;
+  SetLevelFilter(&other);
+  Set().RenderView(kMapImageRect);
   EXPECT_EQ(GetLevelFilter(), nullptr);
+  SetLevelFilter(&other);
+  Set().Close();
+  Set().RenderView(kMapImageRect);
+  EXPECT_EQ(GetLevelFilter(), &other);
+  SetLevelFilter(nullptr);
 }
 
 TEST_F(MapSetOpenTest, RouteDetailMapQuestions) {

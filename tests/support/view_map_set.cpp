@@ -20,7 +20,7 @@ std::string FixtureLayerLine(const FixtureLayer& layer) {
   return line + " " + layer.colour + " " + layer.style;
 }
 
-LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
+LayerHeaderSpec FixtureLayerHeader(uint8_t type, uint16_t id) {
   LayerHeaderSpec header;
   header.typeCode = type;
   header.layerId = id;
@@ -28,7 +28,11 @@ LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
   header.offsetX = kOriginX;
   header.offsetY = kOriginY;
   header.extent = kExtent;
-  LayerWriter writer(header);
+  return header;
+}
+
+LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
+  LayerWriter writer(FixtureLayerHeader(type, id));
   switch (type) {
     case 11:
       writer.AddPoint({1500, 1500}, 1, 2, IdTail::Short(1, 1));
@@ -56,12 +60,13 @@ LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
   return writer.Build();
 }
 
-void AddFixtureLayers(MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers) {
+void AddFixtureLayers(MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers,
+                      const std::vector<LayerFiles>& given) {
   IniWriter& ini = set.File(file);
   ini.Section("LAYERS").Key("NUMBER", long(layers.size()));
   for (size_t i = 0; i < layers.size(); ++i) {
     ini.Key(std::to_string(i), FixtureLayerLine(layers[i]));
-    LayerFiles files = FixtureLayerFiles(layers[i].type, layers[i].id);
+    LayerFiles files = i < given.size() ? given[i] : FixtureLayerFiles(layers[i].type, layers[i].id);
     set.Plain(layers[i].file + ".lay", files.lay);
     set.Plain(layers[i].file + ".clt", files.clt);
   }
@@ -97,17 +102,18 @@ void AddBaseMap(MapSetWriter& set) {
 
 }  // namespace
 
-MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& baseLayers, const std::vector<FixtureLayer>& detailLayers) {
+MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& baseLayers, const std::vector<FixtureLayer>& detailLayers,
+                        const std::vector<LayerFiles>& baseFiles, const std::vector<LayerFiles>& detailFiles) {
   MapSetWriter set;
   AddBaseMap(set);
-  AddFixtureLayers(set, "lay_info.ini", baseLayers);
+  AddFixtureLayers(set, "lay_info.ini", baseLayers, baseFiles);
   IniWriter& detail = set.File("detail.ini");
   detail.Section("MAP_INFO").Key("MAP_ID", "DET1").Key("VERSION", "2.5").Key("IS_ADD", 0);
   detail.Key("START_SCALE", "50000").Key("BND_BOX", "9 10 -47 -46");
   detail.Key("REGION", "5 9 -47 10 -47 10 -46 9.5 -45.5 9 -46");
   detail.Section("COPYRIGHT").Key("1", "Detail survey");
   detail.Section("LIMITRECTANGLE").Key("BOUNDRECT", "9 10 -47 -46");
-  AddFixtureLayers(set, "detail.ini", detailLayers);
+  AddFixtureLayers(set, "detail.ini", detailLayers, detailFiles);
   set.AddMaps("1 detail.ini");
   return set;
 }

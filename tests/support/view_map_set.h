@@ -27,11 +27,16 @@ struct FixtureLayer {
 
 // The LAYERS line of a layer.
 std::string FixtureLayerLine(const FixtureLayer& layer);
+// The header of the fixture layers: layer integers of 1/1024 map unit from
+// the extent's lower corner (8, -48), extent 0..4096 both ways.
+LayerHeaderSpec FixtureLayerHeader(uint8_t type, uint16_t id);
 // The files of a layer: one object of its type.
 LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id);
 // The file's LAYERS section (NUMBER and one line per layer; the section
-// must not exist yet) and every layer's ".lay" and ".clt" subfiles.
-void AddFixtureLayers(MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers);
+// must not exist yet) and every layer's ".lay" and ".clt" subfiles: the
+// given files, or one object of the layer's type where none are given.
+void AddFixtureLayers(MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers,
+                      const std::vector<LayerFiles>& files = {});
 
 // The layers of ViewMapSet: the base map's roads (line), areas, towns
 // (text) and POIs (styled points); the detail map's streets and houses.
@@ -42,8 +47,11 @@ std::vector<FixtureLayer> ViewDetailLayers();
 // (image 0..383 on 8..12 x -48..-44), METRICINFO 1000000, an initial view
 // of 9..10 x -47..-46 and LIMITRECTANGLE; one detail map ("DET1" 2.5, not
 // IS_ADD) with START_SCALE 50000, BND_BOX 9 10 -47 -46 and a REGION.
+// The layers' files are the given ones, where given.
 MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& base = ViewBaseLayers(),
-                        const std::vector<FixtureLayer>& detail = ViewDetailLayers());
+                        const std::vector<FixtureLayer>& detail = ViewDetailLayers(),
+                        const std::vector<LayerFiles>& baseFiles = {},
+                        const std::vector<LayerFiles>& detailFiles = {});
 
 // maps maps (the base and maps - 1 detail maps with regions) of
 // layersPerMap layers each, of the four object types in turn.

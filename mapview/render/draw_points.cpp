@@ -1,0 +1,63 @@
+// Point symbols (type 11) and valued points (type 16).
+#include "mapdb/config/layer_record.h"
+#include "mapdb/config/poi_icon_tables.h"
+#include "mapdb/vector/vector_object.h"
+#include "mapview/render/draw_objects.h"
+#include "mapview/render/forbidden_sem_types.h"
+#include "mapview/render/label_manager.h"
+#include "mapview/render/object_names.h"
+#include "mapview/render/render_map_layers.h"
+#include "mapview/render/render_state.h"
+#include "mapview/render/screen_projection.h"
+#include "mapview/render/symbology.h"
+
+namespace ostrel {
+namespace {
+
+constexpr uint8_t kNoTablePriority = 1;
+
+MapImagePoint PositionOf(const VectorObject& object, const MapTransform& transform) {
+  ScreenProjection project;
+  project.Load(transform);
+  return project(object.position.x, object.position.y);
+}
+
+// A point label beside the symbol.
+void OfferPointLabel(RenderState& s, const VectorObject& object, MapImagePoint at) {
+  const ForbiddenSemTypeTable* forbidden = GetForbiddenSemTypeTable();
+  if (s.labelsEnabled == 0 || s.pointLabels == 0) return;
+  if (forbidden != nullptr && !IsSemTypeLabelAllowed(*forbidden, kObjectPoint, object.semanticCode)) return;
+  LabelRecord record;
+  ClearLabelRecord(record);
+  record.Drawer = &LabelTextDrawer();
+  record.Repeatable = uint8_t(s.repeatableLabels);
+  record.AnchorX = at.x;
+  record.AnchorY = at.y;
+  LabelManager& labels = GetLabelManager();
+  if (!labels.Contains(at.x, at.y) || BuildObjectLabel(s.labelTable, object, record) == 0) return;
+  record.Priority =
+      s.nameTable != nullptr ? LabelPriorityForCode(s.nameTable, object.semanticCode) : kNoTablePriority;
+  record.AnchorKind = kPointLabel;
+  labels.Add(record);
+}
+
+}  // namespace
+
+void DrawPointObject(VectorObject& object, const MapTransform& transform) {
+  RenderState& s = GetRenderState();
+  const MapImagePoint at = PositionOf(object, transform);
+  OfferPointLabel(s, object, at);
+  const PointStyle& style = PointStyleEntry(s.pointSymbol);
+  if (style.Draw != nullptr) style.Draw(object.semanticCode, style.Symbol, at, style.TextStyle, nullptr, at, &object);
+}
+
+void DrawValuedPoint(VectorObject& object, const MapTransform& transform) {
+  RenderState& s = GetRenderState();
+  if (!IsValuedPointShown(s.labelTable, object.valueByte, object.semanticCode)) return;
+  const MapImagePoint at = PositionOf(object, transform);
+  const MapSymbol* icon = s.poiIcons != nullptr ? s.poiIcons->Record(object.valueByte) : nullptr;
+  const PointStyle& style = PointStyleEntry(kSymbolOnlyStyle);
+  style.Draw(object.valueByte, icon, at, style.TextStyle, nullptr, at, &object);
+}
+
+}  // namespace ostrel

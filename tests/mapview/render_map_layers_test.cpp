@@ -1,0 +1,366 @@
+// The draw loop on the render fixture (tests/support/render_map_set),
+// judged by the colours of the map image: areas, roads and symbols where
+// their objects lie and nothing where none lies; the detail map at its
+// level; the order of passes, groups and layers; the super-layer rule, the
+// level filter, per-object styles from the attribute colour lists, and the
+// marine background.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/settings/settings_store.h"
+#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map_group.h"
+#include "mapview/view/map_coordinates.h"
+#include "tests/mapview/render_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using testing::IntBox;
+using testing::IntPoint;
+using testing::LayerFiles;
+using testing::LayerWriter;
+using testing::RenderLayer;
+
+// Logical colours (dark blue shows as blue, orange as dark red).
+constexpr int kWhite = 0, kBlack = 3, kBlue = 4, kGreen = 5, kDarkBlue = 6, kRed = 7, kYellow = 8, kOrange = 9,
+              kCyan = 10, kMagenta = 15;
+
+gdi::Pixel Pixel(int colour) { return GetMapCanvas().LogicalPixel(colour); }
+
+std::vector<gdi::Pixel> Pixels(std::initializer_list<int> colours) {
+  std::vector<gdi::Pixel> out;
+  for (int c : colours) out.push_back(Pixel(c));
+  return out;
+}
+
+// Adds a key to a section of a configuration file (the section is made when
+// the file has none of that name).
+void AddKey(testing::MapSetWriter& set, const std::string& file, const std::string& section, const std::string& key,
+            const std::string& value) {
+  for (testing::IniSection& sec : set.File(file).MutableSections()) {
+    if (sec.name == section) {
+      sec.keys.push_back({key, value});
+      return;
+    }
+  }
+  set.File(file).Section(section).Key(key, value);
+}
+
+testing::FixtureLayer LayerOf(const std::string& name, const std::string& file, uint8_t type, uint16_t id,
+                              const std::string& colour, const std::string& style) {
+  testing::FixtureLayer layer{name, file, type, id, 0};
+  layer.colour = colour;
+  layer.style = style;
+  return layer;
+}
+
+LayerFiles PointFiles(uint16_t id, const std::vector<IntPoint>& at, const std::vector<uint8_t>& codes = {},
+                      const std::vector<testing::IdTail>& tails = {}) {
+  LayerWriter writer(testing::FixtureLayerHeader(11, id));
+  for (size_t i = 0; i < at.size(); ++i) {
+    writer.AddPoint(at[i], 1, i < codes.size() ? codes[i] : 2, i < tails.size() ? tails[i] : testing::IdTail::Short(1, 1));
+  }
+  return writer.Build();
+}
+
+LayerFiles AreaFiles(uint16_t id, const std::vector<IntBox>& boxes, const std::vector<uint8_t>& codes = {}) {
+  LayerWriter writer(testing::FixtureLayerHeader(12, id));
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const IntBox& b = boxes[i];
+    testing::AreaSpec area;
+    area.rings.push_back(testing::RingSpec{{{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}}, -1, 0, {}});
+    area.code = i < codes.size() ? codes[i] : 0;
+    writer.AddArea(area);
+  }
+  return writer.Build();
+}
+
+LayerFiles LineFiles(uint16_t id, const std::vector<std::vector<IntPoint>>& lines, const std::vector<uint8_t>& codes) {
+  LayerWriter writer(testing::FixtureLayerHeader(13, id));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    testing::LineSpec line;
+    line.points = lines[i];
+    line.code = i < codes.size() ? codes[i] : 0;
+    writer.AddLine(line);
+  }
+  return writer.Build();
+}
+
+// The lake's centre and a town marker put there.
+constexpr IntPoint kLakeCentre{600, 550};
+
+class RenderTest : public RenderFixture {
+ protected:
+  // The pixel of a point in the fixture's layer integers.
+  MapImagePoint At(int32_t x, int32_t y) {
+    return Set().Transform->MapToScreen(8.0 + x / 1024.0, -48.0 + y / 1024.0);
+  }
+  // Pixels of the colour in the box of layer integers shrunk by margin
+  // pixels, and the box's pixel count.
+  int CountIn(int colour, const IntBox& box, int margin, int* total = nullptr) {
+    const MapImagePoint a = At(box.minX, box.minY), b = At(box.maxX, box.maxY);
+    const int left = std::min(a.x, b.x) + margin, right = std::max(a.x, b.x) - margin;
+    const int top = std::min(a.y, b.y) + margin, bottom = std::max(a.y, b.y) - margin;
+    if (total != nullptr) *total = (right - left + 1) * (bottom - top + 1);
+    return Count(colour, left, top, right, bottom);
+  }
+  bool AllIn(int colour, const IntBox& box, int margin) {
+    int total = 0;
+    return CountIn(colour, box, margin, &total) == total && total > 0;
+  }
+  // The pixels of a column from y - 3 to y + 3, and of a row.
+  static std::vector<gdi::Pixel> Column(MapImagePoint p) {
+    std::vector<gdi::Pixel> out;
+    for (int y = p.y - 3; y <= p.y + 3; ++y) out.push_back(GetMapCanvas().PixelAt(p.x, y));
+    return out;
+  }
+  static std::vector<gdi::Pixel> Row(MapImagePoint p) {
+    std::vector<gdi::Pixel> out;
+    for (int x = p.x - 3; x <= p.x + 3; ++x) out.push_back(GetMapCanvas().PixelAt(x, p.y));
+    return out;
+  }
+  // Shows the detail map: its level, centred in its box.
+  void ViewDetailMap() {
+    Set().ZoomToIndex(testing::kDetailMapLevel);
+    CenterMapOn(9.5, 46.5);
+    ApplyZoomLevel();
+  }
+};
+
+// The run of colours a cased line leaves across itself, outermost first,
+// on a white background.
+std::vector<gdi::Pixel> Casing(const std::vector<gdi::Pixel>& pixels) {
+  std::vector<gdi::Pixel> run;
+  for (gdi::Pixel c : pixels) {
+    if (c != Pixel(kWhite) && (run.empty() || run.back() != c)) run.push_back(c);
+  }
+  return run;
+}
+
+TEST_F(RenderTest, AreasFillInTheirColoursInsideAndNowhereElse) {
+  OpenRenderSet();
+  Render();
+  EXPECT_TRUE(AllIn(kBlue, testing::kLake, 2));
+  // The lake's fill ends at its edge.
+  const MapImagePoint west = At(testing::kLake.minX, (testing::kLake.minY + testing::kLake.maxY) / 2);
+  EXPECT_TRUE(Is(west.x - 3, west.y, kWhite));
+  EXPECT_TRUE(Is(west.x + 2, west.y, kBlue));
+  // The park's island (its second ring) stays unfilled.
+  EXPECT_TRUE(AllIn(kWhite, testing::kParkIsland, 2));
+  EXPECT_TRUE(AllIn(kGreen, {2450, 450, 2650, 1150}, 1));
+  // The block has no fill, only its black outline (fill code 8).
+  EXPECT_TRUE(AllIn(kWhite, testing::kBlock, 3));
+  const MapImagePoint north = At(1500, testing::kBlock.minY);
+  EXPECT_EQ(Casing(Column(north)), Pixels({kBlack}));
+}
+
+TEST_F(RenderTest, RoadsInTheirCasingColours) {
+  OpenRenderSet();
+  Render();
+  // US_INTERSTATE_HW_LINE: 3 pixels, black casing around red.
+  const std::vector<gdi::Pixel> highway = Column(At(1000, testing::kHighwayY));
+  EXPECT_EQ(Casing(highway), Pixels({kBlack, kRed, kBlack}));
+  EXPECT_EQ(std::count(highway.begin(), highway.end(), Pixel(kRed)), 1);
+  // US_STATE_HW_LINE: black casing around yellow, across a vertical road.
+  EXPECT_EQ(Casing(Row(At(testing::kRoadX, 3500))), Pixels({kBlack, kYellow, kBlack}));
+  // US_STREET_LINE: one pixel in the layer's colour along the street.
+  const MapImagePoint mid = At((testing::kStreetFrom.x + testing::kStreetTo.x) / 2,
+                               (testing::kStreetFrom.y + testing::kStreetTo.y) / 2);
+  EXPECT_GE(Count(kCyan, mid.x - 1, mid.y - 1, mid.x + 1, mid.y + 1), 1);
+  EXPECT_EQ(Count(kCyan, mid.x + 4, mid.y - 8, mid.x + 8, mid.y - 4), 0);
+}
+
+TEST_F(RenderTest, SymbolsAtTheirPointsAndNothingElsewhere) {
+  OpenRenderSet();
+  Render();
+  for (IntPoint town : {testing::kTownA, testing::kTownB}) {
+    const MapImagePoint p = At(town.x, town.y);
+    EXPECT_GE(Count(kRed, p.x - 4, p.y - 4, p.x + 4, p.y + 4), 8) << p.x << "," << p.y;
+    EXPECT_GE(Count(kBlack, p.x - 5, p.y - 5, p.x + 5, p.y + 5), 8);
+  }
+  const MapImagePoint airport = At(testing::kAirport.x, testing::kAirport.y);
+  EXPECT_GE(Count(kDarkBlue, airport.x - 7, airport.y - 7, airport.x + 7, airport.y + 7), 30);
+  // An empty stretch of the map: the background only.
+  EXPECT_EQ(Count(kWhite, At(3500, 1300).x, At(3500, 1300).y, At(3900, 1900).x, At(3900, 1900).y),
+            (At(3900, 1900).x - At(3500, 1300).x + 1) * (At(3900, 1900).y - At(3500, 1300).y + 1));
+}
+
+TEST_F(RenderTest, DetailMapAtItsLevelWithTheBaseMapsOrdinaryLayersLeftOut) {
+  OpenRenderSet();
+  ViewDetailMap();
+  Render();
+  EXPECT_EQ(Set().OnlyBaseMapInView, 0);
+  EXPECT_TRUE(AllIn(kOrange, {1300, 1350, 1500, 1450}, 0));
+  EXPECT_EQ(Casing(Column(At(1700, testing::kLaneY))), Pixels({kOrange, kMagenta, kOrange}));
+  // The base map's road through the box is not drawn at this level.
+  const MapImagePoint road = At(testing::kInnerRoadX, 1600);
+  ASSERT_TRUE(road.x > 3 && road.x < 380 && road.y > 3 && road.y < 380);
+  EXPECT_EQ(Count(kYellow, 0, 0, 383, 383), 0);
+
+  // One level out the detail map is off its level: the base map is back.
+  Set().ZoomToIndex(testing::kDetailMapLevel + 1);
+  CenterMapOn(9.5, 46.5);
+  ApplyZoomLevel();
+  Render();
+  EXPECT_EQ(Set().OnlyBaseMapInView, 1);
+  EXPECT_EQ(Count(kOrange, 0, 0, 383, 383), 0);
+  EXPECT_EQ(Casing(Row(At(testing::kInnerRoadX, 1600))), Pixels({kBlack, kYellow, kBlack}));
+}
+
+// A marker layer (red and black city marks) at the lake's centre, first in
+// the layer list: as an ordinary layer the lake drawn after it covers it; as
+// a search layer (pass 1) it is drawn over the lake.
+TEST_F(RenderTest, PassesComeBeforeTheDrawOrderOfLayers) {
+  std::vector<RenderLayer> base = testing::RenderBaseLayers();
+  base.insert(base.begin(), RenderLayer{LayerOf("Marks", "marks", 11, 30, "RED", "MAJOR_CITIES"),
+                                        PointFiles(30, {kLakeCentre})});
+  const MapImagePoint centre{int(kLakeCentre.x * 95.75 / 1024), int(kLakeCentre.y * 95.75 / 1024)};
+  for (bool search : {false, true}) {
+    SCOPED_TRACE(search ? "search layer" : "ordinary layer");
+    testing::MapSetWriter set = testing::RenderMapSet(base);
+    if (search) AddKey(set, "lay_info.ini", "LAYERS", "S_LAYS", "1 0");
+    OpenRenderSet(set);
+    Render();
+    EXPECT_EQ(Count(kRed, centre.x - 5, centre.y - 5, centre.x + 5, centre.y + 5) > 0, search);
+  }
+}
+
+// Two overlapping areas of one pass: the later in the draw order covers the
+// earlier; LAYERS/ORDERDRAW changes the order.
+TEST_F(RenderTest, LayersOfAPassFollowTheDrawOrder) {
+  const std::vector<RenderLayer> base = {
+      {LayerOf("Water", "water", 12, 40, "BLUE", "SOLID_FILL"), AreaFiles(40, {{300, 300, 900, 900}})},
+      {LayerOf("Meadow", "meadow", 12, 41, "GREEN", "SOLID_FILL"), AreaFiles(41, {{600, 600, 1200, 1200}})},
+  };
+  const MapImagePoint overlap{int(750 * 95.75 / 1024), int(750 * 95.75 / 1024)};
+  for (bool reversed : {false, true}) {
+    testing::MapSetWriter set = testing::RenderMapSet(base);
+    if (reversed) AddKey(set, "lay_info.ini", "LAYERS", "ORDERDRAW", "1 0");
+    OpenRenderSet(set);
+    Render();
+    EXPECT_TRUE(Is(overlap.x, overlap.y, reversed ? kBlue : kGreen)) << reversed;
+    EXPECT_TRUE(Is(int(400 * 95.75 / 1024), int(400 * 95.75 / 1024), kBlue));
+    EXPECT_TRUE(Is(int(1100 * 95.75 / 1024), int(1100 * 95.75 / 1024), kGreen));
+  }
+}
+
+// With the detail map in view, the base map's search layer (pass 1) lies
+// over the detail map's houses (pass 0) - unless a map visited so far turns
+// super layers off, which only counts while additional maps are in view.
+TEST_F(RenderTest, GroupsPassesAndTheSuperLayerRule) {
+  std::vector<RenderLayer> base = testing::RenderBaseLayers();
+  const IntPoint mark{1400, 1600};
+  base.push_back({LayerOf("Marks", "marks", 11, 30, "RED", "MAJOR_CITIES"), PointFiles(30, {mark})});
+  testing::MapSetWriter set = testing::RenderMapSet(base);
+  AddKey(set, "lay_info.ini", "LAYERS", "S_LAYS", "1 " + std::to_string(base.size() - 1));
+  OpenRenderSet(set);
+  ViewDetailMap();
+  Render();
+  const MapImagePoint p = At(mark.x, mark.y);
+  auto marked = [&] { return Count(kRed, p.x - 5, p.y - 5, p.x + 5, p.y + 5); };
+  EXPECT_GT(marked(), 0);
+  EXPECT_TRUE(Is(p.x + 12, p.y, kOrange));
+  for (uint16_t g : {0, 1}) {
+    SCOPED_TRACE(g);
+    Set().Groups[g].SuperlayerOff = 1;
+    Render();
+    EXPECT_EQ(marked(), 0);
+    EXPECT_TRUE(Is(p.x, p.y, kOrange));
+    Set().Groups[g].SuperlayerOff = 0;
+  }
+  // Only the base map in view: the rule does not apply.
+  Set().ZoomToIndex(testing::kDetailMapLevel + 2);
+  CenterMapOn(9.5, 46.5);
+  ApplyZoomLevel();
+  Set().Groups[0].SuperlayerOff = 1;
+  Render();
+  EXPECT_EQ(Set().OnlyBaseMapInView, 1);
+  const MapImagePoint q = At(mark.x, mark.y);
+  EXPECT_GT(Count(kRed, q.x - 5, q.y - 5, q.x + 5, q.y + 5), 0);
+}
+
+// A town with the level range 3..5 shows at scale indexes 3, 4 and 5 only;
+// one without a range at every index.
+TEST_F(RenderTest, LevelRangeOfAnObjectFiltersIt) {
+  const IntPoint ranged{1000, 1000}, plain{3000, 1600};
+  const std::vector<RenderLayer> base = {
+      {LayerOf("Towns", "towns", 11, 50, "RED", "MAJOR_CITIES"),
+       PointFiles(50, {ranged, plain}, {2, 2}, {testing::IdTail::Extension(2, 0, 3, 5), testing::IdTail::Short(1, 1)})},
+  };
+  OpenRenderSet(testing::RenderMapSet(base, {}));
+  const MapImagePoint a = At(ranged.x, ranged.y), b = At(plain.x, plain.y);
+  for (int32_t level = 1; level <= 8; ++level) {
+    SCOPED_TRACE(level);
+    Set().Scales.CurrentIndex = level;
+    Render();
+    EXPECT_EQ(Count(kRed, a.x - 5, a.y - 5, a.x + 5, a.y + 5) > 0, level >= 3 && level <= 5);
+    EXPECT_GT(Count(kRed, b.x - 5, b.y - 5, b.x + 5, b.y + 5), 0);
+  }
+}
+
+// Layers of style 1 take each object's style from the map's attribute
+// colour lists: an area value of 21 or more gives the outline-only fill 8,
+// a line value of 38 or more line code 19, a point code above 33 symbol 25;
+// a code the list does not hold gives the default. A layer style of 127
+// fills with code 2.
+TEST_F(RenderTest, PerObjectStylesFromTheColourLists) {
+  const std::vector<RenderLayer> base = {
+      {LayerOf("Zones", "zones", 12, 60, "BLACK", "MCOMBO_AREA"),
+       AreaFiles(60, {{200, 200, 800, 800}, {1200, 200, 1800, 800}, {2200, 200, 2800, 800}}, {1, 2, 3})},
+      {LayerOf("Ways", "ways", 13, 61, "BLACK", "MCOMBO_LINE"),
+       LineFiles(61, {{{200, 1500}, {1800, 1500}}, {{2200, 1500}, {3800, 1500}}}, {1, 2})},
+      {LayerOf("Spots", "spots", 11, 62, "BLACK", "MCOMBO_POINT"), PointFiles(62, {{1000, 2500}, {3000, 2500}}, {1, 2})},
+      {LayerOf("Greens", "greens", 12, 63, "GREEN", "NO_FILL"), AreaFiles(63, {{1200, 3000, 1800, 3600}})},
+  };
+  testing::MapSetWriter set = testing::RenderMapSet(base);
+  AddKey(set, "lay_info.ini", "COLORS4BITS", "ATTR2AREA", "2 1 RED SOLID_FILL 2 GREEN 21");
+  AddKey(set, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 1 RED 2 2 GREEN 38");
+  AddKey(set, "lay_info.ini", "COLORS4BITS", "ATTR2POINT", "2 1 AIRPORTS 2 34");
+  AddKey(set, "lay_info.ini", "COLORS4BITS", "LAY_COLOR", "1 3 GREEN 127");
+  OpenRenderSet(set);
+  Render();
+  // Areas: code 1 filled red; code 2 (value 21) and code 3 (not listed)
+  // only outlined in black.
+  EXPECT_TRUE(AllIn(kRed, {200, 200, 800, 800}, 2));
+  EXPECT_TRUE(AllIn(kWhite, {1200, 200, 1800, 800}, 3));
+  EXPECT_EQ(Casing(Column(At(1500, 200))), Pixels({kBlack}));
+  EXPECT_TRUE(AllIn(kWhite, {2200, 200, 2800, 800}, 3));
+  EXPECT_EQ(Casing(Column(At(2500, 200))), Pixels({kBlack}));
+  // Lines: code 1 the red road; code 2 (value 38) one black pixel.
+  EXPECT_EQ(Casing(Column(At(1000, 1500))), Pixels({kBlack, kRed, kBlack}));
+  const std::vector<gdi::Pixel> thin = Column(At(3000, 1500));
+  EXPECT_EQ(Casing(thin), Pixels({kBlack}));
+  EXPECT_EQ(std::count(thin.begin(), thin.end(), Pixel(kBlack)), 1);
+  // Points: code 1 the airport (dark blue), code 2 (34) the 4 x 4 dot.
+  const MapImagePoint airport = At(1000, 2500), dot = At(3000, 2500);
+  EXPECT_GT(Count(kDarkBlue, airport.x - 7, airport.y - 7, airport.x + 7, airport.y + 7), 20);
+  EXPECT_EQ(Count(kBlack, dot.x - 5, dot.y - 5, dot.x + 5, dot.y + 5), 12);
+  // Style 127 fills solid in the layer's colour.
+  EXPECT_TRUE(AllIn(kGreen, {1200, 3000, 1800, 3600}, 2));
+}
+
+// In marine use the background is the marine background colour of the base
+// map, or of the first detail map while detail maps are in view.
+TEST_F(RenderTest, MarineBackground) {
+  WriteSetting(setting::PrimaryUsage, int32_t(1));
+  testing::MapSetWriter set = testing::RenderMapSet();
+  AddKey(set, "lay_info.ini", "MARINE_MODE", "BKCOLOR4BITS", "CYAN");
+  AddKey(set, "detail.ini", "MARINE_MODE", "BKCOLOR4BITS", "MAGENTA");
+  OpenRenderSet(set);
+  Render();
+  EXPECT_TRUE(Is(383, 0, kCyan));
+  EXPECT_TRUE(AllIn(kCyan, {3500, 1300, 3900, 1900}, 0));
+  ViewDetailMap();
+  Render();
+  EXPECT_TRUE(Is(2, 2, kMagenta));
+
+  WriteSetting(setting::PrimaryUsage, int32_t(0));
+  Render();
+  EXPECT_TRUE(Is(2, 2, kWhite));
+}
+
+}  // namespace
+}  // namespace ostrel

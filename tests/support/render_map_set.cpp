@@ -1,0 +1,184 @@
+#include "tests/support/render_map_set.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ostrel::testing {
+namespace {
+
+constexpr uint8_t kPoint = 11, kArea = 12, kLine = 13, kBoxed = 15, kValued = 16;
+constexpr uint8_t kDetailLevels[6] = {1, kDetailMapLevel, 1, kDetailMapLevel, 1, kDetailMapLevel};
+
+RingSpec Rectangle(const IntBox& b) {
+  RingSpec ring;
+  ring.vertices = {{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}};
+  return ring;
+}
+
+LayerFiles Areas(uint16_t id, const std::vector<AreaSpec>& areas) {
+  LayerWriter writer(FixtureLayerHeader(kArea, id));
+  for (const AreaSpec& a : areas) writer.AddArea(a);
+  return writer.Build();
+}
+
+LayerFiles Lines(uint16_t id, const std::vector<std::vector<IntPoint>>& lines, uint8_t code = 0) {
+  LayerWriter writer(FixtureLayerHeader(kLine, id));
+  for (const auto& points : lines) {
+    LineSpec line;
+    line.points = points;
+    line.code = code;
+    line.tail = IdTail::Short(1, 1);
+    writer.AddLine(line);
+  }
+  return writer.Build();
+}
+
+LayerFiles Points(uint16_t id, const std::vector<IntPoint>& at, uint8_t code = 2) {
+  LayerWriter writer(FixtureLayerHeader(kPoint, id));
+  for (const IntPoint& p : at) writer.AddPoint(p, 1, code, IdTail::Short(1, 1));
+  return writer.Build();
+}
+
+FixtureLayer Layer(const std::string& name, const std::string& file, uint8_t type, uint16_t id,
+                   const std::string& colour, const std::string& style) {
+  FixtureLayer layer{name, file, type, id, 0};
+  layer.colour = colour;
+  layer.style = style;
+  return layer;
+}
+
+}  // namespace
+
+std::vector<RenderLayer> RenderBaseLayers() {
+  AreaSpec lake{{Rectangle(kLake)}, 1, {}, false};
+  AreaSpec park{{Rectangle(kPark), Rectangle(kParkIsland)}, 2, {}, false};
+  AreaSpec block{{Rectangle(kBlock)}, 3, {}, false};
+  LayerWriter texts(FixtureLayerHeader(kBoxed, 18));
+  texts.AddBoxedPoint({600, 3400, 1400, 3600}, 0x10, 18, 18, 7);
+  LayerWriter pois(FixtureLayerHeader(kValued, 19));
+  pois.AddValuedPoint({3600, 3600}, 4, 5, 2, 6);
+  return {
+      {Layer("Water", "water", kArea, 10, "BLUE", "SOLID_FILL"), Areas(10, {lake})},
+      {Layer("Parks", "parks", kArea, 11, "GREEN", "SOLID_FILL"), Areas(11, {park})},
+      {Layer("Blocks", "blocks", kArea, 12, "DARK_GRAY", "NO_FILL"), Areas(12, {block})},
+      {Layer("Highway", "highway", kLine, 13, "RED", "US_INTERSTATE_HW_LINE"),
+       Lines(13, {{{200, kHighwayY}, {3900, kHighwayY}}})},
+      {Layer("Roads", "roads", kLine, 14, "BLACK", "US_STATE_HW_LINE"), Lines(14, {{{kRoadX, 1300}, {kRoadX, 3900}}, {{kInnerRoadX, 1300}, {kInnerRoadX, 1800}}})},
+      {Layer("Streets", "streets", kLine, 15, "CYAN", "US_STREET_LINE"), Lines(15, {{kStreetFrom, kStreetTo}})},
+      {Layer("Towns", "towns", kPoint, 16, "RED", "MAJOR_CITIES"), Points(16, {kTownA, kTownB})},
+      {Layer("Airports", "airports", kPoint, 17, "BLACK", "AIRPORTS"), Points(17, {kAirport})},
+      {Layer("Names", "names", kBoxed, 18, "BLACK", "B11ARIAL"), texts.Build()},
+      {Layer("Pois", "pois", kValued, 19, "BLACK", "SOLID_FILL"), pois.Build()},
+  };
+}
+
+std::vector<RenderLayer> RenderDetailLayers() {
+  AreaSpec houses{{Rectangle(kHouses)}, 4, {}, false};
+  std::vector<RenderLayer> layers = {
+      {Layer("Houses", "dhouses", kArea, 20, "ORANGE", "SOLID_FILL"), Areas(20, {houses})},
+      {Layer("Lanes", "dlanes", kLine, 21, "MAGENTA", "US_STREET_LINE"), Lines(21, {{{1100, kLaneY}, {2000, kLaneY}}})},
+  };
+  // The detail map shows from level 9 in.
+  for (RenderLayer& l : layers) std::copy(std::begin(kDetailLevels), std::end(kDetailLevels), l.layer.levels);
+  return layers;
+}
+
+MapSetWriter RenderMapSet(const std::vector<RenderLayer>& base, const std::vector<RenderLayer>& detail) {
+  std::vector<FixtureLayer> baseLayers, detailLayers;
+  std::vector<LayerFiles> baseFiles, detailFiles;
+  for (const RenderLayer& l : base) {
+    baseLayers.push_back(l.layer);
+    baseFiles.push_back(l.files);
+  }
+  for (const RenderLayer& l : detail) {
+    detailLayers.push_back(l.layer);
+    detailFiles.push_back(l.files);
+  }
+  MapSetWriter set = ViewMapSet(baseLayers, detailLayers, baseFiles, detailFiles);
+  if (detail.empty()) set.Remove("detail.ini").Remove("add_maps.cfg");
+  return set;
+}
+
+MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int points) {
+  constexpr int32_t kSide = 4096, kMargin = 8;
+  constexpr int kStreetLayers = 3, kAreaLayers = 2, kPointLayers = 2;
+  const char* streetStyles[kStreetLayers] = {"US_STREET_LINE", "US_MAJOR_RD_LINE", "US_STATE_HW_LINE"};
+  const char* areaStyles[kAreaLayers] = {"SOLID_FILL", "NO_FILL"};
+  const char* pointStyles[kPointLayers] = {"SMALL_CITIES", "AIRPORTS"};
+  const char* colours[4] = {"DARK_BLUE", "RED", "GREEN", "BROWN"};
+
+  // Streets: rows and columns across the extent, each a polyline that
+  // wanders a little around its line.
+  std::vector<std::vector<std::vector<IntPoint>>> streetSets(kStreetLayers);
+  const int half = streets / 2 > 0 ? streets / 2 : 1;
+  for (int s = 0; s < streets; ++s) {
+    const bool row = s % 2 == 0;
+    const int32_t at = kMargin + int32_t((int64_t(s / 2) * (kSide - 2 * kMargin)) / half);
+    std::vector<IntPoint> line;
+    for (int k = 0; k <= segmentsPerStreet; ++k) {
+      const int32_t along = kMargin + int32_t(int64_t(k) * (kSide - 2 * kMargin) / segmentsPerStreet);
+      const int32_t wobble = ((k * 7 + s * 3) % 5) - 2;
+      line.push_back(row ? IntPoint{along, std::min(kSide - 1, std::max(1, at + wobble))}
+                         : IntPoint{std::min(kSide - 1, std::max(1, at + wobble)), along});
+    }
+    streetSets[size_t(s % kStreetLayers)].push_back(line);
+  }
+  // Blocks: small squares on a grid.
+  std::vector<std::vector<AreaSpec>> areaSets(kAreaLayers);
+  int side = 1;
+  while (side * side < areas) ++side;
+  const int32_t cell = (kSide - 2 * kMargin) / side;
+  for (int a = 0; a < areas; ++a) {
+    const int32_t x = kMargin + (a % side) * cell + 2, y = kMargin + (a / side) * cell + 2;
+    const IntBox box{x, y, x + std::max(3, cell - 4), y + std::max(3, cell - 4)};
+    areaSets[size_t(a % kAreaLayers)].push_back(AreaSpec{{Rectangle(box)}, uint8_t(a % 7), {}, false});
+  }
+  std::vector<std::vector<IntPoint>> pointSets(kPointLayers);
+  for (int p = 0; p < points; ++p) {
+    const int32_t x = kMargin + int32_t((int64_t(p) * 7919) % (kSide - 2 * kMargin));
+    const int32_t y = kMargin + int32_t((int64_t(p) * 104729) % (kSide - 2 * kMargin));
+    pointSets[size_t(p % kPointLayers)].push_back({x, y});
+  }
+
+  std::vector<FixtureLayer> layers;
+  std::vector<LayerFiles> files;
+  uint16_t id = 100;
+  auto header = [&](uint8_t type) {
+    LayerHeaderSpec h = FixtureLayerHeader(type, id);
+    h.depth = 4;
+    return h;
+  };
+  for (int k = 0; k < kAreaLayers; ++k, ++id) {
+    LayerWriter writer(header(kArea));
+    for (const AreaSpec& a : areaSets[size_t(k)]) writer.AddArea(a);
+    layers.push_back(Layer("Blocks" + std::to_string(k), "cblk" + std::to_string(k), kArea, id, colours[k + 2],
+                           areaStyles[k]));
+    files.push_back(writer.Build());
+  }
+  for (int k = 0; k < kStreetLayers; ++k, ++id) {
+    LayerWriter writer(header(kLine));
+    for (const auto& points : streetSets[size_t(k)]) {
+      LineSpec line;
+      line.points = points;
+      line.code = uint8_t(k);
+      line.tail = IdTail::Short(1, 1);
+      writer.AddLine(line);
+    }
+    layers.push_back(Layer("Streets" + std::to_string(k), "cstr" + std::to_string(k), kLine, id, colours[k],
+                           streetStyles[k]));
+    files.push_back(writer.Build());
+  }
+  for (int k = 0; k < kPointLayers; ++k, ++id) {
+    LayerWriter writer(header(kPoint));
+    for (const IntPoint& p : pointSets[size_t(k)]) writer.AddPoint(p, 1, 2, IdTail::Short(1, 1));
+    layers.push_back(Layer("Places" + std::to_string(k), "cpts" + std::to_string(k), kPoint, id, "BLACK",
+                           pointStyles[k]));
+    files.push_back(writer.Build());
+  }
+  std::vector<RenderLayer> base;
+  for (size_t k = 0; k < layers.size(); ++k) base.push_back({layers[k], files[k]});
+  return RenderMapSet(base, {});
+}
+
+}  // namespace ostrel::testing
