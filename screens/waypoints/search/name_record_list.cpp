@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/window/main_window.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/name_text.h"
@@ -62,6 +63,8 @@ NameRecordList::NameRecordList(const gui::GuiRect& rect, uint16_t id, uint16_t s
 NameRecordList::NameRecordList(const gui::GuiRect& rect, uint16_t id, uint16_t style, uint8_t rowCount,
                                bool withScrollBar, const RecordCursor& cursor, uint32_t startRecord)
     : gui::GuiVerticalList(rect, id, style), cursor_(cursor), rowCount_(rowCount) {
+  // A key pressed before the list opened does not break its reads.
+  SetLastKeyCode(-1);
   if (withScrollBar) SetScrollMode(gui::kScrollVertical);
   Build(startRecord);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/window/main_window.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/db/db_engine.h"
@@ -275,9 +276,11 @@ std::vector<std::string> Shown(const NameRecordList& list) {
 
 TEST_F(NameListTest, PagesWithWrapAndKeepsTheSelectionOnTheCurrentRecord) {
   const RecordCursor cursor = Cursor(5);
+  SetLastKeyCode(gui::kKeyDown);
   auto* list = new NameRecordList(gui::GuiRect(0, 0, 239, 200), 1, 0x2008, 4, false, cursor, 0);
   std::unique_ptr<NameRecordList> owner(list);
   ASSERT_EQ(list->RowCount(), 4);
+  EXPECT_EQ(GetLastKeyCode(), -1) << "the last-key word reset";
   EXPECT_EQ(Shown(*list), (std::vector<std::string>{"STREET A0", "STREET A1", "STREET A2", "STREET A3"}));
   EXPECT_EQ(list->SelectedRow(), list->Row(0));
   EXPECT_EQ(CurrentName(cursor), "STREET A0");
