@@ -136,7 +136,7 @@ void RecentreMapImage() {
       const int32_t wantedX = sx, wantedY = sy;
       if (sx < 0) sx = 0;
       if (sy < 0) sy = 0;
-      if (sx + kMapWindowWidth - 1 > kMapRectRightLimit) sx = kMapRectRightLimit - (kMapWindowWidth - 1);
+      if (sx + kMapWindowWidth - 1 > kMapRectRightLimit) sx = kMapRectRightLimit - (kMapWindowWidth - 1) - 1;
       if (sy + bottom > kMapRectBottomLimit) sy = kMapRectBottomLimit - bottom - 1;
       if (std::abs(sx - wantedX) > kLargeClamp || std::abs(sy - wantedY) > kLargeClamp)
         RequestMapRefresh(kMapRefreshFull | kMapRefreshAbort);
