@@ -8,7 +8,9 @@
 //    screens, and the PC link's data commands;
 //  - ReceiverDataLock: raw receiver data and the closing of the raw-data file.
 #pragma once
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace ostrel {
 
@@ -19,11 +21,24 @@ class CriticalSection {
   CriticalSection(const CriticalSection&) = delete;
   CriticalSection& operator=(const CriticalSection&) = delete;
 
-  void Enter() { mutex_.lock(); }
-  void Leave() { mutex_.unlock(); }
+  void Enter() {
+    mutex_.lock();
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  void Leave() {
+    if (--depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
+    mutex_.unlock();
+  }
+  // The calling thread holds the section (checks that nothing waits on the
+  // GUI thread, or calls into the kit, under a lock).
+  bool IsHeldByCurrentThread() const {
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
 
  private:
   std::recursive_mutex mutex_;
+  int depth_ = 0;  // changed only by the holder
+  std::atomic<std::thread::id> owner_{};
 };
 
 // Enters on construction, leaves on destruction.

@@ -1,6 +1,8 @@
 #include "frame/device/alarms.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -29,6 +31,7 @@ constexpr int kTitlePdop = 902;
 constexpr int kTitleDataMemory = 903;
 constexpr int kTitleNoSdCard = 1033;
 constexpr int kTitleFileError = 1078;
+constexpr int kTitleAnchor = 645;
 constexpr int kTextPoorCoverage = 663;
 constexpr int kTextLowBattery = 664;
 constexpr int kTextPowerLost = 665;
@@ -41,6 +44,7 @@ constexpr int kTextOutOfMemory = 905;
 constexpr int kTextLossOfLock = 1023;
 constexpr int kTextNoSdCard = 1140;
 constexpr int kTextErrorWritingFile = 1139;
+constexpr int kTextAnchor = 662;
 
 constexpr size_t kArrivalNameLength = 8;
 constexpr size_t kArrivalMessageLength = 30;
@@ -167,7 +171,19 @@ AlarmRecord* AlarmRecord::Init(AlarmKind alarmKind, const char* titleText, const
 }
 
 bool AlarmRecord::IsSameAlarm(const AlarmRecord& other) const {
-  return week == other.week && time == other.time && kind == other.kind;
+  return week == other.week && time == other.time && kind == other.kind &&
+         (kind != AlarmKind::kArrival || subject == other.subject);
+}
+
+void CopyAlarmRecord(AlarmRecord& to, const AlarmRecord& from) {
+  to.time = from.time;
+  to.next = nullptr;
+  to.subject = from.subject;
+  to.week = from.week;
+  std::copy(std::begin(from.title), std::end(from.title), to.title);
+  std::copy(std::begin(from.text), std::end(from.text), to.text);
+  to.kind = from.kind;
+  to.id = from.id;
 }
 
 void PostAlarm(AlarmRecord* record) {
@@ -190,13 +206,7 @@ void QueueAlarmDisplay(const AlarmRecord* record) {
   if (!record) return;  // the display task needs no signal here
   auto* copy = new (std::nothrow) AlarmRecord;
   if (!copy) return;
-  copy->time = record->time;
-  copy->subject = record->subject;
-  copy->week = record->week;
-  std::copy(std::begin(record->title), std::end(record->title), copy->title);
-  std::copy(std::begin(record->text), std::end(record->text), copy->text);
-  copy->kind = record->kind;
-  copy->id = record->id;
+  CopyAlarmRecord(*copy, *record);
   CriticalSectionGuard lock(GlobalDataLock());
   if (Count(pendingHead) >= kPendingAlarmLimit) delete TakePendingAlarm();
   Append(pendingHead, copy);
@@ -267,6 +277,12 @@ void SetMemorySaveAlarm(bool on) {
   SwitchAlarm(AlarmKind::kMemorySaveFailed, on, kTitleFileError, text);
 }
 
+void SetAnchorAlarm(bool on) {
+  std::string text;
+  if (on) text = FillPlaceholder(GetUiMessage(kTextAnchor), DistanceLabel(ReadSetting(setting::AnchorAlarmDistance)));
+  SwitchAlarm(AlarmKind::kAnchor, on, kTitleAnchor, text);
+}
+
 void ShowNoSdCardAlarm() {
   CriticalSectionGuard lock(GlobalDataLock());
   if (const AlarmRecord* listed = FindKind(alarmHead, AlarmKind::kNoSdCard)) {
@@ -285,6 +301,14 @@ AlarmRecord* FindAlarm(AlarmKind kind, int16_t subject) {
   CriticalSectionGuard lock(GlobalDataLock());
   for (AlarmRecord* record = alarmHead; record; record = record->next) {
     if (record->kind == kind && (kind != AlarmKind::kArrival || record->subject == subject)) return record;
+  }
+  return nullptr;
+}
+
+AlarmRecord* FindSameAlarm(const AlarmRecord& like) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  for (AlarmRecord* record = alarmHead; record; record = record->next) {
+    if (record->IsSameAlarm(like)) return record;
   }
   return nullptr;
 }

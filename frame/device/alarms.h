@@ -1,7 +1,8 @@
 // Alarms: short titled messages raised when a condition starts (arrival,
 // cross-track error, poor coverage, low battery, lost external power, data
 // memory, file transfer, loss of lock, no SD card, a failed save of the
-// settings and stores) and cleared when it ends.
+// settings and stores, a position that left the anchor circle) and cleared
+// when it ends.
 //
 // Raised alarms live in AlarmList (at most 10, in raising order); each new
 // alarm is also copied into PendingAlarmList, from which the periodic step
@@ -31,6 +32,7 @@ enum class AlarmKind : uint32_t {
   kLowDataMemory = 20,
   kNoSdCard = 21,
   kMemorySaveFailed = 22,  // MEMORY.DAT could not be written
+  kAnchor = 23,            // the position moved out of the anchor circle
 };
 
 constexpr int kAlarmListLimit = 10;
@@ -60,9 +62,14 @@ struct AlarmRecord {
   // stamps the GPS time now, clears next, sets id -1 and, with post, posts
   // the record to AlarmList. Returns this record.
   AlarmRecord* Init(AlarmKind kind, const char* title, const char* text, bool post);
-  // Two records are the same alarm when week, time of week and kind agree.
+  // Two records are the same alarm when week, time of week and kind agree,
+  // and for arrival alarms the waypoint too (two waypoints reached in the
+  // same second are two alarms).
   bool IsSameAlarm(const AlarmRecord& other) const;
 };
+
+// Copies every field but the link (cleared) into `to`.
+void CopyAlarmRecord(AlarmRecord& to, const AlarmRecord& from);
 
 // Appends to AlarmList, which takes ownership. With 10 records listed it
 // first deletes the oldest arrival alarm, or the head when there is none.
@@ -88,6 +95,8 @@ void SetLossOfLockAlarm(bool on);
 // On while the last save of MEMORY.DAT failed: settings and stores changed
 // since the previous save would be lost at the next start.
 void SetMemorySaveAlarm(bool on);
+// The anchor alarm: "MOVED MORE THAN <the anchor row's label> FROM ANCHOR".
+void SetAnchorAlarm(bool on);
 // Lists a no-SD-card alarm when none is, and queues it for display again on
 // every call.
 void ShowNoSdCardAlarm();
@@ -99,6 +108,9 @@ AlarmRecord* AlarmListHead();
 AlarmRecord* PendingAlarmListHead();
 // The listed alarm of the kind (for arrivals also of the subject), or null.
 AlarmRecord* FindAlarm(AlarmKind kind, int16_t subject);
+// The first listed record that is the same alarm as `like` (IsSameAlarm),
+// or null.
+AlarmRecord* FindSameAlarm(const AlarmRecord& like);
 // Unlinks the oldest pending copy and hands it to the caller (null when
 // none waits).
 AlarmRecord* TakePendingAlarm();

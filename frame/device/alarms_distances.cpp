@@ -14,7 +14,7 @@ const AlarmDistanceChoice kAlarmDistanceTable[kAlarmDistanceRows][kAlarmDistance
      {261, 321.8688f, 4}, {262, 804.672f, 5}, {263, 1609.344f, 6}},
 };
 
-int AlarmDistanceRow(int32_t distanceUnits) {
+int SelectAlarmDistanceSet(int32_t distanceUnits) {
   switch (distanceUnits) {
     case 0: return 1;
     case 2: return 2;
@@ -23,12 +23,16 @@ int AlarmDistanceRow(int32_t distanceUnits) {
   }
 }
 
-const AlarmDistanceChoice& FindAlarmDistance(int32_t distanceUnits, int32_t choice) {
-  const AlarmDistanceChoice* row = kAlarmDistanceTable[AlarmDistanceRow(distanceUnits)];
+const AlarmDistanceChoice& FindAlarmDistanceInSet(int set, int32_t choice) {
+  const AlarmDistanceChoice* rows = kAlarmDistanceTable[set >= 0 && set < kAlarmDistanceRows ? set : 0];
   for (int i = 0; i < kAlarmDistanceChoices; ++i) {
-    if (row[i].choice == choice) return row[i];
+    if (rows[i].choice == choice) return rows[i];
   }
-  return row[0];
+  return rows[0];
+}
+
+const AlarmDistanceChoice& FindAlarmDistance(int32_t distanceUnits, int32_t choice) {
+  return FindAlarmDistanceInSet(SelectAlarmDistanceSet(distanceUnits), choice);
 }
 
 }  // namespace ostrel

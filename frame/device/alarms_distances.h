@@ -1,6 +1,7 @@
-// The distances of the arrival and cross-track alarms: four unit rows of
-// seven choices. The ArrivalAlarmDistance and XteAlarmDistance settings hold
-// a choice number (0 = off); DistanceUnits picks the row.
+// The distances of the anchor, arrival and cross-track alarms
+// (AlarmDistanceTable): four sets, one per unit system, of seven rows. The
+// AnchorAlarmDistance, ArrivalAlarmDistance and XteAlarmDistance settings
+// hold a row id (0 = off); DistanceUnits picks the set.
 #pragma once
 #include <cstdint>
 
@@ -16,10 +17,13 @@ constexpr int kAlarmDistanceRows = 4;
 constexpr int kAlarmDistanceChoices = 7;
 extern const AlarmDistanceChoice kAlarmDistanceTable[kAlarmDistanceRows][kAlarmDistanceChoices];
 
-// The row of a DistanceUnits value: 0 gives row 1 (B), 2 row 2 (C), 3 row 3
-// (D), anything else row 0 (A).
-int AlarmDistanceRow(int32_t distanceUnits);
-// The choice of the row whose number equals choice; choice 0 when none does.
+// The set of a DistanceUnits value: 0 (nautical miles and yards) gives set
+// 1, 2 (metric) set 2, 3 (miles and yards) set 3, anything else set 0.
+int SelectAlarmDistanceSet(int32_t distanceUnits);
+// The row of the units' set whose id equals choice; row 0 ("Off") when none
+// does.
 const AlarmDistanceChoice& FindAlarmDistance(int32_t distanceUnits, int32_t choice);
+// The same in a set given by number (taken as set 0 outside 0..3).
+const AlarmDistanceChoice& FindAlarmDistanceInSet(int set, int32_t choice);
 
 }  // namespace ostrel

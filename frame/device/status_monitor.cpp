@@ -1,6 +1,9 @@
 #include "frame/device/status_monitor.h"
 
+#include <cmath>
+
 #include "frame/device/alarms.h"
+#include "frame/device/alarms_distances.h"
 #include "frame/device/device_hooks.h"
 #include "frame/device/device_power.h"
 #include "frame/settings/settings_store.h"
@@ -9,6 +12,7 @@
 #include "gis/survey/survey_state.h"
 #include "mapview/screen/map_cursor.h"
 #include "navigation/fix/external_power_check.h"
+#include "navigation/guidance/nav_math.h"
 #include "navigation/time/gps_clock.h"
 #include "navigation/fix/position_fix.h"
 
@@ -101,6 +105,31 @@ void WatchPdop() {
   RaisePdopAlarm(limit > 0.0f && newest.pdop > limit);
 }
 
+// An anchor position from the settings is used only when it is a position.
+bool IsSoundAnchor(float latitude, float longitude, float radius) {
+  constexpr float kHalfPi = 1.5707964f, kTwoPi = 6.2831855f;
+  return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= kHalfPi &&
+         std::fabs(longitude) <= kTwoPi && std::isfinite(radius) && radius > 0.0f;
+}
+
+void WatchAnchor() {
+  const int32_t row = ReadSetting(setting::AnchorAlarmDistance);
+  const float radius = ReadSetting(setting::AnchorAlarmState);
+  const float latitude = ReadSetting(setting::AnchorLatitude);
+  const float longitude = ReadSetting(setting::AnchorLongitude);
+  if (FindAlarmDistance(ReadSetting(setting::DistanceUnits), row).choice == 0 ||
+      !IsSoundAnchor(latitude, longitude, radius)) {
+    SetAnchorAlarm(false);
+    return;
+  }
+  PositionFix fix{};
+  FixHeader header{};
+  if (!GetCurrentFix(fix, header)) return;
+  float backBearing = 0.0f, distance = 0.0f, bearing = 0.0f;
+  GreatCircle(latitude, longitude, fix.latitude, fix.longitude, backBearing, distance, bearing);
+  SetAnchorAlarm(distance > radius);
+}
+
 }  // namespace
 
 void MonitorDeviceStatus() {
@@ -109,6 +138,7 @@ void MonitorDeviceStatus() {
   WatchExternalPower();
   WatchBattery();
   WatchPdop();
+  WatchAnchor();
 }
 
 StatusMonitorState GetStatusMonitorState() { return monitor; }

@@ -1,7 +1,13 @@
 // The device status monitor, run by the main window's periodic step every
 // 700 ms on the GUI thread: poor GPS coverage, external power lost, low
-// battery and PDOP alarms, and the external-power watch of a recording
-// survey.
+// battery, PDOP and anchor alarms, and the external-power watch of a
+// recording survey.
+//
+// The anchor check: while AnchorAlarmDistance names a row other than "Off"
+// and the anchor circle (AnchorAlarmState metres around AnchorLatitude,
+// AnchorLongitude) is sound, a current fix outside the circle raises the
+// anchor alarm and one inside clears it; without a fix it stays as it is.
+// Switched off, the alarm is cleared.
 #pragma once
 #include <cstdint>
 

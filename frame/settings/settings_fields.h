@@ -371,6 +371,10 @@ inline constexpr Setting<float> ArrivalAlarmState = Named<float>("ArrivalAlarmSt
 inline constexpr Setting<float> AnchorAlarmState = Named<float>("AnchorAlarmState");
 inline constexpr Setting<int32_t> AnchorPositionA = Named<int32_t>("AnchorPositionA");
 inline constexpr Setting<int32_t> AnchorPositionB = Named<int32_t>("AnchorPositionB");
+// The anchor's latitude and longitude (f32 radians, WGS 84) in the two words
+// above: the file keeps its 4-byte fields, read and written as floats.
+inline constexpr Setting<float> AnchorLatitude{AnchorPositionA.offset};
+inline constexpr Setting<float> AnchorLongitude{AnchorPositionB.offset};
 inline constexpr Setting<float> XteAlarmState = Named<float>("XteAlarmState");
 inline constexpr Setting<float> PdopAlarmLimit = Named<float>("PdopAlarmLimit");
 inline constexpr Setting<int32_t> AnchorAlarmDistance = Named<int32_t>("AnchorAlarmDistance");

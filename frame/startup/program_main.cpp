@@ -1,11 +1,13 @@
 #include "frame/startup/program_main.h"
 
 #include <atomic>
+#include <cassert>
 #include <memory>
 
 #include "comm/nmea/nmea_output.h"
 #include "comm/receiver/sbas_data_table.h"
 #include "comm/serial/serial_port_hub.h"
+#include "frame/base/critical_section.h"
 #include "frame/device/device_clock.h"
 #include "frame/device/device_display.h"
 #include "frame/device/device_serial_number.h"
@@ -44,6 +46,10 @@ std::atomic<RestartFunction> restartFunction{nullptr};
 
 const gui::GuiRect kScreenRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1);
 
+// The receiver thread waits for GlobalDataLock on every fix: the GUI thread
+// never destroys a widget (nor runs the kit's work that follows) holding it.
+void AssertGlobalDataLockFree(const gui::GuiWidget*) { assert(!GlobalDataLock().IsHeldByCurrentThread()); }
+
 // The kit's display, queue and desktop, made and deleted in this order.
 class KitObjects {
  public:
@@ -58,9 +64,11 @@ class KitObjects {
     queue_ = std::make_unique<gui::GuiMessageQueue>();
     queue_->SetIdlePump(&PumpWin32Message);
     desktop_ = std::make_unique<gui::GuiDesktop>(kScreenRect);
+    gui::SetDestroyCheck(&AssertGlobalDataLockFree);
   }
   ~KitObjects() {
     desktop_.reset();
+    gui::SetDestroyCheck(nullptr);
     queue_.reset();
     if (ownDisplay_) gui::GuiDisplay::SetInstance(nullptr);
     ownDisplay_.reset();

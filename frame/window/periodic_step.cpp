@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "frame/device/alarms.h"
 #include "frame/device/device_power.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
@@ -105,8 +106,10 @@ WindowTickClock& TickClock() {
 }
 
 void PostPeriodicMessage() {
-  if (IsMapUpdateActive()) return;
-  if (GetKeyRepeatCount() != 0 && ReadSetting(setting::NavPageIndex) == kMapPageIndex) return;
+  if (!powerOffWarningShown || !PowerOffAlarmWindow::KeepOnTop()) {
+    if (IsMapUpdateActive()) return;
+    if (GetKeyRepeatCount() != 0 && ReadSetting(setting::NavPageIndex) == kMapPageIndex) return;
+  }
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(gui::GuiMessage(gui::kMsgPeriodic, 0));
 }
 
@@ -116,9 +119,12 @@ bool IsBatteryNearlyEmpty() {
   return !IsOnExternalPower() && IsBatteryStateKnown() && GetBatteryPermille() <= kPowerOffPermille;
 }
 
+// The shutdown record is shown only, never posted to the alarm list.
 void OpenPowerOffWarning() {
-  auto* window = new (std::nothrow)
-      PowerOffAlarmWindow(GetUiMessage(kMsgTextShutdown), GetUiMessage(kMsgTextExtremeLowPower));
+  AlarmRecord record;
+  record.Init(AlarmKind::kPowerOffCountdown, GetUiMessage(kMsgTextShutdown), GetUiMessage(kMsgTextExtremeLowPower),
+              false);
+  auto* window = new (std::nothrow) PowerOffAlarmWindow(record);
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (window && desktop) {
     desktop->Add(window, true);

@@ -4,6 +4,8 @@
 // key is held on the map page), the tick counter, the simulator, the device
 // status monitor, and then either the pending alarms or, once, the power-off
 // countdown when the battery is known to be nearly empty on battery power.
+// Once the countdown is open, every step brings it back on top with the
+// focus and always sends the periodic message, so nothing stops the count.
 //
 // The ticks keep their 50 ms grid, but the program does not wake for the
 // ones without work: each timer message counts the ticks since the last one

@@ -230,4 +230,13 @@ void ClearFeatureGoto() {
   }
 }
 
+bool GetPendingGotoFeatureType(std::string& typeName) {
+  JobModelGuard lock;
+  const FeatureEntry* target = GetJobState().gotoFeature;
+  if (target == nullptr) return false;
+  const FeatureTypeRecord* type = GetJobDocument().TypeOf(*target);
+  typeName = type != nullptr ? type->name : "";
+  return true;
+}
+
 }  // namespace ostrel

@@ -7,6 +7,7 @@
 // Each operation takes the job model lock; all run on the GUI thread.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace ostrel {
 
@@ -42,5 +43,9 @@ void GotoSelectedFeature();
 // Ends the feature goto: the goto, waypoints 1003 and 1006, GotoFeature and
 // the arrival alarms.
 void ClearFeatureGoto();
+// Whether a goto to a job feature is pending (GotoFeature is set); then
+// `typeName` gets the name of that feature's type (empty when the type is
+// unknown).
+bool GetPendingGotoFeatureType(std::string& typeName);
 
 }  // namespace ostrel

@@ -40,6 +40,12 @@ inline bool IsTypedCharacter(const GuiMessage& message) {
   return (message.type == kMsgKeyDown || message.type == kMsgKeyUp) && (message.word & kKeyCharacterMark) != 0;
 }
 
+// A key-down of the key (a function, navigation or device key, never a typed
+// character of the same number).
+inline bool IsKeyPressed(const GuiMessage& message, int key) {
+  return message.type == kMsgKeyDown && message.parameter == key && !IsTypedCharacter(message);
+}
+
 // Anything that can receive kit messages: every widget, and owner objects to
 // which a screen forwards its input.
 class MessageHandler {

@@ -261,7 +261,14 @@ void StopTree(GuiWidget* widget, GuiMessageQueue* queue) {
 }
 }  // namespace
 
+namespace {
+DestroyCheck destroyCheck = nullptr;
+}  // namespace
+
+void SetDestroyCheck(DestroyCheck check) { destroyCheck = check; }
+
 void GuiWidget::Destroy() {
+  if (destroyCheck) destroyCheck(this);
   if (parent_) parent_->Remove(this, true);
   GuiMessageQueue* queue = GuiMessageQueue::Instance();
   if (!queue) return;

@@ -28,6 +28,14 @@
 namespace ostrel::gui {
 
 class GuiDesktop;
+class GuiWidget;
+
+// A check run whenever a widget (a window or a part of one) is destroyed,
+// before anything else happens: the program installs one that asserts the
+// GUI thread holds no lock that another thread may wait on while the kit
+// works. Null (the default): no check.
+using DestroyCheck = void (*)(const GuiWidget* widget);
+void SetDestroyCheck(DestroyCheck check);
 
 class GuiWidget : public MessageHandler {
  public:

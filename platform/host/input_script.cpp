@@ -11,7 +11,7 @@ namespace ostrel::host {
 
 namespace {
 
-enum class Arg { kMs, kVk, kChar, kX, kY, kName };
+enum class Arg { kMs, kVk, kChar, kX, kY, kName, kBattery };
 
 struct CommandSpec {
   const char* word;
@@ -24,7 +24,8 @@ const std::vector<CommandSpec>& Commands() {
       {"wait", ScriptOp::kWait, {Arg::kMs}},       {"key", ScriptOp::kKey, {Arg::kVk}},
       {"keydown", ScriptOp::kKeyDown, {Arg::kVk}}, {"keyup", ScriptOp::kKeyUp, {Arg::kVk}},
       {"char", ScriptOp::kChar, {Arg::kChar}},     {"tap", ScriptOp::kTap, {Arg::kX, Arg::kY}},
-      {"shot", ScriptOp::kShot, {Arg::kName}},     {"quit", ScriptOp::kQuit, {}},
+      {"shot", ScriptOp::kShot, {Arg::kName}},     {"battery", ScriptOp::kBattery, {Arg::kBattery}},
+      {"quit", ScriptOp::kQuit, {}},
   };
   return kCommands;
 }
@@ -48,6 +49,13 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+// Decimal digits only.
+bool ParseDecimal(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 3) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
 bool ParseNumber(std::string_view text, uint32_t& value) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -57,6 +65,23 @@ bool ParseNumber(std::string_view text, uint32_t& value) {
   if (text.empty()) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
   return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A percentage 0..100 with at most one decimal, in tenths of a percent.
+bool ParseTenths(std::string_view text, uint32_t& tenths) {
+  const size_t dot = text.find('.');
+  uint32_t whole = 0;
+  uint32_t tenth = 0;
+  if (dot == std::string_view::npos) {
+    if (!ParseDecimal(text, whole)) return false;
+  } else {
+    const std::string_view fraction = text.substr(dot + 1);
+    if (!ParseDecimal(text.substr(0, dot), whole) || fraction.size() != 1 || !ParseDecimal(fraction, tenth))
+      return false;
+  }
+  if (whole > 100 || (whole == 100 && tenth != 0)) return false;
+  tenths = whole * 10 + tenth;
+  return true;
 }
 
 bool Reject(std::string& why, const char* text) {
@@ -94,6 +119,14 @@ bool ParseArg(Arg kind, std::string_view word, ScriptCommand& cmd, std::string& 
     case Arg::kName:
       if (!IsValidShotName(word)) return Reject(why, "a name of letters, digits, '_', '-' and '.'");
       cmd.name = std::string(word);
+      return true;
+    case Arg::kBattery:
+      if (word == "ac") {
+        cmd.a = kBatteryExternalPower;
+        return true;
+      }
+      if (!ParseTenths(word, v)) return Reject(why, "a charge of 0 to 100 percent (one decimal at most) or ac");
+      cmd.a = v;
       return true;
   }
   return false;

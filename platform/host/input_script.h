@@ -7,6 +7,10 @@
 //   char C              a character message: one character, or a decimal code
 //   tap X Y             pen down and up at display coordinates
 //   shot NAME           write the display to SHOTS/NAME.png
+//   battery PERCENT     from now on the device runs on its battery at that
+//                       charge (0 to 100, at most one decimal: 0.9); the
+//                       device reports whole percent, so 0.9 reads as 0
+//   battery ac          from now on on external power
 //   quit                request an orderly quit
 //
 // The whole script is checked before it runs: an unknown command, a missing
@@ -20,11 +24,15 @@
 
 namespace ostrel::host {
 
-enum class ScriptOp { kWait, kKey, kKeyDown, kKeyUp, kChar, kTap, kShot, kQuit };
+enum class ScriptOp { kWait, kKey, kKeyDown, kKeyUp, kChar, kTap, kShot, kBattery, kQuit };
+
+// The battery argument of "battery ac".
+constexpr uint32_t kBatteryExternalPower = 0xFFFFFFFF;
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::kQuit;
-  uint32_t a = 0;    // milliseconds, virtual key, character code or x
+  uint32_t a = 0;    // milliseconds, virtual key, character code, x, or the
+                     // battery charge in tenths of a percent
   uint32_t b = 0;    // y of a tap
   std::string name;  // snapshot name
   int line = 0;      // 1-based source line

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/host/png_file.h"
+#include "platform/win/power.h"
 #include "platform/win/win_constants.h"
 
 namespace ostrel::host {
@@ -73,6 +74,13 @@ void ScriptPlayer::RunStep(const ScriptCommand& cmd) {
       break;
     case ScriptOp::kShot:
       WriteShot(cmd.name);
+      return;
+    case ScriptOp::kBattery:
+      if (cmd.a == kBatteryExternalPower) {
+        win::OverrideBattery(100, true);
+      } else {
+        win::OverrideBattery(uint8_t(cmd.a / 10), false);
+      }
       return;
     case ScriptOp::kQuit:
       finished_ = true;

@@ -141,6 +141,14 @@ void OverridePowerStatusFailure() {
   CurrentOverride() = Override{true, true, PowerStatus{}};
 }
 
+void OverrideBattery(uint8_t percent, bool externalPower) {
+  PowerStatus status;
+  status.acLineStatus = externalPower ? kAcLineOnline : kAcLineOffline;
+  status.batteryLifePercent = std::min<uint8_t>(percent, 100);
+  status.batteryFlag = FlagOfPercent(status.batteryLifePercent);
+  OverridePowerStatus(status);
+}
+
 void ClearPowerStatusOverride() {
   std::lock_guard lock(OverrideMutex());
   CurrentOverride() = Override{};

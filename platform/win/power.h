@@ -46,6 +46,9 @@ PowerStatus ReadHostPowerStatus(const std::filesystem::path& supplyFolder);
 // Test support.
 void OverridePowerStatus(const PowerStatus& status);
 void OverridePowerStatusFailure();
+// A status on battery at a whole percent (flagged critical, low or high as
+// the host's batteries are), or on external power with a full battery.
+void OverrideBattery(uint8_t percent, bool externalPower);
 void ClearPowerStatusOverride();
 
 }  // namespace ostrel::win

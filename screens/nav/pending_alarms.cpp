@@ -1,30 +1,37 @@
 #include "screens/nav/pending_alarms.h"
 
-#include <memory>
 #include <new>
 
-#include "frame/device/alarms.h"
 #include "frame/base/critical_section.h"
 #include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
 #include "screens/nav/alarm_window.h"
 
 namespace ostrel {
 
-void ShowPendingAlarms() {
-  if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance())
-    queue->Push(gui::GuiMessage(kMsgAlarmDisplay, kAlarmDisplayParameter));
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (!desktop || desktop->Find(kAlarmWindowId)) return;
+bool HasAlarmEnded(AlarmKind kind, int16_t subject) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  return FindAlarm(kind, subject) == nullptr;
+}
+
+std::unique_ptr<AlarmRecord> TakeAlarmToShow() {
   std::unique_ptr<AlarmRecord> pending;
-  bool current = false;
-  {
-    CriticalSectionGuard lock(GlobalDataLock());
-    pending.reset(TakePendingAlarm());
-    if (!pending) return;
-    current = FindAlarm(pending->kind, pending->subject) != nullptr;
+  CriticalSectionGuard lock(GlobalDataLock());
+  pending.reset(TakePendingAlarm());
+  if (pending && !FindAlarm(pending->kind, pending->subject)) pending.reset();
+  return pending;
+}
+
+void ShowPendingAlarms() {
+  PostAlarmListChanged();
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop) return;
+  if (gui::GuiWidget* open = desktop->Find(kAlarmWindowId)) {
+    const auto* popup = dynamic_cast<const AlarmWindow*>(open);
+    if (popup && HasAlarmEnded(popup->Kind(), popup->Subject())) open->Destroy();
+    return;
   }
-  if (!current) return;
+  const std::unique_ptr<AlarmRecord> pending = TakeAlarmToShow();
+  if (!pending) return;
   if (auto* window = new (std::nothrow) AlarmWindow(*pending, kAlarmPopupTicks)) desktop->Add(window, true);
 }
 

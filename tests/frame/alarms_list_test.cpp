@@ -192,6 +192,46 @@ TEST_F(AlarmListTest, TakenPendingCopyIsDetachedAndTheSameAlarm) {
   EXPECT_EQ(TakePendingAlarm(), nullptr);
 }
 
+// Two waypoints reached in the same second raise two arrival alarms with the
+// same week, time and kind: each is the same alarm only as itself.
+TEST_F(AlarmListTest, ArrivalsOfTheSameSecondAreDifferentAlarms) {
+  PutWaypoint(3, "NORTH");
+  PutWaypoint(4, "SOUTH");
+  RaiseArrivalAlarm(3);
+  RaiseArrivalAlarm(4);
+  AlarmRecord* north = FindAlarm(AlarmKind::kArrival, 3);
+  AlarmRecord* south = FindAlarm(AlarmKind::kArrival, 4);
+  ASSERT_TRUE(north && south);
+  ASSERT_EQ(north->time, south->time);
+  EXPECT_FALSE(north->IsSameAlarm(*south));
+  AlarmRecord copy;
+  CopyAlarmRecord(copy, *south);
+  EXPECT_EQ(copy.next, nullptr);
+  EXPECT_STREQ(copy.text, south->text);
+  EXPECT_EQ(FindSameAlarm(copy), south);
+  RaiseXteAlarm(true);
+  AlarmRecord xte;
+  CopyAlarmRecord(xte, *FindAlarm(AlarmKind::kCrossTrackError, 0));
+  xte.subject = 9;  // the subject counts for arrivals only
+  EXPECT_EQ(FindSameAlarm(xte), FindAlarm(AlarmKind::kCrossTrackError, 0));
+}
+
+TEST_F(AlarmListTest, DistanceSetOfEveryUnitSystem) {
+  struct Case {
+    int32_t units;
+    int set;
+    int label6;
+  };
+  for (const Case& c : {Case{0, 1, 266}, Case{1, 0, 263}, Case{2, 2, 271}, Case{3, 3, 263}, Case{4, 0, 263},
+                        Case{-1, 0, 263}, Case{99, 0, 263}}) {
+    EXPECT_EQ(SelectAlarmDistanceSet(c.units), c.set) << c.units;
+    EXPECT_EQ(FindAlarmDistance(c.units, 6).label, c.label6) << c.units;
+    EXPECT_EQ(FindAlarmDistance(c.units, 0).label, 115);
+    EXPECT_EQ(FindAlarmDistance(c.units, 7).choice, 0) << "a row the set lacks reads as row 0";
+  }
+  EXPECT_EQ(FindAlarmDistanceInSet(9, 5).metres, FindAlarmDistanceInSet(0, 5).metres);
+}
+
 TEST_F(AlarmListTest, TitleAndTextCutsNeverSplitADoubleByteCharacter) {
   g_japanese = true;
   gui::SetDoubleByteTextProvider(&IsJapanese);

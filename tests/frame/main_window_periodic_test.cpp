@@ -12,9 +12,12 @@
 #include "navigation/time/gps_clock.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/win/beep.h"
+#include "screens/nav/alarm_window.h"
 #include "screens/nav/pending_alarms.h"
 #include "screens/nav/power_off_alarm_window.h"
+#include "frame/language/ui_messages.h"
 #include "tests/frame/main_window_fixture.h"
+#include "ui/basic_screen.h"
 
 namespace ostrel {
 namespace {
@@ -42,7 +45,7 @@ class PeriodicStepTest : public testing::MainWindowTest {
   }
   static bool HasAlarmDisplay(const std::vector<GuiMessage>& kit) {
     return std::any_of(kit.begin(), kit.end(), [](const GuiMessage& m) {
-      return m.type == kMsgAlarmDisplay && m.parameter == kAlarmDisplayParameter;
+      return m.type == kMsgAlarmListChanged && m.parameter == int16_t(kAlarmsScreenId);
     });
   }
 };
@@ -142,20 +145,43 @@ TEST_F(PeriodicStepTest, BatteryAboveTenPermilleShowsAlarmsInstead) {
   EXPECT_TRUE(IsAlarmActive(AlarmKind::kLowBattery)) << "the status monitor ran";
 }
 
-TEST_F(PeriodicStepTest, PowerOffCountdownQuitsAfterTenPeriodicMessages) {
+// The countdown counts the periodic messages the desktop routes to it; a
+// screen opened over it (it loses the focus) neither closes it nor stops it:
+// the next step brings it back on top with the focus.
+TEST_F(PeriodicStepTest, PowerOffCountdownQuitsOnTheEleventhPeriodicStepWhateverIsOpened) {
   WriteSetting(setting::BeeperMode, int32_t{2});
   win::ResetBeepCount();
   Power(win::kAcLineOffline, win::kBatteryFlagCritical, 0);
-  Ticks(14);
+  win::WinMessage m;
+  int steps = 0;
+  auto step = [&] {
+    Ticks(14);
+    ++steps;
+    for (const GuiMessage& kit : TakeKit()) desktop_->Dispatch(kit);
+    return win::PeekMessage(m, win::kWmQuit, win::kWmQuit, false);
+  };
+  EXPECT_FALSE(step());
   ASSERT_EQ(PowerOffWindows(), 1);
   EXPECT_EQ(win::BeepCount(), 1u);
   auto* window = dynamic_cast<PowerOffAlarmWindow*>(desktop_->TopWindow());
   ASSERT_NE(window, nullptr);
-  for (int i = 0; i < 9; ++i) window->Message(GuiMessage(gui::kMsgPeriodic, 0));
-  win::WinMessage m;
-  EXPECT_FALSE(win::PeekMessage(m, win::kWmQuit, win::kWmQuit, false));
-  window->Message(GuiMessage(gui::kMsgPeriodic, 0));
-  EXPECT_TRUE(win::PeekMessage(m, win::kWmQuit, win::kWmQuit, false));
+  EXPECT_STREQ(window->Caption()->Text(), GetUiMessage(kMsgTextShutdown));
+  EXPECT_EQ(window->Kind(), AlarmKind::kPowerOffCountdown);
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kPowerOffCountdown)) << "shown, never listed";
+  EXPECT_FALSE(step());
+  auto* cover = new BasicScreen(gui::GuiRect(0, 0, 239, 319), gui::kFrameThin);
+  desktop_->Add(cover, false);
+  ASSERT_EQ(desktop_->TopWindow(), cover);
+  EXPECT_FALSE(step());
+  EXPECT_EQ(desktop_->TopWindow(), window) << "back on top";
+  EXPECT_TRUE(window->HasFocus());
+  EXPECT_EQ(PowerOffWindows(), 1);
+  WriteSetting(setting::NavPageIndex, int32_t{1});
+  KeyDown(win::kVkLeft);  // a held key on the map page withholds nothing now
+  while (!step() && steps < 20) {
+  }
+  KeyUp(win::kVkLeft);
+  EXPECT_EQ(steps, 11);
   EXPECT_EQ(int(m.wParam), 0);
 }
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "frame/base/atomic_section.h"
 #include "frame/device/alarms.h"
+#include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
 #include "geodesy/earth/status_flags.h"
@@ -221,6 +228,113 @@ TEST_F(StatusMonitorTest, RecordingSurveyWatchesExternalPower) {
   MonitorDeviceStatus();
   EXPECT_EQ(words[0].load(), 0x0001);
   EXPECT_EQ(words[1].load(), 0x0100);
+}
+
+// The anchor check: an anchor at 48 N 11 E with the 100 ft row (30.48 m).
+class AnchorCheckTest : public StatusMonitorTest {
+ protected:
+  static constexpr double kDeg = 0.017453292519943295;
+  static constexpr double kAnchorLat = 48.0 * kDeg;
+  static constexpr double kAnchorLon = 11.0 * kDeg;
+
+  void SetUp() override {
+    StatusMonitorTest::SetUp();
+    WriteSetting(setting::DistanceUnits, int32_t{1});
+    WriteSetting(setting::AnchorLatitude, float(kAnchorLat));
+    WriteSetting(setting::AnchorLongitude, float(kAnchorLon));
+    WriteSetting(setting::AnchorAlarmState, 30.48f);
+    WriteSetting(setting::AnchorAlarmDistance, int32_t{2});
+  }
+  void TearDown() override {
+    ClearFix();
+    StatusMonitorTest::TearDown();
+  }
+  // The current fix `north` metres north of the anchor.
+  static void FixAt(double north) {
+    AtomicSection atomic;
+    PositionFix& fix = GetCurrentFixBlock().fix;
+    fix = PositionFix{};
+    fix.latitude = kAnchorLat + north / 6371000.0;
+    fix.longitude = kAnchorLon;
+    fix.valid = 1;
+  }
+  static void ClearFix() {
+    AtomicSection atomic;
+    GetCurrentFixBlock() = CurrentFixBlock{};
+  }
+};
+
+TEST_F(AnchorCheckTest, RaisesOnceAndClearsOnceOnAWalkAwayAndBack) {
+  std::string transitions;
+  bool was = false;
+  for (double north : {0.0, 10.0, 25.0, 29.0, 32.0, 40.0, 80.0, 35.0, 28.0, 5.0, 0.0}) {
+    FixAt(north);
+    Step();
+    const bool now = IsAlarmActive(AlarmKind::kAnchor);
+    if (now != was) transitions += now ? "raised@" + std::to_string(int(north)) + " " : "cleared@" + std::to_string(int(north));
+    was = now;
+  }
+  EXPECT_EQ(transitions, "raised@32 cleared@28");
+  EXPECT_EQ(AlarmRaiseCount(AlarmKind::kAnchor), 1) << "one pending copy: shown once";
+}
+
+TEST_F(AnchorCheckTest, AlarmIsTitledAnchorAndNamesTheRow) {
+  FixAt(100.0);
+  Step();
+  const AlarmRecord* alarm = FindAlarm(AlarmKind::kAnchor, 0);
+  ASSERT_NE(alarm, nullptr);
+  EXPECT_STREQ(alarm->title, "ANCHOR");
+  EXPECT_STREQ(alarm->text, "MOVED MORE THAN 100ft FROM ANCHOR");
+  EXPECT_EQ(std::string(GetUiMessage(662)), "MOVED MORE THAN %s FROM ANCHOR");
+}
+
+TEST_F(AnchorCheckTest, WithoutAFixTheAlarmStaysAsItIs) {
+  FixAt(100.0);
+  Step();
+  ClearFix();
+  Step();
+  EXPECT_TRUE(IsAlarmActive(AlarmKind::kAnchor));
+  FixAt(0.0);
+  Step();
+  ClearFix();
+  Step();
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kAnchor));
+}
+
+TEST_F(AnchorCheckTest, OffOrADamagedAnchorClearsTheAlarmAndRaisesNothing) {
+  FixAt(100.0);
+  Step();
+  ASSERT_TRUE(IsAlarmActive(AlarmKind::kAnchor));
+  WriteSetting(setting::AnchorAlarmDistance, int32_t{0});
+  ClearFix();  // switching off needs no fix
+  Step();
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kAnchor));
+
+  FixAt(100.0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Damage {
+    int32_t row;
+    float latitude;
+    float radius;
+  };
+  for (const Damage& d : {Damage{7, float(kAnchorLat), 30.48f}, Damage{2, nan, 30.48f}, Damage{2, 4.0f, 30.48f},
+                          Damage{2, float(kAnchorLat), nan}, Damage{2, float(kAnchorLat), -5.0f}}) {
+    WriteSetting(setting::AnchorAlarmDistance, d.row);
+    WriteSetting(setting::AnchorLatitude, d.latitude);
+    WriteSetting(setting::AnchorAlarmState, d.radius);
+    Step();
+    EXPECT_FALSE(IsAlarmActive(AlarmKind::kAnchor)) << d.row << " " << d.latitude << " " << d.radius;
+  }
+}
+
+TEST_F(AnchorCheckTest, AnchorPositionIsTwoFloatsInTheFourByteFields) {
+  const float latitude = 0.8377580f;
+  WriteSetting(setting::AnchorLatitude, latitude);
+  int32_t word = ReadSetting(setting::AnchorPositionA);
+  float back = 0.0f;
+  std::memcpy(&back, &word, sizeof back);
+  EXPECT_EQ(back, latitude);
+  EXPECT_EQ(setting::AnchorLongitude.offset, 288);
 }
 
 }  // namespace

@@ -83,6 +83,32 @@ TEST(InputScript, ErrorsNameTheLineAndTheFault) {
   }
 }
 
+TEST(InputScript, BatteryTakesAChargeWithOneDecimalOrAc) {
+  struct Case {
+    const char* word;
+    bool ok;
+    uint32_t tenths;
+  };
+  const Case cases[] = {
+      {"0.9", true, 9},   {"0", true, 0},      {"100", true, 1000}, {"55.5", true, 555}, {"ac", true, kBatteryExternalPower},
+      {"100.1", false, 0}, {"101", false, 0},  {"0.95", false, 0},  {".5", false, 0},    {"5.", false, 0},
+      {"-1", false, 0},    {"AC", false, 0},   {"0x10", false, 0},  {"1e2", false, 0},   {"99999", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptCommand> s;
+    std::string error;
+    const bool ok = ParseInputScript(std::string("battery ") + c.word + "\n", s, error);
+    EXPECT_EQ(ok, c.ok) << c.word << ": " << error;
+    if (!ok) {
+      EXPECT_EQ(error.rfind("line 1: battery needs a charge of 0 to 100 percent", 0), 0u) << error;
+      continue;
+    }
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].op, ScriptOp::kBattery);
+    EXPECT_EQ(s[0].a, c.tenths) << c.word;
+  }
+}
+
 TEST(InputScript, ShotNamesStayInsideTheFolder) {
   EXPECT_TRUE(IsValidShotName("a"));
   EXPECT_TRUE(IsValidShotName(std::string(kMaxShotNameLength, 'x')));

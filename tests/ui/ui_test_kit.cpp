@@ -1,11 +1,20 @@
 #include "tests/ui/ui_test_kit.h"
 
+#include "frame/base/critical_section.h"
 #include "frame/device/alarms.h"
 #include "frame/settings/settings_store.h"
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/text_codec.h"
 
 namespace ostrel::testing {
+namespace {
+
+// As the program asserts: no widget is destroyed under GlobalDataLock.
+void FailUnderGlobalDataLock(const gui::GuiWidget*) {
+  if (GlobalDataLock().IsHeldByCurrentThread()) ADD_FAILURE() << "a widget destroyed while GlobalDataLock is held";
+}
+
+}  // namespace
 
 ScreenTest::ScreenTest() {
   ResetSettingsToFactory();
@@ -14,10 +23,12 @@ ScreenTest::ScreenTest() {
   gui::SetDefaultTextFont(font_.Get());
   gui::SetDoubleByteTextProvider(nullptr);
   desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
+  gui::SetDestroyCheck(&FailUnderGlobalDataLock);
 }
 
 ScreenTest::~ScreenTest() {
   desktop_.reset();
+  gui::SetDestroyCheck(nullptr);
   gui::SetDefaultTextFont(nullptr);
   gui::GuiDisplay::SetInstance(nullptr);
   ResetSettingsToFactory();

@@ -1,11 +1,17 @@
 #include "tests/screens/nav/nav_screen_kit.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "frame/base/atomic_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/window/main_window.h"
 #include "geodesy/earth/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "navigation/stores/waypoint_store.h"
 #include "screens/nav/position_pages.h"
 #include "tests/support/shown_text.h"
 
@@ -37,6 +43,31 @@ void NavScreenTest::RunWithKeys(std::vector<int> keys) {
     PushKey(keys[next++]);
     return true;
   });
+}
+
+void NavScreenTest::Play(std::vector<std::function<void()>> steps) {
+  size_t next = 0;
+  RunLoop([&]() {
+    if (next == steps.size()) return false;
+    steps[next++]();
+    return true;
+  });
+}
+
+std::function<void()> NavScreenTest::K(int key) {
+  return [this, key] { PushKey(key); };
+}
+
+std::function<void()> NavScreenTest::C(char c) {
+  return [this, c] { PushKey(uint8_t(c), gui::kKeyCharacterMark); };
+}
+
+void NavScreenTest::PutWaypoint(int slot, const char* name) {
+  WaypointRecord record{};
+  std::memset(record.name, ' ', sizeof record.name);
+  std::memcpy(record.name, name, std::min(std::strlen(name), sizeof record.name));
+  record.status = kWaypointInUse;
+  ASSERT_EQ(WaypointStore::Put(record, slot), 1);
 }
 
 void NavScreenTest::Tick() {

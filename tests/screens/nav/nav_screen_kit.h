@@ -3,6 +3,7 @@
 // no averaging, no pen block and no pending position tip. Texts are found on
 // the display by drawing them with our fonts.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "navigation/fix/position_fix.h"
@@ -19,11 +20,19 @@ class NavScreenTest : public ScreenTest {
   // next of the keys is pressed.
   void RunWithKeys(std::vector<int> keys);
   void Key(int key) { RunWithKeys({key}); }
+  // Runs the loop; each time it falls idle the next step runs (K: a key, C:
+  // a typed character, or any action; a step that pushes nothing lets the
+  // loop end unless a modal window keeps it).
+  void Play(std::vector<std::function<void()>> steps);
+  std::function<void()> K(int key);
+  std::function<void()> C(char c);
   void Tick();
   // Redraws what is invalid and looks for the text in the area.
   bool ShowsText(const gui::GuiRect& area, const char* text, const gui::GuiFont* font);
 
   static void StoreFix(const PositionFix& fix);
+  // A user waypoint of that name in the store's slot.
+  static void PutWaypoint(int slot, const char* name);
   static void ClearFix();
 };
 
