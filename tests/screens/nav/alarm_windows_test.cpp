@@ -15,6 +15,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/job_state.h"
+#include "gis/screens/welcome_screen.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/win/beep.h"
@@ -235,6 +236,9 @@ TEST_F(AlarmWindowTest, ArrivalWithAPendingFeatureGotoAsksToUpdateTheFeature) {
   Key(gui::kKeyLeft);
   Key(gui::kKeyEnter);  // Yes
   EXPECT_EQ(Popup(), nullptr);
+  // Data collection opens over the page: with no job open, its Welcome screen.
+  EXPECT_NE(dynamic_cast<WelcomeScreen*>(desktop_->TopWindow()), nullptr);
+  Key(gui::kKeyEsc);
   EXPECT_EQ(desktop_->TopWindow(), page_);
 
   GetJobState().gotoFeature = nullptr;
