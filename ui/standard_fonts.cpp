@@ -1,6 +1,7 @@
 #include "ui/standard_fonts.h"
 
 #include "frame/language/font_roles.h"
+#include "frame/language/nav_symbol_font.h"
 #include "platform/gui/gui_text_part.h"
 
 namespace ostrel {
@@ -20,5 +21,12 @@ const gui::GuiFont* GlobalTextFont() { return RoleOrDefault(FontRole::kGlobalTex
 const gui::GuiFont* DataFieldValueFont() { return RoleOrDefault(FontRole::kFieldValueFont); }
 const gui::GuiFont* ListRowFont() { return RoleOrDefault(FontRole::kListRowFont); }
 const gui::GuiFont* LargeNumberFont() { return RoleOrDefault(FontRole::kLargeNumberFont); }
+const gui::GuiFont* MarkerLabelFont() { return RoleOrDefault(FontRole::kMarkerLabelFont); }
+const gui::GuiFont* LargeLabelFont() { return RoleOrDefault(FontRole::kLargeLabelFont); }
+
+const gui::GuiFont* NavSymbolFont() {
+  const gui::GuiFont* font = RoleFont(FontRole::kNavSymbolFont);
+  return font ? font : BuiltInNavSymbolFont();
+}
 
 }  // namespace ostrel

@@ -1,7 +1,8 @@
 // The standard fonts of the screen foundation's widgets: the default text
 // font (prompts, text buttons and text boxes made without a font of their
 // own), the global text font, the data-field value font and the list row
-// font, and the large-number font of the large data page.
+// font, the marker label and large label fonts, the large-number font of the
+// large data page, and the navigation symbol font of the drawn pages.
 #pragma once
 #include "platform/gui/gui_types.h"
 
@@ -12,5 +13,10 @@ const gui::GuiFont* GlobalTextFont();
 const gui::GuiFont* DataFieldValueFont();
 const gui::GuiFont* ListRowFont();
 const gui::GuiFont* LargeNumberFont();
+const gui::GuiFont* MarkerLabelFont();
+const gui::GuiFont* LargeLabelFont();
+// The symbol font's role; the built-in symbol font before the fonts are
+// assigned.
+const gui::GuiFont* NavSymbolFont();
 
 }  // namespace ostrel

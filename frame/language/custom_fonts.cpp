@@ -14,12 +14,17 @@ constexpr int kMaxNumberDigits = 9;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The named slot a name of a names line stands for, or -1.
+constexpr std::string_view kNavSymbolName = "NavSymbol";
+// Past the named slots: the navigation symbol font's role.
+constexpr int kNavSymbolIndex = gui::kNamedFontSlotCount;
+
+// The named slot a name of a names line stands for, kNavSymbolIndex for the
+// symbol font, or -1.
 int SlotOfName(std::string_view name) {
   for (int slot = 0; slot < gui::kNamedFontSlotCount; ++slot) {
     if (name == gui::BuiltInFontName(static_cast<gui::BuiltInFontId>(slot))) return slot;
   }
-  return -1;
+  return name == kNavSymbolName ? kNavSymbolIndex : -1;
 }
 
 // Calls take(slot) for every name of the line that is a slot name.
@@ -223,7 +228,13 @@ class FontFileParser {
 
   // Every name of the line that is a slot name takes the font; others are ignored.
   void AssignSlots(std::string_view names, const gui::GuiFont* font) {
-    ForEachSlotName(names, [&](int slot) { set_->slots[size_t(slot)] = font; });
+    ForEachSlotName(names, [&](int slot) {
+      if (slot == kNavSymbolIndex) {
+        set_->navSymbol = font;
+      } else {
+        set_->slots[size_t(slot)] = font;
+      }
+    });
   }
 
   FontFileReader in_;
@@ -260,6 +271,8 @@ const gui::GuiFont* CustomSlotFont(int slot) {
   if (!Loaded() || slot < 0 || slot >= gui::kNamedFontSlotCount) return nullptr;
   return Loaded()->slots[slot];
 }
+
+const gui::GuiFont* CustomNavSymbolFont() { return Loaded() ? Loaded()->navSymbol : nullptr; }
 
 void ResetCustomFonts() {
   if (Loaded()) Retired().push_back(std::move(Loaded()));

@@ -17,6 +17,9 @@
 // a font slot and is followed by a range count. A file whose header is
 // damaged, or none of whose fonts could be taken, is refused whole and the
 // slots keep their built-in fonts.
+//
+// Besides the slot names, a names line may carry "NavSymbol": the font then
+// takes the navigation symbol font's role as well (font_roles.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -47,6 +50,7 @@ struct CustomFontSet {
   // The font of each named slot (gui::BuiltInFontId order); null where the
   // file names none.
   std::array<const gui::GuiFont*, gui::kNamedFontSlotCount> slots{};
+  const gui::GuiFont* navSymbol = nullptr;  // null where the file names none
   std::vector<std::unique_ptr<CustomFontRange>> ranges;  // owns every record
 };
 
@@ -59,6 +63,8 @@ void LoadCustomFonts();
 bool CustomFontsLoaded();
 // The custom font of a named slot (0..17), or null.
 const gui::GuiFont* CustomSlotFont(int slot);
+// The font the file supplied as the navigation symbol font, or null.
+const gui::GuiFont* CustomNavSymbolFont();
 
 // Forgets the loaded fonts (tests). Fonts already handed out stay valid.
 void ResetCustomFonts();

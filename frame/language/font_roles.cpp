@@ -1,6 +1,7 @@
 #include "frame/language/font_roles.h"
 
 #include "frame/language/custom_fonts.h"
+#include "frame/language/nav_symbol_font.h"
 #include "frame/settings/settings_store.h"
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/text_codec.h"
@@ -25,6 +26,7 @@ constexpr BuiltInFontId kJapaneseSmallSlots[] = {
 struct Assignment {
   std::array<const gui::GuiFont*, kFontSlotCount> slots{};
   std::array<const gui::GuiFont*, kMapLabelFontCount> mapLabels{};
+  const gui::GuiFont* navSymbol = nullptr;
   uint16_t slotCount = 0;
   int language = -1;
 };
@@ -46,6 +48,7 @@ void AssignLatin(Assignment& a) {
   for (int slot = gui::kNamedFontSlotCount; slot < kFontSlotCount; ++slot)
     a.slots[slot] = gui::BuiltInFont(BuiltInFontId::kBArial16);
   a.slotCount = kLatinSlotCount;
+  a.navSymbol = BuiltInNavSymbolFont();
 }
 
 void AssignJapanese(Assignment& a) {
@@ -53,6 +56,7 @@ void AssignJapanese(Assignment& a) {
   const gui::GuiFont* large = gui::BuiltInFont(BuiltInFontId::kJapanese16);
   for (int slot = 0; slot < kFontSlotCount; ++slot) a.slots[slot] = IsJapaneseSmallSlot(slot) ? small : large;
   a.slotCount = kFontSlotCount;
+  a.navSymbol = BuiltInNavSymbolFont();
 }
 
 // A slot the fonts file does not supply keeps its built-in font, so that no
@@ -62,6 +66,7 @@ void AssignCustom(Assignment& a) {
   for (int slot = 0; slot < gui::kNamedFontSlotCount; ++slot) {
     if (const gui::GuiFont* custom = CustomSlotFont(slot)) a.slots[slot] = custom;
   }
+  if (const gui::GuiFont* custom = CustomNavSymbolFont()) a.navSymbol = custom;
 }
 
 bool JapaneseTextActive() { return ReadSetting(setting::UiLanguage) == kLanguageJapanese; }
@@ -99,7 +104,8 @@ const gui::GuiFont* SlotFont(BuiltInFontId slot) { return FontRoleTable(static_c
 
 const gui::GuiFont* RoleFont(FontRole role) {
   for (const FontRoleSlot& entry : kFontRoleSlots) {
-    if (entry.role == role) return SlotFont(entry.slot);
+    if (entry.role != role) continue;
+    return entry.slot == kNavSymbolSlot ? Current().navSymbol : FontRoleTable(entry.slot).font;
   }
   return nullptr;
 }

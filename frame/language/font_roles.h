@@ -9,6 +9,11 @@
 // font the fonts file supplies for a slot, and the slot's built-in font
 // where the file supplies none. Outside Japanese the three further slots
 // hold the "BArial_16" font.
+//
+// The navigation symbol font is a role of its own outside the 21 slots: the
+// same built-in font in every language (nav_symbol_font.h), which language
+// 10 replaces only when the fonts file supplies it under the name
+// "NavSymbol".
 #pragma once
 #include <array>
 #include <cstdint>
@@ -38,22 +43,28 @@ enum class FontRole {
   kLargeLabelFont,   // "ComicSans16", 23 px
   kLargeNumberFont,  // "BArial_32", 37 px
   kTextPartFont,     // the default text font
+  kNavSymbolFont,    // the navigation symbol font, 10 px
   kCount
 };
 
+// The slot of the navigation symbol font: its own, past the 21 slots.
+constexpr int kNavSymbolSlot = kFontSlotCount;
+
 struct FontRoleSlot {
   FontRole role;
-  gui::BuiltInFontId slot;
+  int slot;  // a named slot (gui::BuiltInFontId) or kNavSymbolSlot
 };
+constexpr int SlotOf(gui::BuiltInFontId id) { return static_cast<int>(id); }
 inline constexpr std::array<FontRoleSlot, static_cast<size_t>(FontRole::kCount)> kFontRoleSlots = {{
-    {FontRole::kMarkerLabelFont, gui::BuiltInFontId::kB11Arial},
-    {FontRole::kListRowFont, gui::BuiltInFontId::kArial15},
-    {FontRole::kGlobalTextFont, gui::BuiltInFontId::kBArial15},
-    {FontRole::kDefaultTextFont, gui::BuiltInFontId::kBArial16},
-    {FontRole::kFieldValueFont, gui::BuiltInFontId::kBArial19},
-    {FontRole::kLargeLabelFont, gui::BuiltInFontId::kComicSans16},
-    {FontRole::kLargeNumberFont, gui::BuiltInFontId::kBArial32},
-    {FontRole::kTextPartFont, gui::BuiltInFontId::kBArial16},
+    {FontRole::kMarkerLabelFont, SlotOf(gui::BuiltInFontId::kB11Arial)},
+    {FontRole::kListRowFont, SlotOf(gui::BuiltInFontId::kArial15)},
+    {FontRole::kGlobalTextFont, SlotOf(gui::BuiltInFontId::kBArial15)},
+    {FontRole::kDefaultTextFont, SlotOf(gui::BuiltInFontId::kBArial16)},
+    {FontRole::kFieldValueFont, SlotOf(gui::BuiltInFontId::kBArial19)},
+    {FontRole::kLargeLabelFont, SlotOf(gui::BuiltInFontId::kComicSans16)},
+    {FontRole::kLargeNumberFont, SlotOf(gui::BuiltInFontId::kBArial32)},
+    {FontRole::kTextPartFont, SlotOf(gui::BuiltInFontId::kBArial16)},
+    {FontRole::kNavSymbolFont, kNavSymbolSlot},
 }};
 
 // The slots of MapLabelFonts 0 to 5, the fonts of the map's text layers.
@@ -71,9 +82,10 @@ bool SelectLanguageFonts(int language);
 void SetMapLabelFonts();
 
 // Entry 0..20 of the table; an empty entry outside that range or before the
-// first assignment.
+// first assignment. The symbol font is reached by its role only.
 FontSlotEntry FontRoleTable(int slot);
 const gui::GuiFont* SlotFont(gui::BuiltInFontId slot);
+// The role's font; null before the first assignment.
 const gui::GuiFont* RoleFont(FontRole role);
 // 18 after a Latin or custom assignment, 21 after the Japanese one, 0 before any.
 uint16_t FontSlotCount();

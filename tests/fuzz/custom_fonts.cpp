@@ -2,6 +2,7 @@
 // of every range checked to lie within its strip, as the text drawing
 // expects, and every strip byte read.
 #include <cstdint>
+#include <vector>
 
 #include "frame/language/custom_fonts.h"
 #include "tests/fuzz/support/fuzz_world.h"
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t b : range->strip) sum += b;
     (void)sum;
   }
-  for (const gui::GuiFont* slot : fonts->slots) {
+  std::vector<const gui::GuiFont*> taken(fonts->slots.begin(), fonts->slots.end());
+  taken.push_back(fonts->navSymbol);
+  for (const gui::GuiFont* slot : taken) {
     if (slot == nullptr) continue;
     bool owned = false;
     for (const std::unique_ptr<CustomFontRange>& range : fonts->ranges) owned = owned || slot == &range->record;
