@@ -1,7 +1,8 @@
 // A stand-in for the handheld's GNSS receiver on a pseudo-terminal.
 //
 //   receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG]
-//                     [--speed M/S] [--course DEG] [--sats N] [--seconds N]
+//                     [--speed M/S] [--course DEG] [--sats N] [--sbas N]
+//                     [--seconds N]
 //                     [--bad-checksum N] [--truncate N] [--garbage N]
 //                     [--silence FROM:SECONDS] [--epoch-ms MS] [--log 1]
 //
@@ -13,6 +14,11 @@
 // satellites, SBAS messages and data (SNW, "SBA,DAT"), ionosphere data (ION),
 // the observation indicator (OBI) and the A2D values, and answers the
 // almanac request with one "$GPALM" per satellite.
+//
+// --sats N (0..12) streams N GPS satellites (five by default), each with its
+// own PRN, elevation, azimuth and signal; --sbas N (0..2) adds SBAS
+// satellites 33 and 35 (SBAS numbers 120 and 122), measured on channels of
+// their own and sending GEO navigation data (SNW) for their slots.
 //
 // It starts at 9600 baud (--baud) and answers the receiver queries and
 // settings ("$PKVRQ,...", "$PKVRS,...") only while the line runs at its own
@@ -35,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,6 +64,15 @@ constexpr speed_t kSpeeds[] = {B300, B600, B1200, B2400, B4800, B9600, B19200, B
 // at this period, as a receiver repeats them.
 constexpr int kSlowDataPeriod = 30;
 
+// The satellites --sats takes from, in order.
+const rf::SatelliteInView kGpsSatellites[] = {
+    {3, 61, 85, 44},  {6, 42, 140, 41},  {9, 33, 201, 39},  {17, 70, 310, 46}, {28, 15, 45, 33},  {12, 30, 90, 40},
+    {14, 52, 250, 42}, {19, 24, 330, 36}, {22, 48, 20, 45}, {25, 12, 175, 31}, {31, 66, 280, 47}, {1, 38, 110, 43},
+};
+const rf::SatelliteInView kSbasSatellites[] = {{33, 30, 200, 40}, {35, 25, 120, 38}};
+constexpr int kFirstSbasPrn = 33;
+constexpr double kGeoRadius = 42164000.0;  // metres from the earth's centre
+
 struct Options {
   std::string root;
   int baudCode = 5;  // 9600, a receiver's usual factory rate
@@ -69,6 +85,7 @@ struct Options {
   int epochMs = 1000;
   bool log = false;
   rf::EpochState state;
+  std::vector<rf::SatelliteInView> sbas;
 };
 
 int BaudCode(uint32_t baud) {
@@ -95,7 +112,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (key == "--course")
       o.state.courseDeg = atof(value);
     else if (key == "--sats")
-      o.state.satellites.resize(static_cast<size_t>(std::clamp(atoi(value), 0, 12)), {12, 30, 90, 40});
+      o.state.satellites.assign(kGpsSatellites, kGpsSatellites + std::clamp(atoi(value), 0, 12));
+    else if (key == "--sbas")
+      o.sbas.assign(kSbasSatellites, kSbasSatellites + std::clamp(atoi(value), 0, 2));
     else if (key == "--seconds")
       o.seconds = atoi(value);
     else if (key == "--bad-checksum")
@@ -202,9 +221,12 @@ class Emulator {
     if (On("GGA")) frames.push_back(rf::Gga(s));
     if (On("RMC")) frames.push_back(rf::Rmc(s));
     if (On("POS")) frames.push_back(rf::Pos(s));
-    int count = static_cast<int>(s.satellites.size());
+    // GPS satellites first, then SBAS ones, each on its own channel.
+    std::vector<rf::SatelliteInView> measured = s.satellites;
+    measured.insert(measured.end(), o_.sbas.begin(), o_.sbas.end());
+    int count = std::min(static_cast<int>(measured.size()), 14);
     for (int i = 0; i < count && On("MCA"); ++i)
-      frames.push_back(rf::Mca(s.satellites[size_t(i)], count - 1 - i, i + 1, s.gpsSeconds));
+      frames.push_back(rf::Mca(measured[size_t(i)], count - 1 - i, i + 1, s.gpsSeconds));
     if (On("PBN")) frames.push_back(rf::Pbn(s));
     if (On("ZDA")) frames.push_back(rf::Zda(s));
     AddDataFrames(second, frames);
@@ -231,6 +253,7 @@ class Emulator {
       sbas.time = static_cast<uint32_t>(s.gpsSeconds);
       sbas.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
       frames.push_back(rf::Snw(sbas));
+      for (const rf::SatelliteInView& sat : o_.sbas) frames.push_back(rf::Snw(GeoNavigation(sat, s)));
       frames.push_back(rf::SbaData(rf::Format("120,%d,9A3F00C1", second % 100)));
     }
     if (On("ION") && (firstIon_ < 0 || (second - firstIon_) % kSlowDataPeriod == 0)) {
@@ -239,6 +262,26 @@ class Emulator {
     }
     if (On("OBI")) frames.push_back(rf::Obi(rf::TimeField(rf::UtcOf(s)), "12.50"));
     if (On("A2D")) frames.push_back(rf::A2d('1', '0'));
+  }
+
+  // The GEO navigation data of an SBAS satellite standing over the
+  // meridian of its azimuth, with a reference time of the current day.
+  static rf::SbasMessageFields GeoNavigation(const rf::SatelliteInView& sat, const rf::EpochState& s) {
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    rf::SbasMessageFields f;
+    f.slot = static_cast<uint8_t>(sat.prn - kFirstSbasPrn);
+    f.time = static_cast<uint32_t>(s.gpsSeconds);
+    f.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
+    f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % 86400 / 16 * 16);  // t0
+    f.values[0] = kGeoRadius * std::cos(sat.azimuthDeg * kRad);
+    f.values[1] = kGeoRadius * std::sin(sat.azimuthDeg * kRad);
+    f.values[2] = 1000.0;
+    const float motion[6] = {0.5f, -0.25f, 0.125f, 0.0001f, -0.0002f, 0.001f};
+    std::copy(std::begin(motion), std::end(motion), f.smallValues);
+    float clockOffset = 2.5e-8f, clockDrift = 1.0e-12f;
+    std::memcpy(&f.word54, &clockOffset, sizeof f.word54);
+    std::memcpy(&f.word58, &clockDrift, sizeof f.word58);
+    return f;
   }
 
   // One almanac sentence per satellite, numbered 1..n of n.
@@ -314,7 +357,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG] [--speed M/S]\n"
-                 "  [--course DEG] [--sats N] [--seconds N] [--bad-checksum N] [--truncate N] [--garbage N]\n"
+                 "  [--course DEG] [--sats N] [--sbas N] [--seconds N] [--bad-checksum N] [--truncate N]\n"
+                 "  [--garbage N]"
                  "  [--silence FROM:SECONDS] [--epoch-ms MS] [--log 1]\n");
     return 2;
   }

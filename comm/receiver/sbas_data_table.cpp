@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frame/base/byte_order.h"
 #include "frame/base/critical_section.h"
 
 namespace ostrel {
@@ -39,6 +40,21 @@ void PutSbasDataRecord(const uint8_t* record, int i) {
   if (!IsSlot(i)) return;
   CriticalSectionGuard lock(TableLock());
   std::memcpy(table[i], record, kSbasRecordBytes);
+}
+
+SbasDataRecord ReadSbasDataRecord(const uint8_t* record) {
+  SbasDataRecord r{};
+  r.week = LoadU16Le(record);
+  r.secondsOfWeek = uint32_t(LoadU16Le(record + 2)) | uint32_t(LoadU16Le(record + 4)) << 16;
+  r.referenceTime = LoadI32Le(record + 8);
+  for (size_t i = 0; i < 3; ++i) {
+    r.position[i] = LoadF64Le(record + 12 + 8 * i);
+    r.velocity[i] = LoadF64Le(record + 36 + 8 * i);
+    r.acceleration[i] = LoadF64Le(record + 60 + 8 * i);
+  }
+  r.clockOffset = LoadF32Le(record + 84);
+  r.clockDrift = LoadF32Le(record + 88);
+  return r;
 }
 
 }  // namespace ostrel

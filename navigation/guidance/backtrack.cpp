@@ -126,12 +126,26 @@ int StartBacktrack(int reverse) {
   return 1;
 }
 
-int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& to, int16_t& count) {
-  CriticalSectionGuard lock(GlobalDataLock());
-  if (!state.active || i < 0 || i >= state.selectedCount) return 0;
-  count = state.selectedCount;
+namespace {
+
+// The ends of leg i and its great-circle leg; under GlobalDataLock.
+bool LegGeometry(int i, LegRecord& leg, TrackPoint& start, TrackPoint& end) {
+  if (!state.active || i < 0 || i >= state.selectedCount) return false;
   int startSlot = 0, endSlot = 0;
   FindLegEnds(i, startSlot, endSlot);
+  GetTrackPoint(start, startSlot);
+  GetTrackPoint(end, endSlot);
+  GreatCircle(start.latitude, start.longitude, end.latitude, end.longitude, leg.backBearing, leg.length, leg.bearing);
+  return true;
+}
+
+}  // namespace
+
+int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& to, int16_t& count) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  TrackPoint start{}, end{};
+  if (!LegGeometry(i, leg, start, end)) return 0;
+  count = state.selectedCount;
   const int remaining = state.selectedCount - i;
   NavSolution solution{};
   GetNavSolution(solution);
@@ -139,19 +153,25 @@ int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& t
     state.arrived = 1;
     state.overlayRefresh = 1;
   }
-  TrackPoint start{}, end{};
-  GetTrackPoint(start, startSlot);
-  GetTrackPoint(end, endSlot);
   char endName[16];
   std::snprintf(endName, sizeof endName, "BP%04i", remaining);
   const uint32_t time = GpsTimeStampNow();
   StoreLegWaypoint(kBacktrackStartWaypoint, "BACK-SRC", start, time);
   StoreLegWaypoint(kBacktrackEndWaypoint, state.arrived ? "ARRIVED " : endName, end, time);
-  GreatCircle(start.latitude, start.longitude, end.latitude, end.longitude, leg.backBearing, leg.length, leg.bearing);
   from = {kRoutePointWaypoint, kBacktrackStartWaypoint};
   to = {kRoutePointWaypoint, kBacktrackEndWaypoint};
   SetRouteMembership(kBacktrackStartWaypoint, kBacktrackMembership);
   SetRouteMembership(kBacktrackEndWaypoint, kBacktrackMembership);
+  return 1;
+}
+
+int PeekBacktrackLeg(int i, LegRecord& leg, double& startLatitude, double& startLongitude, int16_t& count) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  TrackPoint start{}, end{};
+  if (!LegGeometry(i, leg, start, end)) return 0;
+  count = state.selectedCount;
+  startLatitude = start.latitude;
+  startLongitude = start.longitude;
   return 1;
 }
 

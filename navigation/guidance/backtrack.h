@@ -18,6 +18,11 @@ int StartBacktrack(int reverse);
 // Leg i of backtrack (stores waypoints 1004 and 1005); 1 when backtrack is
 // active and 0 <= i < count of selected points.
 int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& to, int16_t& count);
+// Leg i's length and bearings and its start point, as GetBacktrackLeg works
+// them out, but without storing the leg's ends as waypoints 1004 and 1005
+// or taking the leg for the one being followed: for drawings of the legs
+// ahead. 1 when backtrack is active and 0 <= i < count.
+int PeekBacktrackLeg(int i, LegRecord& leg, double& startLatitude, double& startLongitude, int16_t& count);
 void ClearBacktrack();
 int SetBacktrackLeg(int i);
 int GetBacktrackLegIndex(int& i);

@@ -1,5 +1,6 @@
 #include "navigation/stores/route_store.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,7 @@ constexpr uint32_t kRouteNavigation = 0;
 constexpr uint32_t kNoNavigation = 2;
 
 RouteRecords routeRecords{};
+std::atomic<uint32_t> routeChanges{0};
 
 bool IsRoute(int route) { return route >= 0 && route < kRouteCount; }
 
@@ -28,11 +30,19 @@ RouteRecord CopyRoute(int route) {
   return routeRecords[route];
 }
 
+// Whether two records differ in what a route is: points, legs, counts,
+// direction and use (not in which leg is active).
+bool DiffersInShape(RouteRecord a, const RouteRecord& b) {
+  a.activeLeg = b.activeLeg;
+  return std::memcmp(&a, &b, offsetof(RouteRecord, checksum)) != 0;
+}
+
 // Stores the changed record inside the atomic section, folding the changed
 // bytes into the route's checksum.
 void StoreRoute(int route, RouteRecord updated) {
   AtomicSection atomic;
   RouteRecord& stored = routeRecords[route];
+  if (DiffersInShape(updated, stored)) routeChanges.fetch_add(1);
   updated.checksum = static_cast<int16_t>(UpdateWordXorChecksum(static_cast<uint16_t>(stored.checksum), 0, &stored,
                                                                 &updated, offsetof(RouteRecord, checksum)));
   stored = updated;
@@ -77,6 +87,8 @@ void RequestRouteRedraw() {
 }  // namespace
 
 RouteRecords& GetRouteRecords() { return routeRecords; }
+
+uint32_t RouteChangeCount() { return routeChanges.load(); }
 
 void SwapBytes(void* a, void* b, size_t n) {
   auto* x = static_cast<unsigned char*>(a);
@@ -212,6 +224,7 @@ int RouteStore::Validate(int route, bool force) {
   reset.checksum = static_cast<int16_t>(WordXorChecksum(&reset, kRouteCheckedHalfwords));
   AtomicSection atomic;
   routeRecords[route] = reset;
+  routeChanges.fetch_add(1);
   return 1;
 }
 

@@ -60,6 +60,10 @@ static_assert(sizeof(RouteRecords) == 9840);
 
 // The global routes; changed under the global data lock.
 RouteRecords& GetRouteRecords();
+// Raised by every change of a route's points, legs, counts, direction or
+// use made through RouteStore (not by a change of the active leg), so that
+// a drawing built from a route can tell that it is stale.
+uint32_t RouteChangeCount();
 
 class RouteStore {
  public:

@@ -24,6 +24,24 @@ void CustomizeWalk::SetBox(int field, DataFieldBox* box) {
   if (field >= 0 && field < count_) boxes_[field] = box;
 }
 
+void CustomizeWalk::SetOrder(std::initializer_list<int> order) {
+  if (int(order.size()) != count_) return;
+  bool seen[kMaxFields] = {};
+  for (int field : order) {
+    if (field < 0 || field >= count_ || seen[field]) return;
+    seen[field] = true;
+  }
+  int at = 0;
+  for (int field : order) order_[at++] = int8_t(field);
+}
+
+int CustomizeWalk::FieldAfter(int field) const {
+  for (int at = 0; at < count_; ++at) {
+    if (order_[at] == field) return order_[(at + 1) % count_];
+  }
+  return order_[0];
+}
+
 DataFieldBox* CustomizeWalk::Box(int field) const { return field >= 0 && field < count_ ? boxes_[field] : nullptr; }
 
 void CustomizeWalk::LoadKinds() {
@@ -36,7 +54,7 @@ void CustomizeWalk::LoadKinds() {
 int32_t CustomizeWalk::Kind(int field) const { return field >= 0 && field < count_ ? kinds_[field] : -1; }
 
 void CustomizeWalk::Start() {
-  next_ = 0;
+  next_ = order_[0];
   SetMode(true);
 }
 
@@ -61,15 +79,15 @@ void CustomizeWalk::Resume() {
 int CustomizeWalk::FocusedField() const {
   const gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   const gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
-  for (int i = 0; i < count_ - 1; ++i) {
+  for (int i = 0; i < count_; ++i) {
     if (boxes_[i] && focus == boxes_[i]->HeaderPrompt()) return i;
   }
-  return count_ - 1;
+  return order_[count_ - 1];
 }
 
 void CustomizeWalk::OpenPopup() {
   const int field = FocusedField();
-  next_ = int16_t((field + 1) % count_);
+  next_ = int16_t(FieldAfter(field));
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return;
   auto* popup = new (std::nothrow) CustomizePopup(kindsOffset_ + uint32_t(field) * sizeof(int32_t));

@@ -6,8 +6,9 @@
 // The walk holds the page's boxes in walk order and the kinds of its
 // field-kind array. Entering marks every box (the last first) and gives the
 // focus to the box named by the next field; ENTER opens CustomizePopup on
-// the element of the focused box (the last one when no header holds the
-// focus) and moves the next field one on, wrapping, so that when the popup
+// the element of the focused box (the last one of the walk when no header
+// holds the focus) and moves the next field one on along the walk order
+// (box order unless the page sets another), wrapping, so that when the popup
 // closes and the page gains the focus again (Resume) the following box has
 // it. While the mode is on, pen input to the whole program is blocked; the
 // block goes with the mode, and with the walk when its page is destroyed in
@@ -15,6 +16,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "frame/settings/settings_fields.h"
 #include "platform/gui/gui_message.h"
@@ -37,6 +39,10 @@ class CustomizeWalk {
   CustomizeWalk& operator=(const CustomizeWalk&) = delete;
 
   void SetBox(int field, DataFieldBox* box);
+  // The order in which the walk visits the fields, when it is not the
+  // fields' own (a permutation of 0 .. Count() - 1; anything else is
+  // ignored).
+  void SetOrder(std::initializer_list<int> order);
   DataFieldBox* Box(int field) const;
   int Count() const { return count_; }
 
@@ -61,11 +67,13 @@ class CustomizeWalk {
 
  private:
   int FocusedField() const;
+  int FieldAfter(int field) const;
 
   uint32_t kindsOffset_;
   int count_;
   DataFieldBox* boxes_[kMaxFields] = {};
   int32_t kinds_[kMaxFields] = {};
+  int8_t order_[kMaxFields] = {0, 1, 2, 3, 4, 5};
   bool on_ = false;
   bool changing_ = false;
   int16_t next_ = 0;

@@ -21,8 +21,6 @@ CaptionedNavPage::CaptionedNavPage(int menuType) : MenuNavPage(menuType) {
   Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
 }
 
-SatelliteStatusPage::SatelliteStatusPage() : MenuNavPage(kMenuSatelliteStatus) {}
-
 MapPage::MapPage() : MenuNavPage(kMenuMapPage) {}
 
 int MapPage::Message(const gui::GuiMessage& message) {
@@ -31,7 +29,6 @@ int MapPage::Message(const gui::GuiMessage& message) {
 }
 
 CompassCardPage::CompassCardPage(int openedBy) : CaptionedNavPage(kMenuCompassCard), openedBy_(openedBy) {}
-RoadViewPage::RoadViewPage() : CaptionedNavPage(kMenuRoadView) {}
 HeadingRosePage::HeadingRosePage() : CaptionedNavPage(kMenuHeadingRose) {}
 SpeedometerPage::SpeedometerPage() : CaptionedNavPage(kMenuSpeedometer) {}
 

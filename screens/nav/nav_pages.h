@@ -1,15 +1,18 @@
 // The nine navigation pages, by page index: 0 satellite status, 1 map,
 // 2 compass card, 3 large data, 4 position and trip, 5 position, 6 road
-// view, 7 heading rose, 8 speedometer. The position pages and the large
-// data page are built (position_pages.h, large_data_page.h); the others are
-// so far empty navigation pages that open the context menu of their type on
-// MENU: the speedometer, heading-rose, compass-card and road-view pages
-// carry the destination caption, and the map page hands every message but
-// typed characters to the map-cursor keys first. The caller adds a page to
-// the desktop.
+// view, 7 heading rose, 8 speedometer. The satellite status, position,
+// large data and road view pages are built (satellite_status_page.h,
+// position_pages.h, large_data_page.h, road_view_page.h); the others are so
+// far empty navigation pages that open the context menu of their type on
+// MENU: the speedometer, heading-rose and compass-card pages carry the
+// destination caption, and the map page hands every message but typed
+// characters to the map-cursor keys first. The caller adds a page to the
+// desktop.
 #pragma once
 #include "screens/nav/large_data_page.h"
 #include "screens/nav/position_pages.h"
+#include "screens/nav/road_view_page.h"
+#include "screens/nav/satellite_status_page.h"
 #include "ui/nav_page_screen.h"
 
 namespace ostrel {
@@ -33,11 +36,6 @@ class CaptionedNavPage : public MenuNavPage {
   char caption_[20] = {};
 };
 
-class SatelliteStatusPage : public MenuNavPage {
- public:
-  SatelliteStatusPage();
-};
-
 class MapPage : public MenuNavPage {
  public:
   MapPage();
@@ -51,11 +49,6 @@ class CompassCardPage : public CaptionedNavPage {
 
  private:
   int openedBy_;
-};
-
-class RoadViewPage : public CaptionedNavPage {
- public:
-  RoadViewPage();
 };
 
 class HeadingRosePage : public CaptionedNavPage {

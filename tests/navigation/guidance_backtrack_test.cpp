@@ -127,3 +127,37 @@ TEST_F(BacktrackTest, PointsAllTogetherStartNothingAndKeepLogging) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// Reading the legs ahead for a drawing stores no leg ends and never takes
+// a later leg's end for the arrival.
+TEST_F(BacktrackTest, PeekingAtLegsAheadChangesNothing) {
+  LogStraightTrack(11, 10.0);
+  ASSERT_EQ(StartBacktrack(1), 1);
+  NavSolution passed{};
+  passed.legEndPassed = 1;
+  SetNavSolution(passed);
+  LegRecord peeked{};
+  double lat = 0, lon = 0;
+  int16_t count = 0;
+  ASSERT_EQ(PeekBacktrackLeg(4, peeked, lat, lon, count), 1);
+  EXPECT_EQ(count, 5);
+  EXPECT_NEAR(lat, NorthOf(kLat, 20) * kDeg, 1e-9) << "the last leg starts 20 m north";
+  EXPECT_EQ(EndName(), std::string("BP0005\0\0", 8)) << "waypoint 1005 is still the first leg's end";
+  EXPECT_EQ(PeekBacktrackLeg(5, peeked, lat, lon, count), 0);
+
+  LegRecord leg{};
+  RoutePointRef from{}, to{};
+  ASSERT_EQ(GetBacktrackLeg(0, leg, from, to, count), 1);
+  EXPECT_EQ(EndName(), std::string("BP0005\0\0", 8)) << "no arrival from a peek";
+  ASSERT_EQ(GetBacktrackLeg(4, leg, from, to, count), 1);
+  EXPECT_EQ(leg.length, peeked.length);
+  EXPECT_EQ(leg.bearing, peeked.bearing);
+  ClearBacktrack();
+  EXPECT_EQ(PeekBacktrackLeg(0, peeked, lat, lon, count), 0);
+}
+
+}  // namespace
+}  // namespace ostrel

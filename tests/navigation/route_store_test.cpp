@@ -294,3 +294,37 @@ TEST_F(RouteStoreTest, DamagedWaypointBlockResetsEveryRoute) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// Every change of what a route is raises the change count; following
+// another leg does not, and neither does a refused change.
+TEST_F(RouteStoreTest, ChangeCountFollowsTheShapeOfTheRoutesNotTheActiveLeg) {
+  uint32_t before = RouteChangeCount();
+  auto changed = [&before]() {
+    const uint32_t now = RouteChangeCount();
+    const bool raised = now != before;
+    before = now;
+    return raised;
+  };
+  ASSERT_EQ(RouteStore::AppendLeg(5, LegBetween(0, 1), Point(0), Point(1)), 1);
+  EXPECT_TRUE(changed()) << "a leg appended";
+  ASSERT_EQ(RouteStore::AppendLeg(5, LegBetween(1, 2), Point(1), Point(2)), 1);
+  ASSERT_EQ(RouteStore::Commit(5), 1);
+  EXPECT_TRUE(changed()) << "committed";
+  ASSERT_EQ(RouteStore::SetActiveLeg(5, 1), 1);
+  ASSERT_EQ(RouteStore::SetActiveLegNoRefresh(5, 0), 1);
+  EXPECT_FALSE(changed()) << "another active leg";
+  EXPECT_EQ(RouteStore::AppendLeg(5, LegBetween(2, 3), Point(2), Point(3)), 0);
+  EXPECT_FALSE(changed()) << "a refused append";
+  ASSERT_EQ(RouteStore::Reverse(5), 1);
+  EXPECT_TRUE(changed()) << "reversed";
+  ASSERT_EQ(RouteStore::Delete(5), 1);
+  EXPECT_TRUE(changed()) << "deleted";
+  ASSERT_EQ(RouteStore::Validate(5, true), 1);
+  EXPECT_TRUE(changed()) << "reset by the start-up check";
+}
+
+}  // namespace
+}  // namespace ostrel

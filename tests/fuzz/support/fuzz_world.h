@@ -36,6 +36,18 @@ class InputCursor {
   // A part whose length is the next big-endian 16-bit word (cut to what is
   // left).
   std::string_view Part();
+  // Fills n bytes of a record with the next bytes (zeros once the input is
+  // used up).
+  void Take(void* out, size_t n) {
+    auto* bytes = static_cast<uint8_t*>(out);
+    for (size_t i = 0; i < n; ++i) bytes[i] = Byte();
+  }
+  template <typename T>
+  T Take() {
+    T value{};
+    Take(&value, sizeof value);
+    return value;
+  }
   // Everything not yet taken.
   std::string_view Rest() const { return {reinterpret_cast<const char*>(data_) + at_, size_ - at_}; }
   bool Empty() const { return at_ >= size_; }

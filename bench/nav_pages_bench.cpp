@@ -1,0 +1,156 @@
+// One draw of the drawn navigation pages on the headless display: the
+// satellite status page with 12 GPS and 2 SBAS satellites in the sky plot
+// and their bars, and the road view window with a 30-leg route ahead, the
+// sun, the moon and the destination on the sky band.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "comm/receiver/satellite_snapshot.h"
+#include "frame/base/atomic_section.h"
+#include "frame/language/font_roles.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/earth/status_flags.h"
+#include "geodesy/earth/sun_moon.h"
+#include "navigation/almanac/receiver_channel_table.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/fix/navigation_state.h"
+#include "navigation/guidance/nav_solution.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_store.h"
+#include "navigation/time/gps_clock.h"
+#include "platform/gui/display.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_message_queue.h"
+#include "screens/nav/road_view_page.h"
+#include "screens/nav/road_view_window.h"
+#include "screens/nav/satellite_status_page.h"
+
+namespace {
+
+using namespace ostrel;
+
+constexpr double kDeg = 0.017453292519943295;
+
+struct Kit {
+  gui::GuiDisplay display;
+  gui::GuiMessageQueue queue;
+  gui::GuiDesktop desktop{gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1)};
+  Kit() {
+    gui::GuiDisplay::SetInstance(&display);
+    ResetSettingsToFactory();
+    ResetFontAssignment();
+    SelectLanguageFonts(0);
+    InitNavigationState(2);
+    // An hour of GPS week 2319 (June 2024) with the sun and the moon above
+    // the horizon at 47 N, 8 E.
+    for (int32_t hour = 0; hour < 7 * 24; ++hour) {
+      SunMoonSky sky{};
+      ComputeSunMoonEvents(47.0 * kDeg, 8.0 * kDeg, 2319, hour * 3600, sky);
+      SetGpsClock(hour * 3600, 2319);
+      if (sky.sunAltitude > 10 && sky.moonAltitude > 10) break;
+    }
+  }
+  ~Kit() { gui::GuiDisplay::SetInstance(nullptr); }
+  void Settle() {
+    queue.SetIdlePump([] { return false; });
+    desktop.Execute();
+    queue.SetIdlePump(nullptr);
+  }
+};
+
+void FillSatellites() {
+  ResetSatelliteSnapshots();
+  ResetReceiverChannelTable();
+  SatelliteSnapshot& s = WorkingSatelliteSnapshot();
+  for (int i = 0; i < 12; ++i) {
+    SnapshotEntry& e = s.entries[s.count++];
+    e.azimuth = int16_t(30 * i + 7);
+    e.elevation = uint8_t(10 + 6 * i);
+    e.satellite = uint8_t(i + 1);
+    e.present = 1;
+    WriteReceiverChannel(i + 1, 40 * 64, 0, uint16_t(20 + 2 * i), 5, uint8_t(i + 1));
+  }
+  SbasSatelliteList& list = WorkingSbasSatelliteList();
+  for (int k = 0; k < 2; ++k) {
+    list.entries[k] = {int16_t(150 + 60 * k), uint8_t(30), uint8_t(33 + 2 * k)};
+    list.channel[k] = uint8_t(12 + k);
+    WriteReceiverChannel(13 + k, 40 * 64, 0, 40, 3, uint8_t(33 + 2 * k));
+  }
+  list.count = 2;
+  PublishSatelliteSnapshot();
+  StatusFlags().store(kStatusTimeValid | kStatusPositionAvailable | kStatusReceiverPosition | 0x4);
+}
+
+void BM_SatelliteStatusPageDraw(benchmark::State& state) {
+  Kit kit;
+  FillSatellites();
+  auto* page = new SatelliteStatusPage;
+  kit.desktop.Add(page, true);
+  kit.Settle();
+  for (auto _ : state) {
+    page->Draw();
+    benchmark::DoNotOptimize(kit.display.Surface()[0]);
+  }
+  state.SetLabel("one draw");
+}
+BENCHMARK(BM_SatelliteStatusPageDraw)->Unit(benchmark::kMicrosecond);
+
+void BuildLongRoute() {
+  WaypointStore::Validate(2);
+  for (int i = 0; i <= 30; ++i) {
+    WaypointRecord w{};
+    std::memcpy(w.name, "RTE     ", 8);
+    w.name[3] = char('A' + i % 26);
+    w.latitude = (47.0 + 0.004 * i) * kDeg;
+    w.longitude = (8.0 + 0.003 * (i % 3)) * kDeg;
+    WaypointStore::Put(w, i);
+  }
+  RouteStore::DeleteAll();
+  RouteStore::ResetUnderConstruction(0);
+  for (int i = 0; i < 30; ++i)
+    RouteStore::AppendLegBetween(0, {kRoutePointWaypoint, int16_t(i)}, {kRoutePointWaypoint, int16_t(i + 1)});
+  RouteStore::Commit(0);
+  ActivateRoute(0);
+}
+
+void BM_RoadViewDraw(benchmark::State& state) {
+  Kit kit;
+  BuildLongRoute();
+  PositionFix fix{};
+  fix.latitude = 47.0 * kDeg;
+  fix.longitude = 8.0 * kDeg;
+  fix.fixMode = 3;
+  fix.valid = 1;
+  {
+    AtomicSection atomic;
+    GetCurrentFixBlock().fix = fix;
+  }
+  StatusFlags().store(kStatusPositionAvailable | kStatusTimeValid);
+  VelocityRecord velocity{};
+  velocity.speed = 3.0f;
+  velocity.course = float(10 * kDeg);
+  StoreVelocity(velocity);
+  NavSolution solution{};
+  solution.turn = float(5 * kDeg);
+  solution.distance = 400.0f;
+  SetNavSolution(solution);
+  WriteSetting(setting::RoadViewScale, int32_t{1});
+  auto* page = new RoadViewPage;
+  kit.desktop.Add(page, true);
+  kit.Settle();
+  RoadViewWindow* view = page->View();
+  for (auto _ : state) {
+    view->Draw();
+    benchmark::DoNotOptimize(kit.display.Surface()[0]);
+  }
+  state.counters["quads"] = view->QuadCount();
+  state.counters["sun_up"] = view->SunAltitude() >= 0;
+  state.counters["moon_up"] = view->MoonAltitude() >= 0;
+}
+BENCHMARK(BM_RoadViewDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
