@@ -22,6 +22,7 @@
 #include "frame/language/font_roles.h"
 #include "frame/language/nav_symbol_font.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/earth/magnetic_variation.h"
 #include "geodesy/earth/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/navigation_state.h"
@@ -304,6 +305,28 @@ TEST_F(RoadViewPageTest, HeadingNorthTheTapeAndTheStraightAheadPoint) {
   EXPECT_EQ(At(150, kTop + 2), gui::kColorBlack) << "the short tick at 5 degrees";
   EXPECT_NE(At(150, kTop + 8), gui::kColorBlack);
   EXPECT_TRUE(ShowsGlyphAt(119, kSkyRow, kNavSymbolTarget, NavSymbolFont())) << "the destination straight ahead";
+}
+
+// With magnetic bearings the tape reads the course less the declination:
+// heading 10 degrees magnetic puts its north 60 pixels left of the middle.
+TEST_F(RoadViewPageTest, MagneticNorthReferenceTurnsTheTapeByTheDeclination) {
+  StandAt(64.1, -21.9);  // Iceland: a large westerly declination
+  const double declination = MagneticVariation(float(64.1 * kDeg), float(-21.9 * kDeg)) / kDeg;
+  ASSERT_LT(declination, -5.0);
+  StandAt(64.1, -21.9, std::fmod(declination + 10.0 + 360.0, 360.0));
+  WriteSetting(setting::NorthReference, int32_t{1});
+  Open();
+  auto northAt = [this](int x) {
+    for (int dx : {0, -1, 1})
+      if (ShowsGlyphAt(x + dx, kTop + 24, 'N', DefaultTextFont())) return true;
+    return false;
+  };
+  EXPECT_TRUE(northAt(60)) << declination;
+  WriteSetting(setting::NorthReference, int32_t{0});
+  Redraw();
+  EXPECT_FALSE(northAt(60)) << "true bearings: the course itself";
+  const int trueNorth = 120 - int(std::lround(6 * (declination + 10.0)));
+  if (trueNorth > 10 && trueNorth < 230) EXPECT_TRUE(northAt(trueNorth));
 }
 
 TEST_F(RoadViewPageTest, TurnMarksFromMoreThanTwoDegrees) {

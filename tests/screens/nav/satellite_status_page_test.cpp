@@ -19,7 +19,10 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/status_flags.h"
+#include "frame/window/main_window.h"
 #include "gis/job/job_state.h"
+#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_refresh_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "navigation/almanac/receiver_channel_table.h"
@@ -408,13 +411,38 @@ TEST_F(SatellitePageTest, FirstFixCentresTheMapOnceInsteadOfARedraw) {
   EXPECT_TRUE(page->FirstFixPending());
   Tick();
   EXPECT_TRUE(page->FirstFixPending());
+  PositionFix fix{};
+  fix.latitude = 47.25 * std::numbers::pi / 180.0;
+  fix.longitude = 8.5 * std::numbers::pi / 180.0;
+  fix.valid = 1;
+  StoreFix(fix);
+  ResetMapViewRecords();
+  SetCurrentMapViewRecord(kCursorViewRecord);
+  ClearMapRefresh(0xFFFFFFFF);
+  SetLastKeyCode(-1);
   StatusFlags().fetch_or(kStatusReceiverPosition);
   const uint64_t before = display_.InvalidationCount();
   Tick();
   EXPECT_FALSE(page->FirstFixPending());
   EXPECT_EQ(display_.InvalidationCount(), before) << "the hand-over tick does not redraw";
+  EXPECT_EQ(&CurrentMapViewRecord(), &GetMapViewRecord(kPositionViewRecord));
+  EXPECT_DOUBLE_EQ(GetMapViewRecord(kPositionViewRecord).Latitude, 47.25);
+  EXPECT_DOUBLE_EQ(GetMapViewRecord(kPositionViewRecord).Longitude, 8.5);
+  EXPECT_NE(GetMapRefresh() & kMapRefreshViewRecord, 0u);
+  EXPECT_EQ(GetLastKeyCode(), gui::kKeyPage);
   Tick();
   EXPECT_GT(display_.InvalidationCount(), before);
+}
+
+TEST_F(SatellitePageTest, NoHandOverInReferenceStationMode) {
+  StatusFlags().store(kStatusTimeValid);
+  SatelliteStatusPage* page = Open();
+  SetReferenceStationFlag(true);
+  SetLastKeyCode(-1);
+  StatusFlags().fetch_or(kStatusReceiverPosition);
+  Tick();
+  EXPECT_FALSE(page->FirstFixPending());
+  EXPECT_EQ(GetLastKeyCode(), -1);
 }
 
 // Builds a 128-byte SBAS record as the receiver decoders store it.
