@@ -16,6 +16,8 @@
 #include "comm/receiver/satellite_snapshot.h"
 #include "comm/receiver/sbas_data_table.h"
 #include "frame/base/byte_order.h"
+#include "frame/language/custom_strings.h"
+#include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/status_flags.h"
@@ -28,12 +30,15 @@
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/time/gps_clock.h"
+#include "platform/storage/device_root.h"
 #include "platform/win/power.h"
 #include "screens/nav/context_menu.h"
 #include "screens/nav/nav_page_switching.h"
 #include "screens/nav/satellite_status_page.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/frame/custom_files_fixture.h"
 #include "tests/support/shown_text.h"
+#include "tests/support/test_root.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
@@ -349,6 +354,38 @@ TEST_F(SatellitePageTest, PowerBoxAndBatteryGauge) {
   OnBattery(100);
   Redraw();
   EXPECT_EQ(At(213, 292), gui::kColorGreen);
+}
+
+// A translation of "Power" wide enough to push the gauge past its right end:
+// the gauge starts at 200 at the most and its level never runs backwards.
+TEST_F(SatellitePageTest, ALongPowerLabelKeepsTheGaugeOnScreen) {
+  testing::TestRoot root;
+  storage::SetDeviceRoot(root.Path());
+  root.WriteFile("DaVadero/CustomStrings",
+                 testing::CustomStringsFile("1.44", "Long", {{142, "Stromversorgung durch Akkumulator"}}));
+  LoadCustomStringsFile();
+  WriteSetting(setting::UiLanguage, int32_t{kLanguageCustom});
+  SetCurrentLanguage(kLanguageCustom);
+  LoadUiMessages();
+  ASSERT_GT(display_.TextWidth(GetUiMessage(142), DefaultTextFont()) + 10, 215) << "wider than the gauge";
+
+  // Looked at on the row under the label, which runs into the gauge.
+  OnBattery(100);
+  auto* page = Open();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GaugeLeft(), 200);
+  EXPECT_EQ(At(200, 301), gui::kColorBlack) << "the gauge's left edge";
+  EXPECT_EQ(At(207, 301), gui::kColorGreen) << "the level fills 200..215";
+  EXPECT_EQ(At(219, 293), gui::kColorBlack) << "its terminal";
+  OnBattery(50);
+  Redraw();
+  EXPECT_EQ(At(203, 301), gui::kColorGreen) << "half of 200..215";
+  EXPECT_EQ(At(210, 301), gui::kColorWhite);
+
+  WriteSetting(setting::UiLanguage, int32_t{kLanguageEnglish});
+  SetCurrentLanguage(kLanguageEnglish);
+  ResetCustomStrings();
+  LoadUiMessages();
 }
 
 TEST_F(SatellitePageTest, SbasSatellitesByTheirNumbersUnderWaasEnabled) {
