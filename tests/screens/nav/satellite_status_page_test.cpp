@@ -454,7 +454,6 @@ TEST_F(SatellitePageTest, FirstFixCentresTheMapOnceInsteadOfARedraw) {
   fix.valid = 1;
   StoreFix(fix);
   ResetMapViewRecords();
-  SetCurrentMapViewRecord(kCursorViewRecord);
   ClearMapRefresh(0xFFFFFFFF);
   SetLastKeyCode(-1);
   StatusFlags().fetch_or(kStatusReceiverPosition);
@@ -462,9 +461,12 @@ TEST_F(SatellitePageTest, FirstFixCentresTheMapOnceInsteadOfARedraw) {
   Tick();
   EXPECT_FALSE(page->FirstFixPending());
   EXPECT_EQ(display_.InvalidationCount(), before) << "the hand-over tick does not redraw";
-  EXPECT_EQ(&CurrentMapViewRecord(), &GetMapViewRecord(kPositionViewRecord));
-  EXPECT_DOUBLE_EQ(GetMapViewRecord(kPositionViewRecord).Latitude, 47.25);
-  EXPECT_DOUBLE_EQ(GetMapViewRecord(kPositionViewRecord).Longitude, 8.5);
+  // The position's view record is selected with the fix; the map's update
+  // cycle rebuilds the view around it.
+  MapViewRecord selected{};
+  EXPECT_EQ(GetSelectedViewRecord(selected), kPositionViewRecord);
+  EXPECT_DOUBLE_EQ(selected.Latitude, 47.25);
+  EXPECT_DOUBLE_EQ(selected.Longitude, 8.5);
   EXPECT_NE(GetMapRefresh() & kMapRefreshViewRecord, 0u);
   EXPECT_EQ(GetLastKeyCode(), gui::kKeyPage);
   Tick();
