@@ -20,4 +20,15 @@ void RestoreFocus(const gui::GuiWidget* widget) {
   live->Redraw();
 }
 
+int FocusedFieldOf(int count, const std::function<const gui::GuiWidget*(int)>& widgetOf) {
+  const gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  const gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
+  if (!focus) return count;
+  for (int f = 0; f < count; ++f) {
+    const gui::GuiWidget* widget = widgetOf(f);
+    if (widget && widget->Contains(focus)) return f;
+  }
+  return count;
+}
+
 }  // namespace ostrel

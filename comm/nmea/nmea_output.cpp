@@ -25,7 +25,6 @@ namespace ostrel {
 namespace {
 
 // While this status bit is set the output stays silent.
-constexpr uint32_t kStatusNmeaOutputSuspended = 0x200000;
 constexpr auto kTickPeriod = std::chrono::milliseconds(2000);
 constexpr int kPauseExtraTicks = 300;
 constexpr int kShortestPause = 60;
@@ -154,7 +153,7 @@ void ResumeNmeaOutput() { PauseTicks().store(0); }
 uint16_t GetNmeaOutputPause() { return PauseTicks().load(); }
 
 void RunNmeaOutput() {
-  if (StatusFlags().load() & kStatusNmeaOutputSuspended) return;
+  if (StatusFlags().load() & kStatusSurveyInitialised) return;
   const Schedule schedule = ReadSchedule();
   uint16_t pause = PauseTicks().load();
   while (pause != 0 && !PauseTicks().compare_exchange_weak(pause, static_cast<uint16_t>(pause - 1))) {

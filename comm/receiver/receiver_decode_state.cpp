@@ -64,4 +64,11 @@ void SetObservationIndicatorSkipNext() {
   state.indicator.skipNext = 1;
 }
 
+void ClearObservationIndicatorValues() {
+  AtomicSection atomic;
+  state.indicator.indicator = 0.0;
+  state.indicator.companion = 0;
+  state.indicator.skipNext = 1;
+}
+
 }  // namespace ostrel

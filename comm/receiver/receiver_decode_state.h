@@ -70,5 +70,8 @@ bool SetReceiverTime(int week, double secondsOfWeek);
 // the receiver link thread.
 ObservationIndicatorValues GetObservationIndicatorValues();
 void SetObservationIndicatorSkipNext();
+// Clears the stored indicator and its companion and skips the next
+// indicator message (the one that answers a reset); any thread.
+void ClearObservationIndicatorValues();
 
 }  // namespace ostrel

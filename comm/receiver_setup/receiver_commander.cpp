@@ -7,7 +7,6 @@
 
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_field_readers.h"
-#include "frame/base/atomic_section.h"
 #include "navigation/time/gps_time.h"
 #include "navigation/time/utc_time.h"
 
@@ -229,13 +228,7 @@ uint8_t ReceiverCommander::OnIdleTick() {
   if (state_.load() != kCommanderConfigured) return 0;
   uint32_t pending = kPendingObservationReset;
   if (!PendingReceiverCommand.compare_exchange_strong(pending, kNoPendingReceiverCommand)) return 0;
-  {
-    AtomicSection atomic;
-    ObservationIndicatorValues& values = GetReceiverDecodeState().indicator;
-    values.indicator = 0.0;
-    values.companion = 0;
-    values.skipNext = 1;
-  }
+  ClearObservationIndicatorValues();
   Write(kReceiverObservationResetCommand);
   return 1;
 }

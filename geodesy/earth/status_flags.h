@@ -17,6 +17,9 @@ constexpr uint32_t kStatusStartBit = 0x0080;  // always set by the start value
 constexpr uint32_t kStatusGpsTimeKnown = 0x0400;
 constexpr uint32_t kStatusNo3dFix = 0x4000;
 constexpr uint32_t kStatusSimulation = 0x10000;
+// The survey state has been prepared by the survey settings; NMEA output
+// stays silent from then on.
+constexpr uint32_t kStatusSurveyInitialised = 0x200000;
 
 std::atomic<uint32_t>& StatusFlags();
 

@@ -33,9 +33,11 @@ constexpr double kSqrtAxisRange = 200.0;
 constexpr size_t kVersionRoom = 10;
 constexpr size_t kSiteRoom = 20;
 constexpr size_t kSiteIdRoom = 16;
+constexpr size_t kFileNameRoom = 32;
 
 struct RawDataSession {
   StorageFile* rawFile = nullptr;
+  char fileName[kFileNameRoom] = {};
   uint8_t recordingActive = 0;
   uint8_t headerPending = 0;
   uint8_t sitePending = 0;
@@ -189,6 +191,7 @@ Creation CreateNextFile(const std::string& jobFileName) {
   StorageFile* file = StorageCreateNew(name, GetStorageRoot(), &error);
   if (file == nullptr) return error == kStorageNameUnusable ? Creation::kNameTaken : Creation::kFailed;
   s.rawFile = file;
+  CopyText(s.fileName, sizeof s.fileName, name);
   s.recordingActive = 1;
   ResetRawSession(ProgramVersionText(), siteName);
   return Creation::kOpened;
@@ -282,6 +285,13 @@ void SetRawSiteOccupation(const char* site, bool inb) {
 void SetRawPendingSiteTime(double seconds) {
   CriticalSectionGuard lock(ReceiverDataLock());
   Session().pendingSiteTime = seconds;
+}
+
+std::string GetRawDataFileName() {
+  CriticalSectionGuard lock(ReceiverDataLock());
+  const RawDataSession& s = Session();
+  if (s.rawFile == nullptr) return {};
+  return std::string(s.fileName, strnlen(s.fileName, sizeof s.fileName));
 }
 
 uint32_t GetRawEpochCount() {

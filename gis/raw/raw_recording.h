@@ -24,6 +24,7 @@
 // the same. With no file open every Record and Write call returns false.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "comm/receiver/receiver_measurement_epoch.h"
@@ -63,6 +64,8 @@ void ResetRawSession(std::string_view version, std::string_view site);
 void SetRawSiteOccupation(const char* site, bool inb);
 // The pending site time (seconds of week) for the next site comment.
 void SetRawPendingSiteTime(double seconds);
+// The name of the raw-data file now open; empty when none is.
+std::string GetRawDataFileName();
 // Observation epochs recorded (the survey counts occupation steps with it).
 uint32_t GetRawEpochCount();
 

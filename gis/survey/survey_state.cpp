@@ -1,26 +1,51 @@
 #include "gis/survey/survey_state.h"
 
-#include <atomic>
+#include <cstring>
+
+#include "gis/screens/site_id_counter.h"
+#include "ui/text_cut.h"
 
 namespace ostrel {
-namespace {
 
-std::atomic<bool> surveyRecordingActive{false};
-std::atomic<bool> occupationActive{false};
-std::atomic<bool> addSiteAsControlPoint{false};
+SurveyState& Survey() {
+  static SurveyState state;
+  return state;
+}
 
-}  // namespace
+void ResetSurveyState() {
+  SurveyState& s = Survey();
+  s.currentScreen = nullptr;
+  s.running = false;
+  s.recordingActive.store(false);
+  s.occupationActive.store(false);
+  s.addSiteAsControlPoint.store(false);
+  s.buttonFocus = 0;
+  s.occupationSeconds = 0;
+  s.barOccupationSeconds = 0;
+  std::memset(s.chosenSiteId, 0, sizeof s.chosenSiteId);
+  std::memset(s.lastSiteId, 0, sizeof s.lastSiteId);
+  SetSurveySiteIdField(s.siteReferenceId, "0000");
+  s.siteReferenceActive = false;
+  s.staticSiteConfirmed = false;
+  s.settingsOpenedBefore = false;
+  SetSiteStepsTaken(0);
+  SetOccupationEpochBase(0);
+}
 
-bool IsSurveyRecordingActive() { return surveyRecordingActive.load(); }
+void SetSurveySiteIdField(char (&field)[kSurveySiteIdRoom], const char* text) {
+  CopyCut(field, sizeof field, text ? text : "", kSurveySiteIdRoom - 2);
+}
 
-void SetSurveyRecordingActive(bool active) { surveyRecordingActive.store(active); }
+bool IsSurveyRecordingActive() { return Survey().recordingActive.load(); }
 
-bool IsOccupationActive() { return occupationActive.load(); }
+void SetSurveyRecordingActive(bool active) { Survey().recordingActive.store(active); }
 
-void SetOccupationActive(bool active) { occupationActive.store(active); }
+bool IsOccupationActive() { return Survey().occupationActive.load(); }
 
-bool IsAddSiteAsControlPoint() { return addSiteAsControlPoint.load(); }
+void SetOccupationActive(bool active) { Survey().occupationActive.store(active); }
 
-void SetAddSiteAsControlPoint(bool on) { addSiteAsControlPoint.store(on); }
+bool IsAddSiteAsControlPoint() { return Survey().addSiteAsControlPoint.load(); }
+
+void SetAddSiteAsControlPoint(bool on) { Survey().addSiteAsControlPoint.store(on); }
 
 }  // namespace ostrel

@@ -16,6 +16,7 @@ constexpr int kGap = 4;
 GuiCheckBox::GuiCheckBox(const GuiRect& rect, const char* text, uint16_t id, uint16_t style, bool checked,
                          const GuiFont* font)
     : GuiWidget(rect, id, style), checked_(checked) {
+  signalMask_ = SignalBit(kSignalClicked);
   text_.Set(text, true);
   text_.SetFont(font);
   GuiCheckBox::SetStyle(style);
@@ -30,7 +31,10 @@ void GuiCheckBox::SetChecked(bool checked, bool redraw) {
   if (redraw) Redraw();
 }
 
-void GuiCheckBox::Toggle() { SetChecked(!checked_, true); }
+void GuiCheckBox::Toggle() {
+  SetChecked(!checked_, true);
+  SendSignal(kSignalClicked);
+}
 
 int GuiCheckBox::Message(const GuiMessage& message) {
   switch (message.type) {

@@ -1,6 +1,8 @@
 // A check box: a small box, checked or not, followed by a text. ENTER while
 // it has the focus, or a pen tap, toggles it. Style 0x8000 lets it take the
-// focus; a focused check box shows its text in the focus colours.
+// focus; a focused check box shows its text in the focus colours. Each
+// toggle by the user sends the clicked signal 8 to the parent (SetChecked
+// sends none).
 #pragma once
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/gui_widget.h"

@@ -12,6 +12,7 @@
 #include "ui/program_messages.h"
 #include "ui/text_cut.h"
 #include "ui/text_entry_dialog.h"
+#include "ui/widget_tree.h"
 
 namespace ostrel {
 namespace {
@@ -72,14 +73,8 @@ gui::GuiWidget* WaypointForm::FieldWidget(Field field) const {
 }
 
 WaypointForm::Field WaypointForm::FocusedField() const {
-  const gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  const gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
-  if (!focus) return kNoField;
-  for (int f = 0; f < kFieldCount; ++f) {
-    const gui::GuiWidget* widget = FieldWidget(Field(f));
-    if (widget && widget->Contains(focus)) return Field(f);
-  }
-  return kNoField;
+  const int f = FocusedFieldOf(kFieldCount, [this](int n) { return FieldWidget(Field(n)); });
+  return f == kFieldCount ? kNoField : Field(f);
 }
 
 void WaypointForm::FocusField(Field field) {

@@ -96,6 +96,31 @@ TEST_F(WidgetsTest, ScrollBarArrowsAreTheStandardIds) {
   EXPECT_EQ(bar.Find(kIdScrollDown)->Rect(), GuiRect(84, 0, 99, 15));
 }
 
+TEST_F(WidgetsTest, CheckBoxTogglesByEnterAndTapAndSignalsEachToggle) {
+  auto* owner = new RecordingWindow(GuiRect(0, 0, 239, 319));
+  auto* box = new GuiCheckBox(GuiRect(6, 252, 200, 270), "Control Point", 12);
+  owner->Add(box, false);
+  desktop_->Add(owner);
+  desktop_->SetFocus(box);
+  PushKey(kKeyEnter);
+  RunLoop();
+  EXPECT_TRUE(box->IsChecked());
+  PushTap(10, 260);
+  RunLoop();
+  EXPECT_FALSE(box->IsChecked());
+  box->SetChecked(true);  // set by the program: no signal
+  RunLoop();
+  int clicks = 0;
+  for (const GuiMessage& m : owner->received) {
+    if (m.type == SignalType(12, kSignalClicked)) {
+      ++clicks;
+      EXPECT_EQ(m.source, box);
+      EXPECT_EQ(m.parameter, 12);
+    }
+  }
+  EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(WidgetsTest, NotebookSwitchesPagesWithLeftRightAndTabTaps) {
   auto* screen = new GuiWindow(GuiRect(0, 0, 239, 319), 0, kFrameNone);
   auto* book = new GuiNotebook(GuiRect(0, 0, 239, 319), 2, 0, 0x0501);
