@@ -19,6 +19,7 @@
 #include "gis/raw/observation_monitor.h"
 #include "gis/raw/raw_file_names.h"
 #include "gis/screens/control_points.h"
+#include "gis/survey/survey_settings.h"
 #include "gis/survey/survey_state.h"
 #include "navigation/time/gps_clock.h"
 #include "navigation/time/gps_time.h"
@@ -260,7 +261,7 @@ void SetRawSiteOccupation(const char* site, bool inb) {
   int kind = 0;
   switch (ReadSetting(setting::SurveyModeSetting)) {
     case kSurveyKinematic:
-      kind = !IsOccupationActive() || ReadSetting(setting::SurveyControlSetting) == kSurveyInitNone ? 1 : 0;
+      kind = !IsOccupationActive() || SurveyInitModeNow() == kSurveyInitNone ? 1 : 0;
       break;
     case kSurveyStopAndGo: kind = moving ? 1 : 0; break;
     default: break;

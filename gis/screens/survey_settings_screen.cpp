@@ -689,22 +689,25 @@ int SurveySettingsScreen::Message(const gui::GuiMessage& message) {
     }
     return 0;
   }
+  // A chooser's choice comes from the chooser itself; the select signals
+  // of its open list (the same id) that arrive late are not choices.
   if (message.type == gui::SignalType(kSurveyModeId, gui::kSignalSelect)) {
-    ChooseMode(message.parameter);
+    if (message.source == modeChooser_) ChooseMode(message.parameter);
     return 0;
   }
   if (message.type == gui::SignalType(kInitModeId, gui::kSignalSelect)) {
-    ChooseInitMode(message.parameter);
+    if (message.source == initChooser_) ChooseInitMode(message.parameter);
     return 0;
   }
   if (message.type == gui::SignalType(kHeightTypeId, gui::kSignalSelect)) {
-    chosenHeightType_ = message.parameter;
+    if (message.source == heightType_) chosenHeightType_ = message.parameter;
     return 0;
   }
   if (message.type == gui::SignalType(kUnitsId, gui::kSignalSelect)) {
-    unit_ = message.parameter;
+    if (message.source == units_) unit_ = message.parameter;
     return 0;
   }
+  if (message.type == gui::SignalType(kIntervalId, gui::kSignalSelect) && message.source != interval_) return 0;
   if (message.type == gui::SignalType(kIntervalId, gui::kSignalSelect)) {
     chosenInterval_ = message.parameter;
     if (timeOnSite_ && std::atoi(timeOnSite_->Text()) < chosenInterval_) {
