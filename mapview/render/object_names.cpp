@@ -1,17 +1,57 @@
 #include "mapview/render/object_names.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "mapdb/config/layer_record.h"
 #include "mapdb/search/attribute_database.h"
+#include "mapdb/search/name_records.h"
+#include "mapdb/search/record_search.h"
+#include "mapdb/vector/vector_object.h"
+#include "mapview/render/style_entry_value.h"
 
 namespace ostrel {
+namespace {
+
+constexpr size_t kNameCharacters = kObjectNameSize - 1;
+constexpr uint32_t kSlotMask = 0xFFFFFF;
+constexpr uint32_t kLastRange = 256;  // a value byte of 0 names the 256th range
+
+// The record index of an attribute record address (its slot counts from 1);
+// false for slot 0.
+bool RecordIndexOf(uint32_t address, uint32_t& index) {
+  const uint32_t slot = address & kSlotMask;
+  if (slot == 0) return false;
+  index = slot - 1;
+  return true;
+}
+
+// The label text of record index of the table into text, cut at 41
+// characters; 1 when it is not empty.
+int ReadLabel(AttributeTable& table, uint32_t index, char* text, uint16_t& style) {
+  SearchResult result;
+  uint16_t group = 0;
+  if (!table.GetLabelText(index, result, style, group)) return 0;
+  const size_t n = strnlen(result.name, std::min(sizeof result.name, kNameCharacters));
+  std::memcpy(text, result.name, n);
+  text[n] = '\0';
+  return n > 0 ? 1 : 0;
+}
+
+}  // namespace
 
 AttributeTable* LabelTableForLayer(AttributeDatabase* database, uint16_t layerId) {
   return database != nullptr ? database->FindTableForLayer(layerId, false) : nullptr;
 }
 
-// The attribute tables hold no records yet: no object has a name.
-int ReadObjectName(AttributeTable* /*table*/, const VectorObject& /*object*/, char* text) {
+int ReadObjectName(AttributeTable* table, const VectorObject& object, char* text) {
   text[0] = '\0';
-  return 0;
+  uint16_t hasId = 0;
+  const int32_t id = object.GetRecordId(&hasId);
+  uint32_t index = 0;
+  if (table == nullptr || hasId == 0 || id == kNoRecordId || !RecordIndexOf(uint32_t(id), index)) return 0;
+  uint16_t style = 0;
+  return ReadLabel(*table, index, text, style);
 }
 
 int GetObjectNameText(AttributeDatabase* database, int32_t nameId, uint16_t layerId, char* text, uint16_t& style,
@@ -19,11 +59,24 @@ int GetObjectNameText(AttributeDatabase* database, int32_t nameId, uint16_t laye
   text[0] = '\0';
   style = 0;
   kind = kNameLayerUnknown;
-  if (nameId == -1 || LabelTableForLayer(database, layerId) == nullptr) return 0;
-  return 0;
+  AttributeTable* table = LabelTableForLayer(database, layerId);
+  uint32_t index = 0;
+  if (nameId == -1 || table == nullptr || !RecordIndexOf(uint32_t(nameId), index)) return 0;
+  if (ReadLabel(*table, index, text, style) == 0) return 0;
+  if (database->LayerTable != nullptr) {
+    for (uint16_t i = 0; i < database->LayerCount; ++i) {
+      if (database->LayerTable[i].LayerId == layerId) {
+        kind = database->LayerTable[i].ObjectType;
+        break;
+      }
+    }
+  }
+  return 1;
 }
 
-// Without ranges and categories to consult every valued point is shown.
-bool IsValuedPointShown(const AttributeTable* /*table*/, uint8_t /*value*/, uint8_t /*code*/) { return true; }
+bool IsValuedPointShown(const AttributeTable* table, uint8_t value, uint8_t code) {
+  if (table == nullptr || !table->Search) return true;
+  return GetStyleEntryValue(table->Search.get(), value != 0 ? value : kLastRange, code) != 0;
+}
 
 }  // namespace ostrel
