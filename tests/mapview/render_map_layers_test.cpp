@@ -364,3 +364,52 @@ TEST_F(RenderTest, MarineBackground) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// A ring of n vertices around the box (n a multiple of 4).
+std::vector<IntPoint> DenseRing(const IntBox& b, int n) {
+  std::vector<IntPoint> ring;
+  const int side = n / 4;
+  for (int k = 0; k < side; ++k) ring.push_back({b.minX + (b.maxX - b.minX) * k / side, b.minY});
+  for (int k = 0; k < side; ++k) ring.push_back({b.maxX, b.minY + (b.maxY - b.minY) * k / side});
+  for (int k = 0; k < side; ++k) ring.push_back({b.maxX - (b.maxX - b.minX) * k / side, b.maxY});
+  for (int k = 0; k < side; ++k) ring.push_back({b.minX, b.maxY - (b.maxY - b.minY) * k / side});
+  return ring;
+}
+
+// Fill code 14 fills white and outlines in black; an area of more than
+// 5000 points and parts (seen close, where nothing is thinned) keeps its
+// outline but is not filled.
+TEST_F(RenderTest, WhiteFillWithOutlineAndTheFillLimit) {
+  const IntBox box{2200, 600, 3400, 1800};
+  for (int n : {4, 4996, 5200}) {
+    SCOPED_TRACE(n);
+    LayerWriter holes(testing::FixtureLayerHeader(12, 71));
+    testing::AreaSpec area;
+    area.rings.push_back(testing::RingSpec{DenseRing(box, n), -1, 0, {}});
+    holes.AddArea(area);
+    const std::vector<RenderLayer> base = {
+        {LayerOf("Water", "water", 12, 70, "BLUE", "SOLID_FILL"), AreaFiles(70, {{200, 200, 3800, 3800}})},
+        {LayerOf("Holes", "holes", 12, 71, "BLACK", "NO_FILL"), holes.Build()},
+    };
+    testing::MapSetWriter set = testing::RenderMapSet(base, {});
+    AddKey(set, "lay_info.ini", "COLORS4BITS", "LAY_COLOR", "1 1 BLACK 14");
+    OpenRenderSet(set);
+    // The whole map: water, the black outline, the white inside (thinned
+    // at this zoom, even the dense ring is filled).
+    Render();
+    EXPECT_EQ(Casing(Column(At(2800, box.minY))), Pixels({kBlue, kBlack}));
+    // Close up, the view inside the area: filled white or left unfilled.
+    Set().ZoomToIndex(testing::kDetailMapLevel);
+    CenterMapOn(8 + 2800 / 1024.0, 48 - 1200 / 1024.0);
+    ApplyZoomLevel();
+    Render();
+    EXPECT_EQ(GetRenderState().unitsPerPixelX <= 2, true);
+    EXPECT_TRUE(Is(191, 191, n <= 5000 ? kWhite : kBlue));
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
