@@ -1,12 +1,129 @@
 #include "screens/setup/setup_menu_screen.h"
 
+#include <iterator>
+#include <new>
+
+#include "frame/language/language_screen.h"
 #include "frame/language/ui_messages.h"
+#include "frame/settings/memory_dat.h"
+#include "mapdb/containers/map_file_lists.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "platform/gui/gui_desktop.h"
+#include "screens/nav/alarms_setup_screen.h"
+#include "screens/nav/nav_page_switching.h"
+#include "screens/setup/contrast_screen.h"
+#include "screens/setup/coord_system_screen.h"
+#include "screens/setup/elev_mode_screen.h"
+#include "screens/setup/grid_selection_screen.h"
+#include "screens/setup/map_selection_screen.h"
+#include "screens/setup/map_setup_screen.h"
+#include "screens/setup/setting_list_page.h"
+#include "screens/setup/setting_pages.h"
+#include "ui/program_messages.h"
+#include "ui/region_screen.h"
+#include "ui/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {
+
 constexpr int kMsgSetupMenu = 237;
+constexpr int kMsgResetTripQuestion = 572;
+constexpr int kMsgWarning = 11;
+constexpr uint16_t kListStyle = gui::kStyleWrapAround | gui::kFrameSunk;                  // 0x2008
+
+struct MenuRow {
+  int message;
+  uint16_t item;
+};
+
+// Top to bottom.
+constexpr MenuRow kRows[] = {
+    {1050, SetupMenuScreen::kStorageItem},   {898, SetupMenuScreen::kSelectMapItem},
+    {194, SetupMenuScreen::kMapSetupItem},   {239, SetupMenuScreen::kNavScreensItem},
+    {240, SetupMenuScreen::kCoordSystemItem}, {241, SetupMenuScreen::kMapDatumItem},
+    {243, SetupMenuScreen::kTimeFormatItem}, {285, SetupMenuScreen::kUnitsItem},
+    {660, SetupMenuScreen::kAlarmsItem},     {245, SetupMenuScreen::kNorthReferenceItem},
+    {247, SetupMenuScreen::kBeeperItem},     {202, SetupMenuScreen::kResetTripItem},
+    {249, SetupMenuScreen::kClearMemoryItem}, {252, SetupMenuScreen::kSimulateItem},
+    {253, SetupMenuScreen::kLanguageItem},
+};
+
 }  // namespace
 
-SetupMenuScreen::SetupMenuScreen() : TitledScreen(GetUiMessage(kMsgSetupMenu), true) {}
+SetupMenuScreen::SetupMenuScreen() : TitledScreen(GetUiMessage(kMsgSetupMenu), true) {
+  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  for (const MenuRow& row : kRows) AddSettingRow(list_, row.message, row.item);
+  Add(list_, false);
+  list_->SetSelected(0);
+}
+
+SetupMenuScreen::~SetupMenuScreen() { SaveMemoryDat(); }
+
+void SetupMenuScreen::AskResetTrip() {
+  auto* question = new (std::nothrow)
+      YesNoDialog(GetUiMessage(kMsgResetTripQuestion), GetUiMessage(kMsgWarning), this, 1);
+  if (!question || question->Run() != kAnswerYes) return;
+  ResetTripOdometer();
+  ResetTripComputer();
+}
+
+void SetupMenuScreen::Carry(uint16_t item) {
+  switch (item) {
+    case kStorageItem: OpenScreen(new (std::nothrow) StoragePage); return;
+    case kSelectMapItem:
+      ScanDetailMapFiles();
+      ScanBaseMapFiles();
+      OpenScreen(new (std::nothrow) MapSelectionScreen(0, 0));
+      return;
+    case kMapSetupItem: OpenScreen(new (std::nothrow) MapSetupScreen); return;
+    case kCoordSystemItem: OpenScreen(new (std::nothrow) GridSelectionScreen); return;
+    case kMapDatumItem: OpenScreen(new (std::nothrow) CoordSystemScreen); return;
+    case kTimeFormatItem: OpenScreen(new (std::nothrow) TimeFormatPage); return;
+    case kUnitsItem: OpenScreen(new (std::nothrow) UnitsPage); return;
+    case kAlarmsItem: OpenScreen(new (std::nothrow) AlarmsSetupScreen); return;
+    case kNorthReferenceItem: OpenScreen(new (std::nothrow) NorthReferencePage); return;
+    case kBeeperItem: OpenScreen(new (std::nothrow) BeeperPage); return;
+    case kResetTripItem: AskResetTrip(); return;
+    case kLanguageItem: OpenScreen(new (std::nothrow) LanguageScreen(false)); return;
+    case kElevModeItem: OpenScreen(new (std::nothrow) ElevModeScreen); return;
+    case kRegionItem: OpenScreen(new (std::nothrow) RegionScreen(this)); return;
+    case kContrastItem: OpenScreen(new (std::nothrow) ContrastScreen); return;
+    default: return;
+  }
+}
+
+// The menu and the page behind it are made anew, so that both show the
+// language just chosen. The old menu is only destroyed (deleted later by the
+// desktop), so the caller's frame stays valid.
+void SetupMenuScreen::Rebuild(SetupMenuScreen* menu) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop) return;
+  if (menu->Parent() == desktop) desktop->Remove(menu, false);
+  menu->Destroy();
+  if (gui::GuiWidget* page = desktop->TopWindow()) {
+    desktop->Remove(page, false);
+    page->Destroy();
+  }
+  OpenScreen(new (std::nothrow) SetupMenuScreen);
+  OpenCurrentNavigationPageFromSetup();
+}
+
+int SetupMenuScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::kMsgFocusGained) {
+    Invalidate();
+    Redraw();
+    return TitledScreen::Message(message);
+  }
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
+    if (gui::GuiWidget* row = list_->Current()) Carry(row->Id());
+    return 0;
+  }
+  if (message.type == kMsgSettingChanged) {
+    Rebuild(this);
+    return 0;
+  }
+  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) return 0;
+  return TitledScreen::Message(message);
+}
 
 }  // namespace ostrel

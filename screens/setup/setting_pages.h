@@ -1,0 +1,95 @@
+// The setup menu's one-list setting pages (see setting_list_page.h for what
+// they share). Each preselects the row of its setting and writes it on ENTER:
+//
+// - BeeperPage: "Off" (2) / "On" (4); BeeperMode 2 or 3 shows On; writes 0
+//   or 2.
+// - NorthReferencePage: "True" (2), "Magnetic" (3), "Mils True" (4), "Mils
+//   Magnetic" (5); writes BearingUnit (mils or degrees), then NorthReference.
+// - UnitsPage: the five unit systems and "Advanced"; a system writes its
+//   seven unit fields, resets the scale display and refreshes the map;
+//   "Advanced" opens the advanced units screen instead.
+// - TimeFormatPage: "Local 24 Hrs" (2), "Local AM/PM" (3), "UTC" (4);
+//   writes TimeFormat 0, 1 or 2.
+// - StoragePage: "Internal Memory" (2) / "SD Card" (3), DataStorage 1 shows
+//   the card. A change while data logging runs (raw-data file, survey
+//   occupation, open job, reference station) is refused; the card without
+//   its folder shows "No SD card."; both keep the page open. Otherwise a box
+//   names the storage chosen and DataStorage is written (1 card, 0 internal).
+//   Confirming the storage already set skips the logging test.
+#pragma once
+#include <cstdint>
+
+#include "screens/setup/setting_list_page.h"
+
+namespace ostrel {
+
+class BeeperPage : public SettingListPage {
+ public:
+  static constexpr uint16_t kOff = 2;
+  static constexpr uint16_t kOn = 4;
+  BeeperPage();
+
+ protected:
+  bool Apply(uint16_t id) override;
+};
+
+class NorthReferencePage : public SettingListPage {
+ public:
+  static constexpr uint16_t kTrue = 2;
+  static constexpr uint16_t kMagnetic = 3;
+  static constexpr uint16_t kMilsTrue = 4;
+  static constexpr uint16_t kMilsMagnetic = 5;
+  NorthReferencePage();
+
+ protected:
+  bool Apply(uint16_t id) override;
+};
+
+// The seven fields one unit system writes, in the order they are written.
+struct UnitSystem {
+  uint16_t id;
+  int32_t distance, speed, elevation, area, reserved1, reserved2, areaUnit;
+};
+
+class UnitsPage : public SettingListPage {
+ public:
+  static constexpr uint16_t kNauticalYards = 2;
+  static constexpr uint16_t kMilesFeet = 3;
+  static constexpr uint16_t kMetric = 4;
+  static constexpr uint16_t kMilesYards = 5;
+  static constexpr uint16_t kMilesSurveyFeet = 6;
+  static constexpr uint16_t kAdvanced = 7;
+  UnitsPage();
+
+  // The system of a row id; null for "Advanced" and unknown ids.
+  static const UnitSystem* SystemOf(uint16_t id);
+
+ protected:
+  bool Apply(uint16_t id) override;
+};
+
+class TimeFormatPage : public SettingListPage {
+ public:
+  static constexpr uint16_t kLocal24 = 2;
+  static constexpr uint16_t kLocalAmPm = 3;
+  static constexpr uint16_t kUtc = 4;
+  TimeFormatPage();
+
+ protected:
+  bool Apply(uint16_t id) override;
+};
+
+class StoragePage : public SettingListPage {
+ public:
+  static constexpr uint16_t kInternal = 2;
+  static constexpr uint16_t kCard = 3;
+  StoragePage();
+
+ protected:
+  bool Apply(uint16_t id) override;
+
+ private:
+  uint16_t opened_;  // the row selected when the page opened
+};
+
+}  // namespace ostrel

@@ -1,0 +1,430 @@
+// The setup menu and its one-list setting pages through the real kit, with
+// the program's English fonts and texts: the rows found on the display,
+// which screen is on top after a key, the settings each row writes, and the
+// one save of MEMORY.DAT when the menu closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/language/language_screen.h"
+#include "frame/language/ui_language.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/warm_start.h"
+#include "gis/survey/survey_state.h"
+#include "navigation/fix/fix_pipeline.h"
+#include "navigation/fix/position_fix.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/storage/device_root.h"
+#include "screens/nav/alarms_setup_screen.h"
+#include "screens/setup/advanced_units_screen.h"
+#include "screens/setup/setting_pages.h"
+#include "screens/setup/setup_menu_screen.h"
+#include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/test_root.h"
+#include "ui/basic_screen.h"
+#include "ui/standard_fonts.h"
+#include "ui/message_box.h"
+#include "ui/yes_no_dialog.h"
+
+namespace ostrel {
+namespace {
+
+using testing::NavScreenTest;
+
+class SetupMenuTest : public NavScreenTest {
+ protected:
+  SetupMenuTest() {
+    storage::SetDeviceRoot(root_.Path());
+    SetWarmStartMarker(1);
+    page_ = new BasicScreen(gui::GuiRect(0, 0, 239, 319), gui::kFrameThin);
+    desktop_->Add(page_, false);
+  }
+  ~SetupMenuTest() override { SetWarmStartMarker(0); }
+
+  SetupMenuScreen* OpenMenu() {
+    auto* menu = new SetupMenuScreen;
+    desktop_->Add(menu, true);
+    RunLoop();
+    return menu;
+  }
+  // Opens the menu, moves down to the row and presses ENTER.
+  void Choose(int row) {
+    OpenMenu();
+    std::vector<int> keys(size_t(row), gui::kKeyDown);
+    keys.push_back(gui::kKeyEnter);
+    RunWithKeys(keys);
+  }
+  SettingListPage* Page() const { return TopAs<SettingListPage>(); }
+
+  testing::TestRoot root_;
+  BasicScreen* page_;
+};
+
+TEST_F(SetupMenuTest, ShowsItsFifteenRowsWithStorageSelectedAndWraps) {
+  SetupMenuScreen* menu = OpenMenu();
+  EXPECT_STREQ(menu->Caption()->Text(), "Setup Menu");
+  const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
+  const char* texts[] = {"Storage",      "Select Map", "Map Setup", "Nav Screens",     "Coord System",
+                         "Map Datum",    "Time Format", "Units",    "Alarms",          "North Reference",
+                         "Beeper",       "Reset Trip", "Clear Memory", "Simulate",      "Language"};
+  const uint16_t ids[] = {32, 26, 25, 22, 21, 20, 18, 17, 33, 16, 13, 10, 9, 6, 5};
+  ASSERT_EQ(rows.size(), 15u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]->Id(), ids[i]) << texts[i];
+  }
+  // The first rows are in view: their texts are on the display.
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(ShowsText(rows[i]->Rect(), texts[i], ListRowFont())) << texts[i];
+  EXPECT_EQ(menu->List()->CurrentIndex(), 0);
+  Key(gui::kKeyUp);
+  EXPECT_EQ(menu->List()->CurrentIndex(), 14) << "up on Storage wraps to Language";
+  EXPECT_TRUE(ShowsText(menu->List()->Current()->Rect(), "Language", ListRowFont()));
+}
+
+TEST_F(SetupMenuTest, RowsOpenTheirScreensAboveTheMenu) {
+  Choose(8);
+  EXPECT_NE(TopAs<AlarmsSetupScreen>(), nullptr);
+  Key(gui::kKeyEsc);
+  ASSERT_NE(TopAs<SetupMenuScreen>(), nullptr) << "the menu stays beneath";
+  RunWithKeys({gui::kKeyDown, gui::kKeyDown, gui::kKeyEnter});
+  EXPECT_NE(TopAs<BeeperPage>(), nullptr) << "two rows below Alarms";
+  Key(gui::kKeyEsc);
+  RunWithKeys({gui::kKeyUp, gui::kKeyUp, gui::kKeyUp, gui::kKeyEnter});
+  EXPECT_NE(TopAs<UnitsPage>(), nullptr);
+  EXPECT_TRUE(ShowsText(Page()->List()->Rows()[0]->Rect(), "km/m/kph/hectares", ListRowFont()));
+}
+
+TEST_F(SetupMenuTest, HiddenItemsOpenTheirScreens) {
+  SetupMenuScreen* menu = OpenMenu();
+  menu->Carry(SetupMenuScreen::kElevModeItem);
+  RunLoop();
+  EXPECT_NE(desktop_->TopWindow(), menu);
+  Key(gui::kKeyEsc);
+  EXPECT_EQ(desktop_->TopWindow(), menu);
+  menu->Carry(1);  // no such item
+  RunLoop();
+  EXPECT_EQ(desktop_->TopWindow(), menu);
+}
+
+TEST_F(SetupMenuTest, ResetTripOnlyOnYes) {
+  for (const bool yes : {false, true}) {
+    GetCurrentFixBlock().tripOdometer = 1234.5;
+    OpenMenu();
+    std::vector<std::function<void()>> steps(11, K(gui::kKeyDown));
+    steps.push_back(K(gui::kKeyEnter));
+    steps.push_back([&] {
+      auto* question = TopAs<YesNoWindow>();
+      ASSERT_NE(question, nullptr);
+      if (!yes) {
+        PushKey(gui::kKeyEsc);
+        return;
+      }
+      const gui::GuiRect r = question->yesButton->Rect();
+      PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    Play(steps);
+    EXPECT_EQ(GetCurrentFixBlock().tripOdometer, yes ? 0.0 : 1234.5);
+    EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr) << "the menu stays open";
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST_F(SetupMenuTest, EscWritesMemoryDatOnce) {
+  const uint32_t before = MemoryDatSaveCounter();
+  Choose(10);  // Beeper
+  RunWithKeys({gui::kKeyDown, gui::kKeyEnter, gui::kKeyEsc});
+  EXPECT_EQ(desktop_->TopWindow(), page_);
+  EXPECT_EQ(MemoryDatSaveCounter(), before + 1);
+}
+
+TEST_F(SetupMenuTest, LanguageChangeRebuildsMenuAndPageInTheNewLanguage) {
+  WriteSetting(setting::NavPageIndex, int32_t(3));
+  Choose(14);
+  ASSERT_NE(TopAs<LanguageScreen>(), nullptr);
+  // German is the third language of the list.
+  RunWithKeys({gui::kKeyDown, gui::kKeyDown, gui::kKeyEnter});
+  auto* menu = TopAs<SetupMenuScreen>();
+  ASSERT_NE(menu, nullptr);
+  const std::vector<gui::GuiWidget*> windows = Windows();
+  ASSERT_EQ(windows.size(), 2u) << "the new menu above the re-created page";
+  EXPECT_EQ(std::find(windows.begin(), windows.end(), page_), windows.end()) << "the old page is gone";
+  EXPECT_STREQ(menu->Caption()->Text(), "Setup-Men\xFC");
+  const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
+  ASSERT_EQ(rows.size(), 15u);
+  EXPECT_TRUE(ShowsText(rows[0]->Rect(), "Speicherort", ListRowFont()));
+  EXPECT_TRUE(ShowsText(rows[7]->Rect(), "Einheiten", ListRowFont()));
+  EXPECT_EQ(ReadSetting(setting::NavPageIndex), 3);
+  RunWithKeys({gui::kKeyUp, gui::kKeyEnter});
+  EXPECT_NE(TopAs<LanguageScreen>(), nullptr) << "the new menu acts";
+  Key(gui::kKeyEsc);
+  Key(gui::kKeyEsc);
+  WriteSetting(setting::UiLanguage, int32_t(0));
+  SetCurrentLanguage(0);
+  LoadUiMessages();
+  ApplyLanguageFonts();
+}
+
+struct PageCase {
+  const char* name;
+  uint16_t menuRow;
+  std::function<void()> store;
+  uint16_t preselected;
+  std::vector<int> keys;  // after the page opened
+  std::function<void()> check;
+};
+
+TEST_F(SetupMenuTest, ListPagesPreselectAndWriteOnEnter) {
+  auto i32 = [](Setting<int32_t> s) { return ReadSetting(s); };
+  const PageCase cases[] = {
+      {"beeper 3 shows On, On writes 2", 10, [] { WriteSetting(setting::BeeperMode, int32_t(3)); }, BeeperPage::kOn,
+       {gui::kKeyEnter}, [&] { EXPECT_EQ(i32(setting::BeeperMode), 2); }},
+      {"beeper 7 shows Off, Off writes 0", 10, [] { WriteSetting(setting::BeeperMode, int32_t(7)); },
+       BeeperPage::kOff, {gui::kKeyEnter}, [&] { EXPECT_EQ(i32(setting::BeeperMode), 0); }},
+      {"beeper On chosen from Off", 10, [] { WriteSetting(setting::BeeperMode, int32_t(0)); }, BeeperPage::kOff,
+       {gui::kKeyDown, gui::kKeyEnter}, [&] { EXPECT_EQ(i32(setting::BeeperMode), 2); }},
+      {"magnetic in mils", 9,
+       [] {
+         WriteSetting(setting::NorthReference, int32_t(1));
+         WriteSetting(setting::BearingUnit, int32_t(1));
+       },
+       NorthReferencePage::kMilsMagnetic, {gui::kKeyUp, gui::kKeyUp, gui::kKeyUp, gui::kKeyEnter},
+       [&] {
+         EXPECT_EQ(i32(setting::BearingUnit), 0);
+         EXPECT_EQ(i32(setting::NorthReference), 0);
+       }},
+      {"true degrees to mils magnetic", 9,
+       [] {
+         WriteSetting(setting::NorthReference, int32_t(5));
+         WriteSetting(setting::BearingUnit, int32_t(1));
+       },
+       NorthReferencePage::kTrue, {gui::kKeyUp, gui::kKeyEnter},
+       [&] {
+         EXPECT_EQ(i32(setting::BearingUnit), 1);
+         EXPECT_EQ(i32(setting::NorthReference), 1);
+       }},
+      {"time 0 is 24 hours, UTC writes 2", 6, [] { WriteSetting(setting::TimeFormat, int32_t(0)); },
+       TimeFormatPage::kLocal24, {gui::kKeyUp, gui::kKeyEnter}, [&] { EXPECT_EQ(i32(setting::TimeFormat), 2); }},
+      {"time 9 is AM/PM, kept", 6, [] { WriteSetting(setting::TimeFormat, int32_t(9)); }, TimeFormatPage::kLocalAmPm,
+       {gui::kKeyEnter}, [&] { EXPECT_EQ(i32(setting::TimeFormat), 1); }},
+      {"time 2 is UTC, 24 hours writes 0", 6, [] { WriteSetting(setting::TimeFormat, int32_t(2)); },
+       TimeFormatPage::kUtc, {gui::kKeyDown, gui::kKeyEnter}, [&] { EXPECT_EQ(i32(setting::TimeFormat), 0); }},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.store();
+    Choose(c.menuRow);
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Page()->KeptId(), c.preselected);
+    ASSERT_NE(Page()->List()->Current(), nullptr);
+    EXPECT_EQ(Page()->List()->Current()->Id(), c.preselected);
+    RunWithKeys(c.keys);
+    ASSERT_NE(TopAs<SetupMenuScreen>(), nullptr) << "the page closed";
+    c.check();
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST_F(SetupMenuTest, UnitsPageWritesTheSevenFieldsOfEachSystem) {
+  struct Case {
+    int32_t stored;
+    uint16_t preselected;
+    int row;  // the row chosen
+    int32_t fields[7];
+  };
+  const Case cases[] = {
+      {2, UnitsPage::kMetric, 0, {2, 2, 0, 0, 1, 1, 1}},
+      {9, UnitsPage::kMilesFeet, 1, {1, 1, 1, 1, 0, 0, 5}},
+      {3, UnitsPage::kMilesYards, 2, {3, 1, 1, 1, 0, 0, 5}},
+      {4, UnitsPage::kMilesSurveyFeet, 3, {4, 1, 2, 2, 0, 0, 6}},
+      {0, UnitsPage::kNauticalYards, 4, {0, 0, 1, 1, 0, 0, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    WriteSetting(setting::DistanceUnits, c.stored);
+    WriteSetting(setting::UnitsReserved1, int32_t(7));
+    Choose(7);
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Page()->List()->Current()->Id(), c.preselected);
+    std::vector<int> keys;
+    keys.push_back(gui::kKeyUp);
+    keys.push_back(gui::kKeyDown);  // back where it was: the signal keeps the id
+    const int from = Page()->List()->CurrentIndex();
+    for (int i = from; i < c.row; ++i) keys.push_back(gui::kKeyDown);
+    for (int i = from; i > c.row; --i) keys.push_back(gui::kKeyUp);
+    keys.push_back(gui::kKeyEnter);
+    RunWithKeys(keys);
+    ASSERT_NE(TopAs<SetupMenuScreen>(), nullptr);
+    const int32_t got[7] = {ReadSetting(setting::DistanceUnits), ReadSetting(setting::SpeedUnits),
+                            ReadSetting(setting::ElevationUnits), ReadSetting(setting::AreaUnits),
+                            ReadSetting(setting::UnitsReserved1), ReadSetting(setting::UnitsReserved2),
+                            ReadSetting(setting::AreaUnit)};
+    for (int f = 0; f < 7; ++f) EXPECT_EQ(got[f], c.fields[f]) << "field " << f;
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST_F(SetupMenuTest, EscOnAPageWritesNothing) {
+  WriteSetting(setting::TimeFormat, int32_t(1));
+  Choose(6);
+  RunWithKeys({gui::kKeyUp, gui::kKeyEsc});
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
+  EXPECT_EQ(ReadSetting(setting::TimeFormat), 1);
+}
+
+
+class AdvancedUnitsTest : public SetupMenuTest {
+ protected:
+  // Menu, Units, up to "Advanced", ENTER.
+  AdvancedUnitsScreen* OpenAdvanced() {
+    Choose(7);
+    const int from = Page()->List()->CurrentIndex();
+    std::vector<int> keys(size_t(5 - from), gui::kKeyDown);
+    keys.push_back(gui::kKeyEnter);
+    RunWithKeys(keys);
+    return TopAs<AdvancedUnitsScreen>();
+  }
+};
+
+TEST_F(AdvancedUnitsTest, AdvancedRowReplacesTheUnitsPage) {
+  WriteSetting(setting::DistanceUnits, int32_t(2));
+  AdvancedUnitsScreen* screen = OpenAdvanced();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(ReadSetting(setting::DistanceUnits), 2) << "Advanced writes nothing";
+  const std::vector<gui::GuiWidget*> windows = Windows();
+  ASSERT_EQ(windows.size(), 3u) << "the units page closed";
+  EXPECT_NE(dynamic_cast<SetupMenuScreen*>(windows[1]), nullptr);
+  const char* kinds[] = {"Distance", "Speed", "Elevation", "Bearing", "Area"};
+  const std::vector<gui::GuiWidget*> rows = screen->KindList()->Rows();
+  ASSERT_EQ(rows.size(), 5u);
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(ShowsText(rows[i]->Rect(), kinds[i], ListRowFont())) << kinds[i];
+  EXPECT_EQ(screen->KindList()->CurrentIndex(), 0);
+}
+
+TEST_F(AdvancedUnitsTest, EachKindWritesItsFieldsAndTheNextKindFollows) {
+  struct Case {
+    const char* name;
+    int kind;                 // kind row
+    std::vector<int> moves;   // in the unit list, from the preselected row
+    const char* shownRow;     // a row of the unit list, found on the display
+    std::vector<Setting<int32_t>> fields;
+    int32_t value;
+    int nextKind;
+  };
+  const Case cases[] = {
+      {"Srv Feet writes both", 2, {gui::kKeyDown}, "Srv Feet", {setting::AreaUnits, setting::ElevationUnits}, 2, 3},
+      {"knots", 1, {gui::kKeyDown}, "Knots", {setting::SpeedUnits}, 0, 2},
+      {"mils", 3, {gui::kKeyUp}, "Mils", {setting::BearingUnit}, 1, 4},
+      {"sq. naut. miles, then Distance", 4, {gui::kKeyUp}, "sq. naut. miles", {setting::AreaUnit}, 8, 0},
+  };
+  WriteSetting(setting::ElevationUnits, int32_t(1));
+  WriteSetting(setting::AreaUnits, int32_t(1));
+  WriteSetting(setting::SpeedUnits, int32_t(1));
+  WriteSetting(setting::BearingUnit, int32_t(0));
+  WriteSetting(setting::AreaUnit, int32_t(1));  // hectares, the top row: up wraps
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdvancedUnitsScreen* screen = OpenAdvanced();
+    ASSERT_NE(screen, nullptr);
+    std::vector<int> keys(size_t(c.kind), gui::kKeyDown);
+    keys.push_back(gui::kKeyEnter);
+    RunWithKeys(keys);
+    ASSERT_NE(screen->UnitList(), nullptr);
+    EXPECT_EQ(screen->KindList()->Parent(), nullptr) << "the unit list takes the kind list's place";
+    bool shown = false;
+    for (gui::GuiWidget* row : screen->UnitList()->Rows()) shown = shown || ShowsText(row->Rect(), c.shownRow, ListRowFont());
+    EXPECT_TRUE(shown) << c.shownRow;
+    keys = c.moves;
+    keys.push_back(gui::kKeyEnter);
+    RunWithKeys(keys);
+    for (const Setting<int32_t>& field : c.fields) EXPECT_EQ(ReadSetting(field), c.value);
+    EXPECT_EQ(screen->UnitList(), nullptr);
+    EXPECT_EQ(screen->KindList()->CurrentIndex(), c.nextKind);
+    Key(gui::kKeyEsc);
+    EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr) << "ESC in the kinds closes the screen";
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST_F(AdvancedUnitsTest, EscInAUnitListWritesNothing) {
+  WriteSetting(setting::DistanceUnits, int32_t(9));
+  AdvancedUnitsScreen* screen = OpenAdvanced();
+  ASSERT_NE(screen, nullptr);
+  Key(gui::kKeyEnter);
+  ASSERT_NE(screen->UnitList(), nullptr);
+  ASSERT_NE(screen->UnitList()->Current(), nullptr);
+  EXPECT_EQ(screen->UnitList()->CurrentIndex(), 0) << "9 is no row's value: the kit's first row";
+  RunWithKeys({gui::kKeyDown, gui::kKeyEsc});
+  EXPECT_EQ(screen->UnitList(), nullptr);
+  EXPECT_EQ(TopAs<AdvancedUnitsScreen>(), screen);
+  EXPECT_EQ(screen->KindList()->Parent(), screen);
+  EXPECT_EQ(screen->KindList()->CurrentIndex(), 0) << "the same kind";
+  EXPECT_EQ(ReadSetting(setting::DistanceUnits), 9);
+}
+
+TEST_F(AdvancedUnitsTest, AGlobalKeyInAUnitListFreesTheKindList) {
+  AdvancedUnitsScreen* screen = OpenAdvanced();
+  ASSERT_NE(screen, nullptr);
+  Key(gui::kKeyEnter);
+  ASSERT_NE(screen->UnitList(), nullptr);
+  Key(gui::kKeyPage);  // closes the screen and the menu; the sanitizer finds a leak
+  EXPECT_EQ(TopAs<AdvancedUnitsScreen>(), nullptr);
+}
+
+
+class StoragePageTest : public SetupMenuTest {
+ protected:
+  ~StoragePageTest() override { SetOccupationActive(false); }
+  // Menu, Storage, the moves, ENTER; the box that shows is read and closed.
+  std::string Confirm(std::vector<int> moves) {
+    Choose(0);
+    std::string shown;
+    std::vector<std::function<void()>> steps;
+    for (int key : moves) steps.push_back(K(key));
+    steps.push_back(K(gui::kKeyEnter));
+    steps.push_back([&] {
+      auto* box = TopAs<MessageBoxWindow>();
+      if (!box) return;
+      for (const char* text : {"No SD card.", "Data will be logged", "to SD card.", "to internal memory.",
+                               "Cannot change", "is in progress."}) {
+        if (ShowsText(box->Rect(), text, DefaultTextFont())) shown += std::string(text) + "|";
+      }
+      PushKey(gui::kKeyEsc);
+    });
+    Play(steps);
+    return shown;
+  }
+};
+
+TEST_F(StoragePageTest, TheCardNeedsItsFolder) {
+  WriteSetting(setting::DataStorage, int32_t(0));
+  EXPECT_EQ(Confirm({gui::kKeyDown}), "No SD card.|");
+  EXPECT_NE(TopAs<StoragePage>(), nullptr) << "the page stays";
+  EXPECT_EQ(ReadSetting(setting::DataStorage), 0);
+  root_.AddCard();
+  Key(gui::kKeyEsc);
+  EXPECT_EQ(Confirm({gui::kKeyDown}), "Data will be logged|to SD card.|");
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
+  EXPECT_EQ(ReadSetting(setting::DataStorage), 1);
+  Key(gui::kKeyEsc);
+  EXPECT_EQ(Confirm({gui::kKeyDown}), "Data will be logged|to internal memory.|") << "the card preselected";
+  EXPECT_EQ(ReadSetting(setting::DataStorage), 0);
+}
+
+TEST_F(StoragePageTest, NoChangeWhileLoggingButTheSameStorageIsConfirmed) {
+  WriteSetting(setting::DataStorage, int32_t(0));
+  root_.AddCard();
+  SetOccupationActive(true);
+  EXPECT_EQ(Confirm({gui::kKeyDown}), "Cannot change|is in progress.|");
+  EXPECT_NE(TopAs<StoragePage>(), nullptr);
+  EXPECT_EQ(ReadSetting(setting::DataStorage), 0);
+  Key(gui::kKeyEsc);
+  EXPECT_EQ(Confirm({}), "Data will be logged|to internal memory.|") << "no logging test";
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
+  EXPECT_EQ(ReadSetting(setting::DataStorage), 0);
+}
+
+}  // namespace
+}  // namespace ostrel
