@@ -175,6 +175,11 @@ int PeekBacktrackLeg(int i, LegRecord& leg, double& startLatitude, double& start
   return 1;
 }
 
+bool IsBacktrackRunning() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  return state.active != 0;
+}
+
 void ClearBacktrack() {
   {
     CriticalSectionGuard lock(GlobalDataLock());

@@ -24,6 +24,9 @@ int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& t
 // ahead. 1 when backtrack is active and 0 <= i < count.
 int PeekBacktrackLeg(int i, LegRecord& leg, double& startLatitude, double& startLongitude, int16_t& count);
 void ClearBacktrack();
+// Whether backtrack navigation runs (not the BacktrackActive setting, which
+// tells the direction it was started in).
+bool IsBacktrackRunning();
 int SetBacktrackLeg(int i);
 int GetBacktrackLegIndex(int& i);
 // The overlay refresh word (1 whenever the backtrack leg changed); the map

@@ -1,19 +1,33 @@
 #include "screens/setup/setting_pages.h"
 
 #include <iterator>
+#include <string>
 #include <new>
 
+#include "frame/base/compare_no_case.h"
+#include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/program_quit.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_paths.h"
 #include "gis/job/job_file.h"
 #include "gis/raw/raw_recording.h"
 #include "gis/survey/survey_state.h"
+#include "geodesy/stores/store_reset.h"
+#include "mapdb/containers/map_file_lists.h"
+#include "mapview/screen/map_scrolling.h"
 #include "mapview/view/map_refresh_flags.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_zoom.h"
+#include "navigation/guidance/backtrack.h"
+#include "navigation/track/track_logging.h"
+#include "platform/gui/gui_message_queue.h"
 #include "mapview/view/map_scale_display.h"
 #include "screens/setup/advanced_units_screen.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
+#include "ui/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {
@@ -30,6 +44,12 @@ constexpr int kMsgLoggedInternally = 1076;
 constexpr int kMsgError = 10;
 constexpr int kMsgAttention = 32;
 constexpr int kBoxUntilKey = 10000;
+constexpr int kMsgClearMemory = 249;
+constexpr int kMsgWarning = 11;
+constexpr size_t kMapNameCompared = 8;
+constexpr int32_t kStartWithoutSplash = 2;
+constexpr uint32_t kLayoutDataStrip = 0x400;
+constexpr uint32_t kLayoutFullMap = 0x200;
 constexpr int32_t kStorageInternal = 0;
 constexpr int32_t kStorageCard = 1;
 
@@ -55,6 +75,22 @@ constexpr SettingRow kTimeRows[] = {
     {103, TimeFormatPage::kLocal24}, {104, TimeFormatPage::kLocalAmPm}, {102, TimeFormatPage::kUtc}};
 
 constexpr SettingRow kStorageRows[] = {{1037, StoragePage::kInternal}, {1038, StoragePage::kCard}};
+
+constexpr SettingRow kClearRows[] = {{76, ClearMemoryPage::kTrackHistory},
+                                     {77, ClearMemoryPage::kWaypointsRoutes},
+                                     {3, ClearMemoryPage::kRoutes},
+                                     {78, ClearMemoryPage::kResetDefault},
+                                     {26, ClearMemoryPage::kAll}};
+
+struct ClearQuestion {
+  uint16_t id;
+  int message;
+};
+constexpr ClearQuestion kClearQuestions[] = {{ClearMemoryPage::kAll, 83},
+                                             {ClearMemoryPage::kResetDefault, 82},
+                                             {ClearMemoryPage::kRoutes, 81},
+                                             {ClearMemoryPage::kWaypointsRoutes, 80},
+                                             {ClearMemoryPage::kTrackHistory, 79}};
 
 constexpr UnitSystem kUnitSystems[] = {
     {UnitsPage::kNauticalYards, 0, 0, 1, 1, 0, 0, 8},  {UnitsPage::kMilesFeet, 1, 1, 1, 1, 0, 0, 5},
@@ -174,6 +210,77 @@ bool StoragePage::Apply(uint16_t id) {
   }
   WriteSetting(setting::DataStorage, value);
   return true;
+}
+
+ClearMemoryPage::ClearMemoryPage() : SettingListPage(kMsgClearMemory, kClearRows, int(std::size(kClearRows))) {
+  Preselect(kTrackHistory);
+}
+
+bool ClearMemoryPage::Apply(uint16_t id) {
+  int question = 0;
+  for (const ClearQuestion& q : kClearQuestions) {
+    if (q.id == id) question = q.message;
+  }
+  if (question == 0) return false;
+  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(question), GetUiMessage(kMsgWarning), this, 1);
+  if (!dialog || dialog->Run() != kAnswerYes) return false;
+  ClearMemory(this, id);
+  // The page key closes this page and the setup menu on its way to the
+  // navigation pages.
+  if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) {
+    queue->Push(gui::GuiMessage(gui::kMsgKeyDown, int16_t(gui::kKeyPage)));
+  }
+  return false;
+}
+
+namespace {
+
+void ResetToDefaults() {
+  const int32_t choice = ReadSetting(setting::DetailMapChoice);
+  const std::string file = ReadSettingText(setting::DetailMapFile);
+  const uint8_t initArea = ReadSetting(setting::InitAreaFlag);
+  const uint8_t started = ReadSetting(setting::StartedFlag);
+  const uint8_t kept = ReadSetting(setting::ResetKeptByte);
+  ResetSettingsToFactory();
+  WriteSetting(setting::ResetKeptByte, kept);
+  WriteSetting(setting::InitAreaFlag, initArea);
+  WriteSetting(setting::StartedFlag, started);
+  if (GetDetailMapFileCount() > 1 &&
+      (CompareNoCaseN(ReadSettingText(setting::DetailMapFile), file, kMapNameCompared) != 0 ||
+       ReadSetting(setting::DetailMapChoice) != choice)) {
+    // The factory map opens at the next start, without the splash screen.
+    WriteSetting(setting::StartupMode, kStartWithoutSplash);
+    SaveMemoryDat();
+    QuitApplication(kRestartQuitCode);
+  }
+  const int16_t level = GetZoomLevel();
+  SetMapLayoutMode(ReadSetting(setting::MapDataStripShown) != 0 ? kLayoutDataStrip : kLayoutFullMap);
+  const int16_t wanted = ReadSetting(setting::MapZoomLevel);
+  if (wanted != level && wanted > 0) {
+    if (MapSet* set = CurrentMapSet()) set->ZoomToIndex(uint8_t(wanted));
+  }
+  // Texts and fonts follow the factory language at once, not only the
+  // language number.
+  SetCurrentLanguage(0);
+  LoadUiMessages();
+  ApplyLanguageFonts();
+}
+
+}  // namespace
+
+void ClearMemory(gui::GuiWidget*, uint16_t id) {
+  switch (id) {
+    case ClearMemoryPage::kAll: ResetAllAndExit(); break;
+    case ClearMemoryPage::kResetDefault: ResetToDefaults(); break;
+    case ClearMemoryPage::kRoutes: ClearAllRoutes(); break;
+    case ClearMemoryPage::kWaypointsRoutes: ClearAllWaypointsAndRoutes(); break;
+    case ClearMemoryPage::kTrackHistory:
+      track_log::ClearAndRedraw();
+      if (IsBacktrackRunning()) ClearBacktrack();
+      break;
+    default: break;
+  }
+  RequestMapRefresh(kRefreshMap);
 }
 
 }  // namespace ostrel

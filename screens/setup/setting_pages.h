@@ -16,6 +16,10 @@
 //   its folder shows "No SD card."; both keep the page open. Otherwise a box
 //   names the storage chosen and DataStorage is written (1 card, 0 internal).
 //   Confirming the storage already set skips the logging test.
+// - ClearMemoryPage: "Track history" (8, always preselected), "Wpts/Routes"
+//   (7), "Routes" (5), "Reset default" (4), "All" (3). ENTER asks the row's
+//   question; on Yes ClearMemory runs and the page key 5 is posted, which
+//   closes the page and the setup menu and lands on the navigation pages.
 #pragma once
 #include <cstdint>
 
@@ -91,5 +95,30 @@ class StoragePage : public SettingListPage {
  private:
   uint16_t opened_;  // the row selected when the page opened
 };
+
+class ClearMemoryPage : public SettingListPage {
+ public:
+  static constexpr uint16_t kAll = 3;
+  static constexpr uint16_t kResetDefault = 4;
+  static constexpr uint16_t kRoutes = 5;
+  static constexpr uint16_t kWaypointsRoutes = 7;
+  static constexpr uint16_t kTrackHistory = 8;
+  ClearMemoryPage();
+
+ protected:
+  bool Apply(uint16_t id) override;
+};
+
+// Clears what the item id names:
+// - All: every store back to its defaults, MEMORY.DAT deleted, restart;
+// - Reset default: the factory settings, keeping ResetKeptByte,
+//   InitAreaFlag and StartedFlag; when more than one detail map exists and
+//   the factory map differs from the one chosen, a restart (StartupMode 2)
+//   opens it; the map layout and zoom follow the settings, and the texts and
+//   fonts are reloaded in the factory language;
+// - Routes; Wpts/Routes: the stores;
+// - Track history: the track log, and backtrack navigation when it runs.
+// Ends with a map refresh. The page is not used.
+void ClearMemory(gui::GuiWidget* page, uint16_t id);
 
 }  // namespace ostrel

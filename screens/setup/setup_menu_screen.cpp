@@ -84,6 +84,7 @@ void SetupMenuScreen::Carry(uint16_t item) {
     case kNorthReferenceItem: OpenScreen(new (std::nothrow) NorthReferencePage); return;
     case kBeeperItem: OpenScreen(new (std::nothrow) BeeperPage); return;
     case kResetTripItem: AskResetTrip(); return;
+    case kClearMemoryItem: OpenScreen(new (std::nothrow) ClearMemoryPage); return;
     case kLanguageItem: OpenScreen(new (std::nothrow) LanguageScreen(false)); return;
     case kElevModeItem: OpenScreen(new (std::nothrow) ElevModeScreen); return;
     case kRegionItem: OpenScreen(new (std::nothrow) RegionScreen(this)); return;

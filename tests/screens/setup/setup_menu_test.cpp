@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +16,12 @@
 #include "frame/settings/settings_store.h"
 #include "frame/startup/warm_start.h"
 #include "gis/survey/survey_state.h"
+#include "frame/language/ui_messages.h"
+#include "frame/startup/program_quit.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "navigation/guidance/backtrack.h"
+#include "navigation/stores/waypoint_store.h"
+#include "navigation/track/track_logging.h"
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/device_root.h"
@@ -424,6 +430,94 @@ TEST_F(StoragePageTest, NoChangeWhileLoggingButTheSameStorageIsConfirmed) {
   EXPECT_EQ(Confirm({}), "Data will be logged|to internal memory.|") << "no logging test";
   EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
   EXPECT_EQ(ReadSetting(setting::DataStorage), 0);
+}
+
+
+class ClearMemoryTest : public SetupMenuTest {
+ protected:
+  ~ClearMemoryTest() override {
+    ClearBacktrack();
+    track_log::Clear();
+    ClearRestartRequest();
+  }
+  // Menu, Clear Memory, the row, ENTER, then the answer (a tap on Yes, or
+  // ESC for No) and whatever follows.
+  void Clear(int row, bool yes) {
+    Choose(12);
+    std::vector<std::function<void()>> steps(size_t(row), K(gui::kKeyDown));
+    steps.push_back(K(gui::kKeyEnter));
+    steps.push_back([&] {
+      auto* question = TopAs<YesNoWindow>();
+      ASSERT_NE(question, nullptr);
+      if (!yes) {
+        PushKey(gui::kKeyEsc);
+        return;
+      }
+      const gui::GuiRect r = question->yesButton->Rect();
+      PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    Play(steps);
+  }
+  static bool HasWaypoint(int slot) {
+    WaypointRecord record{};
+    return WaypointStore::Get(record, slot) == 1;
+  }
+};
+
+TEST_F(ClearMemoryTest, NoKeepsEverythingAndThePageOpen) {
+  PutWaypoint(3, "KEEP");
+  Clear(1, false);
+  EXPECT_TRUE(HasWaypoint(3));
+  EXPECT_NE(TopAs<ClearMemoryPage>(), nullptr);
+}
+
+TEST_F(ClearMemoryTest, WaypointsAndRoutesClearedAndTheNavigationPageOnTop) {
+  PutWaypoint(3, "GONE");
+  Clear(1, true);
+  EXPECT_FALSE(HasWaypoint(3));
+  // The page key closed the page and the menu and reached the screen
+  // beneath, which (a plain screen here) closes on it too.
+  EXPECT_TRUE(Windows().empty());
+}
+
+TEST_F(ClearMemoryTest, ResetDefaultKeepsTheStartFlagsAndReloadsEnglish) {
+  WriteSetting(setting::InitAreaFlag, uint8_t(1));
+  WriteSetting(setting::StartedFlag, uint8_t(1));
+  WriteSetting(setting::ResetKeptByte, uint8_t(7));
+  WriteSetting(setting::BeeperMode, int32_t(0));
+  WriteSetting(setting::DetailMapChoice, int32_t(3));
+  Clear(3, true);
+  EXPECT_EQ(ReadSetting(setting::InitAreaFlag), 1);
+  EXPECT_EQ(ReadSetting(setting::StartedFlag), 1);
+  EXPECT_EQ(ReadSetting(setting::ResetKeptByte), 7);
+  EXPECT_EQ(ReadSetting(setting::BeeperMode), 3) << "the factory value";
+  EXPECT_EQ(ReadSetting(setting::StartupMode), 0) << "no second detail map: no restart";
+  EXPECT_FALSE(IsRestartRequested());
+  EXPECT_STREQ(GetUiMessage(237), "Setup Menu");
+}
+
+TEST_F(ClearMemoryTest, TrackHistoryEndsBacktrack) {
+  for (int i = 0; i < 11; ++i) {
+    PositionFix fix{};
+    fix.latitude = (10.0 + i * 0.0001) * 0.017453292519943295;
+    fix.longitude = 20.0 * 0.017453292519943295;
+    fix.fixMode = 3;
+    fix.valid = 1;
+    track_log::Append(fix, float(i * 11.1));
+  }
+  ASSERT_EQ(StartBacktrack(1), 1);
+  ASSERT_TRUE(IsBacktrackRunning());
+  Clear(0, true);
+  EXPECT_FALSE(IsBacktrackRunning());
+  EXPECT_EQ(ReadSetting(setting::TrackMode), ReadSetting(setting::SavedTrackMode)) << "the track mode came back";
+}
+
+TEST_F(ClearMemoryTest, AllDeletesMemoryDatAndRestarts) {
+  ASSERT_EQ(SaveMemoryDat(), MemoryDatSave::kSaved);
+  ASSERT_TRUE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT"));
+  Clear(4, true);
+  EXPECT_TRUE(IsRestartRequested());
+  EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT"));
 }
 
 }  // namespace
