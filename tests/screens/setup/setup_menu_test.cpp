@@ -65,6 +65,19 @@ class SetupMenuTest : public NavScreenTest {
     RunWithKeys(keys);
   }
   SettingListPage* Page() const { return TopAs<SettingListPage>(); }
+  // Answers the question on top: a tap on Yes, or ESC for No.
+  std::function<void()> Answer(bool yes) {
+    return [this, yes] {
+      auto* question = TopAs<YesNoWindow>();
+      ASSERT_NE(question, nullptr);
+      if (!yes) {
+        PushKey(gui::kKeyEsc);
+        return;
+      }
+      const gui::GuiRect r = question->yesButton->Rect();
+      PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+  }
 
   testing::TestRoot root_;
   BasicScreen* page_;
@@ -121,16 +134,7 @@ TEST_F(SetupMenuTest, ResetTripOnlyOnYes) {
     OpenMenu();
     std::vector<std::function<void()>> steps(11, K(gui::kKeyDown));
     steps.push_back(K(gui::kKeyEnter));
-    steps.push_back([&] {
-      auto* question = TopAs<YesNoWindow>();
-      ASSERT_NE(question, nullptr);
-      if (!yes) {
-        PushKey(gui::kKeyEsc);
-        return;
-      }
-      const gui::GuiRect r = question->yesButton->Rect();
-      PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    });
+    steps.push_back(Answer(yes));
     Play(steps);
     EXPECT_EQ(GetCurrentFixBlock().tripOdometer, yes ? 0.0 : 1234.5);
     EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr) << "the menu stays open";
@@ -446,16 +450,7 @@ class ClearMemoryTest : public SetupMenuTest {
     Choose(12);
     std::vector<std::function<void()>> steps(size_t(row), K(gui::kKeyDown));
     steps.push_back(K(gui::kKeyEnter));
-    steps.push_back([&] {
-      auto* question = TopAs<YesNoWindow>();
-      ASSERT_NE(question, nullptr);
-      if (!yes) {
-        PushKey(gui::kKeyEsc);
-        return;
-      }
-      const gui::GuiRect r = question->yesButton->Rect();
-      PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    });
+    steps.push_back(Answer(yes));
     Play(steps);
   }
   static bool HasWaypoint(int slot) {
