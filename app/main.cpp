@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/startup/program_main.h"
+#include "frame/startup/program_quit.h"
 #include "platform/gui/display.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"
@@ -41,7 +42,13 @@ int main(int argc, char** argv) {
   entry.display = &display;
   entry.restartArguments.assign(argv + 1, argv + argc);  // a restart runs with the same options
   entry.showCommand = ostrel::win::kSwShow;
-  const int code = ostrel::WinMain(entry);
+  // A scripted run is one run: started again it would replay its script from
+  // the first line. It ends at a restart request instead, with the restart
+  // code as its exit status, and its driver starts the next run.
+  const bool scripted = !options.script.empty();
+  if (scripted) ostrel::SetRestartForTest(+[] { return true; });
+  int code = ostrel::WinMain(entry);
+  if (scripted && ostrel::IsRestartRequested()) code = ostrel::kRestartQuitCode;
 
   session.RemovePump();
   ostrel::gui::GuiDisplay::SetInstance(nullptr);

@@ -1,7 +1,8 @@
 // The data-collection screens' entry fields over values from job files and
 // feature libraries: the numeric attribute field made from any limits,
-// decimals and value, the offsets' three-digit texts of any stored value,
-// and the number read back from any field text. The input: three 8-byte
+// decimals and value, the offsets' three-digit and the grid spacing's
+// four-digit texts of any stored value, the number read back from any field
+// text, and the job list's extension test of any file name. The input: three 8-byte
 // doubles (minimum, maximum, value), a 16-bit decimals count, then the text
 // of a field.
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "gis/screens/feature_offset_screen.h"
 #include "gis/screens/gis_screen_common.h"
+#include "gis/screens/job_file_list_screen.h"
 #include "gis/screens/numeric_attribute_screen.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
@@ -41,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool clamped = false;
   fuzz::Check(ThreeDigitText(value, &clamped).size() == 3, "three digits");
   fuzz::Check(ThreeDigitText(minimum * maximum, nullptr).size() == 3, "three digits");
+  fuzz::Check(DigitsText(value * 3.2808399, 4, nullptr).size() == 4, "four digits");
 
   const std::string field(in.Rest().substr(0, 19));
   ReadEntryNumber(field.c_str());
+  HasJobFileExtension(field.c_str(), "QVJ");
   return 0;
 }
