@@ -27,7 +27,10 @@ void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
 }
 
 SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)
-    : TitledListScreen(kFullScreen, GetUiMessage(captionMessage), nullptr, true) {
+    : SettingListPage(kFullScreen, captionMessage, rows, count) {}
+
+SettingListPage::SettingListPage(const gui::GuiRect& rect, int captionMessage, const SettingRow* rows, int count)
+    : TitledListScreen(rect, GetUiMessage(captionMessage), nullptr, true) {
   list_ = MakeSettingList(client_, kListId);
   for (int i = 0; i < count; ++i) AddSettingRow(list_, rows[i].message, rows[i].id);
   list_->SetSelected(0);

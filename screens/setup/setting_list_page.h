@@ -34,8 +34,9 @@ class SettingListPage : public TitledListScreen {
   uint16_t KeptId() const { return kept_; }
 
  protected:
-  // rows: top to bottom.
+  // rows: top to bottom. The page covers the screen unless given a rect.
   SettingListPage(int captionMessage, const SettingRow* rows, int count);
+  SettingListPage(const gui::GuiRect& rect, int captionMessage, const SettingRow* rows, int count);
   // Selects the row of the id (nothing when no row has it) and keeps the id.
   void Preselect(uint16_t id);
   // ENTER with the kept id: writes the setting and returns true to close the

@@ -18,7 +18,11 @@
 #include "gis/survey/survey_state.h"
 #include "frame/language/ui_messages.h"
 #include "frame/startup/program_quit.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "geodesy/earth/geoid_height.h"
+#include "geodesy/grids/grid_defaults.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "navigation/fix/initial_fix_record.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/track/track_logging.h"
@@ -27,6 +31,7 @@
 #include "platform/storage/device_root.h"
 #include "screens/nav/alarms_setup_screen.h"
 #include "screens/setup/advanced_units_screen.h"
+#include "screens/setup/elev_mode_screen.h"
 #include "screens/setup/setting_pages.h"
 #include "screens/setup/setup_menu_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
@@ -513,6 +518,83 @@ TEST_F(ClearMemoryTest, AllDeletesMemoryDatAndRestarts) {
   Clear(4, true);
   EXPECT_TRUE(IsRestartRequested());
   EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT"));
+}
+
+
+class ElevModeTest : public SetupMenuTest {
+ protected:
+  ~ElevModeTest() override { ResetInitialFixRecord(); }
+  void Open() {
+    OpenMenu()->Carry(SetupMenuScreen::kElevModeItem);
+    RunLoop();
+  }
+  void Tap(gui::GuiWidget* button) {
+    const gui::GuiRect r = button->Rect();
+    PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    RunLoop();
+  }
+};
+
+TEST_F(ElevModeTest, ThreeDWritesZeroAndTwoDWritesNothingUntilOk) {
+  WriteSetting(setting::ElevationMode, int32_t(1));
+  Open();
+  ASSERT_NE(TopAs<ElevModeScreen>(), nullptr);
+  EXPECT_EQ(TopAs<ElevModeScreen>()->KeptId(), ElevModeScreen::k2d);
+  RunWithKeys({gui::kKeyUp, gui::kKeyEnter});
+  EXPECT_EQ(ReadSetting(setting::ElevationMode), 0);
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
+  TopAs<SetupMenuScreen>()->Carry(SetupMenuScreen::kElevModeItem);
+  RunWithKeys({gui::kKeyDown, gui::kKeyEnter});
+  auto* entry = TopAs<FixedElevationScreen>();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_STREQ(entry->Caption()->Text(), "Elevation");
+  Tap(entry->CancelButton());
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
+  EXPECT_EQ(ReadSetting(setting::ElevationMode), 0) << "Cancel writes nothing";
+}
+
+TEST_F(ElevModeTest, FeetShownAndKeptAboveTheGeoid) {
+  WriteSetting(setting::ElevationUnits, int32_t(1));  // feet
+  WriteSetting(setting::PrimaryDatum, int16_t(0));
+  PositionFix fix{};
+  fix.latitude = 47.0 * 0.017453292519943295;
+  fix.longitude = 8.0 * 0.017453292519943295;
+  fix.height = GeoidHeight(fix.latitude, fix.longitude) + 30.48f;
+  fix.fixMode = 3;
+  fix.valid = 1;
+  StoreFix(fix);
+  Open();
+  RunWithKeys({gui::kKeyDown, gui::kKeyEnter});
+  auto* entry = TopAs<FixedElevationScreen>();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NE(std::string(entry->Field()->ShownText()).find("100"), std::string::npos) << entry->Field()->ShownText();
+  EXPECT_TRUE(ShowsText(entry->Field()->Rect(), "100", DefaultTextFont()));
+  Tap(entry->OkButton());
+  EXPECT_EQ(ReadSetting(setting::ElevationMode), 1);
+  const PositionFix initial = GetInitialFixRecord();
+  EXPECT_NEAR(initial.height - GeoidHeight(initial.latitude, initial.longitude), 30.48, 0.01);
+  EXPECT_DOUBLE_EQ(initial.latitude, fix.latitude);
+}
+
+
+TEST_F(ElevModeTest, WithoutAFixTheGridDefaultIsTakenInThePrimaryDatum) {
+  WriteSetting(setting::ElevationUnits, int32_t(0));
+  WriteSetting(setting::PrimaryDatum, int16_t(10));
+  GridDefaultRecord record{};
+  GetGridDefaultPosition(ReadSetting(setting::PrimaryGridType), 1, record);
+  double lat = record.position.latitude;
+  double lon = record.position.longitude;
+  ConvertDatum(kDatumToWgs84, 10, 1, lat, lon);
+  ASSERT_NE(lat, record.position.latitude) << "the datum moves the position";
+  Open();
+  RunWithKeys({gui::kKeyDown, gui::kKeyEnter});
+  auto* entry = TopAs<FixedElevationScreen>();
+  ASSERT_NE(entry, nullptr);
+  Tap(entry->OkButton());
+  const PositionFix initial = GetInitialFixRecord();
+  EXPECT_DOUBLE_EQ(initial.latitude, lat);
+  EXPECT_DOUBLE_EQ(initial.longitude, lon);
+  EXPECT_NEAR(initial.height - GeoidHeight(lat, lon), record.position.height, 0.5);
 }
 
 }  // namespace
