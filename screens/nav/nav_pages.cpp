@@ -28,8 +28,6 @@ int MapPage::Message(const gui::GuiMessage& message) {
   return MenuNavPage::Message(message);
 }
 
-CompassCardPage::CompassCardPage(int openedBy) : CaptionedNavPage(kMenuCompassCard), openedBy_(openedBy) {}
-HeadingRosePage::HeadingRosePage() : CaptionedNavPage(kMenuHeadingRose) {}
 SpeedometerPage::SpeedometerPage() : CaptionedNavPage(kMenuSpeedometer) {}
 
 }  // namespace ostrel

@@ -1,14 +1,16 @@
 // The nine navigation pages, by page index: 0 satellite status, 1 map,
 // 2 compass card, 3 large data, 4 position and trip, 5 position, 6 road
-// view, 7 heading rose, 8 speedometer. The satellite status, position,
-// large data and road view pages are built (satellite_status_page.h,
-// position_pages.h, large_data_page.h, road_view_page.h); the others are so
-// far empty navigation pages that open the context menu of their type on
-// MENU: the speedometer, heading-rose and compass-card pages carry the
-// destination caption, and the map page hands every message but typed
-// characters to the map-cursor keys first. The caller adds a page to the
-// desktop.
+// view, 7 heading rose, 8 speedometer. The satellite status, compass card,
+// position, large data, road view and heading rose pages are built
+// (satellite_status_page.h, compass_card_page.h, position_pages.h,
+// large_data_page.h, road_view_page.h, heading_rose_page.h); the others are
+// so far empty navigation pages that open the context menu of their type on
+// MENU: the speedometer page carries the destination caption, and the map
+// page hands every message but typed characters to the map-cursor keys
+// first. The caller adds a page to the desktop.
 #pragma once
+#include "screens/nav/compass_card_page.h"
+#include "screens/nav/heading_rose_page.h"
 #include "screens/nav/large_data_page.h"
 #include "screens/nav/position_pages.h"
 #include "screens/nav/road_view_page.h"
@@ -40,20 +42,6 @@ class MapPage : public MenuNavPage {
  public:
   MapPage();
   int Message(const gui::GuiMessage& message) override;
-};
-
-class CompassCardPage : public CaptionedNavPage {
- public:
-  explicit CompassCardPage(int openedBy);
-  int OpenedBy() const { return openedBy_; }
-
- private:
-  int openedBy_;
-};
-
-class HeadingRosePage : public CaptionedNavPage {
- public:
-  HeadingRosePage();
 };
 
 class SpeedometerPage : public CaptionedNavPage {

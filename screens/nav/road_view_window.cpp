@@ -44,8 +44,6 @@ constexpr int kTapeMargin = 23;
 constexpr int kLongTick = 24;
 constexpr int kShortTick = 4;
 constexpr int kMsgSouth = 16, kMsgWest = 17, kMsgEast = 18, kMsgNorth = 19;
-constexpr double kSunMoonMove = 0.017453292519943295;  // 1 degree
-constexpr int32_t kSunMoonSeconds = 241;
 constexpr double kTurnMarkLeast = 0.03490658503988659;  // 2 degrees
 constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 57.29577951308232;
@@ -168,7 +166,7 @@ int RoadViewScaleIndex(int32_t stored) {
 }
 
 RoadViewWindow::RoadViewWindow(const GuiRect& rect)
-    : gui::GuiWindow(rect, 0, gui::kFrameSunk), sunLatitude_(4 * kPi), sunLongitude_(4 * kPi) {
+    : gui::GuiWindow(rect, 0, gui::kFrameSunk) {
   ClearStatus(gui::kStatusAcceptsFocus);
   const GuiRect c = ClientRect();
   eyeX_ = (c.left + c.right) / 2;
@@ -319,19 +317,8 @@ void RoadViewWindow::DrawTargetSymbol(gui::GuiDisplay& d, int x, int y) {
 }
 
 void RoadViewWindow::UpdateSunAndMoon() {
-  int16_t week = 0;
-  int32_t seconds = 0;
-  GetGpsTime(week, seconds);
-  const bool moved = std::fabs(fix_.latitude - sunLatitude_) > kSunMoonMove ||
-                     std::fabs(fix_.longitude - sunLongitude_) > kSunMoonMove;
-  const bool later = week != sunWeek_ || std::abs(int64_t(seconds) - sunTime_) >= kSunMoonSeconds;
-  if (!moved && !later) return;
-  sunLatitude_ = fix_.latitude;
-  sunLongitude_ = fix_.longitude;
-  sunTime_ = seconds;
-  sunWeek_ = week;
-  SunMoonSky sky{};
-  ComputeSunMoonEvents(fix_.latitude, fix_.longitude, week, seconds, sky);
+  if (!sunMoon_.Update(fix_.latitude, fix_.longitude)) return;
+  const SunMoonSky& sky = sunMoon_.Sky();
   sunAzimuth_ = float(sky.sunAzimuth * kDegToRad);
   moonAzimuth_ = float(sky.moonAzimuth * kDegToRad);
   sunAltitude_ = sky.sunAltitude;

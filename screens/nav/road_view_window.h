@@ -26,6 +26,7 @@
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_window.h"
+#include "screens/nav/sun_moon_marks.h"
 
 namespace ostrel {
 
@@ -125,9 +126,7 @@ class RoadViewWindow : public gui::GuiWindow {
   float turnSize_ = 0;  // the turn before it is made a clockwise bearing
   float sunAzimuth_ = 0, moonAzimuth_ = 0;
   int16_t sunAltitude_ = -1, moonAltitude_ = -1;
-  double sunLatitude_, sunLongitude_;
-  int32_t sunTime_ = 0;
-  int16_t sunWeek_ = 0;
+  SunMoonMarks sunMoon_;
   WaypointRecord anchorWaypoint_{};
   std::array<Quad, kMaxQuads> quads_{};
   int16_t quadCount_ = 0;

@@ -85,6 +85,23 @@ void NavScreenTest::StoreFix(const PositionFix& fix) {
   GetCurrentFixBlock().fix = fix;
 }
 
+void NavScreenTest::StandAt(double latDeg, double lonDeg, double courseDeg) {
+  constexpr double kDeg = 3.141592653589793 / 180.0;
+  PositionFix fix{};
+  fix.latitude = latDeg * kDeg;
+  fix.longitude = lonDeg * kDeg;
+  fix.fixMode = 3;
+  fix.valid = 1;
+  StoreFix(fix);
+  StatusFlags().fetch_or(kStatusPositionAvailable);
+  if (courseDeg >= 0) {
+    VelocityRecord v{};
+    v.speed = v.speedCopy = 5.0f;
+    v.course = v.courseCopy = float(courseDeg * kDeg);
+    StoreVelocity(v);
+  }
+}
+
 void NavScreenTest::ClearFix() {
   AtomicSection atomic;
   GetCurrentFixBlock() = CurrentFixBlock{};

@@ -31,6 +31,9 @@ class NavScreenTest : public ScreenTest {
   bool ShowsText(const gui::GuiRect& area, const char* text, const gui::GuiFont* font);
 
   static void StoreFix(const PositionFix& fix);
+  // A 3-D fix at the position (degrees) with the position available, and,
+  // when a course (degrees) is given, a velocity of 5 m/s on it.
+  static void StandAt(double latDeg, double lonDeg, double courseDeg = -1);
   // A user waypoint of that name in the store's slot.
   static void PutWaypoint(int slot, const char* name);
   static void ClearFix();

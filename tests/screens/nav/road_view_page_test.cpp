@@ -171,23 +171,6 @@ class RoadViewPageTest : public NavScreenTest {
     Tick();
     desktop_->DrawInvalid();
   }
-  // A fix at the position, the position available; moving on the course
-  // (degrees) when it is given.
-  static void StandAt(double latDeg, double lonDeg, double courseDeg = -1) {
-    PositionFix fix{};
-    fix.latitude = latDeg * kDeg;
-    fix.longitude = lonDeg * kDeg;
-    fix.fixMode = 3;
-    fix.valid = 1;
-    StoreFix(fix);
-    StatusFlags().fetch_or(kStatusPositionAvailable);
-    if (courseDeg >= 0) {
-      VelocityRecord v{};
-      v.speed = v.speedCopy = 5.0f;
-      v.course = v.courseCopy = float(courseDeg * kDeg);
-      StoreVelocity(v);
-    }
-  }
   static int AddWaypoint(const char* name, double latDeg, double lonDeg) {
     WaypointRecord w{};
     std::memcpy(w.name, name, std::min<size_t>(8, std::strlen(name)));
