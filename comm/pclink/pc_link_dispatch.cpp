@@ -38,10 +38,9 @@ struct Sentence {
 
 int SetNmeaSentenceSet(const PcLinkCmd& cmd) {
   if (cmd.parameter != 'N' && cmd.parameter != 'F') return kPcLinkNoReply;
-  std::array<uint8_t, 12> ports = ReadSetting(setting::PcLinkPortSettings);
-  int32_t set = cmd.parameter == 'N' ? kNmeaSetOn : 0;
-  std::memcpy(ports.data(), &set, sizeof set);
-  WriteSetting(setting::PcLinkPortSettings, ports);
+  const int32_t set = cmd.parameter == 'N' ? kNmeaSetOn : 0;
+  UpdateSetting(setting::PcLinkPortSettings,
+                [set](std::array<uint8_t, 12>& ports) { std::memcpy(ports.data(), &set, sizeof set); });
   return kPcLinkNoReply;
 }
 

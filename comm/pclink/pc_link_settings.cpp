@@ -66,9 +66,8 @@ int HandleBaudCommand(PcLinkState& state, const char* fields) {
   if (code < 0) return kPcLinkUnable;
   LetOutputLeave(state.port);
   SerialPortHub::SetBaud(state.port, code);
-  std::array<uint8_t, 12> ports = ReadSetting(setting::PcLinkPortSettings);
-  ports[kPortBaudByte] = static_cast<uint8_t>(code);
-  WriteSetting(setting::PcLinkPortSettings, ports);
+  UpdateSetting(setting::PcLinkPortSettings,
+                [code](std::array<uint8_t, 12>& ports) { ports[kPortBaudByte] = static_cast<uint8_t>(code); });
   return kPcLinkNoReply;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/base/atomic_section.h"
 #include "frame/settings/settings_fields.h"
 
 namespace ostrel {
@@ -51,6 +52,17 @@ T ReadSetting(Setting<T> field) {
 template <typename T>
 void WriteSetting(Setting<T> field, const T& value) {
   WriteSetting(&value, field.offset, sizeof(T));
+}
+
+// Reads the field, lets `change` alter the copy and writes it back inside
+// one atomic section: two threads that change different bytes of one record
+// never undo each other's change.
+template <typename T, typename Change>
+void UpdateSetting(Setting<T> field, Change&& change) {
+  AtomicSection atomic;
+  T value = ReadSetting(field);
+  change(value);
+  WriteSetting(field, value);
 }
 
 // A char[n] setting as a string: up to the first NUL, never more than n

@@ -1,9 +1,11 @@
 #include "screens/setup/setting_pages.h"
 
+#include <array>
 #include <iterator>
 #include <string>
 #include <new>
 
+#include "comm/serial/serial_port_hub.h"
 #include "frame/base/compare_no_case.h"
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
@@ -91,6 +93,12 @@ constexpr ClearQuestion kClearQuestions[] = {{ClearMemoryPage::kAll, 83},
                                              {ClearMemoryPage::kRoutes, 81},
                                              {ClearMemoryPage::kWaypointsRoutes, 80},
                                              {ClearMemoryPage::kTrackHistory, 79}};
+
+constexpr SettingRow kBaudRows[] = {{393, 2}, {394, 3}, {395, 4}, {396, 5}, {397, 6}, {398, 7}};
+constexpr int kMsgBaudRate = 251;
+constexpr int kBaudCodes = 6;
+constexpr int kFallbackBaudCode = 1;  // 4800
+constexpr int16_t kBaudPagePort = 0;
 
 constexpr UnitSystem kUnitSystems[] = {
     {UnitsPage::kNauticalYards, 0, 0, 1, 1, 0, 0, 8},  {UnitsPage::kMilesFeet, 1, 1, 1, 1, 0, 0, 5},
@@ -231,6 +239,20 @@ bool ClearMemoryPage::Apply(uint16_t id) {
     queue->Push(gui::GuiMessage(gui::kMsgKeyDown, int16_t(gui::kKeyPage)));
   }
   return false;
+}
+
+BaudRatePage::BaudRatePage() : SettingListPage(kMsgBaudRate, kBaudRows, int(std::size(kBaudRows))) {
+  const int code = ReadSetting(setting::PcLinkPortSettings)[kPortBaudByte];
+  Preselect(uint16_t(kFirstRow + (code < kBaudCodes ? code : kFallbackBaudCode)));
+}
+
+bool BaudRatePage::Apply(uint16_t id) {
+  if (id < kFirstRow || id >= kFirstRow + kBaudCodes) return false;
+  const uint8_t code = uint8_t(id - kFirstRow);
+  UpdateSetting(setting::PcLinkPortSettings, [code](std::array<uint8_t, 12>& ports) { ports[kPortBaudByte] = code; });
+  SerialPortHub::SetBaud(kBaudPagePort, code);
+  SerialPortHub::DiscardInputB(kBaudPagePort);
+  return true;
 }
 
 namespace {

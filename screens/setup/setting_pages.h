@@ -109,6 +109,20 @@ class ClearMemoryPage : public SettingListPage {
   bool Apply(uint16_t id) override;
 };
 
+// "1200 Baud" (2) ... "115200 Baud" (7): the baud code of port 0 (0 = 1200
+// ... 5 = 115200, the ninth byte of PcLinkPortSettings) selects its row, a
+// code out of range "4800 Baud". ENTER stores the row's code there, sets
+// port 0 to it and drops the port's unread input of cursor B.
+class BaudRatePage : public SettingListPage {
+ public:
+  static constexpr uint16_t kFirstRow = 2;  // 1200 baud, code 0
+  static constexpr int kPortBaudByte = 8;
+  BaudRatePage();
+
+ protected:
+  bool Apply(uint16_t id) override;
+};
+
 // Clears what the item id names:
 // - All: every store back to its defaults, MEMORY.DAT deleted, restart;
 // - Reset default: the factory settings, keeping ResetKeptByte,

@@ -86,6 +86,7 @@ void SetupMenuScreen::Carry(uint16_t item) {
     case kResetTripItem: AskResetTrip(); return;
     case kClearMemoryItem: OpenScreen(new (std::nothrow) ClearMemoryPage); return;
     case kLanguageItem: OpenScreen(new (std::nothrow) LanguageScreen(false)); return;
+    case kBaudRateItem: OpenScreen(new (std::nothrow) BaudRatePage); return;
     case kElevModeItem: OpenScreen(new (std::nothrow) ElevModeScreen); return;
     case kRegionItem: OpenScreen(new (std::nothrow) RegionScreen(this)); return;
     case kContrastItem: OpenScreen(new (std::nothrow) ContrastScreen); return;

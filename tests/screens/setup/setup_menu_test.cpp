@@ -4,12 +4,16 @@
 // one save of MEMORY.DAT when the menu closes.
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "comm/serial/serial_port_hub.h"
 #include "frame/language/language_screen.h"
 #include "frame/language/ui_language.h"
 #include "frame/settings/memory_dat.h"
@@ -35,6 +39,7 @@
 #include "screens/setup/setting_pages.h"
 #include "screens/setup/setup_menu_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
 #include "ui/basic_screen.h"
 #include "ui/standard_fonts.h"
@@ -595,6 +600,45 @@ TEST_F(ElevModeTest, WithoutAFixTheGridDefaultIsTakenInThePrimaryDatum) {
   EXPECT_DOUBLE_EQ(initial.latitude, lat);
   EXPECT_DOUBLE_EQ(initial.longitude, lon);
   EXPECT_NEAR(initial.height - GeoidHeight(lat, lon), record.position.height, 0.5);
+}
+
+
+TEST_F(SetupMenuTest, BaudPageSetsPortZeroAndStoresTheRowsCode) {
+  testing::PtyPair com1;
+  ASSERT_TRUE(com1.Ok());
+  root_.WriteFile("registry.txt", "DRIVERS\\ACTIVE\\1\\NAME = COM1:\n"
+                                  "DRIVERS\\ACTIVE\\1\\KEY = Drivers\\BuiltIn\\Serial\n"
+                                  "DRIVERS\\ACTIVE\\1\\HostPath = " + com1.SlavePath() + "\n");
+  DiscoverSerialPorts();
+  SerialPortHub::OpenAll();
+  struct Case {
+    uint8_t stored;
+    uint16_t preselected;
+    std::vector<int> keys;
+    uint8_t code;
+    speed_t speed;
+  };
+  const Case cases[] = {
+      {1, 3, {gui::kKeyDown, gui::kKeyDown, gui::kKeyEnter}, 3, B19200},  // 4800 to 19200
+      {64, 3, {gui::kKeyUp, gui::kKeyEnter}, 0, B1200},                   // out of range shows 4800
+      {5, 7, {gui::kKeyEnter}, 5, B115200},
+  };
+  SetupMenuScreen* menu = OpenMenu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.stored));
+    UpdateSetting(setting::PcLinkPortSettings, [&](std::array<uint8_t, 12>& ports) { ports[8] = c.stored; });
+    menu->Carry(SetupMenuScreen::kBaudRateItem);
+    RunLoop();
+    ASSERT_NE(TopAs<BaudRatePage>(), nullptr);
+    EXPECT_EQ(TopAs<BaudRatePage>()->KeptId(), c.preselected);
+    RunWithKeys(c.keys);
+    EXPECT_EQ(desktop_->TopWindow(), menu);
+    EXPECT_EQ(ReadSetting(setting::PcLinkPortSettings)[8], c.code);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(com1.Master(), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), c.speed);
+  }
+  SerialPortHub::CloseAll();
 }
 
 }  // namespace
