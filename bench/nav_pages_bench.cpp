@@ -1,7 +1,9 @@
 // One draw of the drawn navigation pages on the headless display: the
 // satellite status page with 12 GPS and 2 SBAS satellites in the sky plot
 // and their bars, and the road view window with a 30-leg route ahead, the
-// sun, the moon and the destination on the sky band.
+// sun, the moon and the destination on the sky band; the compass card's
+// periodic redraw (fields and card apart) and the heading rose's draw, on
+// the same route with the sun and moon up.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,6 +25,8 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
+#include "screens/nav/compass_card_page.h"
+#include "screens/nav/heading_rose_page.h"
 #include "screens/nav/road_view_page.h"
 #include "screens/nav/road_view_window.h"
 #include "screens/nav/satellite_status_page.h"
@@ -115,8 +119,7 @@ void BuildLongRoute() {
   ActivateRoute(0);
 }
 
-void BM_RoadViewDraw(benchmark::State& state) {
-  Kit kit;
+void StandOnTheRoute() {
   BuildLongRoute();
   PositionFix fix{};
   fix.latitude = 47.0 * kDeg;
@@ -136,6 +139,11 @@ void BM_RoadViewDraw(benchmark::State& state) {
   solution.turn = float(5 * kDeg);
   solution.distance = 400.0f;
   SetNavSolution(solution);
+}
+
+void BM_RoadViewDraw(benchmark::State& state) {
+  Kit kit;
+  StandOnTheRoute();
   WriteSetting(setting::RoadViewScale, int32_t{1});
   auto* page = new RoadViewPage;
   kit.desktop.Add(page, true);
@@ -150,6 +158,36 @@ void BM_RoadViewDraw(benchmark::State& state) {
   state.counters["moon_up"] = view->MoonAltitude() >= 0;
 }
 BENCHMARK(BM_RoadViewDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_CompassCardPeriodicRedraw(benchmark::State& state) {
+  Kit kit;
+  StandOnTheRoute();
+  auto* page = new CompassCardPage(0);
+  kit.desktop.Add(page, true);
+  kit.Settle();
+  for (auto _ : state) {
+    page->Update();
+    page->RedrawFields();
+    page->RedrawCard();
+    benchmark::DoNotOptimize(kit.display.Surface()[0]);
+  }
+  state.SetLabel("fields and card apart");
+}
+BENCHMARK(BM_CompassCardPeriodicRedraw)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadingRoseDraw(benchmark::State& state) {
+  Kit kit;
+  StandOnTheRoute();
+  auto* page = new HeadingRosePage;
+  kit.desktop.Add(page, true);
+  kit.Settle();
+  for (auto _ : state) {
+    page->Draw();
+    benchmark::DoNotOptimize(kit.display.Surface()[0]);
+  }
+  state.SetLabel("one draw");
+}
+BENCHMARK(BM_HeadingRoseDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
