@@ -7,7 +7,7 @@
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/nav_page_switching.h"
 #include "screens/waypoints/waypoint_mark_screen.h"
-#include "gis/screens/open_data_collection.h"
+#include "gis/screens/feature/open_data_collection.h"
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"
 #include "ui/widget_tree.h"

@@ -18,7 +18,7 @@
 #include "gis/job/job_state.h"
 #include "gis/raw/observation_monitor.h"
 #include "gis/raw/raw_file_names.h"
-#include "gis/screens/control_points.h"
+#include "gis/screens/survey/control_points.h"
 #include "gis/survey/survey_settings.h"
 #include "gis/survey/survey_state.h"
 #include "navigation/time/gps_clock.h"

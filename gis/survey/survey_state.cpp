@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gis/screens/site_id_counter.h"
+#include "gis/screens/survey/site_id_counter.h"
 #include "ui/text_cut.h"
 
 namespace ostrel {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "gis/screens/feature_offset_screen.h"
-#include "gis/screens/gis_screen_common.h"
-#include "gis/screens/job_file_list_screen.h"
-#include "gis/screens/numeric_attribute_screen.h"
+#include "gis/screens/feature/feature_offset_screen.h"
+#include "gis/screens/feature/gis_screen_common.h"
+#include "gis/screens/start/job_file_list_screen.h"
+#include "gis/screens/feature/numeric_attribute_screen.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gis/screens/control_points.h"
-#include "gis/screens/site_descriptions.h"
+#include "gis/screens/survey/control_points.h"
+#include "gis/screens/survey/site_descriptions.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace {

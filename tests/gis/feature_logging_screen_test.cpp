@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "gis/job/job_grid.h"
-#include "gis/screens/attribute_choice_screen.h"
-#include "gis/screens/new_feature_screen.h"
-#include "gis/screens/numeric_attribute_screen.h"
-#include "gis/screens/logging_options_screen.h"
+#include "gis/screens/feature/attribute_choice_screen.h"
+#include "gis/screens/feature/new_feature_screen.h"
+#include "gis/screens/feature/numeric_attribute_screen.h"
+#include "gis/screens/feature/logging_options_screen.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/time/gps_clock.h"
 #include "screens/nav/context_menu.h"

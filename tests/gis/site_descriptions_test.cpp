@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gis/screens/site_descriptions.h"
+#include "gis/screens/survey/site_descriptions.h"
 #include "tests/gis/survey_fixture.h"
 
 namespace ostrel {

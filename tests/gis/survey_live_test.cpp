@@ -17,7 +17,7 @@
 #include "frame/startup/program_threads.h"
 #include "tests/gis/survey_screen_fixture.h"
 #include "tests/support/child_process.h"
-#include "gis/screens/site_id_counter.h"
+#include "gis/screens/survey/site_id_counter.h"
 #include "tests/support/raw_file_dump.h"
 
 namespace ostrel {

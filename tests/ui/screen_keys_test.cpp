@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "gis/screens/welcome_screen.h"
+#include "gis/screens/start/welcome_screen.h"
 #include "screens/nav/nav_page_switching.h"
 #include "screens/nav/nav_pages.h"
 #include "screens/waypoints/waypoint_mark_screen.h"
