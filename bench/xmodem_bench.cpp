@@ -13,7 +13,12 @@
 // the counters give both medians and the ratio. rx empties its input right
 // after each ACK, so a block that reaches it before that is lost and costs
 // rx's 5 s time-out: the faster a sender answers, the more it meets this,
-// and the direct download above shows it most.
+// and the direct download above shows it most. rx also empties its line as
+// it ends, which may drop its ACK of EOT: sx then waits for it (a pair not
+// done 10 s after rx counts as failed and is tried again), our sender ends
+// after two unanswered EOTs. So the counters also give the time until rx
+// ended with the whole file (delivered_ms, lrzsz_delivered_ms and their
+// ratio), the same moment for both senders.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -26,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -115,21 +121,51 @@ bool Finished(pid_t pid) {
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Whether the program ended well within the time; one that is still running
-// then is killed (an lrzsz program whose peer gave up may wait for ever).
-bool FinishedWithin(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-  if (pid <= 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return false;
+// Watches a program from another thread: when it ended, and how. A program
+// still running at the deadline is killed (counted as failed).
+class ExitWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+  ExitWatch(pid_t pid, Clock::time_point deadline)
+      : deadline_(deadline.time_since_epoch().count()), thread_([this, pid] { Run(pid); }) {}
+  ~ExitWatch() { Wait(); }
+  // Moves the deadline nearer (never further).
+  void Limit(Clock::time_point deadline) {
+    int64_t at = deadline.time_since_epoch().count();
+    int64_t now = deadline_.load();
+    while (at < now && !deadline_.compare_exchange_weak(now, at)) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+  // Waits for the end; whether the program ended well.
+  bool Wait() {
+    if (thread_.joinable()) thread_.join();
+    return ok_;
+  }
+  Clock::time_point EndedAt() const { return endedAt_; }
+
+ private:
+  void Run(pid_t pid) {
+    endedAt_ = Clock::now();
+    if (pid <= 0) return;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (Clock::now().time_since_epoch().count() >= deadline_.load()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        endedAt_ = Clock::now();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    endedAt_ = Clock::now();
+    ok_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::atomic<int64_t> deadline_;
+  Clock::time_point endedAt_{};
+  bool ok_ = false;
+  std::thread thread_;
+};
 
 void Report(benchmark::State& state, double cpu) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
@@ -238,50 +274,72 @@ double MedianMs(std::vector<double> v) {
   return v.empty() ? 0.0 : v[v.size() / 2] * 1e3;
 }
 
+// One timed transfer: seconds until rx ended with the whole file
+// (delivered) and until both ends were done (finished); negative when it
+// did not happen.
+struct Timing {
+  double delivered = -1.0;
+  double finished = -1.0;
+};
+
+double Since(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end) {
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// How long the sender may go on once rx has ended.
+constexpr auto kSenderGrace = std::chrono::seconds(10);
+
 // lrzsz's own pair through a relay: `sx -k` to `rx -c`, each on its own
-// fresh pseudo-terminal; the seconds it took, or a negative number when it
-// failed.
-double LrzszPair(Line& line, const std::string& data) {
+// fresh pseudo-terminal.
+Timing LrzszPair(Line& line, const std::string& data) {
   using Clock = std::chrono::steady_clock;
   ostrel::testing::PtyPair senderLine;
   ostrel::testing::PtyPair receiverLine;
-  if (!senderLine.Ok() || !receiverLine.Ok()) return -1.0;
+  if (!senderLine.Ok() || !receiverLine.Ok()) return {};
   Relay relay(senderLine.SlavePath(), receiverLine.SlavePath());
-  if (!relay.Ok()) return -1.0;
+  if (!relay.Ok()) return {};
   fs::remove(line.work() / "pair.bin");
   const Clock::time_point start = Clock::now();
-  pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "pair.bin"});
-  pid_t sx = line.SpawnOn(senderLine.Master(), {"/usr/bin/sx", "-q", "-k", "in.bin"});
   const Clock::time_point giveUp = start + std::chrono::seconds(120);
-  const bool received = FinishedWithin(rx, giveUp);
-  const bool sent = FinishedWithin(sx, received ? giveUp : Clock::now());
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!sent || !received || ReadAll(line.work() / "pair.bin").compare(0, kFileBytes, data) != 0) return -1.0;
-  return seconds;
+  ExitWatch rx(line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "pair.bin"}), giveUp);
+  ExitWatch sx(line.SpawnOn(senderLine.Master(), {"/usr/bin/sx", "-q", "-k", "in.bin"}), giveUp);
+  const bool received = rx.Wait();
+  sx.Limit(received ? rx.EndedAt() + kSenderGrace : Clock::now());
+  const bool sent = sx.Wait();
+  Timing t;
+  if (!received || ReadAll(line.work() / "pair.bin").compare(0, kFileBytes, data) != 0) return t;
+  t.delivered = Since(start, rx.EndedAt());
+  if (sent) t.finished = Since(start, std::max(rx.EndedAt(), sx.EndedAt()));
+  return t;
 }
 
 // Our sender to `rx -c` through the same kind of relay as the lrzsz pair:
 // the hub port's far end joined to a fresh pseudo-terminal that rx reads.
-double OursThroughRelay(Line& line, const std::string& data) {
+Timing OursThroughRelay(Line& line, const std::string& data) {
   using Clock = std::chrono::steady_clock;
   ostrel::testing::PtyPair receiverLine;
-  if (!receiverLine.Ok()) return -1.0;
+  if (!receiverLine.Ok()) return {};
   Relay relay(line.pty.Master(), receiverLine.SlavePath());
-  if (!relay.Ok()) return -1.0;
+  if (!relay.Ok()) return {};
   fs::remove(line.work() / "out.bin");
   const Clock::time_point start = Clock::now();
-  pid_t rx = line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "out.bin"});
+  ExitWatch rx(line.SpawnOn(receiverLine.Master(), {"/usr/bin/rx", "-q", "-c", "out.bin"}),
+               start + std::chrono::seconds(120));
   const int result = ostrel::XmodemSendFile("OUT.BIN", ostrel::kStorageRootInternal);
-  const bool received = FinishedWithin(rx, Clock::now() + std::chrono::seconds(30));
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!received || result != ostrel::kXmodemOk || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) {
-    return -1.0;
-  }
-  return seconds;
+  const Clock::time_point sent = Clock::now();
+  rx.Limit(sent + std::chrono::seconds(30));
+  const bool received = rx.Wait();
+  Timing t;
+  if (!received || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) return t;
+  t.delivered = Since(start, rx.EndedAt());
+  if (result == ostrel::kXmodemOk) t.finished = Since(start, std::max(rx.EndedAt(), sent));
+  return t;
 }
 
-// A transfer that fails (rx gives up after too many lost blocks under load,
-// on either side) is counted and tried again, up to three times.
+// A transfer that does not finish (rx gives up after too many lost blocks
+// under load, on either side, or sx waits for a dropped ACK) is counted and
+// tried again, up to three times; the delivered time is taken from the
+// first try in which rx got the whole file.
 void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
   Line line;
   if (!line.Ok()) return state.SkipWithError("no pseudo-terminal");
@@ -290,19 +348,27 @@ void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
   std::ofstream(line.work() / "in.bin", std::ios::binary) << data;
   std::vector<double> ours;
   std::vector<double> theirs;
+  std::vector<double> oursDelivered;
+  std::vector<double> theirsDelivered;
   int oursFailed = 0;
   int theirsFailed = 0;
-  auto timed = [&line, &data](double (*transfer)(Line&, const std::string&), int& failures) {
+  auto timed = [&line, &data](Timing (*transfer)(Line&, const std::string&), int& failures,
+                              std::vector<double>& delivered) {
+    bool noted = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
-      const double seconds = transfer(line, data);
-      if (seconds >= 0.0) return seconds;
+      const Timing t = transfer(line, data);
+      if (!noted && t.delivered >= 0.0) {
+        delivered.push_back(t.delivered);
+        noted = true;
+      }
+      if (t.finished >= 0.0) return t.finished;
       ++failures;
     }
     return -1.0;
   };
   for (auto _ : state) {
-    theirs.push_back(timed(LrzszPair, theirsFailed));
-    ours.push_back(timed(OursThroughRelay, oursFailed));
+    theirs.push_back(timed(LrzszPair, theirsFailed, theirsDelivered));
+    ours.push_back(timed(OursThroughRelay, oursFailed, oursDelivered));
     if (theirs.back() < 0.0 || ours.back() < 0.0) return state.SkipWithError("transfers keep failing");
     state.SetIterationTime(ours.back());
   }
@@ -310,6 +376,9 @@ void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
   state.counters["median_ms"] = MedianMs(ours);
   state.counters["lrzsz_ms"] = MedianMs(theirs);
   state.counters["x_lrzsz"] = MedianMs(ours) / MedianMs(theirs);
+  state.counters["delivered_ms"] = MedianMs(oursDelivered);
+  state.counters["lrzsz_delivered_ms"] = MedianMs(theirsDelivered);
+  state.counters["x_lrzsz_delivered"] = MedianMs(oursDelivered) / MedianMs(theirsDelivered);
   state.counters["failed"] = oursFailed;
   state.counters["lrzsz_failed"] = theirsFailed;
 }
