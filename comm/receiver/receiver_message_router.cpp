@@ -69,8 +69,8 @@ int ReceiverMessageRouter::ReadFrame(const char** frame, size_t* length, uint32_
     if (IsStopped() || reader_->IsClosed() || Clock::now() >= deadline) return kReceiverNone;
     // The reader waits for a byte no longer than this read may take, so a
     // silent line ends the read at its own time-out; a byte that arrives ends
-    // the wait at once.
-    if (!reader_->WaitForInput(MsLeft(deadline))) continue;
+    // the wait at once. Bytes at hand cost no wait (nor a look at the clock).
+    if (!reader_->HasInput() && !reader_->WaitForInput(MsLeft(deadline))) continue;
     uint8_t byte = 0;
     if (reader_->Read(&byte, 1) != 1) return kReceiverNone;
     char c = static_cast<char>(byte);

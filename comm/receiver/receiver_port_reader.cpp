@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace ostrel {
@@ -36,7 +37,9 @@ bool ReceiverPortReader::Fill() {
 }
 
 int ReceiverPortReader::Read(uint8_t* buffer, int n) {
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReceiverReadTimeoutMs);
+  // The clock is read only when the read has to wait: most reads are served
+  // from the block.
+  std::optional<Clock::time_point> deadline;
   int got = 0;
   while (got < n) {
     if (Held() > 0) {
@@ -48,7 +51,8 @@ int ReceiverPortReader::Read(uint8_t* buffer, int n) {
     }
     if (!Fill()) return got > 0 ? got : -1;
     if (Held() > 0) continue;
-    uint32_t left = MsLeft(deadline);
+    if (!deadline) deadline = Clock::now() + std::chrono::milliseconds(kReceiverReadTimeoutMs);
+    uint32_t left = MsLeft(*deadline);
     if (left == 0) break;
     uint32_t events = 0;
     // False: the mask was cleared (a stop) or the port closed.
