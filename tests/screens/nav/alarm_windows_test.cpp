@@ -18,6 +18,7 @@
 #include "gis/screens/start/welcome_screen.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/text_codec.h"
 #include "platform/win/beep.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
@@ -249,6 +250,27 @@ TEST_F(AlarmWindowTest, ArrivalWithAPendingFeatureGotoAsksToUpdateTheFeature) {
   ASSERT_NE(Popup(), nullptr);
   Key(gui::kKeyEsc);
   EXPECT_EQ(Popup(), nullptr) << "ESC closes it";
+}
+
+// A translated question longer than the record's 63 text characters is cut
+// there, and a double-byte character that would straddle the cut is left out.
+TEST_F(AlarmWindowTest, LongUpdateQuestionIsCutAtACharacterBoundary) {
+  std::vector<std::string> texts(kUiMessageCount);
+  std::vector<const char*> table(kUiMessageCount, nullptr);
+  texts[900] = std::string(62, 'A') + "\x82\xA0";  // bytes 62 and 63: one character
+  table[900] = texts[900].c_str();
+  ASSERT_EQ(FillUiMessages(table), 0);
+  gui::SetDoubleByteTextProvider([] { return true; });
+  PendFeatureGoto("Point");
+  PutWaypoint(6, "FEAT");
+  RaiseArrivalAlarm(6);
+  Show();
+  const AlarmWindow* popup = Popup();
+  const std::string shown = popup ? popup->TextBox()->Text() : "";
+  FillUiMessages({});
+  gui::SetDoubleByteTextProvider(nullptr);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(shown, std::string(62, 'A'));
 }
 
 TEST_F(AlarmWindowTest, ArrivalWithoutAFeatureGotoIsAPlainPopup) {
