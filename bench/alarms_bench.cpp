@@ -12,7 +12,7 @@
 #include "frame/device/alarms.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "screens/nav/pending_alarms.h"
+#include "screens/nav/alarms/pending_alarms.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
-#include "screens/nav/compass_card_page.h"
-#include "screens/nav/heading_rose_page.h"
-#include "screens/nav/road_view_page.h"
-#include "screens/nav/road_view_window.h"
-#include "screens/nav/satellite_status_page.h"
+#include "screens/nav/pages/compass_card_page.h"
+#include "screens/nav/pages/heading_rose_page.h"
+#include "screens/nav/pages/road_view_page.h"
+#include "screens/nav/pages/road_view_window.h"
+#include "screens/nav/pages/satellite_status_page.h"
 
 namespace {
 

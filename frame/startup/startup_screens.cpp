@@ -17,7 +17,7 @@
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_box.h"
-#include "screens/nav/nav_page_switching.h"
+#include "screens/nav/menu/nav_page_switching.h"
 #include "screens/setup/map_list_screen.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"

@@ -17,8 +17,8 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/win/message_loop.h"
-#include "screens/nav/pending_alarms.h"
-#include "screens/nav/power_off_alarm_window.h"
+#include "screens/nav/alarms/pending_alarms.h"
+#include "screens/nav/alarms/power_off_alarm_window.h"
 
 namespace ostrel {
 namespace {

@@ -20,8 +20,8 @@
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "screens/nav/road_view_page.h"
-#include "screens/nav/road_view_window.h"
+#include "screens/nav/pages/road_view_page.h"
+#include "screens/nav/pages/road_view_window.h"
 #include "tests/fuzz/support/fuzz_screen.h"
 #include "tests/fuzz/support/fuzz_world.h"
 

@@ -18,7 +18,7 @@
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/time/gps_clock.h"
 #include "platform/win/power.h"
-#include "screens/nav/satellite_status_page.h"
+#include "screens/nav/pages/satellite_status_page.h"
 #include "tests/fuzz/support/fuzz_screen.h"
 #include "tests/fuzz/support/fuzz_world.h"
 

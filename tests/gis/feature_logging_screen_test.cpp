@@ -13,7 +13,7 @@
 #include "gis/screens/feature/logging_options_screen.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/time/gps_clock.h"
-#include "screens/nav/context_menu.h"
+#include "screens/nav/menu/context_menu.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "frame/window/main_window.h"
 #include "ui/program_messages.h"

@@ -7,8 +7,8 @@
 #include "gis/screens/feature/feature_logging_screen.h"
 #include "gis/screens/start/grid_setup_screen.h"
 #include "platform/gui/gui_message_queue.h"
-#include "screens/nav/context_menu.h"
-#include "screens/nav/menu_commands.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
 #include "ui/basic_screen.h"
 
 namespace ostrel {

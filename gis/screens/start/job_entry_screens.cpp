@@ -11,7 +11,7 @@
 #include "gis/screens/feature/gis_screen_common.h"
 #include "gis/screens/start/job_file_list_screen.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/nav/nav_page_switching.h"
+#include "screens/nav/menu/nav_page_switching.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/nav_page_screen.h"

@@ -26,7 +26,7 @@
 #include "navigation/fix/position_fix.h"
 #include "navigation/time/gps_clock.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/nav/nav_page_switching.h"
+#include "screens/nav/menu/nav_page_switching.h"
 #include "ui/short_caption.h"
 #include "ui/standard_fonts.h"
 #include "ui/text_cut.h"

@@ -24,7 +24,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_kit_bitmaps.h"
-#include "screens/nav/nav_page_switching.h"
+#include "screens/nav/menu/nav_page_switching.h"
 #include "screens/waypoints/waypoint_creation.h"
 #include "ui/basic_screen.h"
 #include "ui/program_messages.h"

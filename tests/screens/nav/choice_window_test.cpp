@@ -6,7 +6,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "platform/gui/gui_text_part.h"
-#include "screens/nav/choice_window.h"
+#include "screens/nav/menu/choice_window.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/ui/widgets_recorder.h"
 #include "ui/standard_fonts.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "screens/nav/nav_page_switching.h"
-#include "screens/nav/nav_pages.h"
+#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_pages.h"
 #include "screens/setup/setup_menu_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "ui/standard_fonts.h"

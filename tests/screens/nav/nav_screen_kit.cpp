@@ -12,7 +12,7 @@
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/stores/waypoint_store.h"
-#include "screens/nav/position_pages.h"
+#include "screens/nav/pages/position_pages.h"
 #include "tests/support/shown_text.h"
 
 namespace ostrel::testing {

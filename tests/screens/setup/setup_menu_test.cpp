@@ -33,7 +33,7 @@
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/device_root.h"
-#include "screens/nav/alarms_setup_screen.h"
+#include "screens/nav/alarms/alarms_setup_screen.h"
 #include "screens/setup/advanced_units_screen.h"
 #include "screens/setup/elev_mode_screen.h"
 #include "screens/setup/setting_pages.h"

@@ -1,0 +1,310 @@
+#include "screens/nav/menu/context_menu.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
+#include "frame/startup/program_quit.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/view/map_coordinates.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_separator.h"
+#include "platform/gui/gui_text_item.h"
+#include "screens/nav/alarms/alarms_screen.h"
+#include "screens/nav/pages/map_page_flags.h"
+#include "screens/nav/menu/menu_commands.h"
+#include "screens/nav/pages/profile_source_chooser.h"
+#include "screens/setup/about_screen.h"
+#include "screens/setup/contrast_screen.h"
+#include "screens/setup/coord_system_screen.h"
+#include "screens/setup/elev_mode_screen.h"
+#include "screens/setup/file_manager_screen.h"
+#include "screens/setup/grid_selection_screen.h"
+#include "screens/setup/map_selection_screen.h"
+#include "screens/setup/map_setup_screen.h"
+#include "screens/setup/setup_menu_screen.h"
+#include "screens/setup/tips_screen.h"
+#include "screens/waypoints/find_source_list_screen.h"
+#include "screens/waypoints/route_list_screen.h"
+#include "screens/waypoints/waypoint_mark_screen.h"
+#include "screens/waypoints/waypoint_projection_screen.h"
+#include "ui/basic_screen.h"
+#include "ui/program_messages.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+using Row = ContextMenu::Row;
+
+const gui::GuiRect kDefaultRect(46, 48, 193, 271);
+constexpr int kMsgMenu = 181;
+constexpr int kMsgGotoTitle = 6;
+constexpr int kMsgDatabaseTitle = 5;
+constexpr int kMsgMarkTitle = 9;
+constexpr int kMsgCustomize = 190;
+constexpr int kPurposeGoto = 1;
+constexpr int kPurposeBrowse = 4;
+constexpr int kNoReferenceWaypoint = -1;
+constexpr int32_t kDataOnSdCard = 1;
+constexpr int kSdCardRoot = 2;
+constexpr int kInternalRoot = 0;
+constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
+constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
+
+constexpr Row kFileManagerRow{kCmdFileManager, 1026};
+constexpr Row kMarkRow{kCmdMark, 9};
+constexpr Row kGotoRow{kCmdGoto, 899};
+constexpr Row kRoutesRow{kCmdRoutes, 183};
+constexpr Row kSetupRow{kCmdSetup, 184};
+constexpr Row kAboutRow{kCmdAbout, 189};
+constexpr Row kExitRow{kCmdExit, 132};
+constexpr Row kSaveTrackRow{kCmdSaveTrackToRoute, 211};
+constexpr Row kViewEditRow{kCmdViewEditRoute, 226};
+constexpr Row kReverseRow{kCmdReverseRoute, 212};
+constexpr Row kDeleteRouteRow{kCmdDeleteRoute, 213};
+constexpr Row kMapViewRow{kCmdMapViewRoute, 214};
+constexpr Row kProfileRow{kCmdVerticalProfile, 217};
+constexpr Row kInsertWptRow{kCmdInsertRouteWaypoint, 232};
+constexpr Row kSaveRouteRow{kCmdSaveRoute, 229};
+
+// The page's "Customize" command; 0 for a type without one.
+uint16_t CustomizeCommand(int typeCode) {
+  switch (typeCode) {
+    case kMenuMapPage: return MapPageStripShown() && !MapPageCursorMode() ? kCmdCustomizeMap : 0;
+    case kMenuCompassCard: return kCmdCustomizeCompassCard;
+    case kMenuLargeData: return kCmdCustomizeLargeData;
+    case kMenuSpeedometer: return kCmdCustomizeSpeedometer;
+    case kMenuHeadingRose: return kCmdCustomizeHeadingRose;
+    case kMenuPositionTrip: return kCmdCustomizePositionTrip;
+    case kMenuRoadView: return kCmdCustomizeRoadView;
+    default: return 0;
+  }
+}
+
+bool HasGeneralRows(int typeCode) {
+  return (typeCode >= kMenuSatelliteStatus && typeCode <= kMenuPosition) || typeCode == kMenuRoadView ||
+         typeCode == kMenuFeatureLogging || typeCode == kMenuNewFeature;
+}
+
+ContextMenu::Layout GeneralLayout(int typeCode) {
+  ContextMenu::Layout layout{{kFileManagerRow, kMarkRow}, kDefaultRect};
+  if (!IsMapCursorMode()) layout.rows.push_back(kGotoRow);
+  layout.rows.push_back(kRoutesRow);
+  layout.rows.push_back(kSetupRow);
+  const uint16_t customize = CustomizeCommand(typeCode);
+  if (customize) layout.rows.push_back(Row{customize, kMsgCustomize});
+  layout.rows.push_back(kAboutRow);
+  layout.rows.push_back(kExitRow);
+  if (typeCode == kMenuSatelliteStatus) layout.rect = gui::GuiRect(46, 50, 193, 269);
+  if (typeCode == kMenuMapPage && !customize) layout.rect = gui::GuiRect(46, 80, 193, 221);
+  return layout;
+}
+
+ContextMenu::Layout RouteLayout(int typeCode) {
+  const bool topo = HasTopoLayer() != 0;
+  switch (typeCode) {
+    case kMenuRouteEmpty:
+      return {{{kCmdCreateRoute, 204}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 181)};
+    case kMenuRouteActive: {
+      ContextMenu::Layout layout{{{kCmdDeactivateRoute, 207},
+                                  {kCmdSelectLeg, 227},
+                                  kViewEditRow,
+                                  kReverseRow,
+                                  kDeleteRouteRow,
+                                  kSaveTrackRow,
+                                  kMapViewRow},
+                                 gui::GuiRect(46, 88, 193, 229)};
+      if (topo) layout.rows.push_back(kProfileRow);
+      return layout;
+    }
+    case kMenuRouteStored: {
+      ContextMenu::Layout layout{
+          {{kCmdActivateRoute, 206}, kViewEditRow, kReverseRow, kDeleteRouteRow, kSaveTrackRow, kMapViewRow},
+          gui::GuiRect(46, 96, 193, 221)};
+      if (topo) layout.rows.push_back(kProfileRow);
+      return layout;
+    }
+    case kMenuBacktrackActive:
+      return {{{kCmdDeactivateBacktrack, 210}, {kCmdAdvanceLeg, 228}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 199)};
+    case kMenuBacktrackInactive:
+      return {{{kCmdActivateBacktrack, 209}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 181)};
+    case 23:
+      return {{kInsertWptRow, {kCmdDeleteRouteWaypoint, 235}, {kCmdReplaceRouteWaypoint, 231}, kSaveRouteRow},
+              gui::GuiRect(46, 112, 193, 205)};
+    case 24:
+      return {{kInsertWptRow, kSaveRouteRow}, gui::GuiRect(46, 120, 193, 181)};
+    case 29:
+    case 30:
+      return {{{kCmdEditSearchWaypoint, 233}, {kCmdDeleteSearchWaypoint, 235}}, kDefaultRect, true};
+    default:
+      return {{}, kDefaultRect};
+  }
+}
+
+// ---- the dispatcher --------------------------------------------------------
+
+struct CommandMessage {
+  uint16_t command;
+  uint16_t message;
+};
+
+constexpr CommandMessage kCommandMessages[] = {
+    {kCmdCustomizeCompassCard, kMsgCustomizeFields}, {kCmdCustomizeLargeData, kMsgCustomizeFields},
+    {kCmdCustomizeSpeedometer, kMsgCustomizeFields}, {kCmdCustomizeHeadingRose, kMsgCustomizeFields},
+    {kCmdCustomizeRoadView, kMsgCustomizeFields},    {kCmdCustomizePositionTrip, kMsgCustomizeFields},
+    {kCmdCustomizeMap, kMsgMapCustomize},            {kCmdCreateRoute, kMsgCreateRoute},
+    {kCmdActivateRoute, kMsgActivateRoute},          {kCmdDeactivateRoute, kMsgDeactivateRoute},
+    {kCmdViewEditRoute, kMsgViewEditRoute},          {kCmdReverseRoute, kMsgReverseRoute},
+    {kCmdDeleteRoute, kMsgDeleteRoute},              {kCmdActivateBacktrack, kMsgActivateBacktrack},
+    {kCmdDeactivateBacktrack, kMsgDeactivateBacktrack}, {kCmdAdvanceLeg, kMsgAdvanceLeg},
+    {kCmdSaveTrackToRoute, kMsgSaveTrackToRoute},    {kCmdMapViewRoute, kMsgMapViewRoute},
+    {kCmdSelectLeg, kMsgSelectLeg},                  {kCmdVerticalProfile, kMsgVerticalProfile},
+    {kCmdSaveRoute, kMsgSaveRoute},                  {kCmdReplaceRouteWaypoint, kMsgReplaceRouteWaypoint},
+    {kCmdDeleteRouteWaypoint, kMsgDeleteRouteWaypoint}, {kCmdInsertRouteWaypoint, kMsgInsertRouteWaypoint},
+    {kCmdDeleteSearchWaypoint, kMsgDeleteSearchWaypoint}, {kCmdEditSearchWaypoint, kMsgEditSearchWaypoint},
+};
+
+// The program message of a command handed to the screen beneath; 0 for none.
+uint16_t MessageOf(uint16_t command) {
+  auto it = std::find_if(std::begin(kCommandMessages), std::end(kCommandMessages),
+                         [command](const CommandMessage& m) { return m.command == command; });
+  return it == std::end(kCommandMessages) ? 0 : it->message;
+}
+
+// A direct call of the topmost window's handler, never through the queue.
+void SendToTopWindow(uint16_t type) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr;
+  if (top) top->Message(gui::GuiMessage(type));
+}
+
+void OpenMarkScreen() {
+  const char* title = GetUiMessage(kMsgMarkTitle);
+  if (!IsMapCursorMode()) {
+    OpenScreen(new (std::nothrow) WaypointMarkScreen(title, nullptr));
+    return;
+  }
+  MapScreenActive() = 0;
+  const GeoPoint point = GetMapViewPosition();
+  const MapPointDegrees mapPoint{point.Longitude, point.Latitude};
+  OpenScreen(new (std::nothrow) WaypointMarkScreen(title, &mapPoint));
+}
+
+// Runs after the menu has left the desktop: only the copied command and
+// type code, never the menu.
+void RunCommand(uint16_t command, uint16_t typeCode) {
+  if (const uint16_t message = MessageOf(command)) {
+    SendToTopWindow(message);
+    return;
+  }
+  switch (command) {
+    case kCmdExit: QuitApplication(0); return;
+    case kCmdAbout: OpenScreen(new (std::nothrow) AboutScreen); return;
+    case kCmdSetup: OpenScreen(new (std::nothrow) SetupMenuScreen); return;
+    case kCmdRoutes: OpenScreen(RouteListScreen::RouteListScreenAt(0, 0, 0, -1)); return;
+    case kCmdGoto: OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kMsgGotoTitle), kPurposeGoto)); return;
+    case kCmdMark: OpenMarkScreen(); return;
+    case kCmdFileManager: {
+      const int root = ReadSetting(setting::DataStorage) == kDataOnSdCard ? kSdCardRoot : kInternalRoot;
+      OpenScreen(new (std::nothrow) FileManagerScreen(root, 0, 0));
+      return;
+    }
+    case kCmdAlarms: OpenScreen(new (std::nothrow) AlarmsScreen); return;
+    case kCmdContrast: OpenScreen(new (std::nothrow) ContrastScreen); return;
+    case kCmdDatabase:
+      OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kMsgDatabaseTitle), kPurposeBrowse));
+      return;
+    case kCmdTips: OpenScreen(new (std::nothrow) TipsScreen); return;
+    case kCmdProfileSource:
+      OpenScreen(new (std::nothrow) ProfileSourceChooser(typeCode == kMenuMapPage ? 1 : 0));
+      return;
+    case kCmdGridSelection: OpenScreen(new (std::nothrow) GridSelectionScreen); return;
+    case kCmdCoordSystem: OpenScreen(new (std::nothrow) CoordSystemScreen); return;
+    case kCmdElevMode: OpenScreen(new (std::nothrow) ElevModeScreen); return;
+    case kCmdProjection: OpenScreen(new (std::nothrow) WaypointProjectionScreen(kNoReferenceWaypoint)); return;
+    case kCmdMapSetup: OpenScreen(new (std::nothrow) MapSetupScreen); return;
+    case kCmdMapSelection: OpenScreen(new (std::nothrow) MapSelectionScreen(0, 0)); return;
+    default: return;
+  }
+}
+
+bool IsKeyDown(const gui::GuiMessage& message, int key) {
+  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
+}
+
+}  // namespace
+
+ContextMenu::Layout ContextMenu::LayoutFor(int typeCode) {
+  Layout layout = HasGeneralRows(typeCode) ? GeneralLayout(typeCode) : RouteLayout(typeCode);
+  if (layout.rows.empty()) layout.rows = {kSetupRow, kAboutRow, kExitRow};
+  return layout;
+}
+
+ContextMenu::ContextMenu(int typeCode) : ContextMenu(uint16_t(typeCode), LayoutFor(typeCode)) {}
+
+ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
+    : TitledListScreen(layout.rect, GetUiMessage(kMsgMenu), nullptr, false), typeCode_(typeCode) {
+  SetCloseOnFocusLoss(1);
+  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
+  // Each row goes in front of the earlier ones: the bottom row first.
+  if (layout.separator) list_->Add(new gui::GuiSeparator, false);
+  for (auto it = layout.rows.rbegin(); it != layout.rows.rend(); ++it) {
+    list_->Add(new gui::GuiTextItem(0, 0, GetUiMessage(it->text), it->command, kRowStyle, ListRowFont()), false);
+  }
+  Add(list_, false);
+  if (gui::GuiWidget* top = list_->Rows().empty() ? nullptr : list_->Rows().front()) {
+    list_->SetSelected(top);
+    selected_ = top->Id();
+  }
+}
+
+int ContextMenu::Message(const gui::GuiMessage& message) {
+  if (gui::IsSignalType(message.type) && gui::SignalIdOf(message.type) == kListId &&
+      gui::SignalNumberOf(message.type) == gui::kSignalSelect) {
+    selected_ = uint16_t(message.parameter);
+    return 0;
+  }
+  if (IsKeyDown(message, gui::kKeyMenu)) {
+    const std::vector<gui::GuiWidget*> rows = list_->Rows();
+    if (!rows.empty()) {
+      list_->SetSelected(rows.front());
+      if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && rows.front()->AcceptsFocus())
+        desktop->SetFocus(rows.front());
+      selected_ = rows.front()->Id();
+    }
+    Invalidate();
+    Redraw();
+    return 0;
+  }
+  if (IsKeyDown(message, gui::kKeyEnter)) {
+    // The list's current row is the command, even while its selection
+    // signal is still queued behind this key.
+    if (gui::GuiWidget* current = list_->Current()) selected_ = current->Id();
+    CarryOut(selected_);
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+void ContextMenu::CarryOut(uint16_t command) {
+  const uint16_t typeCode = typeCode_;
+  if (command != kCmdDeleteSearchWaypoint) {
+    if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && Parent() == desktop)
+      desktop->Remove(this, false);
+  }
+  Destroy();
+  // From here on the menu may be deleted at any moment.
+  RunCommand(command, typeCode);
+}
+
+void OpenContextMenu(int typeCode) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop) return;
+  if (auto* menu = new (std::nothrow) ContextMenu(typeCode)) desktop->Add(menu, true);
+}
+
+}  // namespace ostrel

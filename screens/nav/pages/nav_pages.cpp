@@ -1,0 +1,33 @@
+#include "screens/nav/pages/nav_pages.h"
+
+#include "frame/window/hardware_keys.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
+#include "screens/waypoints/destination_caption.h"
+#include "ui/short_caption.h"
+
+namespace ostrel {
+
+int MenuNavPage::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyMenu && !gui::IsTypedCharacter(message)) {
+    OpenContextMenu(menuType_);
+    return 0;
+  }
+  return NavPageScreen::Message(message);
+}
+
+CaptionedNavPage::CaptionedNavPage(int menuType) : MenuNavPage(menuType) {
+  FormatDestinationCaption(caption_, sizeof caption_);
+  Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
+}
+
+MapPage::MapPage() : MenuNavPage(kMenuMapPage) {}
+
+int MapPage::Message(const gui::GuiMessage& message) {
+  if (!gui::IsTypedCharacter(message)) HandleHardwareKey(message);
+  return MenuNavPage::Message(message);
+}
+
+SpeedometerPage::SpeedometerPage() : CaptionedNavPage(kMenuSpeedometer) {}
+
+}  // namespace ostrel

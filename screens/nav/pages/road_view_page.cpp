@@ -1,0 +1,88 @@
+#include "screens/nav/pages/road_view_page.h"
+
+#include "frame/settings/settings_store.h"
+#include "navigation/format/nav_field_format.h"
+#include "platform/gui/display.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
+#include "screens/nav/pages/road_view_window.h"
+#include "screens/waypoints/destination_caption.h"
+#include "ui/data_field_box.h"
+
+namespace ostrel {
+namespace {
+
+// The boxes by field: top left, bottom left, top right, bottom right.
+constexpr gui::GuiRect kBoxRects[RoadViewPage::kFieldCount] = {
+    gui::GuiRect(2, 34, 117, 86), gui::GuiRect(2, 88, 117, 140), gui::GuiRect(121, 34, 237, 86),
+    gui::GuiRect(121, 88, 237, 140)};
+
+bool IsKeyDown(const gui::GuiMessage& message, int key) {
+  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
+}
+
+}  // namespace
+
+int32_t RoadViewPage::NextScale(int32_t scale, int key) {
+  const int32_t steps = int32_t(kRoadViewRanges.size());
+  if (scale < 0 || scale >= steps) return kRoadViewDefaultScale;
+  return key == gui::kKeyZoomIn ? (scale + steps - 1) % steps : (scale + 1) % steps;
+}
+
+RoadViewPage::RoadViewPage() : walk_(setting::RoadViewPageFields) {
+  SetColor(kColorNormalBack, gui::kColorDarkGray);
+  walk_.SetOrder({0, 2, 1, 3});
+  walk_.LoadKinds();
+  FormatValues();
+  FormatDestinationCaption(caption_, sizeof caption_);
+  Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
+  for (int i = 0; i < kFieldCount; ++i) {
+    auto* box = new DataFieldBox(kBoxRects[i], values_[i], this);
+    Add(box, false);
+    walk_.SetBox(i, box);
+  }
+  gui::GuiRect area = ClientRect();
+  area.top = kWindowTop;
+  view_ = new RoadViewWindow(area.Inflated(-1));
+  Add(view_, false);
+  walk_.LoadKinds();
+}
+
+void RoadViewPage::FormatValues() {
+  for (int i = 0; i < kFieldCount; ++i) FormatNavField(walk_.Kind(i), values_[i]);
+}
+
+void RoadViewPage::Draw() { NavPageScreen::Draw(); }
+
+int RoadViewPage::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::kMsgPeriodic) {
+    FormatValues();
+    Invalidate();
+    Redraw();
+    return 0;
+  }
+  if (message.type == gui::kMsgFocusGained) {
+    gui::GuiDisplay* display = gui::GuiDisplay::Instance();
+    if (display) display->BeginUpdate();
+    walk_.LoadKinds();
+    FormatValues();
+    NavPageScreen::Message(message);
+    walk_.Resume();
+    Invalidate();
+    Redraw();
+    if (display) display->EndUpdate();
+    return 0;
+  }
+  if (walk_.HandlePageMessage(message, this)) return 0;
+  if (IsKeyDown(message, gui::kKeyZoomIn) || IsKeyDown(message, gui::kKeyZoomOut)) {
+    WriteSetting(setting::RoadViewScale, NextScale(ReadSetting(setting::RoadViewScale), message.parameter));
+    return 0;
+  }
+  if (IsKeyDown(message, gui::kKeyMenu)) {
+    OpenContextMenu(kMenuRoadView);
+    return 0;
+  }
+  return NavPageScreen::Message(message);
+}
+
+}  // namespace ostrel

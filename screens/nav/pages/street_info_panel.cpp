@@ -1,0 +1,58 @@
+#include "screens/nav/pages/street_info_panel.h"
+
+#include <cstring>
+
+#include "frame/settings/settings_store.h"
+#include "ui/standard_fonts.h"
+#include "ui/text_cut.h"
+
+namespace ostrel {
+namespace {
+
+// A found line may fill its 42 bytes without a terminator.
+void CopyLine(char (&destination)[kMapCursorLineBytes + 1], const char (&line)[kMapCursorLineBytes]) {
+  char terminated[kMapCursorLineBytes + 1] = {};
+  std::memcpy(terminated, line, kMapCursorLineBytes);
+  CopyCut(destination, sizeof destination, terminated, kMapCursorLineBytes);
+}
+
+}  // namespace
+
+StreetInfoPanel::StreetInfoPanel(const gui::GuiRect& rect) : GuiWindow(rect, 0, gui::kFrameThin) {
+  SetType(kTypeCode);
+  const gui::GuiRect c = ClientRect();
+  line1_ = new gui::GuiPrompt(gui::GuiRect(c.left + 6, c.top + 4, c.left + 232, c.top + 26), text_[0], 0,
+                              gui::kFrameNone | gui::kJustifyLeft, DefaultTextFont());
+  line2_ = new gui::GuiPrompt(gui::GuiRect(c.left + 6, c.top + 30, c.left + 232, c.top + 50), text_[1], 0,
+                              gui::kFrameNone | gui::kJustifyLeft, DefaultTextFont());
+  Add(line1_, false);
+  Add(line2_, false);
+}
+
+void StreetInfoPanel::UpdateLines() {
+  const MapCursorInfoLines& found = GetMapCursorInfoLines();
+  switch (found.count) {
+    case 0:
+      text_[0][0] = 0;
+      text_[1][0] = 0;
+      break;
+    case 1:
+      CopyLine(text_[0], found.lines[0]);
+      text_[1][0] = 0;
+      break;
+    case 2:
+      CopyLine(text_[0], found.lines[0]);
+      CopyLine(text_[1], found.lines[1]);
+      break;
+    default:
+      break;
+  }
+}
+
+void StreetInfoPanel::Draw() {
+  if (ReadSetting(setting::MapDataStripShown) == 0) return;
+  UpdateLines();
+  GuiWindow::Draw();
+}
+
+}  // namespace ostrel
