@@ -5,11 +5,13 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"
+#include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_widget.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "ui/program_messages.h"
 #include "ui/data_field_box.h"
+#include "ui/nav_page_screen.h"
 
 namespace ostrel {
 
@@ -113,6 +115,23 @@ bool CustomizeWalk::HandlePageMessage(const gui::GuiMessage& message, gui::GuiWi
     return true;
   }
   return false;
+}
+
+}  // namespace ostrel
+
+namespace ostrel {
+
+void CustomizeWalk::HandleFocusGain(const gui::GuiMessage& message, NavPageScreen* page,
+                                    void (*reformat)(NavPageScreen*)) {
+  gui::GuiDisplay* display = gui::GuiDisplay::Instance();
+  if (display) display->BeginUpdate();
+  LoadKinds();
+  if (reformat) reformat(page);
+  page->NavPageScreen::Message(message);
+  Resume();
+  page->Invalidate();
+  page->Redraw();
+  if (display) display->EndUpdate();
 }
 
 }  // namespace ostrel

@@ -24,6 +24,7 @@
 namespace ostrel {
 
 class DataFieldBox;
+class NavPageScreen;
 
 class CustomizeWalk {
  public:
@@ -64,6 +65,10 @@ class CustomizeWalk {
   // the mode, reloads the labels and redraws the page. True when the
   // message was one of them.
   bool HandlePageMessage(const gui::GuiMessage& message, gui::GuiWidget* page);
+  // A drawn page's focus gain in one batch of the display: the labels
+  // reloaded, reformat (when given) run, the page's own focus handling, the
+  // walk resumed and the page redrawn.
+  void HandleFocusGain(const gui::GuiMessage& message, NavPageScreen* page, void (*reformat)(NavPageScreen*) = nullptr);
 
  private:
   int FocusedField() const;

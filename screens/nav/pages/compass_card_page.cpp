@@ -315,14 +315,7 @@ int CompassCardPage::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgFocusGained) {
     FreeCardLabels();
     MakeCardLabels();
-    gui::GuiDisplay* display = gui::GuiDisplay::Instance();
-    if (display) display->BeginUpdate();
-    walk_.LoadKinds();
-    NavPageScreen::Message(message);
-    walk_.Resume();
-    Invalidate();
-    Redraw();
-    if (display) display->EndUpdate();
+    walk_.HandleFocusGain(message, this);
     return 0;
   }
   if (walk_.HandlePageMessage(message, this)) return 0;

@@ -201,14 +201,7 @@ int HeadingRosePage::Message(const gui::GuiMessage& message) {
     return 0;
   }
   if (message.type == gui::kMsgFocusGained) {
-    gui::GuiDisplay* display = gui::GuiDisplay::Instance();
-    if (display) display->BeginUpdate();
-    walk_.LoadKinds();
-    NavPageScreen::Message(message);
-    walk_.Resume();
-    Invalidate();
-    Redraw();
-    if (display) display->EndUpdate();
+    walk_.HandleFocusGain(message, this);
     return 0;
   }
   if (walk_.HandlePageMessage(message, this)) return 0;

@@ -62,15 +62,7 @@ int RoadViewPage::Message(const gui::GuiMessage& message) {
     return 0;
   }
   if (message.type == gui::kMsgFocusGained) {
-    gui::GuiDisplay* display = gui::GuiDisplay::Instance();
-    if (display) display->BeginUpdate();
-    walk_.LoadKinds();
-    FormatValues();
-    NavPageScreen::Message(message);
-    walk_.Resume();
-    Invalidate();
-    Redraw();
-    if (display) display->EndUpdate();
+    walk_.HandleFocusGain(message, this, [](NavPageScreen* page) { static_cast<RoadViewPage*>(page)->FormatValues(); });
     return 0;
   }
   if (walk_.HandlePageMessage(message, this)) return 0;
