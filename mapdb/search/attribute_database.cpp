@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_set_config.h"
@@ -241,6 +242,9 @@ bool ByLayerId(const LayerTableLink& a, const LayerTableLink& b) { return a.laye
 AttributeDatabase::AttributeDatabase(const AttributeDatabaseSources& sources) {
   Ready = Build(sources) ? 1 : 0;
 }
+
+AttributeDatabase::AttributeDatabase(std::unique_ptr<AttributeTable[]> tables, uint16_t count)
+    : Tables(std::move(tables)), Ready(1), tableCount_(Tables ? count : 0) {}
 
 AttributeDatabase::~AttributeDatabase() { Close(); }
 

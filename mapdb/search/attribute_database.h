@@ -42,6 +42,8 @@ class AttributeDatabase {
   // Opens the databases of the sources and builds everything; Ready tells
   // whether it worked.
   explicit AttributeDatabase(const AttributeDatabaseSources& sources);
+  // A database of tables built in memory, without engine databases.
+  AttributeDatabase(std::unique_ptr<AttributeTable[]> tables, uint16_t count);
   ~AttributeDatabase();
   AttributeDatabase(const AttributeDatabase&) = delete;
   AttributeDatabase& operator=(const AttributeDatabase&) = delete;

@@ -165,7 +165,7 @@ int16_t CreateMapSet(std::string_view name) {
   if (set == nullptr) return 0;
   set->Open(name);
   if (set->OpenStatus != 0) {
-    MapCategoryList categories(*set);
+    MapCategoryList categories(set);
     categories.ApplyDisplayFlags(nullptr);
   }
   return int16_t(set->OpenStatus);

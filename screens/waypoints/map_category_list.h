@@ -1,31 +1,74 @@
-// The sorted list of the map set's named point-of-interest categories, and
-// the display flag of each (the MapCategoryDisplayFlags setting). Not built
-// yet: the categories live in the attribute database, which does not exist
-// yet, so the list is empty and applying flags changes nothing.
+// The named point-of-interest categories of the loaded map set in one list
+// sorted by name, over one map group or over all of them: the Find By
+// lists show a group's categories, the map setup's display page shows one
+// switch per category, and the map-set creation applies the stored
+// switches (the MapCategoryDisplayFlags setting: byte i holds, in bit 0,
+// the switch of list position i) to the map's categories.
+//
+// A category is an entry of a search group's attribute table category
+// list (the search cursor's ranges): its kept name and its display flag.
+// GUI thread only.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
 
 namespace ostrel {
 
 class MapSet;
 
+inline constexpr size_t kCategoryNameBytes = 25;
+inline constexpr int16_t kMapCategoryLimit = 511;
+inline constexpr size_t kCategoryFlagBytes = 512;
+inline constexpr uint16_t kUniqueCategoryName = 9999;
+
+struct MapCategoryEntry {
+  char name[kCategoryNameBytes + 1] = {};  // the first 25 characters and a terminator
+  int16_t category = -1;                   // index in its table's category list
+  int16_t group = -1;                      // search group
+  uint16_t duplicateOf = kUniqueCategoryName;  // first entry of the same name
+};
+
 class MapCategoryList {
  public:
-  // Built over all map groups of the set.
-  explicit MapCategoryList(const MapSet& set);
+  // Over all search groups of the current map set.
+  MapCategoryList();
+  // Over the search groups of one map group of the current map set.
+  explicit MapCategoryList(uint16_t mapGroup);
+  // The same over a given set (null: nothing to list).
+  explicit MapCategoryList(const MapSet* set);
+  MapCategoryList(const MapSet* set, uint16_t mapGroup);
+  MapCategoryList(const MapCategoryList&) = delete;
+  MapCategoryList& operator=(const MapCategoryList&) = delete;
 
-  // Applies the per-category flags (the settings' array when null) to the
-  // map's category records.
+  // Sets each entry's category display flag from its position's switch;
+  // null takes the switches from the settings.
   void ApplyDisplayFlags(const uint8_t* flags);
-  uint16_t Count() const { return uint16_t(entries_.size()); }
+
+  int16_t Count() const { return count_; }
+  // The entry array (count + 2 entries, the ones past the count empty), or
+  // null when the set had nothing to list.
+  const MapCategoryEntry* Entries() const { return entries_.get(); }
+  const MapCategoryEntry& Entry(int i) const { return entries_[size_t(i)]; }
+  uint16_t FirstGroup() const { return firstGroup_; }
+  uint16_t LastGroup() const { return lastGroup_; }
 
  private:
-  struct Entry {
-    std::string Name;
-  };
-  std::vector<Entry> entries_;
+  void Build();
+  void SortByName();
+  void MarkDuplicates();
+
+  const MapSet* set_;
+  std::unique_ptr<MapCategoryEntry[]> entries_;
+  int16_t count_ = 0;
+  uint16_t firstGroup_ = 0, lastGroup_ = 0;
+  bool empty_ = false;  // the range covers no search group
 };
+
+// The switch of list position i: bit 0 of byte i; positions beyond the
+// 512-byte field count as on.
+int GetCategoryDisplayFlag(int i, const uint8_t* flags);
+// Sets or clears bit 0 of byte i, leaving its other bits; positions beyond
+// the field are ignored.
+void SetCategoryDisplayFlag(int i, uint8_t* flags, bool on);
 
 }  // namespace ostrel
