@@ -13,7 +13,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Spawns argv[0] (searched on PATH when it names no folder) with only the
+// Spawns argv[0], an absolute path (never searched for), with only the
 // standard descriptors open. Returns the process id, or -1.
 int Spawn(std::vector<std::string>& words) {
   std::vector<char*> argv;
@@ -23,7 +23,7 @@ int Spawn(std::vector<std::string>& words) {
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
-  int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? int(pid) : -1;
 }
@@ -65,7 +65,7 @@ bool DeviceProcess::Start(const std::string& fileName) {
   std::optional<std::string> command = ReadRegistryString(kUtilitiesKey, fileName);
   if (!command) return false;
   std::optional<std::vector<std::string>> words = SplitCommand(*command);
-  if (!words || words->empty() || words->front().empty()) return false;
+  if (!words || words->empty() || words->front().empty() || words->front().front() != '/') return false;
   pid_ = Spawn(*words);
   return pid_ > 0;
 }
@@ -77,8 +77,23 @@ int DeviceProcess::Wait() {
   do {
     done = waitpid(pid_, &status, 0);
   } while (done < 0 && errno == EINTR);
+  return done < 0 ? Reaped(-1) : Reaped(status);
+}
+
+std::optional<int> DeviceProcess::Poll() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &status, WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done == 0) return std::nullopt;
+  return done < 0 ? Reaped(-1) : Reaped(status);
+}
+
+int DeviceProcess::Reaped(int status) {
   pid_ = -1;
-  if (done < 0 || !WIFEXITED(status)) return -1;
+  if (status < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 

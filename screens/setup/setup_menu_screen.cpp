@@ -9,6 +9,7 @@
 #include "mapdb/containers/map_file_lists.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_message_queue.h"
 #include "screens/nav/alarms/alarms_setup_screen.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/setup/contrast_screen.h"
@@ -68,6 +69,7 @@ void SetupMenuScreen::AskResetTrip() {
 }
 
 void SetupMenuScreen::Carry(uint16_t item) {
+  if (utility_) return;
   switch (item) {
     case kStorageItem: OpenScreen(new (std::nothrow) StoragePage); return;
     case kSelectMapItem:
@@ -90,7 +92,38 @@ void SetupMenuScreen::Carry(uint16_t item) {
     case kElevModeItem: OpenScreen(new (std::nothrow) ElevModeScreen); return;
     case kRegionItem: OpenScreen(new (std::nothrow) RegionScreen(this)); return;
     case kContrastItem: OpenScreen(new (std::nothrow) ContrastScreen); return;
+    case kContrastUtilityItem: RunDeviceUtility("Brivel.exe"); return;
+    case kBluetoothUtilityItem: RunDeviceUtility("Quastor.exe"); return;
     default: return;
+  }
+}
+
+void SetupMenuScreen::RunDeviceUtility(const char* fileName) {
+  gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance();
+  if (utility_ || !queue) return;
+  auto process = std::make_unique<win::DeviceProcess>();
+  if (!process->Start(fileName)) return;
+  utility_ = std::move(process);
+  queue->SetTimer(this, kUtilityTimer, kUtilityPollTicks, kUtilityPollTicks);
+}
+
+bool SetupMenuScreen::HandleWhileUtilityRuns(const gui::GuiMessage& message) {
+  if (!utility_) return false;
+  if (message.type == gui::kMsgPeriodic && message.target == this && message.parameter == kUtilityTimer) {
+    if (!utility_->Poll()) return true;
+    utility_.reset();
+    if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->KillTimer(this, kUtilityTimer);
+    Invalidate();
+    Redraw();
+    return true;
+  }
+  switch (message.type) {
+    case gui::kMsgKeyDown:
+    case gui::kMsgKeyUp:
+    case kMsgSettingChanged:
+      return true;
+    default:
+      return gui::IsSignalType(message.type);
   }
 }
 
@@ -111,6 +144,7 @@ void SetupMenuScreen::Rebuild(SetupMenuScreen* menu) {
 }
 
 int SetupMenuScreen::Message(const gui::GuiMessage& message) {
+  if (HandleWhileUtilityRuns(message)) return 0;
   if (message.type == gui::kMsgFocusGained) {
     Invalidate();
     Redraw();

@@ -5,14 +5,23 @@
 // item ids that no row carries (7, 19, 23, 27, 29, 31) act the same when a
 // caller hands them to Carry.
 //
+// Items 29 and 31 start the device utilities "Brivel.exe" (display contrast)
+// and "Quastor.exe" (Bluetooth manager), the commands the registry names for
+// them. The menu never waits for a utility: a kit timer of the menu polls it,
+// so the periodic tick, alarms and the power-off countdown go on while it
+// runs; until it has ended no key, tap or item makes the menu act or close,
+// and then the menu redraws. A utility that cannot start does nothing.
+//
 // kMsgSettingChanged (16391, after a language change) rebuilds the menu and
 // the navigation page behind it in the new language. The destructor writes
 // MEMORY.DAT, so however the menu closes the settings changed below it are
 // kept. The caller adds the menu to the desktop.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/gui/gui_vertical_list.h"
+#include "platform/win/processes.h"
 #include "ui/titled_screen.h"
 
 namespace ostrel {
@@ -50,13 +59,26 @@ class SetupMenuScreen : public TitledScreen {
   // Acts on an item id as ENTER on its row does; an unknown id does nothing.
   void Carry(uint16_t item);
 
+  // Starts the utility of this file name and polls it every kUtilityPollTicks
+  // kit ticks; nothing when one already runs or it cannot start.
+  void RunDeviceUtility(const char* fileName);
+  // The running utility, or null.
+  const win::DeviceProcess* Utility() const { return utility_.get(); }
+
   gui::GuiVerticalList* List() const { return list_; }
+
+  static constexpr uint16_t kUtilityTimer = 1;
+  static constexpr uint32_t kUtilityPollTicks = 4;  // 200 ms
 
  private:
   void AskResetTrip();
+  // True when the message is the utility's poll or input ignored while it
+  // runs; a poll that finds it ended redraws the menu.
+  bool HandleWhileUtilityRuns(const gui::GuiMessage& message);
   static void Rebuild(SetupMenuScreen* menu);
 
   gui::GuiVerticalList* list_ = nullptr;
+  std::unique_ptr<win::DeviceProcess> utility_;
 };
 
 }  // namespace ostrel

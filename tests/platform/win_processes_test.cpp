@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/storage/device_root.h"
@@ -43,6 +45,8 @@ TEST_F(DeviceProcessTest, AMissingOrUnusableCommandFailsToStart) {
       {"/nonexistent/brivel", "Brivel.exe"},     // no such program
       {"/bin/sh -c \"exit 3", "Brivel.exe"},     // unterminated quote
       {"\"\" -c true", "Brivel.exe"},            // empty program name
+      {"sh -c true", "Brivel.exe"},              // no search along PATH
+      {"bin/sh -c true", "Brivel.exe"},          // nor from the working folder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command ? c.command : c.fileName);
@@ -51,6 +55,27 @@ TEST_F(DeviceProcessTest, AMissingOrUnusableCommandFailsToStart) {
     EXPECT_FALSE(process.Start(c.fileName));
     EXPECT_EQ(process.Wait(), -1);
   }
+}
+
+TEST_F(DeviceProcessTest, PollNeverWaitsAndReportsTheEndOnce) {
+  const std::string fifo = (root_.Path() / "release").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  MapBrivel("/bin/sh -c \"read line < " + fifo + "; exit 4\"");
+  DeviceProcess process;
+  EXPECT_EQ(process.Poll(), -1) << "nothing started";
+  ASSERT_TRUE(process.Start("Brivel.exe"));
+  EXPECT_EQ(process.Poll(), std::nullopt) << "still running";
+  EXPECT_TRUE(process.IsRunning());
+  const int pid = process.Pid();
+  const int writer = open(fifo.c_str(), O_WRONLY);  // blocks until the utility reads
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "x\n", 2), 2);
+  close(writer);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);  // ended, not reaped
+  EXPECT_EQ(process.Poll(), 4);
+  EXPECT_FALSE(process.IsRunning());
+  EXPECT_EQ(process.Poll(), -1);
 }
 
 TEST_F(DeviceProcessTest, NoShellReadsTheCommand) {

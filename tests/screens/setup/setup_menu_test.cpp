@@ -4,7 +4,11 @@
 // one save of MEMORY.DAT when the menu closes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +29,7 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/grids/grid_defaults.h"
+#include "mapdb/containers/map_file_lists.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/guidance/backtrack.h"
@@ -33,12 +38,14 @@
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/device_root.h"
+#include "platform/win/registry.h"
 #include "screens/nav/alarms/alarms_setup_screen.h"
 #include "screens/setup/advanced_units_screen.h"
 #include "screens/setup/elev_mode_screen.h"
 #include "screens/setup/setting_pages.h"
 #include "screens/setup/setup_menu_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/memory_dat_settings.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
 #include "ui/basic_screen.h"
@@ -501,6 +508,54 @@ TEST_F(ClearMemoryTest, ResetDefaultKeepsTheStartFlagsAndReloadsEnglish) {
   EXPECT_STREQ(GetUiMessage(237), "Setup Menu");
 }
 
+TEST_F(ClearMemoryTest, ResetDefaultRestartsOnlyForAnotherFactoryMapAmongSeveral) {
+  struct Case {
+    const char* name;
+    bool secondMap;
+    const char* chosenFile;
+    int32_t chosenRoot;
+    bool restarts;
+  };
+  const Case cases[] = {
+      {"another map chosen among two", true, "city.imi", 0, true},
+      {"the factory map in other letters", true, "DETAIL00.IMI", 0, false},
+      {"the factory name on another root", true, "detail00.imi", 2, true},
+      {"one map only", false, "city.imi", 0, false},
+  };
+  root_.WriteFile("DaVadero/detail00.imi", "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(root_.Internal() / "city.imi");
+    if (c.secondMap) root_.WriteFile("DaVadero/city.imi", "x");
+    ScanDetailMapFiles();
+    ClearRestartRequest();
+    WriteSetting(setting::StartupMode, int32_t(0));
+    WriteSettingText(setting::DetailMapFile, c.chosenFile);
+    WriteSetting(setting::DetailMapChoice, c.chosenRoot);
+    WriteSetting(setting::InitAreaFlag, uint8_t(1));
+    WriteSetting(setting::StartedFlag, uint8_t(1));
+    WriteSetting(setting::ResetKeptByte, uint8_t(9));
+    std::filesystem::remove(root_.Internal() / "MEMORY.DAT");
+    Clear(3, true);
+    EXPECT_EQ(IsRestartRequested(), c.restarts);
+    EXPECT_EQ(ReadSetting(setting::StartupMode), c.restarts ? 2 : 0);
+    EXPECT_EQ(ReadSettingText(setting::DetailMapFile), "detail00.imi") << "the factory map";
+    if (!c.restarts) continue;
+    // What the restart starts from: MEMORY.DAT written before the quit.
+    int32_t startup = 0;
+    uint8_t flags[3] = {};
+    ASSERT_TRUE(testing::ReadMemoryDatSettings(root_.Internal() / "MEMORY.DAT", 1032, &startup, sizeof startup));
+    ASSERT_TRUE(testing::ReadMemoryDatSettings(root_.Internal() / "MEMORY.DAT", 92, flags, sizeof flags));
+    EXPECT_EQ(startup, 2) << "without the splash screen";
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 1);
+    EXPECT_EQ(flags[2], 9);
+  }
+  std::filesystem::remove(root_.Internal() / "city.imi");
+  std::filesystem::remove(root_.Internal() / "detail00.imi");
+  ScanDetailMapFiles();
+}
+
 TEST_F(ClearMemoryTest, TrackHistoryEndsBacktrack) {
   for (int i = 0; i < 11; ++i) {
     PositionFix fix{};
@@ -639,6 +694,49 @@ TEST_F(SetupMenuTest, BaudPageSetsPortZeroAndStoresTheRowsCode) {
     EXPECT_EQ(cfgetospeed(&tio), c.speed);
   }
   SerialPortHub::CloseAll();
+}
+
+TEST_F(SetupMenuTest, DeviceUtilityRunsWhileTheLoopGoesOnAndTheMenuActsAgainAfterIt) {
+  const std::string release = (root_.Path() / "release").string();
+  const std::string ran = (root_.Path() / "ran").string();
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  ASSERT_TRUE(win::WriteRegistryString(win::kUtilitiesKey, "Brivel.exe",
+                                       "/bin/sh -c \"echo contrast > " + ran + "; read line < " + release + "\""));
+  SetupMenuScreen* menu = OpenMenu();
+  menu->Carry(SetupMenuScreen::kContrastUtilityItem);
+  ASSERT_NE(menu->Utility(), nullptr) << "started, and Carry came back while it runs";
+  const int pid = menu->Utility()->Pid();
+  // The loop goes on: a notice that closes after three periodic ticks does.
+  Play({[&] { ShowMessageBox("Note", "INFO", menu, 3); }, [&] { PushTick(); }, [&] { PushTick(); },
+        [&] { PushTick(); }});
+  EXPECT_EQ(desktop_->TopWindow(), menu) << "the notice timed out";
+  // No key or item makes the menu act or close meanwhile.
+  RunWithKeys({gui::kKeyEnter, gui::kKeyEsc, gui::kKeyPage});
+  menu->Carry(SetupMenuScreen::kBeeperItem);
+  RunLoop();
+  EXPECT_EQ(desktop_->TopWindow(), menu);
+  const int writer = open(release.c_str(), O_WRONLY);  // the utility is reading: it did start
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "x\n", 2), 2);
+  close(writer);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
+  EXPECT_TRUE(std::filesystem::exists(ran));
+  queue_.TimerTick(SetupMenuScreen::kUtilityPollTicks);
+  RunLoop();
+  EXPECT_EQ(menu->Utility(), nullptr) << "the menu's poll found the end";
+  Key(gui::kKeyEnter);
+  EXPECT_NE(TopAs<StoragePage>(), nullptr) << "the menu acts again";
+}
+
+TEST_F(SetupMenuTest, AMissingUtilityDoesNothing) {
+  SetupMenuScreen* menu = OpenMenu();
+  menu->Carry(SetupMenuScreen::kBluetoothUtilityItem);  // empty in the default registry
+  ASSERT_TRUE(win::WriteRegistryString(win::kUtilitiesKey, "Brivel.exe", "brivel"));  // not an absolute path
+  menu->Carry(SetupMenuScreen::kContrastUtilityItem);
+  EXPECT_EQ(menu->Utility(), nullptr);
+  Key(gui::kKeyEnter);
+  EXPECT_NE(TopAs<StoragePage>(), nullptr);
 }
 
 }  // namespace
