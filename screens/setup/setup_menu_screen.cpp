@@ -18,6 +18,7 @@
 #include "screens/setup/grid_selection_screen.h"
 #include "screens/setup/map_selection_screen.h"
 #include "screens/setup/map_setup_screen.h"
+#include "screens/setup/nav_screens_page.h"
 #include "screens/setup/setting_list_page.h"
 #include "screens/setup/setting_pages.h"
 #include "ui/program_messages.h"
@@ -78,6 +79,7 @@ void SetupMenuScreen::Carry(uint16_t item) {
       OpenScreen(new (std::nothrow) MapSelectionScreen(0, 0));
       return;
     case kMapSetupItem: OpenScreen(new (std::nothrow) MapSetupScreen); return;
+    case kNavScreensItem: OpenScreen(new (std::nothrow) NavScreensPage); return;
     case kCoordSystemItem: OpenScreen(new (std::nothrow) GridSelectionScreen); return;
     case kMapDatumItem: OpenScreen(new (std::nothrow) CoordSystemScreen); return;
     case kTimeFormatItem: OpenScreen(new (std::nothrow) TimeFormatPage); return;

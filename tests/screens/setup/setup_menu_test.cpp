@@ -42,6 +42,8 @@
 #include "screens/nav/alarms/alarms_setup_screen.h"
 #include "screens/setup/advanced_units_screen.h"
 #include "screens/setup/elev_mode_screen.h"
+#include "screens/setup/nav_screens_page.h"
+#include "screens/nav/pages/nav_pages.h"
 #include "screens/setup/setting_pages.h"
 #include "screens/setup/setup_menu_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
@@ -737,6 +739,107 @@ TEST_F(SetupMenuTest, AMissingUtilityDoesNothing) {
   EXPECT_EQ(menu->Utility(), nullptr);
   Key(gui::kKeyEnter);
   EXPECT_NE(TopAs<StoragePage>(), nullptr);
+}
+
+class NavScreensTest : public SetupMenuTest {
+ protected:
+  NavScreensPage* Open() {
+    Choose(3);
+    return TopAs<NavScreensPage>();
+  }
+  // The popup's caption, the sample page's kind and the preselected row at
+  // the current step.
+  struct Step {
+    int index;
+    const char* caption;
+    std::function<bool(gui::GuiWidget*)> isSample;
+    uint16_t preselected;
+    int key;  // 0: ENTER on the preselected row; else moved with it first
+  };
+  template <typename T>
+  static std::function<bool(gui::GuiWidget*)> Is() {
+    return [](gui::GuiWidget* w) { return dynamic_cast<T*>(w) != nullptr; };
+  }
+};
+
+TEST_F(NavScreensTest, WalksTheOfferedPagesBehindThePopupAndWritesTheMaskAtTheEnd) {
+  // Satellite status off, compass on, large data on, position pages off,
+  // road view on, heading rose off, speedometer on; the map bit set.
+  WriteSetting(setting::NavPageMask, uint16_t(0x0002 | 0x0001 | 0x0004 | 0x0040 | 0x0100));
+  NavScreensPage* page = Open();
+  ASSERT_NE(page, nullptr);
+  const Step steps[] = {
+      {0, "Sat Status", Is<SatelliteStatusPage>(), NavScreensPage::kOff, gui::kKeyDown},  // to On
+      {2, "Compass", Is<CompassCardPage>(), NavScreensPage::kOn, gui::kKeyUp},            // to Off
+      {3, "Large Data", Is<LargeDataPage>(), NavScreensPage::kOn, 0},
+      {4, "Position", Is<PositionTripPage>(), NavScreensPage::kOff, gui::kKeyDown},       // On sets 0x08
+      {6, "Road", Is<RoadViewPage>(), NavScreensPage::kOn, gui::kKeyUp},
+      {7, "Data", Is<HeadingRosePage>(), NavScreensPage::kOff, 0},
+      {8, "Speed", Is<SpeedometerPage>(), NavScreensPage::kOn, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.caption);
+    ASSERT_EQ(TopAs<NavScreensPage>(), page);
+    EXPECT_EQ(page->Index(), step.index);
+    EXPECT_STREQ(page->Popup()->Caption()->Text(), step.caption);
+    EXPECT_TRUE(step.isSample(page->SamplePage())) << "the sample page behind the popup";
+    EXPECT_EQ(page->KeptId(), step.preselected);
+    const char* row = step.preselected == NavScreensPage::kOn ? "On" : "Off";
+    EXPECT_TRUE(ShowsText(page->Popup()->Rect(), row, ListRowFont())) << row;
+    EXPECT_EQ(ReadSetting(setting::NavPageMask), 0x0147) << "nothing written before the end";
+    std::vector<int> keys;
+    if (step.key) keys.push_back(step.key);
+    keys.push_back(gui::kKeyEnter);
+    RunWithKeys(keys);
+  }
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr) << "the page closed after the speedometer";
+  EXPECT_EQ(ReadSetting(setting::NavPageMask), 0x0020 | 0x0002 | 0x0004 | 0x0008 | 0x0100);
+}
+
+TEST_F(NavScreensTest, PositionPagesChoiceAndCancel) {
+  struct Case {
+    const char* name;
+    uint16_t stored;
+    int stepsBefore;        // ENTERs before the step acted on
+    std::vector<int> keys;  // at that step
+    uint16_t written;       // after ENTER to the end; stored again when cancelled
+  };
+  const Case cases[] = {
+      {"On with only the position page keeps it", 0x0012, 3, {gui::kKeyEnter}, 0x0012},
+      {"On with both keeps both", 0x001A, 3, {gui::kKeyEnter}, 0x001A},
+      {"Off clears both", 0x001A, 3, {gui::kKeyUp, gui::kKeyEnter}, 0x0002},
+      {"cancelled at the road view", 0x01FF, 4, {gui::kKeyDown, gui::kKeyEsc}, 0x01FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSetting(setting::NavPageMask, c.stored);
+    NavScreensPage* page = Open();
+    ASSERT_NE(page, nullptr);
+    RunWithKeys(std::vector<int>(size_t(c.stepsBefore), gui::kKeyEnter));
+    ASSERT_EQ(TopAs<NavScreensPage>(), page);
+    RunWithKeys(c.keys);
+    while (TopAs<NavScreensPage>()) Key(gui::kKeyEnter);
+    EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
+    EXPECT_EQ(ReadSetting(setting::NavPageMask), c.written);
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST(NavScreensMask, ChoicesOnTheWorkingMask) {
+  struct Case {
+    uint16_t mask;
+    int index;
+    bool on;
+    uint16_t result;
+  };
+  const Case cases[] = {
+      {0x0000, 0, true, 0x0020}, {0x0021, 2, false, 0x0020}, {0x0010, 4, true, 0x0010},
+      {0x0000, 4, true, 0x0008}, {0x0018, 4, false, 0x0000}, {0x0002, 1, false, 0x0002},
+      {0x0000, 8, true, 0x0100}, {0x0180, 7, false, 0x0100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NavScreensPage::ApplyChoice(c.mask, c.index, c.on), c.result) << c.index << " " << c.on;
+  }
 }
 
 }  // namespace
