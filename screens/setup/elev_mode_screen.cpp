@@ -42,11 +42,6 @@ constexpr int32_t kDefaultFormatSlot = 1;
 
 constexpr SettingRow kRows[] = {{20, ElevModeScreen::k3d}, {21, ElevModeScreen::k2d}};
 
-void FocusTop() {
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
-}
-
 }  // namespace
 
 ElevModeScreen::ElevModeScreen() : SettingListPage(kElevModeRect, kMsgElevMode, kRows, int(std::size(kRows))) {
@@ -93,7 +88,7 @@ FixedElevationScreen::FixedElevationScreen(const char* caption)
 
 void FixedElevationScreen::Close() {
   Destroy();
-  FocusTop();
+  FocusTopWindow();
 }
 
 void FixedElevationScreen::Accept() {

@@ -28,11 +28,6 @@ constexpr uint16_t kPositionBit = kNavPageEnableBits[kPositionIndex];          /
 // The popup caption of each offered index; 0 for the indexes never offered.
 constexpr int kCaptions[kLastIndex + 1] = {56, 0, 58, 59, 13, 0, 438, 34, 151};
 
-void FocusTop() {
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
-}
-
 }  // namespace
 
 uint16_t NavScreensPage::ApplyChoice(uint16_t mask, int index, bool on) {
@@ -90,7 +85,7 @@ void NavScreensPage::Next() {
   if (index > kLastIndex) {
     WriteSetting(setting::NavPageMask, mask_);
     Destroy();
-    FocusTop();
+    FocusTopWindow();
     return;
   }
   ShowPage(CreateNavigationPage(index), IsEnabled(mask_, index), index);
@@ -106,7 +101,7 @@ int NavScreensPage::Message(const gui::GuiMessage& message) {
       return 0;
     case kMsgListCancelled:
       Destroy();
-      FocusTop();
+      FocusTopWindow();
       return 0;
     default:
       break;

@@ -26,6 +26,11 @@ void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
   }
 }
 
+void FocusTopWindow() {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
+}
+
 SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)
     : SettingListPage(kFullScreen, captionMessage, rows, count) {}
 
@@ -44,8 +49,7 @@ void SettingListPage::Preselect(uint16_t id) {
 
 void SettingListPage::CloseAndFocusTop() {
   Destroy();
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
+  FocusTopWindow();
 }
 
 int SettingListPage::Message(const gui::GuiMessage& message) {

@@ -18,6 +18,9 @@ namespace ostrel {
 // leaves the row out).
 gui::GuiVerticalList* MakeSettingList(const gui::GuiRect& area, uint16_t id);
 void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id);
+// Gives the focus to the desktop's top window (the screen beneath one that
+// has just closed).
+void FocusTopWindow();
 
 struct SettingRow {
   int message;  // UI message of the row's text

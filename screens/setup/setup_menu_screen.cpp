@@ -21,6 +21,7 @@
 #include "screens/setup/nav_screens_page.h"
 #include "screens/setup/setting_list_page.h"
 #include "screens/setup/setting_pages.h"
+#include "screens/setup/simulate_screen.h"
 #include "ui/program_messages.h"
 #include "ui/region_screen.h"
 #include "ui/yes_no_dialog.h"
@@ -89,6 +90,7 @@ void SetupMenuScreen::Carry(uint16_t item) {
     case kBeeperItem: OpenScreen(new (std::nothrow) BeeperPage); return;
     case kResetTripItem: AskResetTrip(); return;
     case kClearMemoryItem: OpenScreen(new (std::nothrow) ClearMemoryPage); return;
+    case kSimulateItem: OpenScreen(new (std::nothrow) SimulateScreen); return;
     case kLanguageItem: OpenScreen(new (std::nothrow) LanguageScreen(false)); return;
     case kBaudRateItem: OpenScreen(new (std::nothrow) BaudRatePage); return;
     case kElevModeItem: OpenScreen(new (std::nothrow) ElevModeScreen); return;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,11 @@
 #include "screens/nav/pages/nav_pages.h"
 #include "screens/setup/setting_pages.h"
 #include "screens/setup/setup_menu_screen.h"
+#include "screens/setup/simulate_screen.h"
+#include "navigation/guidance/simulator.h"
+#include "geodesy/earth/status_flags.h"
+#include "navigation/format/unit_format_tables.h"
+#include "ui/region_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/pty_pair.h"
@@ -840,6 +846,259 @@ TEST(NavScreensMask, ChoicesOnTheWorkingMask) {
   for (const Case& c : cases) {
     EXPECT_EQ(NavScreensPage::ApplyChoice(c.mask, c.index, c.on), c.result) << c.index << " " << c.on;
   }
+}
+
+class SimulateTest : public SetupMenuTest {
+ protected:
+  std::string boxes_;
+  ~SimulateTest() override {
+    StopSimulator();
+    RemoveSimulatorRoute();
+    track_log::Clear();
+    SimulatorUserCourse = kDefaultSimulatorCourse;
+    SimulatorUserSpeed = kDefaultSimulatorSpeed;
+  }
+  static bool Running() { return (StatusFlags().load() & kStatusSimulation) != 0; }
+  // Menu, "Simulate", then the steps.
+  void Simulate(std::vector<std::function<void()>> steps) {
+    OpenMenu();
+    std::vector<std::function<void()>> all(13, K(gui::kKeyDown));
+    all.push_back(K(gui::kKeyEnter));
+    all.insert(all.end(), steps.begin(), steps.end());
+    Play(all);
+  }
+  // A step that reads the box on top (one of the texts) into `shown` and
+  // closes it with ESC.
+  std::function<void()> ReadBox(std::string& shown) {
+    return [this, &shown] {
+      auto* box = TopAs<MessageBoxWindow>();
+      if (!box) return;
+      for (const char* text : {"deactivated", "activated", "Initial", "Invalid"}) {
+        if (!ShowsText(box->Rect(), text, DefaultTextFont())) continue;
+        shown += std::string(text) + "|";
+        if (text[0] == 'd') break;  // "deactivated" holds "activated"
+      }
+      PushKey(gui::kKeyEsc);
+    };
+  }
+  std::function<void()> Typed(const char* text) {
+    return [this, text] {
+      for (const char* c = text; *c; ++c) PushKey(uint8_t(*c), gui::kKeyCharacterMark);
+      PushKey(gui::kKeyEnter);
+    };
+  }
+};
+
+TEST_F(SimulateTest, TheStoredModeSelectsItsRow) {
+  const std::pair<int32_t, uint16_t> cases[] = {
+      {0, SimulateScreen::kOff}, {1, SimulateScreen::kAuto}, {2, SimulateScreen::kUser}, {9, SimulateScreen::kOff}};
+  StandAt(47.0, 8.0);
+  for (const auto& [mode, row] : cases) {
+    WriteSetting(setting::SimulatorMode, mode);
+    Simulate({});
+    auto* screen = TopAs<SimulateScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->KeptId(), row) << mode;
+    EXPECT_EQ(screen->List()->Current()->Id(), row) << mode;
+    EXPECT_TRUE(ShowsText(screen->List()->Rows()[1]->Rect(), "Auto", ListRowFont()));
+    Key(gui::kKeyEsc);
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST_F(SimulateTest, OffAndAutoWithTheSimulatorRunningOrNot) {
+  struct Case {
+    const char* name;
+    bool runningBefore;
+    int32_t storedMode;
+    std::vector<int> moves;  // from the stored mode's row
+    bool answerYes;          // only asked when the simulator is off and Auto is chosen
+    bool asked;
+    std::string boxes;
+    bool runningAfter;
+    int32_t modeAfter;
+  };
+  const Case cases[] = {
+      {"Off while off writes 0 only", false, 1, {gui::kKeyUp}, false, false, "", false, 0},
+      {"Off while on stops", true, 1, {gui::kKeyUp}, false, false, "deactivated|", false, 0},
+      {"Auto while on restarts unasked", true, 2, {gui::kKeyUp}, false, false, "activated|", true, 1},
+      {"Auto while off, Yes", false, 0, {gui::kKeyDown}, true, true, "activated|", true, 1},
+      {"Auto while off, No", false, 0, {gui::kKeyDown}, false, true, "", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandAt(47.0, 8.0, 90.0);
+    if (c.runningBefore) ASSERT_EQ(CreateSimulatorRoute(kSimulatorUserHeading, 10.0f, 0.0f, true), 1);
+    ASSERT_EQ(Running(), c.runningBefore);
+    WriteSetting(setting::SimulatorMode, c.storedMode);
+    std::vector<std::function<void()>> steps;
+    for (int key : c.moves) steps.push_back(K(key));
+    steps.push_back(K(gui::kKeyEnter));
+    bool asked = false;
+    steps.push_back([&] {
+      if (!TopAs<YesNoWindow>()) return;
+      asked = true;
+      ASSERT_TRUE(ShowsText(TopAs<YesNoWindow>()->Rect(), "Activate?", DefaultTextFont()));
+      Answer(c.answerYes)();
+    });
+    std::string boxes;
+    steps.push_back(ReadBox(boxes));
+    Simulate(steps);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(Running(), c.runningAfter);
+    EXPECT_EQ(ReadSetting(setting::SimulatorMode), c.modeAfter);
+    // The page key closed the screen and the menu and went on beneath.
+    EXPECT_TRUE(Windows().empty());
+    page_ = new BasicScreen(gui::GuiRect(0, 0, 239, 319), gui::kFrameThin);
+    desktop_->Add(page_, false);
+    StopSimulator();
+    RemoveSimulatorRoute();
+  }
+}
+
+TEST_F(SimulateTest, UserHeadingAndSpeedStartTheSimulator) {
+  StandAt(47.0, 8.0);
+  WriteSetting(setting::SpeedUnits, int32_t(1));  // mph
+  WriteSetting(setting::BearingUnit, int32_t(0));
+  WriteSetting(setting::NorthReference, int32_t(0));
+  WriteSetting(setting::SimulatorMode, int32_t(2));
+  std::string boxes;
+  SimulateScreen* screen = nullptr;
+  Simulate({K(gui::kKeyEnter),
+            [&] {
+              screen = TopAs<SimulateScreen>();
+              ASSERT_NE(screen, nullptr);
+              ASSERT_NE(screen->UserPanel(), nullptr);
+              EXPECT_STREQ(screen->Caption()->Text(), "User Setup");
+              EXPECT_EQ(desktop_->Focus(), screen->HeadingField());
+              EXPECT_STREQ(screen->SpeedField()->ShownText(), "025\x04") << "11.176 m/s in mph";
+              EXPECT_TRUE(ShowsText(screen->SpeedField()->Rect(), "025", DefaultTextFont()));
+              EXPECT_TRUE(ShowsText(screen->UserPanel()->Rect(), "Heading", DefaultTextFont()));
+              Typed("090")();
+            },
+            [&] {
+              EXPECT_EQ(desktop_->Focus(), screen->SpeedField());
+              Typed("050")();
+            },
+            [&] {
+              EXPECT_EQ(desktop_->Focus(), screen->OkButton());
+              EXPECT_NEAR(SimulatorUserSpeed, 50 * 1609.344 / 3600, 1e-3);
+              EXPECT_NEAR(SimulatorUserCourse, 3.14159265 / 2, 1e-4);
+              PushKey(gui::kKeyEnter);
+            },
+            Answer(true), ReadBox(boxes)});
+  EXPECT_EQ(boxes, "activated|");
+  EXPECT_TRUE(Running());
+  EXPECT_EQ(ReadSetting(setting::SimulatorMode), 2);
+  EXPECT_EQ(ReadSetting(setting::MapZoomLevel), 7);
+  EXPECT_TRUE(Windows().empty()) << "the page key went on to the pages";
+}
+
+TEST_F(SimulateTest, AHeadingOfAWholeTurnInMilsIsRefused) {
+  StandAt(47.0, 8.0);
+  WriteSetting(setting::BearingUnit, int32_t(1));
+  WriteSetting(setting::SimulatorMode, int32_t(2));
+  std::string boxes;
+  SimulateScreen* screen = nullptr;
+  Simulate({K(gui::kKeyEnter),
+            [&] {
+              screen = TopAs<SimulateScreen>();
+              ASSERT_NE(screen, nullptr);
+              EXPECT_EQ(std::string(screen->HeadingField()->ShownText()).size(), 5u) << "four digits and the glyph";
+              EXPECT_STREQ(screen->HeadingField()->ShownText(), "2400\x10") << "135 degrees in mils";
+              Typed("6400")();
+            },
+            ReadBox(boxes),
+            [&] {
+              EXPECT_EQ(desktop_->Focus(), screen->HeadingField()) << "the heading again";
+              EXPECT_NEAR(SimulatorUserCourse, kDefaultSimulatorCourse, 1e-6);
+              PushKey(gui::kKeyEsc);  // cancels the panel
+            }});
+  EXPECT_EQ(boxes, "Invalid|");
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr);
+  EXPECT_FALSE(Running());
+}
+
+TEST_F(SimulateTest, OutOfRangeUserValuesAreResetTogether) {
+  struct Case {
+    float course, speed;
+    bool reset;
+  };
+  const Case cases[] = {
+      {6.3f, 20.0f, true},            // beyond a whole turn, though below 359.9
+      {-0.1f, 20.0f, true},
+      {6.28f, 20.0f, false},          // just below 2 pi
+      {1.0f, 1000.0f, true},
+      {std::nanf(""), 20.0f, true},
+      {0.0f, 0.0f, false},
+  };
+  StandAt(47.0, 8.0);
+  for (const Case& c : cases) {
+    SimulatorUserCourse = c.course;
+    SimulatorUserSpeed = c.speed;
+    Simulate({});
+    ASSERT_NE(TopAs<SimulateScreen>(), nullptr);
+    if (c.reset) {
+      EXPECT_EQ(SimulatorUserCourse, kDefaultSimulatorCourse) << c.course;
+      EXPECT_EQ(SimulatorUserSpeed, kDefaultSimulatorSpeed) << c.course;
+    } else {
+      EXPECT_EQ(SimulatorUserCourse, c.course);
+      EXPECT_EQ(SimulatorUserSpeed, c.speed);
+    }
+    Key(gui::kKeyEsc);
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST_F(SimulateTest, WithoutAPositionTheRegionChainOpensAndItsCancelClosesTheScreen) {
+  std::string boxes;
+  bool region = false;
+  Simulate({ReadBox(boxes), [&] {
+              region = TopAs<RegionScreen>() != nullptr;
+              PushKey(gui::kKeyEsc);
+            }});
+  EXPECT_EQ(boxes, "Initial|");
+  EXPECT_TRUE(region);
+  EXPECT_NE(TopAs<SetupMenuScreen>(), nullptr) << "16390 with 0 closed the simulate screen";
+}
+
+TEST_F(SimulateTest, APositionSetThroughTheChainKeepsTheScreen) {
+  for (const bool fixThen : {false, true}) {
+    SCOPED_TRACE(fixThen);
+    ClearFix();
+    Simulate({ReadBox(boxes_), [&] {
+                auto* region = TopAs<RegionScreen>();
+                ASSERT_NE(region, nullptr);
+                region->Destroy();  // as the position entry it leads to does
+                if (fixThen) StandAt(47.0, 8.0);
+                auto* screen = TopAs<SimulateScreen>();
+                ASSERT_NE(screen, nullptr);
+                queue_.Push(gui::GuiMessage(kMsgPositionDone, 1, screen));
+              }});
+    EXPECT_EQ(TopAs<SimulateScreen>() != nullptr, fixThen) << "still no position: the screen closes";
+    if (fixThen) Key(gui::kKeyEsc);
+    ASSERT_NE(TopAs<SetupMenuScreen>(), nullptr);
+    Key(gui::kKeyEsc);
+  }
+}
+
+TEST(SimulatorSpeedText, ThreeDigitsAndTheUnitGlyph) {
+  struct Case {
+    int32_t unit;
+    float speed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, 11.176f, "025\x04"}, {0, 11.176f, "022\x05"}, {2, 11.176f, "040\x06"}, {2, 0.0f, "000\x06"},
+  };
+  for (const Case& c : cases) {
+    WriteSetting(setting::SpeedUnits, c.unit);
+    char text[kFieldTextSize] = {};
+    FormatSimulatorSpeed(c.speed, text);
+    EXPECT_STREQ(text, c.text) << c.unit;
+  }
+  WriteSetting(setting::SpeedUnits, int32_t(1));
 }
 
 }  // namespace

@@ -1,0 +1,338 @@
+#include "screens/setup/simulate_screen.h"
+
+#include <cmath>
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/earth/magnetic_variation.h"
+#include "geodesy/earth/status_flags.h"
+#include "geodesy/entry/digit_readers.h"
+#include "geodesy/entry/value_entry.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "mapview/view/map_set.h"
+#include "navigation/format/unit_format_bearing.h"
+#include "navigation/format/unit_format_number.h"
+#include "navigation/format/unit_format_tables.h"
+#include "navigation/guidance/simulator.h"
+#include "navigation/track/track_logging.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_text_button.h"
+#include "screens/setup/setting_list_page.h"
+#include "ui/basic_screen.h"
+#include "ui/message_box.h"
+#include "ui/program_messages.h"
+#include "ui/region_screen.h"
+#include "ui/standard_fonts.h"
+#include "ui/yes_no_dialog.h"
+
+namespace ostrel {
+
+float SimulatorUserCourse = kDefaultSimulatorCourse;
+float SimulatorUserSpeed = kDefaultSimulatorSpeed;
+
+namespace {
+
+const gui::GuiRect kFullScreen(0, 0, 239, 319);
+const gui::GuiRect kOkRect(81, 269, 174, 299);
+constexpr uint16_t kListId = 1;
+constexpr int kMsgSimulate = 252;
+constexpr int kMsgUserSetup = 845;
+constexpr int kMsgSpeed = 30;
+constexpr int kMsgHeading = 31;
+constexpr int kMsgOk = 38;
+constexpr int kMsgWarning = 11;
+constexpr int kMsgInfo = 29;
+constexpr int kMsgPositionNeeded = 91;
+constexpr int kMsgClearsTrack = 88;
+constexpr int kMsgNoRoute = 89;
+constexpr int kMsgHeadingInvalid = 90;
+constexpr int kMsgActivated = 87;
+constexpr int kMsgDeactivated = 86;
+constexpr int kBoxUntilKey = 10000;
+constexpr int kShortNotice = 3;
+constexpr uint16_t kPromptStyle = 0x4041;
+constexpr uint16_t kFieldStyle = 0x8101;
+constexpr uint16_t kButtonStyle = 0x8088;
+constexpr int kPromptX = 23;
+constexpr int kPromptWidth = 104;
+constexpr int kFieldX = 139;
+constexpr int kSpeedY = 140;
+constexpr int kHeadingY = 100;
+constexpr uint16_t kSpeedDigits = 3;
+constexpr int16_t kSimulatorZoomLevel = 7;
+constexpr int32_t kModeOff = 0;
+constexpr int32_t kModeAuto = 1;
+constexpr int32_t kModeUser = 2;
+constexpr float kTwoPi = 6.283185307179586f;
+constexpr float kMaxUserSpeed = 999.9f;
+
+const char kSpeedMask[] = "nnns";
+const char kDegreesMask[] = "jnns";
+const char kMilsMask[] = "gnnns";
+
+bool SimulatorRunning() { return (StatusFlags().load() & kStatusSimulation) != 0; }
+
+// The user panel hands its fields' end of editing and the arrow keys that
+// its widgets leave to the simulate screen, which moves the focus.
+class SimulatorUserPanel : public TitledListScreen {
+ public:
+  explicit SimulatorUserPanel(gui::GuiWidget* owner) : TitledListScreen(kFullScreen, "", owner, true) {}
+  int Message(const gui::GuiMessage& message) override {
+    const bool arrow = message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) &&
+                       (message.parameter == gui::kKeyLeft || message.parameter == gui::kKeyRight ||
+                        message.parameter == gui::kKeyUp || message.parameter == gui::kKeyDown);
+    if ((arrow || message.type == kMsgFieldEdited) && Owner()) return Owner()->Message(message);
+    return TitledListScreen::Message(message);
+  }
+};
+
+}  // namespace
+
+void FormatSimulatorSpeed(float speed, char* text) {
+  const SpeedUnitRow& unit = CurrentSpeedUnits();
+  const int16_t value = int16_t(speed * unit.factor * 3600.0f + 0.5f);
+  FormatFixedShort(value, "03", text);
+  text[3] = 0;
+  AppendGlyph(text, unit.glyph[0]);
+}
+
+SimulateScreen::SimulateScreen() : TitledListScreen(kFullScreen, GetUiMessage(kMsgSimulate), nullptr, true) {
+  list_ = MakeSettingList(client_, kListId);
+  AddSettingRow(list_, 24, kOff);
+  AddSettingRow(list_, 23, kAuto);
+  AddSettingRow(list_, 22, kUser);
+  list_->SetSelected(0);
+  Add(list_, false);
+  switch (ReadSetting(setting::SimulatorMode)) {
+    case kModeAuto: kept_ = kAuto; break;
+    case kModeUser: kept_ = kUser; break;
+    default: kept_ = kOff; break;  // also a value no row has: the top row
+  }
+  if (gui::GuiWidget* row = list_->Find(kept_)) list_->SetSelected(row);
+  FixHeader header{};
+  noPosition_ = GetCurrentFix(fix_, header) == 0;
+  if (!noPosition_) {
+    northReference_ = ReadSetting(setting::NorthReference);
+    if (northReference_ == kNorthMagnetic) variation_ = MagneticVariation(float(fix_.latitude), float(fix_.longitude));
+  }
+  // The course is kept in radians: a whole turn is out of range, as any
+  // value that is not a number.
+  if (!(SimulatorUserCourse >= 0.0f && SimulatorUserCourse < kTwoPi) ||
+      !(SimulatorUserSpeed >= 0.0f && SimulatorUserSpeed <= kMaxUserSpeed)) {
+    SimulatorUserCourse = kDefaultSimulatorCourse;
+    SimulatorUserSpeed = kDefaultSimulatorSpeed;
+  }
+  warnOnce_ = true;
+}
+
+void SimulateScreen::BuildUserPanel() {
+  FormatBearing(headingText_, variation_, SimulatorUserCourse, northReference_);
+  FormatSimulatorSpeed(SimulatorUserSpeed, speedText_);
+  Resize(kFullScreen);
+  panel_ = new (std::nothrow) SimulatorUserPanel(this);
+  if (!panel_) return;
+  const gui::GuiFont* font = DefaultTextFont();
+  const int lineHeight = gui::FontHeight(font);
+  const bool mils = ReadSetting(setting::BearingUnit) == kBearingUnitMils;
+  panel_->Add(new gui::GuiPrompt(gui::GuiRect(kPromptX, kSpeedY, kPromptX + kPromptWidth - 1, kSpeedY + lineHeight - 1),
+                                 GetUiMessage(kMsgSpeed), 0, kPromptStyle, font),
+              false);
+  speed_ = new MaskedEditField(kFieldX, kSpeedY, speedText_, kSpeedMask, kSpeedId, kFieldStyle, kSpeedDigits, font);
+  panel_->Add(speed_, false);
+  panel_->Add(new gui::GuiPrompt(gui::GuiRect(kPromptX, kHeadingY, kPromptX + kPromptWidth - 1,
+                                              kHeadingY + lineHeight - 1),
+                                 GetUiMessage(kMsgHeading), 0, kPromptStyle, font),
+              false);
+  heading_ = new MaskedEditField(kFieldX, kHeadingY, headingText_, mils ? kMilsMask : kDegreesMask, kHeadingId,
+                                 kFieldStyle, uint16_t(mils ? 4 : 3), font);
+  panel_->Add(heading_, false);
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(kMsgOk), kOkId, kButtonStyle, ListRowFont());
+  panel_->Add(ok_, false);
+  if (Caption()) {
+    Caption()->SetText(GetUiMessage(kMsgUserSetup));
+    Caption()->Redraw();
+  }
+}
+
+void SimulateScreen::StartSimulation() {
+  WriteSetting(setting::SimulatorMode, mode_);
+  const float speed = mode_ == kModeUser ? SimulatorUserSpeed : 0.0f;
+  const float course = mode_ == kModeUser ? SimulatorUserCourse : 0.0f;
+  if (!SimulatorRunning()) track_log::ClearAndRedraw();
+  if (CreateSimulatorRoute(uint8_t(mode_), speed, course, false) == 0) {
+    auto* question = new (std::nothrow) YesNoDialog(GetUiMessage(kMsgNoRoute), GetUiMessage(kMsgWarning), nullptr, 0);
+    if (!question || question->Run() != kAnswerYes) {
+      answer_ = 0;
+      return;
+    }
+    CreateSimulatorRoute(uint8_t(mode_), speed, course, true);
+  }
+  if (ReadSetting(setting::MapZoomLevel) != kSimulatorZoomLevel) {
+    WriteSetting(setting::MapZoomLevel, kSimulatorZoomLevel);
+    if (MapSet* set = CurrentMapSet()) set->ZoomToIndex(uint8_t(kSimulatorZoomLevel));
+    RequestMapRefresh(kMapRefreshFull);
+  }
+  RequestMapRefresh(kMapRefreshPositionView);
+  ShowMessageBox(GetUiMessage(kMsgActivated), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+  answer_ = 0;
+}
+
+void SimulateScreen::Close() {
+  Destroy();
+  FocusTopWindow();
+}
+
+// Starting clears the track: asked first unless the simulator already runs.
+void SimulateScreen::AskToStart() {
+  if (SimulatorRunning()) {
+    answer_ = kAnswerYes;
+    return;
+  }
+  auto* question =
+      new (std::nothrow) YesNoDialog(GetUiMessage(kMsgClearsTrack), GetUiMessage(kMsgWarning), nullptr, 0);
+  answer_ = question ? question->Run() : 0;
+}
+
+// The screen has gone: start when asked to, then the page key goes to the
+// setup menu beneath, which closes and hands it on to the navigation page.
+void SimulateScreen::Finish(const gui::GuiMessage& message) {
+  kept_ = 0;
+  if (answer_ == kAnswerYes) StartSimulation();
+  FocusTopWindow();
+  gui::GuiMessage key = message;
+  key.type = gui::kMsgKeyDown;
+  key.parameter = gui::kKeyPage;
+  key.word = 0;
+  DeliverToTopWindow(key);
+}
+
+void SimulateScreen::Choose(const gui::GuiMessage& message) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  switch (kept_) {
+    case kUser:
+      mode_ = kModeUser;
+      if (list_) {
+        list_->Destroy();
+        list_ = nullptr;
+      }
+      if (!panel_) {
+        BuildUserPanel();
+        if (!panel_) return;
+        Add(panel_, true);
+      }
+      if (desktop) desktop->SetFocus(heading_);
+      heading_->BeginEdit();
+      return;
+    case kAuto:
+      mode_ = kModeAuto;
+      if (desktop && Parent() == desktop) desktop->Remove(this, false);
+      Destroy();
+      AskToStart();
+      Finish(message);
+      return;
+    case kOff:
+      mode_ = kModeOff;
+      answer_ = 0;
+      WriteSetting(setting::SimulatorMode, kModeOff);
+      Destroy();
+      if (SimulatorRunning()) {
+        StopSimulator();
+        track_log::ClearAndRedraw();
+        RequestMapRefresh(kMapRefreshPositionView);
+        ShowMessageBox(GetUiMessage(kMsgDeactivated), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+      }
+      Finish(message);
+      return;
+    default:
+      return;
+  }
+}
+
+void SimulateScreen::FieldEdited() {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop || !panel_) return;
+  const SpeedUnitRow& unit = CurrentSpeedUnits();
+  if (desktop->Focus() == speed_) {
+    const uint32_t number = ParseDecimalDigits(speed_->ShownText(), kSpeedDigits);
+    SimulatorUserSpeed = float(number) / unit.factor / 3600.0f;
+    desktop->SetFocus(ok_);
+    return;
+  }
+  if (desktop->Focus() != heading_) return;
+  float course = SimulatorUserCourse;
+  if (ParseBearingEntry(variation_, heading_->ShownText(), course) == 0) {
+    ShowErrorBox(GetUiMessage(kMsgHeadingInvalid), this, kBoxUntilKey);
+    desktop->SetFocus(heading_);
+    return;
+  }
+  SimulatorUserCourse = course;
+  desktop->SetFocus(speed_);
+  speed_->BeginEdit();
+}
+
+// Down and right go heading, speed, OK; up and left the other way.
+bool SimulateScreen::CycleFocus(int key) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop || !panel_) return false;
+  gui::GuiWidget* ring[3] = {heading_, speed_, ok_};
+  const int step = key == gui::kKeyDown || key == gui::kKeyRight ? 1 : 2;
+  for (int i = 0; i < 3; ++i) {
+    if (desktop->Focus() != ring[i]) continue;
+    desktop->SetFocus(ring[(i + step) % 3]);
+    return true;
+  }
+  return false;
+}
+
+int SimulateScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::kMsgFocusGained && noPosition_ && warnOnce_) {
+    warnOnce_ = false;
+    ShowMessageBox(GetUiMessage(kMsgPositionNeeded), GetUiMessage(kMsgWarning), this, kBoxUntilKey);
+    OpenScreen(new (std::nothrow) RegionScreen(this));
+    return 0;
+  }
+  if (message.type == kMsgPositionDone) {
+    FixHeader header{};
+    if (message.parameter == 0 || GetCurrentFix(fix_, header) == 0) {
+      Close();
+      return 0;
+    }
+    noPosition_ = false;
+    Invalidate();
+    Redraw();
+    return 0;
+  }
+  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+    kept_ = uint8_t(message.parameter);
+    return 0;
+  }
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
+    Choose(message);
+    return 0;
+  }
+  if (message.type == gui::SignalType(kOkId, gui::kSignalClicked)) {
+    Destroy();
+    AskToStart();
+    Finish(message);
+    return 0;
+  }
+  if (message.type == kMsgFieldEdited) {
+    FieldEdited();
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) &&
+      (message.parameter == gui::kKeyLeft || message.parameter == gui::kKeyRight ||
+       message.parameter == gui::kKeyUp || message.parameter == gui::kKeyDown) &&
+      CycleFocus(message.parameter)) {
+    return 0;
+  }
+  if (message.type == kMsgListCancelled) {
+    Close();
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+}  // namespace ostrel
