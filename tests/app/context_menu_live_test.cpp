@@ -28,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using gui::BuiltInFontId;
 using testing::Shows;
+using testing::StoredInts;
+using testing::TextTop;
 
 // Settings offsets.
 constexpr uint32_t kNavPageIndex = 8, kNavigationMode = 312, kActiveRoute = 316;
@@ -37,16 +39,6 @@ const gui::GuiRect kMenuRect(46, 48, 193, 271);
 const std::vector<std::string> kPageRows = {"File Manager", "Mark", "GOTO", "Routes", "Setup", "Customize",
                                             "About...", "Exit"};
 constexpr uint32_t kHighlightBlue = 0x0000FF;
-
-// The first row of the area at which the text shows in a band one line of
-// the font high; -1 when it shows nowhere.
-int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text, BuiltInFontId font) {
-  const int h = int(gui::BuiltInFont(font)->height);
-  for (int y = area.top; y + h <= area.bottom + 1; ++y) {
-    if (Shows(shot, gui::GuiRect(area.left, y, area.right, y + h + 1), text, font)) return y;
-  }
-  return -1;
-}
 
 // The rows' tops in the menu, in kPageRows order.
 std::vector<int> RowTops(const std::vector<uint32_t>& shot) {
@@ -75,20 +67,6 @@ int HighlightedRow(const std::vector<uint32_t>& shot, const std::vector<int>& to
     }
   }
   return best;
-}
-
-// The i32 values of a settings field as Python's struct reads them.
-std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int count) {
-  const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                              "/tests/app/memory_dat_fields.py' '" + memoryDat.string() + "' " +
-                              std::to_string(offset) + ":" + std::to_string(count);
-  std::vector<int> values;
-  if (FILE* out = popen(command.c_str(), "r")) {
-    int v = 0;
-    while (std::fscanf(out, "%d", &v) == 1) values.push_back(v);
-    pclose(out);
-  }
-  return values;
 }
 
 class ContextMenuLive : public testing::LiveProgram {

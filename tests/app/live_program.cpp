@@ -1,5 +1,7 @@
 #include "tests/app/live_program.h"
 
+#include <cstdio>
+
 #include "platform/host/png_file.h"
 #include "tests/support/shown_text.h"
 
@@ -43,6 +45,28 @@ std::vector<uint32_t> LiveProgram::Shot(const std::string& name) {
 bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
            gui::BuiltInFontId font) {
   return ShowsTextIn(shot, area, text.c_str(), gui::BuiltInFont(font));
+}
+
+int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
+            gui::BuiltInFontId font) {
+  const int h = int(gui::BuiltInFont(font)->height);
+  for (int y = area.top; y + h <= area.bottom + 1; ++y) {
+    if (Shows(shot, gui::GuiRect(area.left, y, area.right, y + h + 1), text, font)) return y;
+  }
+  return -1;
+}
+
+std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int count) {
+  const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
+                              "/tests/app/memory_dat_fields.py' '" + memoryDat.string() + "' " +
+                              std::to_string(offset) + ":" + std::to_string(count);
+  std::vector<int> values;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    int v = 0;
+    while (std::fscanf(out, "%d", &v) == 1) values.push_back(v);
+    pclose(out);
+  }
+  return values;
 }
 
 }  // namespace ostrel::testing

@@ -40,5 +40,11 @@ class LiveProgram : public ::testing::Test {
 
 bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
            gui::BuiltInFontId font);
+// The first row of the area at which the text shows in a band one line of
+// the font high; -1 when it shows nowhere.
+int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
+            gui::BuiltInFontId font);
+// The i32 values of a settings field as Python's struct reads them.
+std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t offset, int count);
 
 }  // namespace ostrel::testing

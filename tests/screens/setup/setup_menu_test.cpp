@@ -685,6 +685,7 @@ TEST_F(SetupMenuTest, BaudPageSetsPortZeroAndStoresTheRowsCode) {
       {1, 3, {gui::kKeyDown, gui::kKeyDown, gui::kKeyEnter}, 3, B19200},  // 4800 to 19200
       {64, 3, {gui::kKeyUp, gui::kKeyEnter}, 0, B1200},                   // out of range shows 4800
       {5, 7, {gui::kKeyEnter}, 5, B115200},
+      {5, 7, {gui::kKeyUp, gui::kKeyUp, gui::kKeyEnter}, 3, B19200},
   };
   SetupMenuScreen* menu = OpenMenu();
   for (const Case& c : cases) {
@@ -701,6 +702,10 @@ TEST_F(SetupMenuTest, BaudPageSetsPortZeroAndStoresTheRowsCode) {
     ASSERT_EQ(tcgetattr(com1.Master(), &tio), 0);
     EXPECT_EQ(cfgetospeed(&tio), c.speed);
   }
+  Key(gui::kKeyEsc);  // the menu closes and writes MEMORY.DAT
+  uint8_t stored = 0xFF;
+  ASSERT_TRUE(testing::ReadMemoryDatSettings(root_.Internal() / "MEMORY.DAT", 128 + 8, &stored, 1));
+  EXPECT_EQ(stored, 3) << "19200 baud";
   SerialPortHub::CloseAll();
 }
 
