@@ -16,6 +16,7 @@ constexpr size_t kMaxPortNameLength = 19;
 }  // namespace
 
 void SerialPort::Open(const std::string& portName) {
+  std::lock_guard lock(handleMutex_);
   if (IsOpen() || portName.empty() || portName.size() > kMaxPortNameLength) return;
   std::optional<std::string> hostPath = win::PortHostPath(portName);
   if (!hostPath || !device_.Open(*hostPath)) return;
@@ -38,6 +39,7 @@ bool SerialPort::SetUp() {
 }
 
 int SerialPort::Close() {
+  std::lock_guard lock(handleMutex_);
   if (!IsOpen()) return -1;
   return device_.Close() ? 1 : 0;
 }
@@ -58,6 +60,7 @@ bool SerialPort::SetReadTimeout(uint32_t ms) {
 }
 
 bool SerialPort::SetBaud(uint32_t baud) {
+  std::lock_guard lock(handleMutex_);
   uint32_t old = line_.baud;
   line_.baud = baud;
   if (device_.SetLineSettings(line_)) return true;
@@ -65,7 +68,11 @@ bool SerialPort::SetBaud(uint32_t baud) {
   return false;
 }
 
-bool SerialPort::Write(const void* buffer, uint32_t n, uint32_t& written) { return device_.Write(buffer, n, written); }
+bool SerialPort::Write(const void* buffer, uint32_t n, uint32_t& written) {
+  std::lock_guard lock(handleMutex_);
+  written = 0;
+  return IsOpen() && device_.Write(buffer, n, written);
+}
 
 bool SerialPort::Read(void* buffer, uint32_t n, uint32_t& got, uint32_t timeoutMs) {
   got = 0;
@@ -76,6 +83,7 @@ bool SerialPort::Read(void* buffer, uint32_t n, uint32_t& got, uint32_t timeoutM
 bool SerialPort::ReadNow(void* buffer, uint32_t n, uint32_t& got) { return device_.ReadNow(buffer, n, got); }
 
 bool SerialPort::Purge(uint32_t flags) {
+  std::lock_guard lock(handleMutex_);
   if (flags & serial::kPurgeRxClear) ++inputPurges_;
   return device_.Purge(flags);
 }

@@ -7,9 +7,17 @@
 // Calls answer like the device driver's: true/non-zero for success.
 // Destroying a port does not close it: its user closes it (the reader thread
 // at its end, or the receiver link).
+//
+// Opening, closing, writing, purging and the baud rate take the port's handle
+// lock, so a port that one thread closes and opens again (the reader of the
+// USB-function port after a carrier change) never has its handle closed or
+// replaced under another thread's write (the PC link's replies, the NMEA
+// output, the baud page): a close waits for a write in progress, and a write
+// after it fails cleanly on the closed port.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/serial/serial_device.h"
@@ -69,6 +77,7 @@ class SerialPort {
   uint32_t usbFunction_ = 0;
   std::string name_;
   std::atomic<uint64_t> inputPurges_{0};
+  std::mutex handleMutex_;
 };
 
 // Read time-outs every port starts with.

@@ -75,6 +75,41 @@ TEST_F(SerialReaderTest, StopWakesAThreadWaitingOnTheLineAndClosesThePort) {
   EXPECT_FALSE(port_.IsOpen());
 }
 
+TEST_F(SerialReaderTest, AReopenWaitsForAWriteInProgressAndLosesNoByte) {
+  // More than the terminal holds: the write still runs when its first bytes
+  // reach the far end, and ends only as the far end takes the rest.
+  const std::string data(1 << 20, 'x');
+  bool wrote = false;
+  uint32_t written = 0;
+  std::thread writer([&] { wrote = port_.Write(data.data(), uint32_t(data.size()), written); });
+  std::string got = pty_.Receive(1, 5000);
+  ASSERT_EQ(got.size(), 1u) << "the write has begun";
+  uint32_t writtenWhenClosed = 0;
+  std::thread reopener([&] {
+    port_.Close();
+    writtenWhenClosed = written;  // the close came after the write's end
+    port_.Open("COM3:");
+  });
+  got += pty_.Receive(data.size() - 1, 5000);
+  writer.join();
+  reopener.join();
+  EXPECT_TRUE(wrote);
+  EXPECT_EQ(written, data.size());
+  EXPECT_EQ(writtenWhenClosed, data.size()) << "the close waited for the write in progress";
+  EXPECT_EQ(got.size(), data.size()) << "every byte reached the far end";
+  EXPECT_TRUE(port_.IsOpen());
+  uint32_t after = 0;
+  EXPECT_TRUE(port_.Write("ok", 2, after));
+  EXPECT_EQ(pty_.Receive(2, 5000), "ok");
+}
+
+TEST_F(SerialReaderTest, AWriteToAClosedPortFailsCleanly) {
+  port_.Close();
+  uint32_t written = 7;
+  EXPECT_FALSE(port_.Write("x", 1, written));
+  EXPECT_EQ(written, 0u);
+}
+
 TEST_F(SerialReaderTest, StopBeforeRunEndsAtOnce) {
   SerialReaderRunnable reader(&port_, &ring_);
   reader.Stop();
