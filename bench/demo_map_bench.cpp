@@ -1,0 +1,88 @@
+// The demonstration map set: how long DemoMapWriter takes to build it (the
+// goal: well under 2 s, since make_demo_root builds it before the program
+// starts), and the peak resident memory of a process that opened the set
+// the way start-up does (containers, icon sets, map set with its attribute
+// database and elevation layer) and rendered the whole town once, against
+// the device's 64 MB.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "frame/settings/settings_store.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_startup.h"
+#include "mapview/view/map_zoom.h"
+#include "platform/gui/display.h"
+#include "platform/storage/device_root.h"
+#include "tests/support/demo_map_writer.h"
+#include "tests/support/map_image.h"
+#include "tests/support/test_root.h"
+
+namespace {
+
+using namespace ostrel;
+
+constexpr double kDeviceMemoryMb = 64;
+
+double PeakResidentMb() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;  // KB on Linux
+}
+
+void BM_BuildDemoMapSet(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    testing::DemoMapWriter writer;
+    const testing::DemoMapFiles files = writer.Build();
+    bytes = files.baseMap.size() + files.detailMap.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_BuildDemoMapSet)->Unit(benchmark::kMillisecond);
+
+// The set installed in a device root and opened as start-up opens it.
+MapSet* OpenTown() {
+  static MapSet* set = []() -> MapSet* {
+    static testing::TestRoot root;
+    static gui::GuiDisplay display;
+    testing::DemoMapWriter writer;
+    const testing::DemoMapFiles files = writer.Build();
+    root.WriteFile("DaVadero/basemap.vkx", files.baseMap);
+    root.WriteFile("DaVadero/detail00.imi", files.detailMap);
+    storage::SetDeviceRoot(root.Path());
+    ResetSettingsToFactory();
+    GetMapCanvas().Create(&display);
+    InitMapEngine();
+    PrepareMapFiles();
+    if (!LoadStartupMap()) return nullptr;
+    static MapSet town;
+    SetCurrentMapSet(&town);
+    if (town.Open("lay_info.ini") == 0) return nullptr;
+    town.ShowStartupView();
+    ApplyZoomLevel();
+    return &town;
+  }();
+  return set;
+}
+
+// One full render of the town at the start-up view per iteration; the peak
+// resident memory of the whole process so far.
+void BM_RenderTownPeakMemory(benchmark::State& state) {
+  MapSet* set = OpenTown();
+  if (set == nullptr) {
+    state.SkipWithError("the demonstration set did not open");
+    return;
+  }
+  for (auto _ : state) testing::DrawMapSetImage(*set);
+  state.counters["peak_rss_mb"] = PeakResidentMb();
+  state.counters["goal_mb"] = kDeviceMemoryMb;
+}
+BENCHMARK(BM_RenderTownPeakMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,138 @@
+// make_demo_root and the demonstration map set: a fresh root gets the town,
+// a run that is cut off while writing leaves no container the program
+// reads, the tool's older maps are refreshed, and nothing a user made in
+// the root is changed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/container_writer.h"
+#include "tests/support/demo_map_writer.h"
+#include "tests/support/icon_set_writer.h"
+#include "tests/support/test_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ostrel::testing::ChildProcess;
+using ostrel::testing::DemoMapFiles;
+using ostrel::testing::DemoMapWriter;
+using ostrel::testing::TestRoot;
+
+const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
+
+// The tool with a limit on the size of the files it may write (in KB, 0
+// none): past it the kernel stops the process, as a full disk or a pulled
+// card would cut a run short.
+int MakeDemoRoot(const TestRoot& root, int limitKb = 0) {
+  const std::string run = "exec '" + kMakeDemoRoot + "' '" + root.Path().string() + "' 2>/dev/null";
+  const std::string limit = limitKb > 0 ? "ulimit -f " + std::to_string(limitKb) + "; " : "";
+  return ChildProcess({"/bin/bash", "-c", limit + run}, false).Wait();
+}
+
+ino_t Inode(const fs::path& path) {
+  struct stat s {};
+  return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+const DemoMapFiles& Expected() {
+  static const DemoMapFiles files = DemoMapWriter().Build();
+  return files;
+}
+
+// The files of the internal folder, sorted.
+std::vector<std::string> Listing(const TestRoot& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root.Internal())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MakeDemoRoot, AFreshRootGetsTheTownAndASecondRunWritesNothing) {
+  TestRoot root;
+  fs::remove_all(root.Internal());
+  ASSERT_EQ(MakeDemoRoot(root), 0);
+  EXPECT_TRUE(root.ReadFile("DaVadero/basemap.vkx") == Expected().baseMap);
+  EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == Expected().detailMap);
+  EXPECT_EQ(Listing(root), (std::vector<std::string>{"basemap.vkx", "demomaps.ver", "detail00.imi"}));
+  const ino_t base = Inode(root.Internal() / "basemap.vkx"), note = Inode(root.Internal() / "demomaps.ver");
+  ASSERT_EQ(MakeDemoRoot(root), 0);
+  EXPECT_EQ(Inode(root.Internal() / "basemap.vkx"), base) << "not written again";
+  EXPECT_EQ(Inode(root.Internal() / "demomaps.ver"), note);
+}
+
+TEST(MakeDemoRoot, AnInterruptedWriteLeavesNoContainerUnderAMapName) {
+  const size_t base = Expected().baseMap.size(), detail = Expected().detailMap.size();
+  ASSERT_LT(base, detail);
+  // Cut short in the first map, then in the second (the first one already
+  // complete).
+  for (size_t limit : {base / 2048, (base + detail / 2) / 1024}) {
+    SCOPED_TRACE(limit);
+    TestRoot root;
+    EXPECT_NE(MakeDemoRoot(root, int(limit)), 0);
+    for (const char* name : {"basemap.vkx", "detail00.imi"}) {
+      const fs::path path = root.Internal() / name;
+      if (!fs::exists(path)) continue;
+      const std::string bytes = root.ReadFile(fs::path("DaVadero") / name);
+      EXPECT_TRUE(bytes == (name[0] == 'b' ? Expected().baseMap : Expected().detailMap)) << name << " is whole";
+    }
+    EXPECT_FALSE(fs::exists(root.Internal() / "detail00.imi")) << "the second map was cut";
+    // The next run finishes the set and leaves no temporary file.
+    ASSERT_EQ(MakeDemoRoot(root), 0);
+    EXPECT_TRUE(root.ReadFile("DaVadero/basemap.vkx") == Expected().baseMap);
+    EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == Expected().detailMap);
+    EXPECT_EQ(Listing(root), (std::vector<std::string>{"basemap.vkx", "demomaps.ver", "detail00.imi"}));
+  }
+}
+
+TEST(MakeDemoRoot, TheToolsOlderMapsAreRefreshedAndUserFilesAreNot) {
+  TestRoot root;
+  root.WriteFile("DaVadero/MEMORY.DAT", std::string(1000, '\x5A'));
+  root.WriteFile("DaVadero/ROADS.QVJ", "a job");
+  root.WriteFile("DaVadero/mymap.imi", "a map of my own");
+  // The base map the tool wrote before the town existed.
+  root.WriteFile("DaVadero/basemap.vkx", ostrel::testing::ContainerWriter()
+                                             .Add("meta.cfg", "; Ostrel demonstration base map\r\n")
+                                             .Add("bbmp4bit.ics", ostrel::testing::IconSetWriter().Bytes())
+                                             .Bytes());
+  ASSERT_EQ(MakeDemoRoot(root), 0);
+  EXPECT_TRUE(root.ReadFile("DaVadero/basemap.vkx") == Expected().baseMap);
+  EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == Expected().detailMap);
+
+  // The note names the same files as an older version's: both are
+  // written again.
+  auto line = [](const char* name, const std::string& bytes) {
+    char text[100];
+    std::snprintf(text, sizeof text, "%s %zu %08lx\n", name, bytes.size(),
+                  crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+    return std::string(text);
+  };
+  root.WriteFile("DaVadero/demomaps.ver", "ostrel demonstration maps 0\n" +
+                                              line("basemap.vkx", Expected().baseMap) +
+                                              line("detail00.imi", Expected().detailMap));
+  const ino_t base = Inode(root.Internal() / "basemap.vkx"), detail = Inode(root.Internal() / "detail00.imi");
+  ASSERT_EQ(MakeDemoRoot(root), 0);
+  EXPECT_NE(Inode(root.Internal() / "basemap.vkx"), base);
+  EXPECT_NE(Inode(root.Internal() / "detail00.imi"), detail);
+  EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == Expected().detailMap);
+
+  // A map the user put in place of the tool's is left, and with it the set.
+  root.WriteFile("DaVadero/detail00.imi", "my own detail map");
+  fs::remove(root.Internal() / "basemap.vkx");
+  ASSERT_EQ(MakeDemoRoot(root), 0);
+  EXPECT_EQ(root.ReadFile("DaVadero/detail00.imi"), "my own detail map");
+  EXPECT_FALSE(fs::exists(root.Internal() / "basemap.vkx")) << "no demonstration base map beside the user's";
+
+  EXPECT_EQ(root.ReadFile("DaVadero/MEMORY.DAT"), std::string(1000, '\x5A'));
+  EXPECT_EQ(root.ReadFile("DaVadero/ROADS.QVJ"), "a job");
+  EXPECT_EQ(root.ReadFile("DaVadero/mymap.imi"), "a map of my own");
+}
+
+}  // namespace

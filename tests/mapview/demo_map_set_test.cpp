@@ -1,0 +1,336 @@
+// The demonstration map set (tests/support/demo_map_writer) on a device
+// root, opened by the program's own start-up and map-set code: every part
+// of it is usable, its searches land where the town's description says,
+// its elevation follows the writer's height function, and its rendering
+// shows the town's colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "mapdb/config/icon_set.h"
+#include "mapdb/config/map_group.h"
+#include "mapdb/config/name_table.h"
+#include "mapdb/containers/map_file_lists.h"
+#include "mapdb/search/address_location.h"
+#include "mapdb/search/attribute_database.h"
+#include "mapdb/search/attribute_table.h"
+#include "mapdb/search/record_search.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_coordinates.h"
+#include "tests/mapview/render_fixture.h"
+#include "tests/support/demo_map_writer.h"
+
+namespace ostrel {
+namespace {
+
+using testing::DemoLonLat;
+using testing::DemoMapFiles;
+using testing::DemoMapWriter;
+using testing::DemoPosition;
+using testing::DemoTown;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The distance in metres of two nearby map points.
+double Metres(MapUnitPoint a, MapUnitPoint b) {
+  const double lat = -(a.y + b.y) / 2 * kPi / 180;
+  const double dx = (a.x - b.x) * std::cos(lat) * 6371000.0 * kPi / 180, dy = (a.y - b.y) * 6371000.0 * kPi / 180;
+  return std::hypot(dx, dy);
+}
+
+MapUnitPoint MapOf(DemoPosition p) {
+  const DemoLonLat g = testing::DemoToLonLat(p);
+  return {g.longitude, -g.latitude};
+}
+
+class DemoMapSetTest : public RenderFixture {
+ protected:
+  static void SetUpTestSuite() {
+    writer_ = new DemoMapWriter();
+    files_ = new DemoMapFiles(writer_->Build());
+  }
+  static void TearDownTestSuite() {
+    delete files_;
+    delete writer_;
+  }
+  ~DemoMapSetTest() override { CloseIconSets(); }
+
+  // The set installed as the demonstration root has it, opened as the
+  // program opens it at start-up.
+  void OpenDemo() {
+    CloseMapContainers();
+    root_.WriteFile("DaVadero/basemap.vkx", files_->baseMap);
+    root_.WriteFile("DaVadero/detail00.imi", files_->detailMap);
+    PrepareMapFiles();
+    ASSERT_TRUE(LoadStartupMap());
+    ASSERT_EQ(OpenSet(), 1);
+    Set().ShowStartupView();
+    ApplyZoomLevel();
+  }
+  static const DemoTown& Town() { return writer_->Town(); }
+
+  AttributeTable& TableOf(uint16_t layerId) {
+    AttributeTable* table = Set().AttributeDb->FindTableForLayer(layerId, false);
+    EXPECT_NE(table, nullptr) << layerId;
+    return *table;
+  }
+
+  // The table configuration (name table) that serves a table.
+  uint32_t ConfigOf(const AttributeTable& table) {
+    AttributeDatabase& db = *Set().AttributeDb;
+    const uint32_t global = uint32_t(&table - db.Table(0));
+    for (uint32_t k = 0; k < db.TableConfigs.size(); ++k) {
+      if (db.TableConfigs[k].TableIndex == global) return k;
+    }
+    ADD_FAILURE() << "no configuration of table " << global;
+    return 0;
+  }
+
+  static DemoMapWriter* writer_;
+  static DemoMapFiles* files_;
+};
+
+DemoMapWriter* DemoMapSetTest::writer_ = nullptr;
+DemoMapFiles* DemoMapSetTest::files_ = nullptr;
+
+TEST_F(DemoMapSetTest, TheProgramAcceptsTheWholeSet) {
+  OpenDemo();
+  MapSet& set = Set();
+  // Both containers and both icon sets.
+  EXPECT_EQ(GetIconSet(kBaseIconSet)->Count(), 7);
+  EXPECT_EQ(GetIconSet(kDetailIconSet)->Count(), 7);
+  // Both configurations.
+  ASSERT_EQ(set.GroupCount, 2);
+  EXPECT_STREQ(set.Groups[0].Name, "Korva Region");
+  EXPECT_STREQ(set.Groups[1].Name, "Korvenik");
+  EXPECT_EQ(set.Groups[1].Loaded, 1) << "the detail map's box was read";
+  EXPECT_EQ(set.Groups[1].Version, 1000 + testing::kDemoMapVersion * 10);
+  // Every layer usable.
+  ASSERT_EQ(set.LayerCount, 18);
+  EXPECT_TRUE(set.Collection->IsReady());
+  for (uint16_t i = 0; i < set.LayerCount; ++i) {
+    MapLayer* layer = set.Collection->GetLayer(i);
+    ASSERT_NE(layer, nullptr) << i;
+    EXPECT_EQ(layer->LayerId(), set.Layers[i].LayerId);
+  }
+  // The attribute database with every table, and the names of the maps.
+  ASSERT_NE(set.AttributeDb, nullptr);
+  ASSERT_TRUE(set.AttributeDb->IsReady());
+  EXPECT_EQ(set.AttributeDb->TableCount(), 6);
+  for (uint32_t t = 0; t < set.AttributeDb->TableCount(); ++t) {
+    const AttributeTable& table = *set.AttributeDb->Table(t);
+    EXPECT_TRUE(table.Search != nullptr || table.RecordCount > 0) << t;
+  }
+  std::vector<std::string> tables;
+  for (uint16_t t = 0; t < set.NameTableCount; ++t) tables.push_back(set.NameTables[t].Name);
+  for (const char* name : {"CITIES", "ROADS", "WATER", "STREETS", "PLACES"})
+    EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end()) << name;
+  const NameTable& streets = set.NameTables[std::find(tables.begin(), tables.end(), "STREETS") - tables.begin()];
+  ASSERT_NE(streets.WordLists, nullptr) << "the word lists";
+  EXPECT_EQ(streets.WordLists->Words[0], (std::vector<std::string>{"N", "S", "E", "W"}));
+  EXPECT_EQ(streets.WordLists->Words[2], (std::vector<std::string>{"St", "Ave", "Rd", "Ln"})) << "from types.lst";
+  EXPECT_EQ(streets.AddressInfo, 1);
+  EXPECT_NE(set.PoiIconsLoaded, 0);
+  // The elevation scale.
+  ASSERT_EQ(set.HasTopoLayer(), 1);
+  EXPECT_EQ(set.ElevationLayer->Scales().Count, 1);
+}
+
+TEST_F(DemoMapSetTest, TwoBuildsAreTheSameAndTheSetIsSmall) {
+  DemoMapWriter again;
+  const DemoMapFiles second = again.Build();
+  EXPECT_TRUE(second.baseMap == files_->baseMap);
+  EXPECT_TRUE(second.detailMap == files_->detailMap);
+  EXPECT_LT(files_->baseMap.size() + files_->detailMap.size(), 2u << 20);
+}
+
+TEST_F(DemoMapSetTest, APointOfInterestIsFoundInItsKindAndDistrictAndPlacedOnItsObject) {
+  OpenDemo();
+  AttributeTable& poi = TableOf(testing::kDemoPois);
+  ASSERT_NE(poi.Search, nullptr);
+  for (const char* wanted : {"Hotel Lipnik", "Riverside Grill", "ATM Dolmir", "Korvenik Station"}) {
+    SCOPED_TRACE(wanted);
+    const auto it = std::find_if(Town().pois.begin(), Town().pois.end(), [&](const auto& p) { return p.name == wanted; });
+    ASSERT_NE(it, Town().pois.end());
+    poi.ResetSearch();
+    int status = 0;
+    ASSERT_TRUE(poi.SearchByName(std::string(wanted).substr(0, 6), status, it->range - 1));
+    SearchResult result;
+    uint32_t index = 0;
+    bool found = false;
+    do {
+      ASSERT_TRUE(poi.ReadCurrentResult(result, index, true, true));
+      found = std::string(result.name) == wanted;
+    } while (!found && poi.NextResult());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(result.RangeNumber(), it->range);
+    EXPECT_EQ(result.CategoryNumber(), it->category);
+    RecordSearch& search = *poi.Search;
+    CategoryRecord category;
+    ASSERT_TRUE(search.ReadResultRecord(search.Ranges[size_t(it->range - 1)].categories[size_t(it->category - 1)],
+                                        category));
+    char district[CategoryRecord::kNameBytes];
+    category.Name(district);
+    EXPECT_EQ(district, it->district);
+
+    poi.ResetSearch();
+    std::vector<RecordObjectRef> refs;
+    ASSERT_TRUE(poi.ReadEntry(index, result, &refs, false));
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0], (RecordObjectRef{testing::kDemoPois, it->object.node, it->object.slot}));
+    MapUnitPoint centre{}, position{};
+    ASSERT_TRUE(GetObjectPositionForRecord(*Set().AttributeDb, *Set().Collection, int32_t(refs[0].objectId),
+                                           refs[0].subId, 0, ConfigOf(poi), -1, -1, centre, position));
+    EXPECT_LT(Metres(position, MapOf(it->at)), 1.0);
+  }
+}
+
+struct AddressCase {
+  const char* street;  // as shown
+  int segment;         // the street's segment, counted in the town's order
+  const char* number;
+  int side;            // 0 first, 1 second, 2 both
+  double fraction;
+};
+
+TEST_F(DemoMapSetTest, AStreetAddressLandsOnItsSegmentAtTheFractionOfItsNumber) {
+  OpenDemo();
+  AttributeTable& streets = TableOf(testing::kDemoStreets);
+  ASSERT_EQ(&streets, &TableOf(testing::kDemoMainRoads)) << "one street table";
+  // The search finds the street by its typed name, prefix and type
+  // included.
+  int status = 0;
+  ASSERT_TRUE(streets.SearchByName("n korvenik ave", status, -1));
+  SearchResult result;
+  uint32_t index = 0;
+  ASSERT_TRUE(streets.ReadCurrentResult(result, index, true, true));
+  EXPECT_STREQ(result.name, "N Korvenik Ave");
+  streets.ResetSearch();
+
+  const AddressCase cases[] = {
+      {"N Korvenik Ave", 1, "26", 0, 4.0 / 18},  // even side 22..40
+      {"N Korvenik Ave", 1, "33", 1, 12.0 / 18}, // odd side 21..39
+      {"W Dolmir Rd", 3, "70", 0, 8.0 / 18},     // 62..80
+      {"Sunce Ln", 7, "147", 1, 6.0 / 18},       // 141..159
+      {"Lipa St", 5, "12C", 2, 2.0 / 5},         // 12A..12F on both sides
+      {"Lipa St", 6, "3-5", 2, 4.0 / 7},         // 3-1..3-8
+      {"Kesten St", 5, "8", 0, 6.0 / 16},        // 2..18
+      {"Kesten St", 5, "15", 1, 14.0 / 20},      // 1..21
+  };
+  for (const AddressCase& c : cases) {
+    SCOPED_TRACE(std::string(c.street) + " " + c.number);
+    std::vector<const testing::DemoStreetSegment*> segments;
+    for (const auto& s : Town().streets) {
+      if (s.shown == c.street) segments.push_back(&s);
+    }
+    ASSERT_GT(segments.size(), size_t(c.segment));
+    const testing::DemoStreetSegment& segment = *segments[size_t(c.segment)];
+    std::vector<RecordObjectRef> refs;
+    ASSERT_TRUE(streets.ReadEntry(segment.record - 1, result, &refs, true));
+    EXPECT_STREQ(result.name, c.street);
+    int side = -1;
+    double t = -1;
+    ASSERT_TRUE(streets.HouseNumberToFraction(c.number, side, t));
+    EXPECT_EQ(side, c.side);
+    EXPECT_NEAR(t, c.fraction, 1e-12);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0], (RecordObjectRef{segment.layer, segment.object.node, segment.object.slot}));
+    MapUnitPoint at{};
+    ASSERT_TRUE(GetPointAlongStreet(*Set().Collection, refs[0], at, t));
+    const MapUnitPoint from = MapOf(segment.from), to = MapOf(segment.to);
+    EXPECT_LT(Metres(at, {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)}), 1.0);
+  }
+  // A number the segment does not hold.
+  ASSERT_TRUE(streets.ReadEntry(Town().streets[0].record - 1, result, nullptr, true));
+  int side = -1;
+  double t = -1;
+  EXPECT_FALSE(streets.HouseNumberToFraction("21", side, t)) << "the first segment holds 2..20 and 1..19";
+}
+
+TEST_F(DemoMapSetTest, TheElevationAtTheTownCentreFollowsTheHeightFunction) {
+  OpenDemo();
+  TopoLayer& topo = *Set().ElevationLayer;
+  for (const DemoPosition p : {DemoPosition{0, 0}, DemoPosition{-1200, 900}, DemoPosition{2000, -2600}}) {
+    const DemoLonLat g = testing::DemoToLonLat(p);
+    const double expected = testing::DemoHeight(g);
+    Set().ZoomToIndex(4);
+    CenterMapOn(g.longitude, g.latitude);
+    ApplyZoomLevel();
+    int32_t sample[2] = {};
+    ASSERT_EQ(Set().Transform->ElevationAtScreenPoint(191, 191, sample), 1);
+    double metres = 0;
+    ASSERT_EQ(topo.ElevationAt(sample, metres), 1);
+    // Samples lie about 90 m apart: bilinear interpolation of the smooth
+    // surface and the whole-metre samples stay within 2 m.
+    EXPECT_NEAR(metres, expected, 2.0) << p.east << " " << p.north;
+    const double line[2] = {g.longitude, g.latitude};
+    int16_t along = 0;
+    EXPECT_EQ(topo.ElevationsAlongLine(line, 1, &along, 0), 1);
+    EXPECT_NEAR(along, expected, 2.0);
+  }
+  // Heights of the valley and the hills.
+  EXPECT_LT(testing::DemoHeight(testing::DemoToLonLat({0, testing::DemoRiverNorth(0)})), 160);
+  EXPECT_GT(testing::DemoHeight(testing::DemoToLonLat({1500, 5000})), 400);
+}
+
+// Logical colours of the town's layers.
+constexpr int kBlack = 3, kBlue = 4, kGreen = 5, kOrange = 9, kBuildingGrey = 1;
+
+TEST_F(DemoMapSetTest, TheRenderedTownShowsItsColours) {
+  OpenDemo();
+  const MapTransform& t = *Set().Transform;
+  auto at = [&](DemoPosition p) {
+    const MapUnitPoint m = MapOf(p);
+    return t.MapToScreen(m.x, m.y);
+  };
+  // Close in: level 5, about 2 km across, centred north-west of the centre.
+  Set().ZoomToIndex(5);
+  const DemoLonLat middle = testing::DemoToLonLat({-600, 600});
+  CenterMapOn(middle.longitude, middle.latitude);
+  ApplyZoomLevel();
+  Render();
+  // Main roads are cased: black, orange, black across N Korvenik Ave.
+  const MapImagePoint road = at({0, 750});
+  bool cased = false;
+  for (int x = road.x - 3; x <= road.x + 1 && !cased; ++x)
+    cased = Is(x, road.y, kBlack) && Is(x + 1, road.y, kOrange) && Is(x + 2, road.y, kBlack);
+  EXPECT_TRUE(cased) << "at " << road.x << " " << road.y;
+  // Lipnik Park is filled.
+  const MapImagePoint parkLow = at({-1460, 940}), parkHigh = at({-940, 1460});
+  const int parkArea = (parkLow.x - parkHigh.x) * (parkLow.y - parkHigh.y);
+  EXPECT_GT(Count(kGreen, parkLow.x, parkHigh.y, parkHigh.x, parkLow.y), std::abs(parkArea) * 3 / 4);
+  // Buildings, and contour lines (green) outside the park.
+  EXPECT_GT(Count(kBuildingGrey, 0, 0, 383, 383), 5000);
+  EXPECT_GT(Count(kGreen, 0, 0, 383, 383) - Count(kGreen, parkLow.x, parkHigh.y, parkHigh.x, parkLow.y), 100);
+
+  // The river and the lake south of the centre.
+  const DemoLonLat south = testing::DemoToLonLat({2200, -2000});
+  CenterMapOn(south.longitude, south.latitude);
+  ApplyZoomLevel();
+  Render();
+  EXPECT_GT(Count(kBlue, 0, 0, 383, 383), 3000);
+  const MapImagePoint lake = at({2700, -2250});
+  EXPECT_TRUE(Is(lake.x, lake.y, kBlue));
+
+  // Zoomed out the detail map gives way to the base map and the outline of
+  // its box.
+  Set().ZoomToIndex(10);
+  CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+  ApplyZoomLevel();
+  Render();
+  EXPECT_EQ(Count(kBuildingGrey, 0, 0, 383, 383), 0);
+  // Its north and south edges, east of the road that runs north through
+  // the town, and nothing black just inside them.
+  const MapImagePoint north = t.MapToScreen(16.03, -45.0625), southEdge = t.MapToScreen(16.03, -44.9375);
+  for (int y : {north.y, southEdge.y}) {
+    int black = 0;
+    for (int dy = -1; dy <= 1; ++dy) black += Is(north.x, y + dy, kBlack) ? 1 : 0;
+    EXPECT_GT(black, 0) << "the box outline at row " << y;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
