@@ -123,6 +123,17 @@ TEST(MakeDemoRoot, TheToolsOlderMapsAreRefreshedAndUserFilesAreNot) {
   EXPECT_NE(Inode(root.Internal() / "detail00.imi"), detail);
   EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == Expected().detailMap);
 
+  // A damaged note names nothing: the maps count as the user's and are not
+  // written again, where a readable note of version 0 would have them
+  // refreshed.
+  for (const char* damaged : {"", "garbage\n", "ostrel demonstration maps 0\nbasemap.vkx x y\ndetail00.imi\n"}) {
+    root.WriteFile("DaVadero/demomaps.ver", damaged);
+    const ino_t before = Inode(root.Internal() / "basemap.vkx");
+    ASSERT_EQ(MakeDemoRoot(root), 0);
+    EXPECT_EQ(Inode(root.Internal() / "basemap.vkx"), before) << damaged;
+    EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == Expected().detailMap);
+  }
+
   // A map the user put in place of the tool's is left, and with it the set.
   root.WriteFile("DaVadero/detail00.imi", "my own detail map");
   fs::remove(root.Internal() / "basemap.vkx");
