@@ -3,7 +3,8 @@
 // and their bars, and the road view window with a 30-leg route ahead, the
 // sun, the moon and the destination on the sky band; the compass card's
 // periodic redraw (fields and card apart) and the heading rose's draw, on
-// the same route with the sun and moon up.
+// the same route with the sun and moon up; the speedometer's periodic tick
+// (values, dial step, whole page drawn) at 60 km/h with its band.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "screens/nav/pages/road_view_page.h"
 #include "screens/nav/pages/road_view_window.h"
 #include "screens/nav/pages/satellite_status_page.h"
+#include "screens/nav/pages/speedometer_page.h"
 
 namespace {
 
@@ -188,6 +190,25 @@ void BM_HeadingRoseDraw(benchmark::State& state) {
   state.SetLabel("one draw");
 }
 BENCHMARK(BM_HeadingRoseDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_SpeedometerPeriodicRedraw(benchmark::State& state) {
+  Kit kit;
+  StandOnTheRoute();
+  WriteSetting(setting::SpeedUnits, int32_t{2});
+  VelocityRecord velocity{};
+  velocity.speed = velocity.speedCopy = float(60.0 / 3.6);
+  StoreVelocity(velocity);
+  auto* page = new SpeedometerPage;
+  kit.desktop.Add(page, true);
+  kit.Settle();
+  const gui::GuiMessage tick(gui::kMsgPeriodic, 0);
+  for (auto _ : state) {
+    page->Message(tick);
+    benchmark::DoNotOptimize(kit.display.Surface()[0]);
+  }
+  state.SetLabel("one periodic tick");
+}
+BENCHMARK(BM_SpeedometerPeriodicRedraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -26,35 +26,44 @@ bool Load(const std::filesystem::path& file, std::string& bytes) {
   return true;
 }
 
-// The settings block's offset in the file, 0 when there is none.
-size_t FindSettingsBlock(const std::string& bytes) {
+// A block's offset in the file, 0 when there is none.
+size_t FindBlock(const std::string& bytes, uint32_t id, uint32_t size) {
   if (bytes.size() < kDirectoryStart) return 0;
   const size_t headerSize = U32(bytes, 8);
   for (size_t at = kDirectoryStart; at + kEntryBytes <= headerSize && at + kEntryBytes <= bytes.size(); at += kEntryBytes) {
-    if ((U32(bytes, at) & 0xFF) == kSettingsBlockId && U32(bytes, at + 8) == kSettingsBlockSize) {
+    if ((U32(bytes, at) & 0xFF) == id && U32(bytes, at + 8) == size) {
       const size_t block = U32(bytes, at + 4);
-      return block + kSettingsBlockSize <= bytes.size() ? block : 0;
+      return block + size <= bytes.size() ? block : 0;
     }
   }
   return 0;
 }
 
+size_t FindSettingsBlock(const std::string& bytes) { return FindBlock(bytes, kSettingsBlockId, kSettingsBlockSize); }
+
 }  // namespace
 
-bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, const void* value, size_t n) {
+bool PatchMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord& record, uint32_t offset,
+                          const void* value, size_t n) {
   std::string bytes;
-  if (!Load(file, bytes) || offset + n > kCheckedBytes) return false;
-  const size_t block = FindSettingsBlock(bytes);
+  if (!Load(file, bytes) || offset + n > record.checkedBytes || record.start + record.checkedBytes + 2 > record.blockSize)
+    return false;
+  const size_t block = FindBlock(bytes, record.blockId, record.blockSize);
   if (block == 0) return false;
-  std::memcpy(&bytes[block + offset], value, n);
+  const size_t start = block + record.start;
+  std::memcpy(&bytes[start + offset], value, n);
   uint8_t x[2] = {0, 0};
-  for (uint32_t i = 0; i < kCheckedBytes; ++i) x[i & 1] ^= uint8_t(bytes[block + i]);
+  for (uint32_t i = 0; i < record.checkedBytes; ++i) x[i & 1] ^= uint8_t(bytes[start + i]);
   const uint16_t check = uint16_t(((x[1] << 8) | x[0]) + 1);
-  bytes[block + kCheckedBytes] = char(check & 0xFF);
-  bytes[block + kCheckedBytes + 1] = char(check >> 8);
+  bytes[start + record.checkedBytes] = char(check & 0xFF);
+  bytes[start + record.checkedBytes + 1] = char(check >> 8);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   return bool(out);
+}
+
+bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, const void* value, size_t n) {
+  return PatchMemoryDatRecord(file, {kSettingsBlockId, kSettingsBlockSize, 0, kCheckedBytes}, offset, value, n);
 }
 
 bool ReadMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, void* out, size_t n) {

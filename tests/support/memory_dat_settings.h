@@ -12,6 +12,22 @@
 
 namespace ostrel::testing {
 
+// A checksummed record inside a block: `checkedBytes` bytes from `start`,
+// followed by their check word (the same XOR of halfwords, plus 1): the
+// settings, the waypoint store (block 3 of 48392 bytes, 48384 checked), a
+// route (block 4 of 9840 bytes, route r from r x 492, 490 checked), the
+// current fix (block 6 of 128 bytes, 120 checked).
+struct CheckedRecord {
+  uint32_t blockId;
+  uint32_t blockSize;
+  uint32_t start;
+  uint32_t checkedBytes;
+};
+// Copies n bytes over the record at offset and makes its check word match;
+// false when the file or the block cannot be found.
+bool PatchMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord& record, uint32_t offset,
+                          const void* bytes, size_t n);
+
 // Copies n bytes over the field at offset and makes the check word match;
 // false when the file or its settings block cannot be found.
 bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, const void* bytes, size_t n);

@@ -8,6 +8,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_widget.h"
+#include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "ui/program_messages.h"
 #include "ui/data_field_box.h"
@@ -132,6 +133,19 @@ void CustomizeWalk::HandleFocusGain(const gui::GuiMessage& message, NavPageScree
   page->Invalidate();
   page->Redraw();
   if (display) display->EndUpdate();
+}
+
+bool CustomizeWalk::HandleDrawnPageMessage(const gui::GuiMessage& message, NavPageScreen* page, int menuType) {
+  if (message.type == gui::kMsgFocusGained) {
+    HandleFocusGain(message, page);
+    return true;
+  }
+  if (HandlePageMessage(message, page)) return true;
+  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyMenu && !gui::IsTypedCharacter(message)) {
+    OpenContextMenu(menuType);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace ostrel

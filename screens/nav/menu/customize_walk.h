@@ -69,6 +69,10 @@ class CustomizeWalk {
   // reloaded, reformat (when given) run, the page's own focus handling, the
   // walk resumed and the page redrawn.
   void HandleFocusGain(const gui::GuiMessage& message, NavPageScreen* page, void (*reformat)(NavPageScreen*) = nullptr);
+  // The drawn pages' own messages: the focus gain (HandleFocusGain), the
+  // customize messages (HandlePageMessage) and MENU, which opens the context
+  // menu of the page's type code. True when the message was one of them.
+  bool HandleDrawnPageMessage(const gui::GuiMessage& message, NavPageScreen* page, int menuType);
 
  private:
   int FocusedField() const;

@@ -17,7 +17,6 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/waypoints/destination_caption.h"
 #include "ui/data_field_box.h"
@@ -56,10 +55,6 @@ constexpr NeedlePointEntry kNeedleTail[] = {{10, -6}, {6, -10}, {0, -12}, {0, 12
 
 constexpr GuiBrush Brush(gui::GuiColor line, gui::GuiColor fill, bool filled) {
   return GuiBrush{line, fill, uint8_t(filled ? gui::kBrushFill : 0)};
-}
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
 }
 
 bool PositionAvailable() { return (StatusFlags().load() & kStatusPositionAvailable) != 0; }
@@ -315,14 +310,8 @@ int CompassCardPage::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgFocusGained) {
     FreeCardLabels();
     MakeCardLabels();
-    walk_.HandleFocusGain(message, this);
-    return 0;
   }
-  if (walk_.HandlePageMessage(message, this)) return 0;
-  if (IsKeyDown(message, gui::kKeyMenu)) {
-    OpenContextMenu(kMenuCompassCard);
-    return 0;
-  }
+  if (walk_.HandleDrawnPageMessage(message, this, kMenuCompassCard)) return 0;
   return NavPageScreen::Message(message);
 }
 

@@ -17,7 +17,6 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/waypoints/destination_caption.h"
 #include "ui/data_field_box.h"
@@ -50,10 +49,6 @@ constexpr GuiRect kBoxRects[HeadingRosePage::kFieldCount] = {
 
 constexpr GuiBrush Brush(gui::GuiColor line, gui::GuiColor fill, bool filled) {
   return GuiBrush{line, fill, uint8_t(filled ? gui::kBrushFill : 0)};
-}
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
 }
 
 bool PositionAvailable() { return (StatusFlags().load() & kStatusPositionAvailable) != 0; }
@@ -200,15 +195,7 @@ int HeadingRosePage::Message(const gui::GuiMessage& message) {
     Redraw();
     return 0;
   }
-  if (message.type == gui::kMsgFocusGained) {
-    walk_.HandleFocusGain(message, this);
-    return 0;
-  }
-  if (walk_.HandlePageMessage(message, this)) return 0;
-  if (IsKeyDown(message, gui::kKeyMenu)) {
-    OpenContextMenu(kMenuHeadingRose);
-    return 0;
-  }
+  if (walk_.HandleDrawnPageMessage(message, this, kMenuHeadingRose)) return 0;
   return NavPageScreen::Message(message);
 }
 

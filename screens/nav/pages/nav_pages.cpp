@@ -3,8 +3,6 @@
 #include "frame/window/hardware_keys.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "screens/waypoints/destination_caption.h"
-#include "ui/short_caption.h"
 
 namespace ostrel {
 
@@ -16,18 +14,11 @@ int MenuNavPage::Message(const gui::GuiMessage& message) {
   return NavPageScreen::Message(message);
 }
 
-CaptionedNavPage::CaptionedNavPage(int menuType) : MenuNavPage(menuType) {
-  FormatDestinationCaption(caption_, sizeof caption_);
-  Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
-}
-
 MapPage::MapPage() : MenuNavPage(kMenuMapPage) {}
 
 int MapPage::Message(const gui::GuiMessage& message) {
   if (!gui::IsTypedCharacter(message)) HandleHardwareKey(message);
   return MenuNavPage::Message(message);
 }
-
-SpeedometerPage::SpeedometerPage() : CaptionedNavPage(kMenuSpeedometer) {}
 
 }  // namespace ostrel

@@ -265,26 +265,7 @@ TEST_F(CompassCardPageTest, RedrawFieldsLeavesTheCardAndRedrawCardTheFields) {
 
 TEST_F(CompassCardPageTest, CustomizeWalksTopLeftBottomLeftTopRightBottomRight) {
   CompassCardPage* page = Open();
-  Key(gui::kKeyMenu);
-  ContextMenu* menu = TopAs<ContextMenu>();
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->TypeCode(), 3);
-  Key(gui::kKeyEsc);
-  ASSERT_EQ(desktop_->TopWindow(), page);
-  gui::GuiMessage customize{};
-  customize.type = kMsgCustomizeFields;
-  page->Message(customize);
-  EXPECT_TRUE(page->Walk().IsOn());
-  EXPECT_EQ(desktop_->Focus(), page->FieldBox(0)->HeaderPrompt());
-  for (int box : {2, 1, 3, 0}) {
-    Key(gui::kKeyEnter);
-    ASSERT_NE(TopAs<CustomizePopup>(), nullptr);
-    Key(gui::kKeyEsc);
-    ASSERT_EQ(desktop_->TopWindow(), page);
-    EXPECT_EQ(desktop_->Focus(), page->FieldBox(box)->HeaderPrompt()) << box;
-  }
-  Key(gui::kKeyEsc);
-  EXPECT_FALSE(page->Walk().IsOn());
+  ExpectCustomizeWalk(page, page->Walk(), 3, {2, 1, 3, 0});
 }
 
 }  // namespace

@@ -215,26 +215,7 @@ TEST_F(HeadingRosePageTest, TheDestinationByItsWaypointSymbol) {
 
 TEST_F(HeadingRosePageTest, CustomizeWalksByRows) {
   HeadingRosePage* page = Open();
-  Key(gui::kKeyMenu);
-  ContextMenu* menu = TopAs<ContextMenu>();
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->TypeCode(), 6);
-  Key(gui::kKeyEsc);
-  ASSERT_EQ(desktop_->TopWindow(), page);
-  gui::GuiMessage customize{};
-  customize.type = kMsgCustomizeFields;
-  page->Message(customize);
-  EXPECT_TRUE(page->Walk().IsOn());
-  EXPECT_EQ(desktop_->Focus(), page->FieldBox(0)->HeaderPrompt());
-  for (int box : {3, 1, 4, 2, 5, 0}) {
-    Key(gui::kKeyEnter);
-    ASSERT_NE(TopAs<CustomizePopup>(), nullptr);
-    Key(gui::kKeyEsc);
-    ASSERT_EQ(desktop_->TopWindow(), page);
-    EXPECT_EQ(desktop_->Focus(), page->FieldBox(box)->HeaderPrompt()) << box;
-  }
-  Key(gui::kKeyEsc);
-  EXPECT_FALSE(page->Walk().IsOn());
+  ExpectCustomizeWalk(page, page->Walk(), 6, {3, 1, 4, 2, 5, 0});
 }
 
 }  // namespace

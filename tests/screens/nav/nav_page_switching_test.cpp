@@ -1,9 +1,11 @@
 // Opening the current navigation page: from the screens that covered the
 // pages (in front, drawn) and from setup (behind, not drawn); a damaged
-// index opens the map page and is repaired; the page mask is not asked.
+// index opens the map page and is repaired; the page mask is not asked. The
+// page key and ESC walk the real pages in both directions.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -81,6 +83,40 @@ TEST_F(NavScreenTest, FromSetupThePageGoesBehindUndrawnAndShowsWhenSetupCloses) 
   Key(gui::kKeyEsc);
   EXPECT_EQ(desktop_->TopWindow(), page);
   EXPECT_TRUE(ShowsText(page->DestinationCaption()->Rect(), "To:", DefaultTextFont())) << "the page shows now";
+}
+
+// Every index opens its own page, none a stand-in; the factory mask leaves
+// out page 5 (reached from page 4 by Left and Right), all nine walk with
+// every bit on.
+TEST_F(NavScreenTest, PageKeyAndEscWalkTheRealPagesBothWays) {
+  const std::type_index pages[kNavPageCount] = {
+      typeid(SatelliteStatusPage), typeid(MapPage),        typeid(CompassCardPage),
+      typeid(LargeDataPage),       typeid(PositionTripPage), typeid(PositionPage),
+      typeid(RoadViewPage),        typeid(HeadingRosePage),  typeid(SpeedometerPage)};
+  const struct {
+    uint16_t mask;
+    std::vector<int32_t> forward;
+  } cases[] = {{ReadSetting(setting::NavPageMask), {1, 2, 3, 4, 6, 7, 8, 0}},
+               {0x01FF, {1, 2, 3, 4, 5, 6, 7, 8, 0}}};
+  ASSERT_EQ(cases[0].mask, 0x01EF) << "the factory mask";
+  for (const auto& c : cases) {
+    WriteSetting(setting::NavPageMask, c.mask);
+    WriteSetting(setting::NavPageIndex, int32_t{0});
+    OpenCurrentNavigationPage();
+    RunLoop();
+    std::vector<int32_t> backward(c.forward.rbegin() + 1, c.forward.rend());
+    backward.push_back(0);
+    for (auto [key, walk] : {std::pair{gui::kKeyPage, c.forward}, std::pair{gui::kKeyEsc, backward}}) {
+      for (int32_t index : walk) {
+        Key(key);
+        ASSERT_EQ(ReadSetting(setting::NavPageIndex), index) << c.mask << " key " << key;
+        ASSERT_EQ(Windows().size(), 1u);
+        EXPECT_EQ(std::type_index(typeid(*Windows().front())), pages[index]) << index;
+      }
+    }
+    Windows().front()->Destroy();
+    RunLoop();
+  }
 }
 
 }  // namespace

@@ -12,8 +12,12 @@
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/stores/waypoint_store.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/position_pages.h"
 #include "tests/support/shown_text.h"
+#include "ui/data_field_box.h"
+#include "ui/program_messages.h"
 
 namespace ostrel::testing {
 
@@ -78,6 +82,31 @@ void NavScreenTest::Tick() {
 bool NavScreenTest::ShowsText(const gui::GuiRect& area, const char* text, const gui::GuiFont* font) {
   desktop_->DrawInvalid();
   return ShowsTextIn(display_.Surface(), area, text, font);
+}
+
+void NavScreenTest::ExpectCustomizeWalk(NavPageScreen* page, const CustomizeWalk& walk, int menuType,
+                                        std::vector<int> order) {
+  Key(gui::kKeyMenu);
+  ContextMenu* menu = TopAs<ContextMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->TypeCode(), menuType);
+  Key(gui::kKeyEsc);
+  ASSERT_EQ(desktop_->TopWindow(), page);
+  gui::GuiMessage customize{};
+  customize.type = kMsgCustomizeFields;
+  page->Message(customize);
+  EXPECT_TRUE(walk.IsOn());
+  EXPECT_EQ(desktop_->Focus(), walk.Box(0)->HeaderPrompt());
+  for (int box : order) {
+    Key(gui::kKeyEnter);
+    ASSERT_NE(TopAs<CustomizePopup>(), nullptr);
+    Key(gui::kKeyEsc);
+    ASSERT_EQ(desktop_->TopWindow(), page);
+    EXPECT_EQ(desktop_->Focus(), walk.Box(box)->HeaderPrompt()) << box;
+  }
+  Key(gui::kKeyEsc);
+  EXPECT_FALSE(walk.IsOn());
+  EXPECT_EQ(desktop_->TopWindow(), page);
 }
 
 void NavScreenTest::StoreFix(const PositionFix& fix) {

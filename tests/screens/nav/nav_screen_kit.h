@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "navigation/fix/position_fix.h"
+#include "screens/nav/menu/customize_walk.h"
+#include "ui/nav_page_screen.h"
 #include "tests/ui/ui_test_kit.h"
 
 namespace ostrel::testing {
@@ -29,6 +31,12 @@ class NavScreenTest : public ScreenTest {
   void Tick();
   // Redraws what is invalid and looks for the text in the area.
   bool ShowsText(const gui::GuiRect& area, const char* text, const gui::GuiFont* font);
+
+  // The drawn pages' customize walk: MENU opens the context menu of the
+  // type (closed again by ESC); "Customize" (16384) starts the walk on the
+  // first box; each ENTER opens the popup and, when ESC closes it, the
+  // header of the next box in `order` has the focus; ESC ends the walk.
+  void ExpectCustomizeWalk(NavPageScreen* page, const CustomizeWalk& walk, int menuType, std::vector<int> order);
 
   static void StoreFix(const PositionFix& fix);
   // A 3-D fix at the position (degrees) with the position available, and,

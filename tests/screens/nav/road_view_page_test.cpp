@@ -466,27 +466,7 @@ TEST_F(RoadViewPageTest, AGotoTwelveThousandKilometresAwayDraws) {
 
 TEST_F(RoadViewPageTest, CustomizeWalksTopLeftTopRightBottomLeftBottomRight) {
   RoadViewPage* page = Open();
-  Key(gui::kKeyMenu);
-  ContextMenu* menu = TopAs<ContextMenu>();
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->TypeCode(), 34);
-  Key(gui::kKeyEsc);
-  ASSERT_EQ(desktop_->TopWindow(), page);
-  gui::GuiMessage customize{};
-  customize.type = kMsgCustomizeFields;
-  page->Message(customize);
-  EXPECT_TRUE(page->Walk().IsOn());
-  EXPECT_EQ(desktop_->Focus(), page->FieldBox(0)->HeaderPrompt());
-  for (int box : {2, 1, 3, 0, 2}) {
-    Key(gui::kKeyEnter);
-    ASSERT_NE(TopAs<CustomizePopup>(), nullptr);
-    Key(gui::kKeyEsc);
-    ASSERT_EQ(desktop_->TopWindow(), page);
-    EXPECT_EQ(desktop_->Focus(), page->FieldBox(box)->HeaderPrompt()) << box;
-  }
-  Key(gui::kKeyEsc);
-  EXPECT_FALSE(page->Walk().IsOn());
-  EXPECT_EQ(desktop_->TopWindow(), page);
+  ExpectCustomizeWalk(page, page->Walk(), 34, {2, 1, 3, 0, 2});
 }
 
 // The sun and the moon on the sky band, where libnova puts them: drawn with
