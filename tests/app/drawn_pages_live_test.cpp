@@ -1,12 +1,15 @@
-// End to end: the real program, headless, with the receiver emulator moving
-// due east at 60 km/h and a route in MEMORY.DAT whose active leg leads to a
-// waypoint north-east of the start. With only the compass card, the heading
-// rose and the speedometer in the page cycle, NAV walks 2, 7, 8 and each
-// page is shot: the compass needle's red half points along the bearing to
-// the destination relative to the course (worked out here on the sphere),
-// the rose's tape has "E" under its lubber line, and the speedometer stands
-// on its 90 km/h range with the needle at 60 and shows the trip odometer,
-// held at 9999.90 km, in its box.
+// End to end: the real program, headless, with only the compass card, the
+// heading rose and the speedometer in the page cycle. With the receiver
+// emulator moving due east at 60 km/h and a route in MEMORY.DAT whose
+// active leg leads to a waypoint north-east of the start, NAV walks 2, 7, 8
+// and each page is shot: the compass needle's red half points along the
+// bearing to the destination relative to the course (worked out here on the
+// sphere), the rose's tape has "E" under its lubber line, and the
+// speedometer stands on its 90 km/h range with the needle at 60 and shows
+// the trip odometer, held at 9999.90 km, in its box. With the simulator
+// switched on from the setup menu at 60 km/h the speedometer shows the same
+// and the needle points ahead, since the simulator steers at its route's
+// next point.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,36 +95,40 @@ class DrawnPagesLive : public testing::LiveProgram {
     return testing::ShowsTextIn(shot, GuiRect(cx - w / 2 - 2, cy - h / 2 - 2, cx + w / 2 + 2, cy + h / 2 + 2), text,
                                 font);
   }
+  // Pages 2, 7 and 8 in the cycle, starting on 2; km/h and km; waypoints 0
+  // (the start) and 1 (the destination) with route 0 between them followed
+  // from its first leg; a trip of 20,000 km, so that the odometer shows its
+  // largest value whatever the run adds.
+  void PrepareRoot() {
+    const auto dat = MemoryDat();
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavPageMask, uint16_t{0x0181}));
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavPageIndex, int32_t{2}));
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kSpeedUnits, int32_t{2}));
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kDistanceUnits, int32_t{2}));
+    const std::vector<uint8_t> start = Waypoint("START", kStartLat, kStartLon);
+    const std::vector<uint8_t> dest = Waypoint("DEST", kDestLat, kDestLon);
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 0, start.data(), start.size()));
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 48, dest.data(), dest.size()));
+    std::vector<uint8_t> route(490, 0);
+    const int16_t points[4] = {0, 0, 0, 1};  // {kind 0, waypoint 0}, {kind 0, waypoint 1}
+    std::memcpy(route.data(), points, sizeof points);
+    const float leg[3] = {130000.0f, float(Bearing(kStartLat, kStartLon, kDestLat, kDestLon)),
+                          float(Bearing(kDestLat, kDestLon, kStartLat, kStartLon))};
+    std::memcpy(&route[124], leg, sizeof leg);
+    route[484] = 1;  // one leg, active leg 0, forward
+    route[489] = 1;  // in use
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kRoute0, 0, route.data(), route.size()));
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavigationMode, uint32_t{0}));
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kActiveRoute, int16_t{0}));
+    const double trip = 2.0e7;
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kCurrentFix, 112, &trip, sizeof trip));
+  }
+
   std::unique_ptr<gui::GuiDisplay> display_;
 };
 
 TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpeed) {
-  const auto dat = MemoryDat();
-  ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavPageMask, uint16_t{0x0181}));
-  ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavPageIndex, int32_t{2}));
-  ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kSpeedUnits, int32_t{2}));
-  ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kDistanceUnits, int32_t{2}));
-  // Waypoints 0 (the start) and 1 (the destination), route 0 between them
-  // followed from its first leg.
-  const std::vector<uint8_t> start = Waypoint("START", kStartLat, kStartLon);
-  const std::vector<uint8_t> dest = Waypoint("DEST", kDestLat, kDestLon);
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 0, start.data(), start.size()));
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 48, dest.data(), dest.size()));
-  std::vector<uint8_t> route(490, 0);
-  const int16_t points[4] = {0, 0, 0, 1};  // {kind 0, waypoint 0}, {kind 0, waypoint 1}
-  std::memcpy(route.data(), points, sizeof points);
-  const float leg[3] = {130000.0f, float(Bearing(kStartLat, kStartLon, kDestLat, kDestLon)),
-                        float(Bearing(kDestLat, kDestLon, kStartLat, kStartLon))};
-  std::memcpy(&route[124], leg, sizeof leg);
-  route[484] = 1;  // one leg, active leg 0, forward
-  route[489] = 1;  // in use
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kRoute0, 0, route.data(), route.size()));
-  ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavigationMode, uint32_t{0}));
-  ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kActiveRoute, int16_t{0}));
-  // A trip of 20,000 km: the odometer shows its largest value whatever the
-  // run adds.
-  const double trip = 2.0e7;
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kCurrentFix, 112, &trip, sizeof trip));
+  PrepareRoot();
 
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
                          "16.6666667", "--course", "90", "--epoch-ms", "250"});
@@ -160,6 +167,37 @@ TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpe
   EXPECT_TRUE(testing::ShowsTextIn(speed, GuiRect(4, 261, 235, 315), "Trip Odometer", GlobalTextFont()));
   const std::string odometer = std::string("9999.90") + glyph::kKilometres;
   EXPECT_TRUE(testing::ShowsTextIn(speed, GuiRect(4, 261, 235, 315), odometer.c_str(), DataFieldValueFont()));
+}
+
+// The simulator switched on from the setup menu at 60 km/h: it lays out its
+// demonstration route and steers straight at the next point, so the course
+// is the bearing to the destination. Its start hands the page key on (page 2
+// to 7); NAV then shows 8 and 2.
+TEST_F(DrawnPagesLive, TheSimulatorDrivesTheSpeedometerAndTheCompassToItsRoute) {
+  PrepareRoot();
+  // MENU, "Setup" (fifth row), "Simulate" (fourteenth), "User" (two below
+  // "Off"), heading 090 and speed 060, OK, "Yes", and the notice's time-out.
+  std::string script = "wait 300\nkey 13\nwait 1000\nchar m\nwait 300\n";
+  for (int i = 0; i < 4; ++i) script += "key 0x28\n";
+  script += "key 13\nwait 300\n";
+  for (int i = 0; i < 13; ++i) script += "key 0x28\n";
+  script += "key 13\nwait 300\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nchar 0\nchar 9\nchar 0\nkey 13\n"
+            "char 0\nchar 6\nchar 0\nkey 13\nkey 13\nwait 300\nkey 0x25\nkey 13\nwait 3000\nshot rose\n"
+            "key 0x6A\nwait 1500\nshot speed\nkey 0x6A\nwait 1500\nshot compass\nquit\n";
+  ASSERT_EQ(Run(script), 0);
+
+  const std::vector<uint32_t> rose = Shot("rose");
+  EXPECT_TRUE(testing::ShowsTextIn(rose, GuiRect(0, 0, 239, 37), "SIM", DefaultTextFont())) << "its route";
+  const std::vector<uint32_t> speed = Shot("speed");
+  for (double d : {30.0, 50.0, 82.0}) EXPECT_TRUE(ColourNear(speed, 119, 250, 60.0, d, kRed)) << d;
+  const int lx = 119 + int(std::lround(72 * std::cos(20 * kDeg))), ly = 250 - int(std::lround(72 * std::sin(20 * kDeg)));
+  EXPECT_TRUE(ShowsCentred(speed, lx, ly, "80", DefaultTextFont()));
+  // Course and bearing agree: the red half points up, the yellow half down
+  // (short of the "S" on the card).
+  const std::vector<uint32_t> compass = Shot("compass");
+  for (double d : {20.0, 30.0, 40.0}) EXPECT_TRUE(ColourNear(compass, 119, 234, 90, d, kRed)) << d;
+  for (double d : {20.0, 28.0}) EXPECT_TRUE(ColourNear(compass, 119, 234, 270, d, kYellow)) << d;
+  EXPECT_FALSE(ColourNear(compass, 119, 234, 0, 30, kRed)) << "not to the side";
 }
 
 }  // namespace
