@@ -96,12 +96,35 @@ void GuiVerticalList::Resize(const GuiRect& rect) {
   LayoutRows();
 }
 
+void GuiVerticalList::MovePage(int direction) {
+  const std::vector<GuiWidget*> rows = Rows();
+  if (rows.empty()) return;
+  GuiScrollInfo info;
+  VScrollInfo(info);
+  const int page = std::max(info.visible, 1);
+  const int last = int(rows.size()) - 1;
+  const int from = std::max(CurrentIndex(), 0);
+  // The row a page away, held at the ends; a row that cannot be selected
+  // gives way to the nearest one back towards the current row.
+  for (int index = std::clamp(from + direction * page, 0, last); index != from; index -= direction) {
+    if (IsSelectable(rows[size_t(index)])) {
+      SetSelected(rows[size_t(index)]);
+      return;
+    }
+  }
+}
+
 int GuiVerticalList::Message(const GuiMessage& message) {
   if (message.type == kMsgVScroll) {
     const std::vector<GuiWidget*> rows = PlacedRows();
     if (rows.empty()) return 0;
     const int index = std::clamp(int(message.scrollPosition), 0, int(rows.size()) - 1);
     ScrollTo(scrollOffset_ + rows[size_t(index)]->Rect().top - client_.top);
+    return 0;
+  }
+  if (message.type == kMsgKeyDown && !IsTypedCharacter(message) &&
+      (message.parameter == kKeyPageUp || message.parameter == kKeyPageDown)) {
+    MovePage(message.parameter == kKeyPageUp ? -1 : 1);
     return 0;
   }
   return GuiList::Message(message);

@@ -4,7 +4,8 @@
 // room. The rows scroll so that the current row is always in view; scroll
 // mode 0x81 adds a vertical bar while the rows do not fit. The bar counts in
 // rows: range 0..row count, position the first row in view, page the rows
-// that fit.
+// that fit. Page up and page down (304, 305) move the current row by the
+// rows that fit, held at the first and the last row.
 #pragma once
 #include "platform/gui/gui_list.h"
 
@@ -30,6 +31,7 @@ class GuiVerticalList : public GuiList {
   std::vector<GuiWidget*> PlacedRows() const;
   int ContentHeight() const;
   void ScrollTo(int offset);
+  void MovePage(int direction);
 
   int spacing_ = 0;
   int scrollOffset_ = 0;  // pixels the rows are moved up

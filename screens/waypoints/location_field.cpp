@@ -6,7 +6,7 @@
 #include "geodesy/grids/grid_types.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
-#include "screens/setup/hemisphere_popup.h"
+#include "screens/setup/coord/hemisphere_popup.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"

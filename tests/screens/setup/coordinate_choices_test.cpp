@@ -7,8 +7,8 @@
 
 #include "frame/settings/settings_store.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/setup/hemisphere_popup.h"
-#include "screens/setup/position_format_choice.h"
+#include "screens/setup/coord/hemisphere_popup.h"
+#include "screens/setup/coord/position_format_choice.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/titled_screen.h"
 

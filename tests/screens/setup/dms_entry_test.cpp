@@ -1,7 +1,7 @@
 // The degrees-minutes-seconds parts and entry text of the user grid origin,
 // checked against GeographicLib's GeoConvert (-d -p 4: seconds with five
 // decimals), and the masks the entry builder hands out.
-#include "screens/setup/dms_entry.h"
+#include "screens/setup/coord/dms_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "navigation/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
-#include "screens/setup/hemisphere_popup.h"
+#include "screens/setup/coord/hemisphere_popup.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
 #include "ui/program_messages.h"

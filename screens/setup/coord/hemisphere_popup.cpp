@@ -1,4 +1,4 @@
-#include "screens/setup/hemisphere_popup.h"
+#include "screens/setup/coord/hemisphere_popup.h"
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"

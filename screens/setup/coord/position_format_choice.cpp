@@ -1,4 +1,4 @@
-#include "screens/setup/position_format_choice.h"
+#include "screens/setup/coord/position_format_choice.h"
 
 #include "frame/language/ui_messages.h"
 #include "platform/gui/gui_message_queue.h"

@@ -1,4 +1,4 @@
-#include "screens/setup/dms_entry.h"
+#include "screens/setup/coord/dms_entry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,89 @@
+#include "screens/setup/coord/coord_system_screen.h"
+
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/datum_table.h"
+#include "geodesy/grids/grid_types.h"
+#include "platform/gui/gui_desktop.h"
+#include "screens/setup/setting_list_page.h"
+#include "ui/basic_screen.h"
+#include "ui/message_box.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgCoordSystem = 240;
+constexpr int kMsgInfo = 29;
+constexpr int kBoxUntilKey = 10000;
+const gui::GuiRect kFullScreen(0, 0, 239, 319);
+
+// The box of a grid that works with one datum only; -1 for the others.
+int OneDatumMessage(int32_t grid) {
+  switch (grid) {
+    case grid_type::kFrench: return 589;
+    case grid_type::kOsgb: return 583;
+    case grid_type::kIrish: return 584;
+    case grid_type::kSwiss: return 585;
+    case grid_type::kSwedish: return 586;
+    case grid_type::kFinnish: return 587;
+    case grid_type::kGerman: return 588;
+    default: return -1;
+  }
+}
+
+void CloseScreen(gui::GuiWidget* screen) {
+  screen->Destroy();
+  FocusTopWindow();
+}
+
+}  // namespace
+
+CoordSystemScreen::CoordSystemScreen() : TitledScreen(nullptr, false) {
+  choice_ = new PositionFormatChoice(kFullScreen, GetUiMessage(kMsgCoordSystem));
+  Add(choice_, false);
+}
+
+void CoordSystemScreen::ChooseFormat() {
+  primary_ = choice_->IsPrimary() != 0;
+  const int32_t grid = ReadSetting(primary_ ? setting::PrimaryGridType : setting::SecondaryGridType);
+  const int box = OneDatumMessage(grid);
+  if (box >= 0) {
+    ShowMessageBox(GetUiMessage(box), GetUiMessage(kMsgInfo), this, kBoxUntilKey);
+    CloseScreen(this);
+    return;
+  }
+  auto* list = new (std::nothrow) MapDatumList;
+  if (!list) return;
+  choice_->Destroy();
+  choice_ = nullptr;
+  datumList_ = list;
+  datumList_->SetDatumIndex(ReadSetting(primary_ ? setting::PrimaryDatum : setting::SecondaryDatum));
+  Add(datumList_, true);
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(datumList_->List());
+}
+
+void CoordSystemScreen::ChooseDatum() {
+  const int16_t index = int16_t(datumList_->GetDatumIndex());
+  WriteSetting(primary_ ? setting::PrimaryDatum : setting::SecondaryDatum, index);
+  if (index == kUserDatumIndex) {
+    OpenScreen(new (std::nothrow) UserDatumScreen(primary_ ? 1 : 2));
+    return;
+  }
+  CloseScreen(this);
+}
+
+int CoordSystemScreen::Message(const gui::GuiMessage& message) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
+    if (choice_) {
+      ChooseFormat();
+    } else if (datumList_) {
+      ChooseDatum();
+    }
+    return 0;
+  }
+  return TitledScreen::Message(message);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,393 @@
+#include "screens/setup/coord/user_grid_pages.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "geodesy/entry/lat_lon_entry.h"
+#include "geodesy/entry/value_entry.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "screens/setup/coord/dms_entry.h"
+#include "screens/setup/coord/user_grid_wizard.h"
+#include "ui/basic_screen.h"
+#include "ui/message_box.h"
+#include "ui/program_messages.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kArcSecond = 4.84813681109536e-6;
+constexpr double kRadiansPerDegree = kPi / 180.0;
+constexpr double kMaxParallel = 89.9 * kRadiansPerDegree;
+constexpr double kAzimuthLow = 89.5 * kRadiansPerDegree;
+constexpr double kAzimuthHigh = 90.5 * kRadiansPerDegree;
+constexpr double kLeastFactor = 0.01;
+constexpr double kLeastScale = 0.5;
+constexpr double kMostScale = 1.5;
+
+constexpr int kMsgInvalidValue = 346;
+constexpr int kMsgNext = 347;
+constexpr int kMsgBack = 348;
+constexpr int kMsgDone = 37;
+constexpr int kBoxUntilKey = 10000;
+constexpr uint16_t kFieldStyle = 0x8108;
+constexpr uint16_t kButtonStyle = 0x8088;
+constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
+
+const gui::GuiRect kNextRect(118, 288, 234, 314);
+const gui::GuiRect kBackRect(4, 288, 113, 314);
+const gui::GuiRect kDoneRect(118, 288, 234, 314);
+
+// Projections and variants of the working copy.
+constexpr int16_t kLambert = 1;
+constexpr int16_t kStereographic = 2;
+constexpr int16_t kObliqueMercator = 3;
+constexpr int16_t kLambertTwoParallels = 0;
+constexpr int16_t kStereoInputParallel = 2;
+constexpr int16_t kStereoOblique = 3;
+constexpr int16_t kObliqueTwoPoints = 1;
+
+bool NearPole(double latitude) { return std::fabs(kPi / 2 - std::fabs(latitude)) < kArcSecond; }
+bool NearEquator(double latitude) { return std::fabs(latitude) < kArcSecond; }
+
+}  // namespace
+
+UserGridPage::UserGridPage() : TitledScreen("", false) {}
+
+void UserGridPage::AddLabel(int message, int x, int y) { AddLabelText(GetUiMessage(message), x, y); }
+
+void UserGridPage::AddLabelText(const char* text, int x, int y) {
+  if (auto* label = new (std::nothrow) gui::GuiPrompt(x, y, text, 0, kLabelStyle, DefaultTextFont())) Add(label, false);
+}
+
+void UserGridPage::AddField(int id, int x, int y) {
+  char* text = text_[id - 1];
+  auto* field = new (std::nothrow)
+      MaskedEditField(x, y, text, mask_[id - 1], uint16_t(id), kFieldStyle, uint16_t(std::strlen(text)), DefaultTextFont());
+  if (!field) return;
+  AddToEnd(field, false);
+  fields_[id - 1] = field;
+}
+
+MaskedEditField* UserGridPage::Field(int id) const { return id >= 1 && id <= kMaxFields ? fields_[id - 1] : nullptr; }
+
+int UserGridPage::FocusedFieldId() const {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
+  for (int i = 0; i < kMaxFields; ++i) {
+    if (fields_[i] && fields_[i] == focus) return i + 1;
+  }
+  return 0;
+}
+
+// The next (step 1) or previous (-1) field by id that the page has; 0 past
+// the end.
+int UserGridPage::NextFieldId(int id, int step) const {
+  for (int k = id + step; k >= 1 && k <= kMaxFields; k += step) {
+    if (fields_[k - 1]) return k;
+  }
+  return 0;
+}
+
+void UserGridPage::Focus(gui::GuiWidget* widget, bool edit) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!widget || !desktop) return;
+  desktop->SetFocus(widget);
+  if (!edit) return;
+  for (MaskedEditField* field : fields_) {
+    if (field == widget) field->BeginEdit();
+  }
+}
+
+void UserGridPage::Start() {
+  const int first = NextFieldId(0, 1);
+  if (first) {
+    Focus(fields_[first - 1], true);
+  } else {
+    Focus(EndButton(), false);
+  }
+}
+
+void UserGridPage::Reopen(int id) {
+  ShowErrorBox(GetUiMessage(kMsgInvalidValue), this, kBoxUntilKey);
+  Focus(fields_[id - 1], true);
+}
+
+bool UserGridPage::Check(int id) {
+  if (TestField(id)) return true;
+  Reopen(id);
+  return false;
+}
+
+bool UserGridPage::CheckAll() {
+  for (int id = 1; id <= kMaxFields; ++id) {
+    if (fields_[id - 1] && !Check(id)) return false;
+  }
+  return true;
+}
+
+void UserGridPage::MoveDown(int id, bool edit) {
+  if (!Check(id)) return;
+  const int next = NextFieldId(id, 1);
+  if (next) {
+    Focus(fields_[next - 1], edit);
+  } else {
+    Focus(EndButton(), false);
+  }
+}
+
+void UserGridPage::MoveUp() {
+  const int id = FocusedFieldId();
+  if (id == 0) {
+    const int last = NextFieldId(kMaxFields + 1, -1);
+    if (last) Focus(fields_[last - 1], false);
+    return;
+  }
+  const int previous = NextFieldId(id, -1);
+  Focus(previous ? static_cast<gui::GuiWidget*>(fields_[previous - 1]) : EndButton(), false);
+}
+
+void UserGridPage::Step(int16_t step) {
+  if (!CheckAll()) return;
+  Destroy();
+  DeliverToTopWindow(gui::GuiMessage(kMsgUserGridStep, step, nullptr));
+}
+
+int UserGridPage::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::SignalType(kNextId, gui::kSignalClicked)) {
+    Step(kUserGridStepNext);
+    return 0;
+  }
+  if (message.type == gui::SignalType(kBackId, gui::kSignalClicked)) {
+    Step(kUserGridStepBack);
+    return 0;
+  }
+  if (message.type == gui::SignalType(kDoneId, gui::kSignalClicked)) {
+    Step(kUserGridStepDone);
+    return 0;
+  }
+  if (message.type == kMsgFieldEdited) {
+    if (message.parameter == gui::kKeyEsc) return 0;
+    for (int i = 0; i < kMaxFields; ++i) {
+      if (fields_[i] && fields_[i] == message.source) MoveDown(i + 1, true);
+    }
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
+    switch (message.parameter) {
+      case gui::kKeyDown: {
+        const int id = FocusedFieldId();
+        const int first = NextFieldId(0, 1);
+        if (id) {
+          MoveDown(id, false);
+        } else if (first) {
+          Focus(fields_[first - 1], false);
+        }
+        return 0;
+      }
+      case gui::kKeyUp:
+        MoveUp();
+        return 0;
+      case gui::kKeyLeft:
+      case gui::kKeyRight:
+        if (back_ && done_) {
+          gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+          gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
+          if (focus == back_) Focus(done_, false);
+          if (focus == done_) Focus(back_, false);
+        }
+        return 0;
+      case gui::kKeyEsc: {
+        Destroy();
+        gui::GuiMessage esc = message;
+        return DeliverToTopWindow(esc);
+      }
+      default:
+        break;
+    }
+  }
+  return TitledScreen::Message(message);
+}
+
+// First page.
+
+void UserGridOriginPage::Place(int id, double UserGridRecord::*value, bool longitude, Rule rule, int x, int y) {
+  const UserGridRecord& working = UserGridWorkingCopy();
+  roles_[id - 1] = FieldRole{value, longitude, rule};
+  double shown = working.*value;
+  // An azimuth beyond half a turn shows as a westward angle.
+  if (rule == Rule::kAzimuth && shown > kPi) shown -= 2 * kPi;
+  BuildDmsEntry(longitude, &shown, text_[id - 1], mask_[id - 1]);
+  AddField(id, x, y);
+}
+
+UserGridOriginPage::UserGridOriginPage() {
+  const UserGridRecord& working = UserGridWorkingCopy();
+  using R = UserGridRecord;
+  const int16_t variant = working.variant;
+  switch (working.projection) {
+    case kStereographic:
+      if (variant == kStereoInputParallel) {
+        AddLabel(356, 4, 40);
+        AddLabel(350, 4, 66);
+        Place(1, &R::latitudeOfOrigin, false, Rule::kParse, 11, 92);
+        AddLabel(359, 4, 132);
+        Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 158);
+      } else if (variant == kStereoOblique) {
+        AddLabel(358, 4, 40);
+        Place(1, &R::latitudeOfOrigin, false, Rule::kNotPoleNorEquator, 11, 66);
+        AddLabel(359, 4, 106);
+        Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 132);
+      } else {
+        AddLabel(359, 4, 40);
+        Place(1, &R::longitudeOfOrigin, true, Rule::kParse, 11, 66);
+      }
+      break;
+    case kObliqueMercator:
+      if (variant == kObliqueTwoPoints) {
+        AddLabel(354, 4, 40);
+        AddLabelText("Ctnl PT", 4, 62);
+        Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, 88, 62);
+        AddLabelText("PT1", 2, 102);
+        Place(2, &R::firstParallel, false, Rule::kTwoPointFirst, 88, 102);
+        AddLabelText("PT2", 4, 142);
+        Place(3, &R::secondParallel, false, Rule::kTwoPointSecond, 88, 142);
+        AddLabel(353, 4, 182);
+        AddLabelText("PT1", 4, 204);
+        Place(4, &R::firstPointLongitude, true, Rule::kParse, 69, 204);
+        AddLabelText("PT2", 2, 244);
+        Place(5, &R::secondPointLongitude, true, Rule::kParse, 69, 244);
+      } else {
+        AddLabel(357, 4, 40);
+        AddLabel(356, 23, 62);
+        Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, 23, 84);
+        AddLabel(355, 23, 124);
+        Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 23, 146);
+        AddLabel(351, 4, 186);
+        AddLabel(352, 4, 208);
+        Place(3, &R::azimuth, true, Rule::kAzimuth, 23, 230);
+      }
+      break;
+    default:  // transverse Mercator, Lambert, polyconic
+      AddLabel(358, 4, 40);
+      Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, 11, 66);
+      AddLabel(359, 4, 106);
+      Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 132);
+      if (working.projection == kLambert) {
+        AddLabel(363, 4, 172);
+        if (variant == kLambertTwoParallels) {
+          AddLabel(365, 4, 200);
+          Place(3, &R::firstParallel, false, Rule::kLambert2First, 95, 200);
+          AddLabel(366, 4, 240);
+          Place(4, &R::secondParallel, false, Rule::kLambert2Second, 95, 240);
+        } else {
+          AddLabel(367, 4, 200);
+          Place(3, &R::firstParallel, false, Rule::kLambert1, 88, 200);
+        }
+      }
+      break;
+  }
+  next_ = new (std::nothrow) gui::GuiTextButton(kNextRect, GetUiMessage(kMsgNext), kNextId, kButtonStyle, ListRowFont());
+  if (next_) AddToEnd(next_, false);
+}
+
+bool UserGridOriginPage::TestField(int id) {
+  MaskedEditField* field = Field(id);
+  const FieldRole& role = roles_[id - 1];
+  if (!field || !role.value) return false;
+  double angle = 0.0;
+  if (!ParseLatLonEntry(role.longitude ? 1 : 0, angle, field->ShownText(), kOriginSeconds5Notation)) return false;
+  UserGridRecord& working = UserGridWorkingCopy();
+  const double first = working.firstParallel;
+  bool refused = false;
+  switch (role.rule) {
+    case Rule::kParse:
+      break;
+    case Rule::kNotPole:
+      refused = NearPole(angle);
+      break;
+    case Rule::kNotPoleNorEquator:
+    case Rule::kTwoPointFirst:
+      refused = NearPole(angle) || NearEquator(angle);
+      break;
+    case Rule::kLambert2First:
+      refused = std::fabs(angle) > kMaxParallel;
+      break;
+    case Rule::kLambert2Second:
+      refused = std::fabs(angle) > kMaxParallel || std::fabs(first - angle) < kArcSecond;
+      break;
+    case Rule::kLambert1:
+      refused = std::fabs(angle) > kMaxParallel || NearEquator(angle);
+      break;
+    case Rule::kAzimuth:
+      refused = angle > kAzimuthLow && angle < kAzimuthHigh;
+      if (angle < 0.0) angle += 2 * kPi;
+      break;
+    case Rule::kTwoPointSecond:
+      refused = angle < -(kPi / 2 - kArcSecond) || (first > 0.0 && angle < 0.0) || (first < 0.0 && angle > 0.0) ||
+                std::fabs(first - angle) < kArcSecond;
+      break;
+  }
+  if (refused) return false;
+  working.*role.value = angle;
+  return true;
+}
+
+// Second page.
+
+UserGridScalePage::UserGridScalePage() {
+  UserGridRecord& working = UserGridWorkingCopy();
+  if (working.scaleFactor < kLeastFactor) working.scaleFactor = 1.0;
+  if (working.unitToMetres < kLeastFactor) working.unitToMetres = 1.0;
+  const bool twoParallels = working.projection == kLambert && working.variant == kLambertTwoParallels;
+  // Without the scale factor the three other fields move up.
+  const int up = twoParallels ? 46 : 0;
+  if (!twoParallels) {
+    AddLabel(349, 2, 40);
+    FormatScaleEntry(working.scaleFactor, text_[0], mask_[0]);
+    AddField(1, 11, 62);
+  }
+  AddLabel(360, 4, 102 - up);
+  FormatScaleEntry(working.unitToMetres, text_[1], mask_[1]);
+  AddField(2, 11, 124 - up);
+  AddLabel(361, 4, 164 - up);
+  FormatSignedMetresEntry(working.falseEasting, text_[2], mask_[2], working.unitToMetres);
+  AddField(3, 11, 186 - up);
+  AddLabel(362, 4, 226 - up);
+  FormatSignedMetresEntry(working.falseNorthing, text_[3], mask_[3], working.unitToMetres);
+  AddField(4, 11, 248 - up);
+  back_ = new (std::nothrow) gui::GuiTextButton(kBackRect, GetUiMessage(kMsgBack), kBackId, kButtonStyle, ListRowFont());
+  if (back_) AddToEnd(back_, false);
+  done_ = new (std::nothrow) gui::GuiTextButton(kDoneRect, GetUiMessage(kMsgDone), kDoneId, kButtonStyle, ListRowFont());
+  if (done_) AddToEnd(done_, false);
+}
+
+bool UserGridScalePage::TestField(int id) {
+  MaskedEditField* field = Field(id);
+  if (!field) return false;
+  UserGridRecord& working = UserGridWorkingCopy();
+  double value = 0.0;
+  switch (id) {
+    case 1:
+      if (!ParseScaleEntry(value, field->ShownText()) || value < kLeastScale || value > kMostScale) return false;
+      working.scaleFactor = value;
+      return true;
+    case 2:
+      if (!ParseScaleEntry(value, field->ShownText())) return false;
+      working.unitToMetres = value;
+      return true;
+    case 3:
+    case 4:
+      if (!ParseSignedMetresEntry(value, field->ShownText(), working.unitToMetres)) return false;
+      (id == 3 ? working.falseEasting : working.falseNorthing) = value;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ostrel
