@@ -139,8 +139,13 @@ MapDatumList::MapDatumList() : TitledScreen(GetUiMessage(kMsgMapDatum), false) {
 }
 
 void MapDatumList::SetDatumIndex(int index) {
-  index_ = uint8_t(index);
-  if (gui::GuiWidget* row = list_->Find(uint16_t(kRowBase + index))) list_->SetSelected(row);
+  // A stored index outside the table keeps the row shown (the first), so
+  // ENTER writes a datum that exists.
+  gui::GuiWidget* row = index >= 0 && index < kDatumCount ? list_->Find(uint16_t(kRowBase + index)) : nullptr;
+  if (!row) row = list_->Current();
+  if (!row) return;
+  list_->SetSelected(row);
+  index_ = uint8_t(row->Id() - kRowBase);
 }
 
 int MapDatumList::Message(const gui::GuiMessage& message) {

@@ -13,6 +13,7 @@ namespace {
 constexpr double kHalfLastDigit = 2.4240684055476802e-11;  // radians: half of 0.00001 arc-second
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kFractionUnits = 100000.0;
+constexpr double kLargestDegrees = 999.0 + 59.0 / 60.0 + 59.99999 / 3600.0;
 constexpr int kMsgNorth = 19;
 constexpr int kMsgSouth = 16;
 constexpr int kMsgEast = 18;
@@ -28,8 +29,11 @@ char HemisphereLetter(int message) {
 }  // namespace
 
 void FormatDmsParts(double angle, bool isLatitude, char* parts) {
+  // A stored angle that is no number shows as 0; one beyond the three
+  // degree digits shows as the largest angle they hold.
+  if (std::isnan(angle)) angle = 0.0;
   const double rounded = angle >= 0.0 ? angle + kHalfLastDigit : angle - kHalfLastDigit;
-  const double d = std::fabs(rounded) * kDegreesPerRadian;
+  const double d = std::fmin(std::fabs(rounded) * kDegreesPerRadian, kLargestDegrees);
   const double degrees = std::floor(d);
   const double minutesExact = (d - degrees) * 60.0;
   const double minutes = std::floor(minutesExact);

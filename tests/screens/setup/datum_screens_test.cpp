@@ -156,6 +156,20 @@ TEST_F(DatumScreensTest, DatumListShowsTheTableWithTheFormatsDatumAndWritesTheCh
   EXPECT_EQ(ReadSetting(setting::SecondaryDatum), 1);
 }
 
+// A stored datum outside the table shows the first row, and ENTER writes
+// that row's datum, not the damaged index.
+TEST_F(DatumScreensTest, AStoredDatumOutsideTheTableSelectsTheFirstRow) {
+  for (int16_t stored : {int16_t{76}, int16_t{-1}, int16_t{300}}) {
+    WriteSetting(setting::PrimaryGridType, grid_type::kUtm);
+    WriteSetting(setting::PrimaryDatum, stored);
+    CoordSystemScreen* screen = OpenList(true);
+    EXPECT_EQ(CurrentDatum(screen), 0) << stored;
+    EXPECT_EQ(screen->DatumList()->GetDatumIndex(), 0) << stored;
+    Key(gui::kKeyEnter);
+    EXPECT_EQ(ReadSetting(setting::PrimaryDatum), 0) << stored;
+  }
+}
+
 TEST_F(DatumScreensTest, LeftAndRightMoveAPageAndTheListWraps) {
   WriteSetting(setting::PrimaryGridType, grid_type::kLatLon);
   WriteSetting(setting::PrimaryDatum, int16_t{0});

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -73,6 +75,19 @@ TEST(DmsEntryTest, PartsAndTheHemisphereOfZero) {
   char parts[kDmsPartsLength];
   FormatDmsParts(0.0, false, parts);
   EXPECT_EQ(parts[13], 'E') << "a zero longitude is east";
+}
+
+// A damaged stored angle: no number shows as zero, one beyond the degree
+// digits as the largest angle they hold.
+TEST(DmsEntryTest, AnglesBeyondTheDigitsAreHeldAtTheirLargest) {
+  char parts[kDmsPartsLength];
+  FormatDmsParts(std::nan(""), true, parts);
+  EXPECT_EQ(std::string(parts, kDmsPartsLength), "0000000000000N");
+  for (double radians : {1e12, -1e300, 1e6}) {
+    FormatDmsParts(radians, false, parts);
+    EXPECT_EQ(std::string(parts, 8), "99959059") << radians;
+    EXPECT_EQ(parts[13], radians > 0 ? 'E' : 'W');
+  }
 }
 
 TEST(DmsEntryTest, EntryHasItsMaskAndReadsBack) {
