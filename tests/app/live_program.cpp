@@ -1,7 +1,10 @@
 #include "tests/app/live_program.h"
 
 #include <cstdio>
+#include <memory>
+#include <sstream>
 
+#include "geodesy/datums/datum_table.h"
 #include "platform/host/png_file.h"
 #include "tests/support/shown_text.h"
 
@@ -67,6 +70,45 @@ std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int coun
     pclose(out);
   }
   return values;
+}
+
+std::string RunTool(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char chunk[256];
+  while (size_t n = fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
+  return out;
+}
+
+gui::GuiRect LineAt(int y, gui::BuiltInFontId font) {
+  return gui::GuiRect(6, y, 233, y + int(gui::BuiltInFont(font)->height) - 1);
+}
+
+void BritishGridByProj(const char* lat, const char* lon, double& east, double& north) {
+  constexpr int16_t kOsgbDatum = 31;
+  DatumRecord osgb{};
+  EXPECT_EQ(GetDatum(osgb, 1, kOsgbDatum), 1);
+  EXPECT_EQ(osgb.rx + osgb.ry + osgb.rz + osgb.scalePpm, 0.0) << "a translation only: its inverse is its negation";
+  std::ostringstream command;
+  command.precision(12);
+  command << "echo '" << lon << " " << lat << "' | cs2cs -f %.4f +proj=longlat +datum=WGS84 +to +proj=tmerc"
+          << " +lat_0=49 +lon_0=-2 +k_0=0.9996012717 +x_0=400000 +y_0=-100000 +a=" << osgb.semiMajorAxis
+          << " +rf=" << 1.0 / osgb.flattening << " +towgs84=" << -osgb.dx << "," << -osgb.dy << "," << -osgb.dz;
+  std::istringstream grid(RunTool(command.str()));
+  east = north = 0;
+  grid >> east >> north;
+  EXPECT_GT(east, 0.0) << "cs2cs ran";
+}
+
+// The Ordnance Survey's letters: 25 letters without I, the 500 km and
+// 100 km squares counted from the north-west corner.
+std::string BritishSquareLetters(double east, double north) {
+  const char* letters = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
+  const int e100 = int(east / 100000), n100 = int(north / 100000);
+  const int first = (19 - n100) - (19 - n100) % 5 + (e100 + 10) / 5;
+  const int second = (19 - n100) * 5 % 25 + e100 % 5;
+  return std::string{letters[first], letters[second]};
 }
 
 }  // namespace ostrel::testing

@@ -46,5 +46,15 @@ int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const s
             gui::BuiltInFontId font);
 // The i32 values of a settings field as Python's struct reads them.
 std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t offset, int count);
+// The standard output of a shell command (a public tool as the reference).
+std::string RunTool(const std::string& command);
+// A line of a frame's client area (x 6..233) from row y in the font.
+gui::GuiRect LineAt(int y, gui::BuiltInFontId font);
+// The British national grid easting and northing (metres) of a WGS 84
+// position (decimal degrees as text) as cs2cs gives them: the datum table's
+// OSGB36 shift, then the grid's transverse Mercator.
+void BritishGridByProj(const char* lat, const char* lon, double& east, double& north);
+// The two 100 km square letters of the British grid at a grid position.
+std::string BritishSquareLetters(double east, double north);
 
 }  // namespace ostrel::testing

@@ -30,6 +30,8 @@ namespace {
 using gui::BuiltInFontId;
 using testing::ChildProcess;
 using testing::kEmulator;
+using testing::LineAt;
+using testing::RunTool;
 using testing::Shows;
 
 // 53 deg 48.000' N, 1 deg 33.000' W: whole thousandths of a minute, as the
@@ -42,15 +44,6 @@ constexpr int16_t kOsgbDatum = 31;
 // Settings offsets.
 constexpr uint32_t kPrimaryGridType = 20, kSecondaryGridType = 24, kPrimaryDatum = 68, kSecondaryDatum = 70;
 constexpr uint32_t kPositionPageFields = 872, kShowPositionTips = 1004;
-
-std::string RunTool(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  char chunk[256];
-  while (size_t n = fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
-  return out;
-}
 
 double Fraction(double v) { return v - std::floor(v); }
 
@@ -77,30 +70,15 @@ Expected ExpectedLines() {
   std::snprintf(text, sizeof text, "%07.0fN", std::floor(northing + 0.5));
   e.utm2 = text;
 
-  DatumRecord osgb{};
-  EXPECT_EQ(GetDatum(osgb, 1, kOsgbDatum), 1);
-  EXPECT_EQ(osgb.rx + osgb.ry + osgb.rz + osgb.scalePpm, 0.0) << "a translation only: its inverse is its negation";
-  std::ostringstream command;
-  command.precision(12);
-  command << "echo '" << kLon << " " << kLat << "' | cs2cs -f %.4f +proj=longlat +datum=WGS84 +to +proj=tmerc"
-          << " +lat_0=49 +lon_0=-2 +k_0=0.9996012717 +x_0=400000 +y_0=-100000 +a=" << osgb.semiMajorAxis
-          << " +rf=" << 1.0 / osgb.flattening << " +towgs84=" << -osgb.dx << "," << -osgb.dy << "," << -osgb.dz;
-  std::istringstream grid(RunTool(command.str()));
   double east = 0, north = 0;
-  grid >> east >> north;
+  testing::BritishGridByProj(kLat, kLon, east, north);
   east += 0.2;
   north += 0.2;
   EXPECT_GT(Fraction(east), 0.05);
   EXPECT_LT(Fraction(east), 0.95);
   EXPECT_GT(Fraction(north), 0.05);
   EXPECT_LT(Fraction(north), 0.95);
-  // The Ordnance Survey's letters: 25 letters without I, the 500 km and
-  // 100 km squares counted from the north-west corner.
-  const char* letters = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
-  const int e100 = int(east / 100000), n100 = int(north / 100000);
-  const int first = (19 - n100) - (19 - n100) % 5 + (e100 + 10) / 5;
-  const int second = (19 - n100) * 5 % 25 + e100 % 5;
-  e.osgb1 = std::string{letters[first], letters[second]};
+  e.osgb1 = testing::BritishSquareLetters(east, north);
   std::snprintf(text, sizeof text, "%05d %05d", int(east) % 100000, int(north) % 100000);
   e.osgb2 = text;
   std::snprintf(text, sizeof text, "%05d %05d", (int(east) + 1) % 100000, int(north) % 100000);
@@ -109,11 +87,6 @@ Expected ExpectedLines() {
 }
 
 class PositionPagesLive : public testing::LiveProgram {};
-
-// A line of a frame's client area (x 6..233) from row y in the font.
-gui::GuiRect LineAt(int y, BuiltInFontId font) {
-  return gui::GuiRect(6, y, 233, y + int(gui::BuiltInFont(font)->height) - 1);
-}
 
 TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverARestart) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kPrimaryGridType, int32_t{1}));
