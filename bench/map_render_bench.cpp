@@ -64,7 +64,7 @@ void RenderCity(benchmark::State& state, int labels) {
     objects = GetRenderState().objectsDrawn;
   }
   state.counters["objects"] = double(objects);
-  state.counters["labels"] = double(GetLabelManager().Count() + GetStreetLabeler().NamesUsed());
+  state.counters["labels"] = double(GetLabelManager().Count() + GetLabelManager().Lower().Count() + GetStreetLabeler().NamesUsed());
   SetLabelsEnabled(0);
 }
 

@@ -10,6 +10,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/render/draw_objects.h"
+#include "mapview/render/highway_shields.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/object_names.h"
 #include "mapview/render/render_state.h"

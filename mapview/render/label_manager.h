@@ -1,13 +1,14 @@
-// Dynamic map labels as the renderer hands them over: the label record
-// (with its deferred form, which names an attribute record instead of
-// holding the text), the label manager that collects the records of one
-// label frame, and the highway-shield rule that turns a road number into a
-// shield.
+// Dynamic map labels: the label record (with its deferred form, which names
+// an attribute record instead of holding the text), the fixed-capacity label
+// lists that hold the records in static pools, the label group of one
+// screen half and the label manager through which the renderer and the
+// placement reach them.
 //
-// So far the manager only collects: records whose anchor lies in its
-// rectangle are kept as offered (up to 90, the room of the six kind lists
-// of both screen halves); placing and drawing them, and the shield rule,
-// come with the label placement. GUI thread only.
+// The map image is split into an upper and a lower half, each with its own
+// group (point, line and area lists and the merged list of placed labels),
+// so one crowded half cannot starve the other. Nothing here allocates: the
+// 230 records of the eight pools are static. The placement rules are in
+// label_placement.h. GUI thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ struct LabelRecord {
   char Text[kLabelTextSize] = {};
   const PointStyle* Drawer = nullptr;  // the label text drawer or a shield
   int32_t AnchorKind = kPointLabel;    // LabelAnchorKind
+  // The records of the list that share this record's anchor x (after the
+  // list was sorted by anchor): RunStart .. RunEnd - 1.
   int32_t RunStart = 0, RunEnd = 0;
   uint8_t Priority = 0;
   uint8_t Movable = 0;
@@ -68,56 +71,174 @@ bool IsDeferredText(const char* part);
 void StoreDeferredText(char (&part)[kLabelTextSize], const DeferredLabelText& text);
 // False (text untouched) for a part that is not deferred.
 bool LoadDeferredText(const char* part, DeferredLabelText& text);
+// The length of a text part: the stored length of a deferred one.
+uint16_t LabelTextLength(const char* part);
 
 // Drawer none, runs 0, every flag and the priority 0, no text.
 void ClearLabelRecord(LabelRecord& record);
 
-class LabelManager {
+// A list of label records in a fixed pool. Add takes up to capacity
+// records, Append fills up to the pool's size. The rectangle excludes its
+// right and bottom edges.
+class LabelList {
  public:
-  static constexpr uint32_t kCapacity = 90;
+  LabelList(LabelRecord* pool, uint32_t capacity, uint32_t poolCapacity);
+  virtual ~LabelList() = default;
+  LabelList(const LabelList&) = delete;
+  LabelList& operator=(const LabelList&) = delete;
 
-  // The whole label area; the inner rectangle takes part in placement.
-  void SetRect(const ImageRect& rect) { rect_ = rect; }
-  void SetInnerRect(const ImageRect& rect) { inner_ = rect; }
-  const ImageRect& GetRect() const { return rect_; }
-  const ImageRect& GetInnerRect() const { return inner_; }
-  // Whether a point lies in the rectangle (left and top inclusive, right
-  // and bottom exclusive).
-  bool Contains(int32_t x, int32_t y) const;
+  // Draws every record whose box lies wholly inside the rectangle (all
+  // zeros: the list's own), stopping at once on the map's stop flag.
+  virtual void Draw(const ImageRect& rect);
+  virtual ImageRect GetRect() const { return rect_; }
+  virtual void SetRect(const ImageRect& rect) { rect_ = rect; }
 
-  // A new label frame: every record dropped.
-  void Reset();
-  // A render begins: the records collected for placement are dropped.
-  void BeginRender();
-  // 1 when kept: the anchor lies in the rectangle and there is room.
+  // 1 when stored: the anchor lies in the rectangle and there is room, or
+  // the list is full and the record is nearer the label centre (Manhattan
+  // distance; at equal distance of higher priority) than the farthest
+  // stored one, which it replaces. A record stored in a free slot becomes
+  // pending for text resolution.
   int Add(const LabelRecord& record);
-  // Placement and drawing of the records (not built yet: nothing happens).
-  void Place();
-  void Draw(const ImageRect& rect);
+  // Copies the other list's records, in order, as far as the pool holds.
+  void Append(const LabelList& other);
+  // Squeezes out the removed records, keeping the order.
+  void Compact();
+  void Clear();
 
+  bool AnchorInside(int32_t x, int32_t y) const;
   uint32_t Count() const { return count_; }
-  const LabelRecord& Record(uint32_t n) const { return records_[n]; }
+  uint32_t Capacity() const { return capacity_; }
+  uint32_t PoolCapacity() const { return poolCapacity_; }
+  LabelRecord& operator[](uint32_t n) { return pool_[n]; }
+  const LabelRecord& operator[](uint32_t n) const { return pool_[n]; }
+  LabelRecord* begin() { return pool_; }
+  LabelRecord* end() { return pool_ + count_; }
+  const LabelRecord* begin() const { return pool_; }
+  const LabelRecord* end() const { return pool_ + count_; }
+  // Whether the records are sorted by anchor (x, then y) with their runs.
+  bool Sorted() const { return sorted_ != 0; }
+  void SetSorted(bool sorted) { sorted_ = sorted ? 1 : 0; }
+
+ protected:
+  LabelRecord* pool_;
+  uint32_t capacity_;
+  uint32_t count_ = 0;
+  uint32_t poolCapacity_;
+  ImageRect rect_{};
+  uint16_t sorted_ = 0;
+};
+
+// The labels of one screen half: the point, line and area lists that the
+// renderer fills, and the group's own list, the merged list of placed
+// labels (45 records: the half's budget).
+class LabelGroup : public LabelList {
+ public:
+  static constexpr uint32_t kMergedCapacity = 45;
+  static constexpr uint32_t kPointCapacity = 10, kLineCapacity = 25, kAreaCapacity = 10;
+  // The area list's pool also takes the line labels during placement.
+  static constexpr uint32_t kAreaPool = kAreaCapacity + kLineCapacity;
+
+  LabelGroup(LabelRecord* merged, LabelList& points, LabelList& lines, LabelList& areas);
+
+  // Removes (and squeezes out) the merged records whose box does not
+  // overlap the group's rectangle.
+  virtual void CullOutside();
+  // The kind lists emptied and given the group's rectangle.
+  virtual void BeginRender();
+  // To the kind list of its anchor kind; any other kind is refused.
+  virtual int Add(const LabelRecord& record);
+  // The placement of label_placement.h; resolve reads the pending texts
+  // first.
+  virtual void Place(bool resolve);
+  // BeginRender and the merged list emptied.
+  virtual void Reset();
+  // A merged record is fixed when its box overlaps the inner rectangle.
+  virtual void MarkFixedInside();
+  virtual void SetInnerRect(const ImageRect& rect) { inner_ = rect; }
+  virtual void SetRelaxation(bool on) { relaxation_ = on ? 1 : 0; }
+  // The lower-half group of a manager; none for a plain group.
+  virtual LabelGroup* Secondary() { return nullptr; }
+  virtual void ReapplyRect() {}
+
+  const ImageRect& InnerRect() const { return inner_; }
+  // Records held by the kind lists (collected, not placed).
+  virtual uint32_t CollectedCount() const;
+  bool Relaxation() const { return relaxation_ != 0; }
+  LabelList& Points() { return *points_; }
+  LabelList& Lines() { return *lines_; }
+  LabelList& Areas() { return *areas_; }
+
+ protected:
+  ImageRect inner_{};
+  LabelList* points_;
+  LabelList* lines_;
+  LabelList* areas_;
+  uint16_t relaxation_ = 1;
+};
+
+// The one label manager: the upper-half group, with the lower-half group
+// as its secondary. Its operations act on the upper half and then on the
+// lower one.
+class LabelManager : public LabelGroup {
+ public:
+  LabelManager();
+
+  // The whole label area: the label centre becomes its centre, the upper
+  // half takes its upper rows and the lower half the rest (with an odd
+  // height the halves share the middle row).
+  void SetRect(const ImageRect& rect) override;
+  ImageRect GetRect() const override { return managerRect_; }
+  void SetInnerRect(const ImageRect& rect) override;
+  // Upper merged list, then lower.
+  void Draw(const ImageRect& rect) override;
+  void CullOutside() override;
+  void BeginRender() override;
+  // The upper group's Add, else the lower group's.
+  int Add(const LabelRecord& record) override;
+  // Upper group with text resolution, lower group, then the seam between.
+  void Place(bool resolve = true) override;
+  void Reset() override;
+  void MarkFixedInside() override;
+  void SetRelaxation(bool on) override;
+  LabelGroup* Secondary() override { return &lower_; }
+  void ReapplyRect() override;
+
+  // Whether a point lies in the manager rectangle (left and top inclusive,
+  // right and bottom exclusive).
+  bool Contains(int32_t x, int32_t y) const;
+  LabelGroup& Upper() { return *this; }
+  LabelGroup& Lower() { return lower_; }
+  // Records held by the kind lists of both halves.
+  uint32_t CollectedCount() const override;
 
  private:
-  ImageRect rect_{};
-  ImageRect inner_{};
-  LabelRecord records_[kCapacity];
-  uint32_t count_ = 0;
+  LabelGroup lower_;
+  ImageRect managerRect_{};
 };
 
 // The one label manager of the program.
 LabelManager& GetLabelManager();
 
-// The records added since the last text resolution are forgotten (a render
-// begins).
-void ClearPendingLabels();
-// The space kept between a point symbol and its label box.
-void SetLabelBoxMargins(int32_t x, int32_t y);
+// The label centre (the centre of the manager rectangle) from which full
+// lists rank their records.
+MapImagePoint LabelCentre();
 
-// Decides whether a road label becomes a highway shield (its drawer a
-// shield symbol, its text shortened): non-zero when it does. Not built yet:
-// the drawer becomes the label text drawer and the result is 0.
-int ApplyHighwayShield(LabelRecord& record, uint16_t code);
+// The records stored since the last text resolution (at most 90, the room
+// of the six kind lists).
+inline constexpr uint32_t kPendingCapacity = 90;
+uint32_t PendingLabelCount();
+LabelRecord* PendingLabel(uint32_t n);
+// Forgets them (a render begins, or their texts were resolved).
+void ClearPendingLabels();
+
+// The space kept between a point symbol and its label box (3 and 3).
+void SetLabelBoxMargins(int32_t x, int32_t y);
+MapImagePoint LabelBoxMargins();
+
+// Whether label work must stop: the map's stop flag is set, or (with poll)
+// the input poll answers stop, which then sets the flag.
+bool LabelStopRequested(bool poll);
+
 // Sizes the box of a record that holds its text: the text height high and
 // the text wide (in the current font), at least the drawer's bitmap. 1.
 int CompleteLabelText(AttributeTable* table, const VectorObject* object, LabelRecord& record);

@@ -13,6 +13,7 @@
 #include "mapview/render/draw_objects.h"
 #include "mapview/render/draw_styles.h"
 #include "mapview/render/forbidden_sem_types.h"
+#include "mapview/render/highway_shields.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/object_names.h"
 #include "mapview/render/render_map_layers.h"
@@ -43,7 +44,7 @@ int64_t Distance(int32_t a, int32_t b) { return std::llabs(int64_t(a) - b); }
 // else a reference to the attribute record with a placeholder text.
 bool BuildStreetName(RenderState& s, const VectorObject& object, LabelRecord& record, uint16_t code) {
   if (s.group->Version < kDeferredNamesVersion) {
-    return ReadObjectName(s.labelTable, object, record.Text) != 0;
+    return ReadLabelName(s.labelTable, object, record.Text) != 0;
   }
   if (BuildObjectLabel(s.labelTable, object, record) == 0) return false;
   DeferredLabelText deferred;

@@ -9,6 +9,8 @@
 #include "mapdb/search/record_search.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/style_entry_value.h"
+#include "mapview/view/map_set.h"
+#include "ui/text_cut.h"
 
 namespace ostrel {
 namespace {
@@ -32,10 +34,25 @@ int ReadLabel(AttributeTable& table, uint32_t index, char* text, uint16_t& style
   SearchResult result;
   uint16_t group = 0;
   if (!table.GetLabelText(index, result, style, group)) return 0;
-  const size_t n = strnlen(result.name, std::min(sizeof result.name, kNameCharacters));
-  std::memcpy(text, result.name, n);
-  text[n] = '\0';
-  return n > 0 ? 1 : 0;
+  char name[sizeof result.name + 1];
+  const size_t n = strnlen(result.name, sizeof result.name);
+  std::memcpy(name, result.name, n);
+  name[n] = '\0';
+  // Cut on a character boundary: a double-byte character is never split.
+  CopyCut(text, kObjectNameSize, name, kNameCharacters);
+  return text[0] != '\0' ? 1 : 0;
+}
+
+// Whether the table is one of the current map set's attribute tables (a
+// reference kept from an earlier render may name a table since closed).
+bool IsLiveTable(const AttributeTable* table) {
+  const MapSet* set = CurrentMapSet();
+  const AttributeDatabase* database = set != nullptr ? set->AttributeDb : nullptr;
+  if (table == nullptr || database == nullptr || database->Tables == nullptr) return false;
+  for (uint16_t t = 0; t < database->TableCount(); ++t) {
+    if (&database->Tables[t] == table) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -44,12 +61,20 @@ AttributeTable* LabelTableForLayer(AttributeDatabase* database, uint16_t layerId
   return database != nullptr ? database->FindTableForLayer(layerId, false) : nullptr;
 }
 
-int ReadObjectName(AttributeTable* table, const VectorObject& object, char* text) {
+int ReadLabelName(AttributeTable* table, const VectorObject& object, char* text) {
   text[0] = '\0';
   uint16_t hasId = 0;
   const int32_t id = object.GetRecordId(&hasId);
   uint32_t index = 0;
   if (table == nullptr || hasId == 0 || id == kNoRecordId || !RecordIndexOf(uint32_t(id), index)) return 0;
+  uint16_t style = 0;
+  return ReadLabel(*table, index, text, style);
+}
+
+int ReadRecordName(AttributeTable* table, uint32_t recordId, char* text) {
+  text[0] = '\0';
+  uint32_t index = 0;
+  if (!IsLiveTable(table) || !RecordIndexOf(recordId, index)) return 0;
   uint16_t style = 0;
   return ReadLabel(*table, index, text, style);
 }

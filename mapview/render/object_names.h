@@ -21,7 +21,11 @@ inline constexpr size_t kObjectNameSize = 42;  // 41 characters and a NUL
 AttributeTable* LabelTableForLayer(AttributeDatabase* database, uint16_t layerId);
 // The name of the object's attribute record into text (42 bytes); 1 when
 // a name that is not empty was read (at most 41 characters).
-int ReadObjectName(AttributeTable* table, const VectorObject& object, char* text);
+int ReadLabelName(AttributeTable* table, const VectorObject& object, char* text);
+// The name of the attribute record address in the table, as
+// ReadLabelName; 0 (no text) unless the table is one of the current map
+// set's, so a reference kept past the closing of its table reads nothing.
+int ReadRecordName(AttributeTable* table, uint32_t recordId, char* text);
 // The name (and its style code) of a name identifier under the layer id;
 // kind is the object type of that layer (255 when the database does not
 // list it). 1 when a name was read.

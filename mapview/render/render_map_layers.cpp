@@ -222,9 +222,9 @@ void BeginLabelFrame(const ImageRect& view) {
   s.labelCellWidth = GetAverageCharWidth();
   s.labelCellHeight = style.font != nullptr ? style.font->height : 0;
   LabelManager& labels = GetLabelManager();
-  labels.Reset();
   labels.SetRect(view);
   labels.SetInnerRect(view);
+  labels.Reset();
   if (s.labelsEnabled != 0) {
     StreetLabeler& streets = GetStreetLabeler();
     streets.Reset();

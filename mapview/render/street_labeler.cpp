@@ -1,13 +1,28 @@
 #include "mapview/render/street_labeler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "mapview/canvas/drawing_state.h"
-#include "mapview/render/label_manager.h"
+#include "mapview/canvas/map_text.h"
+#include "mapview/render/label_placement.h"
+#include "platform/gui/text_codec.h"
+#include "ui/text_cut.h"
 
 namespace ostrel {
 namespace {
+
+// Segment ends are kept within this many pixels of the image so that the
+// integer tests below cannot overflow; such a segment is far off screen.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 24;
+constexpr uint8_t kStreetTextColor = 3;
+constexpr int32_t kStreetTextHalo = 1;
+constexpr int32_t kRotatedText = 1;
+
+int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
+
+int32_t ClampCoordinate(int32_t v) { return int32_t(std::clamp<int64_t>(v, -kCoordinateLimit, kCoordinateLimit)); }
 
 int64_t IntegerSqrt(int64_t v) {
   int64_t r = 0;
@@ -22,12 +37,116 @@ int64_t IntegerSqrt(int64_t v) {
   return r;
 }
 
+// The sign of the cross product (b - a) x (c - a): which side of ab c lies.
+int Orientation(MapImagePoint a, MapImagePoint b, MapImagePoint c) {
+  const int64_t cross = (int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
+  return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+}
+
+// The squared distance from p to the segment ab: perpendicular where the
+// foot lies on the segment, else to the nearer end.
+int64_t SquaredDistanceToSegment(MapImagePoint p, MapImagePoint a, MapImagePoint b) {
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  const int64_t px = int64_t(p.x) - a.x, py = int64_t(p.y) - a.y;
+  const int64_t length2 = dx * dx + dy * dy;
+  const int64_t dot = px * dx + py * dy;
+  if (length2 == 0 || dot <= 0) return px * px + py * py;
+  if (dot >= length2) {
+    const int64_t qx = int64_t(p.x) - b.x, qy = int64_t(p.y) - b.y;
+    return qx * qx + qy * qy;
+  }
+  const __int128 cross = __int128(px) * dy - __int128(py) * dx;
+  return int64_t(cross * cross / length2);
+}
+
+bool ExtentsOverlap(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
+  return std::max(std::min(a1, a2), std::min(b1, b2)) <= std::min(std::max(a1, a2), std::max(b1, b2));
+}
+
+// Fits the segment to a text: scaled about its midpoint by a / b, where
+// a is the text's length along the dominant direction and b the segment's.
+// margin adds two characters. False when the segment would be shorter than
+// a pixel.
+bool FitSegment(LabelSegment& s, int64_t textWidth, int64_t n, int64_t charWidth, int64_t charHeight, bool margin) {
+  const int64_t adx = Abs(int64_t(s.X2) - s.X1), ady = Abs(int64_t(s.Y2) - s.Y1);
+  const int64_t alongWidth = margin ? textWidth + 2 * charWidth : textWidth;
+  int64_t a = 0, b = 0;
+  if (adx <= ady && s.X2 <= s.X1) {
+    a = alongWidth;
+    b = ady;
+  } else if (charHeight * adx > charWidth * ady) {
+    a = alongWidth;
+    b = adx;
+  } else {
+    a = (margin ? n + 2 : n) * (charHeight - 2);
+    b = ady;
+  }
+  if (a <= 0 || b <= 0) return false;
+  const int64_t mx = (int64_t(s.X1) + s.X2) / 2, my = (int64_t(s.Y1) + s.Y2) / 2;
+  const LabelSegment fitted{int32_t(mx + (s.X1 - mx) * a / b), int32_t(my + (s.Y1 - my) * a / b),
+                            int32_t(mx + (s.X2 - mx) * a / b), int32_t(my + (s.Y2 - my) * a / b), s.State};
+  if (fitted.X1 == fitted.X2 && fitted.Y1 == fitted.Y2) return false;
+  s = fitted;
+  return true;
+}
+
+// The width of a name's text in the current font, and its length; a
+// deferred name is measured by its placeholder over its stored length.
+int64_t NameWidth(const char* text, int64_t& n, bool& placeholder) {
+  DeferredLabelText deferred;
+  placeholder = LoadDeferredText(text, deferred);
+  if (placeholder) {
+    n = deferred.Length;
+    return MeasureTextWidth(deferred.Placeholder, int(deferred.Length));
+  }
+  n = int64_t(strnlen(text, kLabelTextSize - 1));
+  return MeasureTextWidth(text, int(n));
+}
+
+MapImagePoint First(const LabelSegment& s) { return {s.X1, s.Y1}; }
+MapImagePoint Second(const LabelSegment& s) { return {s.X2, s.Y2}; }
+
+bool AllZero(const ImageRect& r) { return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0; }
+
 }  // namespace
+
+bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapImagePoint q2, int64_t threshold) {
+  // A segment of no length is a point: only its distance counts.
+  if (p1 != p2 && q1 != q2) {
+    const int o1 = Orientation(p1, p2, q1), o2 = Orientation(p1, p2, q2);
+    if (o1 == 0 && o2 == 0) {
+      const bool alongX = Abs(int64_t(p2.x) - p1.x) >= Abs(int64_t(p2.y) - p1.y);
+      return alongX ? ExtentsOverlap(p1.x, p2.x, q1.x, q2.x) : ExtentsOverlap(p1.y, p2.y, q1.y, q2.y);
+    }
+    if (o1 * o2 <= 0 && Orientation(q1, q2, p1) * Orientation(q1, q2, p2) <= 0) return true;
+  }
+  const int64_t nearest = std::min({SquaredDistanceToSegment(p1, q1, q2), SquaredDistanceToSegment(p2, q1, q2),
+                                    SquaredDistanceToSegment(q1, p1, p2), SquaredDistanceToSegment(q2, p1, p2)});
+  return nearest < threshold;
+}
+
+bool SegmentHitsRect(MapImagePoint p1, MapImagePoint p2, const ImageRect& rect, int64_t threshold) {
+  const int32_t left = std::min(rect.Left, rect.Right), right = std::max(rect.Left, rect.Right);
+  const int32_t top = std::min(rect.Top, rect.Bottom), bottom = std::max(rect.Top, rect.Bottom);
+  enum : int { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+  auto outcode = [&](MapImagePoint p) {
+    return (p.x < left ? kLeft : 0) | (p.x > right ? kRight : 0) | (p.y < top ? kAbove : 0) | (p.y > bottom ? kBelow : 0);
+  };
+  const int c1 = outcode(p1), c2 = outcode(p2);
+  if (c1 == 0 || c2 == 0) return true;
+  if ((c1 & c2) != 0) return false;
+  const int crossed = c1 | c2;
+  const MapImagePoint tl{left, top}, tr{right, top}, bl{left, bottom}, br{right, bottom};
+  return ((crossed & kLeft) != 0 && SegmentsConflict(p1, p2, tl, bl, threshold)) ||
+         ((crossed & kRight) != 0 && SegmentsConflict(p1, p2, tr, br, threshold)) ||
+         ((crossed & kAbove) != 0 && SegmentsConflict(p1, p2, tl, tr, threshold)) ||
+         ((crossed & kBelow) != 0 && SegmentsConflict(p1, p2, bl, br, threshold));
+}
 
 void StreetLabeler::Reset() {
   for (StreetName& n : names_) {
     n.SegmentCount = 0;
-    for (LabelSegment& s : n.Segments) s.State = 4;
+    for (LabelSegment& s : n.Segments) s.State = kSegmentEmpty;
   }
   namesUsed_ = 0;
 }
@@ -37,7 +156,7 @@ int StreetLabeler::FindNameSlot(const char* text) const {
   for (uint32_t i = 0; i < namesUsed_; ++i) {
     const char* name = names_[i].Text;
     if (deferred ? std::memcmp(name, text, kDeferredReferenceBytes) == 0
-                 : std::strncmp(name, text, sizeof names_[i].Text) == 0) {
+                 : !IsDeferredText(name) && std::strncmp(name, text, kLabelTextSize - 1) == 0) {
       return int(i);
     }
   }
@@ -49,34 +168,231 @@ void StreetLabeler::SetMetrics() {
   GetTextStyle(style);
   charHeight_ = style.font != nullptr ? style.font->height : 0;
   charWidth_ = GetAverageLowerCharWidth();
+  proximity_ = (int64_t(charWidth_) * charWidth_ + int64_t(charHeight_) * charHeight_) / 4;
 }
-
-void StreetLabeler::Place(LabelManager&) {}
-
-void StreetLabeler::Draw(const ImageRect&) {}
 
 int StreetLabeler::AddSegment(MapImagePoint first, MapImagePoint second, const char* text) {
   int slot = FindNameSlot(text);
+  if (slot < 0 && namesUsed_ >= kNameCapacity) return 0;
+  if (slot >= 0 && names_[slot].SegmentCount >= kSegmentsPerName) return 0;
+  int64_t n = 0;
+  bool placeholder = false;
+  const int64_t width = NameWidth(text, n, placeholder);
+  LabelSegment segment{ClampCoordinate(first.x), ClampCoordinate(first.y), ClampCoordinate(second.x),
+                       ClampCoordinate(second.y), kSegmentCandidate};
+  if (!FitSegment(segment, width, n, charWidth_, charHeight_, false)) return 0;
+  if (placeholder) deferredWidth_ = true;
   if (slot < 0) {
-    if (namesUsed_ >= kNameCapacity) return 0;
     slot = int(namesUsed_++);
-    StreetName& n = names_[slot];
+    StreetName& name = names_[slot];
     if (IsDeferredText(text)) {
-      std::memcpy(n.Text, text, sizeof n.Text);
+      std::memcpy(name.Text, text, kLabelTextSize);
     } else {
-      std::strncpy(n.Text, text, sizeof n.Text - 1);
+      CopyCut(name.Text, kLabelTextSize, text, kLabelTextSize - 1);
     }
-    n.Text[sizeof n.Text - 1] = '\0';
-    n.SegmentCount = 0;
-    n.Accepted = 0;
-    n.Candidates = 0;
+    name.Text[kLabelTextSize - 1] = '\0';
+    name.SegmentCount = name.Accepted = name.Candidates = 0;
   }
-  StreetName& n = names_[slot];
-  if (n.SegmentCount >= kSegmentsPerName) return 0;
-  n.Segments[n.SegmentCount++] = {first.x, first.y, second.x, second.y, 0};
-  ++n.Candidates;
-  if (IsDeferredText(text)) deferredWidth_ = true;
+  StreetName& name = names_[slot];
+  name.Segments[name.SegmentCount++] = segment;
+  ++name.Candidates;
   return 1;
+}
+
+void StreetLabeler::Drop(StreetName& name, LabelSegment& segment) {
+  if (segment.State == kSegmentCandidate && name.Candidates > 0) --name.Candidates;
+  if (segment.State == kSegmentAccepted && name.Accepted > 0) --name.Accepted;
+  segment.State = kSegmentDropped;
+}
+
+void StreetLabeler::ReadNamesAndRefit() {
+  for (uint32_t k = 0; k < namesUsed_; ++k) {
+    StreetName& name = names_[k];
+    const bool readable = ResolveDeferredText(name.Text) != 0;
+    int64_t n = 0;
+    bool placeholder = false;
+    const int64_t width = readable ? NameWidth(name.Text, n, placeholder) : 0;
+    name.Accepted = name.Candidates = 0;
+    for (uint32_t i = 0; i < name.SegmentCount; ++i) {
+      LabelSegment& s = name.Segments[i];
+      if (s.State == kSegmentDropped) continue;
+      if (!readable || !FitSegment(s, width, n, charWidth_, charHeight_, true)) {
+        s.State = kSegmentDropped;
+        continue;
+      }
+      s.State = kSegmentCandidate;
+      ++name.Candidates;
+    }
+  }
+}
+
+void StreetLabeler::ResolveConflicts() {
+  for (uint32_t a = 0; a < namesUsed_; ++a) {
+    StreetName& A = names_[a];
+    for (uint32_t si = 0; si < A.SegmentCount; ++si) {
+      LabelSegment& s = A.Segments[si];
+      if (s.State != kSegmentCandidate) continue;
+      bool lost = false;
+      for (uint32_t b = a; b < namesUsed_ && !lost; ++b) {
+        StreetName& B = names_[b];
+        for (uint32_t ti = b == a ? si + 1 : 0; ti < B.SegmentCount; ++ti) {
+          LabelSegment& t = B.Segments[ti];
+          if (t.State == kSegmentDropped || !SegmentsConflict(First(s), Second(s), First(t), Second(t), proximity_)) {
+            continue;
+          }
+          bool sLoses;
+          if (A.Accepted != B.Accepted) {
+            sLoses = A.Accepted > B.Accepted;
+          } else if (A.Candidates != B.Candidates) {
+            sLoses = A.Candidates > B.Candidates;
+          } else {
+            sLoses = tieToggle_ != 1;
+            tieToggle_ = -tieToggle_;
+          }
+          if (sLoses) {
+            Drop(A, s);
+            lost = true;
+            break;
+          }
+          Drop(B, t);
+        }
+      }
+      if (lost) continue;
+      s.State = kSegmentAccepted;
+      ++A.Accepted;
+      if (A.Candidates > 0) --A.Candidates;
+    }
+  }
+}
+
+void StreetLabeler::DropUnderLabels(const LabelList& labels) {
+  for (const LabelRecord& r : labels) {
+    const int32_t left = r.CentreX - r.BoxWidth / 2, top = r.CentreY - r.BoxHeight / 2;
+    const ImageRect box{left, top, left + r.BoxWidth, top + r.BoxHeight};
+    for (uint32_t k = 0; k < namesUsed_; ++k) {
+      StreetName& name = names_[k];
+      for (uint32_t i = 0; i < name.SegmentCount; ++i) {
+        LabelSegment& s = name.Segments[i];
+        if (s.State != kSegmentDropped && SegmentHitsRect(First(s), Second(s), box, proximity_)) Drop(name, s);
+      }
+    }
+  }
+}
+
+void StreetLabeler::Compact() {
+  uint32_t keptNames = 0;
+  for (uint32_t k = 0; k < namesUsed_; ++k) {
+    StreetName& name = names_[k];
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < name.SegmentCount; ++i) {
+      if (name.Segments[i].State == kSegmentDropped) continue;
+      name.Segments[kept++] = name.Segments[i];
+    }
+    for (uint32_t i = kept; i < kSegmentsPerName; ++i) name.Segments[i].State = kSegmentEmpty;
+    name.SegmentCount = kept;
+    if (kept == 0) continue;
+    if (keptNames != k) names_[keptNames] = name;
+    ++keptNames;
+  }
+  for (uint32_t k = keptNames; k < namesUsed_; ++k) {
+    names_[k].SegmentCount = 0;
+    for (LabelSegment& s : names_[k].Segments) s.State = kSegmentEmpty;
+  }
+  namesUsed_ = keptNames;
+}
+
+void StreetLabeler::Settle(LabelManager& labels) {
+  ResolveConflicts();
+  if (dropUnderLabels_ != 0) {
+    DropUnderLabels(labels.Upper());
+    DropUnderLabels(labels.Lower());
+  }
+  Compact();
+}
+
+void StreetLabeler::Place(LabelManager& labels) {
+  const bool twoRuns = deferredWidth_;
+  Settle(labels);
+  if (!twoRuns) return;
+  ReadNamesAndRefit();
+  Settle(labels);
+}
+
+void StreetLabeler::DrawName(const char* text, const LabelSegment& s, const ImageRect& test) {
+  const int64_t dx = int64_t(s.X2) - s.X1, dy = int64_t(s.Y2) - s.Y1;
+  if (!SegmentHitsRect(First(s), Second(s), test, proximity_)) return;
+  const int sx = dx >= 1 ? 1 : -1;
+  int sy = dy >= 1 ? 1 : -1;
+  MapImagePoint start = First(s);
+  if (sx == -1) {
+    start = Second(s);
+    sy = -sy;
+  }
+  const int64_t ch = charHeight_, cw = charWidth_;
+  const bool alongX = (sy < 0 && Abs(dy) < Abs(dx)) || (sy > 0 && Abs(dx) * ch > Abs(dy) * cw);
+  // A segment of no length has no direction to write along.
+  if (alongX ? dx == 0 : dy == 0) return;
+  const bool rotated = !alongX && sy < 0;
+  SetTextLayout(kStreetTextHalo, rotated ? kRotatedText : 0, 0);
+  TextStyle style;
+  GetTextStyle(style);
+  const bool doubleByte = IsDoubleByteMapText(style.font);
+  const int length = int(strnlen(text, kLabelTextSize - 1));
+  int64_t o = 0;
+  for (int i = 0; i < length;) {
+    const gui::DecodedChar c = gui::DecodeCharAt(text + i, length - i, doubleByte);
+    const int64_t width = MeasureTextWidth(text + i, c.bytes);
+    int64_t x, y;
+    if (alongX) {
+      x = start.x + o;
+      y = start.y + o * dy / dx - (ch + 1) / 2;
+    } else {
+      x = start.x + o * dx / dy;
+      y = start.y + o;
+      if (rotated) {
+        x -= (ch + 1) / 2;
+      } else {
+        y -= (ch + 1) / 2;
+      }
+    }
+    const SurfacePoint at{int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+                          int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
+    if (SetTextPosition(at) != 0) DrawMapText(text + i, c.bytes);
+    o += alongX ? width : (rotated ? -width : ch - 2);
+    i += c.bytes;
+  }
+  SetTextLayout(kStreetTextHalo, 0, 0);
+}
+
+void StreetLabeler::Draw(const ImageRect& given) {
+  const ImageRect r = AllZero(given) ? rect_ : given;
+  const ImageRect test{r.Left - charWidth_, r.Top - charHeight_, r.Right + charWidth_, r.Bottom + charHeight_};
+  TextStyle saved;
+  GetTextStyle(saved);
+  const uint8_t foreground = GetForegroundColor();
+  if (LabelStopRequested(false)) return;
+  SetMapTextColor(kStreetTextColor);
+  SetTextLayout(kStreetTextHalo, 0, 0);
+  bool first = true;
+  for (uint32_t k = 0; k < namesUsed_; ++k) {
+    char text[kLabelTextSize];
+    std::memcpy(text, names_[k].Text, kLabelTextSize);
+    if (ResolveDeferredText(text) == 0) continue;
+    const StreetName& name = names_[k];
+    bool stop = false;
+    for (uint32_t i = 0; i < name.SegmentCount && !stop; ++i) {
+      if (name.Segments[i].State == kSegmentDropped) continue;
+      if (LabelStopRequested(!first)) {
+        stop = true;
+        break;
+      }
+      first = false;
+      DrawName(text, name.Segments[i], test);
+    }
+    if (stop) break;
+  }
+  GetDrawingState().textStyle = saved;
+  SetForegroundColor(foreground);
 }
 
 StreetLabeler& GetStreetLabeler() {

@@ -1,29 +1,31 @@
-// The street-name labeler: names written along straight pieces of lines.
-// The renderer (and the elevation layer, for contour labels) offers
-// candidate segments per name during a frame; the label pass settles and
-// draws them.
-//
-// So far it only collects: names and their segments are stored as offered
-// (up to 96 names of 16 segments); settling conflicts, fitting segments to
-// their text and drawing come with the label pass. A name is its text, or a
-// deferred text part (label_manager.h) that names an attribute record.
+// The street-name labeler: names written along straight pieces of lines,
+// character by character. The renderer (and the elevation layer, for
+// contour labels) offers candidate segments per name during a frame, each
+// fitted to its text's length about its midpoint; the label pass settles
+// them (every street gets a chance before any gets a second name, no two
+// names cross or come near each other, no name runs under a placed label)
+// and draws them. A name is its text, or a deferred text part
+// (label_manager.h) that names an attribute record; such names are read
+// when the segments are settled, and their segments fitted again to the
+// real text. All storage is this one static object. GUI thread only.
 #pragma once
 #include <cstdint>
 
 #include "mapview/canvas/canvas_types.h"
+#include "mapview/render/label_manager.h"
 #include "mapview/view/map_types.h"
 
 namespace ostrel {
 
-class LabelManager;
+enum LabelSegmentState : uint32_t { kSegmentCandidate = 0, kSegmentAccepted = 1, kSegmentDropped = 2, kSegmentEmpty = 4 };
 
 struct LabelSegment {
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-  uint32_t State = 4;  // 0 candidate, 1 accepted, 2 dropped, 4 empty
+  uint32_t State = kSegmentEmpty;
 };
 
 struct StreetName {
-  char Text[42] = {};
+  char Text[kLabelTextSize] = {};
   uint32_t Accepted = 0, Candidates = 0, SegmentCount = 0;
   LabelSegment Segments[16];
 };
@@ -43,12 +45,16 @@ class StreetLabeler {
   // The label frame's rectangle.
   void SetRect(const ImageRect& rect) { rect_ = rect; }
   const ImageRect& Rect() const { return rect_; }
-  // Takes the character size of the current text font.
+  // Takes the character size of the current text font: the average lower-
+  // case width and the font height.
   void SetMetrics();
   int32_t CharWidth() const { return charWidth_; }
   int32_t CharHeight() const { return charHeight_; }
+  // The squared distance below which two segments are too near.
+  int64_t ProximityThreshold() const { return proximity_; }
   // 1 when stored as a candidate of the name (a new name takes the next free
-  // slot), 0 when the names or the name's segments are full.
+  // slot), fitted to the text; 0 when the names or the name's segments are
+  // full, or the fitted segment is shorter than a pixel.
   int AddSegment(MapImagePoint first, MapImagePoint second, const char* text);
   // The slot of a name, or -1: a deferred text matches on its reference.
   int FindNameSlot(const char* text) const;
@@ -58,21 +64,43 @@ class StreetLabeler {
   // Set when a candidate's text was a placeholder; cleared per render.
   bool DeferredWidth() const { return deferredWidth_; }
   void ClearDeferredWidth() { deferredWidth_ = false; }
-  // Settling the candidates against the placed labels, and drawing them
-  // (not built yet: nothing happens).
+  // Segments that run under a placed label are dropped (on by default).
+  void SetDropUnderLabels(bool on) { dropUnderLabels_ = on ? 1 : 0; }
+  // Settles the candidates against each other and the placed labels: once,
+  // or twice when placeholders stood in for deferred names.
   void Place(LabelManager& labels);
+  // Squeezes out dropped segments and names without segments.
+  void Compact();
+  // Draws every kept segment's name along it (rectangle all zeros: the
+  // label rectangle); stops at once on the map's stop flag.
   void Draw(const ImageRect& rect);
 
  private:
+  void Settle(LabelManager& labels);
+  void ReadNamesAndRefit();
+  void ResolveConflicts();
+  void DropUnderLabels(const LabelList& labels);
+  void Drop(StreetName& name, LabelSegment& segment);
+  void DrawName(const char* text, const LabelSegment& segment, const ImageRect& test);
+
   StreetName names_[kNameCapacity];
   uint32_t namesUsed_ = 0;
+  int32_t tieToggle_ = 1;
   ImageRect rect_{};
+  uint16_t dropUnderLabels_ = 1;
   int32_t charWidth_ = 0, charHeight_ = 0;
+  int64_t proximity_ = 0;
   bool deferredWidth_ = false;
 };
 
 // The one labeler of the program.
 StreetLabeler& GetStreetLabeler();
+
+// Whether two segments cross, overlap along one line, or come nearer than
+// the square root of the squared threshold.
+bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapImagePoint q2, int64_t threshold);
+// Whether a segment runs through (or near, by the threshold) a rectangle.
+bool SegmentHitsRect(MapImagePoint p1, MapImagePoint p2, const ImageRect& rect, int64_t threshold);
 
 // Orders the points left to right (top to bottom for a vertical segment)
 // and, with side 1, moves both by half the current text font's height at

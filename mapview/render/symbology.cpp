@@ -119,7 +119,7 @@ int DrawAttributeLabel(uint16_t, const MapSymbol*, MapImagePoint point, const La
                        MapImagePoint, const VectorObject* object) {
   if (object == nullptr) return 0;
   char name[kLabelTextSize];
-  if (ReadObjectName(GetRenderState().labelTable, *object, name) == 0) return 0;
+  if (ReadLabelName(GetRenderState().labelTable, *object, name) == 0) return 0;
   return DrawStyledText(&GlobalLabelTextStyle(2), name, point, kCentredOnPoint);
 }
 

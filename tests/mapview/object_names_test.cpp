@@ -37,7 +37,7 @@ class ObjectNamesTest : public testing::MapSearchFixture {
         char text[kObjectNameSize];
         std::memset(text, 'x', sizeof text);
         AttributeTable* table = LabelTableForLayer(database_, uint16_t(ref.layerId));
-        EXPECT_EQ(ReadObjectName(table, *object, text), 1);
+        EXPECT_EQ(ReadLabelName(table, *object, text), 1);
         out.push_back({text, object->GetRecordId(nullptr), uint16_t(ref.layerId), object->valueByte,
                        object->semanticCode});
       }
@@ -99,9 +99,9 @@ TEST_F(ObjectNamesTest, MissingTablesRecordsAndLayersGiveNoText) {
   object.typeCode = kObjectLine;
   object.recordId = int32_t(file | 9);
   char text[kObjectNameSize] = "x";
-  EXPECT_EQ(ReadObjectName(LabelTableForLayer(database_, kStreetLayer), object, text), 0);
+  EXPECT_EQ(ReadLabelName(LabelTableForLayer(database_, kStreetLayer), object, text), 0);
   EXPECT_EQ(text[0], '\0');
-  EXPECT_EQ(ReadObjectName(nullptr, object, text), 0);
+  EXPECT_EQ(ReadLabelName(nullptr, object, text), 0);
 }
 
 // A valued point draws while its range and category are shown; a table

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "frame/language/ui_language.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_state.h"
@@ -124,6 +125,10 @@ class TopoContourTest : public testing::TopoTest {
     BuildColorMap();
     GetMapCanvas().Raster().FillSolidRect(0, 0, 512, 1024, Pixel(0));
     WriteSetting(setting::DistanceUnits, int32_t{2});
+    // The labeler fits each segment to its text in the label frame's font.
+    ApplyLanguageFonts();
+    SetTextFont(DefaultMapTextFont());
+    GetStreetLabeler().SetMetrics();
     GetStreetLabeler().Reset();
   }
   ~TopoContourTest() override {

@@ -1,0 +1,259 @@
+// Street names along their streets: segments fitted to their text, crossing
+// or touching names settled (fewer accepted segments win, ties alternate),
+// names kept off placed labels and unreadable names dropped, and the text
+// drawn character by character along x, rotated on steep rising segments
+// and upright on steep falling ones, clipped at the view's edge.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "mapview/canvas/map_text.h"
+#include "mapview/render/street_labeler.h"
+#include "tests/mapview/label_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using testing::LabelTest;
+
+int64_t Length(const LabelSegment& s) { return std::abs(s.X2 - s.X1) + std::abs(s.Y2 - s.Y1); }
+
+TEST_F(LabelTest, SegmentsAreFittedToTheirTextAboutTheMidpoint) {
+  StreetLabeler& streets = GetStreetLabeler();
+  const int32_t width = MeasureTextWidth("Elm St", 6);
+  ASSERT_GT(width, 20);
+  ASSERT_LT(width, 40);
+  ASSERT_EQ(streets.AddSegment({100, 100}, {140, 100}, "Elm St"), 1);
+  const LabelSegment& s = streets.Name(0).Segments[0];
+  EXPECT_NEAR(s.X2 - s.X1, width, 1);
+  EXPECT_NEAR((s.X1 + s.X2) / 2.0, 120, 1);
+  EXPECT_EQ(s.Y1, 100);
+  // A steep segment is fitted to the letters stacked along it.
+  ASSERT_EQ(streets.AddSegment({200, 100}, {202, 200}, "Oak"), 1);
+  const LabelSegment& steep = streets.Name(1).Segments[0];
+  EXPECT_NEAR(std::abs(steep.Y2 - steep.Y1), 3 * (streets.CharHeight() - 2), 1);
+  // Nothing is left of a segment without length, nor of one whose text
+  // has no width.
+  EXPECT_EQ(streets.AddSegment({50, 50}, {50, 50}, "Pine"), 0);
+  EXPECT_EQ(streets.AddSegment({50, 50}, {90, 50}, ""), 0);
+  EXPECT_EQ(streets.NamesUsed(), 2u);
+  EXPECT_EQ(streets.FindNameSlot("Elm St"), 0);
+  EXPECT_EQ(streets.FindNameSlot("Pine"), -1);
+}
+
+TEST_F(LabelTest, ANameHoldsSixteenSegmentsAndTheLabelerNinetySixNames) {
+  StreetLabeler& streets = GetStreetLabeler();
+  for (int k = 0; k < 16; ++k) ASSERT_EQ(streets.AddSegment({10, 10 + k * 20}, {60, 10 + k * 20}, "Elm"), 1);
+  EXPECT_EQ(streets.AddSegment({100, 10}, {150, 10}, "Elm"), 0);
+  for (int k = 1; k < 96; ++k) ASSERT_EQ(streets.AddSegment({200, 10}, {250, 10}, std::to_string(k).c_str()), 1);
+  EXPECT_FALSE(streets.HasRoom());
+  EXPECT_EQ(streets.AddSegment({200, 10}, {250, 10}, "New"), 0);
+}
+
+TEST_F(LabelTest, CrossingStreetsKeepTheNameWithFewerAcceptedSegments) {
+  StreetLabeler& streets = GetStreetLabeler();
+  // Elm has a second segment far away, accepted first; its crossing segment
+  // then loses to Oak, which has none yet.
+  ASSERT_EQ(streets.AddSegment({20, 300}, {80, 300}, "Elm"), 1);
+  ASSERT_EQ(streets.AddSegment({100, 100}, {160, 100}, "Elm"), 1);
+  ASSERT_EQ(streets.AddSegment({130, 70}, {130, 130}, "Oak"), 1);
+  streets.Place(GetLabelManager());
+  ASSERT_EQ(streets.NamesUsed(), 2u);
+  EXPECT_EQ(streets.Name(0).SegmentCount, 1u);
+  EXPECT_EQ(streets.Name(0).Segments[0].Y1, 300);
+  EXPECT_EQ(streets.Name(0).Accepted, 1u);
+  EXPECT_EQ(streets.Name(1).SegmentCount, 1u);
+  EXPECT_EQ(streets.Name(1).Accepted, 1u);
+}
+
+TEST_F(LabelTest, TiesBetweenCrossingStreetsAlternate) {
+  StreetLabeler& streets = GetStreetLabeler();
+  std::string winners;
+  for (int frame = 0; frame < 4; ++frame) {
+    streets.Reset();
+    ASSERT_EQ(streets.AddSegment({100, 100}, {160, 100}, "Elm"), 1);
+    ASSERT_EQ(streets.AddSegment({130, 70}, {130, 130}, "Oak"), 1);
+    streets.Place(GetLabelManager());
+    ASSERT_EQ(streets.NamesUsed(), 1u);
+    winners += streets.Name(0).Text;
+    winners += " ";
+  }
+  EXPECT_TRUE(winners == "Elm Oak Elm Oak " || winners == "Oak Elm Oak Elm ") << winners;
+}
+
+TEST_F(LabelTest, SegmentConflictsByCrossingOverlapAndProximity) {
+  const int64_t threshold = 50;  // about 7 pixels
+  struct Case {
+    const char* what;
+    MapImagePoint p1, p2, q1, q2;
+    bool conflict;
+  } cases[] = {
+      {"crossing", {0, 0}, {100, 100}, {0, 100}, {100, 0}, true},
+      {"parallel, far", {0, 0}, {100, 0}, {0, 20}, {100, 20}, false},
+      {"parallel, near", {0, 0}, {100, 0}, {0, 5}, {100, 5}, true},
+      {"collinear, overlapping", {0, 0}, {100, 0}, {50, 0}, {150, 0}, true},
+      {"collinear, apart", {0, 0}, {100, 0}, {120, 0}, {150, 0}, false},
+      {"end near the other's end", {0, 0}, {100, 0}, {104, 3}, {150, 40}, true},
+      {"touching at an end", {0, 0}, {100, 0}, {100, 0}, {100, 50}, true},
+      {"a point far away", {0, 0}, {100, 0}, {50, 30}, {50, 30}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SegmentsConflict(c.p1, c.p2, c.q1, c.q2, threshold), c.conflict);
+    EXPECT_EQ(SegmentsConflict(c.q1, c.q2, c.p1, c.p2, threshold), c.conflict);
+  }
+  const ImageRect box{40, 40, 60, 60};
+  EXPECT_TRUE(SegmentHitsRect({50, 0}, {50, 100}, box, 0));
+  EXPECT_TRUE(SegmentHitsRect({45, 45}, {200, 200}, box, 0));
+  EXPECT_FALSE(SegmentHitsRect({0, 0}, {30, 100}, box, 0));
+  EXPECT_FALSE(SegmentHitsRect({70, 0}, {70, 100}, box, 0));
+  EXPECT_TRUE(SegmentHitsRect({0, 90}, {90, 0}, box, 0));
+}
+
+TEST_F(LabelTest, NamesStayOffPlacedLabels) {
+  LabelManager& labels = GetLabelManager();
+  ASSERT_EQ(labels.Add(Label(kPointLabel, 120, 100, "Mill")), 1);
+  labels.Place();
+  ASSERT_EQ(labels.Count(), 1u);
+  StreetLabeler& streets = GetStreetLabeler();
+  const LabelRecord& mill = labels[0];
+  // One segment runs through the label's box, one well below it.
+  ASSERT_EQ(streets.AddSegment({mill.CentreX - 30, mill.CentreY}, {mill.CentreX + 30, mill.CentreY}, "Elm"), 1);
+  ASSERT_EQ(streets.AddSegment({20, 300}, {80, 300}, "Oak"), 1);
+  streets.Place(labels);
+  ASSERT_EQ(streets.NamesUsed(), 1u);
+  EXPECT_STREQ(streets.Name(0).Text, "Oak");
+  // Without the switch the name stays.
+  streets.Reset();
+  streets.SetDropUnderLabels(false);
+  ASSERT_EQ(streets.AddSegment({mill.CentreX - 30, mill.CentreY}, {mill.CentreX + 30, mill.CentreY}, "Elm"), 1);
+  streets.Place(labels);
+  EXPECT_EQ(streets.NamesUsed(), 1u);
+}
+
+TEST_F(LabelTest, AnUnreadableDeferredNameLosesItsSegments) {
+  StreetLabeler& streets = GetStreetLabeler();
+  char part[kLabelTextSize];
+  DeferredLabelText deferred;
+  deferred.Table = reinterpret_cast<AttributeTable*>(uintptr_t(0x1000));  // no open table
+  deferred.RecordId = 7;
+  deferred.ObjectType = 13;
+  deferred.Length = 10;
+  std::memcpy(deferred.Placeholder, "Abcdefghij", 10);
+  StoreDeferredText(part, deferred);
+  ASSERT_EQ(streets.AddSegment({20, 100}, {140, 100}, part), 1);
+  ASSERT_EQ(streets.AddSegment({20, 200}, {140, 200}, part), 1);
+  ASSERT_EQ(streets.AddSegment({20, 300}, {140, 300}, "Oak"), 1);
+  ASSERT_EQ(streets.NamesUsed(), 2u) << "one deferred name, found by its reference";
+  EXPECT_TRUE(streets.DeferredWidth());
+  // Fitted to the placeholder's width first.
+  EXPECT_NEAR(Length(streets.Name(0).Segments[0]), MeasureTextWidth("Abcdefghij", 10), 1);
+  streets.Place(GetLabelManager());
+  ASSERT_EQ(streets.NamesUsed(), 1u);
+  EXPECT_STREQ(streets.Name(0).Text, "Oak");
+  // The second run fits the read names again, two characters wider.
+  EXPECT_NEAR(Length(streets.Name(0).Segments[0]), MeasureTextWidth("Oak", 3) + 2 * streets.CharWidth(), 1);
+  streets.Draw({});
+  EXPECT_GT(Black(0, 280, 200, 320), 5);
+  EXPECT_EQ(Black(0, 0, 383, 250), 0);
+}
+
+// The black pixels of the map image as offsets from their bounding box's
+// top-left corner.
+std::set<std::pair<int, int>> BlackShape() {
+  const gdi::Pixel black = GetMapCanvas().LogicalPixel(LabelTest::kBlack);
+  std::set<std::pair<int, int>> pixels;
+  int left = 384, top = 384;
+  for (int y = 0; y < 384; ++y) {
+    for (int x = 0; x < 384; ++x) {
+      if (GetMapCanvas().PixelAt(x, y) != black) continue;
+      pixels.insert({x, y});
+      left = std::min(left, x);
+      top = std::min(top, y);
+    }
+  }
+  std::set<std::pair<int, int>> shape;
+  for (const auto& [x, y] : pixels) shape.insert({x - left, y - top});
+  return shape;
+}
+
+TEST_F(LabelTest, SteepNamesAreRotatedRisingAndUprightFalling) {
+  StreetLabeler& streets = GetStreetLabeler();
+  const int32_t ch = streets.CharHeight();
+  // What the word looks like written upward, and in upright letters
+  // stacked every (character height - 2) rows.
+  SetMapTextColor(kBlack);
+  SetTextLayout(1, 1, 0);
+  ASSERT_EQ(SetTextPosition({100, 300}), 1);
+  ASSERT_EQ(DrawMapText("Kwy", 3), 1);
+  const auto rotated = BlackShape();
+  FillSurface(kWhite);
+  SetTextLayout(1, 0, 0);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(SetTextPosition({100, 50 + k * (ch - 2)}), 1);
+    DrawMapText("Kwy" + k, 1);
+  }
+  const auto upright = BlackShape();
+  ASSERT_NE(rotated, upright);
+
+  // Rising to the right, steeply: written upward. (The segments are as long
+  // as the stacked letters, so fitting leaves them as they are, and lean
+  // too little for the letters to step aside.)
+  const int32_t rise = 3 * (ch - 2);
+  FillSurface(kWhite);
+  ASSERT_EQ(streets.AddSegment({100, 200}, {101, 200 - rise}, "Kwy"), 1);
+  streets.Place(GetLabelManager());
+  streets.Draw({});
+  EXPECT_EQ(BlackShape(), rotated);
+  EXPECT_EQ(GetDrawingState().textStyle.direction, 0) << "the direction is restored";
+
+  // Falling to the right, steeply: upright letters.
+  FillSurface(kWhite);
+  streets.Reset();
+  ASSERT_EQ(streets.AddSegment({250, 120}, {251, 120 + rise}, "Kwy"), 1);
+  streets.Place(GetLabelManager());
+  streets.Draw({});
+  EXPECT_EQ(BlackShape(), upright);
+}
+
+TEST_F(LabelTest, ANameRunningOutOfTheViewIsDrawnUpToItsEdge) {
+  StreetLabeler& streets = GetStreetLabeler();
+  const int32_t width = MeasureTextWidth("Westbrook", 9);
+  // The fitted segment ends one character width past the image's edge.
+  const int32_t x1 = 383 + streets.CharWidth() - width;
+  ASSERT_EQ(streets.AddSegment({x1, 100}, {x1 + width, 100}, "Westbrook"), 1);
+  streets.Place(GetLabelManager());
+  ASSERT_EQ(streets.NamesUsed(), 1u);
+  streets.Draw({});
+  EXPECT_GT(Black(x1, 80, 383, 110), 20);
+  EXPECT_EQ(Black(0, 0, x1 - 2, 383), 0);
+  // A segment wholly outside the grown view draws nothing.
+  FillSurface(kWhite);
+  streets.Reset();
+  ASSERT_EQ(streets.AddSegment({450, 100}, {520, 100}, "Westbrook"), 1);
+  streets.Place(GetLabelManager());
+  streets.Draw({});
+  EXPECT_EQ(AllBlack(), 0);
+}
+
+TEST_F(LabelTest, StreetDrawingStopsOnTheStopFlag) {
+  StreetLabeler& streets = GetStreetLabeler();
+  ASSERT_EQ(streets.AddSegment({20, 100}, {120, 100}, "Elm"), 1);
+  ASSERT_EQ(streets.AddSegment({20, 300}, {120, 300}, "Oak"), 1);
+  streets.Place(GetLabelManager());
+  MapRenderStopFlag() = 1;
+  streets.Draw({});
+  EXPECT_EQ(AllBlack(), 0);
+  MapRenderStopFlag() = 0;
+  MapRenderAborted() = 1;
+  streets.Draw({});
+  EXPECT_GT(Black(0, 80, 383, 120), 5);
+  EXPECT_EQ(Black(0, 250, 383, 383), 0);
+}
+
+}  // namespace
+}  // namespace ostrel
