@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/attribute_db_writer.h"
+
 namespace ostrel::testing {
 namespace {
 
@@ -97,6 +99,85 @@ MapSetWriter RenderMapSet(const std::vector<RenderLayer>& base, const std::vecto
   }
   MapSetWriter set = ViewMapSet(baseLayers, detailLayers, baseFiles, detailFiles);
   if (detail.empty()) set.Remove("detail.ini").Remove("add_maps.cfg");
+  return set;
+}
+
+std::vector<NamedLine> LabelledStreets() {
+  return {
+      {"Maple Avenue", {{200, 1000}, {1000, 1000}, {1800, 1000}, {2600, 1000}, {3400, 1000}, {3900, 1000}}},
+      {"Birch Road", {{1500, 300}, {1500, 1200}, {1500, 2100}, {1500, 3000}, {1500, 3800}}},
+      {"Cedar Lane", {{2200, 2200}, {2700, 2700}, {3200, 3200}, {3700, 3700}}},
+      {"Elm Street", {{200, 3400}, {900, 3400}, {1300, 3400}}},
+  };
+}
+
+std::vector<NamedPoint> LabelledTowns() {
+  return {{"Ashford", {600, 600}},     {"Brookvale", {3000, 600}}, {"Carlton", {2600, 1900}},
+          {"Dunmore", {2680, 1930}},   {"Eastwick", {600, 2300}},  {"Fairhaven", {3300, 2400}},
+          {"Glenrock", {800, 2900}},   {"Hollins", {2200, 3600}},  {"Ivybridge", {3500, 1400}}};
+}
+
+MapSetWriter LabelledMapSet() {
+  constexpr uint16_t kStreetLayer = 30, kTownLayer = 31;
+  AttributeDbWriter db("labels");
+  PlainTableWriter& streetTable = db.AddPlainTable({});
+  PlainTableWriter& townTable = db.AddPlainTable({});
+  // A plain table's records are read in name order: record n (from 1) is
+  // the n-th name in that order.
+  auto slots = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> streetNames, townNames;
+  for (const NamedLine& l : LabelledStreets()) streetNames.push_back(l.name);
+  for (const NamedPoint& p : LabelledTowns()) townNames.push_back(p.name);
+  const std::vector<std::string> streetOrder = slots(streetNames), townOrder = slots(townNames);
+  auto slotOf = [](const std::vector<std::string>& order, const std::string& name) {
+    return uint32_t(std::find(order.begin(), order.end(), name) - order.begin()) + 1;
+  };
+
+  LayerWriter streets(FixtureLayerHeader(kLine, kStreetLayer));
+  std::vector<int> streetObjects;
+  for (const NamedLine& l : LabelledStreets()) {
+    LineSpec line;
+    line.points = l.points;
+    line.tail = IdTail::Long(uint8_t(streetTable.File(0)), slotOf(streetOrder, l.name));
+    streetObjects.push_back(streets.AddLine(line));
+  }
+  LayerWriter towns(FixtureLayerHeader(kPoint, kTownLayer));
+  std::vector<int> townObjects;
+  for (const NamedPoint& p : LabelledTowns()) {
+    townObjects.push_back(
+        towns.AddPoint(p.at, 1, 2, IdTail::Long(uint8_t(townTable.File(0)), slotOf(townOrder, p.name))));
+  }
+  const LayerFiles streetFiles = streets.Build(), townFiles = towns.Build();
+  for (const std::string& name : streetOrder) {
+    const size_t k = size_t(std::find(streetNames.begin(), streetNames.end(), name) - streetNames.begin());
+    const PlacedObject placed = streets.Place(streetObjects[k]);
+    streetTable.AddRecord(name, int32_t(placed.node), placed.slot, 0);
+  }
+  for (const std::string& name : townOrder) {
+    const size_t k = size_t(std::find(townNames.begin(), townNames.end(), name) - townNames.begin());
+    const PlacedObject placed = towns.Place(townObjects[k]);
+    townTable.AddRecord(name, int32_t(placed.node), placed.slot, 0);
+  }
+  db.Finish();
+
+  FixtureLayer streetLayer = Layer("Streets", "lstreets", kLine, kStreetLayer, "DARK_GRAY", "US_STREET_LINE");
+  streetLayer.table = 0;
+  FixtureLayer townLayer = Layer("Towns", "ltowns", kPoint, kTownLayer, "RED", "MAJOR_CITIES");
+  townLayer.table = 1;
+  MapSetWriter set = RenderMapSet({{streetLayer, streetFiles}, {townLayer, townFiles}}, {});
+  IniWriter& base = set.File("lay_info.ini");
+  IniWriter keys;
+  keys.Section("LAYERS");
+  db.WriteLayersKeys(keys);
+  for (IniSection& section : base.MutableSections()) {
+    if (section.name != "LAYERS") continue;
+    for (const auto& key : keys.Sections()[0].keys) section.keys.push_back(key);
+  }
+  db.WriteTableSections(base);
+  for (const auto& [name, bytes] : db.Files()) set.Plain(name, bytes);
   return set;
 }
 

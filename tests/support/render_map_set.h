@@ -47,6 +47,24 @@ std::vector<RenderLayer> RenderDetailLayers();
 MapSetWriter RenderMapSet(const std::vector<RenderLayer>& base = RenderBaseLayers(),
                           const std::vector<RenderLayer>& detail = RenderDetailLayers());
 
+// The named features of LabelledMapSet (layer integers) and their names.
+struct NamedLine {
+  const char* name;
+  std::vector<IntPoint> points;
+};
+struct NamedPoint {
+  const char* name;
+  IntPoint at;
+};
+std::vector<NamedLine> LabelledStreets();
+std::vector<NamedPoint> LabelledTowns();
+
+// A base map (no detail map) whose streets and towns carry names in an
+// attribute database ("labels": a plain table of street names for the
+// street layer, one of town names for the town layer), labels shown at
+// every level: the ground of the label tests on a rendered map.
+MapSetWriter LabelledMapSet();
+
 // A base map of a dense city over the whole extent: streets streets of
 // segmentsPerStreet segments each (a grid of rows and columns), areas
 // blocks and points points, with line, area and point layers of several
