@@ -56,12 +56,6 @@ bool BuildStreetName(RenderState& s, const VectorObject& object, LabelRecord& re
   return true;
 }
 
-uint16_t NameLength(const char* text) {
-  DeferredLabelText deferred;
-  if (LoadDeferredText(text, deferred)) return deferred.Length;
-  return uint16_t(strnlen(text, kLabelTextSize - 1));
-}
-
 // Street names along the line's segments (label points i, i + 1 for even
 // i), spaced along the line and long enough for the text.
 void OfferStreetSegments(RenderState& s, const LabelRecord& record) {
@@ -69,7 +63,7 @@ void OfferStreetSegments(RenderState& s, const LabelRecord& record) {
   const int32_t viewWidth = s.view.Right - s.view.Left, viewHeight = s.view.Bottom - s.view.Top;
   const int64_t spaceX = StreetLabeler::kColumnDivisor != 0 ? viewWidth / StreetLabeler::kColumnDivisor : 0;
   const int64_t spaceY = StreetLabeler::kRowDivisor != 0 ? viewHeight / StreetLabeler::kRowDivisor : 0;
-  const int64_t textWidth = int64_t(NameLength(record.Text)) * streets.CharWidth();
+  const int64_t textWidth = int64_t(LabelTextLength(record.Text)) * streets.CharWidth();
   bool accepted = false;
   MapImagePoint last{};
   for (uint32_t i = 0; i + 1 < s.labelPointCount && streets.HasRoom(); i += 2) {
