@@ -210,4 +210,15 @@ std::array<std::atomic<uint16_t>, 2>& MapViewFlagWords() {
   return words;
 }
 
+DrawingStateScope::DrawingStateScope(uint8_t surface)
+    : surface_(SetCurrentSurface(surface)), colour_(GetForegroundColor()) {
+  GetLineStyle(line_);
+}
+
+DrawingStateScope::~DrawingStateScope() {
+  SetLineStyle(line_);
+  SetForegroundColor(colour_);
+  SetCurrentSurface(surface_);
+}
+
 }  // namespace ostrel

@@ -124,6 +124,21 @@ uint16_t GetAverageCharWidth();
 bool IsDoubleByteMapText(const MapFont* font);
 uint16_t GetAverageLowerCharWidth();
 
+// Saves the current surface, line style and foreground colour, selects the
+// surface, and restores all three when the scope ends.
+class DrawingStateScope {
+ public:
+  explicit DrawingStateScope(uint8_t surface);
+  ~DrawingStateScope();
+  DrawingStateScope(const DrawingStateScope&) = delete;
+  DrawingStateScope& operator=(const DrawingStateScope&) = delete;
+
+ private:
+  uint8_t surface_;
+  uint8_t colour_;
+  LineStyle line_;
+};
+
 // Logical colour values (0x0RGB): the value of one colour is stored in the
 // request block and its colour map entry rebuilt, so the new colour reaches
 // the drawing at once.

@@ -4,6 +4,7 @@
 
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
+#include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/fix/fix_pipeline.h"
@@ -80,6 +81,7 @@ void ClearGoto() {
     const bool routeSet = route >= 0 && route < kRouteCount;
     WriteSetting(setting::NavigationMode, routeSet ? kRouteNavigationMode : kNoNavigationMode);
   }
+  ResetGotoLine();
   RequestMapRefresh(kMapRefreshFull);
   InvalidateNavSolution();
 }
@@ -115,6 +117,7 @@ int GetDestinationWaypoint() {
 
 void InstallNavigationTargetReceivers() {
   WaypointNotifications receivers{};
+  receivers.updateWaypointOverlay = UpdateWaypointOverlay;
   receivers.invalidateNavSolution = InvalidateNavSolution;
   receivers.clearGoto = ClearGoto;
   receivers.clearBacktrack = ClearBacktrack;

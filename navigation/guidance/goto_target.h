@@ -29,8 +29,9 @@ void RestartGoto();
 // route leg end), else -1.
 int GetDestinationWaypoint();
 
-// Installs the navigation engine's receivers of the waypoint and route
-// stores' notices (stale solution, clear Goto, clear backtrack).
+// Installs every receiver of the waypoint and route stores' notices at once:
+// the map's waypoint overlay and the navigation engine's own (stale
+// solution, clear Goto, clear backtrack).
 void InstallNavigationTargetReceivers();
 
 }  // namespace ostrel

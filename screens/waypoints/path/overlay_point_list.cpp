@@ -1,0 +1,10 @@
+#include "screens/waypoints/path/overlay_point_list.h"
+
+namespace ostrel {
+
+OverlayPointList& GetOverlayPointList() {
+  static OverlayPointList list;
+  return list;
+}
+
+}  // namespace ostrel
