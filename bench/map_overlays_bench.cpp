@@ -1,0 +1,146 @@
+// The map overlays and the identification under the cursor: one overlay
+// pass that locates and draws 1000 waypoints in view (symbol and label
+// each), the hit test over them, and FindObjectNamesAt on the demonstration
+// town opened as start-up opens it (a new point each time, so the search
+// runs in full).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/language/font_roles.h"
+#include "frame/settings/settings_store.h"
+#include "mapview/canvas/drawing_layers.h"
+#include "mapview/canvas/drawing_state.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/screen/map_cursor_info.h"
+#include "mapview/screen/map_overlays.h"
+#include "mapview/screen/map_view_record.h"
+#include "mapview/screen/map_window.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_startup.h"
+#include "mapview/view/map_transform.h"
+#include "mapview/view/map_zoom.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
+#include "platform/gui/display.h"
+#include "platform/storage/device_root.h"
+#include "tests/support/demo_map_writer.h"
+#include "tests/support/test_root.h"
+
+namespace {
+
+using namespace ostrel;
+
+constexpr double kDeg = 0.017453292519943295;
+constexpr double kScale = 1024.0;  // pixels per degree
+
+gui::GuiDisplay& Display() {
+  static gui::GuiDisplay display;
+  return display;
+}
+
+// A canvas and a north-up view with 1000 waypoints spread over the image.
+void SetUpOverlayWorld(MapSet& set) {
+  ResetSettingsToFactory();
+  GetMapCanvas().Destroy();
+  GetMapCanvas().Create(&Display());
+  InitDrawingState();
+  BuildColorMap();
+  SelectLanguageFonts(0);
+  SetMapLabelFonts();
+  set.Transform = new MapTransform();
+  SetCurrentMapSet(&set);
+  MapImageRect() = SurfaceRect{0, kMapRectRightLimit, 0, kMapRectBottomLimit};
+  set.Transform->SetScaleAndCentre(191, 191, 8.0, -47.0, kScale, 0);
+  ResetMapViewRecords();
+  CreateMapScreenLayers();
+  WaypointStore::Validate(2);
+  for (int i = 0; i < kUserWaypointSlots; ++i) {
+    WaypointRecord r{};
+    char name[9];
+    std::snprintf(name, sizeof name, "W%07d", i);
+    std::memcpy(r.name, name, 8);
+    r.icon = uint8_t(i % 42);
+    r.status = 1;
+    r.longitude = (8.0 + (20 + (i % 40) * 9 - 191) / kScale) * kDeg;
+    r.latitude = (47.0 - (20 + (i / 40) * 14 - 191) / kScale) * kDeg;
+    WaypointStore::Put(r, i);
+    WaypointNameIndex::Insert(name, int16_t(i));
+  }
+  ResetWaypointOverlay();
+}
+
+void BM_DrawWaypointOverlay1000(benchmark::State& state) {
+  static MapSet set;
+  SetUpOverlayWorld(set);
+  for (auto _ : state) {
+    InvalidateWaypointOverlay();
+    benchmark::DoNotOptimize(DrawWaypointOverlay(1));
+  }
+  state.counters["waypoints"] = kUserWaypointSlots;
+}
+BENCHMARK(BM_DrawWaypointOverlay1000)->Unit(benchmark::kMillisecond);
+
+void BM_HitTestWaypoints1000(benchmark::State& state) {
+  static MapSet set;
+  SetUpOverlayWorld(set);
+  DrawWaypointOverlay(0);
+  uint16_t id = 0;
+  char name[9];
+  int k = 0;
+  for (auto _ : state) {
+    ResetMapSelections();
+    HitTestWaypoints(20 + (k % 40) * 9, 20 + (k / 40 % 25) * 14, id, name);
+    benchmark::DoNotOptimize(id);
+    ++k;
+  }
+}
+BENCHMARK(BM_HitTestWaypoints1000)->Unit(benchmark::kMicrosecond);
+
+MapSet* OpenTown() {
+  static MapSet* set = []() -> MapSet* {
+    static testing::TestRoot root;
+    testing::DemoMapWriter writer;
+    const testing::DemoMapFiles files = writer.Build();
+    root.WriteFile("DaVadero/basemap.vkx", files.baseMap);
+    root.WriteFile("DaVadero/detail00.imi", files.detailMap);
+    storage::SetDeviceRoot(root.Path());
+    ResetSettingsToFactory();
+    GetMapCanvas().Destroy();
+    GetMapCanvas().Create(&Display());
+    InitMapEngine();
+    PrepareMapFiles();
+    if (!LoadStartupMap()) return nullptr;
+    static MapSet town;
+    SetCurrentMapSet(&town);
+    if (town.Open("lay_info.ini") == 0) return nullptr;
+    town.ShowStartupView();
+    ApplyZoomLevel();
+    return &town;
+  }();
+  return set;
+}
+
+// Two names sought at a new point of the town's centre each time.
+void BM_FindObjectNamesAtTown(benchmark::State& state) {
+  MapSet* town = OpenTown();
+  if (town == nullptr) {
+    state.SkipWithError("the demonstration set did not open");
+    return;
+  }
+  int k = 0, named = 0;
+  for (auto _ : state) {
+    uint8_t found = 1;
+    const int n = FindObjectNamesAt(150 + k % 80, 150 + (k / 80) % 80, 2, 2, found);
+    named += n > 0 ? 1 : 0;
+    ++k;
+  }
+  state.counters["named"] = benchmark::Counter(double(named) / double(k > 0 ? k : 1));
+}
+BENCHMARK(BM_FindObjectNamesAtTown)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

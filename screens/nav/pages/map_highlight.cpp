@@ -1,0 +1,29 @@
+#include "screens/nav/pages/map_highlight.h"
+
+#include <cstring>
+
+namespace ostrel {
+namespace {
+
+HighlightedObject& Highlighted() {
+  static HighlightedObject object;
+  return object;
+}
+
+}  // namespace
+
+void SetHighlightedObject(const uint32_t (&ids)[3], const char* name) {
+  HighlightedObject& h = Highlighted();
+  std::memcpy(h.ids, ids, sizeof h.ids);
+  h.name[0] = '\0';
+  if (name != nullptr) {
+    std::strncpy(h.name, name, kHighlightNameBytes - 1);
+    h.name[kHighlightNameBytes - 1] = '\0';
+  }
+}
+
+const HighlightedObject& GetHighlightedObject() { return Highlighted(); }
+
+bool SelectHighlightedObject() { return false; }
+
+}  // namespace ostrel
