@@ -44,9 +44,13 @@ void BM_BuildDemoMapSet(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDemoMapSet)->Unit(benchmark::kMillisecond);
 
+// The peak resident memory before the set was built and opened.
+double gPeakBeforeOpenMb = 0;
+
 // The set installed in a device root and opened as start-up opens it.
 MapSet* OpenTown() {
   static MapSet* set = []() -> MapSet* {
+    gPeakBeforeOpenMb = PeakResidentMb();
     static testing::TestRoot root;
     static gui::GuiDisplay display;
     testing::DemoMapWriter writer;
@@ -59,18 +63,21 @@ MapSet* OpenTown() {
     InitMapEngine();
     PrepareMapFiles();
     if (!LoadStartupMap()) return nullptr;
-    static MapSet town;
-    SetCurrentMapSet(&town);
-    if (town.Open("lay_info.ini") == 0) return nullptr;
-    town.ShowStartupView();
+    // Kept to the end of the process: its close at exit would run after the
+    // database engine's own statics are gone.
+    MapSet* town = new MapSet();
+    SetCurrentMapSet(town);
+    if (town->Open("lay_info.ini") == 0) return nullptr;
+    town->ShowStartupView();
     ApplyZoomLevel();
-    return &town;
+    return town;
   }();
   return set;
 }
 
 // One full render of the town at the start-up view per iteration; the peak
-// resident memory of the whole process so far.
+// resident memory of the whole process so far, and before the set was
+// opened (the program's and the benchmark library's own share).
 void BM_RenderTownPeakMemory(benchmark::State& state) {
   MapSet* set = OpenTown();
   if (set == nullptr) {
@@ -79,6 +86,7 @@ void BM_RenderTownPeakMemory(benchmark::State& state) {
   }
   for (auto _ : state) testing::DrawMapSetImage(*set);
   state.counters["peak_rss_mb"] = PeakResidentMb();
+  state.counters["before_open_mb"] = gPeakBeforeOpenMb;
   state.counters["goal_mb"] = kDeviceMemoryMb;
 }
 BENCHMARK(BM_RenderTownPeakMemory)->Unit(benchmark::kMillisecond);
