@@ -63,14 +63,12 @@ MapSet* OpenTown() {
     InitMapEngine();
     PrepareMapFiles();
     if (!LoadStartupMap()) return nullptr;
-    // Kept to the end of the process: its close at exit would run after the
-    // database engine's own statics are gone.
-    MapSet* town = new MapSet();
-    SetCurrentMapSet(town);
-    if (town->Open("lay_info.ini") == 0) return nullptr;
-    town->ShowStartupView();
+    static MapSet town;
+    SetCurrentMapSet(&town);
+    if (town.Open("lay_info.ini") == 0) return nullptr;
+    town.ShowStartupView();
     ApplyZoomLevel();
-    return town;
+    return &town;
   }();
   return set;
 }

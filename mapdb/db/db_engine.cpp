@@ -25,8 +25,11 @@ enum DbCallId : int {
   kCallSetRecordScan = 198,
 };
 
+// The engine's state lives for the whole process: a map set owned by a
+// static (the program's start-up map set) closes its databases while the
+// program's statics are destroyed at exit, in an order no file controls.
 DbTask& Db() {
-  static DbTask task;
+  static DbTask& task = *new DbTask();
   return task;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,23 @@ TEST_F(DemoMapSetTest, TheElevationAtTheTownCentreFollowsTheHeightFunction) {
   // Heights of the valley and the hills.
   EXPECT_LT(testing::DemoHeight(testing::DemoToLonLat({0, testing::DemoRiverNorth(0)})), 160);
   EXPECT_GT(testing::DemoHeight(testing::DemoToLonLat({1500, 5000})), 400);
+}
+
+// The program's start-up map set is owned by a static and closed while the
+// statics are destroyed at exit; its databases must still close cleanly
+// then, whatever the order in which the statics were made (a fresh process
+// makes the set's owner before the database engine's state).
+TEST_F(DemoMapSetTest, AMapSetLeftOpenAtExitClosesItsDatabases) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        root_.WriteFile("DaVadero/basemap.vkx", files_->baseMap);
+        root_.WriteFile("DaVadero/detail00.imi", files_->detailMap);
+        PrepareMapFiles();
+        if (!LoadStartupMap() || CreateMapSet("lay_info.ini") == 0) std::exit(3);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Logical colours of the town's layers.
