@@ -1,6 +1,7 @@
 #include "frame/startup/startup_screens.h"
 
 #include <algorithm>
+#include <new>
 
 #include "frame/device/device_display.h"
 #include "frame/device/device_hooks.h"
@@ -41,7 +42,6 @@ constexpr int kDisclaimerBottom = 240;
 constexpr int kPromptTop = 242;
 constexpr int kPromptBottom = 319;
 constexpr int kContrastRange = 16;
-constexpr int kDetailMapKind = 1;
 constexpr int32_t kStartupModeMapChoice = 1;
 
 MapNoticeSource& NoticeSource() {
@@ -206,7 +206,7 @@ void DisclaimerScreen::Accept() {
   // StartupMode 1 (a map choice after a change) is never written by the
   // program today; the branch stays for settings that carry it.
   if (keptStartupMode_ == kStartupModeMapChoice && GetDetailMapFileCount() > 1) {
-    OpenScreen(new MapListScreen(kDetailMapKind, 0, 0, 0));
+    OpenScreen(new (std::nothrow) MapListScreen(kDetailMapKind, 0));
   } else if (IsNoSdCardFlagSet()) {
     const std::string text = std::string(GetUiMessage(kTextNoSdCard)) + "$" + GetUiMessage(kTextLoggedInternally);
     ShowMessageBox(text.c_str(), GetUiMessage(kTextAttention), nullptr, kNoSdCardBoxTimeoutMs);

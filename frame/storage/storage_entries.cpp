@@ -48,6 +48,7 @@ std::string WalkPattern(int root) {
 void FillFileEntry(const storage::FindData& found, FileEntry& entry) {
   std::memset(&entry, 0, sizeof entry);
   entry.size = SaturatedSize(found.size);
+  entry.fullSize = found.size;
   FillTime(found.lastWriteUtc, entry);
   size_t length = std::min(found.name.size(), sizeof entry.name - 1);
   std::memcpy(entry.name, found.name.data(), length);

@@ -21,6 +21,7 @@ struct FileEntry {
   char timeText[10];      // "hhmmss.00"
   char name[260];         // code page text, terminated
   uint8_t attributes;     // storage::kAttribute... bits
+  uint64_t fullSize;      // bytes, not saturated
 };
 
 // The state of one directory walk; a new object holds no open walk.

@@ -2,11 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <new>
 #include <string>
 
 #include "frame/storage/storage_paths.h"
 #include "platform/storage/device_files.h"
+#include "platform/storage/device_path.h"
+#include "platform/storage/open_files.h"
 
 namespace ostrel {
 
@@ -138,6 +143,40 @@ bool StorageClearArchiveAttribute(std::string_view name, int root) {
 bool StorageReplace(std::string_view from, std::string_view to, int root) {
   return !from.empty() && !to.empty() &&
          storage::ReplaceDeviceFile(BuildStoragePath(from, root), BuildStoragePath(to, root));
+}
+
+namespace {
+
+bool CopyStream(StorageFile* source, StorageFile* target) {
+  constexpr size_t kChunk = 256 * 1024;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+  if (!buffer) return false;
+  for (;;) {
+    size_t n = StorageRead(source, buffer.get(), kChunk);
+    if (n == 0) return std::ferror(source->stream) == 0;
+    if (StorageWrite(target, buffer.get(), n) != kStorageOk) return false;
+  }
+}
+
+}  // namespace
+
+bool StorageCopy(std::string_view name, int from, int to) {
+  if (name.empty() || name == kStorageCopyTempName) return false;
+  StorageFile* source = StorageOpenRead(name, from);
+  if (source == nullptr) return false;
+  StorageFile* target = StorageCreate(kStorageCopyTempName, to);
+  bool copied = target != nullptr && CopyStream(source, target);
+  StorageClose(source);
+  if (target != nullptr && StorageClose(target) != kStorageOk) copied = false;
+  if (copied && StorageReplace(kStorageCopyTempName, name, to)) return true;
+  StorageDelete(kStorageCopyTempName, to);
+  return false;
+}
+
+bool StorageIsFileOpen(std::string_view name, int root) {
+  if (name.empty()) return false;
+  std::optional<std::filesystem::path> host = storage::MapDevicePath(BuildStoragePath(name, root));
+  return host && storage::IsOpenInThisProcess(*host);
 }
 
 void StorageInitHook() {}

@@ -80,6 +80,16 @@ bool StorageClearArchiveAttribute(std::string_view name, int root);
 // nothing changed.
 bool StorageReplace(std::string_view from, std::string_view to, int root);
 
+// Copies file `name` of root `from` to the same name on root `to`,
+// overwriting a file there. The copy is written under a temporary name and
+// put in place only when complete and committed, so a failed copy leaves no
+// partial file (and an old file of the name as it was). False on any failure.
+bool StorageCopy(std::string_view name, int from, int to);
+// Temporary name StorageCopy writes under; no listing of data files takes it.
+inline constexpr std::string_view kStorageCopyTempName = "~COPY.TMP";
+// Whether this program holds the file open (under any name): a map
+// container, an open raster map, a job or raw data file being written.
+bool StorageIsFileOpen(std::string_view name, int root);
 // Hooks of the storage layer; they do nothing. StorageBusyHook returns 0.
 void StorageInitHook();
 void StorageFileHook();

@@ -93,12 +93,9 @@ int GuiNotebook::Message(const GuiMessage& message) {
   switch (message.type) {
     case kMsgKeyDown:
       if (IsTypedCharacter(message)) return GuiWindow::Message(message);
-      if (message.parameter == kKeyLeft && current_ > 0) {
-        ShowPage(current_ - 1);
-        return 0;
-      }
-      if (message.parameter == kKeyRight && current_ + 1 < PageCount()) {
-        ShowPage(current_ + 1);
+      if ((message.parameter == kKeyLeft || message.parameter == kKeyRight) && PageCount() > 1) {
+        const int step = message.parameter == kKeyLeft ? PageCount() - 1 : 1;
+        ShowPage((std::max(current_, 0) + step) % PageCount());
         return 0;
       }
       return GuiWindow::Message(message);

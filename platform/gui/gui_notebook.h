@@ -1,7 +1,8 @@
 // A notebook: a row of tabs along the top and one page shown below them.
 // Each page is a widget the notebook owns (shown over the client area, which
 // starts below the tabs). Key 6 (left) that reaches the notebook shows the
-// previous page, key 7 (right) the next; a pen press on a tab shows its page.
+// previous page, key 7 (right) the next, going round from the last page to
+// the first and back; a pen press on a tab shows its page.
 // The tab texts are drawn in the tab text colour.
 #pragma once
 #include <string>

@@ -14,6 +14,8 @@ constexpr int kTicks = 10;
 
 GuiSlider::GuiSlider(const GuiRect& rect, int minimum, int maximum, uint16_t id, uint16_t style, int value)
     : GuiWidget(rect, id, style), minimum_(minimum), maximum_(maximum), value_(minimum) {
+  signalMask_ = SignalBit(kSignalSelect);
+  GuiSlider::SetStyle(style);
   SetRange(minimum, maximum);
   SetValue(value, false);
 }
@@ -34,6 +36,58 @@ int GuiSlider::KnobX() const {
   const int span = std::max(0, client_.Width() - 2 * kKnobHalfWidth - 1);
   const int range = maximum_ - minimum_;
   return range > 0 ? left + int(int64_t(span) * (value_ - minimum_) / range) : left;
+}
+
+int GuiSlider::ValueAt(int x) const {
+  const int left = client_.left + kKnobHalfWidth;
+  const int span = std::max(0, client_.Width() - 2 * kKnobHalfWidth - 1);
+  const int range = maximum_ - minimum_;
+  if (span == 0 || range <= 0) return minimum_;
+  const int offset = std::clamp(x - left, 0, span);
+  return minimum_ + int((int64_t(offset) * range + span / 2) / span);
+}
+
+void GuiSlider::SetStyle(uint16_t style) { SetStyleTakingFocusWhenEnabled(style); }
+
+void GuiSlider::UserSet(int value) {
+  const int before = value_;
+  SetValue(value, true);
+  if (value_ != before) SendSignal(kSignalSelect);
+}
+
+int GuiSlider::Message(const GuiMessage& message) {
+  switch (message.type) {
+    case kMsgKeyDown:
+      if (IsTypedCharacter(message)) return GuiWidget::Message(message);
+      if (message.parameter == kKeyLeft) {
+        UserSet(value_ - 1);
+        return 0;
+      }
+      if (message.parameter == kKeyRight) {
+        UserSet(value_ + 1);
+        return 0;
+      }
+      return GuiWidget::Message(message);
+    case kMsgPointerDown:
+      if (!rect_.Contains(message.point.x, message.point.y)) return GuiWidget::Message(message);
+      dragging_ = true;
+      UserSet(ValueAt(message.point.x));
+      return 0;
+    case kMsgPointerMove:
+      if (!dragging_) return GuiWidget::Message(message);
+      UserSet(ValueAt(message.point.x));
+      return 0;
+    case kMsgPointerUp:
+      if (!dragging_) return GuiWidget::Message(message);
+      dragging_ = false;
+      UserSet(ValueAt(message.point.x));
+      return 0;
+    case kMsgFocusLost:
+      dragging_ = false;
+      return GuiWidget::Message(message);
+    default:
+      return GuiWidget::Message(message);
+  }
 }
 
 void GuiSlider::Draw() {

@@ -1,12 +1,162 @@
 #include "screens/setup/tips_screen.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <new>
+
 #include "frame/language/ui_messages.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_text_button.h"
+#include "platform/gui/gui_text_item.h"
+#include "platform/gui/gui_text_part.h"
+#include "ui/basic_screen.h"
+#include "ui/standard_fonts.h"
 
 namespace ostrel {
+
+const TipTopic TipTopicTable[kTipTopicCount] = {
+    {712, 0, 5},  {713, 5, 16}, {714, 21, 8}, {715, 29, 16},
+    {716, 45, 6}, {717, 51, 3}, {719, 54, 4},
+};
+
 namespace {
+
+// Pages 0..20, 21..28, 29..50 and 51..57 are these runs of messages.
+struct PageRun {
+  int firstPage;
+  int firstMessage;
+};
+constexpr PageRun kPageRuns[] = {{0, 722}, {21, 765}, {29, 743}, {51, 773}};
+
+constexpr std::array<int, kTipPageCount> MakePageTable() {
+  std::array<int, kTipPageCount> table{};
+  for (int page = 0; page < kTipPageCount; ++page) {
+    int run = 0;
+    for (int r = 0; r < int(std::size(kPageRuns)); ++r) {
+      if (page >= kPageRuns[r].firstPage) run = r;
+    }
+    table[size_t(page)] = kPageRuns[run].firstMessage + page - kPageRuns[run].firstPage;
+  }
+  return table;
+}
+
 constexpr int kMsgTipsOn = 707;
+constexpr int kTopicRows[kTipTopicCount] = {708, 57, 2, 184, 5, 711, 720};
+constexpr int kMsgNext = 701;
+constexpr int kMsgPrevious = 702;
+constexpr uint16_t kListStyle = 0x2008;
+constexpr uint16_t kRowStyle = 0x8041;
+constexpr uint16_t kBoxStyle = 0x448;
+constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
+constexpr uint16_t kTextLimit = 1000;
+
 }  // namespace
 
-TipsScreen::TipsScreen() : TitledScreen(GetUiMessage(kMsgTipsOn), false) {}
+const std::array<int, kTipPageCount> TipPageTable = MakePageTable();
+
+TipsScreen::TipsScreen() : TitledScreen(GetUiMessage(kMsgTipsOn), false) {
+  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  for (int topic = 0; topic < kTipTopicCount; ++topic) {
+    if (auto* row = new (std::nothrow)
+            gui::GuiTextItem(0, 0, GetUiMessage(kTopicRows[topic]), uint16_t(topic + 1), kRowStyle, ListRowFont())) {
+      list_->AddToEnd(row, false);
+    }
+  }
+  list_->SetSelected(0);
+  Add(list_, false);
+}
+
+int TipsScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+    topic_ = std::max(list_->CurrentIndex(), 0);
+    return 0;
+  }
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
+    OpenScreen(new (std::nothrow) TipPageScreen(topic_));
+    return 0;
+  }
+  return TitledScreen::Message(message);
+}
+
+TipPageScreen::TipPageScreen(int topic) : TitledScreen(nullptr, false), topic_(int16_t(topic)) {
+  if (topic_ < 0 || topic_ >= kTipTopicCount) topic_ = 0;
+  const TipTopic& entry = TipTopicTable[topic_];
+  first_ = entry.firstPage;
+  end_ = uint8_t(entry.firstPage + entry.pageCount);
+  page_ = first_;
+  title_ = new CaptionBar(GetUiMessage(entry.titleMessage), CaptionBar::kStylePlain);
+  Add(title_, false);
+  const int h = gui::FontHeight(DefaultTextFont());
+  box_ = new gui::GuiTextBox(gui::GuiRect(6, h + 6, 233, 307 - h), 0, kBoxStyle, nullptr, kTextLimit);
+  box_->SetFont(ListRowFont());
+  Add(box_, false);
+  Add(new gui::GuiTextButton(gui::GuiRect(6, 313 - h, 119, 313), GetUiMessage(kMsgPrevious), kPreviousId,
+                             kButtonStyle, ListRowFont()),
+      false);
+  Add(new gui::GuiTextButton(gui::GuiRect(119, 313 - h, 233, 313), GetUiMessage(kMsgNext), kNextId, kButtonStyle,
+                             ListRowFont()),
+      false);
+  ShowCurrentPage();
+}
+
+void TipPageScreen::ShowPage(const char* text) {
+  box_->SetText(text);
+  box_->SetScrollMode(gui::kTextBoxScrollToStart);
+}
+
+void TipPageScreen::ShowCurrentPage() { ShowPage(GetUiMessage(TipPageTable[page_])); }
+
+void TipPageScreen::SwitchTopic(bool forward) {
+  topic_ = int16_t((topic_ + (forward ? 1 : kTipTopicCount - 1)) % kTipTopicCount);
+  const TipTopic& entry = TipTopicTable[topic_];
+  first_ = entry.firstPage;
+  end_ = uint8_t(entry.firstPage + entry.pageCount);
+  page_ = forward ? first_ : uint8_t(end_ - 1);
+  title_->SetText(GetUiMessage(entry.titleMessage));
+  title_->Invalidate();
+  title_->Redraw();
+  ShowCurrentPage();
+}
+
+int TipPageScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::SignalType(kNextId, gui::kSignalClicked)) {
+    if (page_ + 1 < end_) {
+      ++page_;
+      ShowCurrentPage();
+    } else {
+      SwitchTopic(true);
+    }
+    return 0;
+  }
+  if (message.type == gui::SignalType(kPreviousId, gui::kSignalClicked)) {
+    if (page_ > first_) {
+      --page_;
+      ShowCurrentPage();
+    } else {
+      SwitchTopic(false);
+    }
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
+    const int key = message.parameter;
+    gui::GuiDesktop* desktop = Desktop();
+    if ((key == gui::kKeyLeft || key == gui::kKeyRight) && desktop) {
+      gui::GuiWidget* next = Find(kNextId, false);
+      gui::GuiWidget* previous = Find(kPreviousId, false);
+      if (desktop->Focus() == next) desktop->SetFocus(previous);
+      else if (desktop->Focus() == previous) desktop->SetFocus(next);
+      return 0;
+    }
+    if (key == gui::kKeyUp || key == gui::kKeyDown) {
+      gui::GuiMessage page = message;
+      page.parameter = int16_t(key == gui::kKeyUp ? gui::kKeyPageUp : gui::kKeyPageDown);
+      page.target = box_;
+      box_->Message(page);
+      return 0;
+    }
+  }
+  return TitledScreen::Message(message);
+}
 
 }  // namespace ostrel

@@ -143,7 +143,11 @@ TEST_F(WidgetsTest, NotebookSwitchesPagesWithLeftRightAndTabTaps) {
   RunLoop();
   EXPECT_EQ(book->CurrentPage(), 1);
   EXPECT_EQ(desktop_->Focus(), displayPage);
-  PushKey(kKeyRight);  // no page after the last
+  PushKey(kKeyRight);  // round from the last page to the first
+  RunLoop();
+  EXPECT_EQ(book->CurrentPage(), 0);
+  EXPECT_EQ(desktop_->Focus(), format);
+  PushKey(kKeyLeft);  // and back from the first to the last
   RunLoop();
   EXPECT_EQ(book->CurrentPage(), 1);
   const GuiRect firstTab = book->TabRect(0);
@@ -163,6 +167,45 @@ TEST_F(WidgetsTest, SliderKeepsItsValueInRangeAndMovesItsKnob) {
   slider.SetValue(-3, false);
   EXPECT_EQ(slider.Value(), 0);
   EXPECT_LT(slider.KnobX(), middle);
+}
+
+TEST_F(WidgetsTest, SliderTakesKeysWhenFocusedAndPenPressesAndSignalsUserChanges) {
+  auto* owner = new RecordingWindow(GuiRect(0, 0, 239, 319));
+  auto* slider = new GuiSlider(GuiRect(16, 92, 225, 128), 0, 100, 7, kStyleEnabled | 0x1102, 99);
+  owner->Add(slider, false);
+  desktop_->Add(owner);
+  desktop_->SetFocus(slider);
+  PushKey(kKeyRight);
+  PushKey(kKeyRight);  // at the top already: no change, no signal
+  RunLoop();
+  EXPECT_EQ(slider->Value(), 100);
+  PushKey(kKeyLeft);
+  RunLoop();
+  EXPECT_EQ(slider->Value(), 99);
+  PushTap(slider->Rect().left, 110);  // left of the track: the minimum
+  RunLoop();
+  EXPECT_EQ(slider->Value(), 0);
+  const int middle = (slider->ValueAt(slider->Rect().left) + slider->ValueAt(slider->Rect().right)) / 2;
+  EXPECT_EQ(slider->ValueAt(slider->KnobX()), slider->Value());
+  slider->SetValue(middle);  // set by the program: no signal
+  EXPECT_EQ(slider->ValueAt(slider->KnobX()), middle);
+  RunLoop();
+  EXPECT_EQ(owner->Count(uint16_t(SignalType(7, kSignalSelect))), 3);
+  PushKey(kKeyUp);  // not the slider's: goes on to the owner
+  RunLoop();
+  EXPECT_EQ(owner->Count(kMsgKeyDown), 1);
+}
+
+TEST_F(WidgetsTest, SliderWithoutStyle0x8000LeavesArrowKeysToItsScreen) {
+  auto* owner = new RecordingWindow(GuiRect(0, 0, 239, 319));
+  auto* slider = new GuiSlider(GuiRect(16, 92, 225, 128), 0, 100, 7, 0x1102, 50);
+  owner->Add(slider, false);
+  desktop_->Add(owner);
+  EXPECT_FALSE(slider->AcceptsFocus());
+  PushKey(kKeyRight);
+  RunLoop();
+  EXPECT_EQ(slider->Value(), 50);
+  EXPECT_EQ(owner->Count(kMsgKeyDown), 1);
 }
 
 TEST_F(WidgetsTest, DisabledButtonTakesNoFocusAndIgnoresClicks) {

@@ -1,0 +1,130 @@
+// The tips, about and contrast screens through the real kit, with the
+// program's English fonts and texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/device/device_hooks.h"
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/track/track_log.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/storage/device_root.h"
+#include "screens/setup/about_screen.h"
+#include "screens/setup/contrast_screen.h"
+#include "screens/setup/tips_screen.h"
+#include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/test_root.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+using testing::NavScreenTest;
+const gui::GuiRect kAll(0, 0, 239, 319);
+
+class InfoScreensTest : public NavScreenTest {
+ protected:
+  InfoScreensTest() { storage::SetDeviceRoot(root_.Path()); }
+  ~InfoScreensTest() override {
+    for (RouteRecord& route : GetRouteRecords()) route.inUse = 0;
+    GetTrackLog().count = 0;
+    while (WaypointNameIndex::Count() > 0) WaypointNameIndex::RemoveAt(0);
+  }
+  testing::TestRoot root_;
+};
+
+TEST_F(InfoScreensTest, TipPagesRunThroughTheTopicsAndRoundTheEnds) {
+  EXPECT_EQ(TipPageTable[0], 722);
+  EXPECT_EQ(TipPageTable[20], 742);
+  EXPECT_EQ(TipPageTable[21], 765);
+  EXPECT_EQ(TipPageTable[29], 743);
+  EXPECT_EQ(TipPageTable[50], 764);
+  EXPECT_EQ(TipPageTable[57], 779);
+
+  desktop_->Add(new TipsScreen, true);
+  RunWithKeys({gui::kKeyUp, gui::kKeyEnter});  // from "Nav Screen" up round to "Misc"
+  auto* page = TopAs<TipPageScreen>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Topic(), 6);
+  EXPECT_EQ(page->Page(), 54);
+  EXPECT_TRUE(ShowsText(kAll, "Misc Tips", DefaultTextFont()));
+  for (int i = 0; i < 3; ++i) page->Message(gui::GuiMessage(gui::SignalType(TipPageScreen::kNextId, gui::kSignalClicked)));
+  EXPECT_EQ(page->Page(), 57);
+  page->Message(gui::GuiMessage(gui::SignalType(TipPageScreen::kNextId, gui::kSignalClicked)));
+  EXPECT_EQ(page->Topic(), 0);  // "Next" from page 57: the first topic's first page
+  EXPECT_EQ(page->Page(), 0);
+  EXPECT_STREQ(page->TextBox()->Text(), GetUiMessage(722));
+  EXPECT_TRUE(ShowsText(kAll, "Nav Screen Tips", DefaultTextFont()));
+  page->Message(gui::GuiMessage(gui::SignalType(TipPageScreen::kPreviousId, gui::kSignalClicked)));
+  EXPECT_EQ(page->Topic(), 6);
+  EXPECT_EQ(page->Page(), 57);
+  Key(gui::kKeyEsc);
+  EXPECT_NE(TopAs<TipsScreen>(), nullptr);  // the topic list stays beneath
+}
+
+TEST_F(InfoScreensTest, ContrastPercentTable) {
+  ASSERT_EQ(GetContrastBase(), 0);
+  const int cases[][2] = {{16, 100}, {0, 0}, {8, 50}, {5, 32}, {1, 7}, {15, 94}, {17, 106}, {-1, -6}};
+  for (const auto& c : cases) EXPECT_EQ(ContrastToPercent(c[0]), c[1]) << c[0];
+}
+
+TEST_F(InfoScreensTest, ContrastTriesLevelsAndEscPutsTheStoredOneBack) {
+  WriteSetting(setting::DisplayContrast, int16_t(1));
+  auto* screen = new ContrastScreen;
+  desktop_->Add(screen, true);
+  RunWithKeys({gui::kKeyLeft, gui::kKeyLeft});  // stays at the base
+  EXPECT_EQ(screen->Level(), 0);
+  EXPECT_EQ(screen->Slider()->Value(), 0);
+  RunWithKeys({gui::kKeyRight, gui::kKeyRight, gui::kKeyRight});
+  EXPECT_EQ(screen->Level(), 3);
+  EXPECT_EQ(screen->Slider()->Value(), ContrastToPercent(3));
+  Key(gui::kKeyEsc);
+  EXPECT_EQ(ReadSetting(setting::DisplayContrast), 1);
+  EXPECT_EQ(TopAs<ContrastScreen>(), nullptr);
+
+  screen = new ContrastScreen;
+  desktop_->Add(screen, true);
+  const gui::GuiRect bar(16, 134 + 10 * 7, 225, 144 + 10 * 7);
+  EXPECT_GT(CountIn(bar, gui::kColorRed), 1000);  // colour bar 7
+  const gui::GuiRect s = screen->Slider()->Rect();
+  PushTap(s.right, (s.top + s.bottom) / 2);  // the pen at the right end: the highest level
+  RunLoop();
+  EXPECT_EQ(screen->Level(), 16);
+  Key(gui::kKeyEnter);
+  EXPECT_EQ(ReadSetting(setting::DisplayContrast), 16);
+}
+
+TEST_F(InfoScreensTest, AboutShowsNoMapsAndTheFreePercentages) {
+  for (int i = 0; i < 500; ++i) {
+    char name[9];
+    std::snprintf(name, sizeof name, "W%05d", i);
+    ASSERT_TRUE(WaypointNameIndex::Insert(name, int16_t(i)));
+  }
+  GetRouteRecords()[3].inUse = 1;
+  GetTrackLog().count = 1999;
+  AboutPercentages p = ComputeAboutPercentages(300, 100);
+  EXPECT_EQ(p.data, 75);
+  EXPECT_EQ(p.routes, 95);
+  EXPECT_EQ(p.waypoints, 51);
+  EXPECT_EQ(p.track, 1);
+  EXPECT_EQ(ComputeAboutPercentages(0, 0).data, 0);
+  GetTrackLog().count = 2000;
+  EXPECT_EQ(ComputeAboutPercentages(1, 0).track, 0);
+
+  desktop_->Add(new AboutScreen, true);
+  RunLoop();
+  EXPECT_TRUE(ShowsText(kAll, "   No Base Map", ListRowFont()));
+  EXPECT_TRUE(ShowsText(kAll, "No Detail Maps", ListRowFont()));
+  EXPECT_TRUE(ShowsText(kAll, "   Size:  0 bytes", ListRowFont()));
+  EXPECT_TRUE(ShowsText(kAll, " 51%   ", ListRowFont()));
+  EXPECT_TRUE(ShowsText(kAll, "Rev. 1.44", ListRowFont()));
+  Key(gui::kKeyEsc);
+  EXPECT_EQ(TopAs<AboutScreen>(), nullptr);
+}
+
+}  // namespace
+}  // namespace ostrel
