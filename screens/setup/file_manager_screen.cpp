@@ -152,9 +152,6 @@ FileManagerScreen::FileManagerScreen(int storageRoot, int, int selectRow)
   const char* rootText = GetUiMessage(storageRoot_ == kStorageRootCard ? kMsgSdCard : kMsgInternalMemory);
   Add(new (std::nothrow) gui::GuiPrompt(4, 40 - h, rootText, 0, kRootLabelStyle, DefaultTextFont()), false);
   Add(new (std::nothrow) ShortCaption(GetUiMessage(kMsgFileManager), nullptr, kCaptionStyle), false);
-  list_ = new gui::GuiVerticalList(gui::GuiRect(4, 40, 235, 170), kListId, kListStyle);
-  list_->SetScrollMode(gui::kScrollAutoVertical);
-  Add(list_, false);
   infoBox_ = new gui::GuiTextBox(gui::GuiRect(4, 172, 235, 244), kInfoId, kInfoStyle, nullptr, kInfoLimit);
   Add(infoBox_, false);
   struct ButtonSpec {
@@ -171,6 +168,11 @@ FileManagerScreen::FileManagerScreen(int storageRoot, int, int selectRow)
   for (const ButtonSpec& spec : buttons) {
     Add(new gui::GuiTextButton(spec.rect, GetUiMessage(spec.message), spec.id, kButtonStyle), false);
   }
+  // The list is added last, in front of the buttons, so that it takes the
+  // focus when the screen opens.
+  list_ = new gui::GuiVerticalList(gui::GuiRect(4, 40, 235, 170), kListId, kListStyle);
+  list_->SetScrollMode(gui::kScrollAutoVertical);
+  Add(list_, false);
   BuildList();
 }
 
