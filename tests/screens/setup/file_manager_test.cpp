@@ -155,8 +155,11 @@ TEST_F(FileManagerTest, InfoGivesJobSizeWithItsRawFilesAndTheFreeSpace) {
   unsigned long long freeKb = 0;
   ASSERT_EQ(std::sscanf(info.substr(info.find("Free: ")).c_str(), "Free: %llu KB", &freeKb), 1);
   const auto kb = [](uint64_t bytes) { return static_cast<unsigned long long>(double(bytes) / 1024.0 + 0.5); };
-  EXPECT_GE(freeKb, std::min(kb(before), kb(after)) - 64);
-  EXPECT_LE(freeKb, std::max(kb(before), kb(after)) + 64);
+  // Other programs write to the same disk meanwhile: a margin of 256 MiB,
+  // far below the blocks reserved for root that f_bfree would add.
+  constexpr unsigned long long kMarginKb = 256 * 1024;
+  EXPECT_GE(freeKb + kMarginKb, std::min(kb(before), kb(after)));
+  EXPECT_LE(freeKb, std::max(kb(before), kb(after)) + kMarginKb);
 }
 
 TEST_F(FileManagerTest, SizesAbove4GiBAndLongNamesStayRight) {
