@@ -9,7 +9,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -28,20 +27,11 @@ using testing::Shows;
 
 constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004, kShowMapInfo = 333;
 
-// The byte of a settings field as Python's struct reads it from MEMORY.DAT.
+// The byte of a settings field as Python's struct reads it from MEMORY.DAT
+// (the i32 around it, little-endian).
 int StoredByte(const fs::path& memoryDat, uint32_t offset) {
-  const std::string command =
-      std::string("'") + OSTREL_PYTHON +
-      "' -c 'import sys, struct; sys.path.insert(0, sys.argv[1]); from memory_dat_fix import find_block; "
-      "d = open(sys.argv[2], \"rb\").read(); b = find_block(d, 5, 1240); "
-      "print(struct.unpack_from(\"<B\", d, b + int(sys.argv[3]))[0])' '" +
-      OSTREL_SOURCE_DIR + "/tests/app' '" + memoryDat.string() + "' " + std::to_string(offset);
-  int value = -1;
-  if (FILE* out = popen(command.c_str(), "r")) {
-    if (std::fscanf(out, "%d", &value) != 1) value = -1;
-    pclose(out);
-  }
-  return value;
+  const std::vector<int> word = testing::StoredInts(memoryDat, offset & ~3u, 1);
+  return word.size() == 1 ? int((uint32_t(word[0]) >> (8 * (offset & 3))) & 0xFF) : -1;
 }
 
 class SetupScreensLive : public testing::LiveProgram {
