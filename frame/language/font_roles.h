@@ -67,6 +67,16 @@ inline constexpr std::array<FontRoleSlot, static_cast<size_t>(FontRole::kCount)>
     {FontRole::kNavSymbolFont, kNavSymbolSlot},
 }};
 
+// Fonts that screens name by what a row shows rather than by a role: rows
+// filtered by a category and active rows draw in the global text font;
+// plain rows, stored entries, empty slots, labels and lists in the list row
+// font.
+enum class UnnamedFontRole { kCategoryFilterRow, kActiveRow, kPlainRow, kStoredEntry, kEmptySlot, kLabel, kList };
+constexpr FontRole RoleFor(UnnamedFontRole role) {
+  return role == UnnamedFontRole::kCategoryFilterRow || role == UnnamedFontRole::kActiveRow ? FontRole::kGlobalTextFont
+                                                                                           : FontRole::kListRowFont;
+}
+
 // The slots of MapLabelFonts 0 to 5, the fonts of the map's text layers.
 inline constexpr std::array<gui::BuiltInFontId, kMapLabelFontCount> kMapLabelFontSlots = {
     gui::BuiltInFontId::kB11Arial, gui::BuiltInFontId::kB11Arial,      gui::BuiltInFontId::kArial11,
@@ -87,6 +97,7 @@ FontSlotEntry FontRoleTable(int slot);
 const gui::GuiFont* SlotFont(gui::BuiltInFontId slot);
 // The role's font; null before the first assignment.
 const gui::GuiFont* RoleFont(FontRole role);
+inline const gui::GuiFont* RoleFontOf(UnnamedFontRole role) { return RoleFont(RoleFor(role)); }
 // 18 after a Latin or custom assignment, 21 after the Japanese one, 0 before any.
 uint16_t FontSlotCount();
 // The language of the last assignment, -1 before any.

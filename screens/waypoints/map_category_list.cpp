@@ -15,15 +15,6 @@
 namespace ostrel {
 namespace {
 
-// The category list of a search group's attribute table, or null when the
-// group has no table or the table no categories.
-RecordSearch* CategoriesOf(const MapSet& set, uint16_t group) {
-  if (set.AttributeDb == nullptr || set.NameTables == nullptr || group >= set.NameTableCount) return nullptr;
-  AttributeTable* table = set.AttributeDb->Table(set.NameTables[group].TableIndex);
-  if (table == nullptr || table->Search == nullptr || table->Search->Loaded == 0) return nullptr;
-  return table->Search.get();
-}
-
 int CompareNames(const MapCategoryEntry& a, const MapCategoryEntry& b) {
   return std::memcmp(a.name, b.name, kCategoryNameBytes);
 }
@@ -63,14 +54,14 @@ void MapCategoryList::Build() {
 
   uint32_t total = 0;
   for (uint32_t g = firstGroup_; !empty_ && g <= lastGroup_; ++g) {
-    if (const RecordSearch* categories = CategoriesOf(*set_, uint16_t(g))) total += categories->RangeCount();
+    if (const RecordSearch* categories = SearchGroupCategories(set_, uint16_t(g))) total += categories->RangeCount();
   }
   entries_.reset(new (std::nothrow) MapCategoryEntry[total + 2]);
   if (!entries_) return;
 
   uint32_t n = 0;
   for (uint32_t g = firstGroup_; !empty_ && g <= lastGroup_ && n < total; ++g) {
-    const RecordSearch* categories = CategoriesOf(*set_, uint16_t(g));
+    const RecordSearch* categories = SearchGroupCategories(set_, uint16_t(g));
     if (categories == nullptr) continue;
     for (uint32_t c = 0; c < categories->RangeCount() && n < total; ++c, ++n) {
       MapCategoryEntry& entry = entries_[n];
@@ -125,10 +116,18 @@ void MapCategoryList::ApplyDisplayFlags(const uint8_t* flags) {
   }
   for (int i = 0; i < count_; ++i) {
     const MapCategoryEntry& entry = entries_[size_t(i)];
-    RecordSearch* categories = CategoriesOf(*set_, uint16_t(entry.group));
+    RecordSearch* categories = SearchGroupCategories(set_, uint16_t(entry.group));
     if (categories == nullptr || uint32_t(entry.category) >= categories->RangeCount()) continue;
     categories->Ranges[size_t(entry.category)].shown = uint16_t(GetCategoryDisplayFlag(i, flags));
   }
+}
+
+RecordSearch* SearchGroupCategories(const MapSet* set, uint16_t group) {
+  if (set == nullptr || set->AttributeDb == nullptr || set->NameTables == nullptr || group >= set->NameTableCount)
+    return nullptr;
+  AttributeTable* table = set->AttributeDb->Table(set->NameTables[group].TableIndex);
+  if (table == nullptr || table->Search == nullptr || table->Search->Loaded == 0) return nullptr;
+  return table->Search.get();
 }
 
 int GetCategoryDisplayFlag(int i, const uint8_t* flags) {

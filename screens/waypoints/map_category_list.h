@@ -15,6 +15,7 @@
 namespace ostrel {
 
 class MapSet;
+class RecordSearch;
 
 inline constexpr size_t kCategoryNameBytes = 25;
 inline constexpr int16_t kMapCategoryLimit = 511;
@@ -63,6 +64,10 @@ class MapCategoryList {
   uint16_t firstGroup_ = 0, lastGroup_ = 0;
   bool empty_ = false;  // the range covers no search group
 };
+
+// The category list (the search cursor) of a search group's attribute
+// table, or null when the group has no table or the table no categories.
+RecordSearch* SearchGroupCategories(const MapSet* set, uint16_t group);
 
 // The switch of list position i: bit 0 of byte i; positions beyond the
 // 512-byte field count as on.

@@ -1,0 +1,653 @@
+#include "screens/waypoints/find/map_search_screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "frame/base/critical_section.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_messages.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/settings/settings_fields.h"
+#include "frame/settings/settings_store.h"
+#include "frame/window/main_window.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "geodesy/stores/waypoint_sort.h"
+#include "mapdb/config/map_group.h"
+#include "mapdb/config/name_table.h"
+#include "mapdb/search/attribute_database.h"
+#include "mapview/render/object_names.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "mapview/view/map_set.h"
+#include "navigation/guidance/goto_from_list.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_message_store.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
+#include "platform/gui/display.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_text_box.h"
+#include "platform/gui/gui_text_item.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/waypoints/destination_caption.h"
+#include "screens/waypoints/find/name_result_screen.h"
+#include "screens/waypoints/find/nearest_to_chooser.h"
+#include "screens/waypoints/find/object_details_screen.h"
+#include "screens/waypoints/find_source_list_screen.h"
+#include "screens/waypoints/route_upkeep.h"
+#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/search/street_address_screen.h"
+#include "screens/waypoints/store_coordinate_waypoint.h"
+#include "screens/waypoints/waypoint_edit_screen.h"
+#include "screens/waypoints/waypoint_mark_screen.h"
+#include "ui/message_box.h"
+#include "ui/program_messages.h"
+#include "ui/scroll_text_item.h"
+#include "ui/scrolling_list.h"
+#include "ui/standard_fonts.h"
+#include "ui/text_cut.h"
+#include "ui/titled_list_screen.h"
+#include "ui/yes_no_dialog.h"
+
+namespace ostrel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr size_t kCaptionChars = 16;
+constexpr uint16_t kListId = 1, kNothingFoundId = 128;
+constexpr uint16_t kListStyle = 0x2008, kRowStyle = 0xA041, kMessageBoxStyle = 0x2448;
+constexpr uint16_t kMessageLimit = 1000;
+constexpr int kPanelTop = 260, kRowAreaBottom = 256, kMessageGap = 22;
+constexpr int kTextScrollStep = 3;
+constexpr int kSortingPopupThreshold = 30;
+constexpr size_t kDisplayNameBytes = 32;
+constexpr size_t kMessageChars = 30;
+constexpr int kMsgNoObjects = 547, kMsgSearching = 820, kMsgPleaseWait = 44, kMsgOrPressEsc = 821,
+              kMsgToCancel = 822, kMsgSorting = 43, kMsgCity = 136, kMsgAddress = 526, kMsgNearestTo = 823,
+              kMsgMark = 9, kMsgEditWaypoint = 233, kMsgUsedInRoute = 428, kMsgAttention = 32, kMsgWarning = 11,
+              kMsgDeleteWaypoint = 234, kMsgUsedContinue = 421, kMsgMemoryFull = 422;
+constexpr int kMenuGoto = 31, kMenuWaypointsByName = 29, kMenuWaypointsNearest = 30, kMenuSearch = 28;
+constexpr int kErrorTimeout = 10000;
+const gui::GuiRect kChooserRect(4, 20, 235, 299);
+
+bool WaypointInRoutes(int w) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  for (const RouteRecord& route : GetRouteRecords()) {
+    if (route.inUse == 0) continue;
+    const int points = std::clamp<int>(route.legCount + 1, 0, kRoutePoints);
+    for (int p = 0; p < points; ++p)
+      if (route.points[p].kind == kRoutePointWaypoint && route.points[p].waypoint == w) return true;
+  }
+  return false;
+}
+
+// The 8-character name of a waypoint.
+std::string WaypointName(const WaypointRecord& record) {
+  return std::string(record.name, strnlen(record.name, kWaypointNameLength));
+}
+
+}  // namespace
+
+RecentReferenceList& RecentReferences() {
+  static RecentReferenceList list = [] {
+    RecentReferenceList l;
+    for (size_t k = 0; k < l.size(); ++k) l[k].kind = int8_t(kNearestRecentFirst + k);
+    return l;
+  }();
+  return list;
+}
+
+void ClearRecentReferences() {
+  for (RecentReference& slot : RecentReferences()) {
+    const int8_t kind = slot.kind;
+    slot = RecentReference{};
+    slot.kind = kind;
+  }
+}
+
+void AddRecentReference(const char* name, double latitude, double longitude) {
+  RecentReferenceList& list = RecentReferences();
+  for (size_t k = list.size() - 1; k > 0; --k) {
+    if (list[k - 1].inUse == 0) continue;
+    const int8_t kind = list[k].kind;
+    list[k] = list[k - 1];
+    list[k].kind = kind;
+  }
+  RecentReference& first = list[0];
+  std::memset(first.name, 0, sizeof first.name);
+  CopyCut(first.name, sizeof first.name, name, sizeof first.name - 1);
+  first.latitude = latitude;
+  first.longitude = longitude;
+  first.inUse = 1;
+}
+
+MapSearchScreen::MapSearchScreen(uint32_t byName, uint8_t group, uint8_t purpose, const char* caption,
+                                 const double* reference, uint8_t category, uint8_t subcategory)
+    : CaptionedScreen(caption), byName_(byName), purpose_(purpose) {
+  SetType(kMapSearchScreenType);
+  const std::string text = caption != nullptr ? caption : "";
+  caption_ = text.substr(0, kCaptionChars);
+  state_.set = CurrentMapSet();
+  state_.group = group;
+  state_.category = category;
+  state_.subcategory = subcategory;
+  state_.nearFix = reference == nullptr ? 1 : 0;
+  if (reference != nullptr) {
+    state_.referenceX = reference[0];
+    state_.referenceY = reference[1];
+  }
+  if (ReadSetting(setting::SearchScreenFlag) != 0) {
+    ClearRecentReferences();
+    WriteSetting(setting::SearchScreenFlag, uint8_t(0));
+  }
+  Layout();
+}
+
+MapSearchScreen::~MapSearchScreen() {
+  RemoveBusyPopup();
+  if (state_.categoryShown != 0 && state_.table != nullptr && state_.table->Search &&
+      state_.category < state_.table->Search->RangeCount()) {
+    state_.table->Search->Ranges[state_.category].shown = 0;
+    RequestMapRefresh(kMapRefreshFull);
+  }
+}
+
+void MapSearchScreen::Layout() {
+  const gui::GuiRect client = ClientRect();
+  rowBottom_ = kRowAreaBottom;
+  if (state_.group == 0) {
+    gui::GuiDisplay* display = gui::GuiDisplay::Instance();
+    const int h = display != nullptr ? display->TextHeight(ListRowFont()) : 16;
+    rowBottom_ = kPanelTop - kMessageGap - h;
+    message_ = new gui::GuiTextBox(gui::GuiRect(client.left, rowBottom_ + 4, client.right, kRowAreaBottom), 0,
+                                   kMessageBoxStyle, "", kMessageLimit);
+    message_->SetFont(ListRowFont());
+    Add(message_, false);
+  }
+  panel_.Init(gui::GuiRect(0, kPanelTop, 239, 319), gui::kFrameThin, this, nullptr);
+  if (state_.group == 0 && byName_ == 1) {
+    FillWaypointList();
+  } else {
+    ShowNothingFound();
+  }
+}
+
+const char* MapSearchScreen::RowText(int k) const {
+  if (list_ == nullptr) return nullptr;
+  auto* row = dynamic_cast<gui::GuiPrompt*>(list_->Find(uint16_t(k + kFirstSearchRowId), false));
+  if (auto* scrolled = dynamic_cast<ScrollTextItem*>(row)) {
+    static std::string full;
+    full = scrolled->GetFullText();
+    return full.c_str();
+  }
+  return row != nullptr ? row->Text() : nullptr;
+}
+
+void MapSearchScreen::ShowBusyPopup() {
+  RemoveBusyPopup();
+  gui::GuiDisplay* display = gui::GuiDisplay::Instance();
+  const int h = display != nullptr ? display->TextHeight(DefaultTextFont()) : 16;
+  TitledListScreen* popup = nullptr;
+  if (state_.group != 0) {
+    popup = new TitledListScreen(gui::GuiRect(23, 40, 218, 92 + 3 * h), GetUiMessage(kMsgSearching), nullptr, false);
+    popup->Add(new gui::GuiPrompt(34, 80, GetUiMessage(kMsgPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
+                                  DefaultTextFont()),
+               false);
+    popup->Add(new gui::GuiPrompt(34, 80 + h, GetUiMessage(kMsgOrPressEsc), 0, gui::kFrameNone | gui::kJustifyLeft,
+                                  DefaultTextFont()),
+               false);
+    popup->Add(new gui::GuiPrompt(34, 80 + 2 * h, GetUiMessage(kMsgToCancel), 0, gui::kFrameNone | gui::kJustifyLeft,
+                                  DefaultTextFont()),
+               false);
+  } else if (WaypointNameIndex::Count() > kSortingPopupThreshold) {
+    popup = new TitledListScreen(gui::GuiRect(23, 40, 208, 140), GetUiMessage(kMsgSorting), nullptr, false);
+    popup->Add(new gui::GuiPrompt(34, 90, GetUiMessage(kMsgPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
+                                  DefaultTextFont()),
+               false);
+  }
+  if (popup == nullptr || !IsAttached()) {
+    delete popup;
+    return;
+  }
+  busy_ = popup;
+  OpenScreen(popup, true);
+}
+
+void MapSearchScreen::RemoveBusyPopup() {
+  if (busy_ == nullptr) return;
+  gui::GuiWidget* popup = busy_;
+  busy_ = nullptr;
+  popup->Destroy();
+}
+
+void MapSearchScreen::RemoveRowList() {
+  if (list_ != nullptr) {
+    Remove(list_, false);
+    delete list_;
+    list_ = nullptr;
+  }
+  if (noObjects_ != nullptr) {
+    Remove(noObjects_, false);
+    delete noObjects_;
+    noObjects_ = nullptr;
+  }
+}
+
+void MapSearchScreen::ShowNothingFound() {
+  RemoveRowList();
+  const gui::GuiRect client = ClientRect();
+  noObjects_ = new gui::GuiPrompt(gui::GuiRect(client.left, client.top, client.right, rowBottom_),
+                                  GetUiMessage(kMsgNoObjects), kNothingFoundId, gui::kFrameNone | gui::kJustifyCenter,
+                                  DefaultTextFont());
+  Add(noObjects_, false);
+  panel_.Clear();
+  if (message_ != nullptr) message_->SetText("");
+}
+
+void MapSearchScreen::RunSearch() {
+  if (state_.group == 0) {
+    FillWaypointList();
+  } else {
+    RunMapSearch();
+  }
+  Invalidate();
+  Redraw();
+}
+
+void MapSearchScreen::RunMapSearch() {
+  rows_.reset(new (std::nothrow) SearchResultEntry[kSearchCapacity]);
+  found_ = 0;
+  selected_ = 0;
+  state_.interrupted = 0;
+  if (!rows_) return ShowNothingFound();
+  ShowBusyPopup();
+  found_ = SearchNearest(state_, rows_.get(), kSearchCapacity, state_.group);
+  RemoveRowList();
+  const gui::GuiRect client = ClientRect();
+  if (found_ > 0) {
+    list_ = new ScrollingList(gui::GuiRect(client.left, client.top, client.right, rowBottom_), kListId, kListStyle);
+    const gui::GuiFont* font = RoleFontOf(state_.category == kNoSearchFilter ? UnnamedFontRole::kPlainRow
+                                                                              : UnnamedFontRole::kCategoryFilterRow);
+    AttributeDatabase* database = state_.set != nullptr ? state_.set->AttributeDb : nullptr;
+    for (int k = found_ - 1; k >= 0; --k) {
+      const SearchResultEntry& row = rows_[size_t(k)];
+      char name[kObjectNameSize] = {};
+      uint16_t style = 0;
+      uint8_t kind = 0;
+      if (GetObjectNameText(database, int32_t(row.recordId), uint16_t(row.object.layerId & 0xFFFF), name, style,
+                            kind) == 0)
+        continue;
+      list_->Add(new ScrollTextItem(0, 0, name, uint16_t(k + kFirstSearchRowId), kRowStyle, font), false);
+    }
+    Add(list_, false);
+    if (gui::GuiWidget* first = list_->Find(kFirstSearchRowId, false)) list_->SetSelected(first);
+    selected_ = 0;
+    ShowSelection();
+  }
+  RemoveBusyPopup();
+  SetLastKeyCode(-1);
+  if (found_ == 0 || list_ == nullptr || list_->Rows().empty()) ShowNothingFound();
+}
+
+void MapSearchScreen::FillWaypointList() {
+  ShowBusyPopup();
+  std::vector<uint16_t> ids(kWaypointNameIndexCapacity);
+  int count = 0;
+  if (byName_ == 1) {
+    const std::vector<int16_t> slots = WaypointNameIndex::Slots();
+    count = int(std::min<size_t>(slots.size(), ids.size()));
+    for (int k = 0; k < count; ++k) ids[size_t(k)] = uint16_t(slots[size_t(k)]);
+  } else {
+    const bool sorted = state_.nearFix != 0
+                            ? SortWaypointsNearFix(0, ids.data()) != 0
+                            : SortWaypoints(-state_.referenceY * kPi / 180.0, state_.referenceX * kPi / 180.0, 0,
+                                            ids.data()) != 0;
+    count = sorted ? std::min(WaypointNameIndex::Count(), kWaypointNameIndexCapacity) : 0;
+  }
+  RemoveRowList();
+  waypointOrder_.clear();
+  const gui::GuiRect client = ClientRect();
+  list_ = new ScrollingList(gui::GuiRect(client.left, client.top, client.right, rowBottom_), kListId, kListStyle);
+  for (int k = 0; k < count; ++k) {
+    WaypointRecord record{};
+    const int w = ids[size_t(k)];
+    // Both user waypoints and those stored from coordinates are listed.
+    if (w >= kUserWaypointSlots || WaypointStore::Get(record, w) == 0) continue;
+    if (record.status != kWaypointInUse && record.status != kWaypointEntered) continue;
+    const std::string name = WaypointName(record);
+    list_->AddToEnd(new gui::GuiTextItem(0, 0, name.c_str(), uint16_t(waypointOrder_.size() + kFirstSearchRowId),
+                                         kRowStyle, RoleFontOf(UnnamedFontRole::kList)),
+                    false);
+    waypointOrder_.push_back(int16_t(w));
+  }
+  found_ = int16_t(waypointOrder_.size());
+  RemoveBusyPopup();
+  if (found_ == 0) {
+    delete list_;
+    list_ = nullptr;
+    ShowNothingFound();
+    return;
+  }
+  Add(list_, false);
+  list_->SetSelected(list_->Rows().front());
+  selected_ = 0;
+  ShowSelection();
+}
+
+int MapSearchScreen::SelectedWaypoint() const {
+  return selected_ >= 0 && size_t(selected_) < waypointOrder_.size() ? waypointOrder_[size_t(selected_)] : -1;
+}
+
+void MapSearchScreen::ShowSelection() {
+  const bool fromCursor = state_.nearFix == 0;
+  if (state_.group == 0) {
+    const int w = SelectedWaypoint();
+    WaypointRecord record{};
+    if (w < 0 || WaypointStore::Get(record, w) == 0) {
+      panel_.Clear();
+      return;
+    }
+    if (message_ != nullptr) {
+      char text[kWaypointMessageLength] = {};
+      WaypointMessageStore::Get(w, text);
+      message_->SetText(std::string(text, strnlen(text, kMessageChars)).c_str());
+    }
+    panel_.Update(fromCursor, record.latitude, record.longitude, false);
+    return;
+  }
+  panel_.UpdateForRecord(fromCursor, rows_ && selected_ < found_ ? &rows_[size_t(selected_)] : nullptr, false);
+}
+
+void MapSearchScreen::Reply(int waypoint) {
+  gui::GuiMessage answer(kMsgWaypointChosen, 0);
+  answer.word = uintptr_t(waypoint);
+  Destroy();
+  DeliverToTopWindow(answer);
+}
+
+void MapSearchScreen::ReplyWithScreen() {
+  gui::GuiMessage answer(kMsgSearchScreenAnswer, int16_t(state_.group), nullptr, this);
+  Destroy();
+  DeliverToTopWindow(answer);
+}
+
+int MapSearchScreen::StoreSelectedAsWaypoint(int slot) {
+  if (!rows_ || selected_ < 0 || selected_ >= found_) return -1;
+  const SearchResultEntry& row = rows_[size_t(selected_)];
+  double lat = double(row.latitude) * kPi / 180.0, lon = double(row.longitude) * kPi / 180.0;
+  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
+  const char* text = RowText(selected_);
+  const int stored = StoreCoordinateWaypointWithIcon(slot, lat, lon, text != nullptr ? text : "", 0);
+  if (stored < 0) ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
+  return stored;
+}
+
+void MapSearchScreen::GotoSelected() {
+  int started = 0;
+  if (state_.group == 0) {
+    const int w = SelectedWaypoint();
+    WaypointRecord record{};
+    if (w >= 0 && WaypointStore::Get(record, w) != 0)
+      started = GotoFromList(this, w, WaypointName(record).c_str(), record.latitude, record.longitude,
+                             purpose_ == kPurposeGoto, false);
+  } else if (rows_ && selected_ >= 0 && selected_ < found_) {
+    const SearchResultEntry& row = rows_[size_t(selected_)];
+    double lat = double(row.latitude) * kPi / 180.0, lon = double(row.longitude) * kPi / 180.0;
+    ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
+    const char* text = RowText(selected_);
+    started = GotoFromList(this, kSearchResultWaypoint, text != nullptr ? text : "", lat, lon,
+                           purpose_ == kPurposeGoto, false);
+  }
+  if (started == 0) {
+    Invalidate(gui::GuiRect(0, 0, 239, 319));
+    Redraw();
+  }
+}
+
+void MapSearchScreen::EditSelectedWaypoint() {
+  const int w = SelectedWaypoint();
+  if (w < 0) return;
+  if (WaypointInRoutes(w)) {
+    auto* question = new YesNoDialog(GetUiMessage(kMsgUsedInRoute), GetUiMessage(kMsgAttention), this, 0);
+    if (question->Run() != kAnswerYes) {
+      Invalidate(gui::GuiRect(0, 0, 239, 319));
+      Redraw();
+      return;
+    }
+  }
+  OpenScreen(new (std::nothrow) WaypointEditScreen(0, w, byName_ == 0 ? 1 : 0, GetUiMessage(kMsgEditWaypoint), false));
+}
+
+void MapSearchScreen::DeleteSelectedWaypoint() {
+  const int w = SelectedWaypoint();
+  WaypointRecord record{};
+  if (w < 0 || WaypointStore::Get(record, w) == 0) return;
+  const bool inRoutes = WaypointInRoutes(w);
+  std::string question = GetUiMessage(kMsgDeleteWaypoint);
+  question += "$" + WaypointName(record);
+  question += inRoutes ? GetUiMessage(kMsgUsedContinue) : "?";
+  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(kMsgWarning), this, 1);
+  if (dialog->Run() != kAnswerYes) return;
+  if (GetDestinationWaypoint() == w) ClearGoto();
+  if (inRoutes) {
+    // One walk over the routes: the active route stops first, then the
+    // waypoint leaves every route that lists it.
+    int active = -1;
+    if (GetActiveRoute(active)) {
+      const RouteRecord& route = GetRouteRecords()[size_t(active)];
+      for (int p = 0; p <= route.legCount && p < kRoutePoints; ++p)
+        if (route.points[p].kind == kRoutePointWaypoint && route.points[p].waypoint == w) StopRouteNavigation();
+    }
+    RemoveWaypointFromRoutes(w);
+  }
+  if (GetDestinationWaypoint() == w) return;  // still the target of a backtrack
+  if (WaypointStore::Delete(w) != 0) {
+    WaypointNameIndex::Remove(int16_t(w));
+    SaveMemoryDat();
+  }
+  RunSearch();
+}
+
+void MapSearchScreen::HandleEnter() {
+  const bool waypoints = state_.group == 0;
+  switch (purpose_) {
+    case kPurposeBrowse:
+    case kPurposeBrowseOther:
+      if (waypoints) {
+        EditSelectedWaypoint();
+      } else if (rows_ && selected_ < found_) {
+        const SearchResultEntry& row = rows_[size_t(selected_)];
+        OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(caption_.c_str(), row.recordId, state_.group,
+                                                                     double(row.latitude) * kPi / 180.0,
+                                                                     double(row.longitude) * kPi / 180.0));
+      }
+      GotoSelected();
+      return;
+    case 6:
+    case 7:
+    case kPurposeProjection:
+    case kPurposeNearestReference:
+      if (waypoints) return Reply(SelectedWaypoint());
+      WaypointStore::Delete(kAnsweredMapObjectWaypoint);
+      if (StoreSelectedAsWaypoint(kAnsweredMapObjectWaypoint) >= 0) return Reply(kAnsweredMapObjectWaypoint);
+      Destroy();
+      return;
+    case kPurposeRoutePoint: {
+      if (waypoints) return Reply(SelectedWaypoint());
+      const int stored = StoreSelectedAsWaypoint(-1);
+      if (stored >= 0) return Reply(stored);
+      Destroy();
+      return;
+    }
+    case kPurposeAnswerScreen:
+      return ReplyWithScreen();
+    case kPurposeGoto:
+      return GotoSelected();
+    default:
+      return;
+  }
+}
+
+void MapSearchScreen::OnReferenceWaypoint(int waypoint) {
+  WaypointRecord record{};
+  if (WaypointStore::Get(record, waypoint) == 0) return;
+  char name[kDisplayNameBytes] = {};
+  GetWaypointDisplayName(waypoint, name, sizeof name);
+  AddRecentReference(name, record.latitude, record.longitude);
+  state_.referenceX = record.longitude * 180.0 / kPi;
+  state_.referenceY = -record.latitude * 180.0 / kPi;
+  state_.nearFix = 0;
+  RunSearch();
+}
+
+void MapSearchScreen::OnChooser(int16_t kind) {
+  RemoveRowList();
+  MapSet* set = state_.set;
+  switch (kind) {
+    case kNearestPosition:
+      state_.nearFix = 1;
+      return RunSearch();
+    case kNearestCity:
+      if (set != nullptr)
+        OpenScreen(new (std::nothrow) NameResultScreen(uint8_t(set->CityGroup), kPurposeNearestReference,
+                                                       GetUiMessage(kMsgCity), -1, -1));
+      return;
+    case kNearestCursor: {
+      double lon = 0, lat = 0;
+      if (GetMapCursorLocation(lon, lat) != 0) {
+        state_.referenceX = lon;
+        state_.referenceY = -lat;
+        state_.nearFix = 0;
+      } else {
+        state_.nearFix = 1;
+      }
+      return RunSearch();
+    }
+    case kNearestAddress: {
+      if (set == nullptr || set->GroupCount < 2 || set->Groups == nullptr) return;
+      if (set->GroupCount > 2) {
+        OpenScreen(new (std::nothrow) SelectRegionScreen(GetUiMessage(kMsgAddress), kPurposeNearestReference));
+        return;
+      }
+      const SearchGroupList* regions = set->Groups[1].SearchGroups.get();
+      if (regions == nullptr || regions->Count == 0) return;
+      if (regions->Count != -1 && uint16_t(regions->AddressGroup) == 0xFFFF) return;
+      const uint8_t region = regions->Count == -1 ? 0 : uint8_t(regions->AddressGroup);
+      OpenScreen(new (std::nothrow) StreetAddressScreen(GetUiMessage(kMsgAddress), uint8_t(set->Groups[1].FirstNameTable),
+                                                        kPurposeNearestReference, region));
+      return;
+    }
+    case kNearestOther:
+      OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kMsgNearestTo), kPurposeNearestReference));
+      return;
+    default:
+      break;
+  }
+  if (kind >= kNearestRecentFirst && kind < kNearestRecentFirst + 3) {
+    const RecentReference& slot = RecentReferences()[size_t(kind - kNearestRecentFirst)];
+    if (slot.inUse == 0) return;
+    state_.referenceX = slot.longitude * 180.0 / kPi;
+    state_.referenceY = -slot.latitude * 180.0 / kPi;
+    state_.nearFix = 0;
+    RunSearch();
+  }
+}
+
+void MapSearchScreen::OpenMenu() {
+  int type = kMenuSearch;
+  if (purpose_ == kPurposeGoto) {
+    type = kMenuGoto;
+  } else if (state_.group == 0 && found_ > 0) {
+    type = byName_ == 1 ? kMenuWaypointsByName : kMenuWaypointsNearest;
+  }
+  OpenContextMenu(type);
+}
+
+int MapSearchScreen::HandleKey(const gui::GuiMessage& message) {
+  if (state_.interrupted != 0) {
+    // The key that stopped the search.
+    state_.interrupted = 0;
+    return 0;
+  }
+  switch (message.parameter) {
+    case gui::kKeyLeft:
+    case gui::kKeyRight:
+      if (state_.group != 0 && list_ != nullptr) {
+        for (gui::GuiWidget* row : list_->Rows())
+          if (auto* item = dynamic_cast<ScrollTextItem*>(row))
+            item->ScrollBy(message.parameter == gui::kKeyLeft ? -kTextScrollStep : kTextScrollStep);
+        Invalidate();
+        Redraw();
+      }
+      return 0;
+    case gui::kKeyMenu:
+      OpenMenu();
+      return 0;
+    case gui::kKeyEnter:
+      if (found_ == 0) {
+        Destroy();
+      } else {
+        HandleEnter();
+      }
+      return 0;
+    case gui::kKeyMark:
+      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), nullptr));
+      return 0;
+    case gui::kKeyEsc:
+      Destroy();
+      return 0;
+    default:
+      return CaptionedScreen::Message(message);
+  }
+}
+
+int MapSearchScreen::Message(const gui::GuiMessage& message) {
+  switch (message.type) {
+    case gui::kMsgFocusGained: {
+      RemoveBusyPopup();
+      if (byName_ == 0) WriteSetting(setting::FindByMode, kFindNearest);
+      Invalidate();
+      const int result = CaptionedScreen::Message(message);
+      if (byName_ == 0 && openChooserPending_ != 0) {
+        openChooserPending_ = 0;
+        OpenScreen(new (std::nothrow) NearestToChooser(kChooserRect, state_.set));
+      }
+      return result;
+    }
+    case gui::SignalType(kListId, gui::kSignalSelect):
+      selected_ = int16_t(message.parameter - kFirstSearchRowId);
+      ShowSelection();
+      Invalidate();
+      Redraw();
+      return 0;
+    case kMsgWaypointStored:
+      if (state_.group == 0) {
+        RunSearch();
+      } else if (list_ == nullptr) {
+        RunSearch();
+        RemoveBusyPopup();
+      }
+      return 0;
+    case kMsgEditSelectedWaypoint:
+      EditSelectedWaypoint();
+      return 0;
+    case kMsgDeleteSelectedWaypoint:
+      DeleteSelectedWaypoint();
+      return 0;
+    case kMsgWaypointChosen:
+      OnReferenceWaypoint(int(message.word));
+      return 0;
+    case kMsgNearestToChosen:
+      OnChooser(message.parameter);
+      return 0;
+    case gui::kMsgKeyDown:
+      return HandleKey(message);
+    default:
+      return CaptionedScreen::Message(message);
+  }
+}
+
+}  // namespace ostrel

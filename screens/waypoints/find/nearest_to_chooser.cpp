@@ -1,0 +1,76 @@
+#include "screens/waypoints/find/nearest_to_chooser.h"
+
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_messages.h"
+#include "mapdb/config/map_group.h"
+#include "mapdb/config/name_table.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/view/map_set.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_separator.h"
+#include "platform/gui/gui_text_item.h"
+#include "platform/gui/gui_vertical_list.h"
+#include "screens/waypoints/find/map_search_screen.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgNearestTo = 823, kMsgPosition = 13, kMsgCities = 517, kMsgCursor = 130, kMsgAddress = 526,
+              kMsgOther = 824;
+constexpr uint16_t kListId = 1;
+constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
+
+}  // namespace
+
+NearestToChooser::NearestToChooser(const gui::GuiRect& rect, const MapSet* set)
+    : TitledListScreen(rect, GetUiMessage(kMsgNearestTo), nullptr, false) {
+  const gui::GuiRect client = ClientRect();
+  list_ = new gui::GuiVerticalList(
+      gui::GuiRect(client.left + 1, client.top + 1, client.right - 1, client.bottom - 1), kListId);
+  list_->SetScrollMode(gui::kScrollAutoVertical);
+  AddRow(GetUiMessage(kMsgPosition), kNearestPosition);
+  AddRow(GetUiMessage(kMsgCities), kNearestCity);
+  if (IsMapCursorMode()) AddRow(GetUiMessage(kMsgCursor), kNearestCursor);
+  if (set != nullptr && set->GroupCount >= 2 && set->Groups != nullptr && set->Groups[1].SearchGroups != nullptr &&
+      set->Groups[1].SearchGroups->Count != 0)
+    AddRow(GetUiMessage(kMsgAddress), kNearestAddress);
+  AddRow(GetUiMessage(kMsgOther), kNearestOther);
+  bool separated = false;
+  for (const RecentReference& slot : RecentReferences()) {
+    if (slot.inUse == 0) continue;
+    if (!separated) list_->AddToEnd(new gui::GuiSeparator(), false);
+    separated = true;
+    AddRow(slot.name, slot.kind);
+  }
+  Add(list_, false);
+  const std::vector<gui::GuiWidget*> rows = list_->Rows();
+  if (!rows.empty()) list_->SetSelected(rows.front());
+}
+
+void NearestToChooser::AddRow(const char* text, int16_t kind) {
+  list_->AddToEnd(new gui::GuiTextItem(0, 0, text, uint16_t(kind + 2), kRowStyle, RoleFontOf(UnnamedFontRole::kEmptySlot)),
+                  false);
+}
+
+int NearestToChooser::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+    chosen_ = int16_t(message.parameter - 2);
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEnter) {
+    const int16_t kind = chosen_;
+    Destroy();
+    return DeliverToTopWindow(gui::GuiMessage(kMsgNearestToChosen, kind));
+  }
+  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEsc) {
+    const gui::GuiMessage key = message;
+    Destroy();
+    gui::GuiMessage passed(key.type, key.parameter);
+    passed.word = key.word;
+    return DeliverToTopWindow(passed);
+  }
+  return TitledListScreen::Message(message);
+}
+
+}  // namespace ostrel
