@@ -171,7 +171,7 @@ WalkResult WalkObjectsAt(MapSet& set, const WalkWindows& windows, Visit&& visit)
         break;
       }
       char name[kObjectNameSize];
-      if (table == nullptr || uint32_t(id) == 0xFFFFFFFF || ReadObjectName(table, *object, name) == 0) continue;
+      if (table == nullptr || uint32_t(id) == 0xFFFFFFFF || ReadLabelName(table, *object, name) == 0) continue;
       if (std::strcmp(name, kBlankName) <= 0) continue;
       more = visit(NamedObject{object, ref, &layer, index, uint32_t(id), name});
     }
