@@ -27,6 +27,7 @@
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/demo_map_writer.h"
+#include "tests/support/map_image.h"
 #include "tests/support/test_root.h"
 
 namespace {
@@ -72,9 +73,20 @@ void SetUpOverlayWorld(MapSet& set) {
   ResetWaypointOverlay();
 }
 
+// One overlay world for the process (never destroyed: the canvas and the
+// set outlive every benchmark).
+MapSet& OverlayWorld() {
+  static MapSet* set = [] {
+    auto* made = new MapSet;
+    SetUpOverlayWorld(*made);
+    return made;
+  }();
+  SetCurrentMapSet(set);
+  return *set;
+}
+
 void BM_DrawWaypointOverlay1000(benchmark::State& state) {
-  static MapSet set;
-  SetUpOverlayWorld(set);
+  OverlayWorld();
   for (auto _ : state) {
     InvalidateWaypointOverlay();
     benchmark::DoNotOptimize(DrawWaypointOverlay(1));
@@ -84,8 +96,7 @@ void BM_DrawWaypointOverlay1000(benchmark::State& state) {
 BENCHMARK(BM_DrawWaypointOverlay1000)->Unit(benchmark::kMillisecond);
 
 void BM_HitTestWaypoints1000(benchmark::State& state) {
-  static MapSet set;
-  SetUpOverlayWorld(set);
+  OverlayWorld();
   DrawWaypointOverlay(0);
   uint16_t id = 0;
   char name[9];
@@ -113,12 +124,13 @@ MapSet* OpenTown() {
     InitMapEngine();
     PrepareMapFiles();
     if (!LoadStartupMap()) return nullptr;
-    static MapSet town;
-    SetCurrentMapSet(&town);
-    if (town.Open("lay_info.ini") == 0) return nullptr;
-    town.ShowStartupView();
+    auto* town = new MapSet;
+    SetCurrentMapSet(town);
+    if (town->Open("lay_info.ini") == 0) return nullptr;
+    town->ShowStartupView();
     ApplyZoomLevel();
-    return &town;
+    testing::DrawMapSetImage(*town);  // the coverage: the town's detail map is in view
+    return town;
   }();
   return set;
 }
@@ -126,6 +138,7 @@ MapSet* OpenTown() {
 // Two names sought at a new point of the town's centre each time.
 void BM_FindObjectNamesAtTown(benchmark::State& state) {
   MapSet* town = OpenTown();
+  SetCurrentMapSet(town);
   if (town == nullptr) {
     state.SkipWithError("the demonstration set did not open");
     return;
