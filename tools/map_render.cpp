@@ -87,12 +87,8 @@ int main(int argc, char** argv) {
   GetMapCanvas().Create(&display);
   InitMapEngine();
   PrepareMapFiles();
-  if (!LoadStartupMap()) {
-    std::fprintf(stderr, "map_render: no base map container in %s\n", options.root.c_str());
-    return 1;
-  }
-  if (CreateMapSet("lay_info.ini") == 0) {
-    std::fprintf(stderr, "map_render: the map set did not open\n");
+  if (!LoadStartupMap() || CurrentMapSet() == nullptr || CurrentMapSet()->OpenStatus == 0) {
+    std::fprintf(stderr, "map_render: no base map with a map set in %s\n", options.root.c_str());
     return 1;
   }
   MapSet& set = *CurrentMapSet();

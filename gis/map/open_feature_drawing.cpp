@@ -6,4 +6,6 @@ void DrawOpenFeatureProgress() {}
 
 void DrawOpenFeatureSegmentTo(const int32_t* /*pair*/) {}
 
+void DrawJobFeatures() {}
+
 }  // namespace ostrel

@@ -12,5 +12,8 @@ void DrawOpenFeatureProgress();
 // The segment from the open line or area feature's last vertex to the point
 // (x, y); nothing otherwise. The pair stays the caller's.
 void DrawOpenFeatureSegmentTo(const int32_t pair[2]);
+// The open job's features over a new map image (the last overlay of the
+// map redraw); nothing while no job draws its features.
+void DrawJobFeatures();
 
 }  // namespace ostrel

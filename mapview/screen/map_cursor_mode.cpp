@@ -77,11 +77,7 @@ void SyncCursorToPosition() {
   }
   const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   MapViewRecord& cursor = GetMapViewRecord(kCursorViewRecord);
-  cursor.X = position.X;
-  cursor.Y = position.Y;
-  cursor.Longitude = position.Longitude;
-  cursor.Latitude = position.Latitude;
-  cursor.Fix = position.Fix;
+  CopyViewPosition(cursor, position);
   const SurfacePoint s = BitmapToScreen(position.X, position.Y);
   SetMapCursorPosition(s.x, s.y);
 }

@@ -21,6 +21,7 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/screen/track_trail.h"
 #include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_startup.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "mapview/view/map_update.h"
 #include "navigation/fix/fix_pipeline.h"
@@ -170,9 +171,10 @@ void InitMapPositionState() {
   s.orientation = kOrientationNorthUp;
   s.northReference = ReadSetting(setting::NorthReference);
 
-  PositionFix fix{};
-  FixHeader header{};
-  if (!GetCurrentFix(fix, header)) {
+  // The current fix, the stored last position, or while none was ever
+  // known the default map centre.
+  PositionFix fix = MapStartPosition();
+  if (!fix.valid) {
     // The stored last position; nothing else of the old fix counts.
     const PositionFix stored = fix;
     fix = PositionFix{};

@@ -38,6 +38,14 @@ void SetCurrentMapViewRecord(int index) { Views().current = RecordIndex(index); 
 
 void ResetMapViewRecords() { Views() = ViewRecords(); }
 
+void CopyViewPosition(MapViewRecord& to, const MapViewRecord& from) {
+  to.X = from.X;
+  to.Y = from.Y;
+  to.Longitude = from.Longitude;
+  to.Latitude = from.Latitude;
+  to.Fix = from.Fix;
+}
+
 int SetViewRecordState(int n, uint32_t state) {
   if (!IsRecordNumber(n)) return 0;
   Views().records[n].FollowState = state;

@@ -35,6 +35,10 @@ inline constexpr uint32_t kViewFollows = 0;        // record 0: cursor mode; rec
 inline constexpr uint32_t kViewHeld = 1;           // record 1: the map is held
 inline constexpr uint32_t kViewNotInCursorMode = 2;  // record 0 outside cursor mode
 
+// Copies the point, the position and the fix of one record into another
+// (the follow state and the cursor words stay).
+void CopyViewPosition(MapViewRecord& to, const MapViewRecord& from);
+
 // Record 0 or 1 (any other index gives record 1).
 MapViewRecord& GetMapViewRecord(int index);
 MapViewRecord& CurrentMapViewRecord();

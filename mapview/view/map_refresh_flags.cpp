@@ -21,6 +21,10 @@ void RequestMapRefresh(uint32_t bits) {
   }
 }
 
+void MergeMapRefresh(uint32_t bits) { mapRefreshFlags.fetch_or(bits); }
+
+void SetMapRefresh(uint32_t word) { mapRefreshFlags.store(word); }
+
 void ClearMapRefresh(uint32_t bits) { mapRefreshFlags.fetch_and(~bits); }
 
 uint32_t GetMapRefresh() { return mapRefreshFlags.load(); }

@@ -30,6 +30,10 @@ constexpr uint32_t kMapRefreshKeptOnRestart =
 // dropping the pending work; any other request ORs its bits in. One atomic
 // step either way.
 void RequestMapRefresh(uint32_t bits);
+// word |= bits and word = bits: plain bit operations for the key
+// translation, which must not drop pending work.
+void MergeMapRefresh(uint32_t bits);
+void SetMapRefresh(uint32_t word);
 // word &= ~bits.
 void ClearMapRefresh(uint32_t bits);
 uint32_t GetMapRefresh();

@@ -15,6 +15,11 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_transform.h"
+#include "mapview/view/map_update.h"
+#include "mapview/view/map_zoom.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
@@ -39,6 +44,9 @@ std::optional<RootFile> SplitDevicePath(std::string_view devicePath) {
   return std::nullopt;
 }
 
+StartupViewRecord gStartupView;
+bool gMapSetLoaded = false;
+
 bool FileOpens(const RootFile& file) {
   StorageFile* stream = StorageOpenRead(file.name, file.root);
   if (stream == nullptr) return false;
@@ -51,6 +59,8 @@ bool FileOpens(const RootFile& file) {
 void InitMapEngine() {
   InitDrawingState();
   BuildColorMap();
+  InitMapDisplay();
+  gStartupView.viewport = {0, 0, 383, 383};
   ApplyLanguageFonts();
   SetTextFont(DefaultMapTextFont());
 }
@@ -84,17 +94,68 @@ MapFileName& GetMapFileName() {
   return name;
 }
 
-bool LoadStartupMap() {
+StartupViewRecord& GetStartupViewRecord() { return gStartupView; }
+
+bool IsMapSetLoaded() { return gMapSetLoaded; }
+
+bool OpenStartupMapFiles() {
+  gMapSetLoaded = false;
   // An earlier start in this process left its containers open, and icon sets
   // that hold subfiles of them: close both, so that no icon set keeps a
   // handle into a container opened afresh.
   CloseIconSets();
   CloseMapContainers();
-  bool baseOpen = OpenMapContainers();
+  const bool baseOpen = OpenMapContainers();
   LoadIconSet(kWaypointIconSet, ReadSettingText(setting::WaypointIconSetFile));
-  return baseOpen;
+  if (!baseOpen) return false;
+  OpenStartupMapSet();
+  ReloadMapSet();
+  gMapSetLoaded = true;
+  return true;
 }
 
-void SetInitialMapZoom() {}
+bool LoadStartupMap() {
+  gMapSetLoaded = false;
+  OpenStartupMapFiles();
+  // A base container whose map set did not open leaves the map view empty
+  // (no current set with a transform) rather than ending the start-up: the
+  // program runs without a map until one is installed.
+  MapSet* set = CurrentMapSet();
+  if (set != nullptr && set->Transform != nullptr) set->Transform->SetViewport(gStartupView.viewport);
+  return gMapSetLoaded;
+}
+
+void SetInitialMapZoom() {
+  const int16_t target = int16_t((GetMaxZoomLevel() + 1) / 2);
+  WriteSetting(setting::MapZoomLevel, int16_t{1});
+  SyncZoomLevelToView();
+  MapSet* set = CurrentMapSet();
+  while (set != nullptr && GetZoomLevel() != target) {
+    const int16_t before = GetZoomLevel();
+    if (target <= before) {
+      set->ZoomIn();
+    } else {
+      set->ZoomOut();
+    }
+    // A view that cannot reach the level (its scale range ends first) stops
+    // where it is.
+    if (GetZoomLevel() == before) break;
+  }
+  ApplyZoomLevel();
+  WriteSetting(setting::MapZoomLevel, GetZoomLevel());
+  gStartupView.centreLongitude = GetMapFileName().DefaultLongitude();
+  gStartupView.centreLatitude = GetMapFileName().DefaultLatitude();
+}
+
+PositionFix MapStartPosition() {
+  PositionFix fix{};
+  FixHeader header{};
+  GetCurrentFix(fix, header);
+  if (fix.valid == 0 && fix.latitude == 0.0 && fix.longitude == 0.0) {
+    fix.latitude = GetMapFileName().DefaultLatitude() * kDegToRad;
+    fix.longitude = GetMapFileName().DefaultLongitude() * kDegToRad;
+  }
+  return fix;
+}
 
 }  // namespace ostrel

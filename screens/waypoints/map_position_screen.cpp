@@ -13,6 +13,15 @@ MapPositionScreen::MapPositionScreen(const char* title, float latitude, float lo
       longitude_(longitude),
       cursorOrigin_(cursorOrigin),
       layerFlag_(layerFlag),
-      layerIndex_(layerIndex) {}
+      layerIndex_(layerIndex) {
+  MarkScreenOpen() = 1;
+}
+
+MapPositionScreen::~MapPositionScreen() { MarkScreenOpen() = 0; }
+
+uint8_t& MarkScreenOpen() {
+  static uint8_t open = 0;
+  return open;
+}
 
 }  // namespace ostrel

@@ -11,6 +11,11 @@
 
 namespace ostrel {
 
+// MarkScreenOpen: 1 while a map position screen is open (its constructor
+// sets it, its destructor clears it); the map keys leave cursor mode only
+// while it is 0.
+uint8_t& MarkScreenOpen();
+
 class MapPositionScreen : public BasicScreen {
  public:
   // latitude, longitude: radians, WGS 84. The cursor-origin flag makes the
@@ -18,6 +23,7 @@ class MapPositionScreen : public BasicScreen {
   // zoom.
   MapPositionScreen(const char* title, float latitude, float longitude, uint8_t cursorOrigin, uint8_t layerFlag,
                     int16_t layerIndex);
+  ~MapPositionScreen() override;
 
   const std::string& Title() const { return title_; }
   float Latitude() const { return latitude_; }

@@ -16,55 +16,25 @@
 #include "platform/gui/gui_message_queue.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
+#include "tests/mapview/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
 
 namespace ostrel {
 namespace {
 
-// A clock that moves on one millisecond at every reading, so the map's key
-// check (at most every 5 ms) runs at every few polls whatever the machine.
-class SteppingClock : public win::Clock {
- public:
-  uint64_t NowMs() override { return now_++; }
-
- private:
-  uint64_t now_ = 1000;
-};
-
 class RenderAbortTest : public RenderFixture {
  protected:
-  void SetUp() override {
-    win::ResetMessageLoop();
-    win::SetClock(&clock_);
-    ResetMainWindowState();
-    gui::GuiDisplay::SetInstance(&display_);
-    queue_ = std::make_unique<gui::GuiMessageQueue>();
-    desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, 239, 319));
-    window_ = win::CreateWindowOfClass("Tarvino Pro", "Tarvino Pro", &MainWindowProc);
-    SetMainWindowForTest(window_);
-  }
-  void TearDown() override {
-    SetMainWindowForTest(nullptr);
-    win::SetInputPump(nullptr);
-    desktop_.reset();
-    queue_.reset();
-    gui::GuiDisplay::SetInstance(nullptr);
-    win::ResetMessageLoop();
-    win::SetClock(nullptr);
-    ResetMainWindowState();
-  }
+  void SetUp() override { harness_.Start(display_); }
+  void TearDown() override { harness_.Stop(); }
 
   std::vector<gui::GuiMessage> TakeKit() {
     std::vector<gui::GuiMessage> out;
     gui::GuiMessage m;
-    while (queue_->Take(m)) out.push_back(m);
+    while (harness_.Queue().Take(m)) out.push_back(m);
     return out;
   }
 
-  SteppingClock clock_;
-  std::unique_ptr<gui::GuiMessageQueue> queue_;
-  std::unique_ptr<gui::GuiDesktop> desktop_;
-  win::WindowHandle window_ = nullptr;
+  testing::MainWindowHarness harness_;
 };
 
 TEST_F(RenderAbortTest, AKeyStopsTheRenderAndTheNextRenderFinishesTheMap) {
@@ -90,7 +60,7 @@ TEST_F(RenderAbortTest, AKeyStopsTheRenderAndTheNextRenderFinishesTheMap) {
   win::SetInputPump([&] {
     if (++pumps == 40) {
       drawnAtKey = GetRenderState().objectsDrawn;
-      win::PostMessage(window_, win::kWmKeyDown, win::kVkEscape, 0);
+      win::PostMessage(harness_.Window(), win::kWmKeyDown, win::kVkEscape, 0);
     }
   });
   Render();
@@ -120,7 +90,7 @@ TEST_F(RenderAbortTest, AKeyStopsTheRenderAndTheNextRenderFinishesTheMap) {
   EXPECT_FALSE(win::PeekMessage(left, win::kWmKeyDown, win::kWmKeyDown, false));
 
   // ENTER does not stop a render; the next render finishes the map.
-  win::PostMessage(window_, win::kWmKeyDown, win::kVkReturn, 0);
+  win::PostMessage(harness_.Window(), win::kWmKeyDown, win::kVkReturn, 0);
   SetCurrentSurface(kSurfaceMapImage);
   Render();
   EXPECT_EQ(s.aborted, 0);

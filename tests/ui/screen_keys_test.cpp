@@ -7,6 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "gis/screens/start/welcome_screen.h"
 #include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/map_page.h"
 #include "screens/nav/pages/nav_pages.h"
 #include "screens/waypoints/waypoint_mark_screen.h"
 #include "tests/ui/ui_test_kit.h"

@@ -1,6 +1,5 @@
 #include "screens/nav/pages/nav_pages.h"
 
-#include "frame/window/hardware_keys.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 
@@ -12,13 +11,6 @@ int MenuNavPage::Message(const gui::GuiMessage& message) {
     return 0;
   }
   return NavPageScreen::Message(message);
-}
-
-MapPage::MapPage() : MenuNavPage(kMenuMapPage) {}
-
-int MapPage::Message(const gui::GuiMessage& message) {
-  if (!gui::IsTypedCharacter(message)) HandleHardwareKey(message);
-  return MenuNavPage::Message(message);
 }
 
 }  // namespace ostrel

@@ -4,10 +4,8 @@
 // position, large data, road view, heading rose and speedometer pages are
 // built (satellite_status_page.h, compass_card_page.h, position_pages.h,
 // large_data_page.h, road_view_page.h, heading_rose_page.h,
-// speedometer_page.h); the map page is so far an empty navigation page that
-// opens the context menu of its type on MENU and hands every message but
-// typed characters to the map-cursor keys first. The caller adds a page to
-// the desktop.
+// speedometer_page.h); the map page has its own file (map_page.h). The
+// caller adds a page to the desktop.
 #pragma once
 #include "screens/nav/pages/compass_card_page.h"
 #include "screens/nav/pages/heading_rose_page.h"
@@ -28,12 +26,6 @@ class MenuNavPage : public NavPageScreen {
 
  private:
   int menuType_;
-};
-
-class MapPage : public MenuNavPage {
- public:
-  MapPage();
-  int Message(const gui::GuiMessage& message) override;
 };
 
 }  // namespace ostrel
