@@ -27,6 +27,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/startup/warm_start.h"
 #include "mapview/canvas/map_canvas.h"
+#include "mapview/view/map_set.h"
 #include "mapview/view/map_startup.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
@@ -210,6 +211,9 @@ bool StopThreads() {
 }
 
 void ReleaseCanvas() {
+  // The map set goes before the process's static objects (the database
+  // engine's among them) that its close still uses.
+  DestroyMapSet();
   Step("MapCanvas::Destroy");
   GetMapCanvas().Destroy();
   Step("ReleaseDC");
@@ -262,6 +266,7 @@ int WinMain(const ProgramEntry& entry) {
     // What start-up made goes without any shutdown step.
     mainWindow.store(nullptr);
     win::DestroyWindow(window);
+    DestroyMapSet();
     GetMapCanvas().Destroy();
     mainWindowDC.store(nullptr);
     return failure;

@@ -31,7 +31,7 @@ constexpr uint32_t kGpsFixAlarmOn = 272;
 constexpr uint32_t kRed = 0xFF0000;
 const gui::GuiRect kScreen(0, 0, 239, 319);
 // The pages after the splash.
-constexpr const char* kToThePage = "wait 300\nkey 13\nwait 300\n";
+constexpr const char* kToThePage = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n";
 
 class AlarmsLive : public testing::LiveProgram {
  protected:

@@ -82,7 +82,7 @@ TEST_F(ContextMenuLive, MenuRowsKeysAndExit) {
   const auto before = fs::last_write_time(MemoryDat());
   // MENU is the keypad's 'm'. After "Exit" the program must be gone before
   // the last shot.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\nchar m\nwait 300\nshot menu\nkey 0x26\nwait 200\nshot wrapped\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 300\nshot menu\nkey 0x26\nwait 200\nshot wrapped\n"
                 "char m\nwait 200\nshot top\nkey 0x1B\nwait 300\nshot closed\nchar m\nwait 200\nkey 0x26\n"
                 "wait 200\nkey 13\nwait 1000\nshot still\n"),
             0)
@@ -114,7 +114,7 @@ TEST_F(ContextMenuLive, MenuRowsKeysAndExit) {
 TEST_F(ContextMenuLive, CustomizeWalksThePositionTripFields) {
   OnPage(4);
   // Customize is six rows down; each field takes the row below its kind.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\n"
                 "wait 200\nkey 13\nwait 300\nkey 13\nwait 300\nshot popup\nkey 0x28\nkey 13\nwait 300\n"
                 "key 13\nwait 300\nkey 0x28\nkey 13\nwait 300\nkey 0x1B\nwait 300\nshot done\nquit\n"),
             0);
@@ -165,7 +165,7 @@ TEST_F(ContextMenuLive, LargeDataPageShowsTheDestinationAndWalksItsFourFields) {
   {
     // The upload takes well under a second; the run then ends in order and
     // saves the stores.
-    std::unique_ptr<testing::ChildProcess> program = Start("wait 300\nkey 13\nwait 8000\nquit\n");
+    std::unique_ptr<testing::ChildProcess> program = Start("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 8000\nquit\n");
     UploadRoute(pty);
     ASSERT_EQ(program->Wait(), 0);
   }
@@ -176,7 +176,7 @@ TEST_F(ContextMenuLive, LargeDataPageShowsTheDestinationAndWalksItsFourFields) {
 
   // Customize is three rows up from the top; four fields, then the first
   // once more, each taking the row below its kind.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\nshot page\nchar m\nwait 200\nkey 0x26\nkey 0x26\nkey 0x26\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nshot page\nchar m\nwait 200\nkey 0x26\nkey 0x26\nkey 0x26\n"
                 "wait 200\nkey 13\nwait 300\n"
                 "key 13\nwait 300\nkey 0x28\nkey 13\nwait 300\n"
                 "key 13\nwait 300\nkey 0x28\nkey 13\nwait 300\n"

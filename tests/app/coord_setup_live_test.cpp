@@ -71,7 +71,7 @@ TEST_F(CoordSetupLive, ScriptedRunSetsThePrimaryFormatToOsgbAtTenMetres) {
   // MENU is the keypad's 'm'; "Setup" is the fifth row of the page menu and
   // "Coord System" the fifth of the setup menu. On the grid screen: ENTER on
   // "Primary", OSGB two rows below Lat/Lon, "10 Meters" below "1 Meter".
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\nchar m\nwait 300\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 300\n"
                 "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n"
                 "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nshot formats\n"
                 "key 13\nwait 300\nshot grids\n"
@@ -148,7 +148,7 @@ TEST_F(CoordSetupLive, UserGridAndUtmOnNad27ShowOnThePositionPage) {
   // in the wizard "Trans Merc"; ENTER keeps the origin fields; on the
   // second page ENTER keeps scale and unit, the false easting is typed
   // after its sign, ENTER keeps the false northing, and "Done".
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\nchar m\nwait 300\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 300\n"
                 "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n"
                 "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nkey 13\nwait 300\n"
                 "key 0x26\nkey 13\nwait 300\nshot projection\nkey 13\nwait 300\n"
@@ -166,7 +166,7 @@ TEST_F(CoordSetupLive, UserGridAndUtmOnNad27ShowOnThePositionPage) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kNavPageIndex, int32_t{4}));
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", kLat, "--lon", kLon, "--speed", "0"});
   ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 4000\nkey 0x27\nwait 1500\nshot position\nquit\n"), 0);
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nkey 0x27\nwait 1500\nshot position\nquit\n"), 0);
   const std::vector<uint32_t> position = Shot("position");
   const int hL = int(gui::BuiltInFont(BuiltInFontId::kBArial19)->height);
   EXPECT_TRUE(Shows(position, LineAt(10, BuiltInFontId::kBArial19), user1, BuiltInFontId::kBArial19)) << user1;

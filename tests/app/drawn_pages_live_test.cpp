@@ -133,7 +133,7 @@ TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpe
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
                          "16.6666667", "--course", "90", "--epoch-ms", "250"});
   ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 5000\nshot compass\nkey 0x6A\nwait 1500\nshot rose\nkey 0x6A\nwait 2000\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 5000\nshot compass\nkey 0x6A\nwait 1500\nshot rose\nkey 0x6A\nwait 2000\n"
                 "shot speed\nquit\n"),
             0);
   emulator.Kill();
@@ -177,7 +177,7 @@ TEST_F(DrawnPagesLive, TheSimulatorDrivesTheSpeedometerAndTheCompassToItsRoute) 
   PrepareRoot();
   // MENU, "Setup" (fifth row), "Simulate" (fourteenth), "User" (two below
   // "Off"), heading 090 and speed 060, OK, "Yes", and the notice's time-out.
-  std::string script = "wait 300\nkey 13\nwait 1000\nchar m\nwait 300\n";
+  std::string script = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\nchar m\nwait 300\n";
   for (int i = 0; i < 4; ++i) script += "key 0x28\n";
   script += "key 13\nwait 300\n";
   for (int i = 0; i < 13; ++i) script += "key 0x28\n";

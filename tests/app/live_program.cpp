@@ -17,7 +17,7 @@ const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulat
 
 void LiveProgram::SetUp() {
   ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0);
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\n"
                 "key 0x28\nkey 13\nwait 100\nkey 13\nwait 200\nkey 13\nkey 13\nkey 13\nwait 300\nquit\n"),
             0);
   ASSERT_TRUE(fs::exists(MemoryDat()));

@@ -224,7 +224,7 @@ TEST_F(OstrelProgram, FirstStartWalksToTheFirstPageAndASecondStartGoesStraightTh
   // The area's position is confirmed at once: the time edit, the date edit
   // and "Done".
   const std::string firstStart =
-      "wait 300\nshot splash\nkey 13\nwait 100\nshot language\nkey 13\nwait 100\nshot warning\n"
+      "wait 300\nshot splash\nkey 13\nwait 100\nshot notices\nkey 13\nwait 100\nshot language\nkey 13\nwait 100\nshot warning\n"
       "key 13\nwait 100\nshot attention\nkey 13\nwait 100\nshot region\nkey 0x28\nkey 13\nwait 100\n"
       "shot area\nkey 13\nwait 200\nshot entry\nkey 13\nkey 13\nkey 13\nwait 300\nshot page\nquit\n";
   ASSERT_EQ(RunScript(firstStart), 0);
@@ -247,7 +247,7 @@ TEST_F(OstrelProgram, FirstStartWalksToTheFirstPageAndASecondStartGoesStraightTh
   EXPECT_NEAR(fix.latitude, 33 * kRadiansPerDegree, 1e-9) << "Alabama's centre";
   EXPECT_NEAR(fix.longitude, -87 * kRadiansPerDegree, 1e-9);
 
-  ASSERT_EQ(RunScript("wait 300\nkey 13\nwait 300\nshot again\nquit\n"), 0);
+  ASSERT_EQ(RunScript("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nshot again\nquit\n"), 0);
   const std::vector<uint32_t> again = Shot("again");
   EXPECT_FALSE(ShotShowsText(again, "WARNING!", BuiltInFontId::kComicSans16)) << "no warning on a later start";
   EXPECT_FALSE(ShotShowsText(again, "English", BuiltInFontId::kArial15)) << "no language choice either";
@@ -270,7 +270,7 @@ std::pair<int, int> YearMonthNow() {
 TEST_F(OstrelProgram, EnterCoordSetsTheTypedPositionAndTimeAsTheCurrentFix) {
   using ostrel::gui::BuiltInFontId;
   const std::string script =
-      "wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 200\n"
+      "wait 300\nkey 13\nwait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 200\n"
       "shot entry\n"
       "char 4\nchar 7\nchar 2\nchar 2\nchar 5\nchar 0\nchar 0\nkey 13\n"                     // 47 22.500 N
       "char 0\nchar 0\nchar 8\nchar 3\nchar 0\nchar 0\nchar 0\nchar 0\nkey 0x26\nkey 13\n"  // 008 30.000, W to E
@@ -375,7 +375,7 @@ TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) 
   // Splash, language, warning; "not initialised" when no fix came yet (any
   // key but ENTER goes on to the page); time for the receiver's fixes.
   std::string script =
-      "wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 0x28\nwait 6000\n"
+      "wait 300\nkey 13\nwait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 0x28\nwait 6000\n"
       "char *\nchar *\nchar *\nchar *\nwait 200\nchar M\nwait 300\nshot mark\n";
   for (const FieldBox& field : kMarkFields) script += "key 0x28\nwait 100\nshot " + std::string(field.shot) + "\n";
   script +=
@@ -434,7 +434,7 @@ TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) 
 TEST_F(OstrelProgram, MarkWithoutAFixAsksAndYesMarksTheGridDefault) {
   using ostrel::gui::BuiltInFontId;
   const std::string script =
-      "wait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 0x28\nwait 200\n"
+      "wait 300\nkey 13\nwait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 0x28\nwait 200\n"
       "char M\nwait 300\nshot question\nkey 27\nwait 200\nshot refused\n"
       "char M\nwait 300\nkey 13\nwait 300\nshot form\nkey 13\nwait 300\nquit\n";
   ASSERT_EQ(RunScript(script), 0);

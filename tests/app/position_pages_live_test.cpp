@@ -101,7 +101,7 @@ TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverA
   // From the satellite page NAV steps to page 4 (page 5 is off in the
   // factory mask); the tip comes at its first periodic tick; "Don't show
   // again"; Right to page 5.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 4000\nkey 0x6A\nkey 0x6A\nkey 0x6A\nkey 0x6A\nwait 1000\nshot tip\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nkey 0x6A\nkey 0x6A\nkey 0x6A\nkey 0x6A\nwait 1000\nshot tip\n"
                 "key 0x28\nkey 13\nwait 1500\nshot trip\nkey 0x27\nwait 1500\nshot position\nquit\n"),
             0);
   const std::vector<uint32_t> tip = Shot("tip");
@@ -140,7 +140,7 @@ TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverA
   EXPECT_EQ(mask & 0x18, 0x10) << "only the position page is on in the page cycle";
 
   // The next start opens on page 5; Left goes to page 4: no tip now.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 1500\nkey 0x25\nwait 1500\nshot again\nquit\n"), 0);
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1500\nkey 0x25\nwait 1500\nshot again\nquit\n"), 0);
   const std::vector<uint32_t> again = Shot("again");
   EXPECT_FALSE(Shows(again, gui::GuiRect(11, 20, 227, 60), "Tips", BuiltInFontId::kBArial16));
   EXPECT_TRUE(Shows(again, gui::GuiRect(4, 202, 116, 254), "Time", BuiltInFontId::kBArial15));

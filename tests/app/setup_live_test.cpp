@@ -57,7 +57,7 @@ TEST_F(SetupLive, MetricUnitsReachThePagesAndMemoryDat) {
   // ESC on a navigation page steps back to the large data page (3). Units
   // is the eighth row of the setup menu; the factory "mi/feet/mph/acres" is
   // preselected, "km/m/kph/hectares" is the row above it.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 4000\nshot feet\nkey 0x1B\nwait 1000\nshot mph\nkey 0x6A\nwait 800\n" +
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nshot feet\nkey 0x1B\nwait 1000\nshot mph\nkey 0x6A\nwait 800\n" +
                 kOpenSetup + "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\n"
                 "wait 300\nkey 0x26\nkey 13\nwait 300\nshot menu\nkey 0x1B\nwait 1000\nshot metres\nkey 0x1B\n"
                 "wait 1000\nshot kph\nquit\n"),
@@ -87,11 +87,11 @@ TEST_F(SetupLive, MetricUnitsReachThePagesAndMemoryDat) {
 TEST_F(SetupLive, GermanMenuOverARecreatedPageAndThePenStillChooses) {
   OnPositionTripPage();
   // Where the rows are: the English menu.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\n" + kOpenSetup + "shot english\nquit\n"), 0);
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\n" + kOpenSetup + "shot english\nquit\n"), 0);
   const int unitsTop = TextTop(Shot("english"), kWholeScreen, "Units", BuiltInFontId::kArial15);
   ASSERT_GT(unitsTop, 0);
   // Language is the last row (up wraps to it); German is the third language.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\n" + kOpenSetup + "key 0x26\nkey 13\nwait 400\nkey 0x28\nkey 0x28\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\n" + kOpenSetup + "key 0x26\nkey 13\nwait 400\nkey 0x28\nkey 0x28\n"
                 "key 13\nwait 1000\nshot german\ntap 120 " + std::to_string(unitsTop + 8) +
                 "\nwait 300\nkey 13\nwait 500\nshot units\nkey 0x1B\nwait 300\nkey 0x1B\nwait 1000\nshot page\nquit\n"),
             0);

@@ -55,7 +55,7 @@ TEST_F(SetupScreensLive, MapSetupDisplaySwitchIsSavedWhenTheScreenCloses) {
   // MENU, "Setup" (five rows down), "Map Setup" (two rows down), the
   // Display tab, "Waypoints" (fourth row), ENTER toggles it, ESC closes.
   auto program = Start(
-      "wait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n"
+      "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n"
       "key 0x28\nkey 0x28\nkey 13\nwait 300\nkey 0x27\nwait 200\nshot display\nkey 0x28\nkey 0x28\nkey 0x28\n"
       "key 13\nwait 200\nkey 0x1B\nwait 300\nshot closed\nwait 60000\n");
   // The program stays in its last wait; it is killed once the screen has closed.
@@ -74,7 +74,7 @@ TEST_F(SetupScreensLive, FileManagerDeletesAJobWithItsFiles) {
   root_.WriteFile("DaVadero/AB.QVJ", "another job");
   // MENU, "File Manager" (the top row), left to "Delete", ENTER, a tap on
   // "Yes"; then "About...".
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 13\nwait 500\nshot files\nkey 0x25\nkey 13\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 13\nwait 500\nshot files\nkey 0x25\nkey 13\n"
                 "wait 300\ntap 100 255\nwait 500\nshot deleted\nkey 0x1B\nwait 300\nchar m\nwait 200\nkey 0x26\n"
                 "key 0x26\nkey 13\nwait 500\nshot about\nquit\n"),
             0);

@@ -38,7 +38,7 @@ constexpr uint32_t kLogTimeIntervalOffset = 1208;
 // "Road", ENTER; 4 s of 200 ms epochs; Options (tap), "Pause Road"; Done
 // (tap); Up to "Str Light", ENTER; ENTER on "Condition", Down, ENTER; Done.
 constexpr const char* kLoggingRun =
-    "wait 300\nkey 13\nwait 4000\nkey 0x6F\nwait 300\nshot list\n"
+    "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nkey 0x6F\nwait 300\nshot list\n"
     "key 0x28\nkey 13\nwait 4300\nshot logging\n"
     "tap 60 294\nwait 300\nshot options\nkey 13\nwait 300\nshot paused\n"
     "tap 178 294\nwait 300\nshot next\n"

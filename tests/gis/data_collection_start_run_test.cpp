@@ -41,7 +41,7 @@ const gui::GuiRect kCaption(0, 0, 239, 40);
 const gui::GuiRect kWholeScreen(0, 0, 239, 319);
 
 // Past the start screen, then time for the emulator's first fixes.
-constexpr const char* kStart = "wait 300\nkey 13\nwait 3000\n";
+constexpr const char* kStart = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 3000\n";
 // Key 9 (keypad '/').
 constexpr const char* kDataKey = "key 0x6F\nwait 300\n";
 // Done of the logging screen and of the New Feature list (a tap), Yes.
@@ -213,7 +213,7 @@ TEST_F(DataCollectionStartRun, AReferenceStationShowsTheSatellitePageAndRecordsU
 }
 
 // Open Existing Job, ENTER on the one job; the run ends with the restart.
-constexpr const char* kChooseJob = "wait 300\nkey 13\nwait 500\nkey 0x6F\nwait 300\nkey 0x28\nkey 13\nwait 400\n"
+constexpr const char* kChooseJob = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 500\nkey 0x6F\nwait 300\nkey 0x28\nkey 13\nwait 400\n"
                                    "shot jobs\nkey 13\nwait 3000\nquit\n";
 
 TEST_F(DataCollectionStartRun, AJobWithItsDetailMapRestartsTheProgramAndOpensAtTheNextStart) {
