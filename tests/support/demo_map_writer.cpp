@@ -606,12 +606,15 @@ DemoMapFiles DemoMapWriter::Build() {
     s.layer = layerId;
     s.from = from;
     s.to = to;
-    s.points = ToLayer(std::vector<DemoPosition>{from, to}, true);
+    // The midpoint as a shape point: a name is written along a line only
+    // when it has points beyond its first to carry it.
+    const DemoPosition middle{(from.east + to.east) / 2, (from.north + to.north) / 2};
+    s.points = ToLayer(std::vector<DemoPosition>{from, middle, to}, true);
     s.rangeWord = rangeWord;
-    const int district = DistrictOf({(from.east + to.east) / 2, (from.north + to.north) / 2});
+    const int district = DistrictOf(middle);
     s.zip = kPostcodes[district];
     s.district = kDistricts[district];
-    layer.Line({from, to}, uint8_t(layerId == kDemoMainRoads ? 1 : layerId == kDemoStreets ? 2 : 3), true);
+    layer.Line({from, middle, to}, uint8_t(layerId == kDemoMainRoads ? 1 : layerId == kDemoStreets ? 2 : 3), true);
     town_.streets.push_back(s);
   };
   auto houses = [](int k) { return AddressTableWriter::ShortRange(0, uint32_t(20 * k + 1), 19); };
