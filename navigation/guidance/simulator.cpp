@@ -148,6 +148,16 @@ void MovePosition(PositionFix& fix, const VelocityRecord& v, double dt) {
   fix.longitude = longitude;
 }
 
+// The course over ground the pages, the logs and the PC link read: the
+// heading within 0..2 pi, as a receiver reports it (a steered heading may
+// lie just below 0 or beyond a whole turn).
+float CourseOverGround(float heading) {
+  double course = std::fmod(double(heading), 2 * kPi);
+  if (course < 0.0) course += 2 * kPi;
+  const float rounded = float(course);
+  return rounded < float(2 * kPi) ? rounded : 0.0f;
+}
+
 void FillSimulatedFix(PositionFix& fix, int16_t week, double seconds) {
   fix.secondsOfWeek = seconds;
   fix.week = week;
@@ -207,7 +217,7 @@ void RunSimulatorStep() {
   v.north = sim.speed * std::cos(heading);
   v.east = sim.speed * std::sin(heading);
   v.speed = v.speedCopy = sim.speed;
-  v.course = 0.0f;
+  v.course = CourseOverGround(heading);
   v.courseCopy = heading;
   v.valid = 1;
   int16_t week = 0;

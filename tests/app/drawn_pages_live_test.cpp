@@ -7,9 +7,10 @@
 // sphere), the rose's tape has "E" under its lubber line, and the
 // speedometer stands on its 90 km/h range with the needle at 60 and shows
 // the trip odometer, held at 9999.90 km, in its box. With the simulator
-// switched on from the setup menu at 60 km/h the speedometer shows the same
-// and the needle points ahead, since the simulator steers at its route's
-// next point.
+// switched on from the setup menu on a typed heading of 090 at 60 km/h the
+// speedometer shows the same, the rose shows "E" and the needle points to
+// the left, at the next point of the route that the simulator lays out
+// north of the start.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,10 +170,11 @@ TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpe
   EXPECT_TRUE(testing::ShowsTextIn(speed, GuiRect(4, 261, 235, 315), odometer.c_str(), DataFieldValueFont()));
 }
 
-// The simulator switched on from the setup menu at 60 km/h: it lays out its
-// demonstration route and steers straight at the next point, so the course
-// is the bearing to the destination. Its start hands the page key on (page 2
-// to 7); NAV then shows 8 and 2.
+// The simulator switched on from the setup menu on heading 090 at 60 km/h:
+// it lays out its demonstration route, whose next point lies due north, but
+// holds the typed heading, so the course is east and the destination lies
+// to the left. Its start hands the page key on (page 2 to 7); NAV then shows
+// 8 and 2.
 TEST_F(DrawnPagesLive, TheSimulatorDrivesTheSpeedometerAndTheCompassToItsRoute) {
   PrepareRoot();
   // MENU, "Setup" (fifth row), "Simulate" (fourteenth), "User" (two below
@@ -188,16 +190,23 @@ TEST_F(DrawnPagesLive, TheSimulatorDrivesTheSpeedometerAndTheCompassToItsRoute) 
 
   const std::vector<uint32_t> rose = Shot("rose");
   EXPECT_TRUE(testing::ShowsTextIn(rose, GuiRect(0, 0, 239, 37), "SIM", DefaultTextFont())) << "its route";
+  EXPECT_TRUE(ShowsCentred(rose, 119, 252, "E", DataFieldValueFont())) << "the typed heading";
+  EXPECT_FALSE(ShowsCentred(rose, 119, 252, "N", DataFieldValueFont()));
   const std::vector<uint32_t> speed = Shot("speed");
   for (double d : {30.0, 50.0, 82.0}) EXPECT_TRUE(ColourNear(speed, 119, 250, 60.0, d, kRed)) << d;
   const int lx = 119 + int(std::lround(72 * std::cos(20 * kDeg))), ly = 250 - int(std::lround(72 * std::sin(20 * kDeg)));
   EXPECT_TRUE(ShowsCentred(speed, lx, ly, "80", DefaultTextFont()));
-  // Course and bearing agree: the red half points up, the yellow half down
-  // (short of the "S" on the card).
+  // Course 90, the next point due north of the start: the red half at
+  // screen angle 90 - bearing + 90, that is to the left, turned a little
+  // down by the few hundred metres already run east (180 to 186 degrees for
+  // up to 500 m), the yellow half opposite.
   const std::vector<uint32_t> compass = Shot("compass");
-  for (double d : {20.0, 30.0, 40.0}) EXPECT_TRUE(ColourNear(compass, 119, 234, 90, d, kRed)) << d;
-  for (double d : {20.0, 28.0}) EXPECT_TRUE(ColourNear(compass, 119, 234, 270, d, kYellow)) << d;
-  EXPECT_FALSE(ColourNear(compass, 119, 234, 0, 30, kRed)) << "not to the side";
+  auto turnedBy = [&](double angle, double d, uint32_t colour) {
+    return ColourNear(compass, 119, 234, angle + 1.5, d, colour) || ColourNear(compass, 119, 234, angle + 4.5, d, colour);
+  };
+  for (double d : {20.0, 30.0, 40.0}) EXPECT_TRUE(turnedBy(180, d, kRed)) << d;
+  for (double d : {20.0, 28.0}) EXPECT_TRUE(turnedBy(0, d, kYellow)) << d;
+  EXPECT_FALSE(ColourNear(compass, 119, 234, 90, 30, kRed)) << "not ahead";
 }
 
 }  // namespace

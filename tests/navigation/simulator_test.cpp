@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/status_flags.h"
@@ -113,6 +114,25 @@ TEST_F(SimulatorTest, EastwardStepAtSixtyDegrees) {
   VelocityRecord v{};
   ASSERT_EQ(GetVelocity(v), 1);
   EXPECT_NEAR(v.east, 10.0, 1e-5);
+}
+
+// The course over ground that the pages and the PC link read follows the
+// heading, kept within a whole turn.
+TEST_F(SimulatorTest, TheCourseOverGroundIsTheHeading) {
+  const std::pair<float, double> cases[] = {
+      {float(kPi / 2), kPi / 2}, {0.0f, 0.0}, {-0.1f, 2 * kPi - 0.1}, {float(2 * kPi + 0.2), 0.2}};
+  for (const auto& [heading, course] : cases) {
+    SCOPED_TRACE(heading);
+    ResetGuidanceWorld();
+    FeedFix(47.0, 8.0, 0, 0);
+    ASSERT_EQ(CreateSimulatorRoute(kSimulatorUserHeading, 10.0f, heading, true), 1);
+    StepAfter(1.0);
+    VelocityRecord v{};
+    ASSERT_EQ(GetVelocity(v), 1);
+    EXPECT_NEAR(v.course, course, 1e-5);
+    EXPECT_FLOAT_EQ(v.courseCopy, heading);
+    StopSimulator();
+  }
 }
 
 TEST_F(SimulatorTest, StepsOverThePoleStayFinite) {

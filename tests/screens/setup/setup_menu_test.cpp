@@ -998,6 +998,14 @@ TEST_F(SimulateTest, UserHeadingAndSpeedStartTheSimulator) {
   EXPECT_EQ(ReadSetting(setting::SimulatorMode), 2);
   EXPECT_EQ(ReadSetting(setting::MapZoomLevel), 7);
   EXPECT_TRUE(Windows().empty()) << "the page key went on to the pages";
+  // A step holds the typed heading, not the route's way north, and reports
+  // it as the course over ground that the pages show.
+  RunSimulatorStep();
+  VelocityRecord velocity{};
+  ASSERT_EQ(GetVelocity(velocity), 1);
+  EXPECT_NEAR(velocity.courseCopy, 3.14159265 / 2, 1e-4);
+  EXPECT_NEAR(velocity.course, 3.14159265 / 2, 1e-4);
+  EXPECT_NEAR(velocity.east, 50 * 1609.344 / 3600, 1e-3);
 }
 
 TEST_F(SimulateTest, AHeadingOfAWholeTurnInMilsIsRefused) {
