@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/png_file.h"
+#include "tests/app/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_root.h"
 
@@ -21,19 +22,9 @@ namespace {
 
 using testing::ChildProcess;
 
-const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
-
-// The first start on the demonstration root: splash, the maps' notices,
-// language, warning, attention, the region screen's "Enter Coord" and 45
-// 00.000 N, 016 00.000 E typed in, 787 ft, time and date confirmed, then the
-// first page.
-const char* const kFirstStart =
-    "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
-    "key 13\nwait 300\n"
-    "char 4\nchar 5\nchar 0\nchar 0\nchar 0\nchar 0\nchar 0\nkey 13\n"
-    "char 0\nchar 1\nchar 6\nchar 0\nchar 0\nchar 0\nchar 0\nchar 0\nkey 0x26\nkey 13\nwait 200\n"
-    "key 0x27\nchar 0\nchar 0\nchar 7\nchar 8\nchar 7\nkey 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\n"
-    "wait 500\n";
+// The first start enters the town's centre: 45 00.000 N, 016 00.000 E,
+// 787 ft.
+const std::string kFirstStart = testing::FirstStartScript("4500000", "01600000", "00787");
 
 // The map window of the map page (above the scale bar) and the position
 // marker in it.
@@ -55,7 +46,7 @@ struct Shot {
 
 class DemoMapLiveTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0); }
+  void SetUp() override { ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, Dir()}, false).Wait(), 0); }
   std::string Dir() const { return root_.Path().string(); }
   int Run(const std::string& script) {
     root_.WriteFile("script.txt", script);
@@ -77,7 +68,7 @@ class DemoMapLiveTest : public ::testing::Test {
 };
 
 TEST_F(DemoMapLiveTest, TheMapPageShowsTheTown) {
-  ASSERT_EQ(Run(std::string(kFirstStart) +
+  ASSERT_EQ(Run(kFirstStart +
                 "key 0x6A\nwait 1500\nshot region\nkey 0x6B\nwait 1000\nshot valley\nkey 0x6B\nwait 1000\n"
                 "key 0x6B\nwait 1500\nshot town\n"
                 "keydown 0x27\nkeydown 0x27\nkeydown 0x27\nkeyup 0x27\nwait 500\nshot cursor\nquit\n"),

@@ -72,6 +72,19 @@ std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int coun
   return values;
 }
 
+std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
+                             const std::string& elevation) {
+  auto typed = [](const std::string& digits) {
+    std::string keys;
+    for (char d : digits) keys += std::string("char ") + d + "\n";
+    return keys;
+  };
+  return "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
+         "key 13\nwait 300\n" +
+         typed(latitude) + "key 13\n" + typed(longitude) + "key 0x26\nkey 13\nwait 200\nkey 0x27\n" +
+         typed(elevation) + "key 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\nwait 500\n";
+}
+
 std::string RunTool(const std::string& command) {
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

@@ -46,6 +46,13 @@ int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const s
             gui::BuiltInFontId font);
 // The i32 values of a settings field as Python's struct reads them.
 std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t offset, int count);
+// The script of a first start on a fresh demonstration root: splash, the map
+// set's notices, language, warning, attention, the region screen's "Enter
+// Coord", the position typed in (the digits of latitude and longitude as the
+// entry takes them, north and east), the elevation in feet, time and date
+// confirmed, then the first page.
+std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
+                             const std::string& elevation);
 // The standard output of a shell command (a public tool as the reference).
 std::string RunTool(const std::string& command);
 // A line of a frame's client area (x 6..233) from row y in the font.

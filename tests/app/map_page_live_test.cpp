@@ -18,6 +18,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/gui_types.h"
 #include "platform/host/png_file.h"
+#include "tests/app/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/memory_dat_settings.h"
@@ -30,18 +31,9 @@ namespace {
 
 using testing::ChildProcess;
 
-const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
-
-// The first start: splash, the map set's notices, language, warning,
-// attention, the region screen's "Enter Coord" and the position typed in,
-// elevation 1640 ft, time and date confirmed, then the first page.
-const char* const kFirstStart =
-    "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
-    "key 13\nwait 300\n"
-    "char 4\nchar 6\nchar 0\nchar 0\nchar 0\nchar 0\nchar 0\nkey 13\n"
-    "char 0\nchar 1\nchar 0\nchar 4\nchar 9\nchar 0\nchar 0\nchar 0\nkey 0x26\nkey 13\nwait 200\n"
-    "key 0x27\nchar 0\nchar 1\nchar 6\nchar 4\nchar 0\nkey 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\n"
-    "wait 500\n";
+// The first start: the position 46 00.000 N, 010 49.000 E typed in,
+// elevation 1640 ft.
+const std::string kFirstStart = testing::FirstStartScript("4600000", "01049000", "01640");
 
 constexpr uint32_t kMapZoomLevelOffset = 346;
 // The position marker's point with the data strip, and the scale panel.
@@ -89,7 +81,7 @@ class MapPageLiveTest : public ::testing::Test {
     set.Plain("bbmp4bit.ics", testing::IconSetWriter().Bytes());
     root_.WriteFile("DaVadero/basemap.vkx", set.Bytes(false));
     // The tool leaves the base map it finds; it adds the registry.
-    ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0);
+    ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, Dir()}, false).Wait(), 0);
   }
   std::string Dir() const { return root_.Path().string(); }
   int Run(const std::string& script) {
@@ -121,7 +113,7 @@ class MapPageLiveTest : public ::testing::Test {
 };
 
 TEST_F(MapPageLiveTest, MapPageShowsZoomsAndMovesTheCursor) {
-  ASSERT_EQ(Run(std::string(kFirstStart) +
+  ASSERT_EQ(Run(kFirstStart +
                 "key 0x6A\nwait 1500\nshot map\nkey 0x6B\nwait 1500\nshot zoomed\n"
                 "keydown 0x27\nkeydown 0x27\nkeydown 0x27\nkeyup 0x27\nwait 500\nshot cursor\nquit\n"),
             0);
