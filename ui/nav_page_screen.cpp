@@ -6,7 +6,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/nav_page_switching.h"
-#include "screens/waypoints/waypoint_mark_screen.h"
+#include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "gis/screens/feature/open_data_collection.h"
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"

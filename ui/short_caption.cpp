@@ -1,7 +1,7 @@
 #include "ui/short_caption.h"
 
 #include "platform/gui/gui_message_queue.h"
-#include "screens/waypoints/destination_caption.h"
+#include "screens/waypoints/edit/destination_caption.h"
 #include "ui/program_messages.h"
 #include "ui/text_cut.h"
 

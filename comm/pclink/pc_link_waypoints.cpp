@@ -14,7 +14,7 @@
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
-#include "screens/waypoints/waypoint_icon_table.h"
+#include "screens/waypoints/edit/waypoint_icon_table.h"
 
 namespace ostrel {
 namespace {

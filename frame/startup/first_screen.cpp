@@ -8,7 +8,7 @@
 #include "frame/storage/storage_paths.h"
 #include "gis/job/job_file.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "screens/waypoints/position_entry_screen.h"
+#include "screens/waypoints/edit/position_entry_screen.h"
 
 namespace ostrel {
 namespace {

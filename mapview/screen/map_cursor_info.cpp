@@ -35,7 +35,7 @@
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_distance.h"
-#include "screens/nav/pages/map_highlight.h"
+#include "screens/nav/map/map_highlight.h"
 
 namespace ostrel {
 namespace {

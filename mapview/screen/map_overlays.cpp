@@ -30,7 +30,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "screens/waypoints/path/overlay_point_list.h"
-#include "screens/waypoints/waypoint_icon_table.h"
+#include "screens/waypoints/edit/waypoint_icon_table.h"
 
 namespace ostrel {
 namespace {

@@ -17,7 +17,7 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_zoom.h"
-#include "screens/nav/pages/map_page.h"
+#include "screens/nav/map/map_page.h"
 
 namespace ostrel {
 namespace {

@@ -19,7 +19,7 @@
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set_links.h"
 #include "mapview/view/map_transform.h"
-#include "screens/waypoints/map_category_list.h"
+#include "screens/waypoints/find/map_category_list.h"
 
 namespace ostrel {
 namespace {

@@ -26,8 +26,8 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_zoom.h"
-#include "screens/nav/pages/map_page.h"
-#include "screens/waypoints/map_position_screen.h"
+#include "screens/nav/map/map_page.h"
+#include "screens/waypoints/details/map_position_screen.h"
 #include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {

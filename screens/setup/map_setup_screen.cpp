@@ -21,8 +21,8 @@
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
-#include "screens/nav/pages/map_page_flags.h"
-#include "screens/waypoints/map_category_list.h"
+#include "screens/nav/map/map_page_flags.h"
+#include "screens/waypoints/find/map_category_list.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {

@@ -19,7 +19,7 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "screens/waypoints/store_coordinate_waypoint.h"
+#include "screens/waypoints/edit/store_coordinate_waypoint.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/titled_screen.h"
 

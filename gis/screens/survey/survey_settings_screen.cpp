@@ -25,7 +25,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_kit_bitmaps.h"
 #include "screens/nav/menu/nav_page_switching.h"
-#include "screens/waypoints/waypoint_creation.h"
+#include "screens/waypoints/edit/waypoint_creation.h"
 #include "ui/basic_screen.h"
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"

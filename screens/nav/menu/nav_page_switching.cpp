@@ -3,7 +3,7 @@
 #include <new>
 
 #include "frame/settings/settings_store.h"
-#include "screens/nav/pages/map_page.h"
+#include "screens/nav/map/map_page.h"
 #include "screens/nav/pages/nav_pages.h"
 #include "ui/basic_screen.h"
 

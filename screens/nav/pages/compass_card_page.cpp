@@ -18,7 +18,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "screens/waypoints/destination_caption.h"
+#include "screens/waypoints/edit/destination_caption.h"
 #include "ui/data_field_box.h"
 #include "ui/standard_fonts.h"
 

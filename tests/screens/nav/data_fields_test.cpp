@@ -13,7 +13,7 @@
 #include "mapview/screen/map_cursor_info.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/menu/customize_popup.h"
-#include "screens/nav/pages/street_info_panel.h"
+#include "screens/nav/map/street_info_panel.h"
 #include "screens/nav/pages/two_field_panel.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/block_font.h"

@@ -22,7 +22,7 @@
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/large_data_page.h"
 #include "screens/nav/menu/nav_page_switching.h"
-#include "screens/waypoints/store_coordinate_waypoint.h"
+#include "screens/waypoints/edit/store_coordinate_waypoint.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "ui/data_field_box.h"
 #include "ui/program_messages.h"

@@ -43,7 +43,7 @@
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/pages/road_view_page.h"
 #include "screens/nav/pages/road_view_window.h"
-#include "screens/waypoints/route_upkeep.h"
+#include "screens/waypoints/routes/route_upkeep.h"
 #include "tests/frame/custom_files_fixture.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"

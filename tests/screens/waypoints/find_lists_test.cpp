@@ -30,7 +30,7 @@
 #include "screens/waypoints/find/map_search_screen.h"
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/find/nearest_to_chooser.h"
-#include "screens/waypoints/find_source_list_screen.h"
+#include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/search/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"

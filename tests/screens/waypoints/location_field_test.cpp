@@ -2,7 +2,7 @@
 // the UTM hemisphere question before the entry, the position read back
 // (checked against GeoConvert), a tap acting as ENTER, and a bad text
 // sending the user round again.
-#include "screens/waypoints/location_field.h"
+#include "screens/waypoints/edit/location_field.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/time/gps_clock.h"
-#include "screens/waypoints/waypoint_creation.h"
+#include "screens/waypoints/edit/waypoint_creation.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"
 #include "ui/yes_no_dialog.h"

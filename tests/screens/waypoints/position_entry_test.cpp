@@ -2,7 +2,7 @@
 // region screen opens it: first focus and titles, the entries checked as
 // they end, the UTM hemisphere question, and what "Done" applies (clocks,
 // the current and initial fix, the map view, the NAD27 rule) and tells.
-#include "screens/waypoints/position_entry_screen.h"
+#include "screens/waypoints/edit/position_entry_screen.h"
 
 #include <gtest/gtest.h>
 

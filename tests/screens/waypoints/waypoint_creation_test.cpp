@@ -2,7 +2,7 @@
 // display datum checked against PROJ's cs2cs, the next free name, the store
 // step's questions, replace and error boxes, and the stored-from-coordinates
 // waypoints with their titles.
-#include "screens/waypoints/waypoint_creation.h"
+#include "screens/waypoints/edit/waypoint_creation.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "platform/gui/text_codec.h"
-#include "screens/waypoints/destination_caption.h"
-#include "screens/waypoints/store_coordinate_waypoint.h"
+#include "screens/waypoints/edit/destination_caption.h"
+#include "screens/waypoints/edit/store_coordinate_waypoint.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
 #include "ui/titled_screen.h"

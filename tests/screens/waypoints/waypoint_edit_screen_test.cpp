@@ -2,7 +2,7 @@
 // waypoint, the keys of its buttons with and without "View", a rename onto
 // another waypoint, a moved waypoint of the active route (its legs checked
 // against GeographicLib's GeodSolve), the Goto target and "View".
-#include "screens/waypoints/waypoint_edit_screen.h"
+#include "screens/waypoints/edit/waypoint_edit_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_message_store.h"
-#include "screens/waypoints/map_position_screen.h"
+#include "screens/waypoints/details/map_position_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/program_messages.h"
 

@@ -2,7 +2,7 @@
 // at the fix with every entry changed, the fix questions, the name, message
 // and elevation entries, a refused replace, "Route" with and without room,
 // a full store and a prepared waypoint.
-#include "screens/waypoints/waypoint_mark_screen.h"
+#include "screens/waypoints/edit/waypoint_mark_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "geodesy/grids/grid_defaults.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "navigation/stores/waypoint_message_store.h"
-#include "screens/waypoints/icon_chooser_screen.h"
-#include "screens/waypoints/route_list_screen.h"
-#include "screens/waypoints/waypoint_icon_table.h"
+#include "screens/waypoints/edit/icon_chooser_screen.h"
+#include "screens/waypoints/routes/route_list_screen.h"
+#include "screens/waypoints/edit/waypoint_icon_table.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/program_messages.h"
 #include "ui/text_entry_dialog.h"

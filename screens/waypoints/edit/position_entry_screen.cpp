@@ -1,4 +1,4 @@
-#include "screens/waypoints/position_entry_screen.h"
+#include "screens/waypoints/edit/position_entry_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@
 #include "navigation/time/utc_time.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
-#include "screens/waypoints/location_field.h"
+#include "screens/waypoints/edit/location_field.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"

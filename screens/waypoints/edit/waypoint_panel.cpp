@@ -1,4 +1,4 @@
-#include "screens/waypoints/waypoint_panel.h"
+#include "screens/waypoints/edit/waypoint_panel.h"
 
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
@@ -6,7 +6,7 @@
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
-#include "screens/waypoints/waypoint_icon_table.h"
+#include "screens/waypoints/edit/waypoint_icon_table.h"
 #include "ui/basic_screen.h"
 #include "ui/program_messages.h"
 

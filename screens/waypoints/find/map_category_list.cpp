@@ -1,4 +1,4 @@
-#include "screens/waypoints/map_category_list.h"
+#include "screens/waypoints/find/map_category_list.h"
 
 #include <array>
 #include <bit>

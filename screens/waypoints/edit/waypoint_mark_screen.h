@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "navigation/fix/position_fix.h"
-#include "screens/waypoints/waypoint_creation.h"
-#include "screens/waypoints/waypoint_form.h"
+#include "screens/waypoints/edit/waypoint_creation.h"
+#include "screens/waypoints/edit/waypoint_form.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "screens/waypoints/waypoint_edit_screen.h"
+#include "screens/waypoints/edit/waypoint_edit_screen.h"
 
 #include <cstring>
 #include <string>
@@ -13,8 +13,8 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/waypoints/map_position_screen.h"
-#include "screens/waypoints/route_upkeep.h"
+#include "screens/waypoints/details/map_position_screen.h"
+#include "screens/waypoints/routes/route_upkeep.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
 #include "ui/text_cut.h"

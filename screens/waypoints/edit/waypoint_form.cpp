@@ -1,12 +1,12 @@
-#include "screens/waypoints/waypoint_form.h"
+#include "screens/waypoints/edit/waypoint_form.h"
 
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/waypoints/icon_chooser_screen.h"
-#include "screens/waypoints/waypoint_icon_table.h"
+#include "screens/waypoints/edit/icon_chooser_screen.h"
+#include "screens/waypoints/edit/waypoint_icon_table.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"

@@ -1,4 +1,4 @@
-#include "screens/waypoints/map_position_screen.h"
+#include "screens/waypoints/details/map_position_screen.h"
 
 namespace ostrel {
 namespace {

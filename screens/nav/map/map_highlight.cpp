@@ -1,4 +1,4 @@
-#include "screens/nav/pages/map_highlight.h"
+#include "screens/nav/map/map_highlight.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "screens/waypoints/destination_caption.h"
+#include "screens/waypoints/edit/destination_caption.h"
 
 #include <cstring>
 #include <string>

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "navigation/stores/waypoint_store.h"
-#include "screens/waypoints/waypoint_form.h"
+#include "screens/waypoints/edit/waypoint_form.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "screens/waypoints/waypoint_creation.h"
+#include "screens/waypoints/edit/waypoint_creation.h"
 
 #include <cstring>
 #include <numbers>
@@ -20,7 +20,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/time/gps_clock.h"
 #include "platform/gui/gui_widget.h"
-#include "screens/waypoints/route_upkeep.h"
+#include "screens/waypoints/routes/route_upkeep.h"
 #include "ui/message_box.h"
 #include "ui/text_cut.h"
 #include "ui/yes_no_dialog.h"

@@ -1,4 +1,4 @@
-#include "screens/waypoints/waypoint_projection_screen.h"
+#include "screens/waypoints/edit/waypoint_projection_screen.h"
 
 #include "frame/language/ui_messages.h"
 

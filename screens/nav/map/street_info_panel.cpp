@@ -1,4 +1,4 @@
-#include "screens/nav/pages/street_info_panel.h"
+#include "screens/nav/map/street_info_panel.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "screens/waypoints/location_field.h"
+#include "screens/waypoints/edit/location_field.h"
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"

@@ -1,4 +1,4 @@
-#include "screens/waypoints/route_list_screen.h"
+#include "screens/waypoints/routes/route_list_screen.h"
 
 #include <new>
 

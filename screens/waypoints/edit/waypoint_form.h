@@ -26,8 +26,8 @@
 #include <cstdint>
 
 #include "platform/gui/gui_text_button.h"
-#include "screens/waypoints/waypoint_creation.h"
-#include "screens/waypoints/waypoint_panel.h"
+#include "screens/waypoints/edit/waypoint_creation.h"
+#include "screens/waypoints/edit/waypoint_panel.h"
 #include "ui/titled_screen.h"
 
 namespace ostrel {

@@ -17,7 +17,7 @@
 #include "platform/gui/gui_bitmap_prompt.h"
 #include "platform/gui/gui_decorated_window.h"
 #include "platform/gui/gui_prompt.h"
-#include "screens/waypoints/location_field.h"
+#include "screens/waypoints/edit/location_field.h"
 #include "ui/masked_edit_field.h"
 #include "ui/text_panel.h"
 

@@ -1,4 +1,4 @@
-#include "screens/nav/pages/map_page.h"
+#include "screens/nav/map/map_page.h"
 
 #include "frame/settings/settings_store.h"
 #include "frame/window/hardware_keys.h"
@@ -14,7 +14,7 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "screens/nav/pages/map_page_flags.h"
+#include "screens/nav/map/map_page_flags.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "screens/waypoints/find_source_list_screen.h"
+#include "screens/waypoints/find/find_source_list_screen.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "screens/waypoints/store_coordinate_waypoint.h"
+#include "screens/waypoints/edit/store_coordinate_waypoint.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,11 +1,11 @@
-#include "screens/waypoints/waypoint_mark_screen.h"
+#include "screens/waypoints/edit/waypoint_mark_screen.h"
 
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/waypoints/route_list_screen.h"
+#include "screens/waypoints/routes/route_list_screen.h"
 #include "ui/program_messages.h"
 #include "ui/text_cut.h"
 #include "ui/yes_no_dialog.h"

@@ -1,4 +1,4 @@
-#include "screens/nav/pages/profile_source_chooser.h"
+#include "screens/nav/profile/profile_source_chooser.h"
 
 #include "frame/language/ui_messages.h"
 

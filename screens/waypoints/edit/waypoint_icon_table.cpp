@@ -1,11 +1,11 @@
-#include "screens/waypoints/waypoint_icon_table.h"
+#include "screens/waypoints/edit/waypoint_icon_table.h"
 
 #include <array>
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
 #include "mapdb/config/icon_set.h"
-#include "screens/waypoints/waypoint_icon_images.h"
+#include "screens/waypoints/edit/waypoint_icon_images.h"
 
 namespace ostrel {
 namespace {

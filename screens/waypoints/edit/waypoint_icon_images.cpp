@@ -1,4 +1,4 @@
-#include "screens/waypoints/waypoint_icon_images.h"
+#include "screens/waypoints/edit/waypoint_icon_images.h"
 
 #include <array>
 #include <string_view>
