@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mapview/view/map_coordinates.h"
+
 namespace ostrel {
 namespace {
 
@@ -10,9 +12,14 @@ HighlightedObject& Highlighted() {
   return object;
 }
 
+HighlightedObject& Selected() {
+  static HighlightedObject object;
+  return object;
+}
+
 }  // namespace
 
-void SetHighlightedObject(const uint32_t (&ids)[3], const char* name) {
+const char* SetHighlightedObject(const uint32_t (&ids)[3], const char* name) {
   HighlightedObject& h = Highlighted();
   std::memcpy(h.ids, ids, sizeof h.ids);
   h.name[0] = '\0';
@@ -20,10 +27,16 @@ void SetHighlightedObject(const uint32_t (&ids)[3], const char* name) {
     std::strncpy(h.name, name, kHighlightNameBytes - 1);
     h.name[kHighlightNameBytes - 1] = '\0';
   }
+  return h.name;
 }
 
 const HighlightedObject& GetHighlightedObject() { return Highlighted(); }
 
-bool SelectHighlightedObject() { return false; }
+bool SelectHighlightedObject() {
+  Selected() = Highlighted();
+  return !Highlighted().IsNone() && HasTopoLayer() != 0;
+}
+
+const HighlightedObject& GetSelectedObject() { return Selected(); }
 
 }  // namespace ostrel

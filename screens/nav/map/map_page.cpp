@@ -39,7 +39,6 @@ void SetProfileCursor(int16_t first, int16_t second) {
   profileCursor[1] = second;
 }
 
-void FormatProfileElevation(float elevation, char* text) { FormatElevation(elevation, text); }
 
 MapPage::MapPage() : MenuNavPage(kMenuMapPage) {}
 

@@ -1,0 +1,434 @@
+// The elevation profile: its points, legs, elevations and statistics from a
+// route, a drawn path and the track over an elevation layer of the fixture
+// writers (a plane rising 1 m per sample eastwards, with a tile missing),
+// the view's scales, zoom and stepping, and the screen through the real
+// kit, judged by what it renders. Leg lengths and StepAlongBearing are
+// checked against GeographicLib's GeodSolve on the 6371000 m sphere.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "frame/settings/settings_store.h"
+#include "frame/storage/storage_files.h"
+#include "mapdb/containers/container_files.h"
+#include "mapdb/containers/container_subfiles.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_transform.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_store.h"
+#include "navigation/track/track_log.h"
+#include "platform/storage/device_root.h"
+#include "screens/nav/profile/elevation_profile_screen.h"
+#include "screens/waypoints/path/overlay_point_list.h"
+#include "tests/mapview/topo_fixture.h"
+#include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/container_writer.h"
+#include "tests/support/test_root.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+using testing::SampleLatitude;
+using testing::SampleLongitude;
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr int32_t kMetres = 0;
+constexpr int32_t kFeet = 1;
+constexpr int32_t kKilometres = 2;
+
+// Scale sample x lies at 100 + x metres.
+int Height(int x, int /*y*/) { return 100 + x; }
+
+// GeodSolve on the 6371000 m sphere: one line of output fields.
+std::string Geod(const std::string& args, const std::string& input) {
+  const std::string command = "echo '" + input + "' | GeodSolve " + args + " -e 6371000 0 -p 9";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+class ProfileTest : public testing::NavScreenTest {
+ protected:
+  ProfileTest() : root_(true) {
+    storage::SetDeviceRoot(root_.Path());
+    ResetSettingsToFactory();
+    CloseMapContainers();
+    WriteSetting(setting::ElevationUnits, kMetres);
+    WriteSetting(setting::DistanceUnits, kKilometres);
+    WriteSetting(setting::TrackMode, 0);
+    GetRouteRecords() = RouteRecords{};
+    std::memset(GetWaypointStore().slots, 0, sizeof GetWaypointStore().slots);
+    GetTrackLog().head = kEmptyTrackHead;
+    GetTrackLog().count = 0;
+    ResetMapViewRecords();
+  }
+  ~ProfileTest() override {
+    SetCurrentMapSet(nullptr);
+    set_.reset();
+    CloseMapContainers();
+    GetOverlayPointList() = OverlayPointList{};
+  }
+
+  // The map set with the elevation layer; with the hole, tile (1, 1)
+  // (samples 256..383 both ways) has no data.
+  void MountLayer(bool hole = false) {
+    CloseMapContainers();
+    const std::string file = testing::TileFile(2, 2, [&](int c, int r) -> std::optional<testing::ElevationTile> {
+      if (hole && c == 1 && r == 1) return std::nullopt;
+      return testing::PlaneTile(c, r, Height);
+    });
+    testing::ContainerWriter writer;
+    writer.Add("topo3d.ini", testing::OneScaleIni().Text());
+    writer.Add("t.blx", file);
+    writer.SetCapacity(18);
+    root_.WriteFile("DaVadero/t.vkx", writer.Bytes());
+    ContainerFileState& state = GetContainerFileState(0);
+    state.stream = StorageOpenRead("t.vkx", 0);
+    ASSERT_NE(state.stream, nullptr);
+    state.open = true;
+    state.size = uint32_t(writer.Bytes().size());
+    ASSERT_TRUE(LoadContainerDirectory(0));
+    set_ = std::make_unique<MapSet>();
+    set_->Transform = new MapTransform();
+    ResetMapTransform(*set_->Transform);
+    set_->ElevationLayer = new TopoLayer(set_->Transform, nullptr);
+    ASSERT_TRUE(set_->ElevationLayer->HasData());
+    SetCurrentMapSet(set_.get());
+  }
+
+  static void PutPoint(int slot, double x, double y, float height = 0) {
+    WaypointRecord w{};
+    std::snprintf(w.name, sizeof w.name, "W%d", slot);
+    w.latitude = SampleLatitude(y) * kDeg;
+    w.longitude = SampleLongitude(x) * kDeg;
+    w.height = height;
+    w.status = kWaypointInUse;
+    ASSERT_EQ(WaypointStore::Put(w, slot), 1);
+  }
+  // Route `route` through the waypoints at the sample points.
+  static void MakeRoute(int route, std::initializer_list<std::pair<double, double>> at) {
+    int slot = 0;
+    for (const auto& [x, y] : at) PutPoint(route * 40 + slot++, x, y, 5000);
+    for (int i = 0; i + 1 < slot; ++i) {
+      ASSERT_EQ(RouteStore::AppendLegBetween(route, {0, int16_t(route * 40 + i)}, {0, int16_t(route * 40 + i + 1)}), 1);
+    }
+    ASSERT_EQ(RouteStore::Commit(route), 1);
+  }
+  static void FillTrack(int count, float height) {
+    TrackLog& log = GetTrackLog();
+    for (int i = 0; i < count; ++i) {
+      TrackPoint& p = log.points[i];
+      p = TrackPoint{};
+      p.latitude = float(SampleLatitude(150) * kDeg);
+      p.longitude = float(SampleLongitude(140 + i) * kDeg);
+      p.height = height;
+      p.week = 1500;
+      p.secondsOfWeek = 1000 + i;
+    }
+    log.head = int16_t(count - 1);
+    log.count = int16_t(count);
+  }
+
+  testing::TestRoot root_;
+  std::unique_ptr<MapSet> set_;
+};
+
+TEST(ProfileStepTest, EveryPointUpTo80ElseTheSmallestStepThatKeeps80) {
+  const struct {
+    int count, step;
+  } cases[] = {{2, 1}, {80, 1}, {81, 2}, {159, 2}, {160, 3}, {239, 3}, {2001, 26}};
+  for (const auto& c : cases) EXPECT_EQ(ChooseProfileStep(c.count), c.step) << c.count;
+}
+
+TEST(ProfileStepTest, StepAlongBearingFollowsTheSphereForShortDistances) {
+  for (const double d : {10.0, 100.0, 1000.0, 5000.0}) {
+    for (const double bearing : {0.0, 45.0, 130.0, 270.0}) {
+      double lon = 0, lat = 0;
+      StepAlongBearing(16.0, 45.0, bearing * kDeg, d, lon, lat);
+      double glat = 0, glon = 0, azi = 0;
+      const std::string out = Geod("", "45 16 " + std::to_string(bearing) + " " + std::to_string(d));
+      ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf %lf", &glat, &glon, &azi), 3) << out;
+      // The flat step leaves the great circle by about (d / R)^2 / 2 x
+      // tan(latitude): the tolerance grows with the square of the distance.
+      const double tolerance = 1e-7 + 1.5 * (d / 6371000.0) * (d / 6371000.0) / 2 / kDeg;
+      EXPECT_NEAR(lat, glat, tolerance) << d << " " << bearing;
+      EXPECT_NEAR(lon, glon, tolerance * 1.5) << d << " " << bearing;
+    }
+  }
+}
+
+TEST_F(ProfileTest, ARouteTakesItsElevationsFromTheLayerAndItsLegsFromTheSphere) {
+  MountLayer();
+  MakeRoute(0, {{140, 140}, {200, 150}, {240, 200}});
+  ElevationProfile p;
+  p.Load({kProfileSourceRoute, 0}, true);
+  ASSERT_EQ(p.Legs(), 2);
+  EXPECT_EQ(p.Step(), 1);
+  EXPECT_NEAR(p.Elevation(0), 240, 1) << "the layer, not the waypoint's 5000 m";
+  EXPECT_NEAR(p.Elevation(1), 300, 1);
+  EXPECT_NEAR(p.Elevation(2), 340, 1);
+  EXPECT_EQ(p.FillColour(), 5);
+  const double points[3][2] = {{140, 140}, {200, 150}, {240, 200}};
+  double total = 0;
+  for (int j = 0; j < 2; ++j) {
+    char input[128];
+    std::snprintf(input, sizeof input, "%.12f %.12f %.12f %.12f", SampleLatitude(points[j][1]),
+                  SampleLongitude(points[j][0]), SampleLatitude(points[j + 1][1]), SampleLongitude(points[j + 1][0]));
+    double azi1 = 0, azi2 = 0, s12 = 0;
+    const std::string out = Geod("-i", input);
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf %lf", &azi1, &azi2, &s12), 3) << out;
+    EXPECT_NEAR(p.LegLength(j), s12, s12 * 1e-6 + 0.01) << j;
+    EXPECT_NEAR(p.LegBearing(j) / kDeg, azi1, 1e-3) << j;
+    total += s12;
+  }
+  EXPECT_NEAR(p.TotalLength(), total, total * 1e-6);
+  EXPECT_FLOAT_EQ(p.FullSpan(), p.TotalLength());
+  // The extra samples along the legs keep the statistics within the ends.
+  EXPECT_NEAR(p.Minimum(), 240, 1);
+  EXPECT_NEAR(p.Maximum(), 340, 1);
+  EXPECT_GT(p.Statistics().count, 3) << "extra samples were taken";
+}
+
+TEST_F(ProfileTest, AGapInTheLayerRepeatsThePointBeforeAndTurnsTheAreaGrey) {
+  MountLayer(true);
+  MakeRoute(0, {{140, 140}, {300, 300}, {240, 200}});
+  ElevationProfile p;
+  p.Load({kProfileSourceRoute, 0}, true);
+  ASSERT_EQ(p.Legs(), 2);
+  EXPECT_NEAR(p.Elevation(0), 240, 1);
+  EXPECT_EQ(p.Elevation(1), p.Elevation(0)) << "no data: the value before";
+  EXPECT_NEAR(p.Elevation(2), 340, 1);
+  EXPECT_EQ(p.FillColour(), 1);
+}
+
+TEST_F(ProfileTest, AProfileWithoutLengthIsEmpty) {
+  MountLayer();
+  MakeRoute(0, {{140, 140}, {200, 150}});
+  // Both waypoints on the same spot after the route was made.
+  WaypointRecord w{};
+  ASSERT_EQ(WaypointStore::Get(w, 0), 1);
+  ASSERT_EQ(WaypointStore::Put(w, 1), 1);
+  ElevationProfile p;
+  p.Load({kProfileSourceRoute, 0}, true);
+  EXPECT_EQ(p.Legs(), 0);
+  EXPECT_EQ(p.FullSpan(), 0);
+  EXPECT_FALSE(p.ZoomIn());
+  EXPECT_FALSE(p.ZoomOut());
+}
+
+TEST_F(ProfileTest, ADrawnPathIsProfiledPointByPoint) {
+  MountLayer();
+  static const double points[3][2] = {{SampleLongitude(150), SampleLatitude(150)},
+                                      {SampleLongitude(170), SampleLatitude(150)},
+                                      {SampleLongitude(190), SampleLatitude(160)}};
+  GetOverlayPointList().points = points;
+  GetOverlayPointList().count = 3;
+  ElevationProfile p;
+  p.Load({kProfileSourcePath, 3}, true);
+  ASSERT_EQ(p.Legs(), 2);
+  EXPECT_NEAR(p.Elevation(0), 250, 1);
+  EXPECT_NEAR(p.Elevation(2), 290, 1);
+}
+
+struct TrackCase {
+  int32_t trackMode;
+  int points, legs;
+  // Sample spacings measured: the legs inside the slices (and the leg to
+  // the position, 61 samples east of the last track point).
+  double measured;
+};
+
+class TrackProfileTest : public ProfileTest, public ::testing::WithParamInterface<TrackCase> {};
+
+TEST_P(TrackProfileTest, EveryThirdRingPointAndThePositionWhileRecording) {
+  const TrackCase& c = GetParam();
+  WriteSetting(setting::TrackMode, c.trackMode);
+  FillTrack(200, 500);
+  StandAt(SampleLatitude(150), SampleLongitude(400));
+  ElevationProfile p;
+  p.Load({kProfileSourceTrack, 0}, false);
+  EXPECT_EQ(p.Step(), 3);
+  ASSERT_EQ(p.Legs(), c.legs);
+  for (int i = 0; i < 66; ++i) EXPECT_EQ(p.FirstRingIndex(i), 3 * i) << i;
+  if (c.trackMode != 0) {
+    EXPECT_EQ(p.FirstRingIndex(66), -1) << "the current position";
+    EXPECT_NEAR(p.Longitude(66), SampleLongitude(400), 1e-9);
+  }
+  // The total length comes from all 200 points (and the position) measured
+  // in slices of the profile's point count: the legs between slices drop.
+  const double sampleMetres = 6371000.0 * kDeg * testing::kSpacing * std::cos(SampleLatitude(150) * kDeg);
+  EXPECT_NEAR(p.TotalLength(), c.measured * sampleMetres, c.measured * sampleMetres * 2e-3);
+  EXPECT_NE(p.TotalLength(), p.FullSpan());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, TrackProfileTest,
+                         ::testing::Values(
+                             // Slices of 66: [0, 65], [66, 131], [132, 197], [198, 199].
+                             TrackCase{0, 66, 65, 199 - 4},
+                             // Slices of 67: [0, 66], [67, 133], [134, 199 and the position].
+                             TrackCase{1, 67, 66, 197 + 61}));
+
+TEST_F(ProfileTest, AProfileBelowSeaLevelReadsZero) {
+  FillTrack(10, -40);
+  ElevationProfile p;
+  p.Load({kProfileSourceTrack, 0}, false);
+  ASSERT_EQ(p.Legs(), 9);
+  EXPECT_EQ(p.Minimum(), 0);
+  EXPECT_EQ(p.Maximum(), 0);
+}
+
+TEST_F(ProfileTest, TheVerticalAxisInMetresAndInFeet) {
+  ElevationProfile p;  // graph top 8: height 180
+  p.SetVerticalAxis(103, 149);
+  EXPECT_FLOAT_EQ(p.AxisBottom(), 100);
+  EXPECT_FLOAT_EQ(p.AxisTop(), 160);
+  EXPECT_FLOAT_EQ(p.VerticalScale(), 60.0f / 181);
+  EXPECT_EQ(p.ElevationToY(100), 188);
+  EXPECT_EQ(p.ElevationToY(160), 188 - int(60 / (60.0f / 181) + 0.5f) < 8 ? 8 : 188 - 181);
+  EXPECT_EQ(p.ElevationToY(1000), 8) << "held at the graph's top";
+  EXPECT_EQ(p.ElevationToY(-50), 188) << "held at the bottom";
+  p.SetVerticalAxis(-15, 10);
+  EXPECT_FLOAT_EQ(p.AxisBottom(), 0) << "toward zero";
+  WriteSetting(setting::ElevationUnits, kFeet);
+  p.SetVerticalAxis(103, 149);
+  EXPECT_NEAR(p.AxisBottom(), 300 * 0.3048006096, 1e-3);
+  EXPECT_NEAR(p.AxisTop(), 600 * 0.3048006096, 1e-3);
+  char text[16];
+  FormatProfileElevation(p.AxisTop(), text);
+  EXPECT_EQ(std::string(text).substr(std::string(text).find_first_not_of(' ')), "600f");
+}
+
+TEST_F(ProfileTest, DistancesToColumns) {
+  ElevationProfile p;  // left 4: width 230
+  p.SetHorizontalScale(2300);
+  EXPECT_FLOAT_EQ(p.MetresPerPixel(), 10);
+  EXPECT_EQ(p.DistanceToX(0), 6);
+  EXPECT_EQ(p.DistanceToX(104), 16);
+  EXPECT_EQ(p.DistanceToX(2300), 235) << "held at the right edge";
+  EXPECT_EQ(p.DistanceToX(-1000), 4);
+}
+
+TEST_F(ProfileTest, ZoomHalvesTheSpanDownToTheUnitAndBackToTheWholeRoute) {
+  MountLayer();
+  // About 10 km due north.
+  const double north = 10000.0 / (6371000.0 * kDeg * testing::kSpacing);
+  MakeRoute(0, {{150, 130}, {150, 130 + north}});
+  ElevationProfile p;
+  p.Load({kProfileSourceRoute, 0}, true);
+  ASSERT_EQ(p.Legs(), 1);
+  const float full = p.FullSpan();
+  ASSERT_NEAR(full, 10000, 20);
+  for (const float span : {full / 2, full / 4, full / 8}) {
+    ASSERT_TRUE(p.ZoomIn());
+    EXPECT_FLOAT_EQ(p.Span(), span);
+    EXPECT_FLOAT_EQ(p.SpanLabelValue(), span);
+    EXPECT_EQ(p.CursorLeg(), 0);
+  }
+  EXPECT_FALSE(p.ZoomIn()) << "half of 1.25 km is below the kilometre";
+  EXPECT_FLOAT_EQ(p.Span(), full / 8);
+  ASSERT_TRUE(p.ZoomOut());
+  ASSERT_TRUE(p.ZoomOut());
+  ASSERT_TRUE(p.ZoomOut());
+  EXPECT_FLOAT_EQ(p.Span(), full);
+  EXPECT_TRUE(p.AtStartPoint());
+  EXPECT_EQ(p.LeadIn(), 0);
+  EXPECT_FALSE(p.ZoomOut());
+}
+
+TEST_F(ProfileTest, LeftAtTheStartGrowsTheLeadInUpToHalfTheSpan) {
+  MountLayer();
+  const double north = 10000.0 / (6371000.0 * kDeg * testing::kSpacing);
+  MakeRoute(0, {{150, 130}, {150, 130 + north}});
+  ElevationProfile p;
+  p.Load({kProfileSourceRoute, 0}, true);
+  ASSERT_TRUE(p.ZoomIn());
+  ASSERT_TRUE(p.ZoomIn());
+  // The cursor at the middle of the route: the view starts 1.25 km before.
+  EXPECT_FALSE(p.AtStartPoint());
+  float before = p.LegLength(0) - p.StartRemaining();
+  p.KeyLeft();
+  EXPECT_NEAR(p.LegLength(0) - p.StartRemaining(), before - p.Pixels(5), 0.5);
+  for (int i = 0; i < 200; ++i) p.KeyLeft();
+  EXPECT_TRUE(p.AtStartPoint());
+  EXPECT_FLOAT_EQ(p.LeadIn(), p.Span() / 2);
+  p.KeyRight();
+  EXPECT_NEAR(p.LeadIn(), p.Span() / 2 - p.Pixels(5), 0.5);
+}
+
+// ---- the screen through the kit ----------------------------------------------
+
+TEST_F(ProfileTest, TheScreenShowsTheFilledProfileTheTitleAndTheRange) {
+  MountLayer();
+  MakeRoute(2, {{140, 140}, {200, 150}, {240, 200}, {300, 210}});
+  auto* screen = new ElevationProfileScreen(0, {kProfileSourceRoute, 2});
+  EXPECT_TRUE(screen->CalculatingShown());
+  OpenScreen(screen);
+  RunLoop();
+  ASSERT_EQ(TopAs<ElevationProfileScreen>(), screen);
+  EXPECT_FALSE(screen->CalculatingShown()) << "gone with the first focus";
+  EXPECT_STREQ(screen->Title(), "Route 3");
+  const gui::GuiRect strip(0, 252, 239, 319);
+  EXPECT_TRUE(ShowsText(strip, "Elevation", GlobalTextFont()));
+  EXPECT_TRUE(ShowsText(strip, "Min:", GlobalTextFont()));
+  EXPECT_TRUE(ShowsText(strip, "Max:", GlobalTextFont()));
+  EXPECT_TRUE(ShowsText(strip, screen->MinimumText(), DefaultTextFont())) << screen->MinimumText();
+  EXPECT_TRUE(ShowsText(strip, screen->MaximumText(), DefaultTextFont())) << screen->MaximumText();
+  EXPECT_TRUE(ShowsText(gui::GuiRect(0, 228, 239, 251), "Route 3", MarkerLabelFont()));
+  const gui::GuiRect graph(4, 8, 235, 188);
+  const int green = CountIn(graph, gui::kColorGreen);
+  EXPECT_GT(green, 2000) << "the area under a rising profile";
+  EXPECT_EQ(CountIn(graph, gui::kColorGray), 0);
+  EXPECT_GT(CountIn(gui::GuiRect(100, 8, 140, 188), gui::kColorRed), 4) << "the cursor's dashes";
+  // Zooming in shows part of the route: the title names the legs in view.
+  Key(gui::kKeyZoomIn);
+  EXPECT_EQ(screen->Profile().Span(), screen->Profile().FullSpan() / 2);
+  EXPECT_STRNE(screen->Title(), "Route 3");
+  EXPECT_EQ(std::string(screen->Title()).rfind("Route 3 Leg", 0), 0u) << screen->Title();
+  EXPECT_TRUE(ShowsText(gui::GuiRect(0, 228, 239, 251), screen->Title(), MarkerLabelFont()));
+  const float start = screen->Profile().StartRemaining();
+  Key(gui::kKeyRight);
+  EXPECT_NE(screen->Profile().StartRemaining(), start);
+  Key(gui::kKeyZoomOut);
+  EXPECT_STREQ(screen->Title(), "Route 3");
+  Key(gui::kKeyEsc);
+  EXPECT_EQ(TopAs<ElevationProfileScreen>(), nullptr);
+}
+
+TEST_F(ProfileTest, AGreyAreaWhereTheLayerHasAGap) {
+  MountLayer(true);
+  MakeRoute(0, {{140, 140}, {300, 300}, {240, 200}});
+  OpenScreen(new ElevationProfileScreen(0, {kProfileSourceRoute, 0}));
+  RunLoop();
+  const gui::GuiRect graph(4, 8, 235, 188);
+  EXPECT_GT(CountIn(graph, gui::kColorDarkGray), 2000);
+  EXPECT_EQ(CountIn(graph, gui::kColorGreen), 0);
+  Key(gui::kKeyEsc);
+}
+
+TEST_F(ProfileTest, AnEmptyProfileShowsTheFrameOnly) {
+  OpenScreen(new ElevationProfileScreen(0, {kProfileSourceTrack, 0}));
+  RunLoop();
+  auto* screen = TopAs<ElevationProfileScreen>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->Profile().Legs(), 0);
+  EXPECT_STREQ(screen->Title(), "Track History");
+  EXPECT_EQ(CountIn(gui::GuiRect(4, 8, 235, 186), gui::kColorGreen), 0);
+  Key(gui::kKeyZoomIn);
+  Key(gui::kKeyLeft);
+  Key(gui::kKeyRight);
+  Key(gui::kKeyEsc);
+}
+
+}  // namespace
+}  // namespace ostrel
