@@ -13,6 +13,7 @@
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/object_geometry.h"
 #include "mapdb/vector/object_types.h"
+#include "mapdb/vector/record_block.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
@@ -297,25 +298,30 @@ void ElevationProfile::LoadRoad() {
     ComputeProfile(true);
     return;
   }
-  // The record is copied out before anything else is allocated, so that a
-  // cache purge cannot free it under the object.
-  const uint8_t* fetched = set->Collection->FetchObject(uint16_t(selected.ids[0]), selected.ids[1], selected.ids[2]);
-  MapLayer* layer = fetched != nullptr ? set->Collection->FindLayerById(uint16_t(selected.ids[0])) : nullptr;
+  // The line object is made before the record is fetched, and the record
+  // is copied into ordinary memory at once: the decode may allocate from
+  // the engine's budget, and a cache purge then must not free the record
+  // under the object.
   std::vector<double> vertices;
+  VectorObject* line = CreateVectorObject(kObjectLine);
+  const uint8_t* fetched =
+      line != nullptr ? set->Collection->FetchObject(uint16_t(selected.ids[0]), selected.ids[1], selected.ids[2]) : nullptr;
+  MapLayer* layer = fetched != nullptr ? set->Collection->FindLayerById(uint16_t(selected.ids[0])) : nullptr;
   if (layer != nullptr && layer->file->header.typeCode == kObjectLine) {
-    VectorObject* line = CreateVectorObject(kObjectLine);
-    if (line != nullptr) {
-      LoadVectorObject(line, fetched, ObjectRef{selected.ids[0], selected.ids[1], selected.ids[2]});
-      if (line->state == kObjectDecoded && line->points != nullptr) {
-        for (uint16_t i = 0; i < line->pointCount; ++i) {
-          const MapUnitPoint p = line->ToMap(line->points[i].x, line->points[i].y);
-          vertices.push_back(p.x);
-          vertices.push_back(-p.y);
-        }
+    const std::vector<uint8_t> record(fetched, fetched + RecordSize(fetched));
+    LoadVectorObject(line, record.data(), ObjectRef{selected.ids[0], selected.ids[1], selected.ids[2]});
+    if (line->state == kObjectDecoded && line->points != nullptr) {
+      vertices.reserve(2 * size_t(line->pointCount));
+      for (uint16_t i = 0; i < line->pointCount; ++i) {
+        const MapUnitPoint p = line->ToMap(line->points[i].x, line->points[i].y);
+        vertices.push_back(p.x);
+        vertices.push_back(-p.y);
       }
-      line->Reset();
-      DestroyVectorObject(line);
     }
+  }
+  if (line != nullptr) {
+    line->Reset();
+    DestroyVectorObject(line);
   }
   const int c = int(vertices.size() / 2);
   if (c < 2) {

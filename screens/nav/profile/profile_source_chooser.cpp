@@ -1,14 +1,130 @@
 #include "screens/nav/profile/profile_source_chooser.h"
 
+#include <new>
+
+#include "frame/base/compare_no_case.h"
+#include "frame/base/critical_section.h"
 #include "frame/language/ui_messages.h"
+#include "geodesy/earth/status_flags.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_region_code.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_update.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/track/track_log.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_text_item.h"
+#include "platform/gui/gui_vertical_list.h"
+#include "screens/nav/map/map_highlight.h"
+#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/profile/elevation_profile_screen.h"
+#include "screens/waypoints/path/path_draw_screen.h"
+#include "screens/waypoints/routes/route_list_screen.h"
+#include "ui/message_box.h"
+#include "ui/standard_fonts.h"
 
 namespace ostrel {
 namespace {
+
 const gui::GuiRect kChooserRect(6, 60, 232, 290);
+constexpr int kMsgRoute = 2;
+constexpr int kMsgInfo = 29;
+constexpr int kMsgTrackHistory = 193;
+constexpr int kMsgPathCheck = 218;
 constexpr int kMsgVertProfile = 468;
+constexpr int kMsgHighlightedRoad = 469;
+constexpr int kMsgTopoRequired = 598;
+constexpr int kMsgTrackNotAvailable = 599;
+constexpr int kMsgNoRoutes = 600;
+constexpr int kShortNotice = 3;
+constexpr uint16_t kListId = 1;
+constexpr uint16_t kListStyle = 0x2002;
+constexpr uint16_t kRowStyle = 0x8041;
+
+bool MapSetOpen() { return IsStartupMapSetOpen() || CurrentMapSet() != nullptr; }
+
 }  // namespace
 
+bool IsRouteProfileRegion() {
+  const char* code = MapRegionCode();
+  return CompareNoCaseN(code, "NA", 2) == 0 || CompareNoCaseN(code, "N.A", 3) == 0;
+}
+
+bool AnyRouteInUse() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  for (const RouteRecord& route : GetRouteRecords()) {
+    if (route.inUse != 0) return true;
+  }
+  return false;
+}
+
 ProfileSourceChooser::ProfileSourceChooser(uint8_t roadFlag)
-    : TitledListScreen(kChooserRect, GetUiMessage(kMsgVertProfile), nullptr, false), roadFlag_(roadFlag) {}
+    : TitledListScreen(kChooserRect, GetUiMessage(kMsgVertProfile), nullptr, false), roadFlag_(roadFlag) {
+  list_ = new (std::nothrow) gui::GuiVerticalList(client_, kListId, kListStyle);
+  if (list_ == nullptr) return;
+  list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
+  auto row = [&](int message, uint16_t id) {
+    if (auto* item = new (std::nothrow) gui::GuiTextItem(0, 0, GetUiMessage(message), id, kRowStyle, ListRowFont()))
+      list_->AddToEnd(item, false);
+  };
+  row(kMsgTrackHistory, kTrackRow);
+  row(kMsgPathCheck, kPathRow);
+  if (HasTopoLayer() != 0 || IsRouteProfileRegion()) row(kMsgRoute, kRouteRow);
+  if (roadFlag_ != 0 && SelectHighlightedObject()) row(kMsgHighlightedRoad, kRoadRow);
+  Add(list_, false);
+  if (!list_->Rows().empty()) list_->SetSelected(list_->Rows().front());
+  highlighted_ = kTrackRow;
+}
+
+int ProfileSourceChooser::Message(const gui::GuiMessage& message) {
+  if (gui::IsSignalType(message.type) && gui::SignalIdOf(message.type) == kListId &&
+      gui::SignalNumberOf(message.type) == gui::kSignalSelect) {
+    highlighted_ = uint16_t(message.parameter);
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+    if (list_ != nullptr && list_->Current() != nullptr) highlighted_ = list_->Current()->Id();
+    CarryOut(highlighted_);
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+void ProfileSourceChooser::CarryOut(uint16_t row) {
+  // The chooser leaves the desktop first, so that what it opens lies on the
+  // screen beneath it.
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && Parent() == desktop) desktop->Remove(this, false);
+  Destroy();
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->InvalidateAll();
+  switch (row) {
+    case kTrackRow: {
+      int16_t head = 0, count = 0;
+      GetTrackHeadAndCount(head, count);
+      if (count > 1 && (StatusFlags().load() & kStatusSimulation) == 0) {
+        OpenScreen(new (std::nothrow) ElevationProfileScreen(0, ProfileSource{kProfileSourceTrack, 0}));
+      } else {
+        ShowMessageBox(GetUiMessage(kMsgTrackNotAvailable), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+      }
+      return;
+    }
+    case kPathRow:
+      if (MapSetOpen()) OpenScreen(new (std::nothrow) PathDrawScreen(MapPageCursorMode() == 0 ? 1 : 0));
+      return;
+    case kRouteRow:
+      if (!AnyRouteInUse()) {
+        ShowMessageBox(GetUiMessage(kMsgNoRoutes), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+      } else if (HasTopoLayer() != 0) {
+        OpenScreen(RouteListScreen::RouteListScreenAt(0, 0, 0, -1));
+      } else {
+        ShowMessageBox(GetUiMessage(kMsgTopoRequired), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+      }
+      return;
+    case kRoadRow:
+      if (SelectHighlightedObject())
+        OpenScreen(new (std::nothrow) ElevationProfileScreen(0, ProfileSource{kProfileSourceRoad, 0}));
+      return;
+    default: return;
+  }
+}
 
 }  // namespace ostrel

@@ -1,8 +1,15 @@
-// The choice of what the elevation profile follows (road, route, path,
-// track). So far only its frame stands: the "Vert. Profile" window over
-// (6, 60)-(232, 290), which keeps its road flag (the highlighted road is
-// offered only from the map page) and closes on ESC. The caller adds it to
-// the desktop.
+// The "Vert. Profile" list that leads to an elevation profile, opened by a
+// command that no menu row issues (with the road flag from the map page's
+// menu). Rows, top to bottom: "Track History", "Path Check", "Route" (with
+// an elevation layer, or in the "NA" region) and "Highlighted road" (with
+// the road flag, when a road with elevation data is highlighted). ENTER
+// opens the track's or the road's profile, the path-drawing screen, or the
+// route list to pick a route, or explains in a short box why it cannot;
+// the chooser closes after every ENTER, and ESC closes it.
+//
+// Without an open map set there is nothing to wait for (only start-up
+// opens one): the chooser shows no wait box and "Path Check" opens
+// nothing. The caller adds the chooser to the desktop.
 #pragma once
 #include <cstdint>
 
@@ -10,12 +17,31 @@
 
 namespace ostrel {
 
+namespace gui {
+class GuiVerticalList;
+}  // namespace gui
+
+// MapRegionCode is "NA" (2 characters) or "N.A" (3), case-insensitive.
+bool IsRouteProfileRegion();
+// Any of the 20 routes is in use.
+bool AnyRouteInUse();
+
 class ProfileSourceChooser : public TitledListScreen {
  public:
+  enum RowId : uint16_t { kTrackRow = 2, kPathRow = 3, kRouteRow = 4, kRoadRow = 5 };
+
   explicit ProfileSourceChooser(uint8_t roadFlag);
+  int Message(const gui::GuiMessage& message) override;
+
   uint8_t RoadFlag() const { return roadFlag_; }
+  gui::GuiVerticalList* List() const { return list_; }
+  uint16_t Highlighted() const { return highlighted_; }
 
  private:
+  void CarryOut(uint16_t row);
+
+  gui::GuiVerticalList* list_ = nullptr;
+  uint16_t highlighted_ = kTrackRow;
   uint8_t roadFlag_;
 };
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/base/engine_alloc.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
 #include "mapdb/containers/container_files.h"
@@ -26,123 +27,12 @@
 #include "platform/storage/device_root.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
 #include "screens/waypoints/path/overlay_point_list.h"
-#include "tests/mapview/topo_fixture.h"
-#include "tests/screens/nav/nav_screen_kit.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/test_root.h"
+#include "tests/screens/nav/profile/profile_fixture.h"
+#include "tests/screens/waypoints/nearest_fixture.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
 namespace {
-
-using testing::SampleLatitude;
-using testing::SampleLongitude;
-
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-constexpr int32_t kMetres = 0;
-constexpr int32_t kFeet = 1;
-constexpr int32_t kKilometres = 2;
-
-// Scale sample x lies at 100 + x metres.
-int Height(int x, int /*y*/) { return 100 + x; }
-
-// GeodSolve on the 6371000 m sphere: one line of output fields.
-std::string Geod(const std::string& args, const std::string& input) {
-  const std::string command = "echo '" + input + "' | GeodSolve " + args + " -e 6371000 0 -p 9";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-class ProfileTest : public testing::NavScreenTest {
- protected:
-  ProfileTest() : root_(true) {
-    storage::SetDeviceRoot(root_.Path());
-    ResetSettingsToFactory();
-    CloseMapContainers();
-    WriteSetting(setting::ElevationUnits, kMetres);
-    WriteSetting(setting::DistanceUnits, kKilometres);
-    WriteSetting(setting::TrackMode, 0);
-    GetRouteRecords() = RouteRecords{};
-    std::memset(GetWaypointStore().slots, 0, sizeof GetWaypointStore().slots);
-    GetTrackLog().head = kEmptyTrackHead;
-    GetTrackLog().count = 0;
-    ResetMapViewRecords();
-  }
-  ~ProfileTest() override {
-    SetCurrentMapSet(nullptr);
-    set_.reset();
-    CloseMapContainers();
-    GetOverlayPointList() = OverlayPointList{};
-  }
-
-  // The map set with the elevation layer; with the hole, tile (1, 1)
-  // (samples 256..383 both ways) has no data.
-  void MountLayer(bool hole = false) {
-    CloseMapContainers();
-    const std::string file = testing::TileFile(2, 2, [&](int c, int r) -> std::optional<testing::ElevationTile> {
-      if (hole && c == 1 && r == 1) return std::nullopt;
-      return testing::PlaneTile(c, r, Height);
-    });
-    testing::ContainerWriter writer;
-    writer.Add("topo3d.ini", testing::OneScaleIni().Text());
-    writer.Add("t.blx", file);
-    writer.SetCapacity(18);
-    root_.WriteFile("DaVadero/t.vkx", writer.Bytes());
-    ContainerFileState& state = GetContainerFileState(0);
-    state.stream = StorageOpenRead("t.vkx", 0);
-    ASSERT_NE(state.stream, nullptr);
-    state.open = true;
-    state.size = uint32_t(writer.Bytes().size());
-    ASSERT_TRUE(LoadContainerDirectory(0));
-    set_ = std::make_unique<MapSet>();
-    set_->Transform = new MapTransform();
-    ResetMapTransform(*set_->Transform);
-    set_->ElevationLayer = new TopoLayer(set_->Transform, nullptr);
-    ASSERT_TRUE(set_->ElevationLayer->HasData());
-    SetCurrentMapSet(set_.get());
-  }
-
-  static void PutPoint(int slot, double x, double y, float height = 0) {
-    WaypointRecord w{};
-    std::snprintf(w.name, sizeof w.name, "W%d", slot);
-    w.latitude = SampleLatitude(y) * kDeg;
-    w.longitude = SampleLongitude(x) * kDeg;
-    w.height = height;
-    w.status = kWaypointInUse;
-    ASSERT_EQ(WaypointStore::Put(w, slot), 1);
-  }
-  // Route `route` through the waypoints at the sample points.
-  static void MakeRoute(int route, std::initializer_list<std::pair<double, double>> at) {
-    int slot = 0;
-    for (const auto& [x, y] : at) PutPoint(route * 40 + slot++, x, y, 5000);
-    for (int i = 0; i + 1 < slot; ++i) {
-      ASSERT_EQ(RouteStore::AppendLegBetween(route, {0, int16_t(route * 40 + i)}, {0, int16_t(route * 40 + i + 1)}), 1);
-    }
-    ASSERT_EQ(RouteStore::Commit(route), 1);
-  }
-  static void FillTrack(int count, float height) {
-    TrackLog& log = GetTrackLog();
-    for (int i = 0; i < count; ++i) {
-      TrackPoint& p = log.points[i];
-      p = TrackPoint{};
-      p.latitude = float(SampleLatitude(150) * kDeg);
-      p.longitude = float(SampleLongitude(140 + i) * kDeg);
-      p.height = height;
-      p.week = 1500;
-      p.secondsOfWeek = 1000 + i;
-    }
-    log.head = int16_t(count - 1);
-    log.count = int16_t(count);
-  }
-
-  testing::TestRoot root_;
-  std::unique_ptr<MapSet> set_;
-};
 
 TEST(ProfileStepTest, EveryPointUpTo80ElseTheSmallestStepThatKeeps80) {
   const struct {
@@ -278,6 +168,62 @@ INSTANTIATE_TEST_SUITE_P(Recording, TrackProfileTest,
                              TrackCase{0, 66, 65, 199 - 4},
                              // Slices of 67: [0, 66], [67, 133], [134, 199 and the position].
                              TrackCase{1, 67, 66, 197 + 61}));
+
+// A road of n vertices one scale sample apart eastwards from sample 140
+// (world layer integers of 1/4096 degree), highlighted and selected.
+struct RoadCase {
+  int vertices;
+  int points, lastVertex;
+};
+
+class RoadProfileTest : public ProfileTest, public ::testing::WithParamInterface<RoadCase> {};
+
+TEST_P(RoadProfileTest, EveryThirdVertexAndTheEndVertexWhenItWasSkipped) {
+  const RoadCase& c = GetParam();
+  constexpr uint16_t kRoadLayer = 7;
+  testing::LayerWriter writer(testing::WorldLayerHeader(13, kRoadLayer));
+  std::vector<testing::IntPoint> points;
+  for (int i = 0; i < c.vertices; ++i) points.push_back(testing::WorldPoint(SampleLongitude(140 + 0.5 * i), SampleLatitude(150)));
+  const int object = writer.AddLine({points, 1, {}});
+  const testing::LayerFiles files = writer.Build();
+  MountLayer(false, &files);
+  const testing::PlacedObject placed = writer.Place(object);
+  const uint32_t ids[3] = {kRoadLayer, placed.node, placed.slot};
+  SetHighlightedObject(ids, "Korvenik Industrial Road");
+  ASSERT_TRUE(SelectHighlightedObject());
+  ElevationProfile p;
+  p.Load({kProfileSourceRoad, 0}, true);
+  EXPECT_EQ(p.Step(), 3);
+  ASSERT_EQ(p.Legs(), c.points - 1);
+  const double layerDegree = 1.0 / 4096;
+  for (int i = 0; i + 1 < c.points; ++i)
+    EXPECT_NEAR(p.Longitude(i), SampleLongitude(140 + 0.5 * 3 * i), layerDegree) << i;
+  EXPECT_NEAR(p.Longitude(c.points - 1), SampleLongitude(140 + 0.5 * c.lastVertex), layerDegree);
+  // Elevations from the layer: 100 m plus the sample column.
+  EXPECT_NEAR(p.Elevation(1), 100 + 140 + 1.5, 1.5);
+  EXPECT_NEAR(p.Minimum(), 240, 2);
+  EXPECT_NEAR(p.Maximum(), 100 + 140 + 0.5 * (c.vertices - 1), 2);
+  // Again with the engine's budget spent: the line's decode buffer then
+  // purges the caches, which must not take the record from under the road.
+  const uint32_t budget = GetEngineBudget().limit;
+  SetEngineBudgetLimit(1);
+  ElevationProfile purged;
+  purged.Load({kProfileSourceRoad, 0}, true);
+  SetEngineBudgetLimit(budget);
+  ASSERT_EQ(purged.Legs(), c.points - 1);
+  EXPECT_EQ(purged.Longitude(c.points - 1), p.Longitude(c.points - 1));
+  auto* screen = new ElevationProfileScreen(0, {kProfileSourceRoad, 0});
+  EXPECT_STREQ(screen->Title(), "Korvenik Indust") << "the name, cut to 15";
+  delete screen;
+  const uint32_t none[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+  SetHighlightedObject(none, "");
+  EXPECT_FALSE(SelectHighlightedObject());
+  p.Load({kProfileSourceRoad, 0}, true);
+  EXPECT_EQ(p.Legs(), 0) << "no object selected: an empty profile";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vertices, RoadProfileTest,
+                         ::testing::Values(RoadCase{200, 67, 199}, RoadCase{201, 67, 198}));
 
 TEST_F(ProfileTest, AProfileBelowSeaLevelReadsZero) {
   FillTrack(10, -40);

@@ -1,0 +1,10 @@
+#include "mapview/view/map_region_code.h"
+
+namespace ostrel {
+
+char (&MapRegionCode())[kMapRegionCodeBytes] {
+  static char code[kMapRegionCodeBytes] = {};
+  return code;
+}
+
+}  // namespace ostrel
