@@ -1,27 +1,336 @@
 #include "screens/waypoints/details/map_position_screen.h"
 
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_fields.h"
+#include "frame/settings/settings_store.h"
+#include "frame/window/hardware_keys.h"
+#include "geodesy/stores/route_view.h"
+#include "gis/job/job_state.h"
+#include "gis/screens/feature/feature_logging_screen.h"
+#include "gis/screens/feature/open_data_collection.h"
+#include "mapdb/config/layer_record.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_cursor_mode.h"
+#include "mapview/screen/map_marker.h"
+#include "mapview/screen/map_overlays.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "mapview/view/map_scale_display.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_update.h"
+#include "mapview/view/map_zoom.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_draw_scope.h"
+#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
+#include "screens/waypoints/edit/waypoint_mark_screen.h"
+#include "ui/program_messages.h"
+
 namespace ostrel {
 namespace {
+
 const gui::GuiRect kScreenRect(0, 0, 239, 319);
+const gui::GuiRect kStripRect(0, 260, 239, 319);
+constexpr uint16_t kStripStyle = 8;
+constexpr double kPointScale = 500.0, kLayerScaleCap = 3000.0;
+constexpr int32_t kNorthUp = 2;
+// The map key that returns the map to the present position.
+constexpr int16_t kMapKeyLeaveCursor = 1;
+constexpr int kMsgMark = 9;
+constexpr uint8_t kLastSurface = 255;
+
+uint8_t markScreenOpen = 0;
+
+// The map page's cursor information panel and pick list; until they stand,
+// cursor mode keeps the strip and ENTER over map objects opens nothing.
+gui::GuiWidget* NewCursorInfoPanel(const gui::GuiRect&) { return nullptr; }
+void OpenMapPickList() {}
+
 }  // namespace
+
+uint8_t& MarkScreenOpen() { return markScreenOpen; }
+
+int16_t MapPositionScreen::ChooseZoomLevel(uint8_t layerFlag, int16_t layerIndex, int16_t savedLevel) {
+  double target = kPointScale;
+  if (layerFlag != 0) {
+    const MapSet* set = CurrentMapSet();
+    if (set != nullptr && set->Layers != nullptr && layerIndex >= 0 && layerIndex < set->LayerCount) {
+      // The widest level at which the layer still shows for the detail.
+      const int level = set->Layers[layerIndex].DrawLast[ReadMapDetail()];
+      target = GetZoomScale(int16_t(level));
+    }
+    if (target > kLayerScaleCap) target = kLayerScaleCap;
+  }
+  const int16_t levels = GetMaxZoomLevel();
+  for (int16_t level = 0; level < levels; ++level)
+    if (GetZoomScale(level) >= target) return level;
+  return savedLevel;
+}
 
 MapPositionScreen::MapPositionScreen(const char* title, float latitude, float longitude, uint8_t cursorOrigin,
                                      uint8_t layerFlag, int16_t layerIndex)
     : BasicScreen(kScreenRect, gui::kFrameNone),
-      title_(title ? title : ""),
       latitude_(latitude),
       longitude_(longitude),
       cursorOrigin_(cursorOrigin),
       layerFlag_(layerFlag),
       layerIndex_(layerIndex) {
-  MarkScreenOpen() = 1;
+  Open(title);
+  UseZoomLevel(ChooseZoomLevel(layerFlag, layerIndex, savedZoom_));
+  CentreOn(latitude, longitude);
+  box_.Update(cursorOrigin_ != 0, latitude, longitude, false);
 }
 
-MapPositionScreen::~MapPositionScreen() { MarkScreenOpen() = 0; }
+MapPositionScreen::MapPositionScreen(const char* title, RouteTag) : BasicScreen(kScreenRect, gui::kFrameNone) {
+  route_ = 1;
+  Open(title);
+}
 
-uint8_t& MarkScreenOpen() {
-  static uint8_t open = 0;
-  return open;
+MapPositionScreen* MapPositionScreen::MapPositionScreenForRoute(const char* title, float length, int16_t route) {
+  auto* screen = new (std::nothrow) MapPositionScreen(title, RouteTag{});
+  if (screen == nullptr) return nullptr;
+  screen->routeLength_ = length;
+  if (screen->orientation_ != kNorthUp) {
+    screen->orientation_ = kNorthUp;
+    WriteSetting(setting::MapOrientation, kNorthUp);
+  }
+  double latitude = 0, longitude = 0;
+  const int16_t fit = ComputeRouteViewCenter(route, latitude, longitude);
+  screen->UseZoomLevel(fit > 0 ? int16_t(fit - 1) : screen->savedZoom_);
+  screen->latitude_ = float(latitude);
+  screen->longitude_ = float(longitude);
+  screen->CentreOn(latitude, longitude);
+  screen->box_.ShowDistance(length);
+  return screen;
+}
+
+void MapPositionScreen::Open(const char* title) {
+  title_ = title != nullptr ? title : "";
+  box_.Init(kStripRect, kStripStyle, this, title_.c_str());
+  stripShown_ = ReadSetting(setting::MapDataStripShown) == 1 ? 1 : 0;
+  MarkScreenOpen() = 1;
+  MapScreenActive() = 1;
+  cursorMoved_ = 0;
+  SuspendMapCursor();
+  ClearScreenSurface();
+  ClearCurrentSurface();
+  savedZoom_ = zoom_ = ReadSetting(setting::MapZoomLevel);
+  savedOrientation_ = orientation_ = ReadSetting(setting::MapOrientation);
+}
+
+void MapPositionScreen::UseZoomLevel(int16_t level) {
+  zoom_ = level;
+  WriteSetting(setting::MapZoomLevel, level);
+  ClearMapRefresh(kMapRefreshPositionView);
+  if (level != savedZoom_) {
+    ZoomToLevel(level);
+    RequestMapRefresh(kMapRefreshFull);
+  }
+}
+
+void MapPositionScreen::CentreOn(double latitude, double longitude) {
+  savedView_ = GetMapViewRecord(kCursorViewRecord);
+  PositionFix fix = savedView_.Fix;
+  fix.latitude = latitude;
+  fix.longitude = longitude;
+  // Bearing and distance to the cursor are measured from the point.
+  SetMapCenter(latitude, longitude);
+  SelectMapViewRecord(fix, kCursorViewRecord);
+  RequestMapRefresh(kMapRefreshViewRecord);
+  if (stripShown_ != 0) RequestMapRefresh(kMapRefreshNoCursorInfo);
+}
+
+MapPositionScreen::~MapPositionScreen() {
+  // Every way of closing the screen (the data collection key, a language
+  // change rebuilding the screens) gives the map its position view back.
+  if (left_ == 0) LeaveView();
+  const int16_t zoomNow = ReadSetting(setting::MapZoomLevel);
+  const bool zoomChanged = zoom_ != savedZoom_ || zoomNow != savedZoom_;
+  if (zoomChanged) {
+    ZoomToLevel(savedZoom_);
+    WriteSetting(setting::MapZoomLevel, savedZoom_);
+  }
+  const bool orientationChanged = ReadSetting(setting::MapOrientation) != savedOrientation_;
+  if (orientationChanged) WriteSetting(setting::MapOrientation, savedOrientation_);
+  if (zoomChanged || orientationChanged) RequestMapRefresh(kMapRefreshFull);
+}
+
+// ---- Cursor mode and the map view -----------------------------------------------
+
+void MapPositionScreen::CursorModeStep() {
+  if (MapPageCursorMode() != 0 && cursorPanel_ != nullptr) {
+    if (stripShown_ != 0) cursorPanel_->Redraw();
+    MapUpdate();
+    Present();
+    return;
+  }
+  MapPageCursorMode() = 1;
+  if (cursorPanel_ == nullptr) {
+    cursorPanel_ = NewCursorInfoPanel(kStripRect);
+    if (cursorPanel_ != nullptr) Add(cursorPanel_, true);
+  }
+  Present();
+}
+
+void MapPositionScreen::LeaveCursorMode() {
+  if (MapPageCursorMode() == 0) return;
+  GetMapViewRecord(kCursorViewRecord) = savedView_;
+  MapPageCursorMode() = 0;
+}
+
+void MapPositionScreen::LeaveView() {
+  left_ = 1;
+  MarkScreenOpen() = 0;
+  if (cursorPanel_ != nullptr) {
+    gui::GuiWidget* panel = cursorPanel_;
+    cursorPanel_ = nullptr;
+    Remove(panel, false);
+    delete panel;
+  }
+  TranslateMapKey(kMapKeyLeaveCursor, 0);
+  MapScreenActive() = 0;
+  MapPageCursorMode() = 0;
+  SuspendMapCursor();
+  HideMapCursor();
+}
+
+void MapPositionScreen::MapUpdate() {
+  if (!IsMapViewShown()) {
+    Present();
+    DrawLoadingBanner();
+  }
+  if (!IsStartupMapSetOpen() || MapScreenActive() == 0) return;
+  if (!IsMapCursorShown() || IsMapCursorSuspended()) {
+    ShowMapCursor();
+    EnterMapCursorMode();
+    ResumeMapCursor();
+  }
+  RunMapUpdate();
+}
+
+void MapPositionScreen::Present() {
+  if (!IsVisible()) return;
+  MarkMapCanvasPending();
+  PresentMapCanvas(kLastSurface);
+}
+
+void MapPositionScreen::Draw() {
+  if (!IsVisible()) return;
+  if (stripShown_ != 0) {
+    gui::GuiDrawScope scope(this);
+    if (scope) BasicScreen::Draw();
+  }
+  MapUpdate();
+  Present();
+}
+
+void MapPositionScreen::EnterPressed() {
+  FeatureEntry* feature = nullptr;
+  {
+    JobModelGuard lock;
+    feature = GetJobState().pickedFeature;
+  }
+  if (feature != nullptr) {
+    OpenScreen(new (std::nothrow) FeatureLoggingScreen(feature, false));
+    return;
+  }
+  if (CountMapSelections() > 0) OpenMapPickList();
+}
+
+// ---- Messages --------------------------------------------------------------------
+
+int MapPositionScreen::Message(const gui::GuiMessage& message) {
+  switch (message.type) {
+    case gui::kMsgPeriodic:
+      if (stripShown_ != 0) RequestMapRefresh(kMapRefreshNoCursorInfo);
+      RequestMapRefresh(kMapRefreshOverlays);
+      Draw();
+      if (MapPageCursorMode() != 0 && cursorPanel_ != nullptr && stripShown_ != 0) cursorPanel_->Redraw();
+      Present();
+      return 0;
+    case gui::kMsgPointerDown:
+      if (!IsStartupMapSetOpen() || MapScreenActive() == 0) break;
+      SetMapCursorPosition(message.point.x, message.point.y);
+      cursorMoved_ = 1;
+      UpdateMapCursorInfo();
+      RecomposeCursorLayers();
+      RefreshCursorLayers();
+      CursorModeStep();
+      return 0;
+    case gui::kMsgMapCursor:
+      cursorMoved_ = 1;
+      UpdateMapCursorInfo();
+      CursorModeStep();
+      return 0;
+    case gui::kMsgFocusGained: {
+      MapScreenActive() = 1;
+      const int result = BasicScreen::Message(message);
+      MapUpdate();
+      Present();
+      return result;
+    }
+    case gui::kMsgFocusLost:
+      MapScreenActive() = 0;
+      SuspendMapCursor();
+      HideMapCursor();
+      break;
+    case gui::kMsgKeyDown:
+      if (gui::IsTypedCharacter(message)) break;
+      switch (message.parameter) {
+        case gui::kKeyZoomIn:
+        case gui::kKeyZoomOut:
+          TranslateMapKey(int16_t(message.parameter), 1);
+          MapUpdate();
+          zoom_ = GetZoomLevel();
+          Present();
+          return 0;
+        case gui::kKeyEnter:
+          EnterPressed();
+          return 0;
+        case gui::kKeyMark: {
+          MapScreenActive() = 0;
+          const GeoPoint at = GetMapViewPosition();
+          const MapPointDegrees point{at.Longitude, at.Latitude};
+          OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), &point));
+          return 0;
+        }
+        case gui::kKeyMenu:
+          OpenScreen(new (std::nothrow) ContextMenu(kMenuMapPosition));
+          return 0;
+        case gui::kKeyLog: {
+          // The destructor gives the map its position view back.
+          Destroy();
+          gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+          if (desktop != nullptr && desktop->TopWindow() != nullptr) OpenDataCollection(desktop->TopWindow());
+          return 0;
+        }
+        case gui::kKeyPage:
+          MapScreenActive() = 1;
+          LeaveCursorMode();
+          LeaveView();
+          return BasicScreen::Message(message);
+        case gui::kKeyEsc:
+          MapScreenActive() = 0;
+          LeaveCursorMode();
+          LeaveView();
+          // The window beneath hears it once this screen is gone.
+          Destroy();
+          DeliverToTopWindow(gui::GuiMessage(kMsgWaypointStored, gui::kKeyEsc));
+          return 0;
+        default:
+          HandleHardwareKey(message);
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return BasicScreen::Message(message);
 }
 
 }  // namespace ostrel

@@ -36,6 +36,7 @@
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/find/nearest_to_chooser.h"
 #include "screens/waypoints/details/object_details_screen.h"
+#include "screens/waypoints/details/waypoint_delete.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/routes/route_upkeep.h"
 #include "screens/waypoints/search/select_region_screen.h"
@@ -72,17 +73,6 @@ constexpr int kMsgNoObjects = 547, kMsgSearching = 820, kMsgPleaseWait = 44, kMs
 constexpr int kMenuGoto = 31, kMenuWaypointsByName = 29, kMenuWaypointsNearest = 30, kMenuSearch = 28;
 constexpr int kErrorTimeout = 10000;
 const gui::GuiRect kChooserRect(4, 20, 235, 299);
-
-bool WaypointInRoutes(int w) {
-  CriticalSectionGuard lock(GlobalDataLock());
-  for (const RouteRecord& route : GetRouteRecords()) {
-    if (route.inUse == 0) continue;
-    const int points = std::clamp<int>(route.legCount + 1, 0, kRoutePoints);
-    for (int p = 0; p < points; ++p)
-      if (route.points[p].kind == kRoutePointWaypoint && route.points[p].waypoint == w) return true;
-  }
-  return false;
-}
 
 // The 8-character name of a waypoint.
 std::string WaypointName(const WaypointRecord& record) {
@@ -410,7 +400,7 @@ void MapSearchScreen::GotoSelected() {
 void MapSearchScreen::EditSelectedWaypoint() {
   const int w = SelectedWaypoint();
   if (w < 0) return;
-  if (WaypointInRoutes(w)) {
+  if (IsWaypointInAnyRoute(w)) {
     auto* question = new YesNoDialog(GetUiMessage(kMsgUsedInRoute), GetUiMessage(kMsgAttention), this, 0);
     if (question->Run() != kAnswerYes) {
       Invalidate(gui::GuiRect(0, 0, 239, 319));
@@ -425,29 +415,13 @@ void MapSearchScreen::DeleteSelectedWaypoint() {
   const int w = SelectedWaypoint();
   WaypointRecord record{};
   if (w < 0 || WaypointStore::Get(record, w) == 0) return;
-  const bool inRoutes = WaypointInRoutes(w);
+  const bool inRoutes = IsWaypointInAnyRoute(w);
   std::string question = GetUiMessage(kMsgDeleteWaypoint);
   question += "$" + WaypointName(record);
   question += inRoutes ? GetUiMessage(kMsgUsedContinue) : "?";
   auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(kMsgWarning), this, 1);
   if (dialog->Run() != kAnswerYes) return;
-  if (GetDestinationWaypoint() == w) ClearGoto();
-  if (inRoutes) {
-    // One walk over the routes: the active route stops first, then the
-    // waypoint leaves every route that lists it.
-    int active = -1;
-    if (GetActiveRoute(active)) {
-      const RouteRecord& route = GetRouteRecords()[size_t(active)];
-      for (int p = 0; p <= route.legCount && p < kRoutePoints; ++p)
-        if (route.points[p].kind == kRoutePointWaypoint && route.points[p].waypoint == w) StopRouteNavigation();
-    }
-    RemoveWaypointFromRoutes(w);
-  }
-  if (GetDestinationWaypoint() == w) return;  // still the target of a backtrack
-  if (WaypointStore::Delete(w) != 0) {
-    WaypointNameIndex::Remove(int16_t(w));
-    SaveMemoryDat();
-  }
+  DeleteWaypointEverywhere(w);
   RunSearch();
 }
 
@@ -460,9 +434,13 @@ void MapSearchScreen::HandleEnter() {
         EditSelectedWaypoint();
       } else if (rows_ && selected_ < found_) {
         const SearchResultEntry& row = rows_[size_t(selected_)];
-        OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(caption_.c_str(), row.recordId, state_.group,
-                                                                     double(row.latitude) * kPi / 180.0,
-                                                                     double(row.longitude) * kPi / 180.0));
+        bool baseMap = false;
+        if (state_.set != nullptr) SearchRadiusStep(*state_.set, state_.group, &baseMap);
+        const int16_t layer = int16_t(state_.category != kNoSearchFilter ? state_.category : row.object.layerId - 1);
+        const uint32_t reference[3] = {row.object.layerId, row.object.node, row.object.slot};
+        OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(
+            caption_.c_str(), row.recordId, state_.group, double(row.latitude) * kPi / 180.0,
+            double(row.longitude) * kPi / 180.0, 0, reference, row.kind, baseMap ? 1 : 0, layer));
       }
       GotoSelected();
       return;

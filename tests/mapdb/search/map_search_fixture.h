@@ -22,7 +22,9 @@
 #include "mapdb/vector/map_collection.h"
 #include "frame/storage/data_file_stream.h"
 #include "mapdb/config/layer_record.h"
+#include "mapdb/config/map_group.h"
 #include "mapdb/config/map_set_config.h"
+#include "mapview/view/map_set.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/attribute_db_writer.h"
 #include "tests/support/layer_writer.h"
@@ -138,6 +140,31 @@ class MapSearchFixture : public ContainerFixture {
     }
     streetConfig_ = ConfigOf(1);
     poiConfig_ = ConfigOf(0);
+  }
+
+  // Opens the fixture and makes its layers and tables the current map set
+  // (one map group); the set borrows them (see ReleaseSet).
+  void OpenAsCurrentSet(MapSet& set) {
+    Open();
+    set.OpenStatus = 1;
+    set.Collection = collection_;
+    set.AttributeDb = database_;
+    set.NameTables.reset(new NameTable[tables_.size()]);
+    set.NameTableCount = uint16_t(tables_.size());
+    for (size_t k = 0; k < tables_.size(); ++k) {
+      set.NameTables[k].TableIndex = tables_[k].TableIndex;
+      set.NameTables[k].MapIndex = 0;
+      set.NameTables[k].LayerIndexes = tables_[k].LayerIndexes;
+    }
+    set.Groups.reset(new MapGroup[1]);
+    set.GroupCount = 1;
+    SetCurrentMapSet(&set);
+  }
+  // Gives back what the set borrowed, before it is destroyed.
+  static void ReleaseSet(MapSet& set) {
+    if (CurrentMapSet() == &set) SetCurrentMapSet(nullptr);
+    set.Collection = nullptr;
+    set.AttributeDb = nullptr;
   }
 
   // The name table that serves attribute table t.

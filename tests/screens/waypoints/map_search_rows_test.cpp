@@ -28,28 +28,9 @@ class Kit : public testing::ScreenTest {
 
 class MapSearchRowsTest : public testing::MapSearchFixture {
  protected:
-  ~MapSearchRowsTest() override {
-    if (CurrentMapSet() == &set_) SetCurrentMapSet(nullptr);
-    set_.Collection = nullptr;  // the fixture's
-    set_.AttributeDb = nullptr;
-  }
+  ~MapSearchRowsTest() override { ReleaseSet(set_); }
   // The fixture's layers and tables as the current map set.
-  void MakeSet() {
-    Open();
-    set_.OpenStatus = 1;
-    set_.Collection = collection_;
-    set_.AttributeDb = database_;
-    set_.NameTables.reset(new NameTable[tables_.size()]);
-    set_.NameTableCount = uint16_t(tables_.size());
-    for (size_t k = 0; k < tables_.size(); ++k) {
-      set_.NameTables[k].TableIndex = tables_[k].TableIndex;
-      set_.NameTables[k].MapIndex = 0;
-      set_.NameTables[k].LayerIndexes = tables_[k].LayerIndexes;
-    }
-    set_.Groups.reset(new MapGroup[1]);
-    set_.GroupCount = 1;
-    SetCurrentMapSet(&set_);
-  }
+  void MakeSet() { OpenAsCurrentSet(set_); }
 
   Kit kit_;
   MapSet set_;

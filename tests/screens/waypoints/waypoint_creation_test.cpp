@@ -136,24 +136,6 @@ TEST_F(WaypointCreationTest, WithoutAFixAMapPointHasNoHeightAndNoneGivesTheGridD
   EXPECT_EQ(noPoint.position.longitude, fallback.position.longitude);
 }
 
-// The position in the primary datum by PROJ's cs2cs fed the datum table's
-// own parameters (their reverse, WGS 84 being the source).
-std::pair<double, double> Cs2csToDatum(int16_t index, double lonDeg, double latDeg) {
-  DatumRecord d{};
-  GetDatum(d, 1, index);
-  char command[512];
-  std::snprintf(command, sizeof command,
-                "cs2cs -f %%.12f +proj=longlat +ellps=WGS84 +towgs84=0,0,0 +to +proj=longlat +a=%.6f +rf=%.10f"
-                " +towgs84=%.6f,%.6f,%.6f,%.9f,%.9f,%.9f,%.9f",
-                d.semiMajorAxis, 1.0 / d.flattening, -d.dx, -d.dy, -d.dz, d.rx, d.ry, d.rz, -d.scalePpm);
-  char line[64];
-  std::snprintf(line, sizeof line, "%.12f %.12f", lonDeg, latDeg);
-  const std::vector<std::string> out = testing::RunFilter(command, {line});
-  double lon = NAN, lat = NAN;
-  if (out.size() == 1) std::sscanf(out[0].c_str(), "%lf %lf", &lon, &lat);
-  return {lat * kDeg, lon * kDeg};
-}
-
 TEST_F(WaypointCreationTest, MapPointsKeepTheirPlaceThroughTheDisplayDatum) {
   struct Case {
     int16_t datum;
@@ -166,7 +148,7 @@ TEST_F(WaypointCreationTest, MapPointsKeepTheirPlaceThroughTheDisplayDatum) {
     const double lat = c.point.latitude * kDeg, lon = c.point.longitude * kDeg;
     NewWaypointRecord record{};
     InitNewWaypointRecord(record, &c.point);
-    const auto [refLat, refLon] = Cs2csToDatum(c.datum, c.point.longitude, c.point.latitude);
+    const auto [refLat, refLon] = testing::Cs2csToDatum(c.datum, c.point.longitude, c.point.latitude);
     EXPECT_NEAR(record.position.latitude, refLat, 1e-9) << "display latitude as cs2cs gives it";
     EXPECT_NEAR(record.position.longitude, refLon, 1e-9);
     EXPECT_GT(std::fabs(record.position.latitude - lat) + std::fabs(record.position.longitude - lon), 1e-7)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/datum_table.h"
 #include "geodesy/earth/status_flags.h"
 #include "mapview/screen/map_view_record.h"
 #include "navigation/fix/fix_pipeline.h"
@@ -22,6 +23,22 @@
 #include "ui/yes_no_dialog.h"
 
 namespace ostrel::testing {
+
+std::pair<double, double> Cs2csToDatum(int16_t index, double lonDeg, double latDeg) {
+  DatumRecord d{};
+  GetDatum(d, 1, index);
+  char command[512];
+  std::snprintf(command, sizeof command,
+                "cs2cs -f %%.12f +proj=longlat +ellps=WGS84 +towgs84=0,0,0 +to +proj=longlat +a=%.6f +rf=%.10f"
+                " +towgs84=%.6f,%.6f,%.6f,%.9f,%.9f,%.9f,%.9f",
+                d.semiMajorAxis, 1.0 / d.flattening, -d.dx, -d.dy, -d.dz, d.rx, d.ry, d.rz, -d.scalePpm);
+  char line[64];
+  std::snprintf(line, sizeof line, "%.12f %.12f", lonDeg, latDeg);
+  const std::vector<std::string> out = RunFilter(command, {line});
+  double lon = NAN, lat = NAN;
+  if (out.size() == 1) std::sscanf(out[0].c_str(), "%lf %lf", &lon, &lat);
+  return {lat * kDeg, lon * kDeg};
+}
 
 LegRecord GeodSolveLeg(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg) {
   char line[128];

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "navigation/fix/position_fix.h"
@@ -39,6 +40,11 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b);
 // the reference of the route legs): length in metres, initial bearing and
 // back bearing in radians (0..2 pi); NaNs when the tool could not run.
 LegRecord GeodSolveLeg(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg);
+// A WGS 84 position (degrees) in a datum of the table, as PROJ's cs2cs
+// gives it fed the datum table's own parameters (their reverse, WGS 84
+// being the source): latitude and longitude in radians, NaNs when the tool
+// could not run.
+std::pair<double, double> Cs2csToDatum(int16_t index, double lonDeg, double latDeg);
 // The difference of two bearings, brought into -pi..pi.
 double AngleGap(double a, double b);
 
