@@ -179,7 +179,10 @@ void MapPositionScreen::CursorModeStep() {
 
 void MapPositionScreen::LeaveCursorMode() {
   if (MapPageCursorMode() == 0) return;
-  GetMapViewRecord(kCursorViewRecord) = savedView_;
+  // The place only: the view keeps its state, so that leaving the map
+  // position view finds the map in cursor mode and takes it back to the
+  // present position.
+  CopyViewPosition(GetMapViewRecord(kCursorViewRecord), savedView_);
   MapPageCursorMode() = 0;
 }
 
@@ -324,6 +327,14 @@ int MapPositionScreen::Message(const gui::GuiMessage& message) {
           return 0;
         default:
           HandleHardwareKey(message);
+          // The cursor's report (message 41) goes untargeted to the desktop:
+          // a key that moved the cursor takes its step here.
+          if (MapCursorCommandOfKey(message.parameter) != 0) {
+            cursorMoved_ = 1;
+            UpdateMapCursorInfo();
+            CursorModeStep();
+            return 0;
+          }
           break;
       }
       break;

@@ -1,0 +1,226 @@
+// The map position screen through the real kit over an open map set: the
+// zoom it chooses, the point made the map's view and the strip's bearing
+// and distance (checked against GeographicLib's GeodSolve), the cursor keys
+// entering cursor mode, ESC giving back view record 0, the zoom level and the
+// position view (and telling the window beneath), the route form's North Up
+// under Track Up, and every other way of closing it leaving the map
+// position view.
+#include "screens/waypoints/details/map_position_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/settings/settings_fields.h"
+#include "frame/settings/settings_store.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "mapview/view/map_zoom.h"
+#include "screens/nav/map/map_page_flags.h"
+#include "tests/mapview/map_set_fixture.h"
+#include "tests/screens/waypoints/waypoint_fixture.h"
+#include "ui/program_messages.h"
+
+namespace ostrel {
+namespace {
+
+using testing::kDeg;
+
+class Kit : public testing::WaypointScreenTest {
+ public:
+  void TestBody() override {}
+  using ScreenTest::desktop_;
+  using ScreenTest::display_;
+  using ScreenTest::PushKey;
+  using ScreenTest::PushTap;
+  using ScreenTest::RunLoop;
+  using ScreenTest::TopAs;
+  using ScreenTest::Windows;
+  using WaypointScreenTest::AddRoute;
+  using WaypointScreenTest::AddWaypoint;
+  using WaypointScreenTest::SetFix;
+  using WaypointScreenTest::Shows;
+};
+
+// A screen beneath: records the parameters of the 16389 messages it hears.
+class Beneath : public TitledScreen {
+ public:
+  Beneath() : TitledScreen("Page", false) {}
+  int Message(const gui::GuiMessage& message) override {
+    if (message.type == kMsgWaypointStored) notices.push_back(message.parameter);
+    return TitledScreen::Message(message);
+  }
+  std::vector<int> notices;
+};
+
+class MapPositionScreenTest : public MapSetFixture {
+ protected:
+  MapPositionScreenTest() {
+    GetMapCanvas().Destroy();
+    GetMapCanvas().Create(&kit_.display_);
+    OpenViewSet();
+    WriteSetting(setting::MapZoomLevel, int16_t{7});
+    WriteSetting(setting::MapOrientation, int32_t{2});
+    ClearMapRefresh(0xFFFFFFFF);
+    beneath_ = new Beneath;
+    kit_.desktop_->Add(beneath_, true);
+  }
+  ~MapPositionScreenTest() override {
+    ClearMapRefresh(0xFFFFFFFF);
+    ResetMapViewRecords();
+    MarkScreenOpen() = 0;
+    MapScreenActive() = 0;
+    MapPageCursorMode() = 0;
+    GetMapCanvas().Destroy();
+  }
+  MapPositionScreen* Open(MapPositionScreen* screen) {
+    kit_.desktop_->Add(screen, true);
+    kit_.RunLoop();
+    // What the update cycle does with the view record the screen selected
+    // (this set is not the start-up set, which alone runs the cycle).
+    SetMapCursorMode(true);
+    return kit_.TopAs<MapPositionScreen>();
+  }
+  // The first level whose scale is at least the target, as the scale list
+  // of the view set gives it.
+  static int16_t FirstLevelOfScale(double target) {
+    for (int16_t level = 0; level < GetMaxZoomLevel(); ++level)
+      if (GetZoomScale(level) >= target) return level;
+    return -1;
+  }
+
+  Kit kit_;
+  Beneath* beneath_;
+};
+
+TEST_F(MapPositionScreenTest, TheZoomChoice) {
+  ASSERT_GT(GetMaxZoomLevel(), 3);
+  // The view set's list, for the cases below.
+  const int16_t at500 = FirstLevelOfScale(500.0), at3000 = FirstLevelOfScale(3000.0);
+  ASSERT_GE(at500, 0);
+  ASSERT_GE(at3000, at500);
+  ASSERT_LT(GetZoomScale(int16_t(at500 - 1)), 500.0) << "the level before is smaller";
+
+  EXPECT_EQ(MapPositionScreen::ChooseZoomLevel(0, 0, 9), at500) << "no layer: 500";
+  Layer(0).DrawLast[ReadMapDetail()] = uint8_t(GetMaxZoomLevel() - 1);
+  ASSERT_GT(GetZoomScale(int16_t(GetMaxZoomLevel() - 1)), 5000.0);
+  EXPECT_EQ(MapPositionScreen::ChooseZoomLevel(1, 0, 9), at3000) << "a layer's large scale is capped at 3000";
+  Layer(0).DrawLast[ReadMapDetail()] = uint8_t(at500 + 1);
+  EXPECT_EQ(MapPositionScreen::ChooseZoomLevel(1, 0, 9), at500 + 1) << "the layer's own level below the cap";
+
+  // Every scale below the target: the saved level stays.
+  const uint32_t count = Set().Scales.ScaleCount;
+  Set().Scales.ScaleCount = uint32_t(at500);
+  EXPECT_EQ(MapPositionScreen::ChooseZoomLevel(0, 0, 9), 9);
+  Set().Scales.ScaleCount = count;
+}
+
+TEST_F(MapPositionScreenTest, APointBecomesTheViewAndTheStripMeasuresToIt) {
+  kit_.SetFix(46.4, 9.4, 100, 3, true);
+  const double lat = 46.5, lon = 9.5;
+  MapPositionScreen* map = Open(new MapPositionScreen("CABIN", float(lat * kDeg), float(lon * kDeg), 1, 0, 0));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(MarkScreenOpen(), 1);
+  EXPECT_EQ(MapScreenActive(), 1);
+  EXPECT_EQ(map->ZoomLevel(), FirstLevelOfScale(500.0));
+  EXPECT_EQ(ReadSetting(setting::MapZoomLevel), map->ZoomLevel());
+  EXPECT_NE(GetMapRefresh() & kMapRefreshViewRecord, 0u) << "the view is rebuilt around the point";
+  MapViewRecord selected;
+  EXPECT_EQ(GetSelectedViewRecord(selected), kCursorViewRecord);
+  EXPECT_NEAR(selected.Latitude, lat, 1e-5);
+  EXPECT_NEAR(selected.Longitude, lon, 1e-5);
+  double centreLat = 0, centreLon = 0;
+  GetMapCenter(centreLat, centreLon);
+  EXPECT_NEAR(centreLat, lat * kDeg, 1e-7);
+
+  // The strip: from the present position to the point.
+  EXPECT_TRUE(kit_.Shows("CABIN"));
+  const LegRecord ref = testing::GeodSolveLeg(46.4, 9.4, double(float(lat * kDeg)) / kDeg, double(float(lon * kDeg)) / kDeg);
+  ASSERT_FALSE(std::isnan(ref.length)) << "GeodSolve ran";
+  const std::string distance = map->Strip().DistanceText(), bearing = map->Strip().BearingText();
+  EXPECT_TRUE(kit_.Shows(distance.c_str())) << distance;
+  EXPECT_NEAR(std::stod(bearing), std::round(ref.bearing / kDeg), 1.0) << bearing;
+  // 13.6 km in the default units (statute miles): 8.46 mi.
+  EXPECT_NEAR(std::stod(distance), ref.length / 1609.344, 0.01) << distance;
+}
+
+TEST_F(MapPositionScreenTest, EscGivesBackTheViewTheZoomAndThePositionView) {
+  const MapViewRecord before = GetMapViewRecord(kCursorViewRecord);
+  MapPositionScreen* map = Open(new MapPositionScreen("CABIN", float(46.5 * kDeg), float(9.5 * kDeg), 1, 0, 0));
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->ZoomLevel(), 7);
+
+  // A cursor key enters cursor mode.
+  kit_.PushKey(gui::kKeyLeft);
+  kit_.RunLoop();
+  EXPECT_EQ(MapPageCursorMode(), 1);
+  GetMapViewRecord(kCursorViewRecord).Latitude = 12.0;  // the cursor moved the view
+  GetMapViewRecord(kCursorViewRecord).X = 77;
+
+  kit_.PushKey(gui::kKeyEsc);
+  kit_.RunLoop();
+  EXPECT_EQ(kit_.desktop_->TopWindow(), beneath_);
+  EXPECT_EQ(beneath_->notices, std::vector<int>{27}) << "the window beneath heard it";
+  EXPECT_EQ(MarkScreenOpen(), 0);
+  EXPECT_EQ(MapScreenActive(), 0);
+  EXPECT_EQ(MapPageCursorMode(), 0);
+  EXPECT_EQ(GetMapViewRecord(kCursorViewRecord).Latitude, before.Latitude) << "view record 0 from the copy";
+  EXPECT_EQ(GetMapViewRecord(kCursorViewRecord).X, before.X);
+  EXPECT_EQ(ReadSetting(setting::MapZoomLevel), 7);
+  EXPECT_EQ(GetZoomLevel(), 7);
+  EXPECT_NE(GetMapRefresh() & kMapRefreshPositionView, 0u) << "the map goes back to the present position";
+  EXPECT_NE(GetMapRefresh() & kMapRefreshFull, 0u);
+}
+
+TEST_F(MapPositionScreenTest, ARouteIsShownNorthUpAndTrackUpComesBack) {
+  const int a = kit_.AddWaypoint("A", 46.2, 9.2), b = kit_.AddWaypoint("B", 46.6, 9.7);
+  ASSERT_TRUE(kit_.AddRoute(3, {a, b}));
+  WriteSetting(setting::MapOrientation, int32_t{0});
+  MapPositionScreen* map = Open(MapPositionScreen::MapPositionScreenForRoute("Route 4", 45000.0f, 3));
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->IsRoute());
+  EXPECT_EQ(ReadSetting(setting::MapOrientation), 2) << "North Up while open";
+  EXPECT_STREQ(map->Strip().BearingText(), "Dist");
+  MapViewRecord selected;
+  GetSelectedViewRecord(selected);
+  EXPECT_NEAR(selected.Latitude, 46.4, 0.01) << "the route's centre";
+  EXPECT_NEAR(selected.Longitude, 9.45, 0.01);
+  kit_.PushKey(gui::kKeyEsc);
+  kit_.RunLoop();
+  EXPECT_EQ(ReadSetting(setting::MapOrientation), 0) << "Track Up again";
+  EXPECT_EQ(MarkScreenOpen(), 0);
+}
+
+TEST_F(MapPositionScreenTest, EveryWayOfClosingLeavesTheMapPositionView) {
+  // The data collection key, and a screen destroyed from outside (a
+  // language change rebuilding the screens).
+  Open(new MapPositionScreen("A", float(46.5 * kDeg), float(9.5 * kDeg), 0, 0, 0));
+  kit_.PushKey(gui::kKeyLog);
+  kit_.RunLoop();
+  EXPECT_EQ(kit_.TopAs<MapPositionScreen>(), nullptr);
+  EXPECT_EQ(MarkScreenOpen(), 0);
+  EXPECT_EQ(ReadSetting(setting::MapZoomLevel), 7);
+
+  MapPositionScreen* map = Open(new MapPositionScreen("B", float(46.5 * kDeg), float(9.5 * kDeg), 0, 0, 0));
+  ASSERT_EQ(MarkScreenOpen(), 1);
+  map->Destroy();
+  kit_.RunLoop();
+  EXPECT_EQ(MarkScreenOpen(), 0);
+  EXPECT_NE(GetMapRefresh() & kMapRefreshPositionView, 0u);
+}
+
+TEST_F(MapPositionScreenTest, EnterWithNothingUnderTheCursorDoesNothing) {
+  MapPositionScreen* map = Open(new MapPositionScreen("A", float(46.5 * kDeg), float(9.5 * kDeg), 0, 0, 0));
+  const size_t windows = kit_.Windows().size();
+  kit_.PushKey(gui::kKeyEnter);
+  kit_.RunLoop();
+  EXPECT_EQ(kit_.Windows().size(), windows);
+  EXPECT_EQ(kit_.TopAs<MapPositionScreen>(), map);
+}
+
+}  // namespace
+}  // namespace ostrel
