@@ -32,7 +32,8 @@
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_window.h"
 #include "screens/nav/map/map_highlight.h"
-#include "screens/nav/profile/open_elevation_profile.h"
+#include "screens/nav/profile/elevation_profile.h"
+#include "screens/nav/profile/elevation_profile_screen.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "screens/waypoints/details/waypoint_delete.h"
 #include "screens/waypoints/edit/waypoint_edit_screen.h"
@@ -617,8 +618,8 @@ void ObjectDetailsScreen::EditClicked() {
 }
 
 void ObjectDetailsScreen::ProfileClicked() {
-  if (roadProfile_ == 0 || GetHighlightedObject().ids[0] == 0xFFFFFFFF) return;
-  OpenElevationProfile(0, 0);
+  if (roadProfile_ == 0 || GetHighlightedObject().IsNone()) return;
+  OpenScreen(new (std::nothrow) ElevationProfileScreen(0, ProfileSource{kProfileSourceRoad, 0}));
 }
 
 void ObjectDetailsScreen::GotoObject() {
