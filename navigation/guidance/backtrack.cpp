@@ -209,6 +209,46 @@ int GetBacktrackLegIndex(int& i) {
   return 1;
 }
 
+BacktrackSnapshot SaveBacktrack() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  BacktrackSnapshot saved;
+  if (!state.active) return saved;
+  saved.running = 1;
+  saved.arrived = state.arrived;
+  saved.reverse = ReadSetting(setting::BacktrackActive);
+  saved.leg = ReadSetting(setting::BacktrackLeg);
+  saved.trackHead = state.trackHead;
+  saved.trackCount = state.trackCount;
+  saved.selectedCount = state.selectedCount;
+  saved.selected.assign(state.selected, state.selected + kTrackPoints);
+  return saved;
+}
+
+bool RestoreBacktrack(const BacktrackSnapshot& saved) {
+  if (!saved.running || saved.selected.size() != size_t(kTrackPoints)) return false;
+  {
+    CriticalSectionGuard lock(GlobalDataLock());
+    std::memcpy(state.selected, saved.selected.data(), sizeof state.selected);
+    state.trackHead = saved.trackHead;
+    state.trackCount = saved.trackCount;
+    state.selectedCount = saved.selectedCount;
+    state.arrived = saved.arrived;
+    state.active = 1;
+    state.overlayRefresh = 1;
+    TurnTrackOff();
+    WriteSetting(setting::BacktrackActive, saved.reverse);
+    WriteSetting(setting::BacktrackLeg, saved.leg);
+    LegRecord leg{};
+    RoutePointRef from{}, to{};
+    int16_t count = 0;
+    GetBacktrackLeg(saved.leg, leg, from, to, count);
+  }
+  RequestMapRefresh(kMapRefreshWaypoints);
+  RequestMapRefresh(kMapRefreshFull);
+  InvalidateNavSolution();
+  return true;
+}
+
 int16_t TakeBacktrackOverlayRefresh() {
   CriticalSectionGuard lock(GlobalDataLock());
   const int16_t word = state.overlayRefresh;

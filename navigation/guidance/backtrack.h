@@ -5,6 +5,7 @@
 // it ends.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "navigation/stores/route_store.h"
 
@@ -29,6 +30,25 @@ void ClearBacktrack();
 bool IsBacktrackRunning();
 int SetBacktrackLeg(int i);
 int GetBacktrackLegIndex(int& i);
+// A copy of a running backtrack (its picked track points, leg and
+// direction), so that it can be put back after something else was followed
+// for a while.
+struct BacktrackSnapshot {
+  uint8_t running = 0;
+  uint8_t arrived = 0;
+  uint8_t reverse = 0;
+  int16_t leg = 0;
+  int16_t trackHead = 0;
+  int16_t trackCount = 0;
+  int16_t selectedCount = 0;
+  std::vector<uint8_t> selected;
+};
+BacktrackSnapshot SaveBacktrack();
+// Runs a saved backtrack again from its saved leg (track logging off as
+// while it ran); false with nothing changed when it was not running. The
+// caller has ended whatever was followed meanwhile.
+bool RestoreBacktrack(const BacktrackSnapshot& saved);
+
 // The overlay refresh word (1 whenever the backtrack leg changed); the map
 // consumes it.
 int16_t TakeBacktrackOverlayRefresh();

@@ -115,6 +115,32 @@ int GetDestinationWaypoint() {
   return RouteLegEnd();
 }
 
+GotoSnapshot SaveGoto() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  GotoSnapshot saved{};
+  saved.target = gotoLeg;
+  if (gotoLeg.active) WaypointStore::Get(saved.start, kGotoStartWaypoint);
+  return saved;
+}
+
+bool RestoreGoto(const GotoSnapshot& saved) {
+  {
+    CriticalSectionGuard lock(GlobalDataLock());
+    WaypointRecord destination{};
+    const int w = saved.target.destination.waypoint;
+    if (!saved.target.active || w == kGotoStartWaypoint || WaypointStore::Get(destination, w) == 0) return false;
+    gotoLeg = saved.target;
+    WaypointStore::Put(saved.start, kGotoStartWaypoint);
+    SetRouteMembership(kGotoStartWaypoint, kGotoMembership);
+    SetRouteMembership(w, kGotoMembership);
+    WriteSetting(setting::NavigationMode, kGotoNavigationMode);
+  }
+  RequestMapRefresh(kMapRefreshFull);
+  RequestMapRefresh(kMapRefreshWaypoints);
+  InvalidateNavSolution();
+  return true;
+}
+
 void InstallNavigationTargetReceivers() {
   WaypointNotifications receivers{};
   receivers.updateWaypointOverlay = UpdateWaypointOverlay;

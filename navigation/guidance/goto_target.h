@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_store.h"
 
 namespace ostrel {
 
@@ -28,6 +29,19 @@ void RestartGoto();
 // The waypoint the user is heading for (Goto, backtrack leg end, active
 // route leg end), else -1.
 int GetDestinationWaypoint();
+
+// The Goto as it stands, with its start waypoint, so that it can be put
+// back after something else was followed for a while.
+struct GotoSnapshot {
+  GotoLeg target{};
+  WaypointRecord start{};
+};
+GotoSnapshot SaveGoto();
+// Puts a saved active Goto back as it was (same start, leg and destination,
+// Goto navigation mode); false with nothing changed when the saved Goto was
+// not active or its destination is no longer in use. The caller has ended
+// whatever was followed meanwhile.
+bool RestoreGoto(const GotoSnapshot& saved);
 
 // Installs every receiver of the waypoint and route stores' notices at once:
 // the map's waypoint overlay and the navigation engine's own (stale

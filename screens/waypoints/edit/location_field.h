@@ -35,6 +35,12 @@ class LocationField : public gui::GuiDecoratedWindow {
 
   // Rebuilds both lines from the stored position in the given format.
   void Refresh(int32_t format);
+  // A new position (radians, the form's datum); Refresh shows it.
+  void SetPosition(double latitude, double longitude) {
+    latitude_ = latitude;
+    longitude_ = longitude;
+  }
+  int32_t Format() const { return format_; }
   // Starts editing at line 1 (only when editable); a UTM grid first asks
   // for the hemisphere.
   void BeginEdit();

@@ -1,21 +1,458 @@
 #include "screens/waypoints/routes/route_list_screen.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "frame/base/critical_section.h"
+#include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/earth/status_flags.h"
+#include "mapview/view/map_coordinates.h"
+#include "navigation/format/unit_format_distance.h"
+#include "navigation/format/unit_format_tables.h"
+#include "navigation/guidance/backtrack.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_store.h"
+#include "navigation/track/track_saved_route.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
+#include "screens/waypoints/details/map_position_screen.h"
+#include "screens/waypoints/edit/destination_caption.h"
+#include "screens/waypoints/routes/route_edit_screen.h"
+#include "screens/waypoints/routes/route_leg_list_screen.h"
+#include "screens/waypoints/routes/route_upkeep.h"
+#include "ui/message_box.h"
+#include "ui/multi_line_prompt.h"
+#include "ui/spaced_vertical_list.h"
+#include "ui/standard_fonts.h"
+#include "ui/titled_list_screen.h"
+#include "ui/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {
-constexpr int kMsgRouteList = 409;
-}  // namespace
 
-RouteListScreen* RouteListScreen::RouteListScreenAt(int /*x*/, int /*y*/, uint8_t addMode, int16_t waypoint) {
-  return new (std::nothrow) RouteListScreen(addMode, waypoint);
+constexpr int kTextRouteList = 409;
+constexpr int kTextLegs = 411;
+constexpr int kTextDistance = 147;
+constexpr int kTextBacktrack = 413;
+constexpr int kTextEmpty = 46;
+constexpr int kTextCreateRoute = 205;
+constexpr int kTextViewEditRoute = 226;
+constexpr int kTextEnterToSelect = 414;
+constexpr int kTextMapViewRoute = 214;
+constexpr int kTextDeleteRoute = 420;         // "Delete$route ?"
+constexpr int kTextAdvanceLeg = 415;          // "Advance to$Next$Track Point?"
+constexpr int kTextNotCreated = 417;          // "Could Not$be Created$Press$Any Key"
+constexpr int kTextNotSaved = 416;            // "Could Not$be Saved$Press$Any Key"
+constexpr int kTextLoggingOff = 180;          // "Track History$Logging$is now$OFF"
+constexpr int kTextLoggingOn = 179;           // "Track History$Logging$is now$ON"
+constexpr int kTextOnlyExistingRoute = 425;   // "Can only$add to$existing$route"
+constexpr int kTextSaving = 125;
+constexpr int kTextTrackRoute = 208;
+constexpr int kTextWarning = 11;
+constexpr int kTextAttention = 32;
+constexpr int kTextInfo = 29;
+constexpr int kBoxUntilKey = 10000;
+constexpr int kBoxShort = 3;
+constexpr size_t kNameBytes = 32;
+constexpr int kListBottom = 238;
+constexpr int kRowHeight = 12;
+constexpr uint16_t kRowFactor = 2;
+constexpr uint16_t kSavingPromptId = 128;
+constexpr int kReverseFromNewest = 1;
+
+const gui::GuiRect kSavingRect(23, 40, 208, 140);
+constexpr int kSavingPromptX = 34;
+constexpr int kSavingPromptY = 90;
+constexpr int kTotalsLabelTop = 240;
+constexpr int kTotalsLabelBottom = 268;
+constexpr int kTotalsValueTop = 270;
+constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameNone;
+constexpr uint16_t kLabelStyle = gui::kStyleTransparent | gui::kStyleOwnText | gui::kJustifyCenter | gui::kFrameNone;
+constexpr uint16_t kValueStyle = gui::kStyleOwnText | gui::kJustifyCenter | gui::kFrameSunk;
+
+const gui::GuiFont* ActiveFont() { return RoleFontOf(UnnamedFontRole::kActiveRow); }
+const gui::GuiFont* StoredFont() { return RoleFontOf(UnnamedFontRole::kStoredEntry); }
+const gui::GuiFont* EmptyFont() { return RoleFontOf(UnnamedFontRole::kEmptySlot); }
+
+bool IsKeyDown(const gui::GuiMessage& message, int key) {
+  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
 }
 
-RouteListScreen::RouteListScreen(uint8_t addMode, int16_t waypoint)
-    : TitledScreen(GetUiMessage(kMsgRouteList), true),
-      addMode_(addMode),
-      waypointToAdd_(addMode ? waypoint : int16_t(-1)) {}
+bool SimulatorRuns() { return (StatusFlags().load() & kStatusSimulation) != 0; }
+
+std::string DisplayName(int slot) {
+  char name[kNameBytes];
+  GetWaypointDisplayName(slot, name, sizeof name);
+  return name;
+}
+
+// The row text of a route slot: its number, a blank, then "Empty", the
+// ends in travel order joined by " .. ", or the first point alone.
+std::string RouteRowText(int route) {
+  std::string text = std::to_string(route + 1) + " ";
+  CriticalSectionGuard lock(GlobalDataLock());
+  const RouteRecord& r = GetRouteRecords()[size_t(route)];
+  if (!r.inUse) return text + GetUiMessage(kTextEmpty);
+  LegRecord leg{};
+  RoutePointRef first{}, last{}, from{};
+  if (r.legCount <= 0 || !RouteStore::GetLeg(route, 0, leg, first, from))
+    return text + DisplayName(r.points[0].waypoint);
+  RouteStore::GetLeg(route, r.legCount - 1, leg, from, last);
+  return text + DisplayName(first.waypoint) + " .. " + DisplayName(last.waypoint);
+}
+
+bool Ask(const char* question, const char* title, gui::GuiWidget* owner, uint8_t noFirst) {
+  auto* dialog = new (std::nothrow) YesNoDialog(question, title, owner, noFirst);
+  return dialog && dialog->Run() == kAnswerYes;
+}
+
+// The map position screen over the whole route; false when it could not be
+// opened.
+bool OpenRouteMapView(float firstLatitude, float firstLongitude) {
+  auto* screen = new (std::nothrow)
+      MapPositionScreen(GetUiMessage(kTextMapViewRoute), firstLatitude, firstLongitude, 0, 0, -1);
+  if (!screen) return false;
+  OpenScreen(screen);
+  return true;
+}
+
+}  // namespace
+
+void OpenRouteElevationProfile(int route) {
+  // The elevation profile screen is not built yet: nothing opens.
+  (void)route;
+}
+
+RouteListScreen::RouteListScreen(uint8_t profilePick) : TitledScreen(GetUiMessage(kTextRouteList), false) {
+  profilePick_ = profilePick;
+  Init(0, -1);
+}
+
+RouteListScreen::RouteListScreen(AtTag, uint8_t addMode, int16_t waypoint)
+    : TitledScreen(GetUiMessage(kTextRouteList), true) {
+  Init(addMode, waypoint);
+}
+
+RouteListScreen* RouteListScreen::RouteListScreenAt(int /*x*/, int /*y*/, uint8_t addMode, int16_t waypoint) {
+  return new (std::nothrow) RouteListScreen(AtTag{}, addMode, waypoint);
+}
+
+void RouteListScreen::Init(uint8_t addMode, int16_t waypoint) {
+  addMode_ = addMode;
+  waypointToAdd_ = addMode ? waypoint : int16_t(-1);
+  BuildTotalsStrip();
+  BuildRows(true);
+  ShowTotals();
+  mapViewPending_ = 0;
+  firstFocus_ = 1;
+}
+
+void RouteListScreen::BuildTotalsStrip() {
+  const int left = client_.left, right = client_.right, middle = (client_.left + client_.right) / 2;
+  const int bottom = client_.bottom;
+  auto add = [this](const gui::GuiRect& rect, const char* text, uint16_t style) {
+    auto* prompt = new gui::GuiPrompt(rect, text, 0, style, ListRowFont());
+    if (style & gui::kStyleTransparent) prompt->SetColor(kColorNormalText, gui::kColorWhite);
+    AddToEnd(prompt, false);
+    return prompt;
+  };
+  add(gui::GuiRect(left, kTotalsLabelTop, middle - 1, kTotalsLabelBottom), GetUiMessage(kTextLegs), kLabelStyle);
+  legsValue_ = add(gui::GuiRect(left + 2, kTotalsValueTop, middle - 2, bottom), "- -", kValueStyle);
+  add(gui::GuiRect(middle, kTotalsLabelTop, right, kTotalsLabelBottom), GetUiMessage(kTextDistance), kLabelStyle);
+  distanceValue_ = add(gui::GuiRect(middle + 1, kTotalsValueTop, right - 2, bottom), "0.00", kValueStyle);
+}
+
+void RouteListScreen::BuildRows(bool create) {
+  const bool backtrack = IsBacktrackRunning();
+  int marked = -1;
+  if (!backtrack) GetActiveRoute(marked);
+  if (create) {
+    list_ = new SpacedVerticalList(gui::GuiRect(client_.left, client_.top, client_.right, kListBottom), kListId,
+                                   gui::kFrameThin, kRowFactor);
+    list_->SetScrollMode(gui::kScrollAutoVertical);
+  }
+  const int rowWidth = list_->ClientRect().Width();
+  for (int row = 0; row < kRows; ++row) {
+    const int route = row - 1;
+    std::string text;
+    const gui::GuiFont* font = nullptr;
+    if (row == 0) {
+      text = GetUiMessage(kTextBacktrack);
+      font = backtrack ? ActiveFont() : StoredFont();
+    } else {
+      text = RouteRowText(route);
+      font = !RouteInUse(route) ? EmptyFont() : route == marked ? ActiveFont() : StoredFont();
+    }
+    if (create) {
+      rows_[row] = new MultiLinePrompt(gui::GuiRect(0, 0, rowWidth - 1, kRowHeight - 1), text.c_str(),
+                                       uint16_t(kBacktrackRowId + row), kRowStyle);
+      list_->AddToEnd(rows_[row], false);
+    } else {
+      rows_[row]->SetText(text.c_str());
+    }
+    rows_[row]->SetFont(font);
+  }
+  if (create) {
+    Add(list_, false);
+    list_->SetSelected(0);
+    selectedRow_ = list_->Current() ? int16_t(list_->Current()->Id() - kBacktrackRowId) : 0;
+    selectedRoute_ = int16_t(selectedRow_ - 1);
+    return;
+  }
+  selectedRoute_ = int16_t(selectedRow_ - 1);
+  ShowTotals();
+  Invalidate();
+  Redraw();
+}
+
+bool RouteListScreen::RouteInUse(int route) const {
+  if (route < 0 || route >= kRouteCount) return false;
+  CriticalSectionGuard lock(GlobalDataLock());
+  return GetRouteRecords()[size_t(route)].inUse != 0;
+}
+
+void RouteListScreen::ShowTotals() {
+  totalLength_ = 0;
+  int legs = 0;
+  if (RouteInUse(selectedRoute_)) {
+    CriticalSectionGuard lock(GlobalDataLock());
+    legs = GetRouteRecords()[size_t(selectedRoute_)].legCount;
+    for (int j = 0; j < legs; ++j) {
+      LegRecord leg{};
+      RoutePointRef from{}, to{};
+      if (RouteStore::GetLeg(selectedRoute_, j, leg, from, to)) totalLength_ += leg.length;
+    }
+  }
+  if (legs <= 0) {
+    legsValue_->SetText("- -");
+    distanceValue_->SetText("0.00");
+    return;
+  }
+  legsValue_->SetText(std::to_string(legs).c_str());
+  char text[kFieldTextSize] = {};
+  FormatDistanceValue(totalLength_, ReadSetting(setting::DistanceUnits), text);
+  distanceValue_->SetText(text);
+}
+
+MultiLinePrompt* RouteListScreen::Row(int row) const { return row >= 0 && row < kRows ? rows_[row] : nullptr; }
+const char* RouteListScreen::LegsText() const { return legsValue_->Text(); }
+const char* RouteListScreen::DistanceText() const { return distanceValue_->Text(); }
+
+int RouteListScreen::MenuKind() const {
+  if (addMode_) return kMenuRoutePick;
+  if (selectedRow_ == 0) return IsBacktrackRunning() ? kMenuBacktrackActive : kMenuBacktrackInactive;
+  if (!RouteInUse(selectedRoute_)) return kMenuRouteEmpty;
+  int active = -1;
+  return GetActiveRoute(active) && active == selectedRoute_ ? kMenuRouteActive : kMenuRouteStored;
+}
+
+void RouteListScreen::RestoreAfterMapView() {
+  if (!mapViewPending_) return;
+  mapViewPending_ = 0;
+  RestoreNavigationTarget(savedTarget_);
+}
+
+void RouteListScreen::AddWaypointToRoute() {
+  const int route = selectedRoute_;
+  if (!RouteInUse(route)) {
+    ShowMessageBox(GetUiMessage(kTextOnlyExistingRoute), GetUiMessage(kTextAttention), this, kBoxUntilKey);
+    return;
+  }
+  WaypointRecord added{};
+  if (WaypointStore::Get(added, waypointToAdd_) == 0) return;
+  {
+    CriticalSectionGuard lock(GlobalDataLock());
+    std::vector<RoutePointRef> points = StoredRoutePoints(route);
+    points.push_back(RoutePointRef{kRoutePointWaypoint, waypointToAdd_});
+    RouteStore::Delete(route);
+    BuildRouteFromPoints(route, points);
+  }
+  SaveMemoryDat();
+  Destroy();
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && desktop->TopWindow())
+    desktop->SetFocus(desktop->TopWindow());
+}
+
+void RouteListScreen::Enter() {
+  if (addMode_) {
+    AddWaypointToRoute();
+    return;
+  }
+  if (selectedRow_ == 0) {
+    OpenContextMenu(MenuKind());
+    return;
+  }
+  const bool inUse = RouteInUse(selectedRoute_);
+  if (profilePick_) {
+    if (inUse) OpenRouteElevationProfile(selectedRoute_);
+    return;
+  }
+  OpenScreen(new (std::nothrow)
+                 RouteEditScreen(GetUiMessage(inUse ? kTextViewEditRoute : kTextCreateRoute), selectedRoute_));
+}
+
+void RouteListScreen::DeleteRoute() {
+  const int route = selectedRoute_;
+  if (!RouteInUse(route)) return;
+  if (!Ask(GetUiMessage(kTextDeleteRoute), GetUiMessage(kTextWarning), this, 1)) {
+    list_->SetSelected(selectedRow_);
+    Invalidate();
+    Redraw();
+    return;
+  }
+  // Navigation stops first, so the leg end of the followed route counts as
+  // a waypoint only this route lists.
+  if (ReadSetting(setting::ActiveRoute) == route) StopRouteNavigation();
+  DeleteRouteOnlyWaypoints(route);
+  RouteStore::Delete(route);
+  DeleteUnusedTrackRouteWaypoints();
+  SaveMemoryDat();
+  BuildRows(false);
+}
+
+void RouteListScreen::ActivateBacktrack() {
+  if (SimulatorRuns()) return;
+  if (StartBacktrack(kReverseFromNewest)) {
+    ShowMessageBox(GetUiMessage(kTextLoggingOff), GetUiMessage(kTextInfo), this, kBoxShort);
+  } else {
+    ShowMessageBox(GetUiMessage(kTextNotCreated), GetUiMessage(kTextBacktrack), this, kBoxUntilKey);
+  }
+  BuildRows(false);
+}
+
+void RouteListScreen::DeactivateBacktrack() {
+  if (SimulatorRuns()) return;
+  ClearBacktrack();
+  if (ReadSetting(setting::TrackMode) != 0)
+    ShowMessageBox(GetUiMessage(kTextLoggingOn), GetUiMessage(kTextInfo), this, kBoxShort);
+  BuildRows(false);
+}
+
+void RouteListScreen::AdvanceBacktrackLeg() {
+  if (!Ask(GetUiMessage(kTextAdvanceLeg), GetUiMessage(kTextWarning), this, 0)) return;
+  int leg = 0;
+  if (GetBacktrackLegIndex(leg)) SetBacktrackLeg(leg + 1);
+}
+
+void RouteListScreen::SaveTrackToRoute() {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  auto* popup = new (std::nothrow) TitledListScreen(kSavingRect, GetUiMessage(kTextSaving), nullptr, false);
+  if (popup) {
+    popup->Add(new gui::GuiPrompt(kSavingPromptX, kSavingPromptY, GetUiMessage(kTextTrackRoute), kSavingPromptId),
+               false);
+    if (desktop) desktop->Add(popup, true);
+  }
+  if (track_log::BuildSavedTrack() == 0) {
+    ShowMessageBox(GetUiMessage(kTextNotSaved), GetUiMessage(kTextTrackRoute), this, kBoxUntilKey);
+  } else {
+    SaveMemoryDat();
+  }
+  if (popup) popup->Destroy();
+  BuildRows(false);
+}
+
+void RouteListScreen::MapViewRoute() {
+  const int route = selectedRoute_;
+  const std::vector<RoutePointRef> points = StoredRoutePoints(route);
+  WaypointRecord first{};
+  if (points.empty() || WaypointStore::Get(first, points.front().waypoint) == 0) return;
+  int active = -1;
+  const bool viewingActive = GetActiveRoute(active) && active == route;
+  if (!viewingActive) {
+    savedTarget_ = SaveNavigationTarget();
+    ActivateRoute(route);
+    mapViewPending_ = 1;
+  }
+  if (!OpenRouteMapView(float(first.latitude), float(first.longitude))) RestoreAfterMapView();
+}
+
+void RouteListScreen::OpenProfile() {
+  if (RouteInUse(selectedRoute_) && HasTopoLayer()) OpenRouteElevationProfile(selectedRoute_);
+}
+
+void RouteListScreen::RunCommand(uint16_t message) {
+  const int route = selectedRoute_;
+  const bool isRoute = route >= 0 && route < kRouteCount;
+  switch (message) {
+    case kMsgCreateRoute:
+      if (isRoute) OpenScreen(new (std::nothrow) RouteEditScreen(GetUiMessage(kTextCreateRoute), route));
+      return;
+    case kMsgViewEditRoute:
+      if (isRoute) OpenScreen(new (std::nothrow) RouteEditScreen(GetUiMessage(kTextViewEditRoute), route));
+      return;
+    case kMsgReverseRoute:
+      if (RouteStore::Reverse(route)) SaveMemoryDat();
+      BuildRows(false);
+      return;
+    case kMsgDeleteRoute: DeleteRoute(); return;
+    case kMsgActivateBacktrack: ActivateBacktrack(); return;
+    case kMsgDeactivateBacktrack: DeactivateBacktrack(); return;
+    case kMsgAdvanceLeg: AdvanceBacktrackLeg(); return;
+    case kMsgSaveTrackToRoute: SaveTrackToRoute(); return;
+    case kMsgActivateRoute:
+      if (RouteInUse(route)) ActivateRoute(route);
+      BuildRows(false);
+      return;
+    case kMsgDeactivateRoute:
+      StopRouteNavigation();
+      BuildRows(false);
+      return;
+    case kMsgMapViewRoute: MapViewRoute(); return;
+    case kMsgSelectLeg:
+      if (RouteInUse(route))
+        OpenScreen(new (std::nothrow) RouteLegListScreen(GetUiMessage(kTextEnterToSelect), route));
+      return;
+    case kMsgVerticalProfile: OpenProfile(); return;
+    default: return;
+  }
+}
+
+int RouteListScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+    selectedRow_ = int16_t(std::clamp(message.parameter - int(kBacktrackRowId), 0, kRows - 1));
+    selectedRoute_ = int16_t(selectedRow_ - 1);
+    ShowTotals();
+    Invalidate();
+    Redraw();
+    return 0;
+  }
+  if (message.type == gui::kMsgFocusGained) {
+    if (firstFocus_) {
+      firstFocus_ = 0;
+    } else {
+      RestoreAfterMapView();
+      BuildRows(false);
+    }
+    const int result = TitledScreen::Message(message);
+    Invalidate();
+    Redraw();
+    return result;
+  }
+  if ((message.type >= kMsgCreateRoute && message.type <= kMsgDeactivateRoute) ||
+      (message.type >= kMsgMapViewRoute && message.type <= kMsgVerticalProfile)) {
+    if (message.type != kMsgSaveRoute) RunCommand(message.type);
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
+    RestoreAfterMapView();
+    if (IsKeyDown(message, gui::kKeyEnter)) {
+      Enter();
+      return 0;
+    }
+    if (IsKeyDown(message, gui::kKeyMenu)) {
+      selectedRoute_ = int16_t(selectedRow_ - 1);
+      OpenContextMenu(MenuKind());
+      return 0;
+    }
+  }
+  return TitledScreen::Message(message);
+}
 
 }  // namespace ostrel

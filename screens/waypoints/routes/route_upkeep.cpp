@@ -19,15 +19,6 @@ using PointList = std::vector<RoutePointRef>;
 
 bool IsRoute(int route) { return route >= 0 && route < kRouteCount; }
 
-// Points 0..legs of a route in use, in stored order; empty for a free route.
-// Call under the global data lock.
-PointList StoredPoints(int route) {
-  const RouteRecord& r = GetRouteRecords()[route];
-  if (!r.inUse) return {};
-  const int count = std::clamp(r.legCount + 1, 0, kRoutePoints);
-  return PointList(r.points, r.points + count);
-}
-
 bool Lists(const PointList& points, int waypoint) {
   return std::any_of(points.begin(), points.end(), [waypoint](const RoutePointRef& p) { return p.waypoint == waypoint; });
 }
@@ -35,19 +26,8 @@ bool Lists(const PointList& points, int waypoint) {
 // Whether a route in use other than `except` has the waypoint among its points.
 bool ListedByOtherRoute(int waypoint, int except) {
   for (int route = 0; route < kRouteCount; ++route)
-    if (route != except && Lists(StoredPoints(route), waypoint)) return true;
+    if (route != except && Lists(StoredRoutePoints(route), waypoint)) return true;
   return false;
-}
-
-// Appends one leg per consecutive pair to a route under construction and
-// commits it; a refused leg is left out and the next starts from the same
-// point. 1 when the route is in use again.
-int BuildRoute(int route, const PointList& points) {
-  if (points.size() < 2) return 0;
-  RoutePointRef from = points.front();
-  for (size_t k = 1; k < points.size(); ++k)
-    if (RouteStore::AppendLegBetween(route, from, points[k])) from = points[k];
-  return RouteStore::Commit(route);
 }
 
 bool IsTrackRouteName(const char (&name)[kWaypointNameLength]) {
@@ -57,18 +37,35 @@ bool IsTrackRouteName(const char (&name)[kWaypointNameLength]) {
 
 }  // namespace
 
+std::vector<RoutePointRef> StoredRoutePoints(int route) {
+  if (!IsRoute(route)) return {};
+  CriticalSectionGuard lock(GlobalDataLock());
+  const RouteRecord& r = GetRouteRecords()[route];
+  if (!r.inUse) return {};
+  const int count = std::clamp(r.legCount + 1, 0, kRoutePoints);
+  return PointList(r.points, r.points + count);
+}
+
+int BuildRouteFromPoints(int route, const std::vector<RoutePointRef>& points) {
+  if (points.size() < 2) return 0;
+  RoutePointRef from = points.front();
+  for (size_t k = 1; k < points.size(); ++k)
+    if (RouteStore::AppendLegBetween(route, from, points[k])) from = points[k];
+  return RouteStore::Commit(route);
+}
+
 void RemoveWaypointFromRoutes(int waypoint) {
   CriticalSectionGuard lock(GlobalDataLock());
   const int16_t active = ReadSetting(setting::ActiveRoute);
   for (int route = 0; route < kRouteCount; ++route) {
-    const PointList points = StoredPoints(route);
+    const PointList points = StoredRoutePoints(route);
     if (!Lists(points, waypoint)) continue;
     PointList kept;
     for (const RoutePointRef& p : points)
       if (p.waypoint != waypoint) kept.push_back(p);
     const bool reversed = GetRouteRecords()[route].reversed != 0;
     RouteStore::Delete(route);
-    if (BuildRoute(route, kept) && reversed) RouteStore::Reverse(route);
+    if (BuildRouteFromPoints(route, kept) && reversed) RouteStore::Reverse(route);
   }
   if (IsRoute(active)) {
     const RouteRecord& r = GetRouteRecords()[active];
@@ -79,7 +76,7 @@ void RemoveWaypointFromRoutes(int waypoint) {
 void RebuildRouteLegs(int route) {
   if (!IsRoute(route)) return;
   CriticalSectionGuard lock(GlobalDataLock());
-  PointList points = StoredPoints(route);
+  PointList points = StoredRoutePoints(route);
   if (points.empty()) return;
   const RouteRecord& r = GetRouteRecords()[route];
   if (r.reversed) std::reverse(points.begin(), points.end());
@@ -88,14 +85,14 @@ void RebuildRouteLegs(int route) {
   const bool keep = GetActiveRoute(followed) && followed == route && RouteStore::GetActiveLeg(route, activeLeg) &&
                     r.legCount >= 2 && activeLeg <= r.legCount - 2;
   RouteStore::Delete(route);
-  BuildRoute(route, points);
+  BuildRouteFromPoints(route, points);
   if (keep) RouteStore::SetActiveLeg(route, activeLeg);
 }
 
 void RebuildRoutesWithWaypoint(int waypoint) {
   CriticalSectionGuard lock(GlobalDataLock());
   for (int route = 0; route < kRouteCount; ++route)
-    if (Lists(StoredPoints(route), waypoint)) RebuildRouteLegs(route);
+    if (Lists(StoredRoutePoints(route), waypoint)) RebuildRouteLegs(route);
 }
 
 void FollowMovedWaypoint(int waypoint) {
@@ -126,7 +123,7 @@ void DeleteRouteOnlyWaypoints(int route) {
   if (!IsRoute(route)) return;
   const int destination = GetDestinationWaypoint();
   CriticalSectionGuard lock(GlobalDataLock());
-  const PointList points = StoredPoints(route);
+  const PointList points = StoredRoutePoints(route);
   if (points.empty()) return;
   std::vector<int> candidates;
   for (const RoutePointRef& p : points) {

@@ -7,8 +7,22 @@
 // store refuses (equal ends, 0.5 m or shorter) is left out and the next leg
 // starts from the same point. A route that keeps no leg stays deleted.
 #pragma once
+#include <vector>
+
+#include "navigation/stores/route_store.h"
 
 namespace ostrel {
+
+// Points 0..legs of a route in use in stored order; empty for a free route
+// or one outside 0..19.
+std::vector<RoutePointRef> StoredRoutePoints(int route);
+
+// Builds a free route from the points in order: one great-circle leg per
+// consecutive pair, a refused leg left out (the next leg starts from the
+// same point, so no leg ever names a point it does not start from), then
+// commits it. 1 when the route is in use; 0 when fewer than two points or
+// no leg was taken (the route stays free).
+int BuildRouteFromPoints(int route, const std::vector<RoutePointRef>& points);
 
 // Takes the waypoint out of every route that has it among its points: such
 // a route is built again from its other points (reversed again when it was
