@@ -22,6 +22,7 @@
 #include "platform/gui/gui_prompt.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
+#include "screens/nav/profile/elevation_profile_screen.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "screens/waypoints/edit/destination_caption.h"
 #include "screens/waypoints/routes/route_edit_screen.h"
@@ -126,8 +127,10 @@ bool OpenRouteMapView(float firstLatitude, float firstLongitude) {
 }  // namespace
 
 void OpenRouteElevationProfile(int route) {
-  // The elevation profile screen is not built yet: nothing opens.
-  (void)route;
+  ProfileSource source;
+  source.kind = kProfileSourceRoute;
+  source.argument = int16_t(route);
+  OpenScreen(new (std::nothrow) ElevationProfileScreen(0, source));
 }
 
 RouteListScreen::RouteListScreen(uint8_t profilePick) : TitledScreen(GetUiMessage(kTextRouteList), false) {

@@ -97,8 +97,8 @@ class RouteListScreen : public TitledScreen {
   gui::GuiPrompt* distanceValue_ = nullptr;
 };
 
-// The elevation profile of a route, as the route list's "Vertical Profile"
-// and its profile-pick mode open it.
+// Opens the elevation profile of a route (the route list's "Vertical
+// Profile" and its profile-pick mode).
 void OpenRouteElevationProfile(int route);
 
 }  // namespace ostrel

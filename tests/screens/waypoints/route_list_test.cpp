@@ -21,6 +21,7 @@
 #include "platform/gui/gui_vertical_list.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
+#include "screens/nav/profile/elevation_profile_screen.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "screens/waypoints/routes/route_edit_screen.h"
 #include "screens/waypoints/routes/route_leg_list_screen.h"
@@ -196,6 +197,28 @@ TEST_F(RouteListTest, EnterOpensTheEditorOrTheBacktrackMenu) {
   RunLoop();
   ASSERT_NE(TopAs<RouteLegListScreen>(), nullptr);
   EXPECT_TRUE(Shows("Enter to Select"));
+}
+
+TEST_F(RouteListTest, ProfilePickOpensTheRouteProfileOnlyForAStoredRoute) {
+  ASSERT_TRUE(AddRoute(0, {w_[0], w_[1]}));
+  desktop_->Add(new RouteListScreen(1), true);
+  RunLoop();
+  RouteListScreen* list = TopAs<RouteListScreen>();
+  ASSERT_TRUE(list && list->ProfilePick());
+  SelectRow(list, 2);
+  PushKey(gui::kKeyEnter);
+  RunLoop();
+  EXPECT_EQ(TopAs<RouteListScreen>(), list) << "a free slot has no profile";
+  SelectRow(list, 1);
+  PushKey(gui::kKeyEnter);
+  RunLoop();
+  EXPECT_NE(TopAs<ElevationProfileScreen>(), nullptr) << "the route's elevation profile";
+  TopAs<ElevationProfileScreen>()->Destroy();
+  RunLoop();
+  // Without the elevation layer the menu's "Vertical Profile" opens nothing.
+  list->Message(gui::GuiMessage(kMsgVerticalProfile));
+  RunLoop();
+  EXPECT_EQ(TopAs<RouteListScreen>(), list);
 }
 
 TEST_F(RouteListTest, AddModeAppendsOnlyToAStoredRoute) {
