@@ -114,11 +114,11 @@ bool Ask(const char* question, const char* title, gui::GuiWidget* owner, uint8_t
   return dialog && dialog->Run() == kAnswerYes;
 }
 
-// The map position screen over the whole route; false when it could not be
-// opened.
-bool OpenRouteMapView(float firstLatitude, float firstLongitude) {
-  auto* screen = new (std::nothrow)
-      MapPositionScreen(GetUiMessage(kTextMapViewRoute), firstLatitude, firstLongitude, 0, 0, -1);
+// The map position screen fitted to the whole route; false when it could
+// not be opened.
+bool OpenRouteMapView(float length, int route) {
+  MapPositionScreen* screen =
+      MapPositionScreen::MapPositionScreenForRoute(GetUiMessage(kTextMapViewRoute), length, int16_t(route));
   if (!screen) return false;
   OpenScreen(screen);
   return true;
@@ -373,7 +373,7 @@ void RouteListScreen::MapViewRoute() {
     ActivateRoute(route);
     mapViewPending_ = 1;
   }
-  if (!OpenRouteMapView(float(first.latitude), float(first.longitude))) RestoreAfterMapView();
+  if (!OpenRouteMapView(totalLength_, route)) RestoreAfterMapView();
 }
 
 void RouteListScreen::OpenProfile() {

@@ -344,7 +344,9 @@ class MapViewTest : public RouteListTest {
     RunLoop();
     ASSERT_NE(TopAs<MapPositionScreen>(), nullptr);
     EXPECT_STREQ(TopAs<MapPositionScreen>()->Title().c_str(), "Map View Route");
-    EXPECT_NEAR(TopAs<MapPositionScreen>()->Latitude(), 46.0 * kDeg, 1e-6) << "around the first point";
+    EXPECT_TRUE(TopAs<MapPositionScreen>()->IsRoute()) << "fitted to the route";
+    EXPECT_NEAR(list->TotalLength(), testing::GeodSolveLeg(46.0, 7.0, 46.01, 7.02).length +
+                                         testing::GeodSolveLeg(46.01, 7.02, 46.02, 7.04).length, 1.0);
     int active = -1;
     EXPECT_TRUE(GetActiveRoute(active) && active == 0) << "the map draws it as the active route";
     PushKey(gui::kKeyEsc);
