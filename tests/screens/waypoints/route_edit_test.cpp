@@ -173,6 +173,28 @@ TEST_F(RouteEditTest, TwentyNineLegsRefuseInsertAndIgnoreAppend) {
   EXPECT_EQ(Windows().size(), windows) << "and shows nothing";
 }
 
+TEST_F(RouteEditTest, AThirtyLegRouteKeepsItsLastPointOutOfTheList) {
+  std::vector<int> points;
+  for (int i = 0; i < 31; ++i) points.push_back(i % 2 == 0 ? w_[0] : w_[1]);
+  points.back() = w_[4];
+  ASSERT_TRUE(AddRoute(kRoute, points));
+  RouteEditScreen* s = OpenEdit();
+  ASSERT_EQ(s->Legs(), 30);
+  EXPECT_EQ(s->List()->RowCount(), RouteEditScreen::kRows);
+  EXPECT_FALSE(Shows("ECHO")) << "the 31st point is kept but not listed";
+  Select(s, 0);
+  s->Message(gui::GuiMessage(kMsgDeleteRouteWaypoint));
+  RunLoop();
+  EXPECT_EQ(s->Legs(), 29);
+  s->List()->SetSelected(29);
+  RunLoop();
+  EXPECT_TRUE(Shows("ECHO")) << "now in the last row";
+  ASSERT_TRUE(s->SaveRoute(true));
+  RunLoop();
+  points.erase(points.begin());
+  EXPECT_EQ(StoredTravelPoints(kRoute), points);
+}
+
 TEST_F(RouteEditTest, AReversedRouteIsEditedAndSavedInTravelOrder) {
   ASSERT_TRUE(AddRoute(kRoute, {w_[0], w_[1], w_[2]}));
   ASSERT_TRUE(RouteStore::Reverse(kRoute));
