@@ -259,6 +259,10 @@ bool PresentCursorLayer() {
   return result;
 }
 
+bool PresentMapCanvasRect(uint8_t surface, const SurfaceRect& rect) {
+  return CopySurfaceRect(GetMapCanvas(), surface, rect);
+}
+
 const SurfaceRect& SurfaceEntry(uint8_t surface) { return kSurfaceTable[surface < kSurfaceCount ? surface : 0]; }
 
 int32_t SurfaceRightLimit(uint8_t surface) {

@@ -137,5 +137,8 @@ bool PresentMapCanvas(uint8_t surface);
 // from surface 0. False when not in cursor mode, without a window, or when a
 // copy failed.
 bool PresentCursorLayer();
+// Copies a rectangle (inclusive, screen pixels) of a screen surface to the
+// same place in the window (a strip panel drawn with the map primitives).
+bool PresentMapCanvasRect(uint8_t surface, const SurfaceRect& rect);
 
 }  // namespace ostrel

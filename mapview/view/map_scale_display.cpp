@@ -17,7 +17,8 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_zoom.h"
-#include "screens/nav/map/map_page.h"
+#include "screens/nav/profile/elevation_profile.h"
+#include "screens/nav/profile/profile_graph.h"
 
 namespace ostrel {
 namespace {
@@ -188,7 +189,7 @@ void DrawMaxElevationText(uint8_t surface, int32_t x, int32_t y) {
   const uint8_t foreground = GetForegroundColor();
   SetScaleTextStyle(SecondMapTextFont());
   int16_t first = 0, maximum = 0;
-  GetProfileCursor(first, maximum);
+  GetProfileElevationRange(first, maximum);
   char elevation[32] = {};
   FormatProfileElevation(float(maximum), elevation);
   char text[64];

@@ -27,6 +27,7 @@
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_zoom.h"
 #include "screens/nav/map/map_page.h"
+#include "screens/nav/profile/profile_graph.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "geodesy/datums/geodesy_constants.h"
 
@@ -493,7 +494,7 @@ void ShowMapAt(double longitude, double latitude) {
   if (!mapViewShown) {
     ResetWaypointOverlay();
     ResetMapTop();
-    SetProfileCursor(0, 0);
+    SetProfileElevationRange(0, 0);
     mapViewShown = true;
   }
 }

@@ -270,6 +270,7 @@ GuiWidget* GuiDesktop::RouteTarget(const GuiMessage& message) const {
     case kMsgPaste:
       return focus_ ? focus_ : TopWindow();
     case kMsgPeriodic:
+    case kMsgMapCursor:  // the map cursor moved: to the map screen on top
     case kMsgClose:
     case kMsgHide:
     case kMsgShow:

@@ -1,116 +1,389 @@
 #include "screens/nav/map/map_page.h"
 
+#include <new>
+
+#include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/hardware_keys.h"
+#include "frame/window/main_window.h"
+#include "gis/job/feature_engine.h"
+#include "gis/job/job_state.h"
+#include "gis/screens/feature/feature_logging_screen.h"
+#include "gis/screens/feature/open_data_collection.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
+#include "mapview/canvas/map_lines.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_cursor_mode.h"
+#include "mapview/screen/map_marker.h"
+#include "mapview/screen/map_overlays.h"
+#include "mapview/screen/map_scrolling.h"
+#include "mapview/screen/map_status.h"
 #include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_refresh_flags.h"
+#include "mapview/view/map_startup.h"
 #include "mapview/view/map_update.h"
-#include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "screens/nav/menu/menu_commands.h"
+#include "screens/nav/map/map_cursor_info_panel.h"
+#include "screens/nav/map/map_customize_menu.h"
 #include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/map/map_pick_list_popup.h"
+#include "screens/nav/map/street_info_panel.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
+#include "screens/nav/pages/two_field_panel.h"
+#include "screens/nav/profile/profile_graph.h"
+#include "screens/waypoints/edit/waypoint_creation.h"
+#include "screens/waypoints/edit/waypoint_mark_screen.h"
+#include "ui/basic_screen.h"
+#include "ui/program_messages.h"
 
 namespace ostrel {
 namespace {
 
-// Where the cursor information text stands with the data strip.
-constexpr int kCursorTextX = 11, kCursorTextY = 266;
+const gui::GuiRect kStripRect(kStripLeft, kStripTop, kStripRight, kStripBottom);
+// The last surface: the canvas presents the surface it presented before.
+constexpr uint8_t kLastSurface = 255;
+constexpr int kMsgMarkTitle = 9;
+// The key that takes the map back to the position view.
+constexpr int16_t kPositionViewKey = 1;
+
+constexpr int32_t kExtraTwoFields = 0;
+constexpr int32_t kExtraStreetInfo = 1;
+constexpr int32_t kExtraProfile = 2;
+constexpr int32_t kExtraTerrain = 3;
 
 int16_t mapPageKeyCode = 0;
-int16_t profileCursor[2] = {0, 0};
+
+bool StripSettingOn() { return ReadSetting(setting::MapDataStripShown) == 1; }
+
+void FocusOn(gui::GuiWidget* widget) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (desktop != nullptr && widget->IsAttached()) desktop->SetFocus(widget);
+}
 
 }  // namespace
 
 int16_t& MapPageKeyCode() { return mapPageKeyCode; }
 
-void GetProfileCursor(int16_t& first, int16_t& second) {
-  first = profileCursor[0];
-  second = profileCursor[1];
+MapPage::MapPage() : MenuNavPage(kMenuMapPage) {
+  SuspendMapCursor();
+  MapPageCursorMode() = 0;
+  MapScreenActive() = 1;
+  ClearMapSelection();
+  MapPageStripShown() = StripSettingOn() ? 1 : 0;
+  RebuildStrip();
 }
-
-void SetProfileCursor(int16_t first, int16_t second) {
-  profileCursor[0] = first;
-  profileCursor[1] = second;
-}
-
-
-MapPage::MapPage() : MenuNavPage(kMenuMapPage) {}
 
 MapPage::~MapPage() { MapScreenActive() = 0; }
 
-int MapPage::Message(const gui::GuiMessage& message) {
-  switch (message.type) {
-    case gui::kMsgFocusGained:
-      MapPageKeyCode() = -1;
-      MapScreenActive() = 1;
-      ShowMapCursor();
-      Update();
-      break;
-    case gui::kMsgFocusLost:
-      MapScreenActive() = 0;
-      break;
-    case gui::kMsgPeriodic:
-      if (GetMapRefresh() != 0) Update();
-      break;
-    case gui::kMsgKeyDown:
-      if (gui::IsTypedCharacter(message)) break;
-      if (message.parameter == gui::kKeyZoomIn || message.parameter == gui::kKeyZoomOut) {
-        TranslateMapKey(int16_t(message.parameter), 1);
-        Update();
-        return 0;
-      }
-      if (MapCursorCommandOfKey(message.parameter) != 0) {
-        HandleHardwareKey(message);
-        UpdateMapCursorInfo();
-        Update();
-        return 0;
-      }
-      break;
-    default:
-      break;
-  }
-  return MenuNavPage::Message(message);
+bool MapPage::ProfileAllowed() {
+  const int32_t orientation = ReadSetting(setting::MapOrientation);
+  return (orientation == kOrientationTrackUp || orientation == kOrientationTrack2) && IsMapSetLoaded() &&
+         IsTopoLayerShown() != 0;
 }
 
-void MapPage::Update() {
-  if (GetMapRefresh() != 0) RunMapUpdate();
-  MapPageStripShown() = ReadSetting(setting::MapDataStripShown) == 1 ? 1 : 0;
-  MapPageCursorMode() = IsMapCursorMode() ? 1 : 0;
-  Present();
+void MapPage::ConfigurePanelLayer(bool topographic) const {
+  ConfigureInfoPanelLayer(MapPageStripShown() != 0, ReadSetting(setting::MapPageExtra),
+                          topographic && IsTopoLayerShown() != 0);
+}
+
+void MapPage::DestroyPanel() {
+  if (panel_ == nullptr) return;
+  gui::GuiWidget* panel = panel_;
+  panel_ = nullptr;
+  panelKind_ = Strip::kNone;
+  // Removed without a redraw and deleted later: the panel may be the
+  // widget whose message is being handled.
+  Remove(panel, false);
+  panel->Destroy();
+  FocusOn(this);
+}
+
+void MapPage::EnsurePanel(Strip kind) {
+  if (panel_ != nullptr && panelKind_ == kind) return;
+  DestroyPanel();
+  gui::GuiWidget* panel = nullptr;
+  switch (kind) {
+    case Strip::kTwoFields: panel = new (std::nothrow) TwoFieldPanel(kStripRect); break;
+    case Strip::kCursorInfo: panel = new (std::nothrow) MapCursorInfoPanel(kStripRect, 1); break;
+    case Strip::kStreetInfo: panel = new (std::nothrow) StreetInfoPanel(kStripRect); break;
+    case Strip::kProfile: panel = new (std::nothrow) ProfileGraph(kStripRect, ProfileGraph::kHorizontal); break;
+    case Strip::kTerrain: panel = new (std::nothrow) ProfileGraph(kStripRect, ProfileGraph::kAhead); break;
+    case Strip::kNone: return;
+  }
+  if (panel == nullptr) return;
+  panel_ = panel;
+  panelKind_ = kind;
+  Add(panel, false);
+  FocusOn(panel);
+}
+
+void MapPage::RebuildStrip() {
+  MapScreenActive() = 0;
+  extra_ = ReadSetting(setting::MapPageExtra);
+  if (MapPageCursorMode() != 0) {
+    EnsurePanel(Strip::kCursorInfo);
+    ConfigurePanelLayer(false);
+  } else {
+    if (panelKind_ == Strip::kCursorInfo) {
+      DestroyPanel();
+      extra_ = kExtraTwoFields;
+    }
+    if (MapPageStripShown() != 0) {
+      if ((extra_ == kExtraProfile || extra_ == kExtraTerrain) && ProfileAllowed()) {
+        EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
+        ConfigurePanelLayer(true);
+      } else if (extra_ == kExtraStreetInfo) {
+        EnsurePanel(Strip::kStreetInfo);
+        ConfigurePanelLayer(false);
+      } else {
+        EnsurePanel(Strip::kTwoFields);
+        ConfigurePanelLayer(false);
+      }
+    }
+  }
+  if (MapPageStripShown() == 0) DestroyPanel();
+  Draw();
+  MapScreenActive() = 1;
+  extra_ = ReadSetting(setting::MapPageExtra);
+}
+
+void MapPage::UpdateStrip() {
+  if (MapPageStripShown() == 0 || !IsLastRenderComplete() || MapPageCursorMode() != 0) return;
+  if (extra_ == kExtraProfile || extra_ == kExtraTerrain) {
+    if (ProfileAllowed()) {
+      EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
+      ConfigurePanelLayer(true);
+    } else {
+      EnsurePanel(Strip::kTwoFields);
+      ConfigurePanelLayer(false);
+    }
+  } else if (extra_ == kExtraStreetInfo) {
+    EnsurePanel(GetMapCursorInfoLines().count <= 0 ? Strip::kTwoFields : Strip::kStreetInfo);
+    ConfigurePanelLayer(false);
+  }
+}
+
+bool MapPage::TwoFieldsCustomizing() const {
+  return panelKind_ == Strip::kTwoFields && static_cast<TwoFieldPanel*>(panel_)->Walk().IsOn();
+}
+
+void MapPage::UpdateMap() {
+  if (!IsLastRenderComplete()) {
+    DrawLoadingBanner();
+    MarkMapCanvasPending();
+    PresentMapCanvas(kLastSurface);
+  }
+  if (!IsMapSetLoaded() || MapScreenActive() == 0) return;
+  if (!TwoFieldsCustomizing()) {
+    if (!IsMapCursorShown()) ShowMapCursor();
+    if (MapPageCursorMode() != 0) {
+      if (IsMapCursorSuspended()) {
+        if (!IsMapCursorMode()) {
+          // The map went back to the position view by itself.
+          TranslateMapKey(kPositionViewKey, 1);
+          MapPageCursorMode() = 0;
+          RebuildStrip();
+          if (MapPageStripShown() == 0) FocusOn(this);
+        } else {
+          ResumeMapCursor();
+        }
+      }
+    } else if (!IsMapCursorSuspended()) {
+      SuspendMapCursor();
+    }
+  }
+  RunMapUpdate();
 }
 
 void MapPage::Present() {
   if (!IsVisible()) return;
   gui::GuiDrawScope scope(this);
   if (!scope) return;
-  PresentMapCanvas(kSurfaceScreen);
-  DrawCursorText(scope.Display());
+  // The map's layers were copied over the separator's rows: it is drawn
+  // again before every presentation.
+  if (StripSettingOn()) DrawSeparator();
+  MarkMapCanvasPending();
+  PresentMapCanvas(kLastSurface);
 }
 
 void MapPage::Draw() {
   if (!IsVisible()) return;
-  gui::GuiDrawScope scope(this);
-  if (!scope) return;
-  NavPageScreen::Draw();
-  MarkMapCanvasPending();
-  PresentMapCanvas(kSurfaceScreen);
-  DrawCursorText(scope.Display());
+  if (StripSettingOn()) NavPageScreen::Draw();
+  {
+    gui::GuiDrawScope scope(this);
+    if (!scope) return;
+    UpdateMap();
+  }
+  Present();
 }
 
-void MapPage::DrawCursorText(gui::GuiDisplay& display) const {
-  // The information strip's text in cursor mode, where the cursor
-  // information places it with the data strip.
-  if (ReadSetting(setting::MapDataStripShown) != 1) return;
-  if (GetMapViewRecord(kPositionViewRecord).FollowState != kViewHeld) return;
-  gui::GuiBrush brush;
-  brush.lineColor = gui::kColorBlack;
-  display.DrawText(kCursorTextX, kCursorTextY, GetMapCursorInfo().shown, brush, DefaultMapTextFont());
+void MapPage::DrawSeparator() {
+  const uint8_t foreground = GetForegroundColor();
+  LineStyle saved;
+  GetLineStyle(saved);
+  const uint8_t surface = SetCurrentSurface(kSurfaceScreen);
+  SetForegroundColor(0);
+  LineStyle line;
+  line.width = 3;
+  line.pattern = 0xFFFF;
+  line.colorChoice = 0;
+  SetLineStyle(line);
+  DrawMapLine({0, 256}, {238, 256});
+  SetCurrentSurface(surface);
+  SetForegroundColor(foreground);
+  SetLineStyle(saved);
+}
+
+void MapPage::CursorModeStep(bool stripOn) {
+  if (MapPageCursorMode() != 0) {
+    if (stripOn && panelKind_ == Strip::kCursorInfo) {
+      panel_->Invalidate();
+      panel_->Redraw();
+    }
+    return;
+  }
+  MapPageCursorMode() = 1;
+  if (stripOn) RebuildStrip();
+}
+
+void MapPage::OnKey(const gui::GuiMessage& message, bool stripOn) {
+  const int key = message.parameter;
+  switch (key) {
+    case gui::kKeyZoomIn:
+    case gui::kKeyZoomOut:
+      ConfigurePanelLayer(false);
+      MapScreenActive() = 1;
+      TranslateMapKey(int16_t(key), 1);
+      UpdateMap();
+      Present();
+      return;
+    case gui::kKeyPage:
+      ConfigurePanelLayer(false);
+      TranslateMapKey(int16_t(key), 1);
+      NavPageScreen::Message(message);
+      return;
+    case gui::kKeyMenu:
+      ConfigurePanelLayer(false);
+      OpenContextMenu(kMenuMapPage);
+      return;
+    case gui::kKeyLog:
+      ConfigurePanelLayer(false);
+      TranslateMapKey(kPositionViewKey, 1);
+      OpenDataCollection(this);
+      return;
+    case gui::kKeyEnter: {
+      SetLastKeyCode(-1);
+      FeatureEntry* picked = nullptr;
+      {
+        JobModelGuard guard;
+        picked = GetJobState().pickedFeature;
+      }
+      if (picked != nullptr) {
+        if (GetOpenFeature() == nullptr) OpenScreen(new (std::nothrow) FeatureLoggingScreen(picked, false));
+      } else if (CountMapSelections() > 0) {
+        OpenScreen(new (std::nothrow) MapPickListPopup());
+      }
+      return;
+    }
+    case gui::kKeyMark: {
+      MapScreenActive() = 0;
+      const GeoPoint at = GetMapViewPosition();
+      const MapPointDegrees point{at.Longitude, at.Latitude};
+      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMarkTitle), &point));
+      return;
+    }
+    case gui::kKeyEsc:
+      ConfigurePanelLayer(false);
+      TranslateMapKey(kPositionViewKey, 1);
+      if (MapPageCursorMode() == 0) {
+        NavPageScreen::Message(message);  // the previous page
+        return;
+      }
+      MapPageCursorMode() = 0;
+      if (stripOn) {
+        RebuildStrip();
+        if (MapPageStripShown() == 0) FocusOn(this);
+      }
+      UpdateMap();
+      Present();
+      return;
+    default:
+      HandleHardwareKey(message);
+      // A cursor key has moved the cursor: the kit's own use of the arrows
+      // (moving the focus between the page's widgets) does not apply.
+      if (MapCursorCommandOfKey(key) != 0) return;
+      NavPageScreen::Message(message);
+      return;
+  }
+}
+
+int MapPage::Message(const gui::GuiMessage& message) {
+  const bool stripOn = StripSettingOn();
+  switch (message.type) {
+    case gui::kMsgPointerDown:
+      // A tap on the strip is not a tap on the map.
+      if (stripOn && message.point.y >= kStripTop) return 0;
+      if (IsMapSetLoaded() && MapScreenActive() != 0) {
+        SetMapCursorPosition(message.point.x, message.point.y);
+        UpdateMapCursorInfo();
+        RecomposeCursorLayers();
+        RefreshCursorLayers();
+        CursorModeStep(stripOn);
+        UpdateMap();
+        Present();
+      }
+      return 0;
+    case gui::kMsgMapCursor: {
+      const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
+      SetMapCenter(position.Fix.latitude, position.Fix.longitude);
+      UpdateMapCursorInfo();
+      const bool wasCursorMode = MapPageCursorMode() != 0;
+      CursorModeStep(stripOn);
+      if (wasCursorMode) UpdateMap();
+      Present();
+      return 0;
+    }
+    case gui::kMsgFocusGained:
+      MapPageKeyCode() = -1;
+      RebuildStrip();
+      UpdateMap();
+      Present();
+      return NavPageScreen::Message(message);
+    case gui::kMsgFocusLost:
+      SuspendMapCursor();
+      HideMapCursor();
+      MapScreenActive() = 0;
+      ClearMapSelection();
+      return NavPageScreen::Message(message);
+    case gui::kMsgPeriodic:
+      if (stripOn) {
+        DrawSeparator();
+        UpdateStrip();
+        RequestMapRefresh(kMapRefreshOverlays);
+        Invalidate(kStripRect);
+      }
+      Draw();
+      return 0;
+    case kMsgCustomizeFields:
+      if (panelKind_ == Strip::kTwoFields) panel_->Message(message);
+      return 0;
+    case kMsgMapCustomize:
+      OpenScreen(new (std::nothrow) MapCustomizeMenu());
+      return 0;
+    case gui::kMsgKeyDown:
+      if (gui::IsTypedCharacter(message)) break;
+      OnKey(message, stripOn);
+      return 0;
+    default:
+      break;
+  }
+  return NavPageScreen::Message(message);
 }
 
 }  // namespace ostrel

@@ -1,15 +1,20 @@
-// The map navigation page, as far as it stands: it shows the composed map
-// of the map view (the canvas presented on every draw and after every
-// update), runs the map's update cycle whenever a refresh is pending (on
-// focus, keys and the periodic message), turns the zoom keys into refresh
-// bits, lets the hardware keys move the map cursor (entering cursor mode),
-// and shows the cursor information text where the map view placed it. The
-// data fields of the strip, the object list and ENTER's data collection
-// are not here yet.
+// MapPage: navigation page 1, the moving map. The map view draws the map
+// over rows 0..259; the strip under it (rows 260..319) shows, by the user's
+// choice (MapPageExtra), two data fields, the street information, the
+// horizontal elevation profile or the terrain ahead, and while the map
+// cursor is in use the cursor information panel. Without the data strip
+// (MapDataStripShown 0) the map fills the screen and no panel exists.
 //
-// Also what the map view asks of the navigation screens: the page's key
-// code for the render's key poll, the elevation profile's cursor values and
-// the profile's elevation format.
+// A tap on the map or a cursor key enters cursor mode; ESC leaves it (and,
+// outside it, goes to the previous page); ENTER on the map opens the job
+// feature under the cursor or the list of what lies there; the zoom keys
+// zoom; MENU opens the context menu, whose "Customize" opens the map's own
+// Customize popup (16422); the Mark key marks the map's point.
+//
+// The map step (UpdateMap) runs the map view's update cycle while a map set
+// is loaded and a map screen is active, shows the "Loading ... " banner
+// until the last render completed, and keeps the cursor drawing in step
+// with cursor mode. GUI thread.
 #pragma once
 #include <cstdint>
 
@@ -17,18 +22,47 @@
 
 namespace ostrel {
 
+class TwoFieldPanel;
+
 class MapPage : public MenuNavPage {
  public:
+  // The strip panels; at most one exists at a time.
+  enum class Strip { kNone, kTwoFields, kCursorInfo, kStreetInfo, kProfile, kTerrain };
+
   MapPage();
   ~MapPage() override;
   int Message(const gui::GuiMessage& message) override;
   void Draw() override;
 
+  // The strip after a change of choice, cursor mode, orientation or map.
+  void RebuildStrip();
+  // The periodic re-evaluation of the chosen strip outside cursor mode.
+  void UpdateStrip();
+  // The map step (see above).
+  void UpdateMap();
+  // The white line between map and strip, on the screen surface.
+  static void DrawSeparator();
+
+  Strip StripKind() const { return panelKind_; }
+  gui::GuiWidget* StripPanel() const { return panel_; }
+  int32_t ExtraChoice() const { return extra_; }
+
  private:
-  // Runs the update cycle when a refresh is pending; then shows the map.
-  void Update();
+  // Makes sure the panel of that kind exists (destroying any other).
+  void EnsurePanel(Strip kind);
+  void DestroyPanel();
+  void ConfigurePanelLayer(bool topographic) const;
+  void CursorModeStep(bool stripOn);
   void Present();
-  void DrawCursorText(gui::GuiDisplay& display) const;
+  void OnKey(const gui::GuiMessage& message, bool stripOn);
+  bool TwoFieldsCustomizing() const;
+  // Whether a profile panel can show: Track Up (or the track mode 3), a
+  // loaded map set and the elevation layer shown.
+  static bool ProfileAllowed();
+
+  gui::GuiWidget* panel_ = nullptr;
+  Strip panelKind_ = Strip::kNone;
+  int32_t extra_ = 0;
 };
 
 // MapPageKeyCode: the key code the map's key poll translates; the map page
@@ -36,12 +70,7 @@ class MapPage : public MenuNavPage {
 // start).
 int16_t& MapPageKeyCode();
 
-// The two values kept by the vertical-profile graph; the scale display
-// shows the second as the maximum elevation. The first map view sets
-// (0, 0).
-void GetProfileCursor(int16_t& first, int16_t& second);
-void SetProfileCursor(int16_t first, int16_t second);
-// An elevation (metres) in the user's elevation unit.
-void FormatProfileElevation(float elevation, char* text);
+// The strip rectangle (screen pixels).
+inline constexpr int kStripLeft = 0, kStripTop = 260, kStripRight = 239, kStripBottom = 319;
 
 }  // namespace ostrel

@@ -1,0 +1,127 @@
+#include "screens/nav/map/map_customize_menu.h"
+
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
+#include "mapview/screen/map_status.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_text_item.h"
+#include "screens/nav/profile/profile_source_chooser.h"
+#include "ui/message_box.h"
+#include "ui/program_messages.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+const gui::GuiRect kMenuRect(46, 80, 193, 239);
+constexpr int kMsgCustomize = 190;
+constexpr int kMsgTwoDataFields = 593;
+constexpr int kMsgCustomizeFieldsRow = 594;
+constexpr int kMsgHorizProfile = 595;
+constexpr int kMsgTerrainProject = 596;
+constexpr int kMsgTrackUpNote = 597;
+constexpr int kMsgTopoRequired = 598;
+constexpr int kMsgStreetInfo = 601;
+constexpr int kMsgInfoTitle = 29;
+constexpr int kNoteTimeout = 6;
+constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
+constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
+
+void SendToTopWindow(uint16_t type) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr) top->Message(gui::GuiMessage(type));
+}
+
+}  // namespace
+
+bool MapCustomizeMenu::OffersProfiles() { return HasTopoLayer() != 0 || IsRouteProfileRegion(); }
+
+MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(kMsgCustomize), nullptr, false) {
+  SetCloseOnFocusLoss(1);
+  extra_ = ReadSetting(setting::MapPageExtra);
+  const bool profiles = OffersProfiles();
+  if (!profiles && (extra_ == 2 || extra_ == 3)) {
+    extra_ = 0;
+    WriteSetting(setting::MapPageExtra, extra_);
+  }
+  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
+  auto row = [&](int message, uint16_t id) {
+    auto* item = new gui::GuiTextItem(0, 0, GetUiMessage(message), id, kRowStyle, ListRowFont());
+    list_->AddToEnd(item, false);
+    return item;
+  };
+  gui::GuiWidget* rows[4] = {};
+  rows[0] = row(extra_ != 0 ? kMsgTwoDataFields : kMsgCustomizeFieldsRow, kRowFields);
+  rows[1] = row(kMsgStreetInfo, kRowStreet);
+  if (profiles) {
+    rows[2] = row(kMsgHorizProfile, kRowProfile);
+    rows[3] = row(kMsgTerrainProject, kRowTerrain);
+  }
+  list_->SetScrollMode(gui::kScrollVertical);
+  const int index = extra_ == 0 ? 0 : extra_ == 1 ? 1 : extra_ == 2 ? 2 : 3;
+  gui::GuiWidget* highlight = rows[index] != nullptr ? rows[index] : rows[0];
+  list_->SetSelected(highlight);
+  highlighted_ = highlight->Id();
+  Add(list_, false);
+}
+
+void MapCustomizeMenu::Choose() {
+  if (gui::GuiWidget* current = list_->Current()) highlighted_ = current->Id();
+  const uint16_t row = highlighted_;
+  // The value is read again: the popup may have been open for a while.
+  const int32_t before = ReadSetting(setting::MapPageExtra);
+  int32_t value = before;
+  Destroy();
+  switch (row) {
+    case kRowFields:
+      if (before == 0) SendToTopWindow(kMsgCustomizeFields);
+      value = 0;
+      break;
+    case kRowStreet:
+      value = 1;
+      break;
+    case kRowProfile:
+    case kRowTerrain:
+      if (HasTopoLayer() != 0) {
+        value = row == kRowProfile ? 2 : 3;
+        if (ReadSetting(setting::MapOrientation) != kOrientationTrackUp) {
+          WriteSetting(setting::MapOrientation, kOrientationTrackUp);
+          RequestMapRefresh(kMapRefreshFull);
+          RequestMapRefresh(kMapRefreshWaypoints);
+          ShowMessageBox(GetUiMessage(kMsgTrackUpNote), GetUiMessage(kMsgInfoTitle), nullptr, kNoteTimeout);
+        }
+      } else {
+        value = 0;
+        if (IsRouteProfileRegion())
+          ShowMessageBox(GetUiMessage(kMsgTopoRequired), GetUiMessage(kMsgInfoTitle), nullptr, kNoteTimeout);
+      }
+      break;
+    default:
+      return;
+  }
+  WriteSetting(setting::MapPageExtra, value);
+  if ((before == 2 || before == 3) && value != before) {
+    RequestMapRefresh(kMapRefreshFull);
+    RequestMapRefresh(kMapRefreshWaypoints);
+  }
+}
+
+int MapCustomizeMenu::Message(const gui::GuiMessage& message) {
+  if (gui::IsSignalType(message.type) && gui::SignalIdOf(message.type) == kListId &&
+      gui::SignalNumberOf(message.type) == gui::kSignalSelect) {
+    highlighted_ = uint16_t(message.parameter);
+    return 0;
+  }
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
+    Choose();
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,113 @@
+#include "screens/nav/map/map_pick_list_popup.h"
+
+#include <cstring>
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "mapdb/config/layer_record.h"
+#include "mapdb/config/name_table.h"
+#include "mapview/screen/map_overlays.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_set.h"
+#include "navigation/stores/waypoint_store.h"
+#include "platform/gui/gui_text_item.h"
+#include "screens/waypoints/details/object_details_screen.h"
+#include "ui/basic_screen.h"
+#include "ui/standard_fonts.h"
+#include "ui/text_cut.h"
+
+namespace ostrel {
+namespace {
+
+const gui::GuiRect kPopupRect(0, 40, 239, 239);
+constexpr int kMsgSelectItem = 836;
+constexpr int kMsgUserWaypoint = 711;
+constexpr int kMsgDetailInfo = 835;
+constexpr uint8_t kGotoOffered = 1;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
+constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
+
+}  // namespace
+
+bool MapPickListPopup::IsSlotInMapSet(const MapObjectSlot& slot) {
+  const MapSet* set = CurrentMapSet();
+  if (set == nullptr || set->NameTables == nullptr || set->Groups == nullptr) return false;
+  if (slot.nameTable >= set->NameTableCount) return false;
+  if (set->NameTables[slot.nameTable].MapIndex >= set->GroupCount) return false;
+  return slot.layer >= 0 && slot.layer < set->LayerCount && set->Layers != nullptr;
+}
+
+MapPickListPopup::MapPickListPopup() : TitledListScreen(kPopupRect, GetUiMessage(kMsgSelectItem), nullptr, false) {
+  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
+  const MapSelection& selection = GetMapSelection();
+  // Each row goes in front of the earlier ones: waypoints on top, the last
+  // hit first, then the objects from the last slot up.
+  for (int i = 0; i < kSelectionObjectSlots; ++i) {
+    const MapObjectSlot& slot = selection.objects[i];
+    if (slot.name[0] == 0) continue;
+    // A name from the map data may fill its bytes without a terminator.
+    char terminated[kSelectionNameBytes + 1] = {};
+    std::memcpy(terminated, slot.name, kSelectionNameBytes);
+    char name[kSelectionNameBytes + 1] = {};
+    CopyCut(name, sizeof name, terminated, kSelectionNameBytes);
+    list_->Add(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstObjectRow + i), kRowStyle, ListRowFont()), false);
+  }
+  for (int i = 0; i < kSelectionWaypointHits; ++i) {
+    const uint16_t hit = selection.waypointHits[i];
+    if (hit == kNoWaypointHit) continue;
+    char stored[kWaypointNameLength] = {};
+    WaypointStore::GetName(hit, stored);
+    char name[kWaypointNameLength + 1] = {};
+    std::memcpy(name, stored, kWaypointNameLength);
+    list_->Add(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstWaypointRow + i), kRowStyle, ListRowFont()), false);
+  }
+  list_->SetScrollMode(gui::kScrollVertical);
+  const std::vector<gui::GuiWidget*> rows = list_->Rows();
+  if (!rows.empty()) {
+    list_->SetSelected(rows.front());
+    highlighted_ = rows.front()->Id();
+  }
+  Add(list_, false);
+}
+
+int MapPickListPopup::Open(uint16_t row) {
+  const MapSelection& selection = GetMapSelection();
+  const GeoPoint at = GetMapViewPosition();
+  if (row >= kFirstWaypointRow && row < kFirstWaypointRow + kSelectionWaypointHits) {
+    const uint16_t hit = selection.waypointHits[row - kFirstWaypointRow];
+    if (hit != kNoWaypointHit) {
+      OpenScreen(new (std::nothrow)
+                     ObjectDetailsScreen(GetUiMessage(kMsgUserWaypoint), int(hit), 0.0, 0.0, kGotoOffered, 0));
+    }
+    return 1;
+  }
+  if (row < kFirstObjectRow || row >= kFirstObjectRow + kSelectionObjectSlots) return 0;
+  const MapObjectSlot& slot = selection.objects[row - kFirstObjectRow];
+  if (!IsSlotInMapSet(slot)) return 0;
+  const MapSet* set = CurrentMapSet();
+  // The map position screen zooms by the layer's record; objects of the
+  // base map (map index 0) take the flag.
+  const uint8_t layerFlag = set->Layers[slot.layer].MapIndex == 0 ? 1 : 0;
+  OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(
+      GetUiMessage(kMsgDetailInfo), slot.recordId, uint8_t(slot.nameTable & 0xFF), at.Latitude * kRadiansPerDegree,
+      at.Longitude * kRadiansPerDegree, kGotoOffered, slot.ids, slot.type, layerFlag, slot.layer));
+  return 1;
+}
+
+int MapPickListPopup::Message(const gui::GuiMessage& message) {
+  if (gui::IsSignalType(message.type) && gui::SignalIdOf(message.type) == kListId &&
+      gui::SignalNumberOf(message.type) == gui::kSignalSelect) {
+    highlighted_ = uint16_t(message.parameter);
+    return 0;
+  }
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
+    if (gui::GuiWidget* current = list_->Current()) highlighted_ = current->Id();
+    if (Open(highlighted_) != 0) Destroy();
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+}  // namespace ostrel

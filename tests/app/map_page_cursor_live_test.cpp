@@ -1,0 +1,143 @@
+// End to end: the map page of the real program, headless, on the
+// demonstration town (docs/demo_map_set.md), judged by content. The first
+// start enters the town's centre; four zoom steps show the streets, a
+// waypoint is marked at the centre, and then the map cursor is tapped onto
+// the Hotel Korvenik, onto an empty block and onto the waypoint: the
+// cursor panel under the map names each (where nothing is named, the
+// height of the elevation layer there), ENTER lists
+// the waypoint above the streets that cross there, ESC leaves cursor mode
+// and stays on the map, and a second ESC goes to the previous page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/language/ui_language.h"
+#include "platform/gui/gui_types.h"
+#include "tests/app/live_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/shown_text.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+using testing::ChildProcess;
+
+// 45 00.000 N, 016 00.000 E, 787 ft: the crossing of Korvenik Ave and
+// Dolmir Rd.
+const std::string kFirstStart = testing::FirstStartScript("4500000", "01600000", "00787");
+
+// At the fourth zoom step in from the start-up level the 58-pixel scale bar
+// covers 0.2 mi: about 5.55 m a pixel around the marker at (120, 132).
+constexpr int kHotelX = 131, kHotelY = 116;  // Hotel Korvenik, 60 m east, 90 m north
+constexpr int kEmptyX = 93, kEmptyY = 159;   // the middle of the block south-west of the crossing
+constexpr int kCentreX = 120, kCentreY = 132;
+
+const gui::GuiRect kPanelLine1(6, 262, 233, 288);
+const gui::GuiRect kStrip(0, 260, 239, 319);
+const gui::GuiRect kPickList(0, 40, 239, 239);
+
+// A fresh demonstration root; the script makes the first start itself.
+class MapPageCursorLiveTest : public testing::LiveProgram {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, Dir()}, false).Wait(), 0);
+    ApplyLanguageFonts();
+  }
+  std::vector<uint32_t> Shot(const std::string& name) {
+    std::vector<uint32_t> px = LiveProgram::Shot(name);
+    if (px.size() != 240u * 320u) px.assign(240u * 320u, 0);
+    return px;
+  }
+  static bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const char* text,
+                    const gui::GuiFont* font) {
+    return testing::ShowsTextIn(shot, area, text, font);
+  }
+  // The first row of the area at which the text shows in a band one line
+  // of the font high; -1 when it shows nowhere.
+  static int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const char* text,
+                     const gui::GuiFont* font) {
+    const int h = int(font->height);
+    for (int y = area.top; y + h <= area.bottom + 1; ++y)
+      if (Shows(shot, gui::GuiRect(area.left, y, area.right, y + h + 1), text, font)) return y;
+    return -1;
+  }
+  static int NonWhite(const std::vector<uint32_t>& shot) {
+    int n = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 240; ++x) n += shot[size_t(y) * 240 + size_t(x)] != 0xFFFFFF ? 1 : 0;
+    return n;
+  }
+  static std::string Tap(int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+};
+
+TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
+  const std::string script = kFirstStart +
+                             "key 0x6A\nwait 1500\n"                                           // the map page
+                             "key 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 800\n"    // three steps in
+                             "key 0x6B\nwait 1500\nshot streets\n"                             // the fourth
+                             "char M\nwait 500\nkey 13\nwait 500\nkey 13\nwait 1000\n"        // Mark: Yes, Save
+                             + Tap(kHotelX, kHotelY) + "wait 1000\nshot hotel\n" +             //
+                             Tap(kEmptyX, kEmptyY) + "wait 1000\nshot empty\n" +               //
+                             Tap(kCentreX, kCentreY) + "wait 1000\nshot waypoint\n"            //
+                             "key 13\nwait 800\nshot pick\n"                                   // the pick list
+                             "key 27\nwait 500\nkey 27\nwait 1000\nshot left\n"                // close, leave cursor mode
+                             "key 27\nwait 1000\nshot previous\nquit\n";                       // the previous page
+  ASSERT_EQ(Run(script), 0);
+  const gui::GuiFont* text = DefaultTextFont();
+  const gui::GuiFont* header = GlobalTextFont();
+
+  // The streets: two data fields under the map, the white separator
+  // between map and strip, no cursor panel.
+  const std::vector<uint32_t> streets = Shot("streets");
+  EXPECT_TRUE(Shows(streets, kStrip, "Heading", header));
+  EXPECT_TRUE(Shows(streets, kStrip, "Speed", header));
+  int white = 0;
+  for (int y = 255; y <= 257; ++y)
+    for (int x = 0; x <= 238; ++x) white += streets[size_t(y) * 240 + size_t(x)] == 0xFFFFFF ? 1 : 0;
+  EXPECT_EQ(white, 3 * 239) << "the separator";
+
+  // A tap entered cursor mode: the strip is the cursor panel with the
+  // point of interest's name, and the bearing and distance under it.
+  const std::vector<uint32_t> hotel = Shot("hotel");
+  EXPECT_TRUE(Shows(hotel, kPanelLine1, "Hotel Korvenik", text));
+  EXPECT_FALSE(Shows(hotel, kStrip, "Heading", header));
+  int dark = 0;
+  for (int y = 290; y < 318; ++y)
+    for (int x = 6; x < 233; ++x) dark += hotel[size_t(y) * 240 + size_t(x)] == 0x000000 ? 1 : 0;
+  EXPECT_GT(dark, 50) << "the bearing and distance line";
+  EXPECT_FALSE(Shows(hotel, kStrip, "023M", text)) << "not the width template";
+
+  const std::vector<uint32_t> empty = Shot("empty");
+  // Nothing named there: the elevation layer's height at the cursor.
+  EXPECT_TRUE(Shows(empty, kPanelLine1, "Elevation", text));
+  EXPECT_FALSE(Shows(empty, kPanelLine1, "Hotel Korvenik", text));
+
+  const std::vector<uint32_t> waypoint = Shot("waypoint");
+  EXPECT_TRUE(Shows(waypoint, kPanelLine1, "WPT001", text));
+
+  // ENTER: the waypoint on top of the list, the crossing streets below it.
+  const std::vector<uint32_t> pick = Shot("pick");
+  const gui::GuiFont* rows = ListRowFont();
+  EXPECT_TRUE(Shows(pick, kPickList, "Select Item", text) || Shows(pick, kPickList, "Select Item", rows));
+  const int wpt = TextTop(pick, kPickList, "WPT001", rows);
+  const int street = TextTop(pick, kPickList, "Korvenik Ave", rows);
+  ASSERT_GE(wpt, 0);
+  ASSERT_GE(street, 0);
+  EXPECT_LT(wpt, street) << "the waypoint row is on top";
+
+  // ESC closed the list and a second left cursor mode: still the map page,
+  // the data fields back; one more ESC went to the previous page.
+  const std::vector<uint32_t> left = Shot("left");
+  EXPECT_TRUE(Shows(left, kStrip, "Heading", header));
+  EXPECT_FALSE(Shows(left, kStrip, "WPT001", text));
+  const std::vector<uint32_t> previous = Shot("previous");
+  EXPECT_FALSE(Shows(previous, kStrip, "Heading", header));
+  EXPECT_GT(NonWhite(left), 240 * 240 / 2) << "the map";
+  EXPECT_LT(NonWhite(previous), 240 * 240 / 4) << "a page without the map";
+}
+
+}  // namespace
+}  // namespace ostrel
