@@ -5,8 +5,10 @@
 // the Hotel Korvenik, onto an empty block and onto the waypoint: the
 // cursor panel under the map names each (where nothing is named, the
 // height of the elevation layer there), ENTER lists
-// the waypoint above the streets that cross there, ESC leaves cursor mode
-// and stays on the map, and a second ESC goes to the previous page.
+// the waypoint above the streets that cross there, and ESC leaves cursor
+// mode and stays on the map. The map's Customize then offers the profiles
+// of the town's elevation layer: "Horiz. Profile" turns the map Track Up
+// and fills the strip with the terrain; ESC goes to the previous page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -84,20 +86,26 @@ TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
                              Tap(kCentreX, kCentreY) + "wait 1000\nshot waypoint\n"            //
                              "key 13\nwait 800\nshot pick\n"                                   // the pick list
                              "key 27\nwait 500\nkey 27\nwait 1000\nshot left\n"                // close, leave cursor mode
+                             "char m\nwait 500\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\n"  // MENU, "Customize"
+                             "key 13\nwait 500\nshot customize\n"                              //
+                             "key 0x28\nkey 0x28\nkey 13\nwait 500\nshot note\n"              // "Horiz. Profile"
+                             "wait 5000\nshot profile\n"                                       // the note closed
                              "key 27\nwait 1000\nshot previous\nquit\n";                       // the previous page
   ASSERT_EQ(Run(script), 0);
   const gui::GuiFont* text = DefaultTextFont();
   const gui::GuiFont* header = GlobalTextFont();
 
-  // The streets: two data fields under the map, the white separator
-  // between map and strip, no cursor panel.
+  // The streets: two data fields under the map and the white separator
+  // between map and strip
   const std::vector<uint32_t> streets = Shot("streets");
   EXPECT_TRUE(Shows(streets, kStrip, "Heading", header));
   EXPECT_TRUE(Shows(streets, kStrip, "Speed", header));
+  // right of the scale panel (x 0..59), which keeps its text.
   int white = 0;
   for (int y = 255; y <= 257; ++y)
-    for (int x = 0; x <= 238; ++x) white += streets[size_t(y) * 240 + size_t(x)] == 0xFFFFFF ? 1 : 0;
-  EXPECT_EQ(white, 3 * 239) << "the separator";
+    for (int x = 60; x <= 238; ++x) white += streets[size_t(y) * 240 + size_t(x)] == 0xFFFFFF ? 1 : 0;
+  EXPECT_EQ(white, 3 * 179) << "the separator";
+  EXPECT_NE(streets[size_t(256) * 240 + 239], 0xFFFFFFu) << "it ends at x 238";
 
   // A tap entered cursor mode: the strip is the cursor panel with the
   // point of interest's name, and the bearing and distance under it.
@@ -133,6 +141,23 @@ TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
   const std::vector<uint32_t> left = Shot("left");
   EXPECT_TRUE(Shows(left, kStrip, "Heading", header));
   EXPECT_FALSE(Shows(left, kStrip, "WPT001", text));
+
+  // The map's Customize: with the town's elevation layer all four rows;
+  // "Horiz. Profile" under North Up turns the map Track Up with a note, and
+  // the strip shows the terrain along the profile line, filled green.
+  const std::vector<uint32_t> customize = Shot("customize");
+  const gui::GuiRect menu(46, 80, 193, 239);
+  for (const char* row : {"Customize Fields", "Street info", "Horiz. Profile", "Terrain Project."})
+    EXPECT_GE(TextTop(customize, menu, row, rows), 0) << row;
+  EXPECT_LT(TextTop(customize, menu, "Street info", rows), TextTop(customize, menu, "Horiz. Profile", rows));
+  EXPECT_TRUE(Shows(Shot("note"), gui::GuiRect(0, 0, 239, 319), "Track Up", text));
+  const std::vector<uint32_t> profile = Shot("profile");
+  int green = 0;
+  for (int y = 262; y < 318; ++y)
+    for (int x = 2; x < 238; ++x) green += profile[size_t(y) * 240 + size_t(x)] == 0x008400 ? 1 : 0;
+  EXPECT_GT(green, 236 * 10) << "the profile's area";
+  EXPECT_FALSE(Shows(profile, kStrip, "Heading", header));
+
   const std::vector<uint32_t> previous = Shot("previous");
   EXPECT_FALSE(Shows(previous, kStrip, "Heading", header));
   EXPECT_GT(NonWhite(left), 240 * 240 / 2) << "the map";

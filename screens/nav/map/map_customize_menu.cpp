@@ -76,10 +76,9 @@ void MapCustomizeMenu::Choose() {
   // The value is read again: the popup may have been open for a while.
   const int32_t before = ReadSetting(setting::MapPageExtra);
   int32_t value = before;
-  Destroy();
+  int note = 0;
   switch (row) {
     case kRowFields:
-      if (before == 0) SendToTopWindow(kMsgCustomizeFields);
       value = 0;
       break;
     case kRowStreet:
@@ -93,22 +92,28 @@ void MapCustomizeMenu::Choose() {
           WriteSetting(setting::MapOrientation, kOrientationTrackUp);
           RequestMapRefresh(kMapRefreshFull);
           RequestMapRefresh(kMapRefreshWaypoints);
-          ShowMessageBox(GetUiMessage(kMsgTrackUpNote), GetUiMessage(kMsgInfoTitle), nullptr, kNoteTimeout);
+          note = kMsgTrackUpNote;
         }
       } else {
         value = 0;
-        if (IsRouteProfileRegion())
-          ShowMessageBox(GetUiMessage(kMsgTopoRequired), GetUiMessage(kMsgInfoTitle), nullptr, kNoteTimeout);
+        if (IsRouteProfileRegion()) note = kMsgTopoRequired;
       }
       break;
     default:
+      Destroy();
       return;
   }
+  // Written before the menu closes: the page rebuilds its strip as soon as
+  // it has the focus again.
   WriteSetting(setting::MapPageExtra, value);
   if ((before == 2 || before == 3) && value != before) {
     RequestMapRefresh(kMapRefreshFull);
     RequestMapRefresh(kMapRefreshWaypoints);
   }
+  Destroy();
+  // The strip already shows the two fields: their customize mode starts.
+  if (row == kRowFields && before == 0) SendToTopWindow(kMsgCustomizeFields);
+  if (note != 0) ShowMessageBox(GetUiMessage(note), GetUiMessage(kMsgInfoTitle), nullptr, kNoteTimeout);
 }
 
 int MapCustomizeMenu::Message(const gui::GuiMessage& message) {

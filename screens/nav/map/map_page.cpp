@@ -1,5 +1,6 @@
 #include "screens/nav/map/map_page.h"
 
+#include <algorithm>
 #include <new>
 
 #include "frame/language/ui_messages.h"
@@ -10,6 +11,7 @@
 #include "gis/job/job_state.h"
 #include "gis/screens/feature/feature_logging_screen.h"
 #include "gis/screens/feature/open_data_collection.h"
+#include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_lines.h"
@@ -21,6 +23,7 @@
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/screen/map_view_record.h"
+#include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "mapview/view/map_startup.h"
@@ -207,9 +210,20 @@ void MapPage::Present() {
   if (!scope) return;
   // The map's layers were copied over the separator's rows: it is drawn
   // again before every presentation.
-  if (StripSettingOn()) DrawSeparator();
+  const bool strip = StripSettingOn();
+  if (strip) DrawSeparator();
   MarkMapCanvasPending();
-  PresentMapCanvas(kLastSurface);
+  // A page drawn beneath another window (the kit repainting an area) shows
+  // only what it is asked to paint: the canvas would cover the window in
+  // front.
+  const gui::GuiRect& c = scope.Clip();
+  const int bottom = strip ? kStripTop - 1 : kStripBottom;
+  if (c.left <= 0 && c.top <= 0 && c.right >= kStripRight && c.bottom >= bottom) {
+    PresentMapCanvas(kLastSurface);
+  } else if (c.top <= bottom) {
+    PresentMapCanvasRect(kSurfaceScreen, SurfaceRect{std::max(int(c.left), 0), std::min(int(c.right), int(kStripRight)),
+                                                     std::max(int(c.top), 0), std::min(int(c.bottom), bottom)});
+  }
 }
 
 void MapPage::Draw() {
@@ -224,6 +238,14 @@ void MapPage::Draw() {
 }
 
 void MapPage::DrawSeparator() {
+  // The scale panel, a white box of its own over these rows, keeps its
+  // text: the line starts right of it.
+  int32_t left = 0;
+  DrawingLayer panel;
+  if (GetDrawingLayer(panel, GetMapScreenLayers().scalePanel) && panel.enabled != 0 && panel.top <= 257 &&
+      panel.bottom >= 255 && panel.left <= 0)
+    left = panel.right + 1;
+  if (left > 238) return;
   const uint8_t foreground = GetForegroundColor();
   LineStyle saved;
   GetLineStyle(saved);
@@ -234,7 +256,7 @@ void MapPage::DrawSeparator() {
   line.pattern = 0xFFFF;
   line.colorChoice = 0;
   SetLineStyle(line);
-  DrawMapLine({0, 256}, {238, 256});
+  DrawMapLine({left, 256}, {238, 256});
   SetCurrentSurface(surface);
   SetForegroundColor(foreground);
   SetLineStyle(saved);

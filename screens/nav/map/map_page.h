@@ -40,7 +40,8 @@ class MapPage : public MenuNavPage {
   void UpdateStrip();
   // The map step (see above).
   void UpdateMap();
-  // The white line between map and strip, on the screen surface.
+  // The white line between map and strip, on the screen surface, right of
+  // the scale panel.
   static void DrawSeparator();
 
   Strip StripKind() const { return panelKind_; }

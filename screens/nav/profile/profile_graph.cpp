@@ -71,9 +71,9 @@ void ProfileGraph::Draw() {
   if (!GetMapCanvas().IsCreated()) return;
   DrawProfile();
   // The graph was drawn into the screen surface of the map canvas; the
-  // window shows it inside the frame.
-  const gui::GuiRect c = ClientRect();
-  PresentMapCanvasRect(kSurfaceScreen, SurfaceRect{c.left, c.right, c.top, c.bottom});
+  // window shows it inside the frame, as far as it is to be painted.
+  const gui::GuiRect c = ClientRect().Intersect(scope.Clip());
+  if (!c.IsEmpty()) PresentMapCanvasRect(kSurfaceScreen, SurfaceRect{c.left, c.right, c.top, c.bottom});
 }
 
 void ProfileGraph::Sample() {
