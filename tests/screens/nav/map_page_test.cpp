@@ -33,6 +33,7 @@
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/pages/two_field_panel.h"
 #include "screens/nav/profile/profile_graph.h"
+#include "screens/nav/profile/profile_source_chooser.h"
 #include "screens/waypoints/details/object_details_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/tool_filter.h"
