@@ -1,11 +1,11 @@
 // End to end: the map page of the real program, headless, on the
 // demonstration town (docs/demo_map_set.md), judged by content. The first
-// start enters the town's centre; four zoom steps show the streets, a
-// waypoint is marked at the centre, and then the map cursor is tapped onto
-// the Hotel Korvenik, onto an empty block and onto the waypoint: the
-// cursor panel under the map names each (where nothing is named, the
-// height of the elevation layer there), ENTER lists
-// the waypoint above the streets that cross there, and ESC leaves cursor
+// start enters a place in a block near the town's centre; four zoom steps
+// show the streets, a waypoint is marked at the position, and then the map
+// cursor is tapped onto the Hotel Korvenik, onto an empty block and onto
+// the waypoint: the cursor panel under the map names each (where nothing
+// is named, the height of the elevation layer there); between the waypoint
+// and the road ENTER lists both, the waypoint on top, and ESC leaves cursor
 // mode and stays on the map. The map's Customize then offers the profiles
 // of the town's elevation layer: "Horiz. Profile" turns the map Track Up
 // and fills the strip with the terrain; ESC goes to the previous page.
@@ -27,15 +27,17 @@ namespace {
 
 using testing::ChildProcess;
 
-// 45 00.000 N, 016 00.000 E, 787 ft: the crossing of Korvenik Ave and
-// Dolmir Rd.
-const std::string kFirstStart = testing::FirstStartScript("4500000", "01600000", "00787");
+// 44 59.979 N, 015 59.886 E, 787 ft: in the block south-west of the town's
+// centre, 150 m west of Korvenik Ave and 39 m south of W Dolmir Rd.
+const std::string kFirstStart = testing::FirstStartScript("4459979", "01559886", "00787");
 
 // At the fourth zoom step in from the start-up level the 58-pixel scale bar
-// covers 0.2 mi: about 5.55 m a pixel around the marker at (120, 132).
-constexpr int kHotelX = 131, kHotelY = 116;  // Hotel Korvenik, 60 m east, 90 m north
-constexpr int kEmptyX = 93, kEmptyY = 159;   // the middle of the block south-west of the crossing
-constexpr int kCentreX = 120, kCentreY = 132;
+// covers 0.2 mi: about 5.5 m a pixel around the marker at (120, 132). The
+// waypoint marked there stands 7 pixels south of W Dolmir Rd (row 125).
+constexpr int kHotelX = 158, kHotelY = 109;  // Hotel Korvenik, 210 m east, 129 m north
+constexpr int kEmptyX = 175, kEmptyY = 152;  // the middle of the block south-east of the centre
+constexpr int kWaypointX = 120, kWaypointY = 132;
+constexpr int kBothY = 128;  // 4 pixels from the waypoint, 3 from the road
 
 const gui::GuiRect kPanelLine1(6, 262, 233, 288);
 const gui::GuiRect kStrip(0, 260, 239, 319);
@@ -83,7 +85,8 @@ TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
                              "char M\nwait 500\nkey 13\nwait 500\nkey 13\nwait 1000\n"        // Mark: Yes, Save
                              + Tap(kHotelX, kHotelY) + "wait 1000\nshot hotel\n" +             //
                              Tap(kEmptyX, kEmptyY) + "wait 1000\nshot empty\n" +               //
-                             Tap(kCentreX, kCentreY) + "wait 1000\nshot waypoint\n"            //
+                             Tap(kWaypointX, kWaypointY) + "wait 1000\nshot waypoint\n" +      //
+                             Tap(kWaypointX, kBothY) + "wait 1000\n"                          //
                              "key 13\nwait 800\nshot pick\n"                                   // the pick list
                              "key 27\nwait 500\nkey 27\nwait 1000\nshot left\n"                // close, leave cursor mode
                              "char m\nwait 500\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\n"  // MENU, "Customize"
@@ -126,12 +129,13 @@ TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
   const std::vector<uint32_t> waypoint = Shot("waypoint");
   EXPECT_TRUE(Shows(waypoint, kPanelLine1, "WPT001", text));
 
-  // ENTER: the waypoint on top of the list, the crossing streets below it.
+  // Between the waypoint and the road, ENTER lists both, the waypoint on
+  // top.
   const std::vector<uint32_t> pick = Shot("pick");
   const gui::GuiFont* rows = ListRowFont();
   EXPECT_TRUE(Shows(pick, kPickList, "Select Item", text) || Shows(pick, kPickList, "Select Item", rows));
   const int wpt = TextTop(pick, kPickList, "WPT001", rows);
-  const int street = TextTop(pick, kPickList, "Korvenik Ave", rows);
+  const int street = TextTop(pick, kPickList, "W Dolmir Rd", rows);
   ASSERT_GE(wpt, 0);
   ASSERT_GE(street, 0);
   EXPECT_LT(wpt, street) << "the waypoint row is on top";
