@@ -289,7 +289,7 @@ TEST_F(MapPageTest, PickListShowsWaypointsLastHitFirstThenObjectsLastFirst) {
   EXPECT_EQ(TopAs<MapPickListPopup>(), nullptr);
   auto* details = TopAs<ObjectDetailsScreen>();
   ASSERT_NE(details, nullptr);
-  EXPECT_EQ(details->Record(), 7u);
+  EXPECT_EQ(details->ShortName().substr(0, 5), "BRAVO") << "the last hit's waypoint";
   bool listed = false;
   for (gui::GuiWidget* w : Windows()) listed = listed || w == popup;
   EXPECT_FALSE(listed);
