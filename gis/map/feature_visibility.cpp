@@ -12,16 +12,22 @@ std::vector<uint8_t>& Visibility() {
   return *visibility;
 }
 
+// Grows with every change of the bytes, so that the hit test's cache can
+// tell a visibility change.
+uint32_t gGeneration = 0;
+
 }  // namespace
 
 void ResetFeatureVisibility(uint8_t value) {
   JobModelGuard lock;
   Visibility().assign(GetJobDocument().featureTypes.Count(), value);
+  ++gGeneration;
 }
 
 void FreeFeatureVisibility() {
   JobModelGuard lock;
   std::vector<uint8_t>().swap(Visibility());
+  ++gGeneration;
 }
 
 bool IsFeatureTypeVisible(int typeIndex) {
@@ -34,7 +40,15 @@ bool IsFeatureTypeVisible(int typeIndex) {
 void SetFeatureTypeVisible(int typeIndex, uint8_t value) {
   JobModelGuard lock;
   std::vector<uint8_t>& visibility = Visibility();
-  if (typeIndex >= 0 && size_t(typeIndex) < visibility.size()) visibility[size_t(typeIndex)] = value;
+  if (typeIndex >= 0 && size_t(typeIndex) < visibility.size() && visibility[size_t(typeIndex)] != value) {
+    visibility[size_t(typeIndex)] = value;
+    ++gGeneration;
+  }
+}
+
+uint32_t FeatureVisibilityGeneration() {
+  JobModelGuard lock;
+  return gGeneration;
 }
 
 }  // namespace ostrel

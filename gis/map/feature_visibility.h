@@ -13,5 +13,7 @@ void FreeFeatureVisibility();
 bool IsFeatureTypeVisible(int typeIndex);
 // Ignored outside the array.
 void SetFeatureTypeVisible(int typeIndex, uint8_t value);
+// Changes whenever the bytes change (made, freed or one set anew).
+uint32_t FeatureVisibilityGeneration();
 
 }  // namespace ostrel
