@@ -1,0 +1,101 @@
+// End to end: the real program, headless, on the demonstration root with
+// the receiver emulator walking due east through Korvenik. A line of a
+// magenta, three-pixel feature type (a colour the town's map does not use)
+// is logged once a second: while the logging screen is on top the map is
+// never painted over it, and on the map page the line shows along the walk.
+// Snapshots are judged by content.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gui/builtin_fonts.h"
+#include "tests/app/live_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/job_file_writer.h"
+#include "tests/support/memory_dat_settings.h"
+
+namespace ostrel::testing {
+namespace {
+
+using gui::BuiltInFontId;
+
+constexpr uint32_t kLogTimeIntervalOffset = 1208;
+constexpr uint32_t kNavPageIndexOffset = 8;
+constexpr int32_t kMapPage = 1;
+// The position marker's point with the data strip.
+constexpr int kMarkerX = 120, kMarkerY = 132;
+
+// Logical colour 15 (0x0F0F) as the snapshot shows it.
+bool IsMagenta(uint32_t p) { return (p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) > 0xC0; }
+
+int MagentaIn(const std::vector<uint32_t>& shot, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) n += IsMagenta(shot[size_t(y) * 240 + size_t(x)]) ? 1 : 0;
+  }
+  return n;
+}
+
+// Start-up, five zoom steps in, the map shot; the data key opens the New
+// Feature list and ENTER starts the line; the logging screen's shot after
+// three logged vertices; the page key closes it over the map page; a zoom
+// step out and in redraws the map with the line and the last shot is taken.
+constexpr const char* kWalk =
+    "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nshot start\n"
+    "key 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 1500\nshot before\n"
+    "key 0x6F\nwait 400\nkey 13\nwait 3000\nshot logging\n"
+    "key 0x6A\nwait 14000\nkey 0x6D\nwait 1500\nkey 0x6B\nwait 2000\nshot map\nquit\n";
+
+// A demonstration root whose first start enters the town's centre.
+class JobLayerLive : public LiveProgram {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0);
+    ASSERT_EQ(Run(FirstStartScript("4500000", "01600000", "00787") + "quit\n"), 0);
+  }
+};
+
+TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggingScreen) {
+  ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "WALK", Dir()}, false).Wait(), 0);
+  JobFileWriter job;
+  job.Header("WALK", 1).JobKind(1).FeatureType("Trail", 1, 0, 0, 3, 1, 15);
+  root_.WriteFile("DaVadero/WALK.QVJ", job.Bytes());
+  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeIntervalOffset, int16_t{1}));
+  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kNavPageIndexOffset, kMapPage));
+  {
+    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed",
+                           "6", "--course", "90", "--sats", "8", "--epoch-ms", "1000"});
+    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_EQ(Run(kWalk), 0);
+  }
+
+  const std::vector<uint32_t> before = Shot("before");
+  EXPECT_EQ(MagentaIn(before, 0, 0, 239, 319), 0) << "nothing logged yet";
+
+  const std::vector<uint32_t> logging = Shot("logging");
+  EXPECT_TRUE(Shows(logging, gui::GuiRect(0, 18, 239, 42), "Trail", BuiltInFontId::kBArial16));
+  EXPECT_TRUE(Shows(logging, gui::GuiRect(0, 151, 239, 174), "Logging...", BuiltInFontId::kBArial16));
+  EXPECT_EQ(MagentaIn(logging, 0, 0, 239, 319), 0) << "the logged vertices were not painted over the screen";
+
+  // The line along the walk, drawn whole by the map's redraw after a zoom
+  // out and in: due east, so along one row (a three-pixel band) near the
+  // marker's, with the type's name above its start. The line runs on past
+  // the label: some 120 m walked while logging, 2.4 m a pixel.
+  const std::vector<uint32_t> map = Shot("map");
+  int longest = 0, row = -1;
+  for (int y = kMarkerY - 20; y <= kMarkerY + 20; ++y) {
+    int run = 0;
+    for (int x = 0; x < 240; ++x) {
+      run = IsMagenta(map[size_t(y) * 240 + size_t(x)]) ? run + 1 : 0;
+      if (run > longest) longest = run, row = y;
+    }
+  }
+  EXPECT_GE(longest, 15) << "the logged line";
+  EXPECT_EQ(MagentaIn(map, 0, 0, 239, row - 14), 0) << "nothing but the line and its label";
+  EXPECT_EQ(MagentaIn(map, 0, row + 8, 239, 319), 0);
+}
+
+}  // namespace
+}  // namespace ostrel::testing
