@@ -3,13 +3,17 @@
 // alternating with the data strip, a named place found after a street put
 // first, the same point not searched twice, objects outside their zoom
 // range passed over, the object slots of the selection, and a waypoint's
-// name in place of "Cursor".
+// or a job feature's name in place of "Cursor".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "frame/settings/settings_store.h"
+#include "gis/job/job_state.h"
+#include "gis/map/feature_visibility.h"
 #include "mapdb/config/layer_record.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
@@ -260,6 +264,38 @@ TEST_F(IdentifyTest, NothingUnderTheCursorShowsCursorAndAWaypointShowsItsName) {
   IdentifyUnderCursor(1);
   EXPECT_EQ(GetMapCursorInfoLines().count, 1);
   EXPECT_EQ(Shown(), "CAMP");
+}
+
+TEST_F(IdentifyTest, AJobFeatureUnderTheCursorShowsItsTypesName) {
+  WriteSetting(setting::MapDataStripShown, 0);
+  ResetJobState();
+  auto type = std::make_unique<FeatureTypeRecord>();
+  type->SetName("Fence");
+  type->geometryKind = kFeatureLine;
+  ASSERT_GE(GetJobDocument().featureTypes.Append(std::move(type)), 0);
+  ResetFeatureVisibility(1);
+  // Map image x 80..110 on row 300, in vertex units.
+  auto line = std::make_unique<LineGeometryRecord>();
+  for (int x : {80, 110}) {
+    ASSERT_TRUE(line->AppendVertex(int32_t(std::lround((10 + x / 4096.0) / 0.00001)),
+                                   int32_t(std::lround(-(48 - 300 / 4096.0) / 0.00001))));
+  }
+  FeatureEntry entry;
+  entry.geometry = std::move(line);
+  ASSERT_GE(GetJobDocument().entries.Append(std::move(entry)), 0);
+  ++GetJobState().changeCount;
+
+  CursorAt(95, 300);
+  IdentifyUnderCursor(1);
+  EXPECT_EQ(GetMapCursorInfoLines().count, 1);
+  EXPECT_EQ(Shown(), "Fence");
+  EXPECT_EQ(GetJobState().pickedFeatureIndex, 0);
+  CursorAt(95, 320);
+  IdentifyUnderCursor(1);
+  EXPECT_EQ(GetJobState().pickedFeature, nullptr);
+  EXPECT_EQ(GetMapCursorInfoLines().count, 0) << "nothing found off the line";
+  ResetJobState();
+  FreeFeatureVisibility();
 }
 
 // Nothing named under the cursor but elevation data: "Elevation" and the
