@@ -1,10 +1,16 @@
 #include "mapview/view/map_region_code.h"
 
-namespace ostrel {
+#include <cstdio>
 
-char (&MapRegionCode())[kMapRegionCodeBytes] {
-  static char code[kMapRegionCodeBytes] = {};
-  return code;
-}
+namespace ostrel {
+namespace {
+
+char gRegionCode[8] = {};
+
+}  // namespace
+
+const char* MapRegionCode() { return gRegionCode; }
+
+void SetMapRegionCode(const char* code) { std::snprintf(gRegionCode, sizeof gRegionCode, "%s", code ? code : ""); }
 
 }  // namespace ostrel

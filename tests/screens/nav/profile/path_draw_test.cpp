@@ -27,7 +27,7 @@ constexpr double kMetreOfLatitude = 1.0 / 111195.0;  // degrees on the 6371000 m
 
 class PathTest : public ProfileTest {
  protected:
-  ~PathTest() override { MapRegionCode()[0] = '\0'; }
+  ~PathTest() override { SetMapRegionCode(""); }
   static void PutNamed(int slot, const char* name) {
     WaypointRecord w{};
     std::strncpy(w.name, name, sizeof w.name);
@@ -230,9 +230,9 @@ TEST_F(PathTest, TheChoosersRowsFollowTheLayerTheRegionAndTheRoad) {
     return RowTexts(chooser.List());
   };
   EXPECT_EQ(rows(1), (std::vector<std::string>{"Track History", "Path Check"}));
-  std::strcpy(MapRegionCode(), "n.a");
+  SetMapRegionCode("n.a");
   EXPECT_EQ(rows(0), (std::vector<std::string>{"Track History", "Path Check", "Route"}));
-  MapRegionCode()[0] = '\0';
+  SetMapRegionCode("");
   MountLayer();
   EXPECT_EQ(rows(1), (std::vector<std::string>{"Track History", "Path Check", "Route"}));
   const uint32_t ids[3] = {201, 0, 0};
@@ -255,7 +255,7 @@ TEST_F(PathTest, TheChooserExplainsWhatItCannotOpen) {
   EXPECT_TRUE(shown) << "an empty track";
   EXPECT_EQ(TopAs<ProfileSourceChooser>(), nullptr);
   // No routes.
-  std::strcpy(MapRegionCode(), "NA");
+  SetMapRegionCode("NA");
   OpenScreen(new ProfileSourceChooser(0));
   RunLoop();
   shown = false;
