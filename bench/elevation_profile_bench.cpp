@@ -1,6 +1,7 @@
 // The elevation profile: building the profile of a full 2000-point track, a
-// 31-point route and a 10,000-vertex road over an elevation layer of 4 x 4
-// tiles of hills, and one redraw of the profile screen after a key.
+// 31-point route and an 8191-vertex road (the most one line record holds)
+// over an elevation layer of 4 x 4 tiles of hills, and one redraw of the
+// profile screen after a key, in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,7 +72,8 @@ struct Scene {
         .Key("lower_scale_index", 5)
         .Key("params", "20 50 3")
         .Key("memory", "16 16 32 64");
-    // A road of 10,000 vertices winding over the tiles.
+    // A road of 8191 vertices (the most a line record holds) winding over the
+    // tiles.
     testing::LayerHeaderSpec header;
     header.typeCode = 13;
     header.layerId = kRoadLayer;
@@ -82,8 +84,8 @@ struct Scene {
     header.depth = 6;
     testing::LayerWriter writer(header);
     std::vector<testing::IntPoint> road;
-    for (int i = 0; i < 10000; ++i) {
-      const double t = i / 10000.0;
+    for (int i = 0; i < 8191; ++i) {
+      const double t = i / 8191.0;
       road.push_back(WorldPoint(Longitude(20 + 460 * t), Latitude(250 + 150 * std::sin(t * 12))));
     }
     const int object = writer.AddLine({road, 1, {}});
@@ -157,15 +159,14 @@ void Build(benchmark::State& state, ProfileSource source) {
     profile.Load(source, true);
     benchmark::DoNotOptimize(profile.TotalLength());
   }
-  state.SetLabel("ms per profile: see the time column");
 }
 
 void BM_TrackProfile2000(benchmark::State& state) { Build(state, {kProfileSourceTrack, 0}); }
 void BM_RouteProfile31(benchmark::State& state) { Build(state, {kProfileSourceRoute, 0}); }
-void BM_RoadProfile10000(benchmark::State& state) { Build(state, {kProfileSourceRoad, 0}); }
+void BM_RoadProfile8191(benchmark::State& state) { Build(state, {kProfileSourceRoad, 0}); }
 BENCHMARK(BM_TrackProfile2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RouteProfile31)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoadProfile10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoadProfile8191)->Unit(benchmark::kMillisecond);
 
 // One key and the redraw it makes: zoom in, then out again.
 void BM_RedrawAfterKey(benchmark::State& state) {
