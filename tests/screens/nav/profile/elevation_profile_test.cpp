@@ -15,6 +15,8 @@
 
 #include "frame/base/engine_alloc.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/earth/geoid_height.h"
+#include "navigation/time/utc_time.h"
 #include "frame/storage/storage_files.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/containers/container_subfiles.h"
@@ -224,6 +226,51 @@ TEST_P(RoadProfileTest, EveryThirdVertexAndTheEndVertexWhenItWasSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(Vertices, RoadProfileTest,
                          ::testing::Values(RoadCase{200, 67, 199}, RoadCase{201, 67, 198}));
+
+TEST_F(ProfileTest, ElevationAlongALegAtItsEdges) {
+  MountLayer();
+  MakeRoute(0, {{140, 140}, {200, 140}});
+  ElevationProfile p;
+  p.Load({kProfileSourceRoute, 0}, true);
+  ASSERT_EQ(p.Legs(), 1);
+  const float length = p.LegLength(0);
+  const float e0 = p.Elevation(0), e1 = p.Elevation(1);
+  ASSERT_NEAR(e1 - e0, 60, 1);
+  const struct {
+    float d;
+    float expected;
+  } cases[] = {
+      {0, e0},           {1, e0},  // 1 m or less: the start
+      {length + 1, e0},  // beyond the leg: the start
+      {length / 2, std::trunc(e0 - (e0 - e1) / 2)},
+      {length, e1},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(p.ElevationAlongLeg(0, c.d, false, 0, 0), c.expected) << c.d;
+  EXPECT_FLOAT_EQ(p.ElevationAlongLeg(1, 5, false, 0, 0), e1) << "the last point";
+  // In terrain mode the layer answers at the point, within the profile's
+  // range.
+  double lon = 0, lat = 0;
+  StepAlongBearing(p.Longitude(0), p.Latitude(0), p.LegBearing(0), length / 4, lon, lat);
+  EXPECT_NEAR(p.ElevationAlongLeg(0, length / 4, true, lon, lat), e0 + 15, 1);
+  EXPECT_FLOAT_EQ(p.ElevationAlongLeg(0, length / 4, true, SampleLongitude(380), lat), p.Maximum())
+      << "held at the profile's maximum";
+  EXPECT_FLOAT_EQ(p.ElevationAlongLeg(0, length / 4, true, SampleLongitude(400), lat), p.Minimum())
+      << "no data there: the minimum";
+}
+
+TEST_F(ProfileTest, TheTrackTitleIsTheTimeOfTheSelectedPoint) {
+  FillTrack(10, 300);
+  auto* screen = new ElevationProfileScreen(0, {kProfileSourceTrack, 0});
+  OpenScreen(screen);
+  RunLoop();
+  const int ring = screen->Profile().SelectedRingIndex();
+  ASSERT_GE(ring, 0);
+  const auto fields = FormatUtcDateTimeFields(1500, 1000 + ring);
+  EXPECT_EQ(std::string(screen->Title()), std::string(fields.data(), fields.size()));
+  EXPECT_EQ(screen->Profile().CursorShownElevation(),
+            int16_t(std::round(300 - GeoidHeight(SampleLatitude(150) * kDeg, SampleLongitude(140 + ring) * kDeg))));
+  Key(gui::kKeyEsc);
+}
 
 TEST_F(ProfileTest, AProfileBelowSeaLevelReadsZero) {
   FillTrack(10, -40);
