@@ -409,6 +409,27 @@ TEST_F(ProfileTest, AGreyAreaWhereTheLayerHasAGap) {
   Key(gui::kKeyEsc);
 }
 
+TEST_F(ProfileTest, ALegTheLayerDoesNotAnswerForIsDrawnAsOneStep) {
+  MountSilentLayer();
+  const float heights[3] = {100, 500, 300};
+  for (int i = 0; i < 3; ++i) PutPoint(i, 140 + 60 * i, 140, heights[i]);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(RouteStore::AppendLegBetween(0, {0, int16_t(i)}, {0, int16_t(i + 1)}), 1);
+  ASSERT_EQ(RouteStore::Commit(0), 1);
+  auto* screen = new ElevationProfileScreen(0, {kProfileSourceRoute, 0});
+  OpenScreen(screen);
+  RunLoop();
+  const ElevationProfile& p = screen->Profile();
+  ASSERT_EQ(p.Legs(), 2);
+  EXPECT_EQ(p.Elevation(1), 500) << "the stored heights stay";
+  EXPECT_EQ(p.Minimum(), 100);
+  EXPECT_EQ(p.Maximum(), 500);
+  // Drawn from the points, never from an unfilled buffer of 0 m: the area
+  // reaches up to the 500 m point.
+  EXPECT_GT(CountIn(gui::GuiRect(4, 8, 235, 188), gui::kColorGreen), 12000);
+  EXPECT_GT(CountIn(gui::GuiRect(100, 8, 140, 40), gui::kColorGreen), 40) << "near the top at the middle point";
+  Key(gui::kKeyEsc);
+}
+
 TEST_F(ProfileTest, AnEmptyProfileShowsTheFrameOnly) {
   OpenScreen(new ElevationProfileScreen(0, {kProfileSourceTrack, 0}));
   RunLoop();

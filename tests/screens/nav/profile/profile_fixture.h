@@ -125,6 +125,17 @@ class ProfileTest : public testing::NavScreenTest {
     SetCurrentMapSet(set_.get());
   }
 
+  // A map set whose elevation layer has no data: it never answers.
+  void MountSilentLayer() {
+    CloseMapContainers();
+    set_ = std::make_unique<MapSet>();
+    set_->Transform = new MapTransform();
+    ResetMapTransform(*set_->Transform);
+    set_->ElevationLayer = new TopoLayer(set_->Transform, nullptr);
+    ASSERT_FALSE(set_->ElevationLayer->HasData());
+    SetCurrentMapSet(set_.get());
+  }
+
   static void PutPoint(int slot, double x, double y, float height = 0) {
     WaypointRecord w{};
     std::snprintf(w.name, sizeof w.name, "W%d", slot);
