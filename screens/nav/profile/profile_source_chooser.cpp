@@ -114,7 +114,7 @@ void ProfileSourceChooser::CarryOut(uint16_t row) {
       if (!AnyRouteInUse()) {
         ShowMessageBox(GetUiMessage(kMsgNoRoutes), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
       } else if (HasTopoLayer() != 0) {
-        OpenScreen(RouteListScreen::RouteListScreenAt(0, 0, 0, -1));
+        OpenScreen(new (std::nothrow) RouteListScreen(1));
       } else {
         ShowMessageBox(GetUiMessage(kMsgTopoRequired), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
       }

@@ -16,6 +16,7 @@
 #include "screens/nav/profile/profile_source_chooser.h"
 #include "screens/waypoints/path/path_draw_screen.h"
 #include "screens/waypoints/path/path_route.h"
+#include "screens/waypoints/routes/route_list_screen.h"
 #include "tests/screens/nav/profile/profile_fixture.h"
 #include "ui/message_box.h"
 #include "ui/standard_fonts.h"
@@ -275,6 +276,21 @@ TEST_F(PathTest, TheChooserExplainsWhatItCannotOpen) {
         }});
   EXPECT_TRUE(shown);
   EXPECT_EQ(TopAs<ProfileSourceChooser>(), nullptr);
+}
+
+TEST_F(PathTest, TheChoosersRouteOpensTheRouteListToPickARoute) {
+  MountLayer();
+  GetRouteRecords()[3].inUse = 1;
+  OpenScreen(new ProfileSourceChooser(0));
+  RunLoop();
+  Key(gui::kKeyDown);
+  Key(gui::kKeyDown);
+  Key(gui::kKeyEnter);
+  auto* list = TopAs<RouteListScreen>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->ProfilePick());
+  EXPECT_EQ(TopAs<ProfileSourceChooser>(), nullptr);
+  Key(gui::kKeyEsc);
 }
 
 TEST_F(PathTest, TheChooserOpensTheTrackProfileAndWithoutAMapSetNoPath) {
