@@ -25,7 +25,9 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
+#include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/map/map_pick_list_popup.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
@@ -45,11 +47,6 @@ constexpr int kMsgMark = 9;
 constexpr uint8_t kLastSurface = 255;
 
 uint8_t markScreenOpen = 0;
-
-// The map page's cursor information panel and pick list; until they stand,
-// cursor mode keeps the strip and ENTER over map objects opens nothing.
-gui::GuiWidget* NewCursorInfoPanel(const gui::GuiRect&) { return nullptr; }
-void OpenMapPickList() {}
 
 }  // namespace
 
@@ -164,14 +161,17 @@ MapPositionScreen::~MapPositionScreen() {
 
 void MapPositionScreen::CursorModeStep() {
   if (MapPageCursorMode() != 0 && cursorPanel_ != nullptr) {
-    if (stripShown_ != 0) cursorPanel_->Redraw();
+    if (stripShown_ != 0) {
+      cursorPanel_->UpdateTexts();
+      cursorPanel_->Redraw();
+    }
     MapUpdate();
     Present();
     return;
   }
   MapPageCursorMode() = 1;
   if (cursorPanel_ == nullptr) {
-    cursorPanel_ = NewCursorInfoPanel(kStripRect);
+    cursorPanel_ = new (std::nothrow) MapCursorInfoPanel(kStripRect, 1);
     if (cursorPanel_ != nullptr) Add(cursorPanel_, true);
   }
   Present();
@@ -242,7 +242,7 @@ void MapPositionScreen::EnterPressed() {
     OpenScreen(new (std::nothrow) FeatureLoggingScreen(feature, false));
     return;
   }
-  if (CountMapSelections() > 0) OpenMapPickList();
+  if (CountMapSelections() > 0) OpenScreen(new (std::nothrow) MapPickListPopup());
 }
 
 // ---- Messages --------------------------------------------------------------------
@@ -327,14 +327,6 @@ int MapPositionScreen::Message(const gui::GuiMessage& message) {
           return 0;
         default:
           HandleHardwareKey(message);
-          // The cursor's report (message 41) goes untargeted to the desktop:
-          // a key that moved the cursor takes its step here.
-          if (MapCursorCommandOfKey(message.parameter) != 0) {
-            cursorMoved_ = 1;
-            UpdateMapCursorInfo();
-            CursorModeStep();
-            return 0;
-          }
           break;
       }
       break;

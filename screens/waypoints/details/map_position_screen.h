@@ -21,6 +21,8 @@
 
 namespace ostrel {
 
+class MapCursorInfoPanel;
+
 // MarkScreenOpen: 1 while a map position screen holds the map; the map keys
 // then do not return the map to the present position.
 uint8_t& MarkScreenOpen();
@@ -54,7 +56,7 @@ class MapPositionScreen : public BasicScreen {
   int16_t SavedZoomLevel() const { return savedZoom_; }
   int32_t SavedOrientation() const { return savedOrientation_; }
   const BearingDistanceBox& Strip() const { return box_; }
-  gui::GuiWidget* CursorPanel() const { return cursorPanel_; }
+  MapCursorInfoPanel* CursorPanel() const { return cursorPanel_; }
   bool LeftView() const { return left_ != 0; }
 
  private:
@@ -88,7 +90,7 @@ class MapPositionScreen : public BasicScreen {
   int32_t orientation_ = 0, savedOrientation_ = 0;
   MapViewRecord savedView_{};
   BearingDistanceBox box_;
-  gui::GuiWidget* cursorPanel_ = nullptr;
+  MapCursorInfoPanel* cursorPanel_ = nullptr;
 };
 
 }  // namespace ostrel

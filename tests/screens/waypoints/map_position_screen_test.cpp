@@ -20,6 +20,7 @@
 #include "mapview/screen/map_view_record.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "mapview/view/map_zoom.h"
+#include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_page_flags.h"
 #include "tests/mapview/map_set_fixture.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
@@ -80,8 +81,11 @@ class MapPositionScreenTest : public MapSetFixture {
   MapPositionScreen* Open(MapPositionScreen* screen) {
     kit_.desktop_->Add(screen, true);
     kit_.RunLoop();
-    // What the update cycle does with the view record the screen selected
-    // (this set is not the start-up set, which alone runs the cycle).
+    // What the screen's map update and the update cycle do with the cursor
+    // and the view record the screen selected (this set is not the
+    // start-up set, which alone runs them).
+    ShowMapCursor();
+    ResumeMapCursor();
     SetMapCursorMode(true);
     return kit_.TopAs<MapPositionScreen>();
   }
@@ -154,10 +158,13 @@ TEST_F(MapPositionScreenTest, EscGivesBackTheViewTheZoomAndThePositionView) {
   ASSERT_NE(map, nullptr);
   ASSERT_NE(map->ZoomLevel(), 7);
 
-  // A cursor key enters cursor mode.
+  // A cursor key enters cursor mode: the cursor panel takes the strip's
+  // place.
   kit_.PushKey(gui::kKeyLeft);
   kit_.RunLoop();
   EXPECT_EQ(MapPageCursorMode(), 1);
+  ASSERT_NE(map->CursorPanel(), nullptr);
+  EXPECT_EQ(map->CursorPanel()->Rect(), gui::GuiRect(0, 260, 239, 319));
   GetMapViewRecord(kCursorViewRecord).Latitude = 12.0;  // the cursor moved the view
   GetMapViewRecord(kCursorViewRecord).X = 77;
 
