@@ -25,6 +25,7 @@
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "screens/waypoints/find/bearing_distance_box.h"
+#include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/found_objects_screen.h"
 #include "screens/waypoints/find/group_category_screen.h"
 #include "screens/waypoints/find/map_search_screen.h"
@@ -213,7 +214,10 @@ TEST_F(FindListsTest, ASubcategoryTableWithoutChoicesOpensTheSearchAtOnce) {
   WriteSetting(setting::FindByMode, kFindAlphabetical);
   SetFix(45, 10, 100, 3, true);
   Open(sub);
-  auto* found = TopAs<FoundObjectsScreen>();
+  // The found objects screen asks for a name first: its dialog is on top.
+  ASSERT_NE(TopAs<FindByNameDialog>(), nullptr);
+  ASSERT_GE(Windows().size(), 2u);
+  auto* found = dynamic_cast<FoundObjectsScreen*>(Windows()[1]);
   ASSERT_NE(found, nullptr) << "alphabetical: the found objects";
   EXPECT_EQ(found->Category(), 0);
   EXPECT_EQ(found->Subcategory(), 255);

@@ -10,6 +10,7 @@
 #include "mapview/view/map_set.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_vertical_list.h"
+#include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/search/select_region_screen.h"
 #include "screens/waypoints/search/street_address_screen.h"
 #include "tests/ui/ui_test_kit.h"
@@ -62,6 +63,12 @@ class SelectRegionTest : public testing::ScreenTest {
     return texts;
   }
   static std::string DescribeRow(gui::GuiWidget* row) { return std::to_string(row->Id()); }
+  // The street address screen beneath its street list.
+  StreetAddressScreen* StreetScreen() const {
+    for (gui::GuiWidget* window : Windows())
+      if (auto* street = dynamic_cast<StreetAddressScreen*>(window)) return street;
+    return nullptr;
+  }
 
   MapSet set_;
   AnswerRecorder* beneath_ = nullptr;
@@ -79,7 +86,12 @@ TEST_F(SelectRegionTest, RowsFromTheLastGroupDownAndTheRegionRules) {
   EXPECT_EQ(screen->SelectedGroup(), 2);
   PushKey(gui::kKeyEnter);
   RunLoop();
-  auto* street = TopAs<StreetAddressScreen>();
+  // The street address screen opens its street list (of the region's
+  // search group) at once; leaving the list leaves the street screen too.
+  auto* streets = TopAs<NameResultScreen>();
+  ASSERT_NE(streets, nullptr);
+  EXPECT_EQ(streets->Group(), 26);
+  auto* street = StreetScreen();
   ASSERT_NE(street, nullptr);
   EXPECT_EQ(street->Group(), 20);
   EXPECT_EQ(street->Region(), 6);
@@ -92,7 +104,7 @@ TEST_F(SelectRegionTest, RowsFromTheLastGroupDownAndTheRegionRules) {
   EXPECT_EQ(screen->SelectedGroup(), 1);
   PushKey(gui::kKeyEnter);
   RunLoop();
-  street = TopAs<StreetAddressScreen>();
+  street = StreetScreen();
   ASSERT_NE(street, nullptr);
   EXPECT_EQ(street->Group(), 10);
   EXPECT_EQ(street->Region(), 0) << "a group without regions searches region 0";

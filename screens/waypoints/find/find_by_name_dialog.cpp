@@ -1,0 +1,228 @@
+#include "screens/waypoints/find/find_by_name_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/language/ui_messages.h"
+#include "mapdb/search/attribute_table.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_message_queue.h"
+#include "screens/waypoints/search/name_compare.h"
+#include "screens/waypoints/search/record_cursor.h"
+#include "ui/basic_screen.h"
+#include "ui/text_cut.h"
+#include "ui/text_entry_font.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgNoObjects = 547;
+constexpr uint16_t kNoFilter = 255;
+constexpr uint16_t kTextChanged = uint16_t(gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged));
+constexpr uint16_t kResetClicked = uint16_t(gui::SignalType(1, gui::kSignalClicked));
+constexpr uint16_t kOkClicked = uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked));
+constexpr gui::GuiRect kSecondLineRect(9, 85, 230, 109);
+constexpr uint16_t kSecondLineStyle = 0x2448;
+// Type-ahead tries before the typed text is kept as it stands.
+constexpr int kTypeAheadRetries = 2;
+// Results walked for one prefix before the walk gives up.
+constexpr uint32_t kResultWalkLimit = 65536;
+
+// Capitals by the program's table: a-z become A-Z, other bytes stay.
+std::string Capitals(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+int8_t& LastPrefixLength() {
+  static int8_t length = 1;
+  return length;
+}
+
+FindByNameDialog::FindByNameDialog(uint8_t group, const char* caption, int maxLength, const char* initialText,
+                                   uint8_t category, uint8_t subcategory, uint32_t prefixOnly)
+    : TextEntryDialog(caption, std::min(maxLength, kFindByNameLengthLimit), nullptr, nullptr),
+      group_(group),
+      category_(category),
+      subcategory_(subcategory),
+      prefixOnly_(prefixOnly),
+      maxLength_(int16_t(std::clamp(maxLength, 1, kFindByNameLengthLimit))) {
+  table_ = RecordCursor::ForMapSetGroup(group).Table;
+  EditField()->SetOverwrite(true);
+  if (prefixOnly_ != 0) {
+    secondLine_ = new gui::GuiPrompt(kSecondLineRect, "", 0, kSecondLineStyle, TextEntryFont());
+    secondLine_->SetColor(kColorNormalText, gui::kColorBlue);
+    AddToEnd(secondLine_, false);
+  }
+  std::string text;
+  if (initialText == nullptr) {
+    if (FindFirstNameWithPrefix(" ") > 0) text = found_;
+  } else {
+    text = initialText;
+    matchFound_ = 1;
+  }
+  text = Capitals(CutText(text, size_t(maxLength_ - 1)));
+  int caret = 0;
+  if (initialText != nullptr && prefixOnly_ == 0) {
+    cursor_ = std::max<int>(LastPrefixLength(), 1);
+    cursor_ = std::min<int>({cursor_, maxLength_, int(text.size())});
+    caret = cursor_;
+  }
+  if (matchFound_ == 0) {
+    ShowNothing();
+  } else if (prefixOnly_ == 0) {
+    ShowField(text, caret);
+  } else {
+    secondLine_->SetText(text.c_str());
+    lastShown_ = text;
+    ShowField(" ", 0);
+  }
+}
+
+void FindByNameDialog::ShowField(const std::string& text, int caret) {
+  EditField()->SetText(text.c_str());
+  EditField()->MoveCursorTo(int8_t(std::clamp<int>(caret, 0, int(text.size()))));
+  EditField()->Invalidate();
+}
+
+void FindByNameDialog::ShowNothing() { ShowField(GetUiMessage(kMsgNoObjects), 0); }
+
+void FindByNameDialog::Restart() {
+  cursor_ = 1;
+  ShowField(" ", 0);
+  if (prefixOnly_ != 0 && secondLine_ != nullptr) {
+    secondLine_->SetText(lastShown_.c_str());
+    secondLine_->Invalidate();
+  }
+}
+
+int FindByNameDialog::FindFirstNameWithPrefix(std::string_view prefix) {
+  matchFound_ = 0;
+  if (table_ == nullptr) return 0;
+  const std::string_view wanted = WithoutTrailingBlanks(prefix);
+  const int range = table_->Search ? int(category_) : -1;
+  int status = 0;
+  int count = 0;
+  if (table_->SearchByName(prefix.empty() ? std::string_view(" ") : prefix, status, range) &&
+      (status == kSeekExact || status == kSeekNext)) {
+    for (uint32_t step = 0; step < kResultWalkLimit; ++step) {
+      SearchResult result;
+      uint32_t index = 0;
+      if (!table_->ReadCurrentResult(result, index, false, true)) break;
+      const std::string_view name(result.name, strnlen(result.name, sizeof result.name));
+      if (!wanted.empty() && CompareUpperCaseN(name, wanted, wanted.size()) != 0 &&
+          !table_->NameStartsWith(index + 1, wanted))
+        break;  // past the names with the prefix
+      if (subcategory_ == kNoFilter || result.CategoryNumber() == subcategory_ + 1) {
+        CopyCut(found_, sizeof found_, result.name, kFoundNameChars);
+        foundRecord_ = index;
+        matchFound_ = 1;
+        count = 1;
+        break;
+      }
+      if (!table_->NextResult()) break;
+    }
+  }
+  table_->ResetSearch();
+  return count;
+}
+
+void FindByNameDialog::TypeAhead() {
+  const std::string typed = EditField()->Text() != nullptr ? EditField()->Text() : "";
+  cursor_ = std::clamp<int>(EditField()->Caret(), 1, int(typed.size()) > 0 ? int(typed.size()) : 1);
+  std::string prefix = typed.substr(0, size_t(cursor_));
+  const size_t kept = size_t(cursor_ - 1);
+  std::string shown;
+  for (int attempt = 0;; ++attempt) {
+    int found = FindFirstNameWithPrefix(prefix);
+    if (found == 0 && prefix.size() == 1) {
+      found = FindFirstNameWithPrefix(" ");
+      if (found == 0) return ShowNothing();
+    }
+    const std::string name = found > 0 ? Capitals(CutText(found_, size_t(maxLength_ - 1))) : std::string();
+    if (name.size() >= kept && CompareUpperCaseN(name, typed, kept) == 0) {
+      shown = name;
+      break;
+    }
+    if (attempt >= kTypeAheadRetries) {
+      shown = typed;
+      break;
+    }
+    prefix = typed.substr(0, kept) + " ";
+  }
+  ShowField(shown, std::min<int>({cursor_, maxLength_, int(shown.size())}));
+}
+
+void FindByNameDialog::TypePrefix() {
+  const std::string text = EditField()->Text() != nullptr ? EditField()->Text() : "";
+  cursor_ = std::clamp<int>(EditField()->Caret(), 1, maxLength_);
+  std::string typed = text.substr(0, size_t(cursor_));
+  if (FindFirstNameWithPrefix(typed) == 0) return ShowNothing();
+  if (int(typed.size()) <= cursor_) typed += ' ';
+  cursor_ = std::min<int>(cursor_ + 1, maxLength_);
+  ShowField(typed, cursor_ - 1);
+  lastShown_ = Capitals(CutText(found_, size_t(maxLength_ - 1)));
+  secondLine_->SetText(lastShown_.c_str());
+  secondLine_->Invalidate();
+}
+
+void FindByNameDialog::TextChanged() {
+  if (matchFound_ == 0) return ShowNothing();
+  const char* text = EditField()->Text();
+  if (text != nullptr && int(std::strlen(text)) > maxLength_) {
+    if (prefixOnly_ != 0) Restart();
+    return;
+  }
+  if (prefixOnly_ != 0) {
+    TypePrefix();
+  } else {
+    TypeAhead();
+  }
+}
+
+int FindByNameDialog::Message(const gui::GuiMessage& message) {
+  const bool key = message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
+  if (message.type == kTextChanged) {
+    TextChanged();
+    Redraw();
+    return 0;
+  }
+  if (message.type == kResetClicked) {
+    Restart();
+    Redraw();
+    return 0;
+  }
+  if ((key && message.parameter == gui::kKeyEnter) || message.type == kOkClicked) {
+    LastPrefixLength() = int8_t(cursor_);
+    return TextEntryDialog::Message(message);
+  }
+  if (key && message.parameter == gui::kKeyZoomIn) {
+    if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance())
+      queue->Push(gui::GuiMessage(kOkClicked, 0, this, this));
+    return 0;
+  }
+  if (key && message.parameter == gui::kKeyEsc) {
+    Destroy();
+    DeliverToTopWindow(gui::GuiMessage(kMsgNameDialogLeft, 0));
+    return 0;
+  }
+  if (key && message.parameter == gui::kKeyPage) {
+    Destroy();
+    gui::GuiMessage handed = message;
+    handed.target = nullptr;
+    DeliverToTopWindow(handed);
+    return 0;
+  }
+  return TextEntryDialog::Message(message);
+}
+
+}  // namespace ostrel

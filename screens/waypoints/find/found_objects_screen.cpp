@@ -1,0 +1,283 @@
+#include "screens/waypoints/find/found_objects_screen.h"
+
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_fields.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "mapdb/search/attribute_table.h"
+#include "mapdb/search/record_search.h"
+#include "mapview/view/map_refresh_flags.h"
+#include "navigation/guidance/goto_from_list.h"
+#include "navigation/stores/waypoint_store.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/waypoints/details/object_details_screen.h"
+#include "screens/waypoints/edit/store_coordinate_waypoint.h"
+#include "screens/waypoints/find/find_by_list_screen.h"
+#include "screens/waypoints/find/find_by_name_dialog.h"
+#include "screens/waypoints/find/map_search_screen.h"
+#include "screens/waypoints/search/entry_location.h"
+#include "screens/waypoints/search/name_compare.h"
+#include "screens/waypoints/search/poi_name_list.h"
+#include "screens/waypoints/search/record_cursor.h"
+#include "screens/waypoints/search/select_region_screen.h"
+#include "ui/message_box.h"
+#include "ui/program_messages.h"
+#include "ui/standard_fonts.h"
+#include "ui/text_cut.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgNoObjects = 547, kMsgCantGoto = 85, kMsgCantStore = 429, kMsgMemoryFull = 422;
+constexpr int kErrorTimeout = 10000;
+constexpr int kMenuResults = 26;
+constexpr int kNameDialogChars = 16;
+constexpr int kListBottom = 263;
+constexpr uint16_t kListStyle = 0x0008;
+constexpr uint16_t kNothingStyle = 0x4041;
+constexpr uint16_t kListSelection = uint16_t(gui::SignalType(kFoundObjectsListId, gui::kSignalSelect));
+const gui::GuiRect kNothingRect(6, 120, 233, 160);
+const gui::GuiRect kPanelRect(0, 264, 239, 319);
+
+}  // namespace
+
+FoundObjectsScreen::FoundObjectsScreen(uint8_t group, uint8_t purpose, const char* caption, uint8_t category,
+                                       uint8_t subcategory, int listAtOnce)
+    : CaptionedScreen(caption),
+      group_(group),
+      purpose_(purpose),
+      category_(category),
+      subcategory_(subcategory),
+      listAtOnce_(listAtOnce != 0 ? 1 : 0),
+      caption_(caption != nullptr ? caption : "") {
+  panel_.Init(kPanelRect, gui::kFrameThin, this, nullptr);
+  if (listAtOnce_ != 0) ShowNames(" ", 0);
+}
+
+FoundObjectsScreen::~FoundObjectsScreen() {
+  if (categoryShown_ == 0) return;
+  AttributeTable* table = RecordCursor::ForMapSetGroup(group_).Table;
+  if (table != nullptr && table->Search && category_ < table->Search->RangeCount())
+    table->Search->Ranges[category_].shown = 0;
+  RequestMapRefresh(kMapRefreshFull);
+}
+
+void FoundObjectsScreen::RemoveList() {
+  // Deleting the list also drops a continuation it posted to itself.
+  if (list_ != nullptr) {
+    Remove(list_, false);
+    delete list_;
+    list_ = nullptr;
+  }
+  if (nothing_ != nullptr) {
+    Remove(nothing_, false);
+    delete nothing_;
+    nothing_ = nullptr;
+  }
+}
+
+void FoundObjectsScreen::ShowNames(const char* filter, int direction) {
+  RemoveList();
+  const gui::GuiRect client = ClientRect();
+  list_ = new PoiNameList(gui::GuiRect(client.left, client.top, client.right, kListBottom), filter,
+                          kFoundObjectsListId, kListStyle, group_, category_, subcategory_, direction);
+  Add(list_, false);
+  found_ = int16_t(list_->RowCount());
+  selectedId_ = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Id() : 0;
+  ShowSelection(false);
+  if (found_ == 0) {
+    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(kMsgNoObjects), kFoundObjectsNothingId, kNothingStyle,
+                                  DefaultTextFont());
+    Add(nothing_, false);
+    if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop != nullptr && IsAttached())
+      desktop->SetFocus(nothing_);
+  } else if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop != nullptr && IsAttached()) {
+    desktop->SetFocus(list_);
+  }
+}
+
+bool FoundObjectsScreen::LocateSelection(double& latitude, double& longitude) {
+  PoiNameRow* row = list_ != nullptr ? list_->SelectedRow() : nullptr;
+  return row != nullptr && LocateObject(RecordCursor::ForMapSetGroup(group_), row->Object(), latitude, longitude);
+}
+
+void FoundObjectsScreen::ShowSelection(bool redraw) {
+  if (LocateSelection(latitude_, longitude_)) {
+    panel_.Update(false, latitude_, longitude_, redraw);
+  } else {
+    latitude_ = longitude_ = 0;
+    panel_.Clear();
+  }
+}
+
+void FoundObjectsScreen::OpenNameDialog(const char* initialText) {
+  dialog_ = new (std::nothrow) FindByNameDialog(group_, caption_.c_str(), kNameDialogChars, initialText, category_,
+                                                subcategory_, 0);
+  OpenScreen(dialog_);
+}
+
+int FoundObjectsScreen::StoreSelectionAsWaypoint(int slot) {
+  double latitude = 0, longitude = 0;
+  if (!LocateSelection(latitude, longitude)) {
+    ShowErrorBox(GetUiMessage(kMsgCantStore), this, kErrorTimeout);
+    return -1;
+  }
+  PoiNameRow* row = list_->SelectedRow();
+  list_->Table()->SeekResult(row->Record(), int(category_));
+  const uint8_t icon = list_->CurrentIcon();
+  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
+  const int stored = StoreCoordinateWaypointWithIcon(slot, latitude, longitude, row->Name(), icon);
+  if (stored < 0) ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
+  return stored;
+}
+
+void FoundObjectsScreen::GotoSelection() {
+  double latitude = 0, longitude = 0;
+  if (!LocateSelection(latitude, longitude)) {
+    ShowErrorBox(GetUiMessage(kMsgCantGoto), this, kErrorTimeout);
+    return;
+  }
+  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
+  if (GotoFromList(this, kSearchResultWaypoint, list_->SelectedRow()->Name(), latitude, longitude,
+                   purpose_ == kPurposeGoto, false) == 0) {
+    Invalidate();
+    Redraw();
+  }
+}
+
+void FoundObjectsScreen::AnswerWaypoint(int16_t parameter, int waypoint) {
+  gui::GuiMessage answer(kMsgWaypointChosen, parameter);
+  answer.word = uintptr_t(waypoint);
+  Destroy();
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance())
+    if (gui::GuiWidget* top = desktop->TopWindow()) desktop->SetFocus(top);
+  DeliverToTopWindow(answer);
+}
+
+void FoundObjectsScreen::OpenDetails() {
+  PoiNameRow* row = list_->SelectedRow();
+  if (row == nullptr) return;
+  AttributeTable* table = list_->Table();
+  if (table != nullptr && table->Search && category_ < table->Search->RangeCount() &&
+      table->Search->Ranges[category_].shown == 0) {
+    table->Search->Ranges[category_].shown = 1;
+    RequestMapRefresh(kMapRefreshFull);
+    categoryShown_ = 1;
+  }
+  OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(caption_.c_str(), row->Record(), group_, latitude_,
+                                                               longitude_));
+}
+
+void FoundObjectsScreen::ActOnEnter() {
+  switch (purpose_) {
+    case kPurposeRoutePoint: {
+      const int stored = StoreSelectionAsWaypoint(-1);
+      if (stored >= 0) AnswerWaypoint(int16_t(group_), stored);
+      return;
+    }
+    case kPurposeGoto:
+      return GotoSelection();
+    case 6:
+    case 7:
+    case kPurposeProjection:
+    case kPurposeNearestReference:
+      WaypointStore::Delete(kAnsweredMapObjectWaypoint);
+      if (StoreSelectionAsWaypoint(kAnsweredMapObjectWaypoint) >= 0)
+        return AnswerWaypoint(0, kAnsweredMapObjectWaypoint);
+      Destroy();
+      return;
+    default:
+      return OpenDetails();
+  }
+}
+
+void FoundObjectsScreen::JumpToInitial(int direction) {
+  PoiNameRow* row = list_ != nullptr ? list_->SelectedRow() : nullptr;
+  if (row == nullptr) return;
+  const char letter = NextInitialLetter(row->Name()[0] != 0 ? row->Name()[0] : ' ', direction);
+  const char filter[2] = {letter, 0};
+  ShowNames(filter, direction == -1 ? 1 : 0);
+  Invalidate();
+  Redraw();
+}
+
+int FoundObjectsScreen::Message(const gui::GuiMessage& message) {
+  switch (message.type) {
+    case gui::kMsgFocusGained: {
+      const int result = CaptionedScreen::Message(message);
+      if (list_ != nullptr) {
+        selectedId_ = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Id() : 0;
+        ShowSelection(false);
+        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance())
+          desktop->SetFocus(found_ > 0 ? static_cast<gui::GuiWidget*>(list_) : nothing_);
+        Invalidate();
+        Redraw();
+      } else if (dialog_ == nullptr) {
+        OpenNameDialog(nullptr);
+      }
+      return result;
+    }
+    case kListSelection:
+      selectedId_ = uint16_t(message.parameter);
+      ShowSelection(true);
+      return 0;
+    case kMsgTextEntered: {
+      FindByNameDialog* dialog = dialog_;
+      dialog_ = nullptr;
+      std::string filter = dialog != nullptr ? CutText(GetEntryFieldText(dialog), kNameDialogChars) : std::string();
+      if (filter.empty()) filter = " ";
+      ShowNames(filter.c_str(), 0);
+      return 0;
+    }
+    case kMsgNameDialogLeft:
+      dialog_ = nullptr;
+      Destroy();
+      return 0;
+    case gui::kMsgKeyDown:
+      break;
+    default:
+      return CaptionedScreen::Message(message);
+  }
+  if (gui::IsTypedCharacter(message)) return CaptionedScreen::Message(message);
+  switch (message.parameter) {
+    case gui::kKeyUp:
+    case gui::kKeyDown:
+      ShowSelection(true);
+      return 0;
+    case gui::kKeyEsc:
+      if (found_ == 0 || listAtOnce_ != 0) {
+        Destroy();
+      } else {
+        if (list_->Table() != nullptr) list_->Table()->ResetSearch();
+        const std::string name = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Name() : "";
+        OpenNameDialog(name.c_str());
+      }
+      return 0;
+    case gui::kKeyEnter:
+      if (found_ == 0) {
+        Destroy();
+      } else if (list_ != nullptr && list_->HasStatus(gui::kStatusFocus)) {
+        ActOnEnter();
+      }
+      return 0;
+    case gui::kKeyLog:
+      if (found_ > 0) GotoSelection();
+      return 0;
+    case gui::kKeyMenu:
+      OpenContextMenu(kMenuResults);
+      return 0;
+    case gui::kKeyZoomIn:
+    case gui::kKeyZoomOut:
+      if (found_ > 0) JumpToInitial(message.parameter == gui::kKeyZoomIn ? 1 : -1);
+      return 0;
+    default:
+      return CaptionedScreen::Message(message);
+  }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,303 @@
+#include "screens/waypoints/find/name_result_screen.h"
+
+#include <cstring>
+#include <new>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_fields.h"
+#include "frame/settings/settings_store.h"
+#include "geodesy/datums/datum_conversion.h"
+#include "mapdb/config/name_table.h"
+#include "mapdb/db/db_engine.h"
+#include "mapdb/search/attribute_table.h"
+#include "navigation/guidance/goto_from_list.h"
+#include "navigation/stores/waypoint_store.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/waypoints/details/object_details_screen.h"
+#include "screens/waypoints/edit/store_coordinate_waypoint.h"
+#include "screens/waypoints/edit/waypoint_mark_screen.h"
+#include "screens/waypoints/find/find_by_list_screen.h"
+#include "screens/waypoints/find/find_by_name_dialog.h"
+#include "screens/waypoints/find/map_search_screen.h"
+#include "screens/waypoints/search/entry_location.h"
+#include "screens/waypoints/search/name_compare.h"
+#include "screens/waypoints/search/name_record_list.h"
+#include "screens/waypoints/search/search_group_lookups.h"
+#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/search/street_address_screen.h"
+#include "ui/message_box.h"
+#include "ui/program_messages.h"
+#include "ui/standard_fonts.h"
+#include "ui/text_cut.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgNoObjects = 547, kMsgMark = 9, kMsgCantGoto = 85, kMsgCantStore = 429, kMsgMemoryFull = 422;
+constexpr int kErrorTimeout = 10000;
+constexpr int kMenuResults = 26;
+constexpr uint16_t kListStyle = 0x2008;
+constexpr int kNameDialogChars = 16;
+constexpr int kAddressLineTop = 238, kAddressLineBottom = 267;
+constexpr int kListBottomWithAddress = 237, kListBottom = 267;
+constexpr uint8_t kNoFilter = 255;
+constexpr int16_t kDetailsLeft = 27;
+const gui::GuiRect kNothingRect(6, 120, 233, 160);
+const gui::GuiRect kPanelRect(0, 268, 239, 319);
+
+}  // namespace
+
+NameResultScreen::NameResultScreen(uint8_t group, uint8_t purpose, const char* caption, int unusedA, int unusedB)
+    : CaptionedScreen(caption), group_(group), purpose_(purpose), caption_(caption != nullptr ? caption : "") {
+  (void)unusedA;
+  (void)unusedB;
+  cursor_ = RecordCursor::ForMapSetGroup(group);
+  prefixOnly_ = cursor_.Group != nullptr && cursor_.Group->AddressInfo != 0 &&
+                AddressRecordHasNumbers(cursor_.Group->WordLists.get());
+  const gui::GuiRect client = ClientRect();
+  const bool address = AddressListMode() != 0;
+  if (address) {
+    addressLine_ = new gui::GuiPrompt(gui::GuiRect(client.left, kAddressLineTop, client.right, kAddressLineBottom), "",
+                                      0, gui::kFrameNone | gui::kJustifyLeft, ListRowFont());
+    Add(addressLine_, false);
+  }
+  list_ = new NameRecordList(
+      gui::GuiRect(client.left, client.top, client.right, address ? kListBottomWithAddress : kListBottom),
+      kNameResultListId, kListStyle, kNameResultRows, true, cursor_, 0);
+  rowCount_ = list_->RowCount();
+  panel_.Init(kPanelRect, gui::kFrameThin, this, nullptr);
+  ShowSelection(true, false);
+  if (rowCount_ == 0) {
+    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(kMsgNoObjects), kNameResultNothingId,
+                                  gui::kFrameNone | gui::kJustifyCenter, DefaultTextFont());
+    Add(nothing_, false);
+    listPending_ = 0;
+    firstFocus_ = 0;
+  }
+}
+
+NameResultScreen::~NameResultScreen() {
+  // The row list belongs to the screen once it was added; before that it
+  // is ours alone.
+  if (list_ != nullptr && list_->Parent() == nullptr) delete list_;
+}
+
+AddressListItem* NameResultScreen::SelectedRow() const {
+  return list_ != nullptr && rowCount_ > 0 ? list_->SelectedRow() : nullptr;
+}
+
+void NameResultScreen::ShowSelection(bool preferCursor, bool redraw) {
+  AddressListItem* row = SelectedRow();
+  if (AddressListMode() != 0 && addressLine_ != nullptr) {
+    addressLine_->SetText(row != nullptr ? row->CityLine() : "");
+    if (redraw) addressLine_->Redraw();
+  }
+  double latitude = 0, longitude = 0;
+  if (row != nullptr && LocateEntry(cursor_, row->Reference(), latitude, longitude)) {
+    panel_.Update(preferCursor, latitude, longitude, redraw);
+  } else {
+    panel_.Clear();
+  }
+}
+
+void NameResultScreen::RedrawAll() {
+  Invalidate();
+  Redraw();
+}
+
+void NameResultScreen::OpenNameDialog(const char* initialText) {
+  dialog_ = new (std::nothrow) FindByNameDialog(group_, caption_.c_str(), kNameDialogChars, initialText, kNoFilter,
+                                                kNoFilter, prefixOnly_ ? 1 : 0);
+  OpenScreen(dialog_);
+}
+
+void NameResultScreen::TextEntered() {
+  FindByNameDialog* dialog = dialog_;
+  dialog_ = nullptr;
+  if (rowCount_ == 0) return;
+  std::string text = dialog != nullptr ? CutText(GetEntryFieldText(dialog), kNameDialogChars) : std::string();
+  if (text.empty()) text = " ";
+  if (text.size() > 1 && text.back() == ' ' && int(text.size()) == LastPrefixLength()) text.pop_back();
+  if (!FindRecordByName(cursor_, text, 2, 1)) {
+    list_->RefreshRows();
+    ShowSelection(true, true);
+    RedrawAll();
+  }
+}
+
+void NameResultScreen::JumpToInitial(int direction) {
+  AddressListItem* row = SelectedRow();
+  if (row == nullptr || cursor_.Table == nullptr) return;
+  const std::string name = CutText(row->Name(), kNameDialogChars);
+  std::string canonical, base;
+  if (!cursor_.Table->SplitStreetName(name, canonical, base) || base.empty()) base = name;
+  const char initial = NextInitialLetter(base.empty() ? ' ' : base[0], direction);
+  // The search by initial steps on through the initials (at most 128
+  // times) until a name begins at or after the letter (at or before it
+  // backward).
+  if (!FindRecordByName(cursor_, std::string_view(&initial, 1), 0, direction)) {
+    list_->RefreshRows();
+    ShowSelection(true, true);
+    RedrawAll();
+  }
+}
+
+bool NameResultScreen::LocateSelected(double& latitude, double& longitude) {
+  AddressListItem* row = SelectedRow();
+  return row != nullptr && LocateEntry(cursor_, row->Reference(), latitude, longitude);
+}
+
+int NameResultScreen::StoreSelectedAsWaypoint(int slot) {
+  double latitude = 0, longitude = 0;
+  if (!LocateSelected(latitude, longitude)) {
+    ShowErrorBox(GetUiMessage(kMsgCantStore), this, kErrorTimeout);
+    return -1;
+  }
+  // Stored waypoints take their position in the display datum.
+  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
+  const int stored = StoreCoordinateWaypoint(slot, latitude, longitude, SelectedRow()->Name());
+  if (stored < 0) ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
+  return stored;
+}
+
+void NameResultScreen::GotoSelected() {
+  double latitude = 0, longitude = 0;
+  if (!LocateSelected(latitude, longitude)) {
+    ShowErrorBox(GetUiMessage(kMsgCantGoto), this, kErrorTimeout);
+    return;
+  }
+  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
+  if (GotoFromList(this, kSearchResultWaypoint, SelectedRow()->Name(), latitude, longitude,
+                   purpose_ == kPurposeGoto, false) == 0)
+    RedrawAll();
+}
+
+void NameResultScreen::Answer(uint16_t type, int16_t parameter, uintptr_t word, gui::GuiWidget* source) {
+  gui::GuiMessage answer(type, parameter, nullptr, source);
+  answer.word = word;
+  Destroy();
+  DeliverToTopWindow(answer);
+}
+
+void NameResultScreen::OpenDetails() {
+  AddressListItem* row = SelectedRow();
+  if (row == nullptr) return;
+  if (DbGetCurrentRecord(savedRecord_, cursor_.Database) != kDbOk) savedRecord_ = 0;
+  if (DbGetCurrentRecordType(savedType_, cursor_.Database) != kDbOk) savedType_ = -1;
+  double latitude = 0, longitude = 0;
+  if (!LocateEntry(cursor_, row->Reference(), latitude, longitude)) return;
+  RecordObjectRef object;
+  if (!ResolveEntryObject(cursor_, row->Reference(), object)) return;
+  OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(caption_.c_str(), row->Reference().address, group_,
+                                                               latitude, longitude));
+}
+
+void NameResultScreen::ActOnEnter() {
+  switch (purpose_) {
+    case kPurposeRoutePoint: {
+      const int stored = StoreSelectedAsWaypoint(-1);
+      if (stored >= 0) Answer(kMsgWaypointChosen, int16_t(group_), uintptr_t(stored), nullptr);
+      return;
+    }
+    case kPurposeGoto:
+      return GotoSelected();
+    case 6:
+    case 7:
+    case kPurposeProjection:
+    case kPurposeNearestReference:
+      WaypointStore::Delete(kAnsweredMapObjectWaypoint);
+      if (StoreSelectedAsWaypoint(kAnsweredMapObjectWaypoint) >= 0)
+        return Answer(kMsgWaypointChosen, 0, uintptr_t(kAnsweredMapObjectWaypoint), nullptr);
+      Destroy();
+      return;
+    case kPurposeAnswerScreen:
+      return Answer(kMsgSearchScreenAnswer, int16_t(group_), 0, this);
+    default:
+      return OpenDetails();
+  }
+}
+
+int NameResultScreen::Message(const gui::GuiMessage& message) {
+  switch (message.type) {
+    case gui::kMsgFocusGained: {
+      if (firstFocus_ != 0) {
+        firstFocus_ = 0;
+        const int result = CaptionedScreen::Message(message);
+        if (rowCount_ > 0) OpenNameDialog(nullptr);
+        return result;
+      }
+      if (listPending_ != 0 && dialog_ == nullptr) {
+        listPending_ = 0;
+        Add(list_, false);
+        rowCount_ = list_->RowCount();
+        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(list_);
+        ShowSelection(true, false);
+      }
+      const int result = CaptionedScreen::Message(message);
+      if (listPending_ == 0 && list_ != nullptr && rowCount_ > 0)
+        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(list_);
+      RedrawAll();
+      return result;
+    }
+    case kMsgTextEntered:
+      TextEntered();
+      return 0;
+    case kMsgWaypointStored:
+      if (message.parameter == kDetailsLeft && rowCount_ > 0 && savedRecord_ != 0) {
+        uint32_t address = savedRecord_;
+        if (DbSetCurrentRecord(&address, cursor_.Database) == kDbOk && savedType_ >= 0)
+          DbSetRecordScan(savedType_, cursor_.Database);
+      }
+      return 0;
+    case kMsgNameDialogLeft:
+      dialog_ = nullptr;
+      Destroy();
+      return 0;
+    case gui::kMsgKeyDown:
+      break;
+    default:
+      return CaptionedScreen::Message(message);
+  }
+  if (gui::IsTypedCharacter(message)) return CaptionedScreen::Message(message);
+  switch (message.parameter) {
+    case gui::kKeyUp:
+    case gui::kKeyDown:
+      if (rowCount_ > 0 && message.target == this) {
+        ShowSelection(true, true);
+        RedrawAll();
+      }
+      return 0;
+    case gui::kKeyEnter:
+      if (rowCount_ == 0) {
+        Destroy();
+      } else if (list_ != nullptr && list_->HasStatus(gui::kStatusFocus)) {
+        ActOnEnter();
+      }
+      return 0;
+    case gui::kKeyZoomIn:
+    case gui::kKeyZoomOut:
+      if (rowCount_ > 0) JumpToInitial(message.parameter == gui::kKeyZoomIn ? 1 : -1);
+      return 0;
+    case gui::kKeyMenu:
+      OpenContextMenu(kMenuResults);
+      return 0;
+    case gui::kKeyMark:
+      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), nullptr));
+      return 0;
+    case gui::kKeyEsc:
+      if (rowCount_ > 0 && SelectedRow() != nullptr) {
+        const std::string name = SelectedRow()->Name();
+        OpenNameDialog(name.c_str());
+      } else {
+        Destroy();
+      }
+      return 0;
+    default:
+      return CaptionedScreen::Message(message);
+  }
+}
+
+}  // namespace ostrel

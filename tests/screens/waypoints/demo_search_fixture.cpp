@@ -1,0 +1,67 @@
+#include "tests/screens/waypoints/demo_search_fixture.h"
+
+#include "mapdb/config/icon_set.h"
+#include "mapdb/config/layer_record.h"
+#include "mapdb/config/name_table.h"
+#include "mapdb/containers/container_files.h"
+#include "mapview/view/map_startup.h"
+#include "platform/storage/device_root.h"
+
+namespace ostrel::testing {
+
+DemoMapWriter* DemoSearchTest::writer_ = nullptr;
+DemoMapFiles* DemoSearchTest::files_ = nullptr;
+
+void DemoSearchTest::SetUpTestSuite() {
+  writer_ = new DemoMapWriter();
+  files_ = new DemoMapFiles(writer_->Build());
+}
+
+void DemoSearchTest::TearDownTestSuite() {
+  delete files_;
+  delete writer_;
+  files_ = nullptr;
+  writer_ = nullptr;
+}
+
+DemoSearchTest::DemoSearchTest() : root_(true) {
+  storage::SetDeviceRoot(root_.Path());
+  CloseMapContainers();
+  root_.WriteFile("DaVadero/basemap.vkx", files_->baseMap);
+  root_.WriteFile("DaVadero/detail00.imi", files_->detailMap);
+  InitMapEngine();
+  PrepareMapFiles();
+  EXPECT_TRUE(LoadStartupMap());
+  set_ = std::make_unique<MapSet>();
+  SetCurrentMapSet(set_.get());
+  EXPECT_EQ(set_->Open("lay_info.ini"), 1);
+}
+
+DemoSearchTest::~DemoSearchTest() {
+  // The screens go before the set they read.
+  for (gui::GuiWidget* window : Windows()) delete window;
+  if (CurrentMapSet() == set_.get()) SetCurrentMapSet(nullptr);
+  set_.reset();
+  CloseIconSets();
+  CloseMapContainers();
+}
+
+int DemoSearchTest::GroupNamed(const std::string& name) const {
+  for (uint16_t g = 0; g < set_->NameTableCount; ++g)
+    if (set_->NameTables[g].Name == name) return g;
+  return -1;
+}
+
+int DemoSearchTest::GroupOfLayer(uint16_t layerId) const {
+  for (uint16_t i = 0; i < set_->LayerCount; ++i)
+    if (set_->Layers[i].LayerId == layerId) return set_->Layers[i].NameTableIndex;
+  return -1;
+}
+
+void DemoSearchTest::Radians(DemoPosition p, double& latitude, double& longitude) {
+  const DemoLonLat g = DemoToLonLat(p);
+  latitude = g.latitude * kDeg;
+  longitude = g.longitude * kDeg;
+}
+
+}  // namespace ostrel::testing

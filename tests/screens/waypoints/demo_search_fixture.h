@@ -1,0 +1,39 @@
+// The waypoint screen kit over the demonstration town (tests/support
+// demo_map_writer): the set installed on a device root and opened as the
+// program opens it at start-up, made current for the search screens.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "mapview/view/map_set.h"
+#include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/demo_map_writer.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::testing {
+
+class DemoSearchTest : public WaypointScreenTest {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  DemoSearchTest();
+  ~DemoSearchTest() override;
+
+  static const DemoTown& Town() { return writer_->Town(); }
+  MapSet& Set() { return *set_; }
+  // The search group (name table) of the set with the name; -1 without.
+  int GroupNamed(const std::string& name) const;
+  // The search group whose attribute table serves the layer.
+  int GroupOfLayer(uint16_t layerId) const;
+  // A demonstration position as WGS 84 radians.
+  static void Radians(DemoPosition p, double& latitude, double& longitude);
+
+  TestRoot root_;
+  std::unique_ptr<MapSet> set_;
+  static DemoMapWriter* writer_;
+  static DemoMapFiles* files_;
+};
+
+}  // namespace ostrel::testing
