@@ -77,6 +77,7 @@ FindByNameDialog::FindByNameDialog(uint8_t group, const char* caption, int maxLe
     cursor_ = std::min<int>({cursor_, maxLength_, int(text.size())});
     caret = cursor_;
   }
+  anyName_ = matchFound_ != 0;
   if (matchFound_ == 0) {
     ShowNothing();
   } else if (prefixOnly_ == 0) {
@@ -176,7 +177,7 @@ void FindByNameDialog::TypePrefix() {
 }
 
 void FindByNameDialog::TextChanged() {
-  if (matchFound_ == 0) return ShowNothing();
+  if (!anyName_) return ShowNothing();
   const char* text = EditField()->Text();
   if (text != nullptr && int(std::strlen(text)) > maxLength_) {
     if (prefixOnly_ != 0) Restart();

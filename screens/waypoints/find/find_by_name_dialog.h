@@ -67,6 +67,7 @@ class FindByNameDialog : public TextEntryDialog {
   int cursor_ = 1;
   int16_t maxLength_;
   int16_t matchFound_ = 0;
+  bool anyName_ = false;  // the dialog opened on a name
   char found_[kFoundNameChars + 1] = {};
   uint32_t foundRecord_ = 0;
   std::string lastShown_;

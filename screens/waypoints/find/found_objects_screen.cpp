@@ -232,6 +232,8 @@ int FoundObjectsScreen::Message(const gui::GuiMessage& message) {
       std::string filter = dialog != nullptr ? CutText(GetEntryFieldText(dialog), kNameDialogChars) : std::string();
       if (filter.empty()) filter = " ";
       ShowNames(filter.c_str(), 0);
+      Invalidate();
+      Redraw();
       return 0;
     }
     case kMsgNameDialogLeft:

@@ -114,18 +114,29 @@ void NameResultScreen::OpenNameDialog(const char* initialText) {
   OpenScreen(dialog_);
 }
 
+void NameResultScreen::ShowRowList() {
+  if (listPending_ == 0) return;
+  listPending_ = 0;
+  Add(list_, false);
+  rowCount_ = list_->RowCount();
+  ShowSelection(true, false);
+}
+
 void NameResultScreen::TextEntered() {
+  // The screen gained the focus back before the dialog's text arrived.
   FindByNameDialog* dialog = dialog_;
   dialog_ = nullptr;
+  ShowRowList();
   if (rowCount_ == 0) return;
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(list_);
   std::string text = dialog != nullptr ? CutText(GetEntryFieldText(dialog), kNameDialogChars) : std::string();
   if (text.empty()) text = " ";
   if (text.size() > 1 && text.back() == ' ' && int(text.size()) == LastPrefixLength()) text.pop_back();
   if (!FindRecordByName(cursor_, text, 2, 1)) {
     list_->RefreshRows();
     ShowSelection(true, true);
-    RedrawAll();
   }
+  RedrawAll();
 }
 
 void NameResultScreen::JumpToInitial(int direction) {
@@ -229,13 +240,7 @@ int NameResultScreen::Message(const gui::GuiMessage& message) {
         if (rowCount_ > 0) OpenNameDialog(nullptr);
         return result;
       }
-      if (listPending_ != 0 && dialog_ == nullptr) {
-        listPending_ = 0;
-        Add(list_, false);
-        rowCount_ = list_->RowCount();
-        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(list_);
-        ShowSelection(true, false);
-      }
+      if (dialog_ == nullptr) ShowRowList();
       const int result = CaptionedScreen::Message(message);
       if (listPending_ == 0 && list_ != nullptr && rowCount_ > 0)
         if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(list_);

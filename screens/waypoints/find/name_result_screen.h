@@ -58,6 +58,7 @@ class NameResultScreen : public CaptionedScreen {
 
  private:
   void OpenNameDialog(const char* initialText);
+  void ShowRowList();
   void TextEntered();
   void JumpToInitial(int direction);
   void ActOnEnter();

@@ -34,6 +34,8 @@ constexpr uint32_t kDenseShare = 15;
 
 }  // namespace
 
+bool (*PoiNameList::PollInterrupt)() = &CheckUserInterrupt;
+
 // ---- Rows ------------------------------------------------------------------------
 
 PoiNameRow::PoiNameRow(uint16_t id, const gui::GuiFont* font) : ScrollTextItem(0, 0, "", id, kPoiRowStyle, font) {}
@@ -165,7 +167,7 @@ void PoiNameList::ReadRows(bool initial) {
       ++rows_;
       if (subcategory_ != kNoFilter) {
         if (rows_ >= subcategoryCount_) break;
-        if (CheckUserInterrupt()) {
+        if (PollInterrupt != nullptr && PollInterrupt()) {
           SetLastKeyCode(-1);
           auto* question = new YesNoDialog(GetUiMessage(kMsgCompiling), GetUiMessage(kMsgAttention), this, 0);
           if (question->Run() == kAnswerYes) break;

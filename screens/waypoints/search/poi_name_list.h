@@ -71,6 +71,10 @@ class PoiNameList : public gui::GuiVerticalList {
   PoiNameRow* Row(int i) const;
   PoiNameRow* SelectedRow() const;
 
+  // How a fill learns of a key pressed meanwhile (CheckUserInterrupt);
+  // tests put their own.
+  static bool (*PollInterrupt)();
+
   // Bound of the result steps of one move past an edge (restarts at the
   // category's ends included).
   static constexpr int kMaxRestarts = 2;

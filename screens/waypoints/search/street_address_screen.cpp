@@ -15,6 +15,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_box.h"
 #include "platform/gui/gui_text_button.h"
@@ -304,8 +305,10 @@ int StreetAddressScreen::Message(const gui::GuiMessage& message) {
         return 0;
       }
       if (streetChosen_ == 0) {
-        Destroy();
-        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->InvalidateAll();
+        // The list's answer reaches this screen only after the focus came
+        // back: decide once the messages of that moment are through.
+        if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance())
+          queue->Push(gui::GuiMessage(kMsgListCancelled, 0, this, this));
         return 0;
       }
       {
@@ -313,9 +316,18 @@ int StreetAddressScreen::Message(const gui::GuiMessage& message) {
         FocusOn(focusTarget_);
         return result;
       }
+    case kMsgListCancelled:
+      if (message.source == this && streetChosen_ == 0) {
+        Destroy();
+        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->InvalidateAll();
+      }
+      return 0;
     case kMsgSearchScreenAnswer:
       StreetChosenFrom(dynamic_cast<NameResultScreen*>(message.source));
       focusTarget_ = streetChosen_ != 0 ? static_cast<gui::GuiWidget*>(numberField_) : streetDisplay_;
+      FocusOn(focusTarget_);
+      Invalidate();
+      Redraw();
       return 0;
     case kMsgFieldEdited:
       if (message.source == numberField_ && message.parameter == gui::kKeyEnter) NumberEntered();
