@@ -1,0 +1,157 @@
+// The search by name: one keystroke of the name dialog's type-ahead over a
+// street table of 100,000 names (a letter that goes on a name, and one that
+// begins none, so the type-ahead retries with the shorter prefix), and the
+// worst fill of the point-of-interest name list: a subcategory of 10 names
+// spread evenly over a category of 20,000 (not dense, so the first fill
+// reads the whole category). Milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/settings/settings_store.h"
+#include "mapdb/config/map_set_config.h"
+#include "mapdb/config/name_table.h"
+#include "mapdb/search/attribute_database.h"
+#include "mapview/view/map_set.h"
+#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/display.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/gui_text_item.h"
+#include "screens/waypoints/find/find_by_name_dialog.h"
+#include "screens/waypoints/search/poi_name_list.h"
+#include "bench/base_map_mount.h"
+// The fixture writers of the tests, built into this program.
+#include "tests/support/attribute_db_writer.h"
+#include "tests/support/container_writer.h"
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel::testing;
+
+constexpr int kStreetNames = 100000;
+constexpr int kPoiNames = 20000, kSubcategories = 50, kSparseNames = 10;
+constexpr uint8_t kPoiGroup = 0, kStreetGroup = 1;
+
+const char* const kWords[] = {"OAK",   "MAPLE", "PINE",   "CEDAR", "ELM",   "BIRCH", "WILLOW", "ASPEN",
+                              "LAKE",  "RIVER", "HILL",   "VALLEY", "PARK", "MILL",  "BRIDGE", "SPRING",
+                              "NORTH", "SOUTH", "CHURCH", "MARKET", "HIGH", "STATION", "FOREST", "MEADOW"};
+const char* const kTypes[] = {"ST", "AVE", "RD", "LN", "DR", "CT", "PL", "WAY"};
+
+std::string StreetName(int n) {
+  const int words = int(std::size(kWords));
+  std::string name = std::string(kWords[n % words]) + " " + kWords[(n / words) % words];
+  name += " " + std::to_string(n / (words * words));
+  return name + "\t" + kTypes[(n / 7) % int(std::size(kTypes))];
+}
+
+struct Kit {
+  gui::GuiDisplay display;
+  gui::GuiMessageQueue queue;
+  gui::GuiDesktop desktop{gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1)};
+  Kit() {
+    gui::GuiDisplay::SetInstance(&display);
+    gui::SetDefaultTextFont(gui::BuiltInFont(gui::BuiltInFontId::kBArial16));
+    ResetSettingsToFactory();
+  }
+};
+
+// The current map set over the fixture database; kept to the end of the
+// run (the engine's databases stay open with it).
+bool MountFixture() {
+  static bool mounted = false;
+  if (mounted) return true;
+  AttributeDbWriter w("bench");
+  NameIndexWriter& poi = w.AddPoiTable();
+  poi.AddRange(0, {1});
+  for (int c = 0; c < kSubcategories; ++c) poi.AddCategory(0, uint8_t(c), "Category " + std::to_string(c), {1, 0});
+  // Subcategory 0 holds every 2000th name of the name order.
+  for (int k = 0; k < kPoiNames; ++k) {
+    const bool sparse = k % (kPoiNames / kSparseNames) == 0;
+    poi.AddName(0, sparse ? 0 : 1 + k % (kSubcategories - 1), StreetName(k), uint32_t(k + 1), 0);
+  }
+  PlainTableWriter& streets = w.AddPlainTable({});
+  for (int n = 0; n < kStreetNames; ++n) streets.AddRecord(StreetName(n), n + 1, 1, 0);
+  w.Finish();
+  ContainerWriter container;
+  for (const auto& [name, bytes] : w.Files()) container.Add(name, bytes);
+  if (!bench::MountBaseMapContainer(container.Bytes())) return false;
+
+  auto* set = new MapSet();
+  set->NameTables.reset(new NameTable[2]);
+  set->NameTableCount = 2;
+  for (uint16_t t = 0; t < 2; ++t) {
+    set->NameTables[t].TableIndex = t;
+    set->NameTables[t].DatabaseIndex = 0;
+  }
+  MapDatabaseInfo info;
+  info.Name = "bench";
+  info.PoiIndex = 0;
+  info.Tables[0].Parse("3 1 2 0");
+  info.Tables[1].Parse("4 1 2 1");
+  AttributeDatabaseSources sources;
+  sources.Names = "bench";
+  sources.NameTables = std::span<NameTable>(set->NameTables.get(), 2);
+  sources.NameTableCount = 2;
+  sources.Databases.push_back(info);
+  set->AttributeDb = new AttributeDatabase(sources);
+  if (!set->AttributeDb->IsReady()) return false;
+  SetCurrentMapSet(set);
+  mounted = true;
+  return true;
+}
+
+// One keystroke: the field holds the typed text, the caret behind its last
+// letter, and the dialog hears that the text changed.
+void Keystroke(benchmark::State& state, const char* typed) {
+  Kit kit;
+  if (!MountFixture()) {
+    state.SkipWithError("fixture database did not open");
+    return;
+  }
+  FindByNameDialog dialog(kStreetGroup, "Streets", 16, nullptr, 255, 255, 0);
+  if (dialog.MatchFound() == 0) {
+    state.SkipWithError("no names");
+    return;
+  }
+  const gui::GuiMessage changed(uint16_t(gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged)));
+  const int8_t caret = int8_t(std::string(typed).size());
+  for (auto _ : state) {
+    dialog.EditField()->SetText(typed);
+    dialog.EditField()->MoveCursorTo(caret);
+    dialog.Message(changed);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_TypeAheadKeystrokeOnAName(benchmark::State& state) { Keystroke(state, "MAPLE O"); }
+BENCHMARK(BM_TypeAheadKeystrokeOnAName)->Unit(benchmark::kMillisecond);
+
+void BM_TypeAheadKeystrokeWithRetries(benchmark::State& state) { Keystroke(state, "MAPLE Q"); }
+BENCHMARK(BM_TypeAheadKeystrokeWithRetries)->Unit(benchmark::kMillisecond);
+
+void BM_PoiNameListWorstSubcategoryFill(benchmark::State& state) {
+  Kit kit;
+  if (!MountFixture()) {
+    state.SkipWithError("fixture database did not open");
+    return;
+  }
+  PoiNameList::PollInterrupt = nullptr;
+  for (auto _ : state) {
+    PoiNameList list(gui::GuiRect(0, 20, 239, 263), "", 1, 0, kPoiGroup, 0, 0, 0);
+    if (list.RowCount() != kSparseNames || list.Dense()) {
+      state.SkipWithError("the subcategory did not fill as planned");
+      return;
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_PoiNameListWorstSubcategoryFill)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
