@@ -1,6 +1,7 @@
 // The search by name: one keystroke of the name dialog's type-ahead over a
 // street table of 100,000 names (a letter that goes on a name, and one that
-// begins none, so the type-ahead retries with the shorter prefix), and the
+// begins none, so the type-ahead retries with the shorter prefix, up to its
+// bound), and the
 // worst fill of the point-of-interest name list: a subcategory of 10 names
 // spread evenly over a category of 20,000 (not dense, so the first fill
 // reads the whole category). Milliseconds.
@@ -68,7 +69,9 @@ bool MountFixture() {
   AttributeDbWriter w("bench");
   NameIndexWriter& poi = w.AddPoiTable();
   poi.AddRange(0, {1});
-  for (int c = 0; c < kSubcategories; ++c) poi.AddCategory(0, uint8_t(c), "Category " + std::to_string(c), {1, 0});
+  const uint32_t others = (kPoiNames - kSparseNames) / (kSubcategories - 1);
+  for (int c = 0; c < kSubcategories; ++c)
+    poi.AddCategory(0, uint8_t(c), "Category " + std::to_string(c), {1, 0}, c == 0 ? kSparseNames : others);
   // Subcategory 0 holds every 2000th name of the name order.
   for (int k = 0; k < kPoiNames; ++k) {
     const bool sparse = k % (kPoiNames / kSparseNames) == 0;
@@ -91,8 +94,6 @@ bool MountFixture() {
   MapDatabaseInfo info;
   info.Name = "bench";
   info.PoiIndex = 0;
-  info.Tables[0].Parse("3 1 2 0");
-  info.Tables[1].Parse("4 1 2 1");
   AttributeDatabaseSources sources;
   sources.Names = "bench";
   sources.NameTables = std::span<NameTable>(set->NameTables.get(), 2);
@@ -131,8 +132,12 @@ void Keystroke(benchmark::State& state, const char* typed) {
 void BM_TypeAheadKeystrokeOnAName(benchmark::State& state) { Keystroke(state, "MAPLE O"); }
 BENCHMARK(BM_TypeAheadKeystrokeOnAName)->Unit(benchmark::kMillisecond);
 
-void BM_TypeAheadKeystrokeWithRetries(benchmark::State& state) { Keystroke(state, "MAPLE Q"); }
-BENCHMARK(BM_TypeAheadKeystrokeWithRetries)->Unit(benchmark::kMillisecond);
+void BM_TypeAheadKeystrokeWithOneRetry(benchmark::State& state) { Keystroke(state, "MAPLE Q"); }
+BENCHMARK(BM_TypeAheadKeystrokeWithOneRetry)->Unit(benchmark::kMillisecond);
+
+// No name begins with Q: every retry fails and the typed text stays.
+void BM_TypeAheadKeystrokeWithAllRetries(benchmark::State& state) { Keystroke(state, "QQ"); }
+BENCHMARK(BM_TypeAheadKeystrokeWithAllRetries)->Unit(benchmark::kMillisecond);
 
 void BM_PoiNameListWorstSubcategoryFill(benchmark::State& state) {
   Kit kit;
@@ -144,7 +149,7 @@ void BM_PoiNameListWorstSubcategoryFill(benchmark::State& state) {
   for (auto _ : state) {
     PoiNameList list(gui::GuiRect(0, 20, 239, 263), "", 1, 0, kPoiGroup, 0, 0, 0);
     if (list.RowCount() != kSparseNames || list.Dense()) {
-      state.SkipWithError("the subcategory did not fill as planned");
+      state.SkipWithError(("the subcategory did not fill as planned: " + std::to_string(list.RowCount()) + " rows, count " + std::to_string(list.CategoryCount()) + "/" + std::to_string(list.SubcategoryCount())).c_str());
       return;
     }
   }

@@ -16,6 +16,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapdb/db/db_engine.h"
 #include "platform/gui/gui_constants.h"
+#include "screens/waypoints/details/map_position_screen.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
@@ -192,6 +193,25 @@ TEST_F(StreetAddressTest, OkAnswersTheAddressAsWaypoint1001InWgs84) {
   EXPECT_NEAR(stored.latitude, -placed.y * testing::kDeg, 1e-7);
   EXPECT_NEAR(stored.longitude, placed.x * testing::kDeg, 1e-7);
   EXPECT_EQ(std::string(stored.name, 8), "20 Keste") << "number and street";
+}
+
+TEST_F(StreetAddressTest, ViewShowsThePlacedPointAndTheMarkKeyMarksIt) {
+  StreetAddressScreen* screen = ChooseStreet("KES", kPurposeGoto);
+  const MapUnitPoint placed = screen->PlacedPoint();
+  Press(gui::kKeyUp);     // Mark
+  Press(gui::kKeyRight);  // View
+  Press(gui::kKeyEnter);
+  auto* view = TopAs<MapPositionScreen>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Title(), "Kesten St");
+  EXPECT_NEAR(view->Latitude(), -placed.y * testing::kDeg, 1e-6);
+  EXPECT_NEAR(view->Longitude(), placed.x * testing::kDeg, 1e-6);
+  Press(gui::kKeyEsc);
+  EXPECT_EQ(TopAs<StreetAddressScreen>(), screen) << "View leaves the screen open";
+  // The Mark key with a street chosen names the point as the button does.
+  Press(gui::kKeyMark);
+  ASSERT_NE(TopAs<WaypointMarkScreen>(), nullptr);
+  EXPECT_TRUE(Shows("Adrs001"));
 }
 
 TEST_F(StreetAddressTest, LeavingTheStreetListWithoutAChoiceClosesTheScreen) {
