@@ -169,8 +169,8 @@ void FoundObjectsScreen::OpenDetails() {
     RequestMapRefresh(kMapRefreshFull);
     categoryShown_ = 1;
   }
-  OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(caption_.c_str(), row->Record(), group_, latitude_,
-                                                               longitude_));
+  OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForRecord(caption_.c_str(), latitude_, longitude_, group_,
+                                                               row->Record()));
 }
 
 void FoundObjectsScreen::ActOnEnter() {

@@ -10,6 +10,8 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_table.h"
+#include "mapdb/config/layer_record.h"
+#include "mapview/view/map_set.h"
 #include "navigation/guidance/goto_from_list.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_constants.h"
@@ -202,8 +204,22 @@ void NameResultScreen::OpenDetails() {
   if (!LocateEntry(cursor_, row->Reference(), latitude, longitude)) return;
   RecordObjectRef object;
   if (!ResolveEntryObject(cursor_, row->Reference(), object)) return;
+  // The layer of the object in the map set, its draw kind, and whether the
+  // list reads the base map's database.
+  MapSet* set = CurrentMapSet();
+  int16_t layer = -1;
+  uint8_t kind = 0;
+  for (uint16_t i = 0; set != nullptr && i < set->LayerCount; ++i) {
+    if (set->Layers[i].LayerId != object.layer) continue;
+    layer = int16_t(i);
+    kind = set->Layers[i].ObjectType;
+    break;
+  }
+  const uint8_t baseMap = cursor_.Group != nullptr && cursor_.Group->MapIndex == 0 ? 1 : 0;
+  const uint32_t reference[3] = {object.layer, object.objectId, object.subId};
   OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(caption_.c_str(), row->Reference().address, group_,
-                                                               latitude, longitude));
+                                                               latitude, longitude, 0, reference, kind, baseMap,
+                                                               layer));
 }
 
 void NameResultScreen::ActOnEnter() {

@@ -17,6 +17,7 @@
 #include "navigation/guidance/goto_target.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"
+#include "screens/waypoints/details/object_details_screen.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/found_objects_screen.h"
@@ -248,6 +249,23 @@ TEST_F(NameSearchTest, EnterAnswersByPurpose) {
   EXPECT_EQ(std::string(Stored(kAnsweredMapObjectWaypoint).name, 6), "Kesten");
 }
 
+TEST_F(NameSearchTest, BrowsingAStreetShowsItsDetailsAndKeepsTheListsPlace) {
+  NameResultScreen* screen = OpenResults(streets_, kPurposeBrowse, "Streets");
+  Type("VRB");
+  Press(gui::kKeyEnter);
+  Press(gui::kKeyDown);
+  const std::string selected = screen->SelectedRow()->Name();
+  const uint32_t address = screen->SelectedRow()->Reference().address;
+  Press(gui::kKeyEnter);
+  ASSERT_NE(TopAs<ObjectDetailsScreen>(), nullptr);
+  EXPECT_TRUE(Shows("Vrba St"));
+  Press(gui::kKeyEsc);
+  ASSERT_EQ(TopAs<NameResultScreen>(), screen);
+  EXPECT_EQ(screen->SelectedRow()->Reference().address, address);
+  Press(gui::kKeyDown);
+  EXPECT_NE(screen->SelectedRow()->Reference().address, address) << "the list moves on from its own record";
+}
+
 TEST_F(NameSearchTest, GotoFromTheResultsStartsAtTheRow) {
   OpenResults(streets_, kPurposeGoto, "Streets");
   Type("LIP");
@@ -326,6 +344,12 @@ TEST_F(NameSearchTest, EscInAListOpenedAtOnceClosesTheScreen) {
   RunLoop();
   EXPECT_EQ(TopAs<FoundObjectsScreen>(), screen) << "no dialog";
   EXPECT_EQ(screen->Found(), 4);
+  // Browsing: ENTER shows the details of the station.
+  Press(gui::kKeyEnter);
+  ASSERT_NE(TopAs<ObjectDetailsScreen>(), nullptr);
+  EXPECT_TRUE(Shows("Dolmir Fuel"));
+  Press(gui::kKeyEsc);
+  ASSERT_EQ(TopAs<FoundObjectsScreen>(), screen);
   Press(gui::kKeyEsc);
   EXPECT_EQ(TopAs<AnswerRecorder>(), beneath_);
 }
