@@ -177,16 +177,10 @@ TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpe
 // 8 and 2.
 TEST_F(DrawnPagesLive, TheSimulatorDrivesTheSpeedometerAndTheCompassToItsRoute) {
   PrepareRoot();
-  // MENU, "Setup" (fifth row), "Simulate" (fourteenth), "User" (two below
-  // "Off"), heading 090 and speed 060, OK, "Yes", and the notice's time-out.
-  std::string script = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\nchar m\nwait 300\n";
-  for (int i = 0; i < 4; ++i) script += "key 0x28\n";
-  script += "key 13\nwait 300\n";
-  for (int i = 0; i < 13; ++i) script += "key 0x28\n";
-  script += "key 13\nwait 300\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nchar 0\nchar 9\nchar 0\nkey 13\n"
-            "char 0\nchar 6\nchar 0\nkey 13\nkey 13\nwait 300\nkey 0x25\nkey 13\nwait 3000\nshot rose\n"
-            "key 0x6A\nwait 1500\nshot speed\nkey 0x6A\nwait 1500\nshot compass\nquit\n";
-  ASSERT_EQ(Run(script), 0);
+  // The simulator on heading 090 and speed 060.
+  ASSERT_EQ(Run(testing::kLaterStart + testing::StartSimulatorScript("090", "060") +
+                "shot rose\nkey 0x6A\nwait 1500\nshot speed\nkey 0x6A\nwait 1500\nshot compass\nquit\n"),
+            0);
 
   const std::vector<uint32_t> rose = Shot("rose");
   EXPECT_TRUE(testing::ShowsTextIn(rose, GuiRect(0, 0, 239, 37), "SIM", DefaultTextFont())) << "its route";

@@ -12,18 +12,34 @@ namespace ostrel::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The script lines that type the characters one by one.
+std::string Typed(const std::string& characters) {
+  std::string keys;
+  for (char c : characters) keys += std::string("char ") + c + "\n";
+  return keys;
+}
+
+}  // namespace
+
 const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
 const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
 
+const std::string kLaterStart = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";
+
+void DemoRootProgram::SetUp() { ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0); }
+
 void LiveProgram::SetUp() {
-  ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0);
+  DemoRootProgram::SetUp();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\n"
                 "key 0x28\nkey 13\nwait 100\nkey 13\nwait 200\nkey 13\nkey 13\nkey 13\nwait 300\nquit\n"),
             0);
   ASSERT_TRUE(fs::exists(MemoryDat()));
 }
 
-std::unique_ptr<ChildProcess> LiveProgram::Start(const std::string& script) {
+std::unique_ptr<ChildProcess> DemoRootProgram::Start(const std::string& script) {
   root_.WriteFile("script.txt", script);
   return std::make_unique<ChildProcess>(std::vector<std::string>{OSTREL_BINARY, "--root", Dir(), "--headless",
                                                                  "--script", Dir() + "/script.txt", "--shots",
@@ -31,17 +47,19 @@ std::unique_ptr<ChildProcess> LiveProgram::Start(const std::string& script) {
                                         false);
 }
 
-int LiveProgram::Run(const std::string& script) { return Start(script)->Wait(); }
+int DemoRootProgram::Run(const std::string& script) { return Start(script)->Wait(); }
 
-bool LiveProgram::HasShot(const std::string& name) const {
+bool DemoRootProgram::HasShot(const std::string& name) const {
   return fs::exists(root_.Path() / "shots" / (name + ".png"));
 }
 
-std::vector<uint32_t> LiveProgram::Shot(const std::string& name) {
+std::vector<uint32_t> DemoRootProgram::Shot(const std::string& name) {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   std::string error;
   EXPECT_TRUE(host::ReadPng(root_.Path() / "shots" / (name + ".png"), pixels, w, h, &error)) << error;
+  if (pixels.size() != size_t(gui::kScreenWidth) * gui::kScreenHeight)
+    pixels.assign(size_t(gui::kScreenWidth) * gui::kScreenHeight, 0);
   return pixels;
 }
 
@@ -74,15 +92,21 @@ std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int coun
 
 std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
                              const std::string& elevation) {
-  auto typed = [](const std::string& digits) {
-    std::string keys;
-    for (char d : digits) keys += std::string("char ") + d + "\n";
-    return keys;
-  };
   return "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
          "key 13\nwait 300\n" +
-         typed(latitude) + "key 13\n" + typed(longitude) + "key 0x26\nkey 13\nwait 200\nkey 0x27\n" +
-         typed(elevation) + "key 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\nwait 500\n";
+         Typed(latitude) + "key 13\n" + Typed(longitude) + "key 0x26\nkey 13\nwait 200\nkey 0x27\n" +
+         Typed(elevation) + "key 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\nwait 500\n";
+}
+
+std::string StartSimulatorScript(const std::string& heading, const std::string& speed) {
+  // "Setup" is the fifth row of the page menu, "Simulate" the fourteenth of
+  // the setup menu, "User" two below "Off".
+  std::string script = "char m\nwait 300\n";
+  for (int i = 0; i < 4; ++i) script += "key 0x28\n";
+  script += "key 13\nwait 300\n";
+  for (int i = 0; i < 13; ++i) script += "key 0x28\n";
+  return script + "key 13\nwait 300\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n" + Typed(heading) + "key 13\n" +
+         Typed(speed) + "key 13\nkey 13\nwait 300\nkey 0x25\nkey 13\nwait 3000\n";
 }
 
 std::string RunTool(const std::string& command) {

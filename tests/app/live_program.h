@@ -22,7 +22,8 @@ namespace ostrel::testing {
 extern const std::string kMakeDemoRoot;
 extern const std::string kEmulator;
 
-class LiveProgram : public ::testing::Test {
+// A fresh demonstration root (make_demo_root) that no run has started yet.
+class DemoRootProgram : public ::testing::Test {
  protected:
   void SetUp() override;
 
@@ -33,9 +34,16 @@ class LiveProgram : public ::testing::Test {
   // Starts the program with the script and returns at once.
   std::unique_ptr<ChildProcess> Start(const std::string& script);
   bool HasShot(const std::string& name) const;
+  // The shot's 240 x 320 pixels (all black when it cannot be read).
   std::vector<uint32_t> Shot(const std::string& name);
 
   TestRoot root_;
+};
+
+// The demonstration root after its first start.
+class LiveProgram : public DemoRootProgram {
+ protected:
+  void SetUp() override;
 };
 
 bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
@@ -53,6 +61,14 @@ std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t off
 // confirmed, then the first page.
 std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
                              const std::string& elevation);
+// The keys of a later start up to the first page (splash, notices,
+// warning).
+extern const std::string kLaterStart;
+// From a navigation page: MENU, "Setup", "Simulate", "User", the heading
+// and speed typed (three digits each, in the bearing and speed units), OK,
+// "Yes" to the question, and the notice's time-out. The simulator lays out
+// its demonstration route and hands the page key on.
+std::string StartSimulatorScript(const std::string& heading, const std::string& speed);
 // The standard output of a shell command (a public tool as the reference).
 std::string RunTool(const std::string& command);
 // A line of a frame's client area (x 6..233) from row y in the font.
