@@ -59,17 +59,6 @@ double Bearing(double lat1, double lon1, double lat2, double lon2) {
   return std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl));
 }
 
-// A 48-byte user waypoint in use.
-std::vector<uint8_t> Waypoint(const char* name, double latDeg, double lonDeg) {
-  std::vector<uint8_t> w(48, 0);
-  std::memcpy(w.data(), name, std::strlen(name));
-  const double lat = latDeg * kDeg, lon = lonDeg * kDeg;
-  std::memcpy(&w[16], &lat, 8);
-  std::memcpy(&w[24], &lon, 8);
-  w[40] = 1;
-  return w;
-}
-
 // Whether some pixel of the colour lies within a degree and a half of the
 // screen angle at that distance from the centre.
 bool ColourNear(const std::vector<uint32_t>& shot, int cx, int cy, double angleDeg, double distance, uint32_t colour) {
@@ -106,8 +95,8 @@ class DrawnPagesLive : public testing::LiveProgram {
     ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavPageIndex, int32_t{2}));
     ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kSpeedUnits, int32_t{2}));
     ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kDistanceUnits, int32_t{2}));
-    const std::vector<uint8_t> start = Waypoint("START", kStartLat, kStartLon);
-    const std::vector<uint8_t> dest = Waypoint("DEST", kDestLat, kDestLon);
+    const std::vector<uint8_t> start = testing::UserWaypointBytes("START", kStartLat, kStartLon);
+    const std::vector<uint8_t> dest = testing::UserWaypointBytes("DEST", kDestLat, kDestLon);
     ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 0, start.data(), start.size()));
     ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 48, dest.data(), dest.size()));
     std::vector<uint8_t> route(490, 0);

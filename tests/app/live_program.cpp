@@ -1,6 +1,8 @@
 #include "tests/app/live_program.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -25,8 +27,6 @@ std::string Typed(const std::string& characters) {
 
 const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
 const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
-
-const std::string kLaterStart = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";
 
 void DemoRootProgram::SetUp() { ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0); }
 
@@ -107,6 +107,22 @@ std::string StartSimulatorScript(const std::string& heading, const std::string& 
   for (int i = 0; i < 13; ++i) script += "key 0x28\n";
   return script + "key 13\nwait 300\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n" + Typed(heading) + "key 13\n" +
          Typed(speed) + "key 13\nkey 13\nwait 300\nkey 0x25\nkey 13\nwait 3000\n";
+}
+
+std::vector<uint8_t> UserWaypointBytes(const char* name, double latitude, double longitude) {
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+  std::vector<uint8_t> w(48, 0);
+  std::memcpy(w.data(), name, std::min<size_t>(std::strlen(name), 8));
+  const double lat = latitude * kRadiansPerDegree, lon = longitude * kRadiansPerDegree;
+  std::memcpy(&w[16], &lat, 8);
+  std::memcpy(&w[24], &lon, 8);
+  w[40] = 1;
+  return w;
+}
+
+std::string MemoryDatReport(const char* script, const fs::path& memoryDat) {
+  return RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR + "/tests/app/" + script + "' '" +
+                 memoryDat.string() + "'");
 }
 
 std::string RunTool(const std::string& command) {

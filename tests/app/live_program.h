@@ -63,12 +63,18 @@ std::string FirstStartScript(const std::string& latitude, const std::string& lon
                              const std::string& elevation);
 // The keys of a later start up to the first page (splash, notices,
 // warning).
-extern const std::string kLaterStart;
+inline constexpr char kLaterStart[] = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";
 // From a navigation page: MENU, "Setup", "Simulate", "User", the heading
 // and speed typed (three digits each, in the bearing and speed units), OK,
 // "Yes" to the question, and the notice's time-out. The simulator lays out
 // its demonstration route and hands the page key on.
 std::string StartSimulatorScript(const std::string& heading, const std::string& speed);
+// A 48-byte user waypoint record in use: the name, the position (degrees,
+// WGS 84), everything else zero.
+std::vector<uint8_t> UserWaypointBytes(const char* name, double latitude, double longitude);
+// The standard output of one of the Python readers of tests/app (for
+// example "memory_dat_waypoints.py") run on a MEMORY.DAT.
+std::string MemoryDatReport(const char* script, const std::filesystem::path& memoryDat);
 // The standard output of a shell command (a public tool as the reference).
 std::string RunTool(const std::string& command);
 // A line of a frame's client area (x 6..233) from row y in the font.

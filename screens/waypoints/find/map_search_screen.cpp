@@ -28,6 +28,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_box.h"
 #include "platform/gui/gui_text_item.h"
@@ -77,6 +78,15 @@ const gui::GuiRect kChooserRect(4, 20, 235, 299);
 // The 8-character name of a waypoint.
 std::string WaypointName(const WaypointRecord& record) {
   return std::string(record.name, strnlen(record.name, kWaypointNameLength));
+}
+
+// A row list made while the screen holds the focus (after the Nearest To
+// choice, a delete, a stored waypoint: the focus then rests on the screen's
+// first child, the message box) takes the focus over, so that the arrow
+// keys move the selection and the selected row shows.
+void FocusRowList(gui::GuiWidget* screen, gui::GuiWidget* list) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (desktop != nullptr && list != nullptr && screen->HasFocus()) desktop->SetFocus(list);
 }
 
 }  // namespace
@@ -273,6 +283,7 @@ void MapSearchScreen::RunMapSearch() {
       list_->Add(new ScrollTextItem(0, 0, name, uint16_t(k + kFirstSearchRowId), kRowStyle, font), false);
     }
     Add(list_, false);
+    FocusRowList(this, list_);
     if (gui::GuiWidget* first = list_->Find(kFirstSearchRowId, false)) list_->SetSelected(first);
     selected_ = 0;
     ShowSelection();
@@ -322,6 +333,7 @@ void MapSearchScreen::FillWaypointList() {
     return;
   }
   Add(list_, false);
+  FocusRowList(this, list_);
   list_->SetSelected(list_->Rows().front());
   selected_ = 0;
   ShowSelection();
