@@ -11,6 +11,11 @@
 //   the Goto as the navigation mode. (Before, the list made after the Nearest
 //   To choice never took the focus: no row showed as selected and the arrow
 //   keys did not move the selection.)
+// - The town's map group, "Streets, Roads", "Position": the street segments
+//   nearest first (the four main roads that start at the centre before the
+//   streets 300 m away), the selection shown and moved by Down (the rows
+//   are made behind the search's busy popup, which held the focus), ENTER
+//   starts the Goto to the selected segment and the next page names it.
 // - A waypoint that a route uses, deleted from the nearest list (reached as
 //   the reference of "Other"): MENU offers "Delete WPT", the question names
 //   the waypoint and its route, Yes removes it from the list and from
@@ -243,6 +248,45 @@ TEST_F(FindLive, DeletingAWaypointThatARouteUses) {
   EXPECT_EQ(last, "0:0") << "FAR";
   EXPECT_EQ(next, "legs:");
   EXPECT_FALSE(std::getline(routes, line)) << "route 0 alone";
+}
+
+// The town's map group, "Streets, Roads" (its second category), "Position":
+// the street segments nearest first, the four main roads that start at the
+// centre before the streets 300 m away; Down moves the selection; ENTER
+// starts the Goto to the selected row, which the next page names.
+TEST_F(FindLive, NearestStreetsOfTheTownAndTheGotoToOne) {
+  ASSERT_EQ(Run(testing::kLaterStart + kOpenGoto +
+                "key 13\nwait 500\nkey 0x28\nkey 13\nwait 800\nkey 13\nwait 2500\nshot streets\n"
+                "key 0x28\nwait 300\nshot second\nkey 13\nwait 1000\nkey 0x6A\nwait 1000\nshot page\nquit\n"),
+            0);
+  const std::vector<uint32_t> streets = Shot("streets");
+  const std::vector<std::string> mainRoads = {"E Dolmir Rd", "W Dolmir Rd", "N Korvenik Ave", "S Korvenik Ave"};
+  const std::vector<int> roads = Tops(streets, mainRoads);
+  const std::vector<int> near = Tops(streets, {"Kesten St", "Lipa St", "Sunce Ln", "Kamen Ln"});
+  int lastRoad = -1, firstRow = 320;
+  for (size_t i = 0; i < roads.size(); ++i) {
+    ASSERT_GE(roads[i], 0) << mainRoads[i];
+    lastRoad = std::max(lastRoad, roads[i]);
+    firstRow = std::min(firstRow, roads[i]);
+  }
+  for (int top : near) {
+    ASSERT_GE(top, 0);
+    EXPECT_GT(top, lastRoad) << "300 m away, after the roads at the centre";
+  }
+  // The first row is selected and shows it; Down selects the next one.
+  EXPECT_GT(BlueIn(streets, firstRow, firstRow + 8), 100);
+  const std::vector<uint32_t> second = Shot("second");
+  EXPECT_EQ(BlueIn(second, firstRow, firstRow + 8), 0);
+  int selected = -1;
+  for (size_t i = 0; i < roads.size(); ++i)
+    if (roads[i] != firstRow && BlueIn(second, roads[i], roads[i] + 8) > 100) selected = int(i);
+  ASSERT_GE(selected, 0) << "the second row is one of the main roads";
+
+  // ENTER: the Goto to that road's segment; the next page names it.
+  const std::vector<uint32_t> page = Shot("page");
+  const std::string caption = "To:" + mainRoads[size_t(selected)];
+  EXPECT_TRUE(Shows(page, kTitle, caption.c_str(), BuiltInFontId::kBArial16)) << caption;
+  EXPECT_EQ(testing::StoredInts(MemoryDat(), kNavigationMode, 1), (std::vector<int>{1})) << "a Goto";
 }
 
 // The map page at 0.20 mi around the centre (four steps in from the

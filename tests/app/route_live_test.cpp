@@ -189,12 +189,7 @@ std::vector<StoredWaypoint> ReadWaypoints(const std::string& memoryDat) {
 // to Rte" turns the track into route 1 over new "TnnPmm" waypoints.
 TEST_F(RouteLive, TheSimulatedWalkIsSavedAsARoute) {
   PrepareRoot();
-  std::string script = kStart + "char m\nwait 300\n";
-  for (int i = 0; i < 4; ++i) script += "key 0x28\n";
-  script += "key 13\nwait 300\n";
-  for (int i = 0; i < 13; ++i) script += "key 0x28\n";
-  script += "key 13\nwait 300\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nchar 0\nchar 9\nchar 0\nkey 13\n"
-            "char 0\nchar 6\nchar 0\nkey 13\nkey 13\nwait 300\nkey 0x25\nkey 13\nwait 6000\n";
+  std::string script = kStart + testing::StartSimulatorScript("090", "060") + "wait 3000\n";
   // MENU "Routes"; ENTER on Backtrack; "Save Trk to Rte" is the second row.
   script += "char m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nkey 13\nwait 300\nkey 0x28\n"
             "key 13\nwait 1000\nkey 0x28\nwait 300\nshot saved\nquit\n";

@@ -601,6 +601,9 @@ int MapSearchScreen::Message(const gui::GuiMessage& message) {
       if (byName_ == 0) WriteSetting(setting::FindByMode, kFindNearest);
       Invalidate();
       const int result = CaptionedScreen::Message(message);
+      // The row list, not the panel or the message box, takes the keys (a
+      // busy popup that held the focus while the rows were made is gone).
+      if (list_ != nullptr && !list_->HasFocus()) FocusRowList(this, list_);
       if (byName_ == 0 && openChooserPending_ != 0) {
         openChooserPending_ = 0;
         OpenScreen(new (std::nothrow) NearestToChooser(kChooserRect, state_.set));
