@@ -11,10 +11,10 @@
 //   its demonstration route (SIM001 at the start, SIM002 4.8 km north, SIM003
 //   west of that) and makes it the active route: the map shows the active
 //   leg north from the start in its red, orange and yellow band. The track
-//   points it logs on its way east are drawn as the dashed track trail on
-//   the next full redraw, a dashed line east along the start's row that
-//   grows with the distance driven. (The map page does not yet follow the
-//   moving position between redraws, so the marker stays near the start.)
+//   points it logs on its way east are the dashed track trail behind the
+//   position marker, which the map keeps in the middle as it follows the
+//   position: a dashed line west of the marker along its row, growing with
+//   the distance driven, and none ahead of it.
 // The shots are judged by content: texts found with the map's own font,
 // colours of the map's pixels.
 #include <gtest/gtest.h>
@@ -133,16 +133,16 @@ TEST_F(MapOverlaysLive, StreetNamesShowAlongTheStreetsAtTheLabelLevel) {
   EXPECT_GT(yellow, 500) << "the residential streets are drawn at 0.40 mi";
 }
 
-// The longest stretch of one row, from x onwards, along which black runs of
-// at most three pixels follow each other at most six pixels apart: a dashed
-// line (a solid line or a street's casing is no such stretch); rows top to
-// bottom.
-int DashedSpan(const MapShot& shot, int top, int bottom, int x0) {
+// The longest stretch of one row within columns x0..x1 along which black
+// runs of at most three pixels follow each other at most six pixels apart:
+// a dashed line (a solid line or a street's casing is no such stretch);
+// rows top to bottom.
+int DashedSpan(const MapShot& shot, int top, int bottom, int x0, int x1) {
   int longest = 0;
   for (int y = top; y <= bottom; ++y) {
     int first = -1, lastStart = -1, run = 0;
-    for (int x = x0; x <= 240; ++x) {
-      const bool black = x < 240 && shot.At(x, y) == kBlack;
+    for (int x = x0; x <= x1 + 1; ++x) {
+      const bool black = x <= x1 && shot.At(x, y) == kBlack;
       if (black) {
         ++run;
         continue;
@@ -191,7 +191,7 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
 
   // The simulator on heading 090 at 100 mph: the map page at its level;
   // two steps in give 0.20 mi. After twelve seconds of driving east one step
-  // out and in again redraws the map in full.
+  // out and in again.
   ASSERT_EQ(Run(testing::kLaterStart + testing::StartSimulatorScript("090", "100") +
                 "key 0x6B\nwait 700\nkey 0x6B\nwait 1000\nshot start\nwait 12000\n"
                 "key 0x6D\nwait 700\nkey 0x6B\nwait 1500\nshot trail\nquit\n"),
@@ -200,23 +200,21 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
   ASSERT_TRUE(ShowsScale(start, "0.20mi"));
   ASSERT_TRUE(ShowsScale(trail, "0.20mi"));
 
-  // The active leg, SIM001 to SIM002, runs north from the start: its band
-  // on the rows above the marker, none below it.
-  for (const MapShot* shot : {&start, &trail}) {
-    EXPECT_GT(ActiveLegRows(*shot, 5, kMarkerY - 20, kMarkerX - 40, kMarkerX + 15), (kMarkerY - 25) * 8 / 10);
-    EXPECT_EQ(ActiveLegRows(*shot, kMarkerY + 20, kMapBottom - 1, 0, 239), 0);
-  }
+  // The active leg, SIM001 to SIM002, runs north from the start, a little
+  // west of the marker soon after the start: its band on the rows above
+  // the marker, none below it.
+  EXPECT_GT(ActiveLegRows(start, 5, kMarkerY - 20, kMarkerX - 80, kMarkerX + 15), (kMarkerY - 25) * 8 / 10);
+  EXPECT_EQ(ActiveLegRows(start, kMarkerY + 20, kMapBottom - 1, 0, 239), 0);
 
-  // The trail: a dashed line east along the start's row, longer by the
-  // distance driven since the first shot (about 90 pixels at 100 mph).
-  const int before = DashedSpan(start, kMarkerY - 6, kMarkerY + 6, kMarkerX + 12);
-  const int after = DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, kMarkerX + 12);
-  EXPECT_GE(after, 50);
-  EXPECT_GE(after, before + 30) << before;
-  // It is a line, not the map's texture: the rows above and below have
-  // none.
-  EXPECT_LT(DashedSpan(trail, kMarkerY - 40, kMarkerY - 10, kMarkerX + 12), 25);
-  EXPECT_LT(DashedSpan(trail, kMarkerY + 10, kMarkerY + 40, kMarkerX + 12), 25);
+  // The map follows the position: the trail is a dashed line behind the
+  // marker (west of it, the way it came) along its row, longer by the
+  // distance driven since the first shot (about 90 pixels at 100 mph), and
+  // there is none ahead of it.
+  const int before = DashedSpan(start, kMarkerY - 6, kMarkerY + 6, 0, kMarkerX - 10);
+  const int after = DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, 0, kMarkerX - 10);
+  EXPECT_GE(after, 60);
+  EXPECT_GE(after, before + 40) << before;
+  EXPECT_LT(DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, kMarkerX + 12, 239), 15);
 }
 
 }  // namespace
