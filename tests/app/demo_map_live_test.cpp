@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/png_file.h"
 #include "tests/app/live_program.h"
-#include "tests/support/child_process.h"
-#include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
-
-using testing::ChildProcess;
 
 // The first start enters the town's centre: 45 00.000 N, 016 00.000 E,
 // 787 ft.
@@ -33,7 +28,7 @@ constexpr int kMarkerX = 120, kMarkerY = 132;
 
 constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000FF, kGreen = 0x008400, kOrange = 0xFFA500;
 
-struct Shot {
+struct MapShot {
   std::vector<uint32_t> px;
   uint32_t At(int x, int y) const { return px[size_t(y) * 240 + size_t(x)]; }
   int Count(uint32_t colour) const {
@@ -44,27 +39,9 @@ struct Shot {
   }
 };
 
-class DemoMapLiveTest : public ::testing::Test {
+class DemoMapLiveTest : public testing::DemoRootProgram {
  protected:
-  void SetUp() override { ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, Dir()}, false).Wait(), 0); }
-  std::string Dir() const { return root_.Path().string(); }
-  int Run(const std::string& script) {
-    root_.WriteFile("script.txt", script);
-    return ChildProcess({OSTREL_BINARY, "--root", Dir(), "--headless", "--script", Dir() + "/script.txt",
-                         "--shots", Dir() + "/shots"},
-                        false)
-        .Wait();
-  }
-  Shot Read(const std::string& name) {
-    Shot shot;
-    int w = 0, h = 0;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng(root_.Path() / "shots" / (name + ".png"), shot.px, w, h, &error)) << error;
-    if (shot.px.size() != 240u * 320u) shot.px.assign(240u * 320u, 0);
-    return shot;
-  }
-
-  testing::TestRoot root_;
+  MapShot Read(const std::string& name) { return MapShot{DemoRootProgram::Shot(name)}; }
 };
 
 TEST_F(DemoMapLiveTest, TheMapPageShowsTheTown) {
@@ -73,12 +50,12 @@ TEST_F(DemoMapLiveTest, TheMapPageShowsTheTown) {
                 "key 0x6B\nwait 1500\nshot town\n"
                 "keydown 0x27\nkeydown 0x27\nkeydown 0x27\nkeyup 0x27\nwait 500\nshot cursor\nquit\n"),
             0);
-  const Shot region = Read("region"), valley = Read("valley"), town = Read("town"), cursor = Read("cursor");
+  const MapShot region = Read("region"), valley = Read("valley"), town = Read("town"), cursor = Read("cursor");
 
   // The region: the base map alone, no town streets, with the outline of the
   // detail map's box around the marker (black rows above and below it).
   EXPECT_EQ(region.Count(kOrange) > 0 && town.Count(kOrange) > region.Count(kOrange), true);
-  auto blackRun = [](const Shot& shot, int y) {
+  auto blackRun = [](const MapShot& shot, int y) {
     int longest = 0, run = 0;
     for (int x = 0; x < 240; ++x) {
       run = shot.At(x, y) == kBlack ? run + 1 : 0;

@@ -18,14 +18,11 @@
 #include "frame/language/ui_language.h"
 #include "platform/gui/gui_types.h"
 #include "tests/app/live_program.h"
-#include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
 namespace {
-
-using testing::ChildProcess;
 
 // 44 59.979 N, 015 59.886 E, 787 ft: in the block south-west of the town's
 // centre, 150 m west of Korvenik Ave and 39 m south of W Dolmir Rd.
@@ -44,16 +41,11 @@ const gui::GuiRect kStrip(0, 260, 239, 319);
 const gui::GuiRect kPickList(0, 40, 239, 239);
 
 // A fresh demonstration root; the script makes the first start itself.
-class MapPageCursorLiveTest : public testing::LiveProgram {
+class MapPageCursorLiveTest : public testing::DemoRootProgram {
  protected:
   void SetUp() override {
-    ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, Dir()}, false).Wait(), 0);
+    DemoRootProgram::SetUp();
     ApplyLanguageFonts();
-  }
-  std::vector<uint32_t> Shot(const std::string& name) {
-    std::vector<uint32_t> px = LiveProgram::Shot(name);
-    if (px.size() != 240u * 320u) px.assign(240u * 320u, 0);
-    return px;
   }
   static bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const char* text,
                     const gui::GuiFont* font) {

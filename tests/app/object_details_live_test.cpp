@@ -15,14 +15,11 @@
 #include "frame/language/ui_language.h"
 #include "platform/gui/gui_types.h"
 #include "tests/app/live_program.h"
-#include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
 namespace {
-
-using testing::ChildProcess;
 
 // 45 00.000 N, 016 00.000 E, 787 ft: the crossing of Korvenik Ave and
 // Dolmir Rd.
@@ -32,16 +29,11 @@ const gui::GuiRect kScreen(0, 0, 239, 319);
 const gui::GuiRect kButtons(0, 282, 239, 319);
 const gui::GuiRect kCaption(0, 0, 239, 24);
 
-class ObjectDetailsLiveTest : public testing::LiveProgram {
+class ObjectDetailsLiveTest : public testing::DemoRootProgram {
  protected:
   void SetUp() override {
-    ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, Dir()}, false).Wait(), 0);
+    DemoRootProgram::SetUp();
     ApplyLanguageFonts();
-  }
-  std::vector<uint32_t> Shot(const std::string& name) {
-    std::vector<uint32_t> px = LiveProgram::Shot(name);
-    if (px.size() != 240u * 320u) px.assign(240u * 320u, 0);
-    return px;
   }
   static bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const char* text) {
     return testing::ShowsTextIn(shot, area, text, DefaultTextFont()) ||
