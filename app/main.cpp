@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/startup/program_main.h"
-#include "frame/startup/program_quit.h"
+#include "app/startup/program_main.h"
+#include "frame/window/program_quit.h"
 #include "platform/gui/display.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"

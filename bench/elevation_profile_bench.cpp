@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "frame/storage/storage_files.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/containers/container_subfiles.h"
@@ -25,7 +25,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/storage/device_root.h"
-#include "screens/nav/map/map_highlight.h"
+#include "mapview/screen/map_highlight.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/elevation_tile_writer.h"

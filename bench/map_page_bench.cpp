@@ -12,7 +12,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_update.h"
 #include "navigation/fix/fix_pipeline.h"

@@ -10,7 +10,7 @@
 
 #include "frame/base/engine_alloc.h"
 #include "frame/settings/settings_store.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/map_set_config.h"

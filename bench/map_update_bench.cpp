@@ -8,11 +8,11 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "mapdb/config/icon_set.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/canvas/map_canvas.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_update.h"

@@ -21,7 +21,7 @@
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "gis/raw/raw_recording.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/receiver_frames_data.h"
 

@@ -17,7 +17,7 @@
 
 #include "frame/base/engine_alloc.h"
 #include "frame/settings/settings_store.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "frame/window/main_window.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/name_table.h"

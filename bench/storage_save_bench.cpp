@@ -21,7 +21,7 @@
 
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/memory_dat_blocks.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/test_root.h"
 

@@ -21,6 +21,7 @@ endfunction()
 # FOLDER and its capability subfolders. A folder without sources yet adds nothing.
 function(ostrel_add_library name folder)
   ostrel_sources(sources ${folder})
+  list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/app/main\\.cpp$")
   if(NOT sources)
     return()
   endif()

@@ -43,7 +43,7 @@
 
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
-#include "frame/startup/module_initialisers.h"
+#include "app/startup/module_initialisers.h"
 #include "platform/storage/device_path.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"

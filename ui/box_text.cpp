@@ -1,6 +1,6 @@
 #include "ui/box_text.h"
 
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

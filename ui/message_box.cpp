@@ -10,7 +10,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "ui/box_text.h"
 #include "ui/caption_bar.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/widget_tree.h"
 
 namespace ostrel {

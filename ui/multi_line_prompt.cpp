@@ -5,7 +5,7 @@
 
 #include "platform/gui/display.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 

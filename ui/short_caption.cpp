@@ -1,9 +1,9 @@
 #include "ui/short_caption.h"
 
 #include "platform/gui/gui_message_queue.h"
-#include "screens/waypoints/edit/destination_caption.h"
+#include "navigation/guidance/destination_caption.h"
 #include "ui/program_messages.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 

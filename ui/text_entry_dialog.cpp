@@ -6,7 +6,7 @@
 
 #include "platform/gui/gui_desktop.h"
 #include "ui/basic_screen.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/text_entry_font.h"
 
 namespace ostrel {

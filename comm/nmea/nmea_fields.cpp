@@ -4,9 +4,9 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
-#include "navigation/time/gps_time.h"
-#include "navigation/format/unit_format_number.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/gps_time.h"
+#include "frame/base/unit_format_number.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {

@@ -14,10 +14,10 @@
 #include "frame/base/critical_section.h"
 #include "frame/device/device_hooks.h"
 #include "frame/settings/settings_store.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "gis/raw/raw_recording.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_name_index.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "comm/pclink/pc_link_sender.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {

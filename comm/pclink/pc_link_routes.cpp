@@ -10,7 +10,7 @@
 #include "navigation/guidance/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "screens/waypoints/edit/waypoint_icon_table.h"
+#include "navigation/stores/waypoint_icon_table.h"
 
 namespace ostrel {
 namespace {

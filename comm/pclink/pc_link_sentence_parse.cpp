@@ -13,8 +13,8 @@
 #include <limits>
 
 #include "comm/pclink/pc_link_sentence.h"
-#include "navigation/time/gps_clock.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/gps_clock.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {

@@ -13,7 +13,7 @@
 #include "comm/serial/serial_port_hub.h"
 #include "frame/device/device_hooks.h"
 #include "frame/settings/memory_dat.h"
-#include "frame/startup/program_quit.h"
+#include "frame/window/program_quit.h"
 #include "frame/settings/settings_store.h"
 
 namespace ostrel {

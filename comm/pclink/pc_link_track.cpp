@@ -13,12 +13,12 @@
 #include "frame/base/critical_section.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/quick_distance.h"
-#include "navigation/time/gps_clock.h"
-#include "navigation/time/gps_time.h"
+#include "frame/time/gps_clock.h"
+#include "frame/time/gps_time.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {

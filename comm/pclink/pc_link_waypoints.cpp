@@ -10,11 +10,11 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/critical_section.h"
 #include "geodesy/earth/geoid_height.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
-#include "screens/waypoints/edit/waypoint_icon_table.h"
+#include "navigation/stores/waypoint_icon_table.h"
 
 namespace ostrel {
 namespace {

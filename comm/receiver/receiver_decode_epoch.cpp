@@ -12,14 +12,14 @@
 #include "frame/device/device_clock.h"
 #include "frame/device/device_hooks.h"
 #include "frame/storage/storage_space.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "gis/logging/gis_logging.h"
 #include "gis/raw/raw_recording.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_update.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {

@@ -6,7 +6,7 @@
 #include "comm/receiver/receiver_decode_state.h"
 #include "frame/base/critical_section.h"
 #include "gis/raw/raw_recording.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

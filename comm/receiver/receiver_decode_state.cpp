@@ -4,8 +4,8 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
-#include "geodesy/earth/status_flags.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/device/status_flags.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

@@ -6,8 +6,8 @@
 #include "comm/receiver/receiver_message_handler.h"
 #include "frame/device/device_clock.h"
 #include "navigation/almanac/almanac_store.h"
-#include "navigation/time/gps_clock.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/gps_clock.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {

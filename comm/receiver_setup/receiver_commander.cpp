@@ -7,8 +7,8 @@
 
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_field_readers.h"
-#include "navigation/time/gps_time.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/gps_time.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 

@@ -10,11 +10,11 @@
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
-#include "navigation/time/gps_clock.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/gps_clock.h"
+#include "frame/time/utc_time.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

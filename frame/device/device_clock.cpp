@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "navigation/time/gps_time.h"
+#include "frame/time/gps_time.h"
 
 namespace ostrel {
 namespace {

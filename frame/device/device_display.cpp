@@ -4,7 +4,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_paths.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/raster/raster_layer.h"
 #include "platform/gui/display.h"
 #include "platform/win/message_loop.h"

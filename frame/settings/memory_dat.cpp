@@ -14,7 +14,7 @@
 #include "frame/device/alarms.h"
 #include "frame/storage/storage_files.h"
 #include "frame/storage/storage_paths.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 
 namespace ostrel {
 namespace {

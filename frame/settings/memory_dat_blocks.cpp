@@ -7,7 +7,7 @@
 #include "geodesy/datums/user_datum_store.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "navigation/almanac/almanac_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/track/track_log.h"

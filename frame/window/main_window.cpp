@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "frame/window/key_translation.h"
-#include "frame/window/periodic_step.h"
-#include "frame/startup/program_main.h"
+#include "app/window/periodic_step.h"
+#include "app/startup/program_main.h"
 #include "gis/map/open_feature_drawing.h"
 #include "mapview/view/map_update.h"
 #include "platform/gui/display.h"

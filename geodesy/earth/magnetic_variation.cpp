@@ -1,7 +1,7 @@
 #include "geodesy/earth/magnetic_variation.h"
 
 #include "geodesy/earth/global_grids.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

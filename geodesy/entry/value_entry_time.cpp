@@ -5,8 +5,8 @@
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
 #include "geodesy/entry/value_entry_digits.h"
-#include "navigation/time/gps_time.h"
-#include "navigation/format/unit_format_time.h"
+#include "frame/time/gps_time.h"
+#include "frame/time/unit_format_time.h"
 
 namespace ostrel {
 namespace {

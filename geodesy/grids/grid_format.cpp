@@ -10,7 +10,7 @@
 #include "geodesy/grids/national_grids.h"
 #include "geodesy/grids/user_grid_format.h"
 #include "geodesy/grids/utm_mgrs.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {

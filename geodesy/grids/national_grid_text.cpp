@@ -4,7 +4,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "geodesy/grids/grid_types.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {

@@ -14,7 +14,7 @@
 #include "geodesy/projections/stereographic.h"
 #include "geodesy/projections/transverse_mercator.h"
 #include "geodesy/grids/user_grid_store.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {

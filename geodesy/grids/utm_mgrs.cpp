@@ -7,7 +7,7 @@
 #include "geodesy/grids/national_grid_tm_inverse.h"
 #include "geodesy/grids/utm_grid_point.h"
 #include "geodesy/grids/utm_zone.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {

@@ -12,8 +12,8 @@
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_space.h"
 #include "frame/window/main_window.h"
-#include "geodesy/earth/status_flags.h"
-#include "gis/job/data_storage_root.h"
+#include "frame/device/status_flags.h"
+#include "frame/storage/data_storage_root.h"
 #include "gis/job/feature_values.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
@@ -21,10 +21,10 @@
 #include "gis/job/vertex_conversion.h"
 #include "gis/logging/gis_logging.h"
 #include "gis/map/open_feature_drawing.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_update.h"
 #include "navigation/fix/averaging_start_time.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

@@ -7,14 +7,14 @@
 #include "frame/base/compare_no_case.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
-#include "gis/job/data_storage_root.h"
+#include "frame/storage/data_storage_root.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
 #include "gis/map/feature_visibility.h"
 #include "gis/raw/raw_recording.h"
 #include "mapdb/containers/map_file_lists.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 
 namespace ostrel {
 namespace {

@@ -19,7 +19,7 @@
 #include "navigation/fix/position_fix.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_store.h"
-#include "screens/waypoints/edit/store_coordinate_waypoint.h"
+#include "navigation/stores/store_coordinate_waypoint.h"
 
 namespace ostrel {
 namespace {

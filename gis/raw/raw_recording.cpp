@@ -13,16 +13,16 @@
 #include "frame/language/custom_strings.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "gis/raw/observation_monitor.h"
 #include "gis/raw/raw_file_names.h"
-#include "gis/screens/survey/control_points.h"
+#include "gis/survey/control_points.h"
 #include "gis/survey/survey_settings.h"
 #include "gis/survey/survey_state.h"
-#include "navigation/time/gps_clock.h"
-#include "navigation/time/gps_time.h"
+#include "frame/time/gps_clock.h"
+#include "frame/time/gps_time.h"
 
 namespace ostrel {
 namespace {

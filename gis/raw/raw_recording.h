@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "comm/receiver/receiver_measurement_epoch.h"
-#include "gis/job/data_storage_root.h"
+#include "frame/storage/data_storage_root.h"
 #include "gis/raw/raw_records.h"
 
 namespace ostrel {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "gis/screens/survey/site_id_counter.h"
-#include "ui/text_cut.h"
+#include "gis/survey/site_id_counter.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 

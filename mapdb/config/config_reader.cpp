@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/binary_ini_reader.h"
 #include "mapdb/config/text_ini_reader.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "platform/gui/display.h"
 
 namespace ostrel {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "frame/base/engine_alloc.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/config_tokenizer.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_config_names.h"
 #include "mapdb/config/poi_icon_tables.h"
-#include "mapview/view/initial_view.h"
+#include "mapdb/config/initial_view.h"
 #include "mapview/view/map_transform.h"
 
 namespace ostrel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/config/colour_list.h"
 #include "mapdb/config/config_reader.h"
@@ -15,9 +15,9 @@
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/config/scale_list.h"
 #include "mapdb/config/state_list.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/zoom_limits.h"
+#include "mapdb/config/zoom_limits.h"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/config_source.h"
 #include "mapdb/config/layer_record.h"

@@ -4,7 +4,7 @@
 
 #include "frame/base/compare_no_case.h"
 #include "mapdb/config/name_table.h"
-#include "screens/waypoints/search/search_group_lookups.h"
+#include "mapdb/search/search_group_lookups.h"
 
 namespace ostrel {
 namespace {

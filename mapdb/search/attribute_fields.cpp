@@ -12,8 +12,8 @@
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/name_text.h"
-#include "screens/waypoints/search/map_object.h"
-#include "screens/waypoints/search/name_compare.h"
+#include "mapdb/search/map_object.h"
+#include "mapdb/search/name_compare.h"
 
 namespace ostrel {
 namespace {

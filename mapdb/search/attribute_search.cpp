@@ -9,7 +9,7 @@
 #include "mapdb/config/street_names.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/table_config.h"
-#include "screens/waypoints/search/name_compare.h"
+#include "mapdb/search/name_compare.h"
 
 namespace ostrel {
 namespace {

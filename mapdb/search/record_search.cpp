@@ -5,8 +5,8 @@
 
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/table_config.h"
-#include "screens/waypoints/search/map_object.h"
-#include "screens/waypoints/search/search_group_lookups.h"
+#include "mapdb/search/map_object.h"
+#include "mapdb/search/search_group_lookups.h"
 
 namespace ostrel {
 namespace {

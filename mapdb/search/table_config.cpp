@@ -1,7 +1,7 @@
 #include "mapdb/search/table_config.h"
 
 #include "mapdb/config/name_table.h"
-#include "screens/waypoints/search/search_group_lookups.h"
+#include "mapdb/search/search_group_lookups.h"
 
 namespace ostrel {
 

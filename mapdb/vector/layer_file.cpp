@@ -6,7 +6,7 @@
 
 #include "frame/base/byte_order.h"
 #include "frame/device/device_hooks.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/vector/block_cache.h"
 #include "mapdb/vector/engine_object.h"
 #include "mapdb/vector/map_collection.h"

@@ -4,7 +4,7 @@
 
 #include "frame/base/byte_order.h"
 #include "frame/base/engine_alloc.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/vector/layer_types.h"
 
 namespace ostrel {

@@ -6,7 +6,7 @@
 
 #include "frame/base/byte_order.h"
 #include "frame/base/engine_alloc.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 
 namespace ostrel {
 namespace {

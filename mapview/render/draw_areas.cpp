@@ -13,7 +13,7 @@
 #include "mapview/render/draw_objects.h"
 #include "mapview/render/draw_styles.h"
 #include "mapview/render/growing_buffer.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/render/render_state.h"

@@ -3,7 +3,7 @@
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/draw_objects.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/object_names.h"
 #include "mapview/render/render_map_layers.h"

@@ -12,7 +12,7 @@
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/draw_objects.h"
 #include "mapview/render/draw_styles.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/render/highway_shields.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/object_names.h"

@@ -10,7 +10,7 @@
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/style_entry_value.h"
 #include "mapview/view/map_set.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -24,7 +24,7 @@
 #include "mapview/render/symbology.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/coverage_region.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "mapview/view/map_update.h"

@@ -8,7 +8,7 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/render/label_placement.h"
 #include "platform/gui/text_codec.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

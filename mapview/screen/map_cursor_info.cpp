@@ -29,13 +29,13 @@
 #include "mapview/screen/map_view_record.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_distance.h"
-#include "screens/nav/map/map_highlight.h"
+#include "mapview/screen/map_highlight.h"
 
 namespace ostrel {
 namespace {

@@ -8,7 +8,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_window.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_update.h"
 
 namespace ostrel {

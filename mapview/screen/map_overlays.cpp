@@ -21,7 +21,7 @@
 #include "mapview/render/symbology.h"
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/position_fix.h"
@@ -29,8 +29,8 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"
-#include "screens/waypoints/path/overlay_point_list.h"
-#include "screens/waypoints/edit/waypoint_icon_table.h"
+#include "mapview/screen/overlay_point_list.h"
+#include "navigation/stores/waypoint_icon_table.h"
 
 namespace ostrel {
 namespace {

@@ -18,7 +18,7 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_redraw.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_update.h"
 #include "geodesy/datums/geodesy_constants.h"

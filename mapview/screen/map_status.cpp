@@ -8,7 +8,7 @@
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/quick_distance.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
 #include "mapview/canvas/map_canvas.h"
@@ -22,14 +22,14 @@
 #include "mapview/screen/track_trail.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_startup.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_update.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

@@ -10,7 +10,7 @@
 #include "mapview/screen/map_view_record.h"
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "navigation/fix/position_fix.h"
 
 namespace ostrel {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "mapview/canvas/line_clipping.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/track/track_log.h"
 
 namespace ostrel {

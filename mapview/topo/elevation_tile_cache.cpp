@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame/base/engine_alloc.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapview/topo/topo_scale.h"
 
 namespace ostrel {

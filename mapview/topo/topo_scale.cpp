@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "frame/base/engine_alloc.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/config_source.h"
 #include "mapdb/config/config_tokenizer.h"
 

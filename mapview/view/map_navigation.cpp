@@ -10,7 +10,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/topo/topo_layer.h"
-#include "mapview/view/initial_view.h"
+#include "mapdb/config/initial_view.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

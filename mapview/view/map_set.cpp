@@ -4,7 +4,7 @@
 
 #include "frame/base/engine_alloc.h"
 #include "frame/device/device_hooks.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/config/field_interpreter_set.h"
 #include "mapdb/config/layer_control.h"
@@ -14,12 +14,12 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/vector/map_collection.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set_links.h"
 #include "mapview/view/map_transform.h"
-#include "screens/waypoints/find/map_category_list.h"
+#include "mapview/view/map_category_list.h"
 
 namespace ostrel {
 namespace {

@@ -22,7 +22,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/render/layer_categories.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/topo/topo_layer.h"

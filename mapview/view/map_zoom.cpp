@@ -12,7 +12,7 @@
 #include "mapview/view/coverage_region.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "mapview/view/zoom_limits.h"
+#include "mapdb/config/zoom_limits.h"
 
 namespace ostrel {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/almanac/ephemeris_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 
 namespace ostrel {

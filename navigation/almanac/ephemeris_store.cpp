@@ -7,7 +7,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/window/tick_counter.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

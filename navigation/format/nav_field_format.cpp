@@ -12,13 +12,13 @@
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 #include "navigation/format/unit_format_tables.h"
-#include "navigation/format/unit_format_time.h"
+#include "frame/time/unit_format_time.h"
 #include "navigation/stores/waypoint_store.h"
 
 namespace ostrel {

@@ -9,17 +9,17 @@
 #include "frame/language/ui_messages.h"
 #include "geodesy/entry/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/guidance/nav_math.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_tables.h"
-#include "navigation/format/unit_format_time.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/unit_format_time.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {

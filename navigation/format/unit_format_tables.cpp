@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "frame/settings/settings_store.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message.h"
 #include "platform/gui/gui_widget.h"
-#include "screens/waypoints/edit/store_coordinate_waypoint.h"
+#include "navigation/stores/store_coordinate_waypoint.h"
 #include "ui/basic_screen.h"
 #include "ui/yes_no_dialog.h"
 

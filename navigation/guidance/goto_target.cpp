@@ -5,7 +5,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/screen/map_overlays.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/guidance/nav_math.h"

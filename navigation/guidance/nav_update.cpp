@@ -11,7 +11,7 @@
 #include "navigation/guidance/backtrack.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_math.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/route_store.h"

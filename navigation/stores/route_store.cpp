@@ -8,7 +8,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "navigation/guidance/nav_math.h"
 #include "navigation/stores/waypoint_memberships.h"
 #include "navigation/stores/waypoint_notifications.h"

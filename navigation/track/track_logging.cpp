@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "geodesy/earth/quick_distance.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "navigation/track/auto_track.h"
 #include "navigation/track/track_log.h"
 

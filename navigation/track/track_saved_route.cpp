@@ -8,7 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "navigation/track/auto_track.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/track/track_log.h"

@@ -5,7 +5,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/setup/setting_list_page.h"
 

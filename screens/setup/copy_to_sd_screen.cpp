@@ -8,7 +8,7 @@
 #include "frame/storage/storage_files.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
-#include "gis/screens/feature/please_wait.h"
+#include "screens/gis/feature/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/file_manager_screen.h"

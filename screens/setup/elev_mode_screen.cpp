@@ -7,7 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
-#include "geodesy/grids/grid_defaults.h"
+#include "navigation/format/grid_defaults.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"

@@ -15,7 +15,7 @@
 #include "frame/storage/storage_entries.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
-#include "gis/job/data_storage_root.h"
+#include "frame/storage/data_storage_root.h"
 #include "gis/job/job_file.h"
 #include "gis/raw/raw_recording.h"
 #include "platform/gui/gui_desktop.h"
@@ -28,7 +28,7 @@
 #include "ui/message_box.h"
 #include "ui/short_caption.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/yes_no_dialog.h"
 
 namespace ostrel {

@@ -8,7 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
-#include "frame/startup/program_quit.h"
+#include "frame/window/program_quit.h"
 #include "frame/storage/file_list.h"
 #include "frame/storage/storage_paths.h"
 #include "mapdb/containers/map_file_lists.h"
@@ -19,7 +19,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "screens/setup/map_list_screen.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/upper_case_latin1.h"
 
 namespace ostrel {

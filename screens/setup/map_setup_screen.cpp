@@ -14,7 +14,7 @@
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_draw_scope.h"
@@ -22,7 +22,7 @@
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
 #include "screens/nav/map/map_page_flags.h"
-#include "screens/waypoints/find/map_category_list.h"
+#include "mapview/view/map_category_list.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {

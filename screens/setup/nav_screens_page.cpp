@@ -8,7 +8,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/setup/setting_list_page.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "ui/program_messages.h"
 
 namespace ostrel {

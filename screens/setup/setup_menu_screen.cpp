@@ -3,7 +3,7 @@
 #include <iterator>
 #include <new>
 
-#include "frame/language/language_screen.h"
+#include "screens/setup/language_screen.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/memory_dat.h"
 #include "mapdb/containers/map_file_lists.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "geodesy/earth/geoid_height.h"
-#include "geodesy/grids/grid_defaults.h"
+#include "navigation/format/grid_defaults.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/host/png_file.h"
 #include "tests/support/child_process.h"

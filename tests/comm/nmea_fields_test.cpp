@@ -11,8 +11,8 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
-#include "navigation/time/gps_time.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/gps_time.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {

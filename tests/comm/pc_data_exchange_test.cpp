@@ -15,10 +15,10 @@
 
 #include "comm/pclink/pc_link_almanac.h"
 #include "frame/settings/memory_dat.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "geodesy/earth/quick_distance.h"
 #include "navigation/almanac/almanac_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/track/track_log.h"
 #include "tests/comm/pc_data_fixture.h"

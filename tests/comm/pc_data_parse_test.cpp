@@ -14,7 +14,7 @@
 #include "comm/pclink/pc_link_waypoints.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "comm/pclink/pc_link_sentence.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

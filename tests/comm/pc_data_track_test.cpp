@@ -12,11 +12,11 @@
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/pclink/pc_link_sentence.h"
 #include "geodesy/earth/quick_distance.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"
-#include "navigation/time/utc_time.h"
+#include "frame/time/utc_time.h"
 #include "tests/comm/pc_data_fixture.h"
 
 namespace ostrel {

@@ -12,7 +12,7 @@
 
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/pclink/pc_link_sentence.h"
-#include "screens/waypoints/edit/waypoint_icon_table.h"
+#include "navigation/stores/waypoint_icon_table.h"
 #include "tests/comm/pc_data_fixture.h"
 
 namespace ostrel {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "frame/settings/memory_dat.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "navigation/fix/fix_history_store.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/track/track_log.h"

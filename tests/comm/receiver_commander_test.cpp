@@ -17,7 +17,7 @@
 
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_link_thread.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"

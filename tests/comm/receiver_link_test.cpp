@@ -11,7 +11,7 @@
 
 #include "comm/receiver_setup/receiver_commander.h"
 #include "comm/receiver/receiver_link_thread.h"
-#include "frame/startup/program_threads.h"
+#include "app/startup/program_threads.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/receiver_frames.h"

@@ -7,7 +7,7 @@
 #include "frame/device/device_power.h"
 #include "frame/device/device_serial_number.h"
 #include "frame/settings/settings_store.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/raster/raster_layer.h"
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "navigation/time/gps_time.h"
+#include "frame/time/gps_time.h"
 
 namespace ostrel {
 namespace {

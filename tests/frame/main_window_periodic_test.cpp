@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "frame/window/hardware_keys.h"
-#include "frame/window/periodic_step.h"
+#include "mapview/screen/hardware_keys.h"
+#include "app/window/periodic_step.h"
 #include "frame/window/tick_counter.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/guidance/simulator.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/win/beep.h"
 #include "screens/nav/alarms/alarm_window.h"

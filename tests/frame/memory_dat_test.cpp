@@ -16,7 +16,7 @@
 #include "frame/device/alarms.h"
 #include "frame/settings/memory_dat_blocks.h"
 #include "frame/settings/settings_store.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/test_root.h"
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "frame/window/main_window.h"
-#include "frame/startup/program_main.h"
-#include "frame/startup/program_quit.h"
-#include "frame/startup/program_steps.h"
-#include "frame/startup/program_threads.h"
+#include "app/startup/program_main.h"
+#include "frame/window/program_quit.h"
+#include "app/startup/program_steps.h"
+#include "app/startup/program_threads.h"
 #include "frame/settings/settings_store.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/config/icon_set.h"
 #include "platform/storage/device_root.h"

@@ -1,9 +1,9 @@
 // The program's start-up and shutdown, run in the test process.
 #include <gtest/gtest.h>
 
-#include "frame/startup/gps_server_broadcast.h"
+#include "app/startup/gps_server_broadcast.h"
 #include "frame/settings/memory_dat.h"
-#include "frame/startup/module_initialisers.h"
+#include "app/startup/module_initialisers.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_types.h"
 #include "platform/win/instance_lock.h"

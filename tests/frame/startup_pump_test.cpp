@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "frame/window/message_pump.h"
-#include "frame/startup/program_quit.h"
+#include "frame/window/program_quit.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "frame/startup/program_steps.h"
-#include "frame/startup/program_threads.h"
+#include "app/startup/program_steps.h"
+#include "app/startup/program_threads.h"
 
 namespace ostrel {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "gis/screens/feature/feature_offset_screen.h"
-#include "gis/screens/feature/gis_screen_common.h"
-#include "gis/screens/start/job_file_list_screen.h"
-#include "gis/screens/feature/numeric_attribute_screen.h"
+#include "screens/gis/feature/feature_offset_screen.h"
+#include "screens/gis/feature/gis_screen_common.h"
+#include "screens/gis/start/job_file_list_screen.h"
+#include "screens/gis/feature/numeric_attribute_screen.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gis/screens/survey/control_points.h"
-#include "gis/screens/survey/site_descriptions.h"
+#include "gis/survey/control_points.h"
+#include "gis/survey/site_descriptions.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/global_grids.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel {

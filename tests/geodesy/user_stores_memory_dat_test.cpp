@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/settings/memory_dat.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/user_datum_store.h"
 #include "geodesy/grids/user_grid_store.h"

@@ -12,7 +12,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "gis/screens/feature/area_unit_table.h"
+#include "screens/gis/feature/area_unit_table.h"
 
 namespace ostrel {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <limits>
 
-#include "gis/screens/feature/attribute_choice_screen.h"
-#include "gis/screens/feature/numeric_attribute_screen.h"
+#include "screens/gis/feature/attribute_choice_screen.h"
+#include "screens/gis/feature/numeric_attribute_screen.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "ui/standard_fonts.h"
 

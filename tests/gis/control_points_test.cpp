@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "gis/screens/survey/control_points.h"
+#include "gis/survey/control_points.h"
 #include "tests/gis/survey_fixture.h"
 
 namespace ostrel {

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "gis/job/job_grid.h"
-#include "gis/screens/feature/new_feature_screen.h"
-#include "gis/screens/feature/open_data_collection.h"
-#include "gis/screens/start/welcome_screen.h"
+#include "screens/gis/feature/new_feature_screen.h"
+#include "screens/gis/feature/open_data_collection.h"
+#include "screens/gis/start/welcome_screen.h"
 #include "tests/gis/gis_screen_kit.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "ui/yes_no_dialog.h"
 
 namespace ostrel::testing {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup/program_quit.h"
+#include "frame/window/program_quit.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "platform/gui/builtin_fonts.h"

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "gis/job/job_grid.h"
-#include "gis/screens/feature/attribute_choice_screen.h"
-#include "gis/screens/feature/new_feature_screen.h"
-#include "gis/screens/feature/numeric_attribute_screen.h"
-#include "gis/screens/feature/logging_options_screen.h"
+#include "screens/gis/feature/attribute_choice_screen.h"
+#include "screens/gis/feature/new_feature_screen.h"
+#include "screens/gis/feature/numeric_attribute_screen.h"
+#include "screens/gis/feature/logging_options_screen.h"
 #include "navigation/guidance/goto_target.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "screens/nav/menu/context_menu.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "frame/window/main_window.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "frame/settings/settings_store.h"
-#include "gis/screens/feature/feature_offset_screen.h"
+#include "screens/gis/feature/feature_offset_screen.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "ui/standard_fonts.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "comm/receiver/receiver_decode_state.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "gis/job/feature_values.h"
-#include "gis/screens/feature/feature_logging_screen.h"
+#include "screens/gis/feature/feature_logging_screen.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_text_item.h"

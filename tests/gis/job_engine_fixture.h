@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geodesy/datums/ecef.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
@@ -22,7 +22,7 @@
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "tests/gis/job_fixture.h"
 

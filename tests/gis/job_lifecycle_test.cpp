@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "frame/device/alarms.h"
-#include "frame/startup/first_screen.h"
+#include "app/startup/first_screen.h"
 #include "gis/map/feature_visibility.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "tests/gis/job_engine_fixture.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "frame/settings/settings_store.h"
-#include "gis/screens/feature/feature_offset_screen.h"
-#include "gis/screens/feature/log_interval_screens.h"
-#include "gis/screens/feature/logging_options_screen.h"
-#include "gis/screens/feature/new_feature_screen.h"
+#include "screens/gis/feature/feature_offset_screen.h"
+#include "screens/gis/feature/log_interval_screens.h"
+#include "screens/gis/feature/logging_options_screen.h"
+#include "screens/gis/feature/new_feature_screen.h"
 #include "tests/gis/gis_screen_kit.h"
 
 namespace ostrel::testing {

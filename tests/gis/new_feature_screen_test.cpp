@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gis/job/job_grid.h"
-#include "gis/screens/start/grid_setup_screen.h"
-#include "gis/screens/feature/new_feature_screen.h"
+#include "screens/gis/start/grid_setup_screen.h"
+#include "screens/gis/feature/new_feature_screen.h"
 #include "tests/gis/gis_screen_kit.h"
 
 namespace ostrel::testing {

@@ -16,7 +16,7 @@
 
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver_setup/receiver_commander.h"
-#include "frame/startup/program_threads.h"
+#include "app/startup/program_threads.h"
 #include "frame/window/tick_counter.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "platform/win/device_clock.h"

@@ -12,8 +12,8 @@
 #include "frame/device/alarms.h"
 #include "frame/storage/storage_files.h"
 #include "gis/raw/raw_file_names.h"
-#include "gis/screens/survey/control_points.h"
-#include "navigation/time/gps_time.h"
+#include "gis/survey/control_points.h"
+#include "frame/time/gps_time.h"
 #include "tests/gis/raw_session_fixture.h"
 #include "tests/support/tool_filter.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gis/screens/survey/site_descriptions.h"
+#include "gis/survey/site_descriptions.h"
 #include "tests/gis/survey_fixture.h"
 
 namespace ostrel {

@@ -7,7 +7,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "gis/raw/raw_recording.h"
-#include "gis/screens/survey/site_id_counter.h"
+#include "gis/survey/site_id_counter.h"
 #include "tests/gis/raw_session_fixture.h"
 
 namespace ostrel {

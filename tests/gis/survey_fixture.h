@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "frame/language/font_roles.h"
-#include "gis/screens/survey/control_points.h"
-#include "gis/screens/survey/site_descriptions.h"
-#include "gis/screens/survey/survey_text_file.h"
+#include "gis/survey/control_points.h"
+#include "gis/survey/site_descriptions.h"
+#include "gis/survey/survey_text_file.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_title_bar.h"
 #include "platform/storage/device_root.h"

@@ -14,10 +14,10 @@
 
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver_setup/receiver_commander.h"
-#include "frame/startup/program_threads.h"
+#include "app/startup/program_threads.h"
 #include "tests/gis/survey_screen_fixture.h"
 #include "tests/support/child_process.h"
-#include "gis/screens/survey/site_id_counter.h"
+#include "gis/survey/site_id_counter.h"
 #include "tests/support/raw_file_dump.h"
 
 namespace ostrel {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "gis/screens/survey/point_list_screen.h"
-#include "gis/screens/survey/site_description_chooser.h"
+#include "screens/gis/survey/point_list_screen.h"
+#include "screens/gis/survey/site_description_chooser.h"
 #include "platform/gui/gui_text_item.h"
 #include "tests/gis/survey_fixture.h"
 #include "ui/caption_bar.h"

@@ -9,20 +9,20 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "gis/raw/raw_recording.h"
-#include "gis/screens/survey/survey_screen.h"
-#include "gis/screens/survey/survey_settings_screen.h"
+#include "screens/gis/survey/survey_screen.h"
+#include "screens/gis/survey/survey_settings_screen.h"
 #include "gis/survey/survey_state.h"
 #include "frame/window/tick_counter.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
 #include "platform/win/power.h"
 #include "tests/gis/survey_fixture.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel::testing {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gis/screens/survey/site_id_counter.h"
+#include "gis/survey/site_id_counter.h"
 #include "tests/gis/survey_screen_fixture.h"
 #include "ui/standard_fonts.h"
 

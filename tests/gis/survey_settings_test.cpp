@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frame/base/atomic_section.h"
-#include "gis/screens/survey/point_list_screen.h"
+#include "screens/gis/survey/point_list_screen.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/fix/navigation_state.h"
 #include "navigation/guidance/goto_target.h"

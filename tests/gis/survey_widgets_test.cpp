@@ -7,10 +7,10 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "gis/screens/survey/battery_gauge.h"
-#include "gis/screens/survey/observation_range_bar.h"
-#include "gis/screens/survey/storage_gauge.h"
-#include "gis/screens/survey/survey_field_box.h"
+#include "screens/gis/survey/battery_gauge.h"
+#include "screens/gis/survey/observation_range_bar.h"
+#include "screens/gis/survey/storage_gauge.h"
+#include "screens/gis/survey/survey_field_box.h"
 #include "platform/gui/gui_text_part.h"
 #include "tests/gis/survey_fixture.h"
 #include "ui/standard_fonts.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "tests/mapdb/container_fixture.h"
 
 namespace ostrel {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "frame/base/engine_alloc.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/layer_record.h"

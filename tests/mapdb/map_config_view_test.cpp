@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "frame/base/engine_alloc.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_config.h"
 #include "mapdb/config/poi_icon_tables.h"
-#include "mapview/view/initial_view.h"
+#include "mapdb/config/initial_view.h"
 #include "mapview/view/map_transform.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/dat_config_writer.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup/startup_screens.h"
+#include "app/startup/startup_screens.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/map_config_names.h"
 #include "mapdb/config/state_list.h"
-#include "mapview/view/zoom_limits.h"
+#include "mapdb/config/zoom_limits.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/mapdb/map_set_fixture.h"
 #include "tests/support/map_set_writer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frame/base/engine_alloc.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/field_interpreter_set.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
@@ -20,7 +20,7 @@
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/config/scale_list.h"
 #include "mapdb/config/street_names.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 

@@ -11,7 +11,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/config/street_names.h"
-#include "screens/waypoints/search/search_group_lookups.h"
+#include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/mapdb/map_set_fixture.h"
 #include "tests/support/ini_writer.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "mapdb/config/map_group.h"
-#include "mapview/render/forbidden_sem_types.h"
+#include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/render/highway_shields.h"
 #include "mapview/render/label_placement.h"
 #include "tests/mapview/label_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame/startup/program_main.h"
+#include "app/startup/program_main.h"
 #include "frame/window/main_window.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"

@@ -9,8 +9,8 @@
 #include "mapview/screen/map_sprite_art.h"
 #include "mapview/screen/map_view_record.h"
 #include "mapview/screen/map_window.h"
-#include "mapview/view/map_refresh_flags.h"
-#include "frame/window/hardware_keys.h"
+#include "frame/device/map_refresh_flags.h"
+#include "mapview/screen/hardware_keys.h"
 #include "tests/frame/main_window_fixture.h"
 
 namespace ostrel {

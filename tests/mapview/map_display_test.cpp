@@ -11,9 +11,9 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "frame/startup/program_main.h"
+#include "app/startup/program_main.h"
 #include "frame/window/main_window.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "mapdb/config/icon_set.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"
@@ -22,7 +22,7 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_redraw.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_update.h"
 #include "navigation/fix/fix_pipeline.h"

@@ -9,7 +9,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/quick_distance.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
@@ -21,11 +21,11 @@
 #include "mapview/screen/map_view_record.h"
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "tests/mapview/canvas_fixture.h"
 
 namespace ostrel {

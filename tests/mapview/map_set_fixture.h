@@ -12,7 +12,7 @@
 #include "mapdb/config/map_group.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/zoom_limits.h"
+#include "mapdb/config/zoom_limits.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/view_map_set.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/startup/startup_screens.h"
+#include "app/startup/startup_screens.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/view/map_set.h"
 #include "tests/comm/pc_link_fixture.h"

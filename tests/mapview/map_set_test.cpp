@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "frame/device/device_hooks.h"
-#include "frame/startup/startup_screens.h"
+#include "app/startup/startup_screens.h"
 #include "mapdb/config/field_interpreter_set.h"
 #include "mapdb/config/layer_control.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapview/render/render_map_layers.h"
-#include "mapview/view/initial_view.h"
+#include "mapdb/config/initial_view.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_transform.h"

@@ -19,7 +19,7 @@
 #include "mapview/raster/raster_layer.h"
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "platform/storage/device_root.h"

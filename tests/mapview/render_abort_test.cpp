@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/startup/program_main.h"
+#include "app/startup/program_main.h"
 #include "frame/window/main_window.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/gui_constants.h"

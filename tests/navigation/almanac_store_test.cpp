@@ -8,10 +8,10 @@
 
 #include "frame/window/tick_counter.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/almanac/ephemeris_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "navigation/almanac/satellite_health.h"
 #include "tests/navigation/nav_test_support.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "navigation/time/gps_time.h"
+#include "frame/time/gps_time.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 #include "navigation/format/unit_format_tables.h"
-#include "navigation/format/unit_format_time.h"
+#include "frame/time/unit_format_time.h"
 #include "tests/navigation/nav_test_support.h"
 
 namespace ostrel {

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "frame/settings/memory_dat.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 #include "tests/navigation/nav_test_support.h"
 #include "tests/support/test_root.h"

@@ -4,8 +4,8 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
-#include "geodesy/earth/status_flags.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/device/status_flags.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 
 namespace ostrel::nav_test {

@@ -10,7 +10,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_memberships.h"
 #include "navigation/stores/waypoint_store.h"

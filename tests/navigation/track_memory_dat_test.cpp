@@ -6,7 +6,7 @@
 
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"

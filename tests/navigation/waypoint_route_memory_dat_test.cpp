@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/settings/memory_dat.h"
-#include "frame/startup/warm_start.h"
+#include "frame/settings/warm_start.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_memberships.h"
 #include "navigation/stores/waypoint_message_store.h"

@@ -7,7 +7,7 @@
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/db/db_engine.h"
-#include "screens/waypoints/search/map_object.h"
+#include "mapdb/search/map_object.h"
 #include "screens/waypoints/search/record_cursor.h"
 
 namespace ostrel::testing {

@@ -7,10 +7,10 @@
 #include "platform/gui/text_codec.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/box_text.h"
-#include "ui/data_field_box.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -8,7 +8,7 @@
 #include "frame/language/custom_fonts.h"
 #include "frame/language/custom_strings.h"
 #include "frame/language/font_roles.h"
-#include "frame/language/language_screen.h"
+#include "screens/setup/language_screen.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "gis/screens/start/welcome_screen.h"
+#include "screens/gis/start/welcome_screen.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/map/map_page.h"
 #include "screens/nav/pages/nav_pages.h"

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup/first_screen.h"
-#include "frame/language/language_screen.h"
-#include "frame/startup/program_steps.h"
+#include "app/startup/first_screen.h"
+#include "screens/setup/language_screen.h"
+#include "app/startup/program_steps.h"
 #include "frame/settings/settings_store.h"
-#include "frame/startup/startup_screens.h"
+#include "app/startup/startup_screens.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "ui/region_screen.h"
 
 namespace ostrel {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/gui/gui_window.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel::testing {
 

@@ -8,10 +8,10 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/job_grid.h"
-#include "gis/screens/feature/open_data_collection.h"
+#include "screens/gis/feature/open_data_collection.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -11,7 +11,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/fix/position_fix.h"
-#include "navigation/format/unit_format_time.h"
+#include "frame/time/unit_format_time.h"
 #include "platform/gui/gui_bitmap_prompt.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
@@ -19,7 +19,7 @@
 #include "screens/nav/alarms/alarm_window.h"
 #include "ui/message_box.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

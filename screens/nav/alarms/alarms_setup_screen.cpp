@@ -15,7 +15,7 @@
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

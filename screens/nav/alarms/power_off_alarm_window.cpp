@@ -2,7 +2,7 @@
 
 #include "frame/device/device_hooks.h"
 #include "frame/device/device_power.h"
-#include "frame/startup/program_quit.h"
+#include "frame/window/program_quit.h"
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/gui_desktop.h"
 

@@ -11,7 +11,7 @@
 #include "navigation/guidance/nav_math.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -6,7 +6,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/profile/profile_source_chooser.h"

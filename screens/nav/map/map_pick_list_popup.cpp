@@ -14,7 +14,7 @@
 #include "screens/waypoints/details/object_details_screen.h"
 #include "ui/basic_screen.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

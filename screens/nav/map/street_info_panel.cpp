@@ -4,7 +4,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "ui/caption_bar.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/startup/program_quit.h"
+#include "frame/window/program_quit.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/view/map_coordinates.h"
 #include "platform/gui/gui_desktop.h"

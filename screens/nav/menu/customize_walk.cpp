@@ -11,8 +11,8 @@
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "ui/program_messages.h"
-#include "ui/data_field_box.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/data_field_box.h"
+#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel {
 

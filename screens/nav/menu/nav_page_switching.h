@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel {
 

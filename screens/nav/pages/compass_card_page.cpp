@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/degree_tables.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/guidance/goto_target.h"
@@ -18,8 +18,8 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "screens/waypoints/edit/destination_caption.h"
-#include "ui/data_field_box.h"
+#include "navigation/guidance/destination_caption.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {

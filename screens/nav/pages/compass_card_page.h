@@ -23,7 +23,7 @@
 #include "platform/gui/display.h"
 #include "screens/nav/menu/customize_walk.h"
 #include "screens/nav/pages/sun_moon_marks.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "ui/short_caption.h"
 
 namespace ostrel {

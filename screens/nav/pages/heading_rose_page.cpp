@@ -7,10 +7,10 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/format/nav_field_format.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_math.h"
 #include "navigation/guidance/nav_solution.h"
@@ -18,8 +18,8 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "screens/waypoints/edit/destination_caption.h"
-#include "ui/data_field_box.h"
+#include "navigation/guidance/destination_caption.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {

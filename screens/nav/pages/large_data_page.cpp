@@ -4,8 +4,8 @@
 #include "navigation/format/nav_field_format.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "screens/waypoints/edit/destination_caption.h"
-#include "ui/data_field_box.h"
+#include "navigation/guidance/destination_caption.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
 

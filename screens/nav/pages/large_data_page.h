@@ -10,7 +10,7 @@
 #pragma once
 #include "navigation/format/unit_format_tables.h"
 #include "screens/nav/menu/customize_walk.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "ui/short_caption.h"
 
 namespace ostrel {

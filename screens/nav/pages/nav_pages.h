@@ -14,7 +14,7 @@
 #include "screens/nav/pages/road_view_page.h"
 #include "screens/nav/pages/satellite_status_page.h"
 #include "screens/nav/pages/speedometer_page.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel {
 

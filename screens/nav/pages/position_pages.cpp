@@ -15,7 +15,7 @@
 #include "screens/nav/menu/choice_window.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/nav_page_switching.h"
-#include "ui/data_field_box.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
 

@@ -20,7 +20,7 @@
 #include "platform/gui/gui_window.h"
 #include "screens/nav/menu/customize_walk.h"
 #include "screens/nav/pages/position_texts.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel {
 

@@ -8,14 +8,14 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/earth/geoid_height.h"
-#include "geodesy/earth/status_flags.h"
-#include "geodesy/grids/grid_defaults.h"
+#include "frame/device/status_flags.h"
+#include "navigation/format/grid_defaults.h"
 #include "geodesy/grids/grid_format.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/format/unit_format_tables.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

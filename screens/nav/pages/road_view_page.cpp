@@ -6,8 +6,8 @@
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/pages/road_view_window.h"
-#include "screens/waypoints/edit/destination_caption.h"
-#include "ui/data_field_box.h"
+#include "navigation/guidance/destination_caption.h"
+#include "screens/nav/pages/data_field_box.h"
 
 namespace ostrel {
 namespace {

@@ -24,7 +24,7 @@
 
 #include "comm/receiver/sbas_data_table.h"
 #include "platform/gui/gui_types.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel {
 

@@ -14,8 +14,8 @@
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/pages/position_pages.h"
-#include "screens/waypoints/edit/destination_caption.h"
-#include "ui/data_field_box.h"
+#include "navigation/guidance/destination_caption.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/sector_drawing.h"
 #include "ui/standard_fonts.h"
 

@@ -24,7 +24,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_window.h"
 #include "screens/nav/menu/customize_walk.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "ui/short_caption.h"
 
 namespace ostrel {

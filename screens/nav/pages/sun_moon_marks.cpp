@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {

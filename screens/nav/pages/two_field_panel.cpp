@@ -1,7 +1,7 @@
 #include "screens/nav/pages/two_field_panel.h"
 
 #include "navigation/format/nav_field_format.h"
-#include "ui/data_field_box.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 
 namespace ostrel {

@@ -8,7 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/object_geometry.h"
@@ -23,10 +23,10 @@
 #include "navigation/guidance/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "navigation/track/track_log.h"
-#include "screens/nav/map/map_highlight.h"
-#include "screens/waypoints/path/overlay_point_list.h"
+#include "mapview/screen/map_highlight.h"
+#include "mapview/screen/overlay_point_list.h"
 
 namespace ostrel {
 namespace {

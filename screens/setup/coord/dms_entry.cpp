@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {

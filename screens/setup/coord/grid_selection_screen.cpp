@@ -7,7 +7,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_table.h"
-#include "geodesy/grids/grid_defaults.h"
+#include "navigation/format/grid_defaults.h"
 #include "geodesy/grids/grid_format.h"
 #include "geodesy/grids/grid_types.h"
 #include "platform/gui/gui_desktop.h"
@@ -18,7 +18,7 @@
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -1,7 +1,7 @@
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 
 #include "platform/gui/gui_desktop.h"
-#include "screens/waypoints/edit/waypoint_icon_table.h"
+#include "navigation/stores/waypoint_icon_table.h"
 
 namespace ostrel {
 namespace {

@@ -17,7 +17,7 @@
 #include "screens/waypoints/routes/route_upkeep.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

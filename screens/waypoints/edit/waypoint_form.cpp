@@ -6,11 +6,11 @@
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
-#include "screens/waypoints/edit/waypoint_icon_table.h"
+#include "navigation/stores/waypoint_icon_table.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/text_entry_dialog.h"
 #include "ui/widget_tree.h"
 

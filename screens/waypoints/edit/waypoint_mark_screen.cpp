@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/routes/route_list_screen.h"
 #include "ui/program_messages.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/yes_no_dialog.h"
 
 namespace ostrel {

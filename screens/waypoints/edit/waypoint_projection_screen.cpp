@@ -17,7 +17,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_button.h"
-#include "screens/waypoints/edit/destination_caption.h"
+#include "navigation/guidance/destination_caption.h"
 #include "screens/waypoints/edit/location_field.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/find/find_source_list_screen.h"

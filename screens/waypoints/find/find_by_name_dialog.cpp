@@ -7,10 +7,10 @@
 #include "mapdb/search/attribute_table.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"
-#include "screens/waypoints/search/name_compare.h"
+#include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "ui/basic_screen.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/text_entry_font.h"
 
 namespace ostrel {

@@ -17,7 +17,7 @@
 #include "screens/waypoints/find/found_objects_screen.h"
 #include "screens/waypoints/find/map_search_screen.h"
 #include "screens/waypoints/find/name_result_screen.h"
-#include "screens/waypoints/find/map_category_list.h"
+#include "mapview/view/map_category_list.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "screens/waypoints/search/street_address_screen.h"
 

@@ -12,12 +12,12 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/vector_object.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "navigation/fix/position_fix.h"
-#include "navigation/format/unit_format_number.h"
+#include "frame/base/unit_format_number.h"
 #include "navigation/format/unit_format_tables.h"
-#include "screens/waypoints/search/search_group_lookups.h"
+#include "mapdb/search/search_group_lookups.h"
 #include "ui/yes_no_dialog.h"
 
 namespace ostrel {

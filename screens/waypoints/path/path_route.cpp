@@ -15,7 +15,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "screens/nav/profile/elevation_profile.h"
-#include "screens/waypoints/path/overlay_point_list.h"
+#include "mapview/screen/overlay_point_list.h"
 
 namespace ostrel {
 namespace {

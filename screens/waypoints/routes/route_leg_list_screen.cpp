@@ -8,7 +8,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "screens/waypoints/edit/destination_caption.h"
+#include "navigation/guidance/destination_caption.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "ui/yes_no_dialog.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "screens/waypoints/search/name_compare.h"
-#include "ui/text_cut.h"
+#include "mapdb/search/name_compare.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -12,12 +12,12 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/storage/code_page.h"
-#include "screens/waypoints/search/name_compare.h"
+#include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "screens/waypoints/search/search_group_lookups.h"
+#include "mapdb/search/search_group_lookups.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 #include "ui/yes_no_dialog.h"
 
 namespace ostrel {

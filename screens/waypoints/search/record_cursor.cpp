@@ -16,8 +16,8 @@
 #include "mapdb/search/name_text.h"
 #include "mapdb/search/record_search.h"
 #include "mapview/view/map_set.h"
-#include "screens/waypoints/search/map_object.h"
-#include "screens/waypoints/search/name_compare.h"
+#include "mapdb/search/map_object.h"
+#include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/state_for_zip.h"
 
 namespace ostrel {

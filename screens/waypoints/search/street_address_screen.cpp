@@ -20,20 +20,20 @@
 #include "platform/gui/gui_text_box.h"
 #include "platform/gui/gui_text_button.h"
 #include "screens/waypoints/details/map_position_screen.h"
-#include "screens/waypoints/edit/store_coordinate_waypoint.h"
+#include "navigation/stores/store_coordinate_waypoint.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
 #include "screens/waypoints/find/map_search_screen.h"
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/search/entry_location.h"
-#include "screens/waypoints/search/name_compare.h"
+#include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/name_record_list.h"
 #include "screens/waypoints/search/select_region_screen.h"
 #include "ui/masked_edit_field.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -11,9 +11,9 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/search/table_config.h"
-#include "screens/waypoints/search/map_object.h"
-#include "screens/waypoints/search/name_compare.h"
-#include "screens/waypoints/search/search_group_lookups.h"
+#include "mapdb/search/map_object.h"
+#include "mapdb/search/name_compare.h"
+#include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
 
 namespace ostrel {

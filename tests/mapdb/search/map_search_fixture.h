@@ -20,7 +20,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/vector/map_collection.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/map_set_config.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"

@@ -10,7 +10,7 @@
 
 #include "frame/base/engine_alloc.h"
 #include "frame/device/device_hooks.h"
-#include "frame/storage/data_file_stream.h"
+#include "mapdb/containers/data_file_stream.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/vector_object.h"

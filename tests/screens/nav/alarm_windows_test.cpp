@@ -15,7 +15,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/job_state.h"
-#include "gis/screens/start/welcome_screen.h"
+#include "screens/gis/start/welcome_screen.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/text_codec.h"

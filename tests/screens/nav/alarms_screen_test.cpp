@@ -12,7 +12,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/alarms/alarm_pickers.h"
 #include "screens/nav/alarms/alarm_window.h"

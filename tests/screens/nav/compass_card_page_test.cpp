@@ -14,7 +14,7 @@
 #include "frame/language/nav_symbol_font.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/navigation_state.h"
 #include "navigation/guidance/goto_target.h"
@@ -28,7 +28,7 @@
 #include "screens/nav/menu/nav_page_switching.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
-#include "ui/data_field_box.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
 

@@ -14,7 +14,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_view_record.h"
 #include "mapview/topo/topo_layer.h"

@@ -18,8 +18,8 @@
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/block_font.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/data_field_box.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/data_field_box.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/fix/navigation_state.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/guidance/goto_target.h"
@@ -22,9 +22,9 @@
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/large_data_page.h"
 #include "screens/nav/menu/nav_page_switching.h"
-#include "screens/waypoints/edit/store_coordinate_waypoint.h"
+#include "navigation/stores/store_coordinate_waypoint.h"
 #include "tests/screens/nav/nav_screen_kit.h"
-#include "ui/data_field_box.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
 

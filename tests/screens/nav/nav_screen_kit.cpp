@@ -8,7 +8,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/window/main_window.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/stores/waypoint_store.h"
@@ -16,7 +16,7 @@
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/position_pages.h"
 #include "tests/support/shown_text.h"
-#include "ui/data_field_box.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 
 namespace ostrel::testing {

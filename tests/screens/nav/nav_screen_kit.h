@@ -8,7 +8,7 @@
 
 #include "navigation/fix/position_fix.h"
 #include "screens/nav/menu/customize_walk.h"
-#include "ui/nav_page_screen.h"
+#include "screens/nav/pages/nav_page_screen.h"
 #include "tests/ui/ui_test_kit.h"
 
 namespace ostrel::testing {

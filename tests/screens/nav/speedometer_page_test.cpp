@@ -26,7 +26,7 @@
 #include "screens/nav/pages/speedometer_page.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
-#include "ui/data_field_box.h"
+#include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "frame/startup/program_quit.h"
+#include "frame/window/program_quit.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "mapview/raster/raster_layer.h"
 #include "platform/gui/gui_desktop.h"

@@ -9,7 +9,7 @@
 
 #include "platform/gui/text_codec.h"
 #include "screens/waypoints/search/house_number_block.h"
-#include "ui/text_cut.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {

@@ -16,7 +16,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/view/map_set.h"
-#include "screens/waypoints/find/map_category_list.h"
+#include "mapview/view/map_category_list.h"
 #include "tests/support/tool_filter.h"
 
 namespace ostrel {

@@ -18,7 +18,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_view_record.h"
-#include "mapview/view/map_refresh_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_zoom.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_page_flags.h"

@@ -24,7 +24,7 @@
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_part.h"
 #include "navigation/stores/waypoint_store.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"

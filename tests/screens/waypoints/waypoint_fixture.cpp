@@ -7,7 +7,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_table.h"
-#include "geodesy/earth/status_flags.h"
+#include "frame/device/status_flags.h"
 #include "mapview/screen/map_view_record.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/initial_fix_record.h"
@@ -15,7 +15,7 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
-#include "navigation/time/gps_clock.h"
+#include "frame/time/gps_clock.h"
 #include "platform/gui/builtin_fonts.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"

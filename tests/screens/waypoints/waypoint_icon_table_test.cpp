@@ -2,7 +2,7 @@
 // built-in pictures, and the waypoint icon set's images in the lookups and
 // in the icon chooser (an icon-set file written by the fixture writer; a
 // damaged one leaves the built-ins).
-#include "screens/waypoints/edit/waypoint_icon_table.h"
+#include "navigation/stores/waypoint_icon_table.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "mapdb/config/icon_set.h"
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
-#include "screens/waypoints/edit/waypoint_icon_images.h"
+#include "navigation/stores/waypoint_icon_images.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"

@@ -1,0 +1,266 @@
+#include "app/startup/startup_screens.h"
+
+#include <algorithm>
+#include <new>
+
+#include "frame/device/device_display.h"
+#include "frame/device/device_hooks.h"
+#include "frame/language/font_roles.h"
+#include "screens/setup/language_screen.h"
+#include "frame/window/main_window.h"
+#include "frame/window/program_quit.h"
+#include "frame/settings/settings_store.h"
+#include "frame/language/ui_messages.h"
+#include "mapdb/containers/map_file_lists.h"
+#include "navigation/fix/position_fix.h"
+#include "platform/gui/display.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_text_box.h"
+#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/setup/map_list_screen.h"
+#include "ui/basic_screen.h"
+#include "ui/message_box.h"
+#include "ui/region_screen.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kTextNoticesTitle = 94;
+constexpr int kTextWarning = 12;
+constexpr int kTextDisclaimer = 97;
+constexpr int kTextPressEnter = 98;
+constexpr int kTextAttentionCaps = 33;
+constexpr int kTextNotInitialised = 99;
+constexpr int kTextNoSdCard = 1055;
+constexpr int kTextLoggedInternally = 1076;
+constexpr int kTextAttention = 32;
+constexpr int kNoSdCardBoxTimeoutMs = 10000;
+constexpr int kCaptionPadding = 12;
+constexpr int kDisclaimerBottom = 240;
+constexpr int kPromptTop = 242;
+constexpr int kPromptBottom = 319;
+constexpr int kContrastRange = 16;
+constexpr int32_t kStartupModeMapChoice = 1;
+
+MapNoticeSource& NoticeSource() {
+  static MapNoticeSource source = nullptr;
+  return source;
+}
+
+bool& NoSdCardFlag() {
+  static bool flag = false;
+  return flag;
+}
+
+bool HasCurrentFix() {
+  PositionFix fix{};
+  FixHeader header{};
+  return GetCurrentFix(fix, header) != 0;
+}
+
+bool FirstStart() { return ReadSetting(setting::LanguageChosen) == 0; }
+
+
+}  // namespace
+
+void SetMapNoticeSource(MapNoticeSource source) { NoticeSource() = source; }
+
+std::vector<std::string> MapNoticeLines() { return NoticeSource() ? NoticeSource()() : std::vector<std::string>{}; }
+
+bool IsNoSdCardFlagSet() { return NoSdCardFlag(); }
+void SetNoSdCardFlag(bool set) { NoSdCardFlag() = set; }
+
+void OpenNavPage(bool draw) {
+  // A damaged page index is repaired to the map page, as everywhere.
+  OpenCurrentNavigationPage(draw);
+}
+
+void StepDisplayContrast(int step) {
+  const int base = GetContrastBase();
+  const int level = std::clamp(ReadSetting(setting::DisplayContrast) + step, base, base + kContrastRange);
+  SetDisplayContrast(level);
+  WriteSetting(setting::DisplayContrast, int16_t(level));
+}
+
+// ---- StartupScreen ----------------------------------------------------------
+
+StartupScreen::StartupScreen() : TitledScreen(nullptr, false) { SetColor(kColorNormalBack, gui::kColorWhite); }
+
+int StartupScreen::AddCaptionBox(const char* text) {
+  const gui::GuiFont* font = SlotFont(gui::BuiltInFontId::kComicSans16);
+  const int height = (font ? font->height : 16) + kCaptionPadding;
+  const gui::GuiRect rect(client_.left, client_.top, client_.right, client_.top + height - 1);
+  auto* caption = new gui::GuiPrompt(rect, text, 0, gui::kFrameNone | gui::kJustifyCenter | gui::kStyleOwnText, font);
+  caption->SetColor(kColorNormalBack, gui::kColorWhite);
+  Add(caption, false);
+  return rect.bottom;
+}
+
+void StartupScreen::AddTextBox(const gui::GuiRect& rect, const char* text, const gui::GuiFont* font) {
+  auto* box = new gui::GuiTextBox(rect, 0, gui::kFrameNone | gui::kStyleOwnText | gui::kStyleWordWrap, text);
+  if (font) box->SetFont(font);
+  box->SetColor(kColorNormalBack, gui::kColorWhite);
+  Add(box, false);
+}
+
+bool StartupScreen::IsKey(const gui::GuiMessage& message, int key) {
+  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == key;
+}
+
+bool StartupScreen::IsTick(const gui::GuiMessage& message) {
+  return message.type == gui::kMsgPeriodic && message.parameter == 0;
+}
+
+// ---- SplashScreen -------------------------------------------------------------
+
+SplashScreen::SplashScreen() = default;
+
+void SplashScreen::Draw() {
+  TitledScreen::Draw();
+  ShowSplashBitmap();
+}
+
+int SplashScreen::Message(const gui::GuiMessage& message) {
+  if ((IsTick(message) && ++periods_ == kSplashPeriods) || IsKey(message, gui::kKeyEnter)) {
+    Next();
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown || message.type == gui::kMsgKeyUp) return 0;
+  return TitledScreen::Message(message);
+}
+
+void SplashScreen::Next() {
+  Destroy();
+  const std::vector<std::string> notices = MapNoticeLines();
+  if (!notices.empty())
+    OpenScreen(new MapNoticesScreen(notices));
+  else if (FirstStart())
+    OpenScreen(new LanguageScreen(true));
+  else
+    OpenNavPage(true);
+}
+
+// ---- MapNoticesScreen ---------------------------------------------------------
+
+MapNoticesScreen::MapNoticesScreen(const std::vector<std::string>& lines) {
+  const int bottom = AddCaptionBox(GetUiMessage(kTextNoticesTitle));
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, client_.bottom), text.c_str(),
+             SlotFont(gui::BuiltInFontId::kBArial16));
+}
+
+int MapNoticesScreen::Message(const gui::GuiMessage& message) {
+  if ((IsTick(message) && ++periods_ == kSplashPeriods) || IsKey(message, gui::kKeyEnter)) {
+    Next();
+    return 0;
+  }
+  if (IsKey(message, gui::kKeyLeft) || IsKey(message, gui::kKeyRight)) {
+    StepDisplayContrast(message.parameter == gui::kKeyLeft ? 1 : -1);
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown || message.type == gui::kMsgKeyUp) return 0;
+  return TitledScreen::Message(message);
+}
+
+void MapNoticesScreen::Next() {
+  Destroy();
+  if (FirstStart())
+    OpenScreen(new LanguageScreen(true));
+  else
+    OpenScreen(new DisclaimerScreen);
+}
+
+// ---- DisclaimerScreen ---------------------------------------------------------
+
+DisclaimerScreen::DisclaimerScreen() : keptStartupMode_(ReadSetting(setting::StartupMode)) {
+  WriteSetting(setting::StartupMode, int32_t{0});
+  const int bottom = AddCaptionBox(GetUiMessage(kTextWarning));
+  AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, kDisclaimerBottom), GetUiMessage(kTextDisclaimer),
+             SlotFont(gui::BuiltInFontId::kComicSans16));
+  AddTextBox(gui::GuiRect(client_.left, kPromptTop, client_.right, std::min<int>(kPromptBottom, client_.bottom)),
+             GetUiMessage(kTextPressEnter), SlotFont(gui::BuiltInFontId::kBArial16));
+}
+
+int DisclaimerScreen::Message(const gui::GuiMessage& message) {
+  if (IsTick(message)) {
+    // Unaccepted in time: the program ends (its end runs the shutdown sequence).
+    if (++periods_ == kDisclaimerPeriods) QuitApplication(0);
+    return 0;
+  }
+  if (IsKey(message, gui::kKeyLeft) || IsKey(message, gui::kKeyRight)) {
+    StepDisplayContrast(message.parameter == gui::kKeyLeft ? 1 : -1);
+    return 0;
+  }
+  if (IsKey(message, gui::kKeyEnter)) {
+    Accept();
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown || message.type == gui::kMsgKeyUp) return 0;
+  return TitledScreen::Message(message);
+}
+
+void DisclaimerScreen::Accept() {
+  // StartupMode 1 (a map choice after a change) is never written by the
+  // program today; the branch stays for settings that carry it.
+  if (keptStartupMode_ == kStartupModeMapChoice && GetDetailMapFileCount() > 1) {
+    OpenScreen(new (std::nothrow) MapListScreen(kDetailMapKind, 0));
+  } else if (IsNoSdCardFlagSet()) {
+    const std::string text = std::string(GetUiMessage(kTextNoSdCard)) + "$" + GetUiMessage(kTextLoggedInternally);
+    ShowMessageBox(text.c_str(), GetUiMessage(kTextAttention), nullptr, kNoSdCardBoxTimeoutMs);
+  }
+  const bool hasFix = HasCurrentFix();
+  Destroy();
+  if (hasFix)
+    OpenNavPage(true);
+  else
+    OpenScreen(new NotInitialisedScreen);
+}
+
+// ---- NotInitialisedScreen -----------------------------------------------------
+
+NotInitialisedScreen::NotInitialisedScreen() {
+  const int bottom = AddCaptionBox(GetUiMessage(kTextAttentionCaps));
+  AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, client_.bottom), GetUiMessage(kTextNotInitialised),
+             SlotFont(gui::BuiltInFontId::kComicSans16));
+}
+
+int NotInitialisedScreen::Message(const gui::GuiMessage& message) {
+  if (IsKey(message, gui::kKeyEnter)) {
+    OpenNavPage(false);
+    Destroy();
+    OpenScreen(new RegionScreen(nullptr));
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
+    OpenNavPage(true);
+    return 0;
+  }
+  return TitledScreen::Message(message);
+}
+
+// ---- RestartScreen ------------------------------------------------------------
+
+RestartScreen::RestartScreen() {
+  SetLastKeyCode(gui::kKeyEnter);
+  if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance())
+    queue->Push(gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyEnter, this));
+}
+
+int RestartScreen::Message(const gui::GuiMessage& message) {
+  if (IsKey(message, gui::kKeyEnter)) {
+    // Destroyed in both cases, so no empty screen stays under the page.
+    const bool hasFix = HasCurrentFix();
+    Destroy();
+    if (hasFix)
+      OpenNavPage(true);
+    else
+      OpenScreen(new NotInitialisedScreen);
+    return 0;
+  }
+  return TitledScreen::Message(message);
+}
+
+}  // namespace ostrel

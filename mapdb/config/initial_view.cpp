@@ -1,0 +1,12 @@
+#include "mapdb/config/initial_view.h"
+
+namespace ostrel {
+namespace {
+InitialView gInitialView;
+}  // namespace
+
+InitialView& InitialViewRect() { return gInitialView; }
+
+void ResetInitialView() { gInitialView = InitialView(); }
+
+}  // namespace ostrel

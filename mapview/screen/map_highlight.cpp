@@ -1,0 +1,42 @@
+#include "mapview/screen/map_highlight.h"
+
+#include <cstring>
+
+#include "mapview/view/map_coordinates.h"
+
+namespace ostrel {
+namespace {
+
+HighlightedObject& Highlighted() {
+  static HighlightedObject object;
+  return object;
+}
+
+HighlightedObject& Selected() {
+  static HighlightedObject object;
+  return object;
+}
+
+}  // namespace
+
+const char* SetHighlightedObject(const uint32_t (&ids)[3], const char* name) {
+  HighlightedObject& h = Highlighted();
+  std::memcpy(h.ids, ids, sizeof h.ids);
+  h.name[0] = '\0';
+  if (name != nullptr) {
+    std::strncpy(h.name, name, kHighlightNameBytes - 1);
+    h.name[kHighlightNameBytes - 1] = '\0';
+  }
+  return h.name;
+}
+
+const HighlightedObject& GetHighlightedObject() { return Highlighted(); }
+
+bool SelectHighlightedObject() {
+  Selected() = Highlighted();
+  return !Highlighted().IsNone() && HasTopoLayer() != 0;
+}
+
+const HighlightedObject& GetSelectedObject() { return Selected(); }
+
+}  // namespace ostrel

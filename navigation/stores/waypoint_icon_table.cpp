@@ -1,0 +1,109 @@
+#include "navigation/stores/waypoint_icon_table.h"
+
+#include <array>
+#include <cstring>
+
+#include "frame/language/ui_messages.h"
+#include "mapdb/config/icon_set.h"
+#include "navigation/stores/waypoint_icon_images.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kFirstNameMessage = 603;  // "Default"; the names follow in index order
+constexpr size_t kCodeBytes = 6;
+
+struct WaypointIconRecord {
+  const gui::GuiBitmap* bitmap;
+  int16_t nameMessage;
+  int16_t index;
+  char code[kCodeBytes];
+};
+
+// The code of row i: "a".."z", then "aa".."ap".
+constexpr std::array<char, kCodeBytes> CodeOfRow(int i) {
+  std::array<char, kCodeBytes> code{};
+  if (i < 26) {
+    code[0] = char('a' + i);
+  } else {
+    code[0] = 'a';
+    code[1] = char('a' + i - 26);
+  }
+  return code;
+}
+
+struct IconTable {
+  std::array<WaypointIconRecord, kWaypointIconRows> rows;
+};
+
+const IconTable& WaypointIconTable() {
+  static const IconTable table = [] {
+    IconTable t{};
+    for (int i = 0; i < kWaypointIconRows; ++i) {
+      WaypointIconRecord& row = t.rows[size_t(i)];
+      row.bitmap = &BuiltInWaypointIcon(i);
+      row.nameMessage = int16_t(kFirstNameMessage + i);
+      row.index = int16_t(i);
+      const std::array<char, kCodeBytes> code = CodeOfRow(i);
+      std::memcpy(row.code, code.data(), kCodeBytes);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The row of an icon index; row 0 for any index outside the table.
+const WaypointIconRecord& Row(int icon) {
+  const IconTable& table = WaypointIconTable();
+  return table.rows[icon >= 0 && icon < kWaypointIconRows ? size_t(icon) : 0];
+}
+
+// One bitmap per icon for the icon set's images, so that a picture handed
+// out for one icon never changes into another icon's.
+std::array<gui::GuiBitmap, kWaypointIconRows>& SetImages() {
+  static std::array<gui::GuiBitmap, kWaypointIconRows> images;
+  return images;
+}
+
+}  // namespace
+
+const char* GetWaypointIconName(int icon) { return GetUiMessage(Row(icon).nameMessage); }
+
+const gui::GuiBitmap* GetWaypointIconSetImage(int icon) {
+  if (icon < 0 || icon >= kWaypointIconRows) return nullptr;
+  gui::GuiBitmap loaded;
+  if (!LoadIconSetIcon(kWaypointIconSet, icon, nullptr, &loaded, nullptr)) return nullptr;
+  if (loaded.width <= 0 || loaded.height <= 0) return nullptr;
+  gui::GuiBitmap& image = SetImages()[size_t(icon)];
+  image = std::move(loaded);
+  return &image;
+}
+
+const gui::GuiBitmap* GetWaypointIconBuiltIn(int icon) { return Row(icon).bitmap; }
+
+const gui::GuiBitmap* GetWaypointIconBitmap(int icon) {
+  const int row = Row(icon).index;
+  if (const gui::GuiBitmap* image = GetWaypointIconSetImage(row)) return image;
+  return Row(row).bitmap;
+}
+
+const char* GetWaypointIconByIndex(int icon) { return Row(icon).code; }
+
+int GetWaypointIconIndexByCode(const char* code) {
+  if (code == nullptr) return 0;
+  if (std::strcmp(code, "zz") == 0) return kWaypointIconIndexZz;
+  for (const WaypointIconRecord& row : WaypointIconTable().rows) {
+    if (std::strcmp(row.code, code) == 0) return row.index;
+  }
+  return 0;
+}
+
+int GetWaypointIconIndexByBitmap(const gui::GuiBitmap* bitmap) {
+  if (bitmap == nullptr) return 0;
+  for (const WaypointIconRecord& row : WaypointIconTable().rows) {
+    if (row.bitmap == bitmap) return row.index;
+  }
+  return 0;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,115 @@
+// What the data-collection screens share: the fix test before logging, the
+// message boxes for a missing fix and a job file that cannot be reopened,
+// reopening the job file behind the Please-wait popup, the close-job
+// question, the two fix boxes, the lists and heading lines, and reading a
+// number from an entry field.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/gui_widget.h"
+#include "screens/nav/pages/data_field_box.h"
+
+namespace ostrel {
+
+// The screens' message boxes close themselves after this many kit ticks.
+inline constexpr int kGisBoxTimeout = 10000;
+// The size of the "Num Sat" and "PDOP" texts, terminator included.
+inline constexpr size_t kFixBoxTextSize = 10;
+// The full-screen screens' rectangle.
+inline constexpr gui::GuiRect kFullScreenRect{0, 0, 239, 319};
+
+// UI messages the data-collection screens use in more than one place.
+namespace gis_text {
+inline constexpr int kGoto = 6;
+inline constexpr int kError = 10;
+inline constexpr int kWarning = 11;
+inline constexpr int kOptions = 15;
+inline constexpr int kAttention = 32;
+inline constexpr int kDone = 37;
+inline constexpr int kOk = 38;
+inline constexpr int kCancel = 42;
+inline constexpr int kPleaseWait = 44;
+inline constexpr int kEdit = 829;
+inline constexpr int kCloseJob = 883;
+inline constexpr int kOffset = 888;
+inline constexpr int kPause = 891;
+inline constexpr int kResume = 892;
+inline constexpr int kPdop = 902;
+inline constexpr int kNumSat = 906;
+inline constexpr int kAttributeValue = 915;
+inline constexpr int kDelete = 945;
+inline constexpr int kNoFix = 947;
+inline constexpr int kCannotUpdate = 951;
+inline constexpr int kLogging = 955;
+inline constexpr int kLog = 1061;
+}  // namespace gis_text
+
+// The lists of the screens (rows of the list font, wrapping selection with
+// its signal) and their lines of text.
+gui::GuiVerticalList* NewGisList(const gui::GuiRect& rect, uint16_t id);
+void AddGisListRow(gui::GuiVerticalList* list, uint16_t id, const char* text);
+// Puts the row with the id (when there is one) under the highlight; the
+// id of the row under it afterwards, or 0 for an empty list.
+int SelectGisListRow(gui::GuiVerticalList* list, int id);
+// A line of white text in the default font along the top of the screen's
+// client area; returns the prompt. `below` receives the client area under
+// the line.
+gui::GuiPrompt* AddHeadingLine(gui::GuiWidget* screen, const char* text, gui::GuiRect* below = nullptr);
+
+// A line of white text at (x, y) on the screen, in the font.
+gui::GuiPrompt* AddWhiteText(gui::GuiWidget* screen, int x, int y, const char* text, const gui::GuiFont* font);
+// The keys of the full-screen forms (offset, grid setup): Down and Up move
+// the focus to the next or previous widget of `order` (wrapping; the first
+// when none of them holds it), ESC closes the form and redraws what lay
+// beneath. True when the message was one of them.
+bool HandleFormKeys(gui::GuiWidget* form, const gui::GuiMessage& message, std::span<gui::GuiWidget* const> order);
+
+// The "Num Sat" and "PDOP" boxes of the current fix.
+class FixBoxes {
+ public:
+  void Add(gui::GuiWidget* screen, const gui::GuiRect& satellites, const gui::GuiRect& pdop);
+  // New texts from the current fix; with redraw the values are redrawn.
+  void Update(bool redraw);
+  DataFieldBox* Satellites() const { return satellites_; }
+  DataFieldBox* Pdop() const { return pdop_; }
+
+ private:
+  DataFieldBox* satellites_ = nullptr;
+  DataFieldBox* pdop_ = nullptr;
+  char satellitesText_[kFixBoxTextSize] = {};
+  char pdopText_[kFixBoxTextSize] = {};
+};
+
+// The message is the signal of the child with the id (clicked by default).
+inline bool IsSignalOf(const gui::GuiMessage& message, uint16_t id, int signal = gui::kSignalClicked) {
+  return message.type == gui::SignalType(id, signal);
+}
+
+// The receiver reports a position fix (the screens log nothing without one).
+bool HasPositionFix();
+// "Position fix$not computed!" titled "Attention", or "Error" when asked.
+void ShowNoFixBox(gui::GuiWidget* owner, bool errorTitle = false);
+// "Cannot$update file$<job file name>" titled "Error".
+void ShowCannotUpdateBox(gui::GuiWidget* owner);
+// The job file open for appending: at once when it is open, else reopened
+// while the Please-wait popup shows. False when it cannot be reopened.
+bool ReopenJobFileBehindPleaseWait(gui::GuiWidget* owner);
+// Asks "Close Job?" (titled "Warning"); on Yes closes the job in full and
+// asks the map to redraw. True on Yes.
+bool AskCloseJob(gui::GuiWidget* owner);
+// The number an entry field shows: blanks (blanked leading zeros) are left
+// out, then the text is read as a decimal number as far as it goes; 0 when
+// nothing of it reads as one.
+double ReadEntryNumber(const char* text);
+// The text of a value for an entry of `digits` digits ("%0<digits>.0f",
+// 1 to 9 digits), and whether it had to be clamped to 0 .. 10^digits - 1
+// to fit: negative values and values that are not numbers show as zeros,
+// larger ones as nines.
+std::string DigitsText(double value, int digits, bool* clamped);
+
+}  // namespace ostrel

@@ -1,0 +1,163 @@
+#include "screens/gis/feature/new_feature_screen.h"
+
+#include "frame/language/ui_messages.h"
+#include "gis/job/feature_engine.h"
+#include "gis/job/job_file.h"
+#include "gis/job/job_state.h"
+#include "screens/gis/feature/feature_logging_screen.h"
+#include "screens/gis/start/grid_setup_screen.h"
+#include "platform/gui/gui_message_queue.h"
+#include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
+#include "ui/basic_screen.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kListSpaceBelow = 96;
+const gui::GuiRect kSatelliteBoxRect(4, 223, 117, 271);
+const gui::GuiRect kPdopBoxRect(121, 223, 237, 271);
+const gui::GuiRect kLogButtonRect(4, 279, 117, 309);
+const gui::GuiRect kRightButtonRect(121, 279, 235, 309);
+constexpr int kMsgNestedFeature = 916;
+constexpr int kMsgNewFeature = 917;
+// Row ids are type index + 1 and stay below the ids that send no signals.
+constexpr uint16_t kMostRows = 1015;
+
+}  // namespace
+
+NewFeatureScreen::NewFeatureScreen(bool nested)
+    : TitledListScreen(kFullScreenRect, "", nullptr, false), nested_(nested) {
+  gui::GuiRect below;
+  heading_ = AddHeadingLine(this, GetUiMessage(nested ? kMsgNestedFeature : kMsgNewFeature), &below);
+  list_ = NewGisList(gui::GuiRect(below.left, below.top, below.right, below.bottom - kListSpaceBelow), kListId);
+  int selectedRow = 0;
+  {
+    JobModelGuard lock;
+    const JobDocument& document = GetJobDocument();
+    const bool hideGrids = nested || !document.entries.IsEmpty();
+    int repeatType = -1;
+    if (CanRepeatFeature()) repeatType = document.entries.Back().TypeIndex();
+    for (uint16_t i = 0; i < document.featureTypes.Count() && i < kMostRows; ++i) {
+      const FeatureTypeRecord& type = *document.featureTypes[i];
+      if (hideGrids && type.IsGrid()) continue;
+      AddGisListRow(list_, uint16_t(i + 1), type.name);
+      if (int(i) == repeatType) selectedRow = i + 1;
+    }
+  }
+  list_->SetScrollMode(gui::kScrollAutoVertical);
+  if (const int row = SelectGisListRow(list_, selectedRow)) {
+    selectedType_ = row - 1;
+    hasRows_ = true;
+  }
+  Add(list_, false);
+  fixBoxes_.Add(this, kSatelliteBoxRect, kPdopBoxRect);
+
+  AddToEnd(new gui::GuiTextButton(kLogButtonRect, GetUiMessage(gis_text::kLog), kLogId,
+                                  hasRows_ ? gui::kStyleEnabled : uint16_t(0)),
+           false);
+  if (nested) {
+    AddToEnd(new gui::GuiTextButton(kRightButtonRect, GetUiMessage(gis_text::kCancel), kCancelId), false);
+  } else {
+    AddToEnd(new gui::GuiTextButton(kRightButtonRect, GetUiMessage(gis_text::kDone), kDoneId), false);
+  }
+  for (uint16_t id : {kLogId, kDoneId, kCancelId}) {
+    if (gui::GuiTextButton* button = Button(id)) button->SetSignalMask(gui::SignalBit(gui::kSignalClicked));
+  }
+  Caption()->SetText(GetJobName().c_str());
+}
+
+gui::GuiTextButton* NewFeatureScreen::Button(uint16_t id) const {
+  return dynamic_cast<gui::GuiTextButton*>(Find(id, false));
+}
+
+void NewFeatureScreen::Start() {
+  if (!HasPositionFix()) {
+    ShowNoFixBox(this);
+    return;
+  }
+  bool grid = false;
+  {
+    JobModelGuard lock;
+    const JobDocument& document = GetJobDocument();
+    grid = selectedType_ >= 0 && selectedType_ < document.featureTypes.Count() &&
+           document.featureTypes[size_t(selectedType_)]->IsGrid();
+  }
+  if (grid) {
+    Destroy();
+    OpenScreen(new GridSetupScreen(selectedType_));
+    return;
+  }
+  if (!ReopenJobFileBehindPleaseWait(this)) {
+    ShowCannotUpdateBox(this);
+    return;
+  }
+  if (IsAnyFeatureLogging()) CloseFeatureTiming();
+  StartFeature(selectedType_, nested_);
+  Destroy();
+  if (FeatureEntry* open = GetOpenFeature()) {
+    BeginFeatureLogging();
+    OpenScreen(new FeatureLoggingScreen(open, true));
+  } else if (IsLoggingStopped()) {
+    CloseJob(true);
+  }
+}
+
+void NewFeatureScreen::CancelNested() {
+  Destroy();
+  if (FeatureEntry* parent = GetOpenFeature()) OpenScreen(new FeatureLoggingScreen(parent, true));
+}
+
+int NewFeatureScreen::Message(const gui::GuiMessage& message) {
+  switch (message.type) {
+    case gui::kMsgFocusGained: {
+      fixBoxes_.Update(false);
+      Redraw();
+      return TitledListScreen::Message(message);
+    }
+    case gui::kMsgPeriodic:
+      fixBoxes_.Update(true);
+      return 0;
+    case gui::kMsgKeyDown:
+      if (gui::IsTypedCharacter(message)) return 0;
+      switch (message.parameter) {
+        case gui::kKeyPage:
+          Destroy();
+          break;
+        case gui::kKeyMenu:
+          OpenContextMenu(kMenuNewFeature);
+          break;
+        case gui::kKeyEnter:
+          if (hasRows_) {
+            if (gui::GuiWidget* current = list_->Current()) selectedType_ = current->Id() - 1;
+            Start();
+          }
+          break;
+        default:
+          break;
+      }
+      return 0;
+    default:
+      break;
+  }
+  if (IsSignalOf(message, kListId, gui::kSignalSelect)) {
+    selectedType_ = message.parameter - 1;
+    return 0;
+  }
+  if (IsSignalOf(message, kLogId)) {
+    if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance())
+      queue->Push(gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyEnter, this));
+    return 0;
+  }
+  if (IsSignalOf(message, kDoneId)) {
+    if (AskCloseJob(this)) Destroy();
+    return 0;
+  }
+  if (IsSignalOf(message, kCancelId)) {
+    CancelNested();
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,31 @@
+#include "screens/gis/feature/please_wait.h"
+
+#include "frame/language/message_format.h"
+#include "frame/language/ui_messages.h"
+#include "screens/gis/feature/gis_screen_common.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_window.h"
+
+namespace ostrel {
+namespace {
+
+const gui::GuiRect kWaitRect(23, 80, 218, 140);
+constexpr int kTextX = 34;
+constexpr int kTextY = 90;
+
+}  // namespace
+
+gui::GuiWidget* ShowPleaseWait(gui::GuiWidget* /*owner*/) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (!desktop) return nullptr;
+  char text[64];
+  FormatText(text, "%s...", {GetUiMessage(gis_text::kPleaseWait)});
+  auto* window = new gui::GuiWindow(kWaitRect, 0, gui::kFrameRaised);
+  window->Add(new gui::GuiPrompt(kTextX, kTextY, text, 0, gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText),
+              false);
+  desktop->Add(window, true);
+  return window;
+}
+
+}  // namespace ostrel

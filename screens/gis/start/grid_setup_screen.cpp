@@ -1,0 +1,177 @@
+#include "screens/gis/start/grid_setup_screen.h"
+
+#include <cmath>
+#include <string>
+
+#include "frame/language/ui_messages.h"
+#include "gis/job/feature_engine.h"
+#include "gis/job/job_grid.h"
+#include "gis/job/job_state.h"
+#include "gis/logging/gis_logging.h"
+#include "screens/gis/feature/feature_logging_screen.h"
+#include "screens/gis/feature/gis_screen_common.h"
+#include "screens/gis/feature/please_wait.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_text_part.h"
+#include "ui/basic_screen.h"
+#include "ui/message_box.h"
+#include "ui/short_caption.h"
+#include "ui/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+constexpr uint16_t kScreenStyle = gui::kFrameNone;
+constexpr uint16_t kCaptionStyle = 1;
+constexpr int kNameInset = 4;
+constexpr int kLabelX = 4;
+constexpr int kFieldLeft = 116;
+constexpr int kFieldRight = 185;
+constexpr int kFieldHeight = 31;
+constexpr int kUnitX = 189;
+constexpr int kSpacingTop = 80;
+constexpr int kColumnsTop = 130;
+constexpr int kRowsTop = 180;
+constexpr int kHeadingTop = 230;
+const gui::GuiRect kOkRect(59, 279, 179, 309);
+constexpr int kMsgGridSetup = 924;
+constexpr int kMsgSpacing = 925;
+constexpr int kMsgColumns = 926;
+constexpr int kMsgRows = 927;
+constexpr int kMsgHeading = 928;
+constexpr int kMsgDegrees = 929;
+constexpr int kMsgColumnsRange = 930;
+constexpr int kMsgRowsRange = 931;
+constexpr int kMsgHeadingRange = 932;
+constexpr int kMsgTooBig = 933;
+constexpr const char* kSpacingMask = "nnnn";
+constexpr const char* kThreeDigitMask = "nnn";
+constexpr int kMostColumnsOrRows = 100;
+constexpr double kMostHeading = 360.0;
+constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
+
+// The grid type record of the open job at the index, or null.
+GridFeatureTypeRecord* GridType(int32_t index) {
+  JobDocument& document = GetJobDocument();
+  if (index < 0 || index >= document.featureTypes.Count()) return nullptr;
+  return dynamic_cast<GridFeatureTypeRecord*>(document.featureTypes[size_t(index)].get());
+}
+
+void ShowErrorText(gui::GuiWidget* owner, int message) {
+  ShowMessageBox(GetUiMessage(message), GetUiMessage(gis_text::kError), owner, kGisBoxTimeout);
+}
+
+// A count for the type record: the entry's number saturated to 0..65535.
+uint16_t CountValue(double value) {
+  if (!std::isfinite(value) || value <= 0.0) return 0;
+  return value >= 65535.0 ? uint16_t(65535) : uint16_t(value);
+}
+
+}  // namespace
+
+double GridSetupScreen::Entry::Value() const { return ReadEntryNumber(field->Text()); }
+
+GridSetupScreen::GridSetupScreen(int32_t typeIndex)
+    : GuiDecoratedWindow(kFullScreenRect, 0, kScreenStyle), typeIndex_(typeIndex) {
+  SetColor(kColorNormalBack, gui::kColorDarkGray);
+  Add(new ShortCaption(GetUiMessage(kMsgGridSetup), nullptr, kCaptionStyle), false);
+  const DistanceUnitRow& units = JobDistanceUnits();
+  factor_ = units.smallFactor;
+
+  std::string typeName;
+  double columns = 0.0, rows = 0.0, spacing = 0.0, heading = 0.0;
+  {
+    JobModelGuard lock;
+    if (const GridFeatureTypeRecord* type = GridType(typeIndex)) {
+      typeName = type->name;
+      columns = type->columns;
+      rows = type->rows;
+      spacing = type->spacing;
+      heading = type->rotation;
+    }
+  }
+  const gui::GuiRect c = ClientRect();
+  name_ = AddWhiteText(this, c.left + kNameInset, c.top + kNameInset, typeName.c_str(), DefaultTextFont());
+  const char glyph[2] = {units.smallGlyph[0], 0};
+  AddEntry(spacing_, kSpacingId, kSpacingTop, spacing * factor_, 4, kSpacingMask, GetUiMessage(kMsgSpacing), glyph);
+  AddEntry(columns_, kColumnsId, kColumnsTop, columns, 3, kThreeDigitMask, GetUiMessage(kMsgColumns), nullptr);
+  AddEntry(rows_, kRowsId, kRowsTop, rows, 3, kThreeDigitMask, GetUiMessage(kMsgRows), nullptr);
+  AddEntry(heading_, kHeadingId, kHeadingTop, heading, 3, kThreeDigitMask, GetUiMessage(kMsgHeading),
+           GetUiMessage(kMsgDegrees));
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(gis_text::kOk), kOkId);
+  ok_->SetSignalMask(gui::SignalBit(gui::kSignalClicked));
+  AddToEnd(ok_, false);
+}
+
+void GridSetupScreen::AddEntry(Entry& entry, uint16_t id, int top, double value, int digits, const char* mask,
+                               const char* label, const char* unit) {
+  const int labelTop = top + (kFieldHeight - gui::FontHeight(DefaultTextFont())) / 2;
+  AddWhiteText(this, kLabelX, labelTop, label, DefaultTextFont());
+  const std::string shown = DigitsText(value, digits, nullptr);
+  entry.field = new MaskedEditField(gui::GuiRect(kFieldLeft, top, kFieldRight, top + kFieldHeight - 1),
+                                    shown.c_str(), mask, id, kFieldStyle, uint16_t(digits), DefaultTextFont());
+  AddToEnd(entry.field, false);
+  if (unit) AddWhiteText(this, kUnitX, top, unit, DefaultTextFont());
+}
+
+void GridSetupScreen::Accept() {
+  bool fits = false;
+  int refused = 0;
+  {
+    JobModelGuard lock;
+    GridFeatureTypeRecord* type = GridType(typeIndex_);
+    if (type == nullptr) return;
+    type->columns = CountValue(columns_.Value());
+    type->rows = CountValue(rows_.Value());
+    if (type->columns < 1 || type->columns > kMostColumnsOrRows) {
+      refused = kMsgColumnsRange;
+    } else if (type->rows < 1 || type->rows > kMostColumnsOrRows) {
+      refused = kMsgRowsRange;
+    } else {
+      type->rotation = heading_.Value();
+      if (!(type->rotation >= 0.0 && type->rotation <= kMostHeading)) {
+        refused = kMsgHeadingRange;
+      } else {
+        type->spacing = spacing_.Value() / factor_;
+      }
+    }
+  }
+  if (refused != 0) {
+    ShowErrorText(this, refused);
+    return;
+  }
+  fits = CanCreateGridFeatures(typeIndex_);
+  if (!fits) {
+    ShowErrorText(this, kMsgTooBig);
+    return;
+  }
+  gui::GuiWidget* wait = ShowPleaseWait(this);
+  CreateGridFeatures(typeIndex_);
+  if (wait) wait->Destroy();
+  FeatureEntry* open = GetOpenFeature();
+  if (open == nullptr) return;
+  BeginFeatureLogging();
+  {
+    JobModelGuard lock;
+    ++GetJobState().gridPointsVisited;
+  }
+  Destroy();
+  OpenScreen(new FeatureLoggingScreen(open, true));
+}
+
+int GridSetupScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::SignalType(kOkId, gui::kSignalClicked)) {
+    Accept();
+    return 0;
+  }
+  if (message.type == gui::kMsgFocusGained) {
+    const int result = GuiDecoratedWindow::Message(message);
+    Redraw();
+    return result;
+  }
+  gui::GuiWidget* const order[] = {spacing_.field, columns_.field, rows_.field, heading_.field, ok_};
+  if (HandleFormKeys(this, message, order)) return 0;
+  return GuiDecoratedWindow::Message(message);
+}
+
+}  // namespace ostrel

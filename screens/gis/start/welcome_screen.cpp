@@ -1,0 +1,65 @@
+#include "screens/gis/start/welcome_screen.h"
+
+#include "frame/language/ui_messages.h"
+#include "screens/gis/feature/gis_screen_common.h"
+#include "screens/gis/start/job_entry_screens.h"
+#include "screens/gis/start/job_file_list_screen.h"
+#include "ui/basic_screen.h"
+
+namespace ostrel {
+namespace {
+
+const gui::GuiRect kWelcomeRect(34, 120, 205, 199);
+constexpr int kMsgWelcome = 941;
+constexpr int kMsgOpenExisting = 942;
+constexpr int kMsgCreateNew = 943;
+constexpr int kMsgReferenceStation = 969;
+
+}  // namespace
+
+WelcomeScreen::WelcomeScreen() : TitledListScreen(kWelcomeRect, GetUiMessage(kMsgWelcome), nullptr, false) {
+  list_ = NewGisList(ClientRect(), kListId);
+  AddGisListRow(list_, kCreateId, GetUiMessage(kMsgCreateNew));
+  AddGisListRow(list_, kOpenId, GetUiMessage(kMsgOpenExisting));
+  AddGisListRow(list_, kReferenceId, GetUiMessage(kMsgReferenceStation));
+  selectedId_ = uint16_t(SelectGisListRow(list_, kCreateId));
+  Add(list_, false);
+  SetCloseOnFocusLoss(1);
+}
+
+void WelcomeScreen::OpenChoice() {
+  if (gui::GuiWidget* current = list_->Current()) selectedId_ = current->Id();
+  Destroy();
+  switch (selectedId_) {
+    case kCreateId:
+      OpenScreen(new JobNameScreen);
+      break;
+    case kOpenId:
+      OpenScreen(new JobFileListScreen(GetUiMessage(JobFileListScreen::kMsgOpenJob), false));
+      break;
+    case kReferenceId:
+      OpenScreen(new SiteIdScreen);
+      break;
+    default:
+      break;
+  }
+}
+
+int WelcomeScreen::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::kMsgKeyDown) {
+    if (gui::IsTypedCharacter(message)) return 0;
+    if (message.parameter == gui::kKeyEnter) {
+      OpenChoice();
+    } else if (message.parameter == gui::kKeyEsc) {
+      Destroy();
+    }
+    return 0;
+  }
+  if (IsSignalOf(message, kListId, gui::kSignalSelect)) {
+    selectedId_ = uint16_t(message.parameter);
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+}  // namespace ostrel

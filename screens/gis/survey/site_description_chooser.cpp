@@ -1,0 +1,57 @@
+#include "screens/gis/survey/site_description_chooser.h"
+
+#include "frame/language/ui_messages.h"
+#include "gis/survey/site_descriptions.h"
+#include "platform/gui/gui_text_item.h"
+#include "ui/basic_screen.h"
+#include "ui/standard_fonts.h"
+#include "frame/language/text_cut.h"
+
+namespace ostrel {
+namespace {
+
+const gui::GuiRect kScreenRect(0, 0, 239, 319);
+constexpr int kMsgSiteDescription = 989;
+constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
+constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
+
+}  // namespace
+
+SiteDescriptionChooser::SiteDescriptionChooser(std::span<char> destination)
+    : TitledListScreen(kScreenRect, GetUiMessage(kMsgSiteDescription), nullptr, false), destination_(destination) {
+  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  LoadSiteDescriptions();
+  const int count = CountSiteDescriptions();
+  for (int i = 0; i < count; ++i) {
+    list_->AddToEnd(new gui::GuiTextItem(0, 0, GetSiteDescription(i), uint16_t(kFirstRowId + i), kRowStyle,
+                                         ListRowFont()),
+                    false);
+  }
+  if (count > 0) selectedId_ = kFirstRowId;
+  Add(list_, false);
+}
+
+void SiteDescriptionChooser::Choose(const gui::GuiMessage& trigger) {
+  // The list's current row is the choice, even when its selection signal is
+  // still queued behind this key.
+  if (gui::GuiWidget* current = list_->Current()) selectedId_ = current->Id();
+  const int entry = int(selectedId_) - kFirstRowId;
+  if (entry < 0 || entry >= CountSiteDescriptions()) return;
+  if (!destination_.empty())
+    CopyCut(destination_.data(), destination_.size(), GetSiteDescription(entry), destination_.size() - 1);
+  DeliverTextEntered(this, trigger);
+}
+
+int SiteDescriptionChooser::Message(const gui::GuiMessage& message) {
+  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+    selectedId_ = uint16_t(message.parameter);
+    return 0;
+  }
+  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+    Choose(message);
+    return 0;
+  }
+  return TitledListScreen::Message(message);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,457 @@
+#include "screens/gis/survey/survey_screen.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver_setup/receiver_commander.h"
+#include "frame/device/alarms.h"
+#include "frame/device/device_clock.h"
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
+#include "frame/device/status_flags.h"
+#include "gis/raw/observation_monitor.h"
+#include "gis/raw/raw_recording.h"
+#include "screens/gis/survey/battery_gauge.h"
+#include "screens/gis/survey/observation_range_bar.h"
+#include "gis/survey/site_id_counter.h"
+#include "screens/gis/survey/storage_gauge.h"
+#include "screens/gis/survey/survey_field_box.h"
+#include "screens/gis/survey/survey_settings_screen.h"
+#include "gis/survey/survey_settings.h"
+#include "gis/survey/survey_state.h"
+#include "navigation/fix/external_power_check.h"
+#include "navigation/fix/position_fix.h"
+#include "frame/time/gps_clock.h"
+#include "platform/gui/gui_desktop.h"
+#include "screens/nav/menu/nav_page_switching.h"
+#include "ui/short_caption.h"
+#include "ui/standard_fonts.h"
+#include "frame/language/text_cut.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgPower = 142;
+constexpr int kMsgDone = 37;
+constexpr int kMsgCancel = 42;
+constexpr int kMsgFileName = 790;
+constexpr int kMsgPause = 891;
+constexpr int kMsgSiteId = 988;
+constexpr int kMsgElapsed = 1000;
+constexpr int kMsgSatellites = 1001;
+constexpr int kMsgPdop = 1002;
+constexpr int kMsgRemain = 1011;
+constexpr int kMsgLog = 1061;
+constexpr int kMsgStaticTitle = 1064;
+constexpr int kMsgStopAndGoTitle = 1065;
+constexpr int kMsgKinematicTitle = 1066;
+constexpr int kMsgObservationRange = 1067;
+constexpr int kMsgFreeMemory = 1068;
+
+const gui::GuiRect kScreenRect(0, 0, 239, 319);
+const gui::GuiRect kLeftRect(2, 271, 117, 299);
+const gui::GuiRect kRightRect(121, 271, 237, 299);
+const gui::GuiRect kSingleRect(69, 271, 170, 299);
+constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleTransparent;
+constexpr uint16_t kDisplayStyle = gui::kFrameThin | gui::kJustifyCenter;
+constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
+constexpr double kLeastGpsSeconds = 1.0;
+constexpr double kWeekSeconds = 604800.0;
+// The largest time the timer shows: hours that keep the text within its
+// buffer.
+constexpr double kLongestTimerSeconds = 999999.0 * 3600.0;
+
+bool IsKeyDown(const gui::GuiMessage& message) {
+  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
+}
+
+double SystemSecondsNow() {
+  int16_t week = 0;
+  double seconds = 0.0;
+  GetSystemClockWeekSeconds(week, seconds);
+  return seconds;
+}
+
+double GpsSecondsNow() {
+  int16_t week = 0;
+  float seconds = 0.0f;
+  GetGpsTimeSeconds(week, seconds);
+  return seconds;
+}
+
+void SetSetting(const char* siteId) { WriteSettingText(setting::SurveySiteId, siteId); }
+
+}  // namespace
+
+void FormatSurveyTimer(double seconds, char (&text)[20]) {
+  if (!(seconds > 0.0)) seconds = 0.0;
+  if (seconds > kLongestTimerSeconds) seconds = kLongestTimerSeconds;
+  const int hours = static_cast<int>(seconds / 3600.0);
+  const int minutes = static_cast<int>(seconds / 60.0 - hours * 60.0);
+  const int secs = static_cast<int>(seconds - minutes * 60.0 - hours * 3600.0);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, secs);
+}
+
+double SecondsOfWeekSince(double start, double now) {
+  const double elapsed = now - start;
+  return elapsed < 0.0 ? elapsed + kWeekSeconds : elapsed;
+}
+
+SurveyScreen::SurveyScreen() : GuiDecoratedWindow(kScreenRect, 0, gui::kFrameNone) {
+  SetColor(kColorNormalBack, gui::kColorDarkGray);
+  SurveyState& state = Survey();
+  SetSiteStepsTaken(0);
+  SetOccupationActive(false);
+  state.currentScreen = this;
+  SetOccupationEpochBase(static_cast<int32_t>(GetRawEpochCount()));
+  // Times on site the settings have not prepared yet come from the settings.
+  if (state.occupationSeconds <= 0) {
+    state.occupationSeconds = BoundedTimeOnSite(ReadSetting(setting::SurveyTimeSetting), kSurveyDefaultTimeOnSite);
+  }
+  if (state.barOccupationSeconds <= 0) {
+    state.barOccupationSeconds = BoundedTimeOnSite(ReadSetting(setting::SurveyTimeLimit), state.occupationSeconds);
+  }
+  Build();
+  if (!IsRawDataFileOpen()) {
+    StartRawRecording();
+    state.running = true;
+    SetSurveyRecordingActive(true);
+    RequestObservationIndicatorReset();
+    ClearObservationIndicatorValues();
+  }
+  CopyCut(fileName_, sizeof fileName_, GetRawDataFileName().c_str(), sizeof fileName_ - 1);
+  fileNameDisplay_->SetText(fileName_);
+}
+
+SurveyScreen::~SurveyScreen() {
+  if (Survey().currentScreen == this) Survey().currentScreen = nullptr;
+}
+
+void SurveyScreen::AddLabel(int x, int y, int message) {
+  Add(new gui::GuiPrompt(x, y, GetUiMessage(message), 0, kLabelStyle, GlobalTextFont()), false);
+}
+
+void SurveyScreen::Build() {
+  const int16_t mode = SurveyModeNow();
+  const int titleMessage =
+      mode == kSurveyKinematic ? kMsgKinematicTitle : mode == kSurveyStopAndGo ? kMsgStopAndGoTitle : kMsgStaticTitle;
+  CopyCut(title_, sizeof title_, GetUiMessage(titleMessage), ShortCaption::kTextSize - 1);
+  Add(new ShortCaption(title_, nullptr, CaptionBar::kStylePlain), false);
+
+  const int h = gui::FontHeight(GlobalTextFont());
+  const int y0 = ClientRect().top + h + 12;
+  CopyCut(siteId_, sizeof siteId_, ReadSettingText(setting::SurveySiteId).c_str(), sizeof siteId_ - 1);
+  AddLabel(2, y0 - h, kMsgSiteId);
+  siteIdDisplay_ = new gui::GuiPrompt(gui::GuiRect(2, y0, 117, y0 + 30), siteId_, 0, kDisplayStyle);
+  Add(siteIdDisplay_, false);
+  AddLabel(121, y0 - h, kMsgFileName);
+  fileNameDisplay_ = new gui::GuiPrompt(gui::GuiRect(121, y0, 237, y0 + 30), fileName_, 0, kDisplayStyle);
+  Add(fileNameDisplay_, false);
+  AddLabel(2, y0 + 38, kMsgObservationRange);
+  range_ = new ObservationRangeBar(gui::GuiPoint{2, int16_t(y0 + 38 + h)});
+  Add(range_, false);
+
+  std::strcpy(timer_, "00.00.00");
+  timerBox_ = new SurveyFieldBox(gui::GuiRect(121, y0 + 38, 237, y0 + 88), timer_, this);
+  SetTimerHeader(mode == kSurveyStopAndGo ? kMsgRemain : kMsgElapsed);
+  Add(timerBox_, false);
+  satelliteBox_ = new SurveyFieldBox(gui::GuiRect(2, y0 + 96, 117, y0 + 146), satellites_, this);
+  satelliteBox_->HeaderPrompt()->SetText(GetUiMessage(kMsgSatellites));
+  Add(satelliteBox_, false);
+  pdopBox_ = new SurveyFieldBox(gui::GuiRect(121, y0 + 96, 237, y0 + 146), pdop_, this);
+  pdopBox_->HeaderPrompt()->SetText(GetUiMessage(kMsgPdop));
+  Add(pdopBox_, false);
+
+  AddLabel(0, y0 + 154, kMsgPower);
+  battery_ = new BatteryGauge(gui::GuiPoint{0, int16_t(y0 + 154 + h)});
+  Add(battery_, false);
+  AddLabel(120, y0 + 154, kMsgFreeMemory);
+  storage_ = new StorageGauge(gui::GuiPoint{120, int16_t(y0 + 154 + h)});
+  Add(storage_, false);
+
+  if (mode == kSurveyKinematic && SurveyInitModeNow() == kSurveyInitNone) {
+    SetButtons(kMsgPause, kMsgDone, false);
+  } else {
+    SetButtons(0, mode == kSurveyStatic ? kMsgDone : kMsgCancel, true);
+  }
+  Survey().buttonFocus = 1;
+}
+
+const char* SurveyScreen::TimerHeader() const { return timerBox_->HeaderPrompt()->Text(); }
+
+void SurveyScreen::SetTimerHeader(int message) {
+  timerBox_->HeaderPrompt()->SetText(GetUiMessage(message));
+  timerBox_->HeaderPrompt()->Redraw();
+}
+
+void SurveyScreen::SetButtons(int leftText, int rightText, bool singleRight) {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  for (gui::GuiTextButton** button : {&left_, &right_}) {
+    if (*button == nullptr) continue;
+    Remove(*button, false);
+    (*button)->Destroy();
+    *button = nullptr;
+  }
+  if (leftText != 0) {
+    left_ = new gui::GuiTextButton(kLeftRect, GetUiMessage(leftText), kLeftButtonId, kButtonStyle);
+    Add(left_, false);
+  }
+  if (rightText != 0) {
+    right_ = new gui::GuiTextButton(singleRight ? kSingleRect : kRightRect, GetUiMessage(rightText), kRightButtonId,
+                                    kButtonStyle);
+    Add(right_, false);
+  }
+  if (desktop && IsAttached()) Invalidate();
+}
+
+void SurveyScreen::FocusNamedButton() {
+  gui::GuiTextButton* named = Survey().buttonFocus == 0 ? left_ : right_;
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (named && desktop && IsAttached() && desktop->Focus() != named) desktop->SetFocus(named);
+}
+
+bool SurveyScreen::IsTimedOccupation() const {
+  return SurveyModeNow() == kSurveyStopAndGo || SurveyInitModeNow() != kSurveyInitNone;
+}
+
+int SurveyScreen::OccupationTimeOnSite() const {
+  const SurveyState& state = Survey();
+  return SurveyInitModeNow() == kSurveyInitBar ? state.barOccupationSeconds : state.occupationSeconds;
+}
+
+void SurveyScreen::ShowSiteId() {
+  siteIdDisplay_->SetText(siteId_);
+  siteIdDisplay_->Redraw();
+}
+
+void SurveyScreen::RedrawAll() {
+  if (IsAttached()) {
+    Invalidate();
+    Redraw();
+  }
+}
+
+void SurveyScreen::UpdateFixFields() {
+  PositionFix fix{};
+  FixHeader header{};
+  float pdop = 0.0f;
+  if ((StatusFlags().load() & kStatusReceiverFix) != 0 && GetCurrentFix(fix, header) != 0) {
+    lastSatellites_ = static_cast<int16_t>(fix.satellitesUsed);
+    pdop = fix.pdop;
+  }
+  char text[20];
+  std::snprintf(text, sizeof text, "%d", lastSatellites_);
+  if (std::strcmp(text, satellites_) != 0) {
+    std::strcpy(satellites_, text);
+    satelliteBox_->ValuePrompt()->Redraw();
+  }
+  std::snprintf(text, sizeof text, "%.1f", std::isfinite(pdop) ? std::clamp(pdop, -999.0f, 9999.0f) : 0.0f);
+  if (std::strcmp(text, pdop_) != 0) {
+    std::strcpy(pdop_, text);
+    pdopBox_->ValuePrompt()->Redraw();
+  }
+}
+
+void SurveyScreen::UpdateStatus() {
+  UpdateFixFields();
+  SurveyState& state = Survey();
+  const double elapsed = SecondsOfWeekSince(startSystemSeconds_, SystemSecondsNow());
+  const int16_t mode = SurveyModeNow();
+  const bool occupation = IsOccupationActive();
+  char before[sizeof siteId_];
+  std::memcpy(before, siteId_, sizeof siteId_);
+  double shown = 0.0;
+  if (mode == kSurveyStatic) {
+    shown = double(std::bit_cast<float>(GetObservationMonitorCount())) * 60.0 + 0.5;
+    CopyCut(siteId_, sizeof siteId_, ReadSettingText(setting::SurveySiteId).c_str(), sizeof siteId_ - 1);
+  } else if (mode == kSurveyKinematic && SurveyInitModeNow() == kSurveyInitNone) {
+    if (occupation) {
+      shown = elapsed;
+      if (AdvanceSiteId(siteId_, -1) > 0) {
+        SetSetting(siteId_);
+        SetSurveySiteIdField(state.lastSiteId, siteId_);
+      }
+    }
+  } else if (occupation) {
+    shown = timeOnSite_ - elapsed;
+    if (EndOccupation(false) != 0) {
+      SetButtons(kMsgLog, kMsgDone, false);
+      state.buttonFocus = 0;
+      FocusNamedButton();
+      ShowSiteId();
+    }
+  }
+  if (std::strcmp(before, siteId_) != 0) ShowSiteId();
+  char text[20];
+  FormatSurveyTimer(shown, text);
+  if (std::strcmp(text, timer_) != 0) {
+    std::strcpy(timer_, text);
+    timerBox_->ValuePrompt()->Redraw();
+  }
+  if (IsExternalPowerConnected() == 0 || !IsRawDataFileOpen()) {
+    satellites_[0] = '\0';
+    pdop_[0] = '\0';
+  }
+}
+
+void SurveyScreen::StartOccupation() {
+  if (GpsSecondsNow() < kLeastGpsSeconds) return;
+  SurveyState& state = Survey();
+  const int16_t mode = SurveyModeNow();
+  const SurveyInitMode init = SurveyInitModeNow();
+  timeOnSite_ = OccupationTimeOnSite();
+  if (mode == kSurveyStopAndGo) {
+    timeOnSite_ = std::max(timeOnSite_, SurveyRecordIntervalNow());
+    WriteSetting(setting::SurveyTimeSetting, static_cast<int16_t>(timeOnSite_));
+  } else if (init != kSurveyInitNone) {
+    SetTimerHeader(kMsgRemain);
+  }
+  CopyCut(siteId_, sizeof siteId_, ReadSettingText(setting::SurveySiteId).c_str(), sizeof siteId_ - 1);
+  startSystemSeconds_ = SystemSecondsNow();
+  startGpsSeconds_ = GpsSecondsNow();
+  SetSiteStepsTaken(1);
+  SetOccupationEpochBase(static_cast<int32_t>(GetRawEpochCount()));
+  SetOccupationActive(true);
+  SetRawSiteOccupation(ReadSettingText(setting::SurveySiteId).c_str(), init == kSurveyInitBar);
+  UpdateStatus();
+  if (mode == kSurveyStopAndGo || init != kSurveyInitNone) {
+    SetButtons(0, kMsgCancel, true);
+    state.buttonFocus = 1;
+  } else if (left_) {
+    left_->SetText(GetUiMessage(kMsgPause));
+    left_->Redraw();
+  }
+  ShowSiteId();
+  FocusNamedButton();
+}
+
+int SurveyScreen::EndOccupation(bool forced) {
+  SurveyState& state = Survey();
+  const int16_t mode = SurveyModeNow();
+  const SurveyInitMode init = SurveyInitModeNow();
+  const bool timed = IsTimedOccupation();
+  // The time on site chosen when the occupation started (raised to the
+  // recording interval in stop-and-go), so that it ends when its timer does.
+  const int t = IsOccupationActive() && timeOnSite_ > 0 ? timeOnSite_ : OccupationTimeOnSite();
+  if (forced) {
+    SetRawPendingSiteTime(GpsSecondsNow());
+  } else {
+    if (!timed || !IsOccupationActive()) return 0;
+    if (SecondsOfWeekSince(startSystemSeconds_, SystemSecondsNow()) < t) return 0;
+    SetRawPendingSiteTime(std::fmod(startGpsSeconds_ + t, kWeekSeconds));
+  }
+  if (init == kSurveyInitKnown && std::strcmp(siteId_, state.chosenSiteId) != 0) {
+    CopyCut(siteId_, sizeof siteId_, state.chosenSiteId, sizeof siteId_ - 1);
+  } else if (state.siteReferenceActive && std::strcmp(siteId_, state.siteReferenceId) < 0) {
+    CopyCut(siteId_, sizeof siteId_, state.siteReferenceId, sizeof siteId_ - 1);
+  } else {
+    AdvanceSiteId(siteId_, 1);
+  }
+  SetOccupationActive(false);
+  SetRawSiteOccupation(kMovingSiteId, false);
+  SetSetting(siteId_);
+  SetSurveySiteIdField(state.chosenSiteId, siteId_);
+  SetSurveySiteIdField(state.lastSiteId, siteId_);
+  SetTimerHeader(mode == kSurveyStopAndGo ? kMsgRemain : kMsgElapsed);
+  if (timed) SetLossOfLockAlarm(false);
+  WriteSetting(setting::SurveyControlSetting, kSurveyInitNone);
+  WriteSetting(setting::SurveyTimeSetting, state.occupationSeconds);
+  timeOnSite_ = 0;
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  if (left_ && desktop && IsAttached()) desktop->SetFocus(left_);
+  ShowSiteId();
+  RedrawAll();
+  return 1;
+}
+
+void SurveyScreen::CloseSurvey() {
+  SurveyState& state = Survey();
+  const bool isStatic = SurveyModeNow() == kSurveyStatic;
+  Destroy();
+  state.running = false;
+  state.currentScreen = nullptr;
+  SetSurveyRecordingActive(false);
+  SetOccupationActive(false);
+  StopRawRecording();
+  if (isStatic) SetSetting(kMovingSiteId);
+  OpenCurrentNavigationPage();
+}
+
+int SurveyScreen::Message(const gui::GuiMessage& message) {
+  SurveyState& state = Survey();
+  if (message.type == gui::SignalType(kLeftButtonId, gui::kSignalClicked)) {
+    if (IsOccupationActive()) {
+      EndOccupation(true);
+      if (left_) {
+        left_->SetText(GetUiMessage(kMsgLog));
+        left_->Redraw();
+      }
+      state.buttonFocus = 0;
+    } else {
+      StartOccupation();
+    }
+    return 0;
+  }
+  if (message.type == gui::SignalType(kRightButtonId, gui::kSignalClicked)) {
+    const bool untimed = SurveyModeNow() != kSurveyStopAndGo && SurveyInitModeNow() == kSurveyInitNone;
+    if (untimed || !IsOccupationActive()) {
+      CloseSurvey();
+      return 0;
+    }
+    EndOccupation(true);
+    SetButtons(kMsgLog, kMsgDone, false);
+    state.buttonFocus = 0;
+    FocusNamedButton();
+    return 0;
+  }
+  switch (message.type) {
+    case gui::kMsgFocusGained: {
+      const int result = GuiDecoratedWindow::Message(message);
+      UpdateStatus();
+      if (SurveyModeNow() == kSurveyKinematic) {
+        SetTimerHeader(SurveyInitModeNow() == kSurveyInitNone ? kMsgElapsed : kMsgRemain);
+      }
+      UpdateStatus();
+      RedrawAll();
+      return result;
+    }
+    case gui::kMsgPeriodic:
+      storage_->Message(message);
+      battery_->Message(message);
+      FocusNamedButton();
+      UpdateStatus();
+      RedrawAll();
+      return 0;
+    default:
+      break;
+  }
+  if (IsKeyDown(message)) {
+    switch (message.parameter) {
+      case gui::kKeyPage:
+        if (!(IsOccupationActive() && SurveyModeNow() == kSurveyStopAndGo)) OpenCurrentNavigationPage();
+        return 0;
+      case gui::kKeyLeft:
+        if (left_) gui::GuiDesktop::Instance()->SetFocus(left_);
+        state.buttonFocus = 0;
+        return 0;
+      case gui::kKeyRight:
+      case gui::kKeyDown:
+        if (right_) gui::GuiDesktop::Instance()->SetFocus(right_);
+        state.buttonFocus = 1;
+        return 0;
+      case gui::kKeyLog:
+        if (!IsOccupationActive() && SurveyModeNow() != kSurveyStatic) {
+          gui::GuiDesktop::Instance()->Add(new SurveySettingsScreen(), true);
+        }
+        return 0;
+      default:
+        break;
+    }
+  }
+  return GuiDecoratedWindow::Message(message);
+}
+
+}  // namespace ostrel
