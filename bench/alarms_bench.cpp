@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "frame/device/alarms.h"
+#include "navigation/guidance/arrival_alarm.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "screens/nav/alarms/pending_alarms.h"

@@ -11,6 +11,7 @@
 
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
+#include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "gis/job/job_state.h"
 #include "gis/map/feature_visibility.h"

@@ -1,7 +1,7 @@
 # Helpers that turn the folder layout into libraries.
 
-# The libraries made are collected in the global properties
-# OSTREL_PLATFORM_LIBRARIES and OSTREL_PROGRAM_LIBRARIES.
+# The platform's libraries are collected in the global property
+# OSTREL_PLATFORM_LIBRARIES (they are linked as one group).
 
 # ostrel_sources(VAR FOLDER): every .cpp in FOLDER and its subfolders, except
 # those under a subfolder with a CMakeLists.txt of its own (a generator or a
@@ -18,7 +18,8 @@ function(ostrel_sources var folder)
 endfunction()
 
 # ostrel_add_library(NAME FOLDER): a static library ostrel_NAME of every .cpp in
-# FOLDER and its capability subfolders. A folder without sources yet adds nothing.
+# FOLDER and its capability subfolders (the program's entry, app/main.cpp,
+# is the executable's own). A folder without sources yet adds nothing.
 function(ostrel_add_library name folder)
   ostrel_sources(sources ${folder})
   list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/app/main\\.cpp$")
@@ -30,8 +31,6 @@ function(ostrel_add_library name folder)
   target_link_libraries(ostrel_${name} PUBLIC Threads::Threads)
   if(name MATCHES "^platform_")
     set_property(GLOBAL APPEND PROPERTY OSTREL_PLATFORM_LIBRARIES ostrel_${name})
-  else()
-    set_property(GLOBAL APPEND PROPERTY OSTREL_PROGRAM_LIBRARIES ostrel_${name})
   endif()
 endfunction()
 
@@ -43,7 +42,8 @@ function(ostrel_add_test_suite folder)
     return()
   endif()
   string(REPLACE "/" "_" name ${folder})
-  add_executable(test_${name} ${sources})
+  # Every test starts with the program's hooks installed (tests/hooks).
+  add_executable(test_${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/hooks/hooks_per_test.cpp)
   target_link_libraries(test_${name} PRIVATE ostrel_test_support ostrel_program GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(test_${name}
     PROPERTIES LABELS ${name}

@@ -41,6 +41,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/startup/program_hooks.h"
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/module_initialisers.h"
@@ -274,6 +275,7 @@ bool PrepareJob(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::InstallProgramHooks();
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) {
     std::fprintf(stderr, "usage: make_demo_root [--job NAME] [DIR]\n");

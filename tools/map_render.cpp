@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/startup/program_hooks.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_coordinates.h"
@@ -76,6 +77,7 @@ bool Parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::InstallProgramHooks();
   Options options;
   if (!Parse(argc, argv, options)) return Usage();
   storage::SetDeviceRoot(options.root);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/program_hooks.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -119,6 +120,7 @@ void DrawCard() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::InstallProgramHooks();
   const std::string out = argc > 1 ? argv[1] : "map_test_card.png";
   ResetSettingsToFactory();
   WriteSetting(setting::MapDataStripShown, int32_t(0));

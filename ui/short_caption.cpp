@@ -1,7 +1,6 @@
 #include "ui/short_caption.h"
 
 #include "platform/gui/gui_message_queue.h"
-#include "navigation/guidance/destination_caption.h"
 #include "ui/program_messages.h"
 #include "frame/language/text_cut.h"
 
@@ -17,9 +16,9 @@ ShortCaption::ShortCaption(const char* text, gui::GuiWidget* target, uint16_t st
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(message);
 }
 
-void ShortCaption::ShowDestination() {
-  if (!target_) return;
-  FormatDestinationCaption(text_, sizeof text_);
+void ShortCaption::Refill(void (*format)(char* buffer, size_t capacity)) {
+  if (!target_ || !format) return;
+  format(text_, sizeof text_);
   SetText(text_);
 }
 

@@ -1,5 +1,6 @@
 // A caption that keeps its own short text (at most 19 bytes) and can rebuild
-// it as "To:" and the active navigation destination. Built with a target, it
+// it (the navigation pages rebuild theirs as "To:" and the active
+// destination). Built with a target, it
 // tells the target about itself with MsgCaptionCreated (16420: source = the
 // caption, payload word = its text), once.
 #pragma once
@@ -15,9 +16,10 @@ class ShortCaption : public CaptionBar {
 
   ShortCaption(const char* text, gui::GuiWidget* target, uint16_t style);
 
-  // With a target, refills the text with the destination caption; it does
-  // not draw (the caller redraws).
-  void ShowDestination();
+  // With a target, refills the text with what format writes into its
+  // buffer (at most capacity bytes with the terminator); it does not draw
+  // (the caller redraws).
+  void Refill(void (*format)(char* buffer, size_t capacity));
   const char* OwnText() const { return text_; }
   gui::GuiWidget* Target() const { return target_; }
 

@@ -13,9 +13,11 @@
 #include "frame/device/device_serial_number.h"
 #include "app/startup/first_screen.h"
 #include "app/startup/gps_server_broadcast.h"
+#include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "frame/window/message_pump.h"
 #include "app/startup/module_initialisers.h"
+#include "app/startup/program_hooks.h"
 #include "frame/window/program_quit.h"
 #include "app/startup/program_steps.h"
 #include "app/startup/program_threads.h"
@@ -29,6 +31,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_startup.h"
+#include "mapview/raster/raster_layer.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/win/instance_lock.h"
@@ -38,7 +41,6 @@
 namespace ostrel {
 namespace {
 
-std::atomic<win::WindowHandle> mainWindow{nullptr};
 std::atomic<gui::GuiDisplay*> mainWindowDC{nullptr};
 // The shutdown sequence saves and closes the job: it runs at most once a run,
 // however the end was asked for.
@@ -112,7 +114,7 @@ bool StartUpStoresAndScreen(KitObjects& kit) {
   ShowFirstScreen(&kit.Desktop(), 0);
   kit.Display().Invalidate(kit.Desktop().Rect());
   Step("SetTimer");
-  win::SetTimer(mainWindow.load(), kMainTimerId, kMainTimerPeriodMs);
+  win::SetTimer(GetMainWindowHandle(), kMainTimerId, kMainTimerPeriodMs);
   Step("WriteStartSettings");
   WriteSetting(setting::LocalTimeOffset, GetLocalTimeOffsetSeconds());
   WriteSetting(setting::StartedFlag, uint8_t{1});
@@ -185,7 +187,7 @@ void StartUpThreadsAndShow(const ProgramEntry& entry) {
   Step("OpenStoredRasterMap");
   OpenStoredRasterMap();
   Step("ShowWindow");
-  win::ShowWindow(mainWindow.load(), entry.showCommand);
+  win::ShowWindow(GetMainWindowHandle(), entry.showCommand);
   Step("ApplyTaskBarVisibility");
   ApplyTaskBarVisibility();
 }
@@ -193,7 +195,7 @@ void StartUpThreadsAndShow(const ProgramEntry& entry) {
 // Shutdown steps 1 to 4; false when a thread did not end in time.
 bool StopThreads() {
   Step("ClearMainWindowHandle");
-  win::WindowHandle window = mainWindow.exchange(nullptr);
+  win::WindowHandle window = SetMainWindowHandle(nullptr);
   Step("StopPcLinkWorker");
   bool ended = StopPcLinkWorker();
   Step("StopNmeaOutput");
@@ -253,10 +255,11 @@ int WinMain(const ProgramEntry& entry) {
   Step("CreateMutex");
   if (instanceLock.Acquire(kInstanceLockName) == win::kErrorAlreadyExists) return 0;
   shutdownSequenceDone.store(false);
+  InstallProgramHooks();
   StartUpBeforeWindow(entry);
   Step("CreateWindow");
   win::WindowHandle window = win::CreateWindowOfClass(kMainWindowClass, kMainWindowClass, &MainWindowProc);
-  mainWindow.store(window);
+  SetMainWindowHandle(window);
   Step("CreateKitObjects");
   auto kit = std::make_unique<KitObjects>(entry.display);
   bool memoryDatLoaded = StartUpStoresAndScreen(*kit);
@@ -264,7 +267,7 @@ int WinMain(const ProgramEntry& entry) {
   int failure = 0;
   if (!StartUpBaseMap(memoryDatLoaded, failure)) {
     // What start-up made goes without any shutdown step.
-    mainWindow.store(nullptr);
+    SetMainWindowHandle(nullptr);
     win::DestroyWindow(window);
     DestroyMapSet();
     GetMapCanvas().Destroy();
@@ -288,12 +291,10 @@ int WinMain(const ProgramEntry& entry) {
   return FinishShutdown(threadsEnded);
 }
 
-win::WindowHandle GetMainWindowHandle() { return mainWindow.load(); }
-
 gui::GuiDisplay* GetMainWindowDC() { return mainWindowDC.load(); }
 
 void SetRestartForTest(RestartFunction restart) { restartFunction.store(restart); }
 
-void SetMainWindowForTest(win::WindowHandle window) { mainWindow.store(window); }
+void SetMainWindowForTest(win::WindowHandle window) { SetMainWindowHandle(window); }
 
 }  // namespace ostrel

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/window/main_window.h"
 #include "platform/gui/display.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
@@ -42,9 +43,6 @@ struct ProgramEntry {
 // -1 when the base map is missing or unusable.
 int WinMain(const ProgramEntry& entry);
 
-// The main window while the program runs; null before it is made and from
-// the moment the message loop has ended. Any thread may ask.
-win::WindowHandle GetMainWindowHandle();
 // The device context of the main window: the kit display it shows.
 gui::GuiDisplay* GetMainWindowDC();
 

@@ -12,6 +12,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
 #include "mapdb/containers/map_file_lists.h"
+#include "mapview/view/map_set_links.h"
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
@@ -44,11 +45,6 @@ constexpr int kPromptBottom = 319;
 constexpr int kContrastRange = 16;
 constexpr int32_t kStartupModeMapChoice = 1;
 
-MapNoticeSource& NoticeSource() {
-  static MapNoticeSource source = nullptr;
-  return source;
-}
-
 bool& NoSdCardFlag() {
   static bool flag = false;
   return flag;
@@ -64,10 +60,6 @@ bool FirstStart() { return ReadSetting(setting::LanguageChosen) == 0; }
 
 
 }  // namespace
-
-void SetMapNoticeSource(MapNoticeSource source) { NoticeSource() = source; }
-
-std::vector<std::string> MapNoticeLines() { return NoticeSource() ? NoticeSource()() : std::vector<std::string>{}; }
 
 bool IsNoSdCardFlagSet() { return NoSdCardFlag(); }
 void SetNoSdCardFlag(bool set) { NoSdCardFlag() = set; }

@@ -16,12 +16,6 @@ namespace ostrel {
 constexpr int kSplashPeriods = 7;
 constexpr int kDisclaimerPeriods = 11;
 
-// The notice lines of the loaded map set; start-up skips the notices screen
-// when there are none. Without a source there are none.
-using MapNoticeSource = std::vector<std::string> (*)();
-void SetMapNoticeSource(MapNoticeSource source);
-std::vector<std::string> MapNoticeLines();
-
 // Whether start-up found the SD card missing while data goes to it.
 bool IsNoSdCardFlagSet();
 void SetNoSdCardFlag(bool set);

@@ -9,13 +9,13 @@
 #include "comm/nmea/nmea_output_sentences.h"
 #include "comm/nmea/nmea_output_status.h"
 #include "comm/pclink/pc_link_sender.h"
+#include "comm/receiver/receiver_recorders.h"
 #include "comm/serial/serial_port.h"
 #include "comm/serial/serial_port_hub.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/device_hooks.h"
 #include "frame/settings/settings_store.h"
 #include "frame/device/status_flags.h"
-#include "gis/raw/raw_recording.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_solution.h"
@@ -181,18 +181,10 @@ bool SendNmeaSentence(const char* text, size_t length) {
 
 uint32_t OutputTickWorker::Run() {
   while (WaitForNextTick()) {
-    if (IsRawRecordingActive()) RecordObservationEpoch();
+    const ReceiverRecorders& recorders = GetReceiverRecorders();
+    if (recorders.beforeOutputTick) recorders.beforeOutputTick();
     RunNmeaOutput();
-    if (IsRawRecordingActive()) {
-      // One step with the receiver's: the request is taken by one of them.
-      CriticalSectionGuard lock(ReceiverDataLock());
-      if (IsAllEphemeridesRequested()) {
-        ClearAllEphemeridesRequest();
-        for (int prn = 1; prn <= kRawSatellites; ++prn) RecordEphemeris(prn);
-      } else if (int prn = NextPendingEphemeris(); prn > 0) {
-        RecordEphemeris(prn);
-      }
-    }
+    if (recorders.afterOutputTick) recorders.afterOutputTick();
     IdleHook();
   }
   return 1;

@@ -6,15 +6,12 @@
 #include "comm/receiver/receiver_decode_fields.h"
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_measurement_epoch.h"
+#include "comm/receiver/receiver_recorders.h"
 #include "comm/receiver/satellite_snapshot.h"
-#include "frame/device/alarms.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/device_clock.h"
 #include "frame/device/device_hooks.h"
-#include "frame/storage/storage_space.h"
 #include "frame/device/status_flags.h"
-#include "gis/logging/gis_logging.h"
-#include "gis/raw/raw_recording.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
@@ -30,10 +27,6 @@ constexpr double kLargestCoordinate = 1.0e8;  // metres
 constexpr int kFewestMeasurements = 4;
 constexpr float kAveragingSpeed = 0.15f;  // m/s
 constexpr int kReceiverFixHookCode = 65;
-constexpr int kRawEpochHookCode = 66;
-constexpr uint32_t kEpochsPerFlush = 120;
-constexpr int kLowestFreePercent = 6;
-constexpr int kLastEphemerisPrn = 32;
 
 ReceiverEpochRecord epochRecord{};
 
@@ -99,44 +92,6 @@ void SetDeviceClockOnce(ReceiverDecodeState& state) {
   SetStatusBitsUnderFixLock(kStatusGpsTimeKnown, 0);
 }
 
-void RecordEphemerides() {
-  if (IsAllEphemeridesRequested()) {
-    for (int prn = 1; prn <= kLastEphemerisPrn; ++prn) RecordEphemeris(prn);
-    ClearAllEphemeridesRequest();
-    return;
-  }
-  for (int prn = NextPendingEphemeris(); prn > 0; prn = NextPendingEphemeris()) {
-    if (RecordEphemeris(prn)) return;
-  }
-}
-
-void CheckReferenceStationSpace() {
-  if (!IsReferenceStationMode()) return;
-  uint64_t total = 0;
-  uint64_t free = 0;
-  if (!GetDiskSpace(GetStorageRoot(), total, free) || total == 0) return;
-  const auto percent = static_cast<int>(std::llround(100.0 * static_cast<double>(free) / static_cast<double>(total)));
-  if (percent < kLowestFreePercent) SetLowMemoryAlarm(true);
-}
-
-void RecordRawEpoch(ReceiverDecodeState& state) {
-  if (!IsRawRecordingActive()) {
-    state.recordedEpochs = 0;
-    return;
-  }
-  StartRawRecording();
-  CriticalSectionGuard lock(ReceiverDataLock());
-  epochRecord.epoch.newData = 1;
-  ReceiverStateHook(kRawEpochHookCode);
-  RecordObservationEpoch();
-  RecordEphemerides();
-  if (++state.recordedEpochs >= kEpochsPerFlush) {
-    state.recordedEpochs = 0;
-    FlushRawDataFile();
-    CheckReferenceStationSpace();
-  }
-}
-
 }  // namespace
 
 ReceiverEpochRecord& GetReceiverEpochRecord() { return epochRecord; }
@@ -182,9 +137,10 @@ void CompletePositionEpoch(const PositionMessage& m) {
   SetDeviceClockOnce(state);
   SetStatusBitsUnderFixLock(kStatusReceiverPosition | kStatusReceiverFix, 0);
   UpdateNavigationOnFix();
-  LogFixToJob();
+  const ReceiverRecorders& recorders = GetReceiverRecorders();
+  if (recorders.logFix) recorders.logFix();
   ReceiverStateHook(kReceiverFixHookCode);
-  RecordRawEpoch(state);
+  if (recorders.recordEpoch) recorders.recordEpoch(state);
   state.epochState = kEpochIdle;
 }
 

@@ -4,8 +4,8 @@
 
 #include "comm/receiver/receiver_decode_fields.h"
 #include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/receiver_recorders.h"
 #include "frame/base/critical_section.h"
-#include "gis/raw/raw_recording.h"
 #include "frame/time/gps_clock.h"
 
 namespace ostrel {
@@ -35,10 +35,9 @@ int CurrentWeek() {
 
 void RecordBlock(const char* tag, const char* data, size_t length) {
   const int16_t week = GetReceiverDecodeState().epochWeek;
-  if (week == 0 || !IsRawRecordingActive() || data == nullptr) return;
-  StartRawRecording();
-  CriticalSectionGuard lock(ReceiverDataLock());
-  RecordReceiverBlock(tag, reinterpret_cast<const uint8_t*>(data), static_cast<int>(length), week);
+  auto record = GetReceiverRecorders().recordBlock;
+  if (week == 0 || data == nullptr || record == nullptr) return;
+  record(tag, reinterpret_cast<const uint8_t*>(data), static_cast<int>(length), week);
 }
 
 }  // namespace
@@ -77,11 +76,10 @@ void DecodeSbasMessage(const ReceiverFrame& frame) {
   int slot = 0;
   if (!BuildSbasRecord(frame, CurrentWeek(), record, slot)) return;
   const int n = slot + 1;
-  if (IsRawRecordingActive() && IsRawDataFileOpen()) {
-    CriticalSectionGuard lock(ReceiverDataLock());
+  if (auto recordSbas = GetReceiverRecorders().recordSbas) {
     uint16_t week;
     std::memcpy(&week, record, sizeof week);
-    RecordSbasData(n <= 32 ? n + kIdentifierBelow32 : n + kIdentifierAbove32, record, kSbasRecordBytes, week);
+    recordSbas(n <= 32 ? n + kIdentifierBelow32 : n + kIdentifierAbove32, record, kSbasRecordBytes, week);
   }
   PutSbasDataRecord(record, slot);
 }

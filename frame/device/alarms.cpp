@@ -4,17 +4,17 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "frame/device/alarms_distances.h"
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
+#include "frame/language/text_cut.h"
 #include "frame/time/gps_clock.h"
 #include "frame/time/utc_time.h"
-#include "navigation/stores/waypoint_message_store.h"
-#include "navigation/stores/waypoint_store.h"
-#include "frame/language/text_cut.h"
 
 namespace ostrel {
 namespace {
@@ -129,14 +129,15 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-std::string ArrivalText(int index, const WaypointRecord& waypoint) {
+// The arrival text: the template with the arrival distance, the waypoint's
+// name up to its first blank and, when it has one, its message.
+std::string ArrivalText(std::string_view name, std::optional<std::string_view> message) {
   std::string text = FillPlaceholder(GetUiMessage(kTextArrival), DistanceLabel(ReadSetting(setting::ArrivalAlarmDistance)));
-  std::string name(waypoint.name, kArrivalNameLength);
-  text += name.substr(0, name.find_first_of(std::string(" \0", 2)));
-  char message[kWaypointMessageLength];
-  if (WaypointMessageStore::Get(index, message)) {
+  std::string cutName(name.substr(0, kArrivalNameLength));
+  text += cutName.substr(0, cutName.find_first_of(std::string(" \0", 2)));
+  if (message) {
     text += " - ";
-    text += CutText(TrimRight(std::string(message, kWaypointMessageLength)), kArrivalMessageLength);
+    text += CutText(TrimRight(std::string(*message)), kArrivalMessageLength);
   }
   return text;
 }
@@ -212,10 +213,8 @@ void QueueAlarmDisplay(const AlarmRecord* record) {
   Append(pendingHead, copy);
 }
 
-void RaiseArrivalAlarm(int waypointIndex) {
-  WaypointRecord waypoint{};
-  if (!WaypointStore::Get(waypoint, waypointIndex)) return;
-  const std::string text = ArrivalText(waypointIndex, waypoint);
+void PostArrivalAlarm(int waypointIndex, std::string_view name, std::optional<std::string_view> message) {
+  const std::string text = ArrivalText(name, message);
   CriticalSectionGuard lock(GlobalDataLock());
   if (FindAlarm(AlarmKind::kArrival, int16_t(waypointIndex))) return;
   auto* record = new (std::nothrow) AlarmRecord;

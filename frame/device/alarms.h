@@ -15,6 +15,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace ostrel {
 
@@ -82,7 +84,11 @@ void QueueAlarmDisplay(const AlarmRecord* record);
 
 // Raisers. Switched alarms: on raises the alarm unless it is listed already;
 // off removes it and signals the display.
-void RaiseArrivalAlarm(int waypointIndex);
+// The arrival alarm of a waypoint (its index is the alarm's subject): the
+// name as stored (up to its first blank or NUL, at most 8 bytes) and, when
+// the waypoint has one, its message. The raiser that reads the waypoint
+// store is RaiseArrivalAlarm (navigation/guidance/arrival_alarm.h).
+void PostArrivalAlarm(int waypointIndex, std::string_view name, std::optional<std::string_view> message);
 void RaiseXteAlarm(bool on);
 void RaisePdopAlarm(bool on);
 void SetLowMemoryAlarm(bool on);

@@ -4,8 +4,6 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_paths.h"
-#include "frame/device/map_refresh_flags.h"
-#include "mapview/raster/raster_layer.h"
 #include "platform/gui/display.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/task_bar.h"
@@ -41,18 +39,6 @@ void ShowSplashBitmap() {
   display->BeginDraw(display->ScreenRect());
   display->Bitmap(0, 0, SplashBitmap());
   display->EndDraw();
-}
-
-void OpenStoredRasterMap() {
-  RasterLayer& layer = GetRasterLayer();
-  layer.Close();
-  std::string name = ReadSettingText(setting::RasterMapFile);
-  int root = ReadSetting(setting::RasterMapStorage);
-  if (!name.empty()) {
-    std::string path = BuildStoragePath(name, root);
-    if (!path.empty()) layer.Open(path);
-  }
-  RequestMapRefresh(kMapRefreshFull);
 }
 
 void ApplyTaskBarVisibility() {

@@ -3,10 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "frame/window/main_window.h"
-#include "mapview/view/map_set.h"
-#include "platform/win/message_loop.h"
-
 namespace ostrel {
 namespace {
 
@@ -14,21 +10,6 @@ constexpr int32_t kSecondsPerWeek = 604800;
 constexpr int32_t kHalfWeek = 302400;
 
 std::atomic<uint16_t> mapLayoutFlag{1};
-
-// The map's key check runs at most once in this many milliseconds.
-constexpr uint64_t kMapKeyCheckMs = 5;
-constexpr int16_t kNoKey = -1, kEnterKey = 13;
-
-// When the map's key check last ran (GUI thread only).
-struct MapKeyCheck {
-  bool ran = false;
-  uint64_t at = 0;
-};
-
-MapKeyCheck& LastMapKeyCheck() {
-  static MapKeyCheck check;
-  return check;
-}
 
 }  // namespace
 
@@ -46,19 +27,6 @@ int MsToTicks(int) { return 0; }
 
 void FixStatusChangedHook() {}
 void FixStatusResetHook() {}
-// A key pressed while the map renders stops the render: the key-downs
-// waiting for the main window are taken in (they stay queued for the page),
-// and one other than ENTER sets the render's stop flag.
-void MapIdleHook(int) {
-  MapKeyCheck& check = LastMapKeyCheck();
-  const uint64_t now = win::NowMs();
-  if (check.ran && now - check.at < kMapKeyCheckMs) return;
-  check.ran = true;
-  check.at = now;
-  if (!PollPendingKeyDowns()) return;
-  const int16_t key = GetLastKeyCode();
-  if (key != kNoKey && key != kEnterKey) MapRenderAborted() = 1;
-}
 void MapDrawBeginHook() {}
 void MapDrawEndHook() {}
 void PeriodicNavHook() {}

@@ -23,10 +23,6 @@ int MsToTicks(int milliseconds);  // 0
 
 void FixStatusChangedHook();
 void FixStatusResetHook();
-// The map's poll while it renders: at most every 5 ms it takes in pending
-// key-downs, and one other than ENTER stops the render
-// (MapRenderAborted). GUI thread only.
-void MapIdleHook(int argument = 0);
 void MapDrawBeginHook();
 void MapDrawEndHook();
 void PeriodicNavHook();

@@ -31,4 +31,9 @@ uint32_t GetMapRefresh() { return mapRefreshFlags.load(); }
 
 bool IsMapRefreshAborted() { return (mapRefreshFlags.load() & kMapRefreshAbort) != 0; }
 
+std::array<std::atomic<uint16_t>, 2>& MapViewFlagWords() {
+  static std::array<std::atomic<uint16_t>, 2> words{};
+  return words;
+}
+
 }  // namespace ostrel

@@ -3,7 +3,12 @@
 // say what the map must redraw, and the map update cycle consumes them. The
 // word is atomic, so bits posted from several threads at once are never
 // lost.
+//
+// Also the map view's two 16-bit flag words; the external-power check of the
+// navigation engine clears bit 0x1000 in both.
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace ostrel {
@@ -38,5 +43,8 @@ void SetMapRefresh(uint32_t word);
 void ClearMapRefresh(uint32_t bits);
 uint32_t GetMapRefresh();
 bool IsMapRefreshAborted();
+
+constexpr uint16_t kMapViewExternalPowerBit = 0x1000;
+std::array<std::atomic<uint16_t>, 2>& MapViewFlagWords();
 
 }  // namespace ostrel

@@ -25,9 +25,8 @@ std::atomic<uint32_t>& StatusFlags();
 
 // Gives StatusFlags its start value: position available when a valid fix is
 // stored (otherwise "no 3-D fix"), bit 0x80 always, time valid when the GPS
-// clock is marked as set. Start-up calls the first form, which asks the
-// current fix and the GPS clock; the second takes their answers.
-void InitStatusFlags();
+// clock is marked as set. Start-up asks the current fix and the GPS clock
+// (InitStatusFlags() of position_fix.h) and hands their answers here.
 void InitStatusFlags(bool validFixStored, bool gpsClockSet);
 
 }  // namespace ostrel

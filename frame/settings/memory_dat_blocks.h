@@ -4,8 +4,12 @@
 // byte-for-byte copy of one record, and the save counter at the end. All
 // numbers are little-endian.
 //
-// The block table below is the one place that ties a block id to its size
-// and to the record in memory; the header image is made from it.
+// The block table is the one place that ties a block id to its size and to
+// the record in memory; the header image is made from it. The settings block
+// is the frame's own; the stores above the frame bind their records to their
+// blocks at start (navigation/stores/memory_dat_records.h). A block that no
+// record is bound to is carried through the file unchanged in an area of its
+// own.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -33,6 +37,10 @@ struct MemoryDatBlock {
 std::span<const MemoryDatBlock> MemoryDatBlocks();
 // The block of an id, or null when the id names none.
 const MemoryDatBlock* FindMemoryDatBlock(uint32_t id);
+// Makes the record behind memory the block's memory. False, with nothing
+// changed, for an id that names no block, the settings block, or a record
+// whose size is not the block's.
+bool BindMemoryDatBlock(uint32_t id, std::span<uint8_t> (*memory)());
 // File offset of the save counter: right after the last block.
 uint32_t MemoryDatSaveCounterOffset();
 

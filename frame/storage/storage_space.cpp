@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frame/storage/storage_paths.h"
-#include "mapdb/containers/container_files.h"
+#include "frame/storage/map_container_state.h"
 #include "platform/storage/volume_space.h"
 
 namespace ostrel {

@@ -1,7 +1,8 @@
-// The program's only window procedure: window-system input, paint and timer
-// messages of the 240 x 320 main window become kit messages on the kit queue
-// (routed by the desktop), and the 50 ms window timer drives the kit's timers
-// and the program's periodic step (periodic_step.h).
+// The main window's input state and the translation of its window-system
+// input into kit messages: keys (through key_translation.h), characters and
+// the pen. The window procedure that dispatches the window's messages to
+// these handlers, the timer and the logged vertex is the program's own
+// (app/window/main_window_proc.h).
 //
 // Pen input: pen-down takes the pointer capture and pen-up always gives it
 // back, even while pen input is blocked, so blocking the pen between the two
@@ -10,7 +11,8 @@
 // Long operations on the GUI thread store -1 in LastKeyCode and poll it;
 // PollPendingKeyDowns lets them see a key pressed meanwhile.
 //
-// GUI thread only, except PostVertexLogged (any thread).
+// GUI thread only, except GetMainWindowHandle and PostVertexLogged (any
+// thread).
 #pragma once
 #include <cstdint>
 
@@ -27,7 +29,24 @@ struct LoggedVertex {
   int32_t y;
 };
 
-intptr_t MainWindowProc(win::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// The main window while the program runs; null before it is made and from
+// the moment the message loop has ended. Any thread may ask.
+win::WindowHandle GetMainWindowHandle();
+// Makes a window the main window (the program's start and end, tests; null
+// forgets it); returns the one before.
+win::WindowHandle SetMainWindowHandle(win::WindowHandle window);
+
+// The window procedure's handlers of input and paint messages.
+void HandleKeyDown(uint32_t virtualKey);
+void HandleKeyUp(uint32_t virtualKey);
+// False when the character gives no key (the default handling takes it).
+bool HandleCharacter(uint32_t character);
+void HandlePenDown(win::WindowHandle window, intptr_t lParam);
+void HandlePenUp(intptr_t lParam);
+void HandlePenDoubleClick(win::WindowHandle window, intptr_t lParam);
+void HandlePaint();
+// Frees the vertex a kMsgVertexLogged message carries.
+void FreeLoggedVertex(uintptr_t wParam);
 
 void SetPenInputBlocked(uint32_t flag);
 bool IsPenInputBlocked();
@@ -50,7 +69,8 @@ bool PollPendingKeyDownsOf(win::WindowHandle window);
 // handled or never delivered. False when there is no main window.
 bool PostVertexLogged(const LoggedVertex* previous);
 
-// Every state of the window procedure back to its start value (tests).
-void ResetMainWindowState();
+// Every input state of the main window back to its start value (tests; the
+// window procedure's own reset also resets the periodic step).
+void ResetMainWindowInput();
 
 }  // namespace ostrel

@@ -146,4 +146,9 @@ bool GetPickedFeatureType(std::string& typeName) {
   return true;
 }
 
+bool IdentifyJobFeatureAt(int32_t x, int32_t y, std::string& typeName) {
+  HitTestJobFeature(x, y);
+  return GetPickedFeatureType(typeName);
+}
+
 }  // namespace ostrel

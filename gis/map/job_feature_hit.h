@@ -21,6 +21,9 @@ void HitTestJobFeature(int32_t x, int32_t y);
 // Whether a feature is picked; then typeName gets the name of its type
 // (empty when the type is unknown).
 bool GetPickedFeatureType(std::string& typeName);
+// Both: the hit test at the point, then the picked feature's type name (the
+// map cursor's identification).
+bool IdentifyJobFeatureAt(int32_t x, int32_t y, std::string& typeName);
 
 // The vertex under a map image point (vertex_conversion.h units).
 Vertex ScreenToVertex(int32_t x, int32_t y);

@@ -10,11 +10,10 @@
 #include "frame/base/engine_alloc.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/config_tokenizer.h"
+#include "mapdb/config/initial_view.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_config_names.h"
 #include "mapdb/config/poi_icon_tables.h"
-#include "mapdb/config/initial_view.h"
-#include "mapview/view/map_transform.h"
 
 namespace ostrel {
 namespace {
@@ -355,7 +354,7 @@ constexpr int32_t kMaxControlPoints = int32_t(kConfigValueLimit / 8);
 
 // Reads n control points (image x and y as integers, map x and y as reals);
 // false when the value ends before the last one is complete.
-bool ReadControlPoints(ConfigTokenizer& tokens, int32_t n, int32_t* screen, double* map) {
+bool ReadPointList(ConfigTokenizer& tokens, int32_t n, int32_t* screen, double* map) {
   auto more = [&tokens] {
     tokens.SkipBlanks();
     return !tokens.AtEnd();
@@ -375,28 +374,21 @@ bool ReadControlPoints(ConfigTokenizer& tokens, int32_t n, int32_t* screen, doub
 
 }  // namespace
 
-MapTransform* MapConfig::ReadTransform() {
+bool MapConfig::ReadControlPoints(MapControlPoints& points) {
+  points = MapControlPoints();
   char value[kValueBuffer];
   if (Reader == nullptr || Reader->GetString(kTransformSection, "TRANSFORM", "", value, kConfigValueLimit + 1) == 0)
-    return nullptr;
+    return false;
   ConfigTokenizer tokens(value);
   int32_t n = tokens.NextInt();
-  MapTransform* transform = nullptr;
-  int32_t screen[2 * kMaxControlPoints];
-  double map[2 * kMaxControlPoints];
-  if (n >= 0 && n <= kMaxControlPoints && ReadControlPoints(tokens, n, screen, map)) {
-    transform = new (std::nothrow) MapTransform();
-    if (transform != nullptr) {
-      ResetMapTransform(*transform);
-      SetTransformFromControlPoints(*transform, screen, map, uint16_t(n));
-      if (transform->Valid == 0) {
-        delete transform;
-        transform = nullptr;
-      }
-    }
+  if (n >= 0 && n <= kMaxControlPoints) {
+    points.screen.resize(2 * size_t(n));
+    points.map.resize(2 * size_t(n));
+    points.usable = ReadPointList(tokens, n, points.screen.data(), points.map.data());
+    if (!points.usable) points.screen.clear(), points.map.clear();
   }
   ReadInitialView();
-  return transform;
+  return true;
 }
 
 void MapConfig::ReadInitialView() {

@@ -5,18 +5,28 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace ostrel {
 
 class ConfigReader;
 struct LayerRecord;
-struct MapTransform;
+
 struct PoiIconTables;
 
 inline constexpr uint16_t kNoLayer = 65535;
 inline constexpr size_t kConfigValueLimit = 2000;
 inline constexpr size_t kLayerNameLimit = 29;   // characters of a layer name
 inline constexpr size_t kLayerFileLimit = 8;    // characters of a layer file word
+
+// Control points of the map's transform: pairs of image x, y and of map
+// x, y.
+struct MapControlPoints {
+  bool usable = false;
+  std::vector<int32_t> screen;
+  std::vector<double> map;
+  uint16_t Count() const { return uint16_t(map.size() / 2); }
+};
 
 // Per-layer colour overrides (the map's colour lists), by local layer number.
 class LayerColorOverrides {
@@ -76,11 +86,12 @@ struct MapConfig {
   uint8_t ReadColor(std::string_view section, std::string_view key, uint8_t fallback);
   bool ReadBoundRect(double rect[4]);
   void ReadMetricInfo(double& metric);
-  // The transform of TRANSFORMCOORD/TRANSFORM (a count, then per control
-  // point image x, y and map x, y), or null when the points are cut short,
-  // too many or give no valid transform; with the key present
-  // INITIAL_CENTER goes to the initial view.
-  MapTransform* ReadTransform();
+  // The control points of TRANSFORMCOORD/TRANSFORM (a count, then per
+  // control point image x, y and map x, y): false when the key is missing.
+  // With the key present INITIAL_CENTER goes to the initial view, and the
+  // points are usable unless they are cut short or too many. The map view
+  // makes the transform of them (mapview/view/map_transform_config.h).
+  bool ReadControlPoints(MapControlPoints& points);
   // POI_CAT2ICON of the POI file into table ordinal; the map's styled POI
   // layers get the ordinal as their style.
   void ReadPoiCategoryIcons(uint32_t ordinal, PoiIconTables& icons, LayerRecord* layers);

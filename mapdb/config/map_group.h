@@ -16,8 +16,8 @@
 #include "mapdb/config/layer_control.h"
 #include "mapdb/config/map_config.h"
 #include "mapdb/config/name_table.h"
-#include "mapview/render/highway_shields.h"
-#include "mapview/view/coverage_region.h"
+#include "mapdb/config/shield_text_rules.h"
+#include "mapdb/config/map_coverage_region.h"
 
 namespace ostrel {
 
@@ -116,7 +116,7 @@ MapNoticeTable& CurrentMapNotices();
 // Appends the map's COPYRIGHT lines to the current notices.
 void ReadNoticeLines(MapConfig& map);
 // The current notices as texts, the form the database notices screen reads
-// (a MapNoticeSource of the start-up screens).
+// (the map set's notice source for the start-up screens).
 std::vector<std::string> MapSetNoticeTexts();
 
 }  // namespace ostrel

@@ -16,7 +16,6 @@
 #include "mapdb/config/scale_list.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/config/forbidden_sem_types.h"
-#include "mapview/view/map_set.h"
 #include "mapdb/config/zoom_limits.h"
 
 namespace ostrel {
@@ -192,7 +191,6 @@ bool MapSetConfig::LoadSearchLayers(LayerRecord* layers, uint16_t* order) {
   return true;
 }
 
-MapTransform* MapSetConfig::GetTransform() { return Maps.empty() ? nullptr : Maps[0]->ReadTransform(); }
 
 bool MapSetConfig::GetBoundRect(double rect[4]) {
   for (size_t k = 0; k < Maps.size(); ++k) {
@@ -230,7 +228,7 @@ bool MapSetConfig::LoadMapInfo(std::span<MapGroup> groups) {
   return true;
 }
 
-void MapSetConfig::LoadSearchGroups(MapSet& set) {
+void MapSetConfig::LoadSearchGroups(MapSearchSetup& set) {
   ConfigReader* reader = GetBaseMapReader();
   set.SearchGroups.reset(new (std::nothrow) SearchGroupList());
   if (set.SearchGroups != nullptr) set.SearchGroups->Parse(ReadConfigString(reader, kGroups, "SEARCH_GROUPS"));

@@ -2,7 +2,7 @@
 // map's file ("lay_info.ini") and the additional maps named in the
 // container subfile "add_maps.cfg", each a MapConfig, with the operations
 // the open calls once each, in this order: GetMetricInfo, LoadLayers,
-// LoadSearchLayers, GetTransform, GetBoundRect, LoadGroups, LoadMapInfo,
+// LoadSearchLayers, the base map's control points, GetBoundRect, LoadGroups, LoadMapInfo,
 // LoadSearchGroups, LoadInspectionOrder, OpenAttributeDatabase, ResetScales,
 // MapLayerColors, LoadRedundantLabelLayers, LoadForbiddenSemTypes,
 // LoadFieldInterpreters, GetScaleRange, LoadPoiIcons, GetBaseMapReader.
@@ -17,20 +17,29 @@
 #include <vector>
 
 #include "mapdb/config/map_config.h"
+#include "mapdb/config/name_table.h"
+#include "mapdb/config/state_list.h"
 
 namespace ostrel {
 
 class AttributeDatabase;
 class ConfigReader;
 class FieldInterpreterSet;
-class MapSet;
 struct ForbiddenSemTypeTable;
 struct LayerRecord;
 struct MapGroup;
-struct MapTransform;
 struct NameTable;
 struct PoiIconTables;
 struct ScaleList;
+
+// What the base map's configuration gives the map set for search: its
+// search groups, the search group of its cities and the state
+// abbreviations of its addresses.
+struct MapSearchSetup {
+  std::unique_ptr<SearchGroupList> SearchGroups;
+  int16_t CityGroup = 4;
+  std::unique_ptr<StateList> States;
+};
 
 inline constexpr size_t kMaxAdditionalMaps = 254;
 inline constexpr size_t kDatabaseNameLimit = 29;
@@ -96,8 +105,8 @@ class MapSetConfig {
   // the first map that fails.
   bool LoadLayers(const LayerTableArrays& table);
   bool LoadSearchLayers(LayerRecord* layers, uint16_t* order);
-  // The base map's transform (owned by the caller), or null.
-  MapTransform* GetTransform();
+  // The base map's configuration (the first map), or null.
+  MapConfig* BaseMap() { return Maps.empty() ? nullptr : Maps[0].get(); }
   // The union of every map's LIMITRECTANGLE/BOUNDRECT (minimum x, maximum
   // x, minimum y, maximum y); false as soon as one map lacks it.
   bool GetBoundRect(double rect[4]);
@@ -106,7 +115,7 @@ class MapSetConfig {
   // One group per map, base map first; stops at the first map that fails.
   bool LoadMapInfo(std::span<MapGroup> groups);
   // The base map's SEARCH_GROUPS, CITY_GROUP and state list into the set.
-  void LoadSearchGroups(MapSet& set);
+  void LoadSearchGroups(MapSearchSetup& set);
   // The order in which the cursor inspects layers: every map's search
   // layers (last map first), then its TOT_INSP_ORDER or ordinary layers.
   // False (count untouched) when the order would not fit the layer count.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "mapdb/config/poi_icon_tables.h"
-#include "mapview/canvas/map_symbols.h"
+#include "mapdb/config/map_bitmap.h"
 
 namespace ostrel {
 namespace {

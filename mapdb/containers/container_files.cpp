@@ -45,16 +45,6 @@ bool CountsValid(const ContainerDirCounts& counts) {
 
 }  // namespace
 
-ContainerFileState& GetContainerFileState(int container) {
-  static ContainerFileState states[kMapContainerCount];
-  if (container < 0 || container >= kMapContainerCount) {
-    thread_local ContainerFileState closed;
-    closed = {};
-    return closed;
-  }
-  return states[container];
-}
-
 ContainerDirectory& GetContainerDirectory(int container) { return Tables(container).directory; }
 
 OpenSubfileSlot* GetContainerSlots(int container) { return Tables(container).slots; }

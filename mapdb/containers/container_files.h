@@ -10,21 +10,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/storage/map_container_state.h"
+
 namespace ostrel {
 
-struct StorageFile;
-
-inline constexpr int kMapContainerCount = 2;
-inline constexpr int kBaseContainer = 0;
-inline constexpr int kDetailContainer = 1;
 inline constexpr int32_t kContainerMaxEntries = 300;
 inline constexpr size_t kContainerHeaderBytes = 8;
-
-struct ContainerFileState {
-  StorageFile* stream = nullptr;
-  bool open = false;
-  uint32_t size = 0;  // bytes, taken when the file was opened
-};
 
 // One directory entry as stored in the file.
 struct ContainerDirEntry {
@@ -62,9 +53,6 @@ struct OpenSubfileSlot {
   uint8_t flags;      // kSlotInUse, kSlotAtEnd
 };
 
-// The state of container 0 or 1; any other index gives a closed state that
-// is not stored anywhere.
-ContainerFileState& GetContainerFileState(int container);
 // Directory and open-subfile slots of container 0 or 1 (other indexes give
 // the base container's: callers check the index first).
 ContainerDirectory& GetContainerDirectory(int container);

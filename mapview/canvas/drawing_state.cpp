@@ -205,11 +205,6 @@ void InitDrawingState() {
   state.textPosition = SurfacePoint{kSurfaceTable[kSurfaceScreenSpace].left, kSurfaceTable[kSurfaceScreenSpace].top};
 }
 
-std::array<std::atomic<uint16_t>, 2>& MapViewFlagWords() {
-  static std::array<std::atomic<uint16_t>, 2> words{};
-  return words;
-}
-
 DrawingStateScope::DrawingStateScope(uint8_t surface)
     : surface_(SetCurrentSurface(surface)), colour_(GetForegroundColor()) {
   GetLineStyle(line_);

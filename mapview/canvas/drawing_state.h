@@ -162,9 +162,4 @@ void ClearCanvasBitmap();
 // styles, the drawing layers, and the cleared screen surfaces.
 void InitDrawingState();
 
-// The map view's two 16-bit flag words; the external-power check of the
-// navigation engine clears bit 0x1000 in both.
-constexpr uint16_t kMapViewExternalPowerBit = 0x1000;
-std::array<std::atomic<uint16_t>, 2>& MapViewFlagWords();
-
 }  // namespace ostrel

@@ -23,11 +23,9 @@ SymbolCache& Cache() {
   return cache;
 }
 
-bool ValidBitsPerPixel(uint8_t bpp) { return bpp == 1 || bpp == 2 || bpp == 4 || bpp == 8; }
-
 // Draws a bitmap with its top-left corner at a canvas point.
 void DrawIconAtCanvas(CanvasPoint at, const MapBitmap& bitmap, uint8_t rasterMode) {
-  if (bitmap.pixels == nullptr || !ValidBitsPerPixel(bitmap.bitsPerPixel)) return;
+  if (bitmap.pixels == nullptr || !IsValidBitsPerPixel(bitmap.bitsPerPixel)) return;
   const size_t columnBytes = MapBitmapColumnBytes(bitmap);
   if (columnBytes == 0) return;
   const size_t columns = std::min<size_t>(bitmap.width, bitmap.size / columnBytes);
@@ -47,31 +45,6 @@ void DrawIconAtCanvas(CanvasPoint at, const MapBitmap& bitmap, uint8_t rasterMod
 }
 
 }  // namespace
-
-size_t MapBitmapColumnBytes(const MapBitmap& bitmap) {
-  if (!ValidBitsPerPixel(bitmap.bitsPerPixel)) return 0;
-  const size_t perByte = 8 / bitmap.bitsPerPixel;
-  return (perByte + bitmap.height - 1) / perByte;
-}
-
-OwnedMapBitmap::OwnedMapBitmap(const gui::GuiBitmap& icon) {
-  if (icon.width <= 0 || icon.height <= 0 || icon.width > 0xFFFF || icon.height > 0xFFFF) return;
-  bitmap_.bitsPerPixel = 4;
-  bitmap_.width = uint16_t(icon.width);
-  bitmap_.height = uint16_t(icon.height);
-  const size_t columnBytes = MapBitmapColumnBytes(bitmap_);
-  bytes_.assign(columnBytes * size_t(icon.width), 0);
-  for (int column = 0; column < icon.width; ++column) {
-    for (int row = 0; row < icon.height; ++row) {
-      const size_t at = size_t(row) * size_t(icon.width) + size_t(column);
-      const uint8_t value = at < icon.pixels.size() ? uint8_t(icon.pixels[at] & 0x0F) : 0;
-      uint8_t& byte = bytes_[size_t(column) * columnBytes + size_t(row) / 2];
-      byte = uint8_t(byte | (row % 2 == 0 ? value << 4 : value));
-    }
-  }
-  bitmap_.pixels = bytes_.data();
-  bitmap_.size = bytes_.size();
-}
 
 void DrawIconAt(int32_t x, int32_t y, const MapBitmap* bitmap, uint8_t rasterMode) {
   if (bitmap == nullptr) return;

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "frame/base/compare_no_case.h"
+#include "frame/device/map_refresh_flags.h"
+#include "frame/settings/settings_store.h"
+#include "frame/storage/storage_paths.h"
 #include "geodesy/datums/datum_table.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
@@ -148,6 +151,18 @@ void DrawRasterOutline(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   }
   SetLineStyle(saved);
   SetCurrentSurface(surface);
+}
+
+void OpenStoredRasterMap() {
+  RasterLayer& layer = GetRasterLayer();
+  layer.Close();
+  std::string name = ReadSettingText(setting::RasterMapFile);
+  int root = ReadSetting(setting::RasterMapStorage);
+  if (!name.empty()) {
+    std::string path = BuildStoragePath(name, root);
+    if (!path.empty()) layer.Open(path);
+  }
+  RequestMapRefresh(kMapRefreshFull);
 }
 
 }  // namespace ostrel

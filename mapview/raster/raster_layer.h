@@ -51,6 +51,11 @@ class RasterLayer {
 // The one raster layer of the map view (GUI thread).
 RasterLayer& GetRasterLayer();
 
+// Closes the raster map layer, then opens the file named by the RasterMapFile
+// setting on the RasterMapStorage root when the name is not empty, and in
+// every case asks the map view for a full redraw.
+void OpenStoredRasterMap();
+
 // The overlay pass of the map redraw: draws the raster map layer.
 void DrawRasterMapLayer();
 

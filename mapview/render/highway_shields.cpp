@@ -30,11 +30,6 @@ constexpr BuiltInShieldRange kBuiltInShields[] = {
     {17, 17, 2}, {31, 31, 2}, {34, 34, 2},
 };
 
-void KeepFromFirstDigit(char* text) {
-  const char* digit = std::strpbrk(text, "0123456789");
-  if (digit != nullptr && digit != text) std::memmove(text, digit, std::strlen(digit) + 1);
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -93,28 +88,6 @@ int ApplyShieldPattern(LabelRecord& record) {
 }
 
 }  // namespace
-
-void ShieldTextNumbered(char* text) { KeepFromFirstDigit(text); }
-
-void ShieldTextPlate(char*) {}
-
-// A plate shows the number as a numbered shield does; it differs in its symbol.
-void ShieldTextNumberedPlate(char* text) { KeepFromFirstDigit(text); }
-
-ShieldTextRule ShieldTextRuleForKind(uint32_t kind) {
-  switch (kind) {
-    case 0:
-    case 1:
-    case 2:
-      return &ShieldTextNumbered;
-    case 3:
-      return &ShieldTextPlate;
-    case 4:
-      return &ShieldTextNumberedPlate;
-    default:
-      return nullptr;
-  }
-}
 
 int ShieldSymbolForKind(uint32_t kind, size_t length) {
   if (length < 1 || length > kShieldTextLimit) return -1;

@@ -4,30 +4,19 @@
 // names per line semantic code a shield kind; without a list, the text's
 // form decides (I-95, S-5, US1, A1, 12 ...).
 //
-// Shield kinds and their text rules: numbered shields (kinds 0 to 2) and
-// numbered plates (kind 4) keep the text from its first digit on, plain
-// plates (kind 3) keep the whole text; kind 5 and above have no shield. A
+// Shield kinds and their text rules (mapdb/config/shield_text_rules.h): a
 // shield holds 1 to 7 characters; a longer text stays plain text.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "mapdb/config/shield_text_rules.h"
 
 namespace ostrel {
 
 struct LabelRecord;
 struct MapGroup;
 
-inline constexpr size_t kShieldTextLimit = 7;
-
-// Shortens a NUL-terminated road number in place.
-using ShieldTextRule = void (*)(char* text);
-
-void ShieldTextNumbered(char* text);
-void ShieldTextPlate(char* text);
-void ShieldTextNumberedPlate(char* text);
-
-// The rule of a shield kind, or null for a kind without a shield.
-ShieldTextRule ShieldTextRuleForKind(uint32_t kind);
 // The point-symbol entry of a shield kind for a text of that length
 // (1..7), or -1 when there is none.
 int ShieldSymbolForKind(uint32_t kind, size_t length);

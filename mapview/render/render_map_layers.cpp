@@ -439,7 +439,7 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
     if (pass == 0 && s.set->OnlyBaseMapInView == 0) {
       for (uint16_t g = 1; g < s.groupCount; ++g) {
         DrawOrderRange unused;
-        MapCoverageRegion::BeginPass(s.groups[g], 0, unused, 0, positions);
+        CoverageRegion::BeginPass(s.groups[g], 0, unused, 0, positions);
       }
       s.skipFill = 1;
     }
@@ -450,7 +450,7 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
       s.rotated = transform->AxisAligned == 0 ? 1 : 0;
       if (s.multiGroup != 0) s.coverMask = uint16_t(s.coverMask | s.group->SuperlayerOff);
       if (pass == 3) DrawLayerControlBox(*s.group, *transform);
-      if (MapCoverageRegion::BeginPass(*s.group, pass, s.passRange, s.skipFill, positions) == 0) continue;
+      if (CoverageRegion::BeginPass(*s.group, pass, s.passRange, s.skipFill, positions) == 0) continue;
       DrawElevationContours(s);
       if (s.aborted != 0) break;
       DrawLayerObjects();

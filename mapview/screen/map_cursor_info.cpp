@@ -8,7 +8,6 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "gis/map/job_feature_hit.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/scale_list.h"
@@ -28,6 +27,7 @@
 #include "mapview/screen/map_status.h"
 #include "mapview/screen/map_view_record.h"
 #include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_extensions.h"
 #include "mapview/view/map_coordinates.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_scale_display.h"
@@ -476,9 +476,8 @@ void IdentifyUnderCursor(int stripRefresh) {
       if (!SelectHighlightedObject() && info.selection.selected == 0)
         CopyText(info.found.lines[0], kMapCursorLineBytes, name);
     }
-    HitTestJobFeature(x, y);
     std::string typeName;
-    if (GetPickedFeatureType(typeName)) {
+    if (auto identify = GetMapExtensions().identifyAt; identify && identify(x, y, typeName)) {
       hit = true;
       kind = 1;
       CopyText(info.found.lines[0], kMapCursorLineBytes, typeName.c_str());

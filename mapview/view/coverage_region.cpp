@@ -57,43 +57,13 @@ void DrawClippedRing(const int32_t* points, uint16_t count, uint8_t colour, uint
 
 }  // namespace
 
-void BuildCoverageRegion(MapGroup& group, double startScale, double x1, double x2, double yLow, double yHigh,
-                         std::unique_ptr<double[]> points, uint16_t count) {
-  MapCoverageRegion& region = group.Coverage;
-  region.StartScale = region.CurrentScale = startScale;
-  region.Box[0] = x1, region.Box[1] = x2, region.Box[2] = yLow, region.Box[3] = yHigh;
-  region.Points.reset();
-  region.PointCount = 0;
-  if (points == nullptr || count == 0) {
-    points.reset(new (std::nothrow) double[8]{x1, yLow, x2, yLow, x2, yHigh, x1, yHigh});
-    count = points != nullptr ? 4 : 0;
-    region.FromBox = 1;
-  } else {
-    region.FromBox = 0;
-  }
-  region.Points = std::move(points);
-  region.PointCount = count;
-  if (count > 0) {
-    const double* p = region.Points.get();
-    region.RegionBox[0] = region.RegionBox[1] = p[0];
-    region.RegionBox[2] = region.RegionBox[3] = p[1];
-    for (uint16_t i = 1; i < count; ++i) {
-      region.RegionBox[0] = std::min(region.RegionBox[0], p[2 * i]);
-      region.RegionBox[1] = std::max(region.RegionBox[1], p[2 * i]);
-      region.RegionBox[2] = std::min(region.RegionBox[2], p[2 * i + 1]);
-      region.RegionBox[3] = std::max(region.RegionBox[3], p[2 * i + 1]);
-    }
-  }
-  region.ScreenPoints.reset(count > 0 ? new (std::nothrow) int32_t[2 * size_t(count)]() : nullptr);
-}
-
-int MapCoverageRegion::IsCentreInside(const MapGroup& group, const MapRect& view) {
+int CoverageRegion::IsCentreInside(const MapGroup& group, const MapRect& view) {
   const double* box = group.Coverage.RegionBox;
   const double cx = (view.MinX + view.MaxX) / 2, cy = (view.MinY + view.MaxY) / 2;
   return cx >= box[0] && cx <= box[1] && cy >= box[2] && cy <= box[3] ? 1 : 0;
 }
 
-void MapCoverageRegion::UpdateState(MapGroup& group, const MapTransform& transform, const MapRect& view) {
+void CoverageRegion::UpdateState(MapGroup& group, const MapTransform& transform, const MapRect& view) {
   group.State = kCoverageNone;
   if (group.Loaded == 0) return;
   if (group.IsAdditional != 0) {
@@ -120,7 +90,7 @@ void MapCoverageRegion::UpdateState(MapGroup& group, const MapTransform& transfo
   }
 }
 
-int MapCoverageRegion::BeginPass(MapGroup& group, int pass, DrawOrderRange& range, int skipFill,
+int CoverageRegion::BeginPass(MapGroup& group, int pass, DrawOrderRange& range, int skipFill,
                                  uint16_t positionCount) {
   if (group.Loaded == 0 || group.State == kCoverageNone || pass < 0 || pass >= kCoveragePasses) return 0;
   range = group.Ranges[pass];
@@ -133,7 +103,7 @@ int MapCoverageRegion::BeginPass(MapGroup& group, int pass, DrawOrderRange& rang
   return drawn;
 }
 
-void MapCoverageRegion::FillBox(const MapGroup& group) {
+void CoverageRegion::FillBox(const MapGroup& group) {
   const MapCoverageRegion& region = group.Coverage;
   if (group.Loaded == 0 || group.IsAdditional != 0 || group.State != kCoverageShown || region.FromBox == 0) return;
   if (region.PointCount < 4 || region.ScreenPoints == nullptr) return;
@@ -155,14 +125,14 @@ void MapCoverageRegion::FillBox(const MapGroup& group) {
   SetFillStyle(saved);
 }
 
-void MapCoverageRegion::DrawOutline(const MapGroup& group) {
+void CoverageRegion::DrawOutline(const MapGroup& group) {
   const MapCoverageRegion& region = group.Coverage;
   if (group.Loaded == 0 || group.IsAdditional != 0) return;
   if (group.State != kCoverageTouching && group.State != kCoverageShown) return;
   DrawClippedRing(region.ScreenPoints.get(), region.PointCount, kOutlineColour, 1);
 }
 
-int MapCoverageRegion::SetZoomRange(const MapGroup& group, uint8_t level) {
+int CoverageRegion::SetZoomRange(const MapGroup& group, uint8_t level) {
   if (group.IsAdditional != 0) return 1;
   return level <= uint8_t(FindZoomLevelForScale(group.Coverage.CurrentScale + 1.0)) ? 1 : 0;
 }
@@ -186,7 +156,7 @@ void MapSet::UpdateCoverage(const MapRect& view) {
   OnlyBaseMapInView = 1;
   if (OpenStatus == 0 || Groups == nullptr || Transform == nullptr) return;
   for (uint16_t g = 0; g < GroupCount; ++g) {
-    MapCoverageRegion::UpdateState(Groups[g], *Transform, view);
+    CoverageRegion::UpdateState(Groups[g], *Transform, view);
     if (g > 0 && (Groups[g].State == kCoverageAlways || Groups[g].State == kCoverageShown)) OnlyBaseMapInView = 0;
   }
 }

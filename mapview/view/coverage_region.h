@@ -7,7 +7,8 @@
 // map under its box, and its outline is drawn on top. GUI thread only.
 #pragma once
 #include <cstdint>
-#include <memory>
+
+#include "mapdb/config/map_coverage_region.h"
 
 namespace ostrel {
 
@@ -16,25 +17,10 @@ struct MapGroup;
 struct MapTransform;
 struct MapRect;
 
-// What a map is at the current view, decided before each render.
-enum CoverageState : uint32_t {
-  kCoverageNone = 0,      // not loaded, or out of view
-  kCoverageTouching = 1,  // the region overlaps the view, the map is not at its level
-  kCoverageAlways = 2,    // the base map and IS_ADD maps: always drawn
-  kCoverageShown = 3,     // at its level, with the view centre inside the region box
-};
-
-struct MapCoverageRegion {
-  double StartScale = 0.0;
-  double CurrentScale = -1.0;
-  double Box[4] = {};  // minimum x, maximum x, minimum y, maximum y
-  std::unique_ptr<double[]> Points;  // x, y pairs in map units
-  double RegionBox[4] = {};
-  std::unique_ptr<int32_t[]> ScreenPoints;  // x, y pairs
-  uint16_t PointCount = 0;
-  uint16_t FromBox = 0;  // 1 when the region is the box itself
-
-  // The operations on a map group's region, its state and its layers.
+// The operations on a map group's coverage region (its data is the map
+// configuration's, mapdb/config/map_coverage_region.h), its state and its
+// layers.
+struct CoverageRegion {
   // Sets the group's state for the view (map units) at the current zoom
   // level and projects the region for states 1 and 3.
   static void UpdateState(MapGroup& group, const MapTransform& transform, const MapRect& view);
@@ -57,12 +43,6 @@ struct MapCoverageRegion {
   // to the index of its current scale.
   static int SetZoomRange(const MapGroup& group, uint8_t level);
 };
-
-// Fills the group's coverage block: the box (x1, x2, yLow, yHigh) and the
-// region, taking over points (count x, y pairs); without points the box's
-// four corners are the region.
-void BuildCoverageRegion(MapGroup& group, double startScale, double x1, double x2, double yLow, double yHigh,
-                         std::unique_ptr<double[]> points, uint16_t count);
 
 // The box of the group's selected layer-control sub-map in colour 8, two
 // pixels wide, clipped to the map image.

@@ -2,7 +2,6 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"
-#include "gis/map/open_feature_drawing.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -18,6 +17,7 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/screen/track_trail.h"
 #include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_extensions.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_set.h"
@@ -126,7 +126,7 @@ int RedrawMapOverlays() {
   DrawRouteWaypoints(route);
   DrawPointListOverlay();
   DrawProfileLine();
-  DrawJobFeatures();
+  if (auto drawOver = GetMapExtensions().drawOverImage) drawOver();
   SetCurrentSurface(surface);
   FlushMapLayersNow();
   return repeated;

@@ -17,8 +17,7 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_zoom.h"
-#include "screens/nav/profile/elevation_profile.h"
-#include "screens/nav/profile/profile_graph.h"
+#include "navigation/format/unit_format_distance.h"
 
 namespace ostrel {
 namespace {
@@ -28,6 +27,8 @@ constexpr float kBarFactor = 0.67f;
 constexpr int kMaxElevationMessage = 464;
 constexpr int32_t kWidePanelRight = 60;
 constexpr int32_t kMaxElevationOffset = 61;
+
+int16_t profileRangeMinimum = 0, profileRangeMaximum = 0;
 
 struct ScaleUnits {
   const char* large;
@@ -198,6 +199,16 @@ void DrawMaxElevationText(uint8_t surface, int32_t x, int32_t y) {
   if (savedText.font != nullptr) SetTextStyle(savedText);
   SetForegroundColor(foreground);
   SetCurrentSurface(savedSurface);
+}
+
+void SetProfileElevationRange(int16_t minimum, int16_t maximum) {
+  profileRangeMinimum = minimum;
+  profileRangeMaximum = maximum;
+}
+
+void GetProfileElevationRange(int16_t& minimum, int16_t& maximum) {
+  minimum = profileRangeMinimum;
+  maximum = profileRangeMaximum;
 }
 
 void ClearScaleArea() {

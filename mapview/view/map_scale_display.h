@@ -44,6 +44,11 @@ void DrawScaleBar(uint8_t surface, int32_t x, int32_t y);
 void DrawScaleBarLines(int32_t gap, int32_t x, int32_t y);
 // "Max:" and the elevation beside the bar.
 void DrawMaxElevationText(uint8_t surface, int32_t x, int32_t y);
+// The elevation range (whole metres) of the map page's profile graph's last
+// samples, which the maximum elevation text shows; the map view resets it to
+// (0, 0) when it sets up a map.
+void SetProfileElevationRange(int16_t minimum, int16_t maximum);
+void GetProfileElevationRange(int16_t& minimum, int16_t& maximum);
 // Fills the info-panel layer's source rectangle with the background colour.
 void ClearScaleArea();
 

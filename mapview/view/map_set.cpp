@@ -3,7 +3,7 @@
 #include <new>
 
 #include "frame/base/engine_alloc.h"
-#include "frame/device/device_hooks.h"
+#include "frame/window/main_window.h"
 #include "mapdb/containers/data_file_stream.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/config/field_interpreter_set.h"
@@ -19,6 +19,7 @@
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set_links.h"
 #include "mapview/view/map_transform.h"
+#include "platform/win/message_loop.h"
 #include "mapview/view/map_category_list.h"
 
 namespace ostrel {
@@ -27,6 +28,21 @@ namespace {
 MapSet* gCurrentMapSet = nullptr;
 MapSet* gLastConstructed = nullptr;
 int16_t gRenderAborted = 0;
+
+// The map's key check runs at most once in this many milliseconds.
+constexpr uint64_t kMapKeyCheckMs = 5;
+constexpr int16_t kNoKey = -1, kEnterKey = 13;
+
+// When the map's key check last ran (GUI thread only).
+struct MapKeyCheck {
+  bool ran = false;
+  uint64_t at = 0;
+};
+
+MapKeyCheck& LastMapKeyCheck() {
+  static MapKeyCheck check;
+  return check;
+}
 
 // The set CreateMapSet and EnsureMapSet made, which they own.
 std::unique_ptr<MapSet>& OwnedMapSet() {
@@ -214,6 +230,20 @@ TopoLayer*& CurrentElevationLayer() {
 }
 
 int16_t PollDrawAbort() { return 0; }
+
+// A key pressed while the map renders stops the render: the key-downs
+// waiting for the main window are taken in (they stay queued for the page),
+// and one other than ENTER sets the render's stop flag.
+void MapIdleHook(int) {
+  MapKeyCheck& check = LastMapKeyCheck();
+  const uint64_t now = win::NowMs();
+  if (check.ran && now - check.at < kMapKeyCheckMs) return;
+  check.ran = true;
+  check.at = now;
+  if (!PollPendingKeyDowns()) return;
+  const int16_t key = GetLastKeyCode();
+  if (key != kNoKey && key != kEnterKey) MapRenderAborted() = 1;
+}
 
 int16_t IsMapRenderAborted() {
   MapIdleHook(0);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "mapdb/config/map_set_config.h"
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/config/scale_list.h"
 #include "mapview/view/map_types.h"
@@ -48,7 +49,7 @@ inline constexpr int32_t kMapImageCentre = 191;
 // The factor of one zoom step when a rectangle is fitted.
 inline constexpr double kFitZoomStep = 1.1;
 
-class MapSet {
+class MapSet : public MapSearchSetup {
  public:
   MapSet();
   virtual ~MapSet();
@@ -144,10 +145,7 @@ class MapSet {
   double MetricFactor = 1.0;
   double UnitFactorX = 1.0, UnitFactorY = 1.0;
   // The base map's search groups, the search group of its cities and the
-  // state abbreviations of its addresses.
-  std::unique_ptr<SearchGroupList> SearchGroups;
-  int16_t CityGroup = 4;
-  std::unique_ptr<StateList> States;
+  // state abbreviations of its addresses are the MapSearchSetup base's.
 
  private:
   bool OpenLayers();
@@ -190,6 +188,10 @@ TopoLayer*& CurrentElevationLayer();
 
 // Always 0.
 int16_t PollDrawAbort();
+// The map's poll while it renders: at most every 5 ms it takes in pending
+// key-downs, and one other than ENTER stops the render
+// (MapRenderAborted). GUI thread only.
+void MapIdleHook(int argument = 0);
 // Runs the map idle hook and answers the renderer's aborted flag.
 int16_t IsMapRenderAborted();
 // The renderer's aborted flag.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "comm/pclink/pc_link_reports.h"
-#include "app/startup/startup_screens.h"
 #include "mapdb/config/map_group.h"
 #include "mapview/view/map_set.h"
 
@@ -32,7 +31,16 @@ class MapGroupDirectory : public PcLinkMapGroups {
   std::vector<std::pair<std::string, std::string>> groups_;
 };
 
+MapNoticeSource& NoticeSource() {
+  static MapNoticeSource source = nullptr;
+  return source;
+}
+
 }  // namespace
+
+void SetMapNoticeSource(MapNoticeSource source) { NoticeSource() = source; }
+
+std::vector<std::string> MapNoticeLines() { return NoticeSource() ? NoticeSource()() : std::vector<std::string>{}; }
 
 void PublishMapSetLinks(const MapSet& set) {
   SetPcLinkMapGroups(std::make_shared<const MapGroupDirectory>(set));

@@ -5,10 +5,19 @@
 // reloads. The PC link gets a copy of its own, shared with it: a reply
 // being built while the set closes keeps reading that copy, never the set.
 #pragma once
+#include <string>
+#include <vector>
 
 namespace ostrel {
 
 class MapSet;
+
+// The notice lines of the loaded map set; start-up skips the notices screen
+// when there are none. Without a source there are none. Publishing sets the
+// map set's notices as the source and withdrawing clears it.
+using MapNoticeSource = std::vector<std::string> (*)();
+void SetMapNoticeSource(MapNoticeSource source);
+std::vector<std::string> MapNoticeLines();
 
 void PublishMapSetLinks(const MapSet& set);
 void WithdrawMapSetLinks();

@@ -19,6 +19,7 @@
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/map_set_config.h"
+#include "mapview/view/map_transform_config.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
@@ -93,7 +94,7 @@ bool MapSet::OpenLayers() {
   if (!Config->LoadLayers({Layers, enabled.get(), order.get(), cacheLimits.get(), LayerCount})) return false;
   Collection = CreateMapCollection(LayerCount);
   if (Collection == nullptr || !OpenLayerFiles(enabled.get(), order.get(), cacheLimits.get())) return false;
-  Transform = Config->GetTransform();
+  Transform = ReadMapSetTransform(*Config);
   if (Transform == nullptr) return false;
   ComputeBounds();
   MapImageRect() = {0, 383, 0, 383};

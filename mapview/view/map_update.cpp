@@ -26,9 +26,6 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_zoom.h"
-#include "screens/nav/map/map_page.h"
-#include "screens/nav/profile/profile_graph.h"
-#include "screens/waypoints/details/map_position_screen.h"
 #include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
@@ -438,6 +435,16 @@ uint32_t TranslateMapKey(int16_t key, uint8_t merge) {
       break;
   }
   return GetMapRefresh();
+}
+
+int16_t& MapPageKeyCode() {
+  static int16_t code = 0;
+  return code;
+}
+
+uint8_t& MarkScreenOpen() {
+  static uint8_t open = 0;
+  return open;
 }
 
 uint32_t PollMapKeyRefresh() {

@@ -76,6 +76,13 @@ bool IsTrackUpRender();
 // other key asks for the overlays (0x10). With merge the bits are ORed in,
 // without it they replace the word. The new word.
 uint32_t TranslateMapKey(int16_t key, uint8_t merge);
+// MapPageKeyCode: the key code the map's key poll translates; the map page
+// sets it to -1 when it gains focus and nothing else writes it (0 at
+// start).
+int16_t& MapPageKeyCode();
+// MarkScreenOpen: 1 while a map position screen holds the map; the map keys
+// then do not return the map to the present position.
+uint8_t& MarkScreenOpen();
 // The key of the map page (MapPageKeyCode) translated without merge, after
 // the render's key poll; forgets the last key unless it stays meaningful.
 // The new word.

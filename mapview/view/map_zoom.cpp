@@ -24,7 +24,7 @@ void SetCollectionLayerEnabled(void* collection, uint16_t layer, uint8_t enabled
 }
 
 bool GroupShownAtLevel(const MapGroupLayers& group, uint8_t level, void* /*user*/) {
-  return MapCoverageRegion::SetZoomRange(static_cast<const MapGroup&>(group), level) != 0;
+  return CoverageRegion::SetZoomRange(static_cast<const MapGroup&>(group), level) != 0;
 }
 
 // The layers of an additional group that index the layer table, or false

@@ -1,7 +1,7 @@
 #include "navigation/fix/external_power_check.h"
 
 #include "frame/device/device_power.h"
-#include "mapview/canvas/drawing_state.h"
+#include "frame/device/map_refresh_flags.h"
 
 namespace ostrel {
 

@@ -2,6 +2,9 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
+#include "frame/device/device_hooks.h"
+#include "frame/device/status_flags.h"
+#include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {
@@ -31,6 +34,20 @@ uint8_t GetFixHistoryEntry(PositionFix& record, int i) {
   if (head < 0 || head >= kFixHistorySlots) return 0;
   record = fixHistory.slots[(head - i + kFixHistorySlots) % kFixHistorySlots];
   return record.valid;
+}
+
+void InitStatusFlags() {
+  PositionFix fix;
+  FixHeader header;
+  bool validFix = GetCurrentFix(fix, header) != 0;
+  FixStatusChangedHook();
+  bool clockSet;
+  {
+    AtomicSection atomic;
+    clockSet = GetGpsClockRecord().set != 0;
+  }
+  FixStatusResetHook();
+  InitStatusFlags(validFix, clockSet);
 }
 
 }  // namespace ostrel

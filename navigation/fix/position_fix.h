@@ -101,4 +101,8 @@ uint8_t GetCurrentFixForEdit(PositionFix& fix, FixHeader& header);
 // i outside 0..20.
 uint8_t GetFixHistoryEntry(PositionFix& record, int i);
 
+// Gives StatusFlags its start value from the stored current fix and the GPS
+// clock's set flag (start-up).
+void InitStatusFlags();
+
 }  // namespace ostrel

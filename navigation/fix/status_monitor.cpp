@@ -9,8 +9,6 @@
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
 #include "frame/device/status_flags.h"
-#include "gis/survey/survey_state.h"
-#include "mapview/screen/map_cursor.h"
 #include "navigation/fix/external_power_check.h"
 #include "navigation/guidance/nav_math.h"
 #include "frame/time/gps_clock.h"
@@ -26,11 +24,14 @@ constexpr int16_t kPowerLossSteps = 3;
 constexpr int32_t kLowBatteryPermille = 100;
 
 StatusMonitorState monitor;
+StatusMonitorQueries queries;
+
+bool Asks(bool (*query)()) { return query != nullptr && query(); }
 
 bool ReceiverPositionDecoded() { return (StatusFlags().load() & kStatusReceiverPosition) != 0; }
 
 void WatchSurveyPower() {
-  if (IsSurveyRecordingActive()) {
+  if (Asks(queries.surveyRecording)) {
     IsExternalPowerConnected();
     if (monitor.surveyPowerState[0] != 0) {
       monitor.surveyPowerState[0] = 0;
@@ -65,7 +66,7 @@ void WatchCoverage() {
     return;
   }
   uint32_t now = ReadTickCounter();
-  if (IsMapCursorMode()) {
+  if (Asks(queries.mapCursorMode)) {
     monitor.coverageDeadline = now + kCursorModeGrace;
     return;
   }
@@ -144,5 +145,7 @@ void MonitorDeviceStatus() {
 StatusMonitorState GetStatusMonitorState() { return monitor; }
 
 void ResetStatusMonitor() { monitor = StatusMonitorState{}; }
+
+void SetStatusMonitorQueries(const StatusMonitorQueries& set) { queries = set; }
 
 }  // namespace ostrel

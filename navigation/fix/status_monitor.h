@@ -8,6 +8,10 @@
 // AnchorLongitude) is sound, a current fix outside the circle raises the
 // anchor alarm and one inside clears it; without a fix it stays as it is.
 // Switched off, the alarm is cleared.
+//
+// What it asks of the layers above it (whether a survey records, whether the
+// map is in cursor mode) comes through queries the program sets at start;
+// a query not set answers false.
 #pragma once
 #include <cstdint>
 
@@ -26,5 +30,11 @@ struct StatusMonitorState {
 StatusMonitorState GetStatusMonitorState();
 // Back to the state at start (start-up and tests).
 void ResetStatusMonitor();
+
+struct StatusMonitorQueries {
+  bool (*surveyRecording)() = nullptr;  // a survey records raw data
+  bool (*mapCursorMode)() = nullptr;    // the map page is in cursor mode
+};
+void SetStatusMonitorQueries(const StatusMonitorQueries& queries);
 
 }  // namespace ostrel

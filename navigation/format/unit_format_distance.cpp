@@ -186,4 +186,18 @@ void FormatDestinationField(uint8_t what, char* output) {
   FormatBearing(output, variation, bearing, ReadSetting(setting::NorthReference));
 }
 
+bool AreElevationsMetric() {
+  const int32_t units = ReadSetting(setting::ElevationUnits);
+  return units != kElevationFeet && units != kElevationSurveyFeet;
+}
+
+void FormatProfileElevation(float elevation, char* out) {
+  char text[32] = {};
+  FormatElevation(elevation, text);
+  text[15] = '\0';
+  const size_t n = std::strlen(text);
+  if (!AreElevationsMetric() && n > 0) text[n - 1] = 'f';
+  std::memcpy(out, text, n + 1);
+}
+
 }  // namespace ostrel

@@ -23,6 +23,12 @@ void FormatElevation(float elevation, char* output);
 // The entry form: the sign ("-" or blank), five characters of magnitude
 // right-aligned, the glyph; mask receives "tnnnnnsss" (10 bytes).
 void FormatElevationEntry(float elevation, char* output, char* mask);
+
+// FormatElevation as the elevation profiles show it: the feet glyph becomes
+// 'f'. out holds at least 16 bytes.
+void FormatProfileElevation(float elevation, char* out);
+// Whether the ElevationUnits setting shows metres (not feet or survey feet).
+bool AreElevationsMetric();
 // Reads an entry text back to metres: 1 and the value when it lies within
 // -200..60960 m, else 0 with the value unchanged.
 int ParseElevationEntry(float& elevation, const char* text);

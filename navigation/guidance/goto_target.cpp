@@ -1,10 +1,10 @@
 #include "navigation/guidance/goto_target.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
-#include "mapview/screen/map_overlays.h"
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/fix/fix_pipeline.h"
@@ -22,6 +22,7 @@ constexpr uint32_t kGotoNavigationMode = 1;
 constexpr uint32_t kNoNavigationMode = 2;
 
 GotoLeg gotoLeg{};  // under GlobalDataLock
+std::atomic<int (*)()> gotoLineEraser{nullptr};
 
 void StoreGotoStart(const PositionFix& fix) {
   WaypointRecord start{};
@@ -81,7 +82,7 @@ void ClearGoto() {
     const bool routeSet = route >= 0 && route < kRouteCount;
     WriteSetting(setting::NavigationMode, routeSet ? kRouteNavigationMode : kNoNavigationMode);
   }
-  ResetGotoLine();
+  if (int (*erase)() = gotoLineEraser.load()) erase();
   RequestMapRefresh(kMapRefreshFull);
   InvalidateNavSolution();
 }
@@ -141,9 +142,10 @@ bool RestoreGoto(const GotoSnapshot& saved) {
   return true;
 }
 
+void SetGotoLineEraser(int (*erase)()) { gotoLineEraser.store(erase); }
+
 void InstallNavigationTargetReceivers() {
-  WaypointNotifications receivers{};
-  receivers.updateWaypointOverlay = UpdateWaypointOverlay;
+  WaypointNotifications receivers = GetWaypointNotifications();
   receivers.invalidateNavSolution = InvalidateNavSolution;
   receivers.clearGoto = ClearGoto;
   receivers.clearBacktrack = ClearBacktrack;

@@ -43,9 +43,13 @@ GotoSnapshot SaveGoto();
 // whatever was followed meanwhile.
 bool RestoreGoto(const GotoSnapshot& saved);
 
-// Installs every receiver of the waypoint and route stores' notices at once:
-// the map's waypoint overlay and the navigation engine's own (stale
-// solution, clear Goto, clear backtrack).
+// The map's position line of the Goto, which ending a Goto erases (any
+// thread); the program sets it at start, unset nothing is erased.
+void SetGotoLineEraser(int (*erase)());
+
+// Installs the navigation engine's receivers of the waypoint and route
+// stores' notices (stale solution, clear Goto, clear backtrack); the map's
+// waypoint overlay receiver, installed by the program, is kept.
 void InstallNavigationTargetReceivers();
 
 }  // namespace ostrel

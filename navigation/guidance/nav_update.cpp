@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/device/alarms.h"
+#include "navigation/guidance/arrival_alarm.h"
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/guidance/backtrack.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
-#include "mapdb/config/icon_set.h"
 #include "navigation/stores/waypoint_icon_images.h"
 
 namespace ostrel {
@@ -58,34 +57,11 @@ const WaypointIconRecord& Row(int icon) {
   return table.rows[icon >= 0 && icon < kWaypointIconRows ? size_t(icon) : 0];
 }
 
-// One bitmap per icon for the icon set's images, so that a picture handed
-// out for one icon never changes into another icon's.
-std::array<gui::GuiBitmap, kWaypointIconRows>& SetImages() {
-  static std::array<gui::GuiBitmap, kWaypointIconRows> images;
-  return images;
-}
-
 }  // namespace
 
 const char* GetWaypointIconName(int icon) { return GetUiMessage(Row(icon).nameMessage); }
 
-const gui::GuiBitmap* GetWaypointIconSetImage(int icon) {
-  if (icon < 0 || icon >= kWaypointIconRows) return nullptr;
-  gui::GuiBitmap loaded;
-  if (!LoadIconSetIcon(kWaypointIconSet, icon, nullptr, &loaded, nullptr)) return nullptr;
-  if (loaded.width <= 0 || loaded.height <= 0) return nullptr;
-  gui::GuiBitmap& image = SetImages()[size_t(icon)];
-  image = std::move(loaded);
-  return &image;
-}
-
 const gui::GuiBitmap* GetWaypointIconBuiltIn(int icon) { return Row(icon).bitmap; }
-
-const gui::GuiBitmap* GetWaypointIconBitmap(int icon) {
-  const int row = Row(icon).index;
-  if (const gui::GuiBitmap* image = GetWaypointIconSetImage(row)) return image;
-  return Row(row).bitmap;
-}
 
 const char* GetWaypointIconByIndex(int icon) { return Row(icon).code; }
 

@@ -8,9 +8,9 @@
 // 128, and 105 for the PC's "zz"): every lookup checks it against the 42 rows
 // and takes icon 0 ("Default", "a") for any other value.
 //
-// The waypoint icon set (icon set 3, "waypoint.ics" by default) may hold a
-// replacement picture for any icon; GetWaypointIconBitmap prefers it.
-// GUI thread.
+// The waypoint icon set of the map set (icon set 3, "waypoint.ics" by
+// default) may hold a replacement picture for any icon
+// (mapdb/config/waypoint_icon_set.h). GUI thread.
 #pragma once
 #include <cstdint>
 
@@ -25,17 +25,6 @@ constexpr int kWaypointIconIndexZz = 105;
 // The name of the icon in the current language; "Default" for an index
 // outside the table.
 const char* GetWaypointIconName(int icon);
-
-// The picture of the icon: the waypoint icon set's image when the set holds
-// one, else the built-in picture. An index outside the table is icon 0. The
-// picture stays valid for the whole run (a set image is read again into the
-// same bitmap on each call).
-const gui::GuiBitmap* GetWaypointIconBitmap(int icon);
-
-// The waypoint icon set's image of icon 0..41, read into the icon's own
-// bitmap, or null when the set holds none for it (or the index is outside
-// the table).
-const gui::GuiBitmap* GetWaypointIconSetImage(int icon);
 
 // The built-in picture of the icon; icon 0's for an index outside the table.
 const gui::GuiBitmap* GetWaypointIconBuiltIn(int icon);

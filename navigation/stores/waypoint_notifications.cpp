@@ -24,6 +24,15 @@ void SetWaypointNotifications(const WaypointNotifications& receivers) {
   clearBacktrackReceiver.store(receivers.clearBacktrack);
 }
 
+WaypointNotifications GetWaypointNotifications() {
+  WaypointNotifications receivers;
+  receivers.updateWaypointOverlay = overlayReceiver.load();
+  receivers.invalidateNavSolution = navSolutionReceiver.load();
+  receivers.clearGoto = clearGotoReceiver.load();
+  receivers.clearBacktrack = clearBacktrackReceiver.load();
+  return receivers;
+}
+
 void NotifyWaypointOverlay(int index, const WaypointRecord& record, uint8_t show) {
   if (auto call = overlayReceiver.load()) call(index, record, show);
 }

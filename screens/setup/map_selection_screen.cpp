@@ -4,7 +4,6 @@
 #include <new>
 
 #include "frame/base/compare_no_case.h"
-#include "frame/device/device_display.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
@@ -12,6 +11,7 @@
 #include "frame/storage/file_list.h"
 #include "frame/storage/storage_paths.h"
 #include "mapdb/containers/map_file_lists.h"
+#include "mapview/raster/raster_layer.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "platform/gui/gui_message_queue.h"

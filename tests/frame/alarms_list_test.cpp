@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/device/alarms.h"
+#include "navigation/guidance/arrival_alarm.h"
 #include "frame/device/alarms_distances.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"

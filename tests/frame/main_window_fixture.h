@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/device/alarms.h"
+#include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/fix/status_monitor.h"

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "app/startup/program_main.h"
 #include "frame/window/program_quit.h"

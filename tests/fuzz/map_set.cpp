@@ -61,7 +61,7 @@ void Exercise(MapSet& set, uint8_t level) {
     for (uint16_t g = 0; g < set.GroupCount; ++g) {
       for (int pass = 0; pass < 4; ++pass) {
         DrawOrderRange range{};
-        if (MapCoverageRegion::BeginPass(set.Groups[g], pass, range, 0, set.LayerCount) != 0)
+        if (CoverageRegion::BeginPass(set.Groups[g], pass, range, 0, set.LayerCount) != 0)
           fuzz::Check(uint32_t(range.First) + range.Count <= set.LayerCount, "a pass walks the draw positions");
       }
       DrawLayerControlBox(set.Groups[g], *set.Transform);

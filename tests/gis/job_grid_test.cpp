@@ -6,6 +6,7 @@
 #include <GeographicLib/LocalCartesian.hpp>
 
 #include "frame/device/alarms.h"
+#include "navigation/guidance/arrival_alarm.h"
 #include "gis/job/job_grid.h"
 #include "gis/job/record_memory.h"
 #include "mapview/screen/map_view_record.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/language/font_roles.h"
+#include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "gis/job/job_state.h"
 #include "gis/map/feature_visibility.h"

@@ -12,6 +12,7 @@
 #include "frame/base/engine_alloc.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_config.h"
+#include "mapview/view/map_transform_config.h"
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/config/initial_view.h"
 #include "mapview/view/map_transform.h"
@@ -60,7 +61,7 @@ void ExpectMaps(const MapTransform& t, double mx, double my, double sx, double s
 TEST_P(MapConfigViewTest, ThreeControlPointsGiveTheAffineTransform) {
   AttachTransform("3 0 0 10.0 -50.0  383 0 11.5 -50.0  0 383 10.0 -48.5");
   MapConfig config("lay_info.ini");
-  std::unique_ptr<MapTransform> t(config.ReadTransform());
+  std::unique_ptr<MapTransform> t(ReadMapTransform(config));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Valid, 1);
   ExpectMaps(*t, 10.0, -50.0, 0, 0);
@@ -78,7 +79,7 @@ TEST_P(MapConfigViewTest, TwoControlPointsGiveARotationAndScale) {
   // A quarter turn: map +x goes to screen +y, scale 10 pixels per unit.
   AttachTransform("2 100 100 0 0 100 110 1 0");
   MapConfig config("lay_info.ini");
-  std::unique_ptr<MapTransform> t(config.ReadTransform());
+  std::unique_ptr<MapTransform> t(ReadMapTransform(config));
   ASSERT_NE(t, nullptr);
   ExpectMaps(*t, 0, 0, 100, 100);
   ExpectMaps(*t, 1, 0, 100, 110);
@@ -112,7 +113,7 @@ TEST_P(MapConfigViewTest, RefusedTransformsAndTheInitialView) {
     AttachTransform(c.transform, c.withCenter);
     ResetInitialView();
     MapConfig config("lay_info.ini");
-    std::unique_ptr<MapTransform> t(config.ReadTransform());
+    std::unique_ptr<MapTransform> t(ReadMapTransform(config));
     EXPECT_EQ(t != nullptr, c.expectTransform);
     EXPECT_FLOAT_EQ(InitialViewRect().MaxX, c.expectView ? 20.25f : 0.0f);
     CloseMapContainers();
@@ -122,7 +123,7 @@ TEST_P(MapConfigViewTest, RefusedTransformsAndTheInitialView) {
 TEST_P(MapConfigViewTest, OneAndManyControlPoints) {
   AttachTransform("1 191 191 10.5 -50.25");
   MapConfig one("lay_info.ini");
-  std::unique_ptr<MapTransform> t(one.ReadTransform());
+  std::unique_ptr<MapTransform> t(ReadMapTransform(one));
   ASSERT_NE(t, nullptr);
   ExpectMaps(*t, 10.5, -50.25, 191, 191);
   ExpectMaps(*t, 11.5, -49.25, 192, 192);
@@ -132,7 +133,7 @@ TEST_P(MapConfigViewTest, OneAndManyControlPoints) {
   // reproduces it.
   AttachTransform("5 10 20 0 0  110 20 1 0  10 -30 0 1  210 -80 2 2  60 45 0.5 -0.5");
   MapConfig many("lay_info.ini");
-  t.reset(many.ReadTransform());
+  t.reset(ReadMapTransform(many));
   ASSERT_NE(t, nullptr);
   ExpectMaps(*t, 0, 0, 10, 20);
   ExpectMaps(*t, 3, -1, 310, 70);
@@ -144,7 +145,7 @@ TEST_P(MapConfigViewTest, EveryCutOfATransformValueIsReadSafely) {
     SCOPED_TRACE(n);
     AttachTransform(value.substr(0, n));
     MapConfig config("lay_info.ini");
-    std::unique_ptr<MapTransform> t(config.ReadTransform());
+    std::unique_ptr<MapTransform> t(ReadMapTransform(config));
     if (t != nullptr) {
       EXPECT_EQ(t->Valid, 1);
       for (double v : {t->A, t->B, t->C, t->D, t->E, t->F, t->InvA, t->InvB, t->InvE, t->InvF})
@@ -158,7 +159,7 @@ TEST_P(MapConfigViewTest, AMissingFileReadsNoTransformAndKeepsTheView) {
   Attach(IniWriter(), IniWriter());
   InitialViewRect().MinX = 4;
   MapConfig config("absent.ini");
-  EXPECT_EQ(config.ReadTransform(), nullptr);
+  EXPECT_EQ(ReadMapTransform(config), nullptr);
   EXPECT_FLOAT_EQ(InitialViewRect().MinX, 4.0f);
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "mapview/view/map_set_links.h"
 #include "app/startup/startup_screens.h"
+#include "mapview/view/map_transform_config.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/map_config_names.h"
 #include "mapdb/config/state_list.h"
@@ -401,7 +403,7 @@ TEST_F(MapSetConfigTest, BaseFileThatDoesNotOpenLeavesNoMaps) {
   EXPECT_EQ(s.config->MapCount(), 0);
   EXPECT_EQ(s.config->TotalLayerCount, 0);
   EXPECT_EQ(CurrentMapNotices().Count, 0);
-  EXPECT_EQ(s.config->GetTransform(), nullptr);
+  EXPECT_EQ(ReadMapSetTransform(*s.config), nullptr);
   double rect[4];
   EXPECT_FALSE(s.config->GetBoundRect(rect));
   MapSet set2;

@@ -16,6 +16,7 @@
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/map_set_config.h"
+#include "mapview/view/map_transform_config.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/config/scale_list.h"
@@ -67,7 +68,7 @@ struct LoadedMapSet {
 
   // Every step of the open after the layer files.
   void LoadRest() {
-    transform = config->GetTransform();
+    transform = ReadMapSetTransform(*config);
     haveBounds = config->GetBoundRect(bounds);
     groupsLoaded = config->LoadGroups(layers.data(), tables, tableCount);
     infoLoaded = config->LoadMapInfo(groups);

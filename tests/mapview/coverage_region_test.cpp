@@ -6,6 +6,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "mapdb/config/layer_control.h"
+#include "mapview/view/coverage_region.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_transform.h"
@@ -58,7 +59,7 @@ class CoverageTest : public MapSetFixture {
     int drawn = 0;
     for (int pass = 0; pass < 4; ++pass) {
       DrawOrderRange range{};
-      drawn += MapCoverageRegion::BeginPass(group, pass, range, 0, Set().LayerCount);
+      drawn += CoverageRegion::BeginPass(group, pass, range, 0, Set().LayerCount);
     }
     return drawn;
   }
@@ -119,35 +120,35 @@ TEST_F(CoverageTest, PassesAndTheirRanges) {
   ASSERT_EQ(Detail().State, kCoverageShown);
   DrawOrderRange range{};
   // Pass 0: the detail map's ordinary layers (positions 4 and 5).
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 1);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 1);
   EXPECT_EQ(range.First, 4);
   EXPECT_EQ(range.Count, 2);
   // Pass 1: no search layers in the detail map.
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), 1, range, 1, Set().LayerCount), 0);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), 1, range, 1, Set().LayerCount), 0);
   EXPECT_EQ(range.Count, 0);
   // The base map: always drawn, its text layer in pass 2.
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Set().Groups[0], 2, range, 1, Set().LayerCount), 1);
+  EXPECT_EQ(CoverageRegion::BeginPass(Set().Groups[0], 2, range, 1, Set().LayerCount), 1);
   EXPECT_EQ(range.First, 3);
   EXPECT_EQ(range.Count, 1);
   // A range reaching past the draw positions (a damaged configuration) is
   // not walked.
   Detail().Ranges[0] = {5, 2};
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
   EXPECT_EQ(range.Count, 0);
   Detail().Ranges[0] = {kNoLayer, 3};
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
   // Out of view, or no pass of that number: range untouched.
   range = {7, 7};
   Detail().State = kCoverageNone;
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
   Detail().State = kCoverageShown;
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), 4, range, 1, Set().LayerCount), 0);
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), -1, range, 1, Set().LayerCount), 0);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), 4, range, 1, Set().LayerCount), 0);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), -1, range, 1, Set().LayerCount), 0);
   EXPECT_EQ(range.First, 7);
   // Touching only: the layers are not drawn.
   Detail().Ranges[0] = {4, 2};
   Detail().State = kCoverageTouching;
-  EXPECT_EQ(MapCoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
+  EXPECT_EQ(CoverageRegion::BeginPass(Detail(), 0, range, 1, Set().LayerCount), 0);
   EXPECT_EQ(range.Count, 2);
 }
 
@@ -254,11 +255,11 @@ TEST_F(CoverageTest, TheSelectedLayerControlBox) {
 
 TEST_F(CoverageTest, SetZoomRangeFollowsTheCurrentScale) {
   Open(true);
-  EXPECT_EQ(MapCoverageRegion::SetZoomRange(Detail(), 12), 1);  // 50,000 falls on 60,000 (12)
-  EXPECT_EQ(MapCoverageRegion::SetZoomRange(Detail(), 13), 0);
+  EXPECT_EQ(CoverageRegion::SetZoomRange(Detail(), 12), 1);  // 50,000 falls on 60,000 (12)
+  EXPECT_EQ(CoverageRegion::SetZoomRange(Detail(), 13), 0);
   Detail().Coverage.CurrentScale = 1e9;  // beyond the list: every level
-  EXPECT_EQ(MapCoverageRegion::SetZoomRange(Detail(), 255), 1);
-  EXPECT_EQ(MapCoverageRegion::SetZoomRange(Set().Groups[0], 200), 1);
+  EXPECT_EQ(CoverageRegion::SetZoomRange(Detail(), 255), 1);
+  EXPECT_EQ(CoverageRegion::SetZoomRange(Set().Groups[0], 200), 1);
 }
 
 }  // namespace

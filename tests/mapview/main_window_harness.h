@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/startup/program_main.h"
+#include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup/startup_screens.h"
+#include "mapview/view/map_set_links.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/view/map_set.h"
 #include "tests/comm/pc_link_fixture.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mapview/view/map_set_links.h"
 #include "frame/device/device_hooks.h"
 #include "app/startup/startup_screens.h"
 #include "mapdb/config/field_interpreter_set.h"

@@ -14,6 +14,7 @@
 #include "frame/window/tick_counter.h"
 #include "frame/device/status_flags.h"
 #include "gis/survey/survey_state.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/screen/map_cursor.h"
 #include "frame/time/gps_clock.h"

@@ -10,6 +10,7 @@
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"
+#include "navigation/guidance/destination_caption.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {
@@ -55,7 +56,7 @@ TEST_F(ScreenTest, ShortCaptionKeepsNineteenBytesAndTellsItsTarget) {
 TEST_F(ScreenTest, ShortCaptionWithoutTargetNeverPostsNorChangesItsText) {
   ShortCaption caption("Speed", nullptr, 1);
   EXPECT_TRUE(queue_.IsEmpty());
-  caption.ShowDestination();
+  caption.Refill(&FormatDestinationCaption);
   EXPECT_STREQ(caption.OwnText(), "Speed");
 }
 

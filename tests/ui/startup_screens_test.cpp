@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mapview/view/map_set_links.h"
 #include "app/startup/first_screen.h"
 #include "screens/setup/language_screen.h"
 #include "app/startup/program_steps.h"

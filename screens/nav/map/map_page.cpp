@@ -60,8 +60,6 @@ constexpr int32_t kExtraStreetInfo = 1;
 constexpr int32_t kExtraProfile = 2;
 constexpr int32_t kExtraTerrain = 3;
 
-int16_t mapPageKeyCode = 0;
-
 bool StripSettingOn() { return ReadSetting(setting::MapDataStripShown) == 1; }
 
 void FocusOn(gui::GuiWidget* widget) {
@@ -70,8 +68,6 @@ void FocusOn(gui::GuiWidget* widget) {
 }
 
 }  // namespace
-
-int16_t& MapPageKeyCode() { return mapPageKeyCode; }
 
 MapPage::MapPage() : MenuNavPage(kMenuMapPage) {
   SuspendMapCursor();

@@ -66,11 +66,6 @@ class MapPage : public MenuNavPage {
   int32_t extra_ = 0;
 };
 
-// MapPageKeyCode: the key code the map's key poll translates; the map page
-// sets it to -1 when it gains focus and nothing else writes it (0 at
-// start).
-int16_t& MapPageKeyCode();
-
 // The strip rectangle (screen pixels).
 inline constexpr int kStripLeft = 0, kStripTop = 260, kStripRight = 239, kStripBottom = 319;
 

@@ -10,6 +10,7 @@
 #include "screens/gis/feature/open_data_collection.h"
 #include "ui/program_messages.h"
 #include "ui/short_caption.h"
+#include "navigation/guidance/destination_caption.h"
 #include "ui/widget_tree.h"
 
 namespace ostrel {
@@ -81,7 +82,7 @@ int NavPageScreen::Message(const gui::GuiMessage& message) {
   }
   if (message.type == kMsgCaptionRefresh) {
     if (destinationCaption_ && HoldsWidget(this, destinationCaption_)) {
-      destinationCaption_->ShowDestination();
+      destinationCaption_->Refill(&FormatDestinationCaption);
       destinationCaption_->Redraw();
     }
     return 0;
@@ -92,7 +93,7 @@ int NavPageScreen::Message(const gui::GuiMessage& message) {
 void NavPageScreen::Draw() {
   gui::GuiDrawScope scope(this);
   if (!scope) return;
-  if (destinationCaption_ && HoldsWidget(this, destinationCaption_)) destinationCaption_->ShowDestination();
+  if (destinationCaption_ && HoldsWidget(this, destinationCaption_)) destinationCaption_->Refill(&FormatDestinationCaption);
   GuiDecoratedWindow::Draw();
 }
 

@@ -35,17 +35,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 constexpr double kEarthRadius = 6371000.0;
 constexpr int32_t kTrackOff = 0;
-constexpr int32_t kElevationFeet = 1;
-constexpr int32_t kElevationSurveyFeet = 2;
 constexpr double kSurveyFeetPerMetre = 3.2808333;
 constexpr double kMetresPerSurveyFoot = 0.3048006096;
 constexpr float kStepPixels = 5.0f;
 constexpr int kFixAgeStale = 31;
-
-bool MetricElevations() {
-  const int32_t units = ReadSetting(setting::ElevationUnits);
-  return units != kElevationFeet && units != kElevationSurveyFeet;
-}
 
 TopoLayer* ProfileLayer() {
   MapSet* set = CurrentMapSet();
@@ -70,15 +63,6 @@ void StepAlongBearing(double longitude, double latitude, double bearing, double 
   const double lon2 = longitude * kDegree + std::sin(bearing) / std::cos(lat2) * delta;
   outLatitude = lat2 / kDegree;
   outLongitude = lon2 / kDegree;
-}
-
-void FormatProfileElevation(float elevation, char* out) {
-  char text[32] = {};
-  FormatElevation(elevation, text);
-  text[15] = '\0';
-  const size_t n = std::strlen(text);
-  if (!MetricElevations() && n > 0) text[n - 1] = 'f';
-  std::memcpy(out, text, n + 1);
 }
 
 int16_t HeightAboveGeoid(double latitude, double longitude, float height) {
@@ -486,7 +470,7 @@ void ElevationProfile::TakeStatistics() {
 
 void ElevationProfile::SetVerticalAxis(int minimum, int maximum) {
   double top = (maximum / 20 + 1) * 20, bottom = (minimum / 20) * 20;
-  if (!MetricElevations()) {
+  if (!AreElevationsMetric()) {
     const int t = int(top * kSurveyFeetPerMetre), b = int(bottom * kSurveyFeetPerMetre);
     top = (t / 100 + 1) * 100 * kMetresPerSurveyFoot;
     bottom = (b / 100) * 100 * kMetresPerSurveyFoot;

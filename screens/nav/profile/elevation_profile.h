@@ -53,10 +53,6 @@ int ChooseProfileStep(int count);
 void StepAlongBearing(double longitude, double latitude, double bearing, double d, double& outLongitude,
                       double& outLatitude);
 
-// FormatElevation in the user's elevation unit; the feet glyph becomes 'f'.
-// out holds at least 16 bytes.
-void FormatProfileElevation(float elevation, char* out);
-
 // The current position's height above the geoid (whole metres, truncated):
 // the height less the geoid height at the position taken into the primary
 // datum. Radians.

@@ -13,13 +13,13 @@
 #include "mapview/screen/map_status.h"
 #include "mapview/screen/map_window.h"
 #include "platform/gui/gui_draw_scope.h"
+#include "mapview/view/map_scale_display.h"
+#include "navigation/format/unit_format_distance.h"
 #include "screens/nav/profile/elevation_profile.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
 namespace {
-
-int16_t rangeMinimum = 0, rangeMaximum = 0;
 
 constexpr float kNoSampleYet = 51200.0f;
 constexpr int32_t kAxisStep = 20;  // metres
@@ -29,16 +29,6 @@ constexpr uint8_t kLabelColor = 7;
 constexpr uint8_t kBackgroundColor = 0;
 
 }  // namespace
-
-void SetProfileElevationRange(int16_t minimum, int16_t maximum) {
-  rangeMinimum = minimum;
-  rangeMaximum = maximum;
-}
-
-void GetProfileElevationRange(int16_t& minimum, int16_t& maximum) {
-  minimum = rangeMinimum;
-  maximum = rangeMaximum;
-}
 
 int16_t GetPositionElevation() {
   const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);

@@ -21,10 +21,6 @@
 
 namespace ostrel {
 
-// The elevation range (whole metres) of the graph's last samples; the map
-// view resets it to (0, 0) when it sets up a map.
-void SetProfileElevationRange(int16_t minimum, int16_t maximum);
-void GetProfileElevationRange(int16_t& minimum, int16_t& maximum);
 // The position view's height above the geoid in whole metres, the geoid
 // taken at the position in the primary datum.
 int16_t GetPositionElevation();

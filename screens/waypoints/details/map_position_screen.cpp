@@ -46,11 +46,7 @@ constexpr int16_t kMapKeyLeaveCursor = 1;
 constexpr int kMsgMark = 9;
 constexpr uint8_t kLastSurface = 255;
 
-uint8_t markScreenOpen = 0;
-
 }  // namespace
-
-uint8_t& MarkScreenOpen() { return markScreenOpen; }
 
 int16_t MapPositionScreen::ChooseZoomLevel(uint8_t layerFlag, int16_t layerIndex, int16_t savedLevel) {
   double target = kPointScale;

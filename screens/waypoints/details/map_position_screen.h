@@ -8,7 +8,7 @@
 //
 // While it is open it owns the map view: the zoom level, view record 0 and,
 // for a route, the orientation (North Up) are changed, and its end gives
-// them back. MarkScreenOpen stays set until the screen leaves the map
+// them back. MarkScreenOpen (mapview/view/map_update.h) stays set until the screen leaves the map
 // position view (ESC, the page key, or at the latest its destructor, so no
 // way of closing it leaves the map stuck off the present position).
 #pragma once
@@ -22,10 +22,6 @@
 namespace ostrel {
 
 class MapCursorInfoPanel;
-
-// MarkScreenOpen: 1 while a map position screen holds the map; the map keys
-// then do not return the map to the present position.
-uint8_t& MarkScreenOpen();
 
 class MapPositionScreen : public BasicScreen {
  public:

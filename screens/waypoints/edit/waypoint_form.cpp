@@ -6,6 +6,7 @@
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
+#include "mapdb/config/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"

@@ -6,6 +6,7 @@
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
+#include "mapdb/config/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 #include "ui/basic_screen.h"
 #include "ui/program_messages.h"

@@ -9,6 +9,7 @@
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_config.h"
+#include "mapview/view/map_transform_config.h"
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapview/view/map_transform.h"
 #include "tests/fuzz/support/fuzz_world.h"
@@ -41,7 +42,7 @@ void ReadWholeMapConfig() {
   config.ReadBoundRect(rect);
   double metric = 0;
   config.ReadMetricInfo(metric);
-  MapTransform* transform = config.ReadTransform();
+  MapTransform* transform = ReadMapTransform(config);
   if (transform != nullptr) {
     Check(transform->Valid == 1, "a transform read is valid");
     MapPoint p = transform->ScreenToMap(191, 191);

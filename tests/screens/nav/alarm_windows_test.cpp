@@ -12,6 +12,7 @@
 
 #include "frame/base/critical_section.h"
 #include "frame/device/alarms.h"
+#include "navigation/guidance/arrival_alarm.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/job_state.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/device/alarms.h"
+#include "navigation/guidance/arrival_alarm.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/stores/waypoint_store.h"

@@ -6,6 +6,7 @@
 // under Track Up, and every other way of closing it leaving the map
 // position view.
 #include "screens/waypoints/details/map_position_screen.h"
+#include "mapview/view/map_update.h"
 
 #include <gtest/gtest.h>
 

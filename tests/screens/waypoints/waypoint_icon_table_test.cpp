@@ -2,6 +2,7 @@
 // built-in pictures, and the waypoint icon set's images in the lookups and
 // in the icon chooser (an icon-set file written by the fixture writer; a
 // damaged one leaves the built-ins).
+#include "mapdb/config/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 
 #include <gtest/gtest.h>

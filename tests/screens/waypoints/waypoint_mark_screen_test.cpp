@@ -17,6 +17,7 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 #include "screens/waypoints/routes/route_list_screen.h"
+#include "mapdb/config/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/program_messages.h"

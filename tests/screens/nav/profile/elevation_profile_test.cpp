@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "navigation/format/unit_format_distance.h"
 #include "frame/base/engine_alloc.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/geoid_height.h"

@@ -20,6 +20,7 @@
 #include "mapview/view/map_set.h"
 #include "platform/gui/display.h"
 #include "screens/nav/profile/profile_graph.h"
+#include "mapview/view/map_scale_display.h"
 #include "tests/mapview/topo_fixture.h"
 
 namespace ostrel {
