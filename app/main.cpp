@@ -5,24 +5,52 @@
 #include <cstdio>
 #include <string>
 
+#include "comm/receiver/receiver_decode_state.h"
 #include "app/startup/program_main.h"
+#include "frame/device/map_refresh_flags.h"
+#include "frame/device/status_flags.h"
 #include "frame/window/program_quit.h"
+#include "mapview/view/map_redraw.h"
+#include "mapview/view/map_update.h"
 #include "platform/gui/display.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"
+#include "platform/host/script_conditions.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/task_bar.h"
 #include "platform/win/win_constants.h"
 
+namespace {
+
+// The states of the program a script can wait for ("until MS NAME").
+void RegisterScriptStates() {
+  using namespace ostrel;
+  host::RegisterScriptCondition(
+      "fix", [] { return (StatusFlags().load() & kStatusReceiverFix) != 0; },
+      "the receiver has delivered a position fix");
+  host::RegisterScriptCondition(
+      "map-drawn",
+      [] {
+        constexpr uint32_t kWork = kMapRefreshZoomIn | kMapRefreshZoomOut | kMapRefreshFull | kMapRefreshViewRecord |
+                                   kMapRefreshRecentre;
+        return !IsMapUpdateActive() && IsLastRenderComplete() && !IsRenderPending() && (GetMapRefresh() & kWork) == 0;
+      },
+      "the map is rendered whole and no redraw is pending");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  RegisterScriptStates();
+
   ostrel::host::HostOptions options;
   std::string error;
   if (!ostrel::host::ParseHostOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "ostrel: %s\n%s", error.c_str(), ostrel::host::HostOptionsHelp());
+    std::fprintf(stderr, "ostrel: %s\n%s", error.c_str(), ostrel::host::HostOptionsHelp().c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(ostrel::host::HostOptionsHelp(), stdout);
+    std::fputs(ostrel::host::HostOptionsHelp().c_str(), stdout);
     return 0;
   }
   ostrel::storage::SetDeviceRoot(options.root);

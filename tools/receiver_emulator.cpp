@@ -4,7 +4,8 @@
 //                     [--speed M/S] [--course DEG] [--sats N] [--sbas N]
 //                     [--seconds N]
 //                     [--bad-checksum N] [--truncate N] [--garbage N]
-//                     [--silence FROM:SECONDS] [--epoch-ms MS] [--log 1]
+//                     [--silence FROM:SECONDS] [--hold FILE] [--epoch-ms MS]
+//                     [--log 1]
 //
 // Prints the pty's path, then streams one epoch a second along a straight
 // track from the start position at the given speed and course. At power-on
@@ -30,6 +31,11 @@
 // Faults: every Nth frame with a bad checksum, cut short, or preceded by
 // garbage; --silence FROM:SECONDS sends nothing for a while.
 //
+// --hold FILE sends no epochs until FILE exists (a scripted run creates it
+// with its "touch" step when it wants the receiver's fixes), then streams as
+// usual; meanwhile it answers the program as a receiver without a sky view
+// would. A FILE left from an earlier run is removed at the start.
+//
 // For tests: --epoch-ms sends the epochs faster than real time (each still
 // one second of GPS time apart), --log 1 prints every command it understood,
 // one a line, after the path.
@@ -40,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +90,7 @@ struct Options {
   int silenceFrom = -1;
   int silenceFor = 0;
   int epochMs = 1000;
+  std::string hold;
   bool log = false;
   rf::EpochState state;
   std::vector<rf::SatelliteInView> sbas;
@@ -127,6 +135,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.epochMs = std::clamp(atoi(value), 10, 10000);
     else if (key == "--log")
       o.log = atoi(value) != 0;
+    else if (key == "--hold")
+      o.hold = value;
     else if (key == "--silence") {
       if (std::sscanf(value, "%d:%d", &o.silenceFrom, &o.silenceFor) != 2) return false;
     } else {
@@ -175,7 +185,7 @@ class Emulator {
     Clock::time_point next = Clock::now();
     for (int second = 0; o_.seconds < 0 || second < o_.seconds; ++second) {
       while (Clock::now() < next) Listen(next);
-      if (!Silent(second)) SendEpoch(second);
+      if (!Silent(second) && !Held()) SendEpoch(second);
       rf::Advance(o_.state, 1.0);
       next += std::chrono::milliseconds(o_.epochMs);
     }
@@ -185,6 +195,14 @@ class Emulator {
   bool AtOwnRate() const {
     termios tio{};
     return tcgetattr(slave_, &tio) == 0 && cfgetospeed(&tio) == kSpeeds[dialogue_.baudCode];
+  }
+
+  // Until the hold file appears; once it has, the hold is over for good.
+  bool Held() {
+    if (o_.hold.empty()) return false;
+    if (access(o_.hold.c_str(), F_OK) != 0) return true;
+    o_.hold.clear();
+    return false;
   }
 
   bool Silent(int second) const {
@@ -359,8 +377,12 @@ int main(int argc, char** argv) {
                  "usage: receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG] [--speed M/S]\n"
                  "  [--course DEG] [--sats N] [--sbas N] [--seconds N] [--bad-checksum N] [--truncate N]\n"
                  "  [--garbage N]"
-                 "  [--silence FROM:SECONDS] [--epoch-ms MS] [--log 1]\n");
+                 "  [--silence FROM:SECONDS] [--hold FILE] [--epoch-ms MS] [--log 1]\n");
     return 2;
+  }
+  if (!options.hold.empty() && unlink(options.hold.c_str()) != 0 && errno != ENOENT) {
+    std::fprintf(stderr, "receiver_emulator: cannot remove the hold file %s\n", options.hold.c_str());
+    return 1;
   }
   Emulator emulator(options);
   if (!emulator.Open()) {

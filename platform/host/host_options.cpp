@@ -1,7 +1,10 @@
 // Parsing of the host options.
 #include "platform/host/host_options.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/host/script_conditions.h"
 
 namespace ostrel::host {
 
@@ -35,13 +38,36 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
   return true;
 }
 
-const char* HostOptionsHelp() {
-  return "usage: ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR]\n"
-         "  --root DIR     device root holding DaVadero/, SD Card/ and registry.txt (default ./device)\n"
-         "  --headless     draw into memory only, no window\n"
-         "  --script FILE  feed input from a script (wait, key, keydown, keyup, char, tap, shot, quit)\n"
-         "  --shots DIR    folder for the script's snapshots (default ./shots)\n"
-         "  --help         this text\n";
+std::string HostOptionsHelp() {
+  std::string help =
+      "usage: ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR]\n"
+      "  --root DIR     device root holding DaVadero/, SD Card/ and registry.txt (default ./device)\n"
+      "  --headless     draw into memory only, no window\n"
+      "  --script FILE  feed input from a script, one command a line ('#' starts a comment):\n"
+      "      wait MS              let the program run MS milliseconds\n"
+      "      key VK               key down and up of a virtual key (decimal or 0x hex)\n"
+      "      keydown VK, keyup VK one of the two\n"
+      "      char C               a character message (one character or its decimal code)\n"
+      "      tap X Y              pen down and up at display coordinates\n"
+      "      shot NAME            write the display to SHOTS/NAME.png\n"
+      "      battery PERCENT|ac   run on the battery at that charge, or on external power\n"
+      "      until MS CONDITION   let the program run until the condition holds, at most MS\n"
+      "                           milliseconds (then say so on standard error and go on):\n"
+      "          text WORDS         the words show on the display\n"
+      "          pixel X Y RRGGBB   the display's pixel at X Y has the colour (hex)\n";
+  for (const ScriptConditionInfo& condition : ScriptConditions()) {
+    std::string line = "          " + condition.name;
+    line.resize(std::max<size_t>(line.size() + 1, 29), ' ');
+    help += line + condition.description + "\n";
+  }
+  help +=
+      "          not CONDITION      the condition does not hold\n"
+      "      touch NAME           create the empty file DIR/NAME (the receiver emulator's --hold\n"
+      "                           waits for it)\n"
+      "      quit                 end the program in order\n"
+      "  --shots DIR    folder for the script's snapshots (default ./shots)\n"
+      "  --help         this text\n";
+  return help;
 }
 
 }  // namespace ostrel::host

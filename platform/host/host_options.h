@@ -17,7 +17,8 @@ struct HostOptions {
 // False with a message for an unknown option or a missing value.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error);
 
-// The text that --help prints.
-const char* HostOptionsHelp();
+// The text that --help prints, with the script's commands and the states
+// the program offers for them (script_conditions.h).
+std::string HostOptionsHelp();
 
 }  // namespace ostrel::host

@@ -43,7 +43,7 @@ bool HostSession::Open(std::string* error) {
       if (error) *error = message;
       return false;
     }
-    s.player.emplace(s.display, s.sink, std::move(script), s.options.shots);
+    s.player.emplace(s.display, s.sink, std::move(script), s.options.shots, s.options.root);
   }
   if (!s.options.headless) {
     s.window = std::make_unique<SdlWindow>(s.display, s.sink);

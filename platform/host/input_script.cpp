@@ -1,17 +1,21 @@
 // Parsing of the host program's input script.
 #include "platform/host/input_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "platform/gui/gui_types.h"
+#include "platform/host/script_conditions.h"
 
 namespace ostrel::host {
 
 namespace {
 
-enum class Arg { kMs, kVk, kChar, kX, kY, kName, kBattery };
+// kCondition takes the rest of the line.
+enum class Arg { kMs, kVk, kChar, kX, kY, kName, kBattery, kCondition };
 
 struct CommandSpec {
   const char* word;
@@ -25,7 +29,8 @@ const std::vector<CommandSpec>& Commands() {
       {"keydown", ScriptOp::kKeyDown, {Arg::kVk}}, {"keyup", ScriptOp::kKeyUp, {Arg::kVk}},
       {"char", ScriptOp::kChar, {Arg::kChar}},     {"tap", ScriptOp::kTap, {Arg::kX, Arg::kY}},
       {"shot", ScriptOp::kShot, {Arg::kName}},     {"battery", ScriptOp::kBattery, {Arg::kBattery}},
-      {"quit", ScriptOp::kQuit, {}},
+      {"until", ScriptOp::kUntil, {Arg::kMs, Arg::kCondition}},
+      {"touch", ScriptOp::kTouch, {Arg::kName}},   {"quit", ScriptOp::kQuit, {}},
   };
   return kCommands;
 }
@@ -67,6 +72,13 @@ bool ParseNumber(std::string_view text, uint32_t& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Hex digits only.
+bool ParseHex(std::string_view text, uint32_t& value) {
+  if (text.empty()) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
 // A percentage 0..100 with at most one decimal, in tenths of a percent.
 bool ParseTenths(std::string_view text, uint32_t& tenths) {
   const size_t dot = text.find('.');
@@ -89,7 +101,51 @@ bool Reject(std::string& why, const char* text) {
   return false;
 }
 
-bool ParseArg(Arg kind, std::string_view word, ScriptCommand& cmd, std::string& why) {
+bool IsPrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// [not] text WORDS... | [not] NAME, NAME a condition the program offers.
+bool ParseCondition(std::span<const std::string_view> words, ScriptCommand& cmd, std::string& why) {
+  if (!words.empty() && words[0] == "not") {
+    cmd.negated = true;
+    words = words.subspan(1);
+  }
+  if (!words.empty() && words[0] == "text") {
+    std::string text;
+    for (std::string_view word : words.subspan(1)) text += (text.empty() ? "" : " ") + std::string(word);
+    if (text.empty() || text.size() > kMaxConditionTextLength || !IsPrintableAscii(text))
+      return Reject(why, "a text of 1 to 80 printable ASCII characters");
+    cmd.name = "text";
+    cmd.text = std::move(text);
+    return true;
+  }
+  if (!words.empty() && words[0] == "pixel") {
+    uint32_t x = 0, y = 0, colour = 0;
+    if (words.size() != 4 || !ParseNumber(words[1], x) || x >= uint32_t(gui::kScreenWidth) ||
+        !ParseNumber(words[2], y) || y >= uint32_t(gui::kScreenHeight) || words[3].size() != 6 ||
+        !ParseHex(words[3], colour))
+      return Reject(why, "a pixel X Y RRGGBB: x of 0 to 239, y of 0 to 319 and six hex digits");
+    cmd.name = "pixel";
+    cmd.x = int(x);
+    cmd.y = int(y);
+    cmd.colour = colour;
+    return true;
+  }
+  if (words.size() == 1 && FindScriptCondition(words[0])) {
+    cmd.name = std::string(words[0]);
+    return true;
+  }
+  std::string offered;
+  for (const ScriptConditionInfo& condition : ScriptConditions()) offered += ", " + condition.name;
+  why = "a condition ([not] text WORDS, [not] pixel X Y RRGGBB, or [not] a state the program offers: " +
+        (offered.empty() ? "none" : offered.substr(2)) + ")";
+  return false;
+}
+
+bool ParseArg(Arg kind, std::span<const std::string_view> rest, ScriptCommand& cmd, std::string& why) {
+  if (kind == Arg::kCondition) return ParseCondition(rest, cmd, why);
+  const std::string_view word = rest[0];
   uint32_t v = 0;
   switch (kind) {
     case Arg::kMs:
@@ -120,6 +176,8 @@ bool ParseArg(Arg kind, std::string_view word, ScriptCommand& cmd, std::string& 
       if (!IsValidShotName(word)) return Reject(why, "a name of letters, digits, '_', '-' and '.'");
       cmd.name = std::string(word);
       return true;
+    case Arg::kCondition:
+      return false;
     case Arg::kBattery:
       if (word == "ac") {
         cmd.a = kBatteryExternalPower;
@@ -138,17 +196,22 @@ bool ParseLine(std::string_view line, int number, std::vector<ScriptCommand>& ou
   const std::string where = "line " + std::to_string(number) + ": ";
   for (const CommandSpec& spec : Commands()) {
     if (words[0] != spec.word) continue;
-    if (words.size() != spec.args.size() + 1) {
+    const bool takesRest = !spec.args.empty() && spec.args.back() == Arg::kCondition;
+    if (takesRest ? words.size() < spec.args.size() + 1 : words.size() != spec.args.size() + 1) {
       error = where + spec.word + " takes " + std::to_string(spec.args.size()) + " argument(s)";
       return false;
     }
     ScriptCommand cmd;
     cmd.op = spec.op;
     cmd.line = number;
+    const std::span<const std::string_view> all(words);
     for (size_t i = 0; i < spec.args.size(); ++i) {
       std::string why;
-      if (!ParseArg(spec.args[i], words[i + 1], cmd, why)) {
-        error = where + spec.word + " needs " + why + ", not '" + std::string(words[i + 1]) + "'";
+      if (!ParseArg(spec.args[i], all.subspan(i + 1), cmd, why)) {
+        std::string given;
+        for (std::string_view word : all.subspan(i + 1, spec.args[i] == Arg::kCondition ? all.size() - i - 1 : 1))
+          given += (given.empty() ? "" : " ") + std::string(word);
+        error = where + spec.word + " needs " + why + ", not '" + given + "'";
         return false;
       }
     }

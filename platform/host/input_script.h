@@ -11,6 +11,21 @@
 //                       charge (0 to 100, at most one decimal: 0.9); the
 //                       device reports whole percent, so 0.9 reads as 0
 //   battery ac          from now on on external power
+//   until MS CONDITION  let the program run until the condition holds, at
+//                       most MS milliseconds (then the script says so on
+//                       standard error and goes on):
+//     text WORDS          the words (one blank between them) show on the
+//                         display in one of the kit's fonts
+//     pixel X Y RRGGBB    the display's pixel at X Y has the colour (hex)
+//     NAME                a state the program offers (script_conditions.h),
+//                         such as "fix"
+//     not CONDITION       the condition does not hold
+//                       The condition is first tested once the program has
+//                       taken the input before it, then whenever it may
+//                       have changed.
+//   touch NAME          create the empty file NAME in the device root's
+//                       folder unless it exists, for a helper program that
+//                       waits for it (the receiver emulator's --hold)
 //   quit                request an orderly quit
 //
 // The whole script is checked before it runs: an unknown command, a missing
@@ -24,7 +39,7 @@
 
 namespace ostrel::host {
 
-enum class ScriptOp { kWait, kKey, kKeyDown, kKeyUp, kChar, kTap, kShot, kBattery, kQuit };
+enum class ScriptOp { kWait, kKey, kKeyDown, kKeyUp, kChar, kTap, kShot, kBattery, kUntil, kTouch, kQuit };
 
 // The battery argument of "battery ac".
 constexpr uint32_t kBatteryExternalPower = 0xFFFFFFFF;
@@ -34,19 +49,26 @@ struct ScriptCommand {
   uint32_t a = 0;    // milliseconds, virtual key, character code, x, or the
                      // battery charge in tenths of a percent
   uint32_t b = 0;    // y of a tap
-  std::string name;  // snapshot name
+  std::string name;  // snapshot or file name; the condition's name ("text"
+                     // and "pixel" for those)
+  std::string text;  // the text of a text condition
+  int x = 0, y = 0;  // the pixel of a pixel condition
+  uint32_t colour = 0;  // its colour, 0xRRGGBB
+  bool negated = false;  // "not CONDITION"
   int line = 0;      // 1-based source line
 };
 
 constexpr uint32_t kMaxWaitMs = 24u * 3600u * 1000u;
 constexpr size_t kMaxScriptBytes = 1 << 20;
 constexpr size_t kMaxShotNameLength = 64;
+constexpr size_t kMaxConditionTextLength = 80;
 
 bool ParseInputScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error);
 bool LoadInputScript(const std::filesystem::path& path, std::vector<ScriptCommand>& out, std::string& error);
 
-// A snapshot name is 1..64 letters, digits, '_', '-' or '.', not starting
-// with '.', so that it always names a file inside the snapshot folder.
+// A snapshot name (and the name of a touched file) is 1..64 letters,
+// digits, '_', '-' or '.', not starting with '.', so that it always names a
+// file inside its folder.
 bool IsValidShotName(std::string_view name);
 
 }  // namespace ostrel::host

@@ -2,43 +2,73 @@
 // follows the sink's clock: input steps post window messages to the main
 // window when they are due, a wait lets the program run, a shot writes the
 // display to a PNG once the program has dispatched the input and paint posted
-// before it (the sink's step marker), so it shows their effect. When the
-// script ends without quit, the player requests the quit itself.
+// before it (the sink's step marker), so it shows their effect; an until
+// step tests its condition from then on, every kConditionPollMs, until it
+// holds or its limit has passed. When the script ends without quit, the
+// player requests the quit itself.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/gui/display.h"
 #include "platform/host/host_sink.h"
 #include "platform/host/input_script.h"
+#include "platform/host/text_finder.h"
 
 namespace ostrel::host {
 
+constexpr uint32_t kConditionPollMs = 50;
+
 class ScriptPlayer {
  public:
+  // touchDir: the folder of the files the touch step creates (the device
+  // root).
   ScriptPlayer(const gui::GuiDisplay& display, HostSink& sink, std::vector<ScriptCommand> script,
-               std::filesystem::path shotsDir);
+               std::filesystem::path shotsDir, std::filesystem::path touchDir);
 
   // Runs every step that is due; called from the message loop's input pump.
   void Pump();
   bool Finished() const { return finished_; }
-  // Milliseconds until a running wait ends; -1 when not waiting on time.
+  // Milliseconds until a running wait ends or an until step tests its
+  // condition again; -1 when not waiting on time.
   int64_t MsUntilNextStep();
   int ShotFailures() const { return shotFailures_; }
+  // The until steps whose condition did not hold within their limit, and
+  // the touch steps that could not create their file.
+  int UntilTimeouts() const { return untilTimeouts_; }
+  int TouchFailures() const { return touchFailures_; }
 
  private:
+  // The until step in progress.
+  struct Until {
+    uint64_t deadline = 0;
+    uint64_t nextTest = 0;
+    std::optional<AnyFontText> text;
+    std::optional<uint64_t> testedGeneration;  // of the display when the text was last looked for
+    bool textShown = false;
+  };
+
+  // True once the until step is over (held or timed out).
+  bool RunUntil(const ScriptCommand& cmd);
+  bool Holds(const ScriptCommand& cmd);
   void RunStep(const ScriptCommand& cmd);
   void WriteShot(const std::string& name);
+  void Touch(const std::string& name);
   void PostInput(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
   const gui::GuiDisplay& display_;
   HostSink& sink_;
   std::vector<ScriptCommand> script_;
   std::filesystem::path shotsDir_;
+  std::filesystem::path touchDir_;
   size_t next_ = 0;
   uint64_t waitUntil_ = 0;
+  std::optional<Until> until_;
   bool finished_ = false;
   int shotFailures_ = 0;
+  int untilTimeouts_ = 0;
+  int touchFailures_ = 0;
 };
 
 // Posts a paint message when the display was invalidated since the last one,

@@ -1,10 +1,13 @@
 // The script player over a recording sink and a fake clock: input messages,
-// the program's timeline, waiting for posted input, snapshots read back with
-// libpng, the quit at the end, and the paint requests.
+// the program's timeline, waiting for posted input, waiting for a state or a
+// text, snapshots read back with libpng, touched files, the quit at the end,
+// and the paint requests.
 #include <gtest/gtest.h>
 
+#include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
 #include "platform/host/png_file.h"
+#include "platform/host/script_conditions.h"
 #include "platform/host/script_player.h"
 #include "platform/win/win_constants.h"
 #include "tests/support/test_root.h"
@@ -49,7 +52,9 @@ std::vector<ScriptCommand> Script(const char* text) {
 
 class ScriptPlayerTest : public ::testing::Test {
  protected:
-  ScriptPlayer Make(const char* text) { return ScriptPlayer(display, sink, Script(text), root.Path() / "shots"); }
+  ScriptPlayer Make(const char* text) {
+    return ScriptPlayer(display, sink, Script(text), root.Path() / "shots", root.Path());
+  }
   // Lets the "program" take everything posted and pumps again.
   void Dispatch(ScriptPlayer& p) {
     sink.stepPending = false;
@@ -160,6 +165,133 @@ TEST_F(ScriptPlayerTest, ShotThatCannotBeWrittenIsCountedAndTheScriptGoesOn) {
   ScriptPlayer p = Make("shot a\nkey 65\n");
   p.Pump();
   EXPECT_EQ(p.ShotFailures(), 1);
+  EXPECT_EQ(sink.posted.size(), 2u);
+}
+
+// A program state the until tests switch.
+bool gStateReached = false;
+
+class UntilPlayerTest : public ScriptPlayerTest {
+ protected:
+  void SetUp() override {
+    gStateReached = false;
+    ASSERT_TRUE(RegisterScriptCondition("reached", [] { return gStateReached; }, "the test's state"));
+    display.FillRect(display.ScreenRect(), gui::kColorWhite);
+  }
+  void TearDown() override { UnregisterScriptCondition("reached"); }
+  // Lets the clock run by ms and pumps.
+  void RunFor(ScriptPlayer& p, uint64_t ms) {
+    sink.now += ms;
+    p.Pump();
+  }
+  void Draw(const char* text, gui::GuiColor ink, gui::GuiColor back, gui::BuiltInFontId font) {
+    display.BeginDraw();
+    display.DrawText(30, 100, text, gui::GuiBrush{ink, back, gui::kBrushFill}, gui::BuiltInFont(font));
+    display.EndDraw();
+  }
+};
+
+TEST_F(UntilPlayerTest, StateHeldLetsTheScriptGoOnAtTheNextTest) {
+  ScriptPlayer p = Make("until 10000 reached\nkey 65\n");
+  p.Pump();
+  EXPECT_TRUE(sink.posted.empty());
+  EXPECT_EQ(p.MsUntilNextStep(), int64_t(kConditionPollMs)) << "the loop is woken to test again";
+  RunFor(p, 2000);
+  EXPECT_TRUE(sink.posted.empty());
+  gStateReached = true;
+  RunFor(p, kConditionPollMs - 1);
+  EXPECT_TRUE(sink.posted.empty()) << "tested at its period, not at every pump";
+  RunFor(p, 1);
+  EXPECT_EQ(sink.posted.size(), 2u);
+  EXPECT_EQ(p.UntilTimeouts(), 0);
+  EXPECT_TRUE(p.Finished());
+}
+
+TEST_F(UntilPlayerTest, NotWaitsForTheStateToEnd) {
+  gStateReached = true;
+  ScriptPlayer p = Make("until 1000 not reached\nkey 65\n");
+  p.Pump();
+  EXPECT_TRUE(sink.posted.empty());
+  gStateReached = false;
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(sink.posted.size(), 2u);
+}
+
+TEST_F(UntilPlayerTest, LimitPassedIsReportedAndTheScriptGoesOn) {
+  ScriptPlayer p = Make("until 120 reached\nuntil 0 not reached\nkey 65\n");
+  p.Pump();
+  RunFor(p, 50);
+  RunFor(p, 50);
+  EXPECT_TRUE(sink.posted.empty());
+  EXPECT_EQ(p.MsUntilNextStep(), 20) << "the last test falls on the limit";
+  RunFor(p, 20);
+  ASSERT_EQ(sink.posted.size(), 2u) << "a limit of 0 tests once: the state does not hold, so not holds";
+  EXPECT_EQ(p.UntilTimeouts(), 1);
+  EXPECT_TRUE(p.Finished());
+}
+
+TEST_F(UntilPlayerTest, TestedOnlyOnceTheProgramTookTheInputBeforeIt) {
+  gStateReached = true;
+  ScriptPlayer p = Make("key 13\nuntil 1000 reached\nkey 65\n");
+  p.Pump();
+  RunFor(p, 500);
+  EXPECT_EQ(sink.posted.size(), 2u) << "the ENTER is not taken yet";
+  sink.stepPending = false;
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(sink.posted.size(), 4u);
+  EXPECT_EQ(p.UntilTimeouts(), 0);
+}
+
+TEST_F(UntilPlayerTest, TextWaitsUntilTheDisplayShowsItInAnyFontAndColours) {
+  ScriptPlayer p = Make("until 5000 text Select Item\nkey 65\nuntil 5000 not text Select Item\nkey 66\n");
+  Draw("Select Iten", gui::kColorBlack, gui::kColorWhite, gui::BuiltInFontId::kBArial15);
+  p.Pump();
+  RunFor(p, 1000);
+  EXPECT_TRUE(sink.posted.empty()) << "one letter differs";
+  Draw("Select Item", gui::kColorWhite, gui::kColorSteelBlue, gui::BuiltInFontId::kSmall9Bold);
+  RunFor(p, kConditionPollMs);
+  ASSERT_EQ(sink.posted.size(), 2u) << "a highlighted row in a small bold font";
+  sink.stepPending = false;  // the program took the key
+  RunFor(p, 1000);
+  EXPECT_EQ(sink.posted.size(), 2u);
+  display.BeginDraw();
+  display.FillRect(display.ScreenRect(), gui::kColorWhite);
+  display.EndDraw();
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(sink.posted.size(), 4u);
+  EXPECT_EQ(p.UntilTimeouts(), 0);
+}
+
+TEST_F(UntilPlayerTest, PixelWaitsForItsColour) {
+  ScriptPlayer p = Make("until 5000 pixel 120 160 4682B4\nkey 65\n");
+  display.BeginDraw();
+  display.FillRect(gui::GuiRect(0, 120, 239, 159), gui::kColorSteelBlue);
+  display.EndDraw();
+  p.Pump();
+  RunFor(p, kConditionPollMs);
+  EXPECT_TRUE(sink.posted.empty()) << "the band ends a row above";
+  display.BeginDraw();
+  display.FillRect(gui::GuiRect(0, 160, 239, 199), gui::kColorSteelBlue);
+  display.EndDraw();
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(sink.posted.size(), 2u);
+}
+
+TEST_F(UntilPlayerTest, TouchCreatesTheFileInTheRootAndKeepsAnExistingOne) {
+  root.WriteFile("kept", "bytes");
+  ScriptPlayer p = Make("touch receiver.start\ntouch kept\nquit\n");
+  p.Pump();
+  EXPECT_TRUE(std::filesystem::exists(root.Path() / "receiver.start"));
+  EXPECT_EQ(std::filesystem::file_size(root.Path() / "receiver.start"), 0u);
+  EXPECT_EQ(root.ReadFile("kept"), "bytes");
+  EXPECT_EQ(p.TouchFailures(), 0);
+  EXPECT_TRUE(p.Finished());
+}
+
+TEST_F(UntilPlayerTest, TouchThatCannotCreateItsFileIsCountedAndTheScriptGoesOn) {
+  ScriptPlayer p(display, sink, Script("touch start\nkey 65\n"), root.Path() / "shots", root.Path() / "missing");
+  p.Pump();
+  EXPECT_EQ(p.TouchFailures(), 1);
   EXPECT_EQ(sink.posted.size(), 2u);
 }
 

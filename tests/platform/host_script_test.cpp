@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/host/input_script.h"
+#include "platform/host/script_conditions.h"
 #include "tests/support/test_root.h"
 
 namespace {
@@ -48,12 +49,23 @@ TEST(InputScript, ParsesEveryCommand) {
   EXPECT_EQ(s[9].line, 12);
 }
 
+struct RefusedScript {
+  const char* text;
+  const char* message;  // how the error begins
+};
+
+template <size_t N>
+void ExpectRefused(const RefusedScript (&cases)[N]) {
+  for (const RefusedScript& c : cases) {
+    std::vector<ScriptCommand> s;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(c.text, s, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave: " << error;
+  }
+}
+
 TEST(InputScript, ErrorsNameTheLineAndTheFault) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
+  const RefusedScript cases[] = {
       {"wait 10\nfly 3\n", "line 2: unknown command 'fly'"},
       {"Wait 10\n", "line 1: unknown command 'Wait'"},
       {"wait\n", "line 1: wait takes 1 argument(s)"},
@@ -75,12 +87,7 @@ TEST(InputScript, ErrorsNameTheLineAndTheFault) {
       {"shot .hidden\n", "line 1: shot needs a name"},
       {"shot a\\b\n", "line 1: shot needs a name"},
   };
-  for (const Case& c : cases) {
-    std::vector<ScriptCommand> s;
-    std::string error;
-    EXPECT_FALSE(ParseInputScript(c.text, s, error)) << c.text;
-    EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave: " << error;
-  }
+  ExpectRefused(cases);
 }
 
 TEST(InputScript, BatteryTakesAChargeWithOneDecimalOrAc) {
@@ -107,6 +114,109 @@ TEST(InputScript, BatteryTakesAChargeWithOneDecimalOrAc) {
     EXPECT_EQ(s[0].op, ScriptOp::kBattery);
     EXPECT_EQ(s[0].a, c.tenths) << c.word;
   }
+}
+
+// The states a test program offers the scripts below.
+class UntilScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RegisterScriptCondition("fix", [] { return true; }, "a fix"));
+    ASSERT_TRUE(RegisterScriptCondition("card_in", [] { return false; }, "a card"));
+  }
+  void TearDown() override {
+    UnregisterScriptCondition("fix");
+    UnregisterScriptCondition("card_in");
+  }
+};
+
+TEST_F(UntilScript, ParsesTextsAndTheProgramsStatesWithOrWithoutNot) {
+  const char* text =
+      "until 5000 fix\n"
+      "until 0 not card_in\n"
+      "until 800 text Select   Item  # the words, one blank between them\n"
+      "until 86400000 not text Please wait...\n"
+      "until 10 text not\n"
+      "touch receiver.start\n"
+      "until 300 not pixel 239 0x13F 4682b4\n";
+  std::vector<ScriptCommand> s;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript(text, s, error)) << error;
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_EQ(s[0].op, ScriptOp::kUntil);
+  EXPECT_EQ(s[0].a, 5000u);
+  EXPECT_EQ(s[0].name, "fix");
+  EXPECT_FALSE(s[0].negated);
+  EXPECT_EQ(s[1].name, "card_in");
+  EXPECT_TRUE(s[1].negated);
+  EXPECT_EQ(s[1].a, 0u);
+  EXPECT_EQ(s[2].name, "text");
+  EXPECT_EQ(s[2].text, "Select Item");
+  EXPECT_FALSE(s[2].negated);
+  EXPECT_EQ(s[3].text, "Please wait...");
+  EXPECT_TRUE(s[3].negated);
+  EXPECT_EQ(s[3].a, 86400000u);
+  EXPECT_EQ(s[4].text, "not") << "after text every word is the text's";
+  EXPECT_FALSE(s[4].negated);
+  EXPECT_EQ(s[5].op, ScriptOp::kTouch);
+  EXPECT_EQ(s[5].name, "receiver.start");
+  EXPECT_EQ(s[6].name, "pixel");
+  EXPECT_TRUE(s[6].negated);
+  EXPECT_EQ(s[6].x, 239);
+  EXPECT_EQ(s[6].y, 319);
+  EXPECT_EQ(s[6].colour, 0x4682B4u);
+}
+
+TEST_F(UntilScript, ErrorsNameTheLineAndTheFault) {
+  const std::string longText = "until 5 text " + std::string(kMaxConditionTextLength + 1, 'x') + "\n";
+  const RefusedScript cases[] = {
+      {"until 500\n", "line 1: until takes 2 argument(s)"},
+      {"until fix\n", "line 1: until takes 2 argument(s)"},
+      {"until fix 500\n", "line 1: until needs a wait of 0 to 86400000 ms, not 'fix'"},
+      {"until 500 no-fix\n", "line 1: until needs a condition ([not] text WORDS, [not] pixel X Y RRGGBB, or [not] "
+                             "a state the program offers: card_in, fix), not 'no-fix'"},
+      {"until 500 Fix\n", "line 1: until needs a condition"},
+      {"until 500 fix card_in\n", "line 1: until needs a condition"},
+      {"until 500 not\n", "line 1: until needs a condition"},
+      {"until 500 not not fix\n", "line 1: until needs a condition"},
+      {"until 500 text\n", "line 1: until needs a text of 1 to 80 printable ASCII characters"},
+      {"until 500 text # only a comment\n", "line 1: until needs a text"},
+      {"until 500 text Stra\xC3\x9F" "e\n", "line 1: until needs a text"},
+      {longText.c_str(), "line 1: until needs a text"},
+      {"until 5 pixel 240 0 FFFFFF\n", "line 1: until needs a pixel X Y RRGGBB"},
+      {"until 5 pixel 0 320 FFFFFF\n", "line 1: until needs a pixel X Y RRGGBB"},
+      {"until 5 pixel 0 0 FFFFF\n", "line 1: until needs a pixel X Y RRGGBB"},
+      {"until 5 pixel 0 0 FFFFFFF\n", "line 1: until needs a pixel X Y RRGGBB"},
+      {"until 5 pixel 0 0 GGGGGG\n", "line 1: until needs a pixel X Y RRGGBB"},
+      {"until 5 pixel 0 0\n", "line 1: until needs a pixel X Y RRGGBB"},
+      {"until 5 pixel 0 0 FFFFFF 1\n", "line 1: until needs a pixel X Y RRGGBB"},
+      {"touch\n", "line 1: touch takes 1 argument(s)"},
+      {"touch ../registry.txt\n", "line 1: touch needs a name"},
+      {"touch /tmp/x\n", "line 1: touch needs a name"},
+  };
+  ExpectRefused(cases);
+}
+
+TEST(ScriptConditions, NamesAreCheckedAndARegistrationReplacesTheLast) {
+  EXPECT_FALSE(RegisterScriptCondition("text", [] { return true; }, "")) << "the script's own word";
+  EXPECT_FALSE(RegisterScriptCondition("not", [] { return true; }, ""));
+  EXPECT_FALSE(RegisterScriptCondition("pixel", [] { return true; }, ""));
+  EXPECT_FALSE(RegisterScriptCondition("", [] { return true; }, ""));
+  EXPECT_FALSE(RegisterScriptCondition("two words", [] { return true; }, ""));
+  EXPECT_FALSE(RegisterScriptCondition(std::string(33, 'a'), [] { return true; }, ""));
+  EXPECT_FALSE(RegisterScriptCondition("none", nullptr, ""));
+  EXPECT_EQ(FindScriptCondition("none"), nullptr);
+
+  ASSERT_TRUE(RegisterScriptCondition("state", [] { return false; }, "first"));
+  ASSERT_TRUE(RegisterScriptCondition("state", [] { return true; }, "second"));
+  ASSERT_NE(FindScriptCondition("state"), nullptr);
+  EXPECT_TRUE(FindScriptCondition("state")());
+  const std::vector<ScriptConditionInfo> listed = ScriptConditions();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "state");
+  EXPECT_EQ(listed[0].description, "second");
+  UnregisterScriptCondition("state");
+  EXPECT_EQ(FindScriptCondition("state"), nullptr);
+  EXPECT_TRUE(ScriptConditions().empty());
 }
 
 TEST(InputScript, ShotNamesStayInsideTheFolder) {

@@ -108,7 +108,7 @@ TEST_F(WinHostSinkTest, ScriptedKeyReachesALongOperationThatOnlyPeeks) {
   std::vector<host::ScriptCommand> script;
   std::string error;
   ASSERT_TRUE(host::ParseInputScript("key 13\nwait 200\nkey 27\nquit\n", script, error));
-  host::ScriptPlayer player(display, sink, script, "unused");
+  host::ScriptPlayer player(display, sink, script, "unused", "unused");
   win::SetInputPump([&] { player.Pump(); });
   win::WinMessage m;
   while (win::GetMessage(m)) win::DispatchMessage(m);
