@@ -35,9 +35,11 @@ struct GdalApi {
 };
 
 // GDAL's block cache, which keeps decoded tiles and strips of the open
-// rasters. GDAL's own default is 5 % of the host's memory: panning over a
-// large raster would fill that much. A few megabytes hold the blocks of a
-// screenful several times over.
+// rasters. GDAL's own default is 5 % of the host's memory, which panning
+// over a large raster fills (hundreds of megabytes, on a device of 64). 4 MB
+// hold the blocks of a screenful at one raster pixel a screen pixel twice
+// over; zoomed far out, where a screenful spans many more blocks, they are
+// decoded again rather than kept.
 constexpr int64_t kBlockCacheBytes = int64_t{4} << 20;
 
 // The functions of the loaded library; null until it has been loaded.
@@ -115,10 +117,10 @@ gdi::Pixel BlendPixel(gdi::Pixel there, uint8_t red, uint8_t green, uint8_t blue
 
 class GdalRasterDataset final : public RasterDataset {
  public:
-  GdalRasterDataset(const GdalApi& api, GDALDatasetH handle) : gdal(api), handle_(handle) {
-    width_ = gdal.GDALGetRasterXSize(handle_);
-    height_ = gdal.GDALGetRasterYSize(handle_);
-    hasGeoTransform_ = gdal.GDALGetGeoTransform(handle_, geo_.data()) == CE_None;
+  GdalRasterDataset(const GdalApi& api, GDALDatasetH handle) : gdal_(api), handle_(handle) {
+    width_ = gdal_.GDALGetRasterXSize(handle_);
+    height_ = gdal_.GDALGetRasterYSize(handle_);
+    hasGeoTransform_ = gdal_.GDALGetGeoTransform(handle_, geo_.data()) == CE_None;
     ReadProjection();
     layout_ = ReadBandLayout();
   }
@@ -142,7 +144,7 @@ class GdalRasterDataset final : public RasterDataset {
             const RasterExtent& map) override;
 
   void Close() override {
-    if (handle_ != nullptr) gdal.GDALClose(handle_);
+    if (handle_ != nullptr) gdal_.GDALClose(handle_);
     handle_ = nullptr;
   }
 
@@ -157,32 +159,32 @@ class GdalRasterDataset final : public RasterDataset {
   }
 
   void ReadProjection() {
-    OGRSpatialReferenceH srs = gdal.GDALGetSpatialRef(handle_);
+    OGRSpatialReferenceH srs = gdal_.GDALGetSpatialRef(handle_);
     if (srs == nullptr) return;
     char* text = nullptr;
     const char* const options[] = {"FORMAT=WKT1_GDAL", nullptr};
-    if (gdal.OSRExportToWktEx(srs, &text, options) == OGRERR_NONE && text != nullptr) wkt_ = text;
-    gdal.VSIFree(text);
+    if (gdal_.OSRExportToWktEx(srs, &text, options) == OGRERR_NONE && text != nullptr) wkt_ = text;
+    gdal_.VSIFree(text);
   }
 
   BandLayout ReadBandLayout() {
-    const int count = gdal.GDALGetRasterCount(handle_);
+    const int count = gdal_.GDALGetRasterCount(handle_);
     if (count != 1 && count != 3 && count != 4) return BandLayout::kUnsupported;
     for (int b = 1; b <= count; ++b) {
-      if (gdal.GDALGetRasterDataType(gdal.GDALGetRasterBand(handle_, b)) != GDT_Byte) return BandLayout::kUnsupported;
+      if (gdal_.GDALGetRasterDataType(gdal_.GDALGetRasterBand(handle_, b)) != GDT_Byte) return BandLayout::kUnsupported;
     }
     if (count == 3) return BandLayout::kRgb;
     if (count == 4) {
-      GDALRasterBandH alpha = gdal.GDALGetRasterBand(handle_, 4);
-      return gdal.GDALGetRasterColorInterpretation(alpha) == GCI_AlphaBand ? BandLayout::kRgba : BandLayout::kRgb;
+      GDALRasterBandH alpha = gdal_.GDALGetRasterBand(handle_, 4);
+      return gdal_.GDALGetRasterColorInterpretation(alpha) == GCI_AlphaBand ? BandLayout::kRgba : BandLayout::kRgb;
     }
-    GDALRasterBandH band = gdal.GDALGetRasterBand(handle_, 1);
-    GDALColorTableH table = gdal.GDALGetRasterColorTable(band);
-    if (gdal.GDALGetRasterColorInterpretation(band) != GCI_PaletteIndex || table == nullptr) return BandLayout::kGrey;
-    if (gdal.GDALGetPaletteInterpretation(table) != GPI_RGB) return BandLayout::kUnsupported;
-    const int entries = std::min(gdal.GDALGetColorEntryCount(table), 256);
+    GDALRasterBandH band = gdal_.GDALGetRasterBand(handle_, 1);
+    GDALColorTableH table = gdal_.GDALGetRasterColorTable(band);
+    if (gdal_.GDALGetRasterColorInterpretation(band) != GCI_PaletteIndex || table == nullptr) return BandLayout::kGrey;
+    if (gdal_.GDALGetPaletteInterpretation(table) != GPI_RGB) return BandLayout::kUnsupported;
+    const int entries = std::min(gdal_.GDALGetColorEntryCount(table), 256);
     for (int i = 0; i < entries; ++i) {
-      const GDALColorEntry* e = gdal.GDALGetColorEntry(table, i);
+      const GDALColorEntry* e = gdal_.GDALGetColorEntry(table, i);
       if (e == nullptr) continue;
       auto channel = [](short v) { return uint8_t(std::clamp<int>(v, 0, 255)); };
       PaletteEntry& p = palette_[size_t(i)];
@@ -212,7 +214,7 @@ class GdalRasterDataset final : public RasterDataset {
             std::vector<uint8_t>& buffer) const;
   void Put(gdi::Pixel& there, const uint8_t* sample) const;
 
-  const GdalApi& gdal;
+  const GdalApi& gdal_;
   GDALDatasetH handle_ = nullptr;
   int32_t width_ = 0, height_ = 0;
   std::array<double, 6> geo_ = {0, 1, 0, 0, 0, 1};
@@ -244,7 +246,7 @@ bool GdalRasterDataset::Read(double xOff, double yOff, double xSize, double ySiz
   const int bands = BandCount();
   int bandMap[4] = {1, 2, 3, 4};
   buffer.assign(size_t(width) * size_t(height) * size_t(bands), 0);
-  const CPLErr err = gdal.GDALDatasetRasterIOEx(handle_, GF_Read, nXOff, nYOff, nXSize, nYSize, buffer.data(), width,
+  const CPLErr err = gdal_.GDALDatasetRasterIOEx(handle_, GF_Read, nXOff, nYOff, nXSize, nYSize, buffer.data(), width,
                                            height, GDT_Byte, bands, bandMap, bands, GSpacing(bands) * width, 1,
                                            &extra);
   return err == CE_None;

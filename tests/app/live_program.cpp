@@ -52,8 +52,9 @@ int DemoRootProgram::Run(const std::string& script) { return Start(script)->Wait
 
 int DemoRootProgram::RunWithErrors(const std::string& script, std::string& errors, const std::string& environment) {
   root_.WriteFile("script.txt", script);
-  const std::string out = RunTool(environment + " '" + OSTREL_BINARY + "' --root '" + Dir() + "' --headless --script '" +
-                                  Dir() + "/script.txt' --shots '" + Dir() + "/shots' 2>&1 >/dev/null; echo \"exit $?\"");
+  const std::string out = RunTool(environment + " '" + OSTREL_BINARY + "' --root '" + Dir() + "' --headless" +
+                                  " --script '" + Dir() + "/script.txt' --shots '" + Dir() +
+                                  "/shots' 2>&1 >/dev/null; echo \"exit $?\"");
   const size_t last = out.rfind("exit ");
   if (last == std::string::npos) return -1;
   errors = out.substr(0, last);

@@ -47,7 +47,8 @@ TEST_F(RasterLibraryLive, ARasterMapLoadsGdalAndWithoutGdalTheRestWorks) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kNavPageIndex, int32_t{4}));
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kShowPositionTips, uint8_t{0}));
   // MENU (the keypad's 'm') opens the page menu, ESC closes it.
-  const std::string script = std::string(testing::kLaterStart) + "char m\nwait 300\nshot menu\nkey 0x1B\nwait 300\nquit\n";
+  const std::string script =
+      std::string(testing::kLaterStart) + "char m\nwait 300\nshot menu\nkey 0x1B\nwait 300\nquit\n";
 
   // GDAL missing: an empty file of its name comes first on the path.
   root_.WriteFile("no-gdal/" OSTREL_GDAL_LIBRARY, "");

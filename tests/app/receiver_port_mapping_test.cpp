@@ -102,8 +102,9 @@ TEST_F(SessionTerminalPort, TheProgramRefusesSessionTerminalsNamedByTheRegistry)
   testing::SessionTerminal pc, receiver;
   ASSERT_TRUE(pc.Ok());
   ASSERT_TRUE(receiver.Ok());
-  root_.WriteFile("registry.txt", "DRIVERS\\ACTIVE\\01\\NAME = COM1:\nDRIVERS\\ACTIVE\\01\\HostPath = " +
-                                      pc.Path() + "\nDRIVERS\\ACTIVE\\02\\NAME = GPS2:\nDRIVERS\\ACTIVE\\02\\HostPath = " +
+  root_.WriteFile("registry.txt", "DRIVERS\\ACTIVE\\01\\NAME = COM1:\nDRIVERS\\ACTIVE\\01\\HostPath = " + pc.Path() +
+                                      "\nDRIVERS\\ACTIVE\\02\\NAME = GPS2:\n"
+                                      "DRIVERS\\ACTIVE\\02\\HostPath = " +
                                       receiver.Path() + "\n");
   std::string errors;
   ASSERT_EQ(RunWithErrors("wait 300\nshot first\nquit\n", errors), 0) << errors;
