@@ -1,13 +1,18 @@
-// How often the headless program wakes up while idle: the real `ostrel`
-// runs on a demonstration root whose PC port "COM1:" is a quiet
-// pseudo-terminal and whose receiver port is absent, with a script that only
-// waits. After the start-up has settled, the voluntary context switches of
-// all its threads (each one a sleep that ended) are counted over a window.
-// The counters give the wake-ups per second, and the same less the 700 ms
-// periodic step's 1.43 a second.
+// How often the program wakes up while idle. The real `ostrel` runs on a
+// demonstration root whose PC port "COM1:" is a quiet pseudo-terminal and
+// whose receiver port is absent, with a script that only waits: headless,
+// and in its window on a virtual X server (Xvfb). After the start-up has
+// settled, the voluntary context switches (each one a sleep that ended) are
+// counted over a window of time: of all the program's threads, and of the
+// GUI thread alone (the main thread, which runs the message loop and the
+// window). The counters give the wake-ups per second, and the same less the
+// 700 ms periodic step's 1.43 a second.
+//
+// --ostrel=PATH measures another build's program (before and after).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,50 +23,20 @@
 #include <thread>
 #include <vector>
 
+#include "bench/program_runs.h"
 #include "platform/win/registry.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using ostrel::bench::Spawn;
+using ostrel::bench::WaitFor;
 
 constexpr int kSettleMs = 3000;
 constexpr int kWindowMs = 10000;
 constexpr double kStepsPerSecond = 1000.0 / 700.0;
-
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The sum of the voluntary context switches of every thread of the process,
-// and the number of its threads.
-long VoluntarySwitches(pid_t pid, int& threads) {
-  long sum = 0;
-  threads = 0;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sum += std::stol(line.substr(24));
-    }
-    ++threads;
-  }
-  return sum;
-}
 
 // The default registry with the PC port on the pty and the receiver port on
 // a device that does not exist.
@@ -77,36 +52,104 @@ std::string Registry(const std::string& pcPort) {
   return out;
 }
 
-void BM_HeadlessIdleWakeups(benchmark::State& state) {
+// A virtual X server for the window, on a display number it picks itself;
+// stopped when the object goes.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x800x24",
+                                     "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      WaitFor(pid_);
+    }
+  }
+  const std::string& Name() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Counts {
+  double gui = 0, all = 0;
+  int threads = 0;
+};
+
+// Runs the program idle with the options and counts its wake-ups.
+bool MeasureIdle(benchmark::State& state, const std::vector<std::string>& options,
+                 const std::vector<std::string>& environment, Counts& counts) {
   const std::string bin = OSTREL_BINARY_DIR;
   ostrel::testing::TestRoot root;
   ostrel::testing::PtyPair pc;
-  if (!pc.Ok()) return state.SkipWithError("no pseudo-terminal");
+  if (!pc.Ok()) return state.SkipWithError("no pseudo-terminal"), false;
   const std::string dir = root.Path().string();
-  if (WaitFor(Spawn({bin + "/make_demo_root", dir})) != 0) return state.SkipWithError("make_demo_root failed");
+  if (WaitFor(Spawn({bin + "/make_demo_root", dir})) != 0) return state.SkipWithError("make_demo_root failed"), false;
   std::ofstream(root.Path() / "registry.txt") << Registry(pc.SlavePath());
   const int scriptMs = kSettleMs + kWindowMs + 1000;
   std::ofstream(root.Path() / "idle.script") << "wait " << scriptMs << "\nquit\n";
-  double wakesPerSecond = 0.0;
-  int threads = 0;
+  std::vector<std::string> args = {ostrel::bench::MeasuredProgram(), "--root", dir, "--script",
+                                   dir + "/idle.script"};
+  args.insert(args.end(), options.begin(), options.end());
   for (auto _ : state) {
-    pid_t program = Spawn({bin + "/ostrel", "--root", dir, "--headless", "--script", dir + "/idle.script"});
+    const pid_t program = Spawn(args, environment);
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
     const auto start = std::chrono::steady_clock::now();
-    const long before = VoluntarySwitches(program, threads);
+    const long guiBefore = ostrel::bench::ThreadSwitches(program, program);
+    const long allBefore = ostrel::bench::VoluntarySwitches(program, counts.threads);
     std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
-    const long after = VoluntarySwitches(program, threads);
+    const long guiAfter = ostrel::bench::ThreadSwitches(program, program);
+    const long allAfter = ostrel::bench::VoluntarySwitches(program, counts.threads);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (WaitFor(program) != 0) return state.SkipWithError("the program did not end cleanly");
-    wakesPerSecond = static_cast<double>(after - before) / seconds;
+    if (WaitFor(program) != 0 || guiBefore < 0) return state.SkipWithError("the program did not run cleanly"), false;
+    counts.gui = double(guiAfter - guiBefore) / seconds;
+    counts.all = double(allAfter - allBefore) / seconds;
     state.SetIterationTime(seconds);
   }
-  state.counters["wakes_per_s"] = wakesPerSecond;
-  state.counters["beyond_step_per_s"] = wakesPerSecond - kStepsPerSecond;
-  state.counters["threads"] = threads;
+  state.counters["wakes_per_s"] = counts.all;
+  state.counters["beyond_step_per_s"] = counts.all - kStepsPerSecond;
+  state.counters["gui_wakes_per_s"] = counts.gui;
+  state.counters["gui_beyond_step_per_s"] = counts.gui - kStepsPerSecond;
+  state.counters["threads"] = counts.threads;
+  return true;
+}
+
+void BM_HeadlessIdleWakeups(benchmark::State& state) {
+  Counts counts;
+  MeasureIdle(state, {"--headless"}, {}, counts);
 }
 BENCHMARK(BM_HeadlessIdleWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
+void BM_WindowedIdleWakeups(benchmark::State& state) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) return state.SkipWithError("no Xvfb (scripts/deps installs it)");
+  VirtualDisplay display;
+  if (display.Name().empty()) return state.SkipWithError("Xvfb did not start");
+  Counts counts;
+  MeasureIdle(state, {}, {"DISPLAY=" + display.Name()}, counts);
+}
+BENCHMARK(BM_WindowedIdleWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return ostrel::bench::RunBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/raster_view.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -33,13 +34,7 @@ bool Prepare() {
     spec.geoTransform = testing::NorthUpDegrees(10, 50.5, 0.001);
     spec.pixel = [](int x, int y, uint8_t* v) { testing::FillPattern(x, y, v, 3); };
     if (!testing::WriteGeoTiff(root.Internal() / "bench.tif", spec)) return false;
-    static gui::GuiDisplay display;
-    GetMapCanvas().Create(&display);
-    InitDrawingState();
-    BuildColorMap();
-    static MapSet set;
-    set.Transform = new MapTransform();
-    SetCurrentMapSet(&set);
+    bench::PrepareMapView();
     return GetRasterLayer().Open("DaVadero\\bench.tif") == 1;
   }();
   return ready;

@@ -26,7 +26,10 @@
 // baud rate, as a real receiver on a serial line would; at another rate the
 // program sees garbled bytes.
 // "$PKVRS,SPD,<port>,<code>" changes its rate after the acknowledgement.
-// With --root it maps "GPS2:" to the pty in DIR/registry.txt.
+// With --root it maps "GPS2:" to the pty in DIR/registry.txt, and when it
+// ends (its --seconds are over, or SIGINT, SIGTERM or SIGHUP) it puts back
+// the entry's earlier host path, so that the registry never names a pty that
+// is gone and that another program may be given next.
 //
 // Faults: every Nth frame with a bad checksum, cut short, or preceded by
 // garbage; --silence FROM:SECONDS sends nothing for a while.
@@ -41,6 +44,7 @@
 // one a line, after the path.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -146,21 +150,60 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return (argc % 2) == 1 && o.baudCode >= 0;
 }
 
-// Points "GPS2:" of the registry in root at path (a new entry when none).
-bool MapReceiverPort(const std::string& root, const std::string& path) {
-  ostrel::storage::SetDeviceRoot(root);
-  const std::string active = ostrel::win::kActiveDriversKey;
-  std::string key;
-  for (const std::string& sub : ostrel::win::EnumRegistrySubkeys(active)) {
-    auto name = ostrel::win::ReadRegistryString(active + "\\" + sub, ostrel::win::kDriverNameValue);
-    if (name && (*name == "GPS2:" || *name == "gps2:")) key = active + "\\" + sub;
-  }
-  if (key.empty()) {
-    key = active + "\\GPS2";
-    if (!ostrel::win::WriteRegistryString(key, ostrel::win::kDriverNameValue, "GPS2:")) return false;
-  }
-  return ostrel::win::WriteRegistryString(key, ostrel::win::kPortHostPathValue, path);
+// The signal that ends the emulator early (0 while none came).
+volatile sig_atomic_t gEndSignal = 0;
+
+void OnEndSignal(int signal) { gEndSignal = signal; }
+
+bool Ending() { return gEndSignal != 0; }
+
+// SIGINT, SIGTERM and SIGHUP end the run (a wait in progress is cut short)
+// instead of the process, so that the registry entry is put back.
+void CatchEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+// "GPS2:" of the registry in a device root pointed at the pty, and put back.
+class ReceiverPortMapping {
+ public:
+  // Points "GPS2:" at path (a new entry when none), keeping its host path.
+  bool Map(const std::string& root, const std::string& path) {
+    ostrel::storage::SetDeviceRoot(root);
+    const std::string active = ostrel::win::kActiveDriversKey;
+    for (const std::string& sub : ostrel::win::EnumRegistrySubkeys(active)) {
+      auto name = ostrel::win::ReadRegistryString(active + "\\" + sub, ostrel::win::kDriverNameValue);
+      if (name && (*name == "GPS2:" || *name == "gps2:")) key_ = active + "\\" + sub;
+    }
+    if (key_.empty()) {
+      key_ = active + "\\GPS2";
+      if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kDriverNameValue, "GPS2:")) return false;
+    }
+    earlier_ = ostrel::win::ReadRegistryString(key_, ostrel::win::kPortHostPathValue).value_or("");
+    path_ = path;
+    mapped_ = ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, path);
+    return mapped_;
+  }
+
+  // Puts the earlier host path back (none: the entry maps no host device),
+  // unless the entry names another path by now.
+  void Restore() {
+    if (!mapped_) return;
+    mapped_ = false;
+    if (ostrel::win::ReadRegistryString(key_, ostrel::win::kPortHostPathValue) != path_) return;
+    if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, earlier_)) {
+      std::fprintf(stderr, "receiver_emulator: cannot put back GPS2:'s host path %s\n", earlier_.c_str());
+    }
+  }
+
+ private:
+  std::string key_;
+  std::string earlier_;
+  std::string path_;
+  bool mapped_ = false;
+};
 
 class Emulator {
  public:
@@ -183,8 +226,9 @@ class Emulator {
 
   void Run() {
     Clock::time_point next = Clock::now();
-    for (int second = 0; o_.seconds < 0 || second < o_.seconds; ++second) {
-      while (Clock::now() < next) Listen(next);
+    for (int second = 0; (o_.seconds < 0 || second < o_.seconds) && !Ending(); ++second) {
+      while (Clock::now() < next && !Ending()) Listen(next);
+      if (Ending()) break;
       if (!Silent(second) && !Held()) SendEpoch(second);
       rf::Advance(o_.state, 1.0);
       next += std::chrono::milliseconds(o_.epochMs);
@@ -389,12 +433,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "receiver_emulator: cannot open a pseudo-terminal\n");
     return 1;
   }
-  if (!options.root.empty() && !MapReceiverPort(options.root, emulator.Path())) {
+  CatchEndSignals();
+  ReceiverPortMapping mapping;
+  if (!options.root.empty() && !mapping.Map(options.root, emulator.Path())) {
     std::fprintf(stderr, "receiver_emulator: cannot write the registry of %s\n", options.root.c_str());
     return 1;
   }
   std::printf("%s\n", emulator.Path().c_str());
   std::fflush(stdout);
   emulator.Run();
+  mapping.Restore();
+  if (Ending()) {
+    // Ended by the signal, as its sender expects.
+    const int signal = gEndSignal;
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+  }
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "frame/base/compare_no_case.h"
 #include "frame/device/map_refresh_flags.h"
@@ -57,14 +60,23 @@ bool IsRasterMapFileName(std::string_view devicePath) {
 
 int RasterLayer::Open(std::string_view devicePath) {
   lastOpenPath_ = std::string(devicePath);
-  if (!gLibraryReady) {
-    if (!raster::RegisterGTiff()) return 0;
-    gLibraryReady = true;
-  }
   Close();
   if (!IsRasterMapFileName(devicePath)) return 0;
   const auto hostPath = storage::MapDevicePath(devicePath);
-  if (!hostPath) return 0;
+  std::error_code ec;
+  if (!hostPath || !std::filesystem::is_regular_file(*hostPath, ec)) return 0;
+  // The raster library is loaded only now, for a file that may be a raster
+  // map. Without it no raster map can be shown; the rest of the program does
+  // not need it, and the stored choice stays for a later run.
+  if (!gLibraryReady) {
+    std::string why;
+    if (!raster::RegisterGTiff(&why)) {
+      std::fprintf(stderr, "ostrel: raster map %s not shown: GDAL is not available (%s)\n",
+                   lastOpenPath_.c_str(), why.c_str());
+      return 0;
+    }
+    gLibraryReady = true;
+  }
   dataset_ = raster::OpenRasterMap(*hostPath);
   if (dataset_ == nullptr) return 0;
   raster::RasterExtent extent;

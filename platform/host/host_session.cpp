@@ -13,7 +13,18 @@ namespace ostrel::host {
 
 namespace {
 
-constexpr uint32_t kWindowPollMs = 15;  // event polling while the program waits
+// While the program waits for messages with the window open, it sleeps in
+// the window system's event wait: window input, a post from another thread
+// or the next due timer ends it.
+class WindowWaiter : public win::InputWaiter {
+ public:
+  explicit WindowWaiter(SdlWindow& window) : window_(window) {}
+  void Wait(int64_t timeoutMs) override { window_.WaitForEvent(timeoutMs); }
+  void Wake() override { window_.Wake(); }
+
+ private:
+  SdlWindow& window_;
+};
 
 }  // namespace
 
@@ -24,6 +35,7 @@ struct HostSession::Impl {
   PaintRequester paint;
   std::optional<ScriptPlayer> player;
   std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<WindowWaiter> waiter;
   std::unique_ptr<LoopWaker> waker;
 
   Impl(const gui::GuiDisplay& d, const HostOptions& o) : display(d), options(o) {}
@@ -52,15 +64,20 @@ bool HostSession::Open(std::string* error) {
       return false;
     }
   }
-  s.waker = std::make_unique<LoopWaker>(s.window ? kWindowPollMs : 0);
+  if (s.window) s.waiter = std::make_unique<WindowWaiter>(*s.window);
+  s.waker = std::make_unique<LoopWaker>();
   return true;
 }
 
 void HostSession::InstallPump() {
   win::SetInputPump([this] { Pump(); });
+  if (impl_->waiter) win::SetInputWaiter(impl_->waiter.get());
 }
 
-void HostSession::RemovePump() { win::SetInputPump(nullptr); }
+void HostSession::RemovePump() {
+  win::SetInputPump(nullptr);
+  if (impl_->waiter) win::SetInputWaiter(nullptr);
+}
 
 void HostSession::Pump() {
   Impl& s = *impl_;

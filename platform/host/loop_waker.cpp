@@ -5,7 +5,7 @@
 
 namespace ostrel::host {
 
-LoopWaker::LoopWaker(uint32_t periodMs) : periodMs_(periodMs), thread_([this] { Run(); }) {}
+LoopWaker::LoopWaker() : thread_([this] { Run(); }) {}
 
 LoopWaker::~LoopWaker() {
   {
@@ -30,18 +30,14 @@ void LoopWaker::WakeAfter(uint64_t delayMs) {
 void LoopWaker::Run() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    Clock::time_point until = Clock::time_point::max();
-    if (periodMs_ > 0) until = Clock::now() + std::chrono::milliseconds(periodMs_);
-    if (hasDeadline_) until = std::min(until, deadline_);
-    if (until == Clock::time_point::max()) {
-      changed_.wait(lock);
+    if (hasDeadline_) {
+      changed_.wait_until(lock, deadline_);
     } else {
-      changed_.wait_until(lock, until);
+      changed_.wait(lock);
     }
     if (stop_) break;
-    const bool due = hasDeadline_ && Clock::now() >= deadline_;
-    if (due) hasDeadline_ = false;
-    if (due || (periodMs_ > 0 && Clock::now() >= until)) {
+    if (hasDeadline_ && Clock::now() >= deadline_) {
+      hasDeadline_ = false;
       lock.unlock();
       win::WakeMessageLoop();
       lock.lock();

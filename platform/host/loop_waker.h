@@ -1,6 +1,5 @@
-// A helper thread that wakes the GUI thread's GetMessage: after a requested
-// delay (the end of a script's wait) and, optionally, at a fixed period (so
-// that a window backend polls its events while the program waits).
+// A helper thread that wakes the GUI thread's GetMessage after a requested
+// delay (the end of a script's wait).
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +10,7 @@ namespace ostrel::host {
 
 class LoopWaker {
  public:
-  explicit LoopWaker(uint32_t periodMs = 0);
+  LoopWaker();
   ~LoopWaker();
   LoopWaker(const LoopWaker&) = delete;
   LoopWaker& operator=(const LoopWaker&) = delete;
@@ -23,7 +22,6 @@ class LoopWaker {
   void Run();
 
   using Clock = std::chrono::steady_clock;
-  const uint32_t periodMs_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stop_ = false;

@@ -2,6 +2,7 @@
 #include "platform/host/sdl_window.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/win/win_constants.h"
 
@@ -67,6 +68,7 @@ struct SdlWindow::Impl {
   SDL_Texture* texture = nullptr;
   uint64_t shownGeneration = ~uint64_t(0);
   bool exposed = true;
+  uint32_t wakeEvent = 0;  // a user event that only ends a wait
 
   Impl(const gui::GuiDisplay& d, HostSink& s) : display(d), sink(s) {}
   ~Impl() {
@@ -131,12 +133,17 @@ bool SdlWindow::Available() { return true; }
 
 bool SdlWindow::Open(std::string* error) {
   Impl& s = *impl_;
+  // The 240 x 320 display, scaled x2, is drawn in software straight into the
+  // window: a GPU renderer (or SDL's GPU-backed window surface) would load
+  // the system's OpenGL (under a virtual X server, a JIT and a worker thread
+  // per core that wake at each frame) for nothing this small needs.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   s.sdlStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (s.sdlStarted) {
     s.window = SDL_CreateWindow("Ostrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 gui::kScreenWidth * kWindowScale, gui::kScreenHeight * kWindowScale, 0);
   }
-  if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+  if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (s.renderer) {
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                   gui::kScreenWidth, gui::kScreenHeight);
@@ -145,6 +152,8 @@ bool SdlWindow::Open(std::string* error) {
     if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
     return false;
   }
+  const uint32_t wake = SDL_RegisterEvents(1);
+  s.wakeEvent = wake == uint32_t(-1) ? 0 : wake;
   SDL_StartTextInput();
   s.Present();
   return true;
@@ -171,6 +180,23 @@ void SdlWindow::Pump() {
   s.Present();
 }
 
+void SdlWindow::WaitForEvent(int64_t timeoutMs) {
+  Impl& s = *impl_;
+  if (!s.texture) return;
+  // SDL sleeps on the window system's connection (and wakes for an event
+  // pushed from another thread); it keeps the event for Pump.
+  const int timeout = timeoutMs < 0 ? -1 : int(std::min<int64_t>(timeoutMs, INT32_MAX));
+  SDL_WaitEventTimeout(nullptr, timeout);
+}
+
+void SdlWindow::Wake() {
+  Impl& s = *impl_;
+  if (!s.texture || s.wakeEvent == 0) return;
+  SDL_Event e{};
+  e.type = s.wakeEvent;
+  SDL_PushEvent(&e);
+}
+
 #else  // built without SDL2: the window cannot be opened
 
 uint32_t VirtualKeyOfSdlKey(int) { return 0; }
@@ -183,6 +209,8 @@ bool SdlWindow::Open(std::string* error) {
   return false;
 }
 void SdlWindow::Pump() {}
+void SdlWindow::WaitForEvent(int64_t) {}
+void SdlWindow::Wake() {}
 
 #endif
 

@@ -28,6 +28,11 @@ class SdlWindow {
   bool Open(std::string* error);
   // Turns pending window events into messages and presents a changed surface.
   void Pump();
+  // Sleeps until a window event is pending, Wake is called, or timeoutMs
+  // passes (-1: no limit); takes no event (Pump does). GUI thread.
+  void WaitForEvent(int64_t timeoutMs);
+  // Ends a WaitForEvent in progress, or the next one at once; any thread.
+  void Wake();
 
  private:
   struct Impl;

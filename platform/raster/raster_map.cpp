@@ -1,5 +1,6 @@
 #include "platform/raster/raster_map.h"
 
+#include <dlfcn.h>
 #include <gdal.h>
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -14,6 +15,64 @@
 
 namespace ostrel::raster {
 namespace {
+
+// The GDAL functions the library calls. The program does not link GDAL: the
+// installed libgdal (the one the program was built against) is loaded the
+// first time a raster map is opened, so that a run that never opens one maps
+// none of GDAL and its own many libraries.
+#define OSTREL_GDAL_FUNCTIONS(X)                                                                                  \
+  X(CPLQuietErrorHandler) X(CPLSetConfigOption) X(CPLSetErrorHandler) X(GDALClose) X(GDALDatasetRasterIOEx)        \
+  X(GDALGetColorEntry) X(GDALGetColorEntryCount) X(GDALGetDriverByName) X(GDALGetGeoTransform)                     \
+  X(GDALGetPaletteInterpretation) X(GDALGetRasterBand) X(GDALGetRasterColorInterpretation)                         \
+  X(GDALGetRasterColorTable) X(GDALGetRasterCount) X(GDALGetRasterDataType) X(GDALGetRasterXSize)                  \
+  X(GDALGetRasterYSize) X(GDALGetSpatialRef) X(GDALOpenEx) X(GDALRegister_GTiff) X(GDALSetCacheMax64)              \
+  X(OSRExportToWktEx) X(VSIFree)
+
+struct GdalApi {
+#define OSTREL_GDAL_POINTER(name) decltype(&::name) name = nullptr;
+  OSTREL_GDAL_FUNCTIONS(OSTREL_GDAL_POINTER)
+#undef OSTREL_GDAL_POINTER
+};
+
+// GDAL's block cache, which keeps decoded tiles and strips of the open
+// rasters. GDAL's own default is 5 % of the host's memory, which panning
+// over a large raster fills (hundreds of megabytes, on a device of 64). 4 MB
+// hold the blocks of a screenful at one raster pixel a screen pixel twice
+// over; zoomed far out, where a screenful spans many more blocks, they are
+// decoded again rather than kept.
+constexpr int64_t kBlockCacheBytes = int64_t{4} << 20;
+
+// The functions of the loaded library; null until it has been loaded.
+const GdalApi* gLoaded = nullptr;
+
+// Loads the library once. A failed load is tried again at the next call (it
+// may have been installed meanwhile); `error` then says why it failed.
+const GdalApi* LoadGdal(std::string& error) {
+  static GdalApi api;
+  if (gLoaded != nullptr) return gLoaded;
+  void* library = dlopen(OSTREL_GDAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = dlerror();
+    error = why != nullptr ? why : OSTREL_GDAL_LIBRARY " cannot be loaded";
+    return nullptr;
+  }
+  GdalApi found;
+  const char* missing = nullptr;
+#define OSTREL_GDAL_RESOLVE(name)                                                 \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
+  if (found.name == nullptr && missing == nullptr) missing = #name;
+  OSTREL_GDAL_FUNCTIONS(OSTREL_GDAL_RESOLVE)
+#undef OSTREL_GDAL_RESOLVE
+  if (missing != nullptr) {
+    error = std::string(OSTREL_GDAL_LIBRARY " has no ") + missing;
+    dlclose(library);
+    return nullptr;
+  }
+  api = found;
+  gLoaded = &api;
+  return gLoaded;
+}
+#undef OSTREL_GDAL_FUNCTIONS
 
 // How the byte bands of a raster become colours.
 enum class BandLayout { kUnsupported, kGrey, kPalette, kRgb, kRgba };
@@ -58,10 +117,10 @@ gdi::Pixel BlendPixel(gdi::Pixel there, uint8_t red, uint8_t green, uint8_t blue
 
 class GdalRasterDataset final : public RasterDataset {
  public:
-  explicit GdalRasterDataset(GDALDatasetH handle) : handle_(handle) {
-    width_ = GDALGetRasterXSize(handle_);
-    height_ = GDALGetRasterYSize(handle_);
-    hasGeoTransform_ = GDALGetGeoTransform(handle_, geo_.data()) == CE_None;
+  GdalRasterDataset(const GdalApi& api, GDALDatasetH handle) : gdal_(api), handle_(handle) {
+    width_ = gdal_.GDALGetRasterXSize(handle_);
+    height_ = gdal_.GDALGetRasterYSize(handle_);
+    hasGeoTransform_ = gdal_.GDALGetGeoTransform(handle_, geo_.data()) == CE_None;
     ReadProjection();
     layout_ = ReadBandLayout();
   }
@@ -85,7 +144,7 @@ class GdalRasterDataset final : public RasterDataset {
             const RasterExtent& map) override;
 
   void Close() override {
-    if (handle_ != nullptr) GDALClose(handle_);
+    if (handle_ != nullptr) gdal_.GDALClose(handle_);
     handle_ = nullptr;
   }
 
@@ -100,32 +159,32 @@ class GdalRasterDataset final : public RasterDataset {
   }
 
   void ReadProjection() {
-    OGRSpatialReferenceH srs = GDALGetSpatialRef(handle_);
+    OGRSpatialReferenceH srs = gdal_.GDALGetSpatialRef(handle_);
     if (srs == nullptr) return;
     char* text = nullptr;
     const char* const options[] = {"FORMAT=WKT1_GDAL", nullptr};
-    if (OSRExportToWktEx(srs, &text, options) == OGRERR_NONE && text != nullptr) wkt_ = text;
-    CPLFree(text);
+    if (gdal_.OSRExportToWktEx(srs, &text, options) == OGRERR_NONE && text != nullptr) wkt_ = text;
+    gdal_.VSIFree(text);
   }
 
   BandLayout ReadBandLayout() {
-    const int count = GDALGetRasterCount(handle_);
+    const int count = gdal_.GDALGetRasterCount(handle_);
     if (count != 1 && count != 3 && count != 4) return BandLayout::kUnsupported;
     for (int b = 1; b <= count; ++b) {
-      if (GDALGetRasterDataType(GDALGetRasterBand(handle_, b)) != GDT_Byte) return BandLayout::kUnsupported;
+      if (gdal_.GDALGetRasterDataType(gdal_.GDALGetRasterBand(handle_, b)) != GDT_Byte) return BandLayout::kUnsupported;
     }
     if (count == 3) return BandLayout::kRgb;
     if (count == 4) {
-      GDALRasterBandH alpha = GDALGetRasterBand(handle_, 4);
-      return GDALGetRasterColorInterpretation(alpha) == GCI_AlphaBand ? BandLayout::kRgba : BandLayout::kRgb;
+      GDALRasterBandH alpha = gdal_.GDALGetRasterBand(handle_, 4);
+      return gdal_.GDALGetRasterColorInterpretation(alpha) == GCI_AlphaBand ? BandLayout::kRgba : BandLayout::kRgb;
     }
-    GDALRasterBandH band = GDALGetRasterBand(handle_, 1);
-    GDALColorTableH table = GDALGetRasterColorTable(band);
-    if (GDALGetRasterColorInterpretation(band) != GCI_PaletteIndex || table == nullptr) return BandLayout::kGrey;
-    if (GDALGetPaletteInterpretation(table) != GPI_RGB) return BandLayout::kUnsupported;
-    const int entries = std::min(GDALGetColorEntryCount(table), 256);
+    GDALRasterBandH band = gdal_.GDALGetRasterBand(handle_, 1);
+    GDALColorTableH table = gdal_.GDALGetRasterColorTable(band);
+    if (gdal_.GDALGetRasterColorInterpretation(band) != GCI_PaletteIndex || table == nullptr) return BandLayout::kGrey;
+    if (gdal_.GDALGetPaletteInterpretation(table) != GPI_RGB) return BandLayout::kUnsupported;
+    const int entries = std::min(gdal_.GDALGetColorEntryCount(table), 256);
     for (int i = 0; i < entries; ++i) {
-      const GDALColorEntry* e = GDALGetColorEntry(table, i);
+      const GDALColorEntry* e = gdal_.GDALGetColorEntry(table, i);
       if (e == nullptr) continue;
       auto channel = [](short v) { return uint8_t(std::clamp<int>(v, 0, 255)); };
       PaletteEntry& p = palette_[size_t(i)];
@@ -155,6 +214,7 @@ class GdalRasterDataset final : public RasterDataset {
             std::vector<uint8_t>& buffer) const;
   void Put(gdi::Pixel& there, const uint8_t* sample) const;
 
+  const GdalApi& gdal_;
   GDALDatasetH handle_ = nullptr;
   int32_t width_ = 0, height_ = 0;
   std::array<double, 6> geo_ = {0, 1, 0, 0, 0, 1};
@@ -186,7 +246,7 @@ bool GdalRasterDataset::Read(double xOff, double yOff, double xSize, double ySiz
   const int bands = BandCount();
   int bandMap[4] = {1, 2, 3, 4};
   buffer.assign(size_t(width) * size_t(height) * size_t(bands), 0);
-  const CPLErr err = GDALDatasetRasterIOEx(handle_, GF_Read, nXOff, nYOff, nXSize, nYSize, buffer.data(), width,
+  const CPLErr err = gdal_.GDALDatasetRasterIOEx(handle_, GF_Read, nXOff, nYOff, nXSize, nYSize, buffer.data(), width,
                                            height, GDT_Byte, bands, bandMap, bands, GSpacing(bands) * width, 1,
                                            &extra);
   return err == CE_None;
@@ -259,23 +319,35 @@ bool GdalRasterDataset::Draw(gdi::RasterDC& dc, int32_t left, int32_t top, int32
 
 }  // namespace
 
-bool RegisterGTiff() {
-  static const bool configured = [] {
+bool RegisterGTiff(std::string* error) {
+  std::string why;
+  const GdalApi* loaded = LoadGdal(why);
+  if (loaded == nullptr) {
+    if (error != nullptr) *error = why;
+    return false;
+  }
+  const GdalApi& gdal = *loaded;
+  static const bool configured = [&gdal] {
     // Messages stay quiet: a file GDAL cannot read is reported by a null
     // dataset. Georeferencing comes from the GeoTIFF alone, and nothing is
-    // written beside it.
-    CPLSetErrorHandler(CPLQuietErrorHandler);
-    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-    CPLSetConfigOption("GDAL_GEOREF_SOURCES", "INTERNAL");
+    // written beside it. The block cache is kept small.
+    gdal.CPLSetErrorHandler(gdal.CPLQuietErrorHandler);
+    gdal.CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+    gdal.CPLSetConfigOption("GDAL_GEOREF_SOURCES", "INTERNAL");
+    gdal.GDALSetCacheMax64(kBlockCacheBytes);
     return true;
   }();
   (void)configured;
-  if (GDALGetDriverByName("GTiff") == nullptr) GDALRegister_GTiff();
-  return GDALGetDriverByName("GTiff") != nullptr;
+  if (gdal.GDALGetDriverByName("GTiff") == nullptr) gdal.GDALRegister_GTiff();
+  if (gdal.GDALGetDriverByName("GTiff") != nullptr) return true;
+  if (error != nullptr) *error = OSTREL_GDAL_LIBRARY " has no GeoTIFF driver";
+  return false;
 }
 
 std::unique_ptr<RasterDataset> OpenRasterMap(const std::filesystem::path& path) {
-  if (path.empty() || GDALGetDriverByName("GTiff") == nullptr) return nullptr;
+  if (gLoaded == nullptr || path.empty()) return nullptr;
+  const GdalApi& gdal = *gLoaded;
+  if (gdal.GDALGetDriverByName("GTiff") == nullptr) return nullptr;
   std::error_code ec;
   const std::string name = std::filesystem::absolute(path, ec).string();
   // GDAL reads "/vsi..." names as virtual file systems: only plain files.
@@ -283,9 +355,9 @@ std::unique_ptr<RasterDataset> OpenRasterMap(const std::filesystem::path& path) 
   const char* const drivers[] = {"GTiff", nullptr};
   const char* const noSideFiles[] = {nullptr};
   GDALDatasetH handle =
-      GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, noSideFiles);
+      gdal.GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, noSideFiles);
   if (handle == nullptr) return nullptr;
-  return std::make_unique<GdalRasterDataset>(handle);
+  return std::make_unique<GdalRasterDataset>(gdal, handle);
 }
 
 }  // namespace ostrel::raster

@@ -1,18 +1,22 @@
-// The raster-map library: georeferenced GeoTIFF files read through GDAL,
-// which is linked at build time (nothing is loaded by name). The map layer
-// uses it through two entry points and the six operations of a dataset:
-// size, extent, projection text, draw, close and validity.
+// The raster-map library: georeferenced GeoTIFF files read through GDAL.
+// The program does not link GDAL: the installed libgdal is loaded by name
+// the first time a raster map is opened (RegisterGTiff), so that a run
+// without a raster map maps none of it. The map layer uses the library
+// through two entry points and the six operations of a dataset: size,
+// extent, projection text, draw, close and validity.
 //
 // Files are opened read-only with the GeoTIFF driver alone and without
 // probing side files (world files, .aux.xml, external overviews and masks),
 // so a file name can make GDAL open nothing but that one GeoTIFF. GDAL's
 // messages are kept quiet; a file it cannot read is simply not opened.
+// GDAL's block cache (decoded tiles and strips) is held to a few megabytes.
 //
 // GUI thread only (a dataset is not shared between threads).
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/gdi/raster_dc.h"
 
@@ -57,11 +61,14 @@ class RasterDataset {
   virtual bool IsValid() const = 0;
 };
 
-// Registers GDAL's GeoTIFF driver (once; later calls only check it) and
-// quiets GDAL's messages. False when the driver is not there.
-bool RegisterGTiff();
+// Loads GDAL when it is not loaded yet, registers its GeoTIFF driver (once;
+// later calls only check it) and quiets GDAL's messages. False when GDAL is
+// not installed, cannot be loaded or has no GeoTIFF driver, with the reason
+// in `error`; a later call tries again.
+bool RegisterGTiff(std::string* error = nullptr);
 
-// Opens a GeoTIFF file read-only; null when GDAL cannot open it as one.
+// Opens a GeoTIFF file read-only; null when GDAL is not loaded or cannot
+// open it as one.
 std::unique_ptr<RasterDataset> OpenRasterMap(const std::filesystem::path& path);
 
 }  // namespace ostrel::raster

@@ -1,13 +1,21 @@
 #include "platform/serial/serial_device.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <set>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +31,68 @@ constexpr int kModemPollMs = 250;
 // Time-outs are products of 32-bit numbers; beyond this (about 35 years) a
 // wait counts as unlimited in practice and the clock arithmetic stays in range.
 constexpr uint64_t kLongestWaitMs = uint64_t{1} << 40;
+
+// Unix 98 pseudo-terminal slaves (/dev/pts/N) have these device majors.
+constexpr unsigned kFirstPtySlaveMajor = 136;
+constexpr unsigned kLastPtySlaveMajor = 143;
+
+// The controlling terminal of a process: field 7 (tty_nr) of
+// /proc/PID/stat, major in bits 8..15, minor in bits 0..7 and 20..31; 0
+// for none. False when the process is gone.
+bool ControllingTerminalOf(const char* pid, dev_t& terminal) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[1024];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return false;
+  text[n] = '\0';
+  // The command name in parentheses may hold anything: the fields follow the
+  // last ')'.
+  const char* fields = std::strrchr(text, ')');
+  int ttyNr = 0;
+  if (fields == nullptr || std::sscanf(fields + 1, " %*c %*d %*d %*d %d", &ttyNr) != 1) return false;
+  const unsigned value = unsigned(ttyNr);
+  terminal = makedev((value >> 8) & 0xFFF, (value & 0xFF) | ((value >> 12) & 0xFFF00));
+  return true;
+}
+
+// Whether the path is a pseudo-terminal that some process has as its
+// controlling terminal: the terminal of a session (a user's shell), not a
+// line to a device. A pty that the registry still names after its owner
+// ended may have been given to a terminal window since.
+bool IsSessionTerminal(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  if (major(st.st_rdev) < kFirstPtySlaveMajor || major(st.st_rdev) > kLastPtySlaveMajor) return false;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(proc)) {
+    if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+    dev_t terminal = 0;
+    if (ControllingTerminalOf(entry->d_name, terminal) && terminal == st.st_rdev) {
+      found = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+// Says once per path that a session's terminal is not opened.
+void ReportSessionTerminal(const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard lock(mutex);
+  if (!reported.insert(path).second) return;
+  std::fprintf(stderr,
+               "ostrel: %s is not opened as a serial port: it is the terminal of a running session "
+               "(a stale HostPath in registry.txt?)\n",
+               path.c_str());
+}
 
 struct BaudCode {
   uint32_t baud;
@@ -135,6 +205,10 @@ SerialDevice::~SerialDevice() { Close(); }
 
 bool SerialDevice::Open(const std::string& path) {
   if (IsOpen()) return false;
+  if (IsSessionTerminal(path)) {
+    ReportSessionTerminal(path);
+    return false;
+  }
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   termios tio{};

@@ -28,6 +28,9 @@ class SerialDevice {
   // process alone (a second open of the same device fails), raw, 8 data bits,
   // no parity, one stop bit, at the baud rate it had; time-outs all 0. False
   // when already open, when the path is no terminal, or on any failure.
+  // A pseudo-terminal that is the controlling terminal of a session (a
+  // user's shell) is refused, with a line on standard error (once per path):
+  // it belongs to that session, and nothing is set or sent on it.
   bool Open(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
   // False when it was not open.

@@ -65,6 +65,9 @@ struct LoopState {
   std::vector<std::string> registeredNames;    // by number - kFirstRegisteredMessage
   std::vector<std::string> broadcasts;
   std::shared_ptr<const std::function<void()>> pump;
+  InputWaiter* waiter = nullptr;
+  bool waiterWaiting = false;  // the GUI thread is inside waiter->Wait
+  bool waiterWoken = false;    // Wake was called during this wait
 };
 
 // Never destroyed: worker threads may still post while the process ends.
@@ -101,11 +104,20 @@ bool SameMessage(const WinMessage& a, const WinMessage& b) {
   return a.window == b.window && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
 }
 
+// Tells a waiting GetMessage that something changed. Call with the lock held.
+void NotifyChange(LoopState& s) {
+  s.changed.notify_all();
+  if (s.waiterWaiting && !s.waiterWoken) {
+    s.waiterWoken = true;
+    s.waiter->Wake();
+  }
+}
+
 // Appends to the queue unless it is full. Call with the lock held.
 bool Enqueue(LoopState& s, const Posted& posted) {
   if (s.queue.size() >= kQueueLimit) return false;
   s.queue.push_back(posted);
-  s.changed.notify_all();
+  NotifyChange(s);
   return true;
 }
 
@@ -171,20 +183,40 @@ void RunInputPump() {
   pumping = false;
 }
 
-// Waits for a post, a quit, a wake-up or (on the system clock) the next due
-// timer. On an installed clock only a post or a wake-up ends the wait, since
-// the clock moves only when the test moves it.
-void WaitForChange(LoopState& s, std::unique_lock<std::mutex>& lock) {
-  auto ready = [&] { return !s.queue.empty() || s.quitPending || s.wakePending; };
-  if (installedClock.load() || s.timers.empty()) {
-    s.changed.wait(lock, ready);
-    return;
-  }
+// Milliseconds until the next timer falls due (0 when one is due); -1 when
+// no timer runs or the clock is a test's, which moves only when the test
+// moves it.
+int64_t MsToNextTimer(const LoopState& s) {
+  if (installedClock.load() || s.timers.empty()) return -1;
   uint64_t due = std::min_element(s.timers.begin(), s.timers.end(), [](const Timer& a, const Timer& b) {
                    return a.dueMs < b.dueMs;
                  })->dueMs;
   uint64_t now = NowMs();
-  if (due > now) s.changed.wait_for(lock, std::chrono::milliseconds(due - now), ready);
+  return due > now ? int64_t(due - now) : 0;
+}
+
+// Waits for a post, a quit, a wake-up or the next due timer; with an input
+// waiter installed, also for host input, in the waiter.
+void WaitForChange(LoopState& s, std::unique_lock<std::mutex>& lock) {
+  auto ready = [&] { return !s.queue.empty() || s.quitPending || s.wakePending; };
+  if (ready()) return;
+  const int64_t timeout = MsToNextTimer(s);
+  if (timeout == 0) return;
+  if (s.waiter != nullptr) {
+    InputWaiter* waiter = s.waiter;
+    s.waiterWaiting = true;
+    s.waiterWoken = false;
+    lock.unlock();
+    waiter->Wait(timeout);
+    lock.lock();
+    s.waiterWaiting = false;
+    return;
+  }
+  if (timeout < 0) {
+    s.changed.wait(lock, ready);
+  } else {
+    s.changed.wait_for(lock, std::chrono::milliseconds(timeout), ready);
+  }
 }
 
 // Removes what belongs to a window: its timers and its queued messages.
@@ -282,7 +314,7 @@ void PostQuitMessage(int exitCode) {
   std::lock_guard lock(s.mutex);
   s.quitPending = true;
   s.quitCode = exitCode;
-  s.changed.notify_all();
+  NotifyChange(s);
 }
 
 bool GetMessage(WinMessage& out) {
@@ -360,7 +392,7 @@ bool SetTimer(WindowHandle window, uint32_t id, uint32_t periodMs) {
   } else {
     s.timers.push_back(timer);
   }
-  s.changed.notify_all();  // a waiting GetMessage recomputes its deadline
+  NotifyChange(s);  // a waiting GetMessage recomputes its deadline
   return true;
 }
 
@@ -428,7 +460,13 @@ void WakeMessageLoop() {
   LoopState& s = State();
   std::lock_guard lock(s.mutex);
   s.wakePending = true;
-  s.changed.notify_all();
+  NotifyChange(s);
+}
+
+void SetInputWaiter(InputWaiter* waiter) {
+  LoopState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.waiter = waiter;
 }
 
 void SetClock(Clock* clock) {

@@ -119,6 +119,24 @@ void SetInputPump(std::function<void()> pump);
 // Wakes a GetMessage that is waiting (used by host backends).
 void WakeMessageLoop();
 
+// A host backend whose own events must end GetMessage's wait (a window
+// system's input): while one is installed, GetMessage waits in it instead of
+// on the queue alone, for no longer than until the next timer falls due.
+class InputWaiter {
+ public:
+  virtual ~InputWaiter() = default;
+  // Called on the GUI thread with no lock held: returns when host input has
+  // come (or may have), when Wake was called since the wait began or just
+  // before it, or after timeoutMs (-1: no limit).
+  virtual void Wait(int64_t timeoutMs) = 0;
+  // Ends the wait in progress; called from any thread, at most once a wait.
+  virtual void Wake() = 0;
+};
+// Installs the waiter (null: back to waiting on the queue). The waiter must
+// outlive its installation; removing it waits for nothing, so call it on the
+// GUI thread, outside GetMessage.
+void SetInputWaiter(InputWaiter* waiter);
+
 // Test and start-up support.
 void SetClock(Clock* clock);  // null = system clock
 uint64_t NowMs();

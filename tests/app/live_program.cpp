@@ -1,6 +1,7 @@
 #include "tests/app/live_program.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,17 @@ std::unique_ptr<ChildProcess> DemoRootProgram::Start(const std::string& script) 
 }
 
 int DemoRootProgram::Run(const std::string& script) { return Start(script)->Wait(); }
+
+int DemoRootProgram::RunWithErrors(const std::string& script, std::string& errors, const std::string& environment) {
+  root_.WriteFile("script.txt", script);
+  const std::string out = RunTool(environment + " '" + OSTREL_BINARY + "' --root '" + Dir() + "' --headless" +
+                                  " --script '" + Dir() + "/script.txt' --shots '" + Dir() +
+                                  "/shots' 2>&1 >/dev/null; echo \"exit $?\"");
+  const size_t last = out.rfind("exit ");
+  if (last == std::string::npos) return -1;
+  errors = out.substr(0, last);
+  return std::atoi(out.c_str() + last + 5);
+}
 
 bool DemoRootProgram::HasShot(const std::string& name) const {
   return fs::exists(root_.Path() / "shots" / (name + ".png"));

@@ -31,6 +31,10 @@ class DemoRootProgram : public ::testing::Test {
   std::filesystem::path MemoryDat() const { return root_.Internal() / "MEMORY.DAT"; }
   // Runs the program to its end with the script; its exit code.
   int Run(const std::string& script);
+  // Runs the program to its end with the script and extra environment
+  // assignments ("NAME=value ..."); its exit code, its standard error (the
+  // dynamic loader's log included) in `errors`.
+  int RunWithErrors(const std::string& script, std::string& errors, const std::string& environment = "");
   // Starts the program with the script and returns at once.
   std::unique_ptr<ChildProcess> Start(const std::string& script);
   bool HasShot(const std::string& name) const;

@@ -25,6 +25,7 @@
 #include "platform/storage/device_root.h"
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/geotiff_writer.h"
+#include "tests/support/mapped_libraries.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -335,6 +336,38 @@ TEST_F(RasterLayerTest, StoredRasterMapOpensFromTheSettingsAndAsksForARedraw) {
     EXPECT_EQ(GetRasterLayer().IsOpen(), c.open);
     EXPECT_EQ(GetMapRefresh() & kMapRefreshFull, kMapRefreshFull);
   }
+}
+
+TEST_F(RasterLayerTest, GdalIsLoadedOnlyWhenARasterMapFileIsOpened) {
+  // CTest runs every test in a process of its own; in a run of the whole
+  // suite an earlier test has loaded GDAL already.
+  if (testing::IsLibraryMapped("libgdal.so")) GTEST_SKIP() << "GDAL was loaded by an earlier test of this process";
+  Make("town.tif", Rgb(40, 30, 10, 50, 0.01));
+  root_.WriteFile("DaVadero/notes.txt", "not a raster");
+  // No raster map stored, or one that cannot be a raster map file: the
+  // start-up's open and the layer leave GDAL unloaded.
+  struct Case {
+    const char* name;
+    int32_t root;
+  } cases[] = {{"", 0}, {"missing.tif", 0}, {"town.tif", 2}, {"..\town.tif", 0}, {"notes.txt", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettingText(setting::RasterMapFile, c.name);
+    WriteSetting(setting::RasterMapStorage, c.root);
+    OpenStoredRasterMap();
+    EXPECT_FALSE(GetRasterLayer().IsOpen());
+    EXPECT_FALSE(testing::IsLibraryMapped("libgdal.so"));
+  }
+  // The stored raster map: GDAL is loaded, and the raster is drawn.
+  WriteSettingText(setting::RasterMapFile, "town.tif");
+  WriteSetting(setting::RasterMapStorage, int32_t{0});
+  OpenStoredRasterMap();
+  ASSERT_TRUE(GetRasterLayer().IsOpen());
+  EXPECT_TRUE(testing::IsLibraryMapped("libgdal.so"));
+  View(10.2, 49.85, 270);
+  const std::vector<Pixel> before = MapImage();
+  DrawRasterMapLayer();
+  EXPECT_NE(MapImage(), before);
 }
 
 TEST_F(RasterLayerTest, DamagedFilesAreRefusedOrDrawnNeverACrash) {

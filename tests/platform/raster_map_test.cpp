@@ -2,7 +2,9 @@
 // with GDAL's own tools (checked against gdalinfo -json), nearest-neighbour
 // drawing checked pixel by pixel against the fixtures' own pixel formula and
 // against gdal_translate's resampling, colour conversion of every band
-// layout, the bounds it keeps, and the files it refuses to open.
+// layout, the bounds it keeps, the files it refuses to open, and GDAL itself
+// loaded only by the first registration, with a small block cache.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "platform/gdi/raster_dc.h"
 #include "platform/raster/raster_map.h"
 #include "tests/support/geotiff_writer.h"
+#include "tests/support/mapped_libraries.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -339,6 +342,30 @@ TEST_F(RasterMapTest, OpensOnlyGeoTiffFilesAndReadsNoSideFiles) {
   auto dataset = raster::OpenRasterMap(tif);
   ASSERT_NE(dataset, nullptr);
   EXPECT_STREQ(dataset->ProjectionText(), "");
+}
+
+TEST(RasterLibraryTest, GdalIsLoadedByTheFirstRegistrationWithASmallBlockCache) {
+  // CTest runs every test in a process of its own; in a run of the whole
+  // suite an earlier test has loaded GDAL already.
+  if (testing::IsLibraryMapped("libgdal.so")) GTEST_SKIP() << "GDAL was loaded by an earlier test of this process";
+  // Nothing to open yet: no GDAL.
+  EXPECT_EQ(raster::OpenRasterMap("/nonexistent/map.tif"), nullptr);
+  EXPECT_FALSE(testing::IsLibraryMapped("libgdal.so"));
+  std::string error = "untouched";
+  ASSERT_TRUE(raster::RegisterGTiff(&error));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_TRUE(testing::IsLibraryMapped("libgdal.so"));
+  ASSERT_TRUE(raster::RegisterGTiff());  // a second call only checks
+
+  // GDAL's own view of its block cache (the library the program loaded).
+  void* gdal = dlopen(OSTREL_GDAL_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(gdal, nullptr);
+  using CacheMax = int64_t (*)();
+  const auto cacheMax = reinterpret_cast<CacheMax>(dlsym(gdal, "GDALGetCacheMax64"));
+  ASSERT_NE(cacheMax, nullptr);
+  EXPECT_GT(cacheMax(), 0);
+  EXPECT_LE(cacheMax(), int64_t{8} << 20) << "a few megabytes, not GDAL's share of the host's memory";
+  dlclose(gdal);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -7,6 +10,7 @@
 
 #include "platform/serial/serial_device.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/session_terminal.h"
 
 namespace ostrel::serial {
 namespace {
@@ -284,6 +288,34 @@ TEST(SerialOpen, RefusesWhatIsNoTerminal) {
   EXPECT_FALSE(port.Open(file));
   EXPECT_FALSE(port.IsOpen());
   std::remove(file.c_str());
+}
+
+TEST(SerialOpen, RefusesTheTerminalOfASessionUntouchedAndSaysSoOnce) {
+  testing::SessionTerminal session;
+  ASSERT_TRUE(session.Ok());
+  // The session's terminal edits lines and echoes, as a shell's does.
+  const int look = open(session.Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(look, 0);
+  termios tio{};
+  ASSERT_EQ(tcgetattr(look, &tio), 0);
+  tio.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(look, TCSANOW, &tio), 0);
+  SerialDevice port;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(port.Open(session.Path()));
+  EXPECT_FALSE(port.Open(session.Path()));  // a retry says nothing more
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "ostrel: " + session.Path() +
+                " is not opened as a serial port: it is the terminal of a running session (a stale HostPath in "
+                "registry.txt?)\n");
+  // It was not set raw.
+  ASSERT_EQ(tcgetattr(look, &tio), 0);
+  EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
+  close(look);
+  // Once the session has ended the pty is a free line again.
+  session.End();
+  EXPECT_TRUE(port.Open(session.Path()));
 }
 
 }  // namespace

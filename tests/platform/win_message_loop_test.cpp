@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,7 @@ class MessageLoopTest : public ::testing::Test {
     ResetMessageLoop();
     SetClock(nullptr);
     SetInputPump(nullptr);
+    SetInputWaiter(nullptr);
     Seen().clear();
     freedPayloads = 0;
   }
@@ -291,6 +294,97 @@ TEST_F(MessageLoopTest, InputPumpRunsBeforeTheQueueIsRead) {
   EXPECT_EQ(m.message, kWmKeyDown);
   EXPECT_FALSE(PeekMessage(m, 0, 0, true));
   EXPECT_EQ(pumped, 2);
+}
+
+// A host's event wait: records each wait's time-out and returns when woken
+// or, when `input` is set, at once (host input had come).
+class RecordingWaiter : public InputWaiter {
+ public:
+  void Wait(int64_t timeoutMs) override {
+    std::unique_lock lock(mutex_);
+    timeouts_.push_back(timeoutMs);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return wakes_ > 0 || input_; });
+    wakes_ = 0;
+  }
+  void Wake() override {
+    std::lock_guard lock(mutex_);
+    ++wakes_;
+    ++totalWakes_;
+    changed_.notify_all();
+  }
+  void SetInput() {
+    std::lock_guard lock(mutex_);
+    input_ = true;
+  }
+  // Blocks until the GUI thread is in its first wait.
+  void AwaitWaiting() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !timeouts_.empty(); });
+  }
+  std::vector<int64_t> Timeouts() {
+    std::lock_guard lock(mutex_);
+    return timeouts_;
+  }
+  int TotalWakes() {
+    std::lock_guard lock(mutex_);
+    return totalWakes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int64_t> timeouts_;
+  int wakes_ = 0;
+  int totalWakes_ = 0;
+  bool input_ = false;
+};
+
+TEST_F(MessageLoopTest, WithAnInputWaiterGetMessageSleepsInItUntilTheNextTimerOrAPost) {
+  WindowHandle window = MakeWindow();
+  ASSERT_TRUE(SetTimer(window, 1, 60000));
+  RecordingWaiter waiter;
+  SetInputWaiter(&waiter);
+  std::thread poster([&] {
+    waiter.AwaitWaiting();
+    PostMessage(window, kWmUser, 0, 7);
+    PostMessage(window, kWmUser, 0, 8);  // one wake-up is enough
+  });
+  WinMessage m;
+  ASSERT_TRUE(GetMessage(m));
+  poster.join();
+  EXPECT_EQ(m.message, kWmUser);
+  EXPECT_EQ(m.lParam, 7);
+  const std::vector<int64_t> timeouts = waiter.Timeouts();
+  ASSERT_EQ(timeouts.size(), 1u) << "one wait, ended by the post";
+  EXPECT_GT(timeouts[0], 0);
+  EXPECT_LE(timeouts[0], 60000) << "no longer than until the timer is due";
+  EXPECT_EQ(waiter.TotalWakes(), 1);
+}
+
+TEST_F(MessageLoopTest, HostInputEndsTheWaiterAndThePumpPostsIt) {
+  static RecordingWaiter* input = nullptr;
+  static WindowHandle target = nullptr;
+  RecordingWaiter waiter;
+  input = &waiter;
+  target = MakeWindow();
+  SetInputWaiter(&waiter);
+  // The host's events become messages in the pump, after the wait.
+  SetInputPump([] {
+    if (!input->Timeouts().empty()) PostMessage(target, kWmKeyDown, kVkReturn, 0);
+  });
+  std::thread typist([&] {
+    waiter.AwaitWaiting();
+    waiter.SetInput();
+    waiter.Wake();  // as the window system's event ends the wait
+  });
+  WinMessage m;
+  ASSERT_TRUE(GetMessage(m));
+  typist.join();
+  EXPECT_EQ(m.message, kWmKeyDown);
+  ASSERT_EQ(waiter.Timeouts().size(), 1u);
+  EXPECT_EQ(waiter.Timeouts()[0], -1) << "no timer: no time limit";
+  SetInputPump(nullptr);
 }
 
 TEST_F(MessageLoopTest, RegisteredMessagesAndBroadcastsAreRecordedInOrder) {

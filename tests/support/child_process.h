@@ -23,6 +23,8 @@ class ChildProcess {
   std::vector<std::string> Lines(int ms);
   // The exit code, -1 when it did not exit normally.
   int Wait();
+  // Sends the signal (the program is still to be waited for).
+  void Signal(int signal);
   void Kill();
 
  private:

@@ -1,0 +1,75 @@
+// Start-up of the program to its first screen and its quit, and the peak
+// resident memory of that run. The real `ostrel` runs headless on a
+// demonstration root that has been started once (so that every run is the
+// same later start), with a script that writes the first screen to a PNG
+// (once it has been painted) and quits. Each run is one iteration: its wall
+// time from the start of the process to its end, its CPU time, and its peak
+// resident memory (the kernel's ru_maxrss of the child). Beside it the same
+// measures of a hello world, plain and linked to libgdal: what loading GDAL
+// alone costs.
+//
+// --ostrel=PATH measures another build's program instead of this build's
+// (before and after a change).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "bench/program_runs.h"
+#include "tests/support/test_root.h"
+
+namespace {
+
+using ostrel::bench::Spawn;
+using ostrel::bench::WaitFor;
+
+double Ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
+
+// Runs the command once per iteration; wall time as the iteration's time,
+// the mean CPU time and the largest peak resident memory as counters.
+void MeasureRuns(benchmark::State& state, const std::vector<std::string>& command) {
+  double cpuMs = 0, peakMb = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    struct rusage usage {};
+    const auto start = std::chrono::steady_clock::now();
+    const int code = WaitFor(Spawn(command), &usage);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (code != 0) return state.SkipWithError("a run did not end cleanly");
+    state.SetIterationTime(seconds);
+    cpuMs += Ms(usage.ru_utime) + Ms(usage.ru_stime);
+    peakMb = std::max(peakMb, double(usage.ru_maxrss) / 1024.0);  // KB on Linux
+    ++runs;
+  }
+  state.counters["cpu_ms"] = runs > 0 ? cpuMs / double(runs) : 0;
+  state.counters["peak_rss_mb"] = peakMb;
+}
+
+void BM_StartToFirstScreenAndQuit(benchmark::State& state) {
+  const std::string bin = OSTREL_BINARY_DIR;
+  static ostrel::testing::TestRoot root;
+  const std::string dir = root.Path().string();
+  static const bool made = WaitFor(Spawn({bin + "/make_demo_root", dir})) == 0;
+  if (!made) return state.SkipWithError("make_demo_root failed");
+  std::ofstream(root.Path() / "first.script") << "shot first\nquit\n";
+  const std::vector<std::string> run = {ostrel::bench::MeasuredProgram(), "--root", dir, "--headless",
+                                        "--script", dir + "/first.script", "--shots", dir + "/shots"};
+  // The first start writes MEMORY.DAT; the runs measured are later starts.
+  if (WaitFor(Spawn(run)) != 0) return state.SkipWithError("the program did not end cleanly");
+  MeasureRuns(state, run);
+}
+BENCHMARK(BM_StartToFirstScreenAndQuit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+void BM_HelloWorld(benchmark::State& state) { MeasureRuns(state, {OSTREL_HELLO_WORLD}); }
+BENCHMARK(BM_HelloWorld)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+void BM_HelloWorldLinkedToGdal(benchmark::State& state) {
+  MeasureRuns(state, {OSTREL_HELLO_WORLD_GDAL});
+}
+BENCHMARK(BM_HelloWorldLinkedToGdal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+}  // namespace
+
+int main(int argc, char** argv) { return ostrel::bench::RunBenchmarks(argc, argv); }
