@@ -49,6 +49,9 @@ constexpr MenuRow kRows[] = {
     {247, SetupMenuScreen::kBeeperItem},     {202, SetupMenuScreen::kResetTripItem},
     {249, SetupMenuScreen::kClearMemoryItem}, {252, SetupMenuScreen::kSimulateItem},
     {253, SetupMenuScreen::kLanguageItem},
+    // Below the first fifteen, so that these keep their places.
+    {251, SetupMenuScreen::kBaudRateItem},   {242, SetupMenuScreen::kElevModeItem},
+    {511, SetupMenuScreen::kRegionItem},     {14, SetupMenuScreen::kContrastItem},
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The setup menu: the hub of every setting page. A full-screen "Setup Menu"
-// with one wrapping list (id 3) of fifteen rows, "Storage" selected at first.
+// with one wrapping list (id 3) of nineteen rows, "Storage" selected at
+// first: the fifteen setting rows from Storage to Language, then Baud Rate,
+// Elev Mode, Region and Contrast; the list scrolls with the highlight.
 // ENTER on a row opens its screen on top of the menu (the menu stays beneath
 // and redraws when it gets the focus back) or runs its short action; the
-// item ids that no row carries (7, 19, 23, 27, 29, 31) act the same when a
+// device utilities (items 29 and 31) have no row and act the same when a
 // caller hands them to Carry.
 //
 // Items 29 and 31 start the device utilities "Brivel.exe" (display contrast)

@@ -1,7 +1,7 @@
 // End to end: the context menu in the real program, headless. On the
 // position-and-trip page MENU shows the menu's rows top to bottom in the
-// list font, Up wraps to "Exit", MENU returns to the top row, ESC closes,
-// and "Exit" ends the program at once with exit code 0 and MEMORY.DAT
+// list font, Up wraps to "Tips" (the bottom row), MENU returns to the top
+// row, ESC closes, and "Exit" (four rows up) ends the program at once with exit code 0 and MEMORY.DAT
 // written. "Customize" walks the fields of the position-and-trip page and,
 // with a route uploaded over the PC link and made active, of the large data
 // page under its "To:" caption; Python's struct reads the chosen kinds back
@@ -37,7 +37,7 @@ constexpr uint32_t kPositionPageFields = 872, kLargeDataPageFields = 904, kShowP
 
 const gui::GuiRect kMenuRect(46, 48, 193, 271);
 const std::vector<std::string> kPageRows = {"File Manager", "Mark", "GOTO", "Routes", "Setup", "Customize",
-                                            "About...", "Exit"};
+                                            "About...", "Exit", "Alarms", "Database", "Tips"};
 constexpr uint32_t kHighlightBlue = 0x0000FF;
 
 // The rows' tops in the menu, in kPageRows order.
@@ -84,7 +84,7 @@ TEST_F(ContextMenuLive, MenuRowsKeysAndExit) {
   // the last shot.
   ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 300\nshot menu\nkey 0x26\nwait 200\nshot wrapped\n"
                 "char m\nwait 200\nshot top\nkey 0x1B\nwait 300\nshot closed\nchar m\nwait 200\nkey 0x26\n"
-                "wait 200\nkey 13\nwait 1000\nshot still\n"),
+                "key 0x26\nkey 0x26\nkey 0x26\nwait 200\nkey 13\nwait 1000\nshot still\n"),
             0)
       << "exit code 0";
   EXPECT_FALSE(HasShot("still")) << "\"Exit\" ended the program at once";
@@ -104,7 +104,7 @@ TEST_F(ContextMenuLive, MenuRowsKeysAndExit) {
   EXPECT_EQ(TextTop(menu, gui::GuiRect(0, 0, 239, 319), "Trip Odometer", BuiltInFontId::kBArial15), -1)
       << "the menu covers the odometer's label";
 
-  EXPECT_EQ(HighlightedRow(Shot("wrapped"), tops), 7) << "Up on the top row wraps to \"Exit\"";
+  EXPECT_EQ(HighlightedRow(Shot("wrapped"), tops), 10) << "Up on the top row wraps to \"Tips\"";
   EXPECT_EQ(HighlightedRow(Shot("top"), tops), 0) << "MENU returns to the top row";
   const std::vector<uint32_t> closed = Shot("closed");
   EXPECT_EQ(TextTop(closed, kMenuRect, "File Manager", BuiltInFontId::kArial15), -1) << "ESC closed the menu";
@@ -174,9 +174,9 @@ TEST_F(ContextMenuLive, LargeDataPageShowsTheDestinationAndWalksItsFourFields) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kActiveRoute, int16_t{0}));
   OnPage(3);
 
-  // Customize is three rows up from the top; four fields, then the first
+  // Customize is five rows down from the top; four fields, then the first
   // once more, each taking the row below its kind.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nshot page\nchar m\nwait 200\nkey 0x26\nkey 0x26\nkey 0x26\n"
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nshot page\nchar m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\n"
                 "wait 200\nkey 13\nwait 300\n"
                 "key 13\nwait 300\nkey 0x28\nkey 13\nwait 300\n"
                 "key 13\nwait 300\nkey 0x28\nkey 13\nwait 300\n"

@@ -90,8 +90,10 @@ TEST_F(SetupLive, GermanMenuOverARecreatedPageAndThePenStillChooses) {
   ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\n" + kOpenSetup + "shot english\nquit\n"), 0);
   const int unitsTop = TextTop(Shot("english"), kWholeScreen, "Units", BuiltInFontId::kArial15);
   ASSERT_GT(unitsTop, 0);
-  // Language is the last row (up wraps to it); German is the third language.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\n" + kOpenSetup + "key 0x26\nkey 13\nwait 400\nkey 0x28\nkey 0x28\n"
+  // Language is five rows up (up wraps to the bottom row); German is the
+  // third language.
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\n" + kOpenSetup +
+                "key 0x26\nkey 0x26\nkey 0x26\nkey 0x26\nkey 0x26\nkey 13\nwait 400\nkey 0x28\nkey 0x28\n"
                 "key 13\nwait 1000\nshot german\ntap 120 " + std::to_string(unitsTop + 8) +
                 "\nwait 300\nkey 13\nwait 500\nshot units\nkey 0x1B\nwait 300\nkey 0x1B\nwait 1000\nshot page\nquit\n"),
             0);

@@ -73,10 +73,11 @@ TEST_F(SetupScreensLive, FileManagerDeletesAJobWithItsFiles) {
   }
   root_.WriteFile("DaVadero/AB.QVJ", "another job");
   // MENU, "File Manager" (the top row), left to "Delete", ENTER, a tap on
-  // "Yes"; then "About...".
+  // "Yes"; then "About..." (the seventh row of the position-and-trip
+  // page's menu, below its "Customize").
   ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 13\nwait 500\nshot files\nkey 0x25\nkey 13\n"
-                "wait 300\ntap 100 255\nwait 500\nshot deleted\nkey 0x1B\nwait 300\nchar m\nwait 200\nkey 0x26\n"
-                "key 0x26\nkey 13\nwait 500\nshot about\nquit\n"),
+                "wait 300\ntap 100 255\nwait 500\nshot deleted\nkey 0x1B\nwait 300\nchar m\nwait 200\nkey 0x28\n"
+                "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 500\nshot about\nquit\n"),
             0);
   EXPECT_TRUE(Shows(Shot("files"), gui::GuiRect(4, 40, 235, 170), "+A.QVJ", BuiltInFontId::kArial15));
   for (const char* gone : {"A.QVJ", "A.QVW", "A.R00"}) EXPECT_FALSE(fs::exists(root_.Internal() / gone)) << gone;

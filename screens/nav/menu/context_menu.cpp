@@ -69,6 +69,13 @@ constexpr Row kMapViewRow{kCmdMapViewRoute, 214};
 constexpr Row kProfileRow{kCmdVerticalProfile, 217};
 constexpr Row kInsertWptRow{kCmdInsertRouteWaypoint, 232};
 constexpr Row kSaveRouteRow{kCmdSaveRoute, 229};
+constexpr Row kAlarmsRow{kCmdAlarms, 660};
+constexpr Row kDatabaseRow{kCmdDatabase, 5};
+constexpr Row kTipsRow{kCmdTips, 703};
+// The chooser's own title; "..." tells it apart from the route's "Vertical
+// Profile", which several languages name alike.
+constexpr Row kProfileSourceRow{kCmdProfileSource, 468, true};
+constexpr Row kProjectionRow{kCmdProjection, 191};
 
 // The page's "Customize" command; 0 for a type without one.
 uint16_t CustomizeCommand(int typeCode) {
@@ -98,6 +105,8 @@ ContextMenu::Layout GeneralLayout(int typeCode) {
   if (customize) layout.rows.push_back(Row{customize, kMsgCustomize});
   layout.rows.push_back(kAboutRow);
   layout.rows.push_back(kExitRow);
+  layout.rows.insert(layout.rows.end(), {kAlarmsRow, kDatabaseRow, kTipsRow});
+  if (typeCode == kMenuMapPage) layout.rows.push_back(kProfileSourceRow);
   if (typeCode == kMenuSatelliteStatus) layout.rect = gui::GuiRect(46, 50, 193, 269);
   if (typeCode == kMenuMapPage && !customize) layout.rect = gui::GuiRect(46, 80, 193, 221);
   return layout;
@@ -118,6 +127,7 @@ ContextMenu::Layout RouteLayout(int typeCode) {
                                   kMapViewRow},
                                  gui::GuiRect(46, 88, 193, 229)};
       if (topo) layout.rows.push_back(kProfileRow);
+      layout.rows.push_back(kProfileSourceRow);
       return layout;
     }
     case kMenuRouteStored: {
@@ -125,6 +135,7 @@ ContextMenu::Layout RouteLayout(int typeCode) {
           {{kCmdActivateRoute, 206}, kViewEditRow, kReverseRow, kDeleteRouteRow, kSaveTrackRow, kMapViewRow},
           gui::GuiRect(46, 96, 193, 221)};
       if (topo) layout.rows.push_back(kProfileRow);
+      layout.rows.push_back(kProfileSourceRow);
       return layout;
     }
     case kMenuBacktrackActive:
@@ -138,7 +149,7 @@ ContextMenu::Layout RouteLayout(int typeCode) {
       return {{kInsertWptRow, kSaveRouteRow}, gui::GuiRect(46, 120, 193, 181)};
     case 29:
     case 30:
-      return {{{kCmdEditSearchWaypoint, 233}, {kCmdDeleteSearchWaypoint, 235}}, kDefaultRect, true};
+      return {{{kCmdEditSearchWaypoint, 233}, {kCmdDeleteSearchWaypoint, 235}}, kDefaultRect, true, {kProjectionRow}};
     default:
       return {{}, kDefaultRect};
   }
@@ -243,6 +254,12 @@ ContextMenu::Layout ContextMenu::LayoutFor(int typeCode) {
   return layout;
 }
 
+std::string ContextMenu::RowText(const Row& row) {
+  std::string text = GetUiMessage(row.text);
+  if (row.ellipsis) text += "...";
+  return text;
+}
+
 ContextMenu::ContextMenu(int typeCode) : ContextMenu(uint16_t(typeCode), LayoutFor(typeCode)) {}
 
 ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
@@ -251,10 +268,13 @@ ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
   // Each row goes in front of the earlier ones: the bottom row first.
+  const auto addRows = [this](const std::vector<Row>& rows) {
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+      list_->Add(new gui::GuiTextItem(0, 0, RowText(*it).c_str(), it->command, kRowStyle, ListRowFont()), false);
+  };
+  addRows(layout.belowSeparator);
   if (layout.separator) list_->Add(new gui::GuiSeparator, false);
-  for (auto it = layout.rows.rbegin(); it != layout.rows.rend(); ++it) {
-    list_->Add(new gui::GuiTextItem(0, 0, GetUiMessage(it->text), it->command, kRowStyle, ListRowFont()), false);
-  }
+  addRows(layout.rows);
   Add(list_, false);
   if (gui::GuiWidget* top = list_->Rows().empty() ? nullptr : list_->Rows().front()) {
     list_->SetSelected(top);

@@ -3,10 +3,15 @@
 // data-collection screens. Its rows come from the opener's type code alone
 // (menu_commands.h): the general rows of the pages (File Manager, Mark,
 // GOTO outside cursor mode, Routes, Setup, the page's Customize, About...,
-// Exit), the route list's and route editor's commands, the search list's
-// Edit/Delete WPT, and Setup, About..., Exit for a type without rows of its
-// own. Each row's widget id is its command; the window takes the
-// rectangle of its type.
+// Exit, then Alarms, Database and Tips, and on the map page the profile
+// source chooser), the route list's and route editor's commands (a route's
+// menu ends with the profile source chooser), the waypoint list's Edit/Delete
+// WPT and, under a separator, Projection, and Setup, About..., Exit for a
+// type without rows of its own. The rows that open screens beyond the
+// menu's first set (from Alarms on, the chooser, Projection) come last, so
+// that the first set keeps its places. Each row's widget id is its command;
+// the window takes the rectangle of its type, and a list longer than the
+// window scrolls with the highlight.
 //
 // The menu is the program's command dispatcher. ENTER carries out the
 // highlighted command: the menu leaves the desktop first, so that the
@@ -17,6 +22,7 @@
 // and 17, and the loss of the focus close it.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gui/gui_vertical_list.h"
@@ -30,16 +36,20 @@ class ContextMenu : public TitledListScreen {
 
   struct Row {
     uint16_t command;
-    int text;  // UI message
+    int text;               // UI message
+    bool ellipsis = false;  // "..." follows: the row opens a further choice
   };
   struct Layout {
     std::vector<Row> rows;  // top to bottom
     gui::GuiRect rect;
-    bool separator = false;  // a separator below the rows
+    bool separator = false;           // a separator below the rows
+    std::vector<Row> belowSeparator = {};  // top to bottom, under the separator
   };
   // The rows and the window of a type code as the program state has them
   // now (cursor mode, the map page's strip, the topographic layer).
   static Layout LayoutFor(int typeCode);
+  // The text a row shows in the current language.
+  static std::string RowText(const Row& row);
 
   explicit ContextMenu(int typeCode);
 

@@ -1,7 +1,8 @@
 // The command ids of the context menu's rows (a row's widget id is its
 // command) and the program messages with which the menu hands a command to
-// the screen beneath it. Commands 3, 4, 8, 9, 26, 32-35, 44 and 48 have no
-// row: the dispatcher carries them out when they are handed to it.
+// the screen beneath it. Commands 4, 32-34, 44 and 48 have no row here
+// (the setup menu's rows open their screens): the dispatcher carries them
+// out when they are handed to it.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// The "Vert. Profile" list that leads to an elevation profile, opened by a
-// command that no menu row issues (with the road flag from the map page's
-// menu). Rows, top to bottom: "Track History", "Path Check", "Route" (with
+// The "Vert. Profile" list that leads to an elevation profile, opened by the
+// "Vert. Profile..." row of the map page's menu (with the road flag) and of
+// a route's menu in the route list. Rows, top to bottom: "Track History", "Path Check", "Route" (with
 // an elevation layer, or in the "NA" region) and "Highlighted road" (with
 // the road flag, when a road with elevation data is highlighted). ENTER
 // opens the track's or the road's profile, the path-drawing screen, or the

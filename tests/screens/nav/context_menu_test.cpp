@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/device/status_flags.h"
@@ -56,16 +57,25 @@ using testing::NavScreenTest;
 
 constexpr double kDeg = 0.017453292519943295;
 
-// A row as the user sees it: command id and UI message of its text.
+// A row as the user sees it: command id and UI message of its text (with
+// "..." after it for a row that opens a further choice).
 struct R {
   int command;
   int text;
+  bool ellipsis = false;
 };
+
+std::string TextOf(const R& row) { return std::string(GetUiMessage(row.text)) + (row.ellipsis ? "..." : ""); }
+
+// The profile source chooser's row.
+const R kProfileSource{26, 468, true};
 
 const gui::GuiRect kDefault(46, 48, 193, 271);
 
-// The general rows of the pages, top to bottom; customize 0 = none.
-std::vector<R> GeneralRows(bool gotoRow, int customize) {
+// The general rows of the pages, top to bottom; customize 0 = none. After
+// "Exit": Alarms, Database, Tips, and on the map page the profile source
+// chooser.
+std::vector<R> GeneralRows(bool gotoRow, int customize, bool mapPage = false) {
   std::vector<R> rows = {{62, 1026}, {59, 9}};
   if (gotoRow) rows.push_back({70, 899});
   rows.push_back({12, 183});
@@ -73,6 +83,8 @@ std::vector<R> GeneralRows(bool gotoRow, int customize) {
   if (customize) rows.push_back({customize, 190});
   rows.push_back({31, 189});
   rows.push_back({84, 132});
+  rows.insert(rows.end(), {{3, 660}, {8, 5}, {9, 703}});
+  if (mapPage) rows.push_back(kProfileSource);
   return rows;
 }
 
@@ -131,6 +143,7 @@ struct MenuCase {
   gui::GuiRect rect;
   bool separator = false;
   bool topo = false;  // the map set has a topographic elevation layer
+  std::vector<R> belowSeparator = {};
 };
 
 // A current map set with an elevation layer (without data) while it lives.
@@ -163,17 +176,23 @@ TEST_P(MenuRowsTest, RowsTopToBottomAndTheWindow) {
   EXPECT_EQ(menu->TypeCode(), c.type);
   EXPECT_EQ(std::string(menu->Caption()->Text()), "Menu");
   const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
-  ASSERT_EQ(rows.size(), c.rows.size() + (c.separator ? 1 : 0));
-  for (size_t i = 0; i < c.rows.size(); ++i) {
-    auto* item = dynamic_cast<gui::GuiTextItem*>(rows[i]);
+  ASSERT_EQ(rows.size(), c.rows.size() + (c.separator ? 1 : 0) + c.belowSeparator.size());
+  std::vector<R> expected = c.rows;
+  expected.insert(expected.end(), c.belowSeparator.begin(), c.belowSeparator.end());
+  for (size_t i = 0, row = 0; i < expected.size(); ++i, ++row) {
+    if (c.separator && i == c.rows.size()) {
+      EXPECT_NE(dynamic_cast<gui::GuiSeparator*>(rows[row]), nullptr) << "below the rows";
+      EXPECT_EQ(rows[row]->Id(), 0);
+      ++row;
+    }
+    auto* item = dynamic_cast<gui::GuiTextItem*>(rows[row]);
     ASSERT_NE(item, nullptr) << i;
-    EXPECT_EQ(item->Id(), c.rows[i].command) << i;
-    EXPECT_STREQ(item->Text(), GetUiMessage(c.rows[i].text)) << i;
+    EXPECT_EQ(item->Id(), expected[i].command) << i;
+    EXPECT_EQ(item->Text(), TextOf(expected[i])) << i;
     EXPECT_EQ(item->Font(), ListRowFont());
   }
-  if (c.separator) {
+  if (c.separator && c.belowSeparator.empty()) {
     EXPECT_NE(dynamic_cast<gui::GuiSeparator*>(rows.back()), nullptr) << "below the rows";
-    EXPECT_EQ(rows.back()->Id(), 0);
   }
   EXPECT_EQ(menu->Rect(), c.rect);
   EXPECT_EQ(menu->List()->Id(), ContextMenu::kListId);
@@ -185,9 +204,9 @@ std::vector<MenuCase> MenuCases() {
   std::vector<MenuCase> cases = {
       {"satellite", 1, false, false, false, GeneralRows(true, 0), gui::GuiRect(46, 50, 193, 269)},
       {"satellite_cursor_mode", 1, true, false, false, GeneralRows(false, 0), gui::GuiRect(46, 50, 193, 269)},
-      {"map_with_strip", 2, false, true, false, GeneralRows(true, 42), kDefault},
-      {"map_without_strip", 2, false, false, false, GeneralRows(true, 0), gui::GuiRect(46, 80, 193, 221)},
-      {"map_page_in_cursor_mode", 2, true, true, true, GeneralRows(false, 0), gui::GuiRect(46, 80, 193, 221)},
+      {"map_with_strip", 2, false, true, false, GeneralRows(true, 42, true), kDefault},
+      {"map_without_strip", 2, false, false, false, GeneralRows(true, 0, true), gui::GuiRect(46, 80, 193, 221)},
+      {"map_page_in_cursor_mode", 2, true, true, true, GeneralRows(false, 0, true), gui::GuiRect(46, 80, 193, 221)},
       {"compass", 3, false, false, false, GeneralRows(true, 36), kDefault},
       {"large_data", 4, false, false, false, GeneralRows(true, 37), kDefault},
       {"speedometer", 5, false, false, false, GeneralRows(true, 38), kDefault},
@@ -200,15 +219,17 @@ std::vector<MenuCase> MenuCases() {
       {"new_feature", 39, false, false, false, GeneralRows(true, 0), kDefault},
       {"empty_route_slot", 18, false, false, false, {{13, 204}, {22, 211}}, gui::GuiRect(46, 120, 193, 181)},
       {"active_route_no_topo", 19, false, false, false,
-       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}}, gui::GuiRect(46, 88, 193, 229)},
+       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, kProfileSource},
+       gui::GuiRect(46, 88, 193, 229)},
       {"active_route_with_topo", 19, false, false, false,
-       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}},
+       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}, kProfileSource},
        gui::GuiRect(46, 88, 193, 229), false, true},
       {"stored_route_no_topo", 20, false, false, false,
-       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}}, gui::GuiRect(46, 96, 193, 221)},
+       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, kProfileSource},
+       gui::GuiRect(46, 96, 193, 221)},
       {"stored_route_with_topo", 20, false, false, false,
-       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}}, gui::GuiRect(46, 96, 193, 221),
-       false, true},
+       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}, kProfileSource},
+       gui::GuiRect(46, 96, 193, 221), false, true},
       {"page_with_topo_is_unchanged", 7, false, false, false, GeneralRows(true, 41), kDefault, false, true},
       {"backtrack_active", 21, false, false, false, {{20, 210}, {21, 228}, {22, 211}},
        gui::GuiRect(46, 120, 193, 199)},
@@ -216,8 +237,8 @@ std::vector<MenuCase> MenuCases() {
       {"route_edit_inner", 23, false, false, false, {{30, 232}, {29, 235}, {28, 231}, {27, 229}},
        gui::GuiRect(46, 112, 193, 205)},
       {"route_edit_end", 24, false, false, false, {{30, 232}, {27, 229}}, gui::GuiRect(46, 120, 193, 181)},
-      {"search_list_29", 29, false, false, false, {{57, 233}, {56, 235}}, kDefault, true},
-      {"search_list_30", 30, false, false, false, {{57, 233}, {56, 235}}, kDefault, true},
+      {"search_list_29", 29, false, false, false, {{57, 233}, {56, 235}}, kDefault, true, false, {{35, 191}}},
+      {"search_list_30", 30, false, false, false, {{57, 233}, {56, 235}}, kDefault, true, false, {{35, 191}}},
       {"route_list_in_cursor_mode_keeps_its_rows", 22, true, false, false, {{19, 209}, {22, 211}},
        gui::GuiRect(46, 120, 193, 181)},
   };
@@ -252,6 +273,76 @@ TEST_F(ContextMenuTest, RowTextsAreDrawnTopToBottomInTheListFont) {
   EXPECT_FALSE(ShowsText(rows.front()->Rect(), "Exit", ListRowFont()));
 }
 
+// Menus longer than their window: Down walks every row into view, inside
+// the list's box, where its text is drawn, and wraps back to the top row.
+struct LongMenuCase {
+  const char* name;
+  int type;
+  bool strip;
+  bool topo;
+};
+
+class LongMenuTest : public ContextMenuTest, public ::testing::WithParamInterface<LongMenuCase> {};
+
+TEST_P(LongMenuTest, DownBringsEveryRowIntoViewInsideTheBox) {
+  const LongMenuCase& c = GetParam();
+  MapPageStripShown() = c.strip;
+  std::optional<TopoMapSet> topo;
+  if (c.topo) topo.emplace();
+  ContextMenu* menu = OpenMenu(c.type);
+  ASSERT_NE(menu, nullptr);
+  RunLoop();
+  const gui::GuiRect box = menu->List()->ClientRect();
+  std::vector<gui::GuiWidget*> rows;
+  for (gui::GuiWidget* row : menu->List()->Rows())
+    if (dynamic_cast<gui::GuiTextItem*>(row)) rows.push_back(row);
+  ASSERT_GT(rows.back()->Rect().bottom, box.bottom) << "the rows do not all fit at once";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const char* text = static_cast<gui::GuiTextItem*>(rows[i])->Text();
+    ASSERT_EQ(menu->SelectedCommand(), rows[i]->Id()) << text;
+    const gui::GuiRect r = rows[i]->Rect();
+    EXPECT_TRUE(box.Contains(r.left, r.top) && box.Contains(r.right, r.bottom)) << text;
+    EXPECT_TRUE(ShowsText(r, text, ListRowFont())) << text;
+    Key(gui::kKeyDown);
+  }
+  EXPECT_EQ(menu->SelectedCommand(), rows.front()->Id()) << "Down on the last row wraps to the top";
+  EXPECT_TRUE(ShowsText(rows.front()->Rect(), static_cast<gui::GuiTextItem*>(rows.front())->Text(), ListRowFont()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LongMenuTest,
+                         ::testing::Values(LongMenuCase{"map_without_strip", 2, false, false},
+                                           LongMenuCase{"active_route_with_topo", 19, false, true},
+                                           LongMenuCase{"stored_route_with_topo", 20, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The rows that open screens from the menus fit their rows in every language
+// (the list font of the language; double-byte text in Japanese).
+TEST_F(ContextMenuTest, TheScreenRowsFitTheirMenusInEveryLanguage) {
+  MapPageStripShown() = 1;
+  TopoMapSet topo;
+  for (int language = kLanguageEnglish; language <= kLanguageJapanese; ++language) {
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    SetCurrentLanguage(language);
+    LoadUiMessages();
+    ApplyLanguageFonts();
+    for (int type : {2, 19, 29}) {
+      ContextMenu* menu = OpenMenu(type);
+      ASSERT_NE(menu, nullptr);
+      for (gui::GuiWidget* row : menu->List()->Rows()) {
+        auto* item = dynamic_cast<gui::GuiTextItem*>(row);
+        if (!item) continue;
+        EXPECT_LE(display_.TextWidth(item->Text(), item->Font()), row->Rect().Width())
+            << "language " << language << ", menu " << type << ": " << item->Text();
+      }
+      Key(gui::kKeyEsc);
+    }
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  SetCurrentLanguage(kLanguageEnglish);
+  LoadUiMessages();
+  ApplyLanguageFonts();
+}
+
 // ---- keys --------------------------------------------------------------------
 
 class MenuKeysTest : public ContextMenuTest {
@@ -271,9 +362,11 @@ TEST_F(MenuKeysTest, UpWrapsToTheBottomRowAndMenuReturnsToTheTop) {
   ASSERT_NE(menu_, nullptr);
   EXPECT_EQ(menu_->TypeCode(), 7);
   Key(gui::kKeyUp);
-  EXPECT_EQ(menu_->SelectedCommand(), 84) << "from the top row to \"Exit\"";
-  Key(gui::kKeyUp);
-  EXPECT_EQ(menu_->SelectedCommand(), 31);
+  EXPECT_EQ(menu_->SelectedCommand(), 9) << "from the top row to \"Tips\"";
+  for (int command : {8, 3, 84, 31}) {
+    Key(gui::kKeyUp);
+    EXPECT_EQ(menu_->SelectedCommand(), command);
+  }
   Key(gui::kKeyMenu);
   ASSERT_EQ(TopAs<ContextMenu>(), menu_) << "MENU does not close the menu";
   EXPECT_EQ(menu_->SelectedCommand(), 62);

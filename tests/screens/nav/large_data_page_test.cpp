@@ -142,8 +142,8 @@ TEST_F(LargeDataPageTest, CustomizeFromTheMenuWalksTheFourFieldsAndBackToTheFirs
   ContextMenu* menu = TopAs<ContextMenu>();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->TypeCode(), 4);
-  RunWithKeys({gui::kKeyUp, gui::kKeyUp, gui::kKeyUp});
-  EXPECT_EQ(menu->SelectedCommand(), 37) << "Customize, three rows up from the top";
+  RunWithKeys({gui::kKeyDown, gui::kKeyDown, gui::kKeyDown, gui::kKeyDown, gui::kKeyDown});
+  EXPECT_EQ(menu->SelectedCommand(), 37) << "Customize, five rows down from the top";
   Key(gui::kKeyEnter);
   ASSERT_EQ(desktop_->TopWindow(), page);
   EXPECT_TRUE(page->Walk().IsOn());

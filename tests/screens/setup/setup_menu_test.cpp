@@ -41,7 +41,9 @@
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 #include "screens/nav/alarms/alarms_setup_screen.h"
+#include "platform/gui/gui_text_item.h"
 #include "screens/setup/advanced_units_screen.h"
+#include "screens/setup/contrast_screen.h"
 #include "screens/setup/elev_mode_screen.h"
 #include "screens/setup/nav_screens_page.h"
 #include "screens/nav/pages/nav_pages.h"
@@ -90,6 +92,14 @@ class SetupMenuTest : public NavScreenTest {
     RunWithKeys(keys);
   }
   SettingListPage* Page() const { return TopAs<SettingListPage>(); }
+  // The caption of the screen on top when it is a T, else null.
+  template <typename T>
+  std::function<CaptionBar*()> CaptionIfOnTop() {
+    return [this]() -> CaptionBar* {
+      T* screen = TopAs<T>();
+      return screen ? screen->Caption() : nullptr;
+    };
+  }
   // Answers the question on top: a tap on Yes, or ESC for No.
   std::function<void()> Answer(bool yes) {
     return [this, yes] {
@@ -108,24 +118,86 @@ class SetupMenuTest : public NavScreenTest {
   BasicScreen* page_;
 };
 
-TEST_F(SetupMenuTest, ShowsItsFifteenRowsWithStorageSelectedAndWraps) {
+TEST_F(SetupMenuTest, ShowsItsNineteenRowsWithStorageSelectedAndWraps) {
   SetupMenuScreen* menu = OpenMenu();
   EXPECT_STREQ(menu->Caption()->Text(), "Setup Menu");
   const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
   const char* texts[] = {"Storage",      "Select Map", "Map Setup", "Nav Screens",     "Coord System",
                          "Map Datum",    "Time Format", "Units",    "Alarms",          "North Reference",
-                         "Beeper",       "Reset Trip", "Clear Memory", "Simulate",      "Language"};
-  const uint16_t ids[] = {32, 26, 25, 22, 21, 20, 18, 17, 33, 16, 13, 10, 9, 6, 5};
-  ASSERT_EQ(rows.size(), 15u);
+                         "Beeper",       "Reset Trip", "Clear Memory", "Simulate",      "Language",
+                         "Baud Rate",    "Elev Mode",  "Region",    "Contrast"};
+  const uint16_t ids[] = {32, 26, 25, 22, 21, 20, 18, 17, 33, 16, 13, 10, 9, 6, 5, 7, 19, 23, 27};
+  ASSERT_EQ(rows.size(), 19u);
   for (size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i]->Id(), ids[i]) << texts[i];
+    EXPECT_STREQ(static_cast<gui::GuiTextItem*>(rows[i])->Text(), texts[i]);
   }
   // The first rows are in view: their texts are on the display.
   for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(ShowsText(rows[i]->Rect(), texts[i], ListRowFont())) << texts[i];
   EXPECT_EQ(menu->List()->CurrentIndex(), 0);
   Key(gui::kKeyUp);
-  EXPECT_EQ(menu->List()->CurrentIndex(), 14) << "up on Storage wraps to Language";
-  EXPECT_TRUE(ShowsText(menu->List()->Current()->Rect(), "Language", ListRowFont()));
+  EXPECT_EQ(menu->List()->CurrentIndex(), 18) << "up on Storage wraps to Contrast";
+  EXPECT_TRUE(ShowsText(menu->List()->Current()->Rect(), "Contrast", ListRowFont()));
+  // The list scrolled to show it, inside its box.
+  const gui::GuiRect box = menu->List()->ClientRect();
+  const gui::GuiRect last = menu->List()->Current()->Rect();
+  EXPECT_TRUE(box.Contains(last.left, last.top) && box.Contains(last.right, last.bottom));
+  EXPECT_FALSE(box.Contains(rows[0]->Rect().left, rows[0]->Rect().top)) << "Storage scrolled out of view";
+  Key(gui::kKeyDown);
+  EXPECT_EQ(menu->List()->CurrentIndex(), 0) << "and down wraps back";
+  EXPECT_TRUE(ShowsText(rows[0]->Rect(), "Storage", ListRowFont()));
+}
+
+// The rows below Language open their screens above the menu, which ESC
+// leaves for the menu again.
+TEST_F(SetupMenuTest, TheRowsBelowLanguageOpenTheirScreens) {
+  struct RowCase {
+    int upKeys;                              // from Storage
+    std::function<CaptionBar*()> onTop;      // the screen's caption when it is on top
+    const char* caption;
+  };
+  const RowCase cases[] = {
+      {4, CaptionIfOnTop<BaudRatePage>(), "Baud Rate"},
+      {3, CaptionIfOnTop<ElevModeScreen>(), "Elev Mode"},
+      {2, CaptionIfOnTop<RegionScreen>(), "Region"},
+      {1, CaptionIfOnTop<ContrastScreen>(), "Contrast"},
+  };
+  for (const RowCase& c : cases) {
+    SetupMenuScreen* menu = OpenMenu();
+    std::vector<int> keys(size_t(c.upKeys), gui::kKeyUp);
+    keys.push_back(gui::kKeyEnter);
+    RunWithKeys(keys);
+    CaptionBar* caption = c.onTop();
+    ASSERT_NE(caption, nullptr) << c.caption;
+    EXPECT_STREQ(caption->Text(), c.caption);
+    EXPECT_TRUE(ShowsText(caption->Rect(), c.caption, caption->Font())) << c.caption;
+    Key(gui::kKeyEsc);
+    EXPECT_EQ(desktop_->TopWindow(), menu) << c.caption;
+    Key(gui::kKeyEsc);
+    EXPECT_EQ(desktop_->TopWindow(), page_);
+  }
+}
+
+// Every row fits the list in every language (its list font; double-byte
+// text in Japanese).
+TEST_F(SetupMenuTest, RowsFitInEveryLanguage) {
+  for (int language = kLanguageEnglish; language <= kLanguageJapanese; ++language) {
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    SetCurrentLanguage(language);
+    LoadUiMessages();
+    ApplyLanguageFonts();
+    SetupMenuScreen* menu = OpenMenu();
+    for (gui::GuiWidget* row : menu->List()->Rows()) {
+      auto* item = static_cast<gui::GuiTextItem*>(row);
+      EXPECT_LE(display_.TextWidth(item->Text(), item->Font()), row->Rect().Width())
+          << "language " << language << ": " << item->Text();
+    }
+    Key(gui::kKeyEsc);
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  SetCurrentLanguage(kLanguageEnglish);
+  LoadUiMessages();
+  ApplyLanguageFonts();
 }
 
 TEST_F(SetupMenuTest, RowsOpenTheirScreensAboveTheMenu) {
@@ -188,11 +260,12 @@ TEST_F(SetupMenuTest, LanguageChangeRebuildsMenuAndPageInTheNewLanguage) {
   EXPECT_EQ(std::find(windows.begin(), windows.end(), page_), windows.end()) << "the old page is gone";
   EXPECT_STREQ(menu->Caption()->Text(), "Setup-Men\xFC");
   const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
-  ASSERT_EQ(rows.size(), 15u);
+  ASSERT_EQ(rows.size(), 19u);
   EXPECT_TRUE(ShowsText(rows[0]->Rect(), "Speicherort", ListRowFont()));
   EXPECT_TRUE(ShowsText(rows[7]->Rect(), "Einheiten", ListRowFont()));
   EXPECT_EQ(ReadSetting(setting::NavPageIndex), 3);
-  RunWithKeys({gui::kKeyUp, gui::kKeyEnter});
+  // Language is five rows up from the top.
+  RunWithKeys({gui::kKeyUp, gui::kKeyUp, gui::kKeyUp, gui::kKeyUp, gui::kKeyUp, gui::kKeyEnter});
   EXPECT_NE(TopAs<LanguageScreen>(), nullptr) << "the new menu acts";
   Key(gui::kKeyEsc);
   Key(gui::kKeyEsc);
