@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "navigation/fix/position_fix.h"
 #include "navigation/time/gps_clock.h"
 
 namespace ostrel {
@@ -12,6 +13,11 @@ constexpr int32_t kSeconds = 241;
 }  // namespace
 
 bool SunMoonMarks::Update(double latitude, double longitude) {
+  if (!IsPositionInRange(latitude, longitude)) {
+    // No bodies for a position that is none; the next real one computes.
+    *this = SunMoonMarks{};
+    return true;
+  }
   int16_t week = 0;
   int32_t seconds = 0;
   GetGpsTime(week, seconds);
