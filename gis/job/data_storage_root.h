@@ -1,7 +1,9 @@
 // The data storage root: the root every data file of GIS data collection and
-// raw-data recording is opened on. Called from the GUI, receiver and PC-link
-// threads.
+// raw-data recording is opened on, and the room that logging and recording
+// leave free on it. Called from the GUI, receiver and PC-link threads.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 namespace ostrel {
 
@@ -10,5 +12,26 @@ namespace ostrel {
 // shown and root 0 is returned. Any other value gives root 0 (internal
 // memory).
 int GetStorageRoot();
+
+// What job logging and raw recording leave free on the data storage root
+// besides the open job's own records: the margin for the records that close
+// a feature and for what is written while the free figure ages.
+inline constexpr uint32_t kDataStorageReserve = 64000;
+
+// The free room logging and recording keep before they write `more` bytes:
+// the reserve and the open job's records (the record memory counter, which
+// counts every record the job holds, so the ones Done writes are among
+// them), plus `more`.
+uint64_t DataStorageRoomToKeep(uint64_t more = 0);
+
+// The free bytes of the data storage root (QueryStorageSpace): the figure
+// last asked, less what logging and recording wrote there since; asked
+// afresh when fresh is set, when the root changed or when the figure is a
+// second old (asking costs more than a whole logging step).
+uint32_t DataStorageFreeBytes(bool fresh = false);
+// Logging and recording tell what they wrote to the data storage root.
+void NoteDataStorageWritten(size_t bytes);
+// The next DataStorageFreeBytes asks afresh.
+void ForgetDataStorageFreeBytes();
 
 }  // namespace ostrel

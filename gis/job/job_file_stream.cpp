@@ -90,6 +90,7 @@ bool JobFileStream::ReadBytes(void* buffer, size_t n) {
 
 bool JobFileStream::WriteBytes(const void* buffer, size_t n) {
   StorageError result = StorageWrite(file_, buffer, n);
+  NoteDataStorageWritten(n);
   AddToSum(static_cast<const uint8_t*>(buffer), n);
   if (result != kStorageOk) {
     // The flag stays set: a record written after a broken one would be lost
