@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/settings/memory_dat.h"
+
 namespace ostrel {
 
 // Reads DataStorage: 1 (the SD card) gives root 2 when the card's folder
@@ -14,9 +16,11 @@ namespace ostrel {
 int GetStorageRoot();
 
 // What job logging and raw recording leave free on the data storage root
-// besides the open job's own records: the margin for the records that close
-// a feature and for what is written while the free figure ages.
-inline constexpr uint32_t kDataStorageReserve = 64000;
+// besides the open job's own records: the room a MEMORY.DAT save needs (the
+// data storage root is the internal storage unless the card is chosen), and
+// a margin for the records that close a feature and for what is written
+// while the free figure ages.
+inline constexpr uint32_t kDataStorageReserve = kMemoryDatSaveRoom + 64000;
 
 // The free room logging and recording keep before they write `more` bytes:
 // the reserve and the open job's records (the record memory counter, which

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "frame/device/alarms.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/startup/warm_start.h"
 #include "frame/storage/storage_files.h"
 #include "gis/job/data_storage_root.h"
 #include "gis/raw/raw_file_names.h"
@@ -568,8 +570,9 @@ class SmallStore {
 
 // A post-processing job logs a line, a fix a second with its raw epochs,
 // on a store that fills up: logging and recording stop together, leaving
-// the room the line's Done needs, which then writes the line whole.
-TEST_F(RawSessionTest, OnAStoreThatFillsUpTheLineIsDoneWhole) {
+// the room the line's Done needs, which then writes the line whole, and a
+// MEMORY.DAT save needs, which the exit then makes.
+TEST_F(RawSessionTest, OnAStoreThatFillsUpTheLineIsDoneWholeAndMemoryDatIsSavedAtExit) {
   for (int prn : kTwelve) PutEphemeris(prn, 9);
   SmallStore store;
   ASSERT_TRUE(NewJob("FULL", "GENERIC.QVF", true));
@@ -605,7 +608,21 @@ TEST_F(RawSessionTest, OnAStoreThatFillsUpTheLineIsDoneWhole) {
   EXPECT_EQ(Vertices(geometry[0]).size(), size_t(vertices));
   EXPECT_TRUE(Reloaded() == InMemory()) << "the line loads with its geometry";
 
+  // The exit, as the shutdown sequence runs it: the job closed, recording
+  // stopped, MEMORY.DAT written with what changed since the last save.
+  WriteSetting(setting::NavPageIndex, int32_t{6});
   CloseJob(true);
+  StopRawRecording();
+  SetWarmStartMarker(1);
+  const MemoryDatSave saved = SaveMemoryDat(1);
+  SetWarmStartMarker(0);
+  EXPECT_EQ(saved, MemoryDatSave::kSaved);
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kMemorySaveFailed));
+  ASSERT_TRUE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT"));
+  EXPECT_EQ(std::filesystem::file_size(root_.Internal() / "MEMORY.DAT"), kMemoryDatFileSize);
+  ResetSettingsToFactory();
+  ASSERT_EQ(LoadMemoryDat(), MemoryDatLoad::kLoaded);
+  EXPECT_EQ(ReadSetting(setting::NavPageIndex), 6) << "the change reached the file";
 }
 
 TEST_F(RawSessionTest, CloseJobStopsTheJobsRecording) {
