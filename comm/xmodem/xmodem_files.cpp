@@ -1,5 +1,6 @@
 #include "comm/xmodem/xmodem_files.h"
 
+#include <cstdio>
 #include <string>
 
 #include "frame/storage/storage_entries.h"
@@ -12,6 +13,9 @@ namespace {
 // '$' is no character of the PC's file names, so no file the PC uploads,
 // lists or deletes can be taken for the temporary file of another upload.
 constexpr std::string_view kTemporarySuffix = ".$$$";
+// A file of that name may still be on the storage (copied from the card or
+// the host); the upload then writes under "name.$01" .. "name.$99".
+constexpr int kTemporaryNames = 100;
 
 }  // namespace
 
@@ -28,20 +32,33 @@ StorageFile* OpenXmodemSource(std::string_view name, int root, uint32_t& size) {
   return file;
 }
 
-std::string XmodemUpload::TemporaryName(std::string_view name) {
-  return std::string(name) + std::string(kTemporarySuffix);
+std::string XmodemUpload::TemporaryName(std::string_view name, int n) {
+  if (n <= 0) return std::string(name) + std::string(kTemporarySuffix);
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, ".$%02d", n % kTemporaryNames);
+  return std::string(name) + suffix;
 }
 
-XmodemUpload::XmodemUpload(std::string_view name, int root)
-    : name_(name), temporary_(TemporaryName(name)), root_(root) {}
+XmodemUpload::XmodemUpload(std::string_view name, int root) : name_(name), root_(root) {}
 
 XmodemUpload::~XmodemUpload() { Discard(); }
 
 bool XmodemUpload::Open() {
-  if (!IsXmodemFileName(name_, root_) || !IsXmodemFileName(temporary_, root_)) return false;
-  file_ = StorageCreate(temporary_, root_);
-  open_ = file_ != nullptr;
-  return open_;
+  if (open_ || !IsXmodemFileName(name_, root_)) return false;
+  // Created only where no file is: a file that has the temporary name
+  // already is never truncated, nor deleted when the upload fails.
+  for (int n = 0; n < kTemporaryNames; ++n) {
+    temporary_ = TemporaryName(name_, n);
+    if (!IsXmodemFileName(temporary_, root_)) return false;
+    StorageError error = kStorageOk;
+    file_ = StorageCreateNew(temporary_, root_, &error);
+    if (file_ != nullptr) {
+      open_ = true;
+      return true;
+    }
+    if (error != kStorageNameUnusable) return false;
+  }
+  return false;
 }
 
 bool XmodemUpload::Append(const uint8_t* bytes, size_t n) {

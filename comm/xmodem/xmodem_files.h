@@ -1,6 +1,7 @@
 // The files of an XMODEM transfer. A download reads the named file. An
 // upload writes a temporary file next to the target ("name.$$$", a name the
-// PC can never give, since its file names take no '$') that
+// PC can never give, since its file names take no '$'; "name.$01" and on when
+// a file of that name is there already, which is left alone) that
 // replaces the target only when it is complete (committed to the medium,
 // renamed, the folder entry committed), and is deleted otherwise, so an
 // interrupted upload leaves neither a partial file nor a damaged old one.
@@ -22,15 +23,17 @@ StorageFile* OpenXmodemSource(std::string_view name, int root, uint32_t& size);
 
 class XmodemUpload {
  public:
-  // The temporary file of an upload to name.
-  static std::string TemporaryName(std::string_view name);
+  // The temporary file of an upload to name: the first choice (n = 0) and
+  // the ones taken while it exists (n = 1..99).
+  static std::string TemporaryName(std::string_view name, int n = 0);
 
   XmodemUpload(std::string_view name, int root);
   ~XmodemUpload();  // discards an upload not committed
   XmodemUpload(const XmodemUpload&) = delete;
   XmodemUpload& operator=(const XmodemUpload&) = delete;
 
-  // Creates the temporary file; false when it cannot be created.
+  // Creates the temporary file under the first of its names that no file
+  // has; false when it cannot be created.
   bool Open();
   // Appends n bytes; false when they were not all written.
   bool Append(const uint8_t* bytes, size_t n);

@@ -13,7 +13,18 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/settings/memory_dat_blocks.h"
+
 namespace ostrel {
+
+// The free room a save needs on the internal storage: its temporary copy of
+// kMemoryDatFileSize bytes in whole clusters of the largest size a FAT volume
+// of the device's storage uses (32 KiB), and one cluster more for the folder
+// entry. What logging and raw recording leave free is at least this much
+// (data storage reserve), so a store they fill still takes the save.
+inline constexpr uint32_t kStorageClusterBytes = 32768;
+inline constexpr uint32_t kMemoryDatSaveRoom =
+    ((kMemoryDatFileSize + kStorageClusterBytes - 1) / kStorageClusterBytes + 1) * kStorageClusterBytes;
 
 enum class MemoryDatLoad {
   kNoFile,     // no MEMORY.DAT

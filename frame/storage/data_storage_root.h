@@ -1,6 +1,7 @@
 // The data storage root: the root every data file of GIS data collection and
-// raw-data recording is opened on. Called from the GUI, receiver and PC-link
-// threads.
+// raw-data recording is opened on (the room that logging and recording leave
+// free on it: gis/job/data_storage_room.h). Called from the GUI, receiver
+// and PC-link threads.
 #pragma once
 
 namespace ostrel {

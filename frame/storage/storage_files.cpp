@@ -179,7 +179,11 @@ bool StorageIsFileOpen(std::string_view name, int root) {
   return host && storage::IsOpenInThisProcess(*host);
 }
 
-void StorageInitHook() {}
+void StorageInitHook() {
+  // A copy killed midway leaves its temporary file, up to the size of what
+  // it copied, under a name no listing shows; before this no copy runs.
+  for (int root : {kStorageRootInternal, kStorageRootCard}) StorageDelete(kStorageCopyTempName, root);
+}
 void StorageFileHook() {}
 void StorageListHook() {}
 int StorageBusyHook() { return 0; }

@@ -90,8 +90,11 @@ inline constexpr std::string_view kStorageCopyTempName = "~COPY.TMP";
 // Whether this program holds the file open (under any name): a map
 // container, an open raster map, a job or raw data file being written.
 bool StorageIsFileOpen(std::string_view name, int root);
-// Hooks of the storage layer; they do nothing. StorageBusyHook returns 0.
+// The storage layer's start (the first module initialiser): deletes the
+// temporary file of a copy that did not end (kStorageCopyTempName) on both
+// roots.
 void StorageInitHook();
+// Hooks of the storage layer; they do nothing. StorageBusyHook returns 0.
 void StorageFileHook();
 void StorageListHook();
 int StorageBusyHook();

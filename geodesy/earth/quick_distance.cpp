@@ -15,7 +15,9 @@ constexpr double kPlanarLimit = 0.174532925;  // ten degrees
 
 float QuickDistance(double lat1, double lon1, double lat2, double lon2) {
   double dLat = std::fabs(lat1 - lat2);
-  double dLon = std::fabs(lon2 - lon1);
+  // The short way round: 179.9997 E to 179.9997 W is 0.0006 degrees apart,
+  // not 359.9994 (which the whole-degree table would take for 360).
+  double dLon = std::fabs(std::remainder(lon2 - lon1, 2.0 * kPi));
   double sin1, cos1;
   SinCosByDegreeTable(lat1, sin1, cos1);
   double d;

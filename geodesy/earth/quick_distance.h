@@ -1,8 +1,9 @@
 // QuickDistance: an approximate distance for sorting lists and for map
 // decisions, on a sphere of radius 6371000 m with sines and cosines of whole
 // degrees from the table. Below ten degrees of latitude and longitude apart
-// it is the planar (equirectangular) distance; beyond, the spherical law of
-// cosines. Not for navigation.
+// (the longitude difference taken the short way round, across the 180th
+// meridian where that is shorter) it is the planar (equirectangular)
+// distance; beyond, the spherical law of cosines. Not for navigation.
 #pragma once
 
 namespace ostrel {

@@ -1,7 +1,6 @@
 #include "gis/job/feature_engine.h"
 
 #include <cfloat>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -10,10 +9,10 @@
 #include "frame/device/alarms.h"
 #include "frame/device/device_power.h"
 #include "frame/settings/settings_store.h"
-#include "frame/storage/storage_space.h"
 #include "frame/window/main_window.h"
 #include "frame/device/status_flags.h"
 #include "frame/storage/data_storage_root.h"
+#include "gis/job/data_storage_room.h"
 #include "gis/job/feature_values.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
@@ -30,35 +29,9 @@ namespace ostrel {
 namespace {
 
 constexpr int32_t kNewFeatureReserve = 10000;  // bytes a new feature is expected to need
-constexpr uint32_t kLeastFreeBytes = 64000;
-constexpr uint32_t kLowFreeBytes = 128000;
+// The low-memory alarm warns while this much room above the reserve is left.
+constexpr uint32_t kLowRoomMargin = 64000;
 constexpr int32_t kBeepOnVertex = 2;  // BeeperMode bit
-// The per-fix check reuses the free space of the data storage root for this
-// long: asking the storage costs more than the rest of the step together.
-constexpr std::chrono::milliseconds kStorageSpaceAge{1000};
-
-struct StorageSpaceCache {
-  bool valid = false;
-  int root = -1;
-  uint32_t freeBytes = 0;
-  std::chrono::steady_clock::time_point asked;
-};
-StorageSpaceCache storageSpace;  // guarded by the job model lock
-
-// The free bytes of the data storage root: asked afresh when fresh is set,
-// the root changed or the figure is a second old.
-uint32_t DataRootFreeBytes(bool fresh) {
-  int root = GetStorageRoot();
-  auto now = std::chrono::steady_clock::now();
-  if (fresh || !storageSpace.valid || storageSpace.root != root || now - storageSpace.asked >= kStorageSpaceAge) {
-    uint32_t firstSize = 0, secondSize = 0;
-    QueryStorageSpace(root, firstSize, secondSize, storageSpace.freeBytes);
-    storageSpace.valid = true;
-    storageSpace.root = root;
-    storageSpace.asked = now;
-  }
-  return storageSpace.freeBytes;
-}
 constexpr double kWeekSeconds = 604800.0;
 
 JobState& State() { return GetJobState(); }
@@ -556,14 +529,17 @@ JobRecord* GetFeatureOffsetRecord() {
 
 bool CheckJobMemory(bool newFeature) {
   JobModelGuard lock;
-  int64_t memory = int64_t(RecordMemoryCounter()) + (newFeature ? kNewFeatureReserve : 0);
-  uint32_t freeBytes = DataRootFreeBytes(newFeature);
+  const int32_t extra = newFeature ? kNewFeatureReserve : 0;
+  const int64_t memory = int64_t(RecordMemoryCounter()) + extra;
+  const uint64_t freeBytes = DataStorageFreeBytes(newFeature);
+  // The job's records, those its Done writes among them, fit above the reserve.
+  const uint64_t needed = DataStorageRoomToKeep(uint64_t(extra));
   const JobDocument& document = GetJobDocument();
-  bool passes = memory < kRecordMemoryLimit && freeBytes >= kLeastFreeBytes && memory < int64_t(freeBytes) &&
-                GetJobStream().Error() == 0 && !(newFeature && document.entries.IsFull());
+  bool passes = memory < kRecordMemoryLimit && freeBytes >= needed && GetJobStream().Error() == 0 &&
+                !(newFeature && document.entries.IsFull());
   if (passes) {
-    if (memory + kNewFeatureReserve >= kRecordMemoryLimit || freeBytes < kLowFreeBytes ||
-        int64_t(freeBytes) <= memory + kNewFeatureReserve) {
+    if (memory + kNewFeatureReserve >= kRecordMemoryLimit || freeBytes < uint64_t(kDataStorageReserve) + kLowRoomMargin ||
+        freeBytes <= needed + kNewFeatureReserve) {
       SetLowMemoryAlarm(true);
     }
     return true;
@@ -572,10 +548,7 @@ bool CheckJobMemory(bool newFeature) {
   return false;
 }
 
-void ForgetStorageSpace() {
-  JobModelGuard lock;
-  storageSpace.valid = false;
-}
+void ForgetStorageSpace() { ForgetDataStorageFreeBytes(); }
 
 void ClearMemoryAlarms() {
   SetLowMemoryAlarm(false);

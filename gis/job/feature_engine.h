@@ -87,9 +87,12 @@ JobRecord* GetFeatureOffsetRecord();
 // The memory and storage check before a new feature and after each logged
 // fix. On failure: the open feature's timing is closed, "Out of data memory.
 // Logging stopped" is raised and logging stops until the job is closed.
-// Nearly exhausted: "Low data memory" is raised and the check passes. The
+// Nearly exhausted: "Low data memory" is raised and the check passes. It
+// passes while the free room of the data storage root holds what
+// DataStorageRoomToKeep asks (with 10000 bytes more for a new feature). The
 // check for a new feature asks the storage for its free space; the check
-// after a fix reuses that figure for up to a second.
+// after a fix reuses that figure (less what was written since) for up to a
+// second.
 bool CheckJobMemory(bool newFeature);
 // The next check asks the storage again (the job state's reset, tests).
 void ForgetStorageSpace();

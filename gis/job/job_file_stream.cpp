@@ -5,6 +5,7 @@
 
 #include "frame/base/byte_order.h"
 #include "frame/storage/data_storage_root.h"
+#include "gis/job/data_storage_room.h"
 #include "gis/job/record_memory.h"
 
 namespace ostrel {
@@ -90,6 +91,7 @@ bool JobFileStream::ReadBytes(void* buffer, size_t n) {
 
 bool JobFileStream::WriteBytes(const void* buffer, size_t n) {
   StorageError result = StorageWrite(file_, buffer, n);
+  NoteDataStorageWritten(n);
   AddToSum(static_cast<const uint8_t*>(buffer), n);
   if (result != kStorageOk) {
     // The flag stays set: a record written after a broken one would be lost

@@ -93,8 +93,18 @@ void EndRecordingOnFailure(RawDataSession& s) {
 }
 
 // Appends the parts as one record under the global data lock; a write error
-// ends recording. The receiver data lock is held.
+// ends recording. So does a record that would cut into the room logging
+// keeps free (DataStorageRoomToKeep): recording stops where job logging
+// stops, and the open job's Done, and a MEMORY.DAT save, still fit. The
+// receiver data lock is held.
 bool Append(RawDataSession& s, std::initializer_list<std::span<const uint8_t>> parts) {
+  if (s.rawFile == nullptr) return false;
+  size_t bytes = 0;
+  for (std::span<const uint8_t> part : parts) bytes += part.size();
+  if (DataStorageFreeBytes() < DataStorageRoomToKeep(bytes)) {
+    EndRecordingOnFailure(s);
+    return false;
+  }
   bool written = true;
   {
     CriticalSectionGuard global(GlobalDataLock());
@@ -103,6 +113,7 @@ bool Append(RawDataSession& s, std::initializer_list<std::span<const uint8_t>> p
       if (written) written = StorageWrite(s.rawFile, part.data(), part.size()) == kStorageOk;
     }
   }
+  NoteDataStorageWritten(bytes);
   if (!written) EndRecordingOnFailure(s);
   return written;
 }

@@ -18,8 +18,10 @@
 // model, receiver data, global data. StartRawRecording asks the job for its
 // file name, so it is never called with the receiver data lock held.
 //
-// Failures: a record that cannot be written (a full medium) closes the file,
-// ends recording and reference-station mode and raises "Out of data memory.
+// Failures: a record that cannot be written (a full medium), or that would
+// cut into the room job logging keeps free on the data storage root
+// (DataStorageRoomToKeep, gis/job/data_storage_room.h), closes the file, ends
+// recording and reference-station mode and raises "Out of data memory.
 // Logging stopped"; nothing is retried. A file that cannot be created does
 // the same. With no file open every Record and Write call returns false.
 #pragma once
@@ -29,6 +31,7 @@
 
 #include "comm/receiver/receiver_measurement_epoch.h"
 #include "frame/storage/data_storage_root.h"
+#include "gis/job/data_storage_room.h"
 #include "gis/raw/raw_records.h"
 
 namespace ostrel {

@@ -21,12 +21,29 @@ Fraction Along(double distance, double delta) {
 
 enum class Edge { kNone, kLeft, kRight, kTop, kBottom };
 
+// A point of the line being clipped: 64 bits, so that differences of any two
+// 32-bit coordinates (and the moved points of ClipLineToRectOffset) are
+// exact.
+struct WidePoint {
+  int64_t x;
+  int64_t y;
+};
+
+// A coordinate of the visible part, in the rectangle's span: an intersection
+// lies on its edge, and the clamp only takes back what the rounding of the
+// division moved past it.
+int32_t InSpan(double v, int32_t lo, int32_t hi) { return int32_t(std::clamp(std::trunc(v), double(lo), double(hi))); }
+
 // The point where the line from p0 (direction dx > 0, dy != 0) meets an
 // edge: the edge's coordinate, and the other one from p0 plus the product,
-// truncated toward zero.
-SurfacePoint OnEdge(Edge edge, SurfacePoint p0, double dx, double dy, const SurfaceRect& r) {
-  auto atX = [&](int32_t x) { return SurfacePoint{x, p0.y + int32_t(std::trunc(dy * (x - p0.x) / dx))}; };
-  auto atY = [&](int32_t y) { return SurfacePoint{p0.x + int32_t(std::trunc(dx * (y - p0.y) / dy)), y}; };
+// truncated toward zero. In double, whatever the distance of p0.
+SurfacePoint OnEdge(Edge edge, WidePoint p0, double dx, double dy, const SurfaceRect& r) {
+  auto atX = [&](int32_t x) {
+    return SurfacePoint{x, InSpan(double(p0.y) + std::trunc(dy * double(x - p0.x) / dx), r.top, r.bottom)};
+  };
+  auto atY = [&](int32_t y) {
+    return SurfacePoint{InSpan(double(p0.x) + std::trunc(dx * double(y - p0.y) / dy), r.left, r.right), y};
+  };
   switch (edge) {
     case Edge::kLeft: return atX(r.left);
     case Edge::kRight: return atX(r.right);
@@ -34,30 +51,30 @@ SurfacePoint OnEdge(Edge edge, SurfacePoint p0, double dx, double dy, const Surf
     case Edge::kBottom: return atY(r.bottom);
     case Edge::kNone: break;
   }
-  return p0;
+  return SurfacePoint{int32_t(p0.x), int32_t(p0.y)};
 }
 
+// A point the caller knows to lie in the rectangle.
+SurfacePoint Inside(WidePoint p) { return SurfacePoint{int32_t(p.x), int32_t(p.y)}; }
+
 // Lines along an axis: the part within the rectangle's span.
-int ClipAxisLine(SurfacePoint p0, SurfacePoint p1, const SurfaceRect& r, SurfaceLine& out) {
+int ClipAxisLine(WidePoint p0, WidePoint p1, const SurfaceRect& r, SurfaceLine& out) {
   if (p0.x == p1.x) {
     if (p0.x < r.left || p0.x > r.right) return 0;
     if (std::max(p0.y, p1.y) < r.top || std::min(p0.y, p1.y) > r.bottom) return 0;
-    p0.y = std::clamp(p0.y, r.top, r.bottom);
-    p1.y = std::clamp(p1.y, r.top, r.bottom);
+    p0.y = std::clamp<int64_t>(p0.y, r.top, r.bottom);
+    p1.y = std::clamp<int64_t>(p1.y, r.top, r.bottom);
   } else {
     if (p0.y < r.top || p0.y > r.bottom) return 0;
     if (std::max(p0.x, p1.x) < r.left || std::min(p0.x, p1.x) > r.right) return 0;
-    p0.x = std::clamp(p0.x, r.left, r.right);
-    p1.x = std::clamp(p1.x, r.left, r.right);
+    p0.x = std::clamp<int64_t>(p0.x, r.left, r.right);
+    p1.x = std::clamp<int64_t>(p1.x, r.left, r.right);
   }
-  out = SurfaceLine{p0, p1};
+  out = SurfaceLine{Inside(p0), Inside(p1)};
   return 1;
 }
 
-}  // namespace
-
-int ClipLineToRect(const SurfaceLine& line, const SurfaceRect& r, SurfaceLine& visible) {
-  SurfacePoint p0 = line.from, p1 = line.to;
+int ClipWideLine(WidePoint p0, WidePoint p1, const SurfaceRect& r, SurfaceLine& visible) {
   const bool swapped = p0.x > p1.x;
   if (swapped) std::swap(p0, p1);
   if (p0.x > r.right) return 0;
@@ -101,7 +118,7 @@ int ClipLineToRect(const SurfaceLine& line, const SurfaceRect& r, SurfaceLine& v
 
   // The entry is the last window edge crossed on the way in, the exit the
   // first crossed on the way out (or P1 itself when it lies inside).
-  const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y;
+  const double dx = double(p1.x - p0.x), dy = double(p1.y - p0.y);
   Fraction enter{0, 1}, leave{1, 1};
   Edge in = Edge::kNone, outEdge = Edge::kNone;
   auto consider = [](bool when, Fraction t, Edge edge, Fraction& best, Edge& bestEdge, bool later) {
@@ -111,23 +128,32 @@ int ClipLineToRect(const SurfaceLine& line, const SurfaceRect& r, SurfaceLine& v
       bestEdge = edge;
     }
   };
-  consider(enterLeft, Along(double(r.left) - p0.x, dx), Edge::kLeft, enter, in, true);
-  consider(enterTop, Along(double(r.top) - p0.y, dy), Edge::kTop, enter, in, true);
-  consider(enterBottom, Along(double(r.bottom) - p0.y, dy), Edge::kBottom, enter, in, true);
-  consider(p1.x > r.right, Along(double(r.right) - p0.x, dx), Edge::kRight, leave, outEdge, false);
-  consider(p1.y < r.top, Along(double(r.top) - p0.y, dy), Edge::kTop, leave, outEdge, false);
-  consider(p1.y > r.bottom, Along(double(r.bottom) - p0.y, dy), Edge::kBottom, leave, outEdge, false);
+  consider(enterLeft, Along(double(r.left - p0.x), dx), Edge::kLeft, enter, in, true);
+  consider(enterTop, Along(double(r.top - p0.y), dy), Edge::kTop, enter, in, true);
+  consider(enterBottom, Along(double(r.bottom - p0.y), dy), Edge::kBottom, enter, in, true);
+  consider(p1.x > r.right, Along(double(r.right - p0.x), dx), Edge::kRight, leave, outEdge, false);
+  consider(p1.y < r.top, Along(double(r.top - p0.y), dy), Edge::kTop, leave, outEdge, false);
+  consider(p1.y > r.bottom, Along(double(r.bottom - p0.y), dy), Edge::kBottom, leave, outEdge, false);
   if (leave < enter) return 0;
 
-  out.from = in == Edge::kNone ? p0 : OnEdge(in, p0, dx, dy, r);
-  out.to = outEdge == Edge::kNone ? p1 : OnEdge(outEdge, p0, dx, dy, r);
+  out.from = in == Edge::kNone ? Inside(p0) : OnEdge(in, p0, dx, dy, r);
+  out.to = outEdge == Edge::kNone ? Inside(p1) : OnEdge(outEdge, p0, dx, dy, r);
   return result(1);
+}
+
+WidePoint Wide(SurfacePoint p) { return WidePoint{p.x, p.y}; }
+
+}  // namespace
+
+int ClipLineToRect(const SurfaceLine& line, const SurfaceRect& r, SurfaceLine& visible) {
+  return ClipWideLine(Wide(line.from), Wide(line.to), r, visible);
 }
 
 int ClipLineToRectOffset(const SurfaceLine& line, SurfacePoint origin, const SurfaceRect& rect,
                          SurfaceLine& visible) {
-  const SurfaceLine moved{{line.from.x - origin.x, line.from.y - origin.y}, {line.to.x - origin.x, line.to.y - origin.y}};
-  return ClipLineToRect(moved, rect, visible);
+  const WidePoint o = Wide(origin);
+  const WidePoint from{line.from.x - o.x, line.from.y - o.y}, to{line.to.x - o.x, line.to.y - o.y};
+  return ClipWideLine(from, to, rect, visible);
 }
 
 int AppendClipPoint(int32_t x, int32_t y, ClipPointList& list) {
@@ -148,36 +174,40 @@ Span Classify(int32_t a, int32_t b, int32_t lo, int32_t hi) {
   return Span::kCrossing;
 }
 
-constexpr float kFar = 1e30f;
+constexpr double kFar = 1e30;
 
-// The Liang-Barsky step of one edge that touches or crosses a side.
+// The Liang-Barsky step of one edge that touches or crosses a side. In
+// double: every point it appends lies on the rectangle or inside it, whatever
+// the distance of the edge's ends, and is clamped into it against rounding.
 bool ClipEdge(SurfacePoint p0, SurfacePoint p1, const SurfaceRect& r, ClipPointList& list) {
-  auto append = [&](float x, float y) { return AppendClipPoint(int32_t(x), int32_t(y), list) != 0; };
-  const float x0 = float(p0.x), y0 = float(p0.y);
-  const float dx = float(p1.x) - x0, dy = float(p1.y) - y0;
-  float xIn, xOut, yIn, yOut;
+  auto append = [&](double x, double y) {
+    return AppendClipPoint(InSpan(x, r.left, r.right), InSpan(y, r.top, r.bottom), list) != 0;
+  };
+  const double x0 = double(p0.x), y0 = double(p0.y);
+  const double dx = double(p1.x) - x0, dy = double(p1.y) - y0;
+  double xIn, xOut, yIn, yOut;
   if (dx > 0 || (dx == 0 && p0.x > r.right)) {
-    xIn = float(r.left);
-    xOut = float(r.right);
+    xIn = double(r.left);
+    xOut = double(r.right);
   } else {
-    xIn = float(r.right);
-    xOut = float(r.left);
+    xIn = double(r.right);
+    xOut = double(r.left);
   }
   if (dy > 0 || (dy == 0 && p0.y > r.bottom)) {
-    yIn = float(r.top);
-    yOut = float(r.bottom);
+    yIn = double(r.top);
+    yOut = double(r.bottom);
   } else {
-    yIn = float(r.bottom);
-    yOut = float(r.top);
+    yIn = double(r.bottom);
+    yOut = double(r.top);
   }
-  const float tOutX = dx != 0 ? (xOut - x0) / dx : (p0.x >= r.left && p0.x <= r.right ? kFar : -kFar);
-  const float tOutY = dy != 0 ? (yOut - y0) / dy : (p0.y >= r.top && p0.y <= r.bottom ? kFar : -kFar);
-  const float tOut1 = std::min(tOutX, tOutY), tOut2 = std::max(tOutX, tOutY);
+  const double tOutX = dx != 0 ? (xOut - x0) / dx : (p0.x >= r.left && p0.x <= r.right ? kFar : -kFar);
+  const double tOutY = dy != 0 ? (yOut - y0) / dy : (p0.y >= r.top && p0.y <= r.bottom ? kFar : -kFar);
+  const double tOut1 = std::min(tOutX, tOutY), tOut2 = std::max(tOutX, tOutY);
   if (tOut2 <= 0) return true;
 
-  const float tInX = dx != 0 ? (xIn - x0) / dx : -kFar;
-  const float tInY = dy != 0 ? (yIn - y0) / dy : -kFar;
-  const float tIn2 = std::max(tInX, tInY);
+  const double tInX = dx != 0 ? (xIn - x0) / dx : -kFar;
+  const double tInY = dy != 0 ? (yIn - y0) / dy : -kFar;
+  const double tIn2 = std::max(tInX, tInY);
   if (tOut1 < tIn2) {
     // No visible part: the edge passes a corner region, whose corner turns
     // the clipped ring.
@@ -188,7 +218,7 @@ bool ClipEdge(SurfacePoint p0, SurfacePoint p1, const SurfaceRect& r, ClipPointL
     if (tIn2 > 0 && !append(x0 + tIn2 * dx, y0 + tIn2 * dy)) return false;
     if (tOut1 < 1) {
       if (!append(x0 + tOut1 * dx, y0 + tOut1 * dy)) return false;
-    } else if (!append(float(p1.x), float(p1.y))) {
+    } else if (!append(double(p1.x), double(p1.y))) {
       return false;
     }
   }

@@ -2,7 +2,9 @@
 // region cases of the Nicholl-Lee-Nicholl method, and a polygon clipper
 // after the Liang-Barsky polygon algorithm writing into a list of fixed
 // capacity. Rectangles are inclusive, y grows downward; computed
-// coordinates are truncated toward zero.
+// coordinates are truncated toward zero. End points may lie anywhere in the
+// 32-bit range: the crossings are computed in 64-bit integers and double,
+// and every point returned lies in the rectangle.
 #pragma once
 #include <cstdint>
 

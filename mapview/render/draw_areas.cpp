@@ -132,13 +132,29 @@ bool AppendRing(const VectorObject& object, uint32_t k, const ScreenProjection& 
   return true;
 }
 
+// Whether every edge of the area's rings has its edge flag set. The fill of
+// such an area takes its spans that shrink to one pixel too (its apexes and
+// slivers); an area with an edge that is not drawn (flag 0: the area goes on
+// beyond it) leaves them out.
+bool HasOnlyOwnEdges(const VectorObject& object) {
+  for (uint32_t k = 0; k < object.ringCount; ++k) {
+    const uint32_t start = object.ringStarts[k], n = RingVertices(object, k);
+    for (uint32_t i = 0; i < n; ++i) {
+      if (object.edgeFlags[start + i] == 0) return false;
+    }
+  }
+  return true;
+}
+
 void FillArea(const VectorObject& object, const ScreenProjection& project, int clipFirst, const FillStyleEntry& fill) {
   uint32_t used = 0;
   for (uint32_t k = 0; k < object.ringCount; ++k) {
     if (!AppendRing(object, k, project, clipFirst, used)) return;
   }
   if (used < 3 || IsMapRenderAborted() != 0) return;
+  SetFillThinSpans(HasOnlyOwnEdges(object));
   DrawAreaStyle(object.semanticCode, fill.Style, MapPolygon{uint16_t(used), Buffers().polygon}, 0);
+  SetFillThinSpans(false);  // the other fills of the canvas keep skipping them
 }
 
 void OutlineArea(const VectorObject& object, const ScreenProjection& project, int clipFirst, uint8_t code) {

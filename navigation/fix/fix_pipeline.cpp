@@ -84,7 +84,7 @@ void AdvanceOdometers(double t, Odometers& odometers) {
 }
 
 bool IsUsableFix(const PositionFix& fix) {
-  return std::isfinite(fix.secondsOfWeek) && std::isfinite(fix.latitude) && std::isfinite(fix.longitude);
+  return std::isfinite(fix.secondsOfWeek) && IsPositionInRange(fix.latitude, fix.longitude);
 }
 
 void LogTrackPoint(const PositionFix& fix) {

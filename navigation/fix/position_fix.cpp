@@ -1,5 +1,7 @@
 #include "navigation/fix/position_fix.h"
 
+#include <cmath>
+
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/device_hooks.h"
@@ -12,7 +14,19 @@ namespace {
 CurrentFixBlock currentFixBlock{};
 FixHistory fixHistory{};
 
+constexpr double kPi = 3.141592653589793;
+
+// The fix's valid byte, cleared when its position cannot be used.
+uint8_t Usable(PositionFix& fix) {
+  if (!IsPositionInRange(fix.latitude, fix.longitude)) fix.valid = 0;
+  return fix.valid;
+}
+
 }  // namespace
+
+bool IsPositionInRange(double latitude, double longitude) {
+  return std::fabs(latitude) <= kPi / 2 && std::fabs(longitude) <= kPi;
+}
 
 CurrentFixBlock& GetCurrentFixBlock() { return currentFixBlock; }
 
@@ -22,7 +36,7 @@ uint8_t GetCurrentFix(PositionFix& fix, FixHeader& header) {
   AtomicSection atomic;
   fix = currentFixBlock.fix;
   header = currentFixBlock.header;
-  return fix.valid;
+  return Usable(fix);
 }
 
 uint8_t GetCurrentFixForEdit(PositionFix& fix, FixHeader& header) { return GetCurrentFix(fix, header); }
@@ -33,7 +47,7 @@ uint8_t GetFixHistoryEntry(PositionFix& record, int i) {
   int head = fixHistory.head;
   if (head < 0 || head >= kFixHistorySlots) return 0;
   record = fixHistory.slots[(head - i + kFixHistorySlots) % kFixHistorySlots];
-  return record.valid;
+  return Usable(record);
 }
 
 void InitStatusFlags() {

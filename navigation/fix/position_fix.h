@@ -92,13 +92,19 @@ constexpr uint16_t kFixHistoryCheckedHalfwords = offsetof(FixHistory, checksum) 
 CurrentFixBlock& GetCurrentFixBlock();
 FixHistory& GetFixHistory();
 
+// A position that can be used: latitude within +-pi/2 and longitude within
+// +-pi radians (not-a-number and infinities fail both).
+bool IsPositionInRange(double latitude, double longitude);
+
 // Copies the fix and header of the current-fix block; result the fix's
-// valid byte. The second form is the one the waypoint edit screen calls.
+// valid byte. A stored fix whose position is out of range (MEMORY.DAT holds
+// what it holds under a sound check word) is copied with its valid byte 0.
+// The second form is the one the waypoint edit screen calls.
 uint8_t GetCurrentFix(PositionFix& fix, FixHeader& header);
 uint8_t GetCurrentFixForEdit(PositionFix& fix, FixHeader& header);
 // Entry i counted back from the newest fix (0 newest .. 20 oldest), copied
-// under the global data lock; result its valid byte, 0 (nothing copied) for
-// i outside 0..20.
+// under the global data lock; result its valid byte (0, as in the copy, for
+// a position out of range), 0 (nothing copied) for i outside 0..20.
 uint8_t GetFixHistoryEntry(PositionFix& record, int i);
 
 // Gives StatusFlags its start value from the stored current fix and the GPS

@@ -10,6 +10,7 @@
 
 #include "platform/storage/device_path.h"
 #include "platform/storage/dos_attributes.h"
+#include "platform/storage/small_volume.h"
 
 namespace ostrel::storage {
 namespace {
@@ -39,13 +40,14 @@ std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode, OpenFai
   std::FILE* stream = std::fopen(path->c_str(), mode);
   // "x" modes refuse a name that exists.
   if (stream == nullptr) return Fail(failure, errno == EEXIST ? OpenFailure::kNameInUse : OpenFailure::kOther);
+  if (OpensForWriting(mode) && (stream = KeepToSmallVolume(stream)) == nullptr) return Fail(failure, OpenFailure::kOther);
   return stream;
 }
 
 bool FlushToMedium(std::FILE* stream) {
   if (stream == nullptr) return false;
   bool flushed = std::fflush(stream) == 0;
-  return fsync(fileno(stream)) == 0 && flushed;
+  return fsync(DeviceFileDescriptor(stream)) == 0 && flushed;
 }
 
 bool DeleteDeviceFile(std::string_view devicePath) {

@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include "platform/storage/device_path.h"
+#include "platform/storage/small_volume.h"
 
 namespace ostrel::storage {
 namespace {
@@ -31,9 +32,15 @@ bool GetVolumeSpace(std::string_view devicePath, VolumeSpace& space) {
   auto path = MapDevicePath(devicePath);
   struct statvfs info {};
   if (!path || statvfs(path->c_str(), &info) != 0) return false;
-  std::lock_guard lock(OverrideMutex());
-  if (Override()) {
-    space = *Override();
+  {
+    std::lock_guard lock(OverrideMutex());
+    if (Override()) {
+      space = *Override();
+      return true;
+    }
+  }
+  if (std::optional<SmallVolumeSpace> small = SmallVolumeSpaceNow()) {
+    space = VolumeSpace{small->total, small->free};
     return true;
   }
   space.total = Bytes(info.f_blocks, info.f_frsize);

@@ -17,7 +17,8 @@ struct VolumeSpace {
 bool GetVolumeSpace(std::string_view devicePath, VolumeSpace& space);
 
 // Tests only: report this space for every existing path instead of asking
-// the host; nothing (std::nullopt) asks the host again.
+// the host; nothing (std::nullopt) asks the host again. (A volume that fills
+// as files are written: small_volume.h.)
 void SetVolumeSpaceForTesting(std::optional<VolumeSpace> space);
 
 }  // namespace ostrel::storage

@@ -184,6 +184,9 @@ bool IsStorable(const Parts& key, const std::string& name, const RegistryValue& 
   for (const std::string& p : key) {
     if (!IsStorablePart(p, false)) return false;
   }
+  // A key's own value has an empty name, but a line with nothing before its
+  // '=' is no value at all.
+  if (key.empty() && name.empty()) return false;
   return IsStorablePart(name, true) && !HasControl(value.text);
 }
 

@@ -483,6 +483,42 @@ TEST_F(XmodemTest, AnUploadNeverTouchesAUserFileNamedLikeItsTemporaryFile) {
   }
 }
 
+// Files that have the upload's temporary names already (copied from the
+// card or the host; names compare without case) are neither truncated by
+// the upload, nor deleted when it is cancelled, nor put in the target's
+// place when it completes: the upload writes under the next free name.
+TEST_F(XmodemTest, AnUploadLeavesFilesWithItsTemporaryNamesAlone) {
+  const std::string first = XmodemUpload::TemporaryName("KEEP.BIN");
+  const std::string second = XmodemUpload::TemporaryName("KEEP.BIN", 1);
+  EXPECT_EQ(first, "KEEP.BIN.$$$");
+  EXPECT_EQ(second, "KEEP.BIN.$01");
+  root_.WriteFile("DaVadero/keep.bin.$$$", "copied from the card");
+  root_.WriteFile("DaVadero/" + second, "copied from the host");
+  auto cancelled = StartReceive("KEEP.BIN");
+  EXPECT_EQ(GetByte(), 'C');
+  Put(Block(1, Pattern(128, 9), true));
+  EXPECT_EQ(GetByte(), kAck);
+  EXPECT_TRUE(fs::exists(root_.Internal() / XmodemUpload::TemporaryName("KEEP.BIN", 2))) << "written under the third name";
+  Put(std::string(2, kCan));
+  EXPECT_EQ(cancelled.get(), kXmodemCancelled);
+  EXPECT_EQ(Stored("keep.bin.$$$"), "copied from the card");
+  EXPECT_EQ(Stored(second), "copied from the host");
+  EXPECT_EQ(Stored("KEEP.BIN"), "<missing>");
+  Flush();
+
+  auto completed = StartReceive("KEEP.BIN");
+  EXPECT_EQ(GetByte(), 'C');
+  Put(Block(1, Pattern(128, 10), true));
+  EXPECT_EQ(GetByte(), kAck);
+  PutByte(kEot);
+  EXPECT_EQ(GetByte(), kAck);
+  EXPECT_EQ(completed.get(), kXmodemOk);
+  EXPECT_EQ(Stored("KEEP.BIN"), Pattern(128, 10));
+  EXPECT_EQ(Stored("keep.bin.$$$"), "copied from the card");
+  EXPECT_EQ(Stored(second), "copied from the host");
+  EXPECT_TRUE(NoFileLike(XmodemUpload::TemporaryName("KEEP.BIN", 2)));
+}
+
 TEST_F(XmodemTest, TenDamagedBlocksInARowEndTheUpload) {
   auto result = StartReceive("UP.BIN");
   EXPECT_EQ(GetByte(), 'C');

@@ -4,6 +4,7 @@
 #include "app/startup/gps_server_broadcast.h"
 #include "frame/settings/memory_dat.h"
 #include "app/startup/module_initialisers.h"
+#include "frame/storage/storage_files.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_types.h"
 #include "platform/win/instance_lock.h"
@@ -167,6 +168,23 @@ TEST_F(StartupTest, BaseMapOnlyInInternalStorageWithACardPresent) {
   ASSERT_EQ(RunAndQuit(), 0);
   EXPECT_TRUE(HasStep("IsMapInMapList internal"));
   EXPECT_TRUE(HasStep("Execute"));
+}
+
+// A copy to the card killed midway left its temporary file, hidden from
+// the file manager's list: the next start removes it from both roots and
+// leaves the files around it alone.
+TEST_F(StartupTest, AStaleCopyTemporaryIsRemovedAtTheNextStart) {
+  root_.AddCard();
+  const std::string tmp(kStorageCopyTempName);
+  root_.WriteFile("SD Card/" + tmp, std::string(256 * 1024, 'c'));
+  root_.WriteFile("SD Card/A.QVJ", "job on the card");
+  root_.WriteFile("DaVadero/" + tmp, std::string(1000, 'i'));
+  root_.WriteFile("DaVadero/A.QVJ", "job");
+  ASSERT_EQ(RunAndQuit(), 0);
+  EXPECT_FALSE(std::filesystem::exists(root_.Card() / tmp));
+  EXPECT_FALSE(std::filesystem::exists(root_.Internal() / tmp));
+  EXPECT_EQ(root_.ReadFile("SD Card/A.QVJ"), "job on the card");
+  EXPECT_EQ(root_.ReadFile("DaVadero/A.QVJ"), "job");
 }
 
 TEST_F(StartupTest, QuitFromAnotherThreadEndsTheLoop) {

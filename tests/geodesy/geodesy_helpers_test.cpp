@@ -83,6 +83,8 @@ TEST(QuickDistanceTest, FollowsTheGreatCircleWithinItsRounding) {
       {0, 0, 1, 0, 1e-6},       {45.2, 7.1, 45.3, 7.3, 0.01},  {-33, 151, -34, 150, 0.02},
       {60, 10, 61.5, 14, 0.03}, {10, 20, 40, 50, 0.02},         {-50, -70, 35, 140, 0.01},
       {0, -179, 0, 179, 0.01},  {89, 0, -89, 180, 0.01},
+      // Across the 180th meridian, a few metres to a few degrees apart.
+      {0, 179.9997, 0, -179.9997, 1e-3}, {-41.3, -179.99, -41.29, 179.995, 0.01}, {10, 175, 12, -178, 0.03},
   };
   for (const Case& c : cases) {
     double expected;

@@ -8,6 +8,8 @@
 #include <csignal>
 
 #include "frame/device/alarms.h"
+#include "frame/storage/data_storage_root.h"
+#include "gis/job/data_storage_room.h"
 #include "gis/job/feature_values.h"
 #include "gis/job/record_memory.h"
 #include "platform/storage/volume_space.h"
@@ -329,18 +331,20 @@ TEST_F(FeatureEngineTest, TheEntryArrayTakesAThousandNewFeaturesAfterOpening) {
   EXPECT_FALSE(IsLoggingStopped());
 }
 
+// Within 64000 bytes of the reserve (data_storage_room.h) the low-memory
+// alarm warns; below the reserve and the job's records logging stops.
 TEST_F(FeatureEngineTest, LittleFreeStorageWarnsThenStopsLogging) {
   ASSERT_TRUE(NewJob());
   SetFix(45.0, 7.0, 1000.0);
   StartLogging(kLineType);
-  storage::SetVolumeSpaceForTesting(storage::VolumeSpace{1u << 30, 100000});
+  storage::SetVolumeSpaceForTesting(storage::VolumeSpace{1u << 30, kDataStorageReserve + 36000});
   LogFix(45.0, 7.001, 1001.0);
   EXPECT_FALSE(IsAlarmActive(AlarmKind::kLowDataMemory)) << "the space asked a moment ago still counts";
   ForgetStorageSpace();
   LogFix(45.0, 7.0015, 1001.5);
   EXPECT_TRUE(IsAlarmActive(AlarmKind::kLowDataMemory));
   EXPECT_FALSE(IsLoggingStopped());
-  storage::SetVolumeSpaceForTesting(storage::VolumeSpace{1u << 30, 60000});
+  storage::SetVolumeSpaceForTesting(storage::VolumeSpace{1u << 30, kDataStorageReserve - 4000});
   ForgetStorageSpace();
   LogFix(45.0, 7.002, 1002.0);
   storage::SetVolumeSpaceForTesting(std::nullopt);

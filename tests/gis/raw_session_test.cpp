@@ -10,10 +10,15 @@
 #include <cstring>
 
 #include "frame/device/alarms.h"
+#include "frame/settings/memory_dat.h"
+#include "frame/settings/warm_start.h"
 #include "frame/storage/storage_files.h"
+#include "frame/storage/data_storage_root.h"
+#include "gis/job/data_storage_room.h"
 #include "gis/raw/raw_file_names.h"
 #include "gis/survey/control_points.h"
 #include "frame/time/gps_time.h"
+#include "platform/storage/small_volume.h"
 #include "tests/gis/raw_session_fixture.h"
 #include "tests/support/tool_filter.h"
 
@@ -21,6 +26,7 @@ namespace ostrel::testing {
 namespace {
 
 const std::vector<int> kFour = {3, 6, 9, 17};
+const std::vector<int> kTwelve = {1, 3, 6, 9, 11, 14, 17, 19, 22, 24, 28, 31};
 
 std::string SessionName(const char* letters) {
   RawSessionCounters session{2024, 38, letters};
@@ -540,6 +546,84 @@ TEST_F(RawSessionTest, AFullMediumEndsRecordingWithTheAlarmAndNothingAfter) {
   RawFileDump dump = RawFileDump::Parse(full);
   EXPECT_FALSE(dump.damaged) << dump.error;
   EXPECT_GT(dump.Count(RawRecordKind::kEpoch), 10u);
+}
+
+// The device root on a store of its own for the test's lifetime: a large
+// one until Leave makes it hold no more than `room` bytes beyond what its
+// files take then. Files opened meanwhile keep to it too.
+class SmallStore {
+ public:
+  SmallStore() { storage::SimulateSmallVolumeForTesting(kLarge); }
+  ~SmallStore() {
+    storage::SimulateSmallVolumeForTesting(std::nullopt);
+    ForgetStorageSpace();
+  }
+  static void Leave(uint64_t room) {
+    storage::SimulateSmallVolumeForTesting(kLarge);
+    storage::SimulateSmallVolumeForTesting(kLarge - Free() + room);
+    ForgetStorageSpace();
+  }
+  static uint64_t Free() { return storage::SmallVolumeSpaceNow()->free; }
+
+ private:
+  static constexpr uint64_t kLarge = uint64_t{1} << 40;
+};
+
+// A post-processing job logs a line, a fix a second with its raw epochs,
+// on a store that fills up: logging and recording stop together, leaving
+// the room the line's Done needs, which then writes the line whole, and a
+// MEMORY.DAT save needs, which the exit then makes.
+TEST_F(RawSessionTest, OnAStoreThatFillsUpTheLineIsDoneWholeAndMemoryDatIsSavedAtExit) {
+  for (int prn : kTwelve) PutEphemeris(prn, 9);
+  SmallStore store;
+  ASSERT_TRUE(NewJob("FULL", "GENERIC.QVF", true));
+  int32_t t = 302400;
+  SetFix(45.0, 7.0, t);
+  ASSERT_TRUE(StartFeature(kLineType, false));
+  ASSERT_TRUE(BeginFeatureLogging());
+  store.Leave(DataStorageRoomToKeep() + 150 * 1024);
+  int fixes = 0;
+  for (; fixes < 900 && !IsLoggingStopped(); ++fixes) {
+    SetFix(45.0, 7.0 + fixes * 0.0001, ++t);
+    Step(t, kTwelve);
+    LogOnReceiverThread();
+  }
+  ASSERT_TRUE(IsLoggingStopped()) << "the store filled up after " << fixes << " fixes";
+  EXPECT_GT(fixes, 100);
+  EXPECT_FALSE(IsRawRecordingActive()) << "recording stopped with logging";
+  const uintmax_t raw = std::filesystem::file_size(root_.Internal() / "FULL.R00");
+  for (int i = 0; i < 20; ++i) Step(++t, kTwelve);
+  EXPECT_EQ(std::filesystem::file_size(root_.Internal() / "FULL.R00"), raw) << "and stays stopped";
+  EXPECT_GE(SmallStore::Free(), DataStorageRoomToKeep() - 16 * 1024) << "the room to keep is left, but for a second's worth";
+
+  const FeatureEntry* line = GetOpenFeature();
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->geometry->Kind(), kGeometryLine);
+  const int vertices = static_cast<const LineGeometryRecord&>(*line->geometry).vertices.Count();
+  EXPECT_GT(vertices, 100);
+  EXPECT_TRUE(FinishFeature(false)) << "Done";
+  const JobFileDump dump = Dump();
+  EXPECT_TRUE(dump.complete) << "the file ends after its last whole record";
+  const std::vector<DumpedRecord> geometry = OfType(dump, 21);
+  ASSERT_EQ(geometry.size(), 1u);
+  EXPECT_EQ(Vertices(geometry[0]).size(), size_t(vertices));
+  EXPECT_TRUE(Reloaded() == InMemory()) << "the line loads with its geometry";
+
+  // The exit, as the shutdown sequence runs it: the job closed, recording
+  // stopped, MEMORY.DAT written with what changed since the last save.
+  WriteSetting(setting::NavPageIndex, int32_t{6});
+  CloseJob(true);
+  StopRawRecording();
+  SetWarmStartMarker(1);
+  const MemoryDatSave saved = SaveMemoryDat(1);
+  SetWarmStartMarker(0);
+  EXPECT_EQ(saved, MemoryDatSave::kSaved);
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kMemorySaveFailed));
+  ASSERT_TRUE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT"));
+  EXPECT_EQ(std::filesystem::file_size(root_.Internal() / "MEMORY.DAT"), kMemoryDatFileSize);
+  ResetSettingsToFactory();
+  ASSERT_EQ(LoadMemoryDat(), MemoryDatLoad::kLoaded);
+  EXPECT_EQ(ReadSetting(setting::NavPageIndex), 6) << "the change reached the file";
 }
 
 TEST_F(RawSessionTest, CloseJobStopsTheJobsRecording) {

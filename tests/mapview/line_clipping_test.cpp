@@ -14,6 +14,7 @@ namespace ostrel {
 namespace {
 
 constexpr SurfaceRect kScreen{0, 239, 0, 319};
+constexpr int32_t kFar = 2147483647;
 
 TEST(ClipLineTest, RegionCasesAndRejections) {
   struct Case {
@@ -39,6 +40,16 @@ TEST(ClipLineTest, RegionCasesAndRejections) {
       {"below, stays below", {{100, 400}, {120, 330}}, std::nullopt},
       {"passes the top-left corner", {{-10, 5}, {10, -15}}, std::nullopt},
       {"vertical on the left edge", {{0, -5}, {0, 400}}, SurfaceLine{{0, 0}, {0, 319}}},
+      // Ends as far apart as 32 bits allow.
+      {"from the far top-left to the far bottom-right", {{-kFar, -kFar}, {kFar, kFar}}, SurfaceLine{{0, 0}, {239, 239}}},
+      {"from the far bottom-right to the far top-left", {{kFar, kFar}, {-kFar, -kFar}}, SurfaceLine{{239, 239}, {0, 0}}},
+      {"far ends, slope -1, through the left and right edges", {{-2147483000, 2147483300}, {2147483300, -2147483000}},
+       SurfaceLine{{0, 300}, {239, 61}}},
+      {"from inside to the far corner", {{100, 100}, {kFar, kFar}}, SurfaceLine{{100, 100}, {239, 239}}},
+      {"vertical over the whole range", {{5, INT32_MIN}, {5, INT32_MAX}}, SurfaceLine{{5, 0}, {5, 319}}},
+      {"horizontal over the whole range", {{INT32_MIN, 7}, {INT32_MAX, 7}}, SurfaceLine{{0, 7}, {239, 7}}},
+      {"far above, the whole width", {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN + 1}}, std::nullopt},
+      {"far left, steep, passing beside", {{-kFar, -kFar}, {-kFar + 1000, kFar}}, std::nullopt},
   };
   for (const Case& c : cases) {
     SurfaceLine out{{-99, -99}, {-99, -99}};
@@ -55,6 +66,12 @@ TEST(ClipLineTest, OffsetClipsTheMovedLineAndKeepsItMoved) {
   SurfaceLine out;
   ASSERT_EQ(ClipLineToRectOffset({{90, 105}, {110, 105}}, {100, 100}, kScreen, out), 1);
   EXPECT_EQ(out, (SurfaceLine{{0, 5}, {10, 5}}));
+  // Moved by an origin at the other end of the 32-bit range.
+  ASSERT_EQ(ClipLineToRectOffset({{INT32_MIN, 5}, {INT32_MIN + 100, 5}}, {INT32_MIN, 0}, kScreen, out), 1);
+  EXPECT_EQ(out, (SurfaceLine{{0, 5}, {100, 5}}));
+  ASSERT_EQ(ClipLineToRectOffset({{-kFar, -kFar}, {kFar, kFar}}, {-kFar, -kFar}, kScreen, out), 1);
+  EXPECT_EQ(out, (SurfaceLine{{0, 0}, {239, 239}}));
+  EXPECT_EQ(ClipLineToRectOffset({{kFar, 10}, {kFar, 20}}, {-kFar, 0}, kScreen, out), 0);
 }
 
 // Cohen-Sutherland on real numbers: the exact visible piece.
@@ -163,6 +180,33 @@ TEST(ClipPolygonTest, AreasMatchShapelysIntersections) {
     }
     if (list.count > 0) {
       EXPECT_EQ(list.points[list.count], list.points[0]) << "closed";
+    }
+  }
+}
+
+// Vertices as far apart as 32 bits allow clip like near ones: the square
+// around everything leaves the whole rectangle, the triangle below its
+// diagonal the part on and below the line y = x.
+TEST(ClipPolygonTest, FarVerticesAreClippedLikeNearOnes) {
+  struct Case {
+    const char* name;
+    std::vector<SurfacePoint> vertices;
+    double area;
+  } cases[] = {
+      {"square around everything", {{-kFar, -kFar}, {kFar, -kFar}, {kFar, kFar}, {-kFar, kFar}}, 239.0 * 319.0},
+      {"triangle below the diagonal", {{-kFar, -kFar}, {kFar, kFar}, {-kFar, kFar}}, 239.0 * 319.0 - 239.0 * 239.0 / 2},
+      {"thin wedge from far away", {{INT32_MIN, INT32_MIN}, {100, 100}, {INT32_MIN, 100}}, 100.0 * 100.0 / 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<SurfacePoint> ring = c.vertices;
+    ring.push_back(ring.front());
+    std::vector<SurfacePoint> out(64);
+    ClipPointList list{0, out.data(), uint16_t(out.size() - 1)};
+    ASSERT_EQ(ClipPolylineToRect(MapPolygon{uint16_t(c.vertices.size()), ring.data()}, kScreen, list), 1) << c.name;
+    EXPECT_NEAR(ShoelaceArea(list.points, list.count), c.area, 2.0 * (239 + 319)) << c.name;
+    for (int i = 0; i < list.count; ++i) {
+      EXPECT_TRUE(list.points[i].x >= 0 && list.points[i].x <= 239 && list.points[i].y >= 0 && list.points[i].y <= 319)
+          << c.name << " point " << i;
     }
   }
 }

@@ -6,6 +6,8 @@
 // marine background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -408,6 +410,36 @@ TEST_F(RenderTest, WhiteFillWithOutlineAndTheFillLimit) {
     Render();
     EXPECT_EQ(GetRenderState().unitsPerPixelX <= 2, true);
     EXPECT_TRUE(Is(191, 191, n <= 5000 ? kWhite : kBlue));
+  }
+}
+
+// An area narrower than a pixel (both long edges meet in one column) is
+// filled as a one-pixel line when all its edges are drawn, and left out,
+// as before, when one of its edges is not (edge flag 0).
+TEST_F(RenderTest, AnAreaThinnerThanAPixelFillsOneColumnUnlessAnEdgeIsHidden) {
+  const int32_t left = 1500, right = 1502, top = 1200, bottom = 2000;
+  const std::vector<IntPoint> sliver = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  for (bool hiddenEdge : {false, true}) {
+    SCOPED_TRACE(hiddenEdge ? "an edge not drawn" : "every edge drawn");
+    LayerWriter writer(testing::FixtureLayerHeader(12, 72));
+    testing::AreaSpec area;
+    area.storeEdgeFlags = hiddenEdge;
+    area.rings.push_back(testing::RingSpec{sliver, -1, 0, hiddenEdge ? std::vector<uint8_t>{1, 0, 1, 1} : std::vector<uint8_t>{}});
+    writer.AddArea(area);
+    OpenRenderSet(testing::RenderMapSet({{LayerOf("Sliver", "sliver", 12, 72, "RED", "SOLID_FILL"), writer.Build()}}, {}));
+    Render();
+    const MapImagePoint a = At(left, top), b = At(right, bottom);
+    ASSERT_EQ(a.x, b.x) << "the sliver lies within one pixel column";
+    const int rows = std::abs(b.y - a.y) - 3;
+    const int upper = std::min(a.y, b.y) + 2;
+    const int filled = Count(kRed, a.x - 1, upper, a.x + 1, upper + rows - 1);
+    if (hiddenEdge) {
+      EXPECT_EQ(filled, 0);
+    } else {
+      EXPECT_EQ(filled, rows) << "one pixel on every row";
+      EXPECT_EQ(Count(kRed, a.x, upper, a.x, upper + rows - 1), rows) << "in the sliver's own column";
+    }
+    EXPECT_EQ(Count(kRed, 0, 0, a.x - 2, 383) + Count(kRed, a.x + 2, 0, 383, 383), 0) << "nothing beside it";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
@@ -198,6 +199,52 @@ TEST_F(FixPipelineTest, StartUpCheckResetsOnlyDamagedState) {
   EXPECT_TRUE(BlockChecksumHolds());
   EXPECT_EQ(GetFixHistoryEntry(e, 0), 0);
   EXPECT_EQ(GetFixHistory().head, 20);
+}
+
+// A fix whose position lies outside the valid ranges is no fix: the
+// pipeline drops it, and stored (as MEMORY.DAT may bring it, under a sound
+// check word, or in the history) it reads as invalid, so the start-up
+// status has no position either.
+TEST_F(FixPipelineTest, AFixOutsideTheValidRangesIsUnusableWhereverItIsRead) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    double latitude, longitude;
+  } cases[] = {{"latitude not a number", nan, 0.1},
+               {"longitude -2.4e307 rad", 0.9, -2.4e307},
+               {"latitude past the pole", 1.5708, 0.1},
+               {"longitude past 180 degrees", 0.9, -3.1416},
+               {"infinite latitude", -std::numeric_limits<double>::infinity(), 0.1}};
+  EXPECT_TRUE(IsPositionInRange(1.5707963267948966, -3.141592653589793)) << "the pole and the 180th meridian";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitNavigationState(2);
+    StatusFlags().store(0);
+    Process(2000, 100.0, 2.0, 0.0);
+    PositionFix bad = Fix(2000, 101.0);
+    bad.latitude = c.latitude;
+    bad.longitude = c.longitude;
+    EXPECT_FALSE(IsPositionInRange(c.latitude, c.longitude));
+    ProcessNewFix(bad, FixHeader{}, Velocity(2.0, 0.0));
+    PositionFix read{};
+    FixHeader header{};
+    ASSERT_EQ(GetCurrentFix(read, header), 1);
+    EXPECT_EQ(read.latitude, 0.9) << "the fix before it stays current";
+    EXPECT_EQ(read.secondsOfWeek, 100.0);
+
+    // Stored as MEMORY.DAT holds it: the check word holds, the valid byte is set.
+    SetCurrentFix(bad, FixHeader{}, false);
+    ASSERT_TRUE(BlockChecksumHolds());
+    EXPECT_EQ(InitNavigationState(0), 0);
+    EXPECT_EQ(GetCurrentFix(read, header), 0);
+    EXPECT_EQ(read.valid, 0) << "the copy says so too";
+    InitStatusFlags();
+    EXPECT_EQ(StatusFlags().load() & kStatusPositionAvailable, 0u);
+
+    fix_history::Store(bad, 1);
+    EXPECT_EQ(GetFixHistoryEntry(read, 0), 0);
+    EXPECT_EQ(read.valid, 0);
+  }
 }
 
 }  // namespace

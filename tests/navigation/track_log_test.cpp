@@ -149,5 +149,52 @@ TEST_F(TrackLogTest, PipelineLogsByDistanceWhileFixesArrive) {
   EXPECT_TRUE(ChecksumHolds());
 }
 
+// What the pipeline made of a walk: track points, track length, total odometer.
+struct Walked {
+  int points;
+  float length;
+  double odometer;
+};
+
+// Walks 300 m east and then 300 m north at 12 m/s through the pipeline,
+// starting at latitude 10 and the longitude given (wrapped into -180..180).
+Walked WalkEastThenNorth(double startLon) {
+  constexpr double kSpeed = 12.0, kLat = 10.0;
+  double seconds = kTestSeconds;
+  auto wrap = [](double lon) { return lon > 180.0 ? lon - 360.0 : lon; };
+  for (int i = 0; i <= 25; ++i) FeedFix(kLat, wrap(EastOf(kLat, startLon, i * kSpeed)), 0.0, kSpeed, seconds++);
+  const double corner = wrap(EastOf(kLat, startLon, 25 * kSpeed));
+  for (int i = 1; i <= 25; ++i) FeedFix(NorthOf(kLat, i * kSpeed), corner, kSpeed, 0.0, seconds++);
+  return {GetTrackLog().count, GetTrackLog().length, GetCurrentFixBlock().totalOdometer};
+}
+
+// Fixes on both sides of the 180th meridian make the same track as the
+// same walk a degree west of it: points by distance and by turns, the
+// track's length and the odometers.
+TEST_F(TrackLogTest, AWalkAcrossTheAntimeridianIsTrackedAsAnywhereElse) {
+  const int32_t modes[] = {1, 2, 3};
+  for (int32_t mode : modes) {
+    SCOPED_TRACE(mode);
+    auto walk = [mode](double startLon) {
+      ResetGuidanceWorld();
+      WriteSetting(setting::TrackMode, mode);
+      WriteSetting(setting::DistanceUnits, int32_t{2});  // mode 3: a point every 10 m
+      return WalkEastThenNorth(startLon);
+    };
+    const Walked elsewhere = walk(179.0);
+    const Walked across = walk(179.9990);  // the meridian about 120 m east of the start
+    // By distance the track follows the whole walk; chosen by turns it ends
+    // at the corner, the turning point, 300 m from the start.
+    ASSERT_GT(elsewhere.points, 1);
+    EXPECT_NEAR(elsewhere.length, mode == 3 ? 595.0f : 300.0f, 15.0f);
+    EXPECT_NEAR(across.points, elsewhere.points, 1);
+    EXPECT_NEAR(across.length, elsewhere.length, 15.0f);
+    EXPECT_NEAR(across.odometer, elsewhere.odometer, 1e-6);
+    // 600 m walked; the smoothed speed takes the corner short.
+    EXPECT_GT(across.odometer, 570.0);
+    EXPECT_LE(across.odometer, 600.0);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/storage/device_files.h"
 #include "platform/storage/device_root.h"
+#include "platform/storage/small_volume.h"
 #include "platform/storage/volume_space.h"
 #include "tests/support/test_root.h"
 
@@ -125,6 +127,58 @@ TEST_F(VolumeSpaceTest, TestOverrideIsReportedForExistingFolders) {
   EXPECT_EQ(space.total, 6ull << 30);
   EXPECT_EQ(space.free, 5ull << 30);
   EXPECT_FALSE(GetVolumeSpace("\\SD Card", space));
+}
+
+// The small volume of the tests: free room is the capacity less the files'
+// whole blocks; a stream keeps to it (what fits is stored, the rest fails
+// as on a full medium), appends and seeks as any other, commits to the
+// medium; deleting a file gives its room back.
+class SmallVolumeTest : public DeviceFilesTest {
+ protected:
+  ~SmallVolumeTest() override { SimulateSmallVolumeForTesting(std::nullopt); }
+  static uint64_t Free() { return SmallVolumeSpaceNow()->free; }
+};
+
+TEST_F(SmallVolumeTest, FillsAsFilesGrowAndRefusesWhatDoesNotFit) {
+  root_.WriteFile("DaVadero/old.bin", std::string(5000, 'o'));  // two blocks
+  SimulateSmallVolumeForTesting(10 * kSmallVolumeBlock);
+  EXPECT_EQ(Free(), 8 * kSmallVolumeBlock);
+  VolumeSpace space;
+  ASSERT_TRUE(GetVolumeSpace("\\DaVadero", space));
+  EXPECT_EQ(space.total, 10 * kSmallVolumeBlock);
+  EXPECT_EQ(space.free, 8 * kSmallVolumeBlock);
+
+  std::FILE* out = OpenDeviceFile("\\DaVadero\\new.bin", "wb");
+  ASSERT_NE(out, nullptr);
+  const std::string block(kSmallVolumeBlock, 'n');
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), out), block.size());
+  ASSERT_TRUE(FlushToMedium(out));
+  EXPECT_EQ(Free(), 5 * kSmallVolumeBlock);
+  ASSERT_EQ(std::fseek(out, 100, SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite("rewritten", 1, 9, out), 9u);
+  ASSERT_TRUE(FlushToMedium(out));
+  EXPECT_EQ(Free(), 5 * kSmallVolumeBlock) << "writing within the file takes no room";
+  const std::string tooMuch(6 * kSmallVolumeBlock, 'x');
+  std::fseek(out, 0, SEEK_END);
+  EXPECT_LT(std::fwrite(tooMuch.data(), 1, tooMuch.size(), out), tooMuch.size()) << "the medium is full";
+  std::fclose(out);
+  EXPECT_EQ(Free(), 0u);
+  EXPECT_EQ(std::filesystem::file_size(root_.Internal() / "new.bin"), 8 * kSmallVolumeBlock);
+  EXPECT_EQ(root_.ReadFile("DaVadero/new.bin").substr(100, 9), "rewritten");
+
+  std::FILE* more = OpenDeviceFile("\\DaVadero\\old.bin", "ab");
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(std::fwrite(block.data(), 1, 3192, more), 3192u) << "the last block's rest still fits";
+  EXPECT_TRUE(FlushToMedium(more));
+  std::fputs("!", more);
+  EXPECT_FALSE(FlushToMedium(more));
+  std::fclose(more);
+  EXPECT_EQ(std::filesystem::file_size(root_.Internal() / "old.bin"), 2 * kSmallVolumeBlock);
+
+  ASSERT_TRUE(DeleteDeviceFile("\\DaVadero\\new.bin"));
+  EXPECT_EQ(Free(), 8 * kSmallVolumeBlock);
+  SimulateSmallVolumeForTesting(std::nullopt);
+  EXPECT_FALSE(SmallVolumeSpaceNow().has_value());
 }
 
 }  // namespace

@@ -155,9 +155,23 @@ TEST_F(RegistryTest, RefusesWhatALineCannotHoldAndLeavesTheFileAlone) {
   const Case cases[] = {
       {"K", "a=b", "x"},   {"K", "a\\b", "x"},  {"K", " a", "x"}, {"K", "a ", "x"},
       {"K ", "a", "x"},    {"K\x01", "a", "x"}, {"K", "a", "line\nbreak"}, {"K", "a", "cr\r"},
+      // No key and no name: the line would have nothing before its '='.
+      {"", "", "x"},       {"\\", "", "x"},     {"\\\\", "", ""},
   };
   for (const Case& c : cases) EXPECT_FALSE(WriteRegistryString(c.key, c.name, c.text)) << c.key << "|" << c.name;
+  EXPECT_FALSE(WriteRegistryDword("", "", 1));
   EXPECT_EQ(File(), "K\\v = 1\n");
+}
+
+// A key's own value (empty name) and a value in no key are stored and read
+// back; only both empty together is refused above.
+TEST_F(RegistryTest, AKeysOwnValueAndAValueInNoKeyReadBack) {
+  WriteFile("");
+  ASSERT_TRUE(WriteRegistryString("K", "", "own"));
+  ASSERT_TRUE(WriteRegistryString("", "top", "level"));
+  EXPECT_EQ(ReadRegistryString("K", ""), "own");
+  EXPECT_EQ(ReadRegistryString("", "top"), "level");
+  EXPECT_EQ(File(), "K\\ = own\ntop = level\n");
 }
 
 // The file is read once and again only after it changed, also when a change

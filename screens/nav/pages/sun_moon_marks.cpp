@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "frame/time/gps_clock.h"
+#include "navigation/fix/position_fix.h"
 
 namespace ostrel {
 namespace {
@@ -12,6 +13,11 @@ constexpr int32_t kSeconds = 241;
 }  // namespace
 
 bool SunMoonMarks::Update(double latitude, double longitude) {
+  if (!IsPositionInRange(latitude, longitude)) {
+    // No bodies for a position that is none; the next real one computes.
+    *this = SunMoonMarks{};
+    return true;
+  }
   int16_t week = 0;
   int32_t seconds = 0;
   GetGpsTime(week, seconds);

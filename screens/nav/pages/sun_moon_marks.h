@@ -11,7 +11,9 @@ namespace ostrel {
 
 class SunMoonMarks {
  public:
-  // True when the bodies were computed again.
+  // True when the bodies were computed again. A position out of range
+  // (IsPositionInRange) computes nothing and puts both below the horizon,
+  // which is new too (true).
   bool Update(double latitude, double longitude);
   // Altitudes and azimuths in whole degrees; altitudes negative below the
   // horizon (both below until the first computation).

@@ -14,8 +14,10 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "frame/language/custom_fonts.h"
 #include "frame/language/custom_strings.h"
@@ -43,6 +45,7 @@
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/pages/road_view_page.h"
 #include "screens/nav/pages/road_view_window.h"
+#include "screens/nav/pages/sun_moon_marks.h"
 #include "screens/waypoints/routes/route_upkeep.h"
 #include "tests/frame/custom_files_fixture.h"
 #include "tests/screens/nav/nav_screen_kit.h"
@@ -134,6 +137,24 @@ TEST(RoadViewProjectionTest, KeysStepTheRangeAndAStrayValueBecomesOnePointZero) 
     EXPECT_EQ(RoadViewPage::NextScale(stray, gui::kKeyZoomIn), 2);
     EXPECT_EQ(RoadViewPage::NextScale(stray, gui::kKeyZoomOut), 2);
     EXPECT_STREQ(kRoadViewScaleLabels[size_t(RoadViewScaleIndex(stray))], "1.0");
+  }
+}
+
+// The marks the pages share compute nothing for a position that is none:
+// both bodies below the horizon, until a real position computes them again.
+TEST(SunMoonMarksTest, APositionOutOfRangeHidesBothBodies) {
+  SunMoonMarks marks;
+  ASSERT_TRUE(marks.Update(0.0, 0.0));
+  const SunMoonSky first = marks.Sky();
+  for (const auto& [lat, lon] : {std::pair{std::numeric_limits<double>::quiet_NaN(), 0.1}, std::pair{0.8, -2.4e307},
+                                 std::pair{2.0, 0.1}, std::pair{0.8, std::numeric_limits<double>::infinity()}}) {
+    EXPECT_TRUE(marks.Update(lat, lon)) << lat << " " << lon;
+    EXPECT_LT(marks.Sky().sunAltitude, 0);
+    EXPECT_LT(marks.Sky().moonAltitude, 0);
+    ASSERT_TRUE(marks.Update(0.0, 0.0)) << "computed again";
+    EXPECT_EQ(marks.Sky().sunAltitude, first.sunAltitude);
+    EXPECT_EQ(marks.Sky().moonAltitude, first.moonAltitude);
+    EXPECT_EQ(marks.Sky().sunAzimuth, first.sunAzimuth);
   }
 }
 
@@ -530,11 +551,9 @@ int BandX(double azimuthDeg, double courseDeg) {
   return -961 - int(a * (-1080.0 / std::numbers::pi));
 }
 
-TEST_F(RoadViewSkyTest, SunAndMoonWhereLibnovaPutsThem) {
-  ASSERT_NE(CustomNavSymbolFont(), nullptr);
-  ASSERT_EQ(NavSymbolFont(), CustomNavSymbolFont());
-  // A time in June 2024 at 47 N, 8 E when both stand well above the
-  // horizon (found with libnova).
+// Sets the GPS clock to a time in June 2024 when at 47 N, 8 E both bodies
+// stand well above the horizon (found with libnova); where they stand then.
+SkyReference SetTimeWithSunAndMoonUp() {
   constexpr double kGpsEpochJd = 2444244.5;
   ln_date date{2024, 6, 12, 0, 0, 0.0};
   double jd = ln_get_julian_day(&date);
@@ -544,11 +563,18 @@ TEST_F(RoadViewSkyTest, SunAndMoonWhereLibnovaPutsThem) {
     sky = LibnovaSky(jd + hour / 24.0, kLat, kLon);
     if (sky.sunAltitude > 15 && sky.moonAltitude > 15) break;
   }
-  ASSERT_LT(hour, 240) << "a time with both in the sky";
+  EXPECT_LT(hour, 240) << "a time with both in the sky";
   jd += hour / 24.0;
   const double days = jd - kGpsEpochJd;
   const int16_t week = int16_t(std::floor(days / 7.0));
   SetGpsClock(std::round((days - week * 7.0) * 86400.0), week);
+  return sky;
+}
+
+TEST_F(RoadViewSkyTest, SunAndMoonWhereLibnovaPutsThem) {
+  ASSERT_NE(CustomNavSymbolFont(), nullptr);
+  ASSERT_EQ(NavSymbolFont(), CustomNavSymbolFont());
+  const SkyReference sky = SetTimeWithSunAndMoonUp();
 
   const double sunCourse = std::round(sky.sunAzimuth);
   StandAt(kLat, kLon, sunCourse);
@@ -561,6 +587,48 @@ TEST_F(RoadViewSkyTest, SunAndMoonWhereLibnovaPutsThem) {
   Redraw();
   const int moon = FoundAt(kNavSymbolMoon, BandX(sky.moonAzimuth, moonCourse));
   EXPECT_NEAR(moon, BandX(sky.moonAzimuth, moonCourse), 7);
+}
+
+// A stored fix whose latitude is not a number or whose longitude lies
+// far outside the earth's (as MEMORY.DAT may hold it under a sound check
+// word) gives neither sun nor moon on the band, at a time when both are up;
+// a real position then shows them again.
+TEST_F(RoadViewSkyTest, AStoredFixOutOfRangeShowsNoSunAndNoMoon) {
+  ASSERT_EQ(NavSymbolFont(), CustomNavSymbolFont());
+  const SkyReference sky = SetTimeWithSunAndMoonUp();
+  // Heading for the body, where the band shows it.
+  auto shows = [this](char glyph, double azimuth) {
+    VelocityRecord v{};
+    v.speed = v.speedCopy = 5.0f;
+    v.course = v.courseCopy = float(std::round(azimuth) * kDeg);
+    StoreVelocity(v);
+    Redraw();
+    return FoundAt(glyph, BandX(azimuth, std::round(azimuth))) != -1000;
+  };
+  StandAt(kLat, kLon, 0.0);
+  Open();
+  ASSERT_TRUE(shows(kNavSymbolSun, sky.sunAzimuth));
+  ASSERT_TRUE(shows(kNavSymbolMoon, sky.moonAzimuth));
+  const struct {
+    const char* what;
+    double latitude, longitude;
+  } cases[] = {{"latitude not a number", std::numeric_limits<double>::quiet_NaN(), kLon * kDeg},
+               {"longitude -2.4e307 rad", kLat * kDeg, -2.4e307}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PositionFix fix{};
+    fix.latitude = c.latitude;
+    fix.longitude = c.longitude;
+    fix.fixMode = 3;
+    SetCurrentFix(fix, FixHeader{}, false);
+    InitStatusFlags();  // as at start-up, from what is stored
+    EXPECT_FALSE(shows(kNavSymbolSun, sky.sunAzimuth));
+    EXPECT_FALSE(shows(kNavSymbolMoon, sky.moonAzimuth));
+
+    StandAt(kLat, kLon, -1);
+    EXPECT_TRUE(shows(kNavSymbolSun, sky.sunAzimuth)) << "a real position shows them again";
+    EXPECT_TRUE(shows(kNavSymbolMoon, sky.moonAzimuth));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "gis/job/data_storage_room.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "frame/storage/data_storage_root.h"
+#include "frame/storage/storage_space.h"
+#include "gis/job/record_memory.h"
+
+namespace ostrel {
+namespace {
+
+constexpr std::chrono::milliseconds kFreeFigureAge{1000};
+
+struct FreeFigure {
+  bool valid = false;
+  int root = -1;
+  uint32_t freeBytes = 0;
+  std::chrono::steady_clock::time_point asked;
+};
+
+// The figure and its lock, a leaf: nothing else is locked while it is held.
+std::mutex& FigureMutex() {
+  static std::mutex m;
+  return m;
+}
+
+FreeFigure& Figure() {
+  static FreeFigure figure;
+  return figure;
+}
+
+}  // namespace
+
+uint64_t DataStorageRoomToKeep(uint64_t more) {
+  return uint64_t(kDataStorageReserve) + uint64_t(RecordMemoryCounter()) + more;
+}
+
+uint32_t DataStorageFreeBytes(bool fresh) {
+  const int root = GetStorageRoot();  // may raise an alarm: outside the figure's lock
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(FigureMutex());
+  FreeFigure& figure = Figure();
+  if (fresh || !figure.valid || figure.root != root || now - figure.asked >= kFreeFigureAge) {
+    uint32_t firstSize = 0, secondSize = 0;
+    QueryStorageSpace(root, firstSize, secondSize, figure.freeBytes);
+    figure.valid = true;
+    figure.root = root;
+    figure.asked = now;
+  }
+  return figure.freeBytes;
+}
+
+void NoteDataStorageWritten(size_t bytes) {
+  std::lock_guard lock(FigureMutex());
+  FreeFigure& figure = Figure();
+  figure.freeBytes = bytes < figure.freeBytes ? uint32_t(figure.freeBytes - bytes) : 0;
+}
+
+void ForgetDataStorageFreeBytes() {
+  std::lock_guard lock(FigureMutex());
+  Figure().valid = false;
+}
+
+}  // namespace ostrel
