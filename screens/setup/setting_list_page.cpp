@@ -28,7 +28,13 @@ void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
 
 void FocusTopWindow() {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
+  gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr;
+  // When the closing screen left, the desktop already gave the top window
+  // the focus and the window handed it to its current child (a list's
+  // selected row). Setting it on the window again would pull it back up to
+  // the window: no row would show as selected and the keys would no longer
+  // reach the list.
+  if (top && !top->Contains(desktop->Focus())) desktop->SetFocus(top);
 }
 
 SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)
