@@ -26,15 +26,17 @@ void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
   }
 }
 
-void FocusTopWindow() {
+void FocusWithin(gui::GuiWidget* widget) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr;
-  // When the closing screen left, the desktop already gave the top window
-  // the focus and the window handed it to its current child (a list's
-  // selected row). Setting it on the window again would pull it back up to
-  // the window: no row would show as selected and the keys would no longer
-  // reach the list.
-  if (top && !top->Contains(desktop->Focus())) desktop->SetFocus(top);
+  // A window or list that already holds the focus has handed it to its
+  // current child (a list's selected row). Setting it on the widget again
+  // would pull it back up: no row would show as selected and the arrow keys
+  // would no longer move the selection.
+  if (desktop && widget && !widget->Contains(desktop->Focus())) desktop->SetFocus(widget);
+}
+
+void FocusTopWindow() {
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) FocusWithin(desktop->TopWindow());
 }
 
 SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)

@@ -928,6 +928,22 @@ class NavScreensTest : public SetupMenuTest {
   static std::function<bool(gui::GuiWidget*)> Is() {
     return [](gui::GuiWidget* w) { return dynamic_cast<T*>(w) != nullptr; };
   }
+  // The popup row painted in the focus colour on the display: "On", "Off",
+  // or "" when neither is.
+  std::string HighlightedRow(NavScreensPage* page) {
+    desktop_->DrawInvalid();
+    for (gui::GuiWidget* row : page->Popup()->Children()) {
+      auto* list = dynamic_cast<gui::GuiVerticalList*>(row);
+      if (!list) continue;
+      for (gui::GuiWidget* item : list->Rows()) {
+        const gui::GuiRect r = item->Rect();
+        const int painted = CountIn(r, item->GetColor(gui::GuiWidget::kColorFocusBack));
+        if (painted * 2 > (r.right - r.left + 1) * (r.bottom - r.top + 1))
+          return item->Id() == NavScreensPage::kOn ? "On" : "Off";
+      }
+    }
+    return "";
+  }
 };
 
 TEST_F(NavScreensTest, WalksTheOfferedPagesBehindThePopupAndWritesTheMaskAtTheEnd) {
@@ -954,6 +970,7 @@ TEST_F(NavScreensTest, WalksTheOfferedPagesBehindThePopupAndWritesTheMaskAtTheEn
     EXPECT_EQ(page->KeptId(), step.preselected);
     const char* row = step.preselected == NavScreensPage::kOn ? "On" : "Off";
     EXPECT_TRUE(ShowsText(page->Popup()->Rect(), row, ListRowFont())) << row;
+    EXPECT_EQ(HighlightedRow(page), row) << "the preselected row shows as selected";
     EXPECT_EQ(ReadSetting(setting::NavPageMask), 0x0147) << "nothing written before the end";
     std::vector<int> keys;
     if (step.key) keys.push_back(step.key);
