@@ -7,6 +7,7 @@
 namespace ostrel {
 
 struct CategoryRecord;
+class MapSet;
 struct NamePartLists;
 struct NameTable;
 
@@ -21,6 +22,14 @@ bool AddressRecordHasNumbers(const NamePartLists* description);
 // count, or an entry whose position lies beyond the list, gives the first
 // layer. 65535 for a group without layers.
 uint16_t LookupIndexedEntry(const NameTable& group, uint32_t objectClass);
+
+// The waypoint icon of a point-of-interest category (its number from 1,
+// the value byte of the category's valued points) of a search group of the
+// set: the symbol the map draws the category with (the icon table that the
+// class's layer names), as the waypoint icon of that symbol. 0 when the
+// layer has no icon table, the category no icon, or its icon is no
+// waypoint icon.
+uint8_t PoiCategoryWaypointIcon(const MapSet* set, const NameTable& group, uint32_t objectClass, uint8_t category);
 
 // Zeroes the record's first two words, its result fields and the first
 // word of its name, and sets its kind byte to 255.
