@@ -5,6 +5,7 @@
 #include "app/startup/program_steps.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
+#include "platform/gui/gui_text_part.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 
@@ -12,8 +13,21 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kBoxRect(16, 112, 223, 207);
+// The box's one button, the default one (a double frame), under the text.
+const gui::GuiRect kOkRect(88, 178, 151, 201);
+constexpr char kOkText[] = "OK";
 constexpr int kCaptionHeight = 24;
 constexpr int kSignRadius = 12;
+
+void DrawOkButton(gui::GuiDisplay& display, const gui::GuiFont* font) {
+  const gui::GuiBrush frame{gui::kColorBlack, gui::kColorWhite, 0};
+  display.FillRect(kOkRect, gui::kColorWhite);
+  display.Rectangle(kOkRect, frame);
+  display.Rectangle(gui::GuiRect(kOkRect.left + 1, kOkRect.top + 1, kOkRect.right - 1, kOkRect.bottom - 1), frame);
+  const int x = kOkRect.left + (kOkRect.Width() - display.TextWidth(kOkText, font)) / 2;
+  const int y = kOkRect.top + (kOkRect.Height() - gui::FontHeight(font)) / 2;
+  display.DrawText(x, y, kOkText, frame, font);
+}
 
 void DrawBox(gui::GuiDisplay& display, const char* text, const char* caption) {
   const gui::GuiFont* captionFont = gui::BuiltInFont(gui::BuiltInFontId::kBArial16);
@@ -32,6 +46,7 @@ void DrawBox(gui::GuiDisplay& display, const char* text, const char* caption) {
   display.Line(signX - 5, signY + 5, signX + 5, signY - 5, gui::kColorWhite, 2);
   display.DrawText(signX + kSignRadius + 8, signY - 8, text, gui::GuiBrush{gui::kColorBlack, gui::kColorWhite, 0},
                    textFont);
+  DrawOkButton(display, textFont);
   display.EndDraw();
 }
 
@@ -44,14 +59,25 @@ bool IsInput(uint32_t message) {
          (message >= win::kWmLButtonDown && message <= win::kWmLButtonDblClk);
 }
 
-// The box's own loop, until the user confirms or a quit arrives. The main
-// window takes no input while the box is up; its other messages (timer,
-// paint) are handled as usual.
+bool OnOkButton(intptr_t penLParam) {
+  const int x = int16_t(penLParam & 0xFFFF), y = int16_t((penLParam >> 16) & 0xFFFF);
+  return x >= kOkRect.left && x <= kOkRect.right && y >= kOkRect.top && y <= kOkRect.bottom;
+}
+
+// The box's own loop, until the user confirms (the keys, or the pen put
+// down and lifted on OK) or a quit arrives. The main window takes no input
+// while the box is up; its other messages (timer, paint) are handled as
+// usual.
 void WaitForConfirmation() {
   win::WinMessage message;
+  bool pressed = false;
   while (win::GetMessage(message)) {
     if (message.message == win::kWmKeyDown && IsConfirmKey(message.wParam)) return;
-    if (message.message == win::kWmLButtonUp) return;
+    if (message.message == win::kWmLButtonDown) pressed = OnOkButton(message.lParam);
+    if (message.message == win::kWmLButtonUp) {
+      if (pressed && OnOkButton(message.lParam)) return;
+      pressed = false;
+    }
     if (!IsInput(message.message)) win::DispatchMessage(message);
   }
 }

@@ -1,6 +1,7 @@
 // The error box of start-up: a window-system message box over the main
-// window with a text, a caption and the stop sign, waiting until the user
-// confirms it (ENTER, ESC, space or a tap) or the program is asked to quit.
+// window with a text, a caption, the stop sign and its OK button, waiting
+// until the user confirms it (ENTER, ESC, space or a tap on OK) or the
+// program is asked to quit.
 // It is drawn straight onto the display, since the kit's loop does not run
 // yet when start-up fails. Each box shown is recorded as a program step
 // "MessageBox <caption>: <text>".

@@ -115,7 +115,7 @@ class AttributeTable : public IndexedNames {
 
   // Text t of the record (0 .. FieldCount - 1), or null. The shown texts
   // (the record's texts with the marine extras in place of the marine
-  // field's own) are MapObject's (screens/waypoints/search/map_object.h).
+  // field's own) are MapObject's (mapdb/search/map_object.h).
   const char* FieldText(uint32_t t) const;
   // The marine object is the table's range decoder; its extras of the
   // current record are the range texts.

@@ -8,7 +8,11 @@
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
 #include "mapdb/config/map_group.h"
+#include "mapdb/config/layer_record.h"
 #include "mapdb/config/name_table.h"
+#include "mapdb/config/poi_icon_tables.h"
+#include "mapdb/search/search_group_lookups.h"
+#include "navigation/stores/waypoint_icon_table.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/view/map_set.h"
 
@@ -138,6 +142,21 @@ int GetCategoryDisplayFlag(int i, const uint8_t* flags) {
 void SetCategoryDisplayFlag(int i, uint8_t* flags, bool on) {
   if (i < 0 || size_t(i) >= kCategoryFlagBytes || flags == nullptr) return;
   flags[i] = uint8_t(on ? (flags[i] | 1) : (flags[i] & ~1));
+}
+
+uint8_t PoiCategoryWaypointIcon(const MapSet* set, const NameTable& group, uint32_t objectClass, uint8_t category) {
+  if (set == nullptr || set->Layers == nullptr || set->PoiIcons.Maps == nullptr) return 0;
+  const uint16_t layerId = LookupIndexedEntry(group, objectClass);
+  for (size_t k = 0; k < group.LayerIds.size() && k < group.LayerIndexes.size(); ++k) {
+    if (group.LayerIds[k] != layerId) continue;
+    const uint16_t layer = group.LayerIndexes[k];
+    if (layer >= set->LayerCount) return 0;
+    // A point-of-interest layer's style word names its map's icon table.
+    const uint16_t table = set->Layers[layer].Style;
+    if (table >= set->PoiIcons.Count) return 0;
+    return uint8_t(GetWaypointIconOfPoiIcon(set->PoiIcons.Maps[table].Icons[category]));
+  }
+  return 0;
 }
 
 }  // namespace ostrel

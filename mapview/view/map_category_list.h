@@ -15,6 +15,7 @@
 namespace ostrel {
 
 class MapSet;
+struct NameTable;
 class RecordSearch;
 
 inline constexpr size_t kCategoryNameBytes = 25;
@@ -75,5 +76,13 @@ int GetCategoryDisplayFlag(int i, const uint8_t* flags);
 // Sets or clears bit 0 of byte i, leaving its other bits; positions beyond
 // the field are ignored.
 void SetCategoryDisplayFlag(int i, uint8_t* flags, bool on);
+
+// The waypoint icon of a point-of-interest category (its number from 1,
+// the value byte of the category's valued points) of a search group of the
+// set: the symbol the map draws the category with (the icon table that the
+// class's layer names), as the waypoint icon of that symbol. 0 when the
+// layer has no icon table, the category no icon, or its icon is no
+// waypoint icon.
+uint8_t PoiCategoryWaypointIcon(const MapSet* set, const NameTable& group, uint32_t objectClass, uint8_t category);
 
 }  // namespace ostrel

@@ -16,4 +16,17 @@ ScaleList& MapSetScaleList();
 // entry. Nothing else changes.
 uint16_t FindZoomLevelForScale(double scale);
 
+// The metres that one pixel of the map spans at a ladder scale, at a
+// latitude (degrees): a view's scale is the mean of its scales along x and
+// y, each the map's metric factor times its unit factor times the degrees
+// a pixel spans, and the view keeps its pixels square on the ground. Until
+// a map set exists, the relation the scale bar shows (its 58 pixels span
+// 0.67 times the scale).
+double MetresPerPixelAtScale(double scale, double latitude);
+
+// The closest ladder index (never 0) whose view holds an extent of the
+// given metres east-west and north-south within a window of the given
+// pixels at a latitude; 65535 when even the largest scale does not.
+uint16_t FindZoomLevelHolding(double eastWest, double northSouth, double latitude, int width, int height);
+
 }  // namespace ostrel

@@ -6,7 +6,6 @@
 #include "frame/base/critical_section.h"
 #include "geodesy/earth/global_grids.h"
 #include "mapview/view/map_scale_ladder.h"
-#include "navigation/guidance/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 
@@ -14,10 +13,10 @@ namespace ostrel {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Metres per pixel of the box's extent over the map's 259 x 239 pixels.
-constexpr double kPerNorthSouthPixel = 0.0038610038;
-constexpr double kPerEastWestPixel = 0.0041841003;
-constexpr double kScalePerMetre = 0.25;
+constexpr double kEarthRadius = 6371000.0;
+// The map of the route view: 240 x 260 pixels above its strip, less room
+// for the end points' symbols on every side.
+constexpr int kViewWidth = 240, kViewHeight = 260, kSymbolRoom = 8;
 
 struct Box {
   double south, north, west, east;
@@ -56,24 +55,23 @@ bool RouteBox(int16_t route, Box& box) {
   return started;
 }
 
-double Distance(double lat1, double lon1, double lat2, double lon2) {
-  float back = 0, distance = 0, bearing = 0;
-  GreatCircle(lat1, lon1, lat2, lon2, back, distance, bearing);
-  return distance;
-}
-
 }  // namespace
 
 int16_t ComputeRouteViewCenter(int16_t route, double& centreLat, double& centreLon) {
   if (route < 0 || route >= kRouteCount) return 0;
   Box box{};
   if (!RouteBox(route, box)) return 0;
-  const double ns = Distance(box.south, box.west, box.north, box.west);
-  const double ew = Distance(box.south, box.west, box.south, box.east);
   centreLat = (box.north + box.south) / 2.0;
   centreLon = LinearInterpolate(box.west, box.east, 0.5);
-  const double scale = (ns * kPerNorthSouthPixel > ew * kPerEastWestPixel ? ns : ew) * kScalePerMetre;
-  return int16_t(int16_t(FindZoomLevelForScale(scale)) + 1);
+  // The box as the map lays it out: degrees of longitude are as wide as at
+  // the centre's latitude, so the view must hold the extents measured there.
+  double span = box.east - box.west;
+  if (span < 0) span += 2 * kPi;
+  const double ew = span * kEarthRadius * std::cos(centreLat);
+  const double ns = (box.north - box.south) * kEarthRadius;
+  const uint16_t level = FindZoomLevelHolding(ew, ns, centreLat * 180.0 / kPi, kViewWidth - 2 * kSymbolRoom,
+                                              kViewHeight - 2 * kSymbolRoom);
+  return int16_t(int16_t(level) + 1);
 }
 
 }  // namespace ostrel

@@ -82,4 +82,6 @@ int GetWaypointIconIndexByBitmap(const gui::GuiBitmap* bitmap) {
   return 0;
 }
 
+int GetWaypointIconOfPoiIcon(int poiIcon) { return poiIcon >= 0 && poiIcon < kWaypointIconRows ? poiIcon : 0; }
+
 }  // namespace ostrel

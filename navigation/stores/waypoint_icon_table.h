@@ -39,4 +39,11 @@ int GetWaypointIconIndexByCode(const char* code);
 // The index of the row whose built-in picture is the bitmap; 0 when none.
 int GetWaypointIconIndexByBitmap(const gui::GuiBitmap* bitmap);
 
+// The waypoint icon of a map's point-of-interest icon number (0..203, as
+// its category-to-icon tables give them): the point-of-interest icons 0..41
+// (DEFAULT, BOX, HOUSE ... FUEL 14 ... MARINA 22 ... ZOOS 41) are the
+// symbols of the waypoint icons of the same index; every other number (the
+// symbols without a waypoint icon, and none) gives 0.
+int GetWaypointIconOfPoiIcon(int poiIcon);
+
 }  // namespace ostrel

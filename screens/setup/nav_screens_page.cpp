@@ -70,9 +70,7 @@ void NavScreensPage::ShowPage(gui::GuiWidget* page, bool enabled, int index) {
     popup_->Caption()->SetText(GetUiMessage(kCaptions[index]));
   }
   index_ = index;
-  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && Parent() == desktop) {
-    desktop->SetFocus(list_);
-  }
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && Parent() == desktop) FocusWithin(list_);
   Invalidate();
   Redraw();
   if (display) display->EndUpdate();
@@ -97,7 +95,7 @@ int NavScreensPage::Message(const gui::GuiMessage& message) {
       return 0;
     case gui::kMsgFocusGained:
       BasicScreen::Message(message);
-      if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(list_);
+      FocusWithin(list_);
       return 0;
     case kMsgListCancelled:
       Destroy();

@@ -26,9 +26,17 @@ void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
   }
 }
 
-void FocusTopWindow() {
+void FocusWithin(gui::GuiWidget* widget) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
+  // A window or list that already holds the focus has handed it to its
+  // current child (a list's selected row). Setting it on the widget again
+  // would pull it back up: no row would show as selected and the arrow keys
+  // would no longer move the selection.
+  if (desktop && widget && !widget->Contains(desktop->Focus())) desktop->SetFocus(widget);
+}
+
+void FocusTopWindow() {
+  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) FocusWithin(desktop->TopWindow());
 }
 
 SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)

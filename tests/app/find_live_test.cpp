@@ -20,10 +20,10 @@
 //   the reference of "Other"): MENU offers "Delete WPT", the question names
 //   the waypoint and its route, Yes removes it from the list and from
 //   MEMORY.DAT, and the route keeps its other two points joined by one leg.
-// - The map's category switches: a start with the first and fourth
-//   switches off (the point-of-interest table's first and fourth ranges,
-//   restaurants and museums) draws neither kind, while hotels, pharmacies
-//   and cash machines stay on the map.
+// - The map's category switches: a start with the sixth and fourth
+//   switches off (in the categories' name order, restaurants and museums)
+//   draws neither kind, while hotels, pharmacies and cash machines stay on
+//   the map.
 // Shots are judged by content: texts found with our fonts, the list's
 // highlight, the colours of the map's icons; MEMORY.DAT is read back with
 // Python's struct.
@@ -316,11 +316,11 @@ TEST_F(FindLive, SwitchedOffCategoriesAreNotDrawn) {
   ASSERT_EQ(Run(TownMapScript()), 0);
   const std::vector<uint32_t> all = Shot("map");
   std::filesystem::copy_file(saved, MemoryDat(), std::filesystem::copy_options::overwrite_existing);
-  // The point-of-interest table's ranges carry no names, so the sorted
-  // category list keeps them in table order: switch 0 is the restaurants,
-  // switch 3 the museums.
+  // The switches follow the category list sorted by name (Cash machines,
+  // Fuel, Hotels, Museums, Pharmacies, Restaurants, Stations): switch 5 is
+  // the restaurants, switch 3 the museums.
   const uint8_t off = 0;
-  ASSERT_TRUE(testing::PatchMemoryDatSettings(MemoryDat(), kMapCategoryDisplayFlags + 0, &off, 1));
+  ASSERT_TRUE(testing::PatchMemoryDatSettings(MemoryDat(), kMapCategoryDisplayFlags + 5, &off, 1));
   ASSERT_TRUE(testing::PatchMemoryDatSettings(MemoryDat(), kMapCategoryDisplayFlags + 3, &off, 1));
   ASSERT_EQ(Run(TownMapScript()), 0);
   const std::vector<uint32_t> some = Shot("map");

@@ -5,11 +5,13 @@
 #include "frame/settings/memory_dat.h"
 #include "app/startup/module_initialisers.h"
 #include "frame/storage/storage_files.h"
+#include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_types.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/task_bar.h"
 #include "tests/frame/startup_fixture.h"
+#include "tests/support/shown_text.h"
 
 namespace ostrel {
 namespace {
@@ -152,6 +154,54 @@ TEST_F(StartupTest, ErrorBoxWaitsForTheUserToConfirm) {
   });
   EXPECT_EQ(WinMain(ProgramEntry{}), kExitStartupFailed);
   EXPECT_TRUE(HasStep("MessageBox Error: Basemap not found"));
+}
+
+// The box as the user sees it: caption, text and its OK button inside the
+// box; a tap beside OK and a key that confirms nothing leave it up, a tap on
+// OK ends it (and with it the start-up).
+TEST_F(StartupTest, BaseMapNotFoundBoxShowsItsOkButtonAndEndsOnIt) {
+  std::filesystem::remove(root_.Internal() / "basemap.vkx");
+  gui::GuiDisplay display;
+  const gui::GuiRect box(16, 112, 223, 207);
+  const gui::GuiFont* text = gui::BuiltInFont(gui::BuiltInFontId::kBArial15);
+  const gui::GuiFont* caption = gui::BuiltInFont(gui::BuiltInFontId::kBArial16);
+  int polls = 0;  // the times the box waited for input
+  bool text_shown = false, caption_shown = false, ok_shown = false, up_after_wrong_input = false;
+  auto tap = [](win::WindowHandle window, int x, int y) {
+    const intptr_t at = intptr_t(uint32_t(x) | uint32_t(y) << 16);
+    win::PostMessage(window, win::kWmLButtonDown, 0, at);
+    win::PostMessage(window, win::kWmLButtonUp, 0, at);
+  };
+  win::SetInputPump([&] {
+    win::WindowHandle window = win::FindWindowByClass(kMainWindowClass);
+    const bool boxUp = HasStep("MessageBox Error: Basemap not found") && !HasStep("BroadcastGpsServerStartup");
+    win::WinMessage next;
+    // The pump runs before every message the box takes: act only once it
+    // has taken all and waits.
+    if (!window || !boxUp || win::PeekMessage(next, 0, 0xFFFFFFFF, false)) return;
+    ++polls;
+    if (polls == 1) {
+      caption_shown = testing::ShowsTextIn(display.Surface(), box, "Error", caption);
+      text_shown = testing::ShowsTextIn(display.Surface(), box, "Basemap not found", text);
+      // The button: "OK" in the lower part of the box.
+      ok_shown = testing::ShowsTextIn(display.Surface(), gui::GuiRect(box.left, 170, box.right, box.bottom), "OK",
+                                      text);
+      tap(window, 40, 190);                               // beside the button
+      win::PostMessage(window, win::kWmKeyDown, 'A', 0);  // not a confirmation
+    } else if (polls == 2) {
+      up_after_wrong_input = true;
+      tap(window, 120, 190);  // on OK
+    }
+  });
+  ProgramEntry entry;
+  entry.display = &display;
+  EXPECT_EQ(WinMain(entry), kExitStartupFailed);
+  EXPECT_TRUE(caption_shown);
+  EXPECT_TRUE(text_shown);
+  EXPECT_TRUE(ok_shown) << "the box has its OK button";
+  EXPECT_TRUE(up_after_wrong_input) << "a tap beside OK and another key leave the box up";
+  EXPECT_EQ(polls, 2) << "the tap on OK ended it";
+  EXPECT_FALSE(MemoryDatExists());
 }
 
 TEST_F(StartupTest, EmptyBaseMapIsCorrupted) {

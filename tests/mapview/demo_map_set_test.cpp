@@ -110,7 +110,7 @@ TEST_F(DemoMapSetTest, TheProgramAcceptsTheWholeSet) {
   EXPECT_EQ(set.Groups[1].Loaded, 1) << "the detail map's box was read";
   EXPECT_EQ(set.Groups[1].Version, 1000 + testing::kDemoMapVersion * 10);
   // Every layer usable.
-  ASSERT_EQ(set.LayerCount, 18);
+  ASSERT_EQ(set.LayerCount, 20);
   EXPECT_TRUE(set.Collection->IsReady());
   for (uint16_t i = 0; i < set.LayerCount; ++i) {
     MapLayer* layer = set.Collection->GetLayer(i);
@@ -120,15 +120,24 @@ TEST_F(DemoMapSetTest, TheProgramAcceptsTheWholeSet) {
   // The attribute database with every table, and the names of the maps.
   ASSERT_NE(set.AttributeDb, nullptr);
   ASSERT_TRUE(set.AttributeDb->IsReady());
-  EXPECT_EQ(set.AttributeDb->TableCount(), 6);
+  EXPECT_EQ(set.AttributeDb->TableCount(), 10);
   for (uint32_t t = 0; t < set.AttributeDb->TableCount(); ++t) {
     const AttributeTable& table = *set.AttributeDb->Table(t);
     EXPECT_TRUE(table.Search != nullptr || table.RecordCount > 0) << t;
   }
   std::vector<std::string> tables;
   for (uint16_t t = 0; t < set.NameTableCount; ++t) tables.push_back(set.NameTables[t].Name);
-  for (const char* name : {"CITIES", "ROADS", "WATER", "STREETS", "PLACES"})
-    EXPECT_NE(std::find(tables.begin(), tables.end(), name), tables.end()) << name;
+  // The search groups where the Find By lists take them: the base map's
+  // waterways, highways, cities, airports and parks at 2 to 6; the town's
+  // streets, waterways and parks at its first, third and fourth.
+  const std::vector<std::string> base = {"LAND", "BUILT_UP", "WATER", "ROADS", "CITIES", "AIRPORTS", "PARKS"};
+  EXPECT_EQ(std::vector<std::string>(tables.begin(), tables.begin() + 7), base);
+  EXPECT_EQ(set.CityGroup, 4);
+  const uint16_t town = set.Groups[1].FirstNameTable;
+  ASSERT_LT(town + 3, set.NameTableCount);
+  EXPECT_EQ(set.NameTables[town].Name, "STREETS");
+  EXPECT_EQ(set.NameTables[town + 2].Name, "WATER");
+  EXPECT_EQ(set.NameTables[town + 3].Name, "PARKS");
   const NameTable& streets = set.NameTables[std::find(tables.begin(), tables.end(), "STREETS") - tables.begin()];
   ASSERT_NE(streets.WordLists, nullptr) << "the word lists";
   EXPECT_EQ(streets.WordLists->Words[0], (std::vector<std::string>{"N", "S", "E", "W"}));

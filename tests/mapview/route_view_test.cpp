@@ -1,5 +1,5 @@
 // The view of a whole route: the box centre (also across 180 degrees) and
-// the zoom level of the ladder whose scale fits the box.
+// the closest zoom level of the ladder whose view holds the box.
 #include "mapview/view/route_view.h"
 
 #include <gtest/gtest.h>
@@ -60,17 +60,22 @@ class RouteViewTest : public ::testing::Test {
   }
 };
 
-TEST_F(RouteViewTest, CentreOfTheBoxAndTheLevelOfItsLongerSide) {
+// The level is the closest whose view (240 x 260 pixels, 8 kept free on
+// every side for the ends' symbols) holds the box as the map lays it out.
+TEST_F(RouteViewTest, CentreOfTheBoxAndTheClosestLevelThatHoldsIt) {
   MakeRoute(3, {{47.0, 8.0}, {47.2, 8.3}, {47.1, 8.1}});
   double lat = 0, lon = 0;
   const int16_t level = ComputeRouteViewCenter(3, lat, lon);
   EXPECT_NEAR(lat, 47.1 * kDeg, 1e-12);
   EXPECT_NEAR(lon, 8.15 * kDeg, 1e-12);
-  const double ns = Metres(47.0, 8.0, 47.2, 8.0);
-  const double ew = Metres(47.0, 8.0, 47.0, 8.3);
-  const double scale = (ns / 259.0 > ew / 239.0 ? ns : ew) * 0.25;
-  EXPECT_EQ(level, MapSetScaleList().FindIndex(scale) + 1);
-  EXPECT_GT(level, 1);
+  const double ns = 0.2 * kDeg * 6371000.0, ew = 0.3 * kDeg * 6371000.0 * std::cos(47.1 * kDeg);
+  auto holds = [&](int index) {
+    const double perPixel = MetresPerPixelAtScale(MapSetScaleList().Scales[index], 47.1);
+    return ew <= perPixel * 224 && ns <= perPixel * 244;
+  };
+  ASSERT_GT(level, 2);
+  EXPECT_TRUE(holds(level - 1)) << "the level holds the box";
+  EXPECT_FALSE(holds(level - 2)) << "the level closer does not";
 }
 
 TEST_F(RouteViewTest, BoxAcrossTheDateLineIsCentredOnIt) {

@@ -18,7 +18,7 @@ namespace ostrel::testing {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint8_t kArea = 12, kLine = 13, kBoxed = 15, kValued = 16;
+constexpr uint8_t kPoint = 11, kArea = 12, kLine = 13, kValued = 16;
 constexpr int16_t kUnsigned = PlainTableWriter::kUnsigned;
 
 // The maps' extents: lower corners and layer integers per degree.
@@ -129,22 +129,18 @@ class PlannedLayer {
     o.named = named;
     return Add(std::move(o));
   }
+  int Point(DemoPosition at, uint8_t code, bool named) {
+    Object o;
+    o.points = {ToLayer(at, detail_)};
+    o.code = code;
+    o.named = named;
+    return Add(std::move(o));
+  }
   int Valued(DemoPosition at, uint8_t value, uint8_t code) {
     Object o;
     o.points = {ToLayer(at, detail_)};
     o.value = value;
     o.code = code;
-    o.named = true;
-    return Add(std::move(o));
-  }
-  // A text object: its box (half width and height in metres) around a
-  // label position; its name is stored under this layer's id.
-  int Text(DemoPosition at, double halfWidth, double halfHeight) {
-    Object o;
-    const IntPoint a = ToLayer({at.east - halfWidth, at.north + halfHeight}, detail_);
-    const IntPoint b = ToLayer({at.east + halfWidth, at.north - halfHeight}, detail_);
-    o.box = {a.x, a.y, b.x, b.y};
-    o.text = true;
     o.named = true;
     return Add(std::move(o));
   }
@@ -178,9 +174,8 @@ class PlannedLayer {
   struct Object {
     std::vector<IntPoint> points;
     std::vector<std::vector<IntPoint>> rings;
-    IntBox box{};
     uint8_t code = 0, value = 0;
-    bool named = false, text = false;
+    bool named = false;
   };
   int Add(Object o) {
     objects_.push_back(std::move(o));
@@ -189,6 +184,9 @@ class PlannedLayer {
   void Write(LayerWriter& writer, const Object& o, uint32_t address) const {
     const IdTail tail = o.named ? IdTail::Long(uint8_t(address >> 24), address & 0xFFFFFF) : IdTail{};
     switch (header_.typeCode) {
+      case kPoint:
+        writer.AddPoint(o.points[0], 1, o.code, tail);
+        break;
       case kLine:
         writer.AddLine({o.points, o.code, tail});
         break;
@@ -206,11 +204,6 @@ class PlannedLayer {
       }
       case kValued:
         writer.AddValuedPoint(o.points[0], o.value, o.code, 4, address);
-        break;
-      case kBoxed:
-        // The name identifier a << 16 | c is the record address; the value
-        // names the layer under which it is stored.
-        writer.AddBoxedPoint(o.box, 0x10, uint16_t(address >> 16), header_.layerId, uint16_t(address & 0xFFFF));
         break;
       default:
         Fail("no such layer type");
@@ -395,9 +388,12 @@ DemoMapFiles DemoMapWriter::Build() {
   PlainTableWriter& placeNames = region.AddPlainTable({});  // table 0: places
   PlainTableWriter& roadNames = region.AddPlainTable({});   // table 1: roads
   PlainTableWriter& waterNames = region.AddPlainTable({});  // table 2: water
+  PlainTableWriter& airportNames = region.AddPlainTable({});  // table 3: airports
+  PlainTableWriter& parkNames = region.AddPlainTable({});     // table 4: parks
   PlannedLayer farmland(kArea, kDemoFarmland, false), forest(kArea, kDemoForest, false),
       builtUp(kArea, kDemoBuiltUp, false), lake(kArea, kDemoLake, false), river(kLine, kDemoRiver, false),
-      roads(kLine, kDemoRoads, false), motorway(kLine, kDemoMotorway, false), places(kBoxed, kDemoPlaces, false);
+      roads(kLine, kDemoRoads, false), motorway(kLine, kDemoMotorway, false), places(kPoint, kDemoPlaces, false),
+      airfields(kArea, kDemoAirfields, false), regionParks(kArea, kDemoRegionParks, false);
 
   struct Named {
     PlannedLayer* layer;
@@ -446,22 +442,41 @@ DemoMapFiles DemoMapWriter::Build() {
                                       {38000, MotorwayNorth(38000)}},
                                      1, true),
                        &roadNames, 2, "Korva Motorway", {0, MotorwayNorth(0)}});
-  baseNamed.push_back({&places, places.Text({0, 2900}, 1400, 350), &placeNames, 0, "Korvenik", {0, 2900}});
+  // The places are cities: points with the city symbol, labelled with
+  // their names (as the city search finds them).
+  baseNamed.push_back({&places, places.Point({0, 2900}, 1, true), &placeNames, 0, "Korvenik", {0, 2900}});
   for (int k = 0; k < 4; ++k) {
     const DemoPosition at{villages[k].east, villages[k].north + 1000};
-    baseNamed.push_back({&places, places.Text(at, 1200, 350), &placeNames, 0, villageNames[k], at});
+    baseNamed.push_back({&places, places.Point(at, 1, true), &placeNames, 0, villageNames[k], at});
+  }
+  // The region's airfield, west of the town, and the town's parks (drawn
+  // under the detail map's, where they lie).
+  baseNamed.push_back({&airfields, airfields.Area({Rectangle(-7600, -3900, -6400, -3700)}, 0, true), &airportNames, 1,
+                       "Korva Airfield", {-7000, -3800}});
+  for (const Ground& g : kGrounds) {
+    if (g.layer != kDemoParks) continue;
+    baseNamed.push_back({&regionParks, regionParks.Area({Rectangle(g.west, g.south, g.east, g.north)}, 0, true),
+                         &parkNames, 1, g.name, {(g.west + g.east) / 2, (g.south + g.north) / 2}});
   }
 
   std::map<PlannedLayer*, std::vector<PlacedObject>> basePlaced;
-  for (PlannedLayer* l : {&farmland, &forest, &builtUp, &lake, &river, &roads, &motorway, &places})
+  for (PlannedLayer* l :
+       {&farmland, &forest, &builtUp, &lake, &river, &roads, &motorway, &places, &airfields, &regionParks})
     basePlaced[l] = l->Place();
   for (const Named& n : baseNamed) {
     const PlacedObject p = basePlaced[n.layer][size_t(n.object)];
     n.table->AddRecord(n.name, int32_t(p.node), p.slot, n.category);
   }
-  region.AddGroup("CITIES 1 7 ( )");
-  region.AddGroup("ROADS 2 5 ( 1 ) 6 ( 2 )");
+  // The search groups in the order the Find By list's rows take them: 2
+  // waterways, 3 highways, 4 cities (the city group), 5 airports, 6 parks;
+  // the land cover before them.
+  region.AddGroup("LAND 2 0 ( ) 1 ( )");
+  region.AddGroup("BUILT_UP 1 2 ( )");
   region.AddGroup("WATER 2 3 ( 1 ) 4 ( 2 )");
+  region.AddGroup("ROADS 2 5 ( 1 ) 6 ( 2 )");
+  region.AddGroup("CITIES 1 7 ( )");
+  region.AddGroup("AIRPORTS 1 8 ( )");
+  region.AddGroup("PARKS 1 9 ( )");
   region.Finish();
   std::map<PlannedLayer*, std::vector<uint32_t>> baseAddresses;
   for (auto& [layer, placed] : basePlaced) baseAddresses[layer].assign(layer->Count(), 0);
@@ -480,7 +495,10 @@ DemoMapFiles DemoMapWriter::Build() {
       {LayerLine("Rivers", "rivers", kLine, kDemoRiver, 2, "BLUE", "RIVER_LINE", 17, 12), &river},
       {LayerLine("Regional_Roads", "roads", kLine, kDemoRoads, 1, "ORANGE", "HIGHWAY_LINE", 17, 12), &roads},
       {LayerLine("Motorway", "motorway", kLine, kDemoMotorway, 1, "RED", "HIGHWAY_LINE", 17, 14), &motorway},
-      {LayerLine("Places", "places", kBoxed, kDemoPlaces, 0, "BLACK", "B11ARIAL", 17, 17), &places},
+      {LayerLine("Places", "places", kPoint, kDemoPlaces, 0, "BLACK", "SMALL_CITIES", 17, 17), &places},
+      {LayerLine("Airfields", "airfield", kArea, kDemoAirfields, 3, "DARK_GRAY", "SOLID_FILL", 17, 12), &airfields},
+      // Labelled by the detail map's parks where both are drawn.
+      {LayerLine("Region_Parks", "rparks", kArea, kDemoRegionParks, 4, "GREEN", "SOLID_FILL", 17, 0), &regionParks},
   };
 
   IniWriter base;
@@ -490,6 +508,7 @@ DemoMapFiles DemoMapWriter::Build() {
   for (size_t i = 0; i < baseLayers.size(); ++i) base.Key(std::to_string(i), FixtureLayerLine(baseLayers[i].line));
   region.WriteLayersKeys(base);
   region.WriteTableSections(base);
+  base.Key("CITY_GROUP", 4);
   base.Section("COLORS4BITS").Key("MYCOLORS", kCustomColours);
   base.Key("ATTR2LINE", "2 1 RED HIGHWAY_LINE 2 ORANGE HIGHWAY_LINE");
   base.Key("ATTR2AREA", "2 1 PAIL_YELLOW SOLID_FILL 2 PAIL_GREEN SOLID_FILL");
@@ -522,6 +541,8 @@ DemoMapFiles DemoMapWriter::Build() {
   NameIndexWriter& poiTable = korven.AddPoiTable();  // table 0
   PlainTableWriter& streetTable = korven.AddPlainTable({{'l', 4, kUnsigned}, {'l', 4, kUnsigned}});  // table 1
   PlainTableWriter& placeTable = korven.AddPlainTable({});                                          // table 2
+  PlainTableWriter& waterTable = korven.AddPlainTable({});                                          // table 3
+  PlainTableWriter& parkTable = korven.AddPlainTable({});                                           // table 4
   AddressTableWriter& zip = korven.AddZipPosition(true);
   RecordStreamWriter& marine = korven.AddMarinePosition();
   korven.UseZip(1, 0);
@@ -573,6 +594,7 @@ DemoMapFiles DemoMapWriter::Build() {
   struct NamedDetail {
     PlannedLayer* layer;
     int object;
+    PlainTableWriter* table;
     uint16_t category;
     std::string name;
     DemoPosition at;
@@ -580,19 +602,19 @@ DemoMapFiles DemoMapWriter::Build() {
   std::vector<NamedDetail> detailNamed;
   for (const Ground& g : kGrounds) {
     PlannedLayer* layer = detailById.at(g.layer);
+    const bool park = g.layer == kDemoParks;
     detailNamed.push_back({layer, layer->Area({Rectangle(g.west, g.south, g.east, g.north)}, 0, true),
-                           uint16_t(g.layer == kDemoParks ? 1 : 2), g.name,
-                           {(g.west + g.east) / 2, (g.south + g.north) / 2}});
+                           park ? &parkTable : &placeTable, 1, g.name, {(g.west + g.east) / 2, (g.south + g.north) / 2}});
   }
   {
     std::vector<DemoPosition> band;
     for (double e = -kDetailHalfEast; e <= kDetailHalfEast; e += 200) band.push_back({e, DemoRiverNorth(e) + 45});
     for (double e = kDetailHalfEast; e >= -kDetailHalfEast; e -= 200) band.push_back({e, DemoRiverNorth(e) - 45});
-    detailNamed.push_back({&water, water.Area({band}, 0, true), 3, "Korva River", {0, DemoRiverNorth(0)}});
-    detailNamed.push_back({&water, water.Area({lakeRing}, 0, true), 3, "Lake Mirna", {2700, -2250}});
+    detailNamed.push_back({&water, water.Area({band}, 0, true), &waterTable, 1, "Korva River", {0, DemoRiverNorth(0)}});
+    detailNamed.push_back({&water, water.Area({lakeRing}, 0, true), &waterTable, 1, "Lake Mirna", {2700, -2250}});
     std::vector<DemoPosition> track;
     for (double e = -kDetailHalfEast; e <= kDetailHalfEast + 1; e += kDetailHalfEast / 4) track.push_back({e, 1800});
-    detailNamed.push_back({&railway, railway.Line(track, 0, true), 4, "Korva Railway", {0, 1800}});
+    detailNamed.push_back({&railway, railway.Line(track, 0, true), &placeTable, 2, "Korva Railway", {0, 1800}});
   }
 
   // Streets: segment by segment, numbered from the west or south end (from
@@ -683,10 +705,11 @@ DemoMapFiles DemoMapWriter::Build() {
   }
   for (const NamedDetail& n : detailNamed) {
     const PlacedObject p = detailPlaced[n.layer][size_t(n.object)];
-    placeTable.AddRecord(n.name, int32_t(p.node), p.slot, n.category);
+    n.table->AddRecord(n.name, int32_t(p.node), p.slot, n.category);
   }
+  // The kinds are the point-of-interest table's categories, each named.
   for (int k = 0; k < 7; ++k) {
-    const int range = poiTable.AddRange(uint8_t(k + 1));
+    const int range = poiTable.AddRange(uint8_t(k + 1), {}, kKinds[k]);
     for (int d = 0; d < 4; ++d) {
       uint32_t count = 0;
       for (const DemoPoi& p : town_.pois) count += p.range == range + 1 && p.category == d + 1;
@@ -700,13 +723,18 @@ DemoMapFiles DemoMapWriter::Build() {
   }
   korven.AddGroup("STREETS 3 8 ( 1 ) 7 ( 2 ) 6 ( 3 )",
                   {{"_TYPES", "# types.lst"}, {"_PREFIXES", "4 N S E W"}, {"_ADDRESS_INFO", "1"}});
-  korven.AddGroup("PLACES 4 1 ( 1 ) 2 ( 2 ) 3 ( 3 ) 5 ( 4 )");
+  // The search groups in the order the map group's fixed Find By rows take
+  // them: 0 streets (also the address search), 2 waterways, 3 parks; the
+  // grounds and the railway between; the points of interest follow.
+  korven.AddGroup("PLACES 2 2 ( 1 ) 5 ( 2 )");
+  korven.AddGroup("WATER 1 3 ( 1 )");
+  korven.AddGroup("PARKS 1 1 ( 1 )");
   korven.Finish();
 
   // The record addresses for the objects.
   std::map<PlannedLayer*, std::vector<uint32_t>> detailAddresses;
   for (auto& [layer, placed] : detailPlaced) detailAddresses[layer].assign(layer->Count(), 0);
-  const auto streetRecords = RecordsOf(streetTable), placeRecords = RecordsOf(placeTable);
+  const auto streetRecords = RecordsOf(streetTable);
   size_t streetIndex[3] = {0, 0, 0};
   for (DemoStreetSegment& s : town_.streets) {
     const int which = s.layer == kDemoMainRoads ? 0 : s.layer == kDemoStreets ? 1 : 2;
@@ -715,8 +743,8 @@ DemoMapFiles DemoMapWriter::Build() {
   }
   for (const NamedDetail& n : detailNamed) {
     const PlacedObject p = detailPlaced[n.layer][size_t(n.object)];
-    const uint32_t record = placeRecords.at({n.category, p.node, p.slot});
-    detailAddresses[n.layer][size_t(n.object)] = uint32_t(placeTable.File(0)) << 24 | record;
+    const uint32_t record = RecordsOf(*n.table).at({n.category, p.node, p.slot});
+    detailAddresses[n.layer][size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | record;
     town_.named.push_back({n.name, n.layer->Id(), n.at, p, record});
   }
   for (size_t i = 0; i < town_.pois.size(); ++i) {
@@ -730,11 +758,11 @@ DemoMapFiles DemoMapWriter::Build() {
 
   const std::vector<DemoLayer> detailLayers = {
       {LayerLine("Blocks", "blocks", kArea, kDemoBlocks, 2, "PAIL_YELLOW", "SOLID_FILL", kDetailLastLevel, 1), &blocks},
-      {LayerLine("Parks", "parks", kArea, kDemoParks, 2, "GREEN", "SOLID_FILL", kDetailLastLevel, 6), &parks},
+      {LayerLine("Parks", "parks", kArea, kDemoParks, 4, "GREEN", "SOLID_FILL", kDetailLastLevel, 6), &parks},
       {LayerLine("Grounds", "grounds", kArea, kDemoGrounds, 2, "DARK_RED", "SOLID_FILL",
                  kDetailLastLevel, 5),
        &grounds},
-      {LayerLine("Water", "water", kArea, kDemoWater, 2, "BLUE", "SOLID_FILL", kDetailLastLevel, 7), &water},
+      {LayerLine("Water", "water", kArea, kDemoWater, 3, "BLUE", "SOLID_FILL", kDetailLastLevel, 7), &water},
       {LayerLine("Buildings", "building", kArea, kDemoBuildings, 2, "LIGHT_GRAY", "SOLID_FILL", 5, 1), &buildings},
       {LayerLine("Railway", "railway", kLine, kDemoRailway, 2, "BLACK", "US_RAIL_ROAD", kDetailLastLevel, 6), &railway},
       {LayerLine("Footpaths", "footpath", kLine, kDemoFootpaths, 1, "BROWN", "DOT_LINE", 5, 4), &footpaths},

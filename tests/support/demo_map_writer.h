@@ -4,16 +4,19 @@
 //
 // Two containers:
 //  - the base map "basemap.vkx": "meta.cfg", the icon set "bbmp4bit.ics",
-//    "lay_info.ini" and eight layers over 15.5..16.5 E, 44.5..45.5 N
+//    "lay_info.ini" and ten layers over 15.5..16.5 E, 44.5..45.5 N
 //    (farmland, forest, built-up areas, a lake, the river, regional roads, a
-//    motorway and the place names as text objects) with the database
-//    "region" of their names;
+//    motorway, the place names as text objects, an airfield and the town's
+//    parks) with the database "region" of their names;
 //  - the detail map "detail00.imi": "add_maps.cfg" naming "town.ini", the
 //    icon set "bmp4bit.ics", the town's layers over 15.9375..16.0625 E,
 //    44.9375..45.0625 N (blocks, parks, school and hospital grounds, water,
 //    buildings, the railway, footpaths, streets, main roads and the points
 //    of interest of "townpoi.ini"), the word list "types.lst", the database
 //    "korven" and the elevation data ("topo3d.ini" and one tile file).
+//
+// Both maps hold their search groups (name tables) in the order the Find By
+// lists expect them, and the points of interest have named categories.
 //
 // Positions are given in metres east and north of the town centre; layer
 // integers are 1/65536 degree (base map) and 1/131072 degree (detail map)
@@ -30,7 +33,7 @@ namespace ostrel::testing {
 
 // Raised whenever the set's content or layout changes, so that installed
 // copies are refreshed.
-inline constexpr int kDemoMapVersion = 1;
+inline constexpr int kDemoMapVersion = 2;
 
 inline constexpr double kDemoCentreLongitude = 16.0, kDemoCentreLatitude = 45.0;
 // Metres per degree at 45 N.
@@ -60,6 +63,8 @@ enum DemoLayerId : uint16_t {
   kDemoRoads,
   kDemoMotorway,
   kDemoPlaces,
+  kDemoAirfields,
+  kDemoRegionParks,
   kDemoBlocks = 201,
   kDemoParks,
   kDemoGrounds,

@@ -15,6 +15,8 @@ constexpr int16_t kRangeSlot = kTwoPointers + 198;
 constexpr int16_t kCategorySlot = kTwoPointers + 192;
 constexpr int16_t kPartSlot = kTwoPointers + 26;
 constexpr int16_t kMainSlot = kSlotHeaderBytes + 12;
+// The 25 bytes kept with a range: its name, NUL-terminated.
+constexpr size_t kRangeNameOffset = 172, kRangeNameChars = 24;
 constexpr int16_t kTextSlot = kSlotHeaderBytes + int16_t(StreamBytes::kRecordBytes);
 constexpr std::string_view kNameEnds{"\0\x07\x09", 3};
 
@@ -48,8 +50,8 @@ NameIndexWriter::NameIndexWriter(DbWriter& w, const std::string& prefix) : w_(w)
   sets_[2] = w.AddSet(int16_t(records_[1]), 18, int16_t(w.AddMember(int16_t(records_[4]), 18)), 1);
 }
 
-int NameIndexWriter::AddRange(uint8_t kind, std::vector<uint8_t> commonParts) {
-  ranges_.push_back(Range{kind, std::move(commonParts), {}, {}, {}, {}});
+int NameIndexWriter::AddRange(uint8_t kind, std::vector<uint8_t> commonParts, const std::string& name) {
+  ranges_.push_back(Range{kind, std::move(commonParts), name.substr(0, kRangeNameChars), {}, {}, {}, {}});
   return int(ranges_.size()) - 1;
 }
 
@@ -145,6 +147,7 @@ void NameIndexWriter::Finish() {
     const size_t data = size_t(kTwoPointers);
     for (int i = 0; i < 3; ++i) PutLe32(rangeSlot, data + 4 * size_t(i), span[size_t(i)]);
     for (int c = 0; c < 39; ++c) PutLe32(rangeSlot, data + 12 + 4 * size_t(c), starts[c]);
+    rangeSlot.replace(data + kRangeNameOffset, range.name.size(), range.name);
     rangeSlot[data + 197] = char(range.kind);
     w_.PutSlot(int(rangeFile), uint32_t(r + 1), rangeSlot);
   }

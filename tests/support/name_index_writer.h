@@ -44,9 +44,10 @@ class NameIndexWriter {
   // Adds the five record types, their files and sets to w.
   explicit NameIndexWriter(DbWriter& w, const std::string& prefix = "ni");
 
-  // A range of a kind with its common parts (one presence flag each); its
-  // index.
-  int AddRange(uint8_t kind, std::vector<uint8_t> commonParts = {});
+  // A range of a kind with its common parts (one presence flag each) and
+  // the name kept with it (at most 24 characters; the search screens list
+  // it as a category); its index.
+  int AddRange(uint8_t kind, std::vector<uint8_t> commonParts = {}, const std::string& name = "");
   // A category of a range with its name, own parts and second word (the
   // object count the search screens read); its index within the range.
   int AddCategory(int range, uint8_t kind, const std::string& name, std::vector<uint8_t> ownParts = {},
@@ -106,6 +107,7 @@ class NameIndexWriter {
   struct Range {
     uint8_t kind;
     std::vector<uint8_t> parts;
+    std::string name;
     std::vector<Category> categories;
     std::vector<Name> names;
     std::optional<std::array<uint32_t, 39>> starts;

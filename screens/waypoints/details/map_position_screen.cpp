@@ -45,6 +45,7 @@ constexpr int32_t kNorthUp = 2;
 constexpr int16_t kMapKeyLeaveCursor = 1;
 constexpr int kMsgMark = 9;
 constexpr uint8_t kLastSurface = 255;
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 }  // namespace
 
@@ -94,6 +95,9 @@ MapPositionScreen* MapPositionScreen::MapPositionScreenForRoute(const char* titl
   }
   double latitude = 0, longitude = 0;
   const int16_t fit = ComputeRouteViewCenter(route, latitude, longitude);
+  // The level is reckoned at the route's latitude, where the map keeps its
+  // pixels square: the view goes there before it zooms.
+  if (fit > 0) CenterMapOn(longitude * kDegreesPerRadian, latitude * kDegreesPerRadian);
   screen->UseZoomLevel(fit > 0 ? int16_t(fit - 1) : screen->savedZoom_);
   screen->latitude_ = float(latitude);
   screen->longitude_ = float(longitude);

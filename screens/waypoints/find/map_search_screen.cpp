@@ -40,6 +40,8 @@
 #include "screens/waypoints/details/waypoint_delete.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/routes/route_upkeep.h"
+#include "mapdb/search/search_group_lookups.h"
+#include "mapview/view/map_category_list.h"
 #include "screens/waypoints/search/select_region_screen.h"
 #include "screens/waypoints/search/street_address_screen.h"
 #include "navigation/stores/store_coordinate_waypoint.h"
@@ -382,7 +384,14 @@ int MapSearchScreen::StoreSelectedAsWaypoint(int slot) {
   double lat = double(row.latitude) * kPi / 180.0, lon = double(row.longitude) * kPi / 180.0;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
   const char* text = RowText(selected_);
-  const int stored = StoreCoordinateWaypointWithIcon(slot, lat, lon, text != nullptr ? text : "", 0);
+  // With a category filter every row is of that category: the waypoint
+  // takes the category's map symbol.
+  uint8_t icon = 0;
+  if (state_.category != kNoSearchFilter && state_.searchGroup != nullptr) {
+    const uint8_t category = uint8_t(state_.category + 1);
+    icon = PoiCategoryWaypointIcon(state_.set, *state_.searchGroup, category, category);
+  }
+  const int stored = StoreCoordinateWaypointWithIcon(slot, lat, lon, text != nullptr ? text : "", icon);
   if (stored < 0) ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
   return stored;
 }

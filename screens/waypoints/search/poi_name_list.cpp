@@ -9,12 +9,14 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
 #include "mapdb/vector/map_collection.h"
+#include "mapview/view/map_set.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/storage/code_page.h"
 #include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "mapdb/search/search_group_lookups.h"
+#include "mapview/view/map_category_list.h"
 #include "ui/program_messages.h"
 #include "ui/standard_fonts.h"
 #include "frame/language/text_cut.h"
@@ -267,14 +269,13 @@ void PoiNameList::MoveUp() {
 }
 
 uint8_t PoiNameList::CurrentIcon() {
-  // The map's point-of-interest symbols come from its own icon sets, none
-  // of which is a waypoint icon bitmap: every entry maps to icon 0.
   if (table_ == nullptr || groupRecord_ == nullptr) return 0;
   SearchResult result;
   uint32_t index = 0;
   if (!table_->ReadCurrentResult(result, index, false, true)) return 0;
-  (void)LookupIndexedEntry(*groupRecord_, result.RangeNumber());
-  return 0;
+  // The range number is the class of the entry and its valued point's
+  // value byte, which picks the category's map icon.
+  return PoiCategoryWaypointIcon(CurrentMapSet(), *groupRecord_, result.RangeNumber(), result.RangeNumber());
 }
 
 bool PoiNameList::VScrollInfo(gui::GuiScrollInfo& info) {

@@ -45,6 +45,11 @@
 #include "screens/setup/advanced_units_screen.h"
 #include "screens/setup/contrast_screen.h"
 #include "screens/setup/elev_mode_screen.h"
+#include "screens/setup/contrast_screen.h"
+#include "screens/setup/coord/coord_system_screen.h"
+#include "screens/setup/coord/grid_selection_screen.h"
+#include "screens/setup/map_selection_screen.h"
+#include "screens/setup/map_setup_screen.h"
 #include "screens/setup/nav_screens_page.h"
 #include "screens/nav/pages/nav_pages.h"
 #include "screens/setup/setting_pages.h"
@@ -211,6 +216,158 @@ TEST_F(SetupMenuTest, RowsOpenTheirScreensAboveTheMenu) {
   RunWithKeys({gui::kKeyUp, gui::kKeyUp, gui::kKeyUp, gui::kKeyEnter});
   EXPECT_NE(TopAs<UnitsPage>(), nullptr);
   EXPECT_TRUE(ShowsText(Page()->List()->Rows()[0]->Rect(), "km/m/kph/hectares", ListRowFont()));
+}
+
+// Every screen the menu opens, closed each way it can close: back in the
+// menu the row that opened it is the highlighted one on the display, and
+// Down, ENTER opens the row below it. Items that no row carries are opened
+// from the seventh row and leave it highlighted.
+class SetupMenuReturnTest : public SetupMenuTest {
+ protected:
+  using Steps = std::vector<std::function<void()>>;
+  // The row on the display painted in the focus colour: the one with the
+  // most such pixels inside the list; -1 when none shows it.
+  int HighlightedRow(SetupMenuScreen* menu) {
+    desktop_->DrawInvalid();
+    const gui::GuiRect list = menu->List()->ClientRect();
+    const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
+    int best = -1, most = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const gui::GuiRect r = rows[i]->Rect();
+      const gui::GuiRect in(std::max(r.left, list.left), std::max(r.top, list.top), std::min(r.right, list.right),
+                            std::min(r.bottom, list.bottom));
+      if (in.top > in.bottom) continue;
+      const int blue = CountIn(in, rows[i]->GetColor(gui::GuiWidget::kColorFocusBack));
+      if (blue > most) {
+        most = blue;
+        best = int(i);
+      }
+    }
+    return best;
+  }
+  static int RowOf(SetupMenuScreen* menu, uint16_t item) {
+    const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i]->Id() == item) return int(i);
+    return -1;
+  }
+  // Whether the window is the screen that the item opens.
+  static bool Opens(uint16_t item, gui::GuiWidget* w) {
+    switch (item) {
+      case SetupMenuScreen::kStorageItem: return dynamic_cast<StoragePage*>(w) != nullptr;
+      case SetupMenuScreen::kSelectMapItem: return dynamic_cast<MapSelectionScreen*>(w) != nullptr;
+      case SetupMenuScreen::kMapSetupItem: return dynamic_cast<MapSetupScreen*>(w) != nullptr;
+      case SetupMenuScreen::kNavScreensItem: return dynamic_cast<NavScreensPage*>(w) != nullptr;
+      case SetupMenuScreen::kCoordSystemItem: return dynamic_cast<GridSelectionScreen*>(w) != nullptr;
+      case SetupMenuScreen::kMapDatumItem: return dynamic_cast<CoordSystemScreen*>(w) != nullptr;
+      case SetupMenuScreen::kTimeFormatItem: return dynamic_cast<TimeFormatPage*>(w) != nullptr;
+      case SetupMenuScreen::kUnitsItem: return dynamic_cast<UnitsPage*>(w) != nullptr;
+      case SetupMenuScreen::kAlarmsItem: return dynamic_cast<AlarmsSetupScreen*>(w) != nullptr;
+      case SetupMenuScreen::kNorthReferenceItem: return dynamic_cast<NorthReferencePage*>(w) != nullptr;
+      case SetupMenuScreen::kBeeperItem: return dynamic_cast<BeeperPage*>(w) != nullptr;
+      case SetupMenuScreen::kResetTripItem: return dynamic_cast<YesNoWindow*>(w) != nullptr;
+      case SetupMenuScreen::kClearMemoryItem: return dynamic_cast<ClearMemoryPage*>(w) != nullptr;
+      case SetupMenuScreen::kSimulateItem: return dynamic_cast<SimulateScreen*>(w) != nullptr;
+      case SetupMenuScreen::kLanguageItem: return dynamic_cast<LanguageScreen*>(w) != nullptr;
+      case SetupMenuScreen::kBaudRateItem: return dynamic_cast<BaudRatePage*>(w) != nullptr;
+      case SetupMenuScreen::kElevModeItem: return dynamic_cast<ElevModeScreen*>(w) != nullptr;
+      case SetupMenuScreen::kRegionItem: return dynamic_cast<RegionScreen*>(w) != nullptr;
+      case SetupMenuScreen::kContrastItem: return dynamic_cast<ContrastScreen*>(w) != nullptr;
+      default: return false;
+    }
+  }
+  // ENTER while the menu is not on top (a walk of lists of unknown length).
+  std::function<void()> EnterUntilMenu() {
+    return [this] {
+      if (!TopAs<SetupMenuScreen>()) PushKey(gui::kKeyEnter);
+    };
+  }
+};
+
+TEST_F(SetupMenuReturnTest, TheRowThatOpenedAScreenStaysHighlightedAndTheNextEnterOpensTheRowBelow) {
+  WriteSetting(setting::NavPageMask, uint16_t(0x01FF));
+  StandAt(45.0, 16.0);  // the simulator's screen opens without its warning
+  struct Case {
+    const char* name;
+    uint16_t item;
+    Steps close;  // after the screen opened
+  };
+  auto K = [this](int key) { return NavScreenTest::K(key); };
+  const int esc = gui::kKeyEsc, enter = gui::kKeyEnter;
+  const Case cases[] = {
+      {"Storage, ENTER and its box", SetupMenuScreen::kStorageItem, {K(enter), K(esc)}},
+      {"Storage, ESC", SetupMenuScreen::kStorageItem, {K(esc)}},
+      {"Select Map, ESC", SetupMenuScreen::kSelectMapItem, {K(esc)}},
+      {"Map Setup, ESC", SetupMenuScreen::kMapSetupItem, {K(esc)}},
+      {"Nav Screens, ENTER on every page", SetupMenuScreen::kNavScreensItem, Steps(7, K(enter))},
+      {"Nav Screens, ESC", SetupMenuScreen::kNavScreensItem, {K(esc)}},
+      {"Coord System, ENTER down the lists", SetupMenuScreen::kCoordSystemItem, Steps(8, EnterUntilMenu())},
+      {"Coord System, ESC", SetupMenuScreen::kCoordSystemItem, {K(esc)}},
+      {"Map Datum, ENTER on the format and the datum", SetupMenuScreen::kMapDatumItem, {K(enter), K(enter)}},
+      {"Map Datum, ESC", SetupMenuScreen::kMapDatumItem, {K(esc)}},
+      {"Time Format, ENTER", SetupMenuScreen::kTimeFormatItem, {K(enter)}},
+      {"Time Format, ESC", SetupMenuScreen::kTimeFormatItem, {K(esc)}},
+      {"Units, ENTER", SetupMenuScreen::kUnitsItem, {K(enter)}},
+      {"Units, ESC", SetupMenuScreen::kUnitsItem, {K(esc)}},
+      {"Alarms, ENTER on Arrival and a distance", SetupMenuScreen::kAlarmsItem, {K(enter), K(enter)}},
+      {"Alarms, ESC", SetupMenuScreen::kAlarmsItem, {K(esc)}},
+      {"North Reference, ENTER", SetupMenuScreen::kNorthReferenceItem, {K(enter)}},
+      {"North Reference, ESC", SetupMenuScreen::kNorthReferenceItem, {K(esc)}},
+      {"Beeper, ENTER", SetupMenuScreen::kBeeperItem, {K(enter)}},
+      {"Beeper, ESC", SetupMenuScreen::kBeeperItem, {K(esc)}},
+      {"Reset Trip, No", SetupMenuScreen::kResetTripItem, {K(esc)}},
+      {"Clear Memory, No and ESC", SetupMenuScreen::kClearMemoryItem, {K(enter), K(esc), K(esc)}},
+      {"Simulate, ESC", SetupMenuScreen::kSimulateItem, {K(esc)}},
+      {"Language, ESC", SetupMenuScreen::kLanguageItem, {K(esc)}},
+      {"Baud Rate, ENTER", SetupMenuScreen::kBaudRateItem, {K(enter)}},
+      {"Baud Rate, ESC", SetupMenuScreen::kBaudRateItem, {K(esc)}},
+      {"Elevation mode, ENTER on 3D", SetupMenuScreen::kElevModeItem, {K(enter)}},
+      {"Elevation mode, 2D and ESC on its entry", SetupMenuScreen::kElevModeItem,
+       {K(gui::kKeyDown), K(enter), K(esc)}},
+      {"Elevation mode, ESC", SetupMenuScreen::kElevModeItem, {K(esc)}},
+      {"Region, ESC", SetupMenuScreen::kRegionItem, {K(esc)}},
+      {"Contrast, ENTER", SetupMenuScreen::kContrastItem, {K(enter)}},
+      {"Contrast, ESC", SetupMenuScreen::kContrastItem, {K(esc)}},
+  };
+  constexpr int kHiddenItemsRow = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupMenuScreen* menu = OpenMenu();
+    int row = RowOf(menu, c.item);
+    Steps steps;
+    if (row >= 0) {
+      steps.assign(size_t(row), K(gui::kKeyDown));
+      steps.push_back(K(enter));
+    } else {
+      row = kHiddenItemsRow;
+      RunWithKeys(std::vector<int>(size_t(row), gui::kKeyDown));
+      menu->Carry(c.item);
+    }
+    steps.push_back([&, item = c.item] {
+      EXPECT_TRUE(Opens(item, desktop_->TopWindow())) << "the screen opened";
+    });
+    steps.insert(steps.end(), c.close.begin(), c.close.end());
+    Play(steps);
+    ASSERT_EQ(TopAs<SetupMenuScreen>(), menu) << "back in the menu";
+    EXPECT_EQ(HighlightedRow(menu), row);
+    const int rows = menu->List()->RowCount();
+    const uint16_t below = menu->List()->Rows()[size_t((row + 1) % rows)]->Id();
+    if (below == SetupMenuScreen::kContrastUtilityItem || below == SetupMenuScreen::kBluetoothUtilityItem) {
+      // A device utility opens no screen of ours: the selection moved is
+      // what shows.
+      Key(gui::kKeyDown);
+      EXPECT_EQ(HighlightedRow(menu), (row + 1) % rows);
+      Key(esc);
+      continue;
+    }
+    bool opened = false;
+    Play({K(gui::kKeyDown), K(enter), [&] {
+            opened = Opens(below, desktop_->TopWindow());
+            PushKey(esc);
+          }});
+    EXPECT_TRUE(opened) << "ENTER opens the row below";
+    while (desktop_->TopWindow() != page_ && desktop_->TopWindow() != nullptr) Key(esc);
+  }
 }
 
 TEST_F(SetupMenuTest, HiddenItemsOpenTheirScreens) {
@@ -844,6 +1001,22 @@ class NavScreensTest : public SetupMenuTest {
   static std::function<bool(gui::GuiWidget*)> Is() {
     return [](gui::GuiWidget* w) { return dynamic_cast<T*>(w) != nullptr; };
   }
+  // The popup row painted in the focus colour on the display: "On", "Off",
+  // or "" when neither is.
+  std::string HighlightedRow(NavScreensPage* page) {
+    desktop_->DrawInvalid();
+    for (gui::GuiWidget* row : page->Popup()->Children()) {
+      auto* list = dynamic_cast<gui::GuiVerticalList*>(row);
+      if (!list) continue;
+      for (gui::GuiWidget* item : list->Rows()) {
+        const gui::GuiRect r = item->Rect();
+        const int painted = CountIn(r, item->GetColor(gui::GuiWidget::kColorFocusBack));
+        if (painted * 2 > (r.right - r.left + 1) * (r.bottom - r.top + 1))
+          return item->Id() == NavScreensPage::kOn ? "On" : "Off";
+      }
+    }
+    return "";
+  }
 };
 
 TEST_F(NavScreensTest, WalksTheOfferedPagesBehindThePopupAndWritesTheMaskAtTheEnd) {
@@ -870,6 +1043,7 @@ TEST_F(NavScreensTest, WalksTheOfferedPagesBehindThePopupAndWritesTheMaskAtTheEn
     EXPECT_EQ(page->KeptId(), step.preselected);
     const char* row = step.preselected == NavScreensPage::kOn ? "On" : "Off";
     EXPECT_TRUE(ShowsText(page->Popup()->Rect(), row, ListRowFont())) << row;
+    EXPECT_EQ(HighlightedRow(page), row) << "the preselected row shows as selected";
     EXPECT_EQ(ReadSetting(setting::NavPageMask), 0x0147) << "nothing written before the end";
     std::vector<int> keys;
     if (step.key) keys.push_back(step.key);

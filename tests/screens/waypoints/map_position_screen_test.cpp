@@ -20,6 +20,9 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"
+#include "mapview/screen/map_window.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_zoom.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_page_flags.h"
@@ -201,6 +204,56 @@ TEST_F(MapPositionScreenTest, ARouteIsShownNorthUpAndTrackUpComesBack) {
   kit_.RunLoop();
   EXPECT_EQ(ReadSetting(setting::MapOrientation), 0) << "Track Up again";
   EXPECT_EQ(MarkScreenOpen(), 0);
+}
+
+// The route view holds the whole route: both ends lie on the map part of
+// the screen (above the strip, with room for their symbols), and at the
+// next closer level they would not both be there.
+TEST_F(MapPositionScreenTest, ARouteViewShowsBothEndsAtTheClosestLevelThatHoldsThem) {
+  struct Case {
+    const char* name;
+    double lat1, lon1, lat2, lon2;
+  };
+  const Case cases[] = {
+      {"110 m east-west", 46.4, 9.4, 46.4, 9.4 + 110.0 / (111195.0 * std::cos(46.4 * kDeg))},
+      {"1.14 km north-east", 46.4, 9.4, 46.4 + 800.0 / 111195.0, 9.4 + 812.0 / (111195.0 * std::cos(46.4 * kDeg))},
+      {"10 km north-south", 46.35, 9.45, 46.35 + 10000.0 / 111195.0, 9.45},
+      {"45 km east-west", 46.4, 9.2, 46.4, 9.2 + 45000.0 / (111195.0 * std::cos(46.4 * kDeg))},
+      {"300 m north-south far north", 64.0, 9.4, 64.0 + 300.0 / 111195.0, 9.4},
+      {"300 m east-west far north", 64.0, 9.4, 64.0, 9.4 + 300.0 / (111195.0 * std::cos(64.0 * kDeg))},
+  };
+  constexpr int kMargin = 8;  // room for an end's symbol
+  auto onMap = [](double lat, double lon) {
+    const MapImagePoint image = GeoToScreen(lon, lat);
+    const SurfacePoint p = BitmapToScreen(image.x, image.y);
+    return p.x >= kMargin && p.x <= 239 - kMargin && p.y >= kMargin && p.y <= 259 - kMargin;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaypointStore::Validate(2);
+    RouteStore::DeleteAll();
+    const int a = kit_.AddWaypoint("A", c.lat1, c.lon1), b = kit_.AddWaypoint("B", c.lat2, c.lon2);
+    ASSERT_TRUE(kit_.AddRoute(3, {a, b}));
+    MapPositionScreen* map = Open(MapPositionScreen::MapPositionScreenForRoute("Route 4", 1.0f, 3));
+    ASSERT_NE(map, nullptr);
+    // The view goes where the screen's view record says, as the map's
+    // update cycle takes it (it runs only for the start-up set).
+    MapViewRecord view;
+    GetSelectedViewRecord(view);
+    CenterMapOn(view.Longitude, view.Latitude);
+    UpdateVisibleWindow();
+    EXPECT_TRUE(onMap(c.lat1, c.lon1)) << "the start on the screen";
+    EXPECT_TRUE(onMap(c.lat2, c.lon2)) << "the end on the screen";
+    const int16_t level = GetZoomLevel();
+    if (level > 1) {
+      ZoomToLevel(int16_t(level - 1));
+      CenterMapOn(view.Longitude, view.Latitude);
+      EXPECT_FALSE(onMap(c.lat1, c.lon1) && onMap(c.lat2, c.lon2)) << "one level closer the route does not fit";
+    }
+    kit_.PushKey(gui::kKeyEsc);
+    kit_.RunLoop();
+    ASSERT_EQ(kit_.desktop_->TopWindow(), beneath_);
+  }
 }
 
 TEST_F(MapPositionScreenTest, EveryWayOfClosingLeavesTheMapPositionView) {

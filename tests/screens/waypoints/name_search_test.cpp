@@ -18,6 +18,9 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"
 #include "screens/waypoints/details/object_details_screen.h"
+#include "screens/waypoints/edit/waypoint_edit_screen.h"
+#include "mapdb/config/waypoint_icon_set.h"
+#include "navigation/stores/waypoint_icon_table.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/found_objects_screen.h"
@@ -336,6 +339,52 @@ TEST_F(NameSearchTest, TheFoundObjectsScreenListsAndWrapsAndStores) {
   Radians(poi->at, latitude, longitude);
   EXPECT_NEAR(stored.latitude, latitude, 2e-7);
   EXPECT_NEAR(stored.longitude, longitude, 2e-7);
+}
+
+// A point of interest stored as a waypoint takes the waypoint icon of its
+// category's map symbol (the map's icon numbers 0..41 are the waypoint
+// icons of the same symbols; a symbol beyond them has none): from the list
+// by name and from the nearest list, and the edit form of the stored
+// waypoint shows that icon.
+TEST_F(NameSearchTest, StoredPointsOfInterestTakeTheIconOfTheirCategory) {
+  struct Case {
+    uint8_t category;  // the kind, from 0
+    const char* kind;
+    int icon;          // the waypoint icon
+    const char* name;  // its name
+  };
+  const Case cases[] = {
+      {0, "Restaurants", 28, "Restaurant"}, {1, "Fuel", 14, "Fuel"},    {2, "Hotels", 17, "Hotel"},
+      {3, "Museums", 24, "Museum"},         {4, "Pharmacies", 11, "First Aid"}, {5, "Cash machines", 6, "ATM"},
+      {6, "Stations", 0, "Default"},  // a train station has no waypoint icon
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (const bool nearest : {false, true}) {
+      SCOPED_TRACE(nearest ? "nearest" : "by name");
+      beneath_->answers.clear();
+      if (nearest) {
+        OpenScreen(new MapSearchScreen(0, uint8_t(pois_), kPurposeRoutePoint, c.kind, nullptr, c.category, kNoFilter));
+        RunLoop();
+        Press(gui::kKeyEnter);  // near the present position
+      } else {
+        OpenScreen(new FoundObjectsScreen(uint8_t(pois_), kPurposeRoutePoint, c.kind, c.category, kNoFilter, 1));
+        RunLoop();
+      }
+      Press(gui::kKeyEnter);  // the first row, stored and answered
+      ASSERT_EQ(beneath_->answers.size(), 1u);
+      const int slot = beneath_->answers[0].word;
+      EXPECT_EQ(Stored(slot).icon, c.icon);
+      auto* form = new WaypointEditScreen(0, slot, 0, "Edit WPT", true);
+      OpenScreen(form);
+      RunLoop();
+      EXPECT_EQ(form->Panel()->Icon()->Bitmap(), GetWaypointIconBitmap(c.icon)) << "the form shows " << c.name;
+      EXPECT_STREQ(GetWaypointIconName(Stored(slot).icon), c.name);
+      Press(gui::kKeyEsc);
+      ASSERT_EQ(desktop_->TopWindow(), beneath_);
+      WaypointStore::Delete(slot);
+    }
+  }
 }
 
 TEST_F(NameSearchTest, EscInAListOpenedAtOnceClosesTheScreen) {
