@@ -36,6 +36,7 @@ constexpr uint32_t kSplashCream = 0xF0F0C0;
 constexpr uint32_t kTownLand = 0xF7F7C6;   // the town's land use
 constexpr uint32_t kBuildings = 0x6B6B6B;  // the town's blocks of buildings at street level
 constexpr uint32_t kRoadYellow = 0xFFFF00;
+constexpr uint32_t kMagenta = 0xFF00FF;    // the contrast screen's last colour bar
 
 // One thing a shot must show.
 struct Check {
@@ -54,6 +55,8 @@ Check Shows(const char* text, int top = 0, int bottom = gui::kScreenHeight - 1) 
 }
 // The text in the title bar.
 Check Title(const char* text) { return Shows(text, 0, kTitleBottom); }
+// The title of a window over the screen, in its rows.
+Check PopupTitle(const char* text, int top) { return Shows(text, top, top + kTitleBottom + 4); }
 // The scale bar's text at the foot of the map.
 Check Scale(const char* text) { return Shows(text, 230, 260); }
 Check Lacks(const char* text) {
@@ -109,6 +112,7 @@ const std::vector<Expected> kExpected = {
     {"object-details", {Title("Detail Info"), Shows("E Dolmir Rd"), Shows("Profile")}},
     {"road-profile", {Shows("Elevation"), Shows("Min:"), Shows("Max:"), Shows("E Dolmir Rd")}},
     {"map-zoomed-out", {Scale("0.40"), Shows("E Dolmir Rd", 255), Covers(kTownLand, 20000)}},
+    {"profile-source", {PopupTitle("Vert. Profile", 58), Shows("Track History"), Shows("Path Check")}},
     {"large-data", {Title("To:"), Shows("Bearing"), Shows("Distance", 200)}},
     {"position-tip", {Shows("Tips"), Shows("Don't show again")}},
     {"position-trip", {Shows("00.000N"), Shows("Trip Odometer"), Shows("Heading")}},
@@ -126,6 +130,19 @@ const std::vector<Expected> kExpected = {
     {"road-view", {Title("To:"), Shows("Bearing", 30, 60), Covers(kRoadYellow, 1000, 140, 319)}},
     {"heading-rose", {Title("To:"), Shows("VMG"), Shows("XTE")}},
     {"speedometer", {Title("To:"), Shows("ETE"), Shows("MPH"), Shows("Trip Odometer")}},
+    {"alarms", {Title("Alarms"), Shows("Anchor:"), Shows("GPS Fix:"), Shows("No Messages", 180)}},
+    {"database", {Title("Database"), Shows("User Waypoint"), Shows("Find By", 240), Shows("Nearest To", 270)}},
+    {"projection", {Title("Projection"), Shows("From"), Shows("Bearing"), Shows("Secondary Coord System")}},
+    {"waypoint-edit", {Title("Edit WPT"), Shows("HOME", 40, 90), Shows("Location"), Shows("787")}},
+    {"tips", {Title("Tips on..."), Shows("Nav Screen"), Shows("User Waypoint"), Shows("Misc")}},
+    {"tip", {Title("Nav Screen Tips"), Shows("Sat Status Screen"), Shows("Next", 285), Shows("Previous", 285)}},
+    {"setup-menu",
+     {Title("Setup Menu"), Shows("Language"), Shows("Baud Rate", 240), Shows("Elev Mode", 240), Shows("Region", 240),
+      Shows("Contrast", 240)}},
+    {"setup-baud-rate", {Title("Baud Rate"), Shows("4800 Baud"), Shows("57600 Baud"), Shows("115200 Baud")}},
+    {"setup-elev-mode", {PopupTitle("Elev Mode", 42), Shows("3D"), Shows("2D")}},
+    {"setup-region", {Title("Region"), Shows("Enter Coord"), Shows("Europe"), Shows("Asia East")}},
+    {"setup-contrast", {PopupTitle("Contrast", 50), Covers(kMagenta, 1000, 280, 300)}},
     {"new-feature", {Title("DEMO"), Shows("New Feature"), Shows("Str Light")}},
     {"no-fix", {Shows("Attention"), Shows("Position fix"), Shows("not computed!")}},
     {"close-job", {Shows("Warning"), Shows("Close Job?")}},
