@@ -98,7 +98,9 @@ class ListReturnTest : public testing::WaypointScreenTest {
     EXPECT_EQ(HighlightedRow(screen->List()), row) << "before";
     Play(closing.steps);
     EXPECT_EQ(TopAs<T>(), screen) << "back on the list";
-    if (closing.appends) EXPECT_EQ(GetRouteRecords()[1].legCount, 2) << "the waypoint was appended";
+    if (closing.appends) {
+      EXPECT_EQ(GetRouteRecords()[1].legCount, 2) << "the waypoint was appended";
+    }
     return TopAs<T>();
   }
 
