@@ -10,6 +10,7 @@
 #include "screens/setup/setting_list_page.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/program_messages.h"
+#include "ui/screen_focus.h"
 
 namespace ostrel {
 namespace {

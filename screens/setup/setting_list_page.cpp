@@ -3,8 +3,8 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
-#include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
+#include "ui/screen_focus.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
@@ -24,19 +24,6 @@ void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
   if (auto* row = new (std::nothrow) gui::GuiTextItem(0, 0, GetUiMessage(message), id, kRowStyle, ListRowFont())) {
     list->AddToEnd(row, false);
   }
-}
-
-void FocusWithin(gui::GuiWidget* widget) {
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  // A window or list that already holds the focus has handed it to its
-  // current child (a list's selected row). Setting it on the widget again
-  // would pull it back up: no row would show as selected and the arrow keys
-  // would no longer move the selection.
-  if (desktop && widget && !widget->Contains(desktop->Focus())) desktop->SetFocus(widget);
-}
-
-void FocusTopWindow() {
-  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) FocusWithin(desktop->TopWindow());
 }
 
 SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)

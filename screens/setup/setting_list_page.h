@@ -18,12 +18,6 @@ namespace ostrel {
 // leaves the row out).
 gui::GuiVerticalList* MakeSettingList(const gui::GuiRect& area, uint16_t id);
 void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id);
-// Gives the widget the focus unless the focus already lies within it (on a
-// list's selected row, say), where it stays.
-void FocusWithin(gui::GuiWidget* widget);
-// Gives the focus to the desktop's top window (the screen beneath one that
-// has just closed), unless it already holds it.
-void FocusTopWindow();
 
 struct SettingRow {
   int message;  // UI message of the row's text

@@ -24,6 +24,7 @@
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
 #include "ui/region_screen.h"
+#include "ui/screen_focus.h"
 #include "ui/standard_fonts.h"
 #include "ui/yes_no_dialog.h"
 

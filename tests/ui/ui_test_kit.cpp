@@ -1,5 +1,7 @@
 #include "tests/ui/ui_test_kit.h"
 
+#include <algorithm>
+
 #include "frame/base/critical_section.h"
 #include "frame/device/alarms.h"
 #include "frame/settings/settings_store.h"
@@ -70,6 +72,25 @@ int ScreenTest::CountIn(const gui::GuiRect& r, gui::GuiColor c) const {
     for (int x = r.left; x <= r.right; ++x) n += display_.GetPixel(x, y) == c;
   }
   return n;
+}
+
+int ScreenTest::HighlightedRow(const gui::GuiList* list) {
+  desktop_->DrawInvalid();
+  const gui::GuiRect box = list->ClientRect();
+  const std::vector<gui::GuiWidget*> rows = list->Rows();
+  int best = -1, most = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const gui::GuiRect r = rows[i]->Rect();
+    const gui::GuiRect in(std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+                          std::min(r.bottom, box.bottom));
+    if (in.top > in.bottom || in.left > in.right) continue;
+    const int painted = CountIn(in, rows[i]->GetColor(gui::GuiWidget::kColorFocusBack));
+    if (painted > most) {
+      most = painted;
+      best = int(i);
+    }
+  }
+  return best;
 }
 
 std::vector<gui::GuiWidget*> ScreenTest::Windows() const { return desktop_->Children(); }

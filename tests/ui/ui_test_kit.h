@@ -12,6 +12,7 @@
 #include "platform/gui/display.h"
 #include "tests/support/block_font.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_list.h"
 #include "platform/gui/gui_message_queue.h"
 
 namespace ostrel::testing {
@@ -28,6 +29,10 @@ class ScreenTest : public ::testing::Test {
   // Runs the loop once, then again after each message pushed by onIdle.
   void SetIdle(std::function<bool()> onIdle);
   int CountIn(const gui::GuiRect& r, gui::GuiColor c) const;
+  // After a redraw of what is invalid: the index of the list's row painted
+  // in the focus colour (the one with the most such pixels inside the
+  // list's box), -1 when no row shows it.
+  int HighlightedRow(const gui::GuiList* list);
   // The desktop's windows, top first.
   std::vector<gui::GuiWidget*> Windows() const;
   template <typename T>

@@ -10,6 +10,7 @@
 #include "screens/setup/setting_list_page.h"
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
+#include "ui/screen_focus.h"
 
 namespace ostrel {
 namespace {

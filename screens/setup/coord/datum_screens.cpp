@@ -19,6 +19,7 @@
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
+#include "ui/screen_focus.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {

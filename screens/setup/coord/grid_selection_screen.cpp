@@ -17,6 +17,7 @@
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
+#include "ui/screen_focus.h"
 #include "ui/standard_fonts.h"
 #include "frame/language/text_cut.h"
 

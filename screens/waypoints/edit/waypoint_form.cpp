@@ -11,6 +11,7 @@
 #include "ui/basic_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
+#include "ui/screen_focus.h"
 #include "frame/language/text_cut.h"
 #include "ui/text_entry_dialog.h"
 #include "ui/widget_tree.h"
@@ -36,8 +37,7 @@ bool IsKeyDown(const gui::GuiMessage& message, int key) {
 }  // namespace
 
 void TellWaypointStored(int slot) {
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (desktop && desktop->TopWindow()) desktop->SetFocus(desktop->TopWindow());
+  FocusTopWindow();
   gui::GuiMessage stored(kMsgWaypointStored);
   stored.word = uintptr_t(slot);
   DeliverToTopWindow(stored);

@@ -7,6 +7,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/routes/route_list_screen.h"
 #include "ui/program_messages.h"
+#include "ui/screen_focus.h"
 #include "frame/language/text_cut.h"
 #include "ui/yes_no_dialog.h"
 
@@ -91,8 +92,7 @@ void WaypointMarkScreen::SecondClicked() {
 int WaypointMarkScreen::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgFocusGained && close_) {
     Destroy();
-    gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-    if (desktop) desktop->SetFocus(desktop->TopWindow());
+    FocusTopWindow();
     return 0;
   }
   return WaypointForm::Message(message);

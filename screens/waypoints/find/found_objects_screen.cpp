@@ -27,6 +27,7 @@
 #include "screens/waypoints/search/select_region_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
+#include "ui/screen_focus.h"
 #include "ui/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
@@ -213,8 +214,7 @@ int FoundObjectsScreen::Message(const gui::GuiMessage& message) {
       if (list_ != nullptr) {
         selectedId_ = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Id() : 0;
         ShowSelection(false);
-        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance())
-          desktop->SetFocus(found_ > 0 ? static_cast<gui::GuiWidget*>(list_) : nothing_);
+        FocusWithin(found_ > 0 ? static_cast<gui::GuiWidget*>(list_) : nothing_);
         Invalidate();
         Redraw();
       } else if (dialog_ == nullptr) {

@@ -32,6 +32,7 @@
 #include "screens/waypoints/search/street_address_screen.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
+#include "ui/screen_focus.h"
 #include "ui/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
@@ -258,8 +259,9 @@ int NameResultScreen::Message(const gui::GuiMessage& message) {
       }
       if (dialog_ == nullptr) ShowRowList();
       const int result = CaptionedScreen::Message(message);
-      if (listPending_ == 0 && list_ != nullptr && rowCount_ > 0)
-        if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(list_);
+      // The list takes the keys; a list that has them already keeps them
+      // on its selected row.
+      if (listPending_ == 0 && list_ != nullptr && rowCount_ > 0) FocusWithin(list_);
       RedrawAll();
       return result;
     }

@@ -30,6 +30,7 @@
 #include "screens/waypoints/routes/route_upkeep.h"
 #include "ui/message_box.h"
 #include "ui/multi_line_prompt.h"
+#include "ui/screen_focus.h"
 #include "ui/spaced_vertical_list.h"
 #include "ui/standard_fonts.h"
 #include "ui/titled_list_screen.h"
@@ -279,8 +280,7 @@ void RouteListScreen::AddWaypointToRoute() {
   }
   SaveMemoryDat();
   Destroy();
-  if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && desktop->TopWindow())
-    desktop->SetFocus(desktop->TopWindow());
+  FocusTopWindow();
 }
 
 void RouteListScreen::Enter() {

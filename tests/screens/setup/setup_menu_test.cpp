@@ -225,26 +225,8 @@ TEST_F(SetupMenuTest, RowsOpenTheirScreensAboveTheMenu) {
 class SetupMenuReturnTest : public SetupMenuTest {
  protected:
   using Steps = std::vector<std::function<void()>>;
-  // The row on the display painted in the focus colour: the one with the
-  // most such pixels inside the list; -1 when none shows it.
-  int HighlightedRow(SetupMenuScreen* menu) {
-    desktop_->DrawInvalid();
-    const gui::GuiRect list = menu->List()->ClientRect();
-    const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
-    int best = -1, most = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const gui::GuiRect r = rows[i]->Rect();
-      const gui::GuiRect in(std::max(r.left, list.left), std::max(r.top, list.top), std::min(r.right, list.right),
-                            std::min(r.bottom, list.bottom));
-      if (in.top > in.bottom) continue;
-      const int blue = CountIn(in, rows[i]->GetColor(gui::GuiWidget::kColorFocusBack));
-      if (blue > most) {
-        most = blue;
-        best = int(i);
-      }
-    }
-    return best;
-  }
+  // The row on the display painted in the focus colour; -1 when none shows it.
+  int HighlightedRow(SetupMenuScreen* menu) { return NavScreenTest::HighlightedRow(menu->List()); }
   static int RowOf(SetupMenuScreen* menu, uint16_t item) {
     const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
     for (size_t i = 0; i < rows.size(); ++i)

@@ -5,7 +5,9 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/view/map_startup.h"
+#include "platform/gui/gui_vertical_list.h"
 #include "platform/storage/device_root.h"
+#include "screens/waypoints/find/find_by_list_screen.h"
 
 namespace ostrel::testing {
 
@@ -62,6 +64,26 @@ void DemoSearchTest::Radians(DemoPosition p, double& latitude, double& longitude
   const DemoLonLat g = DemoToLonLat(p);
   latitude = g.latitude * kDeg;
   longitude = g.longitude * kDeg;
+}
+
+void DemoSearchTest::Press(int key) {
+  PushKey(key);
+  RunLoop();
+}
+
+bool DemoSearchTest::Choose(const std::string& text) {
+  auto* list = TopAs<FindByListScreen>();
+  if (list == nullptr) return false;
+  for (int moves = 0; moves <= list->List()->RowCount(); ++moves) {
+    gui::GuiWidget* row = list->List()->Current();
+    const char* shown = row != nullptr ? list->RowText(row->Id()) : nullptr;
+    if (shown != nullptr && text == shown) {
+      Press(gui::kKeyEnter);
+      return true;
+    }
+    Press(gui::kKeyDown);
+  }
+  return false;
 }
 
 }  // namespace ostrel::testing

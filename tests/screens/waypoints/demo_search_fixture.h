@@ -29,6 +29,11 @@ class DemoSearchTest : public WaypointScreenTest {
   int GroupOfLayer(uint16_t layerId) const;
   // A demonstration position as WGS 84 radians.
   static void Radians(DemoPosition p, double& latitude, double& longitude);
+  // The key pressed, the loop run until it is idle.
+  void Press(int key);
+  // Moves the selection of the Find By list on top to the row of the text
+  // and presses ENTER; false when the list has no such row.
+  bool Choose(const std::string& text);
 
   TestRoot root_;
   std::unique_ptr<MapSet> set_;

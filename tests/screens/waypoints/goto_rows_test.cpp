@@ -42,26 +42,6 @@ class GotoRowsTest : public testing::DemoSearchTest {
   }
   ~GotoRowsTest() override { WriteSetting(setting::FindByMode, int32_t{0}); }
 
-  void Press(int key) {
-    PushKey(key);
-    RunLoop();
-  }
-  // Moves the selection of the Find By list on top to the row of the text
-  // and presses ENTER; false when the list has no such row.
-  bool Choose(const std::string& text) {
-    auto* list = TopAs<FindByListScreen>();
-    if (list == nullptr) return false;
-    for (int moves = 0; moves <= list->List()->RowCount(); ++moves) {
-      gui::GuiWidget* row = list->List()->Current();
-      const char* shown = row != nullptr ? list->RowText(row->Id()) : nullptr;
-      if (shown != nullptr && text == shown) {
-        Press(gui::kKeyEnter);
-        return true;
-      }
-      Press(gui::kKeyDown);
-    }
-    return false;
-  }
   // The first row of the results on top, as the display shows it: the text
   // of the row's prompt found in its rectangle.
   bool FirstRowShows(const std::string& text) {
