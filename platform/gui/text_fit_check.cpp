@@ -1,0 +1,105 @@
+// The text-fit check.
+#include "platform/gui/text_fit_check.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "platform/gui/gui_widget.h"
+
+namespace ostrel::gui {
+
+namespace {
+
+struct Frame {
+  const GuiWidget* widget;
+  GuiRect paintArea;
+};
+
+using CutKey = std::tuple<std::string, std::string, int, int, int, int, int, int, int, int>;
+
+struct CheckState {
+  TextFitSink* sink = nullptr;
+  std::vector<Frame> frames;
+  std::unordered_map<const std::type_info*, std::string> names;
+  std::set<std::string> screens;
+  std::set<CutKey> cuts;
+};
+
+CheckState& State() {
+  static CheckState state;
+  return state;
+}
+
+constexpr GuiRect kScreen(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+
+std::string Demangled(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  std::string text = status == 0 && name ? name.get() : type.name();
+  const size_t colon = text.rfind("::");
+  return colon == std::string::npos ? text : text.substr(colon + 2);
+}
+
+const GuiWidget* WindowOf(const GuiWidget* widget) {
+  while (widget && widget->Parent() && !widget->Parent()->IsDesktop()) widget = widget->Parent();
+  return widget;
+}
+
+const std::string& CachedName(const GuiWidget* window) {
+  static const std::string kNone = "(no widget)";
+  if (!window) return kNone;
+  CheckState& s = State();
+  const std::type_info& type = typeid(*window);
+  auto it = s.names.find(&type);
+  if (it == s.names.end()) it = s.names.emplace(&type, Demangled(type)).first;
+  return it->second;
+}
+
+}  // namespace
+
+void SetTextFitSink(TextFitSink* sink) {
+  CheckState& s = State();
+  s.sink = sink;
+  s.screens.clear();
+  s.cuts.clear();
+}
+
+bool TextFitCheckOn() { return State().sink != nullptr; }
+
+std::string ScreenNameOf(const GuiWidget* widget) { return CachedName(WindowOf(widget)); }
+
+TextFitScope::TextFitScope(const GuiWidget* widget, const GuiRect& paintArea) {
+  CheckState& s = State();
+  if (!s.sink) return;
+  s.frames.push_back(Frame{widget, paintArea});
+  entered_ = true;
+}
+
+TextFitScope::~TextFitScope() {
+  CheckState& s = State();
+  if (entered_ && !s.frames.empty()) s.frames.pop_back();
+}
+
+GuiRect TextFitPaintArea() {
+  const CheckState& s = State();
+  return s.frames.empty() ? kScreen : s.frames.back().paintArea;
+}
+
+void NoteDrawnText(const char* text, int length, const GuiRect& box, const GuiRect& ink, bool cut, bool toBitmap) {
+  CheckState& s = State();
+  if (!s.sink || ink.IsEmpty()) return;
+  const std::string& screen = CachedName(WindowOf(s.frames.empty() ? nullptr : s.frames.back().widget));
+  if (s.screens.insert(screen).second) s.sink->ScreenDrawn(screen);
+  if (!cut) return;
+  CutText c{screen, std::string(text, size_t(length)), box, ink, toBitmap};
+  const CutKey key{c.screen, c.text, box.left, box.top, box.right, box.bottom, ink.left, ink.top, ink.right, ink.bottom};
+  if (s.cuts.insert(key).second) s.sink->TextCut(c);
+}
+
+}  // namespace ostrel::gui
