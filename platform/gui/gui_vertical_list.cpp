@@ -39,18 +39,33 @@ void GuiVerticalList::PlaceRows() {
   }
 }
 
+int GuiVerticalList::RowAlignedOffset(int offset) const {
+  int top = 0;
+  int last = 0;
+  for (GuiWidget* row : PlacedRows()) {
+    if (top >= offset) return top;
+    last = top;
+    top += row->Rect().Height() + spacing_;
+  }
+  return last;
+}
+
+// The least row-aligned offset at which the last row is in view.
+int GuiVerticalList::MaxOffset() const {
+  return RowAlignedOffset(std::max(0, ContentHeight() - client_.Height()));
+}
+
 void GuiVerticalList::LayoutRows() {
-  const int maxOffset = std::max(0, ContentHeight() - client_.Height());
-  scrollOffset_ = std::clamp(scrollOffset_, 0, maxOffset);
+  scrollOffset_ = std::clamp(RowAlignedOffset(scrollOffset_), 0, MaxOffset());
   PlaceRows();
   if (UpdateScrollBars()) {
-    scrollOffset_ = std::clamp(scrollOffset_, 0, std::max(0, ContentHeight() - client_.Height()));
+    scrollOffset_ = std::clamp(RowAlignedOffset(scrollOffset_), 0, MaxOffset());
     PlaceRows();
   }
 }
 
 void GuiVerticalList::ScrollTo(int offset) {
-  offset = std::clamp(offset, 0, std::max(0, ContentHeight() - client_.Height()));
+  offset = std::clamp(RowAlignedOffset(offset), 0, MaxOffset());
   if (offset == scrollOffset_) return;
   scrollOffset_ = offset;
   PlaceRows();
@@ -67,6 +82,16 @@ void GuiVerticalList::ScrollIntoView(GuiWidget* row) {
   } else {
     UpdateScrollBars();
   }
+}
+
+GuiRect GuiVerticalList::ChildClip(const GuiWidget* child) const {
+  const GuiRect clip = GuiList::ChildClip(child);
+  if (IsNonClient(child) || !IsRow(child)) return clip;
+  const GuiRect& r = child->Rect();
+  const bool whole = r.top >= client_.top && r.bottom <= client_.bottom;
+  // A row higher than the whole view shows what fits of it.
+  const bool higherThanView = r.Height() > client_.Height();
+  return whole || higherThanView ? clip : GuiRect();
 }
 
 bool GuiVerticalList::VScrollInfo(GuiScrollInfo& info) {
