@@ -255,6 +255,8 @@ ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
   for (auto it = layout.rows.rbegin(); it != layout.rows.rend(); ++it) {
     list_->Add(new gui::GuiTextItem(0, 0, GetUiMessage(it->text), it->command, kRowStyle, ListRowFont()), false);
   }
+  // Rows that do not all fit the window scroll, and the kit's bar shows it.
+  list_->SetScrollMode(gui::kScrollAutoVertical);
   Add(list_, false);
   if (gui::GuiWidget* top = list_->Rows().empty() ? nullptr : list_->Rows().front()) {
     list_->SetSelected(top);

@@ -6,7 +6,8 @@
 // Exit), the route list's and route editor's commands, the search list's
 // Edit/Delete WPT, and Setup, About..., Exit for a type without rows of its
 // own. Each row's widget id is its command; the window takes the
-// rectangle of its type.
+// rectangle of its type. Where the rows do not all fit the window, the list
+// scrolls and shows its scroll bar, as the kit's other scrolling lists do.
 //
 // The menu is the program's command dispatcher. ENTER carries out the
 // highlighted command: the menu leaves the desktop first, so that the

@@ -22,11 +22,14 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "platform/gui/gui_scroll_bar.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
+#include "platform/gui/text_fit_check.h"
 #include "platform/win/message_loop.h"
 #include "screens/nav/alarms/alarms_screen.h"
 #include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/map/map_page_flags.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/pages/nav_pages.h"
@@ -251,6 +254,59 @@ TEST_F(ContextMenuTest, RowTextsAreDrawnTopToBottomInTheListFont) {
   }
   EXPECT_FALSE(ShowsText(rows.front()->Rect(), "Exit", ListRowFont()));
 }
+
+// A menu whose rows do not all fit its window shows the scroll bar, the rows
+// it cannot show are off the screen until the selection reaches them, and
+// no row is drawn cut; a menu whose rows fit has no bar.
+struct ScrollCase {
+  const char* name;
+  int type;
+  bool topo;
+  bool scrolls;
+};
+
+class MenuScrollTest : public ContextMenuTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(MenuScrollTest, RowsThatDoNotFitShowTheScrollBar) {
+  const ScrollCase& c = GetParam();
+  std::optional<TopoMapSet> topo;
+  if (c.topo) topo.emplace();
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  ContextMenu* menu = OpenMenu(c.type);
+  ASSERT_NE(menu, nullptr);
+  RunLoop();
+  gui::GuiScrollBar* bar = menu->List()->VerticalBar();
+  const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
+  const auto shown = [&](gui::GuiWidget* row) {
+    return ShowsText(menu->Rect(), static_cast<gui::GuiTextItem*>(row)->Text(), ListRowFont());
+  };
+  EXPECT_TRUE(shown(rows.front()));
+  if (!c.scrolls) {
+    EXPECT_TRUE(bar == nullptr || !bar->IsVisible()) << "all rows fit";
+    for (gui::GuiWidget* row : rows) EXPECT_TRUE(shown(row)) << static_cast<gui::GuiTextItem*>(row)->Text();
+  } else {
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_FALSE(shown(rows.back())) << "the last row waits below";
+    const gui::GuiRect barRect = bar->Rect();
+    EXPECT_GE(barRect.left, menu->List()->ClientRect().right) << "the bar stands beside the rows";
+    PushKey(gui::kKeyUp);  // wraps to the last row
+    RunLoop();
+    EXPECT_TRUE(shown(rows.back())) << "scrolled to the last row";
+    EXPECT_FALSE(shown(rows.front()));
+  }
+  EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.front().text;
+  gui::SetTextFitSink(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuScrollTest,
+                         ::testing::Values(ScrollCase{"active_route_with_topo", kMenuRouteActive, true, true},
+                                           ScrollCase{"stored_route_with_topo", kMenuRouteStored, true, true},
+                                           ScrollCase{"active_route", kMenuRouteActive, false, false},
+                                           ScrollCase{"position_trip", kMenuPositionTrip, false, false},
+                                           ScrollCase{"empty_route_slot", kMenuRouteEmpty, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- keys --------------------------------------------------------------------
 
