@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
+#include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/grids/grid_format.h"
 #include "geodesy/grids/grid_types.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/text_codec.h"
+#include "platform/gui/text_fit_check.h"
 #include "screens/setup/coord/dms_entry.h"
 #include "screens/setup/coord/grid_selection_screen.h"
 #include "screens/setup/coord/user_grid_pages.h"
@@ -113,6 +119,62 @@ class UserGridWizardTest : public NavScreenTest {
 
   BottomScreen* bottom_;
 };
+
+// Every first page in every language: each field lies on the screen and
+// shows its whole text with the hemisphere letter, no label runs under a
+// field, and nothing is drawn cut.
+TEST_F(UserGridWizardTest, EveryOriginFieldShowsItsWholeTextBesideNoLabel) {
+  struct Page {
+    int projectionDown;
+    int variantDown;
+  };
+  const Page pages[] = {{0, -1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}, {3, 1}, {4, -1}};
+  for (int language = 0; language <= kLanguageJapanese; ++language) {
+    WriteSetting(setting::UiLanguage, int32_t{language});
+    ApplyLanguageSetting();
+    LoadUiMessages();
+    ApplyLanguageFonts();
+    for (const Page& p : pages) {
+      const std::string where = "language " + std::to_string(language) + " projection " +
+                                std::to_string(p.projectionDown) + " variant " + std::to_string(p.variantDown);
+      WriteSetting(setting::UserGridProjection, int32_t{0});
+      gui::TextFitRecorder fit;
+      gui::SetTextFitSink(&fit);
+      UserGridWizard* wizard = OpenWizard();
+      UserGridPage* page = Choose(wizard, p.projectionDown, p.variantDown);
+      ASSERT_NE(page, nullptr) << where;
+      RunLoop();
+      std::vector<gui::GuiRect> fields, labels;
+      for (gui::GuiWidget* child : page->Children()) {
+        if (auto* field = dynamic_cast<MaskedEditField*>(child)) {
+          fields.push_back(field->Rect());
+          EXPECT_LE(field->Rect().right, 239) << where;
+          // The seconds and the hemisphere letter (the head may show in
+          // the editing colours).
+          const std::string text = field->ShownText();
+          const std::string tail = text.substr(text.rfind('\''));
+          EXPECT_TRUE(ShowsText(field->Rect(), tail.c_str(), DefaultTextFont())) << where << " " << text;
+        } else if (auto* label = dynamic_cast<gui::GuiPrompt*>(child)) {
+          labels.push_back(label->Rect());
+        }
+      }
+      EXPECT_FALSE(fields.empty()) << where;
+      for (const gui::GuiRect& f : fields) {
+        for (const gui::GuiRect& l : labels) EXPECT_FALSE(f.Overlaps(l)) << where;
+      }
+      EXPECT_TRUE(fit.cuts.empty()) << where << ": " << fit.cuts.front().text;
+      gui::SetTextFitSink(nullptr);
+      wizard->Destroy();
+      RunLoop();
+    }
+  }
+  WriteSetting(setting::UiLanguage, int32_t{0});
+  ApplyLanguageSetting();
+  LoadUiMessages();
+  ResetFontAssignment();
+  SelectLanguageFonts(0);
+  gui::SetDoubleByteTextProvider(nullptr);
+}
 
 TEST_F(UserGridWizardTest, ProjectionAndVariantListsPreselectTheStoredChoice) {
   WriteSetting(setting::UserGridProjection, int32_t{3});
