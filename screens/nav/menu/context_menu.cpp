@@ -10,6 +10,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/view/map_coordinates.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_scroll_bar.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/alarms/alarms_screen.h"
@@ -255,8 +256,14 @@ ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
   for (auto it = layout.rows.rbegin(); it != layout.rows.rend(); ++it) {
     list_->Add(new gui::GuiTextItem(0, 0, GetUiMessage(it->text), it->command, kRowStyle, ListRowFont()), false);
   }
-  // Rows that do not all fit the window scroll, and the kit's bar shows it.
+  // Rows that do not all fit the window scroll, and the kit's bar shows it;
+  // the window then widens by the bar, so that the rows keep their room.
   list_->SetScrollMode(gui::kScrollAutoVertical);
+  if (list_->VerticalBar()) {
+    const int half = gui::kScrollBarWidth / 2;
+    Resize(gui::GuiRect(rect_.left - half, rect_.top, rect_.right + gui::kScrollBarWidth - half, rect_.bottom));
+    list_->Resize(client_);
+  }
   Add(list_, false);
   if (gui::GuiWidget* top = list_->Rows().empty() ? nullptr : list_->Rows().front()) {
     list_->SetSelected(top);

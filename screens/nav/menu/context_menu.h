@@ -7,7 +7,8 @@
 // Edit/Delete WPT, and Setup, About..., Exit for a type without rows of its
 // own. Each row's widget id is its command; the window takes the
 // rectangle of its type. Where the rows do not all fit the window, the list
-// scrolls and shows its scroll bar, as the kit's other scrolling lists do.
+// scrolls and shows its scroll bar, as the kit's other scrolling lists do,
+// and the window widens by the bar's width so that the rows keep theirs.
 //
 // The menu is the program's command dispatcher. ENTER carries out the
 // highlighted command: the menu leaves the desktop first, so that the

@@ -204,13 +204,14 @@ std::vector<MenuCase> MenuCases() {
       {"empty_route_slot", 18, false, false, false, {{13, 204}, {22, 211}}, gui::GuiRect(46, 120, 193, 181)},
       {"active_route_no_topo", 19, false, false, false,
        {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}}, gui::GuiRect(46, 88, 193, 229)},
+      // Eight and seven rows scroll: the window widens by the scroll bar.
       {"active_route_with_topo", 19, false, false, false,
        {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}},
-       gui::GuiRect(46, 88, 193, 229), false, true},
+       gui::GuiRect(38, 88, 201, 229), false, true},
       {"stored_route_no_topo", 20, false, false, false,
        {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}}, gui::GuiRect(46, 96, 193, 221)},
       {"stored_route_with_topo", 20, false, false, false,
-       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}}, gui::GuiRect(46, 96, 193, 221),
+       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}}, gui::GuiRect(38, 96, 201, 221),
        false, true},
       {"page_with_topo_is_unchanged", 7, false, false, false, GeneralRows(true, 41), kDefault, false, true},
       {"backtrack_active", 21, false, false, false, {{20, 210}, {21, 228}, {22, 211}},
@@ -291,6 +292,8 @@ TEST_P(MenuScrollTest, RowsThatDoNotFitShowTheScrollBar) {
     EXPECT_FALSE(shown(rows.back())) << "the last row waits below";
     const gui::GuiRect barRect = bar->Rect();
     EXPECT_GE(barRect.left, menu->List()->ClientRect().right) << "the bar stands beside the rows";
+    EXPECT_EQ(menu->List()->ClientRect().Width(), ContextMenu::LayoutFor(c.type).rect.Width() - 8)
+        << "the rows keep the room of a menu without a bar";
     PushKey(gui::kKeyUp);  // wraps to the last row
     RunLoop();
     EXPECT_TRUE(shown(rows.back())) << "scrolled to the last row";
