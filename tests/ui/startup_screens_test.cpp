@@ -9,12 +9,10 @@
 #include "frame/startup/first_screen.h"
 #include "frame/language/font_roles.h"
 #include "frame/language/language_screen.h"
-#include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/startup/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "frame/startup/startup_screens.h"
-#include "platform/gui/text_codec.h"
 #include "platform/gui/text_fit_check.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
@@ -108,19 +106,13 @@ TEST_F(StartupScreensTest, NoticesAfterTheLanguageWasChosenLeadToTheWarning) {
 // shows whole and centred in the caption font, in every language, the
 // notice lines below it, and nothing of the screen is drawn cut.
 TEST_F(StartupScreensTest, TheNoticesTitleShowsItsLinesWholeInEveryLanguage) {
-  for (int language = 0; language <= kLanguageJapanese; ++language) {
-    WriteSetting(setting::UiLanguage, int32_t{language});
-    ApplyLanguageSetting();
-    LoadUiMessages();
-    ApplyLanguageFonts();
-    gui::TextFitRecorder fit;
-    gui::SetTextFitSink(&fit);
+  testing::EveryLanguage([&](int language) {
     auto* screen = new MapNoticesScreen(TwoNotices());
     desktop_->Add(screen, true);
     RunLoop();
     const std::string title = GetUiMessage(94);
     const size_t lineBreak = title.find('\n');
-    ASSERT_NE(lineBreak, std::string::npos) << language;
+    EXPECT_NE(lineBreak, std::string::npos) << language;
     const gui::GuiFont* captionFont = SlotFont(gui::BuiltInFontId::kComicSans16);
     const gui::GuiRect captionArea(0, 0, 239, 2 * captionFont->height + 12);
     for (const std::string& line : {title.substr(0, lineBreak), title.substr(lineBreak + 1)}) {
@@ -132,16 +124,9 @@ TEST_F(StartupScreensTest, TheNoticesTitleShowsItsLinesWholeInEveryLanguage) {
     for (const std::string& notice : TwoNotices()) {
       EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), below, notice.c_str(), noticeFont)) << language;
     }
-    EXPECT_TRUE(fit.cuts.empty()) << "language " << language << ": " << fit.cuts.front().text;
-    gui::SetTextFitSink(nullptr);
     screen->Destroy();
     RunLoop();
-  }
-  WriteSetting(setting::UiLanguage, int32_t{0});
-  ApplyLanguageSetting();
-  LoadUiMessages();
-  ResetFontAssignment();
-  gui::SetDoubleByteTextProvider(nullptr);
+  });
 }
 
 TEST_F(StartupScreensTest, UnacceptedWarningRequestsTheQuitOnlyOnce) {

@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "frame/language/font_roles.h"
-#include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/grids/grid_defaults.h"
 #include "mapview/view/map_refresh_flags.h"
 #include "navigation/stores/waypoint_message_store.h"
-#include "platform/gui/text_codec.h"
 #include "platform/gui/text_fit_check.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 #include "screens/waypoints/routes/route_list_screen.h"
@@ -157,15 +155,8 @@ TEST_F(WaypointMarkTest, MarkingAtTheFixStoresEveryEntry) {
 // the accents of "Ic\xF4ne" or "\xCDcone" included.
 TEST_F(WaypointMarkTest, TheFieldLabelsShowWholeInEveryLanguage) {
   SetFix(kFixLat, kFixLon, kFixHeight, 3, true);
-  for (int language = 0; language <= kLanguageJapanese; ++language) {
-    WriteSetting(setting::UiLanguage, int32_t{language});
-    ApplyLanguageSetting();
-    LoadUiMessages();
-    ApplyLanguageFonts();
-    gui::TextFitRecorder fit;
-    gui::SetTextFitSink(&fit);
+  testing::EveryLanguage([&](int language) {
     WaypointMarkScreen* mark = OpenMark();
-    ASSERT_NE(mark, nullptr);
     RunLoop();
     desktop_->DrawInvalid();
     const gui::GuiFont* labelFont = SlotFont(gui::BuiltInFontId::kArial11);
@@ -174,17 +165,9 @@ TEST_F(WaypointMarkTest, TheFieldLabelsShowWholeInEveryLanguage) {
                                        labelFont))
           << "language " << language << ": " << GetUiMessage(message);
     }
-    EXPECT_TRUE(fit.cuts.empty()) << "language " << language << ": " << fit.cuts.front().text;
-    gui::SetTextFitSink(nullptr);
     mark->Destroy();
     RunLoop();
-  }
-  WriteSetting(setting::UiLanguage, int32_t{0});
-  ApplyLanguageSetting();
-  LoadUiMessages();
-  ResetFontAssignment();
-  SelectLanguageFonts(0);
-  gui::SetDoubleByteTextProvider(nullptr);
+  });
 }
 
 TEST_F(WaypointMarkTest, WithoutAFixNoClosesAndYesMarksAtTheGridDefault) {
