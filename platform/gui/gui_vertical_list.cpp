@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/gui/gui_check_box.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_scroll_bar.h"
+#include "platform/gui/text_fit_check.h"
+
 namespace ostrel::gui {
 
 GuiVerticalList::GuiVerticalList(const GuiRect& rect, uint16_t id, uint16_t style) : GuiList(rect, id, style) {}
@@ -92,6 +97,22 @@ GuiRect GuiVerticalList::ChildClip(const GuiWidget* child) const {
   // A row higher than the whole view shows what fits of it.
   const bool higherThanView = r.Height() > client_.Height();
   return whole || higherThanView ? clip : GuiRect();
+}
+
+void GuiVerticalList::Draw() {
+  GuiList::Draw();
+  if (!TextFitCheckOn() || (vbar_ && vbar_->IsVisible()) || !IsVisible() || !IsAttached() ||
+      VisibleRect().IsEmpty()) {
+    return;
+  }
+  for (GuiWidget* row : PlacedRows()) {
+    const GuiRect& r = row->Rect();
+    if (r.top >= client_.top && r.bottom <= client_.bottom) continue;
+    const char* text = nullptr;
+    if (const auto* prompt = dynamic_cast<const GuiPrompt*>(row)) text = prompt->Text();
+    if (const auto* box = dynamic_cast<const GuiCheckBox*>(row)) text = box->Text();
+    NoteRowOutOfView(this, text, client_, r);
+  }
 }
 
 bool GuiVerticalList::VScrollInfo(GuiScrollInfo& info) {

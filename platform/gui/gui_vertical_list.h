@@ -30,6 +30,9 @@ class GuiVerticalList : public GuiList {
   int Message(const GuiMessage& message) override;
   // A row is clipped away unless it lies wholly in the client area.
   GuiRect ChildClip(const GuiWidget* child) const override;
+  // Draws the list; under the text-fit check a list without a scroll bar
+  // tells of the rows it cannot show (text_fit_check.h).
+  void Draw() override;
 
  private:
   // The scroll offset of the first row whose top is at or below `offset`

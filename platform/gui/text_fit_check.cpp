@@ -61,6 +61,14 @@ const std::string& CachedName(const GuiWidget* window) {
   return it->second;
 }
 
+// Tells the sink of a cut it has not heard of yet.
+void Tell(const CutText& c) {
+  CheckState& s = State();
+  const CutKey key{c.screen,    c.text,      c.box.left,  c.box.top,    c.box.right,
+                   c.box.bottom, c.ink.left, c.ink.top, c.ink.right, c.ink.bottom};
+  if (s.cuts.insert(key).second) s.sink->TextCut(c);
+}
+
 }  // namespace
 
 void SetTextFitSink(TextFitSink* sink) {
@@ -96,10 +104,12 @@ void NoteDrawnText(const char* text, int length, const GuiRect& box, const GuiRe
   if (!s.sink || ink.IsEmpty()) return;
   const std::string& screen = CachedName(WindowOf(s.frames.empty() ? nullptr : s.frames.back().widget));
   if (s.screens.insert(screen).second) s.sink->ScreenDrawn(screen);
-  if (!cut) return;
-  CutText c{screen, std::string(text, size_t(length)), box, ink, toBitmap};
-  const CutKey key{c.screen, c.text, box.left, box.top, box.right, box.bottom, ink.left, ink.top, ink.right, ink.bottom};
-  if (s.cuts.insert(key).second) s.sink->TextCut(c);
+  if (cut) Tell(CutText{screen, std::string(text, size_t(length)), box, ink, toBitmap});
+}
+
+void NoteRowOutOfView(const GuiWidget* list, const char* text, const GuiRect& box, const GuiRect& place) {
+  if (!State().sink || !text || !*text) return;
+  Tell(CutText{CachedName(WindowOf(list)), text, box, place, false});
 }
 
 }  // namespace ostrel::gui

@@ -6,6 +6,10 @@
 // the sink hears of it once per screen, text, box and place. Pixels left out
 // only because the desktop repaints a part of the screen are not a cut.
 //
+// A list's rows count as its texts: a row that lies wholly or partly out of
+// the list's box while the list shows no scroll bar is a text past its box
+// (the user cannot tell that it is there), whether or not it is drawn.
+//
 // The screen is the class of the window (the desktop's child) whose widget
 // draws the text; texts drawn outside any widget's drawing belong to
 // "(no widget)". Off (no sink), the check costs the display one test per
@@ -73,5 +77,7 @@ GuiRect TextFitPaintArea();
 // A text was drawn: its bytes, the box and the extent of its glyph pixels
 // (empty when it has none); cut tells whether any of them lay past the box.
 void NoteDrawnText(const char* text, int length, const GuiRect& box, const GuiRect& ink, bool cut, bool toBitmap);
+// For the lists: a row's text lies at `place`, out of the list's box.
+void NoteRowOutOfView(const GuiWidget* list, const char* text, const GuiRect& box, const GuiRect& place);
 
 }  // namespace ostrel::gui

@@ -170,7 +170,9 @@ TEST_F(ListTest, OnlyWholeRowsAreShownWhateverTheScrollDirection) {
       const bool whole = row->Rect().top >= client.top && row->Rect().bottom <= client.bottom;
       EXPECT_EQ(!row->VisibleRect().IsEmpty(), whole) << step << " row " << row->Id();
       if (whole) ++shown;
-      if (row->Rect().top == client.top) EXPECT_TRUE(whole) << step;
+      if (row->Rect().top == client.top) {
+        EXPECT_TRUE(whole) << step;
+      }
     }
     EXPECT_EQ(shown, 4) << step;
     bool rowAtTop = false;
@@ -195,6 +197,33 @@ TEST_F(ListTest, OnlyWholeRowsAreShownWhateverTheScrollDirection) {
   desktop_->InvalidateAll();
   desktop_->DrawInvalid();
   EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.size() << " row texts drawn cut, the first " << fit.cuts[0].text;
+  SetTextFitSink(nullptr);
+}
+
+// Rows that a list without a scroll bar cannot show are texts past its box
+// for the text-fit check (nothing tells the user they are there); with the
+// bar they are not.
+TEST_F(ListTest, RowsOutOfViewOfAListWithoutABarAreTextsPastItsBox) {
+  TextFitRecorder fit;
+  SetTextFitSink(&fit);
+  GuiVerticalList* list = MakeList(6, kFrameThin);  // 50 pixels: five rows fit
+  const int h = list->Rows()[0]->Rect().Height();
+  ASSERT_LT(list->ClientRect().Height(), 6 * h);
+  desktop_->InvalidateAll();
+  desktop_->DrawInvalid();
+  ASSERT_FALSE(fit.cuts.empty());
+  for (const CutText& cut : fit.cuts) {
+    EXPECT_EQ(cut.text, "row");
+    EXPECT_EQ(cut.box, list->ClientRect());
+    EXPECT_GT(cut.ink.bottom, list->ClientRect().bottom) << "the row below the box";
+  }
+  fit.cuts.clear();
+  SetTextFitSink(nullptr);
+  SetTextFitSink(&fit);
+  list->SetScrollMode(kScrollAutoVertical);
+  desktop_->InvalidateAll();
+  desktop_->DrawInvalid();
+  EXPECT_TRUE(fit.cuts.empty()) << "the bar shows that the list scrolls";
   SetTextFitSink(nullptr);
 }
 
