@@ -184,6 +184,18 @@ TEST_F(FileManagerTest, TheInformationBoxShowsItsFourLinesWhole) {
   gui::SetTextFitSink(nullptr);
 }
 
+// The buttons' texts ("Suppr. tout" ...) and the information box show whole
+// in every language.
+TEST_F(FileManagerTest, NothingIsCutInAnyLanguage) {
+  Put(root_.Internal(), "A.QVJ", 1024, 3);
+  testing::EveryLanguage([&](int) {
+    FileManagerScreen* screen = Open(0);
+    desktop_->DrawInvalid();
+    screen->Destroy();
+    RunLoop();
+  });
+}
+
 TEST_F(FileManagerTest, SizesAbove4GiBAndLongNamesStayRight) {
   const std::string longName = std::string(246, 'L') + ".QVJ";
   Put(root_.Internal(), longName, 10, 5);
