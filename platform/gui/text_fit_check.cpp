@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_widget.h"
 
 namespace ostrel::gui {
@@ -46,8 +47,14 @@ std::string Demangled(const std::type_info& type) {
   return colon == std::string::npos ? text : text.substr(colon + 2);
 }
 
+// The desktop's child holding the widget; for a text drawn outside any
+// widget's drawing, the window on top.
 const GuiWidget* WindowOf(const GuiWidget* widget) {
-  while (widget && widget->Parent() && !widget->Parent()->IsDesktop()) widget = widget->Parent();
+  if (!widget) {
+    const GuiDesktop* desktop = GuiDesktop::Instance();
+    return desktop ? desktop->TopWindow() : nullptr;
+  }
+  while (widget->Parent() && !widget->Parent()->IsDesktop()) widget = widget->Parent();
   return widget;
 }
 

@@ -11,9 +11,9 @@
 // (the user cannot tell that it is there), whether or not it is drawn.
 //
 // The screen is the class of the window (the desktop's child) whose widget
-// draws the text; texts drawn outside any widget's drawing belong to
-// "(no widget)". Off (no sink), the check costs the display one test per
-// text.
+// draws the text; a text drawn outside any widget's drawing is named after
+// the window on top ("(no widget)" without one). Off (no sink), the check
+// costs the display one test per text.
 #pragma once
 #include <string>
 #include <vector>
