@@ -89,6 +89,9 @@ RegionScreen::RegionScreen(gui::GuiWidget* owner) : TitledScreen(GetUiMessage(kT
   world_ = gui::GuiRect(left, top, left + kWorldBitmapWidth - 1, top + kWorldBitmapHeight - 1);
   list_ = new gui::GuiVerticalList(
       gui::GuiRect(client_.left, client_.top + kWorldBand, client_.right, client_.bottom), kListId);
+  // The regions do not all fit below the map: the list scrolls and its bar
+  // shows it.
+  list_->SetScrollMode(gui::kScrollAutoVertical);
   Add(list_, false);
   FillList(0, kRegionItems);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/text_codec.h"
+#include "frame/language/text_cut.h"
 
 namespace ostrel {
 
@@ -55,6 +56,18 @@ void ScrollTextItem::Refresh() {
     SetText(shown.c_str());
   }
   Redraw();
+}
+
+void ScrollTextItem::Draw() {
+  const std::string shown = Text();
+  const std::string fitted = FitToWidth(shown, Font(), client_.Width() - 2 * kTextMargin);
+  if (fitted == shown) {
+    GuiPrompt::Draw();
+    return;
+  }
+  SetText(fitted.c_str());
+  GuiPrompt::Draw();
+  SetText(shown.c_str());
 }
 
 void ScrollTextItem::ScrollBy(int count) {

@@ -1,6 +1,8 @@
 // A list row whose text can be shifted sideways: the row shows its full text
 // from a scroll offset on, the first shown byte replaced by '<' so that a
 // shifted text always begins with it. The offset never passes the text's end.
+// What does not fit the row is cut off at the row's end and marked with
+// "...", so that the rest is there to be shifted into view.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,6 +24,7 @@ class ScrollTextItem : public gui::GuiPrompt {
   // Changes the offset, clamped to 0..min(68, text length), and refreshes.
   void ScrollBy(int count);
   int ScrollOffset() const { return scrollOffset_; }
+  void Draw() override;
   // The text the row shows from its offset on; rows that show more than
   // their own text replace it.
   virtual std::string GetFullText() const { return fullText_; }

@@ -1,5 +1,6 @@
 #include "ui/yes_no_dialog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,11 @@ YesNoDialog::YesNoDialog(const char* question, const char* title, gui::GuiWidget
     const int top = 70 + int(i + 1) * h;
     window_->AddToEnd(new gui::GuiPrompt(gui::GuiRect(32, top, 206, top + h), lines[i].c_str(), 0, kLineStyle), false);
   }
-  const int w = gui::MeasureText("YES_", gui::DefaultTextFont()) + 10;
+  // Both buttons as wide as the wider answer needs (at least "YES_").
+  const gui::GuiFont* font = gui::DefaultTextFont();
+  const int w = std::max({gui::MeasureText("YES_", font), gui::MeasureText(GetUiMessage(kMsgTextYes), font),
+                          gui::MeasureText(GetUiMessage(kMsgTextNo), font)}) +
+                10;
   window_->yesButton = new gui::GuiTextButton(gui::GuiRect(108 - w, 252 - h, 108, 260), GetUiMessage(kMsgTextYes),
                                               gui::kIdYes, gui::kStyleEnabled);
   window_->noButton = new gui::GuiTextButton(gui::GuiRect(130, 252 - h, 130 + w, 260), GetUiMessage(kMsgTextNo),

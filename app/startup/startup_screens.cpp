@@ -17,7 +17,6 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_box.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/setup/map_list_screen.h"
@@ -81,13 +80,19 @@ void StepDisplayContrast(int step) {
 StartupScreen::StartupScreen() : TitledScreen(nullptr, false) { SetColor(kColorNormalBack, gui::kColorWhite); }
 
 int StartupScreen::AddCaptionBox(const char* text) {
+  // The caption's lines (a title may break into two) are centred, each
+  // whole; the box is as high as they are, with the padding shared above
+  // and below.
   const gui::GuiFont* font = SlotFont(gui::BuiltInFontId::kComicSans16);
-  const int height = (font ? font->height : 16) + kCaptionPadding;
-  const gui::GuiRect rect(client_.left, client_.top, client_.right, client_.top + height - 1);
-  auto* caption = new gui::GuiPrompt(rect, text, 0, gui::kFrameNone | gui::kJustifyCenter | gui::kStyleOwnText, font);
+  const int top = client_.top + kCaptionPadding / 2 - gui::GuiTextBox::kMargin;
+  auto* caption = new gui::GuiTextBox(gui::GuiRect(client_.left, top, client_.right, top + 2 * gui::GuiTextBox::kMargin),
+                                      0, gui::kFrameNone | gui::kJustifyCenter | gui::kStyleWordWrap | gui::kStyleOwnText,
+                                      text);
+  if (font) caption->SetFont(font);
   caption->SetColor(kColorNormalBack, gui::kColorWhite);
+  caption->FitHeightToText();
   Add(caption, false);
-  return rect.bottom;
+  return caption->Rect().bottom + kCaptionPadding / 2 - gui::GuiTextBox::kMargin;
 }
 
 void StartupScreen::AddTextBox(const gui::GuiRect& rect, const char* text, const gui::GuiFont* font) {

@@ -30,8 +30,9 @@ class StartupScreen : public TitledScreen {
   StartupScreen();
 
  protected:
-  // A caption box (the large label font, text height + 12 high) at the top;
-  // returns its bottom row.
+  // A caption box (the large label font, the height of its lines + 12) at
+  // the top, its lines centred; a line too wide for the screen wraps.
+  // Returns its bottom row.
   int AddCaptionBox(const char* text);
   void AddTextBox(const gui::GuiRect& rect, const char* text, const gui::GuiFont* font);
   static bool IsKey(const gui::GuiMessage& message, int key);

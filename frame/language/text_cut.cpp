@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/gui_text_part.h"
 #include "platform/gui/text_codec.h"
 
 namespace ostrel {
@@ -26,6 +27,20 @@ void CopyCut(char* destination, size_t capacity, const char* text, size_t maxCha
 
 std::string CutText(const std::string& text, size_t maxBytes) {
   return text.substr(0, CutLength(text.c_str(), maxBytes));
+}
+
+std::string FitToWidth(const std::string& text, const gui::GuiFont* font, int width) {
+  if (gui::MeasureText(text.c_str(), font) <= width) return text;
+  static constexpr char kEllipsis[] = "...";
+  const int room = width - gui::MeasureText(kEllipsis, font);
+  if (room < 0) return std::string();
+  size_t fits = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t next = at + (gui::IsDoubleByteAt(text.c_str() + at) ? 2 : 1);
+    if (gui::MeasureText(text.c_str(), font, int(next)) > room) break;
+    fits = at = next;
+  }
+  return text.substr(0, fits) + kEllipsis;
 }
 
 }  // namespace ostrel

@@ -1,11 +1,14 @@
 // GuiDisplay: text width and text drawing in the kit's font record form,
 // double-byte aware (see text_codec.h and font_chain.h).
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gui/display.h"
 #include "platform/gui/display_state.h"
 #include "platform/gui/font_chain.h"
 #include "platform/gui/text_codec.h"
+#include "platform/gui/text_fit_check.h"
 
 namespace ostrel::gui {
 
@@ -22,6 +25,48 @@ int TextLength(const char* text, int count) {
 
 // Fonts of type 2 have no double-byte handling.
 bool UsesDoubleByte(const GuiFont* font) { return font->type != 2 && DoubleByteTextActive(); }
+
+bool GlyphBit(const GlyphRef& g, int row, int x) {
+  const int col = g.column + x;
+  return (g.font->strip[size_t(row) * g.font->bytesPerLine + size_t(col >> 3)] & (0x80 >> (col & 7))) != 0;
+}
+
+// The text-fit check of a text drawn at (x, y) into the clip: the extent of
+// its glyph pixels, and whether one of them lies past the clip where the
+// clip is the box (inside the area being repainted, or past the target).
+void CheckTextFit(int x, int y, const char* text, int length, const GuiFont* font, bool doubleByte,
+                  const GuiRect& clip, const GuiRect& target, bool toBitmap) {
+  const GuiRect painted = toBitmap ? target : TextFitPaintArea();
+  int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+  bool cut = false;
+  int64_t pen = x;
+  for (int at = 0; at < length;) {
+    const DecodedChar c = DecodeCharAt(text + at, length - at, doubleByte);
+    at += c.bytes;
+    GlyphRef g;
+    if (!FindGlyph(font, c, g)) continue;
+    const int rows = std::min<int>(g.font->height, font->height);
+    for (int row = 0; row < rows; ++row) {
+      for (int col = 0; col < g.width; ++col) {
+        if (!GlyphBit(g, row, col)) continue;
+        const int64_t px = pen + col, py = int64_t(y) + row;
+        left = std::min(left, px);
+        right = std::max(right, px);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+        const bool inClip = px >= clip.left && px <= clip.right && py >= clip.top && py <= clip.bottom;
+        const bool inTarget = px >= target.left && px <= target.right && py >= target.top && py <= target.bottom;
+        const bool inPainted = px >= painted.left && px <= painted.right && py >= painted.top && py <= painted.bottom;
+        if (!inClip && (inPainted || !inTarget)) cut = true;
+      }
+    }
+    pen += g.width;
+  }
+  if (left > right) return;  // no glyph pixels
+  const auto clamp16 = [](int64_t v) { return int(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+  NoteDrawnText(text, length, clip, GuiRect(clamp16(left), clamp16(top), clamp16(right), clamp16(bottom)), cut,
+                toBitmap);
+}
 
 }  // namespace
 
@@ -46,6 +91,9 @@ void GuiDisplay::DrawText(int x, int y, const char* text, const GuiBrush& b, con
   const int length = TextLength(text, count);
   const bool doubleByte = UsesDoubleByte(font);
   const bool fill = (b.flags & kBrushFill) != 0;
+  if (TextFitCheckOn()) {
+    CheckTextFit(x, y, text, length, font, doubleByte, state_->clip, state_->TargetRect(), state_->target != nullptr);
+  }
   int64_t pen = x;
   for (int at = 0; at < length && pen <= state_->clip.right;) {
     const DecodedChar c = DecodeCharAt(text + at, length - at, doubleByte);

@@ -27,11 +27,21 @@ void GuiDecoratedWindow::Add(GuiWidget* child, bool draw) {
   }
   if (titleBar_ && titleBar_ != bar) Remove(titleBar_, false);
   titleBar_ = bar;
-  const GuiRect inner = InnerRect();
-  bar->Resize(GuiRect(inner.left, inner.top, inner.right, inner.top + bar->PreferredHeight() - 1));
+  PlaceTitleBar();
   GuiWindow::Add(bar, false);
   InitClient();
   if (draw) bar->Redraw();
+}
+
+void GuiDecoratedWindow::PlaceTitleBar() {
+  const GuiRect inner = InnerRect();
+  titleBar_->Resize(GuiRect(inner.left, inner.top, inner.right, inner.top + titleBar_->PreferredHeight() - 1));
+}
+
+void GuiDecoratedWindow::Resize(const GuiRect& rect) {
+  rect_ = rect;
+  if (titleBar_) PlaceTitleBar();
+  InitClient();
 }
 
 GuiWidget* GuiDecoratedWindow::Remove(GuiWidget* child, bool draw) {

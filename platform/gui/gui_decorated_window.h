@@ -1,6 +1,7 @@
 // A window that can carry a title bar: adding a GuiTitleBar places it along
-// the top edge inside the frame and moves the client area below it. The
-// title bar is redrawn when the window gains or loses the focus.
+// the top edge inside the frame and moves the client area below it; a
+// resized window takes its title bar along. The title bar is redrawn when
+// the window gains or loses the focus.
 #pragma once
 #include "platform/gui/gui_window.h"
 
@@ -14,6 +15,7 @@ class GuiDecoratedWindow : public GuiWindow {
 
   void Add(GuiWidget* child, bool draw = true) override;
   GuiWidget* Remove(GuiWidget* child, bool draw = true) override;
+  void Resize(const GuiRect& rect) override;
   GuiTitleBar* TitleBar() const { return titleBar_; }
   int Message(const GuiMessage& message) override;
 
@@ -23,6 +25,8 @@ class GuiDecoratedWindow : public GuiWindow {
   void ChildGone(GuiWidget* child) override;
 
  private:
+  void PlaceTitleBar();
+
   GuiTitleBar* titleBar_ = nullptr;
 };
 

@@ -9,9 +9,14 @@ namespace ostrel::gui {
 
 namespace {
 int g_scopeDepth = 0;
+
+GuiRect PaintRegionNow() {
+  const GuiDesktop* desktop = GuiDesktop::Instance();
+  return desktop ? desktop->PaintRegion() : GuiRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+}
 }  // namespace
 
-GuiDrawScope::GuiDrawScope(const GuiWidget* widget) : widget_(widget) {
+GuiDrawScope::GuiDrawScope(const GuiWidget* widget) : widget_(widget), fit_(widget, PaintRegionNow()) {
   GuiDisplay* display = GuiDisplay::Instance();
   GuiDesktop* desktop = GuiDesktop::Instance();
   if (!display || !desktop || !widget || !widget->IsVisible() || !widget->IsAttached()) return;

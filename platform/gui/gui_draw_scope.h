@@ -10,6 +10,7 @@
 #pragma once
 #include "platform/gui/display.h"
 #include "platform/gui/gui_types.h"
+#include "platform/gui/text_fit_check.h"
 
 namespace ostrel::gui {
 
@@ -28,6 +29,7 @@ class GuiDrawScope {
 
  private:
   const GuiWidget* widget_;
+  TextFitScope fit_;
   GuiDisplay* display_ = nullptr;
   GuiRect clip_;
 };

@@ -7,10 +7,6 @@
 
 namespace ostrel::gui {
 
-namespace {
-constexpr int kTextMargin = 2;
-}  // namespace
-
 GuiPrompt::GuiPrompt(const GuiRect& rect, const char* text, uint16_t id, uint16_t style, const GuiFont* font)
     : GuiWidget(rect, id, style) {
   text_.SetFont(font);

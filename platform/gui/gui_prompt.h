@@ -15,6 +15,9 @@ namespace ostrel::gui {
 
 class GuiPrompt : public GuiWidget {
  public:
+  // The room between the client area's edge and a left- or right-justified text.
+  static constexpr int kTextMargin = 2;
+
   GuiPrompt(const GuiRect& rect, const char* text, uint16_t id = 0, uint16_t style = kFrameNone | kJustifyLeft,
             const GuiFont* font = nullptr);
   // Sized to the text: as wide as the text plus 4 pixels, as high as the font,

@@ -85,8 +85,9 @@ int GuiTextBox::NextLineStart(int position, int maxWidth) {
     const bool lead = doubleByte && IsLeadOnlyByte(c) && t[p + 1] != '\0';
     const int step = lead ? 2 : 1;
     if (measure) {
-      const int width = MeasureText(t + p, font, 1);
-      sum += lead ? 2 * width : width;
+      // A two-byte character is measured whole: its lead byte alone has no
+      // glyph of its own in the double-byte fonts.
+      sum += MeasureText(t + p, font, step);
       widestLine_ = std::max(widestLine_, sum);
       if (wrap && sum >= maxWidth) {
         int next = lastBreak >= 0 ? lastBreak + 1 : previous;

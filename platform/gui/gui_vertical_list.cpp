@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+#include "platform/gui/gui_check_box.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_scroll_bar.h"
+#include "platform/gui/text_fit_check.h"
+
 namespace ostrel::gui {
 
 GuiVerticalList::GuiVerticalList(const GuiRect& rect, uint16_t id, uint16_t style) : GuiList(rect, id, style) {}
@@ -39,18 +44,33 @@ void GuiVerticalList::PlaceRows() {
   }
 }
 
+int GuiVerticalList::RowAlignedOffset(int offset) const {
+  int top = 0;
+  int last = 0;
+  for (GuiWidget* row : PlacedRows()) {
+    if (top >= offset) return top;
+    last = top;
+    top += row->Rect().Height() + spacing_;
+  }
+  return last;
+}
+
+// The least row-aligned offset at which the last row is in view.
+int GuiVerticalList::MaxOffset() const {
+  return RowAlignedOffset(std::max(0, ContentHeight() - client_.Height()));
+}
+
 void GuiVerticalList::LayoutRows() {
-  const int maxOffset = std::max(0, ContentHeight() - client_.Height());
-  scrollOffset_ = std::clamp(scrollOffset_, 0, maxOffset);
+  scrollOffset_ = std::clamp(RowAlignedOffset(scrollOffset_), 0, MaxOffset());
   PlaceRows();
   if (UpdateScrollBars()) {
-    scrollOffset_ = std::clamp(scrollOffset_, 0, std::max(0, ContentHeight() - client_.Height()));
+    scrollOffset_ = std::clamp(RowAlignedOffset(scrollOffset_), 0, MaxOffset());
     PlaceRows();
   }
 }
 
 void GuiVerticalList::ScrollTo(int offset) {
-  offset = std::clamp(offset, 0, std::max(0, ContentHeight() - client_.Height()));
+  offset = std::clamp(RowAlignedOffset(offset), 0, MaxOffset());
   if (offset == scrollOffset_) return;
   scrollOffset_ = offset;
   PlaceRows();
@@ -66,6 +86,32 @@ void GuiVerticalList::ScrollIntoView(GuiWidget* row) {
     ScrollTo(scrollOffset_ + (row->Rect().bottom - client_.bottom));
   } else {
     UpdateScrollBars();
+  }
+}
+
+GuiRect GuiVerticalList::ChildClip(const GuiWidget* child) const {
+  const GuiRect clip = GuiList::ChildClip(child);
+  if (IsNonClient(child) || !IsRow(child)) return clip;
+  const GuiRect& r = child->Rect();
+  const bool whole = r.top >= client_.top && r.bottom <= client_.bottom;
+  // A row higher than the whole view shows what fits of it.
+  const bool higherThanView = r.Height() > client_.Height();
+  return whole || higherThanView ? clip : GuiRect();
+}
+
+void GuiVerticalList::Draw() {
+  GuiList::Draw();
+  if (!TextFitCheckOn() || (vbar_ && vbar_->IsVisible()) || !IsVisible() || !IsAttached() ||
+      VisibleRect().IsEmpty()) {
+    return;
+  }
+  for (GuiWidget* row : PlacedRows()) {
+    const GuiRect& r = row->Rect();
+    if (r.top >= client_.top && r.bottom <= client_.bottom) continue;
+    const char* text = nullptr;
+    if (const auto* prompt = dynamic_cast<const GuiPrompt*>(row)) text = prompt->Text();
+    if (const auto* box = dynamic_cast<const GuiCheckBox*>(row)) text = box->Text();
+    NoteRowOutOfView(this, text, client_, r);
   }
 }
 

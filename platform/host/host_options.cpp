@@ -30,6 +30,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
       if (!value(out.script)) return false;
     } else if (arg == "--shots") {
       if (!value(out.shots)) return false;
+    } else if (arg == "--check-texts") {
+      if (!value(out.checkTexts)) return false;
     } else {
       error = "unknown option " + arg;
       return false;
@@ -40,7 +42,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 
 std::string HostOptionsHelp() {
   std::string help =
-      "usage: ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR]\n"
+      "usage: ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--check-texts FILE]\n"
       "  --root DIR     device root holding DaVadero/, SD Card/ and registry.txt (default ./device)\n"
       "  --headless     draw into memory only, no window\n"
       "  --script FILE  feed input from a script, one command a line ('#' starts a comment):\n"
@@ -66,6 +68,9 @@ std::string HostOptionsHelp() {
       "                           waits for it)\n"
       "      quit                 end the program in order\n"
       "  --shots DIR    folder for the script's snapshots (default ./shots)\n"
+      "  --check-texts FILE\n"
+      "                 write the screens that drew texts and every text drawn past its box or\n"
+      "                 the screen to FILE (the text-fit check)\n"
       "  --help         this text\n";
   return help;
 }

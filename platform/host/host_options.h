@@ -1,5 +1,5 @@
 // The host options of the device program:
-//   ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--help]
+//   ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--check-texts FILE] [--help]
 #pragma once
 #include <filesystem>
 #include <string>
@@ -11,6 +11,7 @@ struct HostOptions {
   bool headless = false;                   // draw into memory only
   std::filesystem::path script;            // empty = no script
   std::filesystem::path shots = "shots";   // folder of the script's snapshots
+  std::filesystem::path checkTexts;        // empty = no text-fit check (text_fit_log.h)
   bool help = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/host/loop_waker.h"
 #include "platform/host/script_player.h"
 #include "platform/host/sdl_window.h"
+#include "platform/host/text_fit_log.h"
 #include "platform/win/message_loop.h"
 
 namespace ostrel::host {
@@ -37,6 +38,7 @@ struct HostSession::Impl {
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<WindowWaiter> waiter;
   std::unique_ptr<LoopWaker> waker;
+  std::unique_ptr<TextFitLogFile> textFit;
 
   Impl(const gui::GuiDisplay& d, const HostOptions& o) : display(d), options(o) {}
 };
@@ -44,7 +46,10 @@ struct HostSession::Impl {
 HostSession::HostSession(const gui::GuiDisplay& display, const HostOptions& options)
     : impl_(std::make_unique<Impl>(display, options)) {}
 
-HostSession::~HostSession() { RemovePump(); }
+HostSession::~HostSession() {
+  RemovePump();
+  if (impl_->textFit) gui::SetTextFitSink(nullptr);
+}
 
 bool HostSession::Open(std::string* error) {
   Impl& s = *impl_;
@@ -56,6 +61,15 @@ bool HostSession::Open(std::string* error) {
       return false;
     }
     s.player.emplace(s.display, s.sink, std::move(script), s.options.shots, s.options.root);
+  }
+  if (!s.options.checkTexts.empty()) {
+    s.textFit = std::make_unique<TextFitLogFile>(s.options.checkTexts);
+    if (!s.textFit->Ok()) {
+      if (error) *error = "cannot write " + s.options.checkTexts.string();
+      s.textFit.reset();
+      return false;
+    }
+    gui::SetTextFitSink(s.textFit.get());
   }
   if (!s.options.headless) {
     s.window = std::make_unique<SdlWindow>(s.display, s.sink);

@@ -50,7 +50,7 @@ MapSelectionScreen::MapSelectionScreen(int storedValue, int rootFilter)
   LoadState();
   const int left = client_.left + 9;
   const int right = client_.right - 16;
-  const int labelHeight = gui::FontHeight(ListRowFont()) - 2;
+  const int labelHeight = gui::FontHeight(ListRowFont());
   int y = client_.top;
   for (int kind = 0; kind < 3; ++kind) {
     Add(new gui::GuiPrompt(gui::GuiRect(left, y, right, y + labelHeight - 1), GetUiMessage(kLabelMessages[kind]), 0,
@@ -62,7 +62,8 @@ MapSelectionScreen::MapSelectionScreen(int storedValue, int rootFilter)
     Add(values_[kind], false);
     y += kValueHeight + 8;
   }
-  Add(new gui::GuiTextButton(gui::GuiRect(74, 284, 143, 314), GetUiMessage(kMsgSave), kSaveId, gui::kStyleEnabled),
+  // Wide enough for "Save" in every language.
+  Add(new gui::GuiTextButton(gui::GuiRect(62, 284, 175, 314), GetUiMessage(kMsgSave), kSaveId, gui::kStyleEnabled),
       false);
   RefreshTexts();
   refocus_ = values_[baseCount_ > 0 ? kBaseMapKind : kDetailMapKind];

@@ -96,7 +96,7 @@ MapFormatPage::MapFormatPage(const gui::GuiRect& rect)
   const int32_t values[4] = {openingOrientation_, openingDetail_, ReadSetting(setting::TrackMode), openingUsage_};
   const int left = client_.left + 9;
   const int right = client_.right - 16;
-  const int labelHeight = gui::FontHeight(ListRowFont()) - 1;
+  const int labelHeight = gui::FontHeight(ListRowFont());
   int y = client_.top;
   for (int f = 0; f < 4; ++f) {
     // The field lists its table from last to first: the rows are stored

@@ -59,6 +59,8 @@ constexpr MenuRow kRows[] = {
 SetupMenuScreen::SetupMenuScreen() : TitledScreen(GetUiMessage(kMsgSetupMenu), true) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   for (const MenuRow& row : kRows) AddSettingRow(list_, row.message, row.item);
+  // More rows than the screen holds: the list scrolls and its bar shows it.
+  list_->SetScrollMode(gui::kScrollAutoVertical);
   Add(list_, false);
   list_->SetSelected(0);
 }

@@ -103,8 +103,11 @@ std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int coun
 }
 
 std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
-                             const std::string& elevation) {
-  return "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
+                             const std::string& elevation, int language) {
+  std::string languageRow;
+  for (int i = 0; i < language; ++i) languageRow += "key 0x28\n";
+  return "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\n" + languageRow +
+         "key 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
          "key 13\nwait 300\n" +
          Typed(latitude) + "key 13\n" + Typed(longitude) + "key 0x26\nkey 13\nwait 200\nkey 0x27\n" +
          Typed(elevation) + "key 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\nwait 500\n";

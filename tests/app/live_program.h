@@ -59,12 +59,13 @@ int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const s
 // The i32 values of a settings field as Python's struct reads them.
 std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t offset, int count);
 // The script of a first start on a fresh demonstration root: splash, the map
-// set's notices, language, warning, attention, the region screen's "Enter
-// Coord", the position typed in (the digits of latitude and longitude as the
-// entry takes them, north and east), the elevation in feet, time and date
+// set's notices, language (the row of the language number: 0 English ... 9
+// Japanese), warning, attention, the region screen's "Enter Coord", the
+// position typed in (the digits of latitude and longitude as the entry
+// takes them, north and east), the elevation in feet, time and date
 // confirmed, then the first page.
 std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
-                             const std::string& elevation);
+                             const std::string& elevation, int language = 0);
 // The keys of a later start up to the first page (splash, notices,
 // warning).
 inline constexpr char kLaterStart[] = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";

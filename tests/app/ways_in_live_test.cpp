@@ -70,7 +70,7 @@ const std::string kToRoute = kMenu + Down(3) + kEnter + Down(1);
 
 const gui::GuiRect kPageMenu(46, 50, 193, 269);       // the satellite status page's
 const gui::GuiRect kMapMenu(46, 48, 193, 271);        // the map page's, with its strip
-const gui::GuiRect kRouteMenu(46, 96, 193, 221);      // a stored route's
+const gui::GuiRect kRouteMenu(38, 96, 201, 221);      // a stored route's, widened by its scroll bar
 const gui::GuiRect kWaypointMenu(46, 48, 193, 271);   // the waypoint list's
 const gui::GuiRect kSetupMenuRows(0, 22, 239, 319);
 

@@ -13,6 +13,7 @@
 #include "screens/gis/feature/logging_options_screen.h"
 #include "navigation/guidance/goto_target.h"
 #include "frame/time/gps_clock.h"
+#include "platform/gui/text_fit_check.h"
 #include "screens/nav/menu/context_menu.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "frame/window/main_window.h"
@@ -317,6 +318,19 @@ TEST_F(FeatureLoggingTest, EditReopensTheFeatureAndLogStartsLoggingIt) {
   EXPECT_TRUE(edited->Button(FeatureLoggingScreen::kDoneId)->HasFocus());
   Click(edited->Button(FeatureLoggingScreen::kOptionsId));
   EXPECT_NE(TopAs<LoggingOptionsScreen>(), nullptr) << "the button reads Options again";
+}
+
+// The time on point fits its status line in every language.
+TEST_F(FeatureLoggingTest, TheTimeOnPointShowsWholeInEveryLanguage) {
+  ASSERT_TRUE(TutorialJob());
+  FeatureLoggingScreen* screen = Start(kStrLight);
+  SetGpsClock(1000.0 + 3725.0, kWeek);
+  testing::EveryLanguage([&](int language) {
+    Tick();
+    screen->Invalidate();
+    desktop_->DrawInvalid();
+    EXPECT_NE(std::string(screen->StatusLine(1)->Text()).find("01:02:05"), std::string::npos) << language;
+  });
 }
 
 TEST_F(FeatureLoggingTest, GotoClosesAndGoesToThePickedPoint) {

@@ -6,6 +6,7 @@
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/text_fit_check.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {
@@ -144,6 +145,86 @@ TEST_F(ListTest, ScrollBarComesOnDemandAndTheCurrentRowStaysInView) {
   EXPECT_EQ(info.max, 12);
   EXPECT_EQ(info.visible, 4);
   EXPECT_EQ(info.position, 6);  // rows 7..10 in view
+}
+
+// A client area 4.5 rows high: whichever way the selection moves, the view
+// starts with a whole row at its top, the half row that does not fit is
+// left blank, and no row text is drawn cut (the text-fit check hears none).
+TEST_F(ListTest, OnlyWholeRowsAreShownWhateverTheScrollDirection) {
+  TextFitRecorder fit;
+  SetTextFitSink(&fit);
+  screen = new RecordingWindow(GuiRect(0, 0, 239, 319));
+  std::vector<GuiWidget*> rows;
+  for (int i = 0; i < 12; ++i) rows.push_back(new GuiTextItem(0, 0, "row", uint16_t(201 + i)));
+  const int h = rows[0]->Rect().Height();
+  auto* list = new GuiVerticalList(GuiRect(10, 70, 200, 70 + 4 * h + h / 2 + 1), 2, kFrameThin | kStyleWrapAround);
+  for (GuiWidget* row : rows) list->AddToEnd(row, false);
+  list->SetScrollMode(kScrollAutoVertical);
+  screen->Add(list, false);
+  desktop_->Add(screen);
+  desktop_->SetFocus(list);
+  const auto check = [&](const char* step) {
+    const GuiRect client = list->ClientRect();
+    int shown = 0;
+    for (GuiWidget* row : list->Rows()) {
+      const bool whole = row->Rect().top >= client.top && row->Rect().bottom <= client.bottom;
+      EXPECT_EQ(!row->VisibleRect().IsEmpty(), whole) << step << " row " << row->Id();
+      if (whole) ++shown;
+      if (row->Rect().top == client.top) {
+        EXPECT_TRUE(whole) << step;
+      }
+    }
+    EXPECT_EQ(shown, 4) << step;
+    bool rowAtTop = false;
+    for (GuiWidget* row : list->Rows()) rowAtTop = rowAtTop || row->Rect().top == client.top;
+    EXPECT_TRUE(rowAtTop) << step << ": the view starts with a whole row";
+    EXPECT_GE(list->Current()->Rect().top, client.top) << step;
+    EXPECT_LE(list->Current()->Rect().bottom, client.bottom) << step;
+  };
+  for (int i = 0; i < 6; ++i) PushKey(kKeyDown);
+  RunLoop();
+  check("down");
+  PushKey(kKeyUp);
+  PushKey(kKeyUp);
+  PushKey(kKeyUp);
+  PushKey(kKeyUp);
+  RunLoop();
+  check("up");
+  for (int i = 0; i < 3; ++i) PushKey(kKeyUp);  // wraps to the last row
+  RunLoop();
+  EXPECT_EQ(list->Current()->Id(), 212);
+  check("wrapped");
+  desktop_->InvalidateAll();
+  desktop_->DrawInvalid();
+  EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.size() << " row texts drawn cut, the first " << fit.cuts[0].text;
+  SetTextFitSink(nullptr);
+}
+
+// Rows that a list without a scroll bar cannot show are texts past its box
+// for the text-fit check (nothing tells the user they are there); with the
+// bar they are not.
+TEST_F(ListTest, RowsOutOfViewOfAListWithoutABarAreTextsPastItsBox) {
+  TextFitRecorder fit;
+  SetTextFitSink(&fit);
+  GuiVerticalList* list = MakeList(6, kFrameThin);  // 50 pixels: five rows fit
+  const int h = list->Rows()[0]->Rect().Height();
+  ASSERT_LT(list->ClientRect().Height(), 6 * h);
+  desktop_->InvalidateAll();
+  desktop_->DrawInvalid();
+  ASSERT_FALSE(fit.cuts.empty());
+  for (const CutText& cut : fit.cuts) {
+    EXPECT_EQ(cut.text, "row");
+    EXPECT_EQ(cut.box, list->ClientRect());
+    EXPECT_GT(cut.ink.bottom, list->ClientRect().bottom) << "the row below the box";
+  }
+  fit.cuts.clear();
+  SetTextFitSink(nullptr);
+  SetTextFitSink(&fit);
+  list->SetScrollMode(kScrollAutoVertical);
+  desktop_->InvalidateAll();
+  desktop_->DrawInvalid();
+  EXPECT_TRUE(fit.cuts.empty()) << "the bar shows that the list scrolls";
+  SetTextFitSink(nullptr);
 }
 
 TEST_F(ListTest, TapSelectsTheRowAndPenUpBecomesEnterForTheParent) {

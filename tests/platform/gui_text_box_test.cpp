@@ -11,6 +11,7 @@
 namespace ostrel::gui {
 namespace {
 
+using testing::BlockFont;
 using testing::KitTest;
 using testing::SetJapanese;
 
@@ -57,7 +58,7 @@ TEST_F(TextBoxTest, WithoutWordWrapOnlyLineEndsBreak) {
 
 TEST_F(TextBoxTest, DoubleByteCharactersAreNeverCutByLineBreaking) {
   SetJapanese(true);
-  // A two-byte character counts twice the width of its first byte (12 here).
+  // A two-byte character counts its own width (12 here).
   const std::string kana = "\x82\xA0";
   GuiTextBox box(kBox, 0, kWrapStyle, ("AB" + kana + kana + kana + kana + kana).c_str());
   EXPECT_EQ(Lines(box), (std::vector<std::string>{"AB" + kana + kana, kana + kana + kana}));
@@ -72,6 +73,22 @@ TEST_F(TextBoxTest, DoubleByteCharactersAreNeverCutByLineBreaking) {
   box.SetText(("A" + kana + kana + kana + kana + "\x82").c_str());
   EXPECT_EQ(box.TotalLines(), 2);
   EXPECT_EQ(box.LineText(0), "A" + kana + kana + kana + "\x82");  // split between the bytes
+}
+
+// As with the program's Japanese fonts, the single-byte font has no glyph for
+// a lead byte: a two-byte character is measured whole, and a long line of
+// them still wraps within the box.
+TEST_F(TextBoxTest, DoubleByteTextWrapsWhenLeadBytesHaveNoGlyphOfTheirOwn) {
+  BlockFont ascii(0x20, 0x7E, 6, 10);
+  ascii.ChainTo(kanji_);
+  SetJapanese(true);
+  const std::string kana = "\x82\xA0";
+  GuiTextBox box(kBox, 0, kWrapStyle, ("AB" + kana + kana + kana + kana + kana).c_str());
+  box.SetFont(ascii.Get());
+  EXPECT_EQ(Lines(box), (std::vector<std::string>{"AB" + kana + kana, kana + kana + kana}));
+  for (int i = 0; i < box.TotalLines(); ++i) {
+    EXPECT_LE(MeasureText(box.LineText(i).c_str(), ascii.Get()), box.ClientRect().Width() - 4) << i;
+  }
 }
 
 TEST_F(TextBoxTest, LineTableServesLinesFarBeyondItsHundredEntries) {

@@ -21,11 +21,15 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(o.shots, "shots");
   EXPECT_FALSE(o.headless);
   EXPECT_TRUE(o.script.empty());
-  ASSERT_TRUE(Parse({"--root", "/tmp/r", "--headless", "--script", "s.txt", "--shots", "out"}, o, error));
+  EXPECT_TRUE(o.checkTexts.empty());
+  ASSERT_TRUE(Parse({"--root", "/tmp/r", "--headless", "--script", "s.txt", "--shots", "out", "--check-texts",
+                     "fit.txt"},
+                    o, error));
   EXPECT_EQ(o.root, "/tmp/r");
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.shots, "out");
+  EXPECT_EQ(o.checkTexts, "fit.txt");
   EXPECT_FALSE(o.help);
   ASSERT_TRUE(Parse({"--help"}, o, error));
   EXPECT_TRUE(o.help);
@@ -40,6 +44,8 @@ TEST(HostOptions, UnknownOptionsAndMissingValuesAreErrors) {
   EXPECT_EQ(error, "--root needs a value");
   EXPECT_FALSE(Parse({"--script", ""}, o, error));
   EXPECT_EQ(error, "--script needs a value");
+  EXPECT_FALSE(Parse({"--check-texts"}, o, error));
+  EXPECT_EQ(error, "--check-texts needs a value");
   EXPECT_FALSE(Parse({"stray"}, o, error));
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/gui/gui_text_button.h"
+#include "platform/gui/text_fit_check.h"
+#include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/message_box.h"
 #include "ui/program_messages.h"
@@ -183,6 +185,23 @@ INSTANTIATE_TEST_SUITE_P(Answers, YesNoAnswerTest,
                                            AnswerCase{12, 0, kAnswerNo, true},
                                            AnswerCase{0, kAnswerYes, kAnswerYes, false},
                                            AnswerCase{0, kAnswerNo, kAnswerNo, false}));
+
+// Both buttons hold their answers whole in every language ("\x82\xA2\x82\xA2\x82\xA6"
+// is wider than "YES_").
+TEST_F(DialogTest, YesAndNoShowWholeOnTheirButtonsInEveryLanguage) {
+  testing::EveryLanguage([&](int language) {
+    auto* dialog = new YesNoDialog("?", nullptr, nullptr, 1);
+    YesNoWindow* window = dialog->Window();
+    desktop_->DrawInvalid();
+    for (gui::GuiTextButton* button : {window->yesButton, window->noButton}) {
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), button->Rect(), button->Text(), button->Font()))
+          << "language " << language << ": " << button->Text();
+    }
+    Script({gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyEsc)});
+    dialog->Run();
+    RunLoop();
+  });
+}
 
 TEST_F(DialogTest, QuestionEndedByTheQuitReturns19) {
   auto* dialog = new YesNoDialog("Sure?", nullptr, nullptr, 1);

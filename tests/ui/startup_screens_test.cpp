@@ -8,12 +8,16 @@
 
 #include "mapview/view/map_set_links.h"
 #include "app/startup/first_screen.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_messages.h"
 #include "screens/setup/language_screen.h"
 #include "app/startup/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/startup_screens.h"
+#include "platform/gui/text_fit_check.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
+#include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/region_screen.h"
@@ -97,6 +101,33 @@ TEST_F(StartupScreensTest, NoticesAfterTheLanguageWasChosenLeadToTheWarning) {
   desktop_->Add(new MapNoticesScreen(TwoNotices()), false);
   Ticks(kSplashPeriods);
   EXPECT_NE(TopAs<DisclaimerScreen>(), nullptr);
+}
+
+// The notices title is two lines ("Database Copyright", "Notices"): each
+// shows whole and centred in the caption font, in every language, the
+// notice lines below it, and nothing of the screen is drawn cut.
+TEST_F(StartupScreensTest, TheNoticesTitleShowsItsLinesWholeInEveryLanguage) {
+  testing::EveryLanguage([&](int language) {
+    auto* screen = new MapNoticesScreen(TwoNotices());
+    desktop_->Add(screen, true);
+    RunLoop();
+    const std::string title = GetUiMessage(94);
+    const size_t lineBreak = title.find('\n');
+    EXPECT_NE(lineBreak, std::string::npos) << language;
+    const gui::GuiFont* captionFont = SlotFont(gui::BuiltInFontId::kComicSans16);
+    const gui::GuiRect captionArea(0, 0, 239, 2 * captionFont->height + 12);
+    for (const std::string& line : {title.substr(0, lineBreak), title.substr(lineBreak + 1)}) {
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), captionArea, line.c_str(), captionFont))
+          << "language " << language << ": " << line;
+    }
+    const gui::GuiFont* noticeFont = SlotFont(gui::BuiltInFontId::kBArial16);
+    const gui::GuiRect below(0, captionArea.bottom + 1, 239, 319);
+    for (const std::string& notice : TwoNotices()) {
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), below, notice.c_str(), noticeFont)) << language;
+    }
+    screen->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(StartupScreensTest, UnacceptedWarningRequestsTheQuitOnlyOnce) {

@@ -4,9 +4,13 @@
 
 #include "frame/base/critical_section.h"
 #include "frame/device/alarms.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
+#include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/text_codec.h"
+#include "platform/gui/text_fit_check.h"
 
 namespace ostrel::testing {
 namespace {
@@ -17,6 +21,34 @@ void FailUnderGlobalDataLock(const gui::GuiWidget*) {
 }
 
 }  // namespace
+
+void UseLanguage(int language) {
+  WriteSetting(setting::UiLanguage, int32_t{language});
+  ApplyLanguageSetting();
+  LoadUiMessages();
+  ApplyLanguageFonts();
+}
+
+void UseEnglishAgain() {
+  UseLanguage(0);
+  ResetFontAssignment();
+  SelectLanguageFonts(0);
+  gui::SetDoubleByteTextProvider(nullptr);
+}
+
+void EveryLanguage(const std::function<void(int language)>& show) {
+  for (int language = 0; language < kLanguageCount; ++language) {
+    UseLanguage(language);
+    gui::TextFitRecorder fit;
+    gui::SetTextFitSink(&fit);
+    show(language);
+    gui::SetTextFitSink(nullptr);
+    for (const gui::CutText& cut : fit.cuts) {
+      ADD_FAILURE() << "language " << language << ", " << cut.screen << ": \"" << cut.text << "\" drawn past its box";
+    }
+  }
+  UseEnglishAgain();
+}
 
 ScreenTest::ScreenTest() {
   ResetSettingsToFactory();

@@ -17,6 +17,18 @@
 
 namespace ostrel::testing {
 
+constexpr int kLanguageCount = 10;  // 0 English ... 9 Japanese
+
+// The program's texts and fonts of a built-in language, as a change of
+// language sets them; UseEnglishAgain goes back to English.
+void UseLanguage(int language);
+void UseEnglishAgain();
+// Runs `show` once in each language with the kit's text-fit check on (show
+// opens, draws, checks and closes what it shows); every text drawn past its
+// box fails the test, naming the language, screen and text. Back in English
+// afterwards.
+void EveryLanguage(const std::function<void(int language)>& show);
+
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest();

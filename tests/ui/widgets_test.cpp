@@ -4,13 +4,20 @@
 
 #include <string>
 
+#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/display.h"
 #include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_text_part.h"
+#include "platform/gui/text_codec.h"
+#include "platform/gui/text_fit_check.h"
+#include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
 #include "ui/framed_text_button.h"
 #include "ui/label_button.h"
 #include "ui/scroll_text_item.h"
 #include "ui/scrolling_list.h"
+#include "frame/language/text_cut.h"
 #include "ui/text_panel.h"
 
 namespace ostrel {
@@ -68,6 +75,54 @@ TEST_F(WidgetsTest, ScrollTextItemKeepsFortyOneBytesAndStopsAtTheirEnd) {
   item->ScrollBy(5);
   EXPECT_EQ(item->ScrollOffset(), 0);
   EXPECT_STREQ(item->Text(), "");
+}
+
+// A row narrower than its text: the head shows with "..." at the row's
+// end, nothing is drawn past the row, and shifting shows the tail.
+TEST_F(WidgetsTest, ScrollTextItemCutsALongTextWithAnEllipsisAndShiftsToItsTail) {
+  const gui::GuiFont* font = gui::BuiltInFont(gui::BuiltInFontId::kArial15);
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  const char* text = "Javor St, Korvenik, 102-120, 101-119";
+  auto* item = new ScrollTextItem(10, 10, text, 3, gui::kFrameNone, font);
+  item->Resize(gui::GuiRect(10, 10, 150, 30));
+  Window()->Add(item, true);
+  RunLoop();
+  const gui::GuiRect row = item->Rect();
+  const std::string head = FitToWidth(text, font, row.Width() - 4);
+  ASSERT_EQ(head.substr(head.size() - 3), "...");
+  EXPECT_GT(head.size(), 10u);
+  EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), row, head.c_str(), font)) << head;
+  EXPECT_STREQ(item->Text(), text) << "the row keeps its whole text";
+  item->ScrollBy(20);
+  RunLoop();
+  EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), row, "<02-120, 101-119", font));
+  EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.front().text;
+  gui::SetTextFitSink(nullptr);
+}
+
+TEST(FitToWidth, WholeTextsStayAndLongOnesEndInAnEllipsis) {
+  gui::GuiDisplay display;
+  const gui::GuiFont* font = gui::BuiltInFont(gui::BuiltInFontId::kArial15);
+  const auto width = [&](const std::string& s) { return gui::MeasureText(s.c_str(), font); };
+  EXPECT_EQ(FitToWidth("Setup", font, width("Setup")), "Setup");
+  EXPECT_EQ(FitToWidth("Setup Menu", font, width("Setup...")), "Setup...");
+  EXPECT_EQ(FitToWidth("Setup Menu", font, width("Setup...") + 1), "Setup...");
+  EXPECT_EQ(FitToWidth("Setup Menu", font, width("...")), "...");
+  EXPECT_EQ(FitToWidth("Setup Menu", font, width("...") - 1), "");
+  EXPECT_EQ(FitToWidth("", font, 0), "");
+}
+
+TEST(FitToWidth, NeverSplitsATwoByteCharacter) {
+  gui::GuiDisplay display;
+  gui::SetDoubleByteTextProvider([] { return true; });
+  const gui::GuiFont* font = gui::BuiltInFont(gui::BuiltInFontId::kJapanese16);
+  const std::string kanji = "\x93\xFA\x96\x7B";  // two characters
+  const int one = gui::MeasureText("\x93\xFA", font);
+  const int dots = gui::MeasureText("...", font);
+  EXPECT_EQ(FitToWidth(kanji + kanji, font, one + dots + one / 2), "\x93\xFA...");
+  EXPECT_EQ(FitToWidth(kanji + kanji, font, 2 * one + dots), kanji + "...");
+  gui::SetDoubleByteTextProvider(nullptr);
 }
 
 // ---- FramedTextButton / LabelButton ----------------------------------------

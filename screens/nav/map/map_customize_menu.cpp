@@ -62,7 +62,8 @@ MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(
     rows[2] = row(kMsgHorizProfile, kRowProfile);
     rows[3] = row(kMsgTerrainProject, kRowTerrain);
   }
-  list_->SetScrollMode(gui::kScrollVertical);
+  // A bar only where the rows do not all fit: it would take their room.
+  list_->SetScrollMode(gui::kScrollAutoVertical);
   const int index = extra_ == 0 ? 0 : extra_ == 1 ? 1 : extra_ == 2 ? 2 : 3;
   gui::GuiWidget* highlight = rows[index] != nullptr ? rows[index] : rows[0];
   list_->SetSelected(highlight);

@@ -10,6 +10,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/view/map_coordinates.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_scroll_bar.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/alarms/alarms_screen.h"
@@ -275,6 +276,14 @@ ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
   addRows(layout.belowSeparator);
   if (layout.separator) list_->Add(new gui::GuiSeparator, false);
   addRows(layout.rows);
+  // Rows that do not all fit the window scroll, and the kit's bar shows it;
+  // the window then widens by the bar, so that the rows keep their room.
+  list_->SetScrollMode(gui::kScrollAutoVertical);
+  if (list_->VerticalBar()) {
+    const int half = gui::kScrollBarWidth / 2;
+    Resize(gui::GuiRect(rect_.left - half, rect_.top, rect_.right + gui::kScrollBarWidth - half, rect_.bottom));
+    list_->Resize(client_);
+  }
   Add(list_, false);
   if (gui::GuiWidget* top = list_->Rows().empty() ? nullptr : list_->Rows().front()) {
     list_->SetSelected(top);

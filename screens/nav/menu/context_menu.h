@@ -10,8 +10,10 @@
 // type without rows of its own. The rows that open screens beyond the
 // menu's first set (from Alarms on, the chooser, Projection) come last, so
 // that the first set keeps its places. Each row's widget id is its command;
-// the window takes the rectangle of its type, and a list longer than the
-// window scrolls with the highlight.
+// the window takes the rectangle of its type. Where the rows do not all fit
+// the window, the list scrolls with the highlight and shows its scroll bar,
+// as the kit's other scrolling lists do, and the window widens by the bar's
+// width so that the rows keep theirs.
 //
 // The menu is the program's command dispatcher. ENTER carries out the
 // highlighted command: the menu leaves the desktop first, so that the

@@ -154,6 +154,7 @@ void HeadingRosePage::DrawTape(gui::GuiDisplay& d, float r) {
   d.DrawText(110, kTapeBottom, blank, Brush(gui::kColorWhite, gui::kColorDarkGray, false), NavSymbolFont(), 1);
 
   const GuiRect reach = d.GetClip().Inflated(kTickMargin);
+  const GuiRect box = VisibleRect();
   const int x0 = TapeX(r, false);
   const int letters[4] = {kMsgNorth, kMsgEast, kMsgSouth, kMsgWest};
   const int top = kTapeTop + 1, bottom = kTapeBottom - 1;
@@ -184,8 +185,11 @@ void HeadingRosePage::DrawTape(gui::GuiDisplay& d, float r) {
       count = 3;
     }
     if (!text) continue;
-    d.DrawText(x - d.TextWidth(text, font, count) / 2, kTapeMiddle - d.TextHeight(font) / 2, text, brush, font,
-               count);
+    // A label that would cross an end of the tape is left out until it has
+    // slid in whole; its tick shows all the same.
+    const int left = x - d.TextWidth(text, font, count) / 2;
+    if (left < box.left || left + d.TextWidth(text, font, count) - 1 > box.right) continue;
+    d.DrawText(left, kTapeMiddle - d.TextHeight(font) / 2, text, brush, font, count);
   }
 }
 

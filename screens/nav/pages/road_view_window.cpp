@@ -267,6 +267,7 @@ void RoadViewWindow::DrawHeadingTape(gui::GuiDisplay& d, double tapeAngle) {
   }
   const GuiRect c = ClientRect();
   const GuiRect reach = d.GetClip().Inflated(kTapeMargin);
+  const GuiRect box = VisibleRect().Intersect(c);
   const int y0 = c.top;
   const int x0 = ScreenXOf(tapeAngle, kTapeNorth);
   const int letters[4] = {kMsgNorth, kMsgEast, kMsgSouth, kMsgWest};
@@ -294,8 +295,11 @@ void RoadViewWindow::DrawHeadingTape(gui::GuiDisplay& d, double tapeAngle) {
       brush = Brush(gui::kColorBlack, gui::kColorWhite, true);
     }
     const int count = i % 18 == 0 ? 1 : 3;
-    d.DrawText(x - d.TextWidth(text, font, count) / 2, y0 + kLongTick - d.TextHeight(font) / 2, text, brush, font,
-               count);
+    // A label that would cross an end of the tape is left out until it has
+    // slid in whole; its tick shows all the same.
+    const int left = x - d.TextWidth(text, font, count) / 2;
+    if (left < box.left || left + d.TextWidth(text, font, count) - 1 > box.right) continue;
+    d.DrawText(left, y0 + kLongTick - d.TextHeight(font) / 2, text, brush, font, count);
   }
 }
 

@@ -127,20 +127,25 @@ void ElevationProfileScreen::BuildStrip() {
   if (strip == nullptr) return;
   strip->SetColor(kColorNormalBack, gui::kColorWhite);
   Add(strip, false);
-  const int h = Display().TextHeight(GlobalTextFont()) - 2;
+  // Three lines of the caption font inside the strip's frame (a font
+  // without blank rows at its top, as the Japanese, would lose its first
+  // rows on the frame).
+  const gui::GuiRect area = strip->ClientRect();
+  const int h = Display().TextHeight(GlobalTextFont());
   auto caption = [&](int x, int y, int message) {
     if (auto* p = new (std::nothrow) gui::GuiPrompt(x, y, GetUiMessage(message), 0, kCaptionStyle, GlobalTextFont()))
       strip->Add(p, false);
   };
-  caption(0, 252, kMsgElevation);
-  caption(46, h + 251, kMsgMin);
-  caption(46, 2 * h + 250, kMsgMax);
+  const int minY = area.top + h, maxY = area.top + 2 * h;
+  caption(area.left, area.top, kMsgElevation);
+  caption(46, minY, kMsgMin);
+  caption(46, maxY, kMsgMax);
   const int valueHeight = Display().TextHeight(DefaultTextFont());
   minimumValue_ = new (std::nothrow)
-      gui::GuiPrompt(gui::GuiRect(92, h + 251, 200, h + 251 + valueHeight), minimumText_, 0, kValueStyle, DefaultTextFont());
+      gui::GuiPrompt(gui::GuiRect(92, minY, 200, minY + valueHeight), minimumText_, 0, kValueStyle, DefaultTextFont());
   if (minimumValue_ != nullptr) strip->Add(minimumValue_, false);
-  maximumValue_ = new (std::nothrow) gui::GuiPrompt(gui::GuiRect(92, 2 * h + 250, 200, 2 * h + 250 + valueHeight),
-                                                    maximumText_, 0, kValueStyle, DefaultTextFont());
+  maximumValue_ = new (std::nothrow) gui::GuiPrompt(gui::GuiRect(92, maxY, 200, maxY + valueHeight), maximumText_, 0,
+                                                    kValueStyle, DefaultTextFont());
   if (maximumValue_ != nullptr) strip->Add(maximumValue_, false);
 }
 

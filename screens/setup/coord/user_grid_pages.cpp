@@ -39,6 +39,10 @@ constexpr uint16_t kButtonStyle = 0x8088;
 constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
 
 const gui::GuiRect kNextRect(118, 288, 234, 314);
+// The left edges of the oblique Mercator's two-point fields: the latitudes
+// are a digit shorter than the longitudes, and all end at x 237.
+constexpr int kTwoPointLatitudeX = 72;
+constexpr int kTwoPointLongitudeX = 64;
 const gui::GuiRect kBackRect(4, 288, 113, 314);
 const gui::GuiRect kDoneRect(118, 288, 234, 314);
 
@@ -249,18 +253,20 @@ UserGridOriginPage::UserGridOriginPage() {
       break;
     case kObliqueMercator:
       if (variant == kObliqueTwoPoints) {
+        // The fields end where the screen does, the latitudes' hemisphere
+        // letters and the fields' frames in view.
         AddLabel(354, 4, 40);
         AddLabelText("Ctnl PT", 4, 62);
-        Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, 88, 62);
+        Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, kTwoPointLatitudeX, 62);
         AddLabelText("PT1", 2, 102);
-        Place(2, &R::firstParallel, false, Rule::kTwoPointFirst, 88, 102);
+        Place(2, &R::firstParallel, false, Rule::kTwoPointFirst, kTwoPointLatitudeX, 102);
         AddLabelText("PT2", 4, 142);
-        Place(3, &R::secondParallel, false, Rule::kTwoPointSecond, 88, 142);
+        Place(3, &R::secondParallel, false, Rule::kTwoPointSecond, kTwoPointLatitudeX, 142);
         AddLabel(353, 4, 182);
         AddLabelText("PT1", 4, 204);
-        Place(4, &R::firstPointLongitude, true, Rule::kParse, 69, 204);
+        Place(4, &R::firstPointLongitude, true, Rule::kParse, kTwoPointLongitudeX, 204);
         AddLabelText("PT2", 2, 244);
-        Place(5, &R::secondPointLongitude, true, Rule::kParse, 69, 244);
+        Place(5, &R::secondPointLongitude, true, Rule::kParse, kTwoPointLongitudeX, 244);
       } else {
         AddLabel(357, 4, 40);
         AddLabel(356, 23, 62);
@@ -278,15 +284,17 @@ UserGridOriginPage::UserGridOriginPage() {
       AddLabel(359, 4, 106);
       Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 132);
       if (working.projection == kLambert) {
-        AddLabel(363, 4, 172);
+        // The standard parallels stand under their labels as the origin's
+        // fields do: beside a label a latitude runs past the screen's edge.
+        AddLabel(363, 4, 162);
         if (variant == kLambertTwoParallels) {
-          AddLabel(365, 4, 200);
-          Place(3, &R::firstParallel, false, Rule::kLambert2First, 95, 200);
-          AddLabel(366, 4, 240);
-          Place(4, &R::secondParallel, false, Rule::kLambert2Second, 95, 240);
+          AddLabel(365, 4, 184);
+          Place(3, &R::firstParallel, false, Rule::kLambert2First, 11, 206);
+          AddLabel(366, 4, 234);
+          Place(4, &R::secondParallel, false, Rule::kLambert2Second, 11, 256);
         } else {
-          AddLabel(367, 4, 200);
-          Place(3, &R::firstParallel, false, Rule::kLambert1, 88, 200);
+          AddLabel(367, 4, 184);
+          Place(3, &R::firstParallel, false, Rule::kLambert1, 11, 206);
         }
       }
       break;

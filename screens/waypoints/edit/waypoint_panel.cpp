@@ -18,8 +18,10 @@ const gui::GuiRect kPanelRect(0, 40, 238, 280);
 const gui::GuiRect kLocationRect(9, 102, 230, 156);
 const gui::GuiRect kMessageRect(9, 226, 230, 280);
 const gui::GuiRect kElevationRect(9, 176, 230, 206);
-const gui::GuiRect kNameRect(60, 52, 230, 82);
-const gui::GuiRect kIconRect(9, 52, 46, 82);
+// Name and icon start low enough for their labels above them to lie wholly
+// on the panel, accents included.
+const gui::GuiRect kNameRect(60, 56, 230, 82);
+const gui::GuiRect kIconRect(9, 56, 46, 82);
 constexpr int kMsgElevation = 55;
 constexpr int kMsgMessage = 126;
 constexpr int kMsgIcon = 127;

@@ -284,6 +284,7 @@ void MapSearchScreen::RunMapSearch() {
         continue;
       list_->Add(new ScrollTextItem(0, 0, name, uint16_t(k + kFirstSearchRowId), kRowStyle, font), false);
     }
+    list_->SetScrollMode(gui::kScrollAutoVertical);  // rows that do not all fit show the bar
     Add(list_, false);
     FocusRowList(this, list_);
     if (gui::GuiWidget* first = list_->Find(kFirstSearchRowId, false)) list_->SetSelected(first);
@@ -334,6 +335,7 @@ void MapSearchScreen::FillWaypointList() {
     ShowNothingFound();
     return;
   }
+  list_->SetScrollMode(gui::kScrollAutoVertical);  // rows that do not all fit show the bar
   Add(list_, false);
   FocusRowList(this, list_);
   list_->SetSelected(list_->Rows().front());

@@ -12,6 +12,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
@@ -44,7 +45,6 @@ constexpr int kMenuPointRow = 23;
 constexpr int kMenuAppendRow = 24;
 constexpr size_t kRowNameBytes = 30;
 constexpr int kMostDashes = 14;
-constexpr int kDashedWidth = 239;
 
 const gui::GuiRect kListRect(4, 40, 234, 198);
 const gui::GuiRect kSaveRect(53, 204, 178, 232);
@@ -101,8 +101,12 @@ RouteEditScreen::RouteEditScreen(const char* title, int route) : TitledScreen(ti
 
 std::string RouteEditScreen::DashedRow() const {
   const gui::GuiFont* font = RoleFontOf(UnnamedFontRole::kEmptySlot);
-  const int width = gui::MeasureText("- ", font ? font : gui::DefaultTextFont());
-  const int n = width > 0 ? std::min(kDashedWidth / width, kMostDashes) : kMostDashes;
+  if (!font) font = gui::DefaultTextFont();
+  const int width = gui::MeasureText("- ", font);
+  // As many dashes as the row holds beside the list's scroll bar.
+  const int room = kListRect.Width() - 2 - gui::kScrollBarWidth - 2 * gui::GuiPrompt::kTextMargin -
+                   gui::MeasureText(" ", font);
+  const int n = width > 0 ? std::min(room / width, kMostDashes) : kMostDashes;
   std::string row = " ";
   for (int k = 0; k < n; ++k) row += "- ";
   return row;

@@ -24,6 +24,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"
 #include "platform/gui/gui_text_item.h"
+#include "platform/gui/text_fit_check.h"
 #include "platform/win/beep.h"
 #include "platform/win/power.h"
 #include "screens/nav/alarms/alarm_pickers.h"
@@ -140,6 +141,19 @@ TEST_F(AlarmsSetupTest, StoredLimitsOutsideTheFieldAreBroughtIntoIt) {
     WriteSetting(setting::PdopAlarmLimit, c.stored);
     EXPECT_EQ(PdopEntryScreen::StoredLimit(), c.shown) << c.stored;
   }
+}
+
+// The range and the hint that 0 is off show whole in every language.
+TEST_F(AlarmsSetupTest, ThePdopPopupsTextsShowWholeInEveryLanguage) {
+  testing::EveryLanguage([&](int language) {
+    auto* popup = new PdopEntryScreen(5, page_);
+    desktop_->Add(popup, true);
+    RunLoop();
+    desktop_->DrawInvalid();
+    EXPECT_TRUE(ShowsText(popup->Rect(), GetUiMessage(959), DefaultTextFont())) << language;
+    popup->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(AlarmsSetupTest, AFieldThatReadsAsNoNumberShowsTheRangeBoxAndEditsAgain) {

@@ -23,11 +23,14 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "platform/gui/gui_scroll_bar.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
+#include "platform/gui/text_fit_check.h"
 #include "platform/win/message_loop.h"
 #include "screens/nav/alarms/alarms_screen.h"
 #include "screens/nav/menu/context_menu.h"
+#include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/map/map_page_flags.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/pages/nav_pages.h"
@@ -205,8 +208,8 @@ std::vector<MenuCase> MenuCases() {
       {"satellite", 1, false, false, false, GeneralRows(true, 0), gui::GuiRect(46, 50, 193, 269)},
       {"satellite_cursor_mode", 1, true, false, false, GeneralRows(false, 0), gui::GuiRect(46, 50, 193, 269)},
       {"map_with_strip", 2, false, true, false, GeneralRows(true, 42, true), kDefault},
-      {"map_without_strip", 2, false, false, false, GeneralRows(true, 0, true), gui::GuiRect(46, 80, 193, 221)},
-      {"map_page_in_cursor_mode", 2, true, true, true, GeneralRows(false, 0, true), gui::GuiRect(46, 80, 193, 221)},
+      {"map_without_strip", 2, false, false, false, GeneralRows(true, 0, true), gui::GuiRect(38, 80, 201, 221)},
+      {"map_page_in_cursor_mode", 2, true, true, true, GeneralRows(false, 0, true), gui::GuiRect(38, 80, 201, 221)},
       {"compass", 3, false, false, false, GeneralRows(true, 36), kDefault},
       {"large_data", 4, false, false, false, GeneralRows(true, 37), kDefault},
       {"speedometer", 5, false, false, false, GeneralRows(true, 38), kDefault},
@@ -220,16 +223,18 @@ std::vector<MenuCase> MenuCases() {
       {"empty_route_slot", 18, false, false, false, {{13, 204}, {22, 211}}, gui::GuiRect(46, 120, 193, 181)},
       {"active_route_no_topo", 19, false, false, false,
        {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, kProfileSource},
-       gui::GuiRect(46, 88, 193, 229)},
+       gui::GuiRect(38, 88, 201, 229)},
+      // Menus whose rows do not all fit scroll: the window widens by the
+      // scroll bar.
       {"active_route_with_topo", 19, false, false, false,
        {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}, kProfileSource},
-       gui::GuiRect(46, 88, 193, 229), false, true},
+       gui::GuiRect(38, 88, 201, 229), false, true},
       {"stored_route_no_topo", 20, false, false, false,
        {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, kProfileSource},
-       gui::GuiRect(46, 96, 193, 221)},
+       gui::GuiRect(38, 96, 201, 221)},
       {"stored_route_with_topo", 20, false, false, false,
        {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}, kProfileSource},
-       gui::GuiRect(46, 96, 193, 221), false, true},
+       gui::GuiRect(38, 96, 201, 221), false, true},
       {"page_with_topo_is_unchanged", 7, false, false, false, GeneralRows(true, 41), kDefault, false, true},
       {"backtrack_active", 21, false, false, false, {{20, 210}, {21, 228}, {22, 211}},
        gui::GuiRect(46, 120, 193, 199)},
@@ -342,6 +347,61 @@ TEST_F(ContextMenuTest, TheScreenRowsFitTheirMenusInEveryLanguage) {
   LoadUiMessages();
   ApplyLanguageFonts();
 }
+
+// A menu whose rows do not all fit its window shows the scroll bar, the rows
+// it cannot show are off the screen until the selection reaches them, and
+// no row is drawn cut; a menu whose rows fit has no bar.
+struct ScrollCase {
+  const char* name;
+  int type;
+  bool topo;
+  bool scrolls;
+};
+
+class MenuScrollTest : public ContextMenuTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(MenuScrollTest, RowsThatDoNotFitShowTheScrollBar) {
+  const ScrollCase& c = GetParam();
+  std::optional<TopoMapSet> topo;
+  if (c.topo) topo.emplace();
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  ContextMenu* menu = OpenMenu(c.type);
+  ASSERT_NE(menu, nullptr);
+  RunLoop();
+  gui::GuiScrollBar* bar = menu->List()->VerticalBar();
+  const std::vector<gui::GuiWidget*> rows = menu->List()->Rows();
+  const auto shown = [&](gui::GuiWidget* row) {
+    return ShowsText(menu->Rect(), static_cast<gui::GuiTextItem*>(row)->Text(), ListRowFont());
+  };
+  EXPECT_TRUE(shown(rows.front()));
+  if (!c.scrolls) {
+    EXPECT_TRUE(bar == nullptr || !bar->IsVisible()) << "all rows fit";
+    for (gui::GuiWidget* row : rows) EXPECT_TRUE(shown(row)) << static_cast<gui::GuiTextItem*>(row)->Text();
+  } else {
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_FALSE(shown(rows.back())) << "the last row waits below";
+    const gui::GuiRect barRect = bar->Rect();
+    EXPECT_GE(barRect.left, menu->List()->ClientRect().right) << "the bar stands beside the rows";
+    EXPECT_EQ(menu->List()->ClientRect().Width(), ContextMenu::LayoutFor(c.type).rect.Width() - 8)
+        << "the rows keep the room of a menu without a bar";
+    PushKey(gui::kKeyUp);  // wraps to the last row
+    RunLoop();
+    EXPECT_TRUE(shown(rows.back())) << "scrolled to the last row";
+    EXPECT_FALSE(shown(rows.front()));
+  }
+  EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.front().text;
+  gui::SetTextFitSink(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuScrollTest,
+                         ::testing::Values(ScrollCase{"active_route_with_topo", kMenuRouteActive, true, true},
+                                           ScrollCase{"stored_route_with_topo", kMenuRouteStored, true, true},
+                                           ScrollCase{"active_route", kMenuRouteActive, false, true},
+                                           ScrollCase{"position_trip", kMenuPositionTrip, false, false},
+                                           ScrollCase{"empty_route_slot", kMenuRouteEmpty, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- keys --------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/heading_rose_page.h"
 #include "screens/nav/menu/nav_page_switching.h"
+#include "platform/gui/text_fit_check.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"
@@ -163,6 +164,28 @@ TEST_F(HeadingRosePageTest, TheTapeFollowsTheCourse) {
   }
   EXPECT_GT(red, 20);
   EXPECT_GT(white, 20);
+}
+
+// Whatever the course, a label shows only whole: one that would cross the
+// screen's edge waits off the tape until it has slid in, its tick showing.
+TEST_F(HeadingRosePageTest, TapeLabelsAtTheScreensEdgesShowWholeOrNotAtAll) {
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  StandAt(kLat, kLon, 0);
+  Open();
+  for (int course = 0; course < 360; course += 2) {
+    StandAt(kLat, kLon, course);
+    Tick();
+    desktop_->DrawInvalid();
+  }
+  EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.size() << " cut, the first " << fit.cuts.front().text;
+  // At 83 degrees " 30" would straddle the left edge; "60" lies inside.
+  StandAt(kLat, kLon, 83);
+  Tick();
+  desktop_->DrawInvalid();
+  EXPECT_TRUE(ShowsCentred(119 - int(std::lround(23 * 2.4)), 252, " 60", DefaultTextFont()));
+  EXPECT_EQ(CountIn(GuiRect(0, 240, 2, 262), gui::kColorBlack), 0) << "nothing of \" 30\" at the edge";
+  gui::SetTextFitSink(nullptr);
 }
 
 TEST_F(HeadingRosePageTest, MagneticNorthSubtractsTheVariation) {

@@ -48,6 +48,7 @@
 #include "screens/nav/pages/sun_moon_marks.h"
 #include "screens/waypoints/routes/route_upkeep.h"
 #include "tests/frame/custom_files_fixture.h"
+#include "platform/gui/text_fit_check.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
@@ -309,6 +310,26 @@ TEST_F(RoadViewPageTest, HeadingNorthTheTapeAndTheStraightAheadPoint) {
   EXPECT_EQ(At(150, kTop + 2), gui::kColorBlack) << "the short tick at 5 degrees";
   EXPECT_NE(At(150, kTop + 8), gui::kColorBlack);
   EXPECT_TRUE(ShowsGlyphAt(119, kSkyRow, kNavSymbolTarget, NavSymbolFont())) << "the destination straight ahead";
+}
+
+// Whatever the course, a tape label shows only whole: one that would cross
+// an end of the window waits until it has slid in.
+TEST_F(RoadViewPageTest, TapeLabelsAtTheWindowsEndsShowWholeOrNotAtAll) {
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  StandAt(kLat, kLon, 0.0);
+  Open();
+  for (int course = 0; course < 360; course += 2) {
+    StandAt(kLat, kLon, course);
+    Tick();
+    desktop_->DrawInvalid();
+  }
+  for (const gui::CutText& cut : fit.cuts) {
+    ADD_FAILURE() << cut.text << " in " << cut.box.left << " " << cut.box.top << " " << cut.box.right << " "
+                  << cut.box.bottom << " at " << cut.ink.left << " " << cut.ink.top << " " << cut.ink.right << " "
+                  << cut.ink.bottom;
+  }
+  gui::SetTextFitSink(nullptr);
 }
 
 // With magnetic bearings the tape reads the course less the declination:

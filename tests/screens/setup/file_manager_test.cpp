@@ -13,6 +13,7 @@
 
 #include "frame/storage/storage_files.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/text_fit_check.h"
 #include "platform/storage/device_root.h"
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/copy_to_sd_screen.h"
@@ -160,6 +161,39 @@ TEST_F(FileManagerTest, InfoGivesJobSizeWithItsRawFilesAndTheFreeSpace) {
   constexpr unsigned long long kMarginKb = 256 * 1024;
   EXPECT_GE(freeKb + kMarginKb, std::min(kb(before), kb(after)));
   EXPECT_LE(freeKb, std::max(kb(before), kb(after)) + kMarginKb);
+}
+
+// The box under the list shows its four lines whole, the free room last.
+TEST_F(FileManagerTest, TheInformationBoxShowsItsFourLinesWhole) {
+  Put(root_.Internal(), "A.QVJ", 1024, 3);
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  FileManagerScreen* screen = Open(0);
+  const gui::GuiRect box(4, 172, 235, 244);
+  std::string info = screen->InfoText();
+  std::vector<std::string> lines;
+  for (size_t at = 0; at != std::string::npos;) {
+    const size_t end = info.find('\n', at);
+    lines.push_back(info.substr(at, end == std::string::npos ? end : end - at));
+    at = end == std::string::npos ? end : end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << info;
+  EXPECT_EQ(lines[3].rfind("Free: ", 0), 0u) << lines[3];
+  for (const std::string& line : lines) EXPECT_TRUE(ShowsText(box, line.c_str(), ListRowFont())) << line;
+  EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.front().text;
+  gui::SetTextFitSink(nullptr);
+}
+
+// The buttons' texts ("Suppr. tout" ...) and the information box show whole
+// in every language.
+TEST_F(FileManagerTest, NothingIsCutInAnyLanguage) {
+  Put(root_.Internal(), "A.QVJ", 1024, 3);
+  testing::EveryLanguage([&](int) {
+    FileManagerScreen* screen = Open(0);
+    desktop_->DrawInvalid();
+    screen->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(FileManagerTest, SizesAbove4GiBAndLongNamesStayRight) {

@@ -20,6 +20,8 @@
 #include "tests/support/container_writer.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
+#include "frame/language/ui_messages.h"
+#include "platform/gui/text_fit_check.h"
 #include "ui/message_box.h"
 #include "ui/standard_fonts.h"
 
@@ -111,6 +113,21 @@ TEST_F(MapSelectionTest, EscRestoresTheOpeningValuesByteForByte) {
   EXPECT_EQ(ReadSettingText(setting::DetailMapFile), "Detail01.imi");
   EXPECT_EQ(TopAs<MapSelectionScreen>(), nullptr);
   EXPECT_FALSE(IsRestartRequested());
+}
+
+// The labels and "Save" show whole in every language (the Japanese font
+// uses every row of its height; "Enregistrer" is wider than "Save").
+TEST_F(MapSelectionTest, LabelsAndSaveShowWholeInEveryLanguage) {
+  Scan();
+  testing::EveryLanguage([&](int language) {
+    MapSelectionScreen* screen = Open();
+    desktop_->DrawInvalid();
+    for (int message : {560, 561, 1152}) {
+      EXPECT_TRUE(ShowsText(screen->Rect(), GetUiMessage(message), ListRowFont())) << language << " " << message;
+    }
+    screen->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(MapSelectionTest, SaveRestartsOnlyForAChangedBaseOrDetailMap) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/language/ui_messages.h"
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"
@@ -20,6 +21,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/search/attribute_database.h"
 #include "frame/device/map_refresh_flags.h"
+#include "platform/gui/text_fit_check.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
@@ -96,6 +98,20 @@ class MapSetupTest : public NavScreenTest {
 
   testing::TestRoot root_;
 };
+
+// The labels over the drop-down fields show whole in every language (the
+// Japanese font uses every row of its height).
+TEST_F(MapSetupTest, TheFieldLabelsShowWholeInEveryLanguage) {
+  testing::EveryLanguage([&](int language) {
+    MapSetupScreen* screen = Open();
+    desktop_->DrawInvalid();
+    for (int message : {449, 447, 470, 462}) {
+      EXPECT_TRUE(ShowsText(screen->Rect(), GetUiMessage(message), ListRowFont())) << language << " " << message;
+    }
+    screen->Destroy();
+    RunLoop();
+  });
+}
 
 TEST_F(MapSetupTest, TrackModeRowsFollowTheUnitSystem) {
   const struct {

@@ -15,6 +15,8 @@
 #include "geodesy/grids/grid_types.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/text_fit_check.h"
 #include "screens/setup/coord/dms_entry.h"
 #include "screens/setup/coord/grid_selection_screen.h"
 #include "screens/setup/coord/user_grid_pages.h"
@@ -113,6 +115,51 @@ class UserGridWizardTest : public NavScreenTest {
 
   BottomScreen* bottom_;
 };
+
+// Every first page in every language: each field lies on the screen and
+// shows its whole text with the hemisphere letter, no label runs under a
+// field, and nothing is drawn cut.
+TEST_F(UserGridWizardTest, EveryOriginFieldShowsItsWholeTextBesideNoLabel) {
+  struct Page {
+    int projectionDown;
+    int variantDown;
+  };
+  const Page pages[] = {{0, -1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}, {3, 1}, {4, -1}};
+  testing::EveryLanguage([&](int language) {
+    for (const Page& p : pages) {
+      const std::string where = "language " + std::to_string(language) + " projection " +
+                                std::to_string(p.projectionDown) + " variant " + std::to_string(p.variantDown);
+      WriteSetting(setting::UserGridProjection, int32_t{0});
+      UserGridWizard* wizard = OpenWizard();
+      UserGridPage* page = Choose(wizard, p.projectionDown, p.variantDown);
+      if (!page) {
+        ADD_FAILURE() << where;
+        continue;
+      }
+      RunLoop();
+      std::vector<gui::GuiRect> fields, labels;
+      for (gui::GuiWidget* child : page->Children()) {
+        if (auto* field = dynamic_cast<MaskedEditField*>(child)) {
+          fields.push_back(field->Rect());
+          EXPECT_LE(field->Rect().right, 239) << where;
+          // The seconds and the hemisphere letter (the head may show in
+          // the editing colours).
+          const std::string text = field->ShownText();
+          const std::string tail = text.substr(text.rfind('\''));
+          EXPECT_TRUE(ShowsText(field->Rect(), tail.c_str(), DefaultTextFont())) << where << " " << text;
+        } else if (auto* label = dynamic_cast<gui::GuiPrompt*>(child)) {
+          labels.push_back(label->Rect());
+        }
+      }
+      EXPECT_FALSE(fields.empty()) << where;
+      for (const gui::GuiRect& f : fields) {
+        for (const gui::GuiRect& l : labels) EXPECT_FALSE(f.Overlaps(l)) << where;
+      }
+      wizard->Destroy();
+      RunLoop();
+    }
+  });
+}
 
 TEST_F(UserGridWizardTest, ProjectionAndVariantListsPreselectTheStoredChoice) {
   WriteSetting(setting::UserGridProjection, int32_t{3});

@@ -22,8 +22,10 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_scroll_bar.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/text_fit_check.h"
 #include "screens/waypoints/find/bearing_distance_box.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/found_objects_screen.h"
@@ -281,6 +283,27 @@ TEST_F(MapSearchScreenTest, WaypointsByNameIncludeThoseStoredFromCoordinates) {
   ASSERT_EQ(beneath_->answers.size(), 1u);
   EXPECT_EQ(beneath_->answers[0].second, WaypointNameIndex::SlotAt(1));
   EXPECT_EQ(TopAs<AnswerRecorder>(), beneath_);
+}
+
+// A list longer than the screen shows its scroll bar, and no row is left
+// out of view unseen; a short one has no bar.
+TEST_F(MapSearchScreenTest, AListLongerThanTheScreenShowsItsScrollBar) {
+  for (int k = 0; k < 3; ++k) AddWaypoint(("W" + std::to_string(k)).c_str(), 45.1 + 0.01 * k, 10.0);
+  auto* shortList = Open(new MapSearchScreen(1, 0, kPurposeNearestReference, "User Waypoint", nullptr, 255, 255));
+  ASSERT_NE(shortList->List(), nullptr);
+  EXPECT_EQ(shortList->List()->VerticalBar(), nullptr);
+  shortList->Destroy();
+  RunLoop();
+  for (int k = 3; k < 30; ++k) AddWaypoint(("W" + std::to_string(k)).c_str(), 45.1 + 0.01 * k, 10.0);
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  auto* screen = Open(new MapSearchScreen(1, 0, kPurposeNearestReference, "User Waypoint", nullptr, 255, 255));
+  ASSERT_EQ(screen->Found(), 30);
+  ASSERT_NE(screen->List()->VerticalBar(), nullptr);
+  EXPECT_TRUE(screen->List()->VerticalBar()->IsVisible());
+  desktop_->DrawInvalid();
+  EXPECT_TRUE(fit.cuts.empty()) << fit.cuts.front().text;
+  gui::SetTextFitSink(nullptr);
 }
 
 TEST_F(MapSearchScreenTest, TheChoosersPositionListsTheWaypointsByDistance) {

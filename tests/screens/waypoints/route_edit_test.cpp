@@ -17,6 +17,7 @@
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/format/unit_format_tables.h"
 #include "platform/gui/gui_text_button.h"
+#include "platform/gui/text_fit_check.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
@@ -121,6 +122,17 @@ TEST_F(RouteEditTest, EditsAtTheFirstPointTheMiddleAndTheAppendRow) {
     s->Destroy();
     RunLoop();
   }
+}
+
+// The dashed rows fit beside the scroll bar in every language (the
+// Japanese dash and blank are wider than the Latin ones).
+TEST_F(RouteEditTest, TheDashedRowsFitTheirRowsInEveryLanguage) {
+  testing::EveryLanguage([&](int) {
+    RouteEditScreen* s = OpenEdit();
+    desktop_->DrawInvalid();
+    s->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(RouteEditTest, ANewRouteShowsDashesAndOnePointAsksNothing) {

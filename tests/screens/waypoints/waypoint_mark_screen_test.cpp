@@ -10,16 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/format/grid_defaults.h"
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/stores/waypoint_message_store.h"
+#include "platform/gui/text_fit_check.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 #include "screens/waypoints/routes/route_list_screen.h"
 #include "mapdb/config/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/shown_text.h"
 #include "ui/program_messages.h"
 #include "ui/text_entry_dialog.h"
 #include "ui/yes_no_dialog.h"
@@ -146,6 +150,25 @@ TEST_F(WaypointMarkTest, MarkingAtTheFixStoresEveryEntry) {
   EXPECT_EQ(TopAs<testing::StoredRecorder>(), page_) << "the screen ended";
   EXPECT_EQ(page_->stored, std::vector<int>{slot});
   EXPECT_NE(GetMapRefresh() & kMapRefreshFull, 0u);
+}
+
+// The labels above the fields lie wholly on the panel in every language,
+// the accents of "Ic\xF4ne" or "\xCDcone" included.
+TEST_F(WaypointMarkTest, TheFieldLabelsShowWholeInEveryLanguage) {
+  SetFix(kFixLat, kFixLon, kFixHeight, 3, true);
+  testing::EveryLanguage([&](int language) {
+    WaypointMarkScreen* mark = OpenMark();
+    RunLoop();
+    desktop_->DrawInvalid();
+    const gui::GuiFont* labelFont = SlotFont(gui::BuiltInFontId::kArial11);
+    for (int message : {127, 128, 131, 55, 126}) {
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), gui::GuiRect(0, 40, 238, 280), GetUiMessage(message),
+                                       labelFont))
+          << "language " << language << ": " << GetUiMessage(message);
+    }
+    mark->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(WaypointMarkTest, WithoutAFixNoClosesAndYesMarksAtTheGridDefault) {

@@ -15,6 +15,7 @@
 
 #include "navigation/format/unit_format_distance.h"
 #include "frame/base/engine_alloc.h"
+#include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/time/utc_time.h"
@@ -27,6 +28,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/track/track_log.h"
+#include "platform/gui/text_fit_check.h"
 #include "platform/storage/device_root.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
 #include "mapview/screen/overlay_point_list.h"
@@ -361,6 +363,25 @@ TEST_F(ProfileTest, LeftAtTheStartGrowsTheLeadInUpToHalfTheSpan) {
 }
 
 // ---- the screen through the kit ----------------------------------------------
+
+// The strip's three captions lie inside its frame in every language (the
+// Japanese font has no blank rows at its top), nothing of it cut.
+TEST_F(ProfileTest, TheStripsCaptionsShowWholeInEveryLanguage) {
+  MountLayer();
+  MakeRoute(2, {{140, 140}, {200, 150}, {240, 200}, {300, 210}});
+  testing::EveryLanguage([&](int language) {
+    auto* screen = new ElevationProfileScreen(0, {kProfileSourceRoute, 2});
+    OpenScreen(screen);
+    RunLoop();
+    desktop_->DrawInvalid();
+    const gui::GuiRect strip(0, 252, 239, 319);
+    for (int message : {55, 465, 464}) {  // "Elevation", "Min:", "Max:"
+      EXPECT_TRUE(ShowsText(strip, GetUiMessage(message), GlobalTextFont())) << language << " " << message;
+    }
+    screen->Destroy();
+    RunLoop();
+  });
+}
 
 TEST_F(ProfileTest, TheScreenShowsTheFilledProfileTheTitleAndTheRange) {
   MountLayer();

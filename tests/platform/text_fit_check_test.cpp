@@ -1,0 +1,130 @@
+// The text-fit check: which drawn texts it counts as cut (glyph pixels past
+// the drawing widget's box or the screen), which not (a text that fits, blank
+// glyph columns past the box, a box narrowed only by a partial repaint), how
+// it names the screen, and that it stays silent while off.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/gui_prompt.h"
+#include "platform/gui/text_fit_check.h"
+#include "tests/platform/gui_test_kit.h"
+
+namespace ostrel::gui {
+namespace {
+
+using testing::KitTest;
+using testing::RecordingWindow;
+
+class TextFitTest : public KitTest {
+ protected:
+  TextFitTest() { SetTextFitSink(&fit_); }
+  ~TextFitTest() override { SetTextFitSink(nullptr); }
+
+  // A full-screen window holding one prompt in the Arial 15 font.
+  GuiPrompt* ShowPrompt(const GuiRect& rect, const char* text) {
+    auto* window = new RecordingWindow(GuiRect(0, 0, 239, 319), 0, kFrameNone);
+    auto* prompt = new GuiPrompt(rect, text, 0, kFrameNone | kJustifyLeft, BuiltInFont(BuiltInFontId::kArial15));
+    window->Add(prompt, false);
+    desktop_->Add(window);
+    return prompt;
+  }
+
+  TextFitRecorder fit_;
+};
+
+TEST_F(TextFitTest, ATextThatFitsIsNotCutAndNamesItsScreen) {
+  ShowPrompt(GuiRect(10, 10, 200, 30), "Setup Menu");
+  EXPECT_TRUE(fit_.cuts.empty());
+  EXPECT_EQ(fit_.screens, (std::vector<std::string>{"RecordingWindow"}));
+}
+
+TEST_F(TextFitTest, ATextWiderThanItsWidgetIsCutWithItsBoxAndGlyphExtent) {
+  const GuiFont* font = BuiltInFont(BuiltInFontId::kArial15);
+  const char* text = "Free: 43787740 KB";
+  GuiPrompt* prompt = ShowPrompt(GuiRect(10, 10, 60, 30), text);
+  ASSERT_EQ(fit_.cuts.size(), 1u);
+  const CutText& cut = fit_.cuts[0];
+  EXPECT_EQ(cut.screen, "RecordingWindow");
+  EXPECT_EQ(cut.text, text);
+  EXPECT_EQ(cut.box, prompt->VisibleRect());
+  EXPECT_GT(cut.ink.right, 60);
+  EXPECT_LE(cut.ink.right, 10 + 2 + MeasureText(text, font));
+  EXPECT_GE(cut.ink.left, 12) << "the prompt's margin";
+  EXPECT_FALSE(cut.toBitmap);
+
+  prompt->Redraw();  // the same cut again is told once
+  EXPECT_EQ(fit_.cuts.size(), 1u);
+}
+
+TEST_F(TextFitTest, TextsPastTheScreenEdgeAreCutAndBlankColumnsAreNot) {
+  GuiDisplay& d = display_;
+  const GuiFont* font = BuiltInFont(BuiltInFontId::kArial15);
+  const GuiBrush ink{kColorBlack, kColorWhite, 0};
+  d.DrawText(240 - MeasureText("ABC", font) + 3, 100, "ABC", ink, font);
+  d.DrawText(-4, 120, "West", ink, font);
+  // Blanks reach past the edge, the letters do not.
+  d.DrawText(240 - MeasureText("AB", font), 140, "AB     ", ink, font);
+  ASSERT_EQ(fit_.cuts.size(), 2u);
+  EXPECT_EQ(fit_.cuts[0].text, "ABC");
+  EXPECT_GT(fit_.cuts[0].ink.right, 239);
+  EXPECT_EQ(fit_.cuts[1].text, "West");
+  EXPECT_LT(fit_.cuts[1].ink.left, 0);
+  EXPECT_EQ(fit_.cuts[0].screen, "(no widget)");
+  EXPECT_EQ(fit_.cuts[0].box, GuiRect(0, 0, 239, 319));
+}
+
+// The rows of the box's top edge at which a text drawn at y 50 stops being
+// cut: the first row of its glyph pixels.
+TEST_F(TextFitTest, AnAccentAboveTheBoxIsACut) {
+  const GuiFont* font = BuiltInFont(BuiltInFontId::kArial15);
+  const auto firstUncutTop = [&](const char* text) {
+    for (int top = 50; top < 50 + font->height; ++top) {
+      fit_.cuts.clear();
+      display_.BeginDraw(GuiRect(0, top, 239, 100));
+      display_.DrawText(10, 50, text, GuiBrush{}, font);
+      display_.EndDraw();
+      if (!fit_.cuts.empty()) return top - 1;
+    }
+    return -1;
+  };
+  const int icon = firstUncutTop("Icon");
+  const int accented = firstUncutTop("Ic\xF4ne");
+  ASSERT_GT(icon, 50);
+  EXPECT_LT(accented, icon) << "the circumflex lies above the letters of Icon";
+}
+
+TEST_F(TextFitTest, APartialRepaintThatCutsAcrossATextIsNotACut) {
+  GuiPrompt* prompt = ShowPrompt(GuiRect(10, 10, 200, 30), "Database Copyright");
+  ASSERT_TRUE(fit_.cuts.empty());
+  display_.Invalidate(GuiRect(40, 12, 60, 20));  // across the middle of the text
+  desktop_->DrawInvalid();
+  EXPECT_TRUE(fit_.cuts.empty());
+  EXPECT_FALSE(prompt->VisibleRect().IsEmpty());
+}
+
+TEST_F(TextFitTest, TextDrawnIntoABitmapIsJudgedAgainstTheBitmap) {
+  GuiBitmap bitmap(20, 16);
+  display_.SetDrawTarget(&bitmap);
+  display_.DrawText(2, 0, "N", GuiBrush{}, BuiltInFont(BuiltInFontId::kArial15));
+  display_.DrawText(2, 0, "NNNNN", GuiBrush{}, BuiltInFont(BuiltInFontId::kArial15));
+  display_.SetDrawTarget(nullptr);
+  ASSERT_EQ(fit_.cuts.size(), 1u);
+  EXPECT_EQ(fit_.cuts[0].text, "NNNNN");
+  EXPECT_TRUE(fit_.cuts[0].toBitmap);
+  EXPECT_EQ(fit_.cuts[0].box, GuiRect(0, 0, 19, 15));
+}
+
+TEST_F(TextFitTest, OffTheCheckHearsNothing) {
+  SetTextFitSink(nullptr);
+  EXPECT_FALSE(TextFitCheckOn());
+  display_.DrawText(230, 100, "Cut off", GuiBrush{}, BuiltInFont(BuiltInFontId::kArial15));
+  EXPECT_TRUE(fit_.cuts.empty());
+  EXPECT_TRUE(fit_.screens.empty());
+  SetTextFitSink(&fit_);
+  EXPECT_TRUE(TextFitCheckOn());
+}
+
+}  // namespace
+}  // namespace ostrel::gui

@@ -1,0 +1,56 @@
+// The text-fit check's log file: what a run writes is what the reader gets
+// back (texts of any bytes, boxes, the bitmap mark), and a damaged log is
+// refused rather than half read.
+#include <gtest/gtest.h>
+
+#include "platform/host/text_fit_log.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::host {
+namespace {
+
+TEST(TextFitLog, WhatIsWrittenIsReadBack) {
+  testing::TestRoot root;
+  const auto path = root.Path() / "fit.txt";
+  const gui::CutText cuts[] = {
+      {"FileManagerScreen", "Free: 4 KB", gui::GuiRect(8, 176, 231, 240), gui::GuiRect(9, 236, 176, 247), false},
+      {"MapNoticesScreen", "Database Copyright\nNotices \\ \t\xF4\x82\xA0", gui::GuiRect(1, 3, 238, 37),
+       gui::GuiRect(-15, 13, 256, 30), false},
+      {"CompassCardPage", "N", gui::GuiRect(0, 0, 19, 15), gui::GuiRect(2, 0, 30, 12), true},
+  };
+  {
+    TextFitLogFile log(path);
+    ASSERT_TRUE(log.Ok());
+    log.ScreenDrawn("FileManagerScreen");
+    log.TextCut(cuts[0]);
+    log.ScreenDrawn("Odd\tname");
+    log.TextCut(cuts[1]);
+    log.TextCut(cuts[2]);
+  }
+  gui::TextFitRecorder read;
+  ASSERT_TRUE(ReadTextFitLog(path, read));
+  EXPECT_EQ(read.screens, (std::vector<std::string>{"FileManagerScreen", "Odd\tname"}));
+  ASSERT_EQ(read.cuts.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(read.cuts[i].screen, cuts[i].screen) << i;
+    EXPECT_EQ(read.cuts[i].text, cuts[i].text) << i;
+    EXPECT_EQ(read.cuts[i].box, cuts[i].box) << i;
+    EXPECT_EQ(read.cuts[i].ink, cuts[i].ink) << i;
+    EXPECT_EQ(read.cuts[i].toBitmap, cuts[i].toBitmap) << i;
+  }
+}
+
+TEST(TextFitLog, ADamagedLogIsRefused) {
+  testing::TestRoot root;
+  gui::TextFitRecorder read;
+  EXPECT_FALSE(ReadTextFitLog(root.Path() / "missing.txt", read));
+  for (const char* bad : {"cut\tA\t1 2 3\t1 2 3 4\tx\n", "cut\tA\t1 2 3 4\t1 2 3 4\tbad \\x4\n",
+                          "cut\tA\t1 2 3 4\t1 2 3 4\tt\\q\n", "shot\tA\n", "screen\n"}) {
+    root.WriteFile("bad.txt", bad);
+    EXPECT_FALSE(ReadTextFitLog(root.Path() / "bad.txt", read)) << bad;
+  }
+  EXPECT_FALSE(TextFitLogFile(root.Path() / "no" / "such" / "folder.txt").Ok());
+}
+
+}  // namespace
+}  // namespace ostrel::host
