@@ -48,9 +48,9 @@ GridSettings ReadEntryGridSettings() {
   return settings;
 }
 
-DatumRecord ReadEntryDatum() {
+DatumRecord ReadEntryDatum(bool secondary) {
   DatumRecord datum{};
-  ReadFormatDatum(kFormat1Secondary, datum);
+  ReadFormatDatum(secondary, datum);
   return datum;
 }
 

@@ -1,7 +1,8 @@
 // The entry builders and parsers of the grids, chosen by GridType, and the
-// settings they work with. Whichever position format is being edited, entry
-// takes the datum and every sub-setting from position format 1; only the grid
-// itself follows the edited format.
+// settings they work with. The grid and the datum (whose ellipsoid the grid
+// projects on) follow the position format being edited; every sub-setting
+// (notation, precisions, zones, MGRS style, the user grid) comes from
+// position format 1 whichever format is edited.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +24,10 @@ const GridEntryFunctions* FindGridEntry(int32_t grid);
 // grid 1), with UtmHemisphere for the UTM entry.
 GridSettings ReadEntryGridSettings();
 
-// Format 1's datum (PrimaryDatum; its user datum is user datum 1).
-DatumRecord ReadEntryDatum();
+// The datum of the edited format: PrimaryDatum (its user datum is user
+// datum 1) for format 1, SecondaryDatum (user datum 2) for format 2. A
+// position entered in format 2 lies on SecondaryDatum, so its grid text must
+// be projected on that datum's ellipsoid, as the position page shows it.
+DatumRecord ReadEntryDatum(bool secondary);
 
 }  // namespace ostrel

@@ -12,13 +12,15 @@ int32_t EditedGridType(int32_t format) {
   return ReadSetting(format == kEntryFormat1 ? setting::PrimaryGridType : setting::SecondaryGridType);
 }
 
+DatumRecord EditedDatum(int32_t format) { return ReadEntryDatum(format != kEntryFormat1); }
+
 }  // namespace
 
 void BuildGridEntryFields(double& latitude, double& longitude, char* text1, char* text2, char* mask1,
                           char* mask2, uint16_t& lineCount, int32_t format) {
   const GridEntryFunctions* entry = FindGridEntry(EditedGridType(format));
   if (entry == nullptr) return;
-  entry->build(latitude, longitude, text1, text2, mask1, mask2, ReadEntryDatum(), ReadEntryGridSettings());
+  entry->build(latitude, longitude, text1, text2, mask1, mask2, EditedDatum(format), ReadEntryGridSettings());
   lineCount = kEntryLineCount;
 }
 
@@ -28,7 +30,7 @@ int ParseGridEntryFields(double& latitude, double& longitude, const char* text1,
   if (entry == nullptr) return 0;
   double lat = latitude;
   double lon = longitude;
-  if (entry->parse(lat, lon, text1, text2, ReadEntryDatum(), ReadEntryGridSettings()) == 0) return 0;
+  if (entry->parse(lat, lon, text1, text2, EditedDatum(format), ReadEntryGridSettings()) == 0) return 0;
   latitude = lat;
   longitude = lon;
   return 1;

@@ -1,5 +1,5 @@
-// The builder/parser table by grid type and the format-1 settings that entry
-// works with.
+// The builder/parser table by grid type, the format-1 sub-settings and the
+// edited format's datum that entry works with.
 #include "geodesy/entry/grid_entry.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_table.h"
+#include "geodesy/datums/user_datum_store.h"
 #include "geodesy/entry/lat_lon_entry.h"
 #include "geodesy/grids/utm_mgrs.h"
 
@@ -66,13 +67,30 @@ TEST_F(GridEntryTest, SettingsAreFormatOnesEvenWhenFormatTwoDiffers) {
   EXPECT_EQ(s.utmHemisphere, 1);
 }
 
-TEST_F(GridEntryTest, DatumIsFormatOnes) {
-  WriteSetting(setting::PrimaryDatum, int16_t{12});
-  WriteSetting(setting::SecondaryDatum, int16_t{30});
-  DatumRecord expected{};
-  GetDatum(expected, 1, 12);
-  const DatumRecord datum = ReadEntryDatum();
-  EXPECT_EQ(std::memcmp(&datum, &expected, sizeof datum), 0);
+// The datum follows the edited format, each format with its own user datum.
+TEST_F(GridEntryTest, DatumIsTheEditedFormats) {
+  UserDatumStore::Validate(2);
+  DatumRecord user2 = UserDatumStore::Get(2);
+  user2.semiMajorAxis = 6377397.155;
+  user2.dx = -598.1;
+  ASSERT_EQ(UserDatumStore::Put(user2, 2), 1);
+  const struct {
+    int16_t primary, secondary;
+  } cases[] = {{12, 30}, {30, 12}, {0, 71}, {71, 0}};
+  for (const auto& c : cases) {
+    WriteSetting(setting::PrimaryDatum, c.primary);
+    WriteSetting(setting::SecondaryDatum, c.secondary);
+    DatumRecord expected{};
+    GetDatum(expected, 1, c.primary);
+    DatumRecord datum = ReadEntryDatum(false);
+    EXPECT_EQ(std::memcmp(&datum, &expected, sizeof datum), 0) << c.primary;
+    GetDatum(expected, 0, c.secondary);
+    datum = ReadEntryDatum(true);
+    EXPECT_EQ(std::memcmp(&datum, &expected, sizeof datum), 0) << c.secondary;
+  }
+  GetDatum(user2, 0, 71);
+  EXPECT_EQ(user2.semiMajorAxis, 6377397.155) << "format 2's user datum is user datum 2";
+  UserDatumStore::Validate(2);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/entry/grid_entry.h"
+#include "geodesy/grids/grid_format.h"
 #include "geodesy/grids/grid_types.h"
 #include "geodesy/grids/utm_mgrs.h"
 
@@ -112,7 +114,7 @@ TEST_F(PositionEntryTest, MgrsEntryOfFormatTwoUsesFormatOnesPrecision) {
   ASSERT_EQ(primary.mgrsPrecision, 3);
   EntryFields direct;
   double dLat = lat, dLon = lon;
-  BuildMgrsEntry(dLat, dLon, direct.text1, direct.text2, direct.mask1, direct.mask2, ReadEntryDatum(),
+  BuildMgrsEntry(dLat, dLon, direct.text1, direct.text2, direct.mask1, direct.mask2, ReadEntryDatum(true),
                  primary);
   EXPECT_STREQ(f.text1, direct.text1);
   EXPECT_STREQ(f.text2, direct.text2);
@@ -120,7 +122,7 @@ TEST_F(PositionEntryTest, MgrsEntryOfFormatTwoUsesFormatOnesPrecision) {
 
   GridSettings secondary = primary;
   secondary.mgrsPrecision = 0;
-  BuildMgrsEntry(dLat, dLon, direct.text1, direct.text2, direct.mask1, direct.mask2, ReadEntryDatum(),
+  BuildMgrsEntry(dLat, dLon, direct.text1, direct.text2, direct.mask1, direct.mask2, ReadEntryDatum(true),
                  secondary);
   EXPECT_STRNE(f.mask2, direct.mask2);
 }
@@ -139,6 +141,43 @@ TEST_F(PositionEntryTest, MgrsStartPositionIsWrittenBack) {
     ASSERT_EQ(ParseGridEntryFields(outLat, outLon, f.text1, f.text2, kEntryFormat1), 1) << f.text1;
     EXPECT_NEAR(outLat, lat, 1e-4) << grid;
     EXPECT_NEAR(outLon, lon, 1e-4) << grid;
+  }
+}
+
+// Each format's entry projects on its own datum's ellipsoid: the texts are
+// those the position pages show for that format, and they read back to the
+// same datum position.
+TEST_F(PositionEntryTest, EachFormatEntersOnItsOwnDatum) {
+  constexpr int16_t kWgs84 = 0, kNad27 = 1;
+  WriteSetting(setting::PrimaryGridType, grid_type::kUtm);
+  WriteSetting(setting::SecondaryGridType, grid_type::kUtm);
+  const double lat = 45.0 * kDegToRad, lon = 16.0 * kDegToRad;
+  for (const auto& [primary, secondary] : {std::pair{kWgs84, kNad27}, std::pair{kNad27, kWgs84}}) {
+    WriteSetting(setting::PrimaryDatum, primary);
+    WriteSetting(setting::SecondaryDatum, secondary);
+    for (int32_t format : {kEntryFormat1, kEntryFormat2}) {
+      SCOPED_TRACE(std::to_string(primary) + " " + std::to_string(secondary) + " format " + std::to_string(format));
+      double buildLat = lat, buildLon = lon;
+      EntryFields f;
+      BuildGridEntryFields(buildLat, buildLon, f.text1, f.text2, f.mask1, f.mask2, f.lineCount, format);
+      char page1[kGridLineBytes] = {}, page2[kGridLineBytes] = {};
+      uint16_t count = 0;
+      FormatPositionInGrid(lat, lon, grid_type::kUtm,
+                           format == kEntryFormat1 ? kPrimaryFormatSelector : kSecondaryFormatSelector, page1, page2,
+                           count);
+      EXPECT_STREQ(f.text1, page1);
+      EXPECT_STREQ(f.text2, page2);
+      double outLat = kUnchanged, outLon = kUnchanged;
+      ASSERT_EQ(ParseGridEntryFields(outLat, outLon, f.text1, f.text2, format), 1);
+      EXPECT_NEAR(outLat, lat, 1e-7);  // within the metre
+      EXPECT_NEAR(outLon, lon, 1e-7);
+    }
+    // The same datum position projects elsewhere on the other ellipsoid.
+    EntryFields one, two;
+    double lat1 = lat, lon1 = lon, lat2 = lat, lon2 = lon;
+    BuildGridEntryFields(lat1, lon1, one.text1, one.text2, one.mask1, one.mask2, one.lineCount, kEntryFormat1);
+    BuildGridEntryFields(lat2, lon2, two.text1, two.text2, two.mask1, two.mask2, two.lineCount, kEntryFormat2);
+    EXPECT_STRNE(one.text2, two.text2);
   }
 }
 
