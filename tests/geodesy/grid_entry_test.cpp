@@ -1,5 +1,5 @@
-// The builder/parser table by grid type, the format-1 sub-settings and the
-// edited format's datum that entry works with.
+// The builder/parser table by grid type, and the sub-settings and datum that
+// entry works with for each edited format.
 #include "geodesy/entry/grid_entry.h"
 
 #include <gtest/gtest.h>
@@ -39,32 +39,48 @@ TEST_F(GridEntryTest, EveryDefinedGridHasABuilderAndAParser) {
   EXPECT_EQ(FindGridEntry(grid_type::kUsng)->parse, &ParseMgrsEntry);
 }
 
-// Every sub-setting comes from format 1, whatever format 2 holds.
-TEST_F(GridEntryTest, SettingsAreFormatOnesEvenWhenFormatTwoDiffers) {
-  WriteSetting(setting::PrimaryLatLonFormat, 5);
-  WriteSetting(setting::SecondaryLatLonFormat, 0);
-  WriteSetting(setting::PrimaryMgrsPrecision, 3);
-  WriteSetting(setting::SecondaryMgrsPrecision, 1);
-  WriteSetting(setting::PrimaryMgrsStyle, 2);
-  WriteSetting(setting::SecondaryMgrsStyle, 0);
-  WriteSetting(setting::PrimaryOsgbPrecision, 2);
-  WriteSetting(setting::PrimaryFrenchZone, 3);
-  WriteSetting(setting::PrimaryFrenchPrecision, 1);
-  WriteSetting(setting::PrimaryGermanZone, 4);
-  WriteSetting(setting::SecondaryGermanZone, 1);
-  WriteSetting(setting::PrimarySwedishPrecision, 2);
+// Whichever format is edited, entry writes like format 1 (notation and
+// precisions); the zones, the MGRS lettering style and the user grid, which
+// change the coordinates themselves, are the edited format's.
+TEST_F(GridEntryTest, WritesLikeFormatOneInTheEditedFormatsZonesAndUserGrid) {
+  struct Field {
+    Setting<int32_t> primary, secondary;
+    int32_t GridSettings::*member;
+    bool followsEditedFormat;
+  } fields[] = {
+      {setting::PrimaryLatLonFormat, setting::SecondaryLatLonFormat, &GridSettings::notation, false},
+      {setting::PrimaryFrenchZone, setting::SecondaryFrenchZone, &GridSettings::frenchZone, true},
+      {setting::PrimaryFrenchPrecision, setting::SecondaryFrenchPrecision, &GridSettings::frenchPrecision, false},
+      {setting::PrimaryOsgbPrecision, setting::SecondaryOsgbPrecision, &GridSettings::osgbPrecision, false},
+      {setting::PrimaryIrishPrecision, setting::SecondaryIrishPrecision, &GridSettings::irishPrecision, false},
+      {setting::PrimarySwissPrecision, setting::SecondarySwissPrecision, &GridSettings::swissPrecision, false},
+      {setting::PrimarySwedishPrecision, setting::SecondarySwedishPrecision, &GridSettings::swedishPrecision,
+       false},
+      {setting::PrimaryFinnishPrecision, setting::SecondaryFinnishPrecision, &GridSettings::finnishPrecision,
+       false},
+      {setting::PrimaryGermanZone, setting::SecondaryGermanZone, &GridSettings::germanZone, true},
+      {setting::PrimaryGermanPrecision, setting::SecondaryGermanPrecision, &GridSettings::germanPrecision, false},
+      {setting::PrimaryMgrsPrecision, setting::SecondaryMgrsPrecision, &GridSettings::mgrsPrecision, false},
+      {setting::PrimaryMgrsStyle, setting::SecondaryMgrsStyle, &GridSettings::mgrsStyle, true},
+  };
+  int32_t value = 100;
+  for (const Field& f : fields) {
+    WriteSetting(f.primary, value);
+    WriteSetting(f.secondary, value + 50);
+    ++value;
+  }
   WriteSetting(setting::UtmHemisphere, 1);
-  const GridSettings s = ReadEntryGridSettings();
-  EXPECT_EQ(s.notation, 5);
-  EXPECT_EQ(s.mgrsPrecision, 3);
-  EXPECT_EQ(s.mgrsStyle, 2);
-  EXPECT_EQ(s.osgbPrecision, 2);
-  EXPECT_EQ(s.frenchZone, 3);
-  EXPECT_EQ(s.frenchPrecision, 1);
-  EXPECT_EQ(s.germanZone, 4);
-  EXPECT_EQ(s.swedishPrecision, 2);
-  EXPECT_EQ(s.userGridIndex, 0);
-  EXPECT_EQ(s.utmHemisphere, 1);
+  for (const bool secondary : {false, true}) {
+    const GridSettings s = ReadEntryGridSettings(secondary);
+    value = 100;
+    for (const Field& f : fields) {
+      const int32_t expected = secondary && f.followsEditedFormat ? value + 50 : value;
+      EXPECT_EQ(s.*f.member, expected) << "field " << value - 100 << (secondary ? ", format 2" : ", format 1");
+      ++value;
+    }
+    EXPECT_EQ(s.userGridIndex, secondary ? 1 : 0);
+    EXPECT_EQ(s.utmHemisphere, 1);
+  }
 }
 
 // The datum follows the edited format, each format with its own user datum.
