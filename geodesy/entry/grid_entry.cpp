@@ -1,6 +1,5 @@
 #include "geodesy/entry/grid_entry.h"
 
-#include "frame/settings/settings_store.h"
 #include "geodesy/grids/grid_format.h"
 #include "geodesy/entry/lat_lon_entry.h"
 #include "geodesy/grids/national_grids.h"
@@ -11,7 +10,13 @@ namespace ostrel {
 namespace {
 
 constexpr bool kFormat1Secondary = false;
-constexpr int16_t kFormat1UserGrid = 0;
+
+// The sub-settings that only choose how the coordinates are written.
+constexpr int32_t GridSettings::*kWrittenAsFormat1[] = {
+    &GridSettings::notation,         &GridSettings::frenchPrecision,  &GridSettings::osgbPrecision,
+    &GridSettings::irishPrecision,   &GridSettings::swissPrecision,   &GridSettings::swedishPrecision,
+    &GridSettings::finnishPrecision, &GridSettings::germanPrecision,  &GridSettings::mgrsPrecision,
+};
 
 struct GridEntryRow {
   int32_t grid;
@@ -41,16 +46,16 @@ const GridEntryFunctions* FindGridEntry(int32_t grid) {
   return nullptr;
 }
 
-GridSettings ReadEntryGridSettings() {
-  GridSettings settings = ReadFormatGridSettings(kFormat1Secondary);
-  settings.userGridIndex = kFormat1UserGrid;
-  settings.utmHemisphere = ReadSetting(setting::UtmHemisphere);
+GridSettings ReadEntryGridSettings(bool secondary) {
+  GridSettings settings = ReadFormatGridSettings(secondary);
+  const GridSettings format1 = ReadFormatGridSettings(kFormat1Secondary);
+  for (int32_t GridSettings::*field : kWrittenAsFormat1) settings.*field = format1.*field;
   return settings;
 }
 
-DatumRecord ReadEntryDatum() {
+DatumRecord ReadEntryDatum(bool secondary) {
   DatumRecord datum{};
-  ReadFormatDatum(kFormat1Secondary, datum);
+  ReadFormatDatum(secondary, datum);
   return datum;
 }
 

@@ -1,7 +1,8 @@
 // The entry builders and parsers of the grids, chosen by GridType, and the
-// settings they work with. Whichever position format is being edited, entry
-// takes the datum and every sub-setting from position format 1; only the grid
-// itself follows the edited format.
+// settings they work with. The grid, the datum (whose ellipsoid the grid
+// projects on) and every sub-setting that changes the coordinates follow the
+// position format being edited; the sub-settings that only choose how the
+// same coordinates are written come from position format 1.
 #pragma once
 #include <cstdint>
 
@@ -18,12 +19,20 @@ struct GridEntryFunctions {
 // (3, 4, 7, 9, 11) and any value outside 0..16.
 const GridEntryFunctions* FindGridEntry(int32_t grid);
 
-// Format 1's sub-settings from the settings block, as the pages read them
-// (PrimaryLatLonFormat, the Primary precisions, zones and MGRS style, user
-// grid 1), with UtmHemisphere for the UTM entry.
-GridSettings ReadEntryGridSettings();
+// The sub-settings of an entry in format 1 (secondary false) or format 2,
+// with UtmHemisphere for the UTM entry. The French and German zones, the
+// MGRS lettering style and the user grid (user grid 1 or 2) are the edited
+// format's, as the position page of that format uses them: taken from the
+// other format, the same point would be written in another zone, square or
+// grid. The lat/lon notation and the precisions are format 1's whichever
+// format is edited: they write the same coordinates with other digits, and
+// every entry field keeps one way of typing a position.
+GridSettings ReadEntryGridSettings(bool secondary);
 
-// Format 1's datum (PrimaryDatum; its user datum is user datum 1).
-DatumRecord ReadEntryDatum();
+// The datum of the edited format: PrimaryDatum (its user datum is user
+// datum 1) for format 1, SecondaryDatum (user datum 2) for format 2. A
+// position entered in format 2 lies on SecondaryDatum, so its grid text must
+// be projected on that datum's ellipsoid, as the position page shows it.
+DatumRecord ReadEntryDatum(bool secondary);
 
 }  // namespace ostrel

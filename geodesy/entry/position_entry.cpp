@@ -12,13 +12,17 @@ int32_t EditedGridType(int32_t format) {
   return ReadSetting(format == kEntryFormat1 ? setting::PrimaryGridType : setting::SecondaryGridType);
 }
 
+bool IsSecondary(int32_t format) { return format != kEntryFormat1; }
+
 }  // namespace
 
 void BuildGridEntryFields(double& latitude, double& longitude, char* text1, char* text2, char* mask1,
                           char* mask2, uint16_t& lineCount, int32_t format) {
   const GridEntryFunctions* entry = FindGridEntry(EditedGridType(format));
   if (entry == nullptr) return;
-  entry->build(latitude, longitude, text1, text2, mask1, mask2, ReadEntryDatum(), ReadEntryGridSettings());
+  const bool secondary = IsSecondary(format);
+  entry->build(latitude, longitude, text1, text2, mask1, mask2, ReadEntryDatum(secondary),
+               ReadEntryGridSettings(secondary));
   lineCount = kEntryLineCount;
 }
 
@@ -28,7 +32,9 @@ int ParseGridEntryFields(double& latitude, double& longitude, const char* text1,
   if (entry == nullptr) return 0;
   double lat = latitude;
   double lon = longitude;
-  if (entry->parse(lat, lon, text1, text2, ReadEntryDatum(), ReadEntryGridSettings()) == 0) return 0;
+  const bool secondary = IsSecondary(format);
+  if (entry->parse(lat, lon, text1, text2, ReadEntryDatum(secondary), ReadEntryGridSettings(secondary)) == 0)
+    return 0;
   latitude = lat;
   longitude = lon;
   return 1;

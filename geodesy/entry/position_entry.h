@@ -1,15 +1,18 @@
 // Positions in the masked entry fields of the waypoint, route and setup
 // screens: the two starting texts and masks of a position in the grid of the
-// edited position format, and the two edited texts read back. Latitude and
-// longitude are radians on format 1's datum; the screens convert to and from
-// WGS 84 with ConvertDatum. GUI thread only.
+// edited position format, and the two edited texts read back. The edited
+// format's zones, MGRS lettering style and user grid apply, its notation
+// and precisions do not (see ReadEntryGridSettings). Latitude and longitude
+// are radians on the edited format's datum (PrimaryDatum for format 1,
+// SecondaryDatum for format 2); the screens convert to and from WGS 84 with
+// ConvertDatum. GUI thread only.
 #pragma once
 #include <cstdint>
 
 namespace ostrel {
 
-// Position format 1 (PrimaryGridType); any other value edits format 2
-// (SecondaryGridType).
+// Position format 1 (PrimaryGridType, PrimaryDatum); any other value edits
+// format 2 (SecondaryGridType, SecondaryDatum).
 constexpr int32_t kEntryFormat1 = 1;
 constexpr int32_t kEntryFormat2 = 2;
 

@@ -52,6 +52,9 @@ constexpr const char* kDegreesMask = "jnnsnnn";
 constexpr const char* kMilsMask = "gnnnsnnn";
 constexpr size_t kFromNameBytes = 32;
 constexpr uint16_t kFieldLength = kFieldTextSize - 1;
+// The user datum that stands for datum index 71 in each position format.
+constexpr uint8_t kPrimaryUserDatum = 1;
+constexpr uint8_t kSecondaryUserDatum = 0;
 
 constexpr uint16_t kLabelStyle = 0x4040;             // no background, left
 constexpr uint16_t kSystemLabelStyle = 0x6040;       // own text, no background, left
@@ -137,12 +140,12 @@ void WaypointProjectionScreen::BuildControls() {
   label(kSecondaryLabel, std::string(GetUiMessage(kTextSecondary)) + " " + GetUiMessage(kTextCoordSystem),
         kSystemLabelStyle);
   double lat = projected_.latitude, lon = projected_.longitude;
-  ConvertDatum(kWgs84ToDatum, primaryDatum_, 1, lat, lon);
+  ConvertForFormat(kWgs84ToDatum, kEntryFormat1, lat, lon);
   primary_ = new LocationField(kPrimaryRect, lat, lon, true, kEntryFormat1, kLocationStyle);
   AddToEnd(primary_, false);
   lat = projected_.latitude;
   lon = projected_.longitude;
-  ConvertDatum(kWgs84ToDatum, secondaryDatum_, 1, lat, lon);
+  ConvertForFormat(kWgs84ToDatum, kEntryFormat2, lat, lon);
   secondary_ = new LocationField(kSecondaryRect, lat, lon, true, kEntryFormat2, kLocationStyle);
   AddToEnd(secondary_, false);
   save_ = new gui::GuiTextButton(kSaveRect, GetUiMessage(kTextSave), kSaveId, kSaveStyle);
@@ -190,14 +193,20 @@ void WaypointProjectionScreen::ProjectPoint(float distance, float bearing) {
                       GeoidHeight(projected_.latitude, projected_.longitude);
 }
 
+void WaypointProjectionScreen::ConvertForFormat(int32_t direction, int32_t format, double& lat, double& lon) const {
+  if (format == kEntryFormat1) {
+    ConvertDatum(direction, primaryDatum_, kPrimaryUserDatum, lat, lon);
+  } else {
+    ConvertDatum(direction, secondaryDatum_, kSecondaryUserDatum, lat, lon);
+  }
+}
+
 void WaypointProjectionScreen::ShowProjected() {
-  double lat = projected_.latitude, lon = projected_.longitude;
-  ConvertDatum(kWgs84ToDatum, primaryDatum_, 1, lat, lon);
-  primary_->SetPosition(lat, lon);
-  lat = projected_.latitude;
-  lon = projected_.longitude;
-  ConvertDatum(kWgs84ToDatum, secondaryDatum_, 1, lat, lon);
-  secondary_->SetPosition(lat, lon);
+  for (LocationField* field : {primary_, secondary_}) {
+    double lat = projected_.latitude, lon = projected_.longitude;
+    ConvertForFormat(kWgs84ToDatum, field->Format(), lat, lon);
+    field->SetPosition(lat, lon);
+  }
   primary_->Refresh(kEntryFormat1);
   secondary_->Refresh(kEntryFormat2);
   const double from[2] = {reference_.latitude, reference_.longitude};
@@ -213,7 +222,7 @@ void WaypointProjectionScreen::ShowProjected() {
 void WaypointProjectionScreen::TakeEditedPosition(LocationField* edited) {
   if (edited == primary_ || edited == secondary_) {
     double lat = edited->Latitude(), lon = edited->Longitude();
-    ConvertDatum(kDatumToWgs84, edited == primary_ ? primaryDatum_ : secondaryDatum_, 1, lat, lon);
+    ConvertForFormat(kDatumToWgs84, edited->Format(), lat, lon);
     projected_.latitude = lat;
     projected_.longitude = lon;
   }
@@ -254,7 +263,7 @@ void WaypointProjectionScreen::TakeReferenceWaypoint(int slot) {
 void WaypointProjectionScreen::SaveClicked() {
   if (MakeNextWaypointName(record_, this, kNamePrefix) != 0) return;
   PositionFix position = projected_;
-  ConvertDatum(kWgs84ToDatum, primaryDatum_, 1, position.latitude, position.longitude);
+  ConvertForFormat(kWgs84ToDatum, kEntryFormat1, position.latitude, position.longitude);
   position.height = referenceHeight_;
   const std::string name = record_.name;
   Destroy();

@@ -68,6 +68,9 @@ class WaypointProjectionScreen : public TitledScreen {
 
  private:
   void BuildControls();
+  // A position between WGS 84 and the datum of position format 1 or 2
+  // (the field of that format holds it in its own datum).
+  void ConvertForFormat(int32_t direction, int32_t format, double& lat, double& lon) const;
   void ShowProjected();
   void TakeEditedPosition(LocationField* edited);
   void DistanceOrBearingEntered(Control control);
