@@ -58,6 +58,15 @@ int main(int argc, char** argv) {
   ostrel::gui::GuiDisplay display;
   ostrel::gui::GuiDisplay::SetInstance(&display);
   ostrel::host::HostSession session(display, options);
+  // A logout, a service stop, Ctrl-C or a closed terminal ends the program
+  // as its Exit does: the main loop ends, the job and the raw file are
+  // closed and MEMORY.DAT is saved. The signal means "end", so a restart
+  // asked for just before it is dropped. A second signal while the program
+  // ends asks again, which changes nothing.
+  session.CatchQuitSignals([](int) {
+    ostrel::ClearRestartRequest();
+    ostrel::QuitApplication(0);
+  });
   if (!session.Open(&error)) {
     std::fprintf(stderr, "ostrel: %s\n", error.c_str());
     return 2;

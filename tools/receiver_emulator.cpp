@@ -28,8 +28,11 @@
 // "$PKVRS,SPD,<port>,<code>" changes its rate after the acknowledgement.
 // With --root it maps "GPS2:" to the pty in DIR/registry.txt, and when it
 // ends (its --seconds are over, or SIGINT, SIGTERM or SIGHUP) it puts back
-// the entry's earlier host path, so that the registry never names a pty that
-// is gone and that another program may be given next.
+// what stands for its pty now: the pty of the next newer emulator still
+// running on the root, or the host path that was there before them all
+// (DIR/receiver_emulators.txt keeps the running ones). An emulator that ends
+// while a later one owns the entry leaves it alone. So the registry never
+// names a pty that is gone and that another program may be given next.
 //
 // Faults: every Nth frame with a bad checksum, cut short, or preceded by
 // garbage; --silence FROM:SECONDS sends nothing for a while.
@@ -46,6 +49,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,6 +59,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +88,7 @@ const rf::SatelliteInView kGpsSatellites[] = {
 const rf::SatelliteInView kSbasSatellites[] = {{33, 30, 200, 40}, {35, 25, 120, 38}};
 constexpr int kFirstSbasPrn = 33;
 constexpr double kGeoRadius = 42164000.0;  // metres from the earth's centre
+constexpr int kFullLineLookMs = 100;
 
 struct Options {
   std::string root;
@@ -166,12 +172,170 @@ void CatchEndSignals() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-// "GPS2:" of the registry in a device root pointed at the pty, and put back.
+// The emulators that have pointed "GPS2:" of one device root at their ptys
+// and are still running, in the order they started, each with the host path
+// it found there: DIR/receiver_emulators.txt, one line an emulator,
+// "PID<tab>START<tab>PTY<tab>EARLIER" (START: the process's start time, so
+// that a reused process number is not taken for it). The file and the
+// registry are read and changed under an exclusive lock of the device root
+// folder, and both are replaced whole, so emulators starting and ending at
+// the same time on one root never lose each other's changes.
+struct MappingRecord {
+  long pid = 0;
+  unsigned long long start = 0;
+  std::string pty;
+  std::string earlier;
+};
+
+constexpr char kRecordFileName[] = "receiver_emulators.txt";
+
+// The start time of a running process (field 22 of /proc/PID/stat); 0 when
+// it is gone or has ended and waits for its parent (a zombie holds no pty).
+unsigned long long ProcessStart(long pid) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!file) return 0;
+  char buffer[1024];
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  buffer[n] = '\0';
+  // The command (field 2) may hold blanks and brackets: the fields from the
+  // state (field 3) on follow its last ')'.
+  const char* fields = std::strrchr(buffer, ')');
+  if (!fields) return 0;
+  std::vector<std::string> words;
+  for (const char* at = fields + 1; *at != '\0';) {
+    while (*at == ' ') ++at;
+    const char* end = at;
+    while (*end != '\0' && *end != ' ') ++end;
+    if (end != at) words.emplace_back(at, end);
+    at = end;
+  }
+  constexpr size_t kStartWord = 22 - 3;
+  if (words.size() <= kStartWord || words[0] == "Z" || words[0] == "X") return 0;
+  return std::strtoull(words[kStartWord].c_str(), nullptr, 10);
+}
+
+bool IsRunning(const MappingRecord& r) { return r.start != 0 && ProcessStart(r.pid) == r.start; }
+
+std::vector<MappingRecord> ParseRecords(const std::string& text) {
+  std::vector<MappingRecord> records;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1), t3 = line.find('\t', t2 + 1);
+    if (t3 == std::string::npos || t2 == std::string::npos || t1 == std::string::npos) continue;  // damaged
+    MappingRecord r;
+    r.pid = std::strtol(line.c_str(), nullptr, 10);
+    r.start = std::strtoull(line.c_str() + t1 + 1, nullptr, 10);
+    r.pty = line.substr(t2 + 1, t3 - t2 - 1);
+    r.earlier = line.substr(t3 + 1);
+    if (r.pid > 0 && !r.pty.empty()) records.push_back(std::move(r));
+  }
+  return records;
+}
+
+// Replaces the file whole (removes it when no emulator is left).
+bool WriteRecords(const std::string& root, const std::vector<MappingRecord>& records) {
+  const std::string path = root + "/" + kRecordFileName;
+  if (records.empty()) return unlink(path.c_str()) == 0 || errno == ENOENT;
+  std::string text;
+  for (const MappingRecord& r : records)
+    text += std::to_string(r.pid) + "\t" + std::to_string(r.start) + "\t" + r.pty + "\t" + r.earlier + "\n";
+  const std::string temporary = path + ".new";
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  if (!file) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && ok;
+  ok = std::fclose(file) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+std::string ReadText(const std::string& path) {
+  std::string text;
+  if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+    char chunk[4096];
+    while (size_t n = std::fread(chunk, 1, sizeof chunk, file)) text.append(chunk, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Drops the records that `gone` picks. What a gone emulator found is handed
+// on to the records that found its pty, so each record keeps naming what
+// to put back: a running emulator's pty, or what was there before them all.
+// Returns, for each gone pty, the host path that stands for it now.
+std::vector<std::pair<std::string, std::string>> DropRecords(std::vector<MappingRecord>& records,
+                                                             const std::function<bool(const MappingRecord&)>& gone) {
+  std::vector<std::pair<std::string, std::string>> standIns;
+  for (auto it = records.begin(); it != records.end();) {
+    if (!gone(*it)) {
+      ++it;
+      continue;
+    }
+    for (MappingRecord& r : records) {
+      if (&r != &*it && r.earlier == it->pty) r.earlier = it->earlier;
+    }
+    for (auto& standIn : standIns) {
+      if (standIn.second == it->pty) standIn.second = it->earlier;
+    }
+    standIns.emplace_back(it->pty, it->earlier);
+    it = records.erase(it);
+  }
+  return standIns;
+}
+
+std::string StandInFor(const std::string& path, const std::vector<std::pair<std::string, std::string>>& standIns) {
+  for (const auto& [pty, earlier] : standIns) {
+    if (pty == path) return earlier;
+  }
+  return path;
+}
+
+// A pseudo-terminal that is gone: its number may be given to any program.
+bool IsGonePty(const std::string& path) {
+  return path.rfind("/dev/pts/", 0) == 0 && access(path.c_str(), F_OK) != 0;
+}
+
+// The device root folder locked against the other emulators while it lives.
+class RootLock {
+ public:
+  explicit RootLock(const std::string& root) : fd_(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RootLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RootLock(const RootLock&) = delete;
+  RootLock& operator=(const RootLock&) = delete;
+  bool Ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// "GPS2:" of the registry in a device root pointed at the pty, and put back
+// when the emulator ends. With several emulators on one root the entry
+// names the newest running one; when that one ends, it goes back to the
+// next newer running one, or to what was there before them all. An
+// emulator that ends while a later one owns the entry leaves it alone.
+// Never is the entry left naming a pty that is gone.
 class ReceiverPortMapping {
  public:
-  // Points "GPS2:" at path (a new entry when none), keeping its host path.
+  // Points "GPS2:" at path (a new entry when none).
   bool Map(const std::string& root, const std::string& path) {
+    root_ = root;
     ostrel::storage::SetDeviceRoot(root);
+    RootLock lock(root);
+    if (!lock.Ok()) return false;
     const std::string active = ostrel::win::kActiveDriversKey;
     for (const std::string& sub : ostrel::win::EnumRegistrySubkeys(active)) {
       auto name = ostrel::win::ReadRegistryString(active + "\\" + sub, ostrel::win::kDriverNameValue);
@@ -181,27 +345,56 @@ class ReceiverPortMapping {
       key_ = active + "\\GPS2";
       if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kDriverNameValue, "GPS2:")) return false;
     }
-    earlier_ = ostrel::win::ReadRegistryString(key_, ostrel::win::kPortHostPathValue).value_or("");
-    path_ = path;
-    mapped_ = ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, path);
-    return mapped_;
+    own_ = MappingRecord{long(getpid()), ProcessStart(getpid()), path, HostPath()};
+    std::vector<MappingRecord> records = ParseRecords(ReadText(RecordFile()));
+    const auto standIns = DropRecords(records, [](const MappingRecord& r) { return !IsRunning(r); });
+    own_.earlier = StandInFor(own_.earlier, standIns);
+    // A stale entry naming a pty that is gone (or the one just given to
+    // this emulator) is nothing to put back.
+    if (own_.earlier == path || IsGonePty(own_.earlier)) own_.earlier.clear();
+    records.push_back(own_);
+    if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, path)) return false;
+    mapped_ = true;
+    if (!WriteRecords(root_, records))
+      std::fprintf(stderr, "receiver_emulator: cannot write %s\n", RecordFile().c_str());
+    return true;
   }
 
-  // Puts the earlier host path back (none: the entry maps no host device),
-  // unless the entry names another path by now.
+  // Takes this emulator (and any that ended without a word) out of the
+  // record; when the entry names a pty of theirs, it gets the host path that
+  // stands for it now. A pty that is gone (or this one) is named by nothing.
   void Restore() {
     if (!mapped_) return;
     mapped_ = false;
-    if (ostrel::win::ReadRegistryString(key_, ostrel::win::kPortHostPathValue) != path_) return;
-    if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, earlier_)) {
-      std::fprintf(stderr, "receiver_emulator: cannot put back GPS2:'s host path %s\n", earlier_.c_str());
+    RootLock lock(root_);
+    if (!lock.Ok()) {
+      std::fprintf(stderr, "receiver_emulator: cannot lock %s to put back GPS2:\n", root_.c_str());
+      return;
     }
+    std::vector<MappingRecord> records = ParseRecords(ReadText(RecordFile()));
+    const long self = own_.pid;
+    const bool listed =
+        std::any_of(records.begin(), records.end(), [self](const MappingRecord& r) { return r.pid == self; });
+    auto standIns = DropRecords(records, [self](const MappingRecord& r) { return r.pid == self || !IsRunning(r); });
+    if (!listed) standIns.emplace_back(own_.pty, own_.earlier);
+    const std::string current = HostPath();
+    std::string wanted = StandInFor(current, standIns);
+    if (wanted == own_.pty || IsGonePty(wanted)) wanted.clear();
+    if (wanted != current && !ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, wanted))
+      std::fprintf(stderr, "receiver_emulator: cannot put back GPS2:'s host path %s\n", wanted.c_str());
+    if (!WriteRecords(root_, records))
+      std::fprintf(stderr, "receiver_emulator: cannot write %s\n", RecordFile().c_str());
   }
 
  private:
+  std::string HostPath() const {
+    return ostrel::win::ReadRegistryString(key_, ostrel::win::kPortHostPathValue).value_or("");
+  }
+  std::string RecordFile() const { return root_ + "/" + kRecordFileName; }
+
+  std::string root_;
   std::string key_;
-  std::string earlier_;
-  std::string path_;
+  MappingRecord own_;
   bool mapped_ = false;
 };
 
@@ -212,6 +405,7 @@ class Emulator {
   bool Open() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname(master_) == nullptr) return false;
+    if (fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) return false;
     path_ = ptsname(master_);
     termios tio{};
     tcgetattr(master_, &tio);
@@ -258,11 +452,20 @@ class Emulator {
     if (!AtOwnRate()) {
       for (char& c : bytes) c = static_cast<char>(c ^ 0x5A);
     }
+    // A line that nobody reads fills up: the bytes wait for room, but an
+    // end signal ends the wait (it is looked at again at least every
+    // kFullLineLookMs, should it come just before the wait began).
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size() && !Ending()) {
       ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        pollfd p{master_, POLLOUT, 0};
+        poll(&p, 1, kFullLineLookMs);
+      } else {
+        return;
+      }
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include "platform/host/input_script.h"
 #include "platform/host/loop_waker.h"
+#include "platform/host/quit_signals.h"
 #include "platform/host/script_player.h"
 #include "platform/host/sdl_window.h"
 #include "platform/host/text_fit_log.h"
@@ -39,6 +40,8 @@ struct HostSession::Impl {
   std::unique_ptr<WindowWaiter> waiter;
   std::unique_ptr<LoopWaker> waker;
   std::unique_ptr<TextFitLogFile> textFit;
+  std::unique_ptr<QuitSignals> quitSignals;
+  std::function<void(int)> onQuitSignal;
 
   Impl(const gui::GuiDisplay& d, const HostOptions& o) : display(d), options(o) {}
 };
@@ -49,6 +52,12 @@ HostSession::HostSession(const gui::GuiDisplay& display, const HostOptions& opti
 HostSession::~HostSession() {
   RemovePump();
   if (impl_->textFit) gui::SetTextFitSink(nullptr);
+}
+
+void HostSession::CatchQuitSignals(std::function<void(int signal)> onSignal) {
+  Impl& s = *impl_;
+  s.onQuitSignal = std::move(onSignal);
+  if (!s.quitSignals) s.quitSignals = std::make_unique<QuitSignals>();
 }
 
 bool HostSession::Open(std::string* error) {
@@ -95,6 +104,9 @@ void HostSession::RemovePump() {
 
 void HostSession::Pump() {
   Impl& s = *impl_;
+  if (s.quitSignals && s.onQuitSignal) {
+    if (const int signal = s.quitSignals->Take()) s.onQuitSignal(signal);
+  }
   s.paint.Pump(s.display, s.sink);
   if (s.window) s.window->Pump();
   if (s.player) {

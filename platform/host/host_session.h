@@ -3,11 +3,13 @@
 // and the paint requests, all driven from the message loop's input pump.
 //
 //   HostSession session(display, options);
+//   session.CatchQuitSignals(action);  // SIGTERM, SIGINT, SIGHUP: action
 //   if (!session.Open(&error)) ...
 //   session.InstallPump();            // GetMessage/PeekMessage now pump
 //   ... the program's message loop ...
 //   session.RemovePump();
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,12 @@ class HostSession {
   // Loads the script and opens the window (unless headless). False with a
   // message when the script is bad or the window cannot be opened.
   bool Open(std::string* error);
+  // From now on SIGTERM, SIGINT and SIGHUP no longer end the process: the
+  // pump calls onSignal (signal number) on the GUI thread instead, once for
+  // each signal it finds (a burst of signals may come as one). Called
+  // before Open, so that the window system's library keeps its hands off
+  // them. The handlers go with the session.
+  void CatchQuitSignals(std::function<void(int signal)> onSignal);
   void InstallPump();
   void RemovePump();
   // One round of host work: paint request, window events, script steps.

@@ -1,7 +1,8 @@
 // The receiver's port in the registry: the receiver emulator points "GPS2:"
 // at its pseudo-terminal and puts the earlier host path back when it ends
 // (its time over, or SIGINT, SIGTERM, SIGHUP), so that registry.txt is left
-// as it found it; and the program never opens a pty that the registry names
+// as it found it, and with several emulators on one root the entry never
+// names the pty of one that has ended; and the program never opens a pty that the registry names
 // while it is the terminal of a session (a user's shell may have been given
 // a stale pty's number): it says so on standard error and sends nothing
 // into it.
@@ -9,9 +10,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/live_program.h"
 #include "tests/support/child_process.h"
@@ -90,6 +94,56 @@ TEST(ReceiverEmulatorRegistry, AnEntryChangedMeanwhileIsLeftAlone) {
   emulator.Signal(SIGTERM);
   emulator.Wait();
   EXPECT_EQ(ValueOf(Text(root.Path() / "registry.txt"), "DRIVERS\\ACTIVE\\02\\HostPath"), "/dev/ttyUSB3");
+}
+
+// Two emulators on one root, A started before B: the entry names the newest
+// running one. Whichever ends, the entry then names the pty of one still
+// running or what was there before them both, never a pty that is gone (and
+// may be given to another program next). An emulator that ends while a
+// later one owns the entry leaves it alone. One killed without a chance to
+// put anything back is taken out by the next one that ends.
+TEST(ReceiverEmulatorRegistry, TwoEmulatorsOnOneRootNeverLeaveAGonePtyNamed) {
+  constexpr int kEarlier = -1;   // the host path from before the emulators
+  constexpr int kUnknown = -2;   // not looked at
+  struct End {
+    int emulator;  // 0: A, 1: B
+    int signal;
+    int named;     // the emulator whose pty the entry names afterwards, or kEarlier
+  };
+  struct Case {
+    const char* order;
+    std::vector<End> ends;
+  };
+  const Case cases[] = {
+      {"A, then B", {{0, SIGTERM, 1}, {1, SIGTERM, kEarlier}}},
+      {"B, then A", {{1, SIGTERM, 0}, {0, SIGINT, kEarlier}}},
+      {"B killed, then A", {{1, SIGKILL, kUnknown}, {0, SIGHUP, kEarlier}}},
+      {"A killed, then B", {{0, SIGKILL, 1}, {1, SIGTERM, kEarlier}}},
+  };
+  const std::string hostPath = "DRIVERS\\ACTIVE\\02\\HostPath";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    testing::TestRoot root;
+    root.WriteFile("registry.txt", kGps2Entry);
+    std::vector<std::unique_ptr<ChildProcess>> emulators;
+    std::vector<std::string> ptys;
+    for (int i = 0; i < 2; ++i) {
+      emulators.push_back(std::make_unique<ChildProcess>(
+          std::vector<std::string>{kEmulator, "--root", root.Path().string(), "--epoch-ms", "10"}));
+      ptys.push_back(emulators.back()->ReadLine(5000));
+      ASSERT_EQ(ptys.back().rfind("/dev/pts/", 0), 0u) << ptys.back();
+      EXPECT_EQ(ValueOf(Text(root.Path() / "registry.txt"), hostPath), ptys.back()) << "the newest one";
+    }
+    for (const End& end : c.ends) {
+      emulators[size_t(end.emulator)]->Signal(end.signal);
+      emulators[size_t(end.emulator)]->Wait();
+      if (end.named == kUnknown) continue;
+      const std::string after = Text(root.Path() / "registry.txt");
+      const std::string expected = end.named == kEarlier ? "/dev/ttyUSB7" : ptys[size_t(end.named)];
+      EXPECT_EQ(ValueOf(after, hostPath), expected) << "after " << "AB"[end.emulator] << " ended\n" << after;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root.Path() / "receiver_emulators.txt")) << "nothing is left running";
+  }
 }
 
 class SessionTerminalPort : public testing::DemoRootProgram {};

@@ -1,0 +1,107 @@
+// SIGTERM, SIGINT and SIGHUP caught by a host session: the process goes on,
+// the GUI thread's waiting GetMessage wakes and the session's pump hands the
+// signal to the program's action there; when the session goes, the handler
+// that was there before is back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/gui/display.h"
+#include "platform/host/host_options.h"
+#include "platform/host/host_session.h"
+#include "platform/host/quit_signals.h"
+#include "platform/win/message_loop.h"
+
+namespace {
+
+using namespace ostrel;
+
+void EarlierHandler(int) {}
+
+// Ends GetMessage with -1 should the signal never wake it, so that a lost
+// wake-up fails the test instead of hanging it.
+class Guard {
+ public:
+  Guard()
+      : thread_([this] {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; }))
+            win::PostQuitMessage(-1);
+        }) {}
+  ~Guard() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+class QuitSignalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { win::ResetMessageLoop(); }
+  void TearDown() override {
+    win::SetInputPump(nullptr);
+    win::ResetMessageLoop();
+  }
+};
+
+TEST_F(QuitSignalsTest, EachSignalReachesTheActionOnTheGuiThreadAndTheEarlierHandlerComesBack) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction earlier {};
+    earlier.sa_handler = EarlierHandler;
+    sigemptyset(&earlier.sa_mask);
+    ASSERT_EQ(sigaction(signal, &earlier, nullptr), 0);
+    {
+      gui::GuiDisplay display;
+      host::HostOptions options;
+      options.headless = true;
+      host::HostSession session(display, options);
+      const std::thread::id gui = std::this_thread::get_id();
+      int taken = 0;
+      bool onGuiThread = false;
+      session.CatchQuitSignals([&](int s) {
+        taken = s;
+        onGuiThread = std::this_thread::get_id() == gui;
+        win::PostQuitMessage(100 + s);
+      });
+      std::string error;
+      ASSERT_TRUE(session.Open(&error)) << error;
+      session.InstallPump();
+      Guard guard;
+      // From another thread, as a logout or a service manager sends it.
+      std::thread([signal] { kill(getpid(), signal); }).join();
+      win::WinMessage m;
+      while (win::GetMessage(m)) {
+      }
+      EXPECT_EQ(int(intptr_t(m.wParam)), 100 + signal) << "the loop ended on the action's quit";
+      EXPECT_EQ(taken, signal);
+      EXPECT_TRUE(onGuiThread);
+      session.RemovePump();
+    }
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, &EarlierHandler) << "the earlier handler is back";
+    ::signal(signal, SIG_DFL);
+  }
+}
+
+TEST_F(QuitSignalsTest, OneSetOfHandlersAtATime) {
+  host::QuitSignals first;
+  ASSERT_TRUE(first.Ok());
+  host::QuitSignals second;
+  EXPECT_FALSE(second.Ok());
+}
+
+}  // namespace
