@@ -165,10 +165,10 @@ RouteRecord CopyRoute(int r) {
   return GetRouteRecords()[size_t(r)];
 }
 
-// The waypoint of a route point, or -1.
-int RoutePointWaypoint(const RoutePointRef& point) {
-  return point.kind == kRoutePointWaypoint && ValidId(point.waypoint) ? point.waypoint : -1;
-}
+// The waypoint slot of a route point, or -1. Every kind names a slot: a
+// stored waypoint (kind 0) or a point made for the route from a map object
+// (the kind is its map group), which is drawn the same way.
+int RoutePointWaypoint(const RoutePointRef& point) { return ValidId(point.waypoint) ? point.waypoint : -1; }
 
 // The cached position of a waypoint (degrees).
 GeoPoint CachedPosition(int id) {

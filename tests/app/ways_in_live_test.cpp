@@ -95,9 +95,11 @@ std::vector<WayIn> Cases() {
        {{"Vert. Profile", BuiltInFontId::kBArial16}, {"Track History", BuiltInFontId::kArial15},
         {"Path Check", BuiltInFontId::kArial15}},
        {"Heading", BuiltInFontId::kBArial15}},
-      {"ProfileSourceFromARoute", kSatellitePage, kToRoute + kMenu + Up(1), kRouteMenu, "Vert. Profile...",
-       {{"Vert. Profile", BuiltInFontId::kBArial16}, {"Track History", BuiltInFontId::kArial15},
-        {"Path Check", BuiltInFontId::kArial15}},
+      // A route's menu ends with the route's own profile; the source
+      // chooser is the map page's alone.
+      {"ProfileOfARoute", kSatellitePage, kToRoute + kMenu + Up(1), kRouteMenu, "Vertical Profile",
+       {{"Route 1", BuiltInFontId::kB11Arial}, {"Elevation", BuiltInFontId::kBArial15},
+        {"Min:", BuiltInFontId::kBArial15}},
        {"WAYNEAR .. WAYFAR", BuiltInFontId::kArial15}},
       {"ProjectionFromTheWaypointList", kSatellitePage, kToWaypointList + kMenu + Up(1), kWaypointMenu, "Projection",
        {{"Projection", BuiltInFontId::kBArial16}, {"From", BuiltInFontId::kArial15},

@@ -249,6 +249,43 @@ TEST_F(OverlayTest, ARouteLegAcrossThe180thMeridianIsDrawnShort) {
   MapViewCentre() = MapViewCentreRecord{};
 }
 
+// A route made in the route editor from map objects: their points are
+// waypoints stored for the route (status 2) whose point kind is the map
+// group they came from. The active route's legs are drawn through them like
+// through stored waypoints, the active leg in its band, in the overlay pass
+// as on every position update.
+TEST_F(OverlayTest, AnActiveRouteThroughPointsMadeFromMapObjectsDrawsEveryLeg) {
+  constexpr uint16_t kMapGroupKind = 41;
+  Add(20, "Hotel Ko", 100, 150, 0, 2);
+  Add(21, "Korva Fu", 300, 150, 0, 2);
+  Add(22, "WPT001", 300, 250);
+  ASSERT_EQ(RouteStore::AppendLegBetween(4, {kMapGroupKind, 20}, {kMapGroupKind, 21}), 1);
+  ASSERT_EQ(RouteStore::AppendLegBetween(4, {kMapGroupKind, 21}, {0, 22}), 1);
+  ASSERT_EQ(RouteStore::Commit(4), 1);
+  // The same points as stored waypoints.
+  ASSERT_EQ(RouteStore::AppendLegBetween(5, {0, 20}, {0, 21}), 1);
+  ASSERT_EQ(RouteStore::AppendLegBetween(5, {0, 21}, {0, 22}), 1);
+  ASSERT_EQ(RouteStore::Commit(5), 1);
+  ResetWaypointOverlay();
+  DrawWaypointOverlay(0);
+  EXPECT_EQ(DrawNavigationLines(), -1) << "no route followed";
+
+  ActivateRoute(4);
+  Paint(0, 0, 383, 383, 0);
+  EXPECT_EQ(DrawNavigationLines(), 4) << "the route's legs were drawn";
+  const gdi::Pixel orange = Logical(9);  // the active leg symbol's band
+  EXPECT_GT(Count(orange, 120, 140, 280, 160), 150) << "the active first leg, east along row 150";
+  EXPECT_GT(Inked(295, 170, 305, 230), 100) << "the second leg, south from the fuel station";
+  EXPECT_EQ(Inked(120, 200, 280, 300), 0) << "nothing off the legs";
+  const auto drawn = Pixels(0, 0, 383, 383);
+
+  ActivateRoute(5);
+  Paint(0, 0, 383, 383, 0);
+  EXPECT_EQ(DrawNavigationLines(), 5);
+  EXPECT_EQ(Pixels(0, 0, 383, 383), drawn) << "drawn as through stored waypoints";
+  StopRouteNavigation();
+}
+
 class GotoLineTest : public OverlayTest {
  protected:
   void SetUp() override {

@@ -73,8 +73,9 @@ constexpr Row kSaveRouteRow{kCmdSaveRoute, 229};
 constexpr Row kAlarmsRow{kCmdAlarms, 660};
 constexpr Row kDatabaseRow{kCmdDatabase, 5};
 constexpr Row kTipsRow{kCmdTips, 703};
-// The chooser's own title; "..." tells it apart from the route's "Vertical
-// Profile", which several languages name alike.
+// The chooser's own title with "...", since it opens a further choice; the
+// map page's menu alone has it (the route menus offer the route's own
+// "Vertical Profile", which several languages name alike).
 constexpr Row kProfileSourceRow{kCmdProfileSource, 468, true};
 constexpr Row kProjectionRow{kCmdProjection, 191};
 
@@ -128,7 +129,6 @@ ContextMenu::Layout RouteLayout(int typeCode) {
                                   kMapViewRow},
                                  gui::GuiRect(46, 88, 193, 229)};
       if (topo) layout.rows.push_back(kProfileRow);
-      layout.rows.push_back(kProfileSourceRow);
       return layout;
     }
     case kMenuRouteStored: {
@@ -136,7 +136,6 @@ ContextMenu::Layout RouteLayout(int typeCode) {
           {{kCmdActivateRoute, 206}, kViewEditRow, kReverseRow, kDeleteRouteRow, kSaveTrackRow, kMapViewRow},
           gui::GuiRect(46, 96, 193, 221)};
       if (topo) layout.rows.push_back(kProfileRow);
-      layout.rows.push_back(kProfileSourceRow);
       return layout;
     }
     case kMenuBacktrackActive:

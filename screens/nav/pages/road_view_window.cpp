@@ -73,8 +73,10 @@ double WrapAngle(double a) {
 
 int ScreenXOf(double angle, int north) { return north - int(WrapAngle(angle) * kTapePixelsPerRadian); }
 
+// The waypoint a route point names, whatever its kind: a point made for the
+// route from a map object is a stored waypoint too.
 bool ReadWaypoint(const RoutePointRef& point, WaypointRecord& record) {
-  return point.kind == kRoutePointWaypoint && WaypointStore::Get(record, point.waypoint) == 1;
+  return WaypointStore::Get(record, point.waypoint) == 1;
 }
 
 // The offset from one position to another, as a distance and bearing.

@@ -96,8 +96,13 @@ MapPositionScreen* MapPositionScreen::MapPositionScreenForRoute(const char* titl
   double latitude = 0, longitude = 0;
   const int16_t fit = ComputeRouteViewCenter(route, latitude, longitude);
   // The level is reckoned at the route's latitude, where the map keeps its
-  // pixels square: the view goes there before it zooms.
-  if (fit > 0) CenterMapOn(longitude * kDegreesPerRadian, latitude * kDegreesPerRadian);
+  // pixels square: the view goes there before it zooms. The image was made
+  // for the view before (and cleared on opening), so it is drawn anew even
+  // when the level stays.
+  if (fit > 0) {
+    CenterMapOn(longitude * kDegreesPerRadian, latitude * kDegreesPerRadian);
+    RequestMapRefresh(kMapRefreshFull);
+  }
   screen->UseZoomLevel(fit > 0 ? int16_t(fit - 1) : screen->savedZoom_);
   screen->latitude_ = float(latitude);
   screen->longitude_ = float(longitude);

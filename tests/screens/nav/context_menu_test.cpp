@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/fix_pipeline.h"
+#include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_scroll_bar.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
@@ -222,18 +225,18 @@ std::vector<MenuCase> MenuCases() {
       {"new_feature", 39, false, false, false, GeneralRows(true, 0), kDefault},
       {"empty_route_slot", 18, false, false, false, {{13, 204}, {22, 211}}, gui::GuiRect(46, 120, 193, 181)},
       {"active_route_no_topo", 19, false, false, false,
-       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, kProfileSource},
-       gui::GuiRect(38, 88, 201, 229)},
+       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}},
+       gui::GuiRect(46, 88, 193, 229)},
       // Menus whose rows do not all fit scroll: the window widens by the
       // scroll bar.
       {"active_route_with_topo", 19, false, false, false,
-       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}, kProfileSource},
+       {{15, 207}, {24, 227}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}},
        gui::GuiRect(38, 88, 201, 229), false, true},
       {"stored_route_no_topo", 20, false, false, false,
-       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, kProfileSource},
-       gui::GuiRect(38, 96, 201, 221)},
+       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}},
+       gui::GuiRect(46, 96, 193, 221)},
       {"stored_route_with_topo", 20, false, false, false,
-       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}, kProfileSource},
+       {{14, 206}, {16, 226}, {17, 212}, {18, 213}, {22, 211}, {23, 214}, {25, 217}},
        gui::GuiRect(38, 96, 201, 221), false, true},
       {"page_with_topo_is_unchanged", 7, false, false, false, GeneralRows(true, 41), kDefault, false, true},
       {"backtrack_active", 21, false, false, false, {{20, 210}, {21, 228}, {22, 211}},
@@ -320,6 +323,73 @@ INSTANTIATE_TEST_SUITE_P(Types, LongMenuTest,
                                            LongMenuCase{"stored_route_with_topo", 20, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The route list's menus, opened by MENU on a stored and on the active
+// route, offer the route's own "Vertical Profile" and not the profile source
+// chooser (whose list names the route again), which only the map page's
+// menu has.
+TEST_F(ContextMenuTest, OnlyTheMapPageOffersTheProfileSourceChooser) {
+  TopoMapSet topo;  // the route menus offer "Vertical Profile" with it
+  WaypointStore::Validate(2);
+  for (int slot = 0; slot < 3; ++slot) {
+    WaypointRecord record{};
+    std::memcpy(record.name, "WAY", 3);
+    record.name[3] = char('A' + slot);
+    record.latitude = (46.0 + 0.01 * slot) * kDeg;
+    record.longitude = 7.0 * kDeg;
+    record.status = kWaypointInUse;
+    ASSERT_EQ(WaypointStore::Put(record, slot), 1);
+  }
+  ASSERT_EQ(RouteStore::AppendLegBetween(0, {0, 0}, {0, 1}), 1);
+  ASSERT_EQ(RouteStore::Commit(0), 1);
+  ASSERT_EQ(RouteStore::AppendLegBetween(1, {0, 1}, {0, 2}), 1);
+  ASSERT_EQ(RouteStore::Commit(1), 1);
+  ActivateRoute(1);
+  const auto texts = [](ContextMenu* menu) {
+    std::vector<std::string> shown;
+    for (gui::GuiWidget* row : menu->List()->Rows())
+      if (auto* item = dynamic_cast<gui::GuiTextItem*>(row)) shown.push_back(item->Text());
+    return shown;
+  };
+  const auto has = [](const std::vector<std::string>& rows, const char* text) {
+    return std::find(rows.begin(), rows.end(), text) != rows.end();
+  };
+
+  desktop_->Add(RouteListScreen::RouteListScreenAt(0, 0, 0, -1), true);
+  RunLoop();
+  auto* list = TopAs<RouteListScreen>();
+  ASSERT_NE(list, nullptr);
+  struct Case {
+    int row;
+    int type;
+  };
+  for (const Case c : {Case{1, kMenuRouteStored}, Case{2, kMenuRouteActive}}) {
+    SCOPED_TRACE(c.row);
+    list->List()->SetSelected(c.row);
+    Key(gui::kKeyMenu);
+    ContextMenu* menu = TopAs<ContextMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->TypeCode(), c.type);
+    const std::vector<std::string> rows = texts(menu);
+    EXPECT_TRUE(has(rows, "Vertical Profile"));
+    EXPECT_TRUE(has(rows, "Map View Route"));
+    EXPECT_FALSE(has(rows, "Vert. Profile..."));
+    EXPECT_FALSE(Highlight(menu, kCmdProfileSource));
+    Key(gui::kKeyEsc);
+    ASSERT_EQ(TopAs<RouteListScreen>(), list);
+  }
+  list->Destroy();
+  RunLoop();
+
+  MapPageStripShown() = 1;
+  ContextMenu* map = OpenMenu(kMenuMapPage);
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(has(texts(map), "Vert. Profile..."));
+  EXPECT_FALSE(has(texts(map), "Vertical Profile"));
+  Key(gui::kKeyEsc);
+  StopRouteNavigation();
+  WaypointStore::Validate(2);
+}
+
 // The rows that open screens from the menus fit their rows in every language
 // (the list font of the language; double-byte text in Japanese).
 TEST_F(ContextMenuTest, TheScreenRowsFitTheirMenusInEveryLanguage) {
@@ -398,7 +468,7 @@ TEST_P(MenuScrollTest, RowsThatDoNotFitShowTheScrollBar) {
 INSTANTIATE_TEST_SUITE_P(Menus, MenuScrollTest,
                          ::testing::Values(ScrollCase{"active_route_with_topo", kMenuRouteActive, true, true},
                                            ScrollCase{"stored_route_with_topo", kMenuRouteStored, true, true},
-                                           ScrollCase{"active_route", kMenuRouteActive, false, true},
+                                           ScrollCase{"active_route", kMenuRouteActive, false, false},
                                            ScrollCase{"position_trip", kMenuPositionTrip, false, false},
                                            ScrollCase{"empty_route_slot", kMenuRouteEmpty, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });

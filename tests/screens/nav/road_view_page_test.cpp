@@ -200,11 +200,11 @@ class RoadViewPageTest : public NavScreenTest {
     w.longitude = lonDeg * kDeg;
     return WaypointStore::Add(w);
   }
-  static void BuildRoute(int route, const std::vector<int>& points) {
+  // The route through the points, all of the point kind given (0 stored
+  // waypoints).
+  static void BuildRoute(int route, const std::vector<int>& points, uint16_t kind = kRoutePointWaypoint) {
     for (size_t i = 0; i + 1 < points.size(); ++i)
-      ASSERT_EQ(RouteStore::AppendLegBetween(route, {kRoutePointWaypoint, int16_t(points[i])},
-                                             {kRoutePointWaypoint, int16_t(points[i + 1])}),
-                1);
+      ASSERT_EQ(RouteStore::AppendLegBetween(route, {kind, int16_t(points[i])}, {kind, int16_t(points[i + 1])}), 1);
     ASSERT_EQ(RouteStore::Commit(route), 1);
   }
   // A solution toward the destination, straight ahead unless turned.
@@ -438,6 +438,27 @@ TEST_F(RoadViewPageTest, RouteGeometryIsKeptUntilTheRouteChanges) {
   EXPECT_EQ(view->CachedSource(), 1);
   EXPECT_EQ(view->CachedLegs(), 3);
   EXPECT_NE(Quads(view), second) << "a route changed in place is drawn as it is now";
+}
+
+// The route editor stores the map objects it is given as waypoints made
+// for the route, whose point kind is their map group: the road runs through
+// them as through stored waypoints.
+TEST_F(RoadViewPageTest, ARouteThroughPointsMadeFromMapObjectsIsDrawnAsAnyOther) {
+  StandAt(kLat, kLon, 0.0);
+  const int a = AddWaypoint("A", kLat, kLon), b = AddWaypoint("B", kLat + 0.01, kLon),
+            c = AddWaypoint("C", kLat + 0.01, kLon + 0.01);
+  BuildRoute(0, {a, b, c});
+  BuildRoute(1, {a, b, c}, 41);
+  ActivateRoute(0);
+  RoadViewPage* page = Open();
+  const RoadViewWindow* view = page->View();
+  ASSERT_EQ(view->QuadCount(), 2);
+  const auto stored = Quads(view);
+  ActivateRoute(1);
+  Redraw();
+  EXPECT_EQ(view->CachedSource(), 1);
+  EXPECT_EQ(view->CachedLegs(), 2);
+  EXPECT_EQ(Quads(view), stored);
 }
 
 TEST_F(RoadViewPageTest, BacktrackRebuildsOnlyNearTheEndOfTheBuiltLegs) {

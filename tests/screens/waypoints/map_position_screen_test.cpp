@@ -24,6 +24,7 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_zoom.h"
+#include "mapview/view/route_view.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_page_flags.h"
 #include "tests/mapview/map_set_fixture.h"
@@ -204,6 +205,28 @@ TEST_F(MapPositionScreenTest, ARouteIsShownNorthUpAndTrackUpComesBack) {
   kit_.RunLoop();
   EXPECT_EQ(ReadSetting(setting::MapOrientation), 0) << "Track Up again";
   EXPECT_EQ(MarkScreenOpen(), 0);
+}
+
+// The route view moves the map to the route's middle before it takes the
+// level: the map image is drawn anew there even when the level is the one
+// the map already shows (the image of the old view was cleared on opening).
+TEST_F(MapPositionScreenTest, ARouteViewAtTheMapsOwnLevelDrawsTheMapAnew) {
+  const int a = kit_.AddWaypoint("A", 46.2, 9.2), b = kit_.AddWaypoint("B", 46.6, 9.7);
+  ASSERT_TRUE(kit_.AddRoute(3, {a, b}));
+  double lat = 0, lon = 0;
+  const int16_t fit = ComputeRouteViewCenter(3, lat, lon);
+  ASSERT_GT(fit, 0);
+  ZoomToLevel(int16_t(fit - 1));
+  WriteSetting(setting::MapZoomLevel, int16_t(fit - 1));
+  ClearMapRefresh(0xFFFFFFFF);
+  MapPositionScreen* map = MapPositionScreen::MapPositionScreenForRoute("Route 4", 45000.0f, 3);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(GetZoomLevel(), fit - 1) << "the level stays";
+  EXPECT_NE(GetMapRefresh() & kMapRefreshFull, 0u) << "the map is drawn anew at the route";
+  EXPECT_NE(GetMapRefresh() & kMapRefreshViewRecord, 0u);
+  Open(map);
+  kit_.PushKey(gui::kKeyEsc);
+  kit_.RunLoop();
 }
 
 // The route view holds the whole route: both ends lie on the map part of
