@@ -443,5 +443,51 @@ TEST_F(RenderTest, AnAreaThinnerThanAPixelFillsOneColumnUnlessAnEdgeIsHidden) {
   }
 }
 
+// Where an area's ring lies outside the view, the clipper leaves a walk
+// along the view's sides; an area whose edges are all drawn (its thin spans
+// filled) shows nothing of it along the map's edges: not for a ring beside
+// the view, on any side, nor for a ring around it (a C open to the west),
+// while its ring in view fills. Also with the map turned.
+TEST_F(RenderTest, AnAreaWithARingOutsideTheViewLeavesTheMapsEdgesEmpty) {
+  // The view below is about 1165..1907 by 1278..1794 layer integers.
+  const IntBox inView{1480, 1480, 1590, 1590};
+  auto box = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return std::vector<IntPoint>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  const std::vector<std::vector<IntPoint>> outside = {
+      box(700, 800, 1000, 2300),   // west, taller than the view
+      box(2100, 800, 2400, 2300),  // east
+      box(700, 800, 2400, 1100),   // north, wider than the view
+      box(700, 2000, 2400, 2300),  // south
+      {{2400, 800}, {2400, 2300}, {700, 2300}, {700, 2000}, {2100, 2000}, {2100, 1100}, {700, 1100}, {700, 800}},
+  };
+  for (double heading : {0.0, 180.0}) {
+    for (size_t i = 0; i < outside.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "ring " << i << ", heading " << heading);
+      LayerWriter writer(testing::FixtureLayerHeader(12, 72));
+      testing::AreaSpec area;
+      area.rings.push_back(testing::RingSpec{box(inView.minX, inView.minY, inView.maxX, inView.maxY), -1, 0, {}});
+      area.rings.push_back(testing::RingSpec{outside[i], -1, 0, {}});
+      writer.AddArea(area);
+      OpenRenderSet(testing::RenderMapSet({{LayerOf("Rings", "rings", 12, 72, "RED", "SOLID_FILL"), writer.Build()}}, {}));
+      Set().ZoomToIndex(testing::kDetailMapLevel);
+      CenterMapOn(9.5, 46.5);
+      ApplyZoomLevel();
+      if (heading != 0) {
+        ASSERT_EQ(RotateMapView(float(heading), 191, 191), 1);
+      }
+      Render();
+      const MapImagePoint a = At(inView.minX, inView.minY), b = At(inView.maxX, inView.maxY);
+      ASSERT_GT(std::abs(b.x - a.x), 10);
+      EXPECT_GT(Count(kRed, std::min(a.x, b.x) + 1, std::min(a.y, b.y) + 1, std::max(a.x, b.x) - 1,
+                      std::max(a.y, b.y) - 1),
+                0)
+          << "the ring in view";
+      EXPECT_EQ(Count(kRed, 0, 0, 383, 0) + Count(kRed, 0, 383, 383, 383), 0) << "the top and bottom rows";
+      EXPECT_EQ(Count(kRed, 0, 0, 0, 383) + Count(kRed, 383, 0, 383, 383), 0) << "the left and right columns";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel
