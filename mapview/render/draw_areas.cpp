@@ -180,8 +180,8 @@ bool AppendRing(const VectorObject& object, uint32_t k, const ScreenProjection& 
 
 // Whether every edge of the area's rings has its edge flag set. The fill of
 // such an area takes its spans that shrink to one pixel too (its apexes and
-// slivers); an area with an edge that is not drawn (flag 0: the area goes on
-// beyond it) leaves them out.
+// slivers narrower or flatter than a pixel); an area with an edge that is
+// not drawn (flag 0: the area goes on beyond it) leaves them out.
 bool HasOnlyOwnEdges(const VectorObject& object) {
   for (uint32_t k = 0; k < object.ringCount; ++k) {
     const uint32_t start = object.ringStarts[k], n = RingVertices(object, k);
