@@ -43,6 +43,36 @@ void HeapSort(PolygonEdge* a, int n, Before before) {
   }
 }
 
+// Calls span(row, left, right) for every ring whose vertices all lie in one
+// row of the canvas (after toCanvas) and returns how many there were. Such a
+// ring has no edge for the scan: it is an area flatter than a pixel.
+template <typename ToCanvas, typename Span>
+int ForEachFlatRing(const MapPolygon& polygon, ToCanvas toCanvas, Span span) {
+  int flat = 0;
+  for (int i = 0; i < polygon.count;) {
+    if (polygon.vertices[i].x == kRingBreak) {
+      ++i;
+      continue;
+    }
+    const CanvasPoint first = toCanvas(polygon.vertices[i]);
+    int32_t left = first.x, right = first.x;
+    bool oneRow = true;
+    int end = i + 1;
+    for (; end < polygon.count && polygon.vertices[end].x != kRingBreak; ++end) {
+      const CanvasPoint p = toCanvas(polygon.vertices[end]);
+      oneRow = oneRow && p.y == first.y;
+      left = std::min(left, p.x);
+      right = std::max(right, p.x);
+    }
+    if (oneRow && end - i >= 2) {
+      ++flat;
+      span(first.y, left, right);
+    }
+    i = end;
+  }
+  return flat;
+}
+
 }  // namespace
 
 void SetFillThinSpans(bool on) { Tables().thinSpans = on; }
@@ -70,11 +100,21 @@ int FillMapPolygon(const MapPolygon& polygon) {
     edge.x = low.x << kFractionBits;
     edge.dxdy = int32_t(float(q.x - p.x) * float(1 << kFractionBits) / float(q.y - p.y));
   }
-  if (count < 2) return 0;
+  // With thin spans on, a ring flatter than a pixel fills its row across its
+  // columns, as a ring narrower than a pixel fills its column.
+  const bool flatRings = t.thinSpans && ForEachFlatRing(polygon, toCanvas, [](int32_t, int32_t, int32_t) {}) > 0;
+  if (count < 2 && !flatRings) return 0;
 
   GraphicsOpRequest& request = GetGraphicsRequest();
   SetRequestColorMode(request, state.fillStyle.color, state.fillStyle.rasterMode);
   request.pattern = state.fillStyle.pattern;
+
+  if (flatRings) {
+    ForEachFlatRing(polygon, toCanvas, [](int32_t row, int32_t left, int32_t right) {
+      ExecuteLineRequest(CanvasPoint{left, row}, CanvasPoint{right, row}, kOpPolygonSpan);
+    });
+  }
+  if (count < 2) return 1;
 
   HeapSort(t.edges.data(), count, [](const PolygonEdge& a, const PolygonEdge& b) { return a.ymax > b.ymax; });
   int next = 0, active = 0;

@@ -24,9 +24,12 @@ static_assert(sizeof(PolygonEdge) == 16);
 // Fills the polygon (count = vertices, the first repeated at the end;
 // surface-relative, clamped into the current surface). An edge covers the
 // rows from its ymax up to ymin + 1. 1 when filled, 0 when the count lies
-// outside 3..5001 or fewer than two edges result.
+// outside 3..5001 or fewer than two edges result (and no flat ring is
+// filled).
 int FillMapPolygon(const MapPolygon& polygon);
-// When set, spans whose ends coincide are drawn as one pixel; else skipped.
+// When set, spans whose ends coincide are drawn as one pixel, and a ring
+// whose vertices all lie in one row (it has no edge to scan) fills that row
+// from its leftmost to its rightmost vertex; else both are skipped.
 void SetFillThinSpans(bool on);
 
 }  // namespace ostrel

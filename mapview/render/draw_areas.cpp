@@ -94,9 +94,49 @@ SurfaceRect VisibleQuantRect() {
 // The viewport of the map image the transform was given.
 SurfaceRect ViewportRect() { return MapImageRect(); }
 
+// Whether the three points lie on one side line of the rectangle.
+bool OnOneSide(SurfacePoint a, SurfacePoint b, SurfacePoint c, const SurfaceRect& r) {
+  return (a.x == r.left && b.x == r.left && c.x == r.left) || (a.x == r.right && b.x == r.right && c.x == r.right) ||
+         (a.y == r.top && b.y == r.top && c.y == r.top) || (a.y == r.bottom && b.y == r.bottom && c.y == r.bottom);
+}
+
+// Where a ring passes outside the rectangle, the clipper walks along its
+// sides and back, to a corner and back or over a whole side and back; a
+// ring wholly outside becomes such a walk alone. These runs bound nothing
+// in view, but an area filled with its one-pixel spans would show them as a
+// line along the map's edge. Drops every point that lies on one side line
+// with both its neighbours (around the ring) and returns the points kept:
+// fewer than two when the ring has nothing in view.
+uint32_t DropSideRuns(SurfacePoint* points, uint32_t count, const SurfaceRect& rect) {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    points[kept++] = points[i];
+    while (kept >= 3 && OnOneSide(points[kept - 3], points[kept - 2], points[kept - 1], rect)) {
+      points[kept - 2] = points[kept - 1];
+      --kept;
+    }
+  }
+  // Where the ring closes, from its last points to its first.
+  uint32_t begin = 0;
+  for (bool again = true; again && kept - begin >= 3;) {
+    again = false;
+    if (OnOneSide(points[kept - 2], points[kept - 1], points[begin], rect)) {
+      --kept;
+      again = true;
+    } else if (OnOneSide(points[kept - 1], points[begin], points[begin + 1], rect)) {
+      ++begin;
+      again = true;
+    }
+  }
+  if (kept - begin == 2 && OnOneSide(points[begin], points[begin + 1], points[begin], rect)) ++begin;
+  if (begin > 0) std::copy(points + begin, points + kept, points);
+  return kept - begin;
+}
+
 // Appends ring k, clipped, to the polygon from used on; false when the
-// polygon is full.
-bool AppendRing(const VectorObject& object, uint32_t k, const ScreenProjection& project, int clipFirst,
+// polygon is full. With dropRuns the clipper's runs along the sides are
+// left out (DropSideRuns).
+bool AppendRing(const VectorObject& object, uint32_t k, const ScreenProjection& project, int clipFirst, bool dropRuns,
                 uint32_t& used) {
   AreaBuffers& b = Buffers();
   const uint32_t start = object.ringStarts[k], n = RingVertices(object, k);
@@ -116,8 +156,14 @@ bool AppendRing(const VectorObject& object, uint32_t k, const ScreenProjection& 
   const uint32_t marker = used > 0 ? 1 : 0;
   if (used + marker + 1 >= kPolygonCapacity) return false;
   ClipPointList list{0, b.polygon + used + marker, uint16_t(kPolygonCapacity - used - marker - 1)};
-  if (ClipPolylineToRect(MapPolygon{uint16_t(n), ring}, clipFirst != 0 ? VisibleQuantRect() : ViewportRect(), list) == 0)
-    return false;
+  const SurfaceRect rect = clipFirst != 0 ? VisibleQuantRect() : ViewportRect();
+  if (ClipPolylineToRect(MapPolygon{uint16_t(n), ring}, rect, list) == 0) return false;
+  if (dropRuns) {
+    const uint32_t kept = DropSideRuns(list.points, list.count, rect);
+    if (kept < 2) return true;
+    list.points[kept] = list.points[0];
+    list.count = uint16_t(kept);
+  }
   if (list.count == 0) return true;
   uint32_t count = list.count;
   if (clipFirst != 0) {
@@ -134,8 +180,8 @@ bool AppendRing(const VectorObject& object, uint32_t k, const ScreenProjection& 
 
 // Whether every edge of the area's rings has its edge flag set. The fill of
 // such an area takes its spans that shrink to one pixel too (its apexes and
-// slivers); an area with an edge that is not drawn (flag 0: the area goes on
-// beyond it) leaves them out.
+// slivers narrower or flatter than a pixel); an area with an edge that is
+// not drawn (flag 0: the area goes on beyond it) leaves them out.
 bool HasOnlyOwnEdges(const VectorObject& object) {
   for (uint32_t k = 0; k < object.ringCount; ++k) {
     const uint32_t start = object.ringStarts[k], n = RingVertices(object, k);
@@ -147,12 +193,13 @@ bool HasOnlyOwnEdges(const VectorObject& object) {
 }
 
 void FillArea(const VectorObject& object, const ScreenProjection& project, int clipFirst, const FillStyleEntry& fill) {
+  const bool thinSpans = HasOnlyOwnEdges(object);
   uint32_t used = 0;
   for (uint32_t k = 0; k < object.ringCount; ++k) {
-    if (!AppendRing(object, k, project, clipFirst, used)) return;
+    if (!AppendRing(object, k, project, clipFirst, thinSpans, used)) return;
   }
   if (used < 3 || IsMapRenderAborted() != 0) return;
-  SetFillThinSpans(HasOnlyOwnEdges(object));
+  SetFillThinSpans(thinSpans);
   DrawAreaStyle(object.semanticCode, fill.Style, MapPolygon{uint16_t(used), Buffers().polygon}, 0);
   SetFillThinSpans(false);  // the other fills of the canvas keep skipping them
 }

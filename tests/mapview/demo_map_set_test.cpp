@@ -21,8 +21,10 @@
 #include "mapdb/search/record_search.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
+#include "platform/host/png_file.h"
 #include "tests/mapview/render_fixture.h"
 #include "tests/support/demo_map_writer.h"
+#include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
@@ -356,6 +358,50 @@ TEST_F(DemoMapSetTest, TheRenderedTownShowsItsColours) {
     int black = 0;
     for (int dy = -1; dy <= 1; ++dy) black += Is(north.x, y + dy, kBlack) ? 1 : 0;
     EXPECT_GT(black, 0) << "the box outline at row " << y;
+  }
+}
+
+// Korva Airfield (1200 x 200 m, every edge drawn) on the demonstration root
+// that make_demo_root installs, drawn by the map render tool at levels 9 to
+// 11: from two pixel rows to less than one (at level 11 its corners fall
+// in one row), and every column of its box shows its fill colour.
+TEST_F(DemoMapSetTest, TheMapRenderToolShowsKorvaAirfieldFilledWhenFlatterThanAPixel) {
+  testing::TestRoot demo;
+  const std::string makeRoot =
+      std::string(OSTREL_BINARY_DIR) + "/make_demo_root '" + demo.Path().string() + "' > /dev/null";
+  ASSERT_EQ(std::system(makeRoot.c_str()), 0);
+  OpenDemo();  // the same set in this process, for where the airfield lies
+  const MapUnitPoint west = MapOf({-7600, -3700}), east = MapOf({-6400, -3900});
+  const uint32_t fill = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(2));  // DARK_GRAY
+  for (int zoom : {9, 10, 11}) {
+    SCOPED_TRACE(zoom);
+    Set().ShowStartupView();
+    Set().ZoomToIndex(uint8_t(zoom));
+    CenterMapOn(15.93, 44.97);
+    ApplyZoomLevel();
+    const MapImagePoint a = Set().Transform->MapToScreen(west.x, west.y);
+    const MapImagePoint b = Set().Transform->MapToScreen(east.x, east.y);
+    ASSERT_GE(b.x - a.x, 3) << "a few pixels wide";
+    ASSERT_LE(b.y - a.y, 2) << "flat";
+
+    const std::filesystem::path png = demo.Path() / ("korva" + std::to_string(zoom) + ".png");
+    const std::string render = std::string(OSTREL_MAP_RENDER) + " --root '" + demo.Path().string() +
+                               "' --centre 15.93 44.97 --zoom " + std::to_string(zoom) + " '" + png.string() +
+                               "' > /dev/null";
+    ASSERT_EQ(std::system(render.c_str()), 0);
+    std::vector<uint32_t> image;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(host::ReadPng(png, image, width, height, &error)) << error;
+    ASSERT_EQ(width, 384);
+    ASSERT_EQ(height, 384);
+    int shown = 0;
+    for (int x = a.x + 1; x <= b.x - 1; ++x) {
+      bool filled = false;
+      for (int y = a.y - 1; y <= b.y + 1 && !filled; ++y) filled = image[size_t(y) * 384 + size_t(x)] == fill;
+      shown += filled ? 1 : 0;
+    }
+    EXPECT_EQ(shown, b.x - a.x - 1) << "columns " << a.x << ".." << b.x << ", rows " << a.y << ".." << b.y;
   }
 }
 

@@ -133,6 +133,51 @@ TEST_F(PolygonFillTest, ThinSpansDecideTheOnePixelApex) {
   EXPECT_EQ(At(50, 60), Logical(kFill));
 }
 
+// A ring whose vertices all lie in one row has no edge to scan: with thin
+// spans on it fills that row from its leftmost to its rightmost vertex
+// (beside the other rings of its polygon), with them off nothing, as before.
+TEST_F(PolygonFillTest, ThinSpansFillARingFlatterThanAPixelAcrossItsRow) {
+  struct Case {
+    const char* name;
+    std::vector<SurfacePoint> polygon;
+    int row, left, right;  // the flat ring's span
+  };
+  const SurfacePoint kBreak{kRingBreak, kRingBreak};
+  const std::vector<Case> cases = {
+      {"a flat quadrilateral", {{40, 100}, {110, 100}, {110, 100}, {40, 100}, {40, 100}}, 100, 40, 110},
+      {"vertices out of order", {{90, 7}, {20, 7}, {150, 7}, {60, 7}, {90, 7}}, 7, 20, 150},
+      {"two vertices", {{300, 383}, {383, 383}, {300, 383}}, 383, 300, 383},
+      {"one pixel", {{5, 0}, {5, 0}, {5, 0}}, 0, 5, 5},
+      {"beside a ring with edges",
+       {{10, 200}, {60, 200}, {60, 260}, {10, 260}, {10, 200}, kBreak, {100, 230}, {170, 230}, {100, 230}},
+       230, 100, 170},
+      {"after a ring with edges",
+       {{100, 230}, {170, 230}, {100, 230}, kBreak, {10, 200}, {60, 200}, {60, 260}, {10, 260}, {10, 200}},
+       230, 100, 170},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool thin : {false, true}) {
+      Paint(0, 0, 511, 1023, 0);
+      SetFillThinSpans(thin);
+      Fill(c.polygon);
+      SetFillThinSpans(false);
+      const int span = c.right - c.left + 1;
+      EXPECT_EQ(Count(Logical(kFill), c.left, c.row, c.right, c.row), thin ? span : 0) << (thin ? "thin" : "plain");
+      // Nothing else but the other ring.
+      EXPECT_EQ(Count(Logical(kFill), 0, 0, 383, 383) - Count(Logical(kFill), c.left, c.row, c.right, c.row) -
+                    Count(Logical(kFill), 10, 201, 60, 260),
+                0);
+    }
+  }
+  // Alone a flat ring makes no edge: the fill reports it only with thin spans.
+  const std::vector<SurfacePoint> flat = {{10, 50}, {100, 50}, {40, 50}, {10, 50}};
+  EXPECT_EQ(Fill(flat), 0);
+  SetFillThinSpans(true);
+  EXPECT_EQ(Fill(flat), 1);
+  SetFillThinSpans(false);
+}
+
 TEST_F(PolygonFillTest, FillStyleRasterModeApplies) {
   Paint(0, 0, 383, 383, 4);
   const std::vector<gdi::Pixel> before = Pixels(0, 0, 100, 100);

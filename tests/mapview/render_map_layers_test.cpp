@@ -443,5 +443,114 @@ TEST_F(RenderTest, AnAreaThinnerThanAPixelFillsOneColumnUnlessAnEdgeIsHidden) {
   }
 }
 
+// Areas flatter than a pixel (at this view a layer integer is 0.094 pixel:
+// heights 1 to 9 are 0.09 to 0.84 pixel), of several widths and at several
+// heights on the map, all in one layer: each whose edges are all drawn
+// fills one row across its columns, within its own box, whether it lies
+// in one pixel row or across two; the one with an edge that is not drawn
+// (edge flag 0) stays unfilled, as before.
+TEST_F(RenderTest, AnAreaFlatterThanAPixelFillsOneRowAcrossItsColumnsUnlessAnEdgeIsHidden) {
+  struct Sliver {
+    int32_t left, top, width, height;
+    bool hiddenEdge;
+  };
+  std::vector<Sliver> slivers;
+  const int32_t widths[] = {750, 60, 320, 110};  // about 70, 6, 30 and 10 pixels
+  for (int32_t h = 1; h <= 9; ++h) {
+    slivers.push_back({200 + 331 * (h % 4), 150 + 400 * h + 37 * h, widths[h % 4], h, false});
+  }
+  slivers.push_back({2600, 1300, 320, 3, false});  // two more in one pixel row, beside the others
+  slivers.push_back({2900, 2550, 750, 5, false});
+  slivers.push_back({2600, 3700, 320, 4, true});
+  LayerWriter writer(testing::FixtureLayerHeader(12, 72));
+  for (const Sliver& v : slivers) {
+    testing::AreaSpec area;
+    area.storeEdgeFlags = v.hiddenEdge;
+    const int32_t right = v.left + v.width, bottom = v.top + v.height;
+    area.rings.push_back(testing::RingSpec{{{v.left, v.top}, {right, v.top}, {right, bottom}, {v.left, bottom}},
+                                           -1,
+                                           0,
+                                           v.hiddenEdge ? std::vector<uint8_t>{1, 1, 1, 0} : std::vector<uint8_t>{}});
+    writer.AddArea(area);
+  }
+  OpenRenderSet(testing::RenderMapSet({{LayerOf("Slivers", "slivers", 12, 72, "RED", "SOLID_FILL"), writer.Build()}}, {}));
+  Render();
+  int inOneRow = 0, inBoxes = 0;
+  for (const Sliver& v : slivers) {
+    const MapImagePoint a = At(v.left, v.top), b = At(v.left + v.width, v.top + v.height);
+    SCOPED_TRACE(::testing::Message() << "sliver " << v.width << " x " << v.height << " at " << v.left << ","
+                                    << v.top << ": pixels " << a.x << ".." << b.x << " x " << a.y << ".." << b.y);
+    ASSERT_LT(a.x, b.x);
+    ASSERT_LE(a.y, b.y);
+    ASSERT_LE(b.y - a.y, 1) << "flatter than a pixel";
+    inOneRow += a.y == b.y ? 1 : 0;
+    // The sliver's box, one pixel wider all round.
+    const int left = a.x - 1, right = b.x + 1, top = a.y - 1, bottom = b.y + 1;
+    const int red = Count(kRed, left, top, right, bottom);
+    inBoxes += red;
+    if (v.hiddenEdge) {
+      EXPECT_EQ(red, 0);
+      continue;
+    }
+    int rows = 0;
+    for (int y = top; y <= bottom; ++y) {
+      const int here = Count(kRed, left, y, right, y);
+      if (here == 0) continue;
+      ++rows;
+      EXPECT_EQ(here, red) << "row " << y;
+      EXPECT_EQ(Count(kRed, a.x + 1, y, b.x - 1, y), b.x - a.x - 1) << "every column inside, row " << y;
+    }
+    EXPECT_EQ(rows, 1) << red << " pixels";
+  }
+  EXPECT_GE(inOneRow, 4) << "several lie within one pixel row";
+  EXPECT_EQ(Count(kRed, 0, 0, 383, 383), inBoxes) << "nothing outside the slivers' boxes";
+}
+
+// Where an area's ring lies outside the view, the clipper leaves a walk
+// along the view's sides; an area whose edges are all drawn (its thin spans
+// filled) shows nothing of it along the map's edges: not for a ring beside
+// the view, on any side, nor for a ring around it (a C open to the west),
+// while its ring in view fills. Also with the map turned.
+TEST_F(RenderTest, AnAreaWithARingOutsideTheViewLeavesTheMapsEdgesEmpty) {
+  // The view below is about 1165..1907 by 1278..1794 layer integers.
+  const IntBox inView{1480, 1480, 1590, 1590};
+  auto box = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return std::vector<IntPoint>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  const std::vector<std::vector<IntPoint>> outside = {
+      box(700, 800, 1000, 2300),   // west, taller than the view
+      box(2100, 800, 2400, 2300),  // east
+      box(700, 800, 2400, 1100),   // north, wider than the view
+      box(700, 2000, 2400, 2300),  // south
+      {{2400, 800}, {2400, 2300}, {700, 2300}, {700, 2000}, {2100, 2000}, {2100, 1100}, {700, 1100}, {700, 800}},
+  };
+  for (double heading : {0.0, 180.0}) {
+    for (size_t i = 0; i < outside.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "ring " << i << ", heading " << heading);
+      LayerWriter writer(testing::FixtureLayerHeader(12, 72));
+      testing::AreaSpec area;
+      area.rings.push_back(testing::RingSpec{box(inView.minX, inView.minY, inView.maxX, inView.maxY), -1, 0, {}});
+      area.rings.push_back(testing::RingSpec{outside[i], -1, 0, {}});
+      writer.AddArea(area);
+      OpenRenderSet(testing::RenderMapSet({{LayerOf("Rings", "rings", 12, 72, "RED", "SOLID_FILL"), writer.Build()}}, {}));
+      Set().ZoomToIndex(testing::kDetailMapLevel);
+      CenterMapOn(9.5, 46.5);
+      ApplyZoomLevel();
+      if (heading != 0) {
+        ASSERT_EQ(RotateMapView(float(heading), 191, 191), 1);
+      }
+      Render();
+      const MapImagePoint a = At(inView.minX, inView.minY), b = At(inView.maxX, inView.maxY);
+      ASSERT_GT(std::abs(b.x - a.x), 10);
+      EXPECT_GT(Count(kRed, std::min(a.x, b.x) + 1, std::min(a.y, b.y) + 1, std::max(a.x, b.x) - 1,
+                      std::max(a.y, b.y) - 1),
+                0)
+          << "the ring in view";
+      EXPECT_EQ(Count(kRed, 0, 0, 383, 0) + Count(kRed, 0, 383, 383, 383), 0) << "the top and bottom rows";
+      EXPECT_EQ(Count(kRed, 0, 0, 0, 383) + Count(kRed, 383, 0, 383, 383), 0) << "the left and right columns";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel
