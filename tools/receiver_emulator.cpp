@@ -35,7 +35,8 @@
 // names a pty that is gone and that another program may be given next.
 //
 // Faults: every Nth frame with a bad checksum, cut short, or preceded by
-// garbage; --silence FROM:SECONDS sends nothing for a while.
+// garbage; --silence FROM:SECONDS sends nothing for SECONDS seconds from the
+// FROMth second of streaming on (counted from the end of a hold).
 //
 // --hold FILE sends no epochs until FILE exists (a scripted run creates it
 // with its "touch" step when it wants the receiver's fixes), then streams as
@@ -420,10 +421,14 @@ class Emulator {
 
   void Run() {
     Clock::time_point next = Clock::now();
+    int streamed = 0;  // seconds since the hold, if any, ended
     for (int second = 0; (o_.seconds < 0 || second < o_.seconds) && !Ending(); ++second) {
       while (Clock::now() < next && !Ending()) Listen(next);
       if (Ending()) break;
-      if (!Silent(second) && !Held()) SendEpoch(second);
+      if (!Held()) {
+        if (!Silent(streamed)) SendEpoch(second);
+        ++streamed;
+      }
       rf::Advance(o_.state, 1.0);
       next += std::chrono::milliseconds(o_.epochMs);
     }
@@ -443,8 +448,10 @@ class Emulator {
     return false;
   }
 
-  bool Silent(int second) const {
-    return o_.silenceFrom >= 0 && second >= o_.silenceFrom && second < o_.silenceFrom + o_.silenceFor;
+  // Whether the streamed second (counted from the end of the hold) falls in
+  // the silence.
+  bool Silent(int streamed) const {
+    return o_.silenceFrom >= 0 && streamed >= o_.silenceFrom && streamed < o_.silenceFrom + o_.silenceFor;
   }
 
   void Send(std::string bytes) {
