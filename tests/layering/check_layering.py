@@ -101,7 +101,7 @@ class Layout:
     def _read(self):
         with open(self.path, encoding="utf-8") as f:
             lines = f.read().splitlines()
-        section, section_folder, table, kind = "", None, None, None
+        section, section_folder, table = "", None, None
         for number, line in enumerate(lines, 1):
             heading = HEADING.match(line)
             if heading:
@@ -112,8 +112,7 @@ class Layout:
                 continue
             head = TABLE_HEAD.match(line)
             if head:
-                kind = head.group(1)
-                if kind == "folder":
+                if head.group(1) == "folder":
                     table = self.root
                 else:
                     if section_folder is None:
@@ -213,9 +212,6 @@ class Layout:
         if unit == key:
             return True
         return any(unit == e or unit.startswith(e + "/") for e in self.allowed(table, key))
-
-    def table_for(self, folder):
-        return self.root if folder == "" else self.subtables.get(folder)
 
     # ------------------------------------------------------------ the rules
 

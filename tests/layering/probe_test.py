@@ -10,7 +10,8 @@ The check must find every probe, and nothing else:
   - a call from frame/ to a function only gis/ defines, declared locally;
   - target_link_libraries(ostrel_frame PUBLIC ostrel_gis);
   - frame/base/ reaching frame/probe/, which frame/'s table sets above it,
-    and, once that table is gone, frame/ with subfolders and no table.
+    and, once that table is gone, frame/ with subfolders and no table;
+  - a row of the stack, and one of frame/'s table, naming a row above it.
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -108,10 +109,26 @@ def main():
     expect(code == 0 and "frame/probe/macro_include.cpp" in out.getvalue(),
            f"the report failed or left out a probe (exit {code})")
 
-    # Without frame/'s table, frame/ has subfolders and no table.
     layout = os.path.join(source, "docs", "layout.md")
     with open(layout, encoding="utf-8") as f:
         text = f.read()
+
+    def findings_with(layout_text, kind):
+        with open(layout, "w", encoding="utf-8") as f:
+            f.write(layout_text)
+        return [f.text for f in check_layering.check(source, build, args.ninja, args.nm).findings
+                if f.kind == kind]
+
+    # A table whose row names a row above it, in the stack and in a folder.
+    upward = text.replace("| `frame/` | |", "| `frame/` | `gis/` |")
+    expect(any("frame/ may include gis/, which stands above it" in t for t in findings_with(upward, "table")),
+           "the stack's frame/ row naming gis/ passed")
+    upward = text.replace("| `frame/base/` | |", "| `frame/base/` | `frame/probe/` |")
+    expect(any("frame/base/ may include frame/probe/, which stands above it" in t
+               for t in findings_with(upward, "subfolder-table")),
+           "frame/'s table naming a row above passed")
+
+    # Without frame/'s table, frame/ has subfolders and no table.
     with open(layout, "w", encoding="utf-8") as f:
         f.write(text[:text.index("## frame/")])
     result = check_layering.check(source, build, args.ninja, args.nm)
