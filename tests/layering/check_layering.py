@@ -1033,7 +1033,8 @@ def report(result, out=None):
     heading("Include forms that a reading of the source text lets slip")
     w("n/a: the check reads the files the compiler opened (ninja's dependency log for every object,\n"
       "the compiler's -MM for every header); tests/layering/probe_test.py holds the seven forms.\n")
-    forms = text_forms(result.source_dir, result.tree)
+    rowed = [p for p in result.tree if layout.root_unit(p) is not None]
+    forms = text_forms(result.source_dir, rowed)
     w(f"include directives in the tree not written as #include \"folder/...\": "
       f"{sum(len(v) for v in forms.values())}\n")
     for form, where in sorted(forms.items()):
@@ -1166,7 +1167,7 @@ def report(result, out=None):
     counts["suite link references above their suite"] = len(result.of("suite-link"))
 
     heading("Local constants for UI text numbers (constexpr int kMsg.../kText... = N, outside platform/)")
-    number, files, warning = text_numbers(result.source_dir, layout, result.tree)
+    number, files, warning = text_numbers(result.source_dir, layout, rowed)
     w(f"{number} constants in {files} files; kMsgWarning = 11 in {warning} files\n")
     counts["local text-number constants"] = f"{number} in {files} files"
 
