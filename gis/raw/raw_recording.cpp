@@ -266,32 +266,44 @@ void ResetRawSession(std::string_view version, std::string_view site) {
   UpdateObservationMonitor(true, nullptr);
 }
 
-void SetRawSiteOccupation(const char* site, bool inb) {
-  const std::string siteId = site != nullptr ? std::string(site) : ReadSettingText(setting::SurveySiteId);
-  const bool moving = siteId == kMovingSiteId;
-  int kind = 0;
+RawSiteOccupation PrepareRawSiteOccupation(const char* site, bool inb) {
+  RawSiteOccupation occupation;
+  occupation.siteId = site != nullptr ? std::string(site) : ReadSettingText(setting::SurveySiteId);
+  occupation.inb = inb;
+  const bool moving = occupation.siteId == kMovingSiteId;
   switch (ReadSetting(setting::SurveyModeSetting)) {
     case kSurveyKinematic:
-      kind = !IsOccupationActive() || SurveyInitModeNow() == kSurveyInitNone ? 1 : 0;
+      occupation.kind = !IsOccupationActive() || SurveyInitModeNow() == kSurveyInitNone ? 1 : 0;
       break;
-    case kSurveyStopAndGo: kind = moving ? 1 : 0; break;
+    case kSurveyStopAndGo: occupation.kind = moving ? 1 : 0; break;
     default: break;
   }
   // The control-point file is written on this thread, before the receiver
   // data lock is taken.
   if (IsAddSiteAsControlPoint() && !moving) {
-    if (AddControlPoint(siteId, ReadSettingText(setting::SurveySiteDescription))) SaveControlPoints();
+    if (AddControlPoint(occupation.siteId, ReadSettingText(setting::SurveySiteDescription)))
+      occupation.controlPoints = SaveControlPoints();
     SetAddSiteAsControlPoint(false);
   }
+  return occupation;
+}
+
+void CommitRawSiteOccupation(const RawSiteOccupation& occupation) {
   CriticalSectionGuard lock(ReceiverDataLock());
   RawDataSession& s = Session();
-  s.occupationKind = kind;
-  CopyText(s.siteId, sizeof s.siteId, siteId);
-  s.inb = inb ? 1 : 0;
+  s.occupationKind = occupation.kind;
+  CopyText(s.siteId, sizeof s.siteId, occupation.siteId);
+  s.inb = occupation.inb ? 1 : 0;
   s.sitePending = 1;
   if (!GpsTimeKnown()) return;
   if (s.pendingSiteTime < 0.0) s.pendingSiteTime = GpsSecondsNow();
   WriteSiteRecord(s.pendingSiteTime);
+}
+
+StorageError SetRawSiteOccupation(const char* site, bool inb) {
+  const RawSiteOccupation occupation = PrepareRawSiteOccupation(site, inb);
+  CommitRawSiteOccupation(occupation);
+  return occupation.controlPoints;
 }
 
 void SetRawPendingSiteTime(double seconds) {

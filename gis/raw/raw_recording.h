@@ -31,6 +31,7 @@
 
 #include "comm/receiver/receiver_measurement_epoch.h"
 #include "frame/storage/data_storage_root.h"
+#include "frame/storage/storage_files.h"
 #include "gis/job/data_storage_room.h"
 #include "gis/raw/raw_records.h"
 
@@ -60,11 +61,26 @@ bool StopRawRecording();
 // to restart.
 void ResetRawSession(std::string_view version, std::string_view site);
 
-// The survey's site of the next occupation (none: the SurveySiteId setting)
-// and its INB flag: the occupation kind follows the survey mode; the site
-// may be added to the control points; the site comment is written now when
-// the GPS time is known (at the pending site time, or now).
-void SetRawSiteOccupation(const char* site, bool inb);
+// The survey's site of the next occupation, in two steps, so that a screen
+// can show the file-error box between them when the site could not be saved
+// as a control point:
+//   PrepareRawSiteOccupation takes the site (none: the SurveySiteId
+//   setting) and its INB flag, the occupation kind that follows the survey
+//   mode, and adds the site to the control points and saves them when it is
+//   to be added (the save's outcome in controlPoints);
+//   CommitRawSiteOccupation makes it the session's site and writes the site
+//   comment now when the GPS time is known (at the pending site time, or
+//   now).
+struct RawSiteOccupation {
+  std::string siteId;
+  int kind = 0;
+  bool inb = false;
+  StorageError controlPoints = kStorageOk;
+};
+RawSiteOccupation PrepareRawSiteOccupation(const char* site, bool inb);
+void CommitRawSiteOccupation(const RawSiteOccupation& occupation);
+// Both steps at once; the control points' save outcome.
+StorageError SetRawSiteOccupation(const char* site, bool inb);
 // The pending site time (seconds of week) for the next site comment.
 void SetRawPendingSiteTime(double seconds);
 // The name of the raw-data file now open; empty when none is.

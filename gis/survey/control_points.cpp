@@ -83,7 +83,7 @@ int CountControlPoints() {
   return count;
 }
 
-bool SaveControlPoints() {
+StorageError SaveControlPoints() {
   const int count = CountControlPoints();
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
@@ -93,10 +93,7 @@ bool SaveControlPoints() {
     if (described > 0) line.append(" ").append(r.description, described);
     lines.push_back(std::move(line));
   }
-  const StorageError error = WriteSurveyFile(kFileName, kTemporaryName, lines);
-  if (error == kStorageOk) return true;
-  ShowSurveyFileError(error);
-  return false;
+  return WriteSurveyFile(kFileName, kTemporaryName, lines);
 }
 
 bool AddControlPoint(std::string_view siteId, std::string_view description) {

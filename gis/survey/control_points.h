@@ -20,6 +20,8 @@
 #include <span>
 #include <string_view>
 
+#include "frame/storage/storage_files.h"
+
 namespace ostrel {
 
 inline constexpr int kControlPoints = 100;
@@ -37,9 +39,9 @@ static_assert(offsetof(ControlPointRecord, description) == 6);
 ControlPointRecord& GetControlPoint(int i);
 // The used records before the first empty one.
 int CountControlPoints();
-// Writes "ctrlpnt.dat" from the used records; on failure shows the
-// file-error box and returns false (the table and the old file unchanged).
-bool SaveControlPoints();
+// Writes "ctrlpnt.dat" from the used records: kStorageOk, or the failure
+// (see WriteSurveyFile), with the table and the old file unchanged.
+StorageError SaveControlPoints();
 
 // Appends a site (cut to 4 characters) and its description (cut to 20)
 // unless the site is empty, already listed, or the table is full; whether it

@@ -64,14 +64,11 @@ int CountSiteDescriptions() {
   return count;
 }
 
-bool SaveSiteDescriptions() {
+StorageError SaveSiteDescriptions() {
   LoadSiteDescriptions();
   std::vector<std::string> lines;
   for (int i = 0; i < CountSiteDescriptions(); ++i) lines.emplace_back(GetSiteDescription(i));
-  const StorageError error = WriteSurveyFile(kFileName, kTemporaryName, lines);
-  if (error == kStorageOk) return true;
-  ShowSurveyFileError(error);
-  return false;
+  return WriteSurveyFile(kFileName, kTemporaryName, lines);
 }
 
 void PromoteSiteDescription(std::string_view text) {

@@ -14,6 +14,8 @@
 #pragma once
 #include <string_view>
 
+#include "frame/storage/storage_files.h"
+
 namespace ostrel {
 
 inline constexpr int kSiteDescriptions = 100;
@@ -25,9 +27,9 @@ void LoadSiteDescriptions();
 const char* GetSiteDescription(int i);
 // The texts before the first empty one.
 int CountSiteDescriptions();
-// Writes "sitedesc.dat" from the non-empty texts; on failure shows the
-// file-error box and returns false (the list and the old file unchanged).
-bool SaveSiteDescriptions();
+// Writes "sitedesc.dat" from the non-empty texts: kStorageOk, or the
+// failure (see WriteSurveyFile), with the list and the old file unchanged.
+StorageError SaveSiteDescriptions();
 // Moves the text (cut to 21 characters) to the front: from where it stands
 // in the list, else from the first empty entry, else the oldest entry is
 // dropped. An empty text is ignored. Loads the list first.

@@ -1,16 +1,9 @@
 #include "gis/survey/survey_text_file.h"
 
-#include "frame/language/ui_messages.h"
 #include "frame/storage/storage_paths.h"
-#include "ui/message_box.h"
 
 namespace ostrel {
 namespace {
-
-constexpr int kMsgNotEnoughSpace = 1077;
-constexpr int kMsgFileErrorTitle = 1078;
-constexpr int kMsgGeneralWriteError = 1079;
-constexpr int kBoxTimeout = 10000;
 
 SurveyFileWrite& WriteSeam() {
   static SurveyFileWrite write = nullptr;
@@ -68,11 +61,6 @@ StorageError WriteSurveyFile(std::string_view name, std::string_view temporary,
   if (error == kStorageOk && !StorageReplace(temporary, name, kStorageRootInternal)) error = kStorageCreateFailed;
   if (error != kStorageOk) StorageDelete(temporary, kStorageRootInternal);
   return error;
-}
-
-void ShowSurveyFileError(StorageError error) {
-  const int text = error == kStorageShortWrite ? kMsgNotEnoughSpace : kMsgGeneralWriteError;
-  ShowMessageBox(GetUiMessage(text), GetUiMessage(kMsgFileErrorTitle), nullptr, kBoxTimeout);
 }
 
 void SetSurveyFileWriteForTesting(SurveyFileWrite write) { WriteSeam() = write; }

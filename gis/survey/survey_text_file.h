@@ -2,7 +2,7 @@
 // "sitedesc.dat"; they may come from a PC): their bytes read with a bound,
 // a cursor that takes fixed-size fields off the lines, and the save through a
 // temporary file that takes the old file's place only once it is written
-// whole, with the file-error box when it is not.
+// whole (the screens show the file-error box when it is not).
 //
 // GUI thread only.
 #pragma once
@@ -50,10 +50,6 @@ class SurveyTextCursor {
 // On failure `name` is untouched and the temporary file removed.
 StorageError WriteSurveyFile(std::string_view name, std::string_view temporary,
                              const std::vector<std::string>& lines);
-
-// The file-error box (no owner, timeout 10000): "not enough space" for
-// kStorageShortWrite, the general error for any other failure.
-void ShowSurveyFileError(StorageError error);
 
 // Test seam: the write every line goes through (null: StorageWrite).
 using SurveyFileWrite = StorageError (*)(StorageFile* file, const void* data, size_t n);

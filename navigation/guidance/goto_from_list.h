@@ -1,19 +1,20 @@
-// The Goto command of the waypoint, search and result lists: asks the user
-// (unless told not to), then starts a Goto to the chosen waypoint. A search
+// The Goto command of the waypoint, search and result lists, as the
+// navigation engine carries it out; the screen that gives the command asks
+// the user first (screens/waypoints/details/goto_question.h). A search
 // result that is not a stored waypoint goes in as temporary waypoint 1003.
 #pragma once
 
 namespace ostrel {
-namespace gui {
-class GuiWidget;
-}
 
-// screen: the list screen the command came from (owner of the question, and
-// closed afterwards unless keepScreen). name, latitude and longitude (radians
-// in the primary datum) describe waypoint 1003 when w is 1003; a caller that
-// holds a WGS 84 map position converts it to the primary datum first. Result
-// 1 when the Goto was asked for, 0 when the user said no.
-int GotoFromList(gui::GuiWidget* screen, int w, const char* name, double latitude,
-                 double longitude, bool noQuestion, bool keepScreen);
+// Whether a Goto started now replaces one that runs: a destination is set
+// and no route is active. The question then says so.
+bool GotoFromListReplaces();
+
+// Ends what is navigated to, deletes the temporary waypoints of a search
+// result (1003) and of a GIS feature, stores waypoint 1003 when w is 1003
+// (name, and latitude and longitude in radians in the primary datum; a
+// caller that holds a WGS 84 map position converts it first) and starts a
+// Goto to w. Without a fix the Goto stays off.
+void StartGotoFromList(int w, const char* name, double latitude, double longitude);
 
 }  // namespace ostrel

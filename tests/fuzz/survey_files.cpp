@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetSiteDescriptions();
   const std::vector<std::string> points = ControlPointLines();
   const std::vector<std::string> descriptions = DescriptionLines();
-  fuzz::Check(SaveControlPoints() && SaveSiteDescriptions(), "the tables are saved");
+  fuzz::Check(SaveControlPoints() == kStorageOk && SaveSiteDescriptions() == kStorageOk, "the tables are saved");
   ResetControlPoints();
   ResetSiteDescriptions();
   fuzz::Check(ControlPointLines() == points, "the saved control points read back unchanged");

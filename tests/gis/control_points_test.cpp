@@ -1,5 +1,6 @@
 // The control points: "ctrlpnt.dat" read into the table and written back,
-// the site-ID sort order, adding sites, and saves that fail.
+// the site-ID sort order, adding sites, and saves that fail (reported, with
+// no box: the screens show it).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -107,7 +108,7 @@ TEST_F(ControlPointTest, SaveWritesOneLinePerRecordThroughATemporaryFile) {
   WriteSetting(setting::DataStorage, int32_t{1});
   WriteInternal("ctrlpnt.dat", "B2 second\r\nA1\r\n");
   ASSERT_TRUE(AddControlPoint("C3", "third"));
-  ASSERT_TRUE(SaveControlPoints());
+  ASSERT_EQ(SaveControlPoints(), kStorageOk);
   EXPECT_EQ(ReadInternal("ctrlpnt.dat"), "B2 second\r\nA1\r\nC3 third\r\n");
   EXPECT_FALSE(InternalExists("ctrlpnt.tmp"));
   EXPECT_FALSE(std::filesystem::exists(root_.Card() / "ctrlpnt.dat")) << "the internal memory whatever DataStorage says";
@@ -131,17 +132,12 @@ StorageError FailNthWrite(StorageFile* file, const void* data, size_t n) {
   return StorageWrite(file, data, n);
 }
 
-struct FailureCase {
-  StorageError error;
-  const char* box;
-};
-
-class SaveFailureTest : public ControlPointTest, public ::testing::WithParamInterface<FailureCase> {
+class SaveFailureTest : public ControlPointTest, public ::testing::WithParamInterface<StorageError> {
  protected:
   void FailWrite(int n) {
     writesSeen = 0;
     failingWrite = n;
-    failingError = GetParam().error;
+    failingError = GetParam();
     SetSurveyFileWriteForTesting(&FailNthWrite);
   }
 };
@@ -152,8 +148,8 @@ TEST_P(SaveFailureTest, ControlPointsKeepTheOldFileAndTheTable) {
   ASSERT_TRUE(AddControlPoint("C3", "third"));
   FailWrite(2);
   AnswerBoxes();
-  EXPECT_FALSE(SaveControlPoints());
-  EXPECT_EQ(boxes_, std::vector<std::string>{GetParam().box});
+  EXPECT_EQ(SaveControlPoints(), GetParam());
+  EXPECT_TRUE(boxes_.empty()) << "the engine opens no box";
   EXPECT_EQ(writesSeen, 2) << "the first failing write stops the output";
   EXPECT_EQ(ReadInternal("ctrlpnt.dat"), old);
   EXPECT_FALSE(InternalExists("ctrlpnt.tmp"));
@@ -166,27 +162,26 @@ TEST_P(SaveFailureTest, SiteDescriptionsKeepTheOldFileAndTheList) {
   PromoteSiteDescription("fence");
   FailWrite(3);
   AnswerBoxes();
-  EXPECT_FALSE(SaveSiteDescriptions());
-  EXPECT_EQ(boxes_, std::vector<std::string>{GetParam().box});
+  EXPECT_EQ(SaveSiteDescriptions(), GetParam());
+  EXPECT_TRUE(boxes_.empty()) << "the engine opens no box";
   EXPECT_EQ(ReadInternal("sitedesc.dat"), old);
   EXPECT_FALSE(InternalExists("sitedesc.tmp"));
   ASSERT_EQ(CountSiteDescriptions(), 3);
   EXPECT_STREQ(GetSiteDescription(0), "fence");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, SaveFailureTest,
-    ::testing::Values(FailureCase{kStorageShortWrite, "File Error|Error writing$file.$Not enough$space"},
-                      FailureCase{kStorageCreateFailed, "File Error|Error writing$file.$General error"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return "Error" + std::to_string(info.param.error); });
+INSTANTIATE_TEST_SUITE_P(Errors, SaveFailureTest, ::testing::Values(kStorageShortWrite, kStorageCreateFailed),
+                         [](const ::testing::TestParamInfo<StorageError>& info) {
+                           return "Error" + std::to_string(info.param);
+                         });
 
 TEST_F(ControlPointTest, AFileThatCannotBeCreatedLeavesTheOldOne) {
   WriteInternal("ctrlpnt.dat", "A1\r\n");
   std::filesystem::create_directory(root_.Internal() / "ctrlpnt.tmp");
   ASSERT_TRUE(AddControlPoint("B2", ""));
   AnswerBoxes();
-  EXPECT_FALSE(SaveControlPoints());
-  EXPECT_EQ(boxes_, std::vector<std::string>{"File Error|Error writing$file.$General error"});
+  EXPECT_EQ(SaveControlPoints(), kStorageNameUnusable) << "the temporary name is a folder";
+  EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(ReadInternal("ctrlpnt.dat"), "A1\r\n");
 }
 

@@ -84,7 +84,7 @@ TEST_F(SiteDescriptionTest, PromoteIntoAFullListDropsTheOldest) {
 TEST_F(SiteDescriptionTest, PromoteAndSaveBeforeTheListWasReadKeepTheFile) {
   Fill({"a", "b"});
   PromoteSiteDescription("c");
-  ASSERT_TRUE(SaveSiteDescriptions());
+  ASSERT_EQ(SaveSiteDescriptions(), kStorageOk);
   EXPECT_EQ(ReadInternal("sitedesc.dat"), "c\r\na\r\nb\r\n");
   EXPECT_FALSE(InternalExists("sitedesc.tmp"));
 }

@@ -1,6 +1,7 @@
 // The pickers of the survey settings, opened directly (nothing in the
 // program opens them yet): the control-point list and the site description
-// chooser, their rows on the display, the choice by ENTER and where it goes.
+// chooser, their rows on the display, the choice by ENTER and where it goes,
+// and the file-error box when the list's save fails.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -122,6 +123,48 @@ TEST_F(PickerTest, EscAndTheCloseButtonGiveNoResultAndTheGlobalKeysNothing) {
   EXPECT_STREQ(siteId_, "old");
   EXPECT_EQ(ReadInternal("ctrlpnt.dat"), file);
 }
+
+// A list whose save fails: the file-error box of that failure, and the
+// list delivers its ID and closes as after a save that worked.
+struct SaveBoxCase {
+  StorageError error;
+  const char* box;
+};
+StorageError failedWrite = kStorageOk;
+StorageError FailEveryWrite(StorageFile*, const void*, size_t) { return failedWrite; }
+
+class ControlPointSaveBoxTest : public PickerTest, public ::testing::WithParamInterface<SaveBoxCase> {};
+
+TEST_P(ControlPointSaveBoxTest, AFailedSaveShowsTheFileErrorBoxAndTheListStillDelivers) {
+  const std::string file = "P3 third\r\nA1 first\r\n";
+  WriteInternal("ctrlpnt.dat", file);
+  OpenControlPoints();
+  failedWrite = GetParam().error;
+  SetSurveyFileWriteForTesting(&FailEveryWrite);
+  bool entered = false;
+  RunLoop([&]() {
+    if (auto* box = TopAs<MessageBoxWindow>()) {
+      boxes_.push_back(Describe(box));
+      PushKey(gui::kKeyEsc);
+      return true;
+    }
+    if (entered) return false;
+    entered = true;
+    PushKey(gui::kKeyEnter);
+    return true;
+  });
+  EXPECT_EQ(boxes_, std::vector<std::string>{GetParam().box});
+  EXPECT_STREQ(siteId_, "A1");
+  ASSERT_EQ(beneath_->results.size(), 1u);
+  EXPECT_EQ(desktop_->TopWindow(), beneath_);
+  EXPECT_EQ(ReadInternal("ctrlpnt.dat"), file) << "the old file stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ControlPointSaveBoxTest,
+    ::testing::Values(SaveBoxCase{kStorageShortWrite, "File Error|Error writing$file.$Not enough$space"},
+                      SaveBoxCase{kStorageCreateFailed, "File Error|Error writing$file.$General error"}),
+    [](const ::testing::TestParamInfo<SaveBoxCase>& info) { return "Error" + std::to_string(info.param.error); });
 
 TEST_F(PickerTest, EnterOnAnEmptyListDoesNothing) {
   ControlPointListScreen* points = OpenControlPoints();

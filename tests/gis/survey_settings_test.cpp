@@ -1,7 +1,8 @@
 // The survey settings opened directly on the headless desktop: the site ID
 // normalisation, the widgets each mode and init mode shows, the pickers and
 // their answers, the time on site, the antenna height text, the focus
-// table, damaged settings, and OK with its waypoint.
+// table, damaged settings, OK with its waypoint, and OK when the survey
+// files cannot be written.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -356,6 +357,46 @@ TEST_F(SurveySettingsTest, AnExistingWaypointNameAndNoStoreNothing) {
   EXPECT_TRUE(screen->stored.empty());
   EXPECT_FALSE(Survey().siteReferenceActive);
   EXPECT_EQ(desktop_->TopWindow(), screen);
+}
+
+// The first write fails short, every later one with another error.
+int writesTried = 0;
+StorageError FailShortThenOtherwise(StorageFile*, const void*, size_t) {
+  return ++writesTried == 1 ? kStorageShortWrite : kStorageCreateFailed;
+}
+
+TEST_F(SurveySettingsTest, FailedSavesShowTheirFileErrorBoxesInTurnAndOkStillTakesTheSettings) {
+  WriteInternal("sitedesc.dat", "Fence\r\n");
+  WriteInternal("ctrlpnt.dat", "P1 Pillar one\r\n");
+  NotedSettings* screen = Open();  // static
+  FocusOn(screen, SurveySettingsScreen::kSiteId);
+  Keys({gui::kKeyEnter, gui::kKeyBackspace, gui::kKeyBackspace, gui::kKeyBackspace, gui::kKeyBackspace});
+  Type("ab");
+  Keys({gui::kKeyEnter});
+  ASSERT_STREQ(screen->SiteIdText(), "AB--");
+  FocusOn(screen, SurveySettingsScreen::kCheckBox);
+  Keys({gui::kKeyEnter});
+  ASSERT_TRUE(screen->ControlPointBox()->IsChecked());
+  writesTried = 0;
+  SetSurveyFileWriteForTesting(&FailShortThenOtherwise);
+  std::vector<std::string> boxes;
+  Ok(screen, [&]() {
+    auto* box = TopAs<MessageBoxWindow>();
+    if (!box) return false;
+    boxes.push_back(Describe(box));
+    PushKey(gui::kKeyEsc);
+    return true;
+  });
+  // The site descriptions are saved first, then the site is added to the
+  // control points as the static site's occupation is set.
+  EXPECT_EQ(boxes, (std::vector<std::string>{"File Error|Error writing$file.$Not enough$space",
+                                             "File Error|Error writing$file.$General error"}));
+  EXPECT_EQ(ReadInternal("sitedesc.dat"), "Fence\r\n");
+  EXPECT_EQ(ReadInternal("ctrlpnt.dat"), "P1 Pillar one\r\n");
+  EXPECT_EQ(CountControlPoints(), 2) << "added to the table all the same";
+  EXPECT_FALSE(IsAddSiteAsControlPoint());
+  EXPECT_EQ(SiteSetting(), "AB--");
+  EXPECT_TRUE(Survey().staticSiteConfirmed);
 }
 
 TEST_F(SurveySettingsTest, OkWithAFixMarksTheSiteAsAWaypoint) {

@@ -7,6 +7,7 @@
 #include "gis/survey/control_points.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
+#include "screens/gis/survey/survey_file_error.h"
 #include "ui/basic_screen.h"
 #include "ui/short_caption.h"
 #include "ui/standard_fonts.h"
@@ -83,7 +84,7 @@ void ControlPointListScreen::Fill() {
 
 void ControlPointListScreen::Commit(gui::GuiWidget*) {
   ReorderControlPoints(order_);
-  SaveControlPoints();
+  ShowSurveyFileError(SaveControlPoints());
   StoreSettingsCheckWord();
 }
 

@@ -19,6 +19,7 @@
 #include "gis/survey/site_id_counter.h"
 #include "screens/gis/survey/storage_gauge.h"
 #include "screens/gis/survey/survey_field_box.h"
+#include "screens/gis/survey/survey_file_error.h"
 #include "screens/gis/survey/survey_settings_screen.h"
 #include "gis/survey/survey_settings.h"
 #include "gis/survey/survey_state.h"
@@ -315,7 +316,7 @@ void SurveyScreen::StartOccupation() {
   SetSiteStepsTaken(1);
   SetOccupationEpochBase(static_cast<int32_t>(GetRawEpochCount()));
   SetOccupationActive(true);
-  SetRawSiteOccupation(ReadSettingText(setting::SurveySiteId).c_str(), init == kSurveyInitBar);
+  OccupyRawSite(ReadSettingText(setting::SurveySiteId).c_str(), init == kSurveyInitBar);
   UpdateStatus();
   if (mode == kSurveyStopAndGo || init != kSurveyInitNone) {
     SetButtons(0, kMsgCancel, true);
@@ -351,7 +352,7 @@ int SurveyScreen::EndOccupation(bool forced) {
     AdvanceSiteId(siteId_, 1);
   }
   SetOccupationActive(false);
-  SetRawSiteOccupation(kMovingSiteId, false);
+  OccupyRawSite(kMovingSiteId, false);
   SetSetting(siteId_);
   SetSurveySiteIdField(state.chosenSiteId, siteId_);
   SetSurveySiteIdField(state.lastSiteId, siteId_);

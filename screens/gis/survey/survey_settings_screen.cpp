@@ -16,6 +16,7 @@
 #include "gis/survey/control_points.h"
 #include "screens/gis/survey/point_list_screen.h"
 #include "screens/gis/survey/site_description_chooser.h"
+#include "screens/gis/survey/survey_file_error.h"
 #include "gis/survey/site_descriptions.h"
 #include "gis/survey/survey_state.h"
 #include "navigation/fix/position_fix.h"
@@ -618,13 +619,13 @@ void SurveySettingsScreen::Confirm() {
   WriteSetting(setting::SurveyModeSetting, static_cast<int16_t>(mode_));
   WriteSettingText(setting::SurveySiteDescription,
                    std::strcmp(description_, kNullDescription) == 0 ? "" : description_);
-  SaveSiteDescriptions();
+  ShowSurveyFileError(SaveSiteDescriptions());
   WriteSetting(setting::SurveyControlSetting, initMode_);
   if (initMode_ != kSurveyInitKnown) SetSurveySiteIdField(state.chosenSiteId, siteId);
   const bool ticked = checkBox_ && checkBoxShown_ && checkBox_->IsChecked();
   if (checkBox_) SetAddSiteAsControlPoint(ticked && !moving);
   if (mode_ == kSurveyStatic) {
-    SetRawSiteOccupation(siteId, false);
+    OccupyRawSite(siteId, false);
     state.staticSiteConfirmed = true;
   }
   if (timeOnSite_) {

@@ -20,7 +20,7 @@
 #include "mapdb/search/record_search.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
-#include "navigation/guidance/goto_from_list.h"
+#include "screens/waypoints/details/goto_question.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"
@@ -627,7 +627,7 @@ void ObjectDetailsScreen::GotoObject() {
   // A map object goes in as waypoint 1003, stored from the primary datum's
   // position, which the store turns back into the object's WGS 84 one.
   const int w = isWaypoint_ != 0 ? waypoint_ : kSearchResultWaypoint;
-  const int started = GotoFromList(this, w, shortName_.c_str(), shownLatitude_, shownLongitude_, false, false);
+  const int started = AskGotoFromList(this, w, shortName_.c_str(), shownLatitude_, shownLongitude_, false, false);
   if (started != 0) return;
   // The question's key 5 is not to close the screen as well.
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) {

@@ -9,7 +9,7 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
 #include "frame/device/map_refresh_flags.h"
-#include "navigation/guidance/goto_from_list.h"
+#include "screens/waypoints/details/goto_question.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
@@ -144,8 +144,8 @@ void FoundObjectsScreen::GotoSelection() {
     return;
   }
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  if (GotoFromList(this, kSearchResultWaypoint, list_->SelectedRow()->Name(), latitude, longitude,
-                   purpose_ == kPurposeGoto, false) == 0) {
+  if (AskGotoFromList(this, kSearchResultWaypoint, list_->SelectedRow()->Name(), latitude, longitude,
+                      purpose_ == kPurposeGoto, false) == 0) {
     Invalidate();
     Redraw();
   }

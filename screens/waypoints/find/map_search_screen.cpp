@@ -20,7 +20,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
-#include "navigation/guidance/goto_from_list.h"
+#include "screens/waypoints/details/goto_question.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_message_store.h"
@@ -404,15 +404,15 @@ void MapSearchScreen::GotoSelected() {
     const int w = SelectedWaypoint();
     WaypointRecord record{};
     if (w >= 0 && WaypointStore::Get(record, w) != 0)
-      started = GotoFromList(this, w, WaypointName(record).c_str(), record.latitude, record.longitude,
-                             purpose_ == kPurposeGoto, false);
+      started = AskGotoFromList(this, w, WaypointName(record).c_str(), record.latitude, record.longitude,
+                                purpose_ == kPurposeGoto, false);
   } else if (rows_ && selected_ >= 0 && selected_ < found_) {
     const SearchResultEntry& row = rows_[size_t(selected_)];
     double lat = double(row.latitude) * kPi / 180.0, lon = double(row.longitude) * kPi / 180.0;
     ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
     const char* text = RowText(selected_);
-    started = GotoFromList(this, kSearchResultWaypoint, text != nullptr ? text : "", lat, lon,
-                           purpose_ == kPurposeGoto, false);
+    started = AskGotoFromList(this, kSearchResultWaypoint, text != nullptr ? text : "", lat, lon,
+                              purpose_ == kPurposeGoto, false);
   }
   if (started == 0) {
     Invalidate(gui::GuiRect(0, 0, 239, 319));

@@ -12,7 +12,7 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/config/layer_record.h"
 #include "mapview/view/map_set.h"
-#include "navigation/guidance/goto_from_list.h"
+#include "screens/waypoints/details/goto_question.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
@@ -184,8 +184,8 @@ void NameResultScreen::GotoSelected() {
     return;
   }
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  if (GotoFromList(this, kSearchResultWaypoint, SelectedRow()->Name(), latitude, longitude,
-                   purpose_ == kPurposeGoto, false) == 0)
+  if (AskGotoFromList(this, kSearchResultWaypoint, SelectedRow()->Name(), latitude, longitude,
+                      purpose_ == kPurposeGoto, false) == 0)
     RedrawAll();
 }
 

@@ -1,0 +1,43 @@
+#include "screens/waypoints/details/goto_question.h"
+
+#include <cstring>
+#include <string>
+
+#include "frame/language/ui_messages.h"
+#include "navigation/guidance/goto_from_list.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_message.h"
+#include "platform/gui/gui_widget.h"
+#include "ui/basic_screen.h"
+#include "ui/yes_no_dialog.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kMsgGotoReplaces = 574;  // "A Goto$already exist,$clear it$and Goto$"
+constexpr int kMsgGoto = 576;          // "Goto$"
+constexpr int kMsgAttention = 32;
+constexpr size_t kNameCharsAsked = 10;
+
+bool AskUser(gui::GuiWidget* screen, const char* name) {
+  std::string question = GetUiMessage(GotoFromListReplaces() ? kMsgGotoReplaces : kMsgGoto);
+  if (name != nullptr) question.append(name, strnlen(name, kNameCharsAsked));
+  question += '?';
+  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(kMsgAttention), screen, 0);
+  return dialog->Run() == kAnswerYes;
+}
+
+}  // namespace
+
+int AskGotoFromList(gui::GuiWidget* screen, int w, const char* name, double latitude, double longitude,
+                    bool noQuestion, bool keepScreen) {
+  if (!noQuestion && !AskUser(screen, name)) return 0;
+  StartGotoFromList(w, name, latitude, longitude);
+  if (!keepScreen && screen != nullptr) {
+    gui::GuiMessage key(gui::kMsgKeyDown, gui::kKeyPage);
+    HandKeyDown(screen, key);
+  }
+  return 1;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,6 @@
+// The bottom of the probe tree.
+#pragma once
+
+namespace probe {
+int BaseValue();
+}

@@ -1,0 +1,7 @@
+#include <gis/target.h>
+
+namespace probe {
+
+int AngleBrackets() { return kGisTarget; }
+
+}  // namespace probe

@@ -1,0 +1,7 @@
+#/**/include "gis/target.h"
+
+namespace probe {
+
+int CommentInDirective() { return kGisTarget; }
+
+}  // namespace probe

@@ -1,0 +1,7 @@
+#include "./gis/target.h"
+
+namespace probe {
+
+int DotPrefix() { return kGisTarget; }
+
+}  // namespace probe

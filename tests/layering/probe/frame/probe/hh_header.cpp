@@ -1,0 +1,7 @@
+#include "gis/target.hh"
+
+namespace probe {
+
+int HhHeader() { return kGisTargetHh; }
+
+}  // namespace probe

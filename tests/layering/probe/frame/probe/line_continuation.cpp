@@ -1,0 +1,8 @@
+#include \
+  "gis/target.h"
+
+namespace probe {
+
+int LineContinuation() { return kGisTarget; }
+
+}  // namespace probe

@@ -1,0 +1,7 @@
+#include "../../gis/target.h"
+
+namespace probe {
+
+int RelativePath() { return kGisTarget; }
+
+}  // namespace probe

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""The layering check's own test: builds the probe tree (tests/layering/probe)
+with CMake and Ninja, as the program is built, and runs the check on it.
+
+The check must find every probe, and nothing else:
+  - each spelling of an include from frame/probe/ that reaches gis/ (angle
+    brackets, a relative path, a dot prefix, a comment inside the directive,
+    a line continuation, a macro, a .hh header), and a frame/ header that no
+    frame/ file includes;
+  - a call from frame/ to a function only gis/ defines, declared locally;
+  - target_link_libraries(ostrel_frame PUBLIC ostrel_gis);
+  - frame/base/ reaching frame/probe/, which frame/'s table sets above it,
+    and, once that table is gone, frame/ with subfolders and no table;
+  - a row of the stack, and one of frame/'s table, naming a row above it.
+
+Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
+"""
+import argparse
+import io
+import os
+import shutil
+import subprocess
+import sys
+from contextlib import redirect_stdout
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_layering  # noqa: E402
+
+SPELLINGS = ["angle_brackets", "relative_path", "dot_prefix", "comment_in_directive",
+             "line_continuation", "macro_include", "hh_header"]
+GIS_FUNCTION = "_ZN5probe11GisFunctionEv"
+
+
+def build_probe_tree(args):
+    source = os.path.join(args.work_dir, "src")
+    build = os.path.join(args.work_dir, "build")
+    shutil.rmtree(args.work_dir, ignore_errors=True)
+    shutil.copytree(os.path.join(args.source_dir, "tests", "layering", "probe"), source)
+    configure = [args.cmake, "-S", source, "-B", build, "-G", "Ninja",
+                 f"-DCMAKE_MAKE_PROGRAM={args.ninja}",
+                 f"-DOSTREL_CMAKE_DIR={os.path.join(args.source_dir, 'cmake')}"]
+    if args.cxx:
+        configure.append(f"-DCMAKE_CXX_COMPILER={args.cxx}")
+    for command in (configure, [args.cmake, "--build", build]):
+        done = subprocess.run(command, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise SystemExit(f"{' '.join(command)} failed:\n{done.stdout}\n{done.stderr}")
+    return source, build
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("source_dir")
+    parser.add_argument("work_dir")
+    parser.add_argument("--ninja", default="ninja")
+    parser.add_argument("--nm", default="nm")
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--cxx", default=None)
+    args = parser.parse_args()
+    args.source_dir = os.path.abspath(args.source_dir)
+    args.work_dir = os.path.abspath(args.work_dir)
+    source, build = build_probe_tree(args)
+    failures = []
+
+    def expect(condition, text):
+        if not condition:
+            failures.append(text)
+
+    result = check_layering.check(source, build, args.ninja, args.nm)
+    findings = result.findings
+    strict = [f for f in findings if f.strict]
+
+    # Every spelling, and the header no frame/ file includes, reaches gis/.
+    includes = {f.data["file"]: f for f in strict if f.kind == "include"}
+    probes = {f"frame/probe/{name}.cpp" for name in SPELLINGS} | {"frame/probe/header_only.h"}
+    for probe in sorted(probes):
+        found = includes.get(probe)
+        expect(found is not None and found.data["edge"].target == "gis",
+               f"{probe}: its include of gis/ passed the check")
+    extra = sorted(set(includes) - probes)
+    expect(not extra, f"include findings beyond the probes: {extra}")
+
+    # The call up the stack, declared locally: found by its symbol, not by an include.
+    links = [f for f in strict if f.kind == "link"]
+    expect(any(f.data["file"] == "frame/probe/upward_call.cpp" and f.data["symbol"] == GIS_FUNCTION
+               for f in links), "frame/probe/upward_call.cpp: its call of gis/ passed the check")
+    expect(len(links) == 1, f"link findings beyond the probe: {[f.text for f in links]}")
+
+    # The link up the stack in the CMake link graph; gis/ linking frame/ is no finding.
+    cmake = [f for f in strict if f.kind == "cmake"]
+    expect([(f.data["target"], f.data["linked"]) for f in cmake] == [("ostrel_frame", "ostrel_gis")],
+           f"the CMake link findings are not ostrel_frame -> ostrel_gis alone: {[f.text for f in cmake]}")
+
+    other = [f.text for f in strict if f.kind not in ("include", "link", "cmake")]
+    expect(not other, f"other strict findings: {other}")
+
+    # Inside frame/, its table holds the subfolders, but only when asked to.
+    sideways = [f for f in findings if f.kind == "subfolder-include"]
+    expect([(f.data["file"], f.strict) for f in sideways] == [("frame/base/reach_sideways.cpp", False)],
+           f"the subfolder findings are not frame/base/reach_sideways.cpp alone: {[f.text for f in sideways]}")
+
+    # The command line fails on them in strict mode, and not in report mode.
+    with redirect_stdout(io.StringIO()) as out:
+        code = check_layering.main(["--ninja", args.ninja, "--nm", args.nm, source, build])
+    expect(code == 1, f"the check passed the probes (exit {code}):\n{out.getvalue()}")
+    with redirect_stdout(io.StringIO()) as out:
+        code = check_layering.main(["--report", "--ninja", args.ninja, "--nm", args.nm, source, build])
+    expect(code == 0 and "frame/probe/macro_include.cpp" in out.getvalue(),
+           f"the report failed or left out a probe (exit {code})")
+
+    layout = os.path.join(source, "docs", "layout.md")
+    with open(layout, encoding="utf-8") as f:
+        text = f.read()
+
+    def findings_with(layout_text, kind):
+        with open(layout, "w", encoding="utf-8") as f:
+            f.write(layout_text)
+        return [f.text for f in check_layering.check(source, build, args.ninja, args.nm).findings
+                if f.kind == kind]
+
+    # A table whose row names a row above it, in the stack and in a folder.
+    upward = text.replace("| `frame/` | |", "| `frame/` | `gis/` |")
+    expect(any("frame/ may include gis/, which stands above it" in t for t in findings_with(upward, "table")),
+           "the stack's frame/ row naming gis/ passed")
+    upward = text.replace("| `frame/base/` | |", "| `frame/base/` | `frame/probe/` |")
+    expect(any("frame/base/ may include frame/probe/, which stands above it" in t
+               for t in findings_with(upward, "subfolder-table")),
+           "frame/'s table naming a row above passed")
+
+    # Without frame/'s table, frame/ has subfolders and no table.
+    with open(layout, "w", encoding="utf-8") as f:
+        f.write(text[:text.index("## frame/")])
+    result = check_layering.check(source, build, args.ninja, args.nm)
+    tables = [f.text for f in result.findings if f.kind == "subfolder-table"]
+    expect(tables == ["frame/ has subfolders but no table in docs/layout.md"],
+           f"frame/ without a table: {tables}")
+    with redirect_stdout(io.StringIO()) as out:
+        code = check_layering.main(["--hold-subfolders-and-suites", "--ninja", args.ninja, "--nm", args.nm,
+                                    source, build])
+    expect(code == 1 and "frame/ has subfolders but no table" in out.getvalue(),
+           "--hold-subfolders-and-suites passed a folder without its table")
+
+    for failure in failures:
+        print(failure)
+    print(f"{len(SPELLINGS)} spellings, a header, an upward call and an upward link probed: "
+          f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
