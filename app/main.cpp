@@ -7,9 +7,13 @@
 
 #include "comm/receiver/receiver_decode_state.h"
 #include "app/startup/program_main.h"
+#include "app/window/periodic_step.h"
 #include "frame/device/map_refresh_flags.h"
 #include "frame/device/status_flags.h"
 #include "frame/window/program_quit.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_cursor_info.h"
+#include "mapview/screen/map_view_record.h"
 #include "mapview/view/map_redraw.h"
 #include "mapview/view/map_update.h"
 #include "platform/gui/display.h"
@@ -23,11 +27,25 @@
 namespace {
 
 // The states of the program a script can wait for ("until MS NAME").
+// The periodic messages sent when the last "step" wait began.
+uint32_t gStepsAtStart = 0;
+
 void RegisterScriptStates() {
   using namespace ostrel;
   host::RegisterScriptCondition(
+      "step", [] { return ostrel::PeriodicMessagesPosted() != gStepsAtStart; },
+      "the window on top has had a periodic step (700 ms) since the wait began",
+      [] { gStepsAtStart = ostrel::PeriodicMessagesPosted(); });
+  host::RegisterScriptCondition(
       "fix", [] { return (StatusFlags().load() & kStatusReceiverFix) != 0; },
       "the receiver has delivered a position fix");
+  host::RegisterScriptCondition(
+      "receiver-position",
+      [] {
+        const uint32_t flags = StatusFlags().load();
+        return (flags & kStatusReceiverPosition) != 0 && (flags & kStatusSimulation) == 0;
+      },
+      "the position in use is the receiver's (not the simulator's)");
   host::RegisterScriptCondition(
       "map-drawn",
       [] {
@@ -36,6 +54,15 @@ void RegisterScriptStates() {
         return !IsMapUpdateActive() && IsLastRenderComplete() && !IsRenderPending() && (GetMapRefresh() & kWork) == 0;
       },
       "the map is rendered whole and no redraw is pending");
+  host::RegisterScriptCondition(
+      "cursor-named",
+      [] {
+        const MapCursorInfo& info = GetMapCursorInfo();
+        const MapViewRecord& cursor = GetMapViewRecord(kCursorViewRecord);
+        return IsMapCursorMode() && info.complete != 0 && info.lastNamePoint[0] == cursor.X &&
+               info.lastNamePoint[1] == cursor.Y;
+      },
+      "the map cursor is in use and what lies under it has been named");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 //                     [--speed M/S] [--course DEG] [--sats N] [--sbas N]
 //                     [--seconds N]
 //                     [--bad-checksum N] [--truncate N] [--garbage N]
-//                     [--silence FROM:SECONDS] [--hold FILE] [--epoch-ms MS]
-//                     [--log 1]
+//                     [--silence FROM:SECONDS] [--hold FILE] [--lose FILE]
+//                     [--epoch-ms MS] [--log 1]
 //
 // Prints the pty's path, then streams one epoch a second along a straight
 // track from the start position at the given speed and course. At power-on
@@ -42,6 +42,11 @@
 // with its "touch" step when it wants the receiver's fixes), then streams as
 // usual; meanwhile it answers the program as a receiver without a sky view
 // would. A FILE left from an earlier run is removed at the start.
+//
+// --lose FILE sends no epochs again from the moment FILE exists, as a
+// receiver that has lost its sky view (a scripted run reaches the poor
+// coverage alarm so); a FILE left from an earlier run is removed at the
+// start.
 //
 // For tests: --epoch-ms sends the epochs faster than real time (each still
 // one second of GPS time apart), --log 1 prints every command it understood,
@@ -102,6 +107,7 @@ struct Options {
   int silenceFor = 0;
   int epochMs = 1000;
   std::string hold;
+  std::string lose;
   bool log = false;
   rf::EpochState state;
   std::vector<rf::SatelliteInView> sbas;
@@ -148,6 +154,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.log = atoi(value) != 0;
     else if (key == "--hold")
       o.hold = value;
+    else if (key == "--lose")
+      o.lose = value;
     else if (key == "--silence") {
       if (std::sscanf(value, "%d:%d", &o.silenceFrom, &o.silenceFor) != 2) return false;
     } else {
@@ -425,7 +433,7 @@ class Emulator {
     for (int second = 0; (o_.seconds < 0 || second < o_.seconds) && !Ending(); ++second) {
       while (Clock::now() < next && !Ending()) Listen(next);
       if (Ending()) break;
-      if (!Held()) {
+      if (!Held() && !Lost()) {
         if (!Silent(streamed)) SendEpoch(second);
         ++streamed;
       }
@@ -446,6 +454,13 @@ class Emulator {
     if (access(o_.hold.c_str(), F_OK) != 0) return true;
     o_.hold.clear();
     return false;
+  }
+
+  // From the moment the lose file appears, for good.
+  bool Lost() {
+    if (lost_) return true;
+    lost_ = !o_.lose.empty() && access(o_.lose.c_str(), F_OK) == 0;
+    return lost_;
   }
 
   // Whether the streamed second (counted from the end of the hold) falls in
@@ -620,6 +635,7 @@ class Emulator {
   std::string path_;
   std::string line_;
   long frames_ = 0;
+  bool lost_ = false;
 };
 
 }  // namespace
@@ -631,12 +647,14 @@ int main(int argc, char** argv) {
                  "usage: receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG] [--speed M/S]\n"
                  "  [--course DEG] [--sats N] [--sbas N] [--seconds N] [--bad-checksum N] [--truncate N]\n"
                  "  [--garbage N]"
-                 "  [--silence FROM:SECONDS] [--hold FILE] [--epoch-ms MS] [--log 1]\n");
+                 "  [--silence FROM:SECONDS] [--hold FILE] [--lose FILE] [--epoch-ms MS] [--log 1]\n");
     return 2;
   }
-  if (!options.hold.empty() && unlink(options.hold.c_str()) != 0 && errno != ENOENT) {
-    std::fprintf(stderr, "receiver_emulator: cannot remove the hold file %s\n", options.hold.c_str());
-    return 1;
+  for (const std::string& file : {options.hold, options.lose}) {
+    if (!file.empty() && unlink(file.c_str()) != 0 && errno != ENOENT) {
+      std::fprintf(stderr, "receiver_emulator: cannot remove the file %s\n", file.c_str());
+      return 1;
+    }
   }
   Emulator emulator(options);
   if (!emulator.Open()) {

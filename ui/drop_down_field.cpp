@@ -50,7 +50,7 @@ void DropDownField::FocusPrompt() {
 // The list under the field, or above it when it would pass the parent's
 // bottom; the field grows to cover the list.
 gui::GuiRect DropDownField::PlaceList() {
-  const int span = gui::FontHeight(prompt_->Font()) * visibleRows_ + 3;
+  const int span = gui::FontRowHeight(prompt_->Font()) * visibleRows_ + 3;
   const gui::GuiRect& r = closedRect_;
   const int limit = parent_ ? parent_->ClientRect().bottom : gui::kScreenHeight - 1;
   if (r.bottom + span <= limit) {
@@ -62,7 +62,7 @@ gui::GuiRect DropDownField::PlaceList() {
 }
 
 void DropDownField::FillList() {
-  const int height = gui::FontHeight(prompt_->Font());
+  const int height = gui::FontRowHeight(prompt_->Font());
   const uint16_t style = uint16_t((prompt_->Style() & kRowStyleMask) | kRowStyleBits);
   gui::GuiWidget* chosen = nullptr;
   int count = 0;

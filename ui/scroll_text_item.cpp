@@ -34,6 +34,7 @@ ScrollTextItem::ScrollTextItem(int x, int y, const char* text, uint16_t id, uint
     : gui::GuiPrompt(x, y, text, id, uint16_t(style | gui::kStyleOwnText), font) {
   copyText_ = true;
   SetFullText(text);
+  FitRowHeight();
 }
 
 void ScrollTextItem::SetFullText(const char* text) {

@@ -2,7 +2,8 @@
 // from a scroll offset on, the first shown byte replaced by '<' so that a
 // shifted text always begins with it. The offset never passes the text's end.
 // What does not fit the row is cut off at the row's end and marked with
-// "...", so that the rest is there to be shifted into view.
+// "...", so that the rest is there to be shifted into view. The row is as
+// high as a row of its font (gui::FontRowHeight).
 #pragma once
 #include <cstdint>
 #include <string>

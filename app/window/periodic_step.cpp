@@ -28,6 +28,7 @@ constexpr uint64_t kTickMs = 50;
 
 int32_t timerTickCount = 0;
 bool powerOffWarningShown = false;
+uint32_t periodicMessagesPosted = 0;
 
 // The 50 ms ticks, counted from the message loop's clock. The window timer
 // is set for the next tick that has work (the periodic step, or the first kit
@@ -110,7 +111,10 @@ void PostPeriodicMessage() {
     if (IsMapUpdateActive()) return;
     if (GetKeyRepeatCount() != 0 && ReadSetting(setting::NavPageIndex) == kMapPageIndex) return;
   }
-  if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(gui::GuiMessage(gui::kMsgPeriodic, 0));
+  if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) {
+    queue->Push(gui::GuiMessage(gui::kMsgPeriodic, 0));
+    ++periodicMessagesPosted;
+  }
 }
 
 // Only a battery whose level is known counts as nearly empty: an unknown
@@ -161,6 +165,7 @@ void RunPeriodicStep() {
 
 int32_t GetTimerTickCount() { return timerTickCount + static_cast<int32_t>(TickClock().Uncounted()); }
 bool IsPowerOffWarningShown() { return powerOffWarningShown; }
+uint32_t PeriodicMessagesPosted() { return periodicMessagesPosted; }
 
 void ResetPeriodicStep() {
   timerTickCount = 0;

@@ -32,6 +32,9 @@ void RunPeriodicStep();
 // Ticks since the last periodic step (those not counted yet included).
 int32_t GetTimerTickCount();
 bool IsPowerOffWarningShown();
+// The periodic messages sent to the window on top so far (scripts wait for
+// the next one: a page shows some values only from its first step).
+uint32_t PeriodicMessagesPosted();
 // Back to the start values (tests).
 void ResetPeriodicStep();
 

@@ -1,8 +1,10 @@
 // The kit's built-in bitmap fonts: the 18 named Latin-1 slots (codes 0..254,
 // "Small8_bold" 0..126) and the two Japanese fonts (12 and 16 pixels) that
 // cover Shift-JIS through a chain of records: single bytes, then the
-// half-width katakana, then the double-byte codes. Codes 1..18 of every font
-// are unit signs. The glyphs are rendered at build time (platform/gui/fonts).
+// half-width katakana, then the double-byte codes. Their single bytes 0xA0
+// and up draw the Latin-1 character, for the bytes that the double-byte
+// rules leave single (0xEC..0xFF always, a lead byte without its trail).
+// Codes 1..18 of every font are unit signs. The glyphs are rendered at build time (platform/gui/fonts).
 //
 // Which font serves which screen role in which language is the program's
 // business; the kit only offers the fonts.

@@ -1,11 +1,45 @@
 // Glyph lookup in a font chain.
 #include "platform/gui/font_chain.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ostrel::gui {
 
 namespace {
 
 constexpr int kMaxChain = 64;  // guards against a chain that loops
+constexpr int kFirstPrintable = 0x20, kLastPrintable = 0x7E;
+
+// Strip columns [from, to) of one record.
+struct StripSpan {
+  const GuiFont* font;
+  int from, to;
+};
+
+// Whether a pixel of the span's columns is set on the strip row.
+bool RowHasInk(const StripSpan& s, int row) {
+  if (row >= s.font->height) return false;
+  const uint8_t* line = s.font->strip + size_t(row) * s.font->bytesPerLine;
+  for (int col = s.from; col < s.to;) {
+    if ((col & 7) == 0 && col + 8 <= s.to) {
+      if (line[col >> 3] != 0) return true;
+      col += 8;
+    } else {
+      if (line[col >> 3] & (0x80 >> (col & 7))) return true;
+      ++col;
+    }
+  }
+  return false;
+}
+
+// The strip columns of the record's codes lo..hi; false when the record's
+// tables cannot hold them.
+bool SpanOf(const GuiFont* f, int lo, int hi, StripSpan& out) {
+  if (!f->offsets || !f->strip || lo < f->first || hi > f->last || lo > hi) return false;
+  out = StripSpan{f, f->offsets[lo - f->first], f->offsets[hi - f->first + 1]};
+  return out.from <= out.to && out.to <= f->bytesPerLine * 8;
+}
 
 bool Covers(const GuiFont* f, int code) { return code >= f->first && code <= f->last; }
 
@@ -26,6 +60,23 @@ bool IsFontRecordSound(const GuiFont& f) {
     if (f.offsets[i + 1] < f.offsets[i]) return false;
   }
   return f.offsets[f.last - f.first + 1] <= f.bytesPerLine * 8;
+}
+
+int TextInkTop(const GuiFont* font) {
+  std::vector<StripSpan> spans;
+  StripSpan span{};
+  int steps = 0;
+  for (const GuiFont* f = font; f && steps < kMaxChain; f = f->next, ++steps) {
+    const int lo = f == font ? std::max<int>(f->first, kFirstPrintable) : f->first;
+    const int hi = f == font ? std::min<int>(f->last, kLastPrintable) : f->last;
+    if (SpanOf(f, lo, hi, span)) spans.push_back(span);
+  }
+  // Row by row from the top: the first row with ink ends the search.
+  const int rows = font ? font->height : 0;
+  for (int row = 0; row < rows; ++row) {
+    if (std::any_of(spans.begin(), spans.end(), [row](const StripSpan& s) { return RowHasInk(s, row); })) return row;
+  }
+  return -1;
 }
 
 bool FindGlyph(const GuiFont* font, const DecodedChar& c, GlyphRef& out) {

@@ -23,4 +23,13 @@ bool FindGlyph(const GuiFont* font, const DecodedChar& c, GlyphRef& out);
 // and inside the strip.
 bool IsFontRecordSound(const GuiFont& f);
 
+// The first row of the font's cell that the ink of its text glyphs reaches:
+// the printable ASCII of the first record and every glyph of the records
+// chained after it (half-width katakana, double-byte codes, a custom font's
+// further ranges). The accents of the Latin-1 capitals are left out: they
+// stand in the leading that the typeface keeps above its letters. -1 when
+// no such glyph has ink (a record whose tables cannot hold its codes counts
+// as none).
+int TextInkTop(const GuiFont* font);
+
 }  // namespace ostrel::gui

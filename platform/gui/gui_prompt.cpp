@@ -25,6 +25,11 @@ GuiRect GuiPrompt::SizeFromText(int x, int y, const char* text, uint16_t style, 
   return GuiRect(x, y, x + std::max(width, 1) - 1, y + std::max(height, 1) - 1);
 }
 
+void GuiPrompt::FitRowHeight() {
+  const int height = std::max(1, FontRowHeight(Font()) + 2 * FrameWidth());
+  Resize(GuiRect(rect_.left, rect_.top, rect_.right, rect_.top + height - 1));
+}
+
 void GuiPrompt::SetStyle(uint16_t style) {
   SetStyleTakingFocusWhenEnabled(style);
 }

@@ -36,6 +36,9 @@ class GuiPrompt : public GuiWidget {
 
  protected:
   static GuiRect SizeFromText(int x, int y, const char* text, uint16_t style, const GuiFont* font);
+  // For a prompt that is a list row: as high as a row of its font
+  // (FontRowHeight) plus the frame, its top kept.
+  void FitRowHeight();
   void PaintLine(const char* text, GuiColor textColour);
 
   GuiTextPart text_;

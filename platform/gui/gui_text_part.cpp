@@ -2,6 +2,7 @@
 #include "platform/gui/gui_text_part.h"
 
 #include "platform/gui/display.h"
+#include "platform/gui/font_chain.h"
 
 namespace ostrel::gui {
 
@@ -23,6 +24,13 @@ int FontHeight(const GuiFont* font) {
   if (!font) return 0;
   GuiDisplay* display = GuiDisplay::Instance();
   return display ? display->TextHeight(font) : font->height;
+}
+
+int FontRowHeight(const GuiFont* font) {
+  const int height = FontHeight(font);
+  constexpr int kClearRows = 2;  // one above the ink, one below
+  if (!font || font->type == 2) return height;
+  return TextInkTop(font) == 0 ? height + kClearRows : height;
 }
 
 void PaintText(int x, int y, const char* text, const GuiBrush& brush, const GuiFont* font, int count) {

@@ -17,6 +17,15 @@ const GuiFont* DefaultTextFont();
 // Through the kit display; 0 / nothing without a display or a font.
 int MeasureText(const char* text, const GuiFont* font, int count = -1);
 int FontHeight(const GuiFont* font);
+// The height of a row of text in the font (a list row). A font whose glyphs
+// keep a clear pixel row above their ink (the leading of a Latin typeface)
+// needs no more than its height: rows stacked on each other stay apart.
+// A font whose ink fills its cell to the top row (the double-byte glyphs
+// do) gets two rows more, so that its text, centred in the row, keeps a
+// clear row above and below and touches neither the rows beside it nor the
+// edges of the highlighted row. The font's height for a font measured by
+// formula (type 2).
+int FontRowHeight(const GuiFont* font);
 void PaintText(int x, int y, const char* text, const GuiBrush& brush, const GuiFont* font, int count = -1);
 
 class GuiTextPart {

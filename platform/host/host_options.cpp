@@ -56,7 +56,9 @@ std::string HostOptionsHelp() {
       "      until MS CONDITION   let the program run until the condition holds, at most MS\n"
       "                           milliseconds (then say so on standard error and go on):\n"
       "          text WORDS         the words show on the display\n"
-      "          pixel X Y RRGGBB   the display's pixel at X Y has the colour (hex)\n";
+      "          pixel X Y RRGGBB   the display's pixel at X Y has the colour (hex)\n"
+      "          drawn              the program has taken the input before it and painted\n"
+      "                             what it changed\n";
   for (const ScriptConditionInfo& condition : ScriptConditions()) {
     std::string line = "          " + condition.name;
     line.resize(std::max<size_t>(line.size() + 1, 29), ' ');

@@ -105,7 +105,8 @@ bool IsPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-// [not] text WORDS... | [not] NAME, NAME a condition the program offers.
+// [not] text WORDS... | [not] pixel X Y RRGGBB | [not] drawn | [not] NAME,
+// NAME a condition the program offers.
 bool ParseCondition(std::span<const std::string_view> words, ScriptCommand& cmd, std::string& why) {
   if (!words.empty() && words[0] == "not") {
     cmd.negated = true;
@@ -132,13 +133,17 @@ bool ParseCondition(std::span<const std::string_view> words, ScriptCommand& cmd,
     cmd.colour = colour;
     return true;
   }
+  if (words.size() == 1 && words[0] == "drawn") {
+    cmd.name = "drawn";
+    return true;
+  }
   if (words.size() == 1 && FindScriptCondition(words[0])) {
     cmd.name = std::string(words[0]);
     return true;
   }
   std::string offered;
   for (const ScriptConditionInfo& condition : ScriptConditions()) offered += ", " + condition.name;
-  why = "a condition ([not] text WORDS, [not] pixel X Y RRGGBB, or [not] a state the program offers: " +
+  why = "a condition ([not] text WORDS, [not] pixel X Y RRGGBB, [not] drawn, or [not] a state the program offers: " +
         (offered.empty() ? "none" : offered.substr(2)) + ")";
   return false;
 }

@@ -11,6 +11,7 @@ namespace {
 struct Entry {
   ScriptCondition test;
   std::string description;
+  ScriptConditionStart start;
 };
 
 struct Registry {
@@ -24,7 +25,8 @@ Registry& TheRegistry() {
 }
 
 bool IsValidConditionName(std::string_view name) {
-  if (name.empty() || name.size() > 32 || name == "not" || name == "text" || name == "pixel") return false;
+  if (name.empty() || name.size() > 32 || name == "not" || name == "text" || name == "pixel" ||
+      name == "drawn") return false;
   for (char c : name) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     if (!ok) return false;
@@ -34,11 +36,12 @@ bool IsValidConditionName(std::string_view name) {
 
 }  // namespace
 
-bool RegisterScriptCondition(std::string_view name, ScriptCondition test, std::string_view description) {
+bool RegisterScriptCondition(std::string_view name, ScriptCondition test, std::string_view description,
+                             ScriptConditionStart start) {
   if (!test || !IsValidConditionName(name)) return false;
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
-  r.tests.insert_or_assign(std::string(name), Entry{test, std::string(description)});
+  r.tests.insert_or_assign(std::string(name), Entry{test, std::string(description), start});
   return true;
 }
 
@@ -53,6 +56,13 @@ ScriptCondition FindScriptCondition(std::string_view name) {
   std::lock_guard lock(r.mutex);
   auto it = r.tests.find(name);
   return it == r.tests.end() ? nullptr : it->second.test;
+}
+
+ScriptConditionStart FindScriptConditionStart(std::string_view name) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.tests.find(name);
+  return it == r.tests.end() ? nullptr : it->second.start;
 }
 
 std::vector<ScriptConditionInfo> ScriptConditions() {

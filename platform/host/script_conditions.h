@@ -15,15 +15,21 @@
 namespace ostrel::host {
 
 using ScriptCondition = bool (*)();
+// Called when an until step on the condition begins, for a state that
+// counts from there (something happened since the step began).
+using ScriptConditionStart = void (*)();
 
 // A name is 1..32 letters, digits, '-' or '_', and not one of the script's
-// own words ("not", "text", "pixel"); the description is the line that --help shows.
+// own words ("not", "text", "pixel", "drawn"); the description is the line that --help shows.
 // False (nothing registered) for a bad name or no test; a second
 // registration of a name replaces the first.
-bool RegisterScriptCondition(std::string_view name, ScriptCondition test, std::string_view description);
+bool RegisterScriptCondition(std::string_view name, ScriptCondition test, std::string_view description,
+                             ScriptConditionStart start = nullptr);
 void UnregisterScriptCondition(std::string_view name);
 // The test of the name, or null.
 ScriptCondition FindScriptCondition(std::string_view name);
+// The start of the name's test, or null (none, or no such condition).
+ScriptConditionStart FindScriptConditionStart(std::string_view name);
 
 struct ScriptConditionInfo {
   std::string name;

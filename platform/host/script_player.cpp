@@ -63,11 +63,19 @@ bool ScriptPlayer::RunUntil(const ScriptCommand& cmd) {
     until_.emplace();
     until_->deadline = now + cmd.a;
     if (cmd.name == "text") until_->text.emplace(cmd.text);
-  } else if (now < until_->nextTest && now < until_->deadline) {
+  } else if (now < until_->nextTest && now < until_->deadline && !until_->awaitingStep) {
     return false;
   }
-  // Tested once the program has taken the input and paint posted before.
-  if (sink_.StepDone() && Holds(cmd)) {
+  // Tested once the program has taken the input and paint posted before:
+  // at the first pump after it has, not at the next period.
+  const bool stepDone = sink_.StepDone();
+  // A state that counts from the step's beginning counts from here: the
+  // program has taken the input before it.
+  if (stepDone && !until_->started) {
+    until_->started = true;
+    if (ScriptConditionStart start = FindScriptConditionStart(cmd.name)) start();
+  }
+  if (stepDone && Holds(cmd)) {
     until_.reset();
     return true;
   }
@@ -85,6 +93,9 @@ bool ScriptPlayer::RunUntil(const ScriptCommand& cmd) {
     until_.reset();
     return true;
   }
+  // A paint still to come is input not yet taken: "drawn" is tested again
+  // once it has been.
+  until_->awaitingStep = !stepDone || (cmd.name == "drawn" && !display_.PendingInvalid().IsEmpty());
   until_->nextTest = std::min(now + kConditionPollMs, until_->deadline);
   return false;
 }
@@ -101,6 +112,10 @@ bool ScriptPlayer::Holds(const ScriptCommand& cmd) {
     holds = until_->textShown;
   } else if (cmd.name == "pixel") {
     holds = (display_.Surface()[cmd.y * gui::kScreenWidth + cmd.x] & 0xFFFFFF) == cmd.colour;
+  } else if (cmd.name == "drawn") {
+    // Everything posted before has been taken, the paint too; nothing new
+    // waits to be painted.
+    holds = display_.PendingInvalid().IsEmpty();
   } else if (ScriptCondition test = FindScriptCondition(cmd.name)) {
     holds = test();
   }

@@ -3,8 +3,10 @@
 // window when they are due, a wait lets the program run, a shot writes the
 // display to a PNG once the program has dispatched the input and paint posted
 // before it (the sink's step marker), so it shows their effect; an until
-// step tests its condition from then on, every kConditionPollMs, until it
-// holds or its limit has passed. When the script ends without quit, the
+// step tests its condition once the program has taken the input and paint
+// before it (at the first pump after), then every kConditionPollMs, until it
+// holds or its limit has passed. "drawn" holds as soon as that is so and
+// nothing new waits to be painted. When the script ends without quit, the
 // player requests the quit itself.
 #pragma once
 #include <filesystem>
@@ -47,6 +49,8 @@ class ScriptPlayer {
     std::optional<AnyFontText> text;
     std::optional<uint64_t> testedGeneration;  // of the display when the text was last looked for
     bool textShown = false;
+    bool awaitingStep = false;  // the last test found input or a paint not yet taken
+    bool started = false;       // the program had taken the input before the step
   };
 
   // True once the until step is over (held or timed out).

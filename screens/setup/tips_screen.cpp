@@ -43,8 +43,8 @@ constexpr std::array<int, kTipPageCount> MakePageTable() {
 
 constexpr int kMsgTipsOn = 707;
 constexpr int kTopicRows[kTipTopicCount] = {708, 57, 2, 184, 5, 711, 720};
-constexpr int kMsgNext = 701;
-constexpr int kMsgPrevious = 702;
+constexpr int kMsgPrevious = 701;
+constexpr int kMsgNext = 702;
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kRowStyle = 0x8041;
 constexpr uint16_t kBoxStyle = 0x448;
@@ -87,7 +87,12 @@ TipPageScreen::TipPageScreen(int topic) : TitledScreen(nullptr, false), topic_(i
   page_ = first_;
   title_ = new CaptionBar(GetUiMessage(entry.titleMessage), CaptionBar::kStylePlain);
   Add(title_, false);
-  const int h = gui::FontHeight(DefaultTextFont());
+  // The buttons' line: the height of the default text font, and at least
+  // the room their own font needs (a button h + 1 rows high keeps h - 3 of
+  // them inside its 2-pixel frame; the Japanese default text font is no
+  // taller than the list row font).
+  constexpr int kButtonFrameRows = 3;
+  const int h = std::max(gui::FontHeight(DefaultTextFont()), gui::FontHeight(ListRowFont()) + kButtonFrameRows);
   box_ = new gui::GuiTextBox(gui::GuiRect(6, h + 6, 233, 307 - h), 0, kBoxStyle, nullptr, kTextLimit);
   box_->SetFont(ListRowFont());
   Add(box_, false);

@@ -1,6 +1,8 @@
 // The receiver emulator's --hold FILE: no epoch goes out while the file is
 // missing (a file left from an earlier run is removed at the start, so it
-// starts nothing), and the epochs follow once the file appears. The line is
+// starts nothing), and the epochs follow once the file appears; its
+// --lose FILE: the epochs stop for good once that file appears (a left-over
+// one stops nothing). The line is
 // read on a second opening of the emulator's pty, set to the emulator's
 // rate so that its bytes arrive unchanged.
 #include <fcntl.h>
@@ -83,6 +85,22 @@ TEST(ReceiverEmulatorHold, NoEpochUntilTheFileAppearsAndALeftOverFileStartsNothi
     const std::string sent = line.ReadUntil("$GPGGA", 60000);
     EXPECT_NE(sent.find("$GPGGA,"), std::string::npos) << "the epochs follow the file";
   }
+}
+
+TEST(ReceiverEmulatorHold, EpochsStopOnceTheLoseFileAppears) {
+  TestRoot root;
+  const std::filesystem::path lose = root.Path() / "receiver.lost";
+  root.WriteFile("receiver.lost", "");
+  ChildProcess emulator({kEmulator, "--baud", "9600", "--epoch-ms", "20", "--lose", lose.string()});
+  const std::string path = emulator.ReadLine(10000);
+  ASSERT_FALSE(path.empty());
+  EXPECT_FALSE(std::filesystem::exists(lose)) << "the file of an earlier run is gone";
+  EmulatorLine line(path);
+  ASSERT_TRUE(line.Ok());
+  EXPECT_NE(line.ReadUntil("$GPGGA", 60000).find("$GPGGA,"), std::string::npos) << "epochs until the file comes";
+  root.WriteFile("receiver.lost", "");
+  line.ReadUntil("no text", 500);  // what was on its way
+  EXPECT_EQ(line.ReadUntil("$GPGGA", 1000).find("$GPGGA"), std::string::npos) << "none after it";
 }
 
 }  // namespace

@@ -3,18 +3,25 @@
 // goes through its first start in that language and then walks the screens
 // that the demonstration and the live tests reach (text_fit_walk.script:
 // data collection, marking, the address search, the map page with its
-// cursor, details and profiles, the navigation pages and their menus, the
-// route list and editor with the simulator's route, the Find By lists, the
-// file manager, About, every page of the setup menu with the user grid
-// wizard's projections, the power-off countdown), with the receiver
-// emulator silent for the part that needs no fix. The program runs with
-// the kit's text-fit check on (--check-texts): every text drawn with a
-// glyph pixel past its widget's box or the screen is logged with its
-// screen, box and place. The ten runs share nothing and run side by side.
+// cursor, details, profiles and the horizontal profile strip, the
+// navigation pages and their menus, the route list with a route whose ends'
+// names are too long for its row (stored, active and reversed) and its
+// editor, the simulator's route, the Find By lists with the question about
+// deleting a waypoint that a route uses, the file manager, About, the tips,
+// the alarms, every page of the setup menu with the user grid wizard's
+// projections, the poor-coverage alarm and the power-off countdown), with
+// the receiver emulator silent for the part that needs no fix and again,
+// as a receiver that lost its sky view, at the end. The walk waits for
+// what it needs (the screen drawn, the map drawn, a periodic step), never a
+// fixed time. The program runs with the kit's text-fit check on
+// (--check-texts): every text drawn with a glyph pixel past its widget's box
+// or the screen is logged with its screen, box and place. The ten runs share
+// nothing and run side by side.
 //
 // The test fails on every logged text, naming language, screen, text (in
 // UTF-8), its box and where it was drawn, and when a language's walk missed
-// one of the screens it must reach (the walk went astray there).
+// one of the screens it must reach or one of its waits ran out (the walk
+// went astray there).
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -56,7 +63,9 @@ const char* const kScreens[] = {
     "UserDatumScreen",    "TimeFormatPage",        "UnitsPage",         "AlarmsSetupScreen",
     "AlarmDistancePicker", "PdopEntryScreen",      "NorthReferencePage", "BeeperPage",
     "ClearMemoryPage",    "SimulateScreen",        "RouteLegListScreen", "FeatureLoggingScreen",
-    "AttributeChoiceScreen", "NumericAttributeScreen", "PowerOffAlarmWindow",
+    "AttributeChoiceScreen", "NumericAttributeScreen", "PowerOffAlarmWindow", "SubcategoryScreen",
+    "TipsScreen",         "TipPageScreen",         "AlarmsScreen",      "AlarmOnOffPicker",
+    "AlarmWindow",
 };
 
 std::string ReadWalk() {
@@ -129,19 +138,23 @@ TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
     // collection and Mark): the walk touches receiver.start after them.
     run.emulator = std::make_unique<testing::ChildProcess>(
         std::vector<std::string>{testing::kEmulator, "--root", dir, "--baud", "57600", "--lat", "45", "--lon", "16",
-                                 "--speed", "0", "--sats", "10", "--sbas", "2", "--hold", dir + "/receiver.start"});
+                                 "--speed", "0", "--sats", "10", "--sbas", "2", "--hold", dir + "/receiver.start",
+                                 "--lose", dir + "/receiver.lost"});
     ASSERT_FALSE(run.emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
     run.root->WriteFile("walk.txt", testing::FirstStartScript("4500000", "01600000", "00787", language) + walk);
-    run.program = std::make_unique<testing::ChildProcess>(
-        std::vector<std::string>{OSTREL_BINARY, "--root", dir, "--headless", "--script", dir + "/walk.txt", "--shots",
-                                 dir + "/shots", "--check-texts", dir + "/fit.txt"},
-        false);
+    // Its standard error names a wait of the walk that ran out.
+    const std::string command = "exec '" + std::string(OSTREL_BINARY) + "' --root '" + dir +
+                                "' --headless --script '" + dir + "/walk.txt' --shots '" + dir +
+                                "/shots' --check-texts '" + dir + "/fit.txt' 2>'" + dir + "/errors.txt'";
+    run.program = std::make_unique<testing::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, false);
   }
   std::string report;
   for (int language = 0; language < kLanguages; ++language) {
     LanguageRun& run = runs[size_t(language)];
     const char* name = kLanguageNames[language];
     EXPECT_EQ(run.program->Wait(), 0) << name;
+    const std::string errors = run.root->ReadFile("errors.txt");
+    EXPECT_EQ(errors.find("did not come"), std::string::npos) << name << ": a wait of the walk ran out:\n" << errors;
     gui::TextFitRecorder fit;
     ASSERT_TRUE(host::ReadTextFitLog(run.root->Path() / "fit.txt", fit)) << name;
     const std::set<std::string> reached(fit.screens.begin(), fit.screens.end());

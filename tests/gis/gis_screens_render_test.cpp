@@ -1,7 +1,7 @@
 // Every data-collection screen rendered on the headless display in English
 // and in the double-byte language: each text it shows (caption, lines, list
 // rows, buttons) fits the box it is drawn in, measured with the fonts of
-// the language; in English a few texts are also found on the display.
+// the language and by the kit's text-fit check (a list shows all its rows); in English a few texts are also found on the display.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,6 +23,7 @@
 #include "screens/gis/start/welcome_screen.h"
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/gui_title_bar.h"
+#include "platform/gui/text_fit_check.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "ui/standard_fonts.h"
 
@@ -84,10 +85,16 @@ TEST_P(RenderTest, TextsFitTheirBoxes) {
   ASSERT_TRUE(StartFeature(kRoad, false));
   ASSERT_TRUE(BeginFeatureLogging());
   LogFix(47.001, 8.0, 1001.0);
+  // The kit's text-fit check as well: a text drawn past its box, or a list
+  // row the list cannot show without a scroll bar.
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
   screen.open();
   RunLoop();
   Tick();
   desktop_->Draw();
+  gui::SetTextFitSink(nullptr);
+  for (const gui::CutText& cut : fit.cuts) ADD_FAILURE() << cut.screen << ": \"" << cut.text << "\" past its box";
   gui::GuiWidget* top = desktop_->TopWindow();
   ASSERT_NE(top, nullptr);
   std::vector<std::string> overflows;

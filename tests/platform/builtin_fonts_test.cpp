@@ -11,6 +11,7 @@
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
 #include "platform/gui/font_chain.h"
+#include "platform/gui/gui_text_part.h"
 #include "platform/gui/text_codec.h"
 
 namespace {
@@ -210,6 +211,37 @@ TEST_P(JapaneseFontTest, EveryDrawnDoubleByteCodeIsValidCodePage932) {
   }
   iconv_close(cd);
   EXPECT_GT(drawn, 6000) << "the kana, kanji and symbols of JIS X 0208";
+}
+
+// Bytes that the double-byte rules leave single draw their Latin-1 letter,
+// whole and apart from the letter without its mark ("Espa\xF1ol" in the
+// language list; a lead byte at the end of a text).
+TEST_P(JapaneseFontTest, SingleBytesLeftSingleDrawTheirLatinOneLetter) {
+  const GuiFont* f = BuiltInFont(GetParam());
+  GuiDisplay d;
+  const char* const letters[][2] = {{"\xF1", "n"}, {"\xFC", "u"}, {"\xF6", "o"}, {"\xE9", "e"}};
+  for (const auto& pair : letters) {
+    SCOPED_TRACE(pair[1]);
+    EXPECT_EQ(d.TextWidth(pair[0], f), d.TextWidth(pair[1], f));
+    EXPECT_GT(InkOf(f, pair[0]), InkOf(f, pair[1])) << "the letter and its mark";
+  }
+  EXPECT_EQ(d.TextWidth("Espa\xF1ol", f), d.TextWidth("Espanol", f));
+}
+
+// A row of a list is as high as its font needs: the Latin fonts keep clear
+// rows above their letters and their height does; the Japanese glyphs fill
+// their cell, so their rows are two pixels higher.
+TEST(BuiltInFonts, RowHeightsLeaveAClearRowAboveAndBelowTheGlyphs) {
+  for (int i = 0; i < int(BuiltInFontId::kCount); ++i) {
+    const GuiFont* f = BuiltInFont(BuiltInFontId(i));
+    const bool japanese = BuiltInFontId(i) >= BuiltInFontId::kJapanese12;
+    EXPECT_EQ(FontRowHeight(f), f->height + (japanese ? 2 : 0)) << BuiltInFontName(BuiltInFontId(i));
+    EXPECT_EQ(TextInkTop(f) == 0, japanese) << BuiltInFontName(BuiltInFontId(i));
+  }
+  GuiFont formula = *BuiltInFont(BuiltInFontId::kJapanese16);
+  formula.type = 2;
+  EXPECT_EQ(FontRowHeight(&formula), formula.height) << "a font measured by formula";
+  EXPECT_EQ(FontRowHeight(nullptr), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, JapaneseFontTest,

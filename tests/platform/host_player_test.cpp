@@ -242,6 +242,63 @@ TEST_F(UntilPlayerTest, TestedOnlyOnceTheProgramTookTheInputBeforeIt) {
   EXPECT_EQ(p.UntilTimeouts(), 0);
 }
 
+// "drawn" holds at the first pump after the program has taken the input
+// and painted what it changed, without waiting for the next period: a
+// screen that a key opens is drawn before the next key comes.
+TEST_F(UntilPlayerTest, DrawnHoldsAsSoonAsTheInputIsTakenAndPainted) {
+  ScriptPlayer p = Make("key 13\nuntil 60000 drawn\nkey 65\nuntil 60000 not drawn\nkey 66\n");
+  p.Pump();
+  ASSERT_EQ(sink.posted.size(), 2u);
+  RunFor(p, 500);
+  EXPECT_EQ(sink.posted.size(), 2u) << "the ENTER is not taken yet";
+  display.Invalidate(gui::GuiRect(0, 0, 99, 99));  // the program took it and opened a screen
+  sink.stepPending = false;
+  p.Pump();
+  EXPECT_EQ(sink.posted.size(), 2u) << "the new screen is not painted yet";
+  sink.stepPending = true;  // the paint is posted
+  p.Pump();
+  display.TakeInvalid();  // and taken
+  sink.stepPending = false;
+  p.Pump();
+  ASSERT_EQ(sink.posted.size(), 4u) << "at once, not at the next period";
+  sink.stepPending = false;
+  p.Pump();
+  EXPECT_EQ(sink.posted.size(), 4u) << "nothing waits to be painted";
+  display.Invalidate(gui::GuiRect(0, 0, 9, 9));
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(sink.posted.size(), 6u);
+  EXPECT_EQ(p.UntilTimeouts(), 0);
+}
+
+// A state that counts from the wait's beginning: its start runs once the
+// program has taken the input before the wait, so what happened while that
+// input was still queued does not count.
+int gEvents = 0;
+int gEventsAtStart = -1;
+
+TEST_F(UntilPlayerTest, AStateWithAStartCountsFromTheInputTaken) {
+  gEvents = 0;
+  gEventsAtStart = -1;
+  ASSERT_TRUE(RegisterScriptCondition(
+      "event", [] { return gEvents != gEventsAtStart; }, "an event since the wait began",
+      [] { gEventsAtStart = gEvents; }));
+  ScriptPlayer p = Make("key 13\nuntil 5000 event\nkey 65\n");
+  p.Pump();
+  ++gEvents;  // while the ENTER is still queued
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(gEventsAtStart, -1) << "not started before the input is taken";
+  sink.stepPending = false;
+  p.Pump();
+  EXPECT_EQ(gEventsAtStart, 1);
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(sink.posted.size(), 2u) << "the event before does not count";
+  ++gEvents;
+  RunFor(p, kConditionPollMs);
+  EXPECT_EQ(sink.posted.size(), 4u);
+  EXPECT_EQ(gEventsAtStart, 1) << "started once";
+  UnregisterScriptCondition("event");
+}
+
 TEST_F(UntilPlayerTest, TextWaitsUntilTheDisplayShowsItInAnyFontAndColours) {
   ScriptPlayer p = Make("until 5000 text Select Item\nkey 65\nuntil 5000 not text Select Item\nkey 66\n");
   Draw("Select Iten", gui::kColorBlack, gui::kColorWhite, gui::BuiltInFontId::kBArial15);

@@ -137,11 +137,12 @@ TEST_F(UntilScript, ParsesTextsAndTheProgramsStatesWithOrWithoutNot) {
       "until 86400000 not text Please wait...\n"
       "until 10 text not\n"
       "touch receiver.start\n"
-      "until 300 not pixel 239 0x13F 4682b4\n";
+      "until 300 not pixel 239 0x13F 4682b4\n"
+      "until 2000 drawn\n";
   std::vector<ScriptCommand> s;
   std::string error;
   ASSERT_TRUE(ParseInputScript(text, s, error)) << error;
-  ASSERT_EQ(s.size(), 7u);
+  ASSERT_EQ(s.size(), 8u);
   EXPECT_EQ(s[0].op, ScriptOp::kUntil);
   EXPECT_EQ(s[0].a, 5000u);
   EXPECT_EQ(s[0].name, "fix");
@@ -164,6 +165,8 @@ TEST_F(UntilScript, ParsesTextsAndTheProgramsStatesWithOrWithoutNot) {
   EXPECT_EQ(s[6].x, 239);
   EXPECT_EQ(s[6].y, 319);
   EXPECT_EQ(s[6].colour, 0x4682B4u);
+  EXPECT_EQ(s[7].name, "drawn");
+  EXPECT_FALSE(s[7].negated);
 }
 
 TEST_F(UntilScript, ErrorsNameTheLineAndTheFault) {
@@ -172,8 +175,9 @@ TEST_F(UntilScript, ErrorsNameTheLineAndTheFault) {
       {"until 500\n", "line 1: until takes 2 argument(s)"},
       {"until fix\n", "line 1: until takes 2 argument(s)"},
       {"until fix 500\n", "line 1: until needs a wait of 0 to 86400000 ms, not 'fix'"},
-      {"until 500 no-fix\n", "line 1: until needs a condition ([not] text WORDS, [not] pixel X Y RRGGBB, or [not] "
-                             "a state the program offers: card_in, fix), not 'no-fix'"},
+      {"until 500 no-fix\n", "line 1: until needs a condition ([not] text WORDS, [not] pixel X Y RRGGBB, [not] "
+                             "drawn, or [not] a state the program offers: card_in, fix), not 'no-fix'"},
+      {"until 500 drawn now\n", "line 1: until needs a condition"},
       {"until 500 Fix\n", "line 1: until needs a condition"},
       {"until 500 fix card_in\n", "line 1: until needs a condition"},
       {"until 500 not\n", "line 1: until needs a condition"},
@@ -200,6 +204,7 @@ TEST(ScriptConditions, NamesAreCheckedAndARegistrationReplacesTheLast) {
   EXPECT_FALSE(RegisterScriptCondition("text", [] { return true; }, "")) << "the script's own word";
   EXPECT_FALSE(RegisterScriptCondition("not", [] { return true; }, ""));
   EXPECT_FALSE(RegisterScriptCondition("pixel", [] { return true; }, ""));
+  EXPECT_FALSE(RegisterScriptCondition("drawn", [] { return true; }, ""));
   EXPECT_FALSE(RegisterScriptCondition("", [] { return true; }, ""));
   EXPECT_FALSE(RegisterScriptCondition("two words", [] { return true; }, ""));
   EXPECT_FALSE(RegisterScriptCondition(std::string(33, 'a'), [] { return true; }, ""));

@@ -17,6 +17,7 @@
 #include "platform/gui/gui_window.h"
 #include "platform/gui/text_codec.h"
 #include "platform/storage/device_root.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 #include "tests/ui/ui_test_kit.h"
 
@@ -106,6 +107,40 @@ TEST_F(LanguageScreenTest, InJapaneseFrenchAndPortugueseLoseTheirAccentsAndCusto
   EXPECT_EQ(texts[10], "Klingon");
   EXPECT_EQ(screen->List()->Rows().back()->Id(), 13);
   EXPECT_EQ(screen->List()->Current()->Id(), 12);
+}
+
+// Drawn in Japanese: "Espa\xF1ol" keeps its n with tilde (a byte that the
+// double-byte rules leave single), and every row keeps a clear pixel row at
+// its top and bottom edge, so that the rows' 16-pixel glyphs touch neither
+// each other nor the edges of the highlighted row.
+TEST_F(LanguageScreenTest, InJapaneseEspanolIsDrawnWholeAndTheRowsDoNotTouch) {
+  UseLanguage(kLanguageJapanese);
+  LanguageScreen* screen = Open(false);
+  desktop_->DrawInvalid();
+  const gui::GuiFont* font = SlotFont(gui::BuiltInFontId::kArial15);
+  ASSERT_EQ(font, gui::BuiltInFont(gui::BuiltInFontId::kJapanese16));
+  const uint32_t* pixels = display_.Surface();
+  EXPECT_TRUE(testing::ShowsText(pixels, "Espa\xF1ol", font));
+  EXPECT_FALSE(testing::ShowsText(pixels, "Espaol", font)) << "the n with tilde is not lost";
+
+  const std::vector<gui::GuiWidget*> rows = screen->List()->Rows();
+  ASSERT_EQ(rows.size(), 10u);
+  int highlighted = 0;
+  for (gui::GuiWidget* row : rows) {
+    const auto* item = static_cast<gui::GuiTextItem*>(row);
+    const gui::GuiRect& r = row->Rect();
+    SCOPED_TRACE(item->Text());
+    EXPECT_TRUE(testing::ShowsTextIn(pixels, r, item->Text(), font));
+    // The edge rows are all of the row's background: no glyph pixel.
+    const uint32_t background = pixels[r.top * gui::kScreenWidth + r.left];
+    for (const int y : {r.top, r.bottom}) {
+      int ink = 0;
+      for (int x = r.left; x <= r.right; ++x) ink += pixels[y * gui::kScreenWidth + x] != background;
+      EXPECT_EQ(ink, 0) << "row " << y;
+    }
+    if (background == gui::kGuiPalette[gui::kColorBlue]) ++highlighted;
+  }
+  EXPECT_EQ(highlighted, 1) << "the current row's bar";
 }
 
 TEST_F(LanguageScreenTest, EnterTakesTheSelectedLanguageAndTellsTheWindowBeneath) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_text_part.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
 #include "ui/drop_down_field.h"
@@ -76,7 +77,10 @@ TEST_F(ChoiceTest, EnterTakesTheChoiceAndTellsTheParent) {
   field_->SetTableOrder(true);
   Key(gui::kKeyEnter);
   ASSERT_TRUE(field_->IsOpen());
-  EXPECT_EQ(field_->Rect().bottom, 40 + 15 + 10 * 3 + 3) << "opened below, covering the list";
+  // The test font's block glyphs fill their 10-pixel cell: its rows are 12
+  // high, a clear row above and below each.
+  ASSERT_EQ(gui::FontRowHeight(font_.Get()), 12);
+  EXPECT_EQ(field_->Rect().bottom, 40 + 15 + 12 * 3 + 3) << "opened below, covering the list";
   EXPECT_EQ(field_->ChoiceList()->CurrentIndex(), 1) << "the current value is selected";
   Key(gui::kKeyDown);
   EXPECT_EQ(field_->CurrentValue(), 2);
@@ -115,7 +119,7 @@ TEST_F(ChoiceTest, NearTheBottomTheListOpensUpward) {
   ASSERT_TRUE(field_->IsOpen());
   const gui::GuiRect list = field_->ChoiceList()->Rect();
   EXPECT_EQ(list.bottom, 289);
-  EXPECT_EQ(list.top, 290 - 33);
+  EXPECT_EQ(list.top, 290 - (12 * 3 + 3)) << "three rows of the test font";
   EXPECT_EQ(list.left, 20);
   EXPECT_EQ(list.right, 200);
 }

@@ -244,14 +244,25 @@ Glyph JapaneseGlyph(const JapaneseFaces& f, uint32_t uni, bool preferHalf) {
   return g;
 }
 
+// A single-byte character: the half-width face's, else the full-width
+// face's, else the outline face's at the font's size.
+Glyph LatinGlyph(const JapaneseFaces& f, uint32_t uni) {
+  Glyph g = JapaneseGlyph(f, uni, true);
+  if (g.width == 0) f.units.Draw(uni, g, f.height, f.baseline, 0);
+  return g;
+}
+
 enum class RecordKind { kSingles, kKatakana, kDoubleByte };
 
 Glyph JapaneseCode(const JapaneseFaces& f, int code, RecordKind kind) {
   switch (kind) {
     case RecordKind::kSingles:
       if (IsUnitSign(code)) return UnitSign(code, f.units, f.unitLetters, f.height, f.baseline);
-      if (code < 0x80 && !IsBlankCode(code)) return JapaneseGlyph(f, uint32_t(code), true);
-      return Glyph{};  // bytes 0x80..0xFF alone draw nothing
+      if (IsBlankCode(code)) return Glyph{};
+      // ASCII, and the Latin-1 characters of the bytes that the double-byte
+      // rules leave single (a name such as "Espa\xF1ol" in a Japanese list):
+      // the byte is the character's Unicode scalar.
+      return LatinGlyph(f, uint32_t(code));
     case RecordKind::kKatakana:
       return JapaneseGlyph(f, ShiftJisToUnicode(code), true);
     case RecordKind::kDoubleByte: {

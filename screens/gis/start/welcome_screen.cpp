@@ -23,6 +23,14 @@ WelcomeScreen::WelcomeScreen() : TitledListScreen(kWelcomeRect, GetUiMessage(kMs
   AddGisListRow(list_, kOpenId, GetUiMessage(kMsgOpenExisting));
   AddGisListRow(list_, kReferenceId, GetUiMessage(kMsgReferenceStation));
   selectedId_ = uint16_t(SelectGisListRow(list_, kCreateId));
+  // The three rows show whole: rows taller than the window was made for
+  // (those of the Japanese font) make it grow downward.
+  int rows = 0;
+  for (const gui::GuiWidget* row : list_->Rows()) rows += row->Rect().Height();
+  if (const int missing = rows - list_->ClientRect().Height(); missing > 0) {
+    Resize(gui::GuiRect(rect_.left, rect_.top, rect_.right, rect_.bottom + missing));
+    list_->Resize(ClientRect());
+  }
   Add(list_, false);
   SetCloseOnFocusLoss(1);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "frame/language/text_cut.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/screen/map_status.h"
@@ -64,6 +65,13 @@ MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(
   }
   // A bar only where the rows do not all fit: it would take their room.
   list_->SetScrollMode(gui::kScrollAutoVertical);
+  // A row's text too long for the menu (some languages' "Two Data Fields")
+  // is cut and ends in "...".
+  for (gui::GuiWidget* row : list_->Rows()) {
+    auto* item = static_cast<gui::GuiTextItem*>(row);
+    const int room = item->ClientRect().Width() - 2 * gui::GuiPrompt::kTextMargin;
+    item->SetText(FitToWidth(item->Text(), item->Font(), room).c_str());
+  }
   const int index = extra_ == 0 ? 0 : extra_ == 1 ? 1 : extra_ == 2 ? 2 : 3;
   gui::GuiWidget* highlight = rows[index] != nullptr ? rows[index] : rows[0];
   list_->SetSelected(highlight);

@@ -94,8 +94,13 @@ int HeadingRosePage::TapeX(float angle, bool magnetic) const {
 void HeadingRosePage::DrawSymbol(gui::GuiDisplay& d, int cx, int cy, char glyph) {
   const char text[2] = {glyph, '\0'};
   const gui::GuiFont* font = NavSymbolFont();
-  d.DrawText(cx - d.TextWidth(text, font, 1) / 2, cy - d.TextHeight(font) / 2, text,
-             Brush(gui::kColorWhite, gui::kColorDarkGray, false), font, 1);
+  const int left = cx - d.TextWidth(text, font, 1) / 2;
+  // A marker whose bearing lies off the page (the tape is wider than the
+  // screen) is left out until it has come in whole, as the tape's labels
+  // are.
+  const GuiRect page = VisibleRect();
+  if (left < page.left || left + d.TextWidth(text, font, 1) - 1 > page.right) return;
+  d.DrawText(left, cy - d.TextHeight(font) / 2, text, Brush(gui::kColorWhite, gui::kColorDarkGray, false), font, 1);
 }
 
 void HeadingRosePage::Draw() {

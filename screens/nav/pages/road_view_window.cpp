@@ -308,8 +308,12 @@ void RoadViewWindow::DrawHeadingTape(gui::GuiDisplay& d, double tapeAngle) {
 void RoadViewWindow::DrawGlyph(gui::GuiDisplay& d, int cx, int cy, char glyph) {
   const char text[2] = {glyph, '\0'};
   const gui::GuiFont* font = NavSymbolFont();
-  d.DrawText(cx - d.TextWidth(text, font, 1) / 2, cy - d.TextHeight(font) / 2, text,
-             Brush(gui::kColorBlack, gui::kColorWhite, false), font, 1);
+  const int left = cx - d.TextWidth(text, font, 1) / 2, top = cy - d.TextHeight(font) / 2;
+  // A marker whose bearing lies off the window (the sky line is wider than
+  // it) is left out until it has come in whole, as the tape's labels are.
+  const GuiRect c = ClientRect();
+  if (left < c.left || left + d.TextWidth(text, font, 1) - 1 > c.right) return;
+  d.DrawText(left, top, text, Brush(gui::kColorBlack, gui::kColorWhite, false), font, 1);
 }
 
 void RoadViewWindow::DrawTargetSymbol(gui::GuiDisplay& d, int x, int y) {
@@ -317,6 +321,9 @@ void RoadViewWindow::DrawTargetSymbol(gui::GuiDisplay& d, int x, int y) {
   const gui::GuiFont* font = NavSymbolFont();
   const int w = d.TextWidth(text, font, 1);
   const int h = d.TextHeight(font);
+  // Off the sides of the road's area the target is left out, not cut.
+  const GuiRect area = d.GetClip();
+  if (x - w / 2 < area.left || x - w / 2 + w - 1 > area.right) return;
   d.Rectangle(GuiRect(x - w / 2, y - h / 2 + 1, x + w / 2 - 2, y + h / 2 - 1),
               Brush(gui::kColorWhite, gui::kColorWhite, true));
   d.DrawText(x - w / 2, y - h / 2, text, Brush(gui::kColorBlack, gui::kColorWhite, false), font, 1);

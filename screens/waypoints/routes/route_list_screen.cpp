@@ -7,6 +7,7 @@
 
 #include "frame/base/critical_section.h"
 #include "frame/language/font_roles.h"
+#include "frame/language/text_cut.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
@@ -20,6 +21,7 @@
 #include "navigation/track/track_saved_route.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
+#include "platform/gui/gui_text_part.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
@@ -63,6 +65,8 @@ constexpr int kTextInfo = 29;
 constexpr int kBoxUntilKey = 10000;
 constexpr int kBoxShort = 3;
 constexpr size_t kNameBytes = 32;
+constexpr char kEndsJoint[] = " .. ";
+constexpr int kRowTextMargin = 1;  // between the text and the row's frame, on either side
 constexpr int kListBottom = 238;
 constexpr int kRowHeight = 12;
 constexpr uint16_t kRowFactor = 2;
@@ -95,19 +99,48 @@ std::string DisplayName(int slot) {
   return name;
 }
 
-// The row text of a route slot: its number, a blank, then "Empty", the
-// ends in travel order joined by " .. ", or the first point alone.
-std::string RouteRowText(int route) {
-  std::string text = std::to_string(route + 1) + " ";
-  CriticalSectionGuard lock(GlobalDataLock());
-  const RouteRecord& r = GetRouteRecords()[size_t(route)];
-  if (!r.inUse) return text + GetUiMessage(kTextEmpty);
-  LegRecord leg{};
-  RoutePointRef first{}, last{}, from{};
-  if (r.legCount <= 0 || !RouteStore::GetLeg(route, 0, leg, first, from))
-    return text + DisplayName(r.points[0].waypoint);
-  RouteStore::GetLeg(route, r.legCount - 1, leg, from, last);
-  return text + DisplayName(first.waypoint) + " .. " + DisplayName(last.waypoint);
+// The text of a route slot's row as it fits `width` pixels in the font: its
+// number, a blank, then "Empty", the first point's name when the route has
+// no legs, or the names of its ends in travel order joined by " .. ". Names
+// too wide for the row share its room: a name narrower than half of it
+// leaves the rest to the other, and a name cut ends in "...", so that both
+// ends of the route stay in view.
+std::string RouteRowText(int route, const gui::GuiFont* font, int width) {
+  const std::string number = std::to_string(route + 1) + " ";
+  std::string first, last;
+  bool empty = false, legs = false;
+  {
+    CriticalSectionGuard lock(GlobalDataLock());
+    const RouteRecord& r = GetRouteRecords()[size_t(route)];
+    LegRecord leg{};
+    RoutePointRef from{}, to{}, end{};
+    if (!r.inUse) {
+      empty = true;
+    } else if (r.legCount <= 0 || !RouteStore::GetLeg(route, 0, leg, from, to)) {
+      first = DisplayName(r.points[0].waypoint);
+    } else {
+      legs = true;
+      RouteStore::GetLeg(route, r.legCount - 1, leg, to, end);
+      first = DisplayName(from.waypoint);
+      last = DisplayName(end.waypoint);
+    }
+  }
+  if (empty) return FitToWidth(number + GetUiMessage(kTextEmpty), font, width);
+  const int room = width - gui::MeasureText(number.c_str(), font);
+  if (!legs) return number + FitToWidth(first, font, room);
+  const std::string joined = number + first + kEndsJoint + last;
+  if (gui::MeasureText(joined.c_str(), font) <= width) return joined;
+  const int names = room - gui::MeasureText(kEndsJoint, font);
+  const int half = names / 2;
+  if (gui::MeasureText(first.c_str(), font) <= half) {
+    last = FitToWidth(last, font, names - gui::MeasureText(first.c_str(), font));
+  } else if (gui::MeasureText(last.c_str(), font) <= names - half) {
+    first = FitToWidth(first, font, names - gui::MeasureText(last.c_str(), font));
+  } else {
+    first = FitToWidth(first, font, half);
+    last = FitToWidth(last, font, names - gui::MeasureText(first.c_str(), font));
+  }
+  return number + first + kEndsJoint + last;
 }
 
 bool Ask(const char* question, const char* title, gui::GuiWidget* owner, uint8_t noFirst) {
@@ -181,27 +214,24 @@ void RouteListScreen::BuildRows(bool create) {
     list_ = new SpacedVerticalList(gui::GuiRect(client_.left, client_.top, client_.right, kListBottom), kListId,
                                    gui::kFrameThin, kRowFactor);
     list_->SetScrollMode(gui::kScrollAutoVertical);
-  }
-  const int rowWidth = list_->ClientRect().Width();
-  for (int row = 0; row < kRows; ++row) {
-    const int route = row - 1;
-    std::string text;
-    const gui::GuiFont* font = nullptr;
-    if (row == 0) {
-      text = GetUiMessage(kTextBacktrack);
-      font = backtrack ? ActiveFont() : StoredFont();
-    } else {
-      text = RouteRowText(route);
-      font = !RouteInUse(route) ? EmptyFont() : route == marked ? ActiveFont() : StoredFont();
-    }
-    if (create) {
-      rows_[row] = new MultiLinePrompt(gui::GuiRect(0, 0, rowWidth - 1, kRowHeight - 1), text.c_str(),
+    const int rowWidth = list_->ClientRect().Width();
+    for (int row = 0; row < kRows; ++row) {
+      rows_[row] = new MultiLinePrompt(gui::GuiRect(0, 0, rowWidth - 1, kRowHeight - 1), "",
                                        uint16_t(kBacktrackRowId + row), kRowStyle);
       list_->AddToEnd(rows_[row], false);
-    } else {
-      rows_[row]->SetText(text.c_str());
     }
+  }
+  // The texts once the rows have their width beside the list's scroll bar.
+  for (int row = 0; row < kRows; ++row) {
+    const int route = row - 1;
+    const gui::GuiFont* font = row == 0             ? (backtrack ? ActiveFont() : StoredFont())
+                               : !RouteInUse(route) ? EmptyFont()
+                               : route == marked    ? ActiveFont()
+                                                    : StoredFont();
     rows_[row]->SetFont(font);
+    const int width = rows_[row]->ClientRect().Width() - 2 * kRowTextMargin;
+    const std::string text = row == 0 ? GetUiMessage(kTextBacktrack) : RouteRowText(route, font, width);
+    rows_[row]->SetText(text.c_str());
   }
   if (create) {
     Add(list_, false);

@@ -236,6 +236,34 @@ TEST_F(HeadingRosePageTest, TheDestinationByItsWaypointSymbol) {
   EXPECT_TRUE(ShowsCentred(119, 252, "N", DataFieldValueFont())) << "the tape for course 0";
 }
 
+// The destination's marker rides the tape, which is wider than the screen:
+// at any bearing it shows whole or not at all.
+TEST_F(HeadingRosePageTest, TheDestinationMarkerShowsWholeOrNotAtAll) {
+  StandAt(kLat, kLon, 0);
+  GotoTo(kLat + 0.01, kLon, 5);
+  NavSolution s{};
+  s.distance = 1000;
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  Open();
+  for (int bearing = 0; bearing < 360; bearing += 2) {
+    s.bearing = float(bearing * kDeg);
+    SetNavSolution(s);
+    Tick();
+    desktop_->DrawInvalid();
+  }
+  for (const gui::CutText& cut : fit.cuts) {
+    ADD_FAILURE() << "\"" << cut.text << "\" at " << cut.ink.left << ".." << cut.ink.right << " past "
+                  << cut.box.left << ".." << cut.box.right;
+  }
+  gui::SetTextFitSink(nullptr);
+  s.bearing = float(20 * kDeg);
+  SetNavSolution(s);
+  Tick();
+  desktop_->DrawInvalid();
+  EXPECT_TRUE(ShowsGlyph(119 + 48, 6)) << "in view: drawn";
+}
+
 TEST_F(HeadingRosePageTest, CustomizeWalksByRows) {
   HeadingRosePage* page = Open();
   ExpectCustomizeWalk(page, page->Walk(), 6, {3, 1, 4, 2, 5, 0});

@@ -36,6 +36,7 @@
 #include "screens/nav/profile/profile_source_chooser.h"
 #include "screens/waypoints/details/object_details_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"
 #include "ui/program_messages.h"
 
@@ -224,6 +225,26 @@ TEST_F(MapPageTest, CustomizeChoicesAreWrittenAndTheStripFollows) {
   Key(gui::kKeyEnter);
   ASSERT_EQ(page->StripKind(), Strip::kTwoFields);
   EXPECT_TRUE(static_cast<TwoFieldPanel*>(page->StripPanel())->Walk().IsOn());
+}
+
+// The menu's rows show whole in every language: a text too long for the
+// menu ("Deux champs donn\xE9es") is cut and ends in "...".
+TEST_F(MapPageTest, CustomizeRowsShowWholeOrCutInEveryLanguage) {
+  MapPage* page = Open(1, 1);
+  testing::EveryLanguage([&](int language) {
+    page->Message(gui::GuiMessage(kMsgMapCustomize));
+    RunLoop();
+    auto* menu = TopAs<MapCustomizeMenu>();
+    ASSERT_NE(menu, nullptr);
+    desktop_->DrawInvalid();
+    for (gui::GuiWidget* row : menu->List()->Rows()) {
+      auto* item = static_cast<gui::GuiPrompt*>(row);
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), row->Rect(), item->Text(), item->Font()))
+          << "language " << language << ": " << item->Text();
+    }
+    menu->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(MapPageTest, ProfileRegionFollowsTheRegionCode) {

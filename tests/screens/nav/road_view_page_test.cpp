@@ -332,6 +332,30 @@ TEST_F(RoadViewPageTest, TapeLabelsAtTheWindowsEndsShowWholeOrNotAtAll) {
   gui::SetTextFitSink(nullptr);
 }
 
+// The destination's marker follows the turn along the sky line, which is
+// wider than the window: it shows whole or not at all.
+TEST_F(RoadViewPageTest, TheDestinationMarkerShowsWholeOrNotAtAll) {
+  StartGotoAhead();
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  Open();
+  for (int turn = 0; turn <= 180; turn += 3) {
+    for (const bool left : {false, true}) {
+      Guide(float(turn), left);
+      Redraw();
+    }
+  }
+  for (const gui::CutText& cut : fit.cuts) {
+    ADD_FAILURE() << "glyph " << int(cut.text[0]) << " at " << cut.ink.left << "," << cut.ink.top << ".."
+                  << cut.ink.right << "," << cut.ink.bottom << " past " << cut.box.left << "," << cut.box.top << ".."
+                  << cut.box.right << "," << cut.box.bottom;
+  }
+  gui::SetTextFitSink(nullptr);
+  Guide(0.0f);
+  Redraw();
+  EXPECT_TRUE(ShowsGlyphAt(119, kSkyRow, kNavSymbolTarget, NavSymbolFont())) << "straight ahead: drawn";
+}
+
 // With magnetic bearings the tape reads the course less the declination:
 // heading 10 degrees magnetic puts its north 60 pixels left of the middle.
 TEST_F(RoadViewPageTest, MagneticNorthReferenceTurnsTheTapeByTheDeclination) {

@@ -12,12 +12,15 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/track/track_log.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_text_button.h"
 #include "platform/storage/device_root.h"
 #include "screens/setup/about_screen.h"
 #include "screens/setup/contrast_screen.h"
 #include "screens/setup/tips_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
+#include "tests/ui/ui_test_kit.h"
 #include "ui/standard_fonts.h"
 
 namespace ostrel {
@@ -64,6 +67,30 @@ TEST_F(InfoScreensTest, TipPagesRunThroughTheTopicsAndRoundTheEnds) {
   EXPECT_EQ(page->Page(), 57);
   Key(gui::kKeyEsc);
   EXPECT_NE(TopAs<TipsScreen>(), nullptr);  // the topic list stays beneath
+}
+
+// "Previous" on the left, "Next" on the right, each whole on its button in
+// every language (the Japanese default text font is no taller than the
+// buttons' own font, which still needs its room).
+TEST_F(InfoScreensTest, TipPageButtonsShowPreviousAndNextWholeInEveryLanguage) {
+  testing::EveryLanguage([&](int language) {
+    auto* page = new TipPageScreen(0);
+    desktop_->Add(page, true);
+    desktop_->DrawInvalid();
+    auto* previous = dynamic_cast<gui::GuiTextButton*>(page->Find(TipPageScreen::kPreviousId, false));
+    auto* next = dynamic_cast<gui::GuiTextButton*>(page->Find(TipPageScreen::kNextId, false));
+    ASSERT_NE(previous, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(previous->Text(), GetUiMessage(701)) << language;
+    EXPECT_STREQ(next->Text(), GetUiMessage(702)) << language;
+    EXPECT_LT(previous->Rect().right, next->Rect().right);
+    for (gui::GuiTextButton* button : {previous, next}) {
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), button->Rect().Inflated(-2), button->Text(), button->Font()))
+          << "language " << language << ": " << button->Text();
+    }
+    page->Destroy();
+    RunLoop();
+  });
 }
 
 TEST_F(InfoScreensTest, ContrastPercentTable) {

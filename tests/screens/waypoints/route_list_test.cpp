@@ -17,8 +17,10 @@
 #include "navigation/format/unit_format_tables.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/guidance/goto_target.h"
+#include "navigation/stores/waypoint_message_store.h"
 #include "navigation/track/track_logging.h"
 #include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/text_fit_check.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
@@ -290,6 +292,65 @@ TEST_F(RouteListTest, BacktrackCommands) {
   RunLoop();
   EXPECT_TRUE(Noted("Saved")) << "\"Could Not$be Saved$Press$Any Key\"";
   EXPECT_EQ(TopAs<RouteListScreen>(), list) << "the Saving popup is gone";
+}
+
+// Ends whose names do not fit beside the list's scroll bar share the row:
+// both stay in view, a name cut ends in "...", and no row's text reaches
+// past its box (under the bar), in the active font as in the stored one.
+TEST_F(RouteListTest, LongEndNamesShareTheRowBesideTheScrollBar) {
+  const auto entered = [&](const char* name, double lat, double lon) {
+    const int slot = AddWaypoint("MAPPT", lat, lon, kWaypointEntered);
+    EXPECT_EQ(WaypointMessageStore::Set(slot, name), 1);
+    return slot;
+  };
+  const int hotel = entered("Hotel Korvenik", 46.5, 7.5);
+  const int konoba = entered("Konoba Stari Mlin", 46.6, 7.6);
+  const int wpt = AddWaypoint("WPT001", 46.7, 7.7);
+  ASSERT_TRUE(AddRoute(0, {hotel, wpt}, {kRouteOnlyKind, 0}));
+  ASSERT_TRUE(AddRoute(1, {hotel, wpt}, {kRouteOnlyKind, 0}));
+  ASSERT_TRUE(RouteStore::Reverse(1));
+  ASSERT_TRUE(AddRoute(2, {konoba, hotel}, {kRouteOnlyKind, kRouteOnlyKind}));
+  ASSERT_TRUE(AddRoute(3, {w_[0], w_[1]}));
+  ActivateRoute(0);
+
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  RouteListScreen* list = Open();
+  ASSERT_NE(list, nullptr);
+  struct Row {
+    int row;
+    const char* number;
+    const char* first;
+    const char* last;
+  };
+  const Row rows[] = {{1, "1 ", "Hotel Korvenik", "WPT001"},
+                      {2, "2 ", "WPT001", "Hotel Korvenik"},
+                      {3, "3 ", "Konoba Stari Mlin", "Hotel Korvenik"},
+                      {4, "4 ", "ALPHA", "BRAVO"}};
+  // A name as the row may show it: whole, or a leading part and "...".
+  const auto fitted = [](const std::string& shown, const std::string& name) {
+    if (shown == name) return true;
+    return shown.size() > 4 && shown.ends_with("...") && name.starts_with(shown.substr(0, shown.size() - 3));
+  };
+  bool anyCut = false;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.row);
+    const std::string text = list->Row(r.row)->Text();
+    EXPECT_TRUE(RowShows(list, r.row, text));
+    ASSERT_TRUE(text.starts_with(r.number)) << text;
+    const size_t joint = text.find(" .. ");
+    ASSERT_NE(joint, std::string::npos) << text;
+    const std::string first = text.substr(2, joint - 2), last = text.substr(joint + 4);
+    EXPECT_TRUE(fitted(first, r.first)) << text;
+    EXPECT_TRUE(fitted(last, r.last)) << text;
+    anyCut = anyCut || first != r.first || last != r.last;
+  }
+  gui::SetTextFitSink(nullptr);
+  EXPECT_TRUE(anyCut) << "the names are too long for the row together";
+  EXPECT_STREQ(list->Row(4)->Text(), "4 ALPHA .. BRAVO") << "names that fit stay whole";
+  EXPECT_STREQ(list->Row(1)->Text() + std::string(list->Row(1)->Text()).find(" .. "), " .. WPT001")
+      << "a short end keeps its name whole beside a long one";
+  for (const gui::CutText& cut : fit.cuts) ADD_FAILURE() << cut.screen << ": \"" << cut.text << "\" drawn past its box";
 }
 
 TEST_F(RouteListTest, DeleteKeepsSharedWaypointsAndStopsTheActiveRoute) {
