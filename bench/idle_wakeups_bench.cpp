@@ -25,6 +25,7 @@
 
 #include "bench/program_runs.h"
 #include "platform/win/registry.h"
+#include "tests/build_paths.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/program_runs.h"
+#include "tests/build_paths.h"
 #include "tests/support/test_root.h"
 
 namespace {

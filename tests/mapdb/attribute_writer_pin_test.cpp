@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/build_paths.h"
 #include "tests/support/address_table_writer.h"
 #include "tests/support/record_stream_writer.h"
 #include "tests/support/test_root.h"

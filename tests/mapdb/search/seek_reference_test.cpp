@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_paths.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
 #include "tests/support/test_root.h"
 
