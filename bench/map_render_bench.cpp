@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_run.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -93,7 +94,7 @@ void BM_LabelPass(benchmark::State& state) {
   }
   SetLabelsEnabled(0);
 }
-BENCHMARK(BM_LabelPass)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_LabelPass)->Unit(benchmark::kMicrosecond)->Iterations(ostrel::bench::Iterations(20));
 
 }  // namespace
 
