@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/quick_run.h"
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_message_handler.h"
 #include "comm/receiver/receiver_message_router.h"
@@ -363,7 +364,7 @@ void BM_EpochFixLatency(benchmark::State& state) {
     state.counters["max_ms"] = latencies.back() * 1e3;
   }
 }
-BENCHMARK(BM_EpochFixLatency)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_EpochFixLatency)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::Iterations(40));
 
 }  // namespace
 

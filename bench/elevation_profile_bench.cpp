@@ -108,7 +108,9 @@ struct Scene {
     ResetMapTransform(*set.Transform);
     set.ElevationLayer = new TopoLayer(set.Transform, nullptr);
     set.Collection = CreateMapCollection(4);
-    set.Collection->AddLayer(SubfileStream::Create("road.lay"), SubfileStream::Create("road.clt"), "road", 1);
+    lay = SubfileStream::Create("road.lay");
+    clt = SubfileStream::Create("road.clt");
+    set.Collection->AddLayer(lay, clt, "road", 1);
     SetCurrentMapSet(&set);
     const testing::PlacedObject placed = writer.Place(object);
     const uint32_t ids[3] = {kRoadLayer, placed.node, placed.slot};
@@ -140,8 +142,18 @@ struct Scene {
     gui::GuiDisplay::SetInstance(&display);
     desktop = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
   }
+  // The road layer's streams are the scene's, not the collection's: they go
+  // after it.
+  ~Scene() {
+    DestroyMapCollection(set.Collection);
+    set.Collection = nullptr;
+    SubfileStream::Destroy(lay);
+    SubfileStream::Destroy(clt);
+  }
   testing::TestRoot root;
   MapSet set;
+  SubfileStream* lay = nullptr;
+  SubfileStream* clt = nullptr;
   gui::GuiDisplay display;
   gui::GuiMessageQueue queue;
   std::unique_ptr<gui::GuiDesktop> desktop;

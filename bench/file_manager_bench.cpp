@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/quick_run.h"
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
 #include "platform/gui/display.h"
@@ -87,7 +88,7 @@ void BM_CopyContainerToCard(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
-BENCHMARK(BM_CopyContainerToCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyContainerToCard)->Unit(benchmark::kMillisecond)->Iterations(ostrel::bench::Iterations(3));
 
 }  // namespace
 

@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "bench/program_runs.h"
+#include "bench/quick_run.h"
 #include "platform/win/registry.h"
+#include "tests/build_paths.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
 
@@ -35,7 +37,8 @@ using ostrel::bench::Spawn;
 using ostrel::bench::WaitFor;
 
 constexpr int kSettleMs = 3000;
-constexpr int kWindowMs = 10000;
+// The short run measures a second only.
+const int kWindowMs = ostrel::bench::QuickRun() ? 1000 : 10000;
 constexpr double kStepsPerSecond = 1000.0 / 700.0;
 
 // The default registry with the PC port on the pty and the receiver port on

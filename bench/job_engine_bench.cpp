@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/job_bench_support.h"
+#include "bench/quick_run.h"
 #include "geodesy/datums/ecef.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
@@ -118,7 +119,7 @@ void BM_CreateGridFeatures(benchmark::State& state) {
 }
 
 // A fixed count: every fix adds a vertex to the job's record memory.
-BENCHMARK(BM_LogFixToJob)->Iterations(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogFixToJob)->Iterations(ostrel::bench::Iterations(200000))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateGridFeatures)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_coordinates.h"
 #include "frame/device/map_refresh_flags.h"
+#include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_update.h"
 #include "navigation/fix/fix_pipeline.h"

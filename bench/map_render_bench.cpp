@@ -1,12 +1,14 @@
 // The map render: RenderMapLayers over a dense synthetic city (20,000
-// street segments, 5,000 blocks, 2,000 points) seen whole in the 384 x 384
-// map image, with labels off and on; the label pass (EndMapRender's part)
-// is timed apart. The goal is a full map image in under 14 ms.
+// street segments, 5,000 blocks, 2,000 points, the streets and points
+// named) seen whole in the 384 x 384 map image, with labels off and on (the
+// "labels" counter says how many were placed); the label pass
+// (EndMapRender's part) is timed apart. The goal is a full map image in under 14 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/quick_run.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -38,7 +40,7 @@ MapSet* OpenCity() {
     storage::SetDeviceRoot(root.Path());
     ResetSettingsToFactory();
     const std::vector<std::string> containers =
-        testing::DenseCityMapSet(kStreets, kSegments, kAreas, kPoints).Containers(false, 299);
+        testing::DenseCityMapSet(kStreets, kSegments, kAreas, kPoints, true).Containers(false, 299);
     if (containers.size() != 1 || !testing::MountContainerBytes(root, "city.vkx", containers[0], 0)) return nullptr;
     GetMapCanvas().Create(&display);
     InitMapEngine();
@@ -64,8 +66,10 @@ void RenderCity(benchmark::State& state, int labels) {
     objects = GetRenderState().objectsDrawn;
   }
   state.counters["objects"] = double(objects);
-  state.counters["labels"] = double(GetLabelManager().Count() + GetLabelManager().Lower().Count() + GetStreetLabeler().NamesUsed());
+  const uint32_t placed = GetLabelManager().Count() + GetLabelManager().Lower().Count() + GetStreetLabeler().NamesUsed();
+  state.counters["labels"] = double(placed);
   SetLabelsEnabled(0);
+  if (labels != 0 && placed == 0) state.SkipWithError("labels on, but no label was placed");
 }
 
 void BM_RenderCityLabelsOff(benchmark::State& state) { RenderCity(state, 0); }
@@ -93,7 +97,7 @@ void BM_LabelPass(benchmark::State& state) {
   }
   SetLabelsEnabled(0);
 }
-BENCHMARK(BM_LabelPass)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_LabelPass)->Unit(benchmark::kMicrosecond)->Iterations(ostrel::bench::Iterations(20));
 
 }  // namespace
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_paths.h"
+
 extern char** environ;
 
 namespace ostrel::bench {

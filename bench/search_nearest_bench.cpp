@@ -61,6 +61,15 @@ testing::LayerFiles Points(int count) {
 // One map set per object count: a base map with one search group of one
 // layer.
 struct City {
+  // The layer's streams are the city's, not the collection's: they go after
+  // it.
+  ~City() {
+    if (set) {
+      DestroyMapCollection(set->Collection);
+      set->Collection = nullptr;
+    }
+    for (SubfileStream* stream : streams) SubfileStream::Destroy(stream);
+  }
   std::unique_ptr<MapSet> set;
   std::vector<SubfileStream*> streams;
 };

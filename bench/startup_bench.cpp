@@ -18,6 +18,8 @@
 #include <string>
 
 #include "bench/program_runs.h"
+#include "bench/quick_run.h"
+#include "tests/build_paths.h"
 #include "tests/support/test_root.h"
 
 namespace {
@@ -60,15 +62,15 @@ void BM_StartToFirstScreenAndQuit(benchmark::State& state) {
   if (WaitFor(Spawn(run)) != 0) return state.SkipWithError("the program did not end cleanly");
   MeasureRuns(state, run);
 }
-BENCHMARK(BM_StartToFirstScreenAndQuit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_StartToFirstScreenAndQuit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::Iterations(30));
 
 void BM_HelloWorld(benchmark::State& state) { MeasureRuns(state, {OSTREL_HELLO_WORLD}); }
-BENCHMARK(BM_HelloWorld)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_HelloWorld)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::Iterations(30));
 
 void BM_HelloWorldLinkedToGdal(benchmark::State& state) {
   MeasureRuns(state, {OSTREL_HELLO_WORLD_GDAL});
 }
-BENCHMARK(BM_HelloWorldLinkedToGdal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_HelloWorldLinkedToGdal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::Iterations(30));
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quick_run.h"
 #include "frame/settings/memory_dat.h"
 #include "frame/settings/memory_dat_blocks.h"
 #include "frame/settings/warm_start.h"
@@ -103,7 +104,7 @@ void BM_MemoryDatSave(benchmark::State& state) {
   state.counters["x_bare"] = Median(program) / Median(bare);
   state.counters["x_bare_folder"] = Median(program) / Median(bareFolder);
 }
-BENCHMARK(BM_MemoryDatSave)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_MemoryDatSave)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ostrel::bench::Iterations(40));
 
 }  // namespace
 

@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/quick_run.h"
 #include "comm/serial/serial_port_hub.h"
 #include "comm/xmodem/xmodem.h"
 #include "frame/storage/storage_paths.h"
@@ -52,7 +53,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-constexpr size_t kFileBytes = 1 << 20;
+// The short run sends 64 KB.
+const size_t kFileBytes = ostrel::bench::QuickRun() ? size_t{1} << 16 : size_t{1} << 20;
 
 double ProcessCpuSeconds() {
   rusage u{};
@@ -383,9 +385,9 @@ void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
   state.counters["lrzsz_failed"] = theirsFailed;
 }
 
-BENCHMARK(BM_XmodemDownloadToRx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_XmodemUploadFromSx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_XmodemDownloadAgainstLrzsz)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_XmodemDownloadToRx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ostrel::bench::Iterations(3));
+BENCHMARK(BM_XmodemUploadFromSx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ostrel::bench::Iterations(3));
+BENCHMARK(BM_XmodemDownloadAgainstLrzsz)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::Iterations(9));
 
 }  // namespace
 

@@ -22,6 +22,19 @@ namespace ostrel::host {
 
 constexpr uint32_t kConditionPollMs = 50;
 
+// An until step in progress. It stands outside the player: a nested class
+// with default member initialisers is not yet default-constructible inside
+// its enclosing class, where clang checks std::optional<UntilStep>.
+struct UntilStep {
+  uint64_t deadline = 0;
+  uint64_t nextTest = 0;
+  std::optional<AnyFontText> text;
+  std::optional<uint64_t> testedGeneration;  // of the display when the text was last looked for
+  bool textShown = false;
+  bool awaitingStep = false;  // the last test found input or a paint not yet taken
+  bool started = false;       // the program had taken the input before the step
+};
+
 class ScriptPlayer {
  public:
   // touchDir: the folder of the files the touch step creates (the device
@@ -42,17 +55,6 @@ class ScriptPlayer {
   int TouchFailures() const { return touchFailures_; }
 
  private:
-  // The until step in progress.
-  struct Until {
-    uint64_t deadline = 0;
-    uint64_t nextTest = 0;
-    std::optional<AnyFontText> text;
-    std::optional<uint64_t> testedGeneration;  // of the display when the text was last looked for
-    bool textShown = false;
-    bool awaitingStep = false;  // the last test found input or a paint not yet taken
-    bool started = false;       // the program had taken the input before the step
-  };
-
   // True once the until step is over (held or timed out).
   bool RunUntil(const ScriptCommand& cmd);
   bool Holds(const ScriptCommand& cmd);
@@ -68,7 +70,7 @@ class ScriptPlayer {
   std::filesystem::path touchDir_;
   size_t next_ = 0;
   uint64_t waitUntil_ = 0;
-  std::optional<Until> until_;
+  std::optional<UntilStep> until_;  // the until step in progress
   bool finished_ = false;
   int shotFailures_ = 0;
   int untilTimeouts_ = 0;

@@ -14,6 +14,7 @@
 
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/gui_types.h"
+#include "tests/build_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_root.h"
 

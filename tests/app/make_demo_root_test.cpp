@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/demo_map_writer.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/host/png_file.h"
+#include "tests/build_paths.h"
 #include "tests/support/test_root.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "navigation/format/grid_defaults.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/host/png_file.h"
+#include "tests/build_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/memory_dat_settings.h"

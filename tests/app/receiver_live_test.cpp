@@ -44,6 +44,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/device_clock.h"
+#include "tests/build_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_root.h"
 

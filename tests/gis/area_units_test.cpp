@@ -13,6 +13,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "screens/gis/feature/area_unit_table.h"
+#include "tests/build_paths.h"
 
 namespace ostrel {
 namespace {

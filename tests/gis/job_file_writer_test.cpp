@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_paths.h"
 #include "tests/support/job_file_writer.h"
 
 namespace ostrel::testing {

@@ -1,5 +1,5 @@
 // End to end: the real program, headless, on the demonstration root with
-// the receiver emulator walking due east through Korvenik. A line of a
+// the receiver emulator moving due east through Korvenik. A line of a
 // magenta, three-pixel feature type (a colour the town's map does not use)
 // is logged once a second: while the logging screen is on top the map is
 // never painted over it, and on the map page the line shows along the walk.
@@ -38,15 +38,21 @@ int MagentaIn(const std::vector<uint32_t>& shot, int left, int top, int right, i
   return n;
 }
 
-// Start-up, five zoom steps in, the map shot; the data key opens the New
-// Feature list and ENTER starts the line; the logging screen's shot after
-// three logged vertices; the page key closes it over the map page; a zoom
-// step out and in redraws the map with the line and the last shot is taken.
+// The later start-up (splash, notices, warning) onto the map page with a
+// fix, five zoom steps in, each drawn, the map shot; the data key opens the
+// New Feature list and ENTER starts the line; the logging screen's shot
+// after three logged vertices (one a second); the page key closes it over
+// the map page, which stays on top while the receiver moves on; a zoom step
+// out and in redraws the map with the line and the last shot is taken.
+// Every step that waits for the program waits for its state; only the
+// logging and the walk take their time.
 constexpr const char* kWalk =
-    "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nshot start\n"
-    "key 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 1500\nshot before\n"
-    "key 0x6F\nwait 400\nkey 13\nwait 3000\nshot logging\n"
-    "key 0x6A\nwait 14000\nkey 0x6D\nwait 1500\nkey 0x6B\nwait 2000\nshot map\nquit\n";
+    "until 20000 pixel 120 160 4682B4\nkey 13\nuntil 20000 text Invented demo town\nkey 13\n"
+    "until 20000 text WARNING!\nkey 13\nuntil 30000 fix\nuntil 20000 map-drawn\nshot start\n"
+    "key 0x6B\nuntil 20000 map-drawn\nkey 0x6B\nuntil 20000 map-drawn\nkey 0x6B\nuntil 20000 map-drawn\n"
+    "key 0x6B\nuntil 20000 map-drawn\nkey 0x6B\nuntil 20000 map-drawn\nshot before\n"
+    "key 0x6F\nuntil 20000 text Trail\nkey 13\nuntil 20000 text Logging...\nwait 3000\nshot logging\n"
+    "key 0x6A\nwait 7000\nkey 0x6D\nuntil 20000 map-drawn\nkey 0x6B\nuntil 20000 map-drawn\nshot map\nquit\n";
 
 // A demonstration root whose first start enters the town's centre.
 class JobLayerLive : public LiveProgram {
@@ -66,9 +72,11 @@ TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggin
   ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kNavPageIndexOffset, kMapPage));
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed",
-                           "6", "--course", "90", "--sats", "8", "--epoch-ms", "1000"});
+                           "12", "--course", "90", "--sats", "8", "--epoch-ms", "1000"});
     ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
-    ASSERT_EQ(Run(kWalk), 0);
+    std::string errors;
+    ASSERT_EQ(RunWithErrors(kWalk, errors), 0);
+    EXPECT_EQ(errors.find("did not come"), std::string::npos) << errors;
   }
 
   const std::vector<uint32_t> before = Shot("before");
@@ -82,7 +90,7 @@ TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggin
   // The line along the walk, drawn whole by the map's redraw after a zoom
   // out and in: due east, so along one row (a three-pixel band) near the
   // marker's, with the type's name above its start. The line runs on past
-  // the label: some 120 m walked while logging, 2.4 m a pixel.
+  // the label: some 120 m covered while logging (12 m/s), 2.4 m a pixel.
   const std::vector<uint32_t> map = Shot("map");
   int longest = 0, row = -1;
   for (int y = kMarkerY - 20; y <= kMarkerY + 20; ++y) {

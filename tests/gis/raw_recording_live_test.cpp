@@ -20,6 +20,7 @@
 #include "frame/window/tick_counter.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
+#include "tests/build_paths.h"
 #include "tests/gis/raw_session_fixture.h"
 #include "tests/support/child_process.h"
 

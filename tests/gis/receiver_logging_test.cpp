@@ -14,6 +14,7 @@
 #include "app/startup/program_threads.h"
 #include "frame/window/tick_counter.h"
 #include "platform/win/device_clock.h"
+#include "tests/build_paths.h"
 #include "tests/gis/job_engine_fixture.h"
 #include "tests/support/child_process.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/build_paths.h"
 #include "tests/support/address_table_writer.h"
 #include "tests/support/record_stream_writer.h"
 #include "tests/support/test_root.h"
@@ -18,7 +19,7 @@ using namespace ostrel::testing;
 
 int RunPinScript(const std::filesystem::path& folder) {
   std::filesystem::path script = std::filesystem::path(OSTREL_SOURCE_DIR) / "tests/mapdb/pin_attribute_writers.py";
-  std::string command = "python3 '" + script.string() + "' '" + folder.string() + "' pin >&2";
+  std::string command = std::string(OSTREL_PYTHON) + " '" + script.string() + "' '" + folder.string() + "' pin >&2";
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -16,6 +16,7 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_transform.h"
+#include "tests/build_paths.h"
 #include "tests/mapview/map_set_fixture.h"
 
 namespace ostrel {

@@ -8,6 +8,7 @@
 
 #include "mapview/view/map_coordinates.h"
 #include "platform/host/png_file.h"
+#include "tests/build_paths.h"
 #include "tests/mapview/render_fixture.h"
 
 namespace ostrel {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mapview/view/map_transform.h"
+#include "tests/build_paths.h"
 
 namespace ostrel {
 namespace {

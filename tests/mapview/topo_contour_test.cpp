@@ -19,6 +19,7 @@
 #include "mapview/topo/topo_layer.h"
 #include "platform/gui/display.h"
 #include "platform/host/png_file.h"
+#include "tests/build_paths.h"
 #include "tests/mapview/topo_fixture.h"
 
 namespace ostrel {

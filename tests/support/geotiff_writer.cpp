@@ -153,7 +153,7 @@ GdalInfo ReadGdalInfo(const fs::path& path) {
   GdalInfo info;
   const std::string command =
       "gdalinfo -json " + Quote(path.string()) +
-      " 2>/dev/null | python3 -c 'import json,sys; d=json.load(sys.stdin); c=d[\"cornerCoordinates\"]; "
+      " 2>/dev/null | " OSTREL_PYTHON " -c 'import json,sys; d=json.load(sys.stdin); c=d[\"cornerCoordinates\"]; "
       "print(d[\"size\"][0], d[\"size\"][1], repr(c[\"upperLeft\"][0]), repr(c[\"upperLeft\"][1]), "
       "repr(c[\"lowerRight\"][0]), repr(c[\"lowerRight\"][1]))' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");

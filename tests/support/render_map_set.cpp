@@ -1,6 +1,7 @@
 #include "tests/support/render_map_set.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,25 @@ std::vector<NamedPoint> LabelledTowns() {
           {"Glenrock", {800, 2900}},   {"Hollins", {2200, 3600}},  {"Ivybridge", {3500, 1400}}};
 }
 
+namespace {
+
+// Names the database's tables in the base map's configuration and adds its
+// files to the set.
+void AttachAttributeDb(MapSetWriter& set, AttributeDbWriter& db) {
+  IniWriter& base = set.File("lay_info.ini");
+  IniWriter keys;
+  keys.Section("LAYERS");
+  db.WriteLayersKeys(keys);
+  for (IniSection& section : base.MutableSections()) {
+    if (section.name != "LAYERS") continue;
+    for (const auto& key : keys.Sections()[0].keys) section.keys.push_back(key);
+  }
+  db.WriteTableSections(base);
+  for (const auto& [name, bytes] : db.Files()) set.Plain(name, bytes);
+}
+
+}  // namespace
+
 MapSetWriter LabelledMapSet() {
   constexpr uint16_t kStreetLayer = 30, kTownLayer = 31;
   AttributeDbWriter db("labels");
@@ -168,20 +188,11 @@ MapSetWriter LabelledMapSet() {
   FixtureLayer townLayer = Layer("Towns", "ltowns", kPoint, kTownLayer, "RED", "MAJOR_CITIES");
   townLayer.table = 1;
   MapSetWriter set = RenderMapSet({{streetLayer, streetFiles}, {townLayer, townFiles}}, {});
-  IniWriter& base = set.File("lay_info.ini");
-  IniWriter keys;
-  keys.Section("LAYERS");
-  db.WriteLayersKeys(keys);
-  for (IniSection& section : base.MutableSections()) {
-    if (section.name != "LAYERS") continue;
-    for (const auto& key : keys.Sections()[0].keys) section.keys.push_back(key);
-  }
-  db.WriteTableSections(base);
-  for (const auto& [name, bytes] : db.Files()) set.Plain(name, bytes);
+  AttachAttributeDb(set, db);
   return set;
 }
 
-MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int points) {
+MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int points, bool named) {
   constexpr int32_t kSide = 4096, kMargin = 8;
   constexpr int kStreetLayers = 3, kAreaLayers = 2, kPointLayers = 2;
   const char* streetStyles[kStreetLayers] = {"US_STREET_LINE", "US_MAJOR_RD_LINE", "US_STATE_HW_LINE"};
@@ -237,29 +248,63 @@ MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int 
                            areaStyles[k]));
     files.push_back(writer.Build());
   }
+  // Named: each street and point layer has a plain table of its objects'
+  // names in the attribute database ("Street 0001", "Place 0001" ...,
+  // numbered so that name order is the objects' order), object n naming
+  // record n + 1.
+  AttributeDbWriter db("labels");
+  auto nameTable = [&](FixtureLayer& layer) -> PlainTableWriter* {
+    if (!named) return nullptr;
+    layer.table = db.TableCount();
+    return &db.AddPlainTable({});
+  };
+  auto tail = [&](PlainTableWriter* table, size_t n) {
+    return table == nullptr ? IdTail::Short(1, 1) : IdTail::Long(uint8_t(table->File(0)), uint32_t(n + 1));
+  };
+  auto addNames = [](PlainTableWriter* table, const LayerWriter& writer, const std::vector<int>& objects,
+                     const std::string& prefix) {
+    if (table == nullptr) return;
+    for (size_t n = 0; n < objects.size(); ++n) {
+      char number[24];
+      std::snprintf(number, sizeof number, " %04zu", n + 1);
+      const PlacedObject placed = writer.Place(objects[n]);
+      table->AddRecord(prefix + number, int32_t(placed.node), placed.slot, 0);
+    }
+  };
   for (int k = 0; k < kStreetLayers; ++k, ++id) {
+    layers.push_back(Layer("Streets" + std::to_string(k), "cstr" + std::to_string(k), kLine, id, colours[k],
+                           streetStyles[k]));
+    PlainTableWriter* table = nameTable(layers.back());
     LayerWriter writer(header(kLine));
+    std::vector<int> objects;
     for (const auto& points : streetSets[size_t(k)]) {
       LineSpec line;
       line.points = points;
       line.code = uint8_t(k);
-      line.tail = IdTail::Short(1, 1);
-      writer.AddLine(line);
+      line.tail = tail(table, objects.size());
+      objects.push_back(writer.AddLine(line));
     }
-    layers.push_back(Layer("Streets" + std::to_string(k), "cstr" + std::to_string(k), kLine, id, colours[k],
-                           streetStyles[k]));
     files.push_back(writer.Build());
+    addNames(table, writer, objects, "Street");
   }
   for (int k = 0; k < kPointLayers; ++k, ++id) {
-    LayerWriter writer(header(kPoint));
-    for (const IntPoint& p : pointSets[size_t(k)]) writer.AddPoint(p, 1, 2, IdTail::Short(1, 1));
     layers.push_back(Layer("Places" + std::to_string(k), "cpts" + std::to_string(k), kPoint, id, "BLACK",
                            pointStyles[k]));
+    PlainTableWriter* table = nameTable(layers.back());
+    LayerWriter writer(header(kPoint));
+    std::vector<int> objects;
+    for (const IntPoint& p : pointSets[size_t(k)]) objects.push_back(writer.AddPoint(p, 1, 2, tail(table, objects.size())));
     files.push_back(writer.Build());
+    addNames(table, writer, objects, "Place");
   }
   std::vector<RenderLayer> base;
   for (size_t k = 0; k < layers.size(); ++k) base.push_back({layers[k], files[k]});
-  return RenderMapSet(base, {});
+  MapSetWriter set = RenderMapSet(base, {});
+  if (named) {
+    db.Finish();
+    AttachAttributeDb(set, db);
+  }
+  return set;
 }
 
 }  // namespace ostrel::testing

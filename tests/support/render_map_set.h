@@ -68,7 +68,8 @@ MapSetWriter LabelledMapSet();
 // A base map of a dense city over the whole extent: streets streets of
 // segmentsPerStreet segments each (a grid of rows and columns), areas
 // blocks and points points, with line, area and point layers of several
-// styles; no detail map.
-MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int points);
+// styles; no detail map. Named, its streets and points carry names in an
+// attribute database, as LabelledMapSet's do.
+MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int points, bool named = false);
 
 }  // namespace ostrel::testing

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/build_paths.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
 #include "tests/support/test_root.h"
 
@@ -83,7 +84,7 @@ TEST_F(SeekReference, SeeksAgreeWithThePythonReference) {
     for (const std::string& text : queries) q << Hex(text) << "\n";
   }
   const std::filesystem::path script = std::filesystem::path(OSTREL_SOURCE_DIR) / "tests/mapdb/search/seek_reference.py";
-  ASSERT_EQ(std::system(("python3 '" + script.string() + "' '" + folder.string() + "'").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(OSTREL_PYTHON) + " '" + script.string() + "' '" + folder.string() + "'").c_str()), 0);
   std::ifstream expected(folder / "expected.txt");
   LetterIndex& index = *Table(0).Run;
   int mismatches = 0;

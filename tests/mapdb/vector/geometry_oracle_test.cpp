@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "mapdb/vector/object_types.h"
+#include "tests/build_paths.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
 namespace ostrel {

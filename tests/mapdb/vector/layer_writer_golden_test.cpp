@@ -7,6 +7,7 @@
 
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/object_types.h"
+#include "tests/build_paths.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
 namespace ostrel {
