@@ -275,7 +275,9 @@ bool PrepareJob(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ostrel::InstallProgramHooks();
+  // A store that MEMORY.DAT could not carry ends the tool as it ends the
+  // program (told on standard error).
+  if (!ostrel::InstallProgramHooks()) return 1;
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) {
     std::fprintf(stderr, "usage: make_demo_root [--job NAME] [DIR]\n");

@@ -77,7 +77,9 @@ bool Parse(int argc, char** argv, Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ostrel::InstallProgramHooks();
+  // A store that MEMORY.DAT could not carry ends the tool as it ends the
+  // program (told on standard error).
+  if (!ostrel::InstallProgramHooks()) return 1;
   Options options;
   if (!Parse(argc, argv, options)) return Usage();
   storage::SetDeviceRoot(options.root);

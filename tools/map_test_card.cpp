@@ -120,7 +120,9 @@ void DrawCard() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ostrel::InstallProgramHooks();
+  // A store that MEMORY.DAT could not carry ends the tool as it ends the
+  // program (told on standard error).
+  if (!ostrel::InstallProgramHooks()) return 1;
   const std::string out = argc > 1 ? argv[1] : "map_test_card.png";
   ResetSettingsToFactory();
   WriteSetting(setting::MapDataStripShown, int32_t(0));

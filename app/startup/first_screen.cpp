@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "screens/setup/language_screen.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/startup_screens.h"
 #include "frame/storage/storage_paths.h"
 #include "gis/job/job_file.h"
 #include "navigation/fix/fix_pipeline.h"
-#include "screens/waypoints/edit/position_entry_screen.h"
 
 namespace ostrel {
 namespace {
@@ -17,14 +15,10 @@ constexpr int32_t kStartupModeRestart = 2;
 constexpr int kModeSkipSdCheck = 5;
 constexpr int32_t kDataStorageCard = 1;
 
-void OpenDisclaimer(gui::GuiDesktop* desktop) { desktop->Add(new DisclaimerScreen, true); }
-
 }  // namespace
 
 void ShowFirstScreen(gui::GuiDesktop* desktop, int mode) {
   ResetTripComputer();
-  SetFirstStartSuccessor(&OpenDisclaimer);
-  RegisterPositionEntryScreen();
   if (mode != kModeSkipSdCheck && ReadSetting(setting::DataStorage) == kDataStorageCard &&
       !StorageRootExists(kStorageRootCard))
     SetNoSdCardFlag(true);

@@ -1,11 +1,18 @@
 #include "app/startup/program_hooks.h"
 
+#include <cstdint>
+#include <cstdio>
+
+#include "app/startup/program_steps.h"
+#include "app/startup/startup_screens.h"
 #include "comm/receiver/receiver_recorders.h"
 #include "gis/logging/gis_logging.h"
 #include "gis/map/job_feature_hit.h"
 #include "gis/map/open_feature_drawing.h"
 #include "gis/raw/raw_receiver_recorder.h"
 #include "gis/survey/survey_state.h"
+#include "mapdb/config/icon_set.h"
+#include "mapview/canvas/map_symbols.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_extensions.h"
@@ -13,10 +20,13 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/memory_dat_records.h"
 #include "navigation/stores/waypoint_notifications.h"
+#include "screens/setup/language_screen.h"
+#include "screens/waypoints/edit/position_entry_screen.h"
+#include "ui/region_screen.h"
 
 namespace ostrel {
 
-void InstallProgramHooks() {
+bool InstallProgramHooks() {
   // The receiver's fixes are logged into the open job, and its epochs and
   // data recorded into the raw-data file.
   SetReceiverRecorders({.logFix = &LogFixToJob,
@@ -25,8 +35,6 @@ void InstallProgramHooks() {
                         .recordBlock = &RecordReceiverDataBlock,
                         .beforeOutputTick = &RecordTickObservations,
                         .afterOutputTick = &RecordTickEphemerides});
-  // MEMORY.DAT carries the stores' records.
-  BindStoreMemoryDatBlocks();
   // The device status monitor watches a recording survey's power and gives
   // the map cursor time before it calls the coverage poor.
   SetStatusMonitorQueries({.surveyRecording = &IsSurveyRecordingActive, .mapCursorMode = &IsMapCursorMode});
@@ -36,8 +44,27 @@ void InstallProgramHooks() {
   WaypointNotifications stores = GetWaypointNotifications();
   stores.updateWaypointOverlay = &UpdateWaypointOverlay;
   SetWaypointNotifications(stores);
+  // A waypoint or route changed under the navigation target makes the
+  // solution stale, and activating a route ends the Goto and the backtrack.
+  InstallNavigationTargetReceivers();
   // Ending a Goto erases its line on the map.
   SetGotoLineEraser(&ResetGotoLine);
+  // A map symbol icon fetched from an icon set may take the place of the
+  // bitmaps of the symbol the map drawing has cached.
+  SetMapSymbolIconHook(&ForgetCachedSymbol);
+  // The region screens open the position entry, and the language screen of
+  // the first start is followed by the disclaimer.
+  SetPositionEntryOpener(&OpenPositionEntryScreen);
+  SetFirstStartSuccessor(&OpenDisclaimerScreen);
+  // MEMORY.DAT carries the stores' records: one that does not fit its block
+  // would be neither loaded nor saved.
+  if (const uint32_t unbound = BindStoreMemoryDatBlocks(); unbound != 0) {
+    RecordProgramStep("BindStoreMemoryDatBlocks failed");
+    std::fprintf(stderr, "ostrel: the store record of MEMORY.DAT block %u does not fit the block\n",
+                 unsigned(unbound));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ostrel

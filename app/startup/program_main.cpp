@@ -21,10 +21,12 @@
 #include "frame/window/program_quit.h"
 #include "app/startup/program_steps.h"
 #include "app/startup/program_threads.h"
+#include "frame/settings/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/shutdown_sequence.h"
 #include "app/startup/startup_error_box.h"
 #include "frame/storage/storage_paths.h"
+#include "frame/language/message_format.h"
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/warm_start.h"
@@ -140,27 +142,35 @@ bool IsBaseMapPresent(const std::string& name) {
   return IsMapInMapList(BuildStoragePath(name, kStorageRootInternal), nullptr);
 }
 
-// The base map is missing or unusable: the error box, the server may come
-// back, and everything made so far goes without being saved.
-int FailStartUp(int textNumber) {
-  ShowStartupErrorBox(GetUiMessage(textNumber), GetUiMessage(kMsgTextError));
+// Start-up cannot go on: the error box, the server may come back, and
+// everything made so far goes without being saved.
+int FailStartUp(const char* text) {
+  ShowStartupErrorBox(text, GetUiMessage(kMsgTextError));
   Step("BroadcastGpsServerStartup");
   BroadcastGpsServerStartup();
   return kExitStartupFailed;
+}
+
+// A store's record does not fit its MEMORY.DAT block: the file cannot be
+// kept as it is.
+int FailUnboundStores() {
+  char text[128];
+  FormatText(text, GetUiMessage(kMsgTextCannotUpdateFile), {kMemoryDatFileName});
+  return FailStartUp(text);
 }
 
 // Steps 19 to 23: false (after the error box) when start-up cannot go on.
 bool StartUpBaseMap(bool memoryDatLoaded, int& failure) {
   std::string name = ReadSettingText(setting::BaseMapFile);
   if (!IsBaseMapPresent(name)) {
-    failure = FailStartUp(kMsgTextBasemapNotFound);
+    failure = FailStartUp(GetUiMessage(kMsgTextBasemapNotFound));
     return false;
   }
   Step("MapFileName::Set");
   GetMapFileName().Set(name);
   Step("LoadStartupMap");
   if (!LoadStartupMap()) {
-    failure = FailStartUp(kMsgTextBasemapCorrupted);
+    failure = FailStartUp(GetUiMessage(kMsgTextBasemapCorrupted));
     return false;
   }
   if (!memoryDatLoaded) {
@@ -255,13 +265,20 @@ int WinMain(const ProgramEntry& entry) {
   Step("CreateMutex");
   if (instanceLock.Acquire(kInstanceLockName) == win::kErrorAlreadyExists) return 0;
   shutdownSequenceDone.store(false);
-  InstallProgramHooks();
+  const bool storesBound = InstallProgramHooks();
   StartUpBeforeWindow(entry);
   Step("CreateWindow");
   win::WindowHandle window = win::CreateWindowOfClass(kMainWindowClass, kMainWindowClass, &MainWindowProc);
   SetMainWindowHandle(window);
   Step("CreateKitObjects");
   auto kit = std::make_unique<KitObjects>(entry.display);
+  if (!storesBound) {
+    // Before MEMORY.DAT is read: the box needs the window, nothing else ran.
+    const int failure = FailUnboundStores();
+    SetMainWindowHandle(nullptr);
+    win::DestroyWindow(window);
+    return failure;
+  }
   bool memoryDatLoaded = StartUpStoresAndScreen(*kit);
   StartUpMapView();
   int failure = 0;

@@ -172,6 +172,8 @@ void MapNoticesScreen::Next() {
 
 // ---- DisclaimerScreen ---------------------------------------------------------
 
+void OpenDisclaimerScreen(gui::GuiDesktop* desktop) { desktop->Add(new DisclaimerScreen, true); }
+
 DisclaimerScreen::DisclaimerScreen() : keptStartupMode_(ReadSetting(setting::StartupMode)) {
   WriteSetting(setting::StartupMode, int32_t{0});
   const int bottom = AddCaptionBox(GetUiMessage(kTextWarning));

@@ -72,6 +72,10 @@ class DisclaimerScreen : public StartupScreen {
   int keptStartupMode_;
 };
 
+// Opens the disclaimer on the desktop: what follows the language screen at
+// the first start (the program's hooks give it to that screen).
+void OpenDisclaimerScreen(gui::GuiDesktop* desktop);
+
 class NotInitialisedScreen : public StartupScreen {
  public:
   NotInitialisedScreen();

@@ -15,6 +15,7 @@ constexpr int kMsgTextEnterUserGrid = 74;
 constexpr int kMsgTextLanguage = 253;
 constexpr int kMsgTextShutdown = 656;
 constexpr int kMsgTextExtremeLowPower = 657;
+constexpr int kMsgTextCannotUpdateFile = 951;  // "%s": the file's name
 constexpr int kMsgTextBasemapNotFound = 970;
 constexpr int kMsgTextBasemapCorrupted = 971;
 

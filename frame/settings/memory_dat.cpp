@@ -19,7 +19,7 @@
 namespace ostrel {
 namespace {
 
-constexpr std::string_view kFileName = "MEMORY.DAT";
+constexpr std::string_view kFileName = kMemoryDatFileName;
 constexpr std::string_view kTemporaryName = "MEMORY.DAT.tmp";
 // Largest header a reader accepts: the magic words, the size and 64 entries.
 constexpr uint32_t kLargestHeader = 12 + 64 * kMemoryDatEntryBytes;

@@ -17,6 +17,9 @@
 
 namespace ostrel {
 
+// The file's name on the internal storage.
+inline constexpr char kMemoryDatFileName[] = "MEMORY.DAT";
+
 // The free room a save needs on the internal storage: its temporary copy of
 // kMemoryDatFileSize bytes in whole clusters of the largest size a FAT volume
 // of the device's storage uses (32 KiB), and one cluster more for the folder

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "frame/language/font_roles.h"
-#include "mapdb/config/icon_set.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/canvas/map_canvas.h"
@@ -18,8 +17,6 @@ namespace {
 // The map label font slots of the two map text fonts.
 constexpr int kDefaultMapTextFontSlot = 0;
 constexpr int kSecondMapTextFontSlot = 2;
-
-void ForgetCachedSymbol() { ResetPointBuffer(); }
 
 }  // namespace
 
@@ -168,7 +165,6 @@ void InitDrawingState() {
   DrawingState& state = GetDrawingState();
   state.surfaces = &kSurfaceTable;
   ResetPointBuffer();
-  SetMapSymbolIconHook(&ForgetCachedSymbol);
 
   GraphicsControllerState& controller = GetGraphicsRequest().controller;
   controller = GraphicsControllerState{};

@@ -68,6 +68,8 @@ const MapSymbol** ResetPointBuffer() {
   return &Cache().cached;
 }
 
+void ForgetCachedSymbol() { ResetPointBuffer(); }
+
 void SetCurrentSymbol(const MapSymbol* symbol) {
   SymbolCache& cache = Cache();
   if (symbol == cache.cached) return;

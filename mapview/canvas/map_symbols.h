@@ -21,6 +21,9 @@ void DrawCenteredSymbol(const MapSymbol* symbol, int32_t x, int32_t y);
 // Forgets the cached symbol, so that the next SetCurrentSymbol draws its
 // sprites again; returns the cached-symbol word.
 const MapSymbol** ResetPointBuffer();
+// The same, for the icon sets' hook: a map symbol icon fetched may take the
+// place of the cached symbol's bitmaps, so the cache must not be trusted.
+void ForgetCachedSymbol();
 // Caches the symbol and draws its image and mask into the sprite slots when
 // it differs from the cached one.
 void SetCurrentSymbol(const MapSymbol* symbol);

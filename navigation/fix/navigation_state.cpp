@@ -6,7 +6,6 @@
 #include "frame/base/atomic_section.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "navigation/fix/fix_history_store.h"
-#include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"
@@ -45,10 +44,8 @@ int InitNavigationState(int mode) {
   if (force || !TrackLogChecksumHolds()) track_log::ClearAndRedraw();
   ResetFixPipeline();
   ResetTripComputer();
-  // The solution of a previous run means nothing now, and from here on the
-  // stores tell the guidance when a target changes under it.
+  // The solution of a previous run means nothing now.
   ResetNavSolution();
-  InstallNavigationTargetReceivers();
   return resetBlock ? 1 : 0;
 }
 

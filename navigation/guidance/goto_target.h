@@ -49,7 +49,9 @@ void SetGotoLineEraser(int (*erase)());
 
 // Installs the navigation engine's receivers of the waypoint and route
 // stores' notices (stale solution, clear Goto, clear backtrack); the map's
-// waypoint overlay receiver, installed by the program, is kept.
+// waypoint overlay receiver is kept. The program's hooks call it
+// (app/startup/program_hooks.cpp); tests that put recorders in their place
+// call it to have the engine's again.
 void InstallNavigationTargetReceivers();
 
 }  // namespace ostrel

@@ -39,12 +39,27 @@ constexpr RecordBinding kRecords[] = {
     {18, [] { return BytesOf(UserGridStore::Block()); }},
 };
 
+struct RecordSubstitute {
+  uint32_t id = 0;
+  std::span<uint8_t> (*memory)() = nullptr;
+};
+
+RecordSubstitute& Substitute() {
+  static RecordSubstitute substitute;
+  return substitute;
+}
+
 }  // namespace
 
-bool BindStoreMemoryDatBlocks() {
-  bool bound = true;
-  for (const RecordBinding& record : kRecords) bound = BindMemoryDatBlock(record.id, record.memory) && bound;
-  return bound;
+uint32_t BindStoreMemoryDatBlocks() {
+  uint32_t failed = 0;
+  for (const RecordBinding& record : kRecords) {
+    auto memory = Substitute().memory != nullptr && Substitute().id == record.id ? Substitute().memory : record.memory;
+    if (!BindMemoryDatBlock(record.id, memory) && failed == 0) failed = record.id;
+  }
+  return failed;
 }
+
+void SetStoreRecordForTest(uint32_t id, std::span<uint8_t> (*memory)()) { Substitute() = {id, memory}; }
 
 }  // namespace ostrel

@@ -3,10 +3,19 @@
 // (6), track log (12), waypoint messages (14), user datums (16) and user
 // grids (18). Start-up binds them before MEMORY.DAT is first read.
 #pragma once
+#include <cstdint>
+#include <span>
 
 namespace ostrel {
 
-// False when a record could not be bound (its size is not its block's).
-bool BindStoreMemoryDatBlocks();
+// The id of the first block whose record could not be bound (its size is
+// not the block's), 0 when every record is bound. A record that is not bound
+// would be neither loaded nor saved: start-up must not go on then.
+uint32_t BindStoreMemoryDatBlocks();
+
+// Tests: the record offered for block id is `memory` instead of its store's
+// (null: the store's again), to show what start-up does with a record that
+// does not fit its block.
+void SetStoreRecordForTest(uint32_t id, std::span<uint8_t> (*memory)());
 
 }  // namespace ostrel

@@ -58,6 +58,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A line whose first character (after blanks) is one of these is a comment.
+bool IsCommentStart(char c) { return c == '#' || c == ';'; }
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -132,7 +135,7 @@ std::optional<RegistryValue> ParseValue(std::string_view text) {
 std::optional<Entry> ParseLine(std::string_view line, size_t index) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::string_view trimmed = Trim(line);
-  if (trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') return std::nullopt;
+  if (trimmed.empty() || IsCommentStart(trimmed.front())) return std::nullopt;
   size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
   std::string_view left = Trim(trimmed.substr(0, equals));
@@ -185,8 +188,9 @@ bool IsStorable(const Parts& key, const std::string& name, const RegistryValue& 
     if (!IsStorablePart(p, false)) return false;
   }
   // A key's own value has an empty name, but a line with nothing before its
-  // '=' is no value at all.
+  // '=' is no value at all, and one that begins as a comment is read as one.
   if (key.empty() && name.empty()) return false;
+  if (IsCommentStart((key.empty() ? name : key.front()).front())) return false;
   return IsStorablePart(name, true) && !HasControl(value.text);
 }
 

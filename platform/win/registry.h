@@ -57,7 +57,8 @@ std::optional<uint32_t> ReadRegistryDword(const std::string& key, const std::str
 // Sets a value (made when new). False when the file cannot be read or
 // written, or when a name or the text cannot be stored in a line (control
 // characters, '=' or blanks at the ends of a key part or name, '\' in a name,
-// an empty name in no key).
+// an empty name in no key, a line that would begin with '#' or ';' and so
+// read as a comment).
 bool WriteRegistryString(const std::string& key, const std::string& name, const std::string& text);
 bool WriteRegistryDword(const std::string& key, const std::string& name, uint32_t number);
 

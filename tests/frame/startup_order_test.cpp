@@ -1,15 +1,21 @@
 // The program's start-up and shutdown, run in the test process.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+
 #include "app/startup/gps_server_broadcast.h"
 #include "frame/settings/memory_dat.h"
 #include "app/startup/module_initialisers.h"
+#include "app/startup/program_hooks.h"
 #include "frame/storage/storage_files.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
+#include "platform/gui/gui_text_part.h"
 #include "platform/gui/gui_types.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/task_bar.h"
+#include "navigation/stores/memory_dat_records.h"
 #include "tests/frame/startup_fixture.h"
 #include "tests/support/shown_text.h"
 
@@ -201,6 +207,87 @@ TEST_F(StartupTest, BaseMapNotFoundBoxShowsItsOkButtonAndEndsOnIt) {
   EXPECT_TRUE(ok_shown) << "the box has its OK button";
   EXPECT_TRUE(up_after_wrong_input) << "a tap beside OK and another key leave the box up";
   EXPECT_EQ(polls, 2) << "the tap on OK ended it";
+  EXPECT_FALSE(MemoryDatExists());
+}
+
+// A track log record a byte short of its MEMORY.DAT block.
+std::span<uint8_t> ShortTrackRecord() {
+  static std::array<uint8_t, 64024 - 1> record{};
+  return record;
+}
+
+// A store whose record does not fit its MEMORY.DAT block would be neither
+// loaded nor saved: start-up ends before the file is read, on the error
+// box's path, and the file of the last run is left as it was.
+class UnboundStoreTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    SetStoreRecordForTest(12, &ShortTrackRecord);
+  }
+  void TearDown() override {
+    SetStoreRecordForTest(12, nullptr);
+    EXPECT_TRUE(InstallProgramHooks()) << "the stores are bound again";
+    StartupTest::TearDown();
+  }
+};
+
+TEST_F(UnboundStoreTest, ARecordThatDoesNotFitItsBlockEndsTheStartUp) {
+  SetStoreRecordForTest(12, nullptr);
+  ASSERT_EQ(RunAndQuit(), 0);
+  ASSERT_TRUE(MemoryDatExists());
+  const std::string kept = root_.ReadFile("DaVadero/MEMORY.DAT");
+  SetStoreRecordForTest(12, &ShortTrackRecord);
+  ClearProgramSteps();
+  win::ResetMessageLoop();
+
+  ::testing::internal::CaptureStderr();
+  const int result = RunAndQuit();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, kExitStartupFailed);
+  EXPECT_TRUE(HasStep("BindStoreMemoryDatBlocks failed"));
+  EXPECT_NE(told.find("MEMORY.DAT block 12 does not fit"), std::string::npos) << told;
+  EXPECT_TRUE(HasStep("MessageBox Error: Cannot$update file$MEMORY.DAT"));
+  EXPECT_FALSE(HasStep("RunModuleInitialisers")) << "MEMORY.DAT is not read";
+  EXPECT_FALSE(HasStep("Execute"));
+  EXPECT_EQ(ProgramSteps().back(), "BroadcastGpsServerStartup");
+  EXPECT_EQ(win::BroadcastLog(),
+            (std::vector<std::string>{kGpsServerShutdownMessage, kGpsServerStartupMessage}));
+  EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), kept) << "nothing is saved";
+  EXPECT_EQ(GetMainWindowHandle(), nullptr);
+}
+
+// The box of a text of three lines: a line taller for each further one,
+// every line and OK inside it, and a tap on OK ends it.
+TEST_F(UnboundStoreTest, ItsErrorBoxShowsEveryLineAndEndsOnOk) {
+  gui::GuiDisplay display;
+  const gui::GuiFont* text = gui::BuiltInFont(gui::BuiltInFontId::kBArial15);
+  const int extra = 2 * gui::FontHeight(text);
+  const gui::GuiRect box(16, 112 - extra / 2, 223, 207 + extra - extra / 2);
+  bool shown = false, okShown = false;
+  int polls = 0;
+  win::SetInputPump([&] {
+    win::WindowHandle window = win::FindWindowByClass(kMainWindowClass);
+    if (HasStep("Execute")) QuitApplication(0);  // no box came: the program runs on
+    win::WinMessage next;
+    if (!window || !HasStep("MessageBox Error: Cannot$update file$MEMORY.DAT") ||
+        win::PeekMessage(next, 0, 0xFFFFFFFF, false) || ++polls > 1)
+      return;
+    shown = testing::ShowsTextIn(display.Surface(), box, "Cannot", text) &&
+            testing::ShowsTextIn(display.Surface(), box, "update file", text) &&
+            testing::ShowsTextIn(display.Surface(), box, "MEMORY.DAT", text);
+    okShown = testing::ShowsTextIn(display.Surface(), gui::GuiRect(box.left, box.bottom - 29, box.right, box.bottom),
+                                   "OK", text);
+    const intptr_t onOk = intptr_t(uint32_t(120) | uint32_t(box.bottom - 17) << 16);
+    win::PostMessage(window, win::kWmLButtonDown, 0, onOk);
+    win::PostMessage(window, win::kWmLButtonUp, 0, onOk);
+  });
+  ProgramEntry entry;
+  entry.display = &display;
+  EXPECT_EQ(WinMain(entry), kExitStartupFailed);
+  EXPECT_TRUE(shown) << "the three lines lie inside the box";
+  EXPECT_TRUE(okShown);
+  EXPECT_EQ(polls, 1) << "the tap on OK ended it";
   EXPECT_FALSE(MemoryDatExists());
 }
 

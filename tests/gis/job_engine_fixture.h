@@ -25,6 +25,7 @@
 #include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 #include "tests/gis/job_fixture.h"
+#include "tests/support/test_fix.h"
 
 namespace ostrel::testing {
 
@@ -57,22 +58,7 @@ class JobEngineFixture : public JobFileFixture<Base> {
   // Stores a fix (degrees, GPS seconds of week) as the current fix and sets
   // the GPS clock to its time.
   void SetFix(double latitude, double longitude, double seconds, int16_t week = kWeek) {
-    PositionFix fix{};
-    fix.latitude = latitude * kRadian;
-    fix.longitude = longitude * kRadian;
-    fix.secondsOfWeek = seconds;
-    fix.week = week;
-    fix.pdop = 1.5f;
-    fix.hdop = 0.75f;
-    fix.vdop = 1.25f;
-    fix.satellitesUsed = 9;
-    fix.positionError = 3;
-    fix.fixMode = 3;
-    fix.valid = 1;
-    EcefPoint ecef{};
-    GeodeticToEcefWgs84(fix.latitude, fix.longitude, 0.0f, ecef);
-    SetCurrentFix(fix, FixHeader{ecef.x, ecef.y, ecef.z}, false);
-    SetGpsClock(seconds, week);
+    StoreTestFix(latitude, longitude, seconds, week);
   }
 
   // The per-fix step on a thread of its own, as the receiver runs it.

@@ -157,6 +157,9 @@ TEST_F(RegistryTest, RefusesWhatALineCannotHoldAndLeavesTheFileAlone) {
       {"K ", "a", "x"},    {"K\x01", "a", "x"}, {"K", "a", "line\nbreak"}, {"K", "a", "cr\r"},
       // No key and no name: the line would have nothing before its '='.
       {"", "", "x"},       {"\\", "", "x"},     {"\\\\", "", ""},
+      // A line that begins with '#' or ';' is a comment: its value would
+      // never read back.
+      {"#K", "a", "x"},    {";K\\L", "a", "x"}, {"\\#K", "a", "x"}, {"", "#a", "x"}, {"", ";a", "x"},
   };
   for (const Case& c : cases) EXPECT_FALSE(WriteRegistryString(c.key, c.name, c.text)) << c.key << "|" << c.name;
   EXPECT_FALSE(WriteRegistryDword("", "", 1));
@@ -172,6 +175,11 @@ TEST_F(RegistryTest, AKeysOwnValueAndAValueInNoKeyReadBack) {
   EXPECT_EQ(ReadRegistryString("K", ""), "own");
   EXPECT_EQ(ReadRegistryString("", "top"), "level");
   EXPECT_EQ(File(), "K\\ = own\ntop = level\n");
+  // '#' and ';' only start a comment at the start of a line.
+  ASSERT_TRUE(WriteRegistryString("K#\\;L", "#a", "x"));
+  ASSERT_TRUE(WriteRegistryString("K", ";b", "y"));
+  EXPECT_EQ(ReadRegistryString("K#\\;L", "#a"), "x");
+  EXPECT_EQ(ReadRegistryString("K", ";b"), "y");
 }
 
 // The file is read once and again only after it changed, also when a change

@@ -83,15 +83,13 @@ bool IsLeaveKey(const gui::GuiMessage& message) {
 
 MaskedEditField* AsField(gui::GuiWidget* widget) { return dynamic_cast<MaskedEditField*>(widget); }
 
-void OpenPositionEntry(int latitude, int longitude, bool manual, gui::GuiWidget* owner) {
+}  // namespace
+
+void OpenPositionEntryScreen(int latitude, int longitude, bool manual, gui::GuiWidget* owner) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return;
   desktop->Add(new PositionEntryScreen(latitude, longitude, manual, owner), true);
 }
-
-}  // namespace
-
-void RegisterPositionEntryScreen() { SetPositionEntryOpener(&OpenPositionEntry); }
 
 PositionEntryScreen::PositionEntryScreen(int latitudeDegrees, int longitudeDegrees, bool useCurrentFix,
                                          gui::GuiWidget* notify)

@@ -70,7 +70,7 @@ class PositionEntryTest : public testing::WaypointScreenTest {
     tzset();
     win::SetHostTimeForTest(kHostUnix * 1000);
     win::ResetDeviceClock();
-    RegisterPositionEntryScreen();
+    SetPositionEntryOpener(&OpenPositionEntryScreen);
     ClearMapRefresh(~0u);
   }
   ~PositionEntryTest() override {
