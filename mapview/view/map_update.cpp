@@ -546,4 +546,10 @@ void RunMapUpdate() {
   SetMapUpdateActive(false);
 }
 
+void ClearMapForNewScreen() {
+  ClearScreenSurface();
+  ClearCurrentSurface();
+  RequestMapRefresh(kMapRefreshFull);
+}
+
 }  // namespace ostrel

@@ -112,6 +112,13 @@ void RotateAndCenter(float heading, double longitude, double latitude);
 MapImagePoint GetScrollAheadPoint();
 // The update cycle.
 void RunMapUpdate();
+// A screen that takes the map over from the map page (the map position
+// screen, the path drawing screen) opens on blank images: the screen image
+// and the current surface (the map image) are cleared and the map is
+// rendered anew by the next update cycle. The render is asked for also when
+// the screen keeps the map's level and place, where the cycle would only
+// move the cleared image.
+void ClearMapForNewScreen();
 
 // The passes of the scroll step (0x20000) one cycle may take: a nudge at
 // the date line posts the bit again, and the rest waits for the next cycle.

@@ -96,13 +96,8 @@ MapPositionScreen* MapPositionScreen::MapPositionScreenForRoute(const char* titl
   double latitude = 0, longitude = 0;
   const int16_t fit = ComputeRouteViewCenter(route, latitude, longitude);
   // The level is reckoned at the route's latitude, where the map keeps its
-  // pixels square: the view goes there before it zooms. The image was made
-  // for the view before (and cleared on opening), so it is drawn anew even
-  // when the level stays.
-  if (fit > 0) {
-    CenterMapOn(longitude * kDegreesPerRadian, latitude * kDegreesPerRadian);
-    RequestMapRefresh(kMapRefreshFull);
-  }
+  // pixels square: the view goes there before it zooms.
+  if (fit > 0) CenterMapOn(longitude * kDegreesPerRadian, latitude * kDegreesPerRadian);
   screen->UseZoomLevel(fit > 0 ? int16_t(fit - 1) : screen->savedZoom_);
   screen->latitude_ = float(latitude);
   screen->longitude_ = float(longitude);
@@ -119,8 +114,8 @@ void MapPositionScreen::Open(const char* title) {
   MapScreenActive() = 1;
   cursorMoved_ = 0;
   SuspendMapCursor();
-  ClearScreenSurface();
-  ClearCurrentSurface();
+  // Drawn anew also when the point or route keeps the map's level.
+  ClearMapForNewScreen();
   savedZoom_ = zoom_ = ReadSetting(setting::MapZoomLevel);
   savedOrientation_ = orientation_ = ReadSetting(setting::MapOrientation);
 }

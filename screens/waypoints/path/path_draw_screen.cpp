@@ -144,8 +144,7 @@ PathDrawScreen::PathDrawScreen(uint8_t leaveByEsc)
   savedCursorView = GetMapViewRecord(kCursorViewRecord);
   MapScreenActive() = 1;
   SuspendMapCursor();
-  ClearScreenSurface();
-  ClearCurrentSurface();
+  ClearMapForNewScreen();
   ClearMapRefresh(kRefreshOverlays);
   RequestMapRefresh(kRefreshRecentre);
   window_ = new (std::nothrow) PathCursorWindow(kHintMark);
