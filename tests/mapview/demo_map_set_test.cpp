@@ -22,6 +22,7 @@
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "platform/host/png_file.h"
+#include "tests/build_paths.h"
 #include "tests/mapview/render_fixture.h"
 #include "tests/support/demo_map_writer.h"
 #include "tests/support/test_root.h"
