@@ -37,13 +37,18 @@ constexpr uint32_t kLogTimeIntervalOffset = 1208;
 // The logging run: past the start screen, a fix, key 9 (keypad '/'), Down to
 // "Road", ENTER; 4 s of 200 ms epochs; Options (tap), "Pause Road"; Done
 // (tap); Up to "Str Light", ENTER; ENTER on "Condition", Down, ENTER; Done.
+// Each step waits for the screen it needs and the road for the receiver's
+// fix (the receiver is searched for at several rates first), so a busy
+// machine only makes the run longer.
 constexpr const char* kLoggingRun =
-    "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nkey 0x6F\nwait 300\nshot list\n"
-    "key 0x28\nkey 13\nwait 4300\nshot logging\n"
-    "tap 60 294\nwait 300\nshot options\nkey 13\nwait 300\nshot paused\n"
-    "tap 178 294\nwait 300\nshot next\n"
-    "key 0x26\nkey 13\nwait 300\nkey 13\nwait 300\nshot condition\nkey 0x28\nkey 13\nwait 1000\nshot light\n"
-    "tap 178 294\nwait 300\nquit\n";
+    "until 5000 drawn\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 60000 fix\n"
+    "until 60000 receiver-position\nuntil 5000 drawn\nkey 0x6F\nuntil 5000 text New Feature\nshot list\n"
+    "key 0x28\nkey 13\nuntil 5000 text Logging...\nwait 4300\nshot logging\n"
+    "tap 60 294\nuntil 5000 text Pause Road\nshot options\nkey 13\nuntil 5000 drawn\nshot paused\n"
+    "tap 178 294\nuntil 5000 text New Feature\nshot next\n"
+    "key 0x26\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 5000 text Needs repair\nshot condition\nkey 0x28\nkey 13\n"
+    "until 5000 text Condition Needs repair\nshot light\n"
+    "tap 178 294\nuntil 5000 drawn\nquit\n";
 
 using DataCollectionRun = LiveProgram;
 
