@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 
 namespace ostrel {
 
