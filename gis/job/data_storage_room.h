@@ -1,5 +1,5 @@
 // The room that job logging and raw recording leave free on the data storage
-// root (frame/storage/data_storage_root.h), and the free figure they share.
+// root (frame/device/data_storage_root.h), and the free figure they share.
 // Called from the GUI and receiver threads.
 #pragma once
 #include <cstddef>
