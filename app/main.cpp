@@ -9,7 +9,7 @@
 #include "app/startup/program_main.h"
 #include "app/window/periodic_step.h"
 #include "frame/device/map_refresh_flags.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "frame/window/program_quit.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_info.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"

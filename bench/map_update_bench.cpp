@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapdb/config/icon_set.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/canvas/map_canvas.h"

@@ -14,7 +14,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "geodesy/earth/sun_moon.h"
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/fix/fix_pipeline.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/quick_run.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/memory_dat_blocks.h"
 #include "frame/settings/warm_start.h"
 #include "platform/storage/device_root.h"

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "app/startup/program_hooks.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/module_initialisers.h"
 #include "platform/storage/device_path.h"

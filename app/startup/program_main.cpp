@@ -21,7 +21,7 @@
 #include "frame/window/program_quit.h"
 #include "app/startup/program_steps.h"
 #include "app/startup/program_threads.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/shutdown_sequence.h"
 #include "app/startup/startup_error_box.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "frame/device/device_hooks.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "app/startup/program_steps.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/job/job_file.h"
 #include "gis/raw/raw_recording.h"
 #include "mapview/canvas/drawing_state.h"

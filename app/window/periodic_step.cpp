@@ -10,7 +10,7 @@
 #include "navigation/fix/status_monitor.h"
 #include "frame/window/tick_counter.h"
 #include "frame/language/ui_messages.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapview/view/map_update.h"
 #include "navigation/guidance/simulator.h"
 #include "platform/gui/gui_constants.h"

@@ -15,7 +15,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/device/device_hooks.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_solution.h"

@@ -5,7 +5,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/device/device_power.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 
 namespace ostrel {

@@ -4,7 +4,7 @@
 
 #include "comm/pclink/pc_link_dispatch.h"
 #include "frame/base/critical_section.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/fix/fix_pipeline.h"

@@ -12,7 +12,7 @@
 #include "comm/serial/serial_port_hub.h"
 #include "comm/xmodem/xmodem.h"
 #include "frame/settings/settings_store.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "frame/storage/storage_entries.h"
 #include "frame/storage/storage_files.h"
 #include "frame/storage/storage_paths.h"

@@ -12,7 +12,7 @@
 #include "comm/pclink/pc_link_sender.h"
 #include "comm/serial/serial_port_hub.h"
 #include "frame/device/device_hooks.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/settings_store.h"
 

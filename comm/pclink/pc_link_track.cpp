@@ -14,7 +14,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/quick_distance.h"
 #include "frame/time/gps_clock.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"

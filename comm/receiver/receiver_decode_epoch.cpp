@@ -11,7 +11,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/device/device_clock.h"
 #include "frame/device/device_hooks.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "frame/time/gps_clock.h"

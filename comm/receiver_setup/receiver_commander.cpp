@@ -7,7 +7,7 @@
 
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_field_readers.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
 
 namespace ostrel {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {

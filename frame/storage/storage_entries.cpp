@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/storage/storage_paths.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {

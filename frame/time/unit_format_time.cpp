@@ -4,7 +4,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "frame/base/unit_format_number.h"
 #include "frame/time/utc_time.h"
 

@@ -8,7 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
 #include "frame/time/gps_clock.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {

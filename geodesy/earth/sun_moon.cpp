@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "geodesy/datums/geodesy_constants.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
 #include "geodesy/entry/value_entry_digits.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "frame/time/unit_format_time.h"
 
 namespace ostrel {

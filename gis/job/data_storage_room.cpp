@@ -3,7 +3,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "frame/storage/storage_space.h"
 #include "gis/job/record_memory.h"
 

@@ -1,11 +1,11 @@
 // The room that job logging and raw recording leave free on the data storage
-// root (frame/storage/data_storage_root.h), and the free figure they share.
+// root (frame/device/data_storage_root.h), and the free figure they share.
 // Called from the GUI and receiver threads.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 
 namespace ostrel {
 

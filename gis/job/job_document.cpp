@@ -7,7 +7,7 @@
 
 #include "frame/base/byte_order.h"
 #include "frame/storage/storage_files.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/record_memory.h"
 

@@ -7,7 +7,7 @@
 #include "frame/base/compare_no_case.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "frame/base/byte_order.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/data_storage_room.h"
 #include "gis/job/record_memory.h"
 

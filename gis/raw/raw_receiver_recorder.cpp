@@ -7,7 +7,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/device/alarms.h"
 #include "frame/device/device_hooks.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "frame/storage/storage_space.h"
 #include "gis/raw/raw_recording.h"
 

@@ -13,7 +13,7 @@
 #include "frame/language/custom_strings.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "gis/raw/observation_monitor.h"
@@ -22,7 +22,7 @@
 #include "gis/survey/survey_settings.h"
 #include "gis/survey/survey_state.h"
 #include "frame/time/gps_clock.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {

@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "comm/receiver/receiver_measurement_epoch.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "frame/storage/storage_files.h"
 #include "gis/job/data_storage_room.h"
 #include "gis/raw/raw_records.h"

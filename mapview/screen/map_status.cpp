@@ -8,7 +8,7 @@
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/quick_distance.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
 #include "mapview/canvas/map_canvas.h"

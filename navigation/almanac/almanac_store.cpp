@@ -5,7 +5,7 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"

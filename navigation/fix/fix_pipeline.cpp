@@ -8,7 +8,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_history_store.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/track/track_logging.h"

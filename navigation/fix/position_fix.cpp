@@ -5,7 +5,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/device_hooks.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "frame/time/gps_clock.h"
 
 namespace ostrel {

@@ -8,7 +8,7 @@
 #include "frame/device/device_power.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/external_power_check.h"
 #include "navigation/guidance/nav_math.h"
 #include "frame/time/gps_clock.h"

@@ -9,7 +9,7 @@
 #include "frame/language/ui_messages.h"
 #include "geodesy/entry/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/format/nav_field_format.h"

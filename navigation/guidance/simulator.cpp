@@ -7,7 +7,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/window/tick_counter.h"
 #include "geodesy/datums/ecef.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/guidance/goto_target.h"

@@ -1,7 +1,7 @@
 #include "navigation/stores/store_reset.h"
 
 #include "frame/base/critical_section.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/guidance/goto_target.h"

@@ -1,6 +1,6 @@
 #include "platform/storage/code_page.h"
 
-#include "platform/win/code_page.h"
+#include "platform/charset/charset.h"
 
 namespace ostrel::storage {
 namespace {
@@ -17,7 +17,7 @@ bool IsAscii(std::string_view text) {
 
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view text) {
   if (IsAscii(text)) return std::string(text);
-  return win::ConvertCharset(to, from, text);
+  return charset::ConvertCharset(to, from, text);
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 #include "platform/win/code_page.h"
 
 #include <bit>
-#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <iconv.h>
 
+#include "platform/charset/charset.h"
 #include "platform/win/win_constants.h"
 
 namespace ostrel::win {
 namespace {
 
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-// Room for the output to start with: no conversion here more than doubles.
-constexpr size_t kGrowthFactor = 2;
-constexpr size_t kSlack = 16;
 
 const char* IconvName(uint32_t codePage) {
   switch (codePage) {
@@ -26,39 +22,6 @@ const char* IconvName(uint32_t codePage) {
       return nullptr;
   }
 }
-
-// One conversion; nothing when the input is invalid or incomplete, or a
-// character has no form in the target.
-std::optional<std::string> Convert(const char* to, const char* from, const char* input, size_t inputBytes) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == iconv_t(-1)) return std::nullopt;
-  std::string output(inputBytes * kGrowthFactor + kSlack, '\0');
-  char* in = const_cast<char*>(input);  // iconv's interface is not const-correct
-  size_t inLeft = inputBytes;
-  size_t used = 0;
-  bool ok = true;
-  while (ok) {
-    char* out = output.data() + used;
-    size_t outLeft = output.size() - used;
-    size_t result = iconv(cd, inLeft ? &in : nullptr, &inLeft, &out, &outLeft);
-    used = output.size() - outLeft;
-    if (result != size_t(-1) && inLeft == 0) break;
-    ok = result == size_t(-1) && errno == E2BIG;
-    if (ok) output.resize(output.size() * 2);
-  }
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  output.resize(used);
-  return output;
-}
-
-}  // namespace
-
-std::optional<std::string> ConvertCharset(const char* to, const char* from, std::string_view bytes) {
-  return Convert(to, from, bytes.data(), bytes.size());
-}
-
-namespace {
 
 bool IsValidCall(uint32_t codePage, const void* text, int length, const void* out, int capacity) {
   return IconvName(codePage) && text && length != 0 && length >= -1 && capacity >= 0 && (capacity == 0 || out);
@@ -95,7 +58,7 @@ size_t Utf16Length(const char16_t* text) {
 std::optional<std::u16string> DecodeCodePage(uint32_t codePage, std::string_view bytes) {
   const char* name = IconvName(codePage);
   if (!name) return std::nullopt;
-  std::optional<std::string> raw = Convert(kUtf16, name, bytes.data(), bytes.size());
+  std::optional<std::string> raw = charset::ConvertCharset(kUtf16, name, bytes);
   if (!raw) return std::nullopt;
   std::u16string text(raw->size() / 2, u'\0');
   std::memcpy(text.data(), raw->data(), text.size() * 2);
@@ -105,7 +68,8 @@ std::optional<std::u16string> DecodeCodePage(uint32_t codePage, std::string_view
 std::optional<std::string> EncodeCodePage(uint32_t codePage, std::u16string_view text) {
   const char* name = IconvName(codePage);
   if (!name) return std::nullopt;
-  return Convert(name, kUtf16, reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  return charset::ConvertCharset(name, kUtf16, bytes);
 }
 
 int MultiByteToWideChar(uint32_t codePage, const char* text, int length, char16_t* out, int capacity,

@@ -11,10 +11,6 @@
 
 namespace ostrel::win {
 
-// One whole conversion between two iconv character sets (for example
-// "CP1252" to "UTF-8"); nothing on any byte that cannot be converted.
-std::optional<std::string> ConvertCharset(const char* to, const char* from, std::string_view bytes);
-
 std::optional<std::u16string> DecodeCodePage(uint32_t codePage, std::string_view bytes);
 std::optional<std::string> EncodeCodePage(uint32_t codePage, std::u16string_view text);
 

@@ -8,7 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "mapview/view/map_set.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"

@@ -15,7 +15,7 @@
 #include "frame/storage/storage_entries.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/job_file.h"
 #include "gis/raw/raw_recording.h"
 #include "platform/gui/gui_desktop.h"

@@ -5,7 +5,7 @@
 
 #include "frame/base/compare_no_case.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/program_quit.h"
 #include "frame/storage/file_list.h"

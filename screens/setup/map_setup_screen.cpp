@@ -4,7 +4,7 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_state.h"

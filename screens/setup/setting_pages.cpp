@@ -9,7 +9,7 @@
 #include "frame/base/compare_no_case.h"
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_paths.h"

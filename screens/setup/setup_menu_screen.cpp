@@ -5,7 +5,7 @@
 
 #include "screens/setup/language_screen.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "platform/gui/gui_desktop.h"

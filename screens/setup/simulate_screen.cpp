@@ -6,7 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "geodesy/entry/digit_readers.h"
 #include "geodesy/entry/value_entry.h"
 #include "frame/device/map_refresh_flags.h"

@@ -30,7 +30,7 @@
 #include "frame/settings/settings_store.h"
 #include "navigation/fix/status_monitor.h"
 #include "frame/window/tick_counter.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "navigation/fix/fix_pipeline.h"

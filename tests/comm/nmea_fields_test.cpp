@@ -11,7 +11,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
 
 namespace ostrel {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "comm/pclink/pc_link_almanac.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "geodesy/earth/quick_distance.h"
 #include "navigation/almanac/almanac_store.h"

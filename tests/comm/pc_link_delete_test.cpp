@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/fix/fix_history_store.h"
 #include "navigation/stores/route_store.h"

@@ -17,7 +17,7 @@
 #include "comm/receiver/sbas_data_table.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/almanac/ephemeris_store.h"

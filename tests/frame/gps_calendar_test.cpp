@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {

@@ -11,7 +11,7 @@
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/fix/status_monitor.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
 #include "mapview/view/map_update.h"

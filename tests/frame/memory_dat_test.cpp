@@ -1,4 +1,4 @@
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "app/startup/gps_server_broadcast.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "app/startup/module_initialisers.h"
 #include "app/startup/program_hooks.h"
 #include "frame/storage/storage_files.h"

@@ -1,4 +1,4 @@
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 
 #include "frame/time/gps_clock.h"
 #include "navigation/fix/position_fix.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "frame/device/alarms.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/feature_values.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/module_initialisers.h"
 #include "tests/fuzz/support/fuzz_world.h"

@@ -14,7 +14,7 @@
 #include "comm/receiver/satellite_snapshot.h"
 #include "comm/receiver/sbas_data_table.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/almanac/receiver_channel_table.h"
 #include "frame/time/gps_clock.h"
 #include "platform/win/power.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/user_datum_store.h"

@@ -14,7 +14,7 @@
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/grid_types.h"
 #include "geodesy/entry/value_entry_time.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {

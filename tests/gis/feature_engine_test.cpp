@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "frame/device/alarms.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/data_storage_room.h"
 #include "gis/job/feature_values.h"
 #include "gis/job/record_memory.h"

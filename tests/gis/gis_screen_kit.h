@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "comm/receiver/receiver_decode_state.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/job/feature_values.h"
 #include "screens/gis/feature/feature_logging_screen.h"
 #include "platform/gui/gui_prompt.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geodesy/datums/ecef.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"

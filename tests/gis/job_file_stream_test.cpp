@@ -10,7 +10,7 @@
 
 #include "frame/device/alarms.h"
 #include "frame/settings/settings_store.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/job_file_stream.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/record_memory.h"

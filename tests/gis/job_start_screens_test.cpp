@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/warm_start.h"
 #include "screens/gis/start/job_entry_screens.h"

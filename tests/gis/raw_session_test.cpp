@@ -10,14 +10,14 @@
 #include <cstring>
 
 #include "frame/device/alarms.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "frame/storage/storage_files.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/data_storage_room.h"
 #include "gis/raw/raw_file_names.h"
 #include "gis/survey/control_points.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "platform/storage/small_volume.h"
 #include "tests/gis/raw_session_fixture.h"
 #include "tests/support/tool_filter.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "gis/raw/raw_recording.h"

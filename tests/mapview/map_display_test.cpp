@@ -13,7 +13,7 @@
 #include "frame/settings/settings_store.h"
 #include "app/startup/program_main.h"
 #include "frame/window/main_window.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapdb/config/icon_set.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"

@@ -9,7 +9,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/quick_distance.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"

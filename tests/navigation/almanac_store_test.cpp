@@ -8,7 +8,7 @@
 
 #include "frame/window/tick_counter.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "frame/time/gps_clock.h"

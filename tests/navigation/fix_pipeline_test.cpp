@@ -7,7 +7,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_history_store.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/navigation_state.h"

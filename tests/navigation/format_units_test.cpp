@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "frame/base/unit_format_number.h"

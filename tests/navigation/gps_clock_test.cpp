@@ -9,11 +9,11 @@
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
 #include "frame/settings/word_xor_checksum.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
 #include "tests/navigation/nav_test_support.h"
 

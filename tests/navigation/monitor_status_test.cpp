@@ -12,7 +12,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/survey/survey_state.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/canvas/drawing_state.h"

@@ -4,7 +4,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/time/gps_clock_reset.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/canvas/drawing_state.h"
 #include "navigation/fix/external_power_check.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/fix/fix_pipeline.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_memberships.h"

@@ -9,7 +9,7 @@
 #include "comm/receiver/receiver_decode_state.h"
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
 #include "screens/gis/feature/please_wait.h"

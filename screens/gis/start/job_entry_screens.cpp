@@ -6,7 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/job_file.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_file_list_screen.h"

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/program_quit.h"
 #include "frame/storage/storage_entries.h"
 #include "gis/job/builtin_libraries.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/gis_screen_common.h"

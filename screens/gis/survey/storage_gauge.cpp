@@ -9,7 +9,7 @@
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
 #include "frame/window/tick_counter.h"
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 #include "platform/storage/dos_attributes.h"
 
 namespace ostrel {

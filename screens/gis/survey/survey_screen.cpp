@@ -11,7 +11,7 @@
 #include "frame/device/device_clock.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/raw/observation_monitor.h"
 #include "gis/raw/raw_recording.h"
 #include "screens/gis/survey/battery_gauge.h"

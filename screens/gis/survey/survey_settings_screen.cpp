@@ -11,7 +11,7 @@
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/raw/raw_recording.h"
 #include "gis/survey/control_points.h"
 #include "screens/gis/survey/point_list_screen.h"

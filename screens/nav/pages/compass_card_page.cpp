@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/degree_tables.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/guidance/goto_target.h"

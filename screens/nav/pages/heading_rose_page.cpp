@@ -7,7 +7,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/format/nav_field_format.h"
 #include "frame/base/unit_format_number.h"

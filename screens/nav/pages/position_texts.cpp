@@ -8,7 +8,7 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/earth/geoid_height.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/format/grid_defaults.h"
 #include "geodesy/grids/grid_format.h"
 #include "navigation/fix/averaging_start_time.h"

@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/degree_tables.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "geodesy/earth/sun_moon.h"
 #include "frame/language/nav_symbol_font.h"
 #include "frame/language/ui_messages.h"

@@ -12,7 +12,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"
 #include "geodesy/earth/degree_tables.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "gis/raw/raw_recording.h"
 #include "mapview/screen/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"

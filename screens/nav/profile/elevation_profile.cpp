@@ -8,7 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/object_geometry.h"

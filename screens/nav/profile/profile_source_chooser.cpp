@@ -5,7 +5,7 @@
 #include "frame/base/compare_no_case.h"
 #include "frame/base/critical_section.h"
 #include "frame/language/ui_messages.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_region_code.h"
 #include "mapview/view/map_set.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/base/critical_section.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"

@@ -12,7 +12,7 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/ecef.h"
 #include "geodesy/earth/geoid_height.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "geodesy/entry/position_entry.h"
 #include "geodesy/entry/value_entry_time.h"
 #include "navigation/format/grid_defaults.h"

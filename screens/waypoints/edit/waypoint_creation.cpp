@@ -7,11 +7,11 @@
 
 #include "frame/base/critical_section.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/format/grid_defaults.h"
 #include "geodesy/grids/grid_format.h"
 #include "frame/base/unit_format_number.h"

@@ -7,7 +7,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"

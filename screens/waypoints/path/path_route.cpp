@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "frame/base/critical_section.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"

@@ -8,7 +8,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"

@@ -16,7 +16,7 @@
 #include "frame/settings/settings_store.h"
 #include "app/window/periodic_step.h"
 #include "frame/window/tick_counter.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/navigation_state.h"
 #include "navigation/guidance/goto_target.h"

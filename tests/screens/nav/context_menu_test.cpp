@@ -16,7 +16,7 @@
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_view_record.h"
 #include "mapview/topo/topo_layer.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/navigation_state.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/guidance/goto_target.h"

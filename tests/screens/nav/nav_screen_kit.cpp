@@ -8,7 +8,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/window/main_window.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/stores/waypoint_store.h"

@@ -15,7 +15,7 @@
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/window/main_window.h"
 #include "frame/window/tick_counter.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/format/grid_defaults.h"
 #include "geodesy/grids/grid_format.h"
 #include "navigation/fix/averaging_start_time.h"

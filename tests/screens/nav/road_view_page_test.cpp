@@ -25,7 +25,7 @@
 #include "frame/language/nav_symbol_font.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/fix/navigation_state.h"
 #include "navigation/guidance/backtrack.h"

@@ -20,7 +20,7 @@
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "frame/window/main_window.h"
 #include "gis/job/job_state.h"
 #include "mapview/screen/map_view_record.h"

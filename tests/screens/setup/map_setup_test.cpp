@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/language/ui_messages.h"
-#include "frame/settings/memory_dat.h"
+#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"
 #include "gis/job/builtin_libraries.h"

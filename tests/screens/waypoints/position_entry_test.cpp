@@ -17,7 +17,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/format/grid_defaults.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/screen/map_view_record.h"

@@ -12,7 +12,7 @@
 
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/format/unit_format_tables.h"
 #include "navigation/guidance/backtrack.h"

@@ -15,7 +15,7 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/earth/geoid_height.h"
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_math.h"

@@ -1,4 +1,4 @@
-#include "frame/time/gps_time.h"
+#include "frame/base/gps_time.h"
 
 #include <cmath>
 #include <limits>

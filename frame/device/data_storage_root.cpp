@@ -1,4 +1,4 @@
-#include "frame/storage/data_storage_root.h"
+#include "frame/device/data_storage_root.h"
 
 #include "frame/device/alarms.h"
 #include "frame/settings/settings_store.h"

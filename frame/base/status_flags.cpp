@@ -1,4 +1,4 @@
-#include "frame/device/status_flags.h"
+#include "frame/base/status_flags.h"
 
 namespace ostrel {
 
