@@ -22,7 +22,7 @@
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/containers/container_files.h"
-#include "mapdb/containers/map_containers.h"
+#include "mapdb/config/map_containers.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapview/view/map_set.h"

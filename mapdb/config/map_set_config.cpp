@@ -4,7 +4,6 @@
 #include <new>
 
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/search/attribute_database.h"
 #include "mapdb/config/colour_list.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/config_tokenizer.h"
@@ -332,12 +331,6 @@ AttributeDatabaseSources MapSetConfig::CollectAttributeSources(LayerRecord* laye
   if (!sources.Names.empty()) sources.Names.pop_back();
   sources.NameTableCount = uint16_t(std::min<uint32_t>(tableCount, kNoLayer));
   return sources;
-}
-
-AttributeDatabase* MapSetConfig::OpenAttributeDatabase(LayerRecord* layers, std::span<NameTable> tables) {
-  AttributeDatabaseSources sources = CollectAttributeSources(layers, tables);
-  if (sources.Databases.empty()) return nullptr;
-  return CreateAttributeDatabase(sources);
 }
 
 int MapSetConfig::ResetScales(ScaleList& scales) {

@@ -3,7 +3,8 @@
 // container subfile "add_maps.cfg", each a MapConfig, with the operations
 // the open calls once each, in this order: GetMetricInfo, LoadLayers,
 // LoadSearchLayers, the base map's control points, GetBoundRect, LoadGroups, LoadMapInfo,
-// LoadSearchGroups, LoadInspectionOrder, OpenAttributeDatabase, ResetScales,
+// LoadSearchGroups, LoadInspectionOrder, CollectAttributeSources (through
+// OpenAttributeDatabase, mapdb/search/attribute_database.h), ResetScales,
 // MapLayerColors, LoadRedundantLabelLayers, LoadForbiddenSemTypes,
 // LoadFieldInterpreters, GetScaleRange, LoadPoiIcons, GetBaseMapReader.
 // Every array handed in holds one entry per layer of the set
@@ -22,7 +23,6 @@
 
 namespace ostrel {
 
-class AttributeDatabase;
 class ConfigReader;
 class FieldInterpreterSet;
 struct ForbiddenSemTypeTable;
@@ -123,7 +123,6 @@ class MapSetConfig {
   // The maps that name a database stamp their layers and name tables with
   // its index; the rest get 65535.
   AttributeDatabaseSources CollectAttributeSources(LayerRecord* layers, std::span<NameTable> tables);
-  AttributeDatabase* OpenAttributeDatabase(LayerRecord* layers, std::span<NameTable> tables);
   int ResetScales(ScaleList& scales);
   // The base map's layers' zoom numbers through the ladder's level table.
   void MapLayerColors(LayerRecord* layers, const ScaleList& scales);

@@ -415,4 +415,10 @@ AttributeDatabase* CreateAttributeDatabase(const AttributeDatabaseSources& sourc
   return database;
 }
 
+AttributeDatabase* OpenAttributeDatabase(MapSetConfig& config, LayerRecord* layers, std::span<NameTable> tables) {
+  AttributeDatabaseSources sources = config.CollectAttributeSources(layers, tables);
+  if (sources.Databases.empty()) return nullptr;
+  return CreateAttributeDatabase(sources);
+}
+
 }  // namespace ostrel

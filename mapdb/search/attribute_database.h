@@ -26,6 +26,7 @@
 namespace ostrel {
 
 struct AttributeDatabaseSources;
+class MapSetConfig;
 struct LayerRecord;
 struct NameTable;
 
@@ -88,5 +89,9 @@ class AttributeDatabase {
 // Opens the databases the sources name; null when none opened or the
 // building failed.
 AttributeDatabase* CreateAttributeDatabase(const AttributeDatabaseSources& sources);
+
+// The map set's databases: the sources the configuration collects (its maps
+// stamp the layers and name tables), opened; null when no map names one.
+AttributeDatabase* OpenAttributeDatabase(MapSetConfig& config, LayerRecord* layers, std::span<NameTable> tables);
 
 }  // namespace ostrel

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "mapdb/config/name_table.h"
-#include "mapdb/config/street_names.h"
+#include "mapdb/search/street_names.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/table_config.h"
 #include "mapdb/search/name_compare.h"

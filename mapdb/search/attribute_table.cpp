@@ -7,7 +7,7 @@
 
 #include "frame/base/byte_order.h"
 #include "mapdb/config/name_table.h"
-#include "mapdb/config/street_names.h"
+#include "mapdb/search/street_names.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/address_location.h"
 #include "mapdb/search/name_text.h"

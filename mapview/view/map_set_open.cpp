@@ -112,7 +112,7 @@ bool MapSet::OpenLayers() {
     }
   }
   Collection->ReleaseIdleLayers();
-  AttributeDb = Config->OpenAttributeDatabase(Layers, tables);
+  AttributeDb = OpenAttributeDatabase(*Config, Layers, tables);
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include "frame/language/ui_language.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/config/icon_set.h"
-#include "mapdb/containers/map_containers.h"
+#include "mapdb/config/map_containers.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"

@@ -8,7 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_entries.h"
 #include "frame/storage/storage_paths.h"
-#include "mapdb/containers/map_containers.h"
+#include "mapdb/config/map_containers.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mapdb/config/icon_set.h"
-#include "mapdb/containers/map_containers.h"
+#include "mapdb/config/map_containers.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/icon_set_writer.h"
 

@@ -11,6 +11,7 @@
 #include "app/startup/startup_screens.h"
 #include "mapview/view/map_transform_config.h"
 #include "mapdb/config/config_reader.h"
+#include "mapdb/search/attribute_database.h"
 #include "mapdb/config/map_config_names.h"
 #include "mapdb/config/state_list.h"
 #include "mapdb/config/zoom_limits.h"
@@ -314,7 +315,7 @@ TEST_F(MapSetConfigTest, StandardSetThroughEveryStep) {
   EXPECT_EQ(s.sources.Databases[1].HelpIndex, -1);
   EXPECT_EQ(s.layers[9].DatabaseIndex, 1);
   // The databases it names are not in the container.
-  EXPECT_EQ(s.config->OpenAttributeDatabase(s.layers.data(), s.tables), nullptr);
+  EXPECT_EQ(OpenAttributeDatabase(*s.config, s.layers.data(), s.tables), nullptr);
 
   // Labels, interpreters and POI icons.
   EXPECT_EQ(s.layers[2].RedundantLabels, 1);
@@ -590,7 +591,7 @@ TEST_F(MapSetConfigTest, DatabaseNames) {
       EXPECT_EQ(r.DatabaseIndex, kNoLayer);
     }
   }
-  EXPECT_EQ(none.config->OpenAttributeDatabase(none.layers.data(), none.tables), nullptr);
+  EXPECT_EQ(OpenAttributeDatabase(*none.config, none.layers.data(), none.tables), nullptr);
 }
 
 TEST_F(MapSetConfigTest, SearchGroupsAndStateListOfTheSet) {

@@ -20,7 +20,7 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapdb/config/scale_list.h"
-#include "mapdb/config/street_names.h"
+#include "mapdb/search/street_names.h"
 #include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

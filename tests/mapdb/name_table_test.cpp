@@ -10,7 +10,7 @@
 #include "mapdb/config/map_config_names.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/config/state_list.h"
-#include "mapdb/config/street_names.h"
+#include "mapdb/search/street_names.h"
 #include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/mapdb/map_set_fixture.h"

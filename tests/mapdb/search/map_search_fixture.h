@@ -131,7 +131,7 @@ class MapSearchFixture : public ContainerFixture {
     tables_ = std::vector<NameTable>(n);
     uint16_t used = 0;
     ASSERT_TRUE(config_->LoadGroups(layers_.data(), tables_, used));
-    database_ = config_->OpenAttributeDatabase(layers_.data(), std::span<NameTable>(tables_.data(), used));
+    database_ = OpenAttributeDatabase(*config_, layers_.data(), std::span<NameTable>(tables_.data(), used));
     ASSERT_NE(database_, nullptr);
     collection_ = CreateMapCollection(uint16_t(n + 2));
     for (uint16_t i = 0; i < n; ++i) {

@@ -13,7 +13,7 @@
 #include "mapdb/config/map_set_config.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/containers/container_files.h"
-#include "mapdb/containers/map_containers.h"
+#include "mapdb/config/map_containers.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/gui_constants.h"

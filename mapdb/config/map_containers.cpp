@@ -1,4 +1,4 @@
-#include "mapdb/containers/map_containers.h"
+#include "mapdb/config/map_containers.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "mapdb/config/street_names.h"
+#include "mapdb/search/street_names.h"
 
 #include <utility>
 
