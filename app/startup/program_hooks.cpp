@@ -22,7 +22,7 @@
 #include "navigation/stores/waypoint_notifications.h"
 #include "screens/setup/language_screen.h"
 #include "screens/waypoints/edit/position_entry_screen.h"
-#include "ui/region_screen.h"
+#include "ui/region/region_screen.h"
 
 namespace ostrel {
 

@@ -9,7 +9,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
-#include "ui/box_text.h"
+#include "ui/dialogs/box_text.h"
 
 namespace ostrel {
 namespace {

@@ -20,9 +20,9 @@
 #include "platform/gui/gui_text_box.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/setup/map_list_screen.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/region_screen.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/region/region_screen.h"
 
 namespace ostrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

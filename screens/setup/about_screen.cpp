@@ -15,7 +15,7 @@
 #include "navigation/track/track_log.h"
 #include "platform/gui/gui_prompt.h"
 #include "screens/setup/file_manager_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

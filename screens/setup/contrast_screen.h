@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/gui/gui_slider.h"
-#include "ui/titled_list_screen.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

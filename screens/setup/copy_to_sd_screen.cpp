@@ -13,8 +13,8 @@
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/file_manager_screen.h"
 #include "screens/setup/setting_list_page.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
 
 namespace ostrel {
 namespace {

@@ -12,11 +12,11 @@
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_button.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/screen_focus.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/screen_focus.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

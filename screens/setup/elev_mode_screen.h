@@ -17,7 +17,7 @@
 
 #include "navigation/fix/position_fix.h"
 #include "screens/setup/setting_list_page.h"
-#include "ui/masked_edit_field.h"
+#include "ui/entry/masked_edit_field.h"
 
 namespace ostrel {
 

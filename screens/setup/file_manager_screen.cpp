@@ -24,12 +24,12 @@
 #include "platform/gui/gui_text_item.h"
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/copy_to_sd_screen.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/short_caption.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/screen/short_caption.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/program_messages.h"
-#include "ui/titled_list_screen.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

@@ -15,9 +15,9 @@
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/storage/dos_attributes.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

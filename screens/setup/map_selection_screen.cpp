@@ -18,9 +18,9 @@
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_text_part.h"
 #include "screens/setup/map_list_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
-#include "ui/upper_case_latin1.h"
+#include "ui/entry/upper_case_latin1.h"
 
 namespace ostrel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/gui/gui_prompt.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

@@ -23,7 +23,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "screens/nav/map/map_page_flags.h"
 #include "mapview/view/map_category_list.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

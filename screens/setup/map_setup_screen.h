@@ -16,8 +16,8 @@
 #include "platform/gui/gui_notebook.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "platform/gui/gui_window.h"
-#include "ui/basic_screen.h"
-#include "ui/drop_down_field.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/widgets/drop_down_field.h"
 
 namespace ostrel {
 

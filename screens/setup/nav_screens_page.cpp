@@ -9,8 +9,8 @@
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/setup/setting_list_page.h"
 #include "screens/nav/pages/nav_page_screen.h"
-#include "ui/program_messages.h"
-#include "ui/screen_focus.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/screen_focus.h"
 
 namespace ostrel {
 namespace {

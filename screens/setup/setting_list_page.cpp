@@ -4,8 +4,8 @@
 
 #include "frame/language/ui_messages.h"
 #include "platform/gui/gui_text_item.h"
-#include "ui/screen_focus.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/screen_focus.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

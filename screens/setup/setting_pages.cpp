@@ -27,9 +27,9 @@
 #include "platform/gui/gui_message_queue.h"
 #include "mapview/view/map_scale_display.h"
 #include "screens/setup/advanced_units_screen.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -22,9 +22,9 @@
 #include "screens/setup/setting_list_page.h"
 #include "screens/setup/setting_pages.h"
 #include "screens/setup/simulate_screen.h"
-#include "ui/program_messages.h"
-#include "ui/region_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/base/program_messages.h"
+#include "ui/region/region_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -24,7 +24,7 @@
 
 #include "platform/gui/gui_vertical_list.h"
 #include "platform/win/processes.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

@@ -20,13 +20,13 @@
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_button.h"
 #include "screens/setup/setting_list_page.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/region_screen.h"
-#include "ui/screen_focus.h"
-#include "ui/standard_fonts.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/region/region_screen.h"
+#include "ui/base/screen_focus.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 

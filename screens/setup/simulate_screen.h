@@ -27,8 +27,8 @@
 
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/masked_edit_field.h"
-#include "ui/titled_list_screen.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

@@ -10,8 +10,8 @@
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
-#include "ui/basic_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 

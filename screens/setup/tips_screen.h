@@ -8,8 +8,8 @@
 
 #include "platform/gui/gui_text_box.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/caption_bar.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/caption_bar.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

@@ -30,7 +30,7 @@
 #include "tests/app/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -27,7 +27,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

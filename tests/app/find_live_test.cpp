@@ -44,7 +44,7 @@
 #include "tests/app/live_program.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

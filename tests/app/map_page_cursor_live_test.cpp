@@ -19,7 +19,7 @@
 #include "platform/gui/gui_types.h"
 #include "tests/app/live_program.h"
 #include "tests/support/shown_text.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

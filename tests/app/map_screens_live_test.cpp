@@ -31,7 +31,7 @@
 #include "platform/gui/builtin_fonts.h"
 #include "tests/app/live_program.h"
 #include "tests/support/shown_text.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -11,7 +11,7 @@
 #include "screens/gis/start/welcome_screen.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "screens/nav/pages/nav_page_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel::testing {
 namespace {

@@ -17,9 +17,9 @@
 #include "screens/nav/menu/context_menu.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "frame/window/main_window.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
-#include "ui/text_entry_dialog.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/entry/text_entry_dialog.h"
 
 namespace ostrel::testing {
 namespace {

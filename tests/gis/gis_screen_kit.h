@@ -21,7 +21,7 @@
 #include "platform/gui/gui_vertical_list.h"
 #include "tests/gis/job_engine_fixture.h"
 #include "tests/screens/nav/nav_screen_kit.h"
-#include "ui/caption_bar.h"
+#include "ui/screen/caption_bar.h"
 
 namespace ostrel::testing {
 

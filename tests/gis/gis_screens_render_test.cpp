@@ -25,7 +25,7 @@
 #include "platform/gui/gui_title_bar.h"
 #include "platform/gui/text_fit_check.h"
 #include "tests/gis/gis_screen_kit.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel::testing {
 namespace {

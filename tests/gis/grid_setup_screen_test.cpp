@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "screens/gis/start/grid_setup_screen.h"
 #include "tests/gis/gis_screen_kit.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel::testing {
 namespace {

@@ -22,7 +22,7 @@
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/message_box.h"
+#include "ui/dialogs/message_box.h"
 
 namespace ostrel::testing {
 

@@ -13,9 +13,9 @@
 #include "screens/gis/survey/site_description_chooser.h"
 #include "platform/gui/gui_text_item.h"
 #include "tests/gis/survey_fixture.h"
-#include "ui/caption_bar.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/caption_bar.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "gis/survey/site_id_counter.h"
 #include "tests/gis/survey_screen_fixture.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

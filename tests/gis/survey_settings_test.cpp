@@ -20,9 +20,9 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/gis/survey_screen_fixture.h"
-#include "ui/program_messages.h"
-#include "ui/text_entry_dialog.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/base/program_messages.h"
+#include "ui/entry/text_entry_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

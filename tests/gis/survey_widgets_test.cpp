@@ -13,7 +13,7 @@
 #include "screens/gis/survey/survey_field_box.h"
 #include "platform/gui/gui_text_part.h"
 #include "tests/gis/survey_fixture.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

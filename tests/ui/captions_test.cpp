@@ -6,10 +6,10 @@
 
 #include "platform/gui/text_codec.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/box_text.h"
+#include "ui/dialogs/box_text.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/program_messages.h"
-#include "ui/short_caption.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/short_caption.h"
 #include "navigation/guidance/destination_caption.h"
 #include "frame/language/text_cut.h"
 

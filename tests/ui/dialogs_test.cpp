@@ -7,11 +7,11 @@
 #include "platform/gui/text_fit_check.h"
 #include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/titled_list_screen.h"
-#include "ui/titled_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/titled_list_screen.h"
+#include "ui/screen/titled_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

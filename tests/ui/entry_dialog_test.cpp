@@ -11,10 +11,10 @@
 #include "platform/win/soft_input_panel.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/keyboard_edit_field.h"
-#include "ui/program_messages.h"
-#include "ui/text_entry_dialog.h"
-#include "ui/upper_case_latin1.h"
+#include "ui/entry/keyboard_edit_field.h"
+#include "ui/base/program_messages.h"
+#include "ui/entry/text_entry_dialog.h"
+#include "ui/entry/upper_case_latin1.h"
 
 namespace ostrel {
 namespace {

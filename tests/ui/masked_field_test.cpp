@@ -8,8 +8,8 @@
 #include "platform/win/soft_input_panel.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/masked_edit_field.h"
-#include "ui/program_messages.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/field_string_edit.h"
+#include "ui/entry/field_string_edit.h"
 
 namespace ostrel {
 namespace {

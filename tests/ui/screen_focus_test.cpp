@@ -2,7 +2,7 @@
 // screen beneath keeps its selected row painted highlighted and its arrow
 // keys, and a screen beneath that did not hold the focus is given it, on to
 // its list's selected row.
-#include "ui/screen_focus.h"
+#include "ui/base/screen_focus.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 namespace {

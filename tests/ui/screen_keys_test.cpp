@@ -12,10 +12,10 @@
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/program_messages.h"
-#include "ui/short_caption.h"
-#include "ui/titled_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/short_caption.h"
+#include "ui/screen/titled_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/gui/display.h"
 #include "platform/gui/gui_window.h"
-#include "ui/sector_drawing.h"
+#include "ui/widgets/sector_drawing.h"
 
 namespace ostrel {
 namespace {

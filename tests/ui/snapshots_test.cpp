@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/ui_test_kit.h"
-#include "ui/message_box.h"
-#include "ui/titled_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/screen/titled_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -12,8 +12,8 @@
 #include "frame/settings/settings_store.h"
 #include "platform/gui/gui_window.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/region_screen.h"
-#include "ui/startup_region_table.h"
+#include "ui/region/region_screen.h"
+#include "ui/region/startup_region_table.h"
 
 namespace ostrel {
 namespace {

@@ -20,7 +20,7 @@
 #include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
 #include "screens/nav/pages/nav_page_screen.h"
-#include "ui/region_screen.h"
+#include "ui/region/region_screen.h"
 
 namespace ostrel {
 namespace {

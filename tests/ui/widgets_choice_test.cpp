@@ -7,9 +7,9 @@
 #include "platform/gui/gui_text_part.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/drop_down_field.h"
-#include "ui/multi_line_prompt.h"
-#include "ui/spaced_vertical_list.h"
+#include "ui/widgets/drop_down_field.h"
+#include "ui/widgets/multi_line_prompt.h"
+#include "ui/widgets/spaced_vertical_list.h"
 
 namespace ostrel {
 namespace {

@@ -13,12 +13,12 @@
 #include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/framed_text_button.h"
-#include "ui/label_button.h"
-#include "ui/scroll_text_item.h"
-#include "ui/scrolling_list.h"
+#include "ui/widgets/framed_text_button.h"
+#include "ui/widgets/label_button.h"
+#include "ui/widgets/scroll_text_item.h"
+#include "ui/widgets/scrolling_list.h"
 #include "frame/language/text_cut.h"
-#include "ui/text_panel.h"
+#include "ui/widgets/text_panel.h"
 
 namespace ostrel {
 namespace {

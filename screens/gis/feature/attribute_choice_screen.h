@@ -10,7 +10,7 @@
 
 #include "gis/job/attribute_values.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/titled_list_screen.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

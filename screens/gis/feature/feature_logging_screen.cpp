@@ -23,12 +23,12 @@
 #include "platform/gui/gui_text_part.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

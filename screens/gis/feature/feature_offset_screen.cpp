@@ -8,8 +8,8 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_part.h"
-#include "ui/short_caption.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/short_caption.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

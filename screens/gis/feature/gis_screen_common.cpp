@@ -17,10 +17,10 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
-#include "ui/standard_fonts.h"
-#include "ui/message_box.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
 #include "frame/language/text_cut.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

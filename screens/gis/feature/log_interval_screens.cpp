@@ -9,10 +9,10 @@
 #include "frame/settings/settings_store.h"
 #include "gis/logging/gis_logging.h"
 #include "screens/gis/feature/gis_screen_common.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -15,9 +15,9 @@
 #include "screens/gis/feature/new_feature_screen.h"
 #include "frame/device/map_refresh_flags.h"
 #include "platform/gui/gui_desktop.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 #include "frame/language/text_cut.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

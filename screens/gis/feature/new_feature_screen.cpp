@@ -9,7 +9,7 @@
 #include "platform/gui/gui_message_queue.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 namespace {

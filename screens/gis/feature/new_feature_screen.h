@@ -17,7 +17,7 @@
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/titled_list_screen.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

@@ -7,10 +7,10 @@
 #include "frame/language/ui_messages.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/gis_screen_common.h"
-#include "ui/mask_letters.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/entry/mask_letters.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

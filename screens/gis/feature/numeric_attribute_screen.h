@@ -18,8 +18,8 @@
 #include <string>
 
 #include "gis/job/attribute_values.h"
-#include "ui/masked_edit_field.h"
-#include "ui/titled_list_screen.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

@@ -8,7 +8,7 @@
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/feature/new_feature_screen.h"
 #include "screens/gis/start/welcome_screen.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 namespace {

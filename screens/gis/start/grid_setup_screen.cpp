@@ -13,10 +13,10 @@
 #include "screens/gis/feature/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_part.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/short_caption.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/screen/short_caption.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -12,8 +12,8 @@
 #include "screens/gis/start/job_file_list_screen.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/nav/menu/nav_page_switching.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
 #include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel {

@@ -17,7 +17,7 @@
 #pragma once
 #include <string>
 
-#include "ui/text_entry_dialog.h"
+#include "ui/entry/text_entry_dialog.h"
 
 namespace ostrel {
 

@@ -16,7 +16,7 @@
 #include "screens/gis/feature/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 namespace {

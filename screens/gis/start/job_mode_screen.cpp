@@ -8,8 +8,8 @@
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/feature/new_feature_screen.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

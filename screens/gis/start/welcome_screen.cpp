@@ -4,7 +4,7 @@
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_entry_screens.h"
 #include "screens/gis/start/job_file_list_screen.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 namespace {

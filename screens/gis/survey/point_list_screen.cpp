@@ -8,9 +8,9 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/gis/survey/survey_file_error.h"
-#include "ui/basic_screen.h"
-#include "ui/short_caption.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/screen/short_caption.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

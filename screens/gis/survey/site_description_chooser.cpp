@@ -3,8 +3,8 @@
 #include "frame/language/ui_messages.h"
 #include "gis/survey/site_descriptions.h"
 #include "platform/gui/gui_text_item.h"
-#include "ui/basic_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

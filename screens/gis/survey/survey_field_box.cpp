@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/gui_text_part.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "gis/raw/raw_recording.h"
-#include "ui/message_box.h"
+#include "ui/dialogs/message_box.h"
 
 namespace ostrel {
 namespace {

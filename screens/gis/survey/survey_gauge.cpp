@@ -1,7 +1,7 @@
 #include "screens/gis/survey/survey_gauge.h"
 
 #include "platform/gui/gui_draw_scope.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

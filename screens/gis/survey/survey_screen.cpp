@@ -28,8 +28,8 @@
 #include "frame/time/gps_clock.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/nav/menu/nav_page_switching.h"
-#include "ui/short_caption.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/short_caption.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

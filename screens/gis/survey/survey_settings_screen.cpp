@@ -27,14 +27,14 @@
 #include "platform/gui/gui_kit_bitmaps.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
-#include "ui/basic_screen.h"
-#include "ui/program_messages.h"
-#include "ui/short_caption.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/short_caption.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
-#include "ui/text_entry_dialog.h"
-#include "ui/widget_tree.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/entry/text_entry_dialog.h"
+#include "ui/base/widget_tree.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -23,8 +23,8 @@
 #include "platform/gui/gui_decorated_window.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_button.h"
-#include "ui/drop_down_field.h"
-#include "ui/masked_edit_field.h"
+#include "ui/widgets/drop_down_field.h"
+#include "ui/entry/masked_edit_field.h"
 
 namespace ostrel {
 

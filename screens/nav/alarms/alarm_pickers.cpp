@@ -7,7 +7,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_item.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -27,8 +27,8 @@
 #include "frame/device/alarms.h"
 #include "platform/gui/gui_text_box.h"
 #include "platform/gui/gui_text_button.h"
-#include "ui/basic_screen.h"
-#include "ui/caption_bar.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/screen/caption_bar.h"
 
 namespace ostrel {
 

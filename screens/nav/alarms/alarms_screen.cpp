@@ -17,8 +17,8 @@
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/alarms/alarm_pickers.h"
 #include "screens/nav/alarms/alarm_window.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -22,7 +22,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

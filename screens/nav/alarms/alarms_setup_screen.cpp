@@ -12,9 +12,9 @@
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_part.h"
 #include "screens/nav/alarms/alarm_pickers.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -10,7 +10,7 @@
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/guidance/nav_math.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

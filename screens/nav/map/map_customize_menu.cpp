@@ -11,9 +11,9 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/profile/profile_source_chooser.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

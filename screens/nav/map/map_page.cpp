@@ -42,8 +42,8 @@
 #include "screens/nav/profile/profile_graph.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "ui/basic_screen.h"
-#include "ui/program_messages.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

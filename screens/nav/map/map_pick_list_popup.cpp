@@ -12,8 +12,8 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/waypoints/details/object_details_screen.h"
-#include "ui/basic_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/titled_list_screen.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

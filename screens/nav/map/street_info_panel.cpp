@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "frame/settings/settings_store.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -5,8 +5,8 @@
 
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_part.h"
-#include "ui/caption_bar.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/caption_bar.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

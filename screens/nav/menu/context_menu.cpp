@@ -31,9 +31,9 @@
 #include "screens/waypoints/routes/route_list_screen.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
-#include "ui/basic_screen.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/gui/gui_widget.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "screens/nav/pages/nav_page_screen.h"
 

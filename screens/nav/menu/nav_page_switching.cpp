@@ -5,7 +5,7 @@
 #include "frame/settings/settings_store.h"
 #include "screens/nav/map/map_page.h"
 #include "screens/nav/pages/nav_pages.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 

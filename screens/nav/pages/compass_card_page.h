@@ -24,7 +24,7 @@
 #include "screens/nav/menu/customize_walk.h"
 #include "screens/nav/pages/sun_moon_marks.h"
 #include "screens/nav/pages/nav_page_screen.h"
-#include "ui/short_caption.h"
+#include "ui/screen/short_caption.h"
 
 namespace ostrel {
 

@@ -4,7 +4,7 @@
 #include "platform/gui/gui_draw_scope.h"
 #include "platform/gui/gui_text_part.h"
 #include "screens/nav/menu/nav_field_choices.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -20,7 +20,7 @@
 #include "screens/nav/menu/menu_commands.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

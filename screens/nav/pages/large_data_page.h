@@ -11,7 +11,7 @@
 #include "navigation/format/unit_format_tables.h"
 #include "screens/nav/menu/customize_walk.h"
 #include "screens/nav/pages/nav_page_screen.h"
-#include "ui/short_caption.h"
+#include "ui/screen/short_caption.h"
 
 namespace ostrel {
 

@@ -8,10 +8,10 @@
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/gis/feature/open_data_collection.h"
-#include "ui/program_messages.h"
-#include "ui/short_caption.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/short_caption.h"
 #include "navigation/guidance/destination_caption.h"
-#include "ui/widget_tree.h"
+#include "ui/base/widget_tree.h"
 
 namespace ostrel {
 namespace {

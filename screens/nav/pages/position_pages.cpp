@@ -16,8 +16,8 @@
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -22,7 +22,7 @@
 #include "frame/time/gps_clock.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -26,7 +26,7 @@
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -16,8 +16,8 @@
 #include "screens/nav/pages/position_pages.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/sector_drawing.h"
-#include "ui/standard_fonts.h"
+#include "ui/widgets/sector_drawing.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/gui/gui_window.h"
 #include "screens/nav/menu/customize_walk.h"
 #include "screens/nav/pages/nav_page_screen.h"
-#include "ui/short_caption.h"
+#include "ui/screen/short_caption.h"
 
 namespace ostrel {
 

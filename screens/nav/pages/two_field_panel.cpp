@@ -2,7 +2,7 @@
 
 #include "navigation/format/nav_field_format.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

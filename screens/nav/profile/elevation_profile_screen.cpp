@@ -22,8 +22,8 @@
 #include "platform/gui/gui_prompt.h"
 #include "mapview/screen/map_highlight.h"
 #include "navigation/stores/waypoint_icon_images.h"
-#include "ui/standard_fonts.h"
-#include "ui/titled_list_screen.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 namespace {

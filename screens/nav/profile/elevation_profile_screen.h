@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "screens/nav/profile/elevation_profile.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 

@@ -16,7 +16,7 @@
 #include "mapview/view/map_scale_display.h"
 #include "navigation/format/unit_format_distance.h"
 #include "screens/nav/profile/elevation_profile.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

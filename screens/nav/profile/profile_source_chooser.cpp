@@ -20,8 +20,8 @@
 #include "screens/nav/profile/elevation_profile_screen.h"
 #include "screens/waypoints/path/path_draw_screen.h"
 #include "screens/waypoints/routes/route_list_screen.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

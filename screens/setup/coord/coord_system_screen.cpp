@@ -8,9 +8,9 @@
 #include "geodesy/grids/grid_types.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/setup/setting_list_page.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/screen_focus.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/screen_focus.h"
 
 namespace ostrel {
 namespace {

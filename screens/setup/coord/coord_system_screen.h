@@ -12,7 +12,7 @@
 #pragma once
 #include "screens/setup/coord/datum_screens.h"
 #include "screens/setup/coord/position_format_choice.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

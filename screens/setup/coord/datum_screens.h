@@ -20,8 +20,8 @@
 #include "platform/gui/gui_decorated_window.h"
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/masked_edit_field.h"
-#include "ui/titled_screen.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

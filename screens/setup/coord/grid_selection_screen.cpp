@@ -14,11 +14,11 @@
 #include "platform/gui/gui_text_item.h"
 #include "screens/setup/coord/user_grid_wizard.h"
 #include "screens/setup/setting_list_page.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/screen_focus.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/screen_focus.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -5,7 +5,7 @@
 // `clicked` names the button pressed (0 when the popup was left with ESC).
 #pragma once
 #include "platform/gui/gui_text_button.h"
-#include "ui/titled_list_screen.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

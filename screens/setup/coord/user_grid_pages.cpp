@@ -11,10 +11,10 @@
 #include "platform/gui/gui_prompt.h"
 #include "screens/setup/coord/dms_entry.h"
 #include "screens/setup/coord/user_grid_wizard.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "screens/setup/coord/user_grid_pages.h"
 #include "screens/setup/setting_list_page.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "geodesy/grids/user_grid_record.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/titled_list_screen.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_list_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

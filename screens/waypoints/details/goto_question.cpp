@@ -8,8 +8,8 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message.h"
 #include "platform/gui/gui_widget.h"
-#include "ui/basic_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

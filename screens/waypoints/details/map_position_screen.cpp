@@ -31,7 +31,7 @@
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "mapview/screen/map_view_record.h"
 #include "screens/waypoints/find/bearing_distance_box.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 

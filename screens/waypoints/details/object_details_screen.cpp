@@ -39,14 +39,14 @@
 #include "screens/waypoints/edit/waypoint_edit_screen.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "mapdb/search/map_object.h"
-#include "ui/basic_screen.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
-#include "ui/text_panel.h"
-#include "ui/titled_list_screen.h"
-#include "ui/upper_case_latin1.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/widgets/text_panel.h"
+#include "ui/screen/titled_list_screen.h"
+#include "ui/entry/upper_case_latin1.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

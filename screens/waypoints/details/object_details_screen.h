@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

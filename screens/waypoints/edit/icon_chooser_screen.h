@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "platform/gui/gui_prompt.h"
-#include "ui/label_button.h"
-#include "ui/titled_list_screen.h"
+#include "ui/widgets/label_button.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

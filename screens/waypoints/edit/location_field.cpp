@@ -7,9 +7,9 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "screens/setup/coord/hemisphere_popup.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

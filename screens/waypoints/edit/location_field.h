@@ -15,7 +15,7 @@
 
 #include "geodesy/grids/grid_types.h"
 #include "platform/gui/gui_decorated_window.h"
-#include "ui/masked_edit_field.h"
+#include "ui/entry/masked_edit_field.h"
 
 namespace ostrel {
 

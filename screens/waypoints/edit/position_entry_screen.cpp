@@ -28,11 +28,11 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "screens/waypoints/edit/location_field.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/region_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/region/region_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

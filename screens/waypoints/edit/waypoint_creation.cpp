@@ -21,9 +21,9 @@
 #include "frame/time/gps_clock.h"
 #include "platform/gui/gui_widget.h"
 #include "screens/waypoints/routes/route_upkeep.h"
-#include "ui/message_box.h"
+#include "ui/dialogs/message_box.h"
 #include "frame/language/text_cut.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "screens/waypoints/routes/route_upkeep.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

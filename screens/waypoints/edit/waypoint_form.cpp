@@ -8,13 +8,13 @@
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 #include "mapdb/config/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/screen_focus.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/screen_focus.h"
 #include "frame/language/text_cut.h"
-#include "ui/text_entry_dialog.h"
-#include "ui/widget_tree.h"
+#include "ui/entry/text_entry_dialog.h"
+#include "ui/base/widget_tree.h"
 
 namespace ostrel {
 namespace {

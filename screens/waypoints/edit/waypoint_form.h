@@ -28,7 +28,7 @@
 #include "platform/gui/gui_text_button.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "screens/waypoints/edit/waypoint_panel.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

@@ -6,10 +6,10 @@
 #include "frame/device/map_refresh_flags.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/routes/route_list_screen.h"
-#include "ui/program_messages.h"
-#include "ui/screen_focus.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/screen_focus.h"
 #include "frame/language/text_cut.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

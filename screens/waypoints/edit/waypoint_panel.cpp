@@ -8,8 +8,8 @@
 #include "platform/gui/gui_message_queue.h"
 #include "mapdb/config/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
-#include "ui/basic_screen.h"
-#include "ui/program_messages.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/gui/gui_decorated_window.h"
 #include "platform/gui/gui_prompt.h"
 #include "screens/waypoints/edit/location_field.h"
-#include "ui/masked_edit_field.h"
-#include "ui/text_panel.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/widgets/text_panel.h"
 
 namespace ostrel {
 

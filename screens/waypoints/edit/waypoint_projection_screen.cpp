@@ -22,10 +22,10 @@
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/search/select_region_screen.h"
-#include "ui/masked_edit_field.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
-#include "ui/widget_tree.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/base/widget_tree.h"
 
 namespace ostrel {
 namespace {

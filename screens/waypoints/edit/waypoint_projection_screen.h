@@ -17,7 +17,7 @@
 #include "navigation/format/unit_format_tables.h"
 #include "navigation/stores/waypoint_store.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

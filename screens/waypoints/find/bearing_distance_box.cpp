@@ -15,7 +15,7 @@
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_window.h"
 #include "screens/waypoints/find/search_nearest.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

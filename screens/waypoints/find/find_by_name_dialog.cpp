@@ -9,9 +9,9 @@
 #include "platform/gui/gui_message_queue.h"
 #include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "ui/basic_screen.h"
+#include "ui/screen/basic_screen.h"
 #include "frame/language/text_cut.h"
-#include "ui/text_entry_font.h"
+#include "ui/base/text_entry_font.h"
 
 namespace ostrel {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/text_entry_dialog.h"
+#include "ui/entry/text_entry_dialog.h"
 
 namespace ostrel {
 

@@ -19,7 +19,7 @@
 #include "screens/waypoints/find/map_search_screen.h"
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "screens/waypoints/find/bearing_distance_box.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

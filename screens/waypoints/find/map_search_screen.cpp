@@ -47,14 +47,14 @@
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "screens/waypoints/edit/waypoint_edit_screen.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/scroll_text_item.h"
-#include "ui/scrolling_list.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/widgets/scroll_text_item.h"
+#include "ui/widgets/scrolling_list.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
-#include "ui/titled_list_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/screen/titled_list_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

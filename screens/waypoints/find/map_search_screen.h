@@ -17,7 +17,7 @@
 
 #include "screens/waypoints/find/bearing_distance_box.h"
 #include "screens/waypoints/find/search_nearest.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

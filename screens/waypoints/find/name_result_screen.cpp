@@ -30,10 +30,10 @@
 #include "mapdb/search/search_group_lookups.h"
 #include "screens/waypoints/search/select_region_screen.h"
 #include "screens/waypoints/search/street_address_screen.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/screen_focus.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/screen_focus.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -12,7 +12,7 @@
 
 #include "screens/waypoints/find/bearing_distance_box.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

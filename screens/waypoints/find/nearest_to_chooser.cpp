@@ -11,7 +11,7 @@
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "screens/waypoints/find/map_search_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -18,7 +18,7 @@
 #include "frame/base/unit_format_number.h"
 #include "navigation/format/unit_format_tables.h"
 #include "mapdb/search/search_group_lookups.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -38,8 +38,8 @@
 #include "screens/waypoints/details/map_position_screen.h"
 #include "mapview/screen/overlay_point_list.h"
 #include "screens/waypoints/path/path_route.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "platform/gui/gui_window.h"
-#include "ui/basic_screen.h"
-#include "ui/titled_list_screen.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

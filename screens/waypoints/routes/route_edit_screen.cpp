@@ -23,9 +23,9 @@
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/routes/route_upkeep.h"
 #include "screens/waypoints/search/select_region_screen.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -19,7 +19,7 @@
 
 #include "platform/gui/gui_vertical_list.h"
 #include "screens/waypoints/routes/route_leg_strip.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

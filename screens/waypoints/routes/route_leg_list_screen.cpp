@@ -10,7 +10,7 @@
 #include "platform/gui/gui_vertical_list.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

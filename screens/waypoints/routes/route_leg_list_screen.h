@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "screens/waypoints/routes/route_leg_strip.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

@@ -12,7 +12,7 @@
 #include "navigation/guidance/nav_math.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_prompt.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -30,13 +30,13 @@
 #include "screens/waypoints/routes/route_edit_screen.h"
 #include "screens/waypoints/routes/route_leg_list_screen.h"
 #include "screens/waypoints/routes/route_upkeep.h"
-#include "ui/message_box.h"
-#include "ui/multi_line_prompt.h"
-#include "ui/screen_focus.h"
-#include "ui/spaced_vertical_list.h"
-#include "ui/standard_fonts.h"
-#include "ui/titled_list_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/widgets/multi_line_prompt.h"
+#include "ui/base/screen_focus.h"
+#include "ui/widgets/spaced_vertical_list.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/screen/titled_list_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "navigation/guidance/nav_target_state.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

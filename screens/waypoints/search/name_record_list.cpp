@@ -8,7 +8,7 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/name_text.h"
 #include "platform/gui/gui_message_queue.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

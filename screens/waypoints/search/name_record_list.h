@@ -19,7 +19,7 @@
 
 #include "platform/gui/gui_vertical_list.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "ui/scroll_text_item.h"
+#include "ui/widgets/scroll_text_item.h"
 
 namespace ostrel {
 

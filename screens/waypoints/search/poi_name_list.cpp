@@ -17,10 +17,10 @@
 #include "screens/waypoints/search/record_cursor.h"
 #include "mapdb/search/search_group_lookups.h"
 #include "mapview/view/map_category_list.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

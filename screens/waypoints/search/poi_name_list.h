@@ -12,7 +12,7 @@
 
 #include "mapdb/search/name_records.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "ui/scroll_text_item.h"
+#include "ui/widgets/scroll_text_item.h"
 
 namespace ostrel {
 

@@ -10,7 +10,7 @@
 #include "platform/gui/gui_vertical_list.h"
 #include "mapview/view/map_set.h"
 #include "screens/waypoints/search/street_address_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

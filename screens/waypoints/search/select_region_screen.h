@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui/titled_list_screen.h"
+#include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
 

@@ -29,10 +29,10 @@
 #include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/name_record_list.h"
 #include "screens/waypoints/search/select_region_screen.h"
-#include "ui/masked_edit_field.h"
-#include "ui/message_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

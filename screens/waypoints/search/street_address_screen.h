@@ -16,7 +16,7 @@
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "screens/waypoints/search/house_number_block.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 

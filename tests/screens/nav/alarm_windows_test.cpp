@@ -27,8 +27,8 @@
 #include "screens/nav/alarms/pending_alarms.h"
 #include "screens/nav/alarms/power_off_alarm_window.h"
 #include "tests/screens/nav/nav_screen_kit.h"
-#include "ui/basic_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

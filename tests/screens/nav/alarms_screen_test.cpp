@@ -19,9 +19,9 @@
 #include "screens/nav/alarms/alarm_window.h"
 #include "screens/nav/alarms/alarms_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

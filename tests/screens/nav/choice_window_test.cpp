@@ -9,7 +9,7 @@
 #include "screens/nav/menu/choice_window.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/ui/widgets_recorder.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

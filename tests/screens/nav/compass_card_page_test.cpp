@@ -29,8 +29,8 @@
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -53,8 +53,8 @@
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
-#include "ui/basic_screen.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

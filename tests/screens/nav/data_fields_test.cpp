@@ -20,8 +20,8 @@
 #include "tests/ui/widgets_recorder.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "screens/nav/pages/nav_page_screen.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

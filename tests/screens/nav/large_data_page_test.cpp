@@ -25,8 +25,8 @@
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

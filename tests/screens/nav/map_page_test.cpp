@@ -38,7 +38,7 @@
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

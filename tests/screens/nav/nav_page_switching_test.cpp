@@ -15,7 +15,7 @@
 #include "screens/nav/pages/nav_pages.h"
 #include "screens/setup/setup_menu_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

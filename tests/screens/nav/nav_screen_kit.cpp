@@ -17,7 +17,7 @@
 #include "screens/nav/pages/position_pages.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel::testing {
 

@@ -53,8 +53,8 @@
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 #include "screens/nav/pages/data_field_box.h"
-#include "ui/program_messages.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/program_messages.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

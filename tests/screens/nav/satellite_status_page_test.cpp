@@ -39,7 +39,7 @@
 #include "tests/frame/custom_files_fixture.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -10,7 +10,7 @@
 #include "screens/setup/coord/hemisphere_popup.h"
 #include "screens/setup/coord/position_format_choice.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 namespace {

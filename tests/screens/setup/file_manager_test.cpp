@@ -21,9 +21,9 @@
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_root.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

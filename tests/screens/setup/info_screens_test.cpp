@@ -21,7 +21,7 @@
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -22,8 +22,8 @@
 #include "tests/support/test_root.h"
 #include "frame/language/ui_messages.h"
 #include "platform/gui/text_fit_check.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

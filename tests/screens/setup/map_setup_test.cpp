@@ -31,7 +31,7 @@
 #include "mapview/view/map_category_list.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/test_root.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -58,15 +58,15 @@
 #include "navigation/guidance/simulator.h"
 #include "frame/base/status_flags.h"
 #include "navigation/format/unit_format_tables.h"
-#include "ui/region_screen.h"
+#include "ui/region/region_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
-#include "ui/basic_screen.h"
-#include "ui/standard_fonts.h"
-#include "ui/message_box.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -23,9 +23,9 @@
 #include "screens/setup/coord/user_grid_wizard.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/tool_filter.h"
-#include "ui/basic_screen.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/screen/basic_screen.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -37,7 +37,7 @@
 #include "screens/waypoints/search/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
-#include "ui/scrolling_list.h"
+#include "ui/widgets/scrolling_list.h"
 
 namespace ostrel {
 namespace {

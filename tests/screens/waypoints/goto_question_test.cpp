@@ -15,8 +15,8 @@
 #include "screens/waypoints/details/goto_question.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/shown_text.h"
-#include "ui/titled_screen.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/screen/titled_screen.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

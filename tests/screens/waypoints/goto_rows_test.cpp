@@ -25,7 +25,7 @@
 #include "screens/waypoints/find/nearest_to_chooser.h"
 #include "screens/waypoints/search/name_record_list.h"
 #include "screens/waypoints/search/poi_name_list.h"
-#include "ui/scrolling_list.h"
+#include "ui/widgets/scrolling_list.h"
 #include "tests/screens/waypoints/demo_search_fixture.h"
 #include "tests/support/shown_text.h"
 

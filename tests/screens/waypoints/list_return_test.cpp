@@ -30,8 +30,8 @@
 #include "tests/screens/waypoints/demo_search_fixture.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/shown_text.h"
-#include "ui/scrolling_list.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/widgets/scrolling_list.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

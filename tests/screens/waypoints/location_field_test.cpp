@@ -14,8 +14,8 @@
 #include "frame/settings/settings_store.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
-#include "ui/program_messages.h"
-#include "ui/titled_screen.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 namespace {

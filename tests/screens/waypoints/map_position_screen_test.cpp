@@ -29,7 +29,7 @@
 #include "screens/nav/map/map_page_flags.h"
 #include "tests/mapview/map_set_fixture.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

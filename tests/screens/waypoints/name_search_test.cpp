@@ -31,7 +31,7 @@
 #include "screens/waypoints/search/select_region_screen.h"
 #include "tests/screens/waypoints/demo_search_fixture.h"
 #include "tests/support/shown_text.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

@@ -35,8 +35,8 @@
 #include "mapdb/search/map_object.h"
 #include "tests/mapdb/search/map_search_fixture.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "ui/program_messages.h"
-#include "ui/text_panel.h"
+#include "ui/base/program_messages.h"
+#include "ui/widgets/text_panel.h"
 
 namespace ostrel {
 namespace {

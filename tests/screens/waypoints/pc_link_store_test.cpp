@@ -28,7 +28,7 @@
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

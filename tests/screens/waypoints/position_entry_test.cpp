@@ -28,8 +28,8 @@
 #include "screens/setup/coord/hemisphere_popup.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
-#include "ui/program_messages.h"
-#include "ui/region_screen.h"
+#include "ui/base/program_messages.h"
+#include "ui/region/region_screen.h"
 
 namespace ostrel {
 namespace {

@@ -26,7 +26,7 @@
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
 #include "tests/geodesy/proj_pipeline.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "ui/masked_edit_field.h"
+#include "ui/entry/masked_edit_field.h"
 
 namespace ostrel {
 namespace {

@@ -24,7 +24,7 @@
 #include "screens/waypoints/routes/route_leg_list_screen.h"
 #include "screens/waypoints/search/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

@@ -29,8 +29,8 @@
 #include "screens/waypoints/routes/route_leg_list_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/shown_text.h"
-#include "ui/multi_line_prompt.h"
-#include "ui/standard_fonts.h"
+#include "ui/widgets/multi_line_prompt.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

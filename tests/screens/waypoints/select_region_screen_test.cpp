@@ -14,7 +14,7 @@
 #include "screens/waypoints/search/select_region_screen.h"
 #include "screens/waypoints/search/street_address_screen.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 namespace {

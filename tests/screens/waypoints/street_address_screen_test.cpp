@@ -28,9 +28,9 @@
 #include "screens/waypoints/search/street_address_screen.h"
 #include "tests/screens/waypoints/demo_search_fixture.h"
 #include "tests/support/shown_text.h"
-#include "ui/standard_fonts.h"
-#include "ui/masked_edit_field.h"
-#include "ui/message_box.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/dialogs/message_box.h"
 
 namespace ostrel {
 namespace {

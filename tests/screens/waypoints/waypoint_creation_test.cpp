@@ -27,7 +27,7 @@
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 namespace {

@@ -15,7 +15,7 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "ui/program_messages.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

@@ -19,8 +19,8 @@
 #include "platform/gui/builtin_fonts.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"
-#include "ui/program_messages.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/base/program_messages.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel::testing {
 

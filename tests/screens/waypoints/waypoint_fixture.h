@@ -12,7 +12,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/ui/ui_test_kit.h"
-#include "ui/titled_screen.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel::testing {
 

@@ -19,8 +19,8 @@
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
-#include "ui/program_messages.h"
-#include "ui/titled_screen.h"
+#include "ui/base/program_messages.h"
+#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 namespace {

@@ -24,9 +24,9 @@
 #include "navigation/stores/waypoint_icon_table.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/shown_text.h"
-#include "ui/program_messages.h"
-#include "ui/text_entry_dialog.h"
-#include "ui/yes_no_dialog.h"
+#include "ui/base/program_messages.h"
+#include "ui/entry/text_entry_dialog.h"
+#include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
 namespace {

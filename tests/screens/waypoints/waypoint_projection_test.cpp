@@ -23,8 +23,8 @@
 #include "screens/waypoints/search/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
-#include "ui/masked_edit_field.h"
-#include "ui/program_messages.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {

@@ -34,7 +34,7 @@
 #include "mapview/screen/overlay_point_list.h"
 #include "tests/screens/nav/profile/profile_fixture.h"
 #include "tests/screens/waypoints/nearest_fixture.h"
-#include "ui/standard_fonts.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

@@ -18,8 +18,8 @@
 #include "screens/waypoints/path/path_route.h"
 #include "screens/waypoints/routes/route_list_screen.h"
 #include "tests/screens/nav/profile/profile_fixture.h"
-#include "ui/message_box.h"
-#include "ui/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {

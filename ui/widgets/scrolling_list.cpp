@@ -1,0 +1,23 @@
+#include "ui/widgets/scrolling_list.h"
+
+namespace ostrel {
+
+ScrollingList::ScrollingList(const gui::GuiRect& rect, uint16_t id, uint16_t style)
+    : gui::GuiVerticalList(rect, id, style) {
+  type_ = kTypeScrollingList;
+  SetItemSpacing(kItemSpacing);
+  SetPenUpEnter(true);
+}
+
+int ScrollingList::Message(const gui::GuiMessage& message) {
+  const bool move = message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) &&
+                    (message.parameter == gui::kKeyUp || message.parameter == gui::kKeyDown) && Current();
+  if (!move) return gui::GuiVerticalList::Message(message);
+  const int before = CurrentIndex();
+  const int result = gui::GuiVerticalList::Message(message);
+  const int after = CurrentIndex();
+  wrapped_ = message.parameter == gui::kKeyDown ? after < before : after > before;
+  return result;
+}
+
+}  // namespace ostrel
