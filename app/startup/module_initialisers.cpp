@@ -10,6 +10,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/warm_start.h"
 #include "frame/base/status_flags.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/user_datum_store.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "navigation/time/gps_clock_reset.h"
@@ -43,7 +44,7 @@ constexpr ModuleInitialiser kInitialisers[] = {
     {"ResetTransferState", [](bool) { ResetTransferState(1); }},
     {"UserDatumStore::Validate", [](bool) { UserDatumStore::Validate(0); }},
     {"ModuleInitHook", [](bool) { ModuleInitHook(0); }},
-    {"UserGridStore::Validate", [](bool) { UserGridStore::Validate(0, GetUiMessage(kMsgTextEnterUserGrid)); }},
+    {"UserGridStore::Validate", [](bool) { UserGridStore::Validate(0, GetUiMessage(text::kEnterUserGrid)); }},
     {"SetWarmStartMarker", [](bool) { SetWarmStartMarker(1); }},
 };
 

@@ -14,6 +14,7 @@
 #include "app/startup/first_screen.h"
 #include "app/startup/gps_server_broadcast.h"
 #include "app/window/main_window_proc.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "frame/window/message_pump.h"
 #include "app/startup/module_initialisers.h"
@@ -145,7 +146,7 @@ bool IsBaseMapPresent(const std::string& name) {
 // Start-up cannot go on: the error box, the server may come back, and
 // everything made so far goes without being saved.
 int FailStartUp(const char* text) {
-  ShowStartupErrorBox(text, GetUiMessage(kMsgTextError));
+  ShowStartupErrorBox(text, GetUiMessage(text::kError));
   Step("BroadcastGpsServerStartup");
   BroadcastGpsServerStartup();
   return kExitStartupFailed;
@@ -155,7 +156,7 @@ int FailStartUp(const char* text) {
 // kept as it is.
 int FailUnboundStores() {
   char text[128];
-  FormatText(text, GetUiMessage(kMsgTextCannotUpdateFile), {kMemoryDatFileName});
+  FormatText(text, GetUiMessage(text::kCannotUpdateFile), {kMemoryDatFileName});
   return FailStartUp(text);
 }
 
@@ -163,14 +164,14 @@ int FailUnboundStores() {
 bool StartUpBaseMap(bool memoryDatLoaded, int& failure) {
   std::string name = ReadSettingText(setting::BaseMapFile);
   if (!IsBaseMapPresent(name)) {
-    failure = FailStartUp(GetUiMessage(kMsgTextBasemapNotFound));
+    failure = FailStartUp(GetUiMessage(text::kBasemapNotFound));
     return false;
   }
   Step("MapFileName::Set");
   GetMapFileName().Set(name);
   Step("LoadStartupMap");
   if (!LoadStartupMap()) {
-    failure = FailStartUp(GetUiMessage(kMsgTextBasemapCorrupted));
+    failure = FailStartUp(GetUiMessage(text::kBasemapCorrupted));
     return false;
   }
   if (!memoryDatLoaded) {

@@ -6,6 +6,7 @@
 #include "frame/device/device_display.h"
 #include "frame/device/device_hooks.h"
 #include "frame/language/font_roles.h"
+#include "frame/texts/text_ids.h"
 #include "screens/setup/language_screen.h"
 #include "frame/window/main_window.h"
 #include "frame/window/program_quit.h"
@@ -27,15 +28,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kTextNoticesTitle = 94;
-constexpr int kTextWarning = 12;
-constexpr int kTextDisclaimer = 97;
-constexpr int kTextPressEnter = 98;
-constexpr int kTextAttentionCaps = 33;
-constexpr int kTextNotInitialised = 99;
-constexpr int kTextNoSdCard = 1055;
-constexpr int kTextLoggedInternally = 1076;
-constexpr int kTextAttention = 32;
 constexpr int kNoSdCardBoxTimeoutMs = 10000;
 constexpr int kCaptionPadding = 12;
 constexpr int kDisclaimerBottom = 240;
@@ -142,7 +134,7 @@ void SplashScreen::Next() {
 // ---- MapNoticesScreen ---------------------------------------------------------
 
 MapNoticesScreen::MapNoticesScreen(const std::vector<std::string>& lines) {
-  const int bottom = AddCaptionBox(GetUiMessage(kTextNoticesTitle));
+  const int bottom = AddCaptionBox(GetUiMessage(text::kCopyrightNotices));
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
   AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, client_.bottom), text.c_str(),
@@ -176,11 +168,11 @@ void OpenDisclaimerScreen(gui::GuiDesktop* desktop) { desktop->Add(new Disclaime
 
 DisclaimerScreen::DisclaimerScreen() : keptStartupMode_(ReadSetting(setting::StartupMode)) {
   WriteSetting(setting::StartupMode, int32_t{0});
-  const int bottom = AddCaptionBox(GetUiMessage(kTextWarning));
-  AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, kDisclaimerBottom), GetUiMessage(kTextDisclaimer),
+  const int bottom = AddCaptionBox(GetUiMessage(text::kWarningCaps));
+  AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, kDisclaimerBottom), GetUiMessage(text::kDataForReferenceOnly),
              SlotFont(gui::BuiltInFontId::kComicSans16));
   AddTextBox(gui::GuiRect(client_.left, kPromptTop, client_.right, std::min<int>(kPromptBottom, client_.bottom)),
-             GetUiMessage(kTextPressEnter), SlotFont(gui::BuiltInFontId::kBArial16));
+             GetUiMessage(text::kPressEnter), SlotFont(gui::BuiltInFontId::kBArial16));
 }
 
 int DisclaimerScreen::Message(const gui::GuiMessage& message) {
@@ -207,8 +199,8 @@ void DisclaimerScreen::Accept() {
   if (keptStartupMode_ == kStartupModeMapChoice && GetDetailMapFileCount() > 1) {
     OpenScreen(new (std::nothrow) MapListScreen(kDetailMapKind, 0));
   } else if (IsNoSdCardFlagSet()) {
-    const std::string text = std::string(GetUiMessage(kTextNoSdCard)) + "$" + GetUiMessage(kTextLoggedInternally);
-    ShowMessageBox(text.c_str(), GetUiMessage(kTextAttention), nullptr, kNoSdCardBoxTimeoutMs);
+    const std::string text = std::string(GetUiMessage(text::kNoSdCard)) + "$" + GetUiMessage(text::kLoggedToInternalMemory);
+    ShowMessageBox(text.c_str(), GetUiMessage(text::kAttention), nullptr, kNoSdCardBoxTimeoutMs);
   }
   const bool hasFix = HasCurrentFix();
   Destroy();
@@ -221,8 +213,8 @@ void DisclaimerScreen::Accept() {
 // ---- NotInitialisedScreen -----------------------------------------------------
 
 NotInitialisedScreen::NotInitialisedScreen() {
-  const int bottom = AddCaptionBox(GetUiMessage(kTextAttentionCaps));
-  AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, client_.bottom), GetUiMessage(kTextNotInitialised),
+  const int bottom = AddCaptionBox(GetUiMessage(text::kAttentionCaps));
+  AddTextBox(gui::GuiRect(client_.left, bottom + 1, client_.right, client_.bottom), GetUiMessage(text::kUnitNotInitialized),
              SlotFont(gui::BuiltInFontId::kComicSans16));
 }
 

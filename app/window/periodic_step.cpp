@@ -5,6 +5,7 @@
 
 #include "frame/device/alarms.h"
 #include "frame/device/device_power.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/fix/status_monitor.h"
@@ -126,7 +127,7 @@ bool IsBatteryNearlyEmpty() {
 // The shutdown record is shown only, never posted to the alarm list.
 void OpenPowerOffWarning() {
   AlarmRecord record;
-  record.Init(AlarmKind::kPowerOffCountdown, GetUiMessage(kMsgTextShutdown), GetUiMessage(kMsgTextExtremeLowPower),
+  record.Init(AlarmKind::kPowerOffCountdown, GetUiMessage(text::kShutdown), GetUiMessage(text::kExtremeLowPower),
               false);
   auto* window = new (std::nothrow) PowerOffAlarmWindow(record);
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();

@@ -13,6 +13,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
 #include "frame/language/text_cut.h"
+#include "frame/texts/text_ids.h"
 #include "frame/time/gps_clock.h"
 #include "frame/time/utc_time.h"
 
@@ -32,19 +33,6 @@ constexpr int kTitleDataMemory = 903;
 constexpr int kTitleNoSdCard = 1033;
 constexpr int kTitleFileError = 1078;
 constexpr int kTitleAnchor = 645;
-constexpr int kTextPoorCoverage = 663;
-constexpr int kTextLowBattery = 664;
-constexpr int kTextPowerLost = 665;
-constexpr int kTextArrival = 666;
-constexpr int kTextXte = 667;
-constexpr int kTextFileTransfer = 669;
-constexpr int kTextPdop = 901;
-constexpr int kTextLowMemory = 904;
-constexpr int kTextOutOfMemory = 905;
-constexpr int kTextLossOfLock = 1023;
-constexpr int kTextNoSdCard = 1140;
-constexpr int kTextErrorWritingFile = 1139;
-constexpr int kTextAnchor = 662;
 
 constexpr size_t kArrivalNameLength = 8;
 constexpr size_t kArrivalMessageLength = 30;
@@ -132,7 +120,7 @@ std::string TrimRight(std::string text) {
 // The arrival text: the template with the arrival distance, the waypoint's
 // name up to its first blank and, when it has one, its message.
 std::string ArrivalText(std::string_view name, std::optional<std::string_view> message) {
-  std::string text = FillPlaceholder(GetUiMessage(kTextArrival), DistanceLabel(ReadSetting(setting::ArrivalAlarmDistance)));
+  std::string text = FillPlaceholder(GetUiMessage(text::kWithinOf), DistanceLabel(ReadSetting(setting::ArrivalAlarmDistance)));
   std::string cutName(name.substr(0, kArrivalNameLength));
   text += cutName.substr(0, cutName.find_first_of(std::string(" \0", 2)));
   if (message) {
@@ -147,7 +135,7 @@ std::string PowerLostText() {
   int32_t seconds = 0;
   GetGpsTime(week, seconds);
   const auto fields = FormatUtcDateTimeFields(week, seconds);
-  return std::string(GetUiMessage(kTextPowerLost)) + std::string(&fields[0], 2) + ":" + std::string(&fields[3], 2) +
+  return std::string(GetUiMessage(text::kPowerLost)) + std::string(&fields[0], 2) + ":" + std::string(&fields[3], 2) +
          std::string(&fields[8], 2);
 }
 
@@ -226,7 +214,7 @@ void PostArrivalAlarm(int waypointIndex, std::string_view name, std::optional<st
 
 void RaiseXteAlarm(bool on) {
   std::string text;
-  if (on) text = FillPlaceholder(GetUiMessage(kTextXte), DistanceLabel(ReadSetting(setting::XteAlarmDistance)));
+  if (on) text = FillPlaceholder(GetUiMessage(text::kXteExceeds), DistanceLabel(ReadSetting(setting::XteAlarmDistance)));
   SwitchAlarm(AlarmKind::kCrossTrackError, on, kTitleXte, text);
 }
 
@@ -235,25 +223,25 @@ void RaisePdopAlarm(bool on) {
   if (on) {
     const float limit = ReadSetting(setting::PdopAlarmLimit);
     const long whole = std::isfinite(limit) && std::fabs(limit) < 2e9f ? long(limit) : 0;
-    text = std::string(GetUiMessage(kTextPdop)) + " " + std::to_string(whole);
+    text = std::string(GetUiMessage(text::kPdopExceeds)) + " " + std::to_string(whole);
   }
   SwitchAlarm(AlarmKind::kPdop, on, kTitlePdop, text);
 }
 
 void SetLowMemoryAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kLowDataMemory, on, kTitleDataMemory, on ? GetUiMessage(kTextLowMemory) : "");
+  SwitchAlarm(AlarmKind::kLowDataMemory, on, kTitleDataMemory, on ? GetUiMessage(text::kLowMemory) : "");
 }
 
 void SetOutOfMemoryAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kOutOfDataMemory, on, kTitleDataMemory, on ? GetUiMessage(kTextOutOfMemory) : "");
+  SwitchAlarm(AlarmKind::kOutOfDataMemory, on, kTitleDataMemory, on ? GetUiMessage(text::kOutOfMemory) : "");
 }
 
 void SetPoorCoverageAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kPoorCoverage, on, kTitleGps, on ? GetUiMessage(kTextPoorCoverage) : "");
+  SwitchAlarm(AlarmKind::kPoorCoverage, on, kTitleGps, on ? GetUiMessage(text::kPoorCoverage) : "");
 }
 
 void SetLowBatteryAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kLowBattery, on, kTitleBattery, on ? GetUiMessage(kTextLowBattery) : "");
+  SwitchAlarm(AlarmKind::kLowBattery, on, kTitleBattery, on ? GetUiMessage(text::kLowBattery) : "");
 }
 
 void SetPowerLostAlarm(bool on) {
@@ -262,23 +250,23 @@ void SetPowerLostAlarm(bool on) {
 
 void SetFileTransferAlarm(bool on, const char* fileName) {
   std::string text;
-  if (on) text = std::string(fileName ? fileName : "") + " " + GetUiMessage(kTextFileTransfer);
+  if (on) text = std::string(fileName ? fileName : "") + " " + GetUiMessage(text::kFileTransfer);
   SwitchAlarm(AlarmKind::kFileTransfer, on, kTitleFileTransfer, text);
 }
 
 void SetLossOfLockAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kLossOfLock, on, kTitleLossOfLock, on ? GetUiMessage(kTextLossOfLock) : "");
+  SwitchAlarm(AlarmKind::kLossOfLock, on, kTitleLossOfLock, on ? GetUiMessage(text::kLossOfLock) : "");
 }
 
 void SetMemorySaveAlarm(bool on) {
   std::string text;
-  if (on) text = std::string(GetUiMessage(kTextErrorWritingFile)) + " MEMORY.DAT";
+  if (on) text = std::string(GetUiMessage(text::kErrorWritingFile)) + " MEMORY.DAT";
   SwitchAlarm(AlarmKind::kMemorySaveFailed, on, kTitleFileError, text);
 }
 
 void SetAnchorAlarm(bool on) {
   std::string text;
-  if (on) text = FillPlaceholder(GetUiMessage(kTextAnchor), DistanceLabel(ReadSetting(setting::AnchorAlarmDistance)));
+  if (on) text = FillPlaceholder(GetUiMessage(text::kMovedFromAnchor), DistanceLabel(ReadSetting(setting::AnchorAlarmDistance)));
   SwitchAlarm(AlarmKind::kAnchor, on, kTitleAnchor, text);
 }
 
@@ -288,7 +276,7 @@ void ShowNoSdCardAlarm() {
     QueueAlarmDisplay(listed);
     return;
   }
-  MakeAlarm(AlarmKind::kNoSdCard, kTitleNoSdCard, GetUiMessage(kTextNoSdCard));
+  MakeAlarm(AlarmKind::kNoSdCard, kTitleNoSdCard, GetUiMessage(text::kNoSdCardLoggedToInternalMemory));
 }
 
 void AlarmHook() {}

@@ -9,15 +9,7 @@ namespace ostrel {
 
 constexpr int kUiMessageCount = 1154;
 
-// Message numbers the frame uses.
-constexpr int kMsgTextError = 10;
-constexpr int kMsgTextEnterUserGrid = 74;
-constexpr int kMsgTextLanguage = 253;
-constexpr int kMsgTextShutdown = 656;
-constexpr int kMsgTextExtremeLowPower = 657;
-constexpr int kMsgTextCannotUpdateFile = 951;  // "%s": the file's name
-constexpr int kMsgTextBasemapNotFound = 970;
-constexpr int kMsgTextBasemapCorrupted = 971;
+// The message numbers by name: frame/texts/text_ids.h.
 
 // The text of a message number; "" for a number outside 0..1153. Never null.
 const char* GetUiMessage(int number);

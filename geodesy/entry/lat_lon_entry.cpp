@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/grid_format.h"
 #include "geodesy/entry/value_entry_digits.h"
@@ -12,8 +13,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgSouth = 16;
-constexpr int kMsgWest = 17;
 constexpr double kMaxLatitude = 90.0;
 constexpr double kMaxLongitude = 180.0;
 constexpr uint32_t kSexagesimalLimit = 60;
@@ -99,7 +98,7 @@ bool SumGroups(const char* text, const LayoutRule& rule, double& degrees) {
 // The letter as the formatter writes it: the language's, or the English one
 // where the language leaves the message empty.
 bool IsNegativeLetter(int16_t which, char letter) {
-  const int message = which == kLatitudeEntry ? kMsgSouth : kMsgWest;
+  const int message = which == kLatitudeEntry ? text::kSouthShort : text::kWestShort;
   const char own = GetUiMessage(message)[0];
   return letter == (own != '\0' ? own : EnglishUiMessage(message)[0]);
 }

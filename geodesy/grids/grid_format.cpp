@@ -5,6 +5,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/national_grids.h"
@@ -14,14 +15,6 @@
 
 namespace ostrel {
 namespace {
-
-// UI messages of the direction letters (first character) and the failure
-// text.
-constexpr int kMsgSouth = 16;
-constexpr int kMsgWest = 17;
-constexpr int kMsgEast = 18;
-constexpr int kMsgNorth = 19;
-constexpr int kMsgInvalid = 4;
 
 struct GridEntry {
   int32_t grid;
@@ -174,7 +167,7 @@ void FormatPositionInGrid(double latitude, double longitude, int32_t grid, int16
   ReadFormatDatum(secondary, datum);
   const GridSettings settings = ReadFormatGridSettings(secondary);
   if (!entry->convert(latitude, longitude, line1, line2, datum, settings)) {
-    CopyMessage(line1, kMsgInvalid);
+    CopyMessage(line1, text::kInvalid);
     CopyMessage(line2, entry->failureName);
   }
   lineCount = 2;
@@ -205,9 +198,9 @@ AngleDigits SplitAngleDigits(double angle, bool isLatitude, int32_t notation) {
     }
   }
   if (isLatitude)
-    digits.hemisphere = FirstLetter(a >= 0.0 ? kMsgNorth : kMsgSouth);
+    digits.hemisphere = FirstLetter(a >= 0.0 ? text::kNorthShort : text::kSouthShort);
   else
-    digits.hemisphere = FirstLetter(a > 0.0 ? kMsgEast : kMsgWest);
+    digits.hemisphere = FirstLetter(a > 0.0 ? text::kEastShort : text::kWestShort);
   return digits;
 }
 

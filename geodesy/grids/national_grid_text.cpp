@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/grids/grid_types.h"
 #include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {
-
-constexpr int kMsgEast = 18;
-constexpr int kMsgNorth = 19;
 
 char FirstLetter(int message, char fallback) {
   const char* text = GetUiMessage(message);
@@ -29,8 +27,8 @@ int32_t PowerOfTen(int exponent) {
   return value;
 }
 
-char EastLetter() { return FirstLetter(kMsgEast, 'E'); }
-char NorthLetter() { return FirstLetter(kMsgNorth, 'N'); }
+char EastLetter() { return FirstLetter(text::kEastShort, 'E'); }
+char NorthLetter() { return FirstLetter(text::kNorthShort, 'N'); }
 
 char* PutDigitGroup(char* out, int32_t value, int width) {
   const char code[] = {'0', static_cast<char>('0' + width), '\0'};

@@ -7,6 +7,7 @@
 #include "frame/base/compare_no_case.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/name_table.h"
@@ -16,8 +17,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgWaterways = 514;
-constexpr int kMsgParks = 532;
 constexpr uint8_t kWaterColour = 4, kMarineWaterColour = 10, kParkColour = 5, kRoadColour = 3;
 constexpr uint16_t kSingleLine = 19, kRiverLine = 16, kParkStyle = 127, kHighwayStyle = 4;
 constexpr int kHighwayWord = 2;
@@ -107,7 +106,7 @@ int IsWaterwayLayer(const MapSet& set, uint16_t layer) {
   if (r->ObjectType == kObjectLine && r->Style >= 15 && r->Style <= 18) return 1;
   const std::string* table = TableNameOf(set, *r);
   if (table == nullptr) return 0;
-  const std::string_view waterways = GetUiMessage(kMsgWaterways);
+  const std::string_view waterways = GetUiMessage(text::kWaterways);
   return StartsWith(*table, "Hydro") || HasAt(*table, kInnerWordAt, "Hydr") || StartsWith(*table, "Water") ||
                  (waterways.size() >= 5 && StartsWith(*table, waterways.substr(0, 5)))
              ? 1
@@ -119,7 +118,7 @@ int IsParkLayer(const MapSet& set, uint16_t layer) {
   if (r == nullptr || r->ObjectType != kObjectArea) return 0;
   const std::string* table = TableNameOf(set, *r);
   if (table == nullptr) return 0;
-  return *table == "Parks" || *table == GetUiMessage(kMsgParks) || HasAt(*table, kInnerWordAt, "Park") ? 1 : 0;
+  return *table == "Parks" || *table == GetUiMessage(text::kParks) || HasAt(*table, kInnerWordAt, "Park") ? 1 : 0;
 }
 
 int IsLineCategoryLayer(const MapSet& set, uint16_t layer) {

@@ -7,6 +7,7 @@
 #include "frame/device/device_clock.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/entry/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
@@ -30,16 +31,10 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kMilsPerDegree = 17.77777777777778;
 constexpr double kFreshFixSeconds = 10.0;
 constexpr float kLargestEpe = 999.0f;
-constexpr int kMsgEpe = 150;
 constexpr int kLabelWidthForValue = 4;
-constexpr int kMsgDgpsAveraging = 176;
-constexpr int kMsgWaasAveraging = 177;
-constexpr int kMsgAveraging = 178;
 constexpr uint32_t kCorrectionsInUse = 0x0002 | 0x0004;
 constexpr double kHalfWeek = 302400.0;
 constexpr double kAveragingHours = 100.0;
-constexpr int kMsgFirstSearch = 49;  // "Search - 1st sat" .. 52 "Search - 4th sat"
-constexpr int kMsgCollectingData = 53;
 constexpr int kSearchMessages = 4;
 
 bool FreshEntry(const PositionFix& entry) {
@@ -62,7 +57,7 @@ void CopyLabel(char* text, const char* label, int labelWidth) {
 // channels that track one.
 void FormatEpeSearchLabel(char* text, int labelWidth) {
   const int tracking = CountTrackingChannels();
-  const int message = tracking < kSearchMessages ? kMsgFirstSearch + (tracking < 0 ? 0 : tracking) : kMsgCollectingData;
+  const int message = tracking < kSearchMessages ? text::kSearch1stSat + (tracking < 0 ? 0 : tracking) : text::kCollectingData;
   CopyLabel(text, GetUiMessage(message), labelWidth);
 }
 
@@ -150,9 +145,9 @@ void FormatAveragingField(const PositionFix& fix, char* label, char* time) {
     return RequestAveragingRestart();
   }
   const bool corrected = fix.valid != 0 && (StatusFlags().load() & kCorrectionsInUse) == kCorrectionsInUse;
-  int message = kMsgAveraging;
-  if (corrected && fix.sbas != 0) message = kMsgWaasAveraging;
-  else if (corrected && fix.differential != 0) message = kMsgDgpsAveraging;
+  int message = text::kAveraging;
+  if (corrected && fix.sbas != 0) message = text::kWaasAveraging;
+  else if (corrected && fix.differential != 0) message = text::kDgpsAveraging;
   CopyLabel(label, GetUiMessage(message), kFieldTextSize - 1);
   std::snprintf(time, kAveragingTimeSize, "%02d:%02d:%02d", int(h), int(m), int(s));
 }
@@ -164,7 +159,7 @@ void FormatEpeField(char* text, int labelWidth) {
   const bool valid = GetFixHistoryEntry(entry, 0) != 0;
   if (valid && FreshEntry(entry)) {
     if (labelWidth >= 0) {
-      CopyLabel(text, GetUiMessage(kMsgEpe), labelWidth);
+      CopyLabel(text, GetUiMessage(text::kEpe), labelWidth);
       if (labelWidth - static_cast<int>(std::strlen(text)) > 1) AppendText(text, " ");
     }
     if (labelWidth >= 0 && labelWidth <= kLabelWidthForValue) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"
@@ -11,8 +12,6 @@
 
 namespace ostrel {
 namespace {
-
-constexpr int kMsgTextTo = 119;
 
 // The whole display name, trailing blanks and NULs removed.
 std::string DisplayName(int slot) {
@@ -39,7 +38,7 @@ void GetWaypointDisplayName(int slot, char* buffer, size_t size) {
 
 void FormatDestinationCaption(char* buffer, size_t capacity) {
   if (!buffer || capacity == 0) return;
-  CopyCut(buffer, capacity, GetUiMessage(kMsgTextTo), capacity - 1);
+  CopyCut(buffer, capacity, GetUiMessage(text::kTo), capacity - 1);
   const int destination = GetDestinationWaypoint();
   if (destination < 0) return;
   const size_t used = std::strlen(buffer);

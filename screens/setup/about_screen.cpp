@@ -9,6 +9,7 @@
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
 #include "frame/device/data_storage_root.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/view/map_set.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"
@@ -23,14 +24,6 @@ namespace {
 constexpr const char* kProductName = "Plenvo";
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 44;
-constexpr int kMsgBasemap = 552;
-constexpr int kMsgDetailMap = 553;
-constexpr int kMsgNoDetailMaps = 554;
-constexpr int kMsgFreeMemory = 555;
-constexpr int kMsgRoutes = 557;
-constexpr int kMsgWaypoints = 558;
-constexpr int kMsgTrackHistory = 559;
-constexpr int kMsgDataAndMaps = 1069;
 constexpr uint64_t kFreeWithoutVolume = 16777216;
 constexpr int kWaypointSlots = 1008;
 
@@ -91,7 +84,7 @@ AboutScreen::AboutScreen() : TitledScreen(nullptr, false) {
   row(4, 24, kProductName, kTitleStyle, nullptr, left, right);
   std::snprintf(text, sizeof text, "Rev. %d.%02d  %s", kVersionMajor, kVersionMinor, BuildDate());
   row(46, 64, text, kTitleStyle, ListRowFont(), left, right);
-  row(86, 106, GetUiMessage(kMsgBasemap), kRowStyle, nullptr, left, right);
+  row(86, 106, GetUiMessage(text::kBasemapLabel), kRowStyle, nullptr, left, right);
   if (groups >= 1) {
     std::snprintf(text, sizeof text, "   %s - %s", GetMapGroupName(0) ? GetMapGroupName(0) : "",
                   GetMapGroupVersion(0) ? GetMapGroupVersion(0) : "");
@@ -101,26 +94,26 @@ AboutScreen::AboutScreen() : TitledScreen(nullptr, false) {
   row(108, 126, text, kRowStyle, ListRowFont(), left, right);
   std::snprintf(text, sizeof text, "   Size:  %lu bytes", static_cast<unsigned long>(firstSize));
   row(128, 146, text, kRowStyle, ListRowFont(), left, right);
-  row(148, 168, GetUiMessage(kMsgDetailMap), kRowStyle, nullptr, left, right);
+  row(148, 168, GetUiMessage(text::kDetailMapLabel), kRowStyle, nullptr, left, right);
   if (groups >= 2) {
     std::snprintf(text, sizeof text, "   # of Maps: %d - Ver. %s", groups - 1,
                   GetMapGroupVersion(1) ? GetMapGroupVersion(1) : "");
     row(170, 188, text, kRowStyle, ListRowFont(), left, right);
   } else {
-    row(170, 188, GetUiMessage(kMsgNoDetailMaps), kRowStyle, ListRowFont(), left, right);
+    row(170, 188, GetUiMessage(text::kNoDetailMaps), kRowStyle, ListRowFont(), left, right);
   }
   std::snprintf(text, sizeof text, "   Size:  %lu bytes", static_cast<unsigned long>(secondSize));
   row(190, 208, text, kRowStyle, ListRowFont(), left, right);
-  row(210, 232, GetUiMessage(kMsgFreeMemory), kRowStyle, DefaultTextFont(), left, right);
+  row(210, 232, GetUiMessage(text::kFreeMemoryLabel), kRowStyle, DefaultTextFont(), left, right);
 
   const AboutPercentages p = ComputeAboutPercentages(freeBytes, SumDataFileSizes(kStorageRootInternal, false));
   const struct {
     int top, bottom, message, percent;
   } rows[] = {
-      {234, 252, kMsgDataAndMaps, p.data},
-      {254, 272, kMsgRoutes, p.routes},
-      {274, 292, kMsgWaypoints, p.waypoints},
-      {294, 312, kMsgTrackHistory, p.track},
+      {234, 252, text::kDataMapsIndented, p.data},
+      {254, 272, text::kRoutesIndented, p.routes},
+      {274, 292, text::kWaypointsIndented, p.waypoints},
+      {294, 312, text::kTrackHistoryIndented, p.track},
   };
   for (const auto& r : rows) {
     row(r.top, r.bottom, GetUiMessage(r.message), kRowStyle, ListRowFont(), left, column);

@@ -6,6 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/device/map_refresh_flags.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/setup/setting_list_page.h"
 
@@ -13,7 +14,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
-constexpr int kMsgUnits = 285;
 constexpr uint8_t kKindScrollMode = 0x8A;
 constexpr uint16_t kUnitListId = 2;
 constexpr uint16_t kSpeedListId = 3;
@@ -72,7 +72,7 @@ void FocusList(gui::GuiVerticalList* list) {
 
 }  // namespace
 
-AdvancedUnitsScreen::AdvancedUnitsScreen() : TitledListScreen(kFullScreen, GetUiMessage(kMsgUnits), nullptr, true) {
+AdvancedUnitsScreen::AdvancedUnitsScreen() : TitledListScreen(kFullScreen, GetUiMessage(text::kUnits), nullptr, true) {
   kinds_ = MakeSettingList(client_, kKindListId);
   kinds_->SetScrollMode(kKindScrollMode);
   for (const UnitKind& kind : kKinds) AddSettingRow(kinds_, kind.message, kind.id);

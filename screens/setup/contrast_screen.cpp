@@ -6,6 +6,7 @@
 #include "frame/device/device_hooks.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_prompt.h"
 #include "ui/screen/basic_screen.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 const gui::GuiRect kContrastRect(9, 52, 232, 311);
 const gui::GuiRect kSliderRect(16, 92, 225, 128);
-constexpr int kMsgContrast = 14;
 constexpr uint16_t kSliderStyle = 0x1102;
 constexpr uint16_t kBarStyle = 2;
 constexpr int kBarCount = 16;
@@ -26,7 +26,7 @@ int ContrastToPercent(int level) {
 }
 
 ContrastScreen::ContrastScreen()
-    : TitledListScreen(kContrastRect, GetUiMessage(kMsgContrast), nullptr, true),
+    : TitledListScreen(kContrastRect, GetUiMessage(text::kContrast), nullptr, true),
       level_(ReadSetting(setting::DisplayContrast)),
       percent_(int16_t(ContrastToPercent(level_))) {
   slider_ = new gui::GuiSlider(kSliderRect, 0, 100, kSliderId, kSliderStyle, percent_);

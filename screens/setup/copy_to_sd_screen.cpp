@@ -8,6 +8,7 @@
 #include "frame/storage/storage_files.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
+#include "frame/texts/text_ids.h"
 #include "screens/gis/feature/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
@@ -20,13 +21,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kCopyRect(46, 120, 193, 199);
-constexpr int kMsgCopy = 1053;
-constexpr int kMsgNewFiles = 1056;
-constexpr int kMsgSelectedFile = 1057;
-constexpr int kMsgAllFiles = 1058;
-constexpr int kMsgNoRoom = 1052;
-constexpr int kMsgCannotCopy = 1041;
-constexpr int kMsgError = 10;
 constexpr int kKeepUntilKey = 10000;
 
 }  // namespace
@@ -67,12 +61,12 @@ int CopyFilesToSdCard(const char* name, bool onlyNew) {
 }
 
 CopyToSdScreen::CopyToSdScreen(const char* selectedName)
-    : TitledListScreen(kCopyRect, GetUiMessage(kMsgCopy), nullptr, true), selected_(selectedName ? selectedName : "") {
+    : TitledListScreen(kCopyRect, GetUiMessage(text::kCopy), nullptr, true), selected_(selectedName ? selectedName : "") {
   SetCloseOnFocusLoss(1);
   list_ = MakeSettingList(client_, kListId);
-  AddSettingRow(list_, kMsgAllFiles, kAllFilesId);
-  AddSettingRow(list_, kMsgSelectedFile, kSelectedFileId);
-  AddSettingRow(list_, kMsgNewFiles, kNewFilesId);
+  AddSettingRow(list_, text::kAllFiles, kAllFilesId);
+  AddSettingRow(list_, text::kSelectedFile, kSelectedFileId);
+  AddSettingRow(list_, text::kNewFiles, kNewFilesId);
   list_->SetSelected(0);
   Add(list_, false);
 }
@@ -84,13 +78,13 @@ void CopyToSdScreen::Copy(uint16_t choice) {
   gui::GuiWidget* manager = desktop ? desktop->TopWindow() : nullptr;
   const bool onlyNew = choice == kNewFilesId;
   if (choice != kSelectedFileId && !HasRoomOnSdCard(onlyNew)) {
-    ShowMessageBox(GetUiMessage(kMsgNoRoom), GetUiMessage(kMsgError), manager, kKeepUntilKey);
+    ShowMessageBox(GetUiMessage(text::kNotEnoughSpace), GetUiMessage(text::kError), manager, kKeepUntilKey);
     return;
   }
   gui::GuiWidget* wait = ShowPleaseWait(manager);
   const int result = CopyFilesToSdCard(choice == kSelectedFileId ? selected.c_str() : nullptr, onlyNew);
   if (wait) wait->Destroy();
-  if (result < 0) ShowMessageBox(GetUiMessage(kMsgCannotCopy), GetUiMessage(kMsgError), manager, kKeepUntilKey);
+  if (result < 0) ShowMessageBox(GetUiMessage(text::kCannotCopy), GetUiMessage(text::kError), manager, kKeepUntilKey);
   if (desktop && desktop->TopWindow()) desktop->TopWindow()->Destroy();
   OpenScreen(new (std::nothrow) FileManagerScreen(kStorageRootInternal, 0, 0));
 }

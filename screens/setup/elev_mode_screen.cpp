@@ -5,6 +5,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/format/grid_defaults.h"
@@ -26,12 +27,6 @@ const gui::GuiRect kOkRect(23, 144, 104, 182);
 const gui::GuiRect kCancelRect(127, 144, 208, 182);
 constexpr int kFieldX = 55;
 constexpr int kFieldY = 94;
-constexpr int kMsgElevMode = 242;
-constexpr int kMsgElevation = 55;
-constexpr int kMsgOk = 38;
-constexpr int kMsgCancel = 42;
-constexpr int kMsgInvalidElevation = 108;
-constexpr int kMsgWarning = 11;
 constexpr int kBoxUntilKey = 10000;
 constexpr uint16_t kFieldStyle = 0x8108;
 constexpr uint16_t kButtonStyle = 0x8088;
@@ -45,7 +40,7 @@ constexpr SettingRow kRows[] = {{20, ElevModeScreen::k3d}, {21, ElevModeScreen::
 
 }  // namespace
 
-ElevModeScreen::ElevModeScreen() : SettingListPage(kElevModeRect, kMsgElevMode, kRows, int(std::size(kRows))) {
+ElevModeScreen::ElevModeScreen() : SettingListPage(kElevModeRect, text::kElevMode, kRows, int(std::size(kRows))) {
   const int32_t mode = ReadSetting(setting::ElevationMode);
   if (mode == kMode3d) Preselect(k3d);
   if (mode == kMode2d) Preselect(k2d);
@@ -54,7 +49,7 @@ ElevModeScreen::ElevModeScreen() : SettingListPage(kElevModeRect, kMsgElevMode, 
 bool ElevModeScreen::Apply(uint16_t id) {
   if (id == k2d) {
     Destroy();
-    OpenScreen(new (std::nothrow) FixedElevationScreen(GetUiMessage(kMsgElevation)));
+    OpenScreen(new (std::nothrow) FixedElevationScreen(GetUiMessage(text::kElevation)));
     return false;
   }
   if (id != k3d) return false;
@@ -79,8 +74,8 @@ FixedElevationScreen::FixedElevationScreen(const char* caption)
     elevation_ = working_.height;
   }
   FormatElevationEntry(elevation_, text_, mask_);
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(kMsgOk), gui::kIdOk, kButtonStyle, ListRowFont());
-  cancel_ = new gui::GuiTextButton(kCancelRect, GetUiMessage(kMsgCancel), gui::kIdCancel, kButtonStyle, ListRowFont());
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), gui::kIdOk, kButtonStyle, ListRowFont());
+  cancel_ = new gui::GuiTextButton(kCancelRect, GetUiMessage(text::kCancel), gui::kIdCancel, kButtonStyle, ListRowFont());
   Add(ok_, false);
   Add(cancel_, false);
   field_ = new MaskedEditField(kFieldX, kFieldY, text_, mask_, kFieldId, kFieldStyle, kFieldLength, DefaultTextFont());
@@ -95,7 +90,7 @@ void FixedElevationScreen::Close() {
 void FixedElevationScreen::Accept() {
   float entered = elevation_;
   if (!ParseElevationEntry(entered, field_->ShownText())) {
-    ShowMessageBox(GetUiMessage(kMsgInvalidElevation), GetUiMessage(kMsgWarning), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kInvalidElevation), GetUiMessage(text::kWarning), this, kBoxUntilKey);
     return;
   }
   WriteSetting(setting::ElevationMode, kMode2d);

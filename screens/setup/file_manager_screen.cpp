@@ -16,6 +16,7 @@
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
 #include "frame/device/data_storage_root.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/job_file.h"
 #include "gis/raw/raw_recording.h"
 #include "platform/gui/gui_desktop.h"
@@ -34,23 +35,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgFileManager = 1026;
-constexpr int kMsgDelete = 1027;
-constexpr int kMsgDeleteAll = 1028;
-constexpr int kMsgAskDeleteAll = 1029;
-constexpr int kMsgAskDelete = 1030;
-constexpr int kMsgInternalMemory = 1037;
-constexpr int kMsgSdCard = 1038;
-constexpr int kMsgCopy = 1053;
-constexpr int kMsgNoSdCard = 1055;
-constexpr int kMsgNoFiles = 1070;
-constexpr int kMsgModified = 1071;
-constexpr int kMsgFree = 796;
-constexpr int kMsgSize = 798;
-constexpr int kMsgCannotDelete = 816;
-constexpr int kMsgDone = 37;
-constexpr int kMsgError = 10;
-constexpr int kMsgWarning = 11;
 constexpr int kKeepUntilKey = 10000;
 constexpr double kSecondsPerWeek = 604800.0;
 constexpr int kKeyCloseWindow = 12;
@@ -149,9 +133,9 @@ FileManagerScreen::FileManagerScreen(int storageRoot, int, int selectRow)
       selectRow_(selectRow) {
   SetType(kTypeFileManager);
   const int h = gui::FontHeight(DefaultTextFont());
-  const char* rootText = GetUiMessage(storageRoot_ == kStorageRootCard ? kMsgSdCard : kMsgInternalMemory);
+  const char* rootText = GetUiMessage(storageRoot_ == kStorageRootCard ? text::kSdCard : text::kInternalMemory);
   Add(new (std::nothrow) gui::GuiPrompt(4, 40 - h, rootText, 0, kRootLabelStyle, DefaultTextFont()), false);
-  Add(new (std::nothrow) ShortCaption(GetUiMessage(kMsgFileManager), nullptr, kCaptionStyle), false);
+  Add(new (std::nothrow) ShortCaption(GetUiMessage(text::kFileManager), nullptr, kCaptionStyle), false);
   infoBox_ = new gui::GuiTextBox(gui::GuiRect(4, 172, 235, 244), kInfoId, kInfoStyle, nullptr, kInfoLimit);
   // Its four lines (name, date, size, free room) fit the box in the list's
   // font; the larger default text font would cut the last one in half.
@@ -163,10 +147,10 @@ FileManagerScreen::FileManagerScreen(int storageRoot, int, int selectRow)
     gui::GuiRect rect;
   };
   const ButtonSpec buttons[] = {
-      {kMsgDelete, kDeleteId, gui::GuiRect(4, 248, 117, 278)},
-      {kMsgDeleteAll, kDeleteAllId, gui::GuiRect(121, 248, 235, 278)},
-      {kMsgCopy, kCopyId, gui::GuiRect(4, 281, 117, 312)},
-      {kMsgDone, kDoneId, gui::GuiRect(121, 281, 235, 312)},
+      {text::kDelete, kDeleteId, gui::GuiRect(4, 248, 117, 278)},
+      {text::kDeleteAll, kDeleteAllId, gui::GuiRect(121, 248, 235, 278)},
+      {text::kCopy, kCopyId, gui::GuiRect(4, 281, 117, 312)},
+      {text::kDone, kDoneId, gui::GuiRect(121, 281, 235, 312)},
   };
   for (const ButtonSpec& spec : buttons) {
     Add(new gui::GuiTextButton(spec.rect, GetUiMessage(spec.message), spec.id, kButtonStyle), false);
@@ -223,7 +207,7 @@ void FileManagerScreen::BuildList() {
   }
   if (!more && entries_.empty()) {
     Entry none;
-    none.display = GetUiMessage(kMsgNoFiles);
+    none.display = GetUiMessage(text::kNoFiles);
     entries_.push_back(none);
   }
   EnableButtons(!noFiles_);
@@ -278,8 +262,8 @@ void FileManagerScreen::ShowFileInfo() {
     }
   }
   char tail[kInfoSize] = {};
-  std::snprintf(tail, sizeof tail, "\n%s: %s\n%s: %.2lf KB\n%s: %llu KB", GetUiMessage(kMsgModified),
-                entry.date.c_str(), GetUiMessage(kMsgSize), double(size) / 1024.0, GetUiMessage(kMsgFree),
+  std::snprintf(tail, sizeof tail, "\n%s: %s\n%s: %.2lf KB\n%s: %llu KB", GetUiMessage(text::kModified),
+                entry.date.c_str(), GetUiMessage(text::kSize), double(size) / 1024.0, GetUiMessage(text::kFree),
                 static_cast<unsigned long long>(double(free) / 1024.0 + 0.5));
   // A name too long for the box with its lines is cut to fit, never the lines.
   const size_t room = kInfoSize - 1 - std::strlen(tail);
@@ -329,8 +313,8 @@ void FileManagerScreen::Refresh() {
 void FileManagerScreen::AskDelete() {
   const std::string name = SelectedName();
   char question[320];
-  std::snprintf(question, sizeof question, GetUiMessage(kMsgAskDelete), name.c_str());
-  auto* dialog = new (std::nothrow) YesNoDialog(question, GetUiMessage(kMsgWarning), this, 1);
+  std::snprintf(question, sizeof question, GetUiMessage(text::kDeleteAreYouSure), name.c_str());
+  auto* dialog = new (std::nothrow) YesNoDialog(question, GetUiMessage(text::kWarning), this, 1);
   if (!dialog || dialog->Run() != kAnswerYes) return Refresh();
   if (DeleteFile(selectedId_)) {
     const int index = list_->CurrentIndex();
@@ -338,17 +322,17 @@ void FileManagerScreen::AskDelete() {
     OpenScreen(new (std::nothrow) FileManagerScreen(storageRoot_, 0, index));
     return;
   }
-  ShowMessageBox(GetUiMessage(kMsgCannotDelete), GetUiMessage(kMsgError), this, kKeepUntilKey);
+  ShowMessageBox(GetUiMessage(text::kCannotDelete), GetUiMessage(text::kError), this, kKeepUntilKey);
   Refresh();
 }
 
 void FileManagerScreen::AskDeleteAll() {
-  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(kMsgAskDeleteAll), GetUiMessage(kMsgWarning), this, 1);
+  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(text::kDeleteAllAreYouSure), GetUiMessage(text::kWarning), this, 1);
   if (dialog && dialog->Run() == kAnswerYes) {
     DeleteAllFiles();
     selectRow_ = 0;
     BuildList();
-    if (refused_ > 0) ShowMessageBox(GetUiMessage(kMsgCannotDelete), GetUiMessage(kMsgError), this, kKeepUntilKey);
+    if (refused_ > 0) ShowMessageBox(GetUiMessage(text::kCannotDelete), GetUiMessage(text::kError), this, kKeepUntilKey);
   }
   Refresh();
 }
@@ -356,7 +340,7 @@ void FileManagerScreen::AskDeleteAll() {
 void FileManagerScreen::OpenCopy() {
   if (storageRoot_ == kStorageRootCard) return;
   if (!StorageRootExists(kStorageRootCard)) {
-    ShowMessageBox(GetUiMessage(kMsgNoSdCard), GetUiMessage(kMsgError), this, kKeepUntilKey);
+    ShowMessageBox(GetUiMessage(text::kNoSdCard), GetUiMessage(text::kError), this, kKeepUntilKey);
     return;
   }
   OpenScreen(new (std::nothrow) CopyToSdScreen(SelectedName().c_str()));

@@ -6,6 +6,7 @@
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/device/map_refresh_flags.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_item.h"
 
@@ -46,7 +47,7 @@ int LanguageOfItem(int id) {
 void SetFirstStartSuccessor(FirstStartSuccessor open) { Successor() = open; }
 
 LanguageScreen::LanguageScreen(bool firstStart)
-    : TitledListScreen(kScreenRect, GetUiMessage(kMsgTextLanguage), nullptr, false),
+    : TitledListScreen(kScreenRect, GetUiMessage(text::kLanguage), nullptr, false),
       firstStart_(firstStart),
       selectedId_(CurrentLanguage() + kLanguageItemBase) {
   list_ = new gui::GuiVerticalList(client_, kListId);

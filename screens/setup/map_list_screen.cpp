@@ -8,6 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_entries.h"
 #include "frame/storage/storage_paths.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/map_containers.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "platform/gui/gui_desktop.h"
@@ -24,15 +25,6 @@ namespace {
 
 const gui::GuiRect kListRect(9, 60, 227, 246);
 const gui::GuiRect kLoadingRect(23, 40, 218, 162);
-constexpr int kMsgBasemap = 560;
-constexpr int kMsgDetailMap = 561;
-constexpr int kMsgRasterMap = 1152;
-constexpr int kMsgDefaultMap = 562;
-constexpr int kMsgDetailMapOff = 216;
-constexpr int kMsgRasterMapOff = 1153;
-constexpr int kMsgInvalidFile = 563;
-constexpr int kMsgLoading = 199;
-constexpr int kMsgPleaseWait = 44;
 constexpr int kErrorTicks = 3;
 constexpr int kKeyCloseWindow = 12;
 constexpr size_t kMapNameLength = 14;  // the settings' name fields
@@ -41,7 +33,7 @@ constexpr uint16_t kRowStyle = 0xA041;
 constexpr int kCloseSignal = gui::SignalType(gui::kIdOk, gui::kSignalClicked);  // 16168
 
 int LabelMessage(int kind) {
-  return kind == kBaseMapKind ? kMsgBasemap : kind == kDetailMapKind ? kMsgDetailMap : kMsgRasterMap;
+  return kind == kBaseMapKind ? text::kBasemap : kind == kDetailMapKind ? text::kDetailMap : text::kRasterMap;
 }
 
 bool GetEntry(int kind, int index, FileListEntry& out) {
@@ -80,16 +72,16 @@ std::vector<RasterMapFile> ListRasterMapFiles() {
 }
 
 void ShowMapLoadingBox() {
-  auto* box = new (std::nothrow) TitledListScreen(kLoadingRect, GetUiMessage(kMsgLoading), nullptr, false);
+  auto* box = new (std::nothrow) TitledListScreen(kLoadingRect, GetUiMessage(text::kLoading), nullptr, false);
   if (!box) return;
-  box->Add(new (std::nothrow) gui::GuiPrompt(34, 90, GetUiMessage(kMsgPleaseWait), 128, 0x4041), false);
+  box->Add(new (std::nothrow) gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), 128, 0x4041), false);
   OpenScreen(box);
 }
 
 MapListScreen::MapListScreen(int kind, int rootFilter)
     : TitledListScreen(kListRect, GetUiMessage(LabelMessage(kind)), nullptr, true), kind_(kind), rootFilter_(rootFilter) {
   char error[96];
-  std::snprintf(error, sizeof error, GetUiMessage(kMsgInvalidFile), GetUiMessage(LabelMessage(kind)));
+  std::snprintf(error, sizeof error, GetUiMessage(text::kInvalidFile), GetUiMessage(LabelMessage(kind)));
   errorText_ = error;
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   list_->SetScrollMode(gui::kScrollAutoVertical);
@@ -119,7 +111,7 @@ void MapListScreen::BuildFileRows() {
     currentName_ = ReadSettingText(setting::DetailMapFile);
     currentChoice_ = ReadSetting(setting::DetailMapChoice);
   }
-  AddRow(GetUiMessage(base ? kMsgDefaultMap : kMsgDetailMapOff), kDefaultRowId);
+  AddRow(GetUiMessage(base ? text::kDefaultMap : text::kDetailMapOff), kDefaultRowId);
   const bool off = !base && SameMapName(currentName_, kDetailMapOffName);
   for (int i = 0; i < count_; ++i) {
     FileListEntry entry{};
@@ -139,7 +131,7 @@ void MapListScreen::BuildRasterRows() {
   rasters_ = ListRasterMapFiles();
   currentName_ = ReadSettingText(setting::RasterMapFile);
   currentChoice_ = ReadSetting(setting::RasterMapStorage);
-  AddRow(GetUiMessage(kMsgRasterMapOff), kDefaultRowId);
+  AddRow(GetUiMessage(text::kRasterMapOff), kDefaultRowId);
   // Top to bottom: the card's files, then internal memory's, each in reverse
   // directory order.
   for (int root : {kStorageRootCard, kStorageRootInternal}) {

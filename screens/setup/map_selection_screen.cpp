@@ -7,6 +7,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/program_quit.h"
 #include "frame/storage/file_list.h"
 #include "frame/storage/storage_paths.h"
@@ -25,13 +26,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgChangeMap = 789;
 constexpr int kLabelMessages[3] = {560, 561, 1152};  // "Basemap", "Detail Map", "Raster Map"
-constexpr int kMsgDefaultMap = 562;
-constexpr int kMsgEmpty = 46;
-constexpr int kMsgDetailMapOff = 216;
-constexpr int kMsgRasterMapOff = 1153;
-constexpr int kMsgSave = 39;
 constexpr int kKeyCloseWindow = 12;
 constexpr uint16_t kLabelStyle = 0x4041;
 constexpr uint16_t kValueStyle = 0x8048;
@@ -46,7 +41,7 @@ void CopyUpper(char (&out)[30], const std::string& text) {
 }  // namespace
 
 MapSelectionScreen::MapSelectionScreen(int storedValue, int rootFilter)
-    : TitledScreen(GetUiMessage(kMsgChangeMap), true), storedValue_(storedValue), rootFilter_(rootFilter) {
+    : TitledScreen(GetUiMessage(text::kChangeMap), true), storedValue_(storedValue), rootFilter_(rootFilter) {
   LoadState();
   const int left = client_.left + 9;
   const int right = client_.right - 16;
@@ -63,7 +58,7 @@ MapSelectionScreen::MapSelectionScreen(int storedValue, int rootFilter)
     y += kValueHeight + 8;
   }
   // Wide enough for "Save" in every language.
-  Add(new gui::GuiTextButton(gui::GuiRect(62, 284, 175, 314), GetUiMessage(kMsgSave), kSaveId, gui::kStyleEnabled),
+  Add(new gui::GuiTextButton(gui::GuiRect(62, 284, 175, 314), GetUiMessage(text::kSave), kSaveId, gui::kStyleEnabled),
       false);
   RefreshTexts();
   refocus_ = values_[baseCount_ > 0 ? kBaseMapKind : kDetailMapKind];
@@ -94,22 +89,22 @@ void MapSelectionScreen::RefreshTexts() {
   const int32_t baseChoice = ReadSetting(setting::BaseMapChoice);
   const bool defaultBase = (baseChoice == 0 || baseChoice == kStorageRootBest) && SameMapName(base, DefaultBaseMapName());
   if (baseCount_ == 0 || defaultBase) {
-    CopyCut(texts_[0], sizeof texts_[0], GetUiMessage(kMsgDefaultMap), sizeof texts_[0] - 1);
+    CopyCut(texts_[0], sizeof texts_[0], GetUiMessage(text::kDefaultMap), sizeof texts_[0] - 1);
   } else {
     CopyUpper(texts_[0], base);
   }
   const std::string detail = ReadSettingText(setting::DetailMapFile);
   if (detailCount_ == 0) {
-    CopyCut(texts_[1], sizeof texts_[1], GetUiMessage(kMsgEmpty), sizeof texts_[1] - 1);
+    CopyCut(texts_[1], sizeof texts_[1], GetUiMessage(text::kEmpty), sizeof texts_[1] - 1);
   } else if (CompareNoCase(std::string_view(detail).substr(0, 8), std::string_view(kDetailMapOffName).substr(0, 8)) == 0) {
-    CopyCut(texts_[1], sizeof texts_[1], GetUiMessage(kMsgDetailMapOff), sizeof texts_[1] - 1);
+    CopyCut(texts_[1], sizeof texts_[1], GetUiMessage(text::kDetailMapOff), sizeof texts_[1] - 1);
   } else {
     CopyUpper(texts_[1], detail);
   }
   const std::string raster = ReadSettingText(setting::RasterMapFile);
-  const char* rasterText = rasterCount_ == 0     ? GetUiMessage(kMsgEmpty)
+  const char* rasterText = rasterCount_ == 0     ? GetUiMessage(text::kEmpty)
                            : !raster.empty()     ? raster.c_str()
-                                                 : GetUiMessage(kMsgRasterMapOff);
+                                                 : GetUiMessage(text::kRasterMapOff);
   CopyCut(texts_[2], sizeof texts_[2], rasterText, sizeof texts_[2] - 1);
   for (int kind = 0; kind < 3; ++kind) {
     if (values_[kind]) values_[kind]->SetText(texts_[kind]);

@@ -6,6 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_state.h"
 #include "gis/map/feature_visibility.h"
@@ -28,20 +29,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgFormat = 439;
-constexpr int kMsgDisplay = 459;
-constexpr int kMsgOrientation = 449;
-constexpr int kMsgDetail = 447;
-constexpr int kMsgTrackMode = 470;
-constexpr int kMsgPrimaryUsage = 462;
-constexpr int kMsgMarkAll = 441;
-constexpr int kMsgClearAll = 442;
-constexpr int kMsgShowMapInfo = 197;
-constexpr int kMsgWaypoints = 445;
-constexpr int kMsgTrackLines = 444;
-constexpr int kMsgTopoLines = 443;
-constexpr int kMsgPosDest = 839;
-constexpr int kMsgDepartDest = 838;
 constexpr uint16_t kNotebookStyle = 0x501;
 constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
 constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleTransparent;
@@ -90,7 +77,7 @@ MapFormatPage::MapFormatPage(const gui::GuiRect& rect)
   for (int step = 0; step < kTrackDistanceRows; ++step) {
     rows[2].push_back({TrackModeDistanceMessage(units, step), uint16_t(3 + step)});
   }
-  const int labels[4] = {kMsgOrientation, kMsgDetail, kMsgTrackMode, kMsgPrimaryUsage};
+  const int labels[4] = {text::kOrientation, text::kDetail, text::kTrackMode, text::kPrimaryUsage};
   const uint16_t ids[4] = {kOrientationId, kDetailId, kTrackModeId, kUsageId};
   const uint16_t visible[4] = {3, 5, 6, 2};
   const int32_t values[4] = {openingOrientation_, openingDetail_, ReadSetting(setting::TrackMode), openingUsage_};
@@ -175,20 +162,20 @@ MapDisplayPage::MapDisplayPage(const gui::GuiRect& rect)
   list_ = new gui::GuiVerticalList(area, kListId, gui::kFrameThin);
   list_->SetScrollMode(gui::kScrollAutoVertical);
   rowHeight_ = gui::FontHeight(ListRowFont()) + 4;
-  for (int message : {kMsgMarkAll, kMsgClearAll}) {
-    const uint16_t id = message == kMsgMarkAll ? kMarkAllId : kClearAllId;
+  for (int message : {text::kMarkAll, text::kClearAll}) {
+    const uint16_t id = message == text::kMarkAll ? kMarkAllId : kClearAllId;
     if (auto* row = new (std::nothrow)
             gui::GuiTextItem(gui::GuiRect(0, 0, area.Width() - 1, rowHeight_ - 1), GetUiMessage(message), id, kRowStyle,
                              ListRowFont())) {
       list_->AddToEnd(row, false);
     }
   }
-  AddBox(GetUiMessage(kMsgShowMapInfo), kShowMapInfoId, MapPageStripShown() != 0);
-  AddBox(GetUiMessage(kMsgWaypoints), kWaypointsId, openingWaypoints_ != 0);
-  AddBox(GetUiMessage(kMsgTrackLines), kTrackLinesId, openingTrackLines_ != 0);
-  if (HasTopoLayer()) AddBox(GetUiMessage(kMsgTopoLines), kTopoLinesId, openingTopoLines_ != 0);
-  AddBox(GetUiMessage(kMsgPosDest), kPosDestId, openingPosDest_ != 0);
-  AddBox(GetUiMessage(kMsgDepartDest), kDepartDestId, openingDepartDest_ != 0);
+  AddBox(GetUiMessage(text::kShowMapInfo), kShowMapInfoId, MapPageStripShown() != 0);
+  AddBox(GetUiMessage(text::kWaypoints), kWaypointsId, openingWaypoints_ != 0);
+  AddBox(GetUiMessage(text::kTrackLines), kTrackLinesId, openingTrackLines_ != 0);
+  if (HasTopoLayer()) AddBox(GetUiMessage(text::kTopoLines), kTopoLinesId, openingTopoLines_ != 0);
+  AddBox(GetUiMessage(text::kPosDest), kPosDestId, openingPosDest_ != 0);
+  AddBox(GetUiMessage(text::kDepartDest), kDepartDestId, openingDepartDest_ != 0);
   {
     JobModelGuard lock;
     const JobDocument& document = GetJobDocument();
@@ -310,8 +297,8 @@ int MapDisplayPage::Message(const gui::GuiMessage& message) {
 MapSetupScreen::MapSetupScreen() : BasicScreen(gui::GuiRect(0, 0, 239, 319), gui::kFrameNone) {
   client_.top = int16_t(client_.top + 1);
   notebook_ = new gui::GuiNotebook(client_, 2, 0, kNotebookStyle, ListRowFont());
-  notebook_->SetTabText(0, GetUiMessage(kMsgFormat));
-  notebook_->SetTabText(1, GetUiMessage(kMsgDisplay));
+  notebook_->SetTabText(0, GetUiMessage(text::kFormat));
+  notebook_->SetTabText(1, GetUiMessage(text::kDisplay));
   notebook_->SetTabTextColor(gui::kColorWhite);
   const gui::GuiRect pageRect = notebook_->ClientRect();
   format_ = new MapFormatPage(pageRect);

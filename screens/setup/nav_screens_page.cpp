@@ -4,6 +4,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/nav/menu/nav_page_switching.h"
@@ -18,8 +19,6 @@ namespace {
 const gui::GuiRect kPageRect(0, 0, 239, 319);
 const gui::GuiRect kPopupRect(32, 44, 207, 168);
 constexpr uint16_t kListId = 1;
-constexpr int kMsgOff = 24;
-constexpr int kMsgOn = 25;
 constexpr int kLastIndex = 8;
 constexpr int kPositionTripIndex = 4;
 constexpr int kPositionIndex = 5;
@@ -52,8 +51,8 @@ NavScreensPage::NavScreensPage() : BasicScreen(kPageRect, gui::kFrameThin) {
   mask_ = ReadSetting(setting::NavPageMask);
   popup_ = new TitledListScreen(kPopupRect, " ", this, false);
   list_ = MakeSettingList(popup_->ClientRect(), kListId);
-  AddSettingRow(list_, kMsgOff, kOff);
-  AddSettingRow(list_, kMsgOn, kOn);
+  AddSettingRow(list_, text::kOff, kOff);
+  AddSettingRow(list_, text::kOn, kOn);
   popup_->Add(list_, false);
   Add(popup_, false);
   ShowPage(CreateNavigationPage(0), IsEnabled(mask_, 0), 0);

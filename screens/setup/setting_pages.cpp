@@ -10,6 +10,7 @@
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_paths.h"
@@ -34,20 +35,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgBeeper = 247;
-constexpr int kMsgNorthReference = 245;
-constexpr int kMsgUnits = 285;
-constexpr int kMsgTimeFormat = 243;
-constexpr int kMsgStorage = 1050;
-constexpr int kMsgCannotChangeWhileLogging = 1059;
-constexpr int kMsgNoSdCard = 1055;
-constexpr int kMsgLoggedToCard = 1075;
-constexpr int kMsgLoggedInternally = 1076;
-constexpr int kMsgError = 10;
-constexpr int kMsgAttention = 32;
 constexpr int kBoxUntilKey = 10000;
-constexpr int kMsgClearMemory = 249;
-constexpr int kMsgWarning = 11;
 constexpr size_t kMapNameCompared = 8;
 constexpr int32_t kStartWithoutSplash = 2;
 constexpr uint32_t kLayoutDataStrip = 0x400;
@@ -95,7 +83,6 @@ constexpr ClearQuestion kClearQuestions[] = {{ClearMemoryPage::kAll, 83},
                                              {ClearMemoryPage::kTrackHistory, 79}};
 
 constexpr SettingRow kBaudRows[] = {{393, 2}, {394, 3}, {395, 4}, {396, 5}, {397, 6}, {398, 7}};
-constexpr int kMsgBaudRate = 251;
 constexpr int kBaudCodes = 6;
 constexpr int kFallbackBaudCode = 1;  // 4800
 constexpr int16_t kBaudPagePort = 0;
@@ -117,7 +104,7 @@ constexpr uint32_t kRefreshMap = 0x800;
 
 }  // namespace
 
-BeeperPage::BeeperPage() : SettingListPage(kMsgBeeper, kBeeperRows, int(std::size(kBeeperRows))) {
+BeeperPage::BeeperPage() : SettingListPage(text::kBeeper, kBeeperRows, int(std::size(kBeeperRows))) {
   const int32_t mode = ReadSetting(setting::BeeperMode);
   Preselect(mode == kBeeperOn || mode == kBeeperAll ? kOn : kOff);
 }
@@ -128,7 +115,7 @@ bool BeeperPage::Apply(uint16_t id) {
 }
 
 NorthReferencePage::NorthReferencePage()
-    : SettingListPage(kMsgNorthReference, kNorthRows, int(std::size(kNorthRows))) {
+    : SettingListPage(text::kNorthReference, kNorthRows, int(std::size(kNorthRows))) {
   const bool mils = ReadSetting(setting::BearingUnit) == kMils;
   switch (ReadSetting(setting::NorthReference)) {
     case kTrueNorth: Preselect(mils ? kMilsTrue : kTrue); break;
@@ -143,7 +130,7 @@ bool NorthReferencePage::Apply(uint16_t id) {
   return true;
 }
 
-UnitsPage::UnitsPage() : SettingListPage(kMsgUnits, kUnitsRows, int(std::size(kUnitsRows))) {
+UnitsPage::UnitsPage() : SettingListPage(text::kUnits, kUnitsRows, int(std::size(kUnitsRows))) {
   switch (ReadSetting(setting::DistanceUnits)) {
     case 0: Preselect(kNauticalYards); break;
     case 2: Preselect(kMetric); break;
@@ -182,7 +169,7 @@ bool UnitsPage::Apply(uint16_t id) {
   return true;
 }
 
-TimeFormatPage::TimeFormatPage() : SettingListPage(kMsgTimeFormat, kTimeRows, int(std::size(kTimeRows))) {
+TimeFormatPage::TimeFormatPage() : SettingListPage(text::kTimeFormat, kTimeRows, int(std::size(kTimeRows))) {
   switch (ReadSetting(setting::TimeFormat)) {
     case 0: Preselect(kLocal24); break;
     case 2: Preselect(kUtc); break;
@@ -195,32 +182,32 @@ bool TimeFormatPage::Apply(uint16_t id) {
   return true;
 }
 
-StoragePage::StoragePage() : SettingListPage(kMsgStorage, kStorageRows, int(std::size(kStorageRows))) {
+StoragePage::StoragePage() : SettingListPage(text::kStorage, kStorageRows, int(std::size(kStorageRows))) {
   Preselect(ReadSetting(setting::DataStorage) == kStorageCard ? kCard : kInternal);
   opened_ = kept_;
 }
 
 bool StoragePage::Apply(uint16_t id) {
   if (id != opened_ && IsDataLogging()) {
-    ShowBox(this, kMsgCannotChangeWhileLogging, kMsgError);
+    ShowBox(this, text::kCannotChangeWhileLogging, text::kError);
     return false;
   }
   int32_t value = kStorageInternal;
   if (id == kCard) {
     if (!StorageRootExists(kStorageRootCard)) {
-      ShowBox(this, kMsgNoSdCard, kMsgError);
+      ShowBox(this, text::kNoSdCard, text::kError);
       return false;
     }
-    ShowBox(this, kMsgLoggedToCard, kMsgAttention);
+    ShowBox(this, text::kLoggedToSdCard, text::kAttention);
     value = kStorageCard;
   } else {
-    ShowBox(this, kMsgLoggedInternally, kMsgAttention);
+    ShowBox(this, text::kLoggedToInternalMemory, text::kAttention);
   }
   WriteSetting(setting::DataStorage, value);
   return true;
 }
 
-ClearMemoryPage::ClearMemoryPage() : SettingListPage(kMsgClearMemory, kClearRows, int(std::size(kClearRows))) {
+ClearMemoryPage::ClearMemoryPage() : SettingListPage(text::kClearMemory, kClearRows, int(std::size(kClearRows))) {
   Preselect(kTrackHistory);
 }
 
@@ -230,7 +217,7 @@ bool ClearMemoryPage::Apply(uint16_t id) {
     if (q.id == id) question = q.message;
   }
   if (question == 0) return false;
-  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(question), GetUiMessage(kMsgWarning), this, 1);
+  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(question), GetUiMessage(text::kWarning), this, 1);
   if (!dialog || dialog->Run() != kAnswerYes) return false;
   ClearMemory(this, id);
   // The page key closes this page and the setup menu on its way to the
@@ -241,7 +228,7 @@ bool ClearMemoryPage::Apply(uint16_t id) {
   return false;
 }
 
-BaudRatePage::BaudRatePage() : SettingListPage(kMsgBaudRate, kBaudRows, int(std::size(kBaudRows))) {
+BaudRatePage::BaudRatePage() : SettingListPage(text::kBaudRate, kBaudRows, int(std::size(kBaudRows))) {
   const int code = ReadSetting(setting::PcLinkPortSettings)[kPortBaudByte];
   Preselect(uint16_t(kFirstRow + (code < kBaudCodes ? code : kFallbackBaudCode)));
 }

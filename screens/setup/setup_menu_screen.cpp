@@ -3,6 +3,7 @@
 #include <iterator>
 #include <new>
 
+#include "frame/texts/text_ids.h"
 #include "screens/setup/language_screen.h"
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
@@ -29,9 +30,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgSetupMenu = 237;
-constexpr int kMsgResetTripQuestion = 572;
-constexpr int kMsgWarning = 11;
 constexpr uint16_t kListStyle = gui::kStyleWrapAround | gui::kFrameSunk;                  // 0x2008
 
 struct MenuRow {
@@ -56,7 +54,7 @@ constexpr MenuRow kRows[] = {
 
 }  // namespace
 
-SetupMenuScreen::SetupMenuScreen() : TitledScreen(GetUiMessage(kMsgSetupMenu), true) {
+SetupMenuScreen::SetupMenuScreen() : TitledScreen(GetUiMessage(text::kSetupMenu), true) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   for (const MenuRow& row : kRows) AddSettingRow(list_, row.message, row.item);
   // More rows than the screen holds: the list scrolls and its bar shows it.
@@ -69,7 +67,7 @@ SetupMenuScreen::~SetupMenuScreen() { SaveMemoryDat(); }
 
 void SetupMenuScreen::AskResetTrip() {
   auto* question = new (std::nothrow)
-      YesNoDialog(GetUiMessage(kMsgResetTripQuestion), GetUiMessage(kMsgWarning), this, 1);
+      YesNoDialog(GetUiMessage(text::kResetTripTo000), GetUiMessage(text::kWarning), this, 1);
   if (!question || question->Run() != kAnswerYes) return;
   ResetTripOdometer();
   ResetTripComputer();

@@ -5,6 +5,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
 #include "geodesy/entry/digit_readers.h"
@@ -38,19 +39,6 @@ namespace {
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
 const gui::GuiRect kOkRect(81, 269, 174, 299);
 constexpr uint16_t kListId = 1;
-constexpr int kMsgSimulate = 252;
-constexpr int kMsgUserSetup = 845;
-constexpr int kMsgSpeed = 30;
-constexpr int kMsgHeading = 31;
-constexpr int kMsgOk = 38;
-constexpr int kMsgWarning = 11;
-constexpr int kMsgInfo = 29;
-constexpr int kMsgPositionNeeded = 91;
-constexpr int kMsgClearsTrack = 88;
-constexpr int kMsgNoRoute = 89;
-constexpr int kMsgHeadingInvalid = 90;
-constexpr int kMsgActivated = 87;
-constexpr int kMsgDeactivated = 86;
 constexpr int kBoxUntilKey = 10000;
 constexpr int kShortNotice = 3;
 constexpr uint16_t kPromptStyle = 0x4041;
@@ -99,7 +87,7 @@ void FormatSimulatorSpeed(float speed, char* text) {
   AppendGlyph(text, unit.glyph[0]);
 }
 
-SimulateScreen::SimulateScreen() : TitledListScreen(kFullScreen, GetUiMessage(kMsgSimulate), nullptr, true) {
+SimulateScreen::SimulateScreen() : TitledListScreen(kFullScreen, GetUiMessage(text::kSimulate), nullptr, true) {
   list_ = MakeSettingList(client_, kListId);
   AddSettingRow(list_, 24, kOff);
   AddSettingRow(list_, 23, kAuto);
@@ -138,21 +126,21 @@ void SimulateScreen::BuildUserPanel() {
   const int lineHeight = gui::FontHeight(font);
   const bool mils = ReadSetting(setting::BearingUnit) == kBearingUnitMils;
   panel_->Add(new gui::GuiPrompt(gui::GuiRect(kPromptX, kSpeedY, kPromptX + kPromptWidth - 1, kSpeedY + lineHeight - 1),
-                                 GetUiMessage(kMsgSpeed), 0, kPromptStyle, font),
+                                 GetUiMessage(text::kSpeed), 0, kPromptStyle, font),
               false);
   speed_ = new MaskedEditField(kFieldX, kSpeedY, speedText_, kSpeedMask, kSpeedId, kFieldStyle, kSpeedDigits, font);
   panel_->Add(speed_, false);
   panel_->Add(new gui::GuiPrompt(gui::GuiRect(kPromptX, kHeadingY, kPromptX + kPromptWidth - 1,
                                               kHeadingY + lineHeight - 1),
-                                 GetUiMessage(kMsgHeading), 0, kPromptStyle, font),
+                                 GetUiMessage(text::kHeading), 0, kPromptStyle, font),
               false);
   heading_ = new MaskedEditField(kFieldX, kHeadingY, headingText_, mils ? kMilsMask : kDegreesMask, kHeadingId,
                                  kFieldStyle, uint16_t(mils ? 4 : 3), font);
   panel_->Add(heading_, false);
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(kMsgOk), kOkId, kButtonStyle, ListRowFont());
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), kOkId, kButtonStyle, ListRowFont());
   panel_->Add(ok_, false);
   if (Caption()) {
-    Caption()->SetText(GetUiMessage(kMsgUserSetup));
+    Caption()->SetText(GetUiMessage(text::kUserSetup));
     Caption()->Redraw();
   }
 }
@@ -163,7 +151,7 @@ void SimulateScreen::StartSimulation() {
   const float course = mode_ == kModeUser ? SimulatorUserCourse : 0.0f;
   if (!SimulatorRunning()) track_log::ClearAndRedraw();
   if (CreateSimulatorRoute(uint8_t(mode_), speed, course, false) == 0) {
-    auto* question = new (std::nothrow) YesNoDialog(GetUiMessage(kMsgNoRoute), GetUiMessage(kMsgWarning), nullptr, 0);
+    auto* question = new (std::nothrow) YesNoDialog(GetUiMessage(text::kCouldNotCreateRoute), GetUiMessage(text::kWarning), nullptr, 0);
     if (!question || question->Run() != kAnswerYes) {
       answer_ = 0;
       return;
@@ -176,7 +164,7 @@ void SimulateScreen::StartSimulation() {
     RequestMapRefresh(kMapRefreshFull);
   }
   RequestMapRefresh(kMapRefreshPositionView);
-  ShowMessageBox(GetUiMessage(kMsgActivated), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+  ShowMessageBox(GetUiMessage(text::kSimulateActivated), GetUiMessage(text::kInfo), nullptr, kShortNotice);
   answer_ = 0;
 }
 
@@ -192,7 +180,7 @@ void SimulateScreen::AskToStart() {
     return;
   }
   auto* question =
-      new (std::nothrow) YesNoDialog(GetUiMessage(kMsgClearsTrack), GetUiMessage(kMsgWarning), nullptr, 0);
+      new (std::nothrow) YesNoDialog(GetUiMessage(text::kSimulateWillClearTrack), GetUiMessage(text::kWarning), nullptr, 0);
   answer_ = question ? question->Run() : 0;
 }
 
@@ -242,7 +230,7 @@ void SimulateScreen::Choose(const gui::GuiMessage& message) {
         StopSimulator();
         track_log::ClearAndRedraw();
         RequestMapRefresh(kMapRefreshPositionView);
-        ShowMessageBox(GetUiMessage(kMsgDeactivated), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+        ShowMessageBox(GetUiMessage(text::kSimulateDeactivated), GetUiMessage(text::kInfo), nullptr, kShortNotice);
       }
       Finish(message);
       return;
@@ -264,7 +252,7 @@ void SimulateScreen::FieldEdited() {
   if (desktop->Focus() != heading_) return;
   float course = SimulatorUserCourse;
   if (ParseBearingEntry(variation_, heading_->ShownText(), course) == 0) {
-    ShowErrorBox(GetUiMessage(kMsgHeadingInvalid), this, kBoxUntilKey);
+    ShowErrorBox(GetUiMessage(text::kHeadingInvalid), this, kBoxUntilKey);
     desktop->SetFocus(heading_);
     return;
   }
@@ -290,7 +278,7 @@ bool SimulateScreen::CycleFocus(int key) {
 int SimulateScreen::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgFocusGained && noPosition_ && warnOnce_) {
     warnOnce_ = false;
-    ShowMessageBox(GetUiMessage(kMsgPositionNeeded), GetUiMessage(kMsgWarning), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kInitialPositionNeeded), GetUiMessage(text::kWarning), this, kBoxUntilKey);
     OpenScreen(new (std::nothrow) RegionScreen(this));
     return 0;
   }

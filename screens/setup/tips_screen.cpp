@@ -6,6 +6,7 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_button.h"
 #include "platform/gui/gui_text_item.h"
@@ -41,10 +42,7 @@ constexpr std::array<int, kTipPageCount> MakePageTable() {
   return table;
 }
 
-constexpr int kMsgTipsOn = 707;
 constexpr int kTopicRows[kTipTopicCount] = {708, 57, 2, 184, 5, 711, 720};
-constexpr int kMsgPrevious = 701;
-constexpr int kMsgNext = 702;
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kRowStyle = 0x8041;
 constexpr uint16_t kBoxStyle = 0x448;
@@ -55,7 +53,7 @@ constexpr uint16_t kTextLimit = 1000;
 
 const std::array<int, kTipPageCount> TipPageTable = MakePageTable();
 
-TipsScreen::TipsScreen() : TitledScreen(GetUiMessage(kMsgTipsOn), false) {
+TipsScreen::TipsScreen() : TitledScreen(GetUiMessage(text::kTipsOn), false) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   for (int topic = 0; topic < kTipTopicCount; ++topic) {
     if (auto* row = new (std::nothrow)
@@ -96,10 +94,10 @@ TipPageScreen::TipPageScreen(int topic) : TitledScreen(nullptr, false), topic_(i
   box_ = new gui::GuiTextBox(gui::GuiRect(6, h + 6, 233, 307 - h), 0, kBoxStyle, nullptr, kTextLimit);
   box_->SetFont(ListRowFont());
   Add(box_, false);
-  Add(new gui::GuiTextButton(gui::GuiRect(6, 313 - h, 119, 313), GetUiMessage(kMsgPrevious), kPreviousId,
+  Add(new gui::GuiTextButton(gui::GuiRect(6, 313 - h, 119, 313), GetUiMessage(text::kPrevious), kPreviousId,
                              kButtonStyle, ListRowFont()),
       false);
-  Add(new gui::GuiTextButton(gui::GuiRect(119, 313 - h, 233, 313), GetUiMessage(kMsgNext), kNextId, kButtonStyle,
+  Add(new gui::GuiTextButton(gui::GuiRect(119, 313 - h, 233, 313), GetUiMessage(text::kNext), kNextId, kButtonStyle,
                              ListRowFont()),
       false);
   ShowCurrentPage();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "frame/texts/text_ids.h"
 #include "mapview/screen/hardware_keys.h"
 #include "app/window/periodic_step.h"
 #include "frame/window/tick_counter.h"
@@ -165,7 +166,7 @@ TEST_F(PeriodicStepTest, PowerOffCountdownQuitsOnTheEleventhPeriodicStepWhatever
   EXPECT_EQ(win::BeepCount(), 1u);
   auto* window = dynamic_cast<PowerOffAlarmWindow*>(desktop_->TopWindow());
   ASSERT_NE(window, nullptr);
-  EXPECT_STREQ(window->Caption()->Text(), GetUiMessage(kMsgTextShutdown));
+  EXPECT_STREQ(window->Caption()->Text(), GetUiMessage(text::kShutdown));
   EXPECT_EQ(window->Kind(), AlarmKind::kPowerOffCountdown);
   EXPECT_FALSE(IsAlarmActive(AlarmKind::kPowerOffCountdown)) << "shown, never listed";
   EXPECT_FALSE(step());

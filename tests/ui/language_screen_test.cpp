@@ -8,6 +8,7 @@
 #include "frame/language/custom_fonts.h"
 #include "frame/language/custom_strings.h"
 #include "frame/language/font_roles.h"
+#include "frame/texts/text_ids.h"
 #include "screens/setup/language_screen.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_language.h"
@@ -155,7 +156,7 @@ TEST_F(LanguageScreenTest, EnterTakesTheSelectedLanguageAndTellsTheWindowBeneath
   EXPECT_EQ(ReadSetting(setting::UiLanguage), 2);
   EXPECT_EQ(CurrentLanguage(), 2);
   EXPECT_EQ(ReadSetting(setting::LanguageChosen), 1);
-  EXPECT_STREQ(GetUiMessage(kMsgTextLanguage), LanguageTable()[kMsgTextLanguage].texts[2]);
+  EXPECT_STREQ(GetUiMessage(text::kLanguage), LanguageTable()[text::kLanguage].texts[2]);
   EXPECT_EQ(AssignedFontLanguage(), 2);
   EXPECT_EQ(desktop_->TopWindow(), beneath);
   EXPECT_EQ(beneath->settingChanged, 1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_prompt.h"
@@ -21,7 +22,6 @@ const gui::GuiRect kBoxRect(23, 50, 215, 272);
 constexpr uint16_t kBoxStyle = 20;
 constexpr uint16_t kLineStyle = 0x6081;
 constexpr size_t kBoxLineBytes = 79;
-constexpr int kMsgTextErrorTitle = 10;
 constexpr int kKeyNoAnswer = 12;
 
 std::string CentredTitle(const char* title, int clientWidth) {
@@ -91,7 +91,7 @@ void ShowMessageBox(const char* text, const char* title, gui::GuiWidget* owner, 
 }
 
 void ShowErrorBox(const char* text, gui::GuiWidget* owner, int timeout) {
-  ShowMessageBox(text, GetUiMessage(kMsgTextErrorTitle), owner, timeout);
+  ShowMessageBox(text, GetUiMessage(text::kError), owner, timeout);
 }
 
 }  // namespace ostrel

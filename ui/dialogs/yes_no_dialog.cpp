@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_part.h"
@@ -20,8 +21,6 @@ const gui::GuiRect kQuestionRect(23, 50, 215, 268);
 constexpr uint16_t kQuestionStyle = 20;  // the kit draws the 5-pixel frame
 constexpr uint16_t kLineStyle = 0x6081;
 constexpr size_t kQuestionLineBytes = 19;
-constexpr int kMsgTextYes = 27;
-constexpr int kMsgTextNo = 28;
 
 }  // namespace
 
@@ -49,12 +48,12 @@ YesNoDialog::YesNoDialog(const char* question, const char* title, gui::GuiWidget
   }
   // Both buttons as wide as the wider answer needs (at least "YES_").
   const gui::GuiFont* font = gui::DefaultTextFont();
-  const int w = std::max({gui::MeasureText("YES_", font), gui::MeasureText(GetUiMessage(kMsgTextYes), font),
-                          gui::MeasureText(GetUiMessage(kMsgTextNo), font)}) +
+  const int w = std::max({gui::MeasureText("YES_", font), gui::MeasureText(GetUiMessage(text::kYes), font),
+                          gui::MeasureText(GetUiMessage(text::kNo), font)}) +
                 10;
-  window_->yesButton = new gui::GuiTextButton(gui::GuiRect(108 - w, 252 - h, 108, 260), GetUiMessage(kMsgTextYes),
+  window_->yesButton = new gui::GuiTextButton(gui::GuiRect(108 - w, 252 - h, 108, 260), GetUiMessage(text::kYes),
                                               gui::kIdYes, gui::kStyleEnabled);
-  window_->noButton = new gui::GuiTextButton(gui::GuiRect(130, 252 - h, 130 + w, 260), GetUiMessage(kMsgTextNo),
+  window_->noButton = new gui::GuiTextButton(gui::GuiRect(130, 252 - h, 130 + w, 260), GetUiMessage(text::kNo),
                                              gui::kIdNo, gui::kStyleEnabled);
   gui::GuiTextButton* first = yesLast_ ? window_->yesButton : window_->noButton;
   gui::GuiTextButton* last = yesLast_ ? window_->noButton : window_->yesButton;

@@ -8,6 +8,7 @@
 
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_item.h"
@@ -17,8 +18,6 @@ namespace ostrel {
 namespace {
 
 constexpr uint16_t kListId = 1;
-constexpr int kTextRegion = 511;
-constexpr int kTextArea = 510;
 constexpr int kWorldBand = 128;
 constexpr int kRegionItems = 10;  // "Enter Coord" and the nine regions
 constexpr uint32_t kCrossHairXor = 0x606060;
@@ -82,7 +81,7 @@ gui::GuiPoint WorldBitmapPoint(int left, int top, int latitude, int longitude) {
   return p;
 }
 
-RegionScreen::RegionScreen(gui::GuiWidget* owner) : TitledScreen(GetUiMessage(kTextRegion), false), owner_(owner) {
+RegionScreen::RegionScreen(gui::GuiWidget* owner) : TitledScreen(GetUiMessage(text::kRegion), false), owner_(owner) {
   SetColor(kColorNormalBack, gui::kColorWhite);
   const int left = client_.left + (client_.Width() - kWorldBitmapWidth) / 2;
   const int top = client_.top + (kWorldBand - kWorldBitmapHeight) / 2;
@@ -150,7 +149,7 @@ void RegionScreen::Choose() {
   const RegionAreas areas = GetRegionAreas(record);
   if (areas.count > 0) {
     FillList(areas.first, areas.count);
-    if (caption_) caption_->SetText(GetUiMessage(kTextArea));
+    if (caption_) caption_->SetText(GetUiMessage(text::kArea));
     Redraw();
     return;
   }

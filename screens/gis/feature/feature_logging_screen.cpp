@@ -6,6 +6,7 @@
 
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/feature_values.h"
@@ -45,12 +46,6 @@ const gui::GuiRect kDoneButtonRect(121, 279, 235, 309);
 const gui::GuiRect kEditButtonRect(121, 283, 230, 313);
 const gui::GuiRect kGotoButtonRect(9, 283, 115, 313);
 
-constexpr int kMsgUpdated = 954;
-constexpr int kMsgLoggingNested = 956;
-constexpr int kMsgArea = 912;
-constexpr int kMsgLength = 913;
-constexpr int kMsgTimeOnPoint = 914;
-constexpr int kMsgNextGridPoint = 972;
 constexpr const char* kPerimeterFormat = "Perimeter: %.3lf %c";
 
 // A row is the attribute's name, a blank and its value, cut to this many
@@ -176,9 +171,9 @@ void FeatureLoggingScreen::RebuildAttributeList() {
     JobModelGuard lock;
     const char* line1 = "";
     if (!ShowsOpenFeature()) {
-      if (entry_ && entry_->IsRevisited()) line1 = GetUiMessage(kMsgUpdated);
+      if (entry_ && entry_->IsRevisited()) line1 = GetUiMessage(text::kUpdated);
     } else if (IsAnyFeatureLogging()) {
-      line1 = GetUiMessage(IsNestedFeatureOpen() ? kMsgLoggingNested : gis_text::kLogging);
+      line1 = GetUiMessage(IsNestedFeatureOpen() ? text::kLoggingNested : gis_text::kLogging);
     } else if (!entry_->IsRevisited()) {
       line1 = GetUiMessage(gis_text::kPause);
     }
@@ -220,13 +215,13 @@ void FeatureLoggingScreen::UpdateMeasurements() {
     } else if (type->IsGrid() || type->geometryKind == kFeaturePoint) {
       if (ShowsOpenFeature() && IsAnyFeatureLogging()) {
         const int32_t s = GetOpenFeatureOccupationSeconds();
-        FormatText(line2_, GetUiMessage(kMsgTimeOnPoint), {s / 3600, (s / 60) % 60, s % 60});
+        FormatText(line2_, GetUiMessage(text::kTimeOnPointFormat), {s / 3600, (s / 60) % 60, s % 60});
       }
     } else if (type->geometryKind == kFeatureArea && part->Kind() == kGeometryArea) {
       const auto* area = static_cast<const AreaGeometryRecord*>(part);
       if (IsMeasure(area->area)) {
         const AreaUnitRow& unit = CurrentAreaUnit();
-        FormatText(line3_, GetUiMessage(kMsgArea), {std::fabs(area->area) * unit.factor, GetUiMessage(unit.nameMessage)});
+        FormatText(line3_, GetUiMessage(text::kAreaFormat), {std::fabs(area->area) * unit.factor, GetUiMessage(unit.nameMessage)});
       }
       if (IsMeasure(area->length)) {
         FormatText(line2_, kPerimeterFormat, {std::fabs(area->length) * double(units.bigFactor), units.bigGlyph[0]});
@@ -234,7 +229,7 @@ void FeatureLoggingScreen::UpdateMeasurements() {
     } else if (type->geometryKind == kFeatureLine && part->Kind() == kGeometryLine) {
       const auto* line = static_cast<const LineGeometryRecord*>(part);
       if (IsMeasure(line->length)) {
-        FormatText(line2_, GetUiMessage(kMsgLength), {std::fabs(line->length) * double(units.bigFactor), units.bigGlyph[0]});
+        FormatText(line2_, GetUiMessage(text::kLengthFormat), {std::fabs(line->length) * double(units.bigFactor), units.bigGlyph[0]});
       }
     }
   }
@@ -374,7 +369,7 @@ void FeatureLoggingScreen::Done() {
   if (moreGridPoints) {
     CloseFeatureTiming();
     gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-    auto* question = new YesNoDialog(GetUiMessage(kMsgNextGridPoint), GetUiMessage(gis_text::kAttention),
+    auto* question = new YesNoDialog(GetUiMessage(text::kNextGridPoint), GetUiMessage(gis_text::kAttention),
                                      desktop ? desktop->TopWindow() : nullptr, 0);
     if (question->Run() == kAnswerYes) {
       if (gui::GuiMessageQueue* queue = Queue()) {

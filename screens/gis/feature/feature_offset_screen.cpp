@@ -1,6 +1,7 @@
 #include "screens/gis/feature/feature_offset_screen.h"
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_state.h"
 #include "gis/logging/gis_logging.h"
@@ -24,13 +25,6 @@ constexpr int kHorizontalTop = 104;
 constexpr int kVerticalTop = 160;
 constexpr int kUnitX = 201;
 const gui::GuiRect kOkRect(69, 271, 170, 299);
-constexpr int kMsgBearing = 146;
-constexpr int kMsgDegrees = 929;
-constexpr int kMsgLeft = 936;
-constexpr int kMsgRight = 937;
-constexpr int kMsgHorizontal = 938;
-constexpr int kMsgVertical = 939;
-constexpr int kMsgDirection = 940;
 constexpr const char* kMask = "nnn";
 constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
 constexpr uint16_t kChooserStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
@@ -40,8 +34,8 @@ constexpr uint16_t kChooserStyle = gui::kStyleEnabled | gui::kFrameThin | gui::k
 const DropDownChoice* SideChoices() {
   static const char* texts[2];
   static DropDownChoice choices[3];
-  texts[0] = GetUiMessage(kMsgLeft);
-  texts[1] = GetUiMessage(kMsgRight);
+  texts[0] = GetUiMessage(text::kLeft);
+  texts[1] = GetUiMessage(text::kRight);
   choices[0] = {&texts[0], LineOffsetRecord::kLeft};
   choices[1] = {&texts[1], LineOffsetRecord::kRight};
   choices[2] = {nullptr, 0};
@@ -83,12 +77,12 @@ FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect,
   const gui::GuiFont* labelFont = ListRowFont();
   const int h = gui::FontHeight(labelFont);
   if (point_) {
-    AddWhiteText(this, kFieldLeft, kFirstTop - h, GetUiMessage(kMsgBearing), labelFont);
-    AddEntry(bearingEntry_, kBearingId, kFirstTop, bearing, GetUiMessage(kMsgDegrees));
+    AddWhiteText(this, kFieldLeft, kFirstTop - h, GetUiMessage(text::kBearing), labelFont);
+    AddEntry(bearingEntry_, kBearingId, kFirstTop, bearing, GetUiMessage(text::kDegrees));
     bearing_ = bearingEntry_.field;
     firstField_ = bearing_;
   } else {
-    AddWhiteText(this, kFieldLeft, kFirstTop - h, GetUiMessage(kMsgDirection), labelFont);
+    AddWhiteText(this, kFieldLeft, kFirstTop - h, GetUiMessage(text::kDirection), labelFont);
     side_ = side == LineOffsetRecord::kRight ? LineOffsetRecord::kRight : LineOffsetRecord::kLeft;
     sideField_ = new DropDownField(gui::GuiRect(kFieldLeft, kFirstTop, kFieldRight, kFirstTop + kFieldHeight - 1),
                                    SideChoices(), 2, int16_t(side_), kSideId, kChooserStyle);
@@ -96,10 +90,10 @@ FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect,
     firstField_ = sideField_;
   }
   const char glyph[2] = {units.smallGlyph[0], 0};
-  AddWhiteText(this, kFieldLeft, kHorizontalTop - h, GetUiMessage(kMsgHorizontal), labelFont);
+  AddWhiteText(this, kFieldLeft, kHorizontalTop - h, GetUiMessage(text::kHorizontalDistance), labelFont);
   AddEntry(horizontalEntry_, kHorizontalId, kHorizontalTop, horizontal * factor_, glyph);
   horizontal_ = horizontalEntry_.field;
-  AddWhiteText(this, kFieldLeft, kVerticalTop - h, GetUiMessage(kMsgVertical), labelFont);
+  AddWhiteText(this, kFieldLeft, kVerticalTop - h, GetUiMessage(text::kVerticalDistance), labelFont);
   AddEntry(verticalEntry_, kVerticalId, kVerticalTop, vertical * factor_, glyph);
   vertical_ = verticalEntry_.field;
   ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(gis_text::kOk), kOkId);

@@ -7,6 +7,7 @@
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "gis/logging/gis_logging.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "ui/screen/basic_screen.h"
@@ -21,16 +22,6 @@ namespace {
 const gui::GuiRect kTypeRect(34, 120, 205, 183);
 const gui::GuiRect kMenuRect(34, 70, 205, 213);
 const gui::GuiRect kValueRect(34, 100, 205, 199);
-constexpr int kMsgIntervalType = 853;
-constexpr int kMsgIntervalMenu = 852;
-constexpr int kMsgIntervalValue = 854;
-constexpr int kMsgByTime = 877;
-constexpr int kMsgByDistance = 876;
-constexpr int kMsgSeconds = 878;
-constexpr int kMsgOther = 721;
-constexpr int kMsgRange = 875;
-constexpr int kMsgEnterInRange = 879;
-constexpr int kMsgRangeError = 880;
 
 constexpr int16_t kTimePresets[LogIntervalMenuScreen::kPresetCount] = {1, 2, 5, 10, 15, 20};
 constexpr int16_t kDistancePresets[LogIntervalMenuScreen::kPresetCount] = {1, 5, 10, 20, 50, 100};
@@ -80,13 +71,13 @@ const char* DistanceUnitName(int32_t distanceUnits) {
 // ---- type --------------------------------------------------------------------
 
 LogIntervalTypeScreen::LogIntervalTypeScreen()
-    : TitledListScreen(kTypeRect, GetUiMessage(kMsgIntervalType), nullptr, false) {
+    : TitledListScreen(kTypeRect, GetUiMessage(text::kLogIntervalType), nullptr, false) {
   SetCloseOnFocusLoss(1);
   const uint8_t type = ReadSetting(setting::LogIntervalType);
   unitName_ = CutText(DistanceUnitName(ReadSetting(setting::DistanceUnits)), kUnitTextBytes);
   list_ = NewGisList(client_, kListId);
-  AddGisListRow(list_, kByTimeRow, GetUiMessage(kMsgByTime));
-  AddGisListRow(list_, kByDistanceRow, GetUiMessage(kMsgByDistance));
+  AddGisListRow(list_, kByTimeRow, GetUiMessage(text::kByTime));
+  AddGisListRow(list_, kByDistanceRow, GetUiMessage(text::kByDistance));
   selected_ = SelectGisListRow(list_, type == kLogByDistance ? kByDistanceRow : kByTimeRow);
   Add(list_, false);
 }
@@ -100,7 +91,7 @@ int LogIntervalTypeScreen::Message(const gui::GuiMessage& message) {
   selected_ = CurrentRow(list_, selected_);
   if (selected_ == kByTimeRow) {
     WriteSetting(setting::LogIntervalType, uint8_t{kLogByTime});
-    OpenScreen(new LogIntervalMenuScreen(kTimePresets, LogIntervalMenuScreen::kPresetCount, GetUiMessage(kMsgSeconds),
+    OpenScreen(new LogIntervalMenuScreen(kTimePresets, LogIntervalMenuScreen::kPresetCount, GetUiMessage(text::kSeconds),
                                          ReadSetting(setting::LogTimeInterval)));
   } else if (selected_ == kByDistanceRow) {
     WriteSetting(setting::LogIntervalType, uint8_t{kLogByDistance});
@@ -113,7 +104,7 @@ int LogIntervalTypeScreen::Message(const gui::GuiMessage& message) {
 // ---- menu --------------------------------------------------------------------
 
 LogIntervalMenuScreen::LogIntervalMenuScreen(const int16_t* presets, int count, const char* unitText, int16_t current)
-    : TitledListScreen(kMenuRect, GetUiMessage(kMsgIntervalMenu), nullptr, false),
+    : TitledListScreen(kMenuRect, GetUiMessage(text::kLogIntervalMenu), nullptr, false),
       presets_(presets),
       count_(std::clamp(count, 0, kPresetCount)),
       unit_(CutText(unitText ? unitText : "", kUnitTextBytes)) {
@@ -126,7 +117,7 @@ LogIntervalMenuScreen::LogIntervalMenuScreen(const int16_t* presets, int count, 
     AddGisListRow(list_, uint16_t(i + 2), text);
     if (presets_[i] == current && selected_ == OtherRow()) selected_ = i + 2;
   }
-  AddGisListRow(list_, uint16_t(OtherRow()), GetUiMessage(kMsgOther));
+  AddGisListRow(list_, uint16_t(OtherRow()), GetUiMessage(text::kOther));
   list_->SetScrollMode(gui::kScrollAutoVertical);
   selected_ = SelectGisListRow(list_, selected_);
   Add(list_, false);
@@ -147,7 +138,7 @@ void LogIntervalMenuScreen::Choose() {
                                             kMostDistanceInterval, kDistanceMask, unit.c_str()));
     } else if (type == kLogByTime) {
       OpenScreen(new LogIntervalValueScreen(ReadSetting(setting::LogTimeInterval), kLeastInterval, kMostTimeInterval,
-                                            kTimeMask, GetUiMessage(kMsgSeconds)));
+                                            kTimeMask, GetUiMessage(text::kSeconds)));
     }
   }
 }
@@ -167,13 +158,13 @@ int LogIntervalMenuScreen::Message(const gui::GuiMessage& message) {
 
 LogIntervalValueScreen::LogIntervalValueScreen(int16_t current, int32_t minimum, int32_t maximum, const char* mask,
                                                const char* unitText)
-    : TitledListScreen(kValueRect, GetUiMessage(kMsgIntervalValue), nullptr, false),
+    : TitledListScreen(kValueRect, GetUiMessage(text::kLogIntervalValue), nullptr, false),
       minimum_(minimum),
       maximum_(maximum),
       mask_(mask ? mask : "nn") {
   SetCloseOnFocusLoss(1);
   char line[64];
-  FormatText(line, "%s (%d - %d)", {GetUiMessage(kMsgRange), minimum_, maximum_});
+  FormatText(line, "%s (%d - %d)", {GetUiMessage(text::kRange), minimum_, maximum_});
   gui::GuiRect below;
   range_ = AddHeadingLine(this, line, &below);
 
@@ -208,10 +199,10 @@ void LogIntervalValueScreen::EditFinished(int key) {
     return;
   }
   char text[96];
-  FormatText(text, "%s$(%d - %d)", {GetUiMessage(kMsgEnterInRange), minimum_, maximum_});
+  FormatText(text, "%s$(%d - %d)", {GetUiMessage(text::kEnterNumberInRange), minimum_, maximum_});
   // The box takes the focus: the popup must not close for it.
   SetCloseOnFocusLoss(0);
-  ShowMessageBox(text, GetUiMessage(kMsgRangeError), this, kGisBoxTimeout);
+  ShowMessageBox(text, GetUiMessage(text::kRangeError), this, kGisBoxTimeout);
   SetCloseOnFocusLoss(1);
   field_->BeginEdit();
 }

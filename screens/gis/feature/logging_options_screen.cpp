@@ -4,6 +4,7 @@
 
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/feature_values.h"
 #include "gis/job/job_file.h"
@@ -23,9 +24,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kOptionsRect(34, 80, 205, 207);
-constexpr int kMsgNestFeature = 886;
-constexpr int kMsgLoggingInterval = 851;
-constexpr int kMsgRepeatAttributes = 973;
 constexpr size_t kRowTextBytes = 60;
 
 // "<command> <feature type>".
@@ -76,10 +74,10 @@ LoggingOptionsScreen::LoggingOptionsScreen()
       const bool logging = IsAnyFeatureLogging();
       if (lineOrArea && logging) addRow(kPauseRow, WithTypeName(gis_text::kPause, type->name));
       if (lineOrArea && !logging && !IsLoggingStopped()) addRow(kResumeRow, WithTypeName(gis_text::kResume, type->name));
-      if (IsSelectedFeatureOfOpenType()) addRow(kRepeatRow, GetUiMessage(kMsgRepeatAttributes));
+      if (IsSelectedFeatureOfOpenType()) addRow(kRepeatRow, GetUiMessage(text::kRepeatAttributes));
       addRow(kOffsetRow, GetUiMessage(gis_text::kOffset));
-      if (CanStartNestedFeature()) addRow(kNestRow, GetUiMessage(kMsgNestFeature));
-      if (lineOrArea) addRow(kIntervalRow, GetUiMessage(kMsgLoggingInterval));
+      if (CanStartNestedFeature()) addRow(kNestRow, GetUiMessage(text::kNestFeature));
+      if (lineOrArea) addRow(kIntervalRow, GetUiMessage(text::kLoggingInterval));
       if (IsNewFeatureOpen()) addRow(kDeleteRow, WithTypeName(gis_text::kDelete, type->name));
     }
   }

@@ -1,6 +1,7 @@
 #include "screens/gis/feature/new_feature_screen.h"
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
@@ -19,8 +20,6 @@ const gui::GuiRect kSatelliteBoxRect(4, 223, 117, 271);
 const gui::GuiRect kPdopBoxRect(121, 223, 237, 271);
 const gui::GuiRect kLogButtonRect(4, 279, 117, 309);
 const gui::GuiRect kRightButtonRect(121, 279, 235, 309);
-constexpr int kMsgNestedFeature = 916;
-constexpr int kMsgNewFeature = 917;
 // Row ids are type index + 1 and stay below the ids that send no signals.
 constexpr uint16_t kMostRows = 1015;
 
@@ -29,7 +28,7 @@ constexpr uint16_t kMostRows = 1015;
 NewFeatureScreen::NewFeatureScreen(bool nested)
     : TitledListScreen(kFullScreenRect, "", nullptr, false), nested_(nested) {
   gui::GuiRect below;
-  heading_ = AddHeadingLine(this, GetUiMessage(nested ? kMsgNestedFeature : kMsgNewFeature), &below);
+  heading_ = AddHeadingLine(this, GetUiMessage(nested ? text::kNestedFeature : text::kNewFeature), &below);
   list_ = NewGisList(gui::GuiRect(below.left, below.top, below.right, below.bottom - kListSpaceBelow), kListId);
   int selectedRow = 0;
   {

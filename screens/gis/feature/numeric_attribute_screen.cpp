@@ -5,6 +5,7 @@
 
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "ui/entry/mask_letters.h"
@@ -16,7 +17,6 @@ namespace ostrel {
 namespace {
 
 constexpr int kFieldHeight = 30;
-constexpr int kMsgRangeRefused = 957;
 constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
 // Digits beyond the widest field: log10 is not taken of larger limits.
 constexpr double kBeyondAnyField = 1e20;
@@ -120,7 +120,7 @@ void NumericAttributeScreen::EditFinished() {
     return;
   }
   char text[160];
-  FormatText(text, GetUiMessage(kMsgRangeRefused), {format_.decimals, minimum_, format_.decimals, maximum_});
+  FormatText(text, GetUiMessage(text::kPleaseEnterNumberInRange), {format_.decimals, minimum_, format_.decimals, maximum_});
   ShowErrorBox(text, this, kGisBoxTimeout);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_grid.h"
 #include "gis/job/job_state.h"
@@ -34,16 +35,6 @@ constexpr int kColumnsTop = 130;
 constexpr int kRowsTop = 180;
 constexpr int kHeadingTop = 230;
 const gui::GuiRect kOkRect(59, 279, 179, 309);
-constexpr int kMsgGridSetup = 924;
-constexpr int kMsgSpacing = 925;
-constexpr int kMsgColumns = 926;
-constexpr int kMsgRows = 927;
-constexpr int kMsgHeading = 928;
-constexpr int kMsgDegrees = 929;
-constexpr int kMsgColumnsRange = 930;
-constexpr int kMsgRowsRange = 931;
-constexpr int kMsgHeadingRange = 932;
-constexpr int kMsgTooBig = 933;
 constexpr const char* kSpacingMask = "nnnn";
 constexpr const char* kThreeDigitMask = "nnn";
 constexpr int kMostColumnsOrRows = 100;
@@ -74,7 +65,7 @@ double GridSetupScreen::Entry::Value() const { return ReadEntryNumber(field->Tex
 GridSetupScreen::GridSetupScreen(int32_t typeIndex)
     : GuiDecoratedWindow(kFullScreenRect, 0, kScreenStyle), typeIndex_(typeIndex) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
-  Add(new ShortCaption(GetUiMessage(kMsgGridSetup), nullptr, kCaptionStyle), false);
+  Add(new ShortCaption(GetUiMessage(text::kGridSetup), nullptr, kCaptionStyle), false);
   const DistanceUnitRow& units = JobDistanceUnits();
   factor_ = units.smallFactor;
 
@@ -93,11 +84,11 @@ GridSetupScreen::GridSetupScreen(int32_t typeIndex)
   const gui::GuiRect c = ClientRect();
   name_ = AddWhiteText(this, c.left + kNameInset, c.top + kNameInset, typeName.c_str(), DefaultTextFont());
   const char glyph[2] = {units.smallGlyph[0], 0};
-  AddEntry(spacing_, kSpacingId, kSpacingTop, spacing * factor_, 4, kSpacingMask, GetUiMessage(kMsgSpacing), glyph);
-  AddEntry(columns_, kColumnsId, kColumnsTop, columns, 3, kThreeDigitMask, GetUiMessage(kMsgColumns), nullptr);
-  AddEntry(rows_, kRowsId, kRowsTop, rows, 3, kThreeDigitMask, GetUiMessage(kMsgRows), nullptr);
-  AddEntry(heading_, kHeadingId, kHeadingTop, heading, 3, kThreeDigitMask, GetUiMessage(kMsgHeading),
-           GetUiMessage(kMsgDegrees));
+  AddEntry(spacing_, kSpacingId, kSpacingTop, spacing * factor_, 4, kSpacingMask, GetUiMessage(text::kSpacing), glyph);
+  AddEntry(columns_, kColumnsId, kColumnsTop, columns, 3, kThreeDigitMask, GetUiMessage(text::kColumns), nullptr);
+  AddEntry(rows_, kRowsId, kRowsTop, rows, 3, kThreeDigitMask, GetUiMessage(text::kRows), nullptr);
+  AddEntry(heading_, kHeadingId, kHeadingTop, heading, 3, kThreeDigitMask, GetUiMessage(text::kHeadingLabel),
+           GetUiMessage(text::kDegrees));
   ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(gis_text::kOk), kOkId);
   ok_->SetSignalMask(gui::SignalBit(gui::kSignalClicked));
   AddToEnd(ok_, false);
@@ -124,13 +115,13 @@ void GridSetupScreen::Accept() {
     type->columns = CountValue(columns_.Value());
     type->rows = CountValue(rows_.Value());
     if (type->columns < 1 || type->columns > kMostColumnsOrRows) {
-      refused = kMsgColumnsRange;
+      refused = text::kEnterNumberOfColumns;
     } else if (type->rows < 1 || type->rows > kMostColumnsOrRows) {
-      refused = kMsgRowsRange;
+      refused = text::kEnterNumberOfRows;
     } else {
       type->rotation = heading_.Value();
       if (!(type->rotation >= 0.0 && type->rotation <= kMostHeading)) {
-        refused = kMsgHeadingRange;
+        refused = text::kEnterHeadingBetween;
       } else {
         type->spacing = spacing_.Value() / factor_;
       }
@@ -142,7 +133,7 @@ void GridSetupScreen::Accept() {
   }
   fits = CanCreateGridFeatures(typeIndex_);
   if (!fits) {
-    ShowErrorText(this, kMsgTooBig);
+    ShowErrorText(this, text::kTooBig);
     return;
   }
   gui::GuiWidget* wait = ShowPleaseWait(this);

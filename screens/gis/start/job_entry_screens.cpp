@@ -7,6 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
 #include "frame/device/data_storage_root.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/job_file.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_file_list_screen.h"
@@ -19,10 +20,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgJobName = 922;
-constexpr int kMsgInvalidName = 952;
-constexpr int kMsgAlreadyExists = 953;
-constexpr int kMsgSiteId = 967;
 constexpr uint16_t kOkClicked = uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked));
 constexpr int32_t kSatellitePageIndex = 0;
 
@@ -62,7 +59,7 @@ EntryNameCheck CheckEntryName(const char* text, int maxLength, std::string& name
 
 // ---- JobNameScreen ----------------------------------------------------------
 
-JobNameScreen::JobNameScreen() : TextEntryDialog(GetUiMessage(kMsgJobName), kMaxLength, FreeJobName().c_str(), nullptr) {}
+JobNameScreen::JobNameScreen() : TextEntryDialog(GetUiMessage(text::kJobName), kMaxLength, FreeJobName().c_str(), nullptr) {}
 
 void JobNameScreen::Accept() {
   std::string name;
@@ -70,7 +67,7 @@ void JobNameScreen::Accept() {
     case EntryNameCheck::kEmpty:
       return;
     case EntryNameCheck::kInvalid:
-      ShowMessageBox(GetUiMessage(kMsgInvalidName), GetUiMessage(gis_text::kError), this, kGisBoxTimeout);
+      ShowMessageBox(GetUiMessage(text::kInvalidName), GetUiMessage(gis_text::kError), this, kGisBoxTimeout);
       FocusField(this);
       return;
     case EntryNameCheck::kValid:
@@ -80,14 +77,14 @@ void JobNameScreen::Accept() {
   if (StorageFile* existing = StorageOpenRead(fileName, GetStorageRoot())) {
     StorageClose(existing);
     char text[64];
-    FormatText(text, GetUiMessage(kMsgAlreadyExists), {fileName.c_str()});
+    FormatText(text, GetUiMessage(text::kAlreadyExists), {fileName.c_str()});
     ShowMessageBox(text, GetUiMessage(gis_text::kAttention), this, kGisBoxTimeout);
     FocusField(this);
     return;
   }
   SetJobName(name);
   Destroy();
-  OpenScreen(new JobFileListScreen(GetUiMessage(JobFileListScreen::kMsgFeatureLibrary), true));
+  OpenScreen(new JobFileListScreen(GetUiMessage(text::kFeatureLibrary), true));
 }
 
 int JobNameScreen::Message(const gui::GuiMessage& message) {
@@ -101,7 +98,7 @@ int JobNameScreen::Message(const gui::GuiMessage& message) {
 // ---- SiteIdScreen -----------------------------------------------------------
 
 SiteIdScreen::SiteIdScreen()
-    : TextEntryDialog(GetUiMessage(kMsgSiteId), kMaxLength, ReadSettingText(setting::SurveySiteId).c_str(), nullptr) {}
+    : TextEntryDialog(GetUiMessage(text::kJobSiteId), kMaxLength, ReadSettingText(setting::SurveySiteId).c_str(), nullptr) {}
 
 void SiteIdScreen::Accept() {
   std::string site;

@@ -24,8 +24,6 @@ class JobFileListScreen : public TitledListScreen {
   static constexpr uint16_t kListId = 1;
   static constexpr int kMostFiles = 255;
   static constexpr int kNameSize = 15;
-  static constexpr int kMsgOpenJob = 884;
-  static constexpr int kMsgFeatureLibrary = 923;
 
   // Libraries (with the built-in ones written first when missing) or jobs.
   // The caller adds the screen to the desktop.

@@ -4,6 +4,7 @@
 
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/gis_screen_common.h"
@@ -13,24 +14,15 @@
 #include "frame/language/text_cut.h"
 
 namespace ostrel {
-namespace {
-
-constexpr int kMsgCannotOpen = 949;
-constexpr int kMsgCannotCreate = 950;
-constexpr int kMsgJobMode = 961;
-constexpr int kMsgPostProcessing = 962;
-constexpr int kMsgRealTime = 963;
-
-}  // namespace
 
 void ShowJobOpenStatusBox(int status, const char* name) {
   char text[128];
   if (status == kJobLoadFailed) {
-    FormatText(text, GetUiMessage(kMsgCannotOpen), {name ? name : ""});
+    FormatText(text, GetUiMessage(text::kCannotOpen), {name ? name : ""});
   } else if (status == kJobCreateFailed) {
     // A job file that could not be made is no longer the job's.
     const std::string fileName = NewJobFileName();
-    FormatText(text, GetUiMessage(kMsgCannotCreate), {fileName.c_str()});
+    FormatText(text, GetUiMessage(text::kCannotCreate), {fileName.c_str()});
   } else {
     return;
   }
@@ -38,11 +30,11 @@ void ShowJobOpenStatusBox(int status, const char* name) {
 }
 
 JobModeScreen::JobModeScreen(const char* libraryName)
-    : TitledListScreen(kFullScreenRect, GetUiMessage(kMsgJobMode), nullptr, false) {
+    : TitledListScreen(kFullScreenRect, GetUiMessage(text::kJobMode), nullptr, false) {
   CopyCut(libraryName_, sizeof libraryName_, libraryName ? libraryName : "", kLibraryNameSize - 1);
   list_ = NewGisList(ClientRect(), kListId);
-  AddGisListRow(list_, kRealTimeId, GetUiMessage(kMsgRealTime));
-  AddGisListRow(list_, kPostProcessingId, GetUiMessage(kMsgPostProcessing));
+  AddGisListRow(list_, kRealTimeId, GetUiMessage(text::kRealTime));
+  AddGisListRow(list_, kPostProcessingId, GetUiMessage(text::kPostProcessing));
   selectedId_ = uint16_t(SelectGisListRow(list_, kRealTimeId));
   Add(list_, false);
 }

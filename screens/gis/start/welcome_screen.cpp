@@ -1,6 +1,7 @@
 #include "screens/gis/start/welcome_screen.h"
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_entry_screens.h"
 #include "screens/gis/start/job_file_list_screen.h"
@@ -10,18 +11,14 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kWelcomeRect(34, 120, 205, 199);
-constexpr int kMsgWelcome = 941;
-constexpr int kMsgOpenExisting = 942;
-constexpr int kMsgCreateNew = 943;
-constexpr int kMsgReferenceStation = 969;
 
 }  // namespace
 
-WelcomeScreen::WelcomeScreen() : TitledListScreen(kWelcomeRect, GetUiMessage(kMsgWelcome), nullptr, false) {
+WelcomeScreen::WelcomeScreen() : TitledListScreen(kWelcomeRect, GetUiMessage(text::kWelcome), nullptr, false) {
   list_ = NewGisList(ClientRect(), kListId);
-  AddGisListRow(list_, kCreateId, GetUiMessage(kMsgCreateNew));
-  AddGisListRow(list_, kOpenId, GetUiMessage(kMsgOpenExisting));
-  AddGisListRow(list_, kReferenceId, GetUiMessage(kMsgReferenceStation));
+  AddGisListRow(list_, kCreateId, GetUiMessage(text::kCreateNew));
+  AddGisListRow(list_, kOpenId, GetUiMessage(text::kOpenExisting));
+  AddGisListRow(list_, kReferenceId, GetUiMessage(text::kReferenceStation));
   selectedId_ = uint16_t(SelectGisListRow(list_, kCreateId));
   // The three rows show whole: rows taller than the window was made for
   // (those of the Japanese font) make it grow downward.
@@ -43,7 +40,7 @@ void WelcomeScreen::OpenChoice() {
       OpenScreen(new JobNameScreen);
       break;
     case kOpenId:
-      OpenScreen(new JobFileListScreen(GetUiMessage(JobFileListScreen::kMsgOpenJob), false));
+      OpenScreen(new JobFileListScreen(GetUiMessage(text::kOpenJob), false));
       break;
     case kReferenceId:
       OpenScreen(new SiteIdScreen);

@@ -1,6 +1,7 @@
 #include "screens/gis/survey/site_description_chooser.h"
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/survey/site_descriptions.h"
 #include "platform/gui/gui_text_item.h"
 #include "ui/screen/basic_screen.h"
@@ -11,14 +12,13 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kScreenRect(0, 0, 239, 319);
-constexpr int kMsgSiteDescription = 989;
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
 }  // namespace
 
 SiteDescriptionChooser::SiteDescriptionChooser(std::span<char> destination)
-    : TitledListScreen(kScreenRect, GetUiMessage(kMsgSiteDescription), nullptr, false), destination_(destination) {
+    : TitledListScreen(kScreenRect, GetUiMessage(text::kSiteDescription), nullptr, false), destination_(destination) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   LoadSiteDescriptions();
   const int count = CountSiteDescriptions();

@@ -8,6 +8,7 @@
 #include "frame/storage/storage_entries.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/tick_counter.h"
 #include "frame/device/data_storage_root.h"
 #include "platform/storage/dos_attributes.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kGaugeWidth = 118;
 constexpr int kBarSpan = 109;  // pixels from the frame's left edge at 100 %
-constexpr int kMsgSdCard = 1038;
 constexpr std::string_view kSecondMapFile = "SECNDMAP.DAT";
 // The file sizes are summed again after this many periodic steps (700 ms).
 constexpr int32_t kRawBytesLifetime = 4 * 256;
@@ -88,7 +88,7 @@ void StorageGauge::DrawContent(gui::GuiDisplay& display) {
   const int root = GetStorageRoot();
   const int percent = FreePercentOn(root);
   if (percent > 0) Fill(display, 4, 4, 4 + percent * kBarSpan / 100, 28, kGaugeColour);
-  if (root == kStorageRootCard) DrawCentredLabel(display, GetUiMessage(kMsgSdCard));
+  if (root == kStorageRootCard) DrawCentredLabel(display, GetUiMessage(text::kSdCard));
 }
 
 }  // namespace ostrel

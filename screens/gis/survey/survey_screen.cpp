@@ -12,6 +12,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
+#include "frame/texts/text_ids.h"
 #include "gis/raw/observation_monitor.h"
 #include "gis/raw/raw_recording.h"
 #include "screens/gis/survey/battery_gauge.h"
@@ -34,23 +35,6 @@
 
 namespace ostrel {
 namespace {
-
-constexpr int kMsgPower = 142;
-constexpr int kMsgDone = 37;
-constexpr int kMsgCancel = 42;
-constexpr int kMsgFileName = 790;
-constexpr int kMsgPause = 891;
-constexpr int kMsgSiteId = 988;
-constexpr int kMsgElapsed = 1000;
-constexpr int kMsgSatellites = 1001;
-constexpr int kMsgPdop = 1002;
-constexpr int kMsgRemain = 1011;
-constexpr int kMsgLog = 1061;
-constexpr int kMsgStaticTitle = 1064;
-constexpr int kMsgStopAndGoTitle = 1065;
-constexpr int kMsgKinematicTitle = 1066;
-constexpr int kMsgObservationRange = 1067;
-constexpr int kMsgFreeMemory = 1068;
 
 const gui::GuiRect kScreenRect(0, 0, 239, 319);
 const gui::GuiRect kLeftRect(2, 271, 117, 299);
@@ -138,45 +122,45 @@ void SurveyScreen::AddLabel(int x, int y, int message) {
 void SurveyScreen::Build() {
   const int16_t mode = SurveyModeNow();
   const int titleMessage =
-      mode == kSurveyKinematic ? kMsgKinematicTitle : mode == kSurveyStopAndGo ? kMsgStopAndGoTitle : kMsgStaticTitle;
+      mode == kSurveyKinematic ? text::kKinematicSurvey : mode == kSurveyStopAndGo ? text::kStopAndGoSurvey : text::kStaticSurvey;
   CopyCut(title_, sizeof title_, GetUiMessage(titleMessage), ShortCaption::kTextSize - 1);
   Add(new ShortCaption(title_, nullptr, CaptionBar::kStylePlain), false);
 
   const int h = gui::FontHeight(GlobalTextFont());
   const int y0 = ClientRect().top + h + 12;
   CopyCut(siteId_, sizeof siteId_, ReadSettingText(setting::SurveySiteId).c_str(), sizeof siteId_ - 1);
-  AddLabel(2, y0 - h, kMsgSiteId);
+  AddLabel(2, y0 - h, text::kSiteId);
   siteIdDisplay_ = new gui::GuiPrompt(gui::GuiRect(2, y0, 117, y0 + 30), siteId_, 0, kDisplayStyle);
   Add(siteIdDisplay_, false);
-  AddLabel(121, y0 - h, kMsgFileName);
+  AddLabel(121, y0 - h, text::kFileName);
   fileNameDisplay_ = new gui::GuiPrompt(gui::GuiRect(121, y0, 237, y0 + 30), fileName_, 0, kDisplayStyle);
   Add(fileNameDisplay_, false);
-  AddLabel(2, y0 + 38, kMsgObservationRange);
+  AddLabel(2, y0 + 38, text::kObservationRange);
   range_ = new ObservationRangeBar(gui::GuiPoint{2, int16_t(y0 + 38 + h)});
   Add(range_, false);
 
   std::strcpy(timer_, "00.00.00");
   timerBox_ = new SurveyFieldBox(gui::GuiRect(121, y0 + 38, 237, y0 + 88), timer_, this);
-  SetTimerHeader(mode == kSurveyStopAndGo ? kMsgRemain : kMsgElapsed);
+  SetTimerHeader(mode == kSurveyStopAndGo ? text::kRemain : text::kElapsed);
   Add(timerBox_, false);
   satelliteBox_ = new SurveyFieldBox(gui::GuiRect(2, y0 + 96, 117, y0 + 146), satellites_, this);
-  satelliteBox_->HeaderPrompt()->SetText(GetUiMessage(kMsgSatellites));
+  satelliteBox_->HeaderPrompt()->SetText(GetUiMessage(text::kSatellites));
   Add(satelliteBox_, false);
   pdopBox_ = new SurveyFieldBox(gui::GuiRect(121, y0 + 96, 237, y0 + 146), pdop_, this);
-  pdopBox_->HeaderPrompt()->SetText(GetUiMessage(kMsgPdop));
+  pdopBox_->HeaderPrompt()->SetText(GetUiMessage(text::kPdop));
   Add(pdopBox_, false);
 
-  AddLabel(0, y0 + 154, kMsgPower);
+  AddLabel(0, y0 + 154, text::kPower);
   battery_ = new BatteryGauge(gui::GuiPoint{0, int16_t(y0 + 154 + h)});
   Add(battery_, false);
-  AddLabel(120, y0 + 154, kMsgFreeMemory);
+  AddLabel(120, y0 + 154, text::kFreeMemory);
   storage_ = new StorageGauge(gui::GuiPoint{120, int16_t(y0 + 154 + h)});
   Add(storage_, false);
 
   if (mode == kSurveyKinematic && SurveyInitModeNow() == kSurveyInitNone) {
-    SetButtons(kMsgPause, kMsgDone, false);
+    SetButtons(text::kPause, text::kDone, false);
   } else {
-    SetButtons(0, mode == kSurveyStatic ? kMsgDone : kMsgCancel, true);
+    SetButtons(0, mode == kSurveyStatic ? text::kDone : text::kCancel, true);
   }
   Survey().buttonFocus = 1;
 }
@@ -279,7 +263,7 @@ void SurveyScreen::UpdateStatus() {
   } else if (occupation) {
     shown = timeOnSite_ - elapsed;
     if (EndOccupation(false) != 0) {
-      SetButtons(kMsgLog, kMsgDone, false);
+      SetButtons(text::kLog, text::kDone, false);
       state.buttonFocus = 0;
       FocusNamedButton();
       ShowSiteId();
@@ -308,7 +292,7 @@ void SurveyScreen::StartOccupation() {
     timeOnSite_ = std::max(timeOnSite_, SurveyRecordIntervalNow());
     WriteSetting(setting::SurveyTimeSetting, static_cast<int16_t>(timeOnSite_));
   } else if (init != kSurveyInitNone) {
-    SetTimerHeader(kMsgRemain);
+    SetTimerHeader(text::kRemain);
   }
   CopyCut(siteId_, sizeof siteId_, ReadSettingText(setting::SurveySiteId).c_str(), sizeof siteId_ - 1);
   startSystemSeconds_ = SystemSecondsNow();
@@ -319,10 +303,10 @@ void SurveyScreen::StartOccupation() {
   OccupyRawSite(ReadSettingText(setting::SurveySiteId).c_str(), init == kSurveyInitBar);
   UpdateStatus();
   if (mode == kSurveyStopAndGo || init != kSurveyInitNone) {
-    SetButtons(0, kMsgCancel, true);
+    SetButtons(0, text::kCancel, true);
     state.buttonFocus = 1;
   } else if (left_) {
-    left_->SetText(GetUiMessage(kMsgPause));
+    left_->SetText(GetUiMessage(text::kPause));
     left_->Redraw();
   }
   ShowSiteId();
@@ -356,7 +340,7 @@ int SurveyScreen::EndOccupation(bool forced) {
   SetSetting(siteId_);
   SetSurveySiteIdField(state.chosenSiteId, siteId_);
   SetSurveySiteIdField(state.lastSiteId, siteId_);
-  SetTimerHeader(mode == kSurveyStopAndGo ? kMsgRemain : kMsgElapsed);
+  SetTimerHeader(mode == kSurveyStopAndGo ? text::kRemain : text::kElapsed);
   if (timed) SetLossOfLockAlarm(false);
   WriteSetting(setting::SurveyControlSetting, kSurveyInitNone);
   WriteSetting(setting::SurveyTimeSetting, state.occupationSeconds);
@@ -387,7 +371,7 @@ int SurveyScreen::Message(const gui::GuiMessage& message) {
     if (IsOccupationActive()) {
       EndOccupation(true);
       if (left_) {
-        left_->SetText(GetUiMessage(kMsgLog));
+        left_->SetText(GetUiMessage(text::kLog));
         left_->Redraw();
       }
       state.buttonFocus = 0;
@@ -403,7 +387,7 @@ int SurveyScreen::Message(const gui::GuiMessage& message) {
       return 0;
     }
     EndOccupation(true);
-    SetButtons(kMsgLog, kMsgDone, false);
+    SetButtons(text::kLog, text::kDone, false);
     state.buttonFocus = 0;
     FocusNamedButton();
     return 0;
@@ -413,7 +397,7 @@ int SurveyScreen::Message(const gui::GuiMessage& message) {
       const int result = GuiDecoratedWindow::Message(message);
       UpdateStatus();
       if (SurveyModeNow() == kSurveyKinematic) {
-        SetTimerHeader(SurveyInitModeNow() == kSurveyInitNone ? kMsgElapsed : kMsgRemain);
+        SetTimerHeader(SurveyInitModeNow() == kSurveyInitNone ? text::kElapsed : text::kRemain);
       }
       UpdateStatus();
       RedrawAll();

@@ -12,6 +12,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
+#include "frame/texts/text_ids.h"
 #include "gis/raw/raw_recording.h"
 #include "gis/survey/control_points.h"
 #include "screens/gis/survey/point_list_screen.h"
@@ -38,22 +39,6 @@
 
 namespace ostrel {
 namespace {
-
-constexpr int kMsgWarning = 11;
-constexpr int kMsgOk = 38;
-constexpr int kMsgInitialize = 238;
-constexpr int kMsgUnits = 285;
-constexpr int kMsgSiteId = 988;
-constexpr int kMsgSiteDescription = 989;
-constexpr int kMsgDescription = 990;
-constexpr int kMsgAntennaHeight = 1003;
-constexpr int kMsgHeightType = 996;
-constexpr int kMsgRecordingInterval = 1006;
-constexpr int kMsgSurveyMode = 1007;
-constexpr int kMsgTimeOnSite = 1015;
-constexpr int kMsgPointExists = 1034;  // "Point %s$already exists.$Continue?"
-constexpr int kMsgTitle = 1060;
-constexpr int kMsgControlPoint = 1062;
 
 // The chooser texts, in the order of the screen's text slots.
 constexpr int kChoiceTexts[] = {1008, 1009, 1010,                          // survey mode 0..2
@@ -187,7 +172,7 @@ std::string NormaliseSiteId(const char* text, int16_t surveyMode) {
 SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0, gui::kFrameNone) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
   for (size_t i = 0; i < std::size(kChoiceTexts); ++i) texts_[i] = GetUiMessage(kChoiceTexts[i]);
-  Add(new ShortCaption(GetUiMessage(kMsgTitle), nullptr, CaptionBar::kStyleClose), false);
+  Add(new ShortCaption(GetUiMessage(text::kSurveySettings), nullptr, CaptionBar::kStyleClose), false);
   SurveyState& state = Survey();
 
   if (!state.running) InitSurveyState();
@@ -206,7 +191,7 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
   CopySiteId(siteId_, hasDestination ? destinationName.c_str() : ReadSettingText(setting::SurveySiteId).c_str());
   CopySiteId(savedSiteId_, siteId_);
   if (initMode_ != kSurveyInitKnown) SetSurveySiteIdField(state.chosenSiteId, siteId_);
-  AddLabel(kSiteIdRect.left, kSiteIdRect.top, kMsgSiteId);
+  AddLabel(kSiteIdRect.left, kSiteIdRect.top, text::kSiteId);
   siteIdDisplay_ = new gui::GuiPrompt(kSiteIdRect, siteId_, kSiteIdId, kDisplayStyle);
   Add(siteIdDisplay_, false);
 
@@ -216,7 +201,7 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
   }
   state.settingsOpenedBefore = true;
 
-  AddLabel(kModeRect.left, kModeRect.top, kMsgSurveyMode);
+  AddLabel(kModeRect.left, kModeRect.top, text::kSurveyMode);
   if (state.running) {
     const int slot = mode_ == kSurveyStopAndGo ? 1 : mode_ == kSurveyKinematic ? 2 : 0;
     modeText_ = new gui::GuiPrompt(kModeRect, texts_[kModeSlot + slot], 0, gui::kFrameThin | gui::kJustifyLeft);
@@ -231,7 +216,7 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
   CopyCut(description_, sizeof description_,
           hasDestination ? destinationMessage.c_str() : ReadSettingText(setting::SurveySiteDescription).c_str(),
           kDescriptionChars);
-  AddLabel(kDescriptionRect.left, kDescriptionRect.top, kMsgSiteDescription);
+  AddLabel(kDescriptionRect.left, kDescriptionRect.top, text::kSiteDescription);
   descriptionDisplay_ = new gui::GuiPrompt(kDescriptionRect, description_, kDescriptionId, kDisplayStyle);
   Add(descriptionDisplay_, false);
   chooserButton_ = new gui::GuiBitmapButton(kChooserRect, &gui::KitArrowBitmap(gui::GuiArrow::kDown),
@@ -247,12 +232,12 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
   double shown = ReadSetting(setting::AntennaHeight) * AntennaFactor(unit_);
   if (!(shown > 0.0)) shown = 0.0;
   std::snprintf(antennaText_, sizeof antennaText_, "%6.3f", std::min(shown, kHighestAntenna));
-  AddLabel(kAntennaRect.left, kAntennaRect.top, kMsgAntennaHeight);
+  AddLabel(kAntennaRect.left, kAntennaRect.top, text::kAntennaHeight);
   antennaEntry_ = new MaskedEditField(kAntennaRect, antennaText_, kAntennaMask, kAntennaHeightId, kEntryStyle,
                                       uint16_t(std::strlen(kAntennaMask)));
   Add(antennaEntry_, false);
 
-  AddLabel(kHeightTypeRect.left, kHeightTypeRect.top, kMsgHeightType);
+  AddLabel(kHeightTypeRect.left, kHeightTypeRect.top, text::kHeightType);
   for (int i = 0; i < 2; ++i) {
     heightTypeChoices_[i] = DropDownChoice{&texts_[kHeightTypeSlot + i], kHeightTypeValues[i]};
   }
@@ -261,17 +246,17 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
   if (mode_ != kSurveyStatic) BuildInitChooser();
   UpdateCheckBox();
 
-  AddLabel(kIntervalRect.left, kIntervalRect.top, kMsgRecordingInterval);
+  AddLabel(kIntervalRect.left, kIntervalRect.top, text::kRecordingInterval);
   for (int i = 0; i < 7; ++i) {
     intervalChoices_[i] = DropDownChoice{&texts_[kIntervalSlot + i], kIntervalValues[i]};
   }
   interval_ = AddChooser(kIntervalRect, intervalChoices_, 5, chosenInterval_, kIntervalId);
 
-  AddLabel(kUnitsRect.left, kUnitsRect.top, kMsgUnits);
+  AddLabel(kUnitsRect.left, kUnitsRect.top, text::kUnits);
   for (int i = 0; i < 3; ++i) unitChoices_[i] = DropDownChoice{&texts_[kUnitsSlot + i], kUnitValues[i]};
   units_ = AddChooser(kUnitsRect, unitChoices_, 3, unit_, kUnitsId);
 
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(kMsgOk), kOkId, gui::kStyleEnabled);
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), kOkId, gui::kStyleEnabled);
   Add(ok_, false);
   SetSurveyRecordingActive(false);
 }
@@ -301,7 +286,7 @@ void SurveySettingsScreen::BuildInitChooser() {
   }
   initChoices_[choices] = DropDownChoice{nullptr, 0};
   CopyCut(initName_, sizeof initName_, texts_[kInitSlot + (initMode_ - kSurveyInitNone)], sizeof initName_ - 1);
-  AddLabel(kInitRect.left, kInitRect.top, kMsgInitialize, &initLabel_);
+  AddLabel(kInitRect.left, kInitRect.top, text::kInitialize, &initLabel_);
   initChooser_ = AddChooser(kInitRect, initChoices_, uint16_t(choices), initMode_, kInitModeId);
 }
 
@@ -340,7 +325,7 @@ void SurveySettingsScreen::ShowTimeOnSite(bool wanted) {
     timeOnSite_->Redraw();
     return;
   }
-  AddLabel(kTimeOnSiteRect.left, kTimeOnSiteRect.top, kMsgTimeOnSite, &timeLabel_);
+  AddLabel(kTimeOnSiteRect.left, kTimeOnSiteRect.top, text::kTimeOnSite, &timeLabel_);
   timeOnSite_ = new MaskedEditField(kTimeOnSiteRect, timeOnSiteText_, kTimeOnSiteMask, kTimeOnSiteId, kEntryStyle, 4);
   Add(timeOnSite_, IsAttached());
 }
@@ -355,7 +340,7 @@ void SurveySettingsScreen::UpdateCheckBox() {
   if (checkBox_) return;
   const int h = gui::FontHeight(GlobalTextFont());
   checkBox_ = new gui::GuiCheckBox(gui::GuiRect(kCheckBoxX, kCheckBoxY, kCheckBoxX + kCheckBoxWidth, kCheckBoxY + h + 3),
-                                   GetUiMessage(kMsgControlPoint), kCheckBoxId, gui::kStyleEnabled | gui::kFrameNone,
+                                   GetUiMessage(text::kControlPoint), kCheckBoxId, gui::kStyleEnabled | gui::kFrameNone,
                                    IsAddSiteAsControlPoint(), GlobalTextFont());
   checkBox_->SetColor(gui::GuiWidget::kColorNormalBack, gui::kColorDarkGray);
   checkBox_->SetColor(gui::GuiWidget::kColorNormalText, gui::kColorWhite);
@@ -473,7 +458,7 @@ void SurveySettingsScreen::OpenEntry(Pending pending, gui::GuiWidget* window, Te
 
 void SurveySettingsScreen::OpenControlPoints() {
   OpenEntry(kPendingSiteId,
-            new ControlPointListScreen(GetUiMessage(kMsgSiteId), std::span<char>(siteId_, kSiteIdChars + 1),
+            new ControlPointListScreen(GetUiMessage(text::kSiteId), std::span<char>(siteId_, kSiteIdChars + 1),
                                        kControlPoints),
             nullptr);
 }
@@ -485,12 +470,12 @@ void SurveySettingsScreen::Enter(Field field) {
       OpenControlPoints();
       return;
     }
-    auto* dialog = new TextEntryDialog(GetUiMessage(kMsgSiteId), int(kSiteIdChars),
+    auto* dialog = new TextEntryDialog(GetUiMessage(text::kSiteId), int(kSiteIdChars),
                                        IsMovingSite(siteId_) ? "" : siteId_, this);
     OpenEntry(kPendingSiteId, dialog, dialog);
   } else if (field == kDescription) {
     if (initMode_ == kSurveyInitKnown) return;
-    auto* dialog = new TextEntryDialog(GetUiMessage(kMsgDescription), int(kDescriptionChars), description_, this);
+    auto* dialog = new TextEntryDialog(GetUiMessage(text::kDescription), int(kDescriptionChars), description_, this);
     OpenEntry(kPendingDescription, dialog, dialog);
   }
 }
@@ -610,8 +595,8 @@ void SurveySettingsScreen::Confirm() {
   const bool moving = IsMovingSite(siteId);
   if (!moving && initMode_ != kSurveyInitKnown && FindWaypointByName(siteId) >= 0) {
     char question[96];
-    if (FormatText(question, GetUiMessage(kMsgPointExists), {siteId}) < 0) CopyCut(question, sizeof question, siteId, 4);
-    auto* dialog = new YesNoDialog(question, GetUiMessage(kMsgWarning), this, 0);
+    if (FormatText(question, GetUiMessage(text::kPointExists), {siteId}) < 0) CopyCut(question, sizeof question, siteId, 4);
+    auto* dialog = new YesNoDialog(question, GetUiMessage(text::kWarning), this, 0);
     if (dialog->Run() != kAnswerYes) return;
   }
   WriteSettingText(setting::SurveySiteId, siteId);

@@ -4,6 +4,7 @@
 
 #include "frame/device/alarms_distances.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_item.h"
@@ -16,8 +17,6 @@ const gui::GuiRect kFullScreen(0, 0, 239, 319);
 const gui::GuiRect kOnOffRect(23, 40, 208, 140);
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;               // 0x2002
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;  // 0x8041
-constexpr int kMsgOn = 25;
-constexpr int kMsgOff = 24;
 constexpr int kKeyNoAnswer = 12;
 
 bool IsCancelKey(int key) {
@@ -107,8 +106,8 @@ int AlarmDistancePicker::Run(const char* title, int set, int32_t current) {
 
 AlarmOnOffPicker::AlarmOnOffPicker(const char* title, int current, int* result)
     : AlarmPicker(kOnOffRect, title, result) {
-  AddRow(GetUiMessage(kMsgOn), kOnRow);
-  AddRow(GetUiMessage(kMsgOff), kOffRow);
+  AddRow(GetUiMessage(text::kOn), kOnRow);
+  AddRow(GetUiMessage(text::kOff), kOffRow);
   List()->SetSelected(current == 0 ? 1 : 0);
 }
 

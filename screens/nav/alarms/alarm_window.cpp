@@ -7,6 +7,7 @@
 #include "frame/device/device_power.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/job_grid.h"
 #include "screens/gis/feature/open_data_collection.h"
 #include "platform/gui/gui_desktop.h"
@@ -23,12 +24,6 @@ constexpr int kButtonGap = 4;
 constexpr int kTextAboveButtons = 36;
 constexpr uint16_t kTextStyle = 0x2488;  // own text, word wrap, centred, sunk frame
 constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
-constexpr int kMsgTextAlarm = 670;   // "ALARM"
-constexpr int kMsgYes = 27;
-constexpr int kMsgNo = 28;
-constexpr int kMsgErase = 40;
-constexpr int kMsgCancel = 42;
-constexpr int kMsgUpdateFeature = 900;  // "You've arrived. Update"
 constexpr int32_t kBeeperOn = 2;
 constexpr int32_t kBeeperLoud = 3;
 
@@ -74,10 +69,10 @@ void AlarmWindow::Build(const AlarmRecord& record, bool pendingFeatureGoto, cons
                         kAlarmRect.bottom + kButtonGrowth));
     anyKeyCloses_ = false;
   }
-  AddCaption(popup_ ? GetUiMessage(kMsgTextAlarm) : record.title);
+  AddCaption(popup_ ? GetUiMessage(text::kAlarm) : record.title);
   char text[kAlarmTextSize] = {};
   if (popup_ && buttons) {
-    const std::string question = std::string(GetUiMessage(kMsgUpdateFeature)) + " " + featureType + "?";
+    const std::string question = std::string(GetUiMessage(text::kArrivedUpdate)) + " " + featureType + "?";
     CopyCut(text, sizeof text, question.c_str(), kAlarmTextSize - 1);
   } else {
     CopyCut(text, sizeof text, record.text, kAlarmTextSize - 1);
@@ -107,10 +102,10 @@ void AlarmWindow::AddButtons() {
   const int middle = (c.left + c.right - kButtonGap) / 2;
   const int top = c.bottom - kButtonHeight + 1;
   const bool popup = popup_;
-  first_ = new gui::GuiTextButton(gui::GuiRect(c.left, top, middle, c.bottom), GetUiMessage(popup ? kMsgYes : kMsgErase),
+  first_ = new gui::GuiTextButton(gui::GuiRect(c.left, top, middle, c.bottom), GetUiMessage(popup ? text::kYes : text::kErase),
                                   popup ? gui::kIdYes : gui::kIdOk, kButtonStyle);
   second_ = new gui::GuiTextButton(gui::GuiRect(middle + kButtonGap, top, c.right, c.bottom),
-                                   GetUiMessage(popup ? kMsgNo : kMsgCancel), popup ? gui::kIdNo : gui::kIdCancel,
+                                   GetUiMessage(popup ? text::kNo : text::kCancel), popup ? gui::kIdNo : gui::kIdCancel,
                                    kButtonStyle);
   // The first button is the front child: it takes the focus, and the
   // down (right) key goes on to the second.

@@ -10,6 +10,7 @@
 #include "frame/device/alarms_distances.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/fix/position_fix.h"
 #include "frame/time/unit_format_time.h"
 #include "platform/gui/gui_bitmap_prompt.h"
@@ -24,19 +25,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgAlarms = 660;
-constexpr int kMsgNoMessages = 653;
-constexpr int kMsgAnchorLabel = 652;
-constexpr int kMsgArrivalLabel = 651;
-constexpr int kMsgXteLabel = 654;
-constexpr int kMsgGpsFixLabel = 655;
-constexpr int kMsgAnchorTitle = 658;
-constexpr int kMsgArrivalTitle = 659;
-constexpr int kMsgXteTitle = 647;
-constexpr int kMsgGpsTitle = 648;
-constexpr int kMsgNeedPosition = 661;
-constexpr int kMsgOn = 25;
-constexpr int kMsgOff = 24;
 constexpr int kBoxUntilKey = 10000;
 
 const gui::GuiRect kListRect(4, 194, 234, 314);
@@ -117,7 +105,7 @@ void AlarmMessageList::Refresh(gui::GuiWidget*& rememberedFocus) {
   for (int i = 0; i + 1 < count_; ++i) copies_[i].next = &copies_[i + 1];
   std::vector<std::string> texts;
   for (int i = 0; i < count_; ++i) texts.push_back(RowText(copies_[i]));
-  if (texts.empty()) texts.emplace_back(GetUiMessage(kMsgNoMessages));
+  if (texts.empty()) texts.emplace_back(GetUiMessage(text::kNoMessages));
 
   const std::vector<gui::GuiWidget*> rows = Rows();
   std::vector<gui::GuiWidget*> kept;
@@ -175,13 +163,13 @@ int AlarmMessageList::Message(const gui::GuiMessage& message) {
   }
 }
 
-AlarmsScreen::AlarmsScreen() : TitledScreen(GetUiMessage(kMsgAlarms), false) {
+AlarmsScreen::AlarmsScreen() : TitledScreen(GetUiMessage(text::kAlarms), false) {
   SetId(kAlarmsScreenId);
   set_ = SelectAlarmDistanceSet(ReadSetting(setting::DistanceUnits));
-  AddRow(kAnchorValue, Icon(kAnchorValue), kMsgAnchorLabel);
-  AddRow(kArrivalValue, Icon(kArrivalValue), kMsgArrivalLabel);
-  AddRow(kXteValue, Icon(kXteValue), kMsgXteLabel);
-  AddRow(kGpsFixValue, Icon(kGpsFixValue), kMsgGpsFixLabel);
+  AddRow(kAnchorValue, Icon(kAnchorValue), text::kAnchorLabel);
+  AddRow(kArrivalValue, Icon(kArrivalValue), text::kArrivalLabel);
+  AddRow(kXteValue, Icon(kXteValue), text::kXteLabel);
+  AddRow(kGpsFixValue, Icon(kGpsFixValue), text::kGpsFixLabel);
   UpdateValueTexts();
   list_ = new AlarmMessageList(kListRect, kListId);
   AddToEnd(list_, false);  // behind the values: up from its first row reaches GPS Fix
@@ -210,7 +198,7 @@ void AlarmsScreen::UpdateValueTexts() {
     CopyCut(valueTexts_[v], kValueTextSize, GetUiMessage(FindAlarmDistanceInSet(set_, rows[v]).label),
             kValueTextSize - 1);
   CopyCut(valueTexts_[kGpsFixValue], kValueTextSize,
-          GetUiMessage(ReadSetting(setting::GpsFixAlarmOn) != 0 ? kMsgOn : kMsgOff), kValueTextSize - 1);
+          GetUiMessage(ReadSetting(setting::GpsFixAlarmOn) != 0 ? text::kOn : text::kOff), kValueTextSize - 1);
   for (int v = 0; v < kValueCount; ++v) {
     if (values_[v]) values_[v]->SetText(valueTexts_[v]);
   }
@@ -226,7 +214,7 @@ void AlarmsScreen::SetAnchor(int choice) {
   PositionFix fix{};
   FixHeader header{};
   if (!GetCurrentFix(fix, header)) {
-    ShowErrorBox(GetUiMessage(kMsgNeedPosition), this, kBoxUntilKey);
+    ShowErrorBox(GetUiMessage(text::kNeedPosition), this, kBoxUntilKey);
     return;
   }
   WriteSetting(setting::AnchorLatitude, float(fix.latitude));
@@ -241,24 +229,24 @@ void AlarmsScreen::EnterOnValue(Value value) {
   switch (value) {
     case kAnchorValue: {
       const int choice =
-          AlarmDistancePicker::Run(GetUiMessage(kMsgAnchorTitle), set_, ReadSetting(setting::AnchorAlarmDistance));
+          AlarmDistancePicker::Run(GetUiMessage(text::kAnchor), set_, ReadSetting(setting::AnchorAlarmDistance));
       if (choice >= 0) SetAnchor(choice);
       break;
     }
     case kArrivalValue: {
       const int choice =
-          AlarmDistancePicker::Run(GetUiMessage(kMsgArrivalTitle), set_, ReadSetting(setting::ArrivalAlarmDistance));
+          AlarmDistancePicker::Run(GetUiMessage(text::kArrival), set_, ReadSetting(setting::ArrivalAlarmDistance));
       if (choice >= 0) WriteDistance(setting::ArrivalAlarmState, setting::ArrivalAlarmDistance, set_, choice);
       break;
     }
     case kXteValue: {
       const int choice =
-          AlarmDistancePicker::Run(GetUiMessage(kMsgXteTitle), set_, ReadSetting(setting::XteAlarmDistance));
+          AlarmDistancePicker::Run(GetUiMessage(text::kXte), set_, ReadSetting(setting::XteAlarmDistance));
       if (choice >= 0) WriteDistance(setting::XteAlarmState, setting::XteAlarmDistance, set_, choice);
       break;
     }
     case kGpsFixValue: {
-      const int choice = AlarmOnOffPicker::Run(GetUiMessage(kMsgGpsTitle), ReadSetting(setting::GpsFixAlarmOn));
+      const int choice = AlarmOnOffPicker::Run(GetUiMessage(text::kGps), ReadSetting(setting::GpsFixAlarmOn));
       if (choice >= 0) WriteSetting(setting::GpsFixAlarmOn, uint8_t(choice));
       break;
     }

@@ -8,6 +8,7 @@
 #include "frame/device/alarms_distances.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_part.h"
@@ -27,13 +28,6 @@ constexpr uint16_t kFieldStyle = 0xA188;   // enabled, own text, editable, centr
 constexpr int kFieldHeight = 30;
 constexpr char kPdopMask[] = "nn";
 constexpr size_t kPromptBytes = 63;
-constexpr int kMsgAlarms = 660;
-constexpr int kMsgArrival = 659;
-constexpr int kMsgPdop = 902;
-constexpr int kMsgRange = 875;            // "Range"
-constexpr int kMsgZeroMeansOff = 959;
-constexpr int kMsgEnterNumberInRange = 879;
-constexpr int kMsgError = 10;
 constexpr int kBoxUntilKey = 10000;
 
 // "<word> (0 - 99)" and "<text>$(0 - 99)", the texts cut to fit.
@@ -61,10 +55,10 @@ int ReadNumber(const char* text) {
 
 }  // namespace
 
-AlarmsSetupScreen::AlarmsSetupScreen() : TitledListScreen(kFullScreen, GetUiMessage(kMsgAlarms), nullptr, false) {
+AlarmsSetupScreen::AlarmsSetupScreen() : TitledListScreen(kFullScreen, GetUiMessage(text::kAlarms), nullptr, false) {
   list_ = MakeAlarmChoiceList(client_);
-  AddAlarmChoiceRow(list_, GetUiMessage(kMsgArrival), kArrivalEntry);
-  AddAlarmChoiceRow(list_, GetUiMessage(kMsgPdop), kPdopEntry);
+  AddAlarmChoiceRow(list_, GetUiMessage(text::kArrival), kArrivalEntry);
+  AddAlarmChoiceRow(list_, GetUiMessage(text::kAlarmPdop), kPdopEntry);
   list_->SetSelected(0);
   Add(list_, false);
 }
@@ -72,7 +66,7 @@ AlarmsSetupScreen::AlarmsSetupScreen() : TitledListScreen(kFullScreen, GetUiMess
 void AlarmsSetupScreen::EnterArrival() {
   const int set = SelectAlarmDistanceSet(ReadSetting(setting::DistanceUnits));
   const int choice =
-      AlarmDistancePicker::Run(GetUiMessage(kMsgArrival), set, ReadSetting(setting::ArrivalAlarmDistance));
+      AlarmDistancePicker::Run(GetUiMessage(text::kArrival), set, ReadSetting(setting::ArrivalAlarmDistance));
   if (choice >= 0) {
     WriteSetting(setting::ArrivalAlarmState, FindAlarmDistanceInSet(set, choice).metres);
     WriteSetting(setting::ArrivalAlarmDistance, int32_t(choice));
@@ -114,12 +108,12 @@ int PdopEntryScreen::StoredLimit() {
 }
 
 PdopEntryScreen::PdopEntryScreen(int limit, gui::GuiWidget* setupScreen)
-    : TitledListScreen(kPdopRect, GetUiMessage(kMsgPdop), nullptr, false), setupScreen_(setupScreen) {
+    : TitledListScreen(kPdopRect, GetUiMessage(text::kAlarmPdop), nullptr, false), setupScreen_(setupScreen) {
   const gui::GuiRect c = client_;
   const int h = gui::FontHeight(DefaultTextFont());
-  const std::string range = WithRange(kMsgRange, " ");
+  const std::string range = WithRange(text::kRange, " ");
   AddToEnd(new gui::GuiPrompt(c.left, c.top, range.c_str(), 0, kPromptStyle, DefaultTextFont()), false);
-  std::string hint = CutText(GetUiMessage(kMsgZeroMeansOff), kPromptBytes);
+  std::string hint = CutText(GetUiMessage(text::k0MeansOff), kPromptBytes);
   AddToEnd(new gui::GuiPrompt(c.left, c.top + h, hint.c_str(), 0, kPromptStyle, DefaultTextFont()), false);
   char text[8];
   std::snprintf(text, sizeof text, "%02d", limit < 0 || limit > kLargestLimit ? 0 : limit);
@@ -136,8 +130,8 @@ void PdopEntryScreen::Entered() {
     CloseModal(gui::kIdOk);
     return;
   }
-  const std::string text = WithRange(kMsgEnterNumberInRange, "$");
-  ShowMessageBox(text.c_str(), GetUiMessage(kMsgError), this, kBoxUntilKey);
+  const std::string text = WithRange(text::kEnterNumberInRange, "$");
+  ShowMessageBox(text.c_str(), GetUiMessage(text::kError), this, kBoxUntilKey);
   if (field_->IsAttached()) field_->BeginEdit();
 }
 

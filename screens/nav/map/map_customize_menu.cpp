@@ -5,6 +5,7 @@
 #include "frame/language/text_cut.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_coordinates.h"
 #include "frame/device/map_refresh_flags.h"
@@ -19,15 +20,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kMenuRect(46, 80, 193, 239);
-constexpr int kMsgCustomize = 190;
-constexpr int kMsgTwoDataFields = 593;
-constexpr int kMsgCustomizeFieldsRow = 594;
-constexpr int kMsgHorizProfile = 595;
-constexpr int kMsgTerrainProject = 596;
-constexpr int kMsgTrackUpNote = 597;
-constexpr int kMsgTopoRequired = 598;
-constexpr int kMsgStreetInfo = 601;
-constexpr int kMsgInfoTitle = 29;
 constexpr int kNoteTimeout = 6;
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
@@ -41,7 +33,7 @@ void SendToTopWindow(uint16_t type) {
 
 bool MapCustomizeMenu::OffersProfiles() { return HasTopoLayer() != 0 || IsRouteProfileRegion(); }
 
-MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(kMsgCustomize), nullptr, false) {
+MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(text::kCustomize), nullptr, false) {
   SetCloseOnFocusLoss(1);
   extra_ = ReadSetting(setting::MapPageExtra);
   const bool profiles = OffersProfiles();
@@ -57,11 +49,11 @@ MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(
     return item;
   };
   gui::GuiWidget* rows[4] = {};
-  rows[0] = row(extra_ != 0 ? kMsgTwoDataFields : kMsgCustomizeFieldsRow, kRowFields);
-  rows[1] = row(kMsgStreetInfo, kRowStreet);
+  rows[0] = row(extra_ != 0 ? text::kTwoDataFields : text::kCustomizeFields, kRowFields);
+  rows[1] = row(text::kStreetInfo, kRowStreet);
   if (profiles) {
-    rows[2] = row(kMsgHorizProfile, kRowProfile);
-    rows[3] = row(kMsgTerrainProject, kRowTerrain);
+    rows[2] = row(text::kHorizProfile, kRowProfile);
+    rows[3] = row(text::kTerrainProject, kRowTerrain);
   }
   // A bar only where the rows do not all fit: it would take their room.
   list_->SetScrollMode(gui::kScrollAutoVertical);
@@ -101,11 +93,11 @@ void MapCustomizeMenu::Choose() {
           WriteSetting(setting::MapOrientation, kOrientationTrackUp);
           RequestMapRefresh(kMapRefreshFull);
           RequestMapRefresh(kMapRefreshWaypoints);
-          note = kMsgTrackUpNote;
+          note = text::kOrientationTrackUp;
         }
       } else {
         value = 0;
-        if (IsRouteProfileRegion()) note = kMsgTopoRequired;
+        if (IsRouteProfileRegion()) note = text::kTopoRequired;
       }
       break;
     default:
@@ -122,7 +114,7 @@ void MapCustomizeMenu::Choose() {
   Destroy();
   // The strip already shows the two fields: their customize mode starts.
   if (row == kRowFields && before == 0) SendToTopWindow(kMsgCustomizeFields);
-  if (note != 0) ShowMessageBox(GetUiMessage(note), GetUiMessage(kMsgInfoTitle), nullptr, kNoteTimeout);
+  if (note != 0) ShowMessageBox(GetUiMessage(note), GetUiMessage(text::kInfo), nullptr, kNoteTimeout);
 }
 
 int MapCustomizeMenu::Message(const gui::GuiMessage& message) {

@@ -5,6 +5,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/screen/hardware_keys.h"
 #include "frame/window/main_window.h"
 #include "gis/job/feature_engine.h"
@@ -51,7 +52,6 @@ namespace {
 const gui::GuiRect kStripRect(kStripLeft, kStripTop, kStripRight, kStripBottom);
 // The last surface: the canvas presents the surface it presented before.
 constexpr uint8_t kLastSurface = 255;
-constexpr int kMsgMarkTitle = 9;
 // The key that takes the map back to the position view.
 constexpr int16_t kPositionViewKey = 1;
 
@@ -313,7 +313,7 @@ void MapPage::OnKey(const gui::GuiMessage& message, bool stripOn) {
       MapScreenActive() = 0;
       const GeoPoint at = GetMapViewPosition();
       const MapPointDegrees point{at.Longitude, at.Latitude};
-      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMarkTitle), &point));
+      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), &point));
       return;
     }
     case gui::kKeyEsc:

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/name_table.h"
 #include "mapview/screen/map_overlays.h"
@@ -20,9 +21,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kPopupRect(0, 40, 239, 239);
-constexpr int kMsgSelectItem = 836;
-constexpr int kMsgUserWaypoint = 711;
-constexpr int kMsgDetailInfo = 835;
 constexpr uint8_t kGotoOffered = 1;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
@@ -38,7 +36,7 @@ bool MapPickListPopup::IsSlotInMapSet(const MapObjectSlot& slot) {
   return slot.layer >= 0 && slot.layer < set->LayerCount && set->Layers != nullptr;
 }
 
-MapPickListPopup::MapPickListPopup() : TitledListScreen(kPopupRect, GetUiMessage(kMsgSelectItem), nullptr, false) {
+MapPickListPopup::MapPickListPopup() : TitledListScreen(kPopupRect, GetUiMessage(text::kSelectItem), nullptr, false) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
   const MapSelection& selection = GetMapSelection();
@@ -79,7 +77,7 @@ int MapPickListPopup::Open(uint16_t row) {
     const uint16_t hit = selection.waypointHits[row - kFirstWaypointRow];
     if (hit != kNoWaypointHit) {
       OpenScreen(new (std::nothrow)
-                     ObjectDetailsScreen(GetUiMessage(kMsgUserWaypoint), int(hit), 0.0, 0.0, kGotoOffered, 0));
+                     ObjectDetailsScreen(GetUiMessage(text::kUserWaypoint), int(hit), 0.0, 0.0, kGotoOffered, 0));
     }
     return 1;
   }
@@ -91,7 +89,7 @@ int MapPickListPopup::Open(uint16_t row) {
   // base map (map index 0) take the flag.
   const uint8_t layerFlag = set->Layers[slot.layer].MapIndex == 0 ? 1 : 0;
   OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(
-      GetUiMessage(kMsgDetailInfo), slot.recordId, uint8_t(slot.nameTable & 0xFF), at.Latitude * kRadiansPerDegree,
+      GetUiMessage(text::kDetailInfo), slot.recordId, uint8_t(slot.nameTable & 0xFF), at.Latitude * kRadiansPerDegree,
       at.Longitude * kRadiansPerDegree, kGotoOffered, slot.ids, slot.type, layerFlag, slot.layer));
   return 1;
 }

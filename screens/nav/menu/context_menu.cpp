@@ -6,6 +6,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/program_quit.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/view/map_coordinates.h"
@@ -41,11 +42,6 @@ namespace {
 using Row = ContextMenu::Row;
 
 const gui::GuiRect kDefaultRect(46, 48, 193, 271);
-constexpr int kMsgMenu = 181;
-constexpr int kMsgGotoTitle = 6;
-constexpr int kMsgDatabaseTitle = 5;
-constexpr int kMsgMarkTitle = 9;
-constexpr int kMsgCustomize = 190;
 constexpr int kPurposeGoto = 1;
 constexpr int kPurposeBrowse = 4;
 constexpr int kNoReferenceWaypoint = -1;
@@ -104,7 +100,7 @@ ContextMenu::Layout GeneralLayout(int typeCode) {
   layout.rows.push_back(kRoutesRow);
   layout.rows.push_back(kSetupRow);
   const uint16_t customize = CustomizeCommand(typeCode);
-  if (customize) layout.rows.push_back(Row{customize, kMsgCustomize});
+  if (customize) layout.rows.push_back(Row{customize, text::kCustomize});
   layout.rows.push_back(kAboutRow);
   layout.rows.push_back(kExitRow);
   layout.rows.insert(layout.rows.end(), {kAlarmsRow, kDatabaseRow, kTipsRow});
@@ -193,7 +189,7 @@ void SendToTopWindow(uint16_t type) {
 }
 
 void OpenMarkScreen() {
-  const char* title = GetUiMessage(kMsgMarkTitle);
+  const char* title = GetUiMessage(text::kMark);
   if (!IsMapCursorMode()) {
     OpenScreen(new (std::nothrow) WaypointMarkScreen(title, nullptr));
     return;
@@ -216,7 +212,7 @@ void RunCommand(uint16_t command, uint16_t typeCode) {
     case kCmdAbout: OpenScreen(new (std::nothrow) AboutScreen); return;
     case kCmdSetup: OpenScreen(new (std::nothrow) SetupMenuScreen); return;
     case kCmdRoutes: OpenScreen(RouteListScreen::RouteListScreenAt(0, 0, 0, -1)); return;
-    case kCmdGoto: OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kMsgGotoTitle), kPurposeGoto)); return;
+    case kCmdGoto: OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(text::kGoto), kPurposeGoto)); return;
     case kCmdMark: OpenMarkScreen(); return;
     case kCmdFileManager: {
       const int root = ReadSetting(setting::DataStorage) == kDataOnSdCard ? kSdCardRoot : kInternalRoot;
@@ -226,7 +222,7 @@ void RunCommand(uint16_t command, uint16_t typeCode) {
     case kCmdAlarms: OpenScreen(new (std::nothrow) AlarmsScreen); return;
     case kCmdContrast: OpenScreen(new (std::nothrow) ContrastScreen); return;
     case kCmdDatabase:
-      OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kMsgDatabaseTitle), kPurposeBrowse));
+      OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(text::kDatabase), kPurposeBrowse));
       return;
     case kCmdTips: OpenScreen(new (std::nothrow) TipsScreen); return;
     case kCmdProfileSource:
@@ -263,7 +259,7 @@ std::string ContextMenu::RowText(const Row& row) {
 ContextMenu::ContextMenu(int typeCode) : ContextMenu(uint16_t(typeCode), LayoutFor(typeCode)) {}
 
 ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
-    : TitledListScreen(layout.rect, GetUiMessage(kMsgMenu), nullptr, false), typeCode_(typeCode) {
+    : TitledListScreen(layout.rect, GetUiMessage(text::kMenu), nullptr, false), typeCode_(typeCode) {
   SetCloseOnFocusLoss(1);
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));

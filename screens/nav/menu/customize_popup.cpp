@@ -2,6 +2,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/menu/nav_field_choices.h"
 #include "ui/base/standard_fonts.h"
@@ -10,7 +11,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kPopupRect(10, 12, 229, 306);
-constexpr int kMsgCustomize = 190;
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
@@ -21,7 +21,7 @@ bool IsKeyDown(const gui::GuiMessage& message, int key) {
 }  // namespace
 
 CustomizePopup::CustomizePopup(uint32_t field)
-    : TitledListScreen(kPopupRect, GetUiMessage(kMsgCustomize), nullptr, false), field_(field) {
+    : TitledListScreen(kPopupRect, GetUiMessage(text::kCustomize), nullptr, false), field_(field) {
   int32_t current = -1;
   ReadSetting(field_, &current, sizeof current);
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);

@@ -6,6 +6,7 @@
 #include "frame/language/nav_symbol_font.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
 #include "navigation/fix/fix_pipeline.h"
@@ -40,7 +41,6 @@ constexpr int kTapeMiddle = 252;
 constexpr uint32_t kDotted = 0x66666666;
 // A kit message that asks a page to paint itself again, like the tick.
 constexpr uint16_t kMsgRepaintRequest = 42;
-constexpr int kMsgSouth = 16, kMsgWest = 17, kMsgEast = 18, kMsgNorth = 19;
 
 // The boxes by field: the left column top to bottom, then the right one.
 constexpr GuiRect kBoxRects[HeadingRosePage::kFieldCount] = {
@@ -161,7 +161,7 @@ void HeadingRosePage::DrawTape(gui::GuiDisplay& d, float r) {
   const GuiRect reach = d.GetClip().Inflated(kTickMargin);
   const GuiRect box = VisibleRect();
   const int x0 = TapeX(r, false);
-  const int letters[4] = {kMsgNorth, kMsgEast, kMsgSouth, kMsgWest};
+  const int letters[4] = {text::kNorthShort, text::kEastShort, text::kSouthShort, text::kWestShort};
   const int top = kTapeTop + 1, bottom = kTapeBottom - 1;
   for (int i = 0; i < 36; ++i) {
     int x = x0 + kTickStep * i;

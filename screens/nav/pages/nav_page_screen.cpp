@@ -1,5 +1,6 @@
 #include "screens/nav/pages/nav_page_screen.h"
 
+#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
@@ -17,7 +18,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kPageRect(0, 0, 239, 319);
-constexpr int kMsgTextMark = 9;
 
 bool IsKeyDown(const gui::GuiMessage& message) {
   return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
@@ -69,7 +69,7 @@ int NavPageScreen::Message(const gui::GuiMessage& message) {
     }
     if (key == gui::kKeyMark) {
       if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance())
-        desktop->Add(new WaypointMarkScreen(GetUiMessage(kMsgTextMark), nullptr), true);
+        desktop->Add(new WaypointMarkScreen(GetUiMessage(text::kMark), nullptr), true);
       return 0;
     }
   }

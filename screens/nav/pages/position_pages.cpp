@@ -7,6 +7,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/format/unit_format_distance.h"
@@ -27,12 +28,6 @@ constexpr int kMenuPosition = 8;
 constexpr int32_t kPositionTripIndex = 4;
 constexpr int32_t kPositionIndex = 5;
 constexpr uint16_t kPositionPagesBits = 0x18;
-constexpr int kMsgTripOdometer = 173;
-constexpr int kMsgTips = 703;
-constexpr int kMsgTipsText = 704;
-constexpr int kMsgOk = 38;
-constexpr int kMsgDontShowAgain = 705;
-constexpr int kMsgCancel = 42;
 constexpr int kPageInset = 4;
 constexpr float kLargestOdometer = 9999.9f;
 constexpr const char* kEpeNoValue = "EPE ---";
@@ -169,7 +164,7 @@ PositionTripPage::PositionTripPage() : PositionPageBase(kMenuPositionTrip, false
   walk_.SetBox(1, right);
   walk_.LoadKinds();
   odometer_ = new DataFieldBox(gui::GuiRect(c_.left, c_.bottom - 54, c_.right, c_.bottom), odometerText_, this);
-  odometer_->HeaderPrompt()->SetText(GetUiMessage(kMsgTripOdometer));
+  odometer_->HeaderPrompt()->SetText(GetUiMessage(text::kTripOdometer));
   odometer_->ClearStatus(gui::kStatusAcceptsFocus);
   Add(odometer_, false);
 }
@@ -189,7 +184,7 @@ void PositionTripPage::UpdateTexts() {
 int PositionTripPage::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgFocusGained) {
     walk_.LoadKinds();
-    odometer_->HeaderPrompt()->SetText(GetUiMessage(kMsgTripOdometer));
+    odometer_->HeaderPrompt()->SetText(GetUiMessage(text::kTripOdometer));
     NavPageScreen::Message(message);
     walk_.Resume();
     Invalidate();
@@ -228,9 +223,9 @@ void ShowPositionTipsOnce() {
   if (ReadSetting(setting::ShowPositionTips) == 0) return;
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return;
-  auto* tip = new (std::nothrow) ChoiceWindow(GetUiMessage(kMsgTips), GetUiMessage(kMsgTipsText), 2,
-                                              GetUiMessage(kMsgOk), GetUiMessage(kMsgDontShowAgain),
-                                              GetUiMessage(kMsgCancel), "");
+  auto* tip = new (std::nothrow) ChoiceWindow(GetUiMessage(text::kTips), GetUiMessage(text::kArrowForSecondaryCoordSystem), 2,
+                                              GetUiMessage(text::kOk), GetUiMessage(text::kDontShowAgain),
+                                              GetUiMessage(text::kCancel), "");
   if (!tip) return;
   desktop->Add(tip, true);
   const int result = tip->RunModal();

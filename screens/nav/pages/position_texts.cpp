@@ -5,6 +5,7 @@
 #include "comm/receiver/receiver_decode_state.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/earth/geoid_height.h"
@@ -20,9 +21,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgSimulate = 252;
-constexpr int kMsgDgps = 174;
-constexpr int kMsgWaas = 175;
 constexpr uint16_t kThreeLines = 3;
 constexpr size_t kDatumNameBytes = 5;
 constexpr size_t kDatumLineChars = 19;
@@ -83,7 +81,7 @@ void FillTimeAndStatus(char* time, char* date, char* status) {
   const bool haveFix = GetCurrentFix(fix, header) != 0;
   const bool receiverFix = haveFix && (flags & kReceiverFixBits) == kReceiverFixBits;
   if (flags & kStatusSimulation) {
-    CopyMessage(status, kMsgSimulate);
+    CopyMessage(status, text::kSimulate);
   } else if (GetAveragingStartTime() >= 0 && (flags & kStatusReceiverFix) != 0) {
     char label[kFieldTextSize] = {};
     char elapsed[kAveragingTimeSize] = {};
@@ -91,9 +89,9 @@ void FillTimeAndStatus(char* time, char* date, char* status) {
     CopyCut(date, kPositionTextBytes, label, kPositionTextBytes - 1);
     CopyCut(status, kPositionTextBytes, elapsed, kPositionTextBytes - 1);
   } else if (receiverFix && fix.sbas != 0) {
-    CopyMessage(status, kMsgWaas);
+    CopyMessage(status, text::kWaas);
   } else if (receiverFix && fix.differential != 0) {
-    CopyMessage(status, kMsgDgps);
+    CopyMessage(status, text::kDgps);
   } else {
     char epe[kFieldTextSize] = {};
     FormatEpeField(epe, int(kPositionTextBytes));

@@ -7,6 +7,7 @@
 
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/degree_tables.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
@@ -43,7 +44,6 @@ constexpr int kTapeTickStep = 30;
 constexpr int kTapeMargin = 23;
 constexpr int kLongTick = 24;
 constexpr int kShortTick = 4;
-constexpr int kMsgSouth = 16, kMsgWest = 17, kMsgEast = 18, kMsgNorth = 19;
 constexpr double kTurnMarkLeast = 0.03490658503988659;  // 2 degrees
 constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 57.29577951308232;
@@ -272,7 +272,7 @@ void RoadViewWindow::DrawHeadingTape(gui::GuiDisplay& d, double tapeAngle) {
   const GuiRect box = VisibleRect().Intersect(c);
   const int y0 = c.top;
   const int x0 = ScreenXOf(tapeAngle, kTapeNorth);
-  const int letters[4] = {kMsgNorth, kMsgEast, kMsgSouth, kMsgWest};
+  const int letters[4] = {text::kNorthShort, text::kEastShort, text::kSouthShort, text::kWestShort};
   for (int i = 0; i < kTapeTicks; ++i) {
     int x = x0 + kTapeTickStep * i;
     if (x > kTapeLastX) x -= kTapeSpan;

@@ -10,6 +10,7 @@
 #include "frame/device/device_power.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "geodesy/earth/degree_tables.h"
 #include "frame/base/status_flags.h"
@@ -34,10 +35,6 @@ namespace {
 using gui::GuiBrush;
 using gui::GuiRect;
 using gui::kBrushFill;
-
-constexpr int kMsgSouth = 16, kMsgWest = 17, kMsgEast = 18, kMsgNorth = 19;
-constexpr int kMsg3d = 20, kMsg2d = 21;
-constexpr int kMsgPower = 142, kMsgPowerExternal = 143;
 
 constexpr uint32_t kStatusPositionValid = 0x0004;  // the receiver's last position was usable
 
@@ -222,7 +219,7 @@ void SatelliteStatusPage::Draw() {
 
   const struct {
     int message, angle;
-  } labels[] = {{kMsgNorth, 90}, {kMsgWest, 180}, {kMsgSouth, 270}, {kMsgEast, 0}};
+  } labels[] = {{text::kNorthShort, 90}, {text::kWestShort, 180}, {text::kSouthShort, 270}, {text::kEastShort, 0}};
   for (auto [message, angle] : labels) {
     int32_t s = 0, c = 0;
     SinCosQ16(angle, s, c);
@@ -232,11 +229,11 @@ void SatelliteStatusPage::Draw() {
   }
 
   d.Rectangle(GuiRect(2, 268, 236, 316), Brush(gui::kColorBlack, gui::kColorWhite, true));
-  d.DrawText(6, 280, GetUiMessage(onExternalPower_ ? kMsgPowerExternal : kMsgPower), black, DefaultTextFont());
+  d.DrawText(6, 280, GetUiMessage(onExternalPower_ ? text::kPowerExternal : text::kPower), black, DefaultTextFont());
   for (int y : kGridLines) d.Line(2, y, 236, y, gui::kColorBlack);
 
   if (!onExternalPower_) {
-    gaugeLeft_ = int16_t(std::clamp(d.TextWidth(GetUiMessage(kMsgPower), DefaultTextFont()) + 10, kGaugeLeftLeast,
+    gaugeLeft_ = int16_t(std::clamp(d.TextWidth(GetUiMessage(text::kPower), DefaultTextFont()) + 10, kGaugeLeftLeast,
                                     kGaugeLeftMost));
     d.Rectangle(GuiRect(gaugeLeft_, kGaugeTop, kGaugeRight, kGaugeBottom), black);
     d.Rectangle(GuiRect(kGaugeRight, 290, 219, 296), black);
@@ -268,13 +265,13 @@ void SatelliteStatusPage::DrawFixMode(gui::GuiDisplay& d) {
   if (IsReferenceStationMode()) {
     text = "R";
   } else if (newest.fixMode == 2) {
-    text = GetUiMessage(kMsg2d);
+    text = GetUiMessage(text::k2d);
   } else if (!(age > kStaleFixSeconds && newest.pdop >= kPoorPdop)) {
-    text = GetUiMessage(kMsg3d);
+    text = GetUiMessage(text::k3d);
   }
   if (text == nullptr) return;
   const gui::GuiFont* font = LargeLabelFont();
-  const int x = kFixTextRight - d.TextWidth(GetUiMessage(kMsg2d), font);
+  const int x = kFixTextRight - d.TextWidth(GetUiMessage(text::k2d), font);
   const int y = kFixTextCentreY - d.TextHeight(font) / 2;
   d.DrawText(x, y, text, Brush(gui::kColorBlack, gui::kColorWhite, false), font);
 }

@@ -7,6 +7,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/degree_tables.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "navigation/format/nav_field_format.h"
@@ -28,7 +29,6 @@ using gui::GuiRect;
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegToRad = kPi / 180.0;
 constexpr double kSpeedScale = 648000.0;  // 3600 s x 180
-constexpr int kMsgTripOdometer = 173;
 constexpr int kFieldsBottom = 141;
 constexpr int kOdometerHeight = 58;
 constexpr int kOdometerInset = 4;
@@ -189,7 +189,7 @@ SpeedometerPage::SpeedometerPage() : walk_(setting::SpeedometerPageFields) {
   odometer_ = std::make_unique<DataFieldBox>(
       GuiRect(c.left + kOdometerInset, c.bottom - kOdometerHeight, c.right - kOdometerInset, c.bottom - kOdometerInset),
       odometerText_, this);
-  odometer_->HeaderPrompt()->SetText(GetUiMessage(kMsgTripOdometer));
+  odometer_->HeaderPrompt()->SetText(GetUiMessage(text::kTripOdometer));
   UpdateValues();
   for (int i = 0; i < kFieldCount; ++i) {
     auto* box = new DataFieldBox(kBoxRects[i], values_[i], this);

@@ -9,6 +9,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/vector/object_geometry.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/screen/map_cursor.h"
@@ -28,16 +29,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgRoute = 2;
-constexpr int kMsgPleaseWait = 44;
-constexpr int kMsgElevation = 55;
-constexpr int kMsgTrackHistory = 193;
-constexpr int kMsgPathCheck = 218;
-constexpr int kMsgLeg = 410;
-constexpr int kMsgLegs = 411;
-constexpr int kMsgMax = 464;
-constexpr int kMsgMin = 465;
-constexpr int kMsgCalculating = 471;
 constexpr uint16_t kWaitPromptId = 128;
 constexpr uint16_t kWaitPromptStyle = 0x4041;
 constexpr uint16_t kStripStyle = 0x84;
@@ -112,10 +103,10 @@ void ElevationProfileScreen::ShowCalculating() {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (desktop == nullptr) return;
   auto* box = new (std::nothrow)
-      TitledListScreen(gui::GuiRect(23, 40, 218, 162), GetUiMessage(kMsgCalculating), nullptr, false);
+      TitledListScreen(gui::GuiRect(23, 40, 218, 162), GetUiMessage(text::kCalculating), nullptr, false);
   if (box == nullptr) return;
   if (auto* prompt = new (std::nothrow)
-          gui::GuiPrompt(34, 90, GetUiMessage(kMsgPleaseWait), kWaitPromptId, kWaitPromptStyle, DefaultTextFont())) {
+          gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), kWaitPromptId, kWaitPromptStyle, DefaultTextFont())) {
     box->Add(prompt, false);
   }
   desktop->Add(box, true);
@@ -137,9 +128,9 @@ void ElevationProfileScreen::BuildStrip() {
       strip->Add(p, false);
   };
   const int minY = area.top + h, maxY = area.top + 2 * h;
-  caption(area.left, area.top, kMsgElevation);
-  caption(46, minY, kMsgMin);
-  caption(46, maxY, kMsgMax);
+  caption(area.left, area.top, text::kElevation);
+  caption(46, minY, text::kMin);
+  caption(46, maxY, text::kMax);
   const int valueHeight = Display().TextHeight(DefaultTextFont());
   minimumValue_ = new (std::nothrow)
       gui::GuiPrompt(gui::GuiRect(92, minY, 200, minY + valueHeight), minimumText_, 0, kValueStyle, DefaultTextFont());
@@ -161,24 +152,24 @@ void ElevationProfileScreen::UpdateTitle() {
       const int first = p.StartLeg() + 1;
       const bool whole = p.AtStartPoint() && p.LeadIn() <= 0 && p.StartLeg() + p.VisibleLegs() >= p.Legs();
       if (whole || p.CursorLeg() == kCursorBeyondEnd || p.Legs() == 0) {
-        std::snprintf(text, sizeof text, "%s %d", GetUiMessage(kMsgRoute), number);
+        std::snprintf(text, sizeof text, "%s %d", GetUiMessage(text::kRoute), number);
       } else if (p.VisibleLegs() > 1) {
-        std::snprintf(text, sizeof text, "%s %d %s %d-%d", GetUiMessage(kMsgRoute), number, GetUiMessage(kMsgLegs),
+        std::snprintf(text, sizeof text, "%s %d %s %d-%d", GetUiMessage(text::kRoute), number, GetUiMessage(text::kLegs),
                       first, p.StartLeg() + p.VisibleLegs());
       } else {
-        std::snprintf(text, sizeof text, "%s %d %s %d", GetUiMessage(kMsgRoute), number, GetUiMessage(kMsgLeg),
+        std::snprintf(text, sizeof text, "%s %d %s %d", GetUiMessage(text::kRoute), number, GetUiMessage(text::kLeg),
                       first);
       }
       break;
     }
-    case kProfileSourcePath: std::snprintf(text, sizeof text, "%s", GetUiMessage(kMsgPathCheck)); break;
+    case kProfileSourcePath: std::snprintf(text, sizeof text, "%s", GetUiMessage(text::kPathCheck)); break;
     default: {
       const int ring = p.SelectedRingIndex();
       if (ring >= 0 && size_t(ring) < p.trackTimes_.size()) {
         const auto fields = FormatUtcDateTimeFields(p.trackTimes_[size_t(ring)].week, p.trackTimes_[size_t(ring)].seconds);
         std::snprintf(text, sizeof text, "%.*s", int(fields.size()), fields.data());
       } else {
-        std::snprintf(text, sizeof text, "%s", GetUiMessage(kMsgTrackHistory));
+        std::snprintf(text, sizeof text, "%s", GetUiMessage(text::kTrackHistory));
       }
       break;
     }

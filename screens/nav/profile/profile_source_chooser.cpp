@@ -6,6 +6,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/language/ui_messages.h"
 #include "frame/base/status_flags.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_region_code.h"
 #include "mapview/view/map_set.h"
@@ -27,15 +28,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kChooserRect(6, 60, 232, 290);
-constexpr int kMsgRoute = 2;
-constexpr int kMsgInfo = 29;
-constexpr int kMsgTrackHistory = 193;
-constexpr int kMsgPathCheck = 218;
-constexpr int kMsgVertProfile = 468;
-constexpr int kMsgHighlightedRoad = 469;
-constexpr int kMsgTopoRequired = 598;
-constexpr int kMsgTrackNotAvailable = 599;
-constexpr int kMsgNoRoutes = 600;
 constexpr int kShortNotice = 3;
 constexpr uint16_t kListId = 1;
 constexpr uint16_t kListStyle = 0x2002;
@@ -59,7 +51,7 @@ bool AnyRouteInUse() {
 }
 
 ProfileSourceChooser::ProfileSourceChooser(uint8_t roadFlag)
-    : TitledListScreen(kChooserRect, GetUiMessage(kMsgVertProfile), nullptr, false), roadFlag_(roadFlag) {
+    : TitledListScreen(kChooserRect, GetUiMessage(text::kVertProfile), nullptr, false), roadFlag_(roadFlag) {
   list_ = new (std::nothrow) gui::GuiVerticalList(client_, kListId, kListStyle);
   if (list_ == nullptr) return;
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
@@ -67,10 +59,10 @@ ProfileSourceChooser::ProfileSourceChooser(uint8_t roadFlag)
     if (auto* item = new (std::nothrow) gui::GuiTextItem(0, 0, GetUiMessage(message), id, kRowStyle, ListRowFont()))
       list_->AddToEnd(item, false);
   };
-  row(kMsgTrackHistory, kTrackRow);
-  row(kMsgPathCheck, kPathRow);
-  if (HasTopoLayer() != 0 || IsRouteProfileRegion()) row(kMsgRoute, kRouteRow);
-  if (roadFlag_ != 0 && SelectHighlightedObject()) row(kMsgHighlightedRoad, kRoadRow);
+  row(text::kTrackHistory, kTrackRow);
+  row(text::kPathCheck, kPathRow);
+  if (HasTopoLayer() != 0 || IsRouteProfileRegion()) row(text::kRoute, kRouteRow);
+  if (roadFlag_ != 0 && SelectHighlightedObject()) row(text::kHighlightedRoad, kRoadRow);
   Add(list_, false);
   if (!list_->Rows().empty()) list_->SetSelected(list_->Rows().front());
   highlighted_ = kTrackRow;
@@ -103,7 +95,7 @@ void ProfileSourceChooser::CarryOut(uint16_t row) {
       if (count > 1 && (StatusFlags().load() & kStatusSimulation) == 0) {
         OpenScreen(new (std::nothrow) ElevationProfileScreen(0, ProfileSource{kProfileSourceTrack, 0}));
       } else {
-        ShowMessageBox(GetUiMessage(kMsgTrackNotAvailable), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+        ShowMessageBox(GetUiMessage(text::kTrackNotAvailable), GetUiMessage(text::kInfo), nullptr, kShortNotice);
       }
       return;
     }
@@ -112,11 +104,11 @@ void ProfileSourceChooser::CarryOut(uint16_t row) {
       return;
     case kRouteRow:
       if (!AnyRouteInUse()) {
-        ShowMessageBox(GetUiMessage(kMsgNoRoutes), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+        ShowMessageBox(GetUiMessage(text::kNoRoutes), GetUiMessage(text::kInfo), nullptr, kShortNotice);
       } else if (HasTopoLayer() != 0) {
         OpenScreen(new (std::nothrow) RouteListScreen(1));
       } else {
-        ShowMessageBox(GetUiMessage(kMsgTopoRequired), GetUiMessage(kMsgInfo), nullptr, kShortNotice);
+        ShowMessageBox(GetUiMessage(text::kTopoRequired), GetUiMessage(text::kInfo), nullptr, kShortNotice);
       }
       return;
     case kRoadRow:

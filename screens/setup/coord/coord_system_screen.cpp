@@ -4,6 +4,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/grids/grid_types.h"
 #include "platform/gui/gui_desktop.h"
@@ -15,8 +16,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgCoordSystem = 240;
-constexpr int kMsgInfo = 29;
 constexpr int kBoxUntilKey = 10000;
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
 
@@ -42,7 +41,7 @@ void CloseScreen(gui::GuiWidget* screen) {
 }  // namespace
 
 CoordSystemScreen::CoordSystemScreen() : TitledScreen(nullptr, false) {
-  choice_ = new PositionFormatChoice(kFullScreen, GetUiMessage(kMsgCoordSystem));
+  choice_ = new PositionFormatChoice(kFullScreen, GetUiMessage(text::kCoordSystem));
   Add(choice_, false);
 }
 
@@ -51,7 +50,7 @@ void CoordSystemScreen::ChooseFormat() {
   const int32_t grid = ReadSetting(primary_ ? setting::PrimaryGridType : setting::SecondaryGridType);
   const int box = OneDatumMessage(grid);
   if (box >= 0) {
-    ShowMessageBox(GetUiMessage(box), GetUiMessage(kMsgInfo), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(box), GetUiMessage(text::kInfo), this, kBoxUntilKey);
     CloseScreen(this);
     return;
   }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/user_datum_store.h"
 #include "geodesy/entry/digit_readers.h"
@@ -25,11 +26,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgMapDatum = 241;
-constexpr int kMsgUserDatum = 323;
-constexpr int kMsgNext = 347;
-constexpr int kMsgDone = 37;
-constexpr int kMsgInvalidValue = 346;
 constexpr int kBoxUntilKey = 10000;
 constexpr uint8_t kScrollBarMode = 0x81;
 constexpr uint16_t kEditStyleBit = 0x8000;
@@ -119,7 +115,7 @@ double ReadRotation(const char* text) {
 
 // The datum list.
 
-MapDatumList::MapDatumList() : TitledScreen(GetUiMessage(kMsgMapDatum), false) {
+MapDatumList::MapDatumList() : TitledScreen(GetUiMessage(text::kMapDatum), false) {
   list_ = MakeSettingList(client_, kListId);
   for (int16_t i = 0; i < kDatumCount; ++i) {
     char name[kDatumNameLength + 1] = {};
@@ -210,7 +206,7 @@ int DatumShiftPanel::Message(const gui::GuiMessage& message) {
 
 // The pages.
 
-UserDatumPage::UserDatumPage(int16_t userDatum) : TitledScreen(GetUiMessage(kMsgUserDatum), false), userDatum_(userDatum) {}
+UserDatumPage::UserDatumPage(int16_t userDatum) : TitledScreen(GetUiMessage(text::kUserDatum), false), userDatum_(userDatum) {}
 
 void UserDatumPage::SetRing(MaskedEditField* const* fields, int count) {
   ringCount_ = 0;
@@ -236,7 +232,7 @@ void UserDatumPage::Move(int step) {
 }
 
 void UserDatumPage::Reopen(MaskedEditField* field) {
-  ShowErrorBox(GetUiMessage(kMsgInvalidValue), this, kBoxUntilKey);
+  ShowErrorBox(GetUiMessage(text::kInvalidValue), this, kBoxUntilKey);
   if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(field);
   field->BeginEdit();
 }
@@ -280,7 +276,7 @@ int UserDatumPage::Message(const gui::GuiMessage& message) {
 UserDatumScreen::UserDatumScreen(int16_t userDatum) : UserDatumPage(userDatum) {
   panel_ = new DatumShiftPanel(userDatum, true);
   Add(panel_, false);
-  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(kMsgNext), kNextId, kButtonStyle, ListRowFont());
+  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(text::kNextArrow), kNextId, kButtonStyle, ListRowFont());
   if (button_) AddToEnd(button_, false);
   MaskedEditField* fields[5];
   for (int i = 0; i < 5; ++i) fields[i] = panel_->Field(uint16_t(DatumShiftPanel::kAxisId + i));
@@ -328,7 +324,7 @@ UserDatumRotationScreen::UserDatumRotationScreen(int16_t userDatum) : UserDatumP
     FormatInto(text_[i], values[i], kRotationFields[i].format);
     fields_[i] = AddLabelledField(this, kRotationFields[i], text_[i], kFieldStyle | kEditStyleBit);
   }
-  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(kMsgDone), kDoneId, kButtonStyle, ListRowFont());
+  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(text::kDone), kDoneId, kButtonStyle, ListRowFont());
   if (button_) AddToEnd(button_, false);
   SetRing(fields_, 4);
 }

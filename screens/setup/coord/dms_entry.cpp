@@ -6,6 +6,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/base/unit_format_number.h"
+#include "frame/texts/text_ids.h"
 
 namespace ostrel {
 namespace {
@@ -14,10 +15,6 @@ constexpr double kHalfLastDigit = 2.4240684055476802e-11;  // radians: half of 0
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kFractionUnits = 100000.0;
 constexpr double kLargestDegrees = 999.0 + 59.0 / 60.0 + 59.99999 / 3600.0;
-constexpr int kMsgNorth = 19;
-constexpr int kMsgSouth = 16;
-constexpr int kMsgEast = 18;
-constexpr int kMsgWest = 17;
 
 // The first letter of a one-letter message; the English one where the
 // language leaves it empty, as the parser reads it.
@@ -45,9 +42,9 @@ void FormatDmsParts(double angle, bool isLatitude, char* parts) {
   FormatFixedInt(static_cast<int32_t>(seconds), "03", parts + 5);
   FormatFixedInt(static_cast<int32_t>(fraction), "05", parts + 8);
   if (isLatitude) {
-    parts[13] = HemisphereLetter(rounded >= 0.0 ? kMsgNorth : kMsgSouth);
+    parts[13] = HemisphereLetter(rounded >= 0.0 ? text::kNorthShort : text::kSouthShort);
   } else {
-    parts[13] = HemisphereLetter(rounded > 0.0 ? kMsgEast : kMsgWest);
+    parts[13] = HemisphereLetter(rounded > 0.0 ? text::kEastShort : text::kWestShort);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_table.h"
 #include "navigation/format/grid_defaults.h"
 #include "geodesy/grids/grid_format.h"
@@ -25,20 +26,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
-constexpr int kMsgCoordSystem = 240;
-constexpr int kMsgPrimary = 120;
-constexpr int kMsgSecondary = 121;
-constexpr int kMsgLatLon = 299;
-constexpr int kMsgZone = 312;
-constexpr int kMsgGerman = 311;
-constexpr int kMsgFrench = 313;
-constexpr int kMsgMgrs = 314;
-constexpr int kMsgUsng = 315;
-constexpr int kMsgGridType = 316;
-constexpr int kMsgNote = 54;
-constexpr int kMsgYourGrid = 698;
-constexpr int kMsgAndDatum = 699;
-constexpr int kMsgNoteEnd = 700;
 constexpr int kBoxUntilKey = 10000;
 constexpr uint8_t kScrollBarMode = 0x81;
 constexpr int16_t kNad83Datum = 2;
@@ -168,12 +155,12 @@ void GridSettingsCopy::Write() const {
 }
 
 GridSelectionScreen::GridSelectionScreen()
-    : TitledListScreen(kFullScreen, GetUiMessage(kMsgCoordSystem), nullptr, false) {
+    : TitledListScreen(kFullScreen, GetUiMessage(text::kCoordSystem), nullptr, false) {
   working_ = GridSettingsCopy::Read();
   restore_ = working_;
   formatList_ = MakeSettingList(client_, kFormatListId);
-  AddSettingRow(formatList_, kMsgPrimary, kPrimaryRow);
-  AddSettingRow(formatList_, kMsgSecondary, kSecondaryRow);
+  AddSettingRow(formatList_, text::kPrimary, kPrimaryRow);
+  AddSettingRow(formatList_, text::kSecondary, kSecondaryRow);
   formatList_->SetSelected(0);
   highlighted_ = kPrimaryRow;
   Add(formatList_, false);
@@ -231,7 +218,7 @@ bool GridSelectionScreen::OpenList(FollowUp kind, const char* caption, int32_t s
   auto* screen = new (std::nothrow) TitledListScreen(kFullScreen, caption, this, false);
   if (!screen) return false;
   gui::GuiVerticalList* list = MakeSettingList(screen->ClientRect(), kFollowUpListId);
-  const std::string zone = CutText(GetUiMessage(kMsgZone), kZoneWordChars) + " ";
+  const std::string zone = CutText(GetUiMessage(text::kZone), kZoneWordChars) + " ";
   switch (kind) {
     case FollowUp::kPrecision:
     case FollowUp::kGermanPrecision:
@@ -251,7 +238,7 @@ bool GridSelectionScreen::OpenList(FollowUp kind, const char* caption, int32_t s
       for (int i = 0; i < int(std::size(kFrenchZones)); ++i) AddTextRow(list, zone + kFrenchZones[i], RowId(i));
       break;
     case FollowUp::kMgrsStyle: {
-      const std::string mgrs = CutText(GetUiMessage(kMsgMgrs), kMgrsStyleNameChars);
+      const std::string mgrs = CutText(GetUiMessage(text::kMgrs), kMgrsStyleNameChars);
       for (int i = 0; i < int(std::size(kMgrsStyleSuffixes)); ++i) {
         AddTextRow(list, mgrs + kMgrsStyleSuffixes[i], RowId(i));
       }
@@ -301,7 +288,7 @@ void GridSelectionScreen::ChooseGrid() {
       return;
     case Next::kNotation: {
       const int32_t stored = ReadSetting(primary_ ? setting::PrimaryLatLonFormat : setting::SecondaryLatLonFormat);
-      ReplaceList(FollowUp::kNotation, GetUiMessage(kMsgLatLon), stored, true);
+      ReplaceList(FollowUp::kNotation, GetUiMessage(text::kLatLon), stored, true);
       return;
     }
     case Next::kPrecision:
@@ -310,14 +297,14 @@ void GridSelectionScreen::ChooseGrid() {
       OpenList(FollowUp::kPrecision, name, NationalValue(precisionIndex_));
       return;
     case Next::kGermanZone:
-      OpenList(FollowUp::kGermanZone, GetUiMessage(kMsgGerman), NationalValue(kGermanZoneWord + 2 * format));
+      OpenList(FollowUp::kGermanZone, GetUiMessage(text::kGerman), NationalValue(kGermanZoneWord + 2 * format));
       return;
     case Next::kFrenchZone:
-      OpenList(FollowUp::kFrenchZone, GetUiMessage(kMsgFrench), NationalValue(kFrenchZoneWord + 2 * format));
+      OpenList(FollowUp::kFrenchZone, GetUiMessage(text::kFrench), NationalValue(kFrenchZoneWord + 2 * format));
       return;
     case Next::kMgrsPrecision:
       usng_ = row->grid == grid_type::kUsng;
-      OpenList(FollowUp::kMgrsPrecision, GetUiMessage(usng_ ? kMsgUsng : kMsgMgrs), working_.mgrsPrecision[format]);
+      OpenList(FollowUp::kMgrsPrecision, GetUiMessage(usng_ ? text::kUsng : text::kMgrs), working_.mgrsPrecision[format]);
       return;
     case Next::kWizard:
       OpenScreen(new (std::nothrow) UserGridWizard(0, 0, int16_t(format)));
@@ -339,7 +326,7 @@ void GridSelectionScreen::ChooseFollowUpRow() {
       break;
     case FollowUp::kGermanZone:
       writeNational(kGermanZoneWord + 2 * format, value);
-      ReplaceList(FollowUp::kGermanPrecision, GetUiMessage(kMsgGerman), NationalValue(kGermanZoneWord + 2 * format + 1),
+      ReplaceList(FollowUp::kGermanPrecision, GetUiMessage(text::kGerman), NationalValue(kGermanZoneWord + 2 * format + 1),
                   true);
       return;
     case FollowUp::kGermanPrecision:
@@ -347,7 +334,7 @@ void GridSelectionScreen::ChooseFollowUpRow() {
       break;
     case FollowUp::kFrenchZone:
       writeNational(kFrenchZoneWord + 2 * format, value);
-      ReplaceList(FollowUp::kFrenchPrecision, GetUiMessage(kMsgFrench), NationalValue(kFrenchZoneWord + 2 * format + 1),
+      ReplaceList(FollowUp::kFrenchPrecision, GetUiMessage(text::kFrench), NationalValue(kFrenchZoneWord + 2 * format + 1),
                   true);
       return;
     case FollowUp::kFrenchPrecision:
@@ -366,7 +353,7 @@ void GridSelectionScreen::ChooseFollowUpRow() {
         SetDatum(kNad83Datum);
         break;
       }
-      if (!OpenList(FollowUp::kMgrsStyle, GetUiMessage(kMsgGridType), working_.mgrsStyle[format])) FocusTopWindow();
+      if (!OpenList(FollowUp::kMgrsStyle, GetUiMessage(text::kGridType), working_.mgrsStyle[format])) FocusTopWindow();
       return;
     case FollowUp::kMgrsStyle:
       working_.mgrsStyle[format] = value;
@@ -389,12 +376,12 @@ void GridSelectionScreen::ShowDatumNote() {
   char datum[kDatumNameLength] = {};
   if (!GetDatumName(datum, working_.datum[format])) return;
   record.name[kGridNameBytes - 1] = '\0';
-  std::string text = GetUiMessage(kMsgYourGrid);
+  std::string text = GetUiMessage(text::kYourGrid);
   text += record.name;
-  text += GetUiMessage(kMsgAndDatum);
+  text += GetUiMessage(text::kAndDatum);
   text.append(datum, kDatumNameLength);
-  text += GetUiMessage(kMsgNoteEnd);
-  ShowMessageBox(text.c_str(), GetUiMessage(kMsgNote), this, kBoxUntilKey);
+  text += GetUiMessage(text::kFullStop);
+  ShowMessageBox(text.c_str(), GetUiMessage(text::kNote), this, kBoxUntilKey);
 }
 
 void GridSelectionScreen::Finish() {

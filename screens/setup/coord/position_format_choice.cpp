@@ -1,6 +1,7 @@
 #include "screens/setup/coord/position_format_choice.h"
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_item.h"
 
@@ -10,8 +11,6 @@ namespace {
 constexpr uint16_t kListId = 1;
 constexpr uint16_t kPrimaryRow = 2;
 constexpr uint16_t kSecondaryRow = 3;
-constexpr int kMsgPrimary = 120;
-constexpr int kMsgSecondary = 121;
 
 bool IsKeyDown(const gui::GuiMessage& message, int key) {
   return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
@@ -26,8 +25,8 @@ void Post(gui::GuiMessage message) {
 PositionFormatChoice::PositionFormatChoice(const gui::GuiRect& rect, const char* captionText)
     : TitledListScreen(rect, captionText, nullptr, false) {
   list_ = new gui::GuiVerticalList(client_, kListId);
-  list_->AddToEnd(new gui::GuiTextItem(0, 0, GetUiMessage(kMsgPrimary), kPrimaryRow), false);
-  list_->AddToEnd(new gui::GuiTextItem(0, 0, GetUiMessage(kMsgSecondary), kSecondaryRow), false);
+  list_->AddToEnd(new gui::GuiTextItem(0, 0, GetUiMessage(text::kPrimary), kPrimaryRow), false);
+  list_->AddToEnd(new gui::GuiTextItem(0, 0, GetUiMessage(text::kSecondary), kSecondaryRow), false);
   list_->SetSelected(0);
   Add(list_, false);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/entry/lat_lon_entry.h"
 #include "geodesy/entry/value_entry.h"
 #include "platform/gui/gui_desktop.h"
@@ -29,10 +30,6 @@ constexpr double kLeastFactor = 0.01;
 constexpr double kLeastScale = 0.5;
 constexpr double kMostScale = 1.5;
 
-constexpr int kMsgInvalidValue = 346;
-constexpr int kMsgNext = 347;
-constexpr int kMsgBack = 348;
-constexpr int kMsgDone = 37;
 constexpr int kBoxUntilKey = 10000;
 constexpr uint16_t kFieldStyle = 0x8108;
 constexpr uint16_t kButtonStyle = 0x8088;
@@ -117,7 +114,7 @@ void UserGridPage::Start() {
 }
 
 void UserGridPage::Reopen(int id) {
-  ShowErrorBox(GetUiMessage(kMsgInvalidValue), this, kBoxUntilKey);
+  ShowErrorBox(GetUiMessage(text::kInvalidValue), this, kBoxUntilKey);
   Focus(fields_[id - 1], true);
 }
 
@@ -299,7 +296,7 @@ UserGridOriginPage::UserGridOriginPage() {
       }
       break;
   }
-  next_ = new (std::nothrow) gui::GuiTextButton(kNextRect, GetUiMessage(kMsgNext), kNextId, kButtonStyle, ListRowFont());
+  next_ = new (std::nothrow) gui::GuiTextButton(kNextRect, GetUiMessage(text::kNextArrow), kNextId, kButtonStyle, ListRowFont());
   if (next_) AddToEnd(next_, false);
 }
 
@@ -368,9 +365,9 @@ UserGridScalePage::UserGridScalePage() {
   AddLabel(362, 4, 226 - up);
   FormatSignedMetresEntry(working.falseNorthing, text_[3], mask_[3], working.unitToMetres);
   AddField(4, 11, 248 - up);
-  back_ = new (std::nothrow) gui::GuiTextButton(kBackRect, GetUiMessage(kMsgBack), kBackId, kButtonStyle, ListRowFont());
+  back_ = new (std::nothrow) gui::GuiTextButton(kBackRect, GetUiMessage(text::kBackArrow), kBackId, kButtonStyle, ListRowFont());
   if (back_) AddToEnd(back_, false);
-  done_ = new (std::nothrow) gui::GuiTextButton(kDoneRect, GetUiMessage(kMsgDone), kDoneId, kButtonStyle, ListRowFont());
+  done_ = new (std::nothrow) gui::GuiTextButton(kDoneRect, GetUiMessage(text::kDone), kDoneId, kButtonStyle, ListRowFont());
   if (done_) AddToEnd(done_, false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/setup/coord/user_grid_pages.h"
@@ -16,8 +17,6 @@ namespace {
 
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
 const gui::GuiRect kChoiceRect(0, 24, 239, 319);
-constexpr int kMsgUserGrid = 317;
-constexpr int kMsgProjection = 331;
 constexpr uint8_t kScrollBarMode = 0x81;
 
 constexpr int32_t kTransverseMercator = 0;
@@ -66,7 +65,7 @@ UserGridRecord& UserGridWorkingCopy() {
 }
 
 UserGridWizard::UserGridWizard(int, int, int16_t gridNumber)
-    : TitledScreen(GetUiMessage(kMsgUserGrid), false), grid_(gridNumber) {
+    : TitledScreen(GetUiMessage(text::kUserGrid), false), grid_(gridNumber) {
   UserGridRecord& working = UserGridWorkingCopy();
   UserGridStore::Get(working, grid_);
   working.projection = int16_t(ReadSetting(setting::UserGridProjection));
@@ -119,7 +118,7 @@ int UserGridWizard::Message(const gui::GuiMessage& message) {
 }
 
 ProjectionChoice::ProjectionChoice(int16_t gridNumber)
-    : TitledListScreen(kChoiceRect, GetUiMessage(kMsgProjection), nullptr, false), grid_(gridNumber) {
+    : TitledListScreen(kChoiceRect, GetUiMessage(text::kGridProjection), nullptr, false), grid_(gridNumber) {
   list_ = MakeSettingList(client_, kListId);
   for (const Row& row : kProjectionRows) AddSettingRow(list_, row.message, uint16_t(kRowBase + row.value));
   list_->SetScrollMode(kScrollBarMode);

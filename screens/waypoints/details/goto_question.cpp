@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/guidance/goto_from_list.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message.h"
@@ -14,16 +15,13 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgGotoReplaces = 574;  // "A Goto$already exist,$clear it$and Goto$"
-constexpr int kMsgGoto = 576;          // "Goto$"
-constexpr int kMsgAttention = 32;
 constexpr size_t kNameCharsAsked = 10;
 
 bool AskUser(gui::GuiWidget* screen, const char* name) {
-  std::string question = GetUiMessage(GotoFromListReplaces() ? kMsgGotoReplaces : kMsgGoto);
+  std::string question = GetUiMessage(GotoFromListReplaces() ? text::kGotoAlreadyExistClearAndGoto : text::kGotoPrompt);
   if (name != nullptr) question.append(name, strnlen(name, kNameCharsAsked));
   question += '?';
-  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(kMsgAttention), screen, 0);
+  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(text::kAttention), screen, 0);
   return dialog->Run() == kAnswerYes;
 }
 

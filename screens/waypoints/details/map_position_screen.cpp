@@ -5,6 +5,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/screen/hardware_keys.h"
 #include "mapview/view/route_view.h"
 #include "gis/job/job_state.h"
@@ -43,7 +44,6 @@ constexpr double kPointScale = 500.0, kLayerScaleCap = 3000.0;
 constexpr int32_t kNorthUp = 2;
 // The map key that returns the map to the present position.
 constexpr int16_t kMapKeyLeaveCursor = 1;
-constexpr int kMsgMark = 9;
 constexpr uint8_t kLastSurface = 255;
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
@@ -299,7 +299,7 @@ int MapPositionScreen::Message(const gui::GuiMessage& message) {
           MapScreenActive() = 0;
           const GeoPoint at = GetMapViewPosition();
           const MapPointDegrees point{at.Longitude, at.Latitude};
-          OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), &point));
+          OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), &point));
           return 0;
         }
         case gui::kKeyMenu:

@@ -10,6 +10,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/entry/position_entry.h"
 #include "geodesy/grids/grid_types.h"
@@ -53,12 +54,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
-
-constexpr int kMsgNoObjects = 547, kMsgSearching = 820, kMsgPleaseWait = 44, kMsgNoMessages = 653,
-              kMsgNoInformation = 837, kMsgPopulation = 831, kMsgBlock = 832, kMsgBlockTo = 834, kMsgCity = 136,
-              kMsgZip = 833, kMsgEdit = 829, kMsgGoto = 6, kMsgDelete = 827, kMsgSave = 39, kMsgView = 41,
-              kMsgProfile = 828, kMsgMark = 9, kMsgEditWaypoint = 233, kMsgDeleteWaypoint = 234,
-              kMsgUsedInRoute = 421, kMsgWarning = 11;
 
 constexpr size_t kShortNameChars = 16, kLongNameChars = 40, kSubcategoryChars = 16;
 constexpr size_t kValueChars = 94, kCodeTextChars = 52, kBlockChars = 16;
@@ -166,7 +161,7 @@ void AddSimpleTable(BoundedText& out, const DetailsRecord& record) {
       AddCodeText(out, record.AttributeText(1));
       const std::string population = Bounded(record.AttributeText(0), kValueChars);
       if (NumberOf(population) > 0) {
-        out.Add(GetUiMessage(kMsgPopulation));
+        out.Add(GetUiMessage(text::kPopulation));
         out.Add(population);
         out.Line();
       }
@@ -176,22 +171,22 @@ void AddSimpleTable(BoundedText& out, const DetailsRecord& record) {
       const std::string a = attribute(3), b = attribute(2);
       if (StartsWithDigit(a) && StartsWithDigit(b) && NumberOf(a) != NumberOf(b)) {
         const long low = std::min(NumberOf(a), NumberOf(b)), high = std::max(NumberOf(a), NumberOf(b));
-        out.Add(GetUiMessage(kMsgBlock));
+        out.Add(GetUiMessage(text::kBlock));
         out.Add(std::to_string(low));
-        out.Add(GetUiMessage(kMsgBlockTo));
+        out.Add(GetUiMessage(text::kToPadded));
         out.Add(std::to_string(high));
         out.Line();
       }
       const std::string city = Bounded(record.AttributeText(1), kValueChars);
       if (!city.empty()) {
-        out.Add(GetUiMessage(kMsgCity));
+        out.Add(GetUiMessage(text::kCity));
         out.Add(": ");
         out.Add(city);
         out.Line();
       }
       const std::string zip = Bounded(record.AttributeText(0), kValueChars);
       if (NumberOf(zip) > 1) {
-        out.Add(GetUiMessage(kMsgZip));
+        out.Add(GetUiMessage(text::kZip));
         out.Add(zip);
         out.Line();
       }
@@ -275,7 +270,7 @@ std::string ObjectDetailsScreen::BuildDetailsText(uint8_t typeCode, const char* 
     std::string message = Bounded(waypointMessage, kWaypointMessageLength);
     while (!message.empty() && message.back() == ' ') message.pop_back();
     out.Add(message);
-    if (out.Text().empty()) out.Add(GetUiMessage(kMsgNoMessages));
+    if (out.Text().empty()) out.Add(GetUiMessage(text::kNoMessages));
     return out.Text();
   }
   out.Add(longName, kLongNameChars);
@@ -289,7 +284,7 @@ std::string ObjectDetailsScreen::BuildDetailsText(uint8_t typeCode, const char* 
       AddFields(out, *record);
     }
   }
-  if (!HasVisibleText(out.Text())) return GetUiMessage(kMsgNoInformation);
+  if (!HasVisibleText(out.Text())) return GetUiMessage(text::kNoInformation);
   return out.Text();
 }
 
@@ -444,9 +439,9 @@ void ObjectDetailsScreen::HighlightRoad() {
 }
 
 void ObjectDetailsScreen::ShowSearchingPopup() {
-  auto* popup = new (std::nothrow) TitledListScreen(kSearchingRect, GetUiMessage(kMsgSearching), nullptr, false);
+  auto* popup = new (std::nothrow) TitledListScreen(kSearchingRect, GetUiMessage(text::kSearching), nullptr, false);
   if (popup == nullptr) return;
-  popup->Add(new gui::GuiPrompt(34, 90, GetUiMessage(kMsgPleaseWait), kWaitPromptId, kPromptStyle,
+  popup->Add(new gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), kWaitPromptId, kPromptStyle,
                                 DefaultTextFont()),
              false);
   if (gui::GuiDesktop::Instance() == nullptr) {
@@ -465,7 +460,7 @@ void ObjectDetailsScreen::RemoveSearchingPopup() {
 }
 
 void ObjectDetailsScreen::ShowNothingFound() {
-  auto* prompt = new gui::GuiPrompt(kNothingFoundRect, GetUiMessage(kMsgNoObjects), kDetailsNothingFoundId,
+  auto* prompt = new gui::GuiPrompt(kNothingFoundRect, GetUiMessage(text::kNoObjects), kDetailsNothingFoundId,
                                     kPromptStyle | gui::kStyleEnabled, DefaultTextFont());
   Add(prompt, false);
 }
@@ -509,13 +504,13 @@ void ObjectDetailsScreen::AddButtons() {
   };
   std::vector<Button> buttons;
   if (isWaypoint_ != 0 && gotoFlag_ != 0) {
-    buttons = {{kMsgEdit, kDetailsEditId}, {kMsgGoto, kDetailsGotoId}, {kMsgDelete, kDetailsDeleteId}};
+    buttons = {{text::kEdit, kDetailsEditId}, {text::kGoto, kDetailsGotoId}, {text::kDeleteShort, kDetailsDeleteId}};
   } else if (gotoFlag_ != 0) {
-    buttons = {{kMsgSave, kDetailsSaveId}, {kMsgGoto, kDetailsGotoId}};
+    buttons = {{text::kSave, kDetailsSaveId}, {text::kGoto, kDetailsGotoId}};
   } else {
-    buttons = {{kMsgSave, kDetailsSaveId}, {kMsgView, kDetailsViewId}};
+    buttons = {{text::kSave, kDetailsSaveId}, {text::kView, kDetailsViewId}};
   }
-  if (roadProfile_ != 0 && !(isWaypoint_ != 0 && gotoFlag_ != 0)) buttons.push_back({kMsgProfile, kDetailsProfileId});
+  if (roadProfile_ != 0 && !(isWaypoint_ != 0 && gotoFlag_ != 0)) buttons.push_back({text::kProfile, kDetailsProfileId});
   static constexpr int kThree[4] = {0, 76, 153, 240}, kTwo[3] = {0, 119, 240};
   const gui::GuiFont* font = RoleFontOf(UnnamedFontRole::kStoredEntry);
   for (size_t k = 0; k < buttons.size(); ++k) {
@@ -585,7 +580,7 @@ int ObjectDetailsScreen::Message(const gui::GuiMessage& message) {
 void ObjectDetailsScreen::SaveClicked() {
   if (found_ == 0) return;
   const MapPointDegrees point{longitude_ * kDegrees, latitude_ * kDegrees};
-  OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), &point));
+  OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), &point));
 }
 
 void ObjectDetailsScreen::ViewClicked() {
@@ -600,11 +595,11 @@ void ObjectDetailsScreen::DeleteWaypoint() {
   const std::string name(record.name, strnlen(record.name, kWaypointNameLength));
   std::string question;
   if (IsWaypointInAnyRoute(waypoint_)) {
-    question = name + GetUiMessage(kMsgUsedInRoute);
+    question = name + GetUiMessage(text::kUsedInRouteContinue);
   } else {
-    question = std::string(GetUiMessage(kMsgDeleteWaypoint)) + "$" + name + "?";
+    question = std::string(GetUiMessage(text::kDeleteWaypoint)) + "$" + name + "?";
   }
-  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(kMsgWarning), this, 0);
+  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(text::kWarning), this, 0);
   if (dialog->Run() != kAnswerYes) return;
   DeleteWaypointEverywhere(waypoint_);
   Destroy();
@@ -614,7 +609,7 @@ void ObjectDetailsScreen::EditClicked() {
   // The screen ends first: only the copied slot is used afterwards.
   const int slot = waypoint_;
   Destroy();
-  OpenScreen(new (std::nothrow) WaypointEditScreen(0, slot, 1, GetUiMessage(kMsgEditWaypoint), true));
+  OpenScreen(new (std::nothrow) WaypointEditScreen(0, slot, 1, GetUiMessage(text::kEditWaypoint), true));
 }
 
 void ObjectDetailsScreen::ProfileClicked() {

@@ -2,6 +2,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/entry/position_entry.h"
 #include "geodesy/grids/grid_types.h"
 #include "platform/gui/gui_desktop.h"
@@ -14,7 +15,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgInvalidLocation = 435;  // "Invalid$Location$Input"
 constexpr int kBoxUntilKey = 10000;
 constexpr uint16_t kLineStyle = 0x41;
 constexpr uint16_t kLineWidth = 20;
@@ -150,7 +150,7 @@ void LocationField::LineEdited() {
   editing_ = 0;
   const char* second = line2_ ? line2_->Text() : "";
   if (ParseGridEntryFields(latitude_, longitude_, line1_->Text(), second, format_) == 0) {
-    ShowErrorBox(GetUiMessage(kMsgInvalidLocation), this, kBoxUntilKey);
+    ShowErrorBox(GetUiMessage(text::kInvalidLocation), this, kBoxUntilKey);
     BeginEdit();
     return;
   }

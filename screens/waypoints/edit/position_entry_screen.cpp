@@ -8,6 +8,7 @@
 #include "frame/device/device_clock.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/tick_counter.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/ecef.h"
@@ -38,17 +39,6 @@ namespace ostrel {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-constexpr int kMsgWarning = 11;
-constexpr int kMsgPosition = 13;
-constexpr int kMsgDate = 35;
-constexpr int kMsgDone = 37;
-constexpr int kMsgElevation = 55;
-constexpr int kMsgTime = 60;
-constexpr int kMsgInvalidTime = 106;
-constexpr int kMsgInvalidDate = 107;
-constexpr int kMsgInvalidElevation = 108;
-constexpr int kMsgInvalidCoordinate = 109;
-constexpr int kMsgDateTimeNotEntered = 324;  // "Date & Time$not entered.$Enter them$now?"
 constexpr int kBoxUntilKey = 10000;
 
 constexpr uint16_t kFieldStyle = 0x8108;
@@ -93,7 +83,7 @@ void OpenPositionEntryScreen(int latitude, int longitude, bool manual, gui::GuiW
 
 PositionEntryScreen::PositionEntryScreen(int latitudeDegrees, int longitudeDegrees, bool useCurrentFix,
                                          gui::GuiWidget* notify)
-    : TitledScreen(GetUiMessage(kMsgPosition), false),
+    : TitledScreen(GetUiMessage(text::kPosition), false),
       latitudeDegrees_(int16_t(latitudeDegrees)),
       longitudeDegrees_(int16_t(longitudeDegrees)),
       useCurrentFix_(useCurrentFix),
@@ -174,7 +164,7 @@ void PositionEntryScreen::BuildControls() {
   FormatDateEntry(week_, float(seconds), dateText_, dateMask_);
   SetupField(kDate, dateText_, dateMask_, kControlIds[kDate], kControlTops[kDate]);
   if (!controls_[kDone]) {
-    controls_[kDone] = new gui::GuiTextButton(kDoneRect, GetUiMessage(kMsgDone), kControlIds[kDone], gui::kStyleEnabled);
+    controls_[kDone] = new gui::GuiTextButton(kDoneRect, GetUiMessage(text::kDone), kControlIds[kDone], gui::kStyleEnabled);
     AddToEnd(controls_[kDone], false);
   }
 }
@@ -204,10 +194,10 @@ void PositionEntryScreen::MoveUp(Control from) {
   switch (from) {
     case kLine1: Focus(kDone, false); break;
     case kLine2: Focus(kLine1, false); break;
-    case kElevation: SetTitle(kMsgPosition); Focus(kLine2, false); break;
-    case kTime: SetTitle(kMsgElevation); Focus(kElevation, false); break;
-    case kDate: SetTitle(kMsgTime); Focus(kTime, false); break;
-    case kDone: SetTitle(kMsgDate); Focus(kDate, false); break;
+    case kElevation: SetTitle(text::kPosition); Focus(kLine2, false); break;
+    case kTime: SetTitle(text::kElevation); Focus(kElevation, false); break;
+    case kDate: SetTitle(text::kTime); Focus(kTime, false); break;
+    case kDone: SetTitle(text::kDate); Focus(kDate, false); break;
     default: break;
   }
 }
@@ -222,14 +212,14 @@ void PositionEntryScreen::EnterPosition(bool ended) {
   double latitude = fix_.latitude;
   double longitude = fix_.longitude;
   if (ParseGridEntryFields(latitude, longitude, line1, line2, kEntryFormat1) == 0) {
-    ShowErrorBox(GetUiMessage(kMsgInvalidCoordinate), this, kBoxUntilKey);
+    ShowErrorBox(GetUiMessage(text::kInvalidCoordinate), this, kBoxUntilKey);
     BuildControls();
     Focus(kLine1, ended);
     return;
   }
   fix_.latitude = latitude;
   fix_.longitude = longitude;
-  SetTitle(kMsgElevation);
+  SetTitle(text::kElevation);
   Focus(kElevation, ended);
 }
 
@@ -245,24 +235,24 @@ void PositionEntryScreen::MoveDown(Control from, bool ended) {
     case kElevation: {
       float height = fix_.height;
       if (ParseElevationEntry(height, AsField(controls_[kElevation])->Text()) == 0) {
-        ShowErrorBox(GetUiMessage(kMsgInvalidElevation), this, kBoxUntilKey);
+        ShowErrorBox(GetUiMessage(text::kInvalidElevation), this, kBoxUntilKey);
         Focus(kElevation, ended);
         break;
       }
       fix_.height = height;
-      SetTitle(kMsgTime);
+      SetTitle(text::kTime);
       Focus(kTime, ended);
       break;
     }
     case kTime: {
       uint32_t timeOfDay = 0;
       if (ParseTimeEntry(AsField(controls_[kTime])->Text(), timeOfDay) == 0) {
-        ShowErrorBox(GetUiMessage(kMsgInvalidTime), this, kBoxUntilKey);
+        ShowErrorBox(GetUiMessage(text::kInvalidTime), this, kBoxUntilKey);
         Focus(kTime, false);
         break;
       }
       timeOfDay_ = int32_t(timeOfDay);
-      SetTitle(kMsgDate);
+      SetTitle(text::kDate);
       Focus(kDate, ended);
       break;
     }
@@ -270,7 +260,7 @@ void PositionEntryScreen::MoveDown(Control from, bool ended) {
       uint16_t week = 0;
       float dayStart = 0.0f;
       if (ParseDateEntry(week, dayStart, AsField(controls_[kDate])->Text()) == 0) {
-        ShowErrorBox(GetUiMessage(kMsgInvalidDate), this, kBoxUntilKey);
+        ShowErrorBox(GetUiMessage(text::kInvalidDate), this, kBoxUntilKey);
         Focus(kDate, false);
         break;
       }
@@ -280,7 +270,7 @@ void PositionEntryScreen::MoveDown(Control from, bool ended) {
       break;
     }
     case kDone:
-      SetTitle(kMsgPosition);
+      SetTitle(text::kPosition);
       Focus(kLine1, false);
       break;
     default:
@@ -344,9 +334,9 @@ void PositionEntryScreen::Notify(int16_t parameter) {
 
 void PositionEntryScreen::Done() {
   if (!Apply(false)) {
-    auto* question = new YesNoDialog(GetUiMessage(kMsgDateTimeNotEntered), GetUiMessage(kMsgWarning), this, 0);
+    auto* question = new YesNoDialog(GetUiMessage(text::kDateTimeNotEntered), GetUiMessage(text::kWarning), this, 0);
     if (question->Run() == kAnswerYes) {
-      SetTitle(kMsgTime);
+      SetTitle(text::kTime);
       Focus(kTime, true);
       return;
     }
@@ -361,7 +351,7 @@ int PositionEntryScreen::Message(const gui::GuiMessage& message) {
     if (firstFocus_) {
       firstFocus_ = false;
       if (!useCurrentFix_) {
-        SetTitle(kMsgTime);
+        SetTitle(text::kTime);
         Focus(kTime, true);
       } else {
         Focus(kLine1, true);

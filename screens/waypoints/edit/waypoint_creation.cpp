@@ -9,6 +9,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/base/status_flags.h"
@@ -29,12 +30,6 @@ namespace ostrel {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-constexpr int kMsgWarning = 11;
-constexpr int kMsgAttention = 32;
-constexpr int kMsgInRouteContinue = 428;   // "Waypoint$is used$in route,$continue?"
-constexpr int kMsgReplaceIt = 437;         // "$already$exist.$Replace it?"
-constexpr int kMsgMessageAreaFull = 687;   // "Waypoint$Message$area is$full!"
-constexpr int kMsgWaypointMemoryFull = 688;  // "Waypoint$Memory$Full!"
 constexpr int kBoxUntilKey = 10000;
 constexpr int kNameDigits = 3;
 constexpr int kLastNameNumber = 1000;
@@ -91,8 +86,8 @@ WaypointRecord ToWaypointRecord(const NewWaypointRecord& record) {
 }
 
 bool ConfirmWaypointReplace(const WaypointRecord& w, int slot, gui::GuiWidget* owner) {
-  if (!AskYes(TrimmedName(w.name) + GetUiMessage(kMsgReplaceIt), kMsgWarning, owner, 1)) return false;
-  return !WaypointStore::IsInRoute(slot) || AskYes(GetUiMessage(kMsgInRouteContinue), kMsgAttention, owner, 0);
+  if (!AskYes(TrimmedName(w.name) + GetUiMessage(text::kAlreadyExistReplace), text::kWarning, owner, 1)) return false;
+  return !WaypointStore::IsInRoute(slot) || AskYes(GetUiMessage(text::kWaypointUsedInRoute), text::kAttention, owner, 0);
 }
 
 void InitNewWaypointRecord(NewWaypointRecord& record, const MapPointDegrees* mapPoint) {
@@ -151,7 +146,7 @@ int MakeNextWaypointName(NewWaypointRecord& record, gui::GuiWidget* owner, const
   WaypointRecord unused{};
   while (slot < kUserWaypointSlots && WaypointStore::Get(unused, slot) != 0) ++slot;
   if (slot == kUserWaypointSlots) {
-    ShowErrorBox(GetUiMessage(kMsgWaypointMemoryFull), owner, kBoxUntilKey);
+    ShowErrorBox(GetUiMessage(text::kWaypointMemoryFull), owner, kBoxUntilKey);
     return 1;
   }
   record.slot = static_cast<int16_t>(slot);
@@ -208,9 +203,9 @@ int StoreNewWaypoint(const NewWaypointRecord& record, gui::GuiWidget* owner, int
     break;
   }
   if (slot < 0) {
-    ShowErrorBox(GetUiMessage(kMsgWaypointMemoryFull), owner, kBoxUntilKey);
+    ShowErrorBox(GetUiMessage(text::kWaypointMemoryFull), owner, kBoxUntilKey);
   } else if (!messageStored) {
-    ShowErrorBox(GetUiMessage(kMsgMessageAreaFull), owner, kBoxUntilKey);
+    ShowErrorBox(GetUiMessage(text::kMessageAreaFull), owner, kBoxUntilKey);
   }
   SaveMemoryDat();
   DestroyOwner(owner);

@@ -8,6 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/stores/waypoint_message_store.h"
@@ -22,9 +23,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgView = 41;
-constexpr int kMsgMessageAreaFull = 687;  // "Waypoint$Message$area is$full!"
-constexpr int kMsgCreateMessage = 689;     // "CREATE MESSAGE?"
 constexpr int kBoxUntilKey = 10000;
 const gui::GuiRect kSaveAloneRect(63, 284, 175, 314);
 const gui::GuiRect kSaveRect(9, 284, 115, 314);
@@ -54,7 +52,7 @@ WaypointEditScreen::WaypointEditScreen(int /*mode*/, int slot, uint8_t cursorOri
       record_.hasMessage = record_.message[0] ? 1 : 0;
     }
     if (!record_.hasMessage)
-      CopyCut(record_.message, sizeof record_.message, GetUiMessage(kMsgCreateMessage), sizeof record_.message - 1);
+      CopyCut(record_.message, sizeof record_.message, GetUiMessage(text::kCreateMessage), sizeof record_.message - 1);
     PositionFix& p = record_.position;
     p.latitude = stored_.latitude;
     p.longitude = stored_.longitude;
@@ -68,7 +66,7 @@ WaypointEditScreen::WaypointEditScreen(int /*mode*/, int slot, uint8_t cursorOri
   if (withoutView) {
     AddButtons(kSaveAloneRect, 0, nullptr);
   } else {
-    AddButtons(kSaveRect, kMsgView, &kViewRect);
+    AddButtons(kSaveRect, text::kView, &kViewRect);
   }
 }
 
@@ -103,7 +101,7 @@ void WaypointEditScreen::Save() {
     FollowMovedWaypoint(target);
     break;
   }
-  if (!messageStored) ShowErrorBox(GetUiMessage(kMsgMessageAreaFull), this, kBoxUntilKey);
+  if (!messageStored) ShowErrorBox(GetUiMessage(text::kMessageAreaFull), this, kBoxUntilKey);
   SaveMemoryDat();
   // The screen ends here: only the slot copied above is used from now on.
   Destroy();

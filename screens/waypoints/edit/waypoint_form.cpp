@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
@@ -19,12 +20,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgMessage = 126;
-constexpr int kMsgIcon = 127;
-constexpr int kMsgName = 128;
-constexpr int kMsgInvalidElevation = 433;  // "Invalid$elevation"
-constexpr int kMsgCreateMessage = 689;     // "CREATE MESSAGE?"
-constexpr int kMsgSave = 39;
 constexpr int kBoxUntilKey = 10000;
 constexpr int kNameLength = 8;
 constexpr int kMessageLength = 30;
@@ -55,7 +50,7 @@ void WaypointForm::AddButtons(const gui::GuiRect& save, int secondText, const gu
     second_ = new gui::GuiTextButton(*second, GetUiMessage(secondText), kSecondId, kButtonStyle);
     Add(second_, false);
   }
-  save_ = new gui::GuiTextButton(save, GetUiMessage(kMsgSave), kSaveId, kButtonStyle);
+  save_ = new gui::GuiTextButton(save, GetUiMessage(text::kSave), kSaveId, kButtonStyle);
   Add(save_, false);
 }
 
@@ -88,7 +83,7 @@ bool WaypointForm::SecondTakesFocus() const { return second_ && second_->Accepts
 void WaypointForm::ShowMessageText() {
   if (!panel_) return;
   TextPanel* field = panel_->MessageField();
-  field->SetText(record_.message[0] ? record_.message : GetUiMessage(kMsgCreateMessage));
+  field->SetText(record_.message[0] ? record_.message : GetUiMessage(text::kCreateMessage));
   field->Redraw();
 }
 
@@ -134,15 +129,15 @@ void WaypointForm::OpenEntry(Pending pending, gui::GuiWidget* window, TextEntryD
 void WaypointForm::Enter(Field field) {
   switch (field) {
     case kIcon:
-      OpenEntry(kIconPending, new IconChooserScreen(GetUiMessage(kMsgIcon), record_.icon), nullptr);
+      OpenEntry(kIconPending, new IconChooserScreen(GetUiMessage(text::kIcon), record_.icon), nullptr);
       break;
     case kName: {
-      auto* dialog = new TextEntryDialog(GetUiMessage(kMsgName), kNameLength, record_.name, this);
+      auto* dialog = new TextEntryDialog(GetUiMessage(text::kName), kNameLength, record_.name, this);
       OpenEntry(kNamePending, dialog, dialog);
       break;
     }
     case kMessage: {
-      auto* dialog = new TextEntryDialog(GetUiMessage(kMsgMessage), kMessageLength,
+      auto* dialog = new TextEntryDialog(GetUiMessage(text::kMessage), kMessageLength,
                                          record_.hasMessage ? record_.message : "", this);
       OpenEntry(kMessagePending, dialog, dialog);
       break;
@@ -195,7 +190,7 @@ void WaypointForm::EditEnded(const gui::GuiMessage& message) {
   if (!panel_ || message.parameter == gui::kKeyEsc) return;  // an edit left with ESC keeps its text
   if (message.source == panel_->Elevation()) {
     if (ParseElevationEntry(record_.position.height, panel_->Elevation()->Text()) == 0) {
-      ShowErrorBox(GetUiMessage(kMsgInvalidElevation), this, kBoxUntilKey);
+      ShowErrorBox(GetUiMessage(text::kWaypointInvalidElevation), this, kBoxUntilKey);
       FocusField(kElevation);
       return;
     }

@@ -4,6 +4,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/device/map_refresh_flags.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/routes/route_list_screen.h"
 #include "ui/base/program_messages.h"
@@ -14,12 +15,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgRoute = 2;
-constexpr int kMsgWarning = 11;
-constexpr int kMsgNoFix = 426;   // "There is no$GPS FIX!$$Continue$with Mark?"
-constexpr int kMsg2dFix = 427;   // "This is a$2D FIX!$$Continue$with Mark?"
-constexpr int kMsgWpt = 686;     // "WPT"
-constexpr int kMsgCreateMessage = 689;
 const gui::GuiRect kSaveRect(9, 284, 115, 314);
 const gui::GuiRect kRouteRect(123, 284, 230, 314);
 
@@ -28,12 +23,12 @@ const gui::GuiRect kRouteRect(123, 284, 230, 314);
 WaypointMarkScreen::WaypointMarkScreen(const char* title, const MapPointDegrees* mapPoint) : WaypointForm(title) {
   InitNewWaypointRecord(record_, mapPoint);
   record_.hasMessage = 0;
-  if (MakeNextWaypointName(record_, this, GetUiMessage(kMsgWpt)) != 0) {
+  if (MakeNextWaypointName(record_, this, GetUiMessage(text::kWpt)) != 0) {
     close_ = 1;  // a full store: the screen ends when it gets the focus
     return;
   }
   record_.icon = 0;
-  CopyCut(record_.message, sizeof record_.message, GetUiMessage(kMsgCreateMessage), sizeof record_.message - 1);
+  CopyCut(record_.message, sizeof record_.message, GetUiMessage(text::kCreateMessage), sizeof record_.message - 1);
   BuildWidgets();
 }
 
@@ -51,23 +46,23 @@ WaypointMarkScreen* WaypointMarkScreen::WaypointMarkScreenFor(const char* title,
   record.icon = icon;
   record.position = position;
   if (!record.hasMessage)
-    CopyCut(record.message, sizeof record.message, GetUiMessage(kMsgCreateMessage), sizeof record.message - 1);
+    CopyCut(record.message, sizeof record.message, GetUiMessage(text::kCreateMessage), sizeof record.message - 1);
   screen->BuildWidgets();
   return screen;
 }
 
 void WaypointMarkScreen::BuildWidgets() {
   BuildPanel(record_.message);
-  AddButtons(kSaveRect, kMsgRoute, &kRouteRect);
+  AddButtons(kSaveRect, text::kRoute, &kRouteRect);
   AskFixQuestion();
 }
 
 void WaypointMarkScreen::AskFixQuestion() {
   int question = 0;
-  if (record_.fixQuality == kFixQualityNone) question = kMsgNoFix;
-  if (record_.fixQuality == kFixQuality2d) question = kMsg2dFix;
+  if (record_.fixQuality == kFixQualityNone) question = text::kNoGpsFixContinue;
+  if (record_.fixQuality == kFixQuality2d) question = text::k2dFixContinue;
   if (question == 0) return;
-  auto* dialog = new YesNoDialog(GetUiMessage(question), GetUiMessage(kMsgWarning), this, 0);
+  auto* dialog = new YesNoDialog(GetUiMessage(question), GetUiMessage(text::kWarning), this, 0);
   if (dialog->Run() == kAnswerNo) close_ = 1;
 }
 

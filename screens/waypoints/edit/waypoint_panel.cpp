@@ -2,6 +2,7 @@
 
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/entry/position_entry.h"
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/gui_desktop.h"
@@ -22,11 +23,6 @@ const gui::GuiRect kElevationRect(9, 176, 230, 206);
 // on the panel, accents included.
 const gui::GuiRect kNameRect(60, 56, 230, 82);
 const gui::GuiRect kIconRect(9, 56, 46, 82);
-constexpr int kMsgElevation = 55;
-constexpr int kMsgMessage = 126;
-constexpr int kMsgIcon = 127;
-constexpr int kMsgName = 128;
-constexpr int kMsgLocation = 131;
 constexpr uint16_t kEditable = gui::kStyleEnabled;
 constexpr uint16_t kLabelStyle = 0x4041;      // no background, left, no frame
 constexpr uint16_t kLocationStyle = 0x0008;   // sunk frame
@@ -55,28 +51,28 @@ WaypointPanel::WaypointPanel(const PositionFix& position, const char* message, c
   location_ = new LocationField(kLocationRect, position.latitude, position.longitude, editable, kEntryFormat1,
                                 FieldStyle(kLocationStyle, editable));
   AddToEnd(location_, false);
-  AddLabel(kMsgLocation, kLocationRect);
+  AddLabel(text::kLocation, kLocationRect);
 
   // The forms change the texts later: the fields keep copies of their own.
   message_ = new TextPanel(kMessageRect, 0, FieldStyle(kMessageStyle | gui::kStyleOwnText, editable),
                            message ? message : "", kMessageLimit);
   AddToEnd(message_, false);
-  AddLabel(kMsgMessage, kMessageRect);
+  AddLabel(text::kMessage, kMessageRect);
 
   FormatElevationEntry(position.height, elevationText_, elevationMask_);
   elevation_ = new MaskedEditField(kElevationRect, elevationText_, elevationMask_, kElevationId,
                                    FieldStyle(kElevationStyle, editable), kElevationLength);
   AddToEnd(elevation_, false);
-  AddLabel(kMsgElevation, kElevationRect);
+  AddLabel(text::kElevation, kElevationRect);
 
   name_ = new gui::GuiPrompt(kNameRect, name ? name : "", 0,
                              FieldStyle(kNameStyle | gui::kStyleOwnText, editable));
   AddToEnd(name_, false);
-  AddLabel(kMsgName, kNameRect);
+  AddLabel(text::kName, kNameRect);
 
   icon_ = new gui::GuiBitmapPrompt(kIconRect, GetWaypointIconBitmap(icon), kIconId, FieldStyle(kIconStyle, editable));
   AddToEnd(icon_, false);
-  AddLabel(kMsgIcon, kIconRect);
+  AddLabel(text::kIcon, kIconRect);
 }
 
 // The label sits on the panel just above the field's top-left corner, in

@@ -7,6 +7,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/magnetic_variation.h"
@@ -35,16 +36,6 @@ constexpr double kInverseRadius = 1.5696123057604772e-7;  // 1 / 6371000
 constexpr double kRadiansPerMil = 0.0009817477042468104;  // 2 pi / 6400
 constexpr double kRadiansPerDegree = kPi / 180.0;
 
-constexpr int kTextProjection = 191;
-constexpr int kTextPosition = 13;
-constexpr int kTextFrom = 123;
-constexpr int kTextDistance = 147;
-constexpr int kTextBearing = 146;
-constexpr int kTextPrimary = 120;
-constexpr int kTextSecondary = 121;
-constexpr int kTextCoordSystem = 240;
-constexpr int kTextSave = 39;
-constexpr int kTextMark = 9;
 constexpr const char* kMarkMessage = "Waypoint Projection";
 constexpr const char* kNamePrefix = "PRJ";
 constexpr const char* kDistanceMask = "nnnnsnnn";
@@ -102,7 +93,7 @@ void ProjectOnSphere(double lat1, double lon1, double distance, double bearing, 
 }
 
 WaypointProjectionScreen::WaypointProjectionScreen(int referenceSlot)
-    : TitledScreen(GetUiMessage(kTextProjection), true),
+    : TitledScreen(GetUiMessage(text::kProjection), true),
       primaryDatum_(ReadSetting(setting::PrimaryDatum)),
       secondaryDatum_(ReadSetting(setting::SecondaryDatum)) {
   type_ = kTypeCode;
@@ -126,18 +117,18 @@ void WaypointProjectionScreen::BuildControls() {
     prompt->SetColor(kColorNormalText, gui::kColorWhite);
     AddToEnd(prompt, false);
   };
-  label(kFromLabel, GetUiMessage(kTextFrom), kLabelStyle);
-  from_ = new gui::GuiPrompt(kFromRect, GetUiMessage(kTextPosition), 0, kFromStyle, ListRowFont());
+  label(kFromLabel, GetUiMessage(text::kFrom), kLabelStyle);
+  from_ = new gui::GuiPrompt(kFromRect, GetUiMessage(text::kPosition), 0, kFromStyle, ListRowFont());
   AddToEnd(from_, false);
-  label(kDistanceLabel, GetUiMessage(kTextDistance), kLabelStyle);
+  label(kDistanceLabel, GetUiMessage(text::kDistance), kLabelStyle);
   distance_ = new MaskedEditField(kDistanceRect, distanceText_, distanceMask_, kDistanceId, kEntryStyle, kFieldLength);
   AddToEnd(distance_, false);
-  label(kBearingLabel, GetUiMessage(kTextBearing), kLabelStyle);
+  label(kBearingLabel, GetUiMessage(text::kBearing), kLabelStyle);
   bearing_ = new MaskedEditField(kBearingRect, bearingText_, bearingMask_, kBearingId, kEntryStyle, kFieldLength);
   AddToEnd(bearing_, false);
-  label(kPrimaryLabel, std::string(GetUiMessage(kTextPrimary)) + " " + GetUiMessage(kTextCoordSystem),
+  label(kPrimaryLabel, std::string(GetUiMessage(text::kPrimary)) + " " + GetUiMessage(text::kCoordSystem),
         kSystemLabelStyle);
-  label(kSecondaryLabel, std::string(GetUiMessage(kTextSecondary)) + " " + GetUiMessage(kTextCoordSystem),
+  label(kSecondaryLabel, std::string(GetUiMessage(text::kSecondary)) + " " + GetUiMessage(text::kCoordSystem),
         kSystemLabelStyle);
   double lat = projected_.latitude, lon = projected_.longitude;
   ConvertForFormat(kWgs84ToDatum, kEntryFormat1, lat, lon);
@@ -148,7 +139,7 @@ void WaypointProjectionScreen::BuildControls() {
   ConvertForFormat(kWgs84ToDatum, kEntryFormat2, lat, lon);
   secondary_ = new LocationField(kSecondaryRect, lat, lon, true, kEntryFormat2, kLocationStyle);
   AddToEnd(secondary_, false);
-  save_ = new gui::GuiTextButton(kSaveRect, GetUiMessage(kTextSave), kSaveId, kSaveStyle);
+  save_ = new gui::GuiTextButton(kSaveRect, GetUiMessage(text::kSave), kSaveId, kSaveStyle);
   AddToEnd(save_, false);
 }
 
@@ -267,7 +258,7 @@ void WaypointProjectionScreen::SaveClicked() {
   position.height = referenceHeight_;
   const std::string name = record_.name;
   Destroy();
-  OpenScreen(WaypointMarkScreen::WaypointMarkScreenFor(GetUiMessage(kTextMark), kMarkMessage, name.c_str(), 0,
+  OpenScreen(WaypointMarkScreen::WaypointMarkScreenFor(GetUiMessage(text::kMark), kMarkMessage, name.c_str(), 0,
                                                        position));
 }
 
@@ -298,7 +289,7 @@ int WaypointProjectionScreen::Message(const gui::GuiMessage& message) {
     }
     if (IsKeyDown(message, gui::kKeyEnter)) {
       if (focused == kFrom) {
-        OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kTextProjection), kPurposeProjection));
+        OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(text::kProjection), kPurposeProjection));
         return 0;
       }
       if (focused == kPrimary || focused == kSecondary) {

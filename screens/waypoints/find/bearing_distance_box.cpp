@@ -5,6 +5,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "mapview/screen/map_cursor.h"
 #include "navigation/fix/position_fix.h"
@@ -20,7 +21,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgBearing = 146, kMsgDistance = 147;
 constexpr char kLengthLabel[] = "Dist";
 constexpr uint16_t kValueStyle = 0x6081, kLabelStyle = 0x4081, kWideTitleStyle = 0x6041;
 constexpr double kPi = 3.14159265358979323846;
@@ -46,10 +46,10 @@ void BearingDistanceBox::Init(const gui::GuiRect& rect, uint16_t style, gui::Gui
                                     width > c.right - c.left + 1 ? kWideTitleStyle : kValueStyle, DefaultTextFont()),
                  false);
   } else {
-    window_->Add(new gui::GuiPrompt(gui::GuiRect(c.left, c.top, midX, midY), GetUiMessage(kMsgBearing), 0,
+    window_->Add(new gui::GuiPrompt(gui::GuiRect(c.left, c.top, midX, midY), GetUiMessage(text::kBearing), 0,
                                     kLabelStyle, DefaultTextFont()),
                  false);
-    window_->Add(new gui::GuiPrompt(gui::GuiRect(midX + 1, c.top, c.right, midY), GetUiMessage(kMsgDistance), 0,
+    window_->Add(new gui::GuiPrompt(gui::GuiRect(midX + 1, c.top, c.right, midY), GetUiMessage(text::kDistance), 0,
                                     kLabelStyle, DefaultTextFont()),
                  false);
   }

@@ -5,6 +5,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/gui_bitmap_button.h"
 #include "platform/gui/gui_constants.h"
@@ -19,7 +20,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgFindBy = 533, kMsgNearestTo = 823, kMsgAlphabetical = 538;
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint8_t kListScrollMode = 129;
 constexpr uint16_t kLabelStyle = 0x4081, kModeStyle = 136;
@@ -47,7 +47,7 @@ FindByListScreen::FindByListScreen(const char* title, uint8_t purpose)
   Add(list_, false);
   if (!line) return;
   auto* label = new gui::GuiPrompt(gui::GuiRect(client.left, kLabelTop, client.right, kLabelBottom),
-                                   GetUiMessage(kMsgFindBy), 0, kLabelStyle, DefaultTextFont());
+                                   GetUiMessage(text::kFindBy), 0, kLabelStyle, DefaultTextFont());
   label->SetColor(0, gui::GuiColor(0));
   Add(label, false);
   Add(new gui::GuiBitmapButton(gui::GuiRect(client.left, kArrowTop, client.left + kLeftArrowWidth - 1, kArrowBottom),
@@ -60,7 +60,7 @@ FindByListScreen::FindByListScreen(const char* title, uint8_t purpose)
   mode_ = ReadSetting(setting::FindByMode) == kFindAlphabetical ? kFindAlphabetical : kFindNearest;
   modePrompt_ = new gui::GuiPrompt(
       gui::GuiRect(client.left + kLeftArrowWidth, kArrowTop, client.right - kRightArrowWidth, kArrowBottom),
-      GetUiMessage(mode_ == kFindNearest ? kMsgNearestTo : kMsgAlphabetical), 0, kModeStyle, DefaultTextFont());
+      GetUiMessage(mode_ == kFindNearest ? text::kNearestTo : text::kAlphabetical), 0, kModeStyle, DefaultTextFont());
   Add(modePrompt_, false);
 }
 
@@ -91,7 +91,7 @@ void FindByListScreen::SelectRow(uint16_t id) {
 
 void FindByListScreen::ShowMode() {
   if (modePrompt_ == nullptr) return;
-  modePrompt_->SetText(GetUiMessage(mode_ == kFindNearest ? kMsgNearestTo : kMsgAlphabetical));
+  modePrompt_->SetText(GetUiMessage(mode_ == kFindNearest ? text::kNearestTo : text::kAlphabetical));
   modePrompt_->Invalidate();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/search/attribute_table.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_message_queue.h"
@@ -16,7 +17,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgNoObjects = 547;
 constexpr uint16_t kNoFilter = 255;
 constexpr uint16_t kTextChanged = uint16_t(gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged));
 constexpr uint16_t kResetClicked = uint16_t(gui::SignalType(1, gui::kSignalClicked));
@@ -95,7 +95,7 @@ void FindByNameDialog::ShowField(const std::string& text, int caret) {
   EditField()->Invalidate();
 }
 
-void FindByNameDialog::ShowNothing() { ShowField(GetUiMessage(kMsgNoObjects), 0); }
+void FindByNameDialog::ShowNothing() { ShowField(GetUiMessage(text::kNoObjects), 0); }
 
 void FindByNameDialog::Restart() {
   cursor_ = 1;

@@ -7,6 +7,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/name_table.h"
 #include "mapview/view/map_set.h"
@@ -23,8 +24,6 @@
 
 namespace ostrel {
 namespace {
-
-constexpr int kMsgUserWaypoint = 711, kMsgClearGoto = 573, kMsgAttention = 32;
 
 struct DefaultRow {
   int message;
@@ -52,7 +51,7 @@ FindSourceListScreen::FindSourceListScreen(const char* title, int purpose, MapSe
       AddRow(set_->Groups[g].Name, uint16_t(kFirstGroupRow + g));
     AddSeparator();
   }
-  AddRow(GetUiMessage(kMsgUserWaypoint), kUserWaypointRow);
+  AddRow(GetUiMessage(text::kUserWaypoint), kUserWaypointRow);
   if (set_ != nullptr) AddPointOfInterestRows();
   SelectRow(0);
 }
@@ -113,7 +112,7 @@ int FindSourceListScreen::Message(const gui::GuiMessage& message) {
     firstFocus_ = false;
     int route = 0;
     if (purpose_ == kPurposeGoto && GetDestinationWaypoint() >= 0 && !GetActiveRoute(route)) {
-      auto* question = new YesNoDialog(GetUiMessage(kMsgClearGoto), GetUiMessage(kMsgAttention), this, 0);
+      auto* question = new YesNoDialog(GetUiMessage(text::kClearGoto), GetUiMessage(text::kAttention), this, 0);
       if (question->Run() == kAnswerYes) {
         ClearGoto();
       } else {

@@ -5,6 +5,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
@@ -34,7 +35,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgNoObjects = 547, kMsgCantGoto = 85, kMsgCantStore = 429, kMsgMemoryFull = 422;
 constexpr int kErrorTimeout = 10000;
 constexpr int kMenuResults = 26;
 constexpr int kNameDialogChars = 16;
@@ -92,7 +92,7 @@ void FoundObjectsScreen::ShowNames(const char* filter, int direction) {
   selectedId_ = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Id() : 0;
   ShowSelection(false);
   if (found_ == 0) {
-    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(kMsgNoObjects), kFoundObjectsNothingId, kNothingStyle,
+    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(text::kNoObjects), kFoundObjectsNothingId, kNothingStyle,
                                   DefaultTextFont());
     Add(nothing_, false);
     if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop != nullptr && IsAttached())
@@ -125,7 +125,7 @@ void FoundObjectsScreen::OpenNameDialog(const char* initialText) {
 int FoundObjectsScreen::StoreSelectionAsWaypoint(int slot) {
   double latitude = 0, longitude = 0;
   if (!LocateSelection(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(kMsgCantStore), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kCantCreateRouteWithPoi), this, kErrorTimeout);
     return -1;
   }
   PoiNameRow* row = list_->SelectedRow();
@@ -133,14 +133,14 @@ int FoundObjectsScreen::StoreSelectionAsWaypoint(int slot) {
   const uint8_t icon = list_->CurrentIcon();
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
   const int stored = StoreCoordinateWaypointWithIcon(slot, latitude, longitude, row->Name(), icon);
-  if (stored < 0) ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
+  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
   return stored;
 }
 
 void FoundObjectsScreen::GotoSelection() {
   double latitude = 0, longitude = 0;
   if (!LocateSelection(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(kMsgCantGoto), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kCantSetGotoWithPoi), this, kErrorTimeout);
     return;
   }
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);

@@ -8,6 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/search/attribute_database.h"
@@ -24,8 +25,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgAddress = 526, kMsgStreets = 529, kMsgWaterways = 514, kMsgParks = 532, kMsgNoData = 842;
-constexpr int kMsgAllSubcategories = 512;
 constexpr size_t kSubcategoryNameChars = 10;
 
 // The first characters of a name in upper case.
@@ -53,7 +52,7 @@ GroupCategoryScreen::GroupCategoryScreen(const char* title, uint16_t mapGroup, u
     categoryRows_.push_back({uint16_t(entry.group), uint8_t(entry.category)});
   }
   if (list_->Rows().empty()) {
-    AddRow(GetUiMessage(kMsgNoData), kNoDataRow);
+    AddRow(GetUiMessage(text::kNoData), kNoDataRow);
     noData_ = true;
   }
   SelectRow(addressRow_ != 0 ? addressRow_ : 0);
@@ -76,10 +75,10 @@ void GroupCategoryScreen::AddListedGroups() {
     // The fixed rows of a map without a search-group list.
     addressRow_ = uint16_t(firstGroup_ + 5);
     streetsRow_ = uint16_t(firstGroup_ + 1);
-    AddRow(GetUiMessage(kMsgAddress), addressRow_);
-    AddRow(GetUiMessage(kMsgStreets), streetsRow_);
-    AddRow(GetUiMessage(kMsgWaterways), uint16_t(firstGroup_ + 3));
-    AddRow(GetUiMessage(kMsgParks), uint16_t(firstGroup_ + 4));
+    AddRow(GetUiMessage(text::kAddress), addressRow_);
+    AddRow(GetUiMessage(text::kStreets), streetsRow_);
+    AddRow(GetUiMessage(text::kWaterways), uint16_t(firstGroup_ + 3));
+    AddRow(GetUiMessage(text::kParks), uint16_t(firstGroup_ + 4));
     return;
   }
   const size_t listed = std::min<size_t>(size_t(table->Count), table->Groups.size());
@@ -88,7 +87,7 @@ void GroupCategoryScreen::AddListedGroups() {
     const int16_t largest = *std::max_element(table->Groups.begin(), table->Groups.begin() + ptrdiff_t(listed));
     addressRow_ = uint16_t(firstGroup_ + largest + 2);
     addressRegion_ = table->AddressGroup;
-    AddRow(GetUiMessage(kMsgAddress), addressRow_);
+    AddRow(GetUiMessage(text::kAddress), addressRow_);
   }
   for (size_t k = 0; k < listed; ++k) {
     const int32_t group = firstGroup_ + table->Groups[k];
@@ -136,7 +135,7 @@ int GroupCategoryScreen::Message(const gui::GuiMessage& message) {
 SubcategoryScreen::SubcategoryScreen(const char* title, uint8_t purpose, uint16_t group, uint8_t subindex,
                                      MapSet* set)
     : FindByListScreen(title, purpose), title_(title != nullptr ? title : ""), group_(group), subindex_(subindex) {
-  AddRow(GetUiMessage(kMsgAllSubcategories), kAllSubcategoriesRow);
+  AddRow(GetUiMessage(text::kAllSubcategories), kAllSubcategoriesRow);
   RecordSearch* search = SearchGroupCategories(set, group);
   const SearchRange* range = search != nullptr && subindex < search->RangeCount() ? &search->Ranges[subindex] : nullptr;
   std::vector<std::string> names;

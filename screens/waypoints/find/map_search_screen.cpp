@@ -10,6 +10,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "navigation/stores/waypoint_sort.h"
@@ -69,10 +70,6 @@ constexpr int kTextScrollStep = 3;
 constexpr int kSortingPopupThreshold = 30;
 constexpr size_t kDisplayNameBytes = 32;
 constexpr size_t kMessageChars = 30;
-constexpr int kMsgNoObjects = 547, kMsgSearching = 820, kMsgPleaseWait = 44, kMsgOrPressEsc = 821,
-              kMsgToCancel = 822, kMsgSorting = 43, kMsgCity = 136, kMsgAddress = 526, kMsgNearestTo = 823,
-              kMsgMark = 9, kMsgEditWaypoint = 233, kMsgUsedInRoute = 428, kMsgAttention = 32, kMsgWarning = 11,
-              kMsgDeleteWaypoint = 234, kMsgUsedContinue = 421, kMsgMemoryFull = 422;
 constexpr int kMenuGoto = 31, kMenuWaypointsByName = 29, kMenuWaypointsNearest = 30, kMenuSearch = 28;
 constexpr int kErrorTimeout = 10000;
 const gui::GuiRect kChooserRect(4, 20, 235, 299);
@@ -194,19 +191,19 @@ void MapSearchScreen::ShowBusyPopup() {
   const int h = display != nullptr ? display->TextHeight(DefaultTextFont()) : 16;
   TitledListScreen* popup = nullptr;
   if (state_.group != 0) {
-    popup = new TitledListScreen(gui::GuiRect(23, 40, 218, 92 + 3 * h), GetUiMessage(kMsgSearching), nullptr, false);
-    popup->Add(new gui::GuiPrompt(34, 80, GetUiMessage(kMsgPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
+    popup = new TitledListScreen(gui::GuiRect(23, 40, 218, 92 + 3 * h), GetUiMessage(text::kSearching), nullptr, false);
+    popup->Add(new gui::GuiPrompt(34, 80, GetUiMessage(text::kPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
                                   DefaultTextFont()),
                false);
-    popup->Add(new gui::GuiPrompt(34, 80 + h, GetUiMessage(kMsgOrPressEsc), 0, gui::kFrameNone | gui::kJustifyLeft,
+    popup->Add(new gui::GuiPrompt(34, 80 + h, GetUiMessage(text::kOrPressEsc), 0, gui::kFrameNone | gui::kJustifyLeft,
                                   DefaultTextFont()),
                false);
-    popup->Add(new gui::GuiPrompt(34, 80 + 2 * h, GetUiMessage(kMsgToCancel), 0, gui::kFrameNone | gui::kJustifyLeft,
+    popup->Add(new gui::GuiPrompt(34, 80 + 2 * h, GetUiMessage(text::kToCancel), 0, gui::kFrameNone | gui::kJustifyLeft,
                                   DefaultTextFont()),
                false);
   } else if (WaypointNameIndex::Count() > kSortingPopupThreshold) {
-    popup = new TitledListScreen(gui::GuiRect(23, 40, 208, 140), GetUiMessage(kMsgSorting), nullptr, false);
-    popup->Add(new gui::GuiPrompt(34, 90, GetUiMessage(kMsgPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
+    popup = new TitledListScreen(gui::GuiRect(23, 40, 208, 140), GetUiMessage(text::kSorting), nullptr, false);
+    popup->Add(new gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
                                   DefaultTextFont()),
                false);
   }
@@ -242,7 +239,7 @@ void MapSearchScreen::ShowNothingFound() {
   RemoveRowList();
   const gui::GuiRect client = ClientRect();
   noObjects_ = new gui::GuiPrompt(gui::GuiRect(client.left, client.top, client.right, rowBottom_),
-                                  GetUiMessage(kMsgNoObjects), kNothingFoundId, gui::kFrameNone | gui::kJustifyCenter,
+                                  GetUiMessage(text::kNoObjects), kNothingFoundId, gui::kFrameNone | gui::kJustifyCenter,
                                   DefaultTextFont());
   Add(noObjects_, false);
   panel_.Clear();
@@ -394,7 +391,7 @@ int MapSearchScreen::StoreSelectedAsWaypoint(int slot) {
     icon = PoiCategoryWaypointIcon(state_.set, *state_.searchGroup, category, category);
   }
   const int stored = StoreCoordinateWaypointWithIcon(slot, lat, lon, text != nullptr ? text : "", icon);
-  if (stored < 0) ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
+  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
   return stored;
 }
 
@@ -424,14 +421,14 @@ void MapSearchScreen::EditSelectedWaypoint() {
   const int w = SelectedWaypoint();
   if (w < 0) return;
   if (IsWaypointInAnyRoute(w)) {
-    auto* question = new YesNoDialog(GetUiMessage(kMsgUsedInRoute), GetUiMessage(kMsgAttention), this, 0);
+    auto* question = new YesNoDialog(GetUiMessage(text::kWaypointUsedInRoute), GetUiMessage(text::kAttention), this, 0);
     if (question->Run() != kAnswerYes) {
       Invalidate(gui::GuiRect(0, 0, 239, 319));
       Redraw();
       return;
     }
   }
-  OpenScreen(new (std::nothrow) WaypointEditScreen(0, w, byName_ == 0 ? 1 : 0, GetUiMessage(kMsgEditWaypoint), false));
+  OpenScreen(new (std::nothrow) WaypointEditScreen(0, w, byName_ == 0 ? 1 : 0, GetUiMessage(text::kEditWaypoint), false));
 }
 
 void MapSearchScreen::DeleteSelectedWaypoint() {
@@ -439,10 +436,10 @@ void MapSearchScreen::DeleteSelectedWaypoint() {
   WaypointRecord record{};
   if (w < 0 || WaypointStore::Get(record, w) == 0) return;
   const bool inRoutes = IsWaypointInAnyRoute(w);
-  std::string question = GetUiMessage(kMsgDeleteWaypoint);
+  std::string question = GetUiMessage(text::kDeleteWaypoint);
   question += "$" + WaypointName(record);
-  question += inRoutes ? GetUiMessage(kMsgUsedContinue) : "?";
-  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(kMsgWarning), this, 1);
+  question += inRoutes ? GetUiMessage(text::kUsedInRouteContinue) : "?";
+  auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(text::kWarning), this, 1);
   if (dialog->Run() != kAnswerYes) return;
   DeleteWaypointEverywhere(w);
   RunSearch();
@@ -514,7 +511,7 @@ void MapSearchScreen::OnChooser(int16_t kind) {
     case kNearestCity:
       if (set != nullptr)
         OpenScreen(new (std::nothrow) NameResultScreen(uint8_t(set->CityGroup), kPurposeNearestReference,
-                                                       GetUiMessage(kMsgCity), -1, -1));
+                                                       GetUiMessage(text::kCity), -1, -1));
       return;
     case kNearestCursor: {
       double lon = 0, lat = 0;
@@ -530,19 +527,19 @@ void MapSearchScreen::OnChooser(int16_t kind) {
     case kNearestAddress: {
       if (set == nullptr || set->GroupCount < 2 || set->Groups == nullptr) return;
       if (set->GroupCount > 2) {
-        OpenScreen(new (std::nothrow) SelectRegionScreen(GetUiMessage(kMsgAddress), kPurposeNearestReference));
+        OpenScreen(new (std::nothrow) SelectRegionScreen(GetUiMessage(text::kAddress), kPurposeNearestReference));
         return;
       }
       const SearchGroupList* regions = set->Groups[1].SearchGroups.get();
       if (regions == nullptr || regions->Count == 0) return;
       if (regions->Count != -1 && uint16_t(regions->AddressGroup) == 0xFFFF) return;
       const uint8_t region = regions->Count == -1 ? 0 : uint8_t(regions->AddressGroup);
-      OpenScreen(new (std::nothrow) StreetAddressScreen(GetUiMessage(kMsgAddress), uint8_t(set->Groups[1].FirstNameTable),
+      OpenScreen(new (std::nothrow) StreetAddressScreen(GetUiMessage(text::kAddress), uint8_t(set->Groups[1].FirstNameTable),
                                                         kPurposeNearestReference, region));
       return;
     }
     case kNearestOther:
-      OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kMsgNearestTo), kPurposeNearestReference));
+      OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(text::kNearestTo), kPurposeNearestReference));
       return;
     default:
       break;
@@ -595,7 +592,7 @@ int MapSearchScreen::HandleKey(const gui::GuiMessage& message) {
       }
       return 0;
     case gui::kKeyMark:
-      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), nullptr));
+      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), nullptr));
       return 0;
     case gui::kKeyEsc:
       Destroy();

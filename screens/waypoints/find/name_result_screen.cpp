@@ -6,6 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/db/db_engine.h"
@@ -39,7 +40,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgNoObjects = 547, kMsgMark = 9, kMsgCantGoto = 85, kMsgCantStore = 429, kMsgMemoryFull = 422;
 constexpr int kErrorTimeout = 10000;
 constexpr int kMenuResults = 26;
 constexpr uint16_t kListStyle = 0x2008;
@@ -74,7 +74,7 @@ NameResultScreen::NameResultScreen(uint8_t group, uint8_t purpose, const char* c
   panel_.Init(kPanelRect, gui::kFrameThin, this, nullptr);
   ShowSelection(true, false);
   if (rowCount_ == 0) {
-    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(kMsgNoObjects), kNameResultNothingId,
+    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(text::kNoObjects), kNameResultNothingId,
                                   gui::kFrameNone | gui::kJustifyCenter, DefaultTextFont());
     Add(nothing_, false);
     listPending_ = 0;
@@ -167,20 +167,20 @@ bool NameResultScreen::LocateSelected(double& latitude, double& longitude) {
 int NameResultScreen::StoreSelectedAsWaypoint(int slot) {
   double latitude = 0, longitude = 0;
   if (!LocateSelected(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(kMsgCantStore), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kCantCreateRouteWithPoi), this, kErrorTimeout);
     return -1;
   }
   // Stored waypoints take their position in the display datum.
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
   const int stored = StoreCoordinateWaypoint(slot, latitude, longitude, SelectedRow()->Name());
-  if (stored < 0) ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
+  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
   return stored;
 }
 
 void NameResultScreen::GotoSelected() {
   double latitude = 0, longitude = 0;
   if (!LocateSelected(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(kMsgCantGoto), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kCantSetGotoWithPoi), this, kErrorTimeout);
     return;
   }
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
@@ -308,7 +308,7 @@ int NameResultScreen::Message(const gui::GuiMessage& message) {
       OpenContextMenu(kMenuResults);
       return 0;
     case gui::kKeyMark:
-      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), nullptr));
+      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), nullptr));
       return 0;
     case gui::kKeyEsc:
       if (rowCount_ > 0 && SelectedRow() != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/name_table.h"
 #include "mapview/screen/map_cursor.h"
@@ -16,26 +17,24 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgNearestTo = 823, kMsgPosition = 13, kMsgCities = 517, kMsgCursor = 130, kMsgAddress = 526,
-              kMsgOther = 824;
 constexpr uint16_t kListId = 1;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
 }  // namespace
 
 NearestToChooser::NearestToChooser(const gui::GuiRect& rect, const MapSet* set)
-    : TitledListScreen(rect, GetUiMessage(kMsgNearestTo), nullptr, false) {
+    : TitledListScreen(rect, GetUiMessage(text::kNearestTo), nullptr, false) {
   const gui::GuiRect client = ClientRect();
   list_ = new gui::GuiVerticalList(
       gui::GuiRect(client.left + 1, client.top + 1, client.right - 1, client.bottom - 1), kListId);
   list_->SetScrollMode(gui::kScrollAutoVertical);
-  AddRow(GetUiMessage(kMsgPosition), kNearestPosition);
-  AddRow(GetUiMessage(kMsgCities), kNearestCity);
-  if (IsMapCursorMode()) AddRow(GetUiMessage(kMsgCursor), kNearestCursor);
+  AddRow(GetUiMessage(text::kPosition), kNearestPosition);
+  AddRow(GetUiMessage(text::kCities), kNearestCity);
+  if (IsMapCursorMode()) AddRow(GetUiMessage(text::kCursor), kNearestCursor);
   if (set != nullptr && set->GroupCount >= 2 && set->Groups != nullptr && set->Groups[1].SearchGroups != nullptr &&
       set->Groups[1].SearchGroups->Count != 0)
-    AddRow(GetUiMessage(kMsgAddress), kNearestAddress);
-  AddRow(GetUiMessage(kMsgOther), kNearestOther);
+    AddRow(GetUiMessage(text::kAddress), kNearestAddress);
+  AddRow(GetUiMessage(text::kNearestOther), kNearestOther);
   bool separated = false;
   for (const RecentReference& slot : RecentReferences()) {
     if (slot.inUse == 0) continue;

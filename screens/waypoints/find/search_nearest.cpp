@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/config/name_table.h"
@@ -28,7 +29,6 @@ constexpr double kMetresPerDegree = 111120.0;
 constexpr uint8_t kQueryMode = 3;
 constexpr double kSmallestCosine = 0.01;
 constexpr double kWidestHalfWidth = 180.0;
-constexpr int kMsgNothingWithin = 548, kMsgContinueSearch = 549, kMsgAttention = 32;
 
 // Steps of the base map's search groups, degrees (55 km, 5.5 km, 110 km).
 constexpr float kBaseSteps[13] = {0.4949604f, 0.4949604f, 0.4949604f, 0.04949604f, 0.4949604f,
@@ -49,7 +49,7 @@ bool Interrupted(const NearestSearchState& state) {
 }
 
 bool AskWithQuestionWindow(const char* question) {
-  auto* dialog = new YesNoDialog(question, GetUiMessage(kMsgAttention), nullptr, 0);
+  auto* dialog = new YesNoDialog(question, GetUiMessage(text::kAttention), nullptr, 0);
   return dialog->Run() == kAnswerYes;
 }
 
@@ -58,10 +58,10 @@ std::string ContinueQuestion(double threshold) {
   const DistanceUnitRow& unit = CurrentDistanceUnits();
   char number[kMaxFixedWidth + 1] = {};
   FormatFixedNumber(threshold * kMetresPerDegree * unit.bigFactor, "4", number);
-  std::string text = GetUiMessage(kMsgNothingWithin);
+  std::string text = GetUiMessage(text::kNoObjectFoundWithin);
   text += number;
   text += unit.bigGlyph;
-  text += GetUiMessage(kMsgContinueSearch);
+  text += GetUiMessage(text::kContinueSearch);
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/screen/hardware_keys.h"
 #include "frame/window/main_window.h"
 #include "geodesy/earth/magnetic_variation.h"
@@ -45,16 +46,6 @@ namespace ostrel {
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
-constexpr int kMsgInfo = 29;
-constexpr int kMsgPathCheck = 218;
-constexpr int kMsgGotoToMark = 220;
-constexpr int kMsgEnterToEnd = 221;
-constexpr int kMsgMenuToEnd = 222;
-constexpr int kMsgEscToExit = 223;
-constexpr int kMsgSaveToRoute = 224;
-constexpr int kMsgSavingToRoute = 225;
-constexpr int kMsgClear = 140;
-constexpr int kMsgCouldNotBeSaved = 416;
 constexpr uint16_t kClearId = 2;
 constexpr uint16_t kSaveId = 3;
 constexpr uint16_t kListId = 1;
@@ -106,12 +97,12 @@ void PathCursorWindow::GetHintTexts(int16_t hint, char (&line1)[84], char (&line
   centred = hint == kHintMark || hint == kHintExit;
   switch (hint) {
     case kHintMark:
-    case kHintExit: Copy(line1, sizeof line1, GetUiMessage(kMsgGotoToMark)); break;
-    case kHintEnterEnd: Copy(line1, sizeof line1, GetUiMessage(kMsgEnterToEnd)); break;
-    case kHintMenuEnd: Copy(line1, sizeof line1, GetUiMessage(kMsgMenuToEnd)); break;
+    case kHintExit: Copy(line1, sizeof line1, GetUiMessage(text::kGotoToMark)); break;
+    case kHintEnterEnd: Copy(line1, sizeof line1, GetUiMessage(text::kEnterToEnd)); break;
+    case kHintMenuEnd: Copy(line1, sizeof line1, GetUiMessage(text::kMenuToEnd)); break;
     default: Copy(line1, sizeof line1, GetMapCursorInfo().shown); break;
   }
-  if (hint == kHintExit) Copy(line2, sizeof line2, GetUiMessage(kMsgEscToExit));
+  if (hint == kHintExit) Copy(line2, sizeof line2, GetUiMessage(text::kEscToExit));
   else FormatCursorBearingDistance(line2, sizeof line2);
 }
 
@@ -287,15 +278,15 @@ int PathDrawScreen::Message(const gui::GuiMessage& message) {
 // ---- the path check popup ----------------------------------------------------
 
 PathCheckScreen::PathCheckScreen(int, int)
-    : TitledListScreen(gui::GuiRect(9, 60, 227, 246), GetUiMessage(kMsgPathCheck), nullptr, false) {
+    : TitledListScreen(gui::GuiRect(9, 60, 227, 246), GetUiMessage(text::kPathCheck), nullptr, false) {
   list_ = new (std::nothrow) gui::GuiVerticalList(client_, kListId, kListStyle);
   if (list_ == nullptr) return;
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
-  gui::GuiTextItem* clear = new (std::nothrow) gui::GuiTextItem(0, 0, GetUiMessage(kMsgClear), kClearId, kRowStyle, ListRowFont());
+  gui::GuiTextItem* clear = new (std::nothrow) gui::GuiTextItem(0, 0, GetUiMessage(text::kClear), kClearId, kRowStyle, ListRowFont());
   if (clear != nullptr) list_->AddToEnd(clear, false);
   if (PathPointCount() >= 2) {
     if (auto* save = new (std::nothrow)
-            gui::GuiTextItem(0, 0, GetUiMessage(kMsgSaveToRoute), kSaveId, kRowStyle, ListRowFont())) {
+            gui::GuiTextItem(0, 0, GetUiMessage(text::kSaveToRoute), kSaveId, kRowStyle, ListRowFont())) {
       list_->Add(save, false);
     }
   }
@@ -310,10 +301,10 @@ void PathCheckScreen::Save() {
   char prefix[5] = {};
   if (route >= 0 && HasRoomForPathWaypoints() && FindPathNamePrefix(prefix) && SavePathToRoute(route, prefix) >= 2) {
     char text[64];
-    std::snprintf(text, sizeof text, "%s %02d", GetUiMessage(kMsgSavingToRoute), route + 1);
-    ShowMessageBox(text, GetUiMessage(kMsgInfo), this, 3);
+    std::snprintf(text, sizeof text, "%s %02d", GetUiMessage(text::kSavingToRoute), route + 1);
+    ShowMessageBox(text, GetUiMessage(text::kInfo), this, 3);
   } else {
-    ShowMessageBox(GetUiMessage(kMsgCouldNotBeSaved), GetUiMessage(kMsgPathCheck), this, kMessageBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kCouldNotBeSaved), GetUiMessage(text::kPathCheck), this, kMessageBoxUntilKey);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
 #include "frame/device/map_refresh_flags.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
@@ -30,16 +31,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kTextSaveRoute = 412;
-constexpr int kMsgAddWpt = 230;
-constexpr int kMsgReplaceWpt = 231;
-constexpr int kMsgInsertWpt = 232;
-constexpr int kMsgRouteFull = 419;      // "Route is$full can't$add leg"
-constexpr int kMsgNotSaved = 418;       // "Route$not saved.$Save route?"
-constexpr int kMsgNeedTwoPoints = 423;  // "Need two$or more$waypoints$to create$a route"
-constexpr int kMsgWarning = 11;
-constexpr int kMsgAttention = 32;
-constexpr int kMsgMark = 9;
 constexpr int kBoxUntilKey = 10000;
 constexpr int kMenuPointRow = 23;
 constexpr int kMenuAppendRow = 24;
@@ -93,7 +84,7 @@ int RoutePointList::Message(const gui::GuiMessage& message) {
 RouteEditScreen::RouteEditScreen(const char* title, int route) : TitledScreen(title, true), route_(int16_t(route)) {
   legs_ = int16_t(CopyTravelPoints(route, points_));
   lastUsableRow_ = int16_t(std::min<int>(legs_ + 5, kLastRowId));
-  save_ = new gui::GuiTextButton(kSaveRect, GetUiMessage(kTextSaveRoute), kSaveId, gui::kStyleEnabled, ListRowFont());
+  save_ = new gui::GuiTextButton(kSaveRect, GetUiMessage(text::kSaveRoute), kSaveId, gui::kStyleEnabled, ListRowFont());
   AddToEnd(save_, false);
   strip_.Build(this);
   BuildList();
@@ -159,7 +150,7 @@ void RouteEditScreen::WrapToButton() {
 }
 
 void RouteEditScreen::OpenWaypointList(EditKind kind) {
-  static constexpr int kTitles[] = {kMsgInsertWpt, kMsgReplaceWpt, kMsgAddWpt};
+  static constexpr int kTitles[] = {text::kInsertWpt, text::kReplaceWpt, text::kAddWpt};
   pendingKind_ = kind;
   OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kTitles[kind]), kPurposeRoutePoint));
 }
@@ -168,7 +159,7 @@ void RouteEditScreen::InsertPoint(RoutePointRef point) {
   const int p = selectedPoint_;
   if (p > legs_ + 1) return;
   if (legs_ >= kMostEditedLegs) {
-    ShowMessageBox(GetUiMessage(kMsgRouteFull), GetUiMessage(kMsgWarning), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kRouteFull), GetUiMessage(text::kWarning), this, kBoxUntilKey);
     return;
   }
   ++legs_;
@@ -221,7 +212,7 @@ void RouteEditScreen::DeletePoint() {
 
 bool RouteEditScreen::SaveRoute(bool closing) {
   if (legs_ < 1) {
-    ShowMessageBox(GetUiMessage(kMsgNeedTwoPoints), GetUiMessage(kMsgAttention), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kNeedTwoPoints), GetUiMessage(text::kAttention), this, kBoxUntilKey);
     focusWrap_ = 0;
     FocusOn(list_ ? list_->Current() : nullptr);
     return false;
@@ -249,7 +240,7 @@ bool RouteEditScreen::SaveRoute(bool closing) {
 
 int RouteEditScreen::LeaveKey(const gui::GuiMessage& message) {
   if (!modified_) return TitledScreen::Message(message);
-  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(kMsgNotSaved), GetUiMessage(kMsgAttention), this, 0);
+  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(text::kRouteNotSaved), GetUiMessage(text::kAttention), this, 0);
   if (!dialog || dialog->Run() != kAnswerYes) return TitledScreen::Message(message);
   if (message.parameter == gui::kKeyEsc) {
     SaveRoute(true);
@@ -303,7 +294,7 @@ int RouteEditScreen::Message(const gui::GuiMessage& message) {
       }
       return 0;
     case gui::kKeyMark:
-      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), nullptr));
+      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), nullptr));
       return 0;
     case gui::kKeyEsc:
     case gui::kKeyPage:

@@ -5,6 +5,7 @@
 
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
@@ -15,10 +16,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kTextSelectLeg = 227;
-constexpr int kMsgTo = 119;
-constexpr int kMsgAttention = 32;
-constexpr int kMsgMark = 9;
 constexpr size_t kRowNameBytes = 30;
 constexpr size_t kQuestionNameChars = 8;
 const gui::GuiRect kListRect(4, 40, 234, 228);
@@ -70,9 +67,9 @@ void RouteLegListScreen::ChooseLeg() {
   if (p < 1 || p > legs_) return;
   char name[kRowNameBytes];
   GetWaypointDisplayName(points_[size_t(p)].waypoint, name, sizeof name);
-  const std::string question = std::string(GetUiMessage(kTextSelectLeg)) + "$" + GetUiMessage(kMsgTo) + "$" +
+  const std::string question = std::string(GetUiMessage(text::kSelectLeg)) + "$" + GetUiMessage(text::kTo) + "$" +
                                std::string(name).substr(0, kQuestionNameChars) + "?";
-  auto* dialog = new (std::nothrow) YesNoDialog(question.c_str(), GetUiMessage(kMsgAttention), this, 0);
+  auto* dialog = new (std::nothrow) YesNoDialog(question.c_str(), GetUiMessage(text::kAttention), this, 0);
   if (!dialog || dialog->Run() != kAnswerYes) return;
   RouteStore::SetActiveLeg(route_, p - 1);
   BuildList();
@@ -102,7 +99,7 @@ int RouteLegListScreen::Message(const gui::GuiMessage& message) {
   }
   if (IsKeyDown(message, gui::kKeyMenu)) return 0;
   if (IsKeyDown(message, gui::kKeyMark)) {
-    OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), nullptr));
+    OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), nullptr));
     return 0;
   }
   return TitledScreen::Message(message);

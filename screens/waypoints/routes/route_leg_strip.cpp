@@ -5,6 +5,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
@@ -17,9 +18,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgLeg = 410;
-constexpr int kMsgBearing = 146;
-constexpr int kMsgDistance = 147;
 constexpr float kShortestShownLeg = 1.0f;  // metres
 constexpr uint16_t kLabelStyle = gui::kStyleTransparent | gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameNone;
 constexpr uint16_t kValueStyle = gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameSunk;
@@ -75,11 +73,11 @@ RouteLegTexts MakeRouteLegTexts(const RoutePoints& points, int legs, int p) {
 }
 
 void RouteLegStrip::Build(gui::GuiWidget* screen) {
-  AddPrompt(screen, kLegLabel, GetUiMessage(kMsgLeg), kLabelStyle);
+  AddPrompt(screen, kLegLabel, GetUiMessage(text::kLeg), kLabelStyle);
   leg_ = AddPrompt(screen, kLegValue, " - - ", kValueStyle);
-  AddPrompt(screen, kBearingLabel, GetUiMessage(kMsgBearing), kLabelStyle);
+  AddPrompt(screen, kBearingLabel, GetUiMessage(text::kBearing), kLabelStyle);
   bearing_ = AddPrompt(screen, kBearingValue, " - - - ", kValueStyle);
-  AddPrompt(screen, kDistanceLabel, GetUiMessage(kMsgDistance), kLabelStyle);
+  AddPrompt(screen, kDistanceLabel, GetUiMessage(text::kDistance), kLabelStyle);
   distance_ = AddPrompt(screen, kDistanceValue, "0.00", kValueStyle);
 }
 

@@ -12,6 +12,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/view/map_coordinates.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/format/unit_format_tables.h"
@@ -41,27 +42,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kTextRouteList = 409;
-constexpr int kTextLegs = 411;
-constexpr int kTextDistance = 147;
-constexpr int kTextBacktrack = 413;
-constexpr int kTextEmpty = 46;
-constexpr int kTextCreateRoute = 205;
-constexpr int kTextViewEditRoute = 226;
-constexpr int kTextEnterToSelect = 414;
-constexpr int kTextMapViewRoute = 214;
-constexpr int kTextDeleteRoute = 420;         // "Delete$route ?"
-constexpr int kTextAdvanceLeg = 415;          // "Advance to$Next$Track Point?"
-constexpr int kTextNotCreated = 417;          // "Could Not$be Created$Press$Any Key"
-constexpr int kTextNotSaved = 416;            // "Could Not$be Saved$Press$Any Key"
-constexpr int kTextLoggingOff = 180;          // "Track History$Logging$is now$OFF"
-constexpr int kTextLoggingOn = 179;           // "Track History$Logging$is now$ON"
-constexpr int kTextOnlyExistingRoute = 425;   // "Can only$add to$existing$route"
-constexpr int kTextSaving = 125;
-constexpr int kTextTrackRoute = 208;
-constexpr int kTextWarning = 11;
-constexpr int kTextAttention = 32;
-constexpr int kTextInfo = 29;
 constexpr int kBoxUntilKey = 10000;
 constexpr int kBoxShort = 3;
 constexpr size_t kNameBytes = 32;
@@ -125,7 +105,7 @@ std::string RouteRowText(int route, const gui::GuiFont* font, int width) {
       last = DisplayName(end.waypoint);
     }
   }
-  if (empty) return FitToWidth(number + GetUiMessage(kTextEmpty), font, width);
+  if (empty) return FitToWidth(number + GetUiMessage(text::kEmpty), font, width);
   const int room = width - gui::MeasureText(number.c_str(), font);
   if (!legs) return number + FitToWidth(first, font, room);
   const std::string joined = number + first + kEndsJoint + last;
@@ -152,7 +132,7 @@ bool Ask(const char* question, const char* title, gui::GuiWidget* owner, uint8_t
 // not be opened.
 bool OpenRouteMapView(float length, int route) {
   MapPositionScreen* screen =
-      MapPositionScreen::MapPositionScreenForRoute(GetUiMessage(kTextMapViewRoute), length, int16_t(route));
+      MapPositionScreen::MapPositionScreenForRoute(GetUiMessage(text::kMapViewRoute), length, int16_t(route));
   if (!screen) return false;
   OpenScreen(screen);
   return true;
@@ -167,13 +147,13 @@ void OpenRouteElevationProfile(int route) {
   OpenScreen(new (std::nothrow) ElevationProfileScreen(0, source));
 }
 
-RouteListScreen::RouteListScreen(uint8_t profilePick) : TitledScreen(GetUiMessage(kTextRouteList), false) {
+RouteListScreen::RouteListScreen(uint8_t profilePick) : TitledScreen(GetUiMessage(text::kRouteList), false) {
   profilePick_ = profilePick;
   Init(0, -1);
 }
 
 RouteListScreen::RouteListScreen(AtTag, uint8_t addMode, int16_t waypoint)
-    : TitledScreen(GetUiMessage(kTextRouteList), true) {
+    : TitledScreen(GetUiMessage(text::kRouteList), true) {
   Init(addMode, waypoint);
 }
 
@@ -200,9 +180,9 @@ void RouteListScreen::BuildTotalsStrip() {
     AddToEnd(prompt, false);
     return prompt;
   };
-  add(gui::GuiRect(left, kTotalsLabelTop, middle - 1, kTotalsLabelBottom), GetUiMessage(kTextLegs), kLabelStyle);
+  add(gui::GuiRect(left, kTotalsLabelTop, middle - 1, kTotalsLabelBottom), GetUiMessage(text::kLegs), kLabelStyle);
   legsValue_ = add(gui::GuiRect(left + 2, kTotalsValueTop, middle - 2, bottom), "- -", kValueStyle);
-  add(gui::GuiRect(middle, kTotalsLabelTop, right, kTotalsLabelBottom), GetUiMessage(kTextDistance), kLabelStyle);
+  add(gui::GuiRect(middle, kTotalsLabelTop, right, kTotalsLabelBottom), GetUiMessage(text::kDistance), kLabelStyle);
   distanceValue_ = add(gui::GuiRect(middle + 1, kTotalsValueTop, right - 2, bottom), "0.00", kValueStyle);
 }
 
@@ -230,7 +210,7 @@ void RouteListScreen::BuildRows(bool create) {
                                                     : StoredFont();
     rows_[row]->SetFont(font);
     const int width = rows_[row]->ClientRect().Width() - 2 * kRowTextMargin;
-    const std::string text = row == 0 ? GetUiMessage(kTextBacktrack) : RouteRowText(route, font, width);
+    const std::string text = row == 0 ? GetUiMessage(text::kBacktrack) : RouteRowText(route, font, width);
     rows_[row]->SetText(text.c_str());
   }
   if (create) {
@@ -296,7 +276,7 @@ void RouteListScreen::RestoreAfterMapView() {
 void RouteListScreen::AddWaypointToRoute() {
   const int route = selectedRoute_;
   if (!RouteInUse(route)) {
-    ShowMessageBox(GetUiMessage(kTextOnlyExistingRoute), GetUiMessage(kTextAttention), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kOnlyExistingRoute), GetUiMessage(text::kAttention), this, kBoxUntilKey);
     return;
   }
   WaypointRecord added{};
@@ -328,13 +308,13 @@ void RouteListScreen::Enter() {
     return;
   }
   OpenScreen(new (std::nothrow)
-                 RouteEditScreen(GetUiMessage(inUse ? kTextViewEditRoute : kTextCreateRoute), selectedRoute_));
+                 RouteEditScreen(GetUiMessage(inUse ? text::kViewEditRoute : text::kCreateRoute), selectedRoute_));
 }
 
 void RouteListScreen::DeleteRoute() {
   const int route = selectedRoute_;
   if (!RouteInUse(route)) return;
-  if (!Ask(GetUiMessage(kTextDeleteRoute), GetUiMessage(kTextWarning), this, 1)) {
+  if (!Ask(GetUiMessage(text::kDeleteRoute), GetUiMessage(text::kWarning), this, 1)) {
     list_->SetSelected(selectedRow_);
     Invalidate();
     Redraw();
@@ -353,9 +333,9 @@ void RouteListScreen::DeleteRoute() {
 void RouteListScreen::ActivateBacktrack() {
   if (SimulatorRuns()) return;
   if (StartBacktrack(kReverseFromNewest)) {
-    ShowMessageBox(GetUiMessage(kTextLoggingOff), GetUiMessage(kTextInfo), this, kBoxShort);
+    ShowMessageBox(GetUiMessage(text::kTrackLoggingOff), GetUiMessage(text::kInfo), this, kBoxShort);
   } else {
-    ShowMessageBox(GetUiMessage(kTextNotCreated), GetUiMessage(kTextBacktrack), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kCouldNotBeCreated), GetUiMessage(text::kBacktrack), this, kBoxUntilKey);
   }
   BuildRows(false);
 }
@@ -364,26 +344,26 @@ void RouteListScreen::DeactivateBacktrack() {
   if (SimulatorRuns()) return;
   ClearBacktrack();
   if (ReadSetting(setting::TrackMode) != 0)
-    ShowMessageBox(GetUiMessage(kTextLoggingOn), GetUiMessage(kTextInfo), this, kBoxShort);
+    ShowMessageBox(GetUiMessage(text::kTrackLoggingOn), GetUiMessage(text::kInfo), this, kBoxShort);
   BuildRows(false);
 }
 
 void RouteListScreen::AdvanceBacktrackLeg() {
-  if (!Ask(GetUiMessage(kTextAdvanceLeg), GetUiMessage(kTextWarning), this, 0)) return;
+  if (!Ask(GetUiMessage(text::kAdvanceToNextTrackPoint), GetUiMessage(text::kWarning), this, 0)) return;
   int leg = 0;
   if (GetBacktrackLegIndex(leg)) SetBacktrackLeg(leg + 1);
 }
 
 void RouteListScreen::SaveTrackToRoute() {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  auto* popup = new (std::nothrow) TitledListScreen(kSavingRect, GetUiMessage(kTextSaving), nullptr, false);
+  auto* popup = new (std::nothrow) TitledListScreen(kSavingRect, GetUiMessage(text::kSaving), nullptr, false);
   if (popup) {
-    popup->Add(new gui::GuiPrompt(kSavingPromptX, kSavingPromptY, GetUiMessage(kTextTrackRoute), kSavingPromptId),
+    popup->Add(new gui::GuiPrompt(kSavingPromptX, kSavingPromptY, GetUiMessage(text::kTrackRoute), kSavingPromptId),
                false);
     if (desktop) desktop->Add(popup, true);
   }
   if (track_log::BuildSavedTrack() == 0) {
-    ShowMessageBox(GetUiMessage(kTextNotSaved), GetUiMessage(kTextTrackRoute), this, kBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kCouldNotBeSaved), GetUiMessage(text::kTrackRoute), this, kBoxUntilKey);
   } else {
     SaveMemoryDat();
   }
@@ -415,10 +395,10 @@ void RouteListScreen::RunCommand(uint16_t message) {
   const bool isRoute = route >= 0 && route < kRouteCount;
   switch (message) {
     case kMsgCreateRoute:
-      if (isRoute) OpenScreen(new (std::nothrow) RouteEditScreen(GetUiMessage(kTextCreateRoute), route));
+      if (isRoute) OpenScreen(new (std::nothrow) RouteEditScreen(GetUiMessage(text::kCreateRoute), route));
       return;
     case kMsgViewEditRoute:
-      if (isRoute) OpenScreen(new (std::nothrow) RouteEditScreen(GetUiMessage(kTextViewEditRoute), route));
+      if (isRoute) OpenScreen(new (std::nothrow) RouteEditScreen(GetUiMessage(text::kViewEditRoute), route));
       return;
     case kMsgReverseRoute:
       if (RouteStore::Reverse(route)) SaveMemoryDat();
@@ -440,7 +420,7 @@ void RouteListScreen::RunCommand(uint16_t message) {
     case kMsgMapViewRoute: MapViewRoute(); return;
     case kMsgSelectLeg:
       if (RouteInUse(route))
-        OpenScreen(new (std::nothrow) RouteLegListScreen(GetUiMessage(kTextEnterToSelect), route));
+        OpenScreen(new (std::nothrow) RouteLegListScreen(GetUiMessage(text::kEnterToSelect), route));
       return;
     case kMsgVerticalProfile: OpenProfile(); return;
     default: return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
@@ -26,7 +27,6 @@ namespace ostrel {
 namespace {
 
 constexpr uint8_t kNoFilter = 255;
-constexpr int kMsgCompiling = 550, kMsgAttention = 32;
 constexpr int kInitialTries = 128;
 constexpr size_t kFilterChars = 43;
 constexpr int kTextScrollStep = 3;
@@ -171,7 +171,7 @@ void PoiNameList::ReadRows(bool initial) {
         if (rows_ >= subcategoryCount_) break;
         if (PollInterrupt != nullptr && PollInterrupt()) {
           SetLastKeyCode(-1);
-          auto* question = new YesNoDialog(GetUiMessage(kMsgCompiling), GetUiMessage(kMsgAttention), this, 0);
+          auto* question = new YesNoDialog(GetUiMessage(text::kCompiling), GetUiMessage(text::kAttention), this, 0);
           if (question->Run() == kAnswerYes) break;
           SetLastKeyCode(-1);
         }

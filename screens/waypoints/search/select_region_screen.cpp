@@ -3,6 +3,7 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/map_group.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_prompt.h"
@@ -16,8 +17,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kRegionRect(9, 60, 227, 246);
-constexpr int kMsgSelectRegion = 825;
-constexpr int kMsgAddress = 526;
 constexpr uint16_t kPromptStyle = 0x4041;
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kRowStyle = 0x8041;
@@ -42,7 +41,7 @@ SelectRegionScreen::SelectRegionScreen(const char* caption, uint8_t purpose, Map
   const gui::GuiRect client = ClientRect();
   const int h = LineHeight(DefaultTextFont());
   auto* prompt = new gui::GuiPrompt(gui::GuiRect(client.left, client.top + 4, client.right, client.top + h + 6),
-                                    GetUiMessage(kMsgSelectRegion), 0, kPromptStyle, DefaultTextFont());
+                                    GetUiMessage(text::kSelectRegion), 0, kPromptStyle, DefaultTextFont());
   Add(prompt, false);
   list_ = new gui::GuiVerticalList(gui::GuiRect(client.left, client.top + h + 10, client.right, client.bottom),
                                    kListId, kListStyle);
@@ -67,7 +66,7 @@ void SelectRegionScreen::OpenStreetSearch() {
   if (regions == nullptr || regions->Count == 0) return;
   if (regions->Count != kNoRegion && uint16_t(regions->AddressGroup) == kRegionUnset) return;
   const uint8_t region = regions->Count == kNoRegion ? 0 : uint8_t(regions->AddressGroup);
-  OpenScreen(new (std::nothrow) StreetAddressScreen(GetUiMessage(kMsgAddress), uint8_t(group.FirstNameTable),
+  OpenScreen(new (std::nothrow) StreetAddressScreen(GetUiMessage(text::kAddress), uint8_t(group.FirstNameTable),
                                                     purpose_, region));
 }
 

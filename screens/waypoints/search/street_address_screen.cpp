@@ -6,6 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/address_location.h"
@@ -38,8 +39,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMsgNumber = 527, kMsgAdrs = 528, kMsgSelectStreet = 530, kMsgStreet = 531, kMsgView = 41,
-              kMsgMark = 9, kMsgOk = 38, kMsgCreateMessage = 689, kMsgNotInBlock = 430, kMsgMemoryFull = 422;
 constexpr int kErrorTimeout = 10000;
 constexpr uint16_t kLabelStyle = 0x4041, kFieldStyle = 0x8148, kDisplayStyle = 0x8048, kSummaryStyle = 0x2448;
 constexpr uint16_t kSummaryLimit = 1000;
@@ -64,7 +63,7 @@ StreetAddressScreen::StreetAddressScreen(const char* caption, uint8_t group, uin
     : TitledScreen(caption, false), group_(group), purpose_(purpose), region_(region) {
   SetType(kStreetAddressScreenType);
   InitNewWaypointRecordDefault(record_);
-  CopyCut(record_.message, sizeof record_.message, GetUiMessage(kMsgCreateMessage), kAddressMessageChars);
+  CopyCut(record_.message, sizeof record_.message, GetUiMessage(text::kCreateMessage), kAddressMessageChars);
   BuildWidgets();
   focusTarget_ = streetDisplay_;
 }
@@ -73,21 +72,21 @@ void StreetAddressScreen::BuildWidgets() {
   const gui::GuiFont* font = ListRowFont();
   gui::GuiDisplay* display = gui::GuiDisplay::Instance();
   const int h = display != nullptr ? display->TextHeight(font) : 16;
-  numberLabel_ = new gui::GuiPrompt(gui::GuiRect(9, 60 - h, 230, 64), GetUiMessage(kMsgNumber), 0, kLabelStyle, font);
+  numberLabel_ = new gui::GuiPrompt(gui::GuiRect(9, 60 - h, 230, 64), GetUiMessage(text::kNumber), 0, kLabelStyle, font);
   blockLabel_ = new gui::GuiPrompt(gui::GuiRect(9, 64, 230, 68 + h), "Mixed address block", 0, kLabelStyle, font);
   std::strcpy(block_.number, "000000");
   std::strcpy(block_.mask, "nnnnnn");
   numberField_ = new MaskedEditField(gui::GuiRect(9, 68 + h, 230, 98 + h), block_.number, block_.mask,
                                      kAddressNumberFieldId, kFieldStyle, uint16_t(kNumberTextBytes - 1));
-  auto* streetLabel = new gui::GuiPrompt(9, 122, GetUiMessage(kMsgStreet), 0, kLabelStyle, font);
+  auto* streetLabel = new gui::GuiPrompt(9, 122, GetUiMessage(text::kStreet), 0, kLabelStyle, font);
   streetDisplay_ = new gui::GuiPrompt(gui::GuiRect(9, 122 + h, 230, 152 + h), "", kAddressStreetId, kDisplayStyle,
                                       nullptr);
   summaryBox_ = new gui::GuiTextBox(gui::GuiRect(9, 166 + h, 230, 271), kAddressSummaryId, kSummaryStyle, " ",
                                     kSummaryLimit);
   summaryBox_->SetFont(font);
-  viewButton_ = new gui::GuiTextButton(gui::GuiRect(123, 285, 230, 315), GetUiMessage(kMsgView), kAddressViewId, 0);
+  viewButton_ = new gui::GuiTextButton(gui::GuiRect(123, 285, 230, 315), GetUiMessage(text::kView), kAddressViewId, 0);
   markButton_ = new gui::GuiTextButton(gui::GuiRect(9, 285, 115, 315),
-                                       GetUiMessage(purpose_ == kPurposeNearestReference ? kMsgOk : kMsgMark),
+                                       GetUiMessage(purpose_ == kPurposeNearestReference ? text::kOk : text::kMark),
                                        kAddressMarkId, 0);
   for (gui::GuiWidget* w : std::initializer_list<gui::GuiWidget*>{numberLabel_, blockLabel_, numberField_, streetLabel,
                                                                   streetDisplay_, summaryBox_, viewButton_,
@@ -104,7 +103,7 @@ void StreetAddressScreen::Draw() {
 
 void StreetAddressScreen::OpenStreetList() {
   OpenScreen(new (std::nothrow) NameResultScreen(uint8_t((group_ + region_) % 256), kPurposeAnswerScreen,
-                                                 GetUiMessage(kMsgSelectStreet), kNoTarget, kNoTarget));
+                                                 GetUiMessage(text::kSelectStreet), kNoTarget, kNoTarget));
 }
 
 void StreetAddressScreen::FocusOn(gui::GuiWidget* widget) {
@@ -181,7 +180,7 @@ void StreetAddressScreen::StreetChosenFrom(NameResultScreen* list) {
   sideA_ = a;
   sideB_ = second != 0 ? b : AddressSideTexts{};
   hasSecondSide_ = second;
-  BuildHouseNumberBlock(sideA_, sideB_, hasSecondSide_, GetUiMessage(kMsgNumber),
+  BuildHouseNumberBlock(sideA_, sideB_, hasSecondSide_, GetUiMessage(text::kNumber),
                         [this](const char* n) {
                           double t = 0;
                           return LocateHouseNumber(n, t);
@@ -211,7 +210,7 @@ void StreetAddressScreen::NumberEntered() {
     return LocateHouseNumber(n, t);
   };
   if (block_.blockKnown && IsNumberOutsideBlock(block_, text, inside))
-    ShowErrorBox(GetUiMessage(kMsgNotInBlock), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kNotInBlock), this, kErrorTimeout);
   block_.numberEntered = true;
   CopyCut(block_.number, sizeof block_.number, text, kNumberTextBytes - 1);
   if (streetChosen_ != 0) PlaceHouseNumber();
@@ -230,7 +229,7 @@ void StreetAddressScreen::OpenMarkScreen() {
   // The mark screen's position block is in the display datum.
   PositionFix position = record_.position;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, position.latitude, position.longitude);
-  const std::string title = GetUiMessage(kMsgMark), message = record_.message, name = record_.name;
+  const std::string title = GetUiMessage(text::kMark), message = record_.message, name = record_.name;
   const uint16_t icon = record_.icon;
   Destroy();
   OpenScreen(WaypointMarkScreen::WaypointMarkScreenFor(title.c_str(), message.c_str(), name.c_str(), icon, position));
@@ -242,7 +241,7 @@ void StreetAddressScreen::Answer() {
   double latitude = record_.position.latitude, longitude = record_.position.longitude;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
   if (StoreCoordinateWaypoint(kAnsweredMapObjectWaypoint, latitude, longitude, name.c_str()) < 0) {
-    ShowErrorBox(GetUiMessage(kMsgMemoryFull), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
     Destroy();
     return;
   }
@@ -253,7 +252,7 @@ void StreetAddressScreen::Answer() {
 }
 
 void StreetAddressScreen::MarkClicked() {
-  if (MakeNextWaypointName(record_, this, GetUiMessage(kMsgAdrs)) != 0) {
+  if (MakeNextWaypointName(record_, this, GetUiMessage(text::kAdrs)) != 0) {
     closePending_ = 1;
     return;
   }
@@ -356,10 +355,10 @@ int StreetAddressScreen::Message(const gui::GuiMessage& message) {
       return 0;
     case gui::kKeyMark:
       if (streetChosen_ == 0) {
-        OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(kMsgMark), nullptr));
+        OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), nullptr));
         return 0;
       }
-      if (MakeNextWaypointName(record_, this, GetUiMessage(kMsgAdrs)) != 0) {
+      if (MakeNextWaypointName(record_, this, GetUiMessage(text::kAdrs)) != 0) {
         closePending_ = 1;
         return 0;
       }

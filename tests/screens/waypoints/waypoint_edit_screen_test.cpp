@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_message_store.h"
@@ -31,7 +32,6 @@ using testing::operator+;
 using Field = WaypointForm::Field;
 
 const Step kEnter = Key(gui::kKeyEnter);
-constexpr int kMsgEditWpt = 233;
 
 class WaypointEditTest : public testing::WaypointScreenTest {
  protected:
@@ -40,7 +40,7 @@ class WaypointEditTest : public testing::WaypointScreenTest {
     desktop_->Add(list_, true);
   }
   WaypointEditScreen* OpenEdit(int slot, bool withoutView = false) {
-    desktop_->Add(new WaypointEditScreen(0, slot, 1, GetUiMessage(kMsgEditWpt), withoutView), true);
+    desktop_->Add(new WaypointEditScreen(0, slot, 1, GetUiMessage(text::kEditWaypoint), withoutView), true);
     return TopAs<WaypointEditScreen>();
   }
   // Moves the waypoint through the Location field: the two lines typed in
