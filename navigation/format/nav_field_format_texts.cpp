@@ -7,7 +7,7 @@
 #include "frame/device/device_clock.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/device/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "frame/settings/settings_store.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_math.h"

@@ -7,7 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/device/status_flags.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/entry/value_entry.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"

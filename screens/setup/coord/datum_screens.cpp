@@ -9,7 +9,7 @@
 #include "frame/language/ui_messages.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/user_datum_store.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "frame/base/unit_format_number.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
