@@ -7,7 +7,7 @@
 #include "frame/device/device_power.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
-#include "navigation/fix/status_monitor.h"
+#include "navigation/state/status_monitor.h"
 #include "frame/window/tick_counter.h"
 #include "frame/language/ui_messages.h"
 #include "frame/device/status_flags.h"

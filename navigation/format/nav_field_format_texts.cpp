@@ -13,7 +13,7 @@
 #include "navigation/fix/averaging_start_time.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/format/nav_field_format.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/format/unit_format_bearing.h"
