@@ -41,7 +41,7 @@
 #include "comm/receiver/receiver_port_reader.h"
 #include "comm/serial/serial_port.h"
 #include "frame/settings/settings_store.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/receiver_frames.h"
 

@@ -18,7 +18,7 @@
 #include "gis/job/job_grid.h"
 #include "gis/job/job_state.h"
 #include "gis/logging/gis_logging.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.

@@ -16,7 +16,7 @@
 #include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_update.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

@@ -18,7 +18,7 @@
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "platform/gui/display.h"
 

@@ -17,7 +17,7 @@
 #include "mapview/view/map_startup.h"
 #include "mapview/view/map_update.h"
 #include "mapview/view/map_zoom.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/icon_set_writer.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/guidance/nav_update.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"

@@ -13,7 +13,7 @@
 #include "comm/receiver/receiver_message_router.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_store.h"

@@ -6,7 +6,7 @@
 #include "app/startup/startup_screens.h"
 #include "frame/storage/storage_paths.h"
 #include "gis/job/job_file.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 
 namespace ostrel {
 namespace {

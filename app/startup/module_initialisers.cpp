@@ -13,8 +13,8 @@
 #include "frame/texts/text_ids.h"
 #include "geodesy/datums/user_datum_store.h"
 #include "geodesy/grids/user_grid_store.h"
-#include "navigation/time/gps_clock_reset.h"
-#include "navigation/fix/navigation_state.h"
+#include "navigation/almanac/gps_clock_reset.h"
+#include "navigation/state/navigation_state.h"
 #include "navigation/stores/store_validation.h"
 #include "navigation/stores/waypoint_name_index.h"
 

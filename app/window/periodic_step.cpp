@@ -8,7 +8,7 @@
 #include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
-#include "navigation/fix/status_monitor.h"
+#include "navigation/state/status_monitor.h"
 #include "frame/window/tick_counter.h"
 #include "frame/language/ui_messages.h"
 #include "frame/base/status_flags.h"

@@ -16,7 +16,7 @@
 #include "frame/device/device_hooks.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_name_index.h"

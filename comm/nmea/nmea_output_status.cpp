@@ -6,7 +6,7 @@
 #include "frame/device/device_power.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 
 namespace ostrel {
 namespace {

@@ -7,7 +7,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/warm_start.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/route_store.h"

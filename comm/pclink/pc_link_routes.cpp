@@ -7,7 +7,7 @@
 #include "comm/pclink/pc_link_sender.h"
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/critical_section.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/stores/waypoint_icon_table.h"

@@ -13,7 +13,7 @@
 #include "frame/device/device_hooks.h"
 #include "frame/base/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/guidance/nav_update.h"
 #include "frame/time/utc_time.h"

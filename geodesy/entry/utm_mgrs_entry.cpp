@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "geodesy/datums/geodesy_constants.h"
-#include "geodesy/entry/grid_entry_text.h"
+#include "geodesy/grids/grid_entry_text.h"
 #include "geodesy/projections/transverse_mercator.h"
 #include "geodesy/grids/utm_grid_point.h"
 #include "geodesy/grids/utm_mgrs.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/datums/geodesy_constants.h"
-#include "geodesy/entry/grid_entry_text.h"
+#include "geodesy/grids/grid_entry_text.h"
 #include "geodesy/grids/national_grid_text.h"
 #include "geodesy/projections/projection_support.h"
 

@@ -3,7 +3,7 @@
 // the square. The upper limits are exclusive so that the square letters stay
 // inside the 5 x 5 table (the British grid's first letters S, T, N, O, H, J,
 // the Irish grid's 25 squares) and every written text reads back.
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/national_grid_form.h"
 #include "geodesy/grids/national_grid_text.h"

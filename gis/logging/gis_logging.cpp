@@ -7,7 +7,7 @@
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
 #include "navigation/fix/averaging_start_time.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/format/unit_format_tables.h"
 
 namespace ostrel {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/config/config_tokenizer.h"
 

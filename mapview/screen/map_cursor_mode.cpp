@@ -18,7 +18,7 @@
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/format/unit_format_tables.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 
 namespace ostrel {
 namespace {

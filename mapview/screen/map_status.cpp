@@ -24,7 +24,7 @@
 #include "mapview/view/map_startup.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_update.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"

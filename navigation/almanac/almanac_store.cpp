@@ -8,7 +8,7 @@
 #include "frame/base/status_flags.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 
 namespace ostrel {
 namespace {

@@ -11,7 +11,7 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/format/unit_format_bearing.h"

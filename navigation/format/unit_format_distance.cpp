@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "frame/settings/settings_store.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "navigation/guidance/goto_target.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_tables.h"

@@ -10,7 +10,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/guidance/goto_target.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/track/track_log.h"
 #include "navigation/stores/waypoint_memberships.h"

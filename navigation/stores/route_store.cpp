@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/device/map_refresh_flags.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/stores/waypoint_memberships.h"
 #include "navigation/stores/waypoint_notifications.h"
 #include "navigation/stores/waypoint_store.h"

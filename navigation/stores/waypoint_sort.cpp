@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frame/base/critical_section.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "frame/settings/settings_store.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/track/track_log.h"
 
 namespace ostrel {

@@ -17,7 +17,7 @@
 #include "gis/job/job_file.h"
 #include "gis/raw/raw_recording.h"
 #include "gis/survey/survey_state.h"
-#include "navigation/stores/store_reset.h"
+#include "navigation/state/store_reset.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "mapview/screen/map_scrolling.h"
 #include "frame/device/map_refresh_flags.h"

@@ -8,7 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
 #include "mapdb/containers/map_file_lists.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "screens/nav/alarms/alarms_setup_screen.h"

@@ -8,7 +8,7 @@
 #include "frame/texts/text_ids.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/entry/value_entry.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"

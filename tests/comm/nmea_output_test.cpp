@@ -33,7 +33,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "frame/base/gps_time.h"
 #include "navigation/guidance/nav_solution.h"

@@ -10,7 +10,7 @@
 
 #include "comm/pclink/pc_link_routes.h"
 #include "geodesy/earth/geoid_height.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/track/track_logging.h"
 #include "navigation/stores/waypoint_message_store.h"

@@ -18,7 +18,7 @@
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_link_thread.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/receiver_frames.h"

@@ -10,7 +10,7 @@
 #include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
-#include "navigation/fix/status_monitor.h"
+#include "navigation/state/status_monitor.h"
 #include "frame/base/status_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"

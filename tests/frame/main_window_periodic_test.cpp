@@ -8,7 +8,7 @@
 #include "mapview/screen/hardware_keys.h"
 #include "app/window/periodic_step.h"
 #include "frame/window/tick_counter.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/simulator.h"
 #include "frame/time/gps_clock.h"
 #include "platform/gui/gui_constants.h"

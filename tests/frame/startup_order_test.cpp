@@ -15,7 +15,7 @@
 #include "platform/gui/gui_types.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/task_bar.h"
-#include "navigation/stores/memory_dat_records.h"
+#include "navigation/state/memory_dat_records.h"
 #include "tests/frame/startup_fixture.h"
 #include "tests/support/shown_text.h"
 

@@ -22,7 +22,7 @@
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "navigation/fix/averaging_start_time.h"
-#include "navigation/fix/navigation_state.h"
+#include "navigation/state/navigation_state.h"
 #include "tests/fuzz/support/fuzz_world.h"
 #include "tests/support/test_fix.h"
 

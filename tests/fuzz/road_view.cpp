@@ -14,7 +14,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/base/status_flags.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "geodesy/earth/degree_tables.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/quick_distance.h"
 

@@ -19,11 +19,11 @@
 #include "gis/logging/gis_logging.h"
 #include "gis/raw/raw_recording.h"
 #include "navigation/fix/averaging_start_time.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "tests/gis/job_fixture.h"
 #include "tests/support/test_fix.h"
 

@@ -18,7 +18,7 @@
 #include "comm/receiver_setup/receiver_commander.h"
 #include "app/startup/program_threads.h"
 #include "frame/window/tick_counter.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
 #include "tests/build_paths.h"
 #include "tests/gis/raw_session_fixture.h"

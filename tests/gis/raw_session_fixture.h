@@ -16,7 +16,7 @@
 #include "gis/raw/raw_recording.h"
 #include "gis/survey/survey_state.h"
 #include "navigation/almanac/ephemeris_store.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "tests/gis/job_engine_fixture.h"
 #include "tests/support/raw_file_dump.h"
 #include "tests/support/receiver_frames_data.h"

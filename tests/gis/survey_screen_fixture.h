@@ -18,7 +18,7 @@
 #include "gis/survey/survey_state.h"
 #include "frame/window/tick_counter.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
 #include "platform/win/power.h"
 #include "tests/gis/survey_fixture.h"

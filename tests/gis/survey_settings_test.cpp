@@ -14,7 +14,7 @@
 #include "frame/base/atomic_section.h"
 #include "screens/gis/survey/point_list_screen.h"
 #include "navigation/fix/position_fix.h"
-#include "navigation/fix/navigation_state.h"
+#include "navigation/state/navigation_state.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"

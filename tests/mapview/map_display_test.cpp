@@ -25,7 +25,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_scale_display.h"
 #include "mapview/view/map_update.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

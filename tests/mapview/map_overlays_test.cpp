@@ -21,7 +21,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"

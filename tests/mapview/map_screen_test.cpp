@@ -24,7 +24,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "tests/mapview/canvas_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "mapview/view/map_scale_ladder.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"

@@ -12,7 +12,7 @@
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "navigation/almanac/satellite_health.h"
 #include "tests/navigation/nav_test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/geoid_height.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/base/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "frame/base/gps_time.h"

@@ -8,7 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
-#include "navigation/fix/navigation_state.h"
+#include "navigation/state/navigation_state.h"
 #include "navigation/guidance/goto_from_list.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"

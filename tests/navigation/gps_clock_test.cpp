@@ -12,7 +12,7 @@
 #include "frame/base/status_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
 #include "tests/navigation/nav_test_support.h"

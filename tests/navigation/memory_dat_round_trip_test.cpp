@@ -7,7 +7,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/almanac/almanac_store.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 #include "tests/navigation/nav_test_support.h"

@@ -1,4 +1,4 @@
-#include "navigation/fix/status_monitor.h"
+#include "navigation/state/status_monitor.h"
 
 #include <gtest/gtest.h>
 

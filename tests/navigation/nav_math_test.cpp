@@ -8,7 +8,7 @@
 #include <random>
 
 #include "geodesy/earth/geoid_height.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 
 namespace ostrel {
 namespace {

@@ -6,7 +6,7 @@
 #include "frame/window/tick_counter.h"
 #include "frame/base/status_flags.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 
 namespace ostrel::nav_test {
 

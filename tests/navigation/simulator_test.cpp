@@ -12,7 +12,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/canvas/drawing_state.h"
 #include "navigation/fix/external_power_check.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/route_store.h"

@@ -1,6 +1,6 @@
 // The factory reset with restart and the clearing of the waypoint and route
 // stores.
-#include "navigation/stores/store_reset.h"
+#include "navigation/state/store_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"
 #include "geodesy/datums/geodesy_constants.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_message_store.h"

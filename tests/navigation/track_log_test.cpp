@@ -7,7 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "navigation/track/auto_track.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"
 #include "tests/navigation/guidance_test_support.h"

@@ -7,7 +7,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"
 #include "platform/storage/device_root.h"

@@ -13,8 +13,8 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
-#include "navigation/fix/fix_pipeline.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/track/fix_pipeline.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"

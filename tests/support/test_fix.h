@@ -7,7 +7,7 @@
 
 #include "frame/time/gps_clock.h"
 #include "geodesy/datums/ecef.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 
 namespace ostrel::testing {
 

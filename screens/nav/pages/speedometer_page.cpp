@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "geodesy/earth/degree_tables.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/format/nav_field_format.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_draw_scope.h"

@@ -20,7 +20,7 @@
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_distance.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"

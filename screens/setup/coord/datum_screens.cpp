@@ -10,7 +10,7 @@
 #include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/user_datum_store.h"
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "frame/base/unit_format_number.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

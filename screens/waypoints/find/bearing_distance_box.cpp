@@ -11,7 +11,7 @@
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_window.h"

@@ -26,7 +26,7 @@
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/format/unit_format_tables.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "platform/gui/gui_message_queue.h"

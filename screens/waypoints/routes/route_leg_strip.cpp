@@ -10,7 +10,7 @@
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/format/unit_format_tables.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_prompt.h"
 #include "ui/base/standard_fonts.h"

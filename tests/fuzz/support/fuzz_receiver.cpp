@@ -9,8 +9,8 @@
 #include "frame/window/tick_counter.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "navigation/almanac/receiver_channel_table.h"
-#include "navigation/fix/fix_pipeline.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/track/fix_pipeline.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace ostrel::fuzz {

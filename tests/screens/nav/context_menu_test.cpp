@@ -23,7 +23,7 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_scroll_bar.h"

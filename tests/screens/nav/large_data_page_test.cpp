@@ -10,7 +10,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
-#include "navigation/fix/navigation_state.h"
+#include "navigation/state/navigation_state.h"
 #include "navigation/format/nav_field_format.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"

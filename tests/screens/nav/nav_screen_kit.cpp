@@ -10,7 +10,7 @@
 #include "frame/window/main_window.h"
 #include "frame/base/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/stores/waypoint_store.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"

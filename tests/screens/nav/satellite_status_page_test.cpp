@@ -28,7 +28,7 @@
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "navigation/almanac/receiver_channel_table.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/power.h"

@@ -18,7 +18,7 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/settings/settings_store.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/format/unit_format_tables.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"

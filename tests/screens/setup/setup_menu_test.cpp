@@ -31,7 +31,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/format/grid_defaults.h"
 #include "mapdb/containers/map_file_lists.h"
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/stores/waypoint_store.h"

@@ -23,7 +23,7 @@
 #include "mapview/screen/map_view_record.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
 #include "screens/setup/coord/hemisphere_popup.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"

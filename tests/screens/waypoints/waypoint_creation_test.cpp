@@ -18,7 +18,7 @@
 #include "frame/base/status_flags.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/guidance/goto_target.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "navigation/guidance/simulator.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"

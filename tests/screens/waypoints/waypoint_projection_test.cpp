@@ -16,7 +16,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "navigation/format/unit_format_tables.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "screens/waypoints/edit/location_field.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/find/find_source_list_screen.h"

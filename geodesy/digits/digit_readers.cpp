@@ -1,4 +1,4 @@
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "navigation/stores/store_reset.h"
+#include "navigation/state/store_reset.h"
 
 #include "frame/base/critical_section.h"
 #include "frame/device/memory_dat.h"

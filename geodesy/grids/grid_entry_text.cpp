@@ -1,8 +1,8 @@
-#include "geodesy/entry/grid_entry_text.h"
+#include "geodesy/grids/grid_entry_text.h"
 
 #include <cstring>
 
-#include "geodesy/entry/digit_readers.h"
+#include "geodesy/digits/digit_readers.h"
 #include "geodesy/grids/grid_types.h"
 
 namespace ostrel {

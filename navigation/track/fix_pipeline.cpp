@@ -1,4 +1,4 @@
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"
 
 #include <algorithm>
 #include <cmath>

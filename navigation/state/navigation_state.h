@@ -3,4 +3,4 @@
 // declared with the fix pipeline.
 #pragma once
 
-#include "navigation/fix/fix_pipeline.h"
+#include "navigation/track/fix_pipeline.h"

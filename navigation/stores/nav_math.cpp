@@ -1,4 +1,4 @@
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 
 #include <cmath>
 #include <numbers>

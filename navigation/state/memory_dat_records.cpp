@@ -1,4 +1,4 @@
-#include "navigation/stores/memory_dat_records.h"
+#include "navigation/state/memory_dat_records.h"
 
 #include <cstdint>
 #include <span>

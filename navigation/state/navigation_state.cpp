@@ -1,4 +1,4 @@
-#include "navigation/fix/navigation_state.h"
+#include "navigation/state/navigation_state.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "navigation/fix/status_monitor.h"
+#include "navigation/state/status_monitor.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@
 #include "frame/window/tick_counter.h"
 #include "frame/base/status_flags.h"
 #include "navigation/fix/external_power_check.h"
-#include "navigation/guidance/nav_math.h"
+#include "navigation/stores/nav_math.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/fix/position_fix.h"
 

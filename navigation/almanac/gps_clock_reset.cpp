@@ -1,4 +1,4 @@
-#include "navigation/time/gps_clock_reset.h"
+#include "navigation/almanac/gps_clock_reset.h"
 
 #include <atomic>
 
