@@ -20,7 +20,7 @@
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"

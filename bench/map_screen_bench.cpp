@@ -14,7 +14,7 @@
 #include "mapview/screen/map_marker.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_status.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/screen/map_window.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

@@ -27,7 +27,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 
 namespace ostrel {
 namespace {

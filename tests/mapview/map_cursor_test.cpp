@@ -7,7 +7,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
 #include "mapview/screen/map_sprite_art.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/screen/map_window.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/screen/hardware_keys.h"

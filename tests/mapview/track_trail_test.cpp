@@ -9,7 +9,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_layers.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/screen/map_window.h"
 #include "mapview/screen/track_trail.h"
 #include "mapview/view/map_coordinates.h"

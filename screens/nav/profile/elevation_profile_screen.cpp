@@ -14,7 +14,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_sprite_art.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "navigation/format/unit_format_distance.h"
 #include "frame/time/utc_time.h"
 #include "platform/gui/display.h"

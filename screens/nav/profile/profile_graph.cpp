@@ -13,7 +13,7 @@
 #include "mapview/screen/map_status.h"
 #include "mapview/screen/map_window.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "mapview/view/map_scale_display.h"
+#include "mapview/screen/map_scale_display.h"
 #include "navigation/format/unit_format_distance.h"
 #include "screens/nav/profile/elevation_profile.h"
 #include "ui/standard_fonts.h"

@@ -1,4 +1,4 @@
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_overlays.h"

@@ -1,4 +1,4 @@
-#include "mapview/view/map_scale_display.h"
+#include "mapview/screen/map_scale_display.h"
 
 #include <algorithm>
 #include <cmath>
