@@ -21,7 +21,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

@@ -16,7 +16,7 @@
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/screen/map_startup.h"

@@ -15,7 +15,7 @@
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/fix_pipeline.h"

@@ -7,7 +7,7 @@
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/canvas/map_lines.h"
 #include "mapview/canvas/map_symbols.h"
-#include "mapview/screen/map_sprite_art.h"
+#include "mapview/window/map_sprite_art.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/screen/map_update.h"
 

@@ -13,7 +13,7 @@
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/screen/map_scale_display.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"

@@ -14,7 +14,7 @@
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/screen/track_trail.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_extensions.h"

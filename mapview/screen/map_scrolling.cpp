@@ -15,7 +15,7 @@
 #include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/screen/map_redraw.h"
 #include "frame/device/map_refresh_flags.h"

@@ -8,7 +8,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_lines.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/fix/position_fix.h"

@@ -10,7 +10,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/screen/track_trail.h"
 #include "mapview/view/map_coordinates.h"
 #include "frame/device/map_refresh_flags.h"

@@ -12,7 +12,7 @@
 #include "mapdb/vector/object_geometry.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/screen/map_cursor.h"
-#include "mapview/screen/map_sprite_art.h"
+#include "mapview/window/map_sprite_art.h"
 #include "mapview/view/map_set.h"
 #include "mapview/screen/map_update.h"
 #include "navigation/format/unit_format_distance.h"

@@ -11,7 +11,7 @@
 #include "mapview/canvas/polygon_fill.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_status.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "mapview/screen/map_scale_display.h"
 #include "navigation/format/unit_format_distance.h"

@@ -20,7 +20,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/view/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/screen/map_scale_display.h"
 #include "mapview/view/map_zoom.h"
