@@ -18,6 +18,7 @@
 #include "mapview/window/map_window.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
+#include "mapview/screen/map_present.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "platform/gui/display.h"

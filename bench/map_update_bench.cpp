@@ -17,6 +17,7 @@
 #include "mapview/screen/map_startup.h"
 #include "mapview/screen/map_update.h"
 #include "mapview/view/map_zoom.h"
+#include "mapview/screen/map_present.h"
 #include "navigation/fix/fix_pipeline.h"
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"

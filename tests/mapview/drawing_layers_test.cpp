@@ -11,6 +11,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_marker.h"
 #include "mapview/window/map_sprite_art.h"
+#include "mapview/screen/map_present.h"
 #include "tests/mapview/canvas_fixture.h"
 
 namespace ostrel {

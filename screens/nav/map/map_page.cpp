@@ -28,6 +28,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/screen/map_update.h"
+#include "mapview/screen/map_present.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"

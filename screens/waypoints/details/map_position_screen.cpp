@@ -22,6 +22,7 @@
 #include "mapview/view/map_set.h"
 #include "mapview/screen/map_update.h"
 #include "mapview/view/map_zoom.h"
+#include "mapview/screen/map_present.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"

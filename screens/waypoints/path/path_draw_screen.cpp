@@ -37,6 +37,7 @@
 #include "screens/nav/profile/elevation_profile_screen.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "mapview/screen/overlay_point_list.h"
+#include "mapview/screen/map_present.h"
 #include "screens/waypoints/path/path_route.h"
 #include "ui/message_box.h"
 #include "ui/standard_fonts.h"
