@@ -11,6 +11,7 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_info.h"
+#include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
@@ -49,6 +50,21 @@ void DrawStripText(const char* text, int n, SurfacePoint at) {
 }
 
 }  // namespace
+
+int SetViewRecordState(int n, uint32_t state) {
+  if (n != kCursorViewRecord && n != kPositionViewRecord) return 0;
+  GetMapViewRecord(n).FollowState = state;
+  if (state == kViewFollows) SetCurrentMapViewRecord(n);
+  if (n == kCursorViewRecord) {
+    if (state == kViewFollows) {
+      ClearMapSelection();
+      ResumeMapCursor();
+    } else {
+      SuspendMapCursor();
+    }
+  }
+  return 1;
+}
 
 void EnterMapCursorMode() {
   SetViewRecordState(kPositionViewRecord, kViewHeld);
