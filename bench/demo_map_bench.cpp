@@ -12,7 +12,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"

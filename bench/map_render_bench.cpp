@@ -17,7 +17,7 @@
 #include "mapview/render/render_state.h"
 #include "mapview/render/street_labeler.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"

@@ -13,6 +13,7 @@
 #include "mapview/canvas/map_lines.h"
 #include "mapview/canvas/map_text.h"
 #include "mapview/canvas/polygon_fill.h"
+#include "mapview/screen/map_present.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
 

@@ -18,6 +18,7 @@
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/canvas/map_text.h"
 #include "mapview/canvas/polygon_fill.h"
+#include "mapview/screen/map_present.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
 #include "platform/host/png_file.h"

@@ -14,7 +14,9 @@
 #include "mapdb/config/icon_set.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/screen/map_cursor.h"
+#include "mapview/render/render_map_layers.h"
 #include "mapview/screen/map_overlays.h"
+#include "mapview/screen/map_update.h"
 #include "mapview/view/map_extensions.h"
 #include "navigation/state/status_monitor.h"
 #include "navigation/guidance/goto_target.h"
@@ -40,6 +42,8 @@ bool InstallProgramHooks() {
   SetStatusMonitorQueries({.surveyRecording = &IsSurveyRecordingActive, .mapCursorMode = &IsMapCursorMode});
   // The open job's features lie over the map and answer to the map cursor.
   SetMapExtensions({.drawOverImage = &DrawJobFeatures, .identifyAt = &IdentifyJobFeatureAt});
+  // A long render shows the map image drawn so far on the map screen.
+  SetRenderProgressHook(&ProgressMapDisplay);
   // Every waypoint written or deleted redraws its mark on the map.
   WaypointNotifications stores = GetWaypointNotifications();
   stores.updateWaypointOverlay = &UpdateWaypointOverlay;

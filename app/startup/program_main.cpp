@@ -33,7 +33,7 @@
 #include "frame/settings/warm_start.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "mapview/raster/raster_layer.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

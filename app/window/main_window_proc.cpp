@@ -2,7 +2,7 @@
 
 #include "app/window/periodic_step.h"
 #include "gis/map/open_feature_drawing.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "platform/win/win_constants.h"
 
 namespace ostrel {

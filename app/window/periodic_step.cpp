@@ -12,7 +12,7 @@
 #include "frame/window/tick_counter.h"
 #include "frame/language/ui_messages.h"
 #include "frame/base/status_flags.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "navigation/guidance/simulator.h"
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"

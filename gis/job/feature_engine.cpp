@@ -21,7 +21,7 @@
 #include "gis/logging/gis_logging.h"
 #include "gis/map/open_feature_drawing.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "frame/time/gps_clock.h"
 

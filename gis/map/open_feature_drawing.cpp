@@ -14,7 +14,7 @@
 #include "mapview/canvas/map_lines.h"
 #include "mapview/canvas/map_text.h"
 #include "mapview/screen/map_overlays.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_transform.h"
 

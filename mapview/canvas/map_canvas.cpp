@@ -8,15 +8,12 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
-#include "mapview/screen/map_cursor.h"
 
 namespace ostrel {
 namespace {
 
 // Request coordinates above 61440 are small negative values: they become 0.
 constexpr uint16_t kLargestCoordinate = 61440;
-constexpr int kPresentWidth = 240;
-constexpr int kPresentHeightWithDataStrip = 260;
 
 int32_t RequestCoordinate(uint16_t v) { return v > kLargestCoordinate ? 0 : v; }
 
@@ -232,32 +229,6 @@ void SetMapClipRegion() {
 void ClearMapClipRegion() { GetMapCanvas().Raster().ClearClipRect(); }
 
 void MarkMapCanvasPending() { GetMapCanvas().SetPresentPending(true); }
-
-bool PresentMapCanvas(uint8_t surface) {
-  MapCanvas& canvas = GetMapCanvas();
-  if (surface < kSurfaceCount) canvas.SetPresentSurface(surface);
-  const SurfaceRect& s = SurfaceEntry(canvas.PresentSurface());
-  const int height =
-      ReadSetting(setting::MapDataStripShown) == 1 ? kPresentHeightWithDataStrip : s.bottom - s.top + 1;
-  bool result = true;
-  if (canvas.IsPresentPending()) result = CopyToWindow(canvas, s.left, s.top, 0, 0, kPresentWidth, height);
-  if (canvas.PresentSurface() == kSurfaceScreen) PresentCursorLayer();
-  canvas.SetPresentPending(false);
-  return result;
-}
-
-bool PresentCursorLayer() {
-  MapCanvas& canvas = GetMapCanvas();
-  if (!IsMapCursorMode() || canvas.DeviceContext() == nullptr) return false;
-  bool result = true;
-  if (!canvas.IsPresentPending()) result = CopySurfaceRect(canvas, kSurfaceScreen, canvas.LastCursorRect());
-  DrawingLayer image;
-  if (GetDrawingLayer(image, MapCursorImageLayerId())) {
-    canvas.LastCursorRect() = SurfaceRect{image.left, image.right, image.top, image.bottom};
-    result = CopySurfaceRect(canvas, kSurfaceCursorScreen, canvas.LastCursorRect()) && result;
-  }
-  return result;
-}
 
 bool PresentMapCanvasRect(uint8_t surface, const SurfaceRect& rect) {
   return CopySurfaceRect(GetMapCanvas(), surface, rect);

@@ -127,16 +127,6 @@ void ClearMapClipRegion();
 // Marks the whole present surface as due for the window (drawing code and
 // layer flushes; the map screens present).
 void MarkMapCanvasPending();
-// Copies the present surface to the window at (0, 0) when it is pending:
-// 240 x 260 with the map data strip, else the whole 240 x 320. An argument
-// below 255 first makes that surface the present one. For surface 1 the
-// cursor area follows. True unless a copy failed.
-bool PresentMapCanvas(uint8_t surface);
-// In cursor mode: restores the window under the last cursor rectangle (unless
-// a whole present is pending) and copies the cursor image layer's rectangle
-// from surface 0. False when not in cursor mode, without a window, or when a
-// copy failed.
-bool PresentCursorLayer();
 // Copies a rectangle (inclusive, screen pixels) of a screen surface to the
 // same place in the window (a strip panel drawn with the map primitives).
 bool PresentMapCanvasRect(uint8_t surface, const SurfaceRect& rect);

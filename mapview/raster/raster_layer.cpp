@@ -15,7 +15,7 @@
 #include "mapview/canvas/line_clipping.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_lines.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_transform.h"
 #include "platform/storage/device_path.h"

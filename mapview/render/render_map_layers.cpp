@@ -27,7 +27,6 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "mapview/view/map_update.h"
 
 namespace ostrel {
 namespace {
@@ -174,7 +173,14 @@ void DrawElevationContours(RenderState& s) {
   StopRequested(s);
 }
 
+RenderProgressHook& ProgressHook() {
+  static RenderProgressHook hook = nullptr;
+  return hook;
+}
+
 }  // namespace
+
+void SetRenderProgressHook(RenderProgressHook hook) { ProgressHook() = hook; }
 
 RenderState& GetRenderState() {
   static RenderState state;
@@ -413,7 +419,8 @@ void EndMapRender() {
   }
 
   s.placementRequested = 0;
-  ProgressMapDisplay(int16_t(s.objectsDrawn < INT16_MAX ? s.objectsDrawn + 1 : INT16_MAX));
+  if (ProgressHook() != nullptr)
+    ProgressHook()(int16_t(s.objectsDrawn < INT16_MAX ? s.objectsDrawn + 1 : INT16_MAX));
   SetCurrentSurface(s.savedSurface);
   if (s.collection != nullptr) s.collection->ResetLayerCaches();
   s.poiIcons = nullptr;
@@ -458,6 +465,12 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
   }
   ClearMapClipRegion();
   EndMapRender();
+}
+
+void MapSet::RenderView(const ImageRect& view) {
+  if (OpenStatus == 0) return;
+  SetLevelFilter(&Scales);
+  RenderMapLayers(view, Collection, Transform, Groups.get(), GroupCount);
 }
 
 }  // namespace ostrel

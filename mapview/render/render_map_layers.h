@@ -38,6 +38,12 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
 // are on, the street-name labeler) start empty, and the next render places
 // what it collects.
 void BeginLabelFrame(const ImageRect& view);
+// Told at the end of every render with the objects drawn plus one (at most
+// 32767): the map screen shows the image drawn so far
+// (ProgressMapDisplay, mapview/screen/map_update.h). Filled with the
+// program's hooks; none draws nothing more.
+using RenderProgressHook = void (*)(int16_t count);
+void SetRenderProgressHook(RenderProgressHook hook);
 
 // Dynamic labels and street names are on at exactly the low-zoom levels.
 void SetLabelsEnabled(int enabled);

@@ -7,9 +7,9 @@
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/canvas/map_lines.h"
 #include "mapview/canvas/map_symbols.h"
-#include "mapview/screen/map_sprite_art.h"
-#include "mapview/screen/map_view_record.h"
-#include "mapview/view/map_update.h"
+#include "mapview/window/map_sprite_art.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/screen/map_update.h"
 
 namespace ostrel {
 namespace {

@@ -7,9 +7,9 @@
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_scrolling.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 
 namespace ostrel {
 namespace {

@@ -11,10 +11,11 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_info.h"
+#include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_scrolling.h"
-#include "mapview/screen/map_view_record.h"
-#include "mapview/screen/map_window.h"
-#include "mapview/view/map_scale_display.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/window/map_window.h"
+#include "mapview/screen/map_scale_display.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/format/unit_format_tables.h"
@@ -49,6 +50,21 @@ void DrawStripText(const char* text, int n, SurfacePoint at) {
 }
 
 }  // namespace
+
+int SetViewRecordState(int n, uint32_t state) {
+  if (n != kCursorViewRecord && n != kPositionViewRecord) return 0;
+  GetMapViewRecord(n).FollowState = state;
+  if (state == kViewFollows) SetCurrentMapViewRecord(n);
+  if (n == kCursorViewRecord) {
+    if (state == kViewFollows) {
+      ClearMapSelection();
+      ResumeMapCursor();
+    } else {
+      SuspendMapCursor();
+    }
+  }
+  return 1;
+}
 
 void EnterMapCursorMode() {
   SetViewRecordState(kPositionViewRecord, kViewHeld);

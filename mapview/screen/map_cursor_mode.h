@@ -14,6 +14,11 @@ namespace ostrel {
 // forgets what was identified and keeps the magnetic variation at the
 // cursor.
 void EnterMapCursorMode();
+// Stores record n's follow state; 0 makes it the current record, and for
+// record 0 also clears the map selection and resumes the cursor, while a
+// non-zero state for record 0 suspends the cursor. 0 (nothing done) for a
+// record number other than 0 and 1.
+int SetViewRecordState(int n, uint32_t state);
 // In cursor mode: the cursor view and the strip; otherwise enters cursor
 // mode.
 void UpdateMapCursorInfo();

@@ -10,10 +10,10 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/canvas/map_text.h"
-#include "mapview/screen/map_sprite_art.h"
-#include "mapview/screen/map_view_record.h"
-#include "mapview/screen/map_window.h"
-#include "mapview/view/map_scale_display.h"
+#include "mapview/window/map_sprite_art.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/window/map_window.h"
+#include "mapview/screen/map_scale_display.h"
 
 namespace ostrel {
 namespace {

@@ -19,7 +19,7 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/render/draw_styles.h"
 #include "mapview/render/symbology.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"

@@ -14,13 +14,13 @@
 #include "mapview/screen/map_marker.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_status.h"
-#include "mapview/screen/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_redraw.h"
+#include "mapview/screen/map_redraw.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/view/map_scale_display.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_scale_display.h"
+#include "mapview/screen/map_update.h"
 #include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {

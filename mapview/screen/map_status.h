@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "navigation/fix/position_fix.h"
 
 namespace ostrel {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "mapdb/config/map_group.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

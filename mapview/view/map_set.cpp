@@ -158,12 +158,6 @@ int MapSet::BuildPoiIconTables() {
   return 1;
 }
 
-void MapSet::RenderView(const ImageRect& view) {
-  if (OpenStatus == 0) return;
-  SetLevelFilter(&Scales);
-  RenderMapLayers(view, Collection, Transform, Groups.get(), GroupCount);
-}
-
 double MapSet::ScaleOf(int32_t index) const {
   if (Scales.ScaleCount == 0) return 0.0;
   if (index < 0 || uint32_t(index) >= Scales.ScaleCount) return Scales.Scales[Scales.ScaleCount - 1];

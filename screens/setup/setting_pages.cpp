@@ -26,7 +26,7 @@
 #include "navigation/guidance/backtrack.h"
 #include "navigation/track/track_logging.h"
 #include "platform/gui/gui_message_queue.h"
-#include "mapview/view/map_scale_display.h"
+#include "mapview/screen/map_scale_display.h"
 #include "screens/setup/advanced_units_screen.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"

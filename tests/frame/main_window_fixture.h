@@ -14,7 +14,7 @@
 #include "frame/base/status_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"

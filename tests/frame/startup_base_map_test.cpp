@@ -7,7 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/config/icon_set.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "platform/storage/device_root.h"
 #include "tests/frame/startup_fixture.h"
 #include "tests/support/container_writer.h"

@@ -9,7 +9,7 @@
 #include "navigation/guidance/arrival_alarm.h"
 #include "gis/job/job_grid.h"
 #include "gis/job/record_memory.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "tests/gis/job_engine_fixture.h"
 
 namespace ostrel::testing {

@@ -22,7 +22,7 @@
 #include "mapdb/config/icon_set.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_overlays.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

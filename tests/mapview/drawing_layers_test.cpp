@@ -10,7 +10,8 @@
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_marker.h"
-#include "mapview/screen/map_sprite_art.h"
+#include "mapview/window/map_sprite_art.h"
+#include "mapview/screen/map_present.h"
 #include "tests/mapview/canvas_fixture.h"
 
 namespace ostrel {

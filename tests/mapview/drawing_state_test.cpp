@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mapview/canvas/graphics_request.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "platform/gui/text_codec.h"
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/block_font.h"

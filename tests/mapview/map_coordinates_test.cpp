@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

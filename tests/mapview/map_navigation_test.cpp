@@ -12,7 +12,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_transform.h"

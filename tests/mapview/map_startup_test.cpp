@@ -12,7 +12,7 @@
 #include "mapdb/containers/map_file_lists.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/icon_set_writer.h"

@@ -10,6 +10,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_present.h"
 #include "platform/host/png_file.h"
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/test_root.h"

@@ -17,7 +17,7 @@
 #include "frame/device/device_display.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/raster/raster_layer.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"

@@ -12,7 +12,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/render/render_state.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/display.h"

@@ -5,7 +5,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/magnetic_variation.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/nav_math.h"

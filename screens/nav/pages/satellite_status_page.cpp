@@ -15,7 +15,7 @@
 #include "geodesy/earth/degree_tables.h"
 #include "frame/base/status_flags.h"
 #include "gis/raw/raw_recording.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "navigation/almanac/receiver_channel_table.h"

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 
 namespace ostrel {
 

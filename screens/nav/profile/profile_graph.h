@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "mapview/canvas/canvas_types.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "platform/gui/gui_window.h"
 
 namespace ostrel {

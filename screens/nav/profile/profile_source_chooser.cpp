@@ -10,7 +10,7 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_region_code.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/track/track_log.h"
 #include "platform/gui/gui_desktop.h"

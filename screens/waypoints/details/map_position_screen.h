@@ -8,14 +8,14 @@
 //
 // While it is open it owns the map view: the zoom level, view record 0 and,
 // for a route, the orientation (North Up) are changed, and its end gives
-// them back. MarkScreenOpen (mapview/view/map_update.h) stays set until the screen leaves the map
+// them back. MarkScreenOpen (mapview/screen/map_update.h) stays set until the screen leaves the map
 // position view (ESC, the page key, or at the latest its destructor, so no
 // way of closing it leaves the map stuck off the present position).
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "screens/waypoints/find/bearing_distance_box.h"
 #include "ui/screen/basic_screen.h"
 

@@ -19,7 +19,7 @@
 #include "navigation/format/grid_defaults.h"
 #include "geodesy/grids/grid_format.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/format/unit_format_distance.h"

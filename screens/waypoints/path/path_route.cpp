@@ -10,7 +10,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"

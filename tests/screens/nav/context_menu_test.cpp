@@ -18,7 +18,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
 #include "mapview/screen/map_cursor.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"

@@ -20,7 +20,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_overlays.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/waypoint_store.h"

@@ -23,7 +23,7 @@
 #include "frame/base/status_flags.h"
 #include "frame/window/main_window.h"
 #include "gis/job/job_state.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/almanac/almanac_store.h"
 #include "navigation/almanac/ephemeris_store.h"

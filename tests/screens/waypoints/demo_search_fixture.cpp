@@ -4,7 +4,7 @@
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/name_table.h"
 #include "mapdb/containers/container_files.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/find/find_by_list_screen.h"

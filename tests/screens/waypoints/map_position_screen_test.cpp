@@ -6,7 +6,7 @@
 // under Track Up, and every other way of closing it leaving the map
 // position view.
 #include "screens/waypoints/details/map_position_screen.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,11 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_scale_display.h"
+#include "mapview/screen/map_scale_display.h"
 #include "mapview/view/map_zoom.h"
 #include "mapview/view/route_view.h"
 #include "screens/nav/map/map_cursor_info_panel.h"

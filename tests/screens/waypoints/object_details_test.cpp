@@ -29,7 +29,7 @@
 #include "platform/gui/gui_text_button.h"
 #include "mapview/screen/map_highlight.h"
 #include "screens/waypoints/details/map_position_screen.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "screens/waypoints/edit/waypoint_edit_screen.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "mapdb/search/map_object.h"

@@ -20,7 +20,7 @@
 #include "frame/base/status_flags.h"
 #include "navigation/format/grid_defaults.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/almanac/gps_clock_reset.h"

@@ -8,7 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_table.h"
 #include "frame/base/status_flags.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/fix/initial_fix_record.h"
 #include "navigation/state/navigation_state.h"

@@ -18,7 +18,7 @@
 #include "frame/storage/storage_files.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/containers/container_subfiles.h"
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"

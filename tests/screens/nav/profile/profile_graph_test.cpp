@@ -13,14 +13,14 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_status.h"
-#include "mapview/screen/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/window/map_window.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/display.h"
 #include "screens/nav/profile/profile_graph.h"
-#include "mapview/view/map_scale_display.h"
+#include "mapview/screen/map_scale_display.h"
 #include "tests/mapview/topo_fixture.h"
 
 namespace ostrel {

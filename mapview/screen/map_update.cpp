@@ -1,4 +1,4 @@
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 
 #include <atomic>
 
@@ -17,14 +17,14 @@
 #include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_status.h"
-#include "mapview/screen/map_view_record.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_redraw.h"
+#include "mapview/screen/map_redraw.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/view/map_scale_display.h"
+#include "mapview/screen/map_scale_display.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 #include "mapview/view/map_zoom.h"
 #include "geodesy/datums/geodesy_constants.h"
 

@@ -1,4 +1,4 @@
-#include "mapview/view/map_scale_display.h"
+#include "mapview/screen/map_scale_display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_scrolling.h"
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_zoom.h"
 #include "navigation/format/unit_format_distance.h"

@@ -1,4 +1,4 @@
-#include "mapview/view/map_startup.h"
+#include "mapview/screen/map_startup.h"
 
 #include <optional>
 
@@ -17,7 +17,7 @@
 #include "mapview/screen/map_cursor_keys.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "mapview/view/map_update.h"
+#include "mapview/screen/map_update.h"
 #include "mapview/view/map_zoom.h"
 #include "geodesy/datums/geodesy_constants.h"
 

@@ -1,7 +1,5 @@
-#include "mapview/screen/map_view_record.h"
+#include "mapview/view/map_view_record.h"
 
-#include "mapview/screen/map_cursor.h"
-#include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_coordinates.h"
 #include "geodesy/datums/geodesy_constants.h"
 
@@ -44,21 +42,6 @@ void CopyViewPosition(MapViewRecord& to, const MapViewRecord& from) {
   to.Longitude = from.Longitude;
   to.Latitude = from.Latitude;
   to.Fix = from.Fix;
-}
-
-int SetViewRecordState(int n, uint32_t state) {
-  if (!IsRecordNumber(n)) return 0;
-  Views().records[n].FollowState = state;
-  if (state == kViewFollows) Views().current = n;
-  if (n == kCursorViewRecord) {
-    if (state == kViewFollows) {
-      ClearMapSelection();
-      ResumeMapCursor();
-    } else {
-      SuspendMapCursor();
-    }
-  }
-  return 1;
 }
 
 int SelectMapViewRecord(const PositionFix& fix, int index) {

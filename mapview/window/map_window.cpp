@@ -1,8 +1,8 @@
-#include "mapview/screen/map_window.h"
+#include "mapview/window/map_window.h"
 
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/graphics_request.h"
-#include "mapview/screen/map_sprite_art.h"
+#include "mapview/window/map_sprite_art.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_transform.h"
 

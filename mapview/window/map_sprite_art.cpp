@@ -1,4 +1,4 @@
-#include "mapview/screen/map_sprite_art.h"
+#include "mapview/window/map_sprite_art.h"
 
 #include <cmath>
 #include <functional>

@@ -48,12 +48,6 @@ void SetCurrentMapViewRecord(int index);
 // current and following; the selected record cleared.
 void ResetMapViewRecords();
 
-// Stores record n's follow state; 0 makes it the current record, and for
-// record 0 also clears the map selection and resumes the cursor, while a
-// non-zero state for record 0 suspends the cursor. 0 (nothing done) for a
-// record number other than 0 and 1.
-int SetViewRecordState(int n, uint32_t state);
-
 // Copies view record `index` with the fix (its position also in degrees)
 // into the selected view record; 0 (nothing done) for an index other than
 // 0 and 1.
