@@ -6,6 +6,7 @@
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
+#include "gis/raw/raw_recording.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/format/unit_format_tables.h"
@@ -89,15 +90,18 @@ PositionRecord MakePositionRecord(const PositionFix& fix, const FixHeader& heade
   return record;
 }
 
-void LogFixToJob() {
-  if (!IsLoggingHintSet()) return;
+namespace {
+
+// Logs the fix into the open job; true when the memory check after it has
+// just stopped logging.
+bool LogFixToJobLocked() {
   JobModelGuard lock;
   JobState& state = GetJobState();
   OpenFeatureSlot& slot = GetFeatureSlot(state.level);
-  if (state.loggingStopped || slot.entry == nullptr || !IsAnyFeatureLogging()) return;
+  if (state.loggingStopped || slot.entry == nullptr || !IsAnyFeatureLogging()) return false;
   PositionFix fix;
   FixHeader header;
-  if (GetCurrentFix(fix, header) == 0) return;
+  if (GetCurrentFix(fix, header) == 0) return false;
   ++state.fixCounter;
   int64_t second = std::isfinite(fix.secondsOfWeek) ? int64_t(fix.secondsOfWeek + 0.5) : 0;
   AccumulateFixDistance(header.x, header.y, header.z);
@@ -105,10 +109,10 @@ void LogFixToJob() {
   if (geometry != nullptr && geometry->Kind() != kGeometryPoint) {
     LogInterval interval = ReadLogInterval();
     if (interval.type == kLogByTime) {
-      if (second % interval.value != 0) return;
+      if (second % interval.value != 0) return false;
     } else {
       double travelled = state.accumulatedDistance + state.lastStep / 2.0;
-      if (travelled < interval.value / SmallDistanceUnitsPerMetre()) return;
+      if (travelled < interval.value / SmallDistanceUnitsPerMetre()) return false;
       state.accumulatedDistance = 0.0;
     }
   }
@@ -122,7 +126,17 @@ void LogFixToJob() {
   for (int level = 0; level <= state.level && level < kNestingLevels; ++level) {
     if (GetFeatureSlot(level).logging) LogFeatureVertex(level);
   }
-  CheckJobMemory(false);
+  return !CheckJobMemory(false);
+}
+
+}  // namespace
+
+void LogFixToJob() {
+  if (!IsLoggingHintSet()) return;
+  // Raw recording stops where logging stops: the room kept free is what the
+  // open feature's Done and a MEMORY.DAT save need, and recording on would
+  // take it. Out of the job's lock, as the recorder takes the receiver's.
+  if (LogFixToJobLocked()) EndRawRecordingWithLogging();
 }
 
 }  // namespace ostrel

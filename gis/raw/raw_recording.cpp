@@ -451,6 +451,12 @@ void FlushRawDataFile() {
   if (!flushed) EndRecordingOnFailure(s);
 }
 
+void EndRawRecordingWithLogging() {
+  CriticalSectionGuard lock(ReceiverDataLock());
+  RawDataSession& s = Session();
+  if (s.rawFile != nullptr || s.recordingActive != 0) EndRecordingOnFailure(s);
+}
+
 bool IsRawRecordingActive() {
   CriticalSectionGuard lock(ReceiverDataLock());
   return Session().recordingActive != 0;

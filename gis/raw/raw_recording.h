@@ -115,6 +115,10 @@ void FlushRawDataFile();
 
 // Session state, for the decoders, the output worker and the screens.
 bool IsRawRecordingActive();
+// Job logging has stopped (its store is full or its file failed): recording
+// ends with it, as on a failed write (file closed, reference-station mode
+// ended, the out-of-memory alarm raised). Nothing when not recording.
+void EndRawRecordingWithLogging();
 void SetRawRecordingActive(bool on);
 bool IsRawDataFileOpen();
 bool IsAllEphemeridesRequested();
