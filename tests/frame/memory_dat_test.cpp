@@ -66,6 +66,14 @@ bool IsUniform(const Bytes& file, size_t offset, size_t n) {
   return true;
 }
 
+// Fills one record with one byte value.
+void FillBlock(uint8_t id, uint8_t value) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  AtomicSection atomic;
+  auto bytes = FindMemoryDatBlock(id)->memory();
+  std::memset(bytes.data(), value, bytes.size());
+}
+
 // Fills every record with bytes that depend on the block and a seed.
 void FillRecords(uint8_t seed) {
   CriticalSectionGuard lock(GlobalDataLock());
@@ -329,6 +337,9 @@ TEST_F(MemoryDatTest, FullMediumKeepsTheOldFile) {
 // rewrites the track log: every file written is whole, and no block in it is
 // torn (the track block is always one byte value throughout).
 TEST_F(MemoryDatTest, ConcurrentSavesWriteWholeUntornFiles) {
+  // The track block starts uniform: a save may come before the writer's
+  // first pass, and earlier tests leave it patterned.
+  FillBlock(12, 0);
   std::atomic<bool> stop{false};
   std::thread writer([&stop] {
     auto track = FindMemoryDatBlock(12)->memory();

@@ -53,6 +53,9 @@ void EveryLanguage(const std::function<void(int language)>& show) {
 ScreenTest::ScreenTest() {
   ResetSettingsToFactory();
   ResetAlarms();
+  // Every test starts with no language fonts assigned, whatever a test
+  // before it in the same process chose.
+  ResetFontAssignment();
   gui::GuiDisplay::SetInstance(&display_);
   gui::SetDefaultTextFont(font_.Get());
   gui::SetDoubleByteTextProvider(nullptr);
