@@ -34,8 +34,10 @@ class ScriptedReader : public ReceiverPortReader {
   bool closeWhenDrained_;
 };
 
+// Every frame of the stream; the source closes once drained, so the last
+// read ends at once instead of after the frame timeout.
 std::vector<std::pair<int, std::string>> ReadAll(const std::string& stream) {
-  ScriptedReader reader(stream);
+  ScriptedReader reader(stream, true);
   ReceiverMessageRouter router(&reader);
   std::vector<std::pair<int, std::string>> frames;
   for (;;) {
@@ -79,6 +81,20 @@ TEST(ReceiverFrameReader, BrokenFramesAreDropped) {
       {"over-long text frame", "$GPGSV," + std::string(600, 'A') + "\r\n" + zda, {{kReceiverZda, zda}}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.stream), c.expected) << c.what;
+}
+
+// A line that goes quiet in the middle of a frame: the frame read before it
+// is kept, the partial one is dropped.
+TEST(ReceiverFrameReader, APartialFrameIsDroppedWhenTheLineGoesQuiet) {
+  std::string zda = rf::Sentence("GPZDA,201530.00,04,07,2002,00,00");
+  std::string mca = rf::BinaryFrame("MCA", "x");
+  ScriptedReader reader(zda + mca.substr(0, 12) + "$GPGGA,12");
+  ReceiverMessageRouter router(&reader);
+  const char* data = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(router.ReadFrame(&data, &length, 50), kReceiverZda);
+  EXPECT_EQ(std::string(data, length), zda);
+  EXPECT_EQ(router.ReadFrame(&data, &length, 50), kReceiverNone);
 }
 
 TEST(ReceiverFrameReader, TextFrameFillingTheBufferExactlyIsKept) {
