@@ -45,11 +45,36 @@ function(ostrel_add_test_suite folder)
   # Every test starts with the program's hooks installed (tests/hooks).
   add_executable(test_${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/hooks/hooks_per_test.cpp)
   target_link_libraries(test_${name} PRIVATE ostrel_test_support ostrel_program GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${name}
-    PROPERTIES LABELS ${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  # The whole-program suite's tests run one per process: they mostly wait
+  # for the program they start.
+  set(per_test FALSE)
+  if(name STREQUAL "app")
+    set(per_test TRUE)
+  endif()
+  ostrel_discover_test_batches(test_${name} ${name} ${per_test})
+endfunction()
+
+# ostrel_discover_test_batches(TARGET LABEL PER_TEST): before CTest runs,
+# TARGET's GoogleTest suites become CTest tests, one per suite (one per test
+# when PER_TEST is true), labelled LABEL (see cmake/ostrel_test_batches.cmake).
+# The list is made again when the program is newer than it.
+function(ostrel_discover_test_batches target label per_test)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(exe [==[$<TARGET_FILE:${target}>]==])
+set(out [==[${list_file}]==])
+set(label [==[${label}]==])
+set(workdir [==[${PROJECT_BINARY_DIR}]==])
+set(per_test ${per_test})
+if(NOT EXISTS \"\${out}\" OR \"\${exe}\" IS_NEWER_THAN \"\${out}\"
+   OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${out}\"
+   OR [==[${PROJECT_SOURCE_DIR}/cmake/ostrel_test_batches.cmake]==] IS_NEWER_THAN \"\${out}\")
+  include([==[${PROJECT_SOURCE_DIR}/cmake/ostrel_test_batches.cmake]==])
+endif()
+include(\"\${out}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # ostrel_write_link_graph(FILE): every target of the build with its type, its

@@ -1,0 +1,86 @@
+# Run by CTest (in script mode) before it runs a test program's tests: lists
+# the program's GoogleTest tests and writes one CTest test per GoogleTest
+# suite, which runs the suite's tests in one process.
+#
+# One process per suite instead of one per test: a sanitized test program
+# spends about half a CPU-second starting (the sanitizers register every
+# global and fill their shadow memory), which per test was half of the whole
+# test run's time on two cores. A suite's tests share their fixture, so
+# they are run together anyway when a developer runs the suite.
+#
+# Inputs (set by the including file): exe (the test program), out (the file
+# to write), label (the CTest label), workdir (the working directory),
+# per_test (true: one CTest test per GoogleTest test instead).
+
+execute_process(COMMAND "${exe}" --gtest_list_tests
+                WORKING_DIRECTORY "${workdir}"
+                RESULT_VARIABLE list_rc
+                OUTPUT_VARIABLE listing
+                ERROR_VARIABLE list_err
+                TIMEOUT 120)
+if(NOT list_rc EQUAL 0)
+  string(REPLACE "\n" "\n  " list_err "${list_err}")
+  message(FATAL_ERROR "${exe} --gtest_list_tests failed (${list_rc}):\n  ${list_err}")
+endif()
+
+# The listing: a suite's line ("Suite." or "Prefix/Suite.  # TypeParam = ...")
+# is followed by its tests' lines, each indented by two spaces.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(current "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^  ")
+    if(current AND NOT line MATCHES "^  DISABLED_")
+      math(EXPR count_${current_id} "${count_${current_id}} + 1")
+      string(REGEX REPLACE "#.*" "" test "${line}")
+      string(STRIP "${test}" test)
+      list(APPEND tests_${current_id} "${test}")
+    endif()
+    continue()
+  endif()
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(NOT line MATCHES "\\.$")
+    set(current "")
+    continue()
+  endif()
+  string(REGEX REPLACE "\\.$" "" current "${line}")
+  string(MAKE_C_IDENTIFIER "${current}" current_id)
+  list(APPEND suites "${current}")
+  set(count_${current_id} 0)
+  set(tests_${current_id} "")
+endforeach()
+
+set(script "")
+foreach(suite IN LISTS suites)
+  string(MAKE_C_IDENTIFIER "${suite}" id)
+  if(suite MATCHES "^DISABLED_" OR count_${id} EQUAL 0)
+    continue()
+  endif()
+  if(per_test)
+    # Tests that run the whole program mostly wait for it: one process each,
+    # started first, so that they overlap with the suites that compute.
+    foreach(test IN LISTS tests_${id})
+      set(test_name "${label}/${suite}.${test}")
+      string(APPEND script
+        "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
+        "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
+        "WORKING_DIRECTORY [==[${workdir}]==] COST 1000)\n")
+    endforeach()
+    continue()
+  endif()
+  set(test_name "${label}/${suite}")
+  # A suite runs its tests one after another: its time limit grows with
+  # them (CTest's default limit stands for one test), and a longer suite
+  # starts earlier.
+  math(EXPR timeout "300 + 20 * ${count_${id}}")
+  if(timeout GREATER 1200)
+    set(timeout 1200)
+  endif()
+  string(APPEND script
+    "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
+    "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${count_${id}})\n")
+endforeach()
+file(WRITE "${out}" "${script}")
