@@ -127,5 +127,8 @@ void ClearAllEphemeridesRequest();
 // Non-zero while reference-station recording runs (the job engine's
 // reference-station flag).
 bool IsReferenceStationMode();
+// Raw data is recorded as a reference station (no job): the flag set and
+// recording active.
+void EnterReferenceStationMode();
 
 }  // namespace ostrel
