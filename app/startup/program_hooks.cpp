@@ -6,10 +6,12 @@
 #include "app/startup/program_steps.h"
 #include "app/startup/startup_screens.h"
 #include "comm/receiver/receiver_recorders.h"
+#include "gis/job/job_hooks.h"
 #include "gis/logging/gis_logging.h"
 #include "gis/map/job_feature_hit.h"
 #include "gis/map/open_feature_drawing.h"
 #include "gis/raw/raw_receiver_recorder.h"
+#include "gis/raw/raw_recording.h"
 #include "gis/survey/survey_state.h"
 #include "mapdb/config/icon_set.h"
 #include "mapview/canvas/map_symbols.h"
@@ -37,6 +39,11 @@ bool InstallProgramHooks() {
                         .recordBlock = &RecordReceiverDataBlock,
                         .beforeOutputTick = &RecordTickObservations,
                         .afterOutputTick = &RecordTickEphemerides});
+  // A post-processing job records raw data while its file is open, and an
+  // area closed by its measure shows its new piece on the map.
+  SetJobHooks({.startRawRecording = &StartRawRecording,
+               .stopRawRecording = &StopRawRecording,
+               .drawOpenFeatureProgress = &DrawOpenFeatureProgress});
   // The device status monitor watches a recording survey's power and gives
   // the map cursor time before it calls the coverage poor.
   SetStatusMonitorQueries({.surveyRecording = &IsSurveyRecordingActive, .mapCursorMode = &IsMapCursorMode});

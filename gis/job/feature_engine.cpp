@@ -14,12 +14,12 @@
 #include "frame/device/data_storage_root.h"
 #include "gis/job/data_storage_room.h"
 #include "gis/job/feature_values.h"
+#include "gis/job/job_hooks.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
+#include "gis/job/logging_settings.h"
 #include "gis/job/record_memory.h"
 #include "gis/job/vertex_conversion.h"
-#include "gis/logging/gis_logging.h"
-#include "gis/map/open_feature_drawing.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/screen/map_update.h"
 #include "navigation/fix/averaging_start_time.h"
@@ -405,7 +405,7 @@ void CloseLineAreaMeasure(bool keep) {
     if (part->Kind() == kGeometryArea) static_cast<AreaGeometryRecord*>(part)->area = slot.measure->area;
   }
   if (!keep) {
-    DrawOpenFeatureProgress();
+    if (auto draw = GetJobHooks().drawOpenFeatureProgress) draw();
     FlushMapLayers();
   }
 }

@@ -9,10 +9,10 @@
 #include "frame/storage/storage_files.h"
 #include "frame/device/data_storage_root.h"
 #include "gis/job/feature_engine.h"
+#include "gis/job/feature_visibility.h"
+#include "gis/job/job_hooks.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
-#include "gis/map/feature_visibility.h"
-#include "gis/raw/raw_recording.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "frame/device/map_refresh_flags.h"
 
@@ -53,6 +53,10 @@ void MarkJobOpen(JobState& state) {
 // of a new job: the job file holds none of them.
 void DropEntries(JobDocument& document) {
   while (!document.entries.IsEmpty()) document.entries.RemoveAt(uint16_t(document.entries.Count() - 1));
+}
+
+void StartJobRawRecording() {
+  if (auto start = GetJobHooks().startRawRecording) start();
 }
 
 }  // namespace
@@ -108,7 +112,7 @@ bool CreateJob(std::string_view libraryName, bool postProcessing) {
     return false;
   }
   MarkJobOpen(state);
-  if (postProcessing) StartRawRecording();
+  if (postProcessing) StartJobRawRecording();
   return true;
 }
 
@@ -154,7 +158,7 @@ bool ReopenJobFile() {
     stream.Close();
     return false;
   }
-  if (document.jobKind == kJobKindPostProcessing) StartRawRecording();
+  if (document.jobKind == kJobKindPostProcessing) StartJobRawRecording();
   return true;
 }
 
@@ -177,7 +181,7 @@ void CloseJob(bool full) {
     else stream.Flush();
   }
   if (!full) return;
-  StopRawRecording();
+  if (auto stop = GetJobHooks().stopRawRecording) stop();
   state.pickedFeature = nullptr;
   state.gotoFeature = nullptr;
   state.editedFeature = nullptr;
@@ -229,7 +233,7 @@ std::string MakeNewJobName() {
 
 bool MakeRawFileName(std::string& name) {
   name.clear();
-  if (IsReferenceStationMode()) return true;
+  if (IsReferenceStationFlagSet()) return true;
   std::string jobName = GetJobName();
   for (int n = 0; n < kRawFileExtensions; ++n) {
     char extension[8];
@@ -272,11 +276,6 @@ bool SelectJobMapAndPendingJob(std::string_view jobFileName) {
     return true;
   }
   return false;
-}
-
-void EnterReferenceStationMode() {
-  SetReferenceStationFlag(true);
-  SetRawRecordingActive(true);
 }
 
 }  // namespace ostrel

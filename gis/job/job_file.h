@@ -1,8 +1,9 @@
 // The job lifecycle: creating a job from a feature library, opening a job
 // file (and the waypoints and routes of its ".QVW" file), reopening the job
 // file for appending, and closing the job; names for new jobs and for raw
-// data files; the job whose detail map is chosen for the next start; the
-// reference-station mode.
+// data files; the job whose detail map is chosen for the next start. A
+// post-processing job's raw recording is started and stopped through the
+// job's hooks (job_hooks.h).
 //
 // Each operation takes the job model lock; all run on the GUI thread
 // (closing also at shutdown).
@@ -66,8 +67,5 @@ void ImportJobWaypoints();
 // next start (DetailMapChoice, DetailMapFile, PendingJobFile) and true is
 // returned.
 bool SelectJobMapAndPendingJob(std::string_view jobFileName);
-
-// Raw data is recorded as a reference station (no job).
-void EnterReferenceStationMode();
 
 }  // namespace ostrel

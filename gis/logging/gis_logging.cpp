@@ -2,14 +2,13 @@
 
 #include <cmath>
 
-#include "frame/settings/settings_store.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
+#include "gis/job/logging_settings.h"
 #include "gis/raw/raw_recording.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/track/fix_pipeline.h"
-#include "navigation/format/unit_format_tables.h"
 
 namespace ostrel {
 namespace {
@@ -28,23 +27,6 @@ uint16_t SaturatedU16(double value) {
 }
 
 }  // namespace
-
-LogInterval ReadLogInterval() {
-  LogInterval interval;
-  interval.type = ReadSetting(setting::LogIntervalType) == kLogByDistance ? kLogByDistance : kLogByTime;
-  int16_t value = interval.type == kLogByTime ? ReadSetting(setting::LogTimeInterval)
-                                               : ReadSetting(setting::LogDistanceInterval);
-  interval.value = value < 1 ? 1 : uint16_t(value);
-  return interval;
-}
-
-const DistanceUnitRow& JobDistanceUnits() {
-  constexpr int32_t kMetricRow = 2;
-  int32_t units = ReadSetting(setting::DistanceUnits);
-  return DistanceUnitTable[units < 0 || units >= kDistanceUnitRows ? kMetricRow : units];
-}
-
-double SmallDistanceUnitsPerMetre() { return JobDistanceUnits().smallFactor; }
 
 void AccumulateFixDistance(double x, double y, double z) {
   JobModelGuard lock;

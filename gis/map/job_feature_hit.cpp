@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "gis/job/feature_visibility.h"
 #include "gis/job/job_state.h"
 #include "gis/job/vertex_conversion.h"
-#include "gis/map/feature_visibility.h"
 #include "gis/map/open_feature_drawing.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_transform.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "frame/language/font_roles.h"
+#include "gis/job/feature_visibility.h"
 #include "gis/job/job_state.h"
 #include "gis/job/vertex_conversion.h"
-#include "gis/map/feature_visibility.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
 #include "mapview/canvas/map_lines.h"

@@ -484,4 +484,9 @@ void ClearAllEphemeridesRequest() {
 
 bool IsReferenceStationMode() { return IsReferenceStationFlagSet(); }
 
+void EnterReferenceStationMode() {
+  SetReferenceStationFlag(true);
+  SetRawRecordingActive(true);
+}
+
 }  // namespace ostrel

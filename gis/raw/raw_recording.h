@@ -40,10 +40,6 @@ namespace ostrel {
 inline constexpr double kEphemerisRecordAge = 900.0;  // seconds
 inline constexpr int kRawSatellites = 32;
 inline constexpr char kMovingSiteId[] = "????";
-inline constexpr int16_t kSurveyStatic = 20;
-inline constexpr int16_t kSurveyKinematic = 21;
-inline constexpr int16_t kSurveyStopAndGo = 22;
-inline constexpr int16_t kSurveyInitNone = 28;
 
 // Makes sure a raw-data file is open: true at once when one is. Otherwise
 // creates the next one (the job's next "<job>.Rnn", or in reference-station
@@ -127,5 +123,8 @@ void ClearAllEphemeridesRequest();
 // Non-zero while reference-station recording runs (the job engine's
 // reference-station flag).
 bool IsReferenceStationMode();
+// Raw data is recorded as a reference station (no job): the flag set and
+// recording active.
+void EnterReferenceStationMode();
 
 }  // namespace ostrel

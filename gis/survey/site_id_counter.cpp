@@ -5,7 +5,6 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "gis/raw/raw_recording.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {
@@ -94,9 +93,10 @@ void SiteIdCounter::Next(std::span<char> buffer) {
   CopyCut(buffer.data(), buffer.size(), text, buffer.size() - 1);
 }
 
-int AdvanceSiteId(std::span<char> text, int n) {
-  const int64_t target = n >= 1 ? int64_t(siteStepsTaken) + n
-                                : int64_t(GetRawEpochCount()) - int64_t(occupationEpochBase);
+namespace {
+
+// Steps the text on to the target (see AdvanceSiteId).
+int AdvanceSiteIdTo(std::span<char> text, int64_t target) {
   if (target <= siteStepsTaken) return 0;
   SiteIdCounter counter;
   if (!text.empty()) counter.Assign(std::string(text.data(), strnlen(text.data(), text.size())).c_str());
@@ -108,6 +108,14 @@ int AdvanceSiteId(std::span<char> text, int n) {
   if (!text.empty()) CopyCut(text.data(), text.size(), counter.text, text.size() - 1);
   siteStepsTaken = int32_t(std::min<int64_t>(target, INT32_MAX));
   return steps;
+}
+
+}  // namespace
+
+int AdvanceSiteId(std::span<char> text, int n) { return AdvanceSiteIdTo(text, int64_t(siteStepsTaken) + n); }
+
+int AdvanceSiteIdToEpochs(std::span<char> text, uint32_t recordedEpochs) {
+  return AdvanceSiteIdTo(text, int64_t(recordedEpochs) - int64_t(occupationEpochBase));
 }
 
 int32_t SiteStepsTaken() { return siteStepsTaken; }

@@ -40,14 +40,17 @@ struct SiteIdCounter {
   void IncrementSiteIdAt(char* of, int position) const;
 };
 
-// Moves the site ID text on and returns the number of steps taken. With
-// n >= 1 the target is SiteStepsTaken + n; otherwise it is the raw-data
-// epoch count less OccupationEpochBase. Nothing changes (0) unless the
-// target is above SiteStepsTaken; then the counter, its kind classified
-// from the SurveySiteId setting (letters only counting as digits and
-// letters) and the wrap flag set, steps the text (target - SiteStepsTaken)
-// times and SiteStepsTaken becomes the target.
+// Moves the site ID text on and returns the number of steps taken, toward
+// a target of SiteStepsTaken + n. Nothing changes (0) unless the target is
+// above SiteStepsTaken (n >= 1); then the counter, its kind classified from
+// the SurveySiteId setting (letters only counting as digits and letters)
+// and the wrap flag set, steps the text (target - SiteStepsTaken) times and
+// SiteStepsTaken becomes the target.
 int AdvanceSiteId(std::span<char> text, int n);
+// The same toward a target of the raw-data epochs recorded
+// (GetRawEpochCount) less OccupationEpochBase: one step per epoch recorded
+// since the occupation began.
+int AdvanceSiteIdToEpochs(std::span<char> text, uint32_t recordedEpochs);
 
 // Survey state of the current occupation, owned by the survey screen: the
 // steps already applied (1 when an occupation starts) and the raw-data epoch

@@ -8,13 +8,17 @@
 #pragma once
 #include <cstdint>
 
-#include "gis/raw/raw_recording.h"
-
 namespace ostrel {
+
+// The survey modes (the values of SurveyModeSetting).
+inline constexpr int16_t kSurveyStatic = 20;
+inline constexpr int16_t kSurveyKinematic = 21;
+inline constexpr int16_t kSurveyStopAndGo = 22;
 
 // The initialisation of a kinematic or stop-and-go occupation (the values
 // of SurveyControlSetting).
 using SurveyInitMode = int16_t;
+inline constexpr SurveyInitMode kSurveyInitNone = 28;
 inline constexpr SurveyInitMode kSurveyInitBar = 29;
 inline constexpr SurveyInitMode kSurveyInitKnown = 30;
 

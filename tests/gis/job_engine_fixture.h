@@ -16,6 +16,7 @@
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
+#include "gis/job/logging_settings.h"
 #include "gis/logging/gis_logging.h"
 #include "gis/raw/raw_recording.h"
 #include "navigation/fix/averaging_start_time.h"

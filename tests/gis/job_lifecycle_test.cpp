@@ -7,7 +7,7 @@
 
 #include "frame/device/alarms.h"
 #include "app/startup/first_screen.h"
-#include "gis/map/feature_visibility.h"
+#include "gis/job/feature_visibility.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "tests/gis/job_engine_fixture.h"
 

@@ -17,6 +17,7 @@
 #include "gis/job/data_storage_room.h"
 #include "gis/raw/raw_file_names.h"
 #include "gis/survey/control_points.h"
+#include "gis/survey/survey_settings.h"
 #include "frame/base/gps_time.h"
 #include "platform/storage/small_volume.h"
 #include "tests/gis/raw_session_fixture.h"

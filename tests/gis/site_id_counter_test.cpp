@@ -87,19 +87,22 @@ TEST_F(SiteIdCounterTest, TwoSingleStepsInOneOccupation) {
   EXPECT_EQ(AdvanceSiteId(text, 1), 1);
   EXPECT_STREQ(text, "0003");
   EXPECT_EQ(SiteStepsTaken(), 3);
+  EXPECT_EQ(AdvanceSiteId(text, 0), 0) << "no step asked";
+  EXPECT_STREQ(text, "0003");
+  EXPECT_EQ(SiteStepsTaken(), 3);
 }
 
-TEST_F(SiteIdCounterTest, WithoutACountFollowsTheEpochs) {
+TEST_F(SiteIdCounterTest, ToTheEpochsFollowsTheRecordedCount) {
   char text[16] = "0001";
-  EXPECT_EQ(AdvanceSiteId(text, 0), 0) << "no epoch since the occupation began";
+  EXPECT_EQ(AdvanceSiteIdToEpochs(text, GetRawEpochCount()), 0) << "no epoch since the occupation began";
   EXPECT_STREQ(text, "0001");
   // Four epochs recorded since the occupation began: three steps beyond the
   // one counted at its start.
   SetOccupationEpochBase(int32_t(GetRawEpochCount()) - 4);
-  EXPECT_EQ(AdvanceSiteId(text, -1), 3);
+  EXPECT_EQ(AdvanceSiteIdToEpochs(text, GetRawEpochCount()), 3);
   EXPECT_STREQ(text, "0004");
   EXPECT_EQ(SiteStepsTaken(), 4);
-  EXPECT_EQ(AdvanceSiteId(text, -1), 0);
+  EXPECT_EQ(AdvanceSiteIdToEpochs(text, GetRawEpochCount()), 0);
   EXPECT_STREQ(text, "0004");
 }
 
@@ -145,10 +148,10 @@ TEST_F(SiteIdEpochTest, AKinematicSiteIdFollowsTheRecordedEpochs) {
   SetSiteStepsTaken(1);
   SetOccupationEpochBase(int32_t(GetRawEpochCount()));
   Step(302401, {1, 2, 3});
-  EXPECT_EQ(AdvanceSiteId(text, -1), 0) << "an epoch of three satellites is not recorded";
+  EXPECT_EQ(AdvanceSiteIdToEpochs(text, GetRawEpochCount()), 0) << "an epoch of three satellites is not recorded";
   for (int32_t second = 302402; second < 302412; ++second) {
     Step(second, four);
-    EXPECT_EQ(AdvanceSiteId(text, -1), second == 302402 ? 0 : 1);
+    EXPECT_EQ(AdvanceSiteIdToEpochs(text, GetRawEpochCount()), second == 302402 ? 0 : 1);
   }
   EXPECT_STREQ(text, "0010") << "10 epochs: 9 steps beyond the first";
   EXPECT_EQ(SiteStepsTaken(), 10);

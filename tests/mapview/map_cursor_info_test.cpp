@@ -12,8 +12,8 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
+#include "gis/job/feature_visibility.h"
 #include "gis/job/job_state.h"
-#include "gis/map/feature_visibility.h"
 #include "mapdb/config/layer_record.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"

@@ -13,7 +13,7 @@
 #include "gis/job/job_file.h"
 #include "gis/job/job_grid.h"
 #include "gis/job/job_state.h"
-#include "gis/logging/gis_logging.h"
+#include "gis/job/logging_settings.h"
 #include "screens/gis/feature/area_unit_table.h"
 #include "screens/gis/feature/attribute_choice_screen.h"
 #include "screens/gis/feature/logging_options_screen.h"

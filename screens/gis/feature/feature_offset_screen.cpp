@@ -4,7 +4,7 @@
 #include "frame/texts/text_ids.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_state.h"
-#include "gis/logging/gis_logging.h"
+#include "gis/job/logging_settings.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"

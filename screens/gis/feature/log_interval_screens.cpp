@@ -8,7 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
-#include "gis/logging/gis_logging.h"
+#include "gis/job/logging_settings.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"

@@ -8,7 +8,7 @@
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_grid.h"
 #include "gis/job/job_state.h"
-#include "gis/logging/gis_logging.h"
+#include "gis/job/logging_settings.h"
 #include "screens/gis/feature/feature_logging_screen.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/feature/please_wait.h"

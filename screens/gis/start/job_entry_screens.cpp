@@ -9,6 +9,7 @@
 #include "frame/device/data_storage_root.h"
 #include "frame/texts/text_ids.h"
 #include "gis/job/job_file.h"
+#include "gis/raw/raw_recording.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_file_list_screen.h"
 #include "platform/gui/gui_desktop.h"

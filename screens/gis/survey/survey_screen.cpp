@@ -255,7 +255,7 @@ void SurveyScreen::UpdateStatus() {
   } else if (mode == kSurveyKinematic && SurveyInitModeNow() == kSurveyInitNone) {
     if (occupation) {
       shown = elapsed;
-      if (AdvanceSiteId(siteId_, -1) > 0) {
+      if (AdvanceSiteIdToEpochs(siteId_, GetRawEpochCount()) > 0) {
         SetSetting(siteId_);
         SetSurveySiteIdField(state.lastSiteId, siteId_);
       }

@@ -1,4 +1,4 @@
-#include "gis/map/feature_visibility.h"
+#include "gis/job/feature_visibility.h"
 
 #include <vector>
 
