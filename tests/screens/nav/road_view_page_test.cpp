@@ -42,7 +42,7 @@
 #include "platform/storage/device_root.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/pages/road_view_page.h"
 #include "screens/nav/pages/road_view_window.h"
 #include "screens/nav/pages/sun_moon_marks.h"

@@ -1,4 +1,4 @@
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 
 #include <new>
 
