@@ -22,6 +22,8 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/state/memory_dat_records.h"
 #include "navigation/stores/waypoint_notifications.h"
+#include "screens/nav/map/map_page.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/setup/language_screen.h"
 #include "screens/waypoints/edit/position_entry_screen.h"
 #include "ui/region/region_screen.h"
@@ -60,6 +62,9 @@ bool InstallProgramHooks() {
   // the first start is followed by the disclaimer.
   SetPositionEntryOpener(&OpenPositionEntryScreen);
   SetFirstStartSuccessor(&OpenDisclaimerScreen);
+  // The page switching makes the map page, which stands above the other
+  // pages.
+  SetMapPageMaker(&MakeMapPage);
   // MEMORY.DAT carries the stores' records: one that does not fit its block
   // would be neither loaded nor saved.
   if (const uint32_t unbound = BindStoreMemoryDatBlocks(); unbound != 0) {

@@ -70,6 +70,8 @@ void FocusOn(gui::GuiWidget* widget) {
 
 }  // namespace
 
+NavPageScreen* MakeMapPage() { return new (std::nothrow) MapPage; }
+
 MapPage::MapPage() : MenuNavPage(kMenuMapPage) {
   SuspendMapCursor();
   MapPageCursorMode() = 0;

@@ -29,6 +29,11 @@ class MapPage : public MenuNavPage {
   // The strip panels; at most one exists at a time.
   enum class Strip { kNone, kTwoFields, kCursorInfo, kStreetInfo, kProfile, kTerrain };
 
+// A new map page, or null when there is no memory for it: the maker the
+// page switching uses (SetMapPageMaker).
+NavPageScreen* MakeMapPage();
+
+
   MapPage();
   ~MapPage() override;
   int Message(const gui::GuiMessage& message) override;
