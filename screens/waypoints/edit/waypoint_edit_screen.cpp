@@ -15,7 +15,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/waypoints/details/map_position_screen.h"
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"
 #include "frame/language/text_cut.h"

@@ -22,7 +22,7 @@
 #include "screens/waypoints/edit/location_field.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"

@@ -46,7 +46,7 @@
 #include "screens/nav/pages/road_view_page.h"
 #include "screens/nav/pages/road_view_window.h"
 #include "screens/nav/pages/sun_moon_marks.h"
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
 #include "tests/frame/custom_files_fixture.h"
 #include "platform/gui/text_fit_check.h"
 #include "tests/screens/nav/nav_screen_kit.h"
