@@ -29,11 +29,6 @@ class MapPage : public MenuNavPage {
   // The strip panels; at most one exists at a time.
   enum class Strip { kNone, kTwoFields, kCursorInfo, kStreetInfo, kProfile, kTerrain };
 
-// A new map page, or null when there is no memory for it: the maker the
-// page switching uses (SetMapPageMaker).
-NavPageScreen* MakeMapPage();
-
-
   MapPage();
   ~MapPage() override;
   int Message(const gui::GuiMessage& message) override;
@@ -70,6 +65,10 @@ NavPageScreen* MakeMapPage();
   Strip panelKind_ = Strip::kNone;
   int32_t extra_ = 0;
 };
+
+// A new map page, or null when there is no memory for it: the maker the
+// page switching uses (SetMapPageMaker).
+NavPageScreen* MakeMapPage();
 
 // The strip rectangle (screen pixels).
 inline constexpr int kStripLeft = 0, kStripTop = 260, kStripRight = 239, kStripBottom = 319;
