@@ -27,7 +27,7 @@
 #include "mapdb/vector/map_collection.h"
 #include "mapview/view/map_set.h"
 #include "platform/storage/device_root.h"
-#include "screens/waypoints/find/search_nearest.h"
+#include "screens/waypoints/search/search_nearest.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/container_writer.h"
 #include "tests/support/layer_writer.h"

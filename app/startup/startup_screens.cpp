@@ -19,7 +19,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "platform/gui/gui_text_box.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/setup/map_list_screen.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"

@@ -22,7 +22,7 @@
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "mapview/view/map_category_list.h"
 #include "ui/base/standard_fonts.h"
 

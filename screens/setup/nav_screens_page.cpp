@@ -7,7 +7,7 @@
 #include "frame/texts/text_ids.h"
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/setup/setting_list_page.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/base/program_messages.h"

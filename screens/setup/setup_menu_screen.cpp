@@ -12,7 +12,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "screens/nav/alarms/alarms_setup_screen.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/setup/contrast_screen.h"
 #include "screens/setup/coord/coord_system_screen.h"
 #include "screens/setup/elev_mode_screen.h"

@@ -19,7 +19,7 @@
 #include "screens/gis/start/welcome_screen.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "platform/win/message_loop.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/pages/satellite_status_page.h"
 #include "tests/gis/gis_screen_kit.h"
 

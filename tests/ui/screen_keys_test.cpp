@@ -6,7 +6,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "screens/gis/start/welcome_screen.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/map/map_page.h"
 #include "screens/nav/pages/nav_pages.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"

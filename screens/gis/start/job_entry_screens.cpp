@@ -13,7 +13,7 @@
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_file_list_screen.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "screens/nav/pages/nav_page_screen.h"

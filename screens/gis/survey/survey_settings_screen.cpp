@@ -26,7 +26,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_kit_bitmaps.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/program_messages.h"

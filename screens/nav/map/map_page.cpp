@@ -35,7 +35,7 @@
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_customize_menu.h"
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "screens/nav/map/map_pick_list_popup.h"
 #include "screens/nav/map/street_info_panel.h"
 #include "screens/nav/menu/context_menu.h"
@@ -69,6 +69,8 @@ void FocusOn(gui::GuiWidget* widget) {
 }
 
 }  // namespace
+
+NavPageScreen* MakeMapPage() { return new (std::nothrow) MapPage; }
 
 MapPage::MapPage() : MenuNavPage(kMenuMapPage) {
   SuspendMapCursor();

@@ -66,6 +66,10 @@ class MapPage : public MenuNavPage {
   int32_t extra_ = 0;
 };
 
+// A new map page, or null when there is no memory for it: the maker the
+// page switching uses (SetMapPageMaker).
+NavPageScreen* MakeMapPage();
+
 // The strip rectangle (screen pixels).
 inline constexpr int kStripLeft = 0, kStripTop = 260, kStripRight = 239, kStripBottom = 319;
 

@@ -15,7 +15,7 @@
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/nav/alarms/alarms_screen.h"
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/profile/profile_source_chooser.h"
 #include "screens/setup/about_screen.h"

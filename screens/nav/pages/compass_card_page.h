@@ -21,7 +21,7 @@
 #include "navigation/format/unit_format_tables.h"
 #include "navigation/guidance/nav_solution.h"
 #include "platform/gui/display.h"
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/sun_moon_marks.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/screen/short_caption.h"

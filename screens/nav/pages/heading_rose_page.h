@@ -11,7 +11,7 @@
 #pragma once
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_tables.h"
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/sun_moon_marks.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/screen/short_caption.h"

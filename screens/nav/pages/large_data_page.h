@@ -9,7 +9,7 @@
 // opens the context menu (type 4); NAV and ESC step through the pages.
 #pragma once
 #include "navigation/format/unit_format_tables.h"
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/screen/short_caption.h"
 

@@ -6,7 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/gis/feature/open_data_collection.h"
 #include "ui/base/program_messages.h"

@@ -15,7 +15,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "screens/nav/menu/choice_window.h"
 #include "screens/nav/menu/context_menu.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"

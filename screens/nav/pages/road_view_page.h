@@ -10,7 +10,7 @@
 // formats the values and redraws.
 #pragma once
 #include "navigation/format/unit_format_tables.h"
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/screen/short_caption.h"
 

@@ -10,7 +10,7 @@
 #pragma once
 #include "navigation/format/unit_format_tables.h"
 #include "platform/gui/gui_window.h"
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 
 namespace ostrel {
 

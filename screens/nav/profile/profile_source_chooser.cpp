@@ -17,7 +17,7 @@
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "mapview/screen/map_highlight.h"
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
 #include "screens/waypoints/path/path_draw_screen.h"
 #include "screens/waypoints/routes/route_list_screen.h"

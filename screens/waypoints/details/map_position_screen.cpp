@@ -28,7 +28,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "screens/nav/map/map_pick_list_popup.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"

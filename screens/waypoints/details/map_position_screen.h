@@ -16,7 +16,7 @@
 #include <string>
 
 #include "mapview/view/map_view_record.h"
-#include "screens/waypoints/find/bearing_distance_box.h"
+#include "screens/waypoints/details/bearing_distance_box.h"
 #include "ui/screen/basic_screen.h"
 
 namespace ostrel {

@@ -8,7 +8,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
 
 namespace ostrel {
 namespace {

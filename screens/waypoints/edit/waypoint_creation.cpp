@@ -21,7 +21,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"
 #include "platform/gui/gui_widget.h"
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
 #include "ui/dialogs/message_box.h"
 #include "frame/language/text_cut.h"
 #include "ui/dialogs/yes_no_dialog.h"

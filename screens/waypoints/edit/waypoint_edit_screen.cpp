@@ -14,8 +14,8 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/waypoints/details/map_position_screen.h"
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
+#include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"
 #include "frame/language/text_cut.h"
@@ -111,10 +111,11 @@ void WaypointEditScreen::Save() {
 void WaypointEditScreen::SecondClicked() {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return;
+  auto open = GetWaypointEditOpeners().mapPosition;
+  if (!open) return;
   const std::string name = Trimmed(stored_.name, sizeof stored_.name);
-  desktop->Add(new MapPositionScreen(name.c_str(), float(stored_.latitude), float(stored_.longitude), cursorOrigin_,
-                                     1, 0),
-               true);
+  if (gui::GuiWidget* screen = open(name.c_str(), float(stored_.latitude), float(stored_.longitude), cursorOrigin_))
+    desktop->Add(screen, true);
 }
 
 int WaypointEditScreen::OtherKey(const gui::GuiMessage& message) {

@@ -6,7 +6,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/waypoints/routes/route_list_screen.h"
+#include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/screen_focus.h"
 #include "frame/language/text_cut.h"
@@ -78,7 +78,9 @@ void WaypointMarkScreen::SecondClicked() {
   const int slot = StoreNewWaypoint(record_, this, 1);
   if (slot < 0) return;
   if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) {
-    if (RouteListScreen* list = RouteListScreen::RouteListScreenAt(0, 0, 1, int16_t(slot))) desktop->Add(list, true);
+    if (auto open = GetWaypointEditOpeners().routeListFor) {
+      if (gui::GuiWidget* list = open(int16_t(slot))) desktop->Add(list, true);
+    }
   }
   RequestMapRefresh(kMapRefreshWaypoints);
   RequestMapRefresh(kMapRefreshFull);

@@ -21,8 +21,8 @@
 #include "navigation/guidance/destination_caption.h"
 #include "screens/waypoints/edit/location_field.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "screens/waypoints/find/find_source_list_screen.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/edit/waypoint_edit_openers.h"
+#include "screens/waypoints/search/search_answers.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
@@ -289,7 +289,7 @@ int WaypointProjectionScreen::Message(const gui::GuiMessage& message) {
     }
     if (IsKeyDown(message, gui::kKeyEnter)) {
       if (focused == kFrom) {
-        OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(text::kProjection), kPurposeProjection));
+        if (auto open = GetWaypointEditOpeners().projectionSource) OpenScreen(open(GetUiMessage(text::kProjection)));
         return 0;
       }
       if (focused == kPrimary || focused == kSecondary) {

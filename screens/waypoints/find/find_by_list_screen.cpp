@@ -14,7 +14,7 @@
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

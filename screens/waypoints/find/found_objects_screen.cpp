@@ -25,7 +25,7 @@
 #include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/poi_name_list.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/screen_focus.h"

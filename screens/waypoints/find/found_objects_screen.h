@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screens/waypoints/find/bearing_distance_box.h"
+#include "screens/waypoints/details/bearing_distance_box.h"
 #include "ui/screen/titled_screen.h"
 
 namespace ostrel {

@@ -20,7 +20,7 @@
 #include "screens/waypoints/find/name_result_screen.h"
 #include "mapview/view/map_category_list.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "screens/waypoints/search/street_address_screen.h"
+#include "screens/waypoints/find/street_address_screen.h"
 
 namespace ostrel {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "screens/waypoints/find/bearing_distance_box.h"
-#include "screens/waypoints/find/search_nearest.h"
+#include "screens/waypoints/details/bearing_distance_box.h"
+#include "screens/waypoints/search/search_nearest.h"
 #include "ui/screen/titled_screen.h"
 
 namespace ostrel {

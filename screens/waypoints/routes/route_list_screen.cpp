@@ -30,7 +30,7 @@
 #include "navigation/guidance/destination_caption.h"
 #include "screens/waypoints/routes/route_edit_screen.h"
 #include "screens/waypoints/routes/route_leg_list_screen.h"
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/widgets/multi_line_prompt.h"
 #include "ui/base/screen_focus.h"

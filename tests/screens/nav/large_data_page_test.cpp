@@ -21,7 +21,7 @@
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/large_data_page.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "screens/nav/pages/data_field_box.h"

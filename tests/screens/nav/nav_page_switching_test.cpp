@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/map/map_page.h"
 #include "screens/nav/pages/nav_pages.h"
 #include "screens/setup/setup_menu_screen.h"

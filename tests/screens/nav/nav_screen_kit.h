@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "navigation/fix/position_fix.h"
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "tests/ui/ui_test_kit.h"
 

@@ -33,7 +33,7 @@
 #include "platform/storage/device_root.h"
 #include "platform/win/power.h"
 #include "screens/nav/menu/context_menu.h"
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/pages/satellite_status_page.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/frame/custom_files_fixture.h"

@@ -26,7 +26,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/storage/device_root.h"
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "screens/setup/map_setup_screen.h"
 #include "mapview/view/map_category_list.h"
 #include "tests/screens/nav/nav_screen_kit.h"

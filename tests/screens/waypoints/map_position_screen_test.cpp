@@ -26,7 +26,7 @@
 #include "mapview/view/map_zoom.h"
 #include "mapview/view/route_view.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "tests/mapview/map_set_fixture.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/base/program_messages.h"

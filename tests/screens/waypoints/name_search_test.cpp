@@ -28,7 +28,7 @@
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/search/name_record_list.h"
 #include "screens/waypoints/search/poi_name_list.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "tests/screens/waypoints/demo_search_fixture.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/program_messages.h"

@@ -22,7 +22,7 @@
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/routes/route_leg_list_screen.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/dialogs/yes_no_dialog.h"
 

@@ -2,7 +2,7 @@
 // rebuilt (checked against GeographicLib's GeodSolve on the 6371 km
 // sphere), the active leg kept or restarted, and the clean-up of waypoints
 // that only served routes.
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"
 #include "navigation/format/unit_format_tables.h"
-#include "screens/waypoints/find/search_nearest.h"
+#include "screens/waypoints/search/search_nearest.h"
 #include "tests/screens/waypoints/nearest_fixture.h"
 #include "tests/support/tool_filter.h"
 

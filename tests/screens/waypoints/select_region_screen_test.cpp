@@ -11,8 +11,8 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "screens/waypoints/find/name_result_screen.h"
-#include "screens/waypoints/search/select_region_screen.h"
-#include "screens/waypoints/search/street_address_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
+#include "screens/waypoints/find/street_address_screen.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/screen/titled_screen.h"
 

@@ -20,7 +20,7 @@
 #include "screens/waypoints/edit/location_field.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
 #include "ui/entry/masked_edit_field.h"

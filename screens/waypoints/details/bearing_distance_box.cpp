@@ -1,4 +1,4 @@
-#include "screens/waypoints/find/bearing_distance_box.h"
+#include "screens/waypoints/details/bearing_distance_box.h"
 
 #include <cstring>
 
@@ -15,7 +15,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_window.h"
-#include "screens/waypoints/find/search_nearest.h"
+#include "screens/waypoints/search/search_nearest.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

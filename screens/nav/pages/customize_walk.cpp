@@ -1,4 +1,4 @@
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 
 #include <algorithm>
 #include <new>

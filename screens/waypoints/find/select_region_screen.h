@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/waypoints/search/search_answers.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {
@@ -16,7 +17,6 @@ class GuiVerticalList;
 
 class MapSet;
 
-inline constexpr uint16_t kMsgWaypointChosen = 16415;
 
 class SelectRegionScreen : public TitledListScreen {
  public:

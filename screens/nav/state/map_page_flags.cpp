@@ -1,4 +1,4 @@
-#include "screens/nav/map/map_page_flags.h"
+#include "screens/nav/state/map_page_flags.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "screens/waypoints/find/search_nearest.h"
+#include "screens/waypoints/search/search_nearest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,27 @@
-#include "screens/nav/menu/nav_page_switching.h"
+#include "screens/nav/pages/nav_page_switching.h"
 
 #include <new>
 
 #include "frame/settings/settings_store.h"
-#include "screens/nav/map/map_page.h"
 #include "screens/nav/pages/nav_pages.h"
 #include "ui/screen/basic_screen.h"
 
 namespace ostrel {
+namespace {
+
+MapPageMaker& MapMaker() {
+  static MapPageMaker make = nullptr;
+  return make;
+}
+
+}  // namespace
+
+void SetMapPageMaker(MapPageMaker make) { MapMaker() = make; }
 
 NavPageScreen* CreateNavigationPage(int64_t index) {
   switch (index) {
     case 0: return new (std::nothrow) SatelliteStatusPage;
-    case 1: return new (std::nothrow) MapPage;
+    case 1: return MapMaker() ? MapMaker()() : nullptr;
     case 2: return new (std::nothrow) CompassCardPage(0);
     case 3: return new (std::nothrow) LargeDataPage;
     case 4: return new (std::nothrow) PositionTripPage;

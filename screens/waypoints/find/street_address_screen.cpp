@@ -1,4 +1,4 @@
-#include "screens/waypoints/search/street_address_screen.h"
+#include "screens/waypoints/find/street_address_screen.h"
 
 #include <cstring>
 #include <new>
@@ -29,7 +29,7 @@
 #include "screens/waypoints/search/entry_location.h"
 #include "mapdb/search/name_compare.h"
 #include "screens/waypoints/search/name_record_list.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"

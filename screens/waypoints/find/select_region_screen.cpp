@@ -1,4 +1,4 @@
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 
 #include <new>
 
@@ -10,7 +10,7 @@
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
 #include "mapview/view/map_set.h"
-#include "screens/waypoints/search/street_address_screen.h"
+#include "screens/waypoints/find/street_address_screen.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -1,4 +1,4 @@
-#include "screens/waypoints/routes/route_upkeep.h"
+#include "screens/waypoints/edit/route_upkeep.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,6 +7,13 @@
 
 namespace ostrel {
 
+// The map page (index 1) stands above the other pages: its strip and
+// cursor use the profile graph and the context menu. It is made by the
+// maker its own folder registers (the program's hooks); without one, index
+// 1 makes no page.
+using MapPageMaker = NavPageScreen* (*)();
+void SetMapPageMaker(MapPageMaker make);
+
 // A new page of the index (0..8), or null outside that range. Page 2 is
 // built with the argument 0, as the page key opens it.
 NavPageScreen* CreateNavigationPage(int64_t index);
