@@ -13,7 +13,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/file_manager_screen.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 

@@ -11,7 +11,7 @@
 #include "frame/settings/settings_store.h"
 #include "screens/gis/feature/attribute_choice_screen.h"
 #include "screens/gis/feature/feature_offset_screen.h"
-#include "screens/gis/start/grid_setup_screen.h"
+#include "screens/gis/feature/grid_setup_screen.h"
 #include "screens/gis/start/job_entry_screens.h"
 #include "screens/gis/start/job_file_list_screen.h"
 #include "screens/gis/start/job_mode_screen.h"

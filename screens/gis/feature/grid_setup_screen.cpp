@@ -1,4 +1,4 @@
-#include "screens/gis/start/grid_setup_screen.h"
+#include "screens/gis/feature/grid_setup_screen.h"
 
 #include <cmath>
 #include <string>

@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "gis/job/job_grid.h"
-#include "screens/gis/feature/open_data_collection.h"
+#include "screens/gis/start/open_data_collection.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "frame/language/text_cut.h"

@@ -11,7 +11,7 @@
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/feature_logging_screen.h"
-#include "screens/gis/feature/open_data_collection.h"
+#include "screens/gis/start/open_data_collection.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"

@@ -8,7 +8,7 @@
 #include "platform/gui/gui_draw_scope.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "screens/gis/feature/open_data_collection.h"
+#include "screens/gis/start/open_data_collection.h"
 #include "ui/base/program_messages.h"
 #include "ui/screen/short_caption.h"
 #include "navigation/guidance/destination_caption.h"

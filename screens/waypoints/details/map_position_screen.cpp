@@ -10,7 +10,7 @@
 #include "mapview/view/route_view.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/feature_logging_screen.h"
-#include "screens/gis/feature/open_data_collection.h"
+#include "screens/gis/start/open_data_collection.h"
 #include "mapdb/config/layer_record.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
