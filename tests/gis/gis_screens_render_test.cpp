@@ -19,7 +19,7 @@
 #include "screens/gis/feature/logging_options_screen.h"
 #include "screens/gis/feature/new_feature_screen.h"
 #include "screens/gis/feature/numeric_attribute_screen.h"
-#include "screens/gis/feature/please_wait.h"
+#include "screens/common/please_wait.h"
 #include "screens/gis/start/welcome_screen.h"
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/gui_title_bar.h"

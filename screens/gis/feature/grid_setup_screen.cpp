@@ -11,7 +11,7 @@
 #include "gis/logging/gis_logging.h"
 #include "screens/gis/feature/feature_logging_screen.h"
 #include "screens/gis/feature/gis_screen_common.h"
-#include "screens/gis/feature/please_wait.h"
+#include "screens/common/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_part.h"
 #include "ui/screen/basic_screen.h"
