@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/startup/program_steps.h"
+#include "app/startup/screen_makers.h"
 #include "app/startup/startup_screens.h"
 #include "comm/receiver/receiver_recorders.h"
 #include "gis/logging/gis_logging.h"
@@ -60,6 +61,10 @@ bool InstallProgramHooks() {
   // the first start is followed by the disclaimer.
   SetPositionEntryOpener(&OpenPositionEntryScreen);
   SetFirstStartSuccessor(&OpenDisclaimerScreen);
+  // The navigation pages, the map and its context menu open the waypoint,
+  // setup and data-collection screens, and the waypoint screens open data
+  // collection.
+  InstallScreenMakers();
   // MEMORY.DAT carries the stores' records: one that does not fit its block
   // would be neither loaded nor saved.
   if (const uint32_t unbound = BindStoreMemoryDatBlocks(); unbound != 0) {
