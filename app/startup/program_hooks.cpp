@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/startup/program_steps.h"
+#include "app/startup/screen_makers.h"
 #include "app/startup/startup_screens.h"
 #include "comm/receiver/receiver_recorders.h"
 #include "gis/job/job_hooks.h"
@@ -90,6 +91,10 @@ bool InstallProgramHooks() {
        .projectionSource = [](const char* caption) -> gui::GuiWidget* {
          return new (std::nothrow) FindSourceListScreen(caption, kPurposeProjection);
        }});
+  // The navigation pages, the map and its context menu open the waypoint,
+  // setup and data-collection screens, and the waypoint screens open data
+  // collection.
+  InstallScreenMakers();
   // MEMORY.DAT carries the stores' records: one that does not fit its block
   // would be neither loaded nor saved.
   if (const uint32_t unbound = BindStoreMemoryDatBlocks(); unbound != 0) {

@@ -8,7 +8,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 
 namespace ostrel {
 namespace {

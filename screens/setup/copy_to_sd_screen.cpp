@@ -9,11 +9,11 @@
 #include "frame/storage/storage_paths.h"
 #include "frame/storage/storage_space.h"
 #include "frame/texts/text_ids.h"
-#include "screens/gis/feature/please_wait.h"
+#include "screens/common/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/file_manager_screen.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "navigation/fix/position_fix.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "ui/entry/masked_edit_field.h"
 
 namespace ostrel {

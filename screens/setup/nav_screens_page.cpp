@@ -8,7 +8,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/nav/pages/nav_page_switching.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/screen_focus.h"

@@ -23,7 +23,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 
 namespace ostrel {
 

@@ -20,7 +20,7 @@
 #include "screens/setup/map_selection_screen.h"
 #include "screens/setup/map_setup_screen.h"
 #include "screens/setup/nav_screens_page.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "screens/setup/setting_pages.h"
 #include "screens/setup/simulate_screen.h"
 #include "ui/base/program_messages.h"

@@ -20,7 +20,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_text_button.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "frame/settings/settings_store.h"
-#include "screens/gis/start/grid_setup_screen.h"
+#include "screens/gis/feature/grid_setup_screen.h"
 #include "tests/gis/gis_screen_kit.h"
 #include "ui/base/standard_fonts.h"
 

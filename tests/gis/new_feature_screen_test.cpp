@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gis/job/job_grid.h"
-#include "screens/gis/start/grid_setup_screen.h"
+#include "screens/gis/feature/grid_setup_screen.h"
 #include "screens/gis/feature/new_feature_screen.h"
 #include "tests/gis/gis_screen_kit.h"
 

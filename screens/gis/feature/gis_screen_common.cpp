@@ -12,7 +12,7 @@
 #include "frame/base/status_flags.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
-#include "screens/gis/feature/please_wait.h"
+#include "screens/common/please_wait.h"
 #include "frame/device/map_refresh_flags.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"

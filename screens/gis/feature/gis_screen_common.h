@@ -33,7 +33,6 @@ inline constexpr int kAttention = 32;
 inline constexpr int kDone = 37;
 inline constexpr int kOk = 38;
 inline constexpr int kCancel = 42;
-inline constexpr int kPleaseWait = 44;
 inline constexpr int kEdit = 829;
 inline constexpr int kCloseJob = 883;
 inline constexpr int kOffset = 888;

@@ -6,7 +6,7 @@
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/feature_logging_screen.h"
-#include "screens/gis/start/grid_setup_screen.h"
+#include "screens/gis/feature/grid_setup_screen.h"
 #include "platform/gui/gui_message_queue.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"

@@ -13,7 +13,7 @@
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_mode_screen.h"
 #include "screens/gis/feature/new_feature_screen.h"
-#include "screens/gis/feature/please_wait.h"
+#include "screens/common/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
 #include "ui/screen/basic_screen.h"

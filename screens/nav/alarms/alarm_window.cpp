@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "gis/job/job_grid.h"
-#include "screens/gis/feature/open_data_collection.h"
+#include "screens/common/screen_openers.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_message_queue.h"
 #include "frame/language/text_cut.h"
@@ -132,7 +132,7 @@ void AlarmWindow::Erase() {
 void AlarmWindow::AnswerYes() {
   Close();
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  OpenDataCollection(desktop ? desktop->TopWindow() : nullptr);
+  PressDataCollectionKey(desktop ? desktop->TopWindow() : nullptr);
 }
 
 int AlarmWindow::Message(const gui::GuiMessage& message) {

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/texts/text_ids.h"
 #include "mapview/screen/hardware_keys.h"
 #include "frame/window/main_window.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_state.h"
-#include "screens/gis/feature/feature_logging_screen.h"
-#include "screens/gis/feature/open_data_collection.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -33,6 +29,7 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
+#include "screens/common/screen_openers.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_customize_menu.h"
 #include "screens/nav/state/map_page_flags.h"
@@ -42,8 +39,6 @@
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/pages/two_field_panel.h"
 #include "screens/nav/profile/profile_graph.h"
-#include "screens/waypoints/edit/waypoint_creation.h"
-#include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/program_messages.h"
 
@@ -296,7 +291,7 @@ void MapPage::OnKey(const gui::GuiMessage& message, bool stripOn) {
     case gui::kKeyLog:
       ConfigurePanelLayer(false);
       TranslateMapKey(kPositionViewKey, 1);
-      OpenDataCollection(this);
+      PressDataCollectionKey(this);
       return;
     case gui::kKeyEnter: {
       SetLastKeyCode(-1);
@@ -306,19 +301,15 @@ void MapPage::OnKey(const gui::GuiMessage& message, bool stripOn) {
         picked = GetJobState().pickedFeature;
       }
       if (picked != nullptr) {
-        if (GetOpenFeature() == nullptr) OpenScreen(new (std::nothrow) FeatureLoggingScreen(picked, false));
+        if (GetOpenFeature() == nullptr) OpenScreen(NewFeatureLoggingScreen(picked));
       } else if (CountMapSelections() > 0) {
         OpenScreen(new (std::nothrow) MapPickListPopup());
       }
       return;
     }
-    case gui::kKeyMark: {
-      MapScreenActive() = 0;
-      const GeoPoint at = GetMapViewPosition();
-      const MapPointDegrees point{at.Longitude, at.Latitude};
-      OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), &point));
+    case gui::kKeyMark:
+      OpenScreen(NewMarkScreen(true));
       return;
-    }
     case gui::kKeyEsc:
       ConfigurePanelLayer(false);
       TranslateMapKey(kPositionViewKey, 1);

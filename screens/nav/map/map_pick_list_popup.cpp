@@ -12,7 +12,7 @@
 #include "mapview/view/map_set.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/gui_text_item.h"
-#include "screens/waypoints/details/object_details_screen.h"
+#include "screens/common/screen_openers.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
@@ -76,8 +76,7 @@ int MapPickListPopup::Open(uint16_t row) {
   if (row >= kFirstWaypointRow && row < kFirstWaypointRow + kSelectionWaypointHits) {
     const uint16_t hit = selection.waypointHits[row - kFirstWaypointRow];
     if (hit != kNoWaypointHit) {
-      OpenScreen(new (std::nothrow)
-                     ObjectDetailsScreen(GetUiMessage(text::kUserWaypoint), int(hit), 0.0, 0.0, kGotoOffered, 0));
+      OpenScreen(NewWaypointDetailsScreen(GetUiMessage(text::kUserWaypoint), int(hit), kGotoOffered));
     }
     return 1;
   }
@@ -88,7 +87,7 @@ int MapPickListPopup::Open(uint16_t row) {
   // The map position screen zooms by the layer's record; objects of the
   // base map (map index 0) take the flag.
   const uint8_t layerFlag = set->Layers[slot.layer].MapIndex == 0 ? 1 : 0;
-  OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(
+  OpenScreen(NewMapObjectDetailsScreen(
       GetUiMessage(text::kDetailInfo), slot.recordId, uint8_t(slot.nameTable & 0xFF), at.Latitude * kRadiansPerDegree,
       at.Longitude * kRadiansPerDegree, kGotoOffered, slot.ids, slot.type, layerFlag, slot.layer));
   return 1;

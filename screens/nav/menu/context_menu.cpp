@@ -5,7 +5,6 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
-#include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "frame/window/program_quit.h"
 #include "mapview/screen/map_cursor.h"
@@ -14,24 +13,11 @@
 #include "platform/gui/gui_scroll_bar.h"
 #include "platform/gui/gui_separator.h"
 #include "platform/gui/gui_text_item.h"
+#include "screens/common/screen_openers.h"
 #include "screens/nav/alarms/alarms_screen.h"
 #include "screens/nav/state/map_page_flags.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/profile/profile_source_chooser.h"
-#include "screens/setup/about_screen.h"
-#include "screens/setup/contrast_screen.h"
-#include "screens/setup/coord/coord_system_screen.h"
-#include "screens/setup/elev_mode_screen.h"
-#include "screens/setup/file_manager_screen.h"
-#include "screens/setup/coord/grid_selection_screen.h"
-#include "screens/setup/map_selection_screen.h"
-#include "screens/setup/map_setup_screen.h"
-#include "screens/setup/setup_menu_screen.h"
-#include "screens/setup/tips_screen.h"
-#include "screens/waypoints/find/find_source_list_screen.h"
-#include "screens/waypoints/routes/route_list_screen.h"
-#include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "screens/waypoints/edit/waypoint_projection_screen.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
@@ -42,12 +28,6 @@ namespace {
 using Row = ContextMenu::Row;
 
 const gui::GuiRect kDefaultRect(46, 48, 193, 271);
-constexpr int kPurposeGoto = 1;
-constexpr int kPurposeBrowse = 4;
-constexpr int kNoReferenceWaypoint = -1;
-constexpr int32_t kDataOnSdCard = 1;
-constexpr int kSdCardRoot = 2;
-constexpr int kInternalRoot = 0;
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
@@ -188,18 +168,6 @@ void SendToTopWindow(uint16_t type) {
   if (top) top->Message(gui::GuiMessage(type));
 }
 
-void OpenMarkScreen() {
-  const char* title = GetUiMessage(text::kMark);
-  if (!IsMapCursorMode()) {
-    OpenScreen(new (std::nothrow) WaypointMarkScreen(title, nullptr));
-    return;
-  }
-  MapScreenActive() = 0;
-  const GeoPoint point = GetMapViewPosition();
-  const MapPointDegrees mapPoint{point.Longitude, point.Latitude};
-  OpenScreen(new (std::nothrow) WaypointMarkScreen(title, &mapPoint));
-}
-
 // Runs after the menu has left the desktop: only the copied command and
 // type code, never the menu.
 void RunCommand(uint16_t command, uint16_t typeCode) {
@@ -209,32 +177,17 @@ void RunCommand(uint16_t command, uint16_t typeCode) {
   }
   switch (command) {
     case kCmdExit: QuitApplication(0); return;
-    case kCmdAbout: OpenScreen(new (std::nothrow) AboutScreen); return;
-    case kCmdSetup: OpenScreen(new (std::nothrow) SetupMenuScreen); return;
-    case kCmdRoutes: OpenScreen(RouteListScreen::RouteListScreenAt(0, 0, 0, -1)); return;
-    case kCmdGoto: OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(text::kGoto), kPurposeGoto)); return;
-    case kCmdMark: OpenMarkScreen(); return;
-    case kCmdFileManager: {
-      const int root = ReadSetting(setting::DataStorage) == kDataOnSdCard ? kSdCardRoot : kInternalRoot;
-      OpenScreen(new (std::nothrow) FileManagerScreen(root, 0, 0));
-      return;
-    }
+    // The Mark screen takes the map cursor's position when the map is in
+    // cursor mode.
+    case kCmdMark: OpenScreen(NewMarkScreen(IsMapCursorMode())); return;
     case kCmdAlarms: OpenScreen(new (std::nothrow) AlarmsScreen); return;
-    case kCmdContrast: OpenScreen(new (std::nothrow) ContrastScreen); return;
-    case kCmdDatabase:
-      OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(text::kDatabase), kPurposeBrowse));
-      return;
-    case kCmdTips: OpenScreen(new (std::nothrow) TipsScreen); return;
     case kCmdProfileSource:
       OpenScreen(new (std::nothrow) ProfileSourceChooser(typeCode == kMenuMapPage ? 1 : 0));
       return;
-    case kCmdGridSelection: OpenScreen(new (std::nothrow) GridSelectionScreen); return;
-    case kCmdCoordSystem: OpenScreen(new (std::nothrow) CoordSystemScreen); return;
-    case kCmdElevMode: OpenScreen(new (std::nothrow) ElevModeScreen); return;
-    case kCmdProjection: OpenScreen(new (std::nothrow) WaypointProjectionScreen(kNoReferenceWaypoint)); return;
-    case kCmdMapSetup: OpenScreen(new (std::nothrow) MapSetupScreen); return;
-    case kCmdMapSelection: OpenScreen(new (std::nothrow) MapSelectionScreen(0, 0)); return;
-    default: return;
+    default:
+      // The screens of the waypoint and setup groups, by their makers.
+      if (const MenuScreenMaker make = FindMenuScreenMaker(command)) OpenScreen(make(typeCode));
+      return;
   }
 }
 

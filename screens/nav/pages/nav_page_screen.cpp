@@ -1,14 +1,11 @@
 #include "screens/nav/pages/nav_page_screen.h"
 
-#include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
-#include "frame/language/ui_messages.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
+#include "screens/common/screen_openers.h"
 #include "screens/nav/pages/nav_page_switching.h"
-#include "screens/waypoints/edit/waypoint_mark_screen.h"
-#include "screens/gis/feature/open_data_collection.h"
 #include "ui/base/program_messages.h"
 #include "ui/screen/short_caption.h"
 #include "navigation/guidance/destination_caption.h"
@@ -64,12 +61,12 @@ int NavPageScreen::Message(const gui::GuiMessage& message) {
     const int key = message.parameter;
     if ((key == gui::kKeyPage || key == gui::kKeyEsc) && HasFocus()) return StepPage(key);
     if (key == gui::kKeyLog) {
-      OpenDataCollection(this);
+      PressDataCollectionKey(this);
       return 0;
     }
     if (key == gui::kKeyMark) {
       if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance())
-        desktop->Add(new WaypointMarkScreen(GetUiMessage(text::kMark), nullptr), true);
+        desktop->Add(NewMarkScreen(false), true);
       return 0;
     }
   }

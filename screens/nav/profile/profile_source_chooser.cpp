@@ -16,11 +16,10 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_vertical_list.h"
+#include "screens/common/screen_openers.h"
 #include "mapview/screen/map_highlight.h"
 #include "screens/nav/state/map_page_flags.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
-#include "screens/waypoints/path/path_draw_screen.h"
-#include "screens/waypoints/routes/route_list_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
 
@@ -100,13 +99,13 @@ void ProfileSourceChooser::CarryOut(uint16_t row) {
       return;
     }
     case kPathRow:
-      if (MapSetOpen()) OpenScreen(new (std::nothrow) PathDrawScreen(MapPageCursorMode() == 0 ? 1 : 0));
+      if (MapSetOpen()) OpenScreen(NewPathDrawScreen(MapPageCursorMode() == 0 ? 1 : 0));
       return;
     case kRouteRow:
       if (!AnyRouteInUse()) {
         ShowMessageBox(GetUiMessage(text::kNoRoutes), GetUiMessage(text::kInfo), nullptr, kShortNotice);
       } else if (HasTopoLayer() != 0) {
-        OpenScreen(new (std::nothrow) RouteListScreen(1));
+        OpenScreen(NewRouteListScreen(1));
       } else {
         ShowMessageBox(GetUiMessage(text::kTopoRequired), GetUiMessage(text::kInfo), nullptr, kShortNotice);
       }

@@ -8,7 +8,7 @@
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/grids/grid_types.h"
 #include "platform/gui/gui_desktop.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/screen_focus.h"

@@ -14,7 +14,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "screens/setup/coord/user_grid_wizard.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"

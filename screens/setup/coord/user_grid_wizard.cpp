@@ -9,7 +9,7 @@
 #include "geodesy/grids/user_grid_store.h"
 #include "platform/gui/gui_desktop.h"
 #include "screens/setup/coord/user_grid_pages.h"
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 
 namespace ostrel {

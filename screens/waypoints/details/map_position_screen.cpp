@@ -9,8 +9,6 @@
 #include "mapview/screen/hardware_keys.h"
 #include "mapview/view/route_view.h"
 #include "gis/job/job_state.h"
-#include "screens/gis/feature/feature_logging_screen.h"
-#include "screens/gis/feature/open_data_collection.h"
 #include "mapdb/config/layer_record.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
@@ -27,6 +25,7 @@
 #include "platform/gui/gui_constants.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_draw_scope.h"
+#include "screens/common/screen_openers.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/state/map_page_flags.h"
 #include "screens/nav/map/map_pick_list_popup.h"
@@ -240,7 +239,7 @@ void MapPositionScreen::EnterPressed() {
     feature = GetJobState().pickedFeature;
   }
   if (feature != nullptr) {
-    OpenScreen(new (std::nothrow) FeatureLoggingScreen(feature, false));
+    OpenScreen(NewFeatureLoggingScreen(feature));
     return;
   }
   if (CountMapSelections() > 0) OpenScreen(new (std::nothrow) MapPickListPopup());
@@ -296,13 +295,9 @@ int MapPositionScreen::Message(const gui::GuiMessage& message) {
         case gui::kKeyEnter:
           EnterPressed();
           return 0;
-        case gui::kKeyMark: {
-          MapScreenActive() = 0;
-          const GeoPoint at = GetMapViewPosition();
-          const MapPointDegrees point{at.Longitude, at.Latitude};
-          OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), &point));
+        case gui::kKeyMark:
+          OpenScreen(WaypointMarkScreen::ForMarkKey(true));
           return 0;
-        }
         case gui::kKeyMenu:
           OpenScreen(new (std::nothrow) ContextMenu(kMenuMapPosition));
           return 0;
@@ -310,7 +305,7 @@ int MapPositionScreen::Message(const gui::GuiMessage& message) {
           // The destructor gives the map its position view back.
           Destroy();
           gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-          if (desktop != nullptr && desktop->TopWindow() != nullptr) OpenDataCollection(desktop->TopWindow());
+          if (desktop != nullptr && desktop->TopWindow() != nullptr) PressDataCollectionKey(desktop->TopWindow());
           return 0;
         }
         case gui::kKeyPage:

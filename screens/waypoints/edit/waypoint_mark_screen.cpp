@@ -1,11 +1,14 @@
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 
 #include <cstring>
+#include <new>
 
 #include "frame/language/ui_messages.h"
 #include "frame/device/map_refresh_flags.h"
 #include "frame/texts/text_ids.h"
+#include "mapview/view/map_coordinates.h"
 #include "platform/gui/gui_desktop.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/screen_focus.h"
@@ -33,6 +36,15 @@ WaypointMarkScreen::WaypointMarkScreen(const char* title, const MapPointDegrees*
 }
 
 WaypointMarkScreen::WaypointMarkScreen(const char* title, Prepared) : WaypointForm(title) {}
+
+WaypointMarkScreen* WaypointMarkScreen::ForMarkKey(bool atMapView) {
+  const char* title = GetUiMessage(text::kMark);
+  if (!atMapView) return new (std::nothrow) WaypointMarkScreen(title, nullptr);
+  MapScreenActive() = 0;
+  const GeoPoint at = GetMapViewPosition();
+  const MapPointDegrees point{at.Longitude, at.Latitude};
+  return new (std::nothrow) WaypointMarkScreen(title, &point);
+}
 
 WaypointMarkScreen* WaypointMarkScreen::WaypointMarkScreenFor(const char* title, const char* message,
                                                               const char* name, uint16_t icon,

@@ -32,6 +32,10 @@ class WaypointMarkScreen : public WaypointForm {
   // Asks no fix question.
   static WaypointMarkScreen* WaypointMarkScreenFor(const char* title, const char* message, const char* name,
                                                    uint16_t icon, const PositionFix& position);
+  // The screen of the Mark key, titled "Mark": at the map view's position
+  // when atMapView is set (the map screen stops driving the map work first),
+  // otherwise at the current fix. Null when it cannot be made.
+  static WaypointMarkScreen* ForMarkKey(bool atMapView);
 
   bool ClosePending() const { return close_ != 0; }
   int Message(const gui::GuiMessage& message) override;

@@ -1,4 +1,4 @@
-#include "screens/setup/setting_list_page.h"
+#include "screens/setup/base/setting_list_page.h"
 
 #include <new>
 

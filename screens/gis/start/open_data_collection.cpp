@@ -1,4 +1,4 @@
-#include "screens/gis/feature/open_data_collection.h"
+#include "screens/gis/start/open_data_collection.h"
 
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"

@@ -1,5 +1,6 @@
 // The small wait popup that the data-collection screens show while a
-// blocking job operation runs (reopening the job file, building a grid):
+// blocking job operation runs (reopening the job file, building a grid), and
+// the copy to the SD card while it copies:
 // "Please wait..." in a framed window, drawn at once. The caller destroys
 // the window when its work is done.
 #pragma once

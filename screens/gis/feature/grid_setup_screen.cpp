@@ -1,4 +1,4 @@
-#include "screens/gis/start/grid_setup_screen.h"
+#include "screens/gis/feature/grid_setup_screen.h"
 
 #include <cmath>
 #include <string>
@@ -11,7 +11,7 @@
 #include "gis/job/logging_settings.h"
 #include "screens/gis/feature/feature_logging_screen.h"
 #include "screens/gis/feature/gis_screen_common.h"
-#include "screens/gis/feature/please_wait.h"
+#include "screens/common/please_wait.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_part.h"
 #include "ui/screen/basic_screen.h"

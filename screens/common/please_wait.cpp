@@ -1,8 +1,8 @@
-#include "screens/gis/feature/please_wait.h"
+#include "screens/common/please_wait.h"
 
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
-#include "screens/gis/feature/gis_screen_common.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_prompt.h"
 #include "platform/gui/gui_window.h"
@@ -20,7 +20,7 @@ gui::GuiWidget* ShowPleaseWait(gui::GuiWidget* /*owner*/) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return nullptr;
   char text[64];
-  FormatText(text, "%s...", {GetUiMessage(gis_text::kPleaseWait)});
+  FormatText(text, "%s...", {GetUiMessage(text::kPleaseWait)});
   auto* window = new gui::GuiWindow(kWaitRect, 0, gui::kFrameRaised);
   window->Add(new gui::GuiPrompt(kTextX, kTextY, text, 0, gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText),
               false);
