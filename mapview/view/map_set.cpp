@@ -15,8 +15,8 @@
 #include "mapdb/config/state_list.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/config/forbidden_sem_types.h"
-#include "mapview/render/render_map_layers.h"
-#include "mapview/topo/topo_layer.h"
+#include "mapview/view/elevation_hooks.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set_links.h"
 #include "mapview/view/map_transform.h"
 #include "platform/win/message_loop.h"
@@ -80,8 +80,8 @@ void MapSet::Close() {
   // owners keep theirs.
   if (ElevationLayer != nullptr) {
     if (CurrentElevationLayer() == ElevationLayer) CurrentElevationLayer() = nullptr;
-    ElevationLayer->Destroy();
-    delete ElevationLayer;
+    // Set by the layer when it was made (elevation_hooks.h).
+    if (GetElevationLayerHooks().destroy != nullptr) GetElevationLayerHooks().destroy(ElevationLayer);
     ElevationLayer = nullptr;
   }
   delete Transform;

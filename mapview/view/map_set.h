@@ -99,8 +99,11 @@ class MapSet : public MapSearchSetup {
   // Moves the view so that the point (dx, dy) away shows where the old
   // view was.
   void PanBy(double dx, double dy);
-  void ZoomIn();
-  void ZoomOut();
+  // One step of the scale list in or out about the centre (degrees): the
+  // view is re-centred on it. The map screen zooms about the position its
+  // view is centred on (StepZoom, mapview/screen/map_zoom_step.h).
+  void ZoomIn(const GeoPoint& centre);
+  void ZoomOut(const GeoPoint& centre);
   // Zooms to a scale-list index (0 is taken as 1, beyond the list as its
   // last) and stores it in the MapZoomLevel setting.
   void ZoomToIndex(uint8_t index);

@@ -30,6 +30,7 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_set_links.h"
 #include "mapview/view/map_transform.h"
+#include "mapview/view/map_label_state.h"
 
 namespace ostrel {
 namespace {
