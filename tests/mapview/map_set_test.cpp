@@ -20,6 +20,7 @@
 #include "mapview/view/map_label_state.h"
 #include "mapdb/config/initial_view.h"
 #include "mapview/screen/map_scrolling.h"
+#include "mapview/screen/map_set_open.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_transform.h"
