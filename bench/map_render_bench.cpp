@@ -14,6 +14,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/render_map_layers.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/render/render_state.h"
 #include "mapview/render/street_labeler.h"
 #include "mapview/view/map_set.h"

@@ -19,6 +19,7 @@
 #include "mapview/render/render_state.h"
 #include "mapview/render/screen_projection.h"
 #include "mapview/view/map_set.h"
+#include "mapview/view/map_label_state.h"
 
 namespace ostrel {
 namespace {
@@ -241,7 +242,7 @@ void OutlineArea(const VectorObject& object, const ScreenProjection& project, in
 // enough for a label and not larger than the view.
 void OfferAreaLabel(RenderState& s, const VectorObject& object) {
   const ForbiddenSemTypeTable* forbidden = GetForbiddenSemTypeTable();
-  if (s.labelsEnabled == 0 || s.pointLabels == 0) return;
+  if (!AreLabelsEnabled() || s.pointLabels == 0) return;
   if (forbidden != nullptr && !IsSemTypeLabelAllowed(*forbidden, kObjectArea, object.semanticCode)) return;
   const ImageRect box = ObjectScreenBox(object);
   const int64_t width = int64_t(box.Right) - box.Left, height = int64_t(box.Bottom) - box.Top;

@@ -10,6 +10,7 @@
 #include "mapview/render/render_state.h"
 #include "mapview/render/screen_projection.h"
 #include "mapview/render/symbology.h"
+#include "mapview/view/map_label_state.h"
 
 namespace ostrel {
 namespace {
@@ -25,7 +26,7 @@ MapImagePoint PositionOf(const VectorObject& object, const MapTransform& transfo
 // A point label beside the symbol.
 void OfferPointLabel(RenderState& s, const VectorObject& object, MapImagePoint at) {
   const ForbiddenSemTypeTable* forbidden = GetForbiddenSemTypeTable();
-  if (s.labelsEnabled == 0 || s.pointLabels == 0) return;
+  if (!AreLabelsEnabled() || s.pointLabels == 0) return;
   if (forbidden != nullptr && !IsSemTypeLabelAllowed(*forbidden, kObjectPoint, object.semanticCode)) return;
   LabelRecord record;
   ClearLabelRecord(record);

@@ -20,6 +20,7 @@
 #include "mapview/render/render_state.h"
 #include "mapview/render/screen_projection.h"
 #include "mapview/render/street_labeler.h"
+#include "mapview/view/map_label_state.h"
 
 namespace ostrel {
 namespace {
@@ -184,12 +185,12 @@ void PlaceLineLabels(VectorObject& object, const MapTransform&) {
   ClearLabelRecord(record);
   record.Repeatable = uint8_t(s.repeatableLabels);
   record.Drawer = &LabelTextDrawer();
-  bool street = s.labelsEnabled != 0 && s.labelPointCount >= 2 && s.lineLabels != 0;
-  bool segment = s.labelsEnabled != 0 && s.pointLabels != 0 && s.lineLabels == 0;
+  bool street = AreLabelsEnabled() && s.labelPointCount >= 2 && s.lineLabels != 0;
+  bool segment = AreLabelsEnabled() && s.pointLabels != 0 && s.lineLabels == 0;
   const uint16_t code = s.nameTable != nullptr ? MapLabelSemCode(object.semanticCode) : 0;
   if (street && IsSegmentLabelCode(code)) {
     street = false;
-    segment = s.labelsEnabled != 0;
+    segment = AreLabelsEnabled();
   }
   const int64_t w = int64_t(s.lineBounds.Right) - s.lineBounds.Left, h = int64_t(s.lineBounds.Bottom) - s.lineBounds.Top;
   if (!LabelAllowed(kObjectLine, object.semanticCode) || w * w + h * h < kShortLineSquared) return;

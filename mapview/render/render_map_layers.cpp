@@ -22,8 +22,8 @@
 #include "mapview/render/render_state.h"
 #include "mapview/render/street_labeler.h"
 #include "mapview/render/symbology.h"
-#include "mapview/topo/topo_layer.h"
 #include "mapview/view/coverage_region.h"
+#include "mapview/view/map_label_state.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
@@ -44,7 +44,6 @@ constexpr uint8_t kTextColour = 3;
 
 struct RenderSettings {
   const ScaleList* levelFilter = nullptr;
-  const ForbiddenSemTypeTable* forbidden = nullptr;
 };
 
 RenderSettings& Settings() {
@@ -164,23 +163,29 @@ uint8_t BackgroundColour(const RenderState& s) {
   return 0;
 }
 
-void DrawElevationContours(RenderState& s) {
-  TopoLayer* topo = s.set != nullptr ? s.set->ElevationLayer : nullptr;
-  if (s.topoPending == 0 || topo == nullptr || ElevationLayerOn() == 0) return;
-  s.topoPending = 0;
-  topo->PrepareLabels(s.labelsEnabled != 0 ? &GetStreetLabeler() : nullptr);
-  topo->DrawContours(s.view);
-  StopRequested(s);
-}
-
 RenderProgressHook& ProgressHook() {
   static RenderProgressHook hook = nullptr;
   return hook;
 }
 
+ContourDrawHook& ContourHook() {
+  static ContourDrawHook hook = nullptr;
+  return hook;
+}
+
+void DrawElevationContours(RenderState& s) {
+  TopoLayer* topo = s.set != nullptr ? s.set->ElevationLayer : nullptr;
+  if (s.topoPending == 0 || topo == nullptr || ElevationLayerOn() == 0) return;
+  s.topoPending = 0;
+  if (ContourHook() != nullptr) ContourHook()(*topo, AreLabelsEnabled() ? &GetStreetLabeler() : nullptr, s.view);
+  StopRequested(s);
+}
+
 }  // namespace
 
 void SetRenderProgressHook(RenderProgressHook hook) { ProgressHook() = hook; }
+
+void SetContourDrawHook(ContourDrawHook hook) { ContourHook() = hook; }
 
 RenderState& GetRenderState() {
   static RenderState state;
@@ -206,17 +211,9 @@ uint16_t MapCodeLookup(const ColourList& table, uint32_t code, uint16_t fallback
   return entry->Style;
 }
 
-void SetLabelsEnabled(int enabled) { GetRenderState().labelsEnabled = enabled != 0 ? 1 : 0; }
-
-bool AreLabelsEnabled() { return GetRenderState().labelsEnabled != 0; }
-
 void SetLevelFilter(const ScaleList* scales) { Settings().levelFilter = scales; }
 
 const ScaleList* GetLevelFilter() { return Settings().levelFilter; }
-
-void SetForbiddenSemTypeTable(const ForbiddenSemTypeTable* table) { Settings().forbidden = table; }
-
-const ForbiddenSemTypeTable* GetForbiddenSemTypeTable() { return Settings().forbidden; }
 
 void BeginLabelFrame(const ImageRect& view) {
   RenderState& s = GetRenderState();
@@ -231,7 +228,7 @@ void BeginLabelFrame(const ImageRect& view) {
   labels.SetRect(view);
   labels.SetInnerRect(view);
   labels.Reset();
-  if (s.labelsEnabled != 0) {
+  if (AreLabelsEnabled()) {
     StreetLabeler& streets = GetStreetLabeler();
     streets.Reset();
     streets.SetRect(view);
@@ -284,9 +281,9 @@ void BeginMapRender() {
   }
   s.database = s.set != nullptr ? s.set->AttributeDb : nullptr;
 
-  s.savedLabelsEnabled = s.labelsEnabled;
-  if (s.labelsEnabled != 0 && s.placementRequested == 0) {
-    s.labelsEnabled = 0;
+  s.savedLabelsEnabled = AreLabelsEnabled() ? 1 : 0;
+  if (AreLabelsEnabled() && s.placementRequested == 0) {
+    SetLabelsEnabled(0);
   } else {
     GetLabelManager().BeginRender();
   }
@@ -402,11 +399,11 @@ void EndMapRender() {
   SetFillStyle(s.savedFill);
   GetDrawingState().textStyle = s.savedText;
   SetForegroundColor(s.savedForeground);
-  s.labelsEnabled = s.savedLabelsEnabled;
+  SetLabelsEnabled(s.savedLabelsEnabled);
 
   LabelManager& labels = GetLabelManager();
   StreetLabeler& streets = GetStreetLabeler();
-  if (s.labelsEnabled == 0) {
+  if (!AreLabelsEnabled()) {
     labels.Draw(s.view);
   } else if (s.placementRequested == 0) {
     labels.Draw(s.view);

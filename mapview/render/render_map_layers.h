@@ -24,11 +24,12 @@
 namespace ostrel {
 
 class ColourList;
-struct ForbiddenSemTypeTable;
 struct MapCollection;
 struct MapGroup;
 struct MapTransform;
 struct ScaleList;
+class StreetLabeler;
+class TopoLayer;
 
 // Draws the map image of the view rectangle (image pixels), background
 // included.
@@ -44,17 +45,21 @@ void BeginLabelFrame(const ImageRect& view);
 // program's hooks; none draws nothing more.
 using RenderProgressHook = void (*)(int16_t count);
 void SetRenderProgressHook(RenderProgressHook hook);
+// Draws the elevation layer's contours into the map image of the view,
+// their labels with the street-name labeler (null: no labels); the render
+// calls it before the first group's objects while the set has an elevation
+// layer and it is on. The layer (mapview/topo) stands above the renderer
+// and sets it when one is made (with the view's hooks,
+// mapview/view/elevation_hooks.h).
+using ContourDrawHook = void (*)(TopoLayer& layer, StreetLabeler* labeler, const ImageRect& view);
+void SetContourDrawHook(ContourDrawHook hook);
 
-// Dynamic labels and street names are on at exactly the low-zoom levels.
-void SetLabelsEnabled(int enabled);
-bool AreLabelsEnabled();
-// The scale list whose current index filters objects by their level range,
-// and the semantic types that never get a dynamic label; the renderer only
-// keeps the pointers.
+// The scale list whose current index filters objects by their level range;
+// the renderer only keeps the pointer. Whether dynamic labels are on and
+// which semantic types never get one is the view's
+// (mapview/view/map_label_state.h).
 void SetLevelFilter(const ScaleList* scales);
 const ScaleList* GetLevelFilter();
-void SetForbiddenSemTypeTable(const ForbiddenSemTypeTable* table);
-const ForbiddenSemTypeTable* GetForbiddenSemTypeTable();
 
 // The value and colour (kind) of a code in an attribute range table: the
 // default and 3 when the table is empty, the code lies outside it or its

@@ -89,7 +89,6 @@ struct RenderState {
   uint16_t savedLabelsEnabled = 0;
 
   uint16_t topoPending = 0;
-  uint16_t labelsEnabled = 0;
   uint16_t placementRequested = 0;
   int32_t labelCellWidth = 0, labelCellHeight = 0;
   int32_t labelRepeatDivisorX = 5, labelRepeatDivisorY = 5;

@@ -12,6 +12,7 @@
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_scrolling.h"
+#include "mapview/screen/map_zoom_step.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"

@@ -14,6 +14,7 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_scrolling.h"
+#include "mapview/screen/map_zoom_step.h"
 #include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_zoom.h"

@@ -15,6 +15,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
+#include "mapview/screen/map_scrolling.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "mapview/screen/map_update.h"
@@ -133,9 +134,9 @@ void SetInitialMapZoom() {
   while (set != nullptr && GetZoomLevel() != target) {
     const int16_t before = GetZoomLevel();
     if (target <= before) {
-      set->ZoomIn();
+      set->ZoomIn(GetViewCentreGeo());
     } else {
-      set->ZoomOut();
+      set->ZoomOut(GetViewCentreGeo());
     }
     // A view that cannot reach the level (its scale range ends first) stops
     // where it is.

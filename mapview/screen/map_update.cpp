@@ -23,6 +23,7 @@
 #include "mapview/screen/map_redraw.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/screen/map_scale_display.h"
+#include "mapview/screen/map_set_open.h"
 #include "mapview/view/map_set.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/view/map_zoom.h"

@@ -11,7 +11,9 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
 #include "mapview/canvas/map_lines.h"
+#include "mapview/render/render_map_layers.h"
 #include "mapview/render/street_labeler.h"
+#include "mapview/view/elevation_hooks.h"
 #include "mapview/view/map_set.h"
 
 namespace ostrel {
@@ -23,9 +25,27 @@ int64_t FeetStep(int64_t feet) { return feet < 1024 ? (feet * 639212) >> 9 : (fe
 
 constexpr SurfaceRect kMapImage{0, kMapRectRightLimit, 0, kMapRectBottomLimit};
 
+void ViewChanged(TopoLayer& layer, const ImageRect& view) { layer.OnZoomChanged(view); }
+
+int16_t Shown(const TopoLayer& layer) { return layer.IsShown(); }
+
+void DestroyLayer(TopoLayer* layer) {
+  layer->Destroy();
+  delete layer;
+}
+
+void DrawLayerContours(TopoLayer& layer, StreetLabeler* labeler, const ImageRect& view) {
+  layer.PrepareLabels(labeler);
+  layer.DrawContours(view);
+}
+
 }  // namespace
 
 TopoLayer::TopoLayer(MapTransform* transform, ConfigSource* mapSetConfig) : transform_(transform) {
+  // The view and the renderer stand below the layer: they reach it through
+  // these from now on.
+  SetElevationLayerHooks({.viewChanged = &ViewChanged, .shown = &Shown, .destroy = &DestroyLayer});
+  SetContourDrawHook(&DrawLayerContours);
   ConfigReader topo;
   topo.Open("topo3d.ini");  // absent: every lookup gives its default, so no sections
   if (!scales_.Load(&topo, mapSetConfig)) return;

@@ -7,7 +7,9 @@
 // none: no contours, no elevation at the cursor), attaches the layer to the
 // transform and sets up the height grid around the view. The renderer hands
 // over the street-name labeler (PrepareLabels) and calls DrawContours in its
-// drawing pass. The cursor asks ElevationAt with a sample point from
+// drawing pass. Both stand below the layer and call it through the hooks
+// that every layer sets when it is made (mapview/view/elevation_hooks.h,
+// SetContourDrawHook). The cursor asks ElevationAt with a sample point from
 // MapTransform::ElevationAtScreenPoint; the profile screens ask
 // ElevationsAlongLine. GUI thread only.
 //

@@ -4,7 +4,7 @@
 
 #include "mapdb/config/map_group.h"
 #include "mapview/view/map_view_record.h"
-#include "mapview/topo/topo_layer.h"
+#include "mapview/view/elevation_hooks.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 
@@ -93,7 +93,9 @@ int16_t HasTopoLayer() {
 
 int16_t IsTopoLayerShown() {
   const MapSet* set = CurrentMapSet();
-  return set != nullptr && set->ElevationLayer != nullptr ? set->ElevationLayer->IsShown() : 0;
+  const ElevationLayerHooks& hooks = GetElevationLayerHooks();
+  if (set == nullptr || set->ElevationLayer == nullptr || hooks.shown == nullptr) return 0;
+  return hooks.shown(*set->ElevationLayer);
 }
 
 void SetTransformQuantization(const double quant[4], const double extent[4]) {

@@ -8,9 +8,8 @@
 #include <cmath>
 
 #include "frame/settings/settings_store.h"
-#include "mapview/screen/map_scrolling.h"
-#include "mapview/topo/topo_layer.h"
 #include "mapdb/config/initial_view.h"
+#include "mapview/view/elevation_hooks.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
@@ -123,11 +122,10 @@ namespace {
 
 // One step of the scale list in or out about the view centre: the corners
 // of the image are scaled to the scale of the next index (when there is
-// one), shown, and the view is re-centred on the position it showed.
-void StepZoomIndex(MapSet& set, int step) {
+// one), shown, and the view is re-centred on the centre position.
+void StepZoomIndex(MapSet& set, int step, const GeoPoint& centre) {
   if (set.Transform == nullptr) return;
   MapTransform& t = *set.Transform;
-  const GeoPoint centre = GetViewCentreGeo();
   const MapPoint q{centre.Longitude, -centre.Latitude};
   ViewCorners corners = t.ScreenRectToCorners(kMapImageRect);
   const MapPoint c = corners.Centre();
@@ -146,9 +144,9 @@ void StepZoomIndex(MapSet& set, int step) {
 
 }  // namespace
 
-void MapSet::ZoomIn() { StepZoomIndex(*this, -1); }
+void MapSet::ZoomIn(const GeoPoint& centre) { StepZoomIndex(*this, -1, centre); }
 
-void MapSet::ZoomOut() { StepZoomIndex(*this, 1); }
+void MapSet::ZoomOut(const GeoPoint& centre) { StepZoomIndex(*this, 1, centre); }
 
 void MapSet::ZoomToIndex(uint8_t index) {
   if (Transform == nullptr) return;
@@ -199,7 +197,9 @@ void MapSet::ShowStartupView() {
 }
 
 void MapSet::RefreshElevationView() {
-  if (ElevationLayer != nullptr && ElevationLayerOn() != 0) ElevationLayer->OnZoomChanged(kMapImageRect);
+  const ElevationLayerHooks& hooks = GetElevationLayerHooks();
+  if (ElevationLayer != nullptr && ElevationLayerOn() != 0 && hooks.viewChanged != nullptr)
+    hooks.viewChanged(*ElevationLayer, kMapImageRect);
 }
 
 }  // namespace ostrel

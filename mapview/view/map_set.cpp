@@ -15,12 +15,11 @@
 #include "mapdb/config/state_list.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/config/forbidden_sem_types.h"
-#include "mapview/render/render_map_layers.h"
-#include "mapview/topo/topo_layer.h"
+#include "mapview/view/elevation_hooks.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set_links.h"
 #include "mapview/view/map_transform.h"
 #include "platform/win/message_loop.h"
-#include "mapview/view/map_category_list.h"
 
 namespace ostrel {
 namespace {
@@ -44,17 +43,10 @@ MapKeyCheck& LastMapKeyCheck() {
   return check;
 }
 
-// The set CreateMapSet and EnsureMapSet made, which they own.
+// The set NewCurrentMapSet made, which it owns.
 std::unique_ptr<MapSet>& OwnedMapSet() {
   static std::unique_ptr<MapSet> set;
   return set;
-}
-
-MapSet* NewCurrentMapSet() {
-  if (OwnedMapSet() != nullptr && gCurrentMapSet == OwnedMapSet().get()) gCurrentMapSet = nullptr;
-  OwnedMapSet().reset(new (std::nothrow) MapSet());
-  if (OwnedMapSet() != nullptr) gCurrentMapSet = OwnedMapSet().get();
-  return OwnedMapSet().get();
 }
 
 const MapGroup* GroupOfLastSet(int group) {
@@ -80,8 +72,8 @@ void MapSet::Close() {
   // owners keep theirs.
   if (ElevationLayer != nullptr) {
     if (CurrentElevationLayer() == ElevationLayer) CurrentElevationLayer() = nullptr;
-    ElevationLayer->Destroy();
-    delete ElevationLayer;
+    // Set by the layer when it was made (elevation_hooks.h).
+    if (GetElevationLayerHooks().destroy != nullptr) GetElevationLayerHooks().destroy(ElevationLayer);
     ElevationLayer = nullptr;
   }
   delete Transform;
@@ -170,26 +162,11 @@ void SetCurrentMapSet(MapSet* set) { gCurrentMapSet = set; }
 
 MapSet* LastConstructedMapSet() { return gLastConstructed; }
 
-int16_t CreateMapSet(std::string_view name) {
-  MapSet* set = NewCurrentMapSet();
-  if (set == nullptr) return 0;
-  set->Open(name);
-  if (set->OpenStatus != 0) {
-    MapCategoryList categories(set);
-    categories.ApplyDisplayFlags(nullptr);
-  }
-  return int16_t(set->OpenStatus);
-}
-
-int16_t EnsureMapSet(std::string_view name) {
-  MapSet* set = gCurrentMapSet;
-  if (set == nullptr) {
-    set = NewCurrentMapSet();
-    if (set == nullptr) return 0;
-    set->Open(name);
-  }
-  set->ShowStartupView();
-  return ApplyZoomLevel();
+MapSet* NewCurrentMapSet() {
+  if (OwnedMapSet() != nullptr && gCurrentMapSet == OwnedMapSet().get()) gCurrentMapSet = nullptr;
+  OwnedMapSet().reset(new (std::nothrow) MapSet());
+  if (OwnedMapSet() != nullptr) gCurrentMapSet = OwnedMapSet().get();
+  return OwnedMapSet().get();
 }
 
 void DestroyMapSet() {

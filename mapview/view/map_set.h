@@ -5,8 +5,8 @@
 // layers show; the view navigation (fit, zoom, pan, start-up view) and the
 // per-render coverage of each map.
 //
-// One map set is current for the whole program: CreateMapSet opens it from
-// "lay_info.ini" at start-up and it lives until the program ends. A failed
+// One map set is current for the whole program: CreateMapSet
+// (mapview/screen/map_set_open.h) opens it from "lay_info.ini" at start-up and it lives until the program ends. A failed
 // open leaves an empty, closed set (OpenStatus 0) that is still current.
 // GUI thread only; what the PC link reads of the map groups is published as
 // a copy of its own (map_set_links.h).
@@ -58,7 +58,10 @@ class MapSet : public MapSearchSetup {
 
   // Opening and closing.
   // Opens the set from its configuration file; OpenStatus tells the outcome.
-  // Any failure closes what was built (nothing is left half open).
+  // Any failure closes what was built (nothing is left half open). The open
+  // makes the elevation layer and classifies the layers for the renderer,
+  // which stand above the view: it is the map screen's
+  // (mapview/screen/map_set_open.cpp).
   int16_t Open(std::string_view name);
   // Frees everything the set owns; safe on a partly built set.
   void Close();
@@ -99,8 +102,11 @@ class MapSet : public MapSearchSetup {
   // Moves the view so that the point (dx, dy) away shows where the old
   // view was.
   void PanBy(double dx, double dy);
-  void ZoomIn();
-  void ZoomOut();
+  // One step of the scale list in or out about the centre (degrees): the
+  // view is re-centred on it. The map screen zooms about the position its
+  // view is centred on (StepZoom, mapview/screen/map_zoom_step.h).
+  void ZoomIn(const GeoPoint& centre);
+  void ZoomOut(const GeoPoint& centre);
   // Zooms to a scale-list index (0 is taken as 1, beyond the list as its
   // last) and stores it in the MapZoomLevel setting.
   void ZoomToIndex(uint8_t index);
@@ -163,14 +169,11 @@ void SetCurrentMapSet(MapSet* set);
 // The map set constructed last and not yet destroyed, or null.
 MapSet* LastConstructedMapSet();
 
-// Makes a new map set current (replacing and destroying one made here
-// before) and opens it; a set that opened applies the settings' category
-// flags. The open status.
-int16_t CreateMapSet(std::string_view name);
-// Creates and opens a set unless one is current, then shows the start-up
-// view and applies the zoom level; ApplyZoomLevel's result.
-int16_t EnsureMapSet(std::string_view name);
-// Destroys the set made by CreateMapSet or EnsureMapSet (shutdown).
+// Makes a new, closed map set current, replacing and destroying one made
+// here before; null without memory. The map screen opens it (CreateMapSet
+// and EnsureMapSet, mapview/screen/map_set_open.h).
+MapSet* NewCurrentMapSet();
+// Destroys the set made by NewCurrentMapSet (shutdown).
 void DestroyMapSet();
 
 // The group accessors on the last constructed set: 0 and null without one,

@@ -8,7 +8,7 @@
 #include "mapdb/config/layer_record.h"
 #include "mapdb/config/map_group.h"
 #include "mapdb/vector/map_collection.h"
-#include "mapview/render/render_map_layers.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/view/coverage_region.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
@@ -75,16 +75,6 @@ int16_t ApplyZoomLevel() {
     set->LayerControls->Apply({set->Layers, set->LayerCount, &SetCollectionLayerEnabled, set->Collection});
   if (!low && set->AttributeDb != nullptr) set->AttributeDb->SyncLayerFlags();
   return low ? 1 : 0;
-}
-
-int16_t StepZoom(uint32_t request) {
-  MapSet* set = CurrentMapSet();
-  if (set == nullptr) return 0;
-  if ((request & 0x20) != 0)
-    set->ZoomIn();
-  else
-    set->ZoomOut();
-  return ApplyZoomLevel();
 }
 
 int MapSet::ApplyLayerControl() {

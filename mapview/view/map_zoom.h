@@ -22,8 +22,6 @@ int ReadMapDetail();
 // second zoom-limit table's value (the low-zoom state), else 0; 0 without
 // an open map set.
 int16_t ApplyZoomLevel();
-// Bit 0x20 zooms in, anything else out; then ApplyZoomLevel.
-int16_t StepZoom(uint32_t request);
 
 // The scale of an index on the last constructed set's list: the last scale
 // for an index at or beyond the count, or negative.

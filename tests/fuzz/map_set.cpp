@@ -16,6 +16,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/coverage_region.h"
+#include "mapview/screen/map_scrolling.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "platform/gui/display.h"
@@ -67,8 +68,8 @@ void Exercise(MapSet& set, uint8_t level) {
       DrawLayerControlBox(set.Groups[g], *set.Transform);
     }
   }
-  set.ZoomIn();
-  set.ZoomOut();
+  set.ZoomIn(GetViewCentreGeo());
+  set.ZoomOut(GetViewCentreGeo());
   set.PanBy(0.5, -0.5);
   set.ShowMapRect(9, 10, -47, -46);
 }

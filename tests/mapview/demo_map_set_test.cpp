@@ -19,6 +19,7 @@
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
+#include "mapview/screen/map_set_open.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "platform/host/png_file.h"

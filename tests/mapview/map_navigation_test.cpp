@@ -12,6 +12,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
+#include "mapview/screen/map_scrolling.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_ladder.h"
@@ -76,9 +77,9 @@ TEST_F(MapNavigationTest, AgreesWithTheReference) {
       {"zoom_to_index_0", [](MapSet& s) { s.ZoomToIndex(0); }},
       {"zoom_to_index_200", [](MapSet& s) { s.ZoomToIndex(200); }},
       {"zoom_to_index_9", [](MapSet& s) { s.ZoomToIndex(9); }},
-      {"zoom_in_at_1", [](MapSet& s) { s.ZoomToIndex(1), ViewAtImageCentre(), s.ZoomIn(); }},
-      {"zoom_out_at_last", [](MapSet& s) { s.ZoomToIndex(17), ViewAtImageCentre(), s.ZoomOut(); }},
-      {"zoom_in_from_13", [](MapSet& s) { ViewAtImageCentre(), s.ZoomIn(); }},
+      {"zoom_in_at_1", [](MapSet& s) { s.ZoomToIndex(1), ViewAtImageCentre(), s.ZoomIn(GetViewCentreGeo()); }},
+      {"zoom_out_at_last", [](MapSet& s) { s.ZoomToIndex(17), ViewAtImageCentre(), s.ZoomOut(GetViewCentreGeo()); }},
+      {"zoom_in_from_13", [](MapSet& s) { ViewAtImageCentre(), s.ZoomIn(GetViewCentreGeo()); }},
   };
   const std::map<std::string, Reference> reference = RunReference();
   ASSERT_EQ(reference.size(), scenarios.size());
@@ -188,16 +189,16 @@ TEST_F(MapNavigationTest, StepsStopAtTheListEndsButStillRecentre) {
   Set().ZoomToIndex(1);
   const GeoPoint before = ScreenToGeo(kMapImageCentre, kMapImageCentre);
   ViewAtImageCentre();
-  Set().ZoomIn();
+  Set().ZoomIn(GetViewCentreGeo());
   EXPECT_EQ(Set().Scales.CurrentIndex, 1);
   // Re-centred on the view position, here the one under the centre pixel.
   const GeoPoint after = ScreenToGeo(kMapImageCentre, kMapImageCentre);
   EXPECT_NEAR(after.Longitude, before.Longitude, 1 / std::fabs(T().A));
   EXPECT_NEAR(after.Latitude, before.Latitude, 1 / std::fabs(T().D));
   Set().ZoomToIndex(17);
-  Set().ZoomOut();
+  Set().ZoomOut(GetViewCentreGeo());
   EXPECT_EQ(Set().Scales.CurrentIndex, 17);
-  for (int i = 0; i < 3; ++i) Set().ZoomIn();
+  for (int i = 0; i < 3; ++i) Set().ZoomIn(GetViewCentreGeo());
   EXPECT_EQ(Set().Scales.CurrentIndex, 14);
   EXPECT_EQ(FindZoomLevelForScale(T().ViewScale), 14);
 }

@@ -12,6 +12,7 @@
 
 #include "mapview/view/map_set_links.h"
 #include "mapdb/containers/container_files.h"
+#include "mapview/screen/map_set_open.h"
 #include "mapview/view/map_set.h"
 #include "tests/comm/pc_link_fixture.h"
 #include "tests/support/container_mount.h"

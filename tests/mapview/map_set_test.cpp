@@ -17,7 +17,10 @@
 #include "mapdb/config/name_table.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapview/render/render_map_layers.h"
+#include "mapview/view/map_label_state.h"
 #include "mapdb/config/initial_view.h"
+#include "mapview/screen/map_scrolling.h"
+#include "mapview/screen/map_set_open.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_transform.h"
@@ -290,7 +293,7 @@ TEST_F(MapSetOpenTest, EveryFailureClosesWhatWasBuilt) {
     EXPECT_TRUE(MapNoticeLines().empty());
     // Nothing moves on a closed set.
     EXPECT_EQ(ApplyZoomLevel(), 0);
-    Set().ZoomIn();
+    Set().ZoomIn(GetViewCentreGeo());
     EXPECT_EQ(Set().FitRectInImage(9, 10, -47, -46), 0);
   }
 }

@@ -8,7 +8,8 @@
 
 #include "frame/settings/settings_store.h"
 #include "mapdb/config/layer_control.h"
-#include "mapview/render/render_map_layers.h"
+#include "mapview/screen/map_zoom_step.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_transform.h"
 #include "tests/mapview/map_set_fixture.h"

@@ -11,6 +11,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/render_map_layers.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/render/render_state.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/view/map_transform.h"

@@ -3,6 +3,8 @@
 // inspection order and the attribute database; then the layer control, the
 // scale list, the zoom limits, label tables, field interpreters, POI icons
 // and the elevation layer. A failure at any step closes the set at once.
+#include "mapview/screen/map_set_open.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -25,11 +27,13 @@
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/config/forbidden_sem_types.h"
 #include "mapview/render/layer_categories.h"
-#include "mapview/render/render_map_layers.h"
 #include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_category_list.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_set_links.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/view/map_transform.h"
+#include "mapview/view/map_zoom.h"
 
 namespace ostrel {
 namespace {
@@ -200,6 +204,28 @@ void MapSet::FinishOpen() {
   Groups[0].Icons = GetIconSet(0);
   PublishMapSetLinks(*this);
   linksPublished_ = true;
+}
+
+int16_t CreateMapSet(std::string_view name) {
+  MapSet* set = NewCurrentMapSet();
+  if (set == nullptr) return 0;
+  set->Open(name);
+  if (set->OpenStatus != 0) {
+    MapCategoryList categories(set);
+    categories.ApplyDisplayFlags(nullptr);
+  }
+  return int16_t(set->OpenStatus);
+}
+
+int16_t EnsureMapSet(std::string_view name) {
+  MapSet* set = CurrentMapSet();
+  if (set == nullptr) {
+    set = NewCurrentMapSet();
+    if (set == nullptr) return 0;
+    set->Open(name);
+  }
+  set->ShowStartupView();
+  return ApplyZoomLevel();
 }
 
 }  // namespace ostrel
