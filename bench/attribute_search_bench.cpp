@@ -22,6 +22,7 @@
 #include "mapdb/search/attribute_database.h"
 #include "platform/storage/device_root.h"
 #include "bench/base_map_mount.h"
+#include "bench/street_names.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/attribute_db_writer.h"
 #include "tests/support/container_writer.h"
@@ -35,17 +36,7 @@ constexpr int kStreetNames = 100000;
 constexpr int kRanges = 50, kCategories = 50, kNamesPerCategory = 2;
 constexpr int kAddressRecords = 2000;
 
-const char* const kWords[] = {"OAK",   "MAPLE", "PINE",   "CEDAR", "ELM",   "BIRCH", "WILLOW", "ASPEN",
-                              "LAKE",  "RIVER", "HILL",   "VALLEY", "PARK", "MILL",  "BRIDGE", "SPRING",
-                              "NORTH", "SOUTH", "CHURCH", "MARKET", "HIGH", "STATION", "FOREST", "MEADOW"};
-const char* const kTypes[] = {"ST", "AVE", "RD", "LN", "DR", "CT", "PL", "WAY"};
-
-std::string StreetName(int n) {
-  const int words = int(std::size(kWords));
-  std::string name = std::string(kWords[n % words]) + " " + kWords[(n / words) % words];
-  name += " " + std::to_string(n / (words * words));
-  return name + "\t" + kTypes[(n / 7) % int(std::size(kTypes))];
-}
+using bench::StreetName;
 
 struct Fixture {
   std::vector<NameTable> tables = std::vector<NameTable>(4);

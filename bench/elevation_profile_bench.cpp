@@ -27,6 +27,8 @@
 #include "platform/storage/device_root.h"
 #include "mapview/screen/map_highlight.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
+#include "tests/mapview/topo_fixture.h"
+#include "tests/support/container_mount.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/elevation_tile_writer.h"
 #include "tests/support/ini_writer.h"
@@ -37,13 +39,20 @@ namespace {
 
 using namespace ostrel;
 
-constexpr int kColumn = 1781, kRow = 1275;
-constexpr double kSpacing = 1.0 / 1200;
+// The suite fixtures of the elevation layer (the tile grid's origin and
+// spacing, the scale's ini, the tile files).
+namespace testing = ostrel::testing;
+
+// 4 x 4 tiles of hills.
+std::string HillsFile() {
+  return testing::TileFile(4, 4, [](int c, int r) { return testing::SmoothTile(1500, 900, r * 4 + c); });
+}
+
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr uint16_t kRoadLayer = 7;
 
-double Longitude(double sample) { return -180.0 + (kColumn - 1) * 128 * kSpacing + sample * kSpacing; }
-double Latitude(double sample) { return -90.0 + (kRow - 1) * 128 * kSpacing + sample * kSpacing; }
+double Longitude(double sample) { return testing::SampleLongitude(sample); }
+double Latitude(double sample) { return testing::SampleLatitude(sample); }
 
 testing::IntPoint WorldPoint(double lon, double lat) {
   return {int32_t(std::lround((lon + 180.0) * 4096)), int32_t(std::lround((-lat + 90.0) * 4096))};
@@ -55,23 +64,7 @@ struct Scene {
     ResetSettingsToFactory();
     WriteSetting(setting::DistanceUnits, int32_t{2});
     WriteSetting(setting::TrackMode, int32_t{0});
-    testing::ElevationFileSpec spec;
-    spec.firstColumn = kColumn;
-    spec.firstRow = kRow;
-    spec.spacingLongitude = spec.spacingLatitude = kSpacing;
-    spec.columns = spec.rows = 4;
-    for (int i = 0; i < 16; ++i) {
-      testing::FileTile t;
-      t.samples = testing::SmoothTile(1500, 900, i);
-      spec.tiles.push_back(t);
-    }
-    testing::IniWriter ini;
-    ini.Section("BLX0")
-        .Key("total_blx_scale", "1 1")
-        .Key("0", "t.blx")
-        .Key("lower_scale_index", 5)
-        .Key("params", "20 50 3")
-        .Key("memory", "16 16 32 64");
+    const testing::IniWriter ini = testing::OneScaleIni("t.blx", "20 50 3", "16 16 32 64");
     // A road of 8191 vertices (the most a line record holds) winding over the
     // tiles.
     testing::LayerHeaderSpec header;
@@ -92,18 +85,12 @@ struct Scene {
     const testing::LayerFiles files = writer.Build();
     const std::string container = testing::ContainerWriter()
                                       .Add("topo3d.ini", ini.Text())
-                                      .Add("t.blx", testing::WriteElevationFile(spec).bytes)
+                                      .Add("t.blx", HillsFile())
                                       .Add("road.lay", files.lay)
                                       .Add("road.clt", files.clt)
                                       .SetCapacity(12)
                                       .Bytes();
-    root.WriteFile("DaVadero/t.vkx", container);
-    CloseMapContainers();
-    ContainerFileState& file = GetContainerFileState(0);
-    file.stream = StorageOpenRead("t.vkx", 0);
-    file.open = true;
-    file.size = uint32_t(container.size());
-    LoadContainerDirectory(0);
+    testing::MountContainerBytes(root, "t.vkx", container);
     set.Transform = new MapTransform();
     ResetMapTransform(*set.Transform);
     set.ElevationLayer = new TopoLayer(set.Transform, nullptr);

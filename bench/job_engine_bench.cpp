@@ -23,14 +23,13 @@
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/job_file_writer.h"
+#include "tests/support/test_fix.h"
 
 namespace {
 
 using namespace ostrel;
 using ostrel::testing::JobFileWriter;
 using ostrel::testing::JobVertices;
-
-constexpr double kRadian = 0.017453292519943295;
 
 bool MountRoot() {
   if (!bench::MountTemporaryRoot("ostrel-engine-bench")) return false;
@@ -55,23 +54,7 @@ void WriteFiveMegabyteJob(const char* name) {
   std::ofstream(storage::DeviceRoot() / "DaVadero" / name, std::ios::binary) << w.Bytes();
 }
 
-void SetFix(int i) {
-  PositionFix fix{};
-  fix.latitude = 48.1 * kRadian;
-  fix.longitude = (11.5 + i * 0.00002) * kRadian;
-  fix.secondsOfWeek = 1000.0 + i;
-  fix.week = 2300;
-  fix.pdop = 1.5f;
-  fix.hdop = 0.75f;
-  fix.vdop = 1.25f;
-  fix.satellitesUsed = 9;
-  fix.fixMode = 3;
-  fix.valid = 1;
-  EcefPoint ecef{};
-  GeodeticToEcefWgs84(fix.latitude, fix.longitude, 0.0f, ecef);
-  SetCurrentFix(fix, FixHeader{ecef.x, ecef.y, ecef.z}, false);
-  SetGpsClock(fix.secondsOfWeek, fix.week);
-}
+void SetFix(int i) { ostrel::testing::StoreTestFix(48.1, 11.5 + i * 0.00002, 1000.0 + i, 2300); }
 
 void BM_LogFixToJob(benchmark::State& state) {
   if (!MountRoot()) return state.SkipWithError("no temporary device root");

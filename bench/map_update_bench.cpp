@@ -23,13 +23,13 @@
 #include "platform/storage/device_root.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/render_map_set.h"
+#include "tests/support/test_fix.h"
 #include "tests/support/test_root.h"
 
 namespace {
 
 using namespace ostrel;
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr double kLongitude = 10.8, kLatitude = 46.0;
 
 gui::GuiDisplay& Display() {
@@ -50,15 +50,6 @@ void PrepareRoot() {
   made = true;
 }
 
-void Fix(double longitude, double latitude) {
-  PositionFix fix{};
-  fix.latitude = latitude * kDeg;
-  fix.longitude = longitude * kDeg;
-  fix.fixMode = 3;
-  fix.valid = 1;
-  SetCurrentFix(fix, FixHeader{}, false);
-}
-
 // Start-up as the program runs it, up to the first map presented.
 bool StartToFirstMap() {
   ResetSettingsToFactory();
@@ -77,14 +68,14 @@ void StartedMap(benchmark::State& state) {
   PrepareRoot();
   ResetFixPipeline();
   StatusFlags().store(kStatusReceiverPosition);
-  Fix(kLongitude, kLatitude);
+  testing::StorePositionFix(kLongitude, kLatitude);
   if (!StartToFirstMap()) state.SkipWithError("the map did not start");
 }
 
 void BM_StartToFirstMap(benchmark::State& state) {
   PrepareRoot();
   ResetFixPipeline();
-  Fix(kLongitude, kLatitude);
+  testing::StorePositionFix(kLongitude, kLatitude);
   for (auto _ : state) {
     if (!StartToFirstMap()) state.SkipWithError("the map did not start");
   }
@@ -101,7 +92,7 @@ void BM_PositionShift(benchmark::State& state) {
   const double step = 2.0 / 3156.0;  // about two pixels at the start-up level
   int k = 0;
   for (auto _ : state) {
-    Fix(kLongitude + ((k++ & 1) != 0 ? step : 0.0), kLatitude);
+    testing::StorePositionFix(kLongitude + ((k++ & 1) != 0 ? step : 0.0), kLatitude);
     RequestMapRefresh(kMapRefreshOverlays);
     RunMapUpdate();
   }

@@ -25,6 +25,7 @@
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/search/poi_name_list.h"
 #include "bench/base_map_mount.h"
+#include "bench/street_names.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/attribute_db_writer.h"
 #include "tests/support/container_writer.h"
@@ -38,17 +39,7 @@ constexpr int kStreetNames = 100000;
 constexpr int kPoiNames = 20000, kSubcategories = 50, kSparseNames = 10;
 constexpr uint8_t kPoiGroup = 0, kStreetGroup = 1;
 
-const char* const kWords[] = {"OAK",   "MAPLE", "PINE",   "CEDAR", "ELM",   "BIRCH", "WILLOW", "ASPEN",
-                              "LAKE",  "RIVER", "HILL",   "VALLEY", "PARK", "MILL",  "BRIDGE", "SPRING",
-                              "NORTH", "SOUTH", "CHURCH", "MARKET", "HIGH", "STATION", "FOREST", "MEADOW"};
-const char* const kTypes[] = {"ST", "AVE", "RD", "LN", "DR", "CT", "PL", "WAY"};
-
-std::string StreetName(int n) {
-  const int words = int(std::size(kWords));
-  std::string name = std::string(kWords[n % words]) + " " + kWords[(n / words) % words];
-  name += " " + std::to_string(n / (words * words));
-  return name + "\t" + kTypes[(n / 7) % int(std::size(kTypes))];
-}
+using bench::StreetName;
 
 struct Kit {
   gui::GuiDisplay display;

@@ -18,6 +18,8 @@
 #include "mapview/topo/topo_layer.h"
 #include "platform/gui/display.h"
 #include "platform/storage/device_root.h"
+#include "tests/mapview/topo_fixture.h"
+#include "tests/support/container_mount.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/elevation_tile_writer.h"
 #include "tests/support/ini_writer.h"
@@ -27,8 +29,15 @@ namespace {
 
 using namespace ostrel;
 
-constexpr int kColumn = 1781, kRow = 1275;
-constexpr double kSpacing = 1.0 / 1200;
+// The suite fixtures of the elevation layer (the tile grid's origin and
+// spacing, the scale's ini, the tile files).
+namespace testing = ostrel::testing;
+using testing::kSpacing;
+
+// 4 x 4 tiles of hills.
+std::string HillsFile() {
+  return testing::TileFile(4, 4, [](int c, int r) { return testing::SmoothTile(1500, 900, r * 4 + c); });
+}
 
 void DecodeSymbols(benchmark::State& state, testing::BandCoding coding) {
   SetupTileBands(128, 128);
@@ -70,35 +79,13 @@ struct Scene {
     storage::SetDeviceRoot(root.Path());
     ResetSettingsToFactory();
     WriteSetting(setting::DistanceUnits, int32_t{2});
-    testing::ElevationFileSpec spec;
-    spec.firstColumn = kColumn;
-    spec.firstRow = kRow;
-    spec.spacingLongitude = spec.spacingLatitude = kSpacing;
-    spec.columns = spec.rows = 4;
-    for (int i = 0; i < 16; ++i) {
-      testing::FileTile t;
-      t.samples = testing::SmoothTile(1500, 900, i);
-      spec.tiles.push_back(t);
-    }
-    testing::IniWriter ini;
-    ini.Section("BLX0")
-        .Key("total_blx_scale", "1 1")
-        .Key("0", "t.blx")
-        .Key("lower_scale_index", 5)
-        .Key("params", "20 50 3")
-        .Key("memory", "16 16 32 64");
+    const testing::IniWriter ini = testing::OneScaleIni("t.blx", "20 50 3", "16 16 32 64");
     const std::string container = testing::ContainerWriter()
                                       .Add("topo3d.ini", ini.Text())
-                                      .Add("t.blx", testing::WriteElevationFile(spec).bytes)
+                                      .Add("t.blx", HillsFile())
                                       .SetCapacity(8)
                                       .Bytes();
-    root.WriteFile("DaVadero/t.vkx", container);
-    CloseMapContainers();
-    ContainerFileState& file = GetContainerFileState(0);
-    file.stream = StorageOpenRead("t.vkx", 0);
-    file.open = true;
-    file.size = uint32_t(container.size());
-    LoadContainerDirectory(0);
+    testing::MountContainerBytes(root, "t.vkx", container);
     GetMapCanvas().Create(&display);
     InitDrawingState();
     BuildColorMap();
@@ -108,8 +95,8 @@ struct Scene {
     layer->SelectScale(5);
   }
   void Centre(double sample) {
-    const double lon = -180.0 + (kColumn - 1) * 128 * kSpacing + sample * kSpacing;
-    const double lat = -90.0 + (kRow - 1) * 128 * kSpacing + sample * kSpacing;
+    const double lon = testing::SampleLongitude(sample);
+    const double lat = testing::SampleLatitude(sample);
     transform.SetScaleAndCentre(191, 191, lon, -lat, 2.0 / kSpacing, 0);
   }
   testing::TestRoot root;
@@ -159,8 +146,8 @@ void BM_ElevationsAlongLine200(benchmark::State& state) {
   Scene& scene = GetScene();
   std::vector<double> points;
   for (int i = 0; i < 200; ++i) {
-    points.push_back(-180.0 + (kColumn - 1) * 128 * kSpacing + (140 + 1.5 * i) * kSpacing);
-    points.push_back(-90.0 + (kRow - 1) * 128 * kSpacing + (150 + 1.2 * i) * kSpacing);
+    points.push_back(testing::SampleLongitude(140 + 1.5 * i));
+    points.push_back(testing::SampleLatitude(150 + 1.2 * i));
   }
   std::vector<int16_t> out(200);
   for (auto _ : state) benchmark::DoNotOptimize(scene.layer->ElevationsAlongLine(points.data(), 200, out.data(), 0));

@@ -44,7 +44,7 @@ const FrenchZone* ZoneOf(const GridSettings& settings) {
   return zone >= 0 && zone < kFrenchZoneCount ? &kFrenchZones[zone] : nullptr;
 }
 
-void ProjectZone(uint8_t forward, const FrenchZone& zone, ProjectedPoint& p,
+void ProjectZone(bool forward, const FrenchZone& zone, ProjectedPoint& p,
                  const DatumRecord& datum) {
   LambertConformalConic(forward, kTwoParallels, zone.lat0, kParisMeridian, zone.lat1, zone.lat2,
                         kGridScale, p, datum);

@@ -57,7 +57,6 @@ void StereographicAspect(const UserGridRecord& grid, double& centre, double& tru
 // projection; false for a projection value that names none.
 bool ProjectUserGrid(bool forward, const UserGridRecord& grid, ProjectedPoint& p,
                      const DatumRecord& datum) {
-  const uint8_t direction = forward ? 1 : 0;
   switch (grid.projection) {
     case user_projection::kTransverseMercator:
       if (forward)
@@ -68,14 +67,14 @@ bool ProjectUserGrid(bool forward, const UserGridRecord& grid, ProjectedPoint& p
                                         grid.scaleFactor, p, datum);
       return true;
     case user_projection::kLambert:
-      LambertConformalConic(direction, static_cast<uint8_t>(grid.variant & 0xFF),
+      LambertConformalConic(forward, static_cast<uint8_t>(grid.variant & 0xFF),
                             grid.latitudeOfOrigin, grid.longitudeOfOrigin, grid.firstParallel,
                             grid.secondParallel, grid.scaleFactor, p, datum);
       return true;
     case user_projection::kStereographic: {
       double centre = 0.0, trueScale = 0.0;
       StereographicAspect(grid, centre, trueScale);
-      Stereographic(direction, centre, grid.longitudeOfOrigin, trueScale, grid.scaleFactor, p,
+      Stereographic(forward, centre, grid.longitudeOfOrigin, trueScale, grid.scaleFactor, p,
                     datum);
       return true;
     }
@@ -84,12 +83,12 @@ bool ProjectUserGrid(bool forward, const UserGridRecord& grid, ProjectedPoint& p
                                      grid.azimuth,          grid.firstParallel,
                                      grid.firstPointLongitude, grid.secondParallel,
                                      grid.secondPointLongitude};
-      HotineObliqueMercator(direction, static_cast<uint16_t>(grid.variant), line,
+      HotineObliqueMercator(forward, static_cast<uint16_t>(grid.variant), line,
                             grid.scaleFactor, p, datum);
       return true;
     }
     case user_projection::kPolyconic:
-      Polyconic(direction, grid.latitudeOfOrigin, grid.longitudeOfOrigin, grid.scaleFactor, p,
+      Polyconic(forward, grid.latitudeOfOrigin, grid.longitudeOfOrigin, grid.scaleFactor, p,
                 datum);
       return true;
     default:

@@ -105,14 +105,11 @@ void Inverse(const HotineConstants& c, ProjectedPoint& p, const DatumRecord& dat
 
 }  // namespace
 
-void HotineObliqueMercator(uint16_t forward, uint16_t twoPoint, const ObliqueMercatorLine& line,
+void HotineObliqueMercator(bool forward, uint16_t twoPoint, const ObliqueMercatorLine& line,
                            double k0, ProjectedPoint& p, const DatumRecord& datum) {
   EllipsoidShape el = ShapeOf(datum);
   HotineConstants c = Setup(el, twoPoint, line, k0);
-  if (forward)
-    Forward(el, c, p);
-  else
-    Inverse(c, p, datum);
+  ProjectInDirection(forward, [&] { Forward(el, c, p); }, [&] { Inverse(c, p, datum); });
 }
 
 }  // namespace ostrel

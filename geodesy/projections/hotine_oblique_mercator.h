@@ -25,7 +25,7 @@ struct ObliqueMercatorLine {
 // The v value written where a point maps to infinity (|U| = 1).
 constexpr double kObliqueMercatorInfinity = 99999999.0;
 
-void HotineObliqueMercator(uint16_t forward, uint16_t twoPoint, const ObliqueMercatorLine& line,
+void HotineObliqueMercator(bool forward, uint16_t twoPoint, const ObliqueMercatorLine& line,
                            double k0, ProjectedPoint& p, const DatumRecord& datum);
 
 }  // namespace ostrel

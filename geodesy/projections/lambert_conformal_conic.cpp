@@ -7,7 +7,7 @@
 
 namespace ostrel {
 
-void LambertConformalConic(uint8_t forward, uint8_t oneParallel, double lat0, double lon0,
+void LambertConformalConic(bool forward, uint8_t oneParallel, double lat0, double lon0,
                            double lat1, double lat2, double k0, ProjectedPoint& p,
                            const DatumRecord& datum) {
   EllipsoidShape el = ShapeOf(datum);
@@ -20,20 +20,23 @@ void LambertConformalConic(uint8_t forward, uint8_t oneParallel, double lat0, do
   double f = m1 / (n * std::pow(t1, n));
   double akf = el.a * k0 * f;
   double rho0 = akf * std::pow(t0, n);
-  if (forward) {
-    double theta = n * WrapAngle(p.lon - lon0);
-    double rho = akf * std::pow(ConformalTsfn(p.lat, el.e), n);
-    p.x = rho * std::sin(theta);
-    p.y = rho0 - rho * std::cos(theta);
-    return;
-  }
-  double s = n < 0.0 ? -1.0 : 1.0;
-  double theta = std::atan(s * p.x / (s * rho0 - s * p.y));
-  double rho = s * std::sqrt(p.x * p.x + (rho0 - p.y) * (rho0 - p.y));
-  double t = std::pow(rho / akf, 1.0 / n);
-  double chi = kHalfPi - 2.0 * std::atan(t);
-  p.lat = ConformalToGeodeticLatitude(chi, datum);
-  p.lon = theta / n + lon0;
+  ProjectInDirection(
+      forward,
+      [&] {
+        double theta = n * WrapAngle(p.lon - lon0);
+        double rho = akf * std::pow(ConformalTsfn(p.lat, el.e), n);
+        p.x = rho * std::sin(theta);
+        p.y = rho0 - rho * std::cos(theta);
+      },
+      [&] {
+        double s = n < 0.0 ? -1.0 : 1.0;
+        double theta = std::atan(s * p.x / (s * rho0 - s * p.y));
+        double rho = s * std::sqrt(p.x * p.x + (rho0 - p.y) * (rho0 - p.y));
+        double t = std::pow(rho / akf, 1.0 / n);
+        double chi = kHalfPi - 2.0 * std::atan(t);
+        p.lat = ConformalToGeodeticLatitude(chi, datum);
+        p.lon = theta / n + lon0;
+      });
 }
 
 }  // namespace ostrel

@@ -10,7 +10,7 @@
 
 namespace ostrel {
 
-void LambertConformalConic(uint8_t forward, uint8_t oneParallel, double lat0, double lon0,
+void LambertConformalConic(bool forward, uint8_t oneParallel, double lat0, double lon0,
                            double lat1, double lat2, double k0, ProjectedPoint& p,
                            const DatumRecord& datum);
 

@@ -72,13 +72,9 @@ void Inverse(const EllipsoidShape& el, double lat0, double lon0, double k0, Proj
 
 }  // namespace
 
-void Polyconic(uint16_t forward, double lat0, double lon0, double k0, ProjectedPoint& p,
+void Polyconic(bool forward, double lat0, double lon0, double k0, ProjectedPoint& p,
                const DatumRecord& datum) {
-  EllipsoidShape el = ShapeOf(datum);
-  if (forward)
-    Forward(el, lat0, lon0, k0, p);
-  else
-    Inverse(el, lat0, lon0, k0, p);
+  ProjectInDirection(forward, Forward, Inverse, ShapeOf(datum), lat0, lon0, k0, p);
 }
 
 }  // namespace ostrel

@@ -10,7 +10,7 @@
 
 namespace ostrel {
 
-void Polyconic(uint16_t forward, double lat0, double lon0, double k0, ProjectedPoint& p,
+void Polyconic(bool forward, double lat0, double lon0, double k0, ProjectedPoint& p,
                const DatumRecord& datum);
 
 }  // namespace ostrel

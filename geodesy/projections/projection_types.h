@@ -13,4 +13,16 @@ struct ProjectedPoint {
   double y;
 };
 
+// Every projection takes its direction as its first argument, a bool
+// `forward` (true: lat, lon -> x, y; false: the inverse), and runs one of
+// its two directions here: `toGrid(args...)` forward, else
+// `toGeodetic(args...)`.
+template <class ToGrid, class ToGeodetic, class... Args>
+void ProjectInDirection(bool forward, ToGrid&& toGrid, ToGeodetic&& toGeodetic, Args&&... args) {
+  if (forward)
+    toGrid(args...);
+  else
+    toGeodetic(args...);
+}
+
 }  // namespace ostrel

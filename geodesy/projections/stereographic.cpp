@@ -78,22 +78,18 @@ void PolarInverse(const EllipsoidShape& el, double s, double lon0w, double latTs
 
 }  // namespace
 
-void Stereographic(uint16_t forward, double lat1, double lon0, double latTs, double k0,
+void Stereographic(bool forward, double lat1, double lon0, double latTs, double k0,
                    ProjectedPoint& p, const DatumRecord& datum) {
   EllipsoidShape el = ShapeOf(datum);
   if (std::fabs(lat1) < kPolarLimit) {
-    if (forward)
-      ObliqueForward(el, lat1, lon0, k0, p);
-    else
-      ObliqueInverse(el, lat1, lon0, k0, p, datum);
+    ProjectInDirection(forward, [&] { ObliqueForward(el, lat1, lon0, k0, p); },
+                       [&] { ObliqueInverse(el, lat1, lon0, k0, p, datum); });
     return;
   }
   double s = lat1 > 0.0 ? 1.0 : -1.0;
   double lon0w = lat1 > 0.0 ? WrapAngle(lon0 + kPi) : lon0;
-  if (forward)
-    PolarForward(el, s, lon0w, latTs, k0, p);
-  else
-    PolarInverse(el, s, lon0w, latTs, k0, p, datum);
+  ProjectInDirection(forward, [&] { PolarForward(el, s, lon0w, latTs, k0, p); },
+                     [&] { PolarInverse(el, s, lon0w, latTs, k0, p, datum); });
 }
 
 }  // namespace ostrel

@@ -12,7 +12,7 @@
 
 namespace ostrel {
 
-void Stereographic(uint16_t forward, double lat1, double lon0, double latTs, double k0,
+void Stereographic(bool forward, double lat1, double lon0, double latTs, double k0,
                    ProjectedPoint& p, const DatumRecord& datum);
 
 }  // namespace ostrel

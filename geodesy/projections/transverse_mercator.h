@@ -11,8 +11,8 @@
 
 namespace ostrel {
 
-// forward non-zero: p.lat, p.lon -> p.x, p.y; zero: the inverse.
-void TransverseMercator(uint8_t forward, double lat0, double lon0, double k0, ProjectedPoint& p,
+// forward: p.lat, p.lon -> p.x, p.y; else the inverse.
+void TransverseMercator(bool forward, double lat0, double lon0, double k0, ProjectedPoint& p,
                         const DatumRecord& datum);
 
 }  // namespace ostrel

@@ -14,21 +14,14 @@ GuiBitmapPrompt::GuiBitmapPrompt(const GuiRect& rect, const GuiBitmap* bitmap, u
 void GuiBitmapPrompt::SetStyle(uint16_t style) { SetStyleTakingFocusWhenEnabled(style); }
 
 int GuiBitmapPrompt::Message(const GuiMessage& message) {
-  if (message.type == kMsgFocusGained || message.type == kMsgFocusLost) {
-    GuiWidget::Message(message);
-    Redraw();
-    return 0;
-  }
+  if (RedrawOnFocusChange(message)) return 0;
   return GuiWidget::Message(message);
 }
 
 void GuiBitmapPrompt::Draw() {
   GuiDrawScope scope(this);
   if (!scope) return;
-  const bool focused = HasFocus();
-  if (focused || !(style_ & kStyleTransparent)) {
-    scope.Display().FillRect(InnerRect(), focused ? colors_[kColorFocusBack] : colors_[kColorNormalBack]);
-  }
+  PaintFocusBackground(scope.Display(), (style_ & kStyleTransparent) != 0);
   DrawFrame();
   if (bitmap_) {
     scope.Display().BeginDraw(scope.Clip().Intersect(client_));

@@ -21,6 +21,7 @@ void GuiButton::Enable(bool enabled) {
 }
 
 int GuiButton::Message(const GuiMessage& message) {
+  if (RedrawOnFocusChange(message)) return 0;
   switch (message.type) {
     case kMsgKeyDown:
       if (message.parameter == kKeyEnter && IsEnabled() && !IsTypedCharacter(message)) {
@@ -40,11 +41,6 @@ int GuiButton::Message(const GuiMessage& message) {
       if (IsEnabled() && rect_.Contains(message.point.x, message.point.y)) Clicked();
       return 0;
     }
-    case kMsgFocusGained:
-    case kMsgFocusLost:
-      GuiWidget::Message(message);
-      Redraw();
-      return 0;
     default:
       return GuiWidget::Message(message);
   }

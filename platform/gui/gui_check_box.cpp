@@ -37,6 +37,7 @@ void GuiCheckBox::Toggle() {
 }
 
 int GuiCheckBox::Message(const GuiMessage& message) {
+  if (RedrawOnFocusChange(message)) return 0;
   switch (message.type) {
     case kMsgKeyDown:
       if (message.parameter == kKeyEnter && !IsTypedCharacter(message)) {
@@ -49,11 +50,6 @@ int GuiCheckBox::Message(const GuiMessage& message) {
     case kMsgPointerUp:
       if (rect_.Contains(message.point.x, message.point.y)) Toggle();
       return 0;
-    case kMsgFocusGained:
-    case kMsgFocusLost:
-      GuiWidget::Message(message);
-      Redraw();
-      return 0;
     default:
       return GuiWidget::Message(message);
   }
@@ -63,8 +59,7 @@ void GuiCheckBox::Draw() {
   GuiDrawScope scope(this);
   if (!scope) return;
   GuiDisplay& display = scope.Display();
-  const bool focused = HasFocus();
-  display.FillRect(InnerRect(), focused ? colors_[kColorFocusBack] : colors_[kColorNormalBack]);
+  const bool focused = PaintFocusBackground(display, false);
   DrawFrame();
   const int boxTop = client_.top + (client_.Height() - kBoxSize) / 2;
   const GuiRect box(client_.left + 2, boxTop, client_.left + 1 + kBoxSize, boxTop + kBoxSize - 1);

@@ -35,11 +35,7 @@ void GuiPrompt::SetStyle(uint16_t style) {
 }
 
 int GuiPrompt::Message(const GuiMessage& message) {
-  if (message.type == kMsgFocusGained || message.type == kMsgFocusLost) {
-    GuiWidget::Message(message);
-    Redraw();
-    return 0;
-  }
+  if (RedrawOnFocusChange(message)) return 0;
   return GuiWidget::Message(message);
 }
 
@@ -64,10 +60,7 @@ void GuiPrompt::PaintLine(const char* text, GuiColor textColour) {
 void GuiPrompt::Draw() {
   GuiDrawScope scope(this);
   if (!scope) return;
-  const bool focused = HasFocus();
-  if (focused || !(style_ & kStyleTransparent)) {
-    scope.Display().FillRect(InnerRect(), focused ? colors_[kColorFocusBack] : colors_[kColorNormalBack]);
-  }
+  const bool focused = PaintFocusBackground(scope.Display(), (style_ & kStyleTransparent) != 0);
   DrawFrame();
   scope.Display().BeginDraw(scope.Clip().Intersect(client_));
   PaintLine(text_.Get(), focused ? colors_[kColorFocusText] : colors_[kColorNormalText]);

@@ -223,6 +223,21 @@ void GuiWidget::DrawFrame() {
   if (GuiDisplay* display = GuiDisplay::Instance()) DrawFrameStyle(*display, rect_, style_);
 }
 
+bool GuiWidget::RedrawOnFocusChange(const GuiMessage& message) {
+  if (message.type != kMsgFocusGained && message.type != kMsgFocusLost) return false;
+  GuiWidget::Message(message);
+  Redraw();
+  return true;
+}
+
+bool GuiWidget::PaintFocusBackground(GuiDisplay& display, bool transparent) {
+  const bool focused = HasFocus();
+  if (focused || !transparent) {
+    display.FillRect(InnerRect(), focused ? colors_[kColorFocusBack] : colors_[kColorNormalBack]);
+  }
+  return focused;
+}
+
 void GuiWidget::DrawChildren() {
   const std::vector<GuiWidget*> kids = children_;
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {  // back to front

@@ -28,6 +28,7 @@
 namespace ostrel::gui {
 
 class GuiDesktop;
+class GuiDisplay;
 class GuiWidget;
 
 // A check run whenever a widget (a window or a part of one) is destroyed,
@@ -136,6 +137,14 @@ class GuiWidget : public MessageHandler {
   void ShowTree();
   void HideTree();
   GuiDesktop* Desktop() const;
+  // For the widgets that show their focus in their colours: on the focus
+  // coming or going (kMsgFocusGained, kMsgFocusLost), the base's handling
+  // and a redraw. True when the message was one of the two.
+  bool RedrawOnFocusChange(const GuiMessage& message);
+  // Their background: the inner rectangle in the focus background when the
+  // widget has the focus, else in the normal background unless
+  // `transparent`. True when the widget has the focus.
+  bool PaintFocusBackground(GuiDisplay& display, bool transparent);
 
   GuiRect rect_;
   GuiRect client_;

@@ -18,25 +18,11 @@
 #include "mapview/view/map_transform.h"
 #include "platform/gui/display.h"
 #include "tests/fuzz/support/fuzz_world.h"
+#include "tests/support/map_layer_canvas.h"
 
 namespace {
 
 using namespace ostrel;
-
-// The canvas and a map set, made once for the process.
-void PrepareMap() {
-  static bool made = [] {
-    static gui::GuiDisplay display;
-    GetMapCanvas().Create(&display);
-    InitDrawingState();
-    BuildColorMap();
-    static MapSet set;
-    set.Transform = new MapTransform();
-    SetCurrentMapSet(&set);
-    return true;
-  }();
-  (void)made;
-}
 
 // The map image outside the map window.
 std::vector<gdi::Pixel> OutsideWindow() {
@@ -55,7 +41,7 @@ std::vector<gdi::Pixel> OutsideWindow() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing::TestRoot& root = fuzz::World();
-  PrepareMap();
+  testing::PrepareMapLayerCanvas();
   {
     std::ofstream out(root.Internal() / "fuzz.tif", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -36,6 +36,7 @@
 #include "tests/mapview/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
 #include "tests/support/icon_set_writer.h"
+#include "tests/support/test_fix.h"
 
 namespace ostrel {
 namespace {
@@ -177,14 +178,7 @@ class MapDisplayTest : public RenderFixture {
     ASSERT_TRUE(LoadStartupMap());
     SetInitialMapZoom();
   }
-  static void Fix(double longitude, double latitude) {
-    PositionFix fix{};
-    fix.latitude = latitude * kDeg;
-    fix.longitude = longitude * kDeg;
-    fix.fixMode = 3;
-    fix.valid = 1;
-    SetCurrentFix(fix, FixHeader{}, false);
-  }
+  static void Fix(double longitude, double latitude) { testing::StorePositionFix(longitude, latitude); }
   // Pixels of a logical colour on a row of the map image.
   static int RowCount(int colour, int y) {
     const SurfaceRect& image = kSurfaceTable[kSurfaceMapImage];

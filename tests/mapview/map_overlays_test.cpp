@@ -28,6 +28,7 @@
 #include "navigation/stores/waypoint_notifications.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/mapview/canvas_fixture.h"
+#include "tests/support/test_fix.h"
 
 namespace ostrel {
 namespace {
@@ -90,14 +91,7 @@ class OverlayTest : public testing::CanvasTest {
       ASSERT_TRUE(WaypointNameIndex::Insert(name, int16_t(id)));
     }
   }
-  static void Fix(double longitude, double latitude) {
-    PositionFix fix{};
-    fix.latitude = latitude * kDeg;
-    fix.longitude = longitude * kDeg;
-    fix.fixMode = 3;
-    fix.valid = 1;
-    SetCurrentFix(fix, FixHeader{}, false);
-  }
+  static void Fix(double longitude, double latitude) { testing::StorePositionFix(longitude, latitude); }
   // Pixels of the map image rectangle that are not white.
   int Inked(int left, int top, int right, int bottom) {
     return (right - left + 1) * (bottom - top + 1) - Count(Logical(0), left, top, right, bottom);

@@ -19,6 +19,7 @@
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/track/track_log.h"
 #include "tests/mapview/canvas_fixture.h"
+#include "tests/support/test_fix.h"
 
 namespace ostrel {
 namespace {
@@ -191,12 +192,7 @@ TEST_F(TrackTrailTest, TheTailIsExclusiveOrAndErasingItLeavesTheImageAsBefore) {
   RedrawTrackTrail();
   const auto before = Pixels(0, 0, 383, 383);
   // The position marker at (230, 230), the fix anywhere.
-  PositionFix fix{};
-  fix.latitude = kLatitude * kDeg;
-  fix.longitude = kLongitude * kDeg;
-  fix.fixMode = 3;
-  fix.valid = 1;
-  SetCurrentFix(fix, FixHeader{}, false);
+  testing::StorePositionFix(kLongitude, kLatitude);
   MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   position.X = 230;
   position.Y = 230;

@@ -1,7 +1,8 @@
-// A good 3-D fix for tests that log at the receiver's position: stored as the
-// current fix through the navigation store, with the GPS clock set to its
-// time. Header only, so that the support library itself links no program
-// library.
+// The current fix of the tests and benchmarks: a good 3-D fix for those that
+// log at the receiver's position, stored through the navigation store with
+// the GPS clock set to its time; and a bare position fix for those that only
+// place the map's marker. Header only, so that the support library itself
+// links no program library.
 #pragma once
 #include <cstdint>
 
@@ -11,12 +12,13 @@
 
 namespace ostrel::testing {
 
+inline constexpr double kTestFixRadiansPerDegree = 0.017453292519943295;
+
 // Latitude and longitude in degrees, the time in GPS seconds of the week.
 inline void StoreTestFix(double latitudeDegrees, double longitudeDegrees, double seconds, int16_t week) {
-  constexpr double kRadiansPerDegree = 0.017453292519943295;
   PositionFix fix{};
-  fix.latitude = latitudeDegrees * kRadiansPerDegree;
-  fix.longitude = longitudeDegrees * kRadiansPerDegree;
+  fix.latitude = latitudeDegrees * kTestFixRadiansPerDegree;
+  fix.longitude = longitudeDegrees * kTestFixRadiansPerDegree;
   fix.secondsOfWeek = seconds;
   fix.week = week;
   fix.pdop = 1.5f;
@@ -30,6 +32,17 @@ inline void StoreTestFix(double latitudeDegrees, double longitudeDegrees, double
   GeodeticToEcefWgs84(fix.latitude, fix.longitude, 0.0f, ecef);
   SetCurrentFix(fix, FixHeader{ecef.x, ecef.y, ecef.z}, false);
   SetGpsClock(seconds, week);
+}
+
+// A valid 3-D fix at a position (degrees) and nothing else (no time, no
+// accuracy, no header), stored as the current fix.
+inline void StorePositionFix(double longitudeDegrees, double latitudeDegrees) {
+  PositionFix fix{};
+  fix.latitude = latitudeDegrees * kTestFixRadiansPerDegree;
+  fix.longitude = longitudeDegrees * kTestFixRadiansPerDegree;
+  fix.fixMode = 3;
+  fix.valid = 1;
+  SetCurrentFix(fix, FixHeader{}, false);
 }
 
 }  // namespace ostrel::testing

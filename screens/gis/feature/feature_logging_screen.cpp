@@ -441,33 +441,21 @@ int FeatureLoggingScreen::Message(const gui::GuiMessage& message) {
     case kMsgTextEntered:
       TakeEnteredText();
       return 0;
-    case gui::kMsgKeyDown: {
+    case gui::kMsgKeyDown:
       if (gui::IsTypedCharacter(message)) return 0;
-      switch (message.parameter) {
-        case gui::kKeyEnter:
-          EditCurrentAttribute();
-          break;
-        case gui::kKeyEsc:
-          if (!editable_) Destroy();
-          break;
-        case gui::kKeyPage:
-          Destroy();
-          break;
-        case gui::kKeyMenu:
-          OpenContextMenu(kMenuFeatureLogging);
-          break;
-        default:
-          break;
+      if (message.parameter == gui::kKeyEnter) {
+        EditCurrentAttribute();
+        return 0;
       }
-      return 0;
-    }
+      if (message.parameter == gui::kKeyEsc) {
+        if (!editable_) Destroy();
+        return 0;
+      }
+      break;
     default:
       break;
   }
-  if (IsSignalOf(message, kListId, gui::kSignalSelect)) {
-    currentAttribute_ = message.parameter - 1;
-    return 0;
-  }
+  if (HandleFeatureListMessage(this, message, kListId, kMenuFeatureLogging, currentAttribute_)) return 0;
   if (IsSignalOf(message, kDialogGoneId, gui::kSignalClicked)) {
     dialog_ = nullptr;
     return 0;

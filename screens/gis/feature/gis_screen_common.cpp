@@ -17,6 +17,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/gui_text_item.h"
 #include "platform/gui/gui_text_part.h"
+#include "screens/nav/menu/context_menu.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/dialogs/message_box.h"
 #include "frame/language/text_cut.h"
@@ -50,6 +51,24 @@ int SelectGisListRow(gui::GuiVerticalList* list, int id) {
   }
   list->SetSelected(selected);
   return selected->Id();
+}
+
+bool HandleFeatureListMessage(gui::GuiWidget* screen, const gui::GuiMessage& message, uint16_t listId, int menuType,
+                              int32_t& selected) {
+  if (message.type == gui::kMsgKeyDown) {
+    if (gui::IsTypedCharacter(message)) return true;
+    if (message.parameter == gui::kKeyPage) {
+      screen->Destroy();
+    } else if (message.parameter == gui::kKeyMenu) {
+      OpenContextMenu(menuType);
+    }
+    return true;
+  }
+  if (IsSignalOf(message, listId, gui::kSignalSelect)) {
+    selected = message.parameter - 1;
+    return true;
+  }
+  return false;
 }
 
 gui::GuiPrompt* AddHeadingLine(gui::GuiWidget* screen, const char* text, gui::GuiRect* below) {

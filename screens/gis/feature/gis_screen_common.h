@@ -89,6 +89,15 @@ inline bool IsSignalOf(const gui::GuiMessage& message, uint16_t id, int signal =
   return message.type == gui::SignalType(id, signal);
 }
 
+// What the feature lists (feature logging, new feature) do alike once the
+// screen has taken its own keys: any other key ends here (a typed
+// character too), PAGE closing the screen and MENU opening the context
+// menu of `menuType`; the selection signal of the list `listId` stores the
+// index of its row (the row id less one) in `selected`. True when the
+// message was one of them.
+bool HandleFeatureListMessage(gui::GuiWidget* screen, const gui::GuiMessage& message, uint16_t listId, int menuType,
+                              int32_t& selected);
+
 // The receiver reports a position fix (the screens log nothing without one).
 bool HasPositionFix();
 // "Position fix$not computed!" titled "Attention", or "Error" when asked.

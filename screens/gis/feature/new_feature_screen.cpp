@@ -118,31 +118,18 @@ int NewFeatureScreen::Message(const gui::GuiMessage& message) {
       fixBoxes_.Update(true);
       return 0;
     case gui::kMsgKeyDown:
-      if (gui::IsTypedCharacter(message)) return 0;
-      switch (message.parameter) {
-        case gui::kKeyPage:
-          Destroy();
-          break;
-        case gui::kKeyMenu:
-          OpenContextMenu(kMenuNewFeature);
-          break;
-        case gui::kKeyEnter:
-          if (hasRows_) {
-            if (gui::GuiWidget* current = list_->Current()) selectedType_ = current->Id() - 1;
-            Start();
-          }
-          break;
-        default:
-          break;
+      if (!gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+        if (hasRows_) {
+          if (gui::GuiWidget* current = list_->Current()) selectedType_ = current->Id() - 1;
+          Start();
+        }
+        return 0;
       }
-      return 0;
+      break;
     default:
       break;
   }
-  if (IsSignalOf(message, kListId, gui::kSignalSelect)) {
-    selectedType_ = message.parameter - 1;
-    return 0;
-  }
+  if (HandleFeatureListMessage(this, message, kListId, kMenuNewFeature, selectedType_)) return 0;
   if (IsSignalOf(message, kLogId)) {
     if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance())
       queue->Push(gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyEnter, this));

@@ -20,6 +20,7 @@
 #include "screens/nav/menu/menu_commands.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/nav/pages/data_field_box.h"
+#include "screens/nav/pages/field_page.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
@@ -94,26 +95,14 @@ GuiPoint CompassCardPage::NeedlePoint(int along, int across, int angle, bool opp
 }
 
 CompassCardPage::CompassCardPage(int openedBy) : openedBy_(openedBy), walk_(setting::CompassCardPageFields) {
-  SetColor(kColorNormalBack, gui::kColorDarkGray);
-  walk_.SetOrder({0, 2, 1, 3});
-  walk_.LoadKinds();
-  FormatValues();
-  FormatDestinationCaption(caption_, sizeof caption_);
-  Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
-  for (int i = 0; i < kFieldCount; ++i) {
-    auto* box = new DataFieldBox(kBoxRects[i], values_[i], this);
-    Add(box, false);
-    walk_.SetBox(i, box);
-  }
+  BuildFieldPage(*this, walk_, {0, 2, 1, 3}, caption_, sizeof caption_, kBoxRects, values_, kFieldCount);
   walk_.LoadKinds();
   MakeCardLabels();
 }
 
 CompassCardPage::~CompassCardPage() { FreeCardLabels(); }
 
-void CompassCardPage::FormatValues() {
-  for (int i = 0; i < kFieldCount; ++i) FormatNavField(walk_.Kind(i), values_[i]);
-}
+void CompassCardPage::FormatValues() { FormatFieldValues(walk_, values_, kFieldCount); }
 
 void CompassCardPage::MakeCardLabels() {
   gui::GuiDisplay* d = gui::GuiDisplay::Instance();

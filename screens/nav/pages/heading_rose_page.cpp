@@ -21,6 +21,7 @@
 #include "screens/nav/menu/menu_commands.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/nav/pages/data_field_box.h"
+#include "screens/nav/pages/field_page.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
@@ -58,23 +59,11 @@ bool Magnetic() { return ReadSetting(setting::NorthReference) == 1; }
 }  // namespace
 
 HeadingRosePage::HeadingRosePage() : walk_(setting::RosePageFields) {
-  SetColor(kColorNormalBack, gui::kColorDarkGray);
-  walk_.SetOrder({0, 3, 1, 4, 2, 5});
-  walk_.LoadKinds();
-  FormatValues();
-  FormatDestinationCaption(caption_, sizeof caption_);
-  Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
-  for (int i = 0; i < kFieldCount; ++i) {
-    auto* box = new DataFieldBox(kBoxRects[i], values_[i], this);
-    Add(box, false);
-    walk_.SetBox(i, box);
-  }
+  BuildFieldPage(*this, walk_, {0, 3, 1, 4, 2, 5}, caption_, sizeof caption_, kBoxRects, values_, kFieldCount);
   walk_.LoadKinds();
 }
 
-void HeadingRosePage::FormatValues() {
-  for (int i = 0; i < kFieldCount; ++i) FormatNavField(walk_.Kind(i), values_[i]);
-}
+void HeadingRosePage::FormatValues() { FormatFieldValues(walk_, values_, kFieldCount); }
 
 int HeadingRosePage::TapeXOf(double angle, double variation) {
   double a = angle + kPi - variation;

@@ -6,6 +6,7 @@
 #include "screens/nav/menu/menu_commands.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/nav/pages/data_field_box.h"
+#include "screens/nav/pages/field_page.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
 
@@ -36,9 +37,7 @@ LargeDataPage::LargeDataPage() : walk_(setting::LargeDataPageFields) {
   walk_.LoadKinds();
 }
 
-void LargeDataPage::FormatValues() {
-  for (int i = 0; i < kFieldCount; ++i) FormatNavField(walk_.Kind(i), values_[i]);
-}
+void LargeDataPage::FormatValues() { FormatFieldValues(walk_, values_, kFieldCount); }
 
 void LargeDataPage::Draw() {
   FormatValues();

@@ -8,6 +8,7 @@
 #include "screens/nav/pages/road_view_window.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/nav/pages/data_field_box.h"
+#include "screens/nav/pages/field_page.h"
 
 namespace ostrel {
 namespace {
@@ -30,17 +31,7 @@ int32_t RoadViewPage::NextScale(int32_t scale, int key) {
 }
 
 RoadViewPage::RoadViewPage() : walk_(setting::RoadViewPageFields) {
-  SetColor(kColorNormalBack, gui::kColorDarkGray);
-  walk_.SetOrder({0, 2, 1, 3});
-  walk_.LoadKinds();
-  FormatValues();
-  FormatDestinationCaption(caption_, sizeof caption_);
-  Add(new ShortCaption(caption_, this, CaptionBar::kStylePlain), false);
-  for (int i = 0; i < kFieldCount; ++i) {
-    auto* box = new DataFieldBox(kBoxRects[i], values_[i], this);
-    Add(box, false);
-    walk_.SetBox(i, box);
-  }
+  BuildFieldPage(*this, walk_, {0, 2, 1, 3}, caption_, sizeof caption_, kBoxRects, values_, kFieldCount);
   gui::GuiRect area = ClientRect();
   area.top = kWindowTop;
   view_ = new RoadViewWindow(area.Inflated(-1));
@@ -48,9 +39,7 @@ RoadViewPage::RoadViewPage() : walk_(setting::RoadViewPageFields) {
   walk_.LoadKinds();
 }
 
-void RoadViewPage::FormatValues() {
-  for (int i = 0; i < kFieldCount; ++i) FormatNavField(walk_.Kind(i), values_[i]);
-}
+void RoadViewPage::FormatValues() { FormatFieldValues(walk_, values_, kFieldCount); }
 
 void RoadViewPage::Draw() { NavPageScreen::Draw(); }
 

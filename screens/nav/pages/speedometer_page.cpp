@@ -17,6 +17,7 @@
 #include "screens/nav/pages/position_pages.h"
 #include "navigation/guidance/destination_caption.h"
 #include "screens/nav/pages/data_field_box.h"
+#include "screens/nav/pages/field_page.h"
 #include "ui/widgets/sector_drawing.h"
 #include "ui/base/standard_fonts.h"
 
@@ -205,7 +206,7 @@ SpeedometerPage::~SpeedometerPage() = default;
 
 void SpeedometerPage::UpdateValues() {
   FormatTripOdometer(TripOdometerMetres(), ReadSetting(setting::DistanceUnits), odometerText_);
-  for (int i = 0; i < kFieldCount; ++i) FormatNavField(walk_.Kind(i), values_[i]);
+  FormatFieldValues(walk_, values_, kFieldCount);
 }
 
 void SpeedometerPage::Draw() {

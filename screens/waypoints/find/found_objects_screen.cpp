@@ -35,9 +35,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kErrorTimeout = 10000;
-constexpr int kMenuResults = 26;
-constexpr int kNameDialogChars = 16;
 constexpr int kListBottom = 263;
 constexpr uint16_t kListStyle = 0x0008;
 constexpr uint16_t kNothingStyle = 0x4041;
@@ -49,13 +46,10 @@ const gui::GuiRect kPanelRect(0, 264, 239, 319);
 
 FoundObjectsScreen::FoundObjectsScreen(uint8_t group, uint8_t purpose, const char* caption, uint8_t category,
                                        uint8_t subcategory, int listAtOnce)
-    : CaptionedScreen(caption),
-      group_(group),
-      purpose_(purpose),
+    : ResultListScreen(caption, group, purpose),
       category_(category),
       subcategory_(subcategory),
-      listAtOnce_(listAtOnce != 0 ? 1 : 0),
-      caption_(caption != nullptr ? caption : "") {
+      listAtOnce_(listAtOnce != 0 ? 1 : 0) {
   panel_.Init(kPanelRect, gui::kFrameThin, this, nullptr);
   if (listAtOnce_ != 0) ShowNames(" ", 0);
 }
@@ -102,13 +96,17 @@ void FoundObjectsScreen::ShowNames(const char* filter, int direction) {
   }
 }
 
-bool FoundObjectsScreen::LocateSelection(double& latitude, double& longitude) {
+bool FoundObjectsScreen::LocateSelected(double& latitude, double& longitude) {
   PoiNameRow* row = list_ != nullptr ? list_->SelectedRow() : nullptr;
   return row != nullptr && LocateObject(RecordCursor::ForMapSetGroup(group_), row->Object(), latitude, longitude);
 }
 
+const char* FoundObjectsScreen::SelectedName() const { return list_->SelectedRow()->Name(); }
+
+gui::GuiWidget* FoundObjectsScreen::ResultList() const { return list_; }
+
 void FoundObjectsScreen::ShowSelection(bool redraw) {
-  if (LocateSelection(latitude_, longitude_)) {
+  if (LocateSelected(latitude_, longitude_)) {
     panel_.Update(false, latitude_, longitude_, redraw);
   } else {
     latitude_ = longitude_ = 0;
@@ -122,33 +120,12 @@ void FoundObjectsScreen::OpenNameDialog(const char* initialText) {
   OpenScreen(dialog_);
 }
 
-int FoundObjectsScreen::StoreSelectionAsWaypoint(int slot) {
-  double latitude = 0, longitude = 0;
-  if (!LocateSelection(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(text::kCantCreateRouteWithPoi), this, kErrorTimeout);
-    return -1;
-  }
+int FoundObjectsScreen::StoreSelectedAt(int slot, double latitude, double longitude) {
+  // The waypoint takes the icon of the object's record.
   PoiNameRow* row = list_->SelectedRow();
   list_->Table()->SeekResult(row->Record(), int(category_));
   const uint8_t icon = list_->CurrentIcon();
-  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  const int stored = StoreCoordinateWaypointWithIcon(slot, latitude, longitude, row->Name(), icon);
-  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
-  return stored;
-}
-
-void FoundObjectsScreen::GotoSelection() {
-  double latitude = 0, longitude = 0;
-  if (!LocateSelection(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(text::kCantSetGotoWithPoi), this, kErrorTimeout);
-    return;
-  }
-  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  if (AskGotoFromList(this, kSearchResultWaypoint, list_->SelectedRow()->Name(), latitude, longitude,
-                      purpose_ == kPurposeGoto, false) == 0) {
-    Invalidate();
-    Redraw();
-  }
+  return StoreCoordinateWaypointWithIcon(slot, latitude, longitude, row->Name(), icon);
 }
 
 void FoundObjectsScreen::AnswerWaypoint(int16_t parameter, int waypoint) {
@@ -160,7 +137,7 @@ void FoundObjectsScreen::AnswerWaypoint(int16_t parameter, int waypoint) {
   DeliverToTopWindow(answer);
 }
 
-void FoundObjectsScreen::OpenDetails() {
+void FoundObjectsScreen::ActOnOtherPurpose() {
   PoiNameRow* row = list_->SelectedRow();
   if (row == nullptr) return;
   AttributeTable* table = list_->Table();
@@ -172,29 +149,6 @@ void FoundObjectsScreen::OpenDetails() {
   }
   OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForRecord(caption_.c_str(), latitude_, longitude_, group_,
                                                                row->Record()));
-}
-
-void FoundObjectsScreen::ActOnEnter() {
-  switch (purpose_) {
-    case kPurposeRoutePoint: {
-      const int stored = StoreSelectionAsWaypoint(-1);
-      if (stored >= 0) AnswerWaypoint(int16_t(group_), stored);
-      return;
-    }
-    case kPurposeGoto:
-      return GotoSelection();
-    case 6:
-    case 7:
-    case kPurposeProjection:
-    case kPurposeNearestReference:
-      WaypointStore::Delete(kAnsweredMapObjectWaypoint);
-      if (StoreSelectionAsWaypoint(kAnsweredMapObjectWaypoint) >= 0)
-        return AnswerWaypoint(0, kAnsweredMapObjectWaypoint);
-      Destroy();
-      return;
-    default:
-      return OpenDetails();
-  }
 }
 
 void FoundObjectsScreen::JumpToInitial(int direction) {
@@ -236,21 +190,17 @@ int FoundObjectsScreen::Message(const gui::GuiMessage& message) {
       Redraw();
       return 0;
     }
-    case kMsgNameDialogLeft:
-      dialog_ = nullptr;
-      Destroy();
-      return 0;
-    case gui::kMsgKeyDown:
-      break;
     default:
-      return CaptionedScreen::Message(message);
+      return ResultListScreen::Message(message);
   }
-  if (gui::IsTypedCharacter(message)) return CaptionedScreen::Message(message);
+}
+
+bool FoundObjectsScreen::OwnKey(const gui::GuiMessage& message) {
   switch (message.parameter) {
     case gui::kKeyUp:
     case gui::kKeyDown:
       ShowSelection(true);
-      return 0;
+      return true;
     case gui::kKeyEsc:
       if (found_ == 0 || listAtOnce_ != 0) {
         Destroy();
@@ -259,26 +209,12 @@ int FoundObjectsScreen::Message(const gui::GuiMessage& message) {
         const std::string name = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Name() : "";
         OpenNameDialog(name.c_str());
       }
-      return 0;
-    case gui::kKeyEnter:
-      if (found_ == 0) {
-        Destroy();
-      } else if (list_ != nullptr && list_->HasStatus(gui::kStatusFocus)) {
-        ActOnEnter();
-      }
-      return 0;
+      return true;
     case gui::kKeyLog:
-      if (found_ > 0) GotoSelection();
-      return 0;
-    case gui::kKeyMenu:
-      OpenContextMenu(kMenuResults);
-      return 0;
-    case gui::kKeyZoomIn:
-    case gui::kKeyZoomOut:
-      if (found_ > 0) JumpToInitial(message.parameter == gui::kKeyZoomIn ? 1 : -1);
-      return 0;
+      if (found_ > 0) GotoSelected();
+      return true;
     default:
-      return CaptionedScreen::Message(message);
+      return false;
   }
 }
 

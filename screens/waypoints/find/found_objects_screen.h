@@ -11,7 +11,7 @@
 #include <string>
 
 #include "screens/waypoints/details/bearing_distance_box.h"
-#include "ui/screen/titled_screen.h"
+#include "screens/waypoints/find/result_list_screen.h"
 
 namespace ostrel {
 
@@ -24,7 +24,7 @@ class PoiNameList;
 inline constexpr uint16_t kFoundObjectsListId = 1;
 inline constexpr uint16_t kFoundObjectsNothingId = 64;
 
-class FoundObjectsScreen : public CaptionedScreen {
+class FoundObjectsScreen : public ResultListScreen {
  public:
   // listAtOnce 1: the names are listed at once (filter " ") instead of
   // asking for a name first.
@@ -37,13 +37,7 @@ class FoundObjectsScreen : public CaptionedScreen {
   // Builds the name list from the filter (direction 1: a one-letter filter
   // steps backward).
   void ShowNames(const char* filter, int direction);
-  // Stores the selected object as a waypoint in the slot (-1: a new one);
-  // the slot stored or a negative value.
-  int StoreSelectionAsWaypoint(int slot);
-  void GotoSelection();
 
-  uint8_t Group() const { return group_; }
-  uint8_t Purpose() const { return purpose_; }
   uint8_t Category() const { return category_; }
   uint8_t Subcategory() const { return subcategory_; }
   bool ListAtOnce() const { return listAtOnce_ != 0; }
@@ -58,17 +52,21 @@ class FoundObjectsScreen : public CaptionedScreen {
  private:
   void RemoveList();
   void ShowSelection(bool redraw);
-  bool LocateSelection(double& latitude, double& longitude);
   void OpenNameDialog(const char* initialText);
-  void ActOnEnter();
-  void OpenDetails();
-  void AnswerWaypoint(int16_t parameter, int waypoint);
-  void JumpToInitial(int direction);
+  bool LocateSelected(double& latitude, double& longitude) override;
+  const char* SelectedName() const override;
+  int StoreSelectedAt(int slot, double latitude, double longitude) override;
+  void AnswerWaypoint(int16_t parameter, int waypoint) override;
+  // The object's details, showing the category on the map until the screen
+  // closes.
+  void ActOnOtherPurpose() override;
+  void JumpToInitial(int direction) override;
+  bool OwnKey(const gui::GuiMessage& message) override;
+  int ShownRows() const override { return found_; }
+  gui::GuiWidget* ResultList() const override;
 
-  uint8_t group_, purpose_, category_, subcategory_;
+  uint8_t category_, subcategory_;
   uint8_t listAtOnce_;
-  std::string caption_;
-  FindByNameDialog* dialog_ = nullptr;
   PoiNameList* list_ = nullptr;
   gui::GuiPrompt* nothing_ = nullptr;
   int16_t found_ = 0;

@@ -40,10 +40,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kErrorTimeout = 10000;
-constexpr int kMenuResults = 26;
 constexpr uint16_t kListStyle = 0x2008;
-constexpr int kNameDialogChars = 16;
 constexpr int kAddressLineTop = 238, kAddressLineBottom = 267;
 constexpr int kListBottomWithAddress = 237, kListBottom = 267;
 constexpr uint8_t kNoFilter = 255;
@@ -54,7 +51,7 @@ const gui::GuiRect kPanelRect(0, 268, 239, 319);
 }  // namespace
 
 NameResultScreen::NameResultScreen(uint8_t group, uint8_t purpose, const char* caption, int unusedA, int unusedB)
-    : CaptionedScreen(caption), group_(group), purpose_(purpose), caption_(caption != nullptr ? caption : "") {
+    : ResultListScreen(caption, group, purpose) {
   (void)unusedA;
   (void)unusedB;
   cursor_ = RecordCursor::ForMapSetGroup(group);
@@ -164,29 +161,16 @@ bool NameResultScreen::LocateSelected(double& latitude, double& longitude) {
   return row != nullptr && LocateEntry(cursor_, row->Reference(), latitude, longitude);
 }
 
-int NameResultScreen::StoreSelectedAsWaypoint(int slot) {
-  double latitude = 0, longitude = 0;
-  if (!LocateSelected(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(text::kCantCreateRouteWithPoi), this, kErrorTimeout);
-    return -1;
-  }
-  // Stored waypoints take their position in the display datum.
-  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  const int stored = StoreCoordinateWaypoint(slot, latitude, longitude, SelectedRow()->Name());
-  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
-  return stored;
+const char* NameResultScreen::SelectedName() const { return SelectedRow()->Name(); }
+
+gui::GuiWidget* NameResultScreen::ResultList() const { return list_; }
+
+int NameResultScreen::StoreSelectedAt(int slot, double latitude, double longitude) {
+  return StoreCoordinateWaypoint(slot, latitude, longitude, SelectedRow()->Name());
 }
 
-void NameResultScreen::GotoSelected() {
-  double latitude = 0, longitude = 0;
-  if (!LocateSelected(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(text::kCantSetGotoWithPoi), this, kErrorTimeout);
-    return;
-  }
-  ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  if (AskGotoFromList(this, kSearchResultWaypoint, SelectedRow()->Name(), latitude, longitude,
-                      purpose_ == kPurposeGoto, false) == 0)
-    RedrawAll();
+void NameResultScreen::AnswerWaypoint(int16_t parameter, int waypoint) {
+  Answer(kMsgWaypointChosen, parameter, uintptr_t(waypoint), nullptr);
 }
 
 void NameResultScreen::Answer(uint16_t type, int16_t parameter, uintptr_t word, gui::GuiWidget* source) {
@@ -223,29 +207,9 @@ void NameResultScreen::OpenDetails() {
                                                                layer));
 }
 
-void NameResultScreen::ActOnEnter() {
-  switch (purpose_) {
-    case kPurposeRoutePoint: {
-      const int stored = StoreSelectedAsWaypoint(-1);
-      if (stored >= 0) Answer(kMsgWaypointChosen, int16_t(group_), uintptr_t(stored), nullptr);
-      return;
-    }
-    case kPurposeGoto:
-      return GotoSelected();
-    case 6:
-    case 7:
-    case kPurposeProjection:
-    case kPurposeNearestReference:
-      WaypointStore::Delete(kAnsweredMapObjectWaypoint);
-      if (StoreSelectedAsWaypoint(kAnsweredMapObjectWaypoint) >= 0)
-        return Answer(kMsgWaypointChosen, 0, uintptr_t(kAnsweredMapObjectWaypoint), nullptr);
-      Destroy();
-      return;
-    case kPurposeAnswerScreen:
-      return Answer(kMsgSearchScreenAnswer, int16_t(group_), 0, this);
-    default:
-      return OpenDetails();
-  }
+void NameResultScreen::ActOnOtherPurpose() {
+  if (purpose_ == kPurposeAnswerScreen) return Answer(kMsgSearchScreenAnswer, int16_t(group_), 0, this);
+  OpenDetails();
 }
 
 int NameResultScreen::Message(const gui::GuiMessage& message) {
@@ -275,16 +239,12 @@ int NameResultScreen::Message(const gui::GuiMessage& message) {
           DbSetRecordScan(savedType_, cursor_.Database);
       }
       return 0;
-    case kMsgNameDialogLeft:
-      dialog_ = nullptr;
-      Destroy();
-      return 0;
-    case gui::kMsgKeyDown:
-      break;
     default:
-      return CaptionedScreen::Message(message);
+      return ResultListScreen::Message(message);
   }
-  if (gui::IsTypedCharacter(message)) return CaptionedScreen::Message(message);
+}
+
+bool NameResultScreen::OwnKey(const gui::GuiMessage& message) {
   switch (message.parameter) {
     case gui::kKeyUp:
     case gui::kKeyDown:
@@ -292,24 +252,10 @@ int NameResultScreen::Message(const gui::GuiMessage& message) {
         ShowSelection(true, true);
         RedrawAll();
       }
-      return 0;
-    case gui::kKeyEnter:
-      if (rowCount_ == 0) {
-        Destroy();
-      } else if (list_ != nullptr && list_->HasStatus(gui::kStatusFocus)) {
-        ActOnEnter();
-      }
-      return 0;
-    case gui::kKeyZoomIn:
-    case gui::kKeyZoomOut:
-      if (rowCount_ > 0) JumpToInitial(message.parameter == gui::kKeyZoomIn ? 1 : -1);
-      return 0;
-    case gui::kKeyMenu:
-      OpenContextMenu(kMenuResults);
-      return 0;
+      return true;
     case gui::kKeyMark:
       OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), nullptr));
-      return 0;
+      return true;
     case gui::kKeyEsc:
       if (rowCount_ > 0 && SelectedRow() != nullptr) {
         const std::string name = SelectedRow()->Name();
@@ -317,9 +263,9 @@ int NameResultScreen::Message(const gui::GuiMessage& message) {
       } else {
         Destroy();
       }
-      return 0;
+      return true;
     default:
-      return CaptionedScreen::Message(message);
+      return false;
   }
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "screens/waypoints/details/bearing_distance_box.h"
+#include "screens/waypoints/find/result_list_screen.h"
 #include "screens/waypoints/search/record_cursor.h"
-#include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 
@@ -27,7 +27,7 @@ inline constexpr uint16_t kNameResultListId = 2;
 inline constexpr uint16_t kNameResultNothingId = 64;
 inline constexpr int kNameResultRows = 10;
 
-class NameResultScreen : public CaptionedScreen {
+class NameResultScreen : public ResultListScreen {
  public:
   // The last two values have no effect (every caller passes -1).
   NameResultScreen(uint8_t group, uint8_t purpose, const char* caption, int unusedA, int unusedB);
@@ -35,18 +35,10 @@ class NameResultScreen : public CaptionedScreen {
 
   int Message(const gui::GuiMessage& message) override;
 
-  // Stores the selected row's object as a waypoint in the slot (-1: a new
-  // one): the slot stored or a negative value (an error box was shown).
-  int StoreSelectedAsWaypoint(int slot);
-  // Offers a Goto to the selected row's object.
-  void GotoSelected();
   // Shows the selected row's city line (address lists) and its bearing and
   // distance.
   void ShowSelection(bool preferCursor, bool redraw);
 
-  uint8_t Group() const { return group_; }
-  uint8_t Purpose() const { return purpose_; }
-  const std::string& CaptionText() const { return caption_; }
   int16_t RowCount() const { return rowCount_; }
   NameRecordList* List() const { return list_; }
   AddressListItem* SelectedRow() const;
@@ -60,22 +52,27 @@ class NameResultScreen : public CaptionedScreen {
   void OpenNameDialog(const char* initialText);
   void ShowRowList();
   void TextEntered();
-  void JumpToInitial(int direction);
-  void ActOnEnter();
+  void JumpToInitial(int direction) override;
+  bool OwnKey(const gui::GuiMessage& message) override;
+  // Purpose 9 hands this screen back (16416); any other opens the object's
+  // details.
+  void ActOnOtherPurpose() override;
   void OpenDetails();
   void Answer(uint16_t type, int16_t parameter, uintptr_t word, gui::GuiWidget* source);
-  bool LocateSelected(double& latitude, double& longitude);
+  bool LocateSelected(double& latitude, double& longitude) override;
+  const char* SelectedName() const override;
+  int StoreSelectedAt(int slot, double latitude, double longitude) override;
+  void AnswerWaypoint(int16_t parameter, int waypoint) override;
+  int ShownRows() const override { return rowCount_; }
+  gui::GuiWidget* ResultList() const override;
   void RedrawAll();
 
-  uint8_t group_, purpose_;
-  std::string caption_;
   RecordCursor cursor_;
   NameRecordList* list_ = nullptr;
   int16_t rowCount_ = 0;
   BearingDistanceBox panel_;
   gui::GuiPrompt* addressLine_ = nullptr;
   gui::GuiPrompt* nothing_ = nullptr;
-  FindByNameDialog* dialog_ = nullptr;
   bool prefixOnly_ = false;
   uint32_t savedRecord_ = 0;
   int16_t savedType_ = -1;
