@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "comm/receiver_setup/receiver_commander.h"
 #include "comm/receiver/receiver_decode_fields.h"
 #include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_field_readers.h"

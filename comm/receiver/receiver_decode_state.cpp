@@ -28,6 +28,8 @@ CriticalSection& FixLockSection() {
 
 }  // namespace
 
+std::atomic<uint8_t> SbasInUseFlag{0};
+
 ReceiverDecodeState& GetReceiverDecodeState() { return state; }
 
 void ResetReceiverDecoders() {

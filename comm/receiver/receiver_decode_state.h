@@ -6,6 +6,7 @@
 // each measurement adds one while the left counts fall (the last moves it to
 // 2), the binary position completes the epoch and returns it to 0.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "navigation/fix/position_fix.h"
@@ -51,6 +52,11 @@ struct ReceiverDecodeState {
 };
 
 ReceiverDecodeState& GetReceiverDecodeState();
+
+// 1 when the receiver reported SBAS corrections in use: the commander learns
+// it at set-up, the position decoder reads it. Not part of the decoders'
+// start state.
+extern std::atomic<uint8_t> SbasInUseFlag;
 
 // The start state: nothing received, the device clock to be set once.
 void ResetReceiverDecoders();

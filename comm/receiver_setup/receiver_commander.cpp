@@ -12,7 +12,6 @@
 
 namespace ostrel {
 
-std::atomic<uint8_t> SbasInUseFlag{0};
 std::atomic<uint32_t> PendingReceiverCommand{kNoPendingReceiverCommand};
 
 void RequestObservationIndicatorReset() { PendingReceiverCommand.store(kPendingObservationReset); }

@@ -22,10 +22,6 @@
 
 namespace ostrel {
 
-// 1 when the receiver reported SBAS corrections in use; the position decoder
-// reads it.
-extern std::atomic<uint8_t> SbasInUseFlag;
-
 // The command waiting for the next idle tick of the configured link. The
 // observation-indicator reset (RequestObservationIndicatorReset, from the GUI
 // thread) stores kPendingObservationReset; the commander clears it once sent.

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/receiver_decode_state.h"
 #include "comm/receiver/receiver_measurement_epoch.h"
 #include "comm/receiver/receiver_message_handler.h"
 #include "comm/receiver/receiver_message_router.h"
