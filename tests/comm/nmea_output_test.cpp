@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 #include "comm/serial/port_write_lock.h"
 #include "comm/serial/serial_port_hub.h"
 #include "frame/settings/settings_store.h"

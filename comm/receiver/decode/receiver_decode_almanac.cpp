@@ -1,9 +1,9 @@
-#include "comm/receiver/receiver_decode_almanac.h"
+#include "comm/receiver/decode/receiver_decode_almanac.h"
 
 #include <cmath>
 
-#include "comm/receiver/receiver_decode_fields.h"
-#include "comm/receiver/receiver_field_readers.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
+#include "comm/receiver/messages/receiver_field_readers.h"
 
 namespace ostrel {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 #include "navigation/almanac/almanac_store.h"
 
 namespace ostrel {

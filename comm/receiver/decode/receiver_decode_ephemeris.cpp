@@ -1,9 +1,9 @@
-#include "comm/receiver/receiver_decode_ephemeris.h"
+#include "comm/receiver/decode/receiver_decode_ephemeris.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_fields.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
 #include "frame/base/byte_order.h"
 #include "frame/base/critical_section.h"
 

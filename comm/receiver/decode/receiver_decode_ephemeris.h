@@ -1,7 +1,7 @@
 // The receiver's ephemeris message ("$PKVRR,SNV"): the broadcast ephemeris of
 // one GPS satellite, packed into the 200-byte record of the ephemeris store.
 #pragma once
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 #include "navigation/almanac/ephemeris_store.h"
 
 namespace ostrel {

@@ -1,13 +1,13 @@
-#include "comm/receiver/receiver_decode_epoch.h"
+#include "comm/receiver/decode/receiver_decode_epoch.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_fields.h"
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_measurement_epoch.h"
-#include "comm/receiver/receiver_recorders.h"
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
+#include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
+#include "comm/receiver/state/receiver_recorders.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/device_clock.h"
 #include "frame/device/device_hooks.h"

@@ -1,8 +1,8 @@
-#include "comm/receiver/receiver_decode_fields.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
 
 #include <cstring>
 
-#include "comm/receiver/receiver_field_readers.h"
+#include "comm/receiver/messages/receiver_field_readers.h"
 #include "frame/base/byte_order.h"
 
 namespace ostrel {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 
 namespace ostrel {
 

@@ -1,9 +1,9 @@
-#include "comm/receiver/receiver_decode_measurement.h"
+#include "comm/receiver/decode/receiver_decode_measurement.h"
 
-#include "comm/receiver/receiver_decode_fields.h"
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_measurement_epoch.h"
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
+#include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/base/critical_section.h"
 #include "navigation/almanac/receiver_channel_table.h"
 

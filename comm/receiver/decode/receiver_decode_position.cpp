@@ -1,13 +1,13 @@
-#include "comm/receiver/receiver_decode_position.h"
+#include "comm/receiver/decode/receiver_decode_position.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_fields.h"
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_field_readers.h"
-#include "comm/receiver/receiver_measurement_epoch.h"
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
+#include "comm/receiver/messages/receiver_field_readers.h"
+#include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/base/critical_section.h"
 #include "navigation/fix/averaging_start_time.h"
 

@@ -2,7 +2,7 @@
 // position epoch with the latitude, longitude, height, course, speed and
 // dilutions of precision of the working fix.
 #pragma once
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 
 namespace ostrel {
 

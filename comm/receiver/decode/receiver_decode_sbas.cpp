@@ -1,10 +1,10 @@
-#include "comm/receiver/receiver_decode_sbas.h"
+#include "comm/receiver/decode/receiver_decode_sbas.h"
 
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_fields.h"
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_recorders.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
+#include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_recorders.h"
 #include "frame/base/critical_section.h"
 #include "frame/time/gps_clock.h"
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "comm/receiver/receiver_message_types.h"
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/messages/receiver_message_types.h"
+#include "comm/receiver/state/sbas_data_table.h"
 
 namespace ostrel {
 

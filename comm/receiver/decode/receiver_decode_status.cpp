@@ -1,8 +1,8 @@
-#include "comm/receiver/receiver_decode_status.h"
+#include "comm/receiver/decode/receiver_decode_status.h"
 
-#include "comm/receiver/receiver_decode_fields.h"
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_field_readers.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
+#include "comm/receiver/messages/receiver_field_readers.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/base/atomic_section.h"
 
 namespace ostrel {

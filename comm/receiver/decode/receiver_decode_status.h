@@ -2,7 +2,7 @@
 // ("$PKVRR,OBI") and the two A2D digits ("$PKVRR,A2D"), kept in
 // ObservationIndicatorValues.
 #pragma once
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 
 namespace ostrel {
 

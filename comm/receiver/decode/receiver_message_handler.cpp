@@ -1,16 +1,16 @@
-#include "comm/receiver/receiver_message_handler.h"
+#include "comm/receiver/decode/receiver_message_handler.h"
 
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_almanac.h"
-#include "comm/receiver/receiver_decode_ephemeris.h"
-#include "comm/receiver/receiver_decode_epoch.h"
-#include "comm/receiver/receiver_decode_fields.h"
-#include "comm/receiver/receiver_decode_measurement.h"
-#include "comm/receiver/receiver_decode_position.h"
-#include "comm/receiver/receiver_decode_sbas.h"
-#include "comm/receiver/receiver_decode_status.h"
-#include "comm/receiver/receiver_message_router.h"
+#include "comm/receiver/decode/receiver_decode_almanac.h"
+#include "comm/receiver/decode/receiver_decode_ephemeris.h"
+#include "comm/receiver/decode/receiver_decode_epoch.h"
+#include "comm/receiver/decode/receiver_decode_fields.h"
+#include "comm/receiver/decode/receiver_decode_measurement.h"
+#include "comm/receiver/decode/receiver_decode_position.h"
+#include "comm/receiver/decode/receiver_decode_sbas.h"
+#include "comm/receiver/decode/receiver_decode_status.h"
+#include "comm/receiver/messages/receiver_message_router.h"
 
 namespace ostrel {
 namespace {

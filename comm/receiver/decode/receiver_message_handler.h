@@ -11,8 +11,8 @@
 #pragma once
 #include <cstdint>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_message_listener.h"
+#include "comm/receiver/messages/receiver_message_listener.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 
 namespace ostrel {
 

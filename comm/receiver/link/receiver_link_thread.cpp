@@ -1,9 +1,9 @@
-#include "comm/receiver/receiver_link_thread.h"
+#include "comm/receiver/link/receiver_link_thread.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "comm/receiver/receiver_message_handler.h"
+#include "comm/receiver/decode/receiver_message_handler.h"
 #include "frame/device/device_clock.h"
 #include "navigation/almanac/almanac_store.h"
 #include "frame/time/gps_clock.h"

@@ -16,10 +16,10 @@
 #include <memory>
 #include <mutex>
 
-#include "comm/receiver_setup/receiver_commander.h"
-#include "comm/receiver/receiver_message_listener.h"
-#include "comm/receiver/receiver_message_router.h"
-#include "comm/receiver/receiver_port_reader.h"
+#include "comm/receiver/messages/receiver_message_listener.h"
+#include "comm/receiver/messages/receiver_message_router.h"
+#include "comm/receiver/messages/receiver_port_reader.h"
+#include "comm/receiver/setup/receiver_commander.h"
 #include "comm/serial/serial_port.h"
 #include "frame/base/worker_thread.h"
 

@@ -1,4 +1,4 @@
-#include "comm/receiver/receiver_checksums.h"
+#include "comm/receiver/messages/receiver_checksums.h"
 
 #include <cstdint>
 

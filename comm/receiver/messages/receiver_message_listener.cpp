@@ -1,4 +1,4 @@
-#include "comm/receiver/receiver_message_listener.h"
+#include "comm/receiver/messages/receiver_message_listener.h"
 
 namespace ostrel {
 namespace {

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 
 namespace ostrel {
 

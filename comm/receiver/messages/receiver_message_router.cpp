@@ -1,4 +1,4 @@
-#include "comm/receiver/receiver_message_router.h"
+#include "comm/receiver/messages/receiver_message_router.h"
 
 #include <chrono>
 #include <string_view>

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "comm/receiver/receiver_message_listener.h"
-#include "comm/receiver/receiver_port_reader.h"
+#include "comm/receiver/messages/receiver_message_listener.h"
+#include "comm/receiver/messages/receiver_port_reader.h"
 
 namespace ostrel {
 

@@ -1,6 +1,6 @@
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 
-#include "comm/receiver/receiver_checksums.h"
+#include "comm/receiver/messages/receiver_checksums.h"
 
 namespace ostrel {
 namespace {

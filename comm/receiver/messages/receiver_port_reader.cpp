@@ -1,4 +1,4 @@
-#include "comm/receiver/receiver_port_reader.h"
+#include "comm/receiver/messages/receiver_port_reader.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,12 +1,12 @@
-#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/setup/receiver_commander.h"
 
 #include <cctype>
 #include <chrono>
 #include <string_view>
 #include <thread>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_field_readers.h"
+#include "comm/receiver/messages/receiver_field_readers.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
 

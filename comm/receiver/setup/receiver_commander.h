@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "comm/receiver/receiver_message_listener.h"
-#include "comm/receiver/receiver_message_router.h"
-#include "comm/receiver_setup/receiver_setup_commands.h"
+#include "comm/receiver/messages/receiver_message_listener.h"
+#include "comm/receiver/messages/receiver_message_router.h"
+#include "comm/receiver/setup/receiver_setup_commands.h"
 #include "comm/serial/serial_port.h"
 
 namespace ostrel {

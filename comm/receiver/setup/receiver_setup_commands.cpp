@@ -1,4 +1,4 @@
-#include "comm/receiver_setup/receiver_setup_commands.h"
+#include "comm/receiver/setup/receiver_setup_commands.h"
 
 #include <string_view>
 

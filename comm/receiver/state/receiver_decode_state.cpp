@@ -1,4 +1,4 @@
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 
 #include <cmath>
 

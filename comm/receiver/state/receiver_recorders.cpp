@@ -1,4 +1,4 @@
-#include "comm/receiver/receiver_recorders.h"
+#include "comm/receiver/state/receiver_recorders.h"
 
 namespace ostrel {
 namespace {

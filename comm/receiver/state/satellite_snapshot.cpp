@@ -1,4 +1,4 @@
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 
 #include "frame/base/atomic_section.h"
 

@@ -1,4 +1,4 @@
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/state/sbas_data_table.h"
 
 #include <cstring>
 
