@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "app/startup/program_main.h"
 #include "app/window/periodic_step.h"
 #include "frame/device/map_refresh_flags.h"

@@ -35,10 +35,10 @@
 #include <vector>
 
 #include "bench/quick_run.h"
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_message_handler.h"
-#include "comm/receiver/receiver_message_router.h"
-#include "comm/receiver/receiver_port_reader.h"
+#include "comm/receiver/decode/receiver_message_handler.h"
+#include "comm/receiver/messages/receiver_message_router.h"
+#include "comm/receiver/messages/receiver_port_reader.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "comm/serial/serial_port.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/track/fix_pipeline.h"

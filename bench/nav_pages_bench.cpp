@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/base/atomic_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "bench/job_bench_support.h"
-#include "comm/receiver/receiver_decode_ephemeris.h"
-#include "comm/receiver/receiver_measurement_epoch.h"
+#include "comm/receiver/decode/receiver_decode_ephemeris.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "frame/base/critical_section.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_message_handler.h"
-#include "comm/receiver/receiver_message_router.h"
+#include "comm/receiver/decode/receiver_message_handler.h"
+#include "comm/receiver/messages/receiver_message_router.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
 #include "navigation/track/fix_pipeline.h"

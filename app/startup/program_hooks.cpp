@@ -7,7 +7,7 @@
 #include "app/startup/program_steps.h"
 #include "app/startup/screen_makers.h"
 #include "app/startup/startup_screens.h"
-#include "comm/receiver/receiver_recorders.h"
+#include "comm/receiver/state/receiver_recorders.h"
 #include "gis/job/job_hooks.h"
 #include "gis/logging/gis_logging.h"
 #include "gis/map/job_feature_hit.h"

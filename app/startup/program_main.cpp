@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "comm/nmea/nmea_output.h"
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/state/sbas_data_table.h"
 #include "comm/serial/serial_port_hub.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/device_clock.h"

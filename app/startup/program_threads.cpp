@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "comm/pclink/pc_link_worker.h"
-#include "comm/receiver/receiver_link_thread.h"
+#include "comm/receiver/link/receiver_link_thread.h"
 #include "app/startup/program_steps.h"
 
 namespace ostrel {

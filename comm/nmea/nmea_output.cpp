@@ -8,8 +8,8 @@
 
 #include "comm/nmea/nmea_output_sentences.h"
 #include "comm/nmea/nmea_output_status.h"
-#include "comm/pclink/pc_link_sender.h"
-#include "comm/receiver/receiver_recorders.h"
+#include "comm/receiver/state/receiver_recorders.h"
+#include "comm/serial/port_write_lock.h"
 #include "comm/serial/serial_port.h"
 #include "comm/serial/serial_port_hub.h"
 #include "frame/base/critical_section.h"

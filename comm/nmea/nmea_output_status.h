@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "comm/nmea/nmea_sentence_text.h"
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 #include "navigation/almanac/receiver_channel_table.h"
 
 namespace ostrel {

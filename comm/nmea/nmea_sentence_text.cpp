@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "comm/pclink/pc_link_sender.h"
+#include "comm/nmea/sentence_checksum.h"
 #include "frame/base/unit_format_number.h"
 
 namespace ostrel {
@@ -62,7 +62,7 @@ void NmeaSentenceText::TextField(std::string_view text) {
 void NmeaSentenceText::End(bool checksum) {
   if (!checksum) {
     Append("\r\n");
-  } else if (!AppendPcLinkChecksum(buffer_, start_ + 1, length_, kCapacity + 1)) {
+  } else if (!AppendSentenceChecksum(buffer_, start_ + 1, length_, kCapacity + 1)) {
     ok_ = false;
   }
 }

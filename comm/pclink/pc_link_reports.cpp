@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "comm/nmea/nmea_sentence_text.h"
+#include "comm/nmea/sentence_checksum.h"
 #include "comm/pclink/pc_link_commands.h"
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/pclink/pc_link_files.h"
@@ -56,9 +57,9 @@ int32_t FreeMiB(int root) {
 // Appends "*hh\r\n" to the hand-built text and sends it once.
 int SendBuilt(PcLinkState& state, std::string text) {
   char sentence[kPcLinkSentenceBytes + 1];
-  size_t end = std::min(text.size(), kPcLinkSentenceBytes - kPcLinkChecksumTail);
+  size_t end = std::min(text.size(), kPcLinkSentenceBytes - kSentenceChecksumTail);
   text.copy(sentence, end);
-  if (!AppendPcLinkChecksum(sentence, 1, end, sizeof sentence)) return kPcLinkNoReply;
+  if (!AppendSentenceChecksum(sentence, 1, end, sizeof sentence)) return kPcLinkNoReply;
   PcLinkSendSentence(sentence, end, state, false);
   return kPcLinkNoReply;
 }

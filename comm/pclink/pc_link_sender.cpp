@@ -1,19 +1,19 @@
 #include "comm/pclink/pc_link_sender.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstring>
 
+#include "comm/nmea/sentence_checksum.h"
 #include "comm/pclink/pc_link_framer.h"
 #include "comm/pclink/pc_link_worker.h"
 #include "comm/serial/input_signal.h"
+#include "comm/serial/port_write_lock.h"
 #include "comm/serial/serial_port_hub.h"
 
 namespace ostrel {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kAckPrefix[] = "$PZTLCSM,";
 constexpr size_t kAckPrefixLength = sizeof(kAckPrefix) - 1;
 
@@ -39,47 +39,12 @@ void QueuePending(PcLinkState& state, uint32_t length) {
 
 }  // namespace
 
-std::mutex& PortWriteLock(int16_t port) {
-  static auto* locks = new std::array<std::mutex, kPcLinkMaxPorts + 1>;
-  if (port < 0 || port >= kPcLinkMaxPorts) return (*locks)[kPcLinkMaxPorts];
-  return (*locks)[static_cast<size_t>(port)];
-}
-
-bool WritePortLocked(const void* bytes, size_t n, int16_t port) {
-  std::lock_guard lock(PortWriteLock(port));
-  return SerialPortHub::Write(bytes, static_cast<uint32_t>(n), port);
-}
-
-uint8_t PcLinkXor(const char* bytes, size_t n) {
-  uint8_t sum = 0;
-  for (size_t i = 0; i < n; ++i) sum ^= static_cast<uint8_t>(bytes[i]);
-  return sum;
-}
-
-void PutHexPair(uint8_t value, char* out) {
-  out[0] = kHexDigits[value >> 4];
-  out[1] = kHexDigits[value & 0x0F];
-}
-
-bool AppendPcLinkChecksum(char* buffer, size_t start, size_t& end, size_t capacity) {
-  if (start > end || end + kPcLinkChecksumTail + 1 > capacity) return false;
-  uint8_t sum = PcLinkXor(buffer + start, end - start);
-  char* out = buffer + end;
-  out[0] = '*';
-  PutHexPair(sum, out + 1);
-  out[3] = '\r';
-  out[4] = '\n';
-  out[5] = '\0';
-  end += kPcLinkChecksumTail;
-  return true;
-}
-
 int16_t GetPcLinkPort() { return SerialPortHub::GetActivePort(); }
 
 bool WritePcLinkSentence(const char* bytes, size_t n) { return WritePortLocked(bytes, n, GetPcLinkPort()); }
 
 int PcLinkSendSentence(const char* sentence, size_t length, PcLinkState& state, bool wait) {
-  if (length >= kPcLinkChecksumTail) {
+  if (length >= kSentenceChecksumTail) {
     state.expectedAck[0] = sentence[length - 4];
     state.expectedAck[1] = sentence[length - 3];
   }

@@ -1,13 +1,13 @@
 // Sending on the PC link: whole sentences to the port being served, the
 // checksum acknowledgement handshake, and the fixed end and unable replies.
 //
-// Every write to a hub port goes through its write lock (PortWriteLock), one
-// per port, which the NMEA output takes too: sentences of the two writers
-// never interleave inside a sentence.
+// Every write to a hub port goes through its write lock (PortWriteLock,
+// comm/serial/port_write_lock.h), which the NMEA output takes too: sentences
+// of the two writers never interleave inside a sentence. The sentences end
+// with the checksum tail of comm/nmea/sentence_checksum.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 
 #include "comm/pclink/pc_link_state.h"
 
@@ -15,26 +15,6 @@ namespace ostrel {
 
 inline constexpr char kPcLinkEndReply[] = "$PZTLCMD,END*3B\r\n";
 inline constexpr char kPcLinkUnableReply[] = "$PZTLCMD,UNABLE*65\r\n";
-
-// The write lock of hub port i; indexes outside 0 .. kPcLinkMaxPorts - 1
-// share one further lock.
-std::mutex& PortWriteLock(int16_t port);
-// Writes the n bytes to hub port i in one piece under its write lock; the
-// write result.
-bool WritePortLocked(const void* bytes, size_t n, int16_t port);
-
-// "*hh\r\n" behind a sentence's text.
-inline constexpr size_t kPcLinkChecksumTail = 5;
-
-// XOR of the n bytes.
-uint8_t PcLinkXor(const char* bytes, size_t n);
-// Writes value as two upper-case hexadecimal digits at out.
-void PutHexPair(uint8_t value, char* out);
-// Appends "*hh\r\n" to the text in buffer[0 .. end): hh is the XOR of
-// buffer[start .. end) in upper-case hexadecimal. end moves past the five
-// characters and a NUL follows them. False, nothing written, when the
-// capacity (bytes at buffer) cannot take the five characters and the NUL.
-bool AppendPcLinkChecksum(char* buffer, size_t start, size_t& end, size_t capacity);
 
 // The port the link serves at the moment (the hub's active port).
 int16_t GetPcLinkPort();

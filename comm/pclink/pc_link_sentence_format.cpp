@@ -8,14 +8,14 @@
 #include <string>
 
 #include "comm/nmea/nmea_fields.h"
+#include "comm/nmea/sentence_checksum.h"
 #include "comm/pclink/pc_link_commands.h"
-#include "comm/pclink/pc_link_sender.h"
 #include "comm/pclink/pc_link_sentence.h"
 
 namespace ostrel {
 namespace {
 
-constexpr size_t kBodyLimit = kPcLinkSentenceBytes - kPcLinkChecksumTail;
+constexpr size_t kBodyLimit = kPcLinkSentenceBytes - kSentenceChecksumTail;
 constexpr int kDefaultTextWidth = 120;
 constexpr int kDefaultPrecision = 6;
 constexpr int kDefaultTimeDecimals = 2;
@@ -204,7 +204,7 @@ void WriteConversion(SentenceWriter& w, const Conversion& c, ValueReader& values
 size_t EndSentence(SentenceWriter& w, bool checksum) {
   size_t end = w.Length();
   char* out = w.Buffer();
-  if (checksum && AppendPcLinkChecksum(out, 1, end, kPcLinkSentenceBytes + 1)) return end;
+  if (checksum && AppendSentenceChecksum(out, 1, end, kPcLinkSentenceBytes + 1)) return end;
   out[end++] = '\r';
   out[end++] = '\n';
   out[end] = '\0';

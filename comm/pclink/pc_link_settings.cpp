@@ -9,7 +9,7 @@
 
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/pclink/pc_link_files.h"
-#include "comm/pclink/pc_link_sender.h"
+#include "comm/serial/port_write_lock.h"
 #include "comm/serial/serial_port_hub.h"
 #include "frame/device/device_hooks.h"
 #include "frame/device/memory_dat.h"

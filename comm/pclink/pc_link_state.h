@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "comm/pclink/pc_link_sentence.h"
+#include "comm/serial/port_write_lock.h"
 
 namespace ostrel {
 
@@ -54,8 +55,8 @@ struct PcLinkState {
 };
 
 // Upper bound of the ports the link keeps a state for; ports above it are
-// never served.
-inline constexpr int16_t kPcLinkMaxPorts = 16;
+// never served. They are the hub ports with a write lock of their own.
+inline constexpr int16_t kPcLinkMaxPorts = kLockedHubPorts;
 
 // The state of hub port i (0 .. kPcLinkMaxPorts - 1); an index out of range
 // gets a spare state that belongs to no port.

@@ -9,7 +9,7 @@
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/pclink/pc_link_framer.h"
 #include "comm/pclink/pc_link_state.h"
-#include "comm/receiver/receiver_link_thread.h"
+#include "comm/receiver/link/receiver_link_thread.h"
 #include "comm/serial/input_signal.h"
 #include "comm/serial/serial_port_hub.h"
 #include "comm/xmodem/xmodem.h"

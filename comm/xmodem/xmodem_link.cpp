@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "comm/pclink/pc_link_sender.h"
 #include "comm/serial/input_signal.h"
+#include "comm/serial/port_write_lock.h"
 #include "comm/serial/serial_port_hub.h"
 
 namespace ostrel {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/device/alarms.h"
 #include "frame/device/device_power.h"
 #include "frame/settings/settings_store.h"

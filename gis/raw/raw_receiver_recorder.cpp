@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_measurement_epoch.h"
+#include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/alarms.h"
 #include "frame/device/device_hooks.h"

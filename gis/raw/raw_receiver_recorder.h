@@ -1,7 +1,7 @@
 // The raw-data recorder's side of the receiver link: what it records of each
 // completed epoch, of the SBAS data and the receiver's data blocks, and on
 // the NMEA output's tick between epochs. The program sets these as the
-// receiver link's recorders (comm/receiver/receiver_recorders.h).
+// receiver link's recorders (comm/receiver/state/receiver_recorders.h).
 //
 // Nothing is recorded while raw recording is off; the first record of a
 // session starts its file. Each epoch records the observations and the

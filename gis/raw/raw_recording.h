@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "comm/receiver/receiver_measurement_epoch.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "frame/device/data_storage_root.h"
 #include "frame/storage/storage_files.h"
 #include "gis/job/data_storage_room.h"

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "comm/receiver/receiver_measurement_epoch.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "navigation/almanac/ephemeris_store.h"
 
 namespace ostrel {

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "comm/receiver_setup/receiver_commander.h"
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_link_thread.h"
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/link/receiver_link_thread.h"
+#include "comm/receiver/setup/receiver_commander.h"
+#include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/sbas_data_table.h"
 #include "frame/device/alarms.h"
 #include "frame/device/device_clock.h"
 #include "app/startup/program_threads.h"

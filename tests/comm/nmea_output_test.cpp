@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "comm/pclink/pc_link_sender.h"
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/state/satellite_snapshot.h"
+#include "comm/serial/port_write_lock.h"
 #include "comm/serial/serial_port_hub.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/earth/geoid_height.h"

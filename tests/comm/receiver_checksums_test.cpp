@@ -1,11 +1,11 @@
 // Frame validation, against frames written by the fixture writers.
-#include "comm/receiver/receiver_checksums.h"
+#include "comm/receiver/messages/receiver_checksums.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "comm/receiver/receiver_message_types.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 #include "tests/support/receiver_frames.h"
 
 namespace ostrel {

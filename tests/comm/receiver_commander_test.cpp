@@ -2,7 +2,7 @@
 // pseudo-terminal (baud search, speed switch, the messages switched on, the
 // SBAS query), its failure paths and stop, the reply handlers and the
 // observation-indicator reset.
-#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/setup/receiver_commander.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver/receiver_link_thread.h"
+#include "comm/receiver/link/receiver_link_thread.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/almanac/gps_clock_reset.h"
 #include "tests/comm/port_registry_fixture.h"

@@ -1,7 +1,7 @@
 // Almanac sentences into the almanac store.
 #include <cmath>
 
-#include "comm/receiver/receiver_decode_almanac.h"
+#include "comm/receiver/decode/receiver_decode_almanac.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_ephemeris.h"
+#include "comm/receiver/decode/receiver_decode_ephemeris.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {

@@ -8,8 +8,8 @@
 #include <latch>
 #include <thread>
 
-#include "comm/receiver/receiver_decode_epoch.h"
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/decode/receiver_decode_epoch.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/base/critical_section.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"

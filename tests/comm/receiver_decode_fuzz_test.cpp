@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "comm/receiver/receiver_decode_position.h"
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/decode/receiver_decode_position.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {

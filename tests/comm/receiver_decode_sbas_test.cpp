@@ -2,7 +2,7 @@
 // blocks that only raw-data recording keeps.
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_sbas.h"
+#include "comm/receiver/decode/receiver_decode_sbas.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {

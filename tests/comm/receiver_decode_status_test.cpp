@@ -1,5 +1,5 @@
 // The observation indicator and the A2D values.
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {

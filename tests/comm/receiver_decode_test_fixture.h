@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "comm/receiver_setup/receiver_commander.h"
-#include "comm/receiver/receiver_measurement_epoch.h"
-#include "comm/receiver/receiver_message_handler.h"
-#include "comm/receiver/receiver_message_router.h"
-#include "comm/receiver/satellite_snapshot.h"
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/decode/receiver_message_handler.h"
+#include "comm/receiver/messages/receiver_message_router.h"
+#include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
+#include "comm/receiver/state/satellite_snapshot.h"
+#include "comm/receiver/state/sbas_data_table.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
 #include "frame/base/status_flags.h"

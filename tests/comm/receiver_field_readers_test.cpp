@@ -1,4 +1,4 @@
-#include "comm/receiver/receiver_field_readers.h"
+#include "comm/receiver/messages/receiver_field_readers.h"
 
 #include <gtest/gtest.h>
 

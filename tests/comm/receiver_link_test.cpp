@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "comm/receiver_setup/receiver_commander.h"
-#include "comm/receiver/receiver_link_thread.h"
+#include "comm/receiver/link/receiver_link_thread.h"
+#include "comm/receiver/setup/receiver_commander.h"
 #include "app/startup/program_threads.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"

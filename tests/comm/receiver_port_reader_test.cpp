@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "comm/receiver/receiver_port_reader.h"
+#include "comm/receiver/messages/receiver_port_reader.h"
 #include "comm/serial/serial_port.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "comm/receiver/receiver_message_router.h"
+#include "comm/receiver/messages/receiver_message_router.h"
 #include "tests/support/receiver_frames.h"
 
 namespace ostrel {

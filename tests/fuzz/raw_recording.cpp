@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "gis/job/job_state.h"
 #include "gis/raw/raw_recording.h"
 #include "tests/fuzz/support/fuzz_receiver.h"

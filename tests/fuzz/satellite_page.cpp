@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "comm/receiver/satellite_snapshot.h"
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/state/satellite_snapshot.h"
+#include "comm/receiver/state/sbas_data_table.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
 #include "navigation/almanac/receiver_channel_table.h"

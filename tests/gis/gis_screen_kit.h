@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/base/status_flags.h"
 #include "gis/job/feature_values.h"
 #include "screens/gis/feature/feature_logging_screen.h"

@@ -14,8 +14,8 @@
 #include <functional>
 #include <set>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/setup/receiver_commander.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "app/startup/program_threads.h"
 #include "frame/window/tick_counter.h"
 #include "navigation/almanac/gps_clock_reset.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "comm/receiver/receiver_decode_ephemeris.h"
-#include "comm/receiver/receiver_measurement_epoch.h"
+#include "comm/receiver/decode/receiver_decode_ephemeris.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "frame/base/critical_section.h"
 #include "frame/window/tick_counter.h"
 #include "gis/job/job_state.h"

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <functional>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/setup/receiver_commander.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "app/startup/program_threads.h"
 #include "frame/window/tick_counter.h"
 #include "platform/win/device_clock.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/setup/receiver_commander.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "app/startup/program_threads.h"
 #include "tests/build_paths.h"
 #include "tests/gis/survey_screen_fixture.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/base/status_flags.h"

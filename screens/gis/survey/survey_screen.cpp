@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_state.h"
-#include "comm/receiver_setup/receiver_commander.h"
+#include "comm/receiver/setup/receiver_commander.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/device/alarms.h"
 #include "frame/device/device_clock.h"
 #include "frame/language/ui_messages.h"

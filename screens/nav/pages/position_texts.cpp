@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"

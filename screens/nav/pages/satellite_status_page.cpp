@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "comm/receiver/satellite_snapshot.h"
+#include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/device/device_hooks.h"
 #include "frame/device/device_power.h"
 #include "frame/language/ui_messages.h"

@@ -22,7 +22,7 @@
 #include <array>
 #include <cstdint>
 
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/state/sbas_data_table.h"
 #include "platform/gui/gui_types.h"
 #include "screens/nav/pages/nav_page_screen.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/device/device_clock.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "comm/receiver/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"

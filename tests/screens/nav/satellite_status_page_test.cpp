@@ -13,8 +13,8 @@
 #include <numbers>
 #include <string>
 
-#include "comm/receiver/satellite_snapshot.h"
-#include "comm/receiver/sbas_data_table.h"
+#include "comm/receiver/state/satellite_snapshot.h"
+#include "comm/receiver/state/sbas_data_table.h"
 #include "frame/base/byte_order.h"
 #include "frame/language/custom_strings.h"
 #include "frame/language/ui_language.h"

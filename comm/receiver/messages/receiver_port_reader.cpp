@@ -1,0 +1,78 @@
+#include "comm/receiver/messages/receiver_port_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+namespace ostrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint32_t MsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
+}  // namespace
+
+size_t ReceiverPortReader::Held() {
+  if (port_ != nullptr && port_->InputPurges() != purgesSeen_) {
+    purgesSeen_ = port_->InputPurges();
+    at_ = end_;
+  }
+  return end_ - at_;
+}
+
+bool ReceiverPortReader::Fill() {
+  at_ = 0;
+  end_ = 0;
+  purgesSeen_ = port_->InputPurges();
+  uint32_t got = 0;
+  if (!port_->ReadNow(block_.data(), static_cast<uint32_t>(block_.size()), got)) return false;
+  end_ = got;
+  return true;
+}
+
+int ReceiverPortReader::Read(uint8_t* buffer, int n) {
+  // The clock is read only when the read has to wait: most reads are served
+  // from the block.
+  std::optional<Clock::time_point> deadline;
+  int got = 0;
+  while (got < n) {
+    if (Held() > 0) {
+      size_t take = std::min(Held(), static_cast<size_t>(n - got));
+      std::memcpy(buffer + got, block_.data() + at_, take);
+      at_ += take;
+      got += static_cast<int>(take);
+      continue;
+    }
+    if (!Fill()) return got > 0 ? got : -1;
+    if (Held() > 0) continue;
+    if (!deadline) deadline = Clock::now() + std::chrono::milliseconds(kReceiverReadTimeoutMs);
+    uint32_t left = MsLeft(*deadline);
+    if (left == 0) break;
+    uint32_t events = 0;
+    // False: the mask was cleared (a stop) or the port closed.
+    if (!port_->WaitEvent(events, left)) break;
+  }
+  return got;
+}
+
+bool ReceiverPortReader::IsClosed() { return !port_->IsOpen(); }
+
+bool ReceiverPortReader::HasInput() { return Held() > 0 || (Fill() && Held() > 0); }
+
+bool ReceiverPortReader::WaitForInput(uint32_t ms) {
+  if (HasInput()) return true;
+  if (port_ == nullptr) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return HasInput();
+  }
+  uint32_t events = 0;
+  return port_->WaitEvent(events, ms) && (events & serial::kEventRxChar) != 0 && HasInput();
+}
+
+}  // namespace ostrel
