@@ -2,7 +2,7 @@
 
 #include "navigation/format/nav_field_format.h"
 #include "navigation/guidance/destination_caption.h"
-#include "screens/nav/menu/customize_walk.h"
+#include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/screen/short_caption.h"

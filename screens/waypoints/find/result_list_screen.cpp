@@ -12,7 +12,7 @@
 #include "screens/waypoints/find/find_by_list_screen.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/map_search_screen.h"
-#include "screens/waypoints/search/select_region_screen.h"
+#include "screens/waypoints/find/select_region_screen.h"
 #include "ui/dialogs/message_box.h"
 
 namespace ostrel {
