@@ -47,6 +47,9 @@ class RawSessionTest : public JobEngineTest {
       CriticalSectionGuard lock(ReceiverDataLock());
       GetReceiverEpochRecord() = {};
     }
+    // No site time left pending by a test before: the next site takes the
+    // GPS time now.
+    SetRawPendingSiteTime(-1.0);
     SetTickCounter(1000);
     ResetGpsClock(1);
     SetGpsClock(kSessionSeconds, kWeek);
