@@ -27,7 +27,7 @@
 #include "frame/language/ui_language.h"
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/builtin_fonts.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"

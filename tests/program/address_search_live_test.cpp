@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/gui/builtin_fonts.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/demo_map_writer.h"
 #include "tests/support/memory_dat_settings.h"
 
@@ -52,7 +52,7 @@ struct StoredWaypoint {
 
 std::vector<StoredWaypoint> ReadStoredWaypoints(const std::filesystem::path& memoryDat) {
   const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                              "/tests/app/memory_dat_waypoints.py' '" + memoryDat.string() + "'";
+                              "/tests/program/memory_dat_waypoints.py' '" + memoryDat.string() + "'";
   std::vector<StoredWaypoint> waypoints;
   if (FILE* out = popen(command.c_str(), "r")) {
     char name[16];

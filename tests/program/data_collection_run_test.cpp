@@ -17,7 +17,7 @@
 #include "gis/job/job_state.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/storage/device_root.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/job_file_writer.h"
 #include "tests/support/memory_dat_settings.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 
 namespace ostrel {
 namespace {

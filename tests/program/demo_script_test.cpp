@@ -21,7 +21,7 @@
 #include "platform/gui/gui_types.h"
 #include "platform/host/png_file.h"
 #include "platform/host/text_finder.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {

@@ -23,7 +23,7 @@
 #include "navigation/format/unit_format_tables.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"

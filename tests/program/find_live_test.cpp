@@ -41,7 +41,7 @@
 
 #include "frame/language/font_roles.h"
 #include "platform/gui/builtin_fonts.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"

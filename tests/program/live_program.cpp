@@ -1,4 +1,4 @@
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,7 +91,7 @@ int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const s
 
 std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int count) {
   const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                              "/tests/app/memory_dat_fields.py' '" + memoryDat.string() + "' " +
+                              "/tests/program/memory_dat_fields.py' '" + memoryDat.string() + "' " +
                               std::to_string(offset) + ":" + std::to_string(count);
   std::vector<int> values;
   if (FILE* out = popen(command.c_str(), "r")) {
@@ -136,7 +136,7 @@ std::vector<uint8_t> UserWaypointBytes(const char* name, double latitude, double
 }
 
 std::string MemoryDatReport(const char* script, const fs::path& memoryDat) {
-  return RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR + "/tests/app/" + script + "' '" +
+  return RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR + "/tests/program/" + script + "' '" +
                  memoryDat.string() + "'");
 }
 

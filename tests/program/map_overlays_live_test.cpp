@@ -29,7 +29,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/display.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
 

@@ -18,7 +18,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/gui_types.h"
 #include "platform/host/png_file.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/memory_dat_settings.h"

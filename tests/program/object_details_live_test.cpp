@@ -14,7 +14,7 @@
 
 #include "frame/language/ui_language.h"
 #include "platform/gui/gui_types.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"
 

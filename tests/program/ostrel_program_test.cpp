@@ -197,7 +197,7 @@ bool ShotShowsText(const std::vector<uint32_t>& shot, const char* text, ostrel::
 
 }  // namespace
 
-// The current fix of MEMORY.DAT, read by tests/app/memory_dat_fix.py with
+// The current fix of MEMORY.DAT, read by tests/program/memory_dat_fix.py with
 // Python's struct, and the GPS week and seconds that Python's datetime gives
 // for a UTC time.
 struct StoredFix {
@@ -207,7 +207,7 @@ struct StoredFix {
 
 StoredFix ReadStoredFix(const fs::path& memoryDat, const std::string& utc) {
   const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                              "/tests/app/memory_dat_fix.py' '" + memoryDat.string() + "' '" + utc + "'";
+                              "/tests/program/memory_dat_fix.py' '" + memoryDat.string() + "' '" + utc + "'";
   StoredFix f;
   if (FILE* out = popen(command.c_str(), "r")) {
     if (std::fscanf(out, "%lf %lf %lf %d %lf %d %d %d", &f.latitude, &f.longitude, &f.height, &f.week, &f.seconds,
@@ -313,7 +313,7 @@ TEST_F(OstrelProgram, EnterCoordSetsTheTypedPositionAndTimeAsTheCurrentFix) {
 
 // ---- Mark -----------------------------------------------------------------------
 
-// The user waypoints of MEMORY.DAT, read by tests/app/memory_dat_waypoints.py
+// The user waypoints of MEMORY.DAT, read by tests/program/memory_dat_waypoints.py
 // with Python's struct.
 struct StoredWaypoint {
   int slot = -1, icon = -1, status = -1;
@@ -324,7 +324,7 @@ struct StoredWaypoint {
 
 std::vector<StoredWaypoint> ReadStoredWaypoints(const fs::path& memoryDat) {
   const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                              "/tests/app/memory_dat_waypoints.py' '" + memoryDat.string() + "'";
+                              "/tests/program/memory_dat_waypoints.py' '" + memoryDat.string() + "'";
   std::vector<StoredWaypoint> waypoints;
   if (FILE* out = popen(command.c_str(), "r")) {
     char name[16];

@@ -20,7 +20,7 @@
 #include "geodesy/datums/datum_table.h"
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/gui_types.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/memory_dat_settings.h"
 

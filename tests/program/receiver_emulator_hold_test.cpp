@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_root.h"
 

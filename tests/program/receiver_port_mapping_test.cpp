@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/session_terminal.h"
 #include "tests/support/test_root.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/gui/builtin_fonts.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
@@ -58,10 +58,10 @@ struct StoredRoute {
   std::vector<double> lengths, bearings;
 };
 
-// The routes of MEMORY.DAT as tests/app/memory_dat_routes.py reads them.
+// The routes of MEMORY.DAT as tests/program/memory_dat_routes.py reads them.
 std::vector<StoredRoute> ReadRoutes(const std::string& memoryDat) {
   const std::string out = testing::RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                                           "/tests/app/memory_dat_routes.py' '" + memoryDat + "'");
+                                           "/tests/program/memory_dat_routes.py' '" + memoryDat + "'");
   std::vector<StoredRoute> routes;
   std::istringstream lines(out);
   std::string line;
@@ -158,7 +158,7 @@ TEST_F(RouteLive, ARouteMadeFromThreeWaypointsIsSavedAndActivated) {
   EXPECT_NEAR(std::remainder(r.bearings[0] - b1, 2 * M_PI), 0.0, 1e-6);
   EXPECT_NEAR(std::remainder(r.bearings[1] - b2, 2 * M_PI), 0.0, 1e-6);
   const std::string waypoints = testing::RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                                                 "/tests/app/memory_dat_waypoints.py' '" + MemoryDat().string() + "'");
+                                                 "/tests/program/memory_dat_waypoints.py' '" + MemoryDat().string() + "'");
   EXPECT_EQ(std::count(waypoints.begin(), waypoints.end(), '\n'), 3) << "no other waypoint made:\n" << waypoints;
 }
 
@@ -170,7 +170,7 @@ struct StoredWaypoint {
 
 std::vector<StoredWaypoint> ReadWaypoints(const std::string& memoryDat) {
   const std::string out = testing::RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
-                                           "/tests/app/memory_dat_waypoints.py' '" + memoryDat + "'");
+                                           "/tests/program/memory_dat_waypoints.py' '" + memoryDat + "'");
   std::vector<StoredWaypoint> waypoints;
   std::istringstream lines(out);
   std::string line;

@@ -16,7 +16,7 @@
 
 #include "platform/gui/builtin_fonts.h"
 #include "platform/gui/gui_types.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 
 namespace ostrel {

@@ -16,7 +16,7 @@
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "platform/storage/device_root.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
 #include "tests/support/job_file_writer.h"

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "platform/host/text_fit_log.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 
 namespace ostrel {
 namespace {
@@ -69,7 +69,7 @@ const char* const kScreens[] = {
 };
 
 std::string ReadWalk() {
-  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/app/text_fit_walk.script");
+  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/program/text_fit_walk.script");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/gui/builtin_fonts.h"
-#include "tests/app/live_program.h"
+#include "tests/program/live_program.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {

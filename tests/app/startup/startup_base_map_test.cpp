@@ -9,7 +9,7 @@
 #include "mapdb/config/icon_set.h"
 #include "mapview/screen/map_startup.h"
 #include "platform/storage/device_root.h"
-#include "tests/frame/startup_fixture.h"
+#include "tests/app/startup/startup_fixture.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/test_root.h"
 

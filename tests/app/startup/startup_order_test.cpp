@@ -16,7 +16,7 @@
 #include "platform/win/instance_lock.h"
 #include "platform/win/task_bar.h"
 #include "navigation/state/memory_dat_records.h"
-#include "tests/frame/startup_fixture.h"
+#include "tests/app/startup/startup_fixture.h"
 #include "tests/support/shown_text.h"
 
 namespace ostrel {

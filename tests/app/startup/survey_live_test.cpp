@@ -16,7 +16,7 @@
 #include "comm/receiver_setup/receiver_commander.h"
 #include "app/startup/program_threads.h"
 #include "tests/build_paths.h"
-#include "tests/gis/survey_screen_fixture.h"
+#include "tests/screens/gis/survey_screen_fixture.h"
 #include "tests/support/child_process.h"
 #include "gis/survey/site_id_counter.h"
 #include "tests/support/raw_file_dump.h"

@@ -17,7 +17,7 @@
 #include "screens/nav/alarms/pending_alarms.h"
 #include "screens/nav/alarms/power_off_alarm_window.h"
 #include "frame/language/ui_messages.h"
-#include "tests/frame/main_window_fixture.h"
+#include "tests/app/window/main_window_fixture.h"
 #include "ui/screen/basic_screen.h"
 
 namespace ostrel {

@@ -11,7 +11,7 @@
 #include "mapview/window/map_window.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/screen/hardware_keys.h"
-#include "tests/frame/main_window_fixture.h"
+#include "tests/app/window/main_window_fixture.h"
 
 namespace ostrel {
 namespace {

@@ -33,7 +33,7 @@
 #include "platform/win/win_constants.h"
 #include "screens/nav/map/map_page.h"
 #include "screens/waypoints/details/map_position_screen.h"
-#include "tests/mapview/main_window_harness.h"
+#include "tests/app/window/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
 #include "tests/support/icon_set_writer.h"
 

@@ -16,7 +16,7 @@
 #include "platform/gui/gui_message_queue.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
-#include "tests/mapview/main_window_harness.h"
+#include "tests/app/window/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
 
 namespace ostrel {

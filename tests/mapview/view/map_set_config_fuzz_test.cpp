@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/mapdb/container_fixture.h"
-#include "tests/mapdb/map_set_fixture.h"
+#include "tests/mapview/view/map_set_fixture.h"
 #include "tests/support/map_set_writer.h"
 
 namespace ostrel {

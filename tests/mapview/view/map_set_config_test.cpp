@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "mapview/view/map_set_links.h"
-#include "app/startup/startup_screens.h"
 #include "mapview/view/map_transform_config.h"
 #include "mapdb/config/config_reader.h"
 #include "mapdb/search/attribute_database.h"
@@ -16,7 +15,7 @@
 #include "mapdb/config/state_list.h"
 #include "mapdb/config/zoom_limits.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/mapdb/map_set_fixture.h"
+#include "tests/mapview/view/map_set_fixture.h"
 #include "tests/support/map_set_writer.h"
 
 namespace ostrel {

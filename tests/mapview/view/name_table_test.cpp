@@ -13,7 +13,7 @@
 #include "mapdb/search/street_names.h"
 #include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/mapdb/map_set_fixture.h"
+#include "tests/mapview/view/map_set_fixture.h"
 #include "tests/support/ini_writer.h"
 #include "tests/support/map_set_writer.h"
 

@@ -11,7 +11,7 @@
 #include "mapdb/search/address_location.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/style_entry_value.h"
-#include "tests/mapdb/search/map_search_fixture.h"
+#include "tests/mapview/view/map_search_fixture.h"
 
 namespace ostrel {
 namespace {

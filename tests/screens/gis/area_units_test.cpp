@@ -19,7 +19,7 @@ namespace ostrel {
 namespace {
 
 std::string RunCheck() {
-  const std::string command = std::string(OSTREL_PYTHON) + " " + OSTREL_TESTS_DIR + "/gis/area_units_check.py";
+  const std::string command = std::string(OSTREL_PYTHON) + " " + OSTREL_TESTS_DIR + "/screens/gis/area_units_check.py";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::string out;
   if (!pipe) return out;

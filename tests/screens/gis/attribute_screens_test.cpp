@@ -7,7 +7,7 @@
 
 #include "screens/gis/feature/attribute_choice_screen.h"
 #include "screens/gis/feature/numeric_attribute_screen.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel::testing {

@@ -11,7 +11,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "gis/survey/control_points.h"
-#include "tests/gis/survey_fixture.h"
+#include "tests/screens/gis/survey_fixture.h"
 
 namespace ostrel {
 namespace {

@@ -9,7 +9,7 @@
 #include "screens/gis/feature/new_feature_screen.h"
 #include "screens/gis/feature/open_data_collection.h"
 #include "screens/gis/start/welcome_screen.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/dialogs/yes_no_dialog.h"
 

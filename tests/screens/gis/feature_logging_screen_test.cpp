@@ -15,7 +15,7 @@
 #include "frame/time/gps_clock.h"
 #include "platform/gui/text_fit_check.h"
 #include "screens/nav/menu/context_menu.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 #include "frame/window/main_window.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"

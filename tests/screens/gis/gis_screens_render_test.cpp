@@ -24,7 +24,7 @@
 #include "platform/gui/gui_text_part.h"
 #include "platform/gui/gui_title_bar.h"
 #include "platform/gui/text_fit_check.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel::testing {

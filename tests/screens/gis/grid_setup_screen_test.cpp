@@ -8,7 +8,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "screens/gis/start/grid_setup_screen.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel::testing {

@@ -21,7 +21,7 @@
 #include "platform/win/message_loop.h"
 #include "screens/nav/menu/nav_page_switching.h"
 #include "screens/nav/pages/satellite_status_page.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 
 namespace ostrel::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "screens/gis/feature/log_interval_screens.h"
 #include "screens/gis/feature/logging_options_screen.h"
 #include "screens/gis/feature/new_feature_screen.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 
 namespace ostrel::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "gis/job/job_grid.h"
 #include "screens/gis/start/grid_setup_screen.h"
 #include "screens/gis/feature/new_feature_screen.h"
-#include "tests/gis/gis_screen_kit.h"
+#include "tests/screens/gis/gis_screen_kit.h"
 
 namespace ostrel::testing {
 namespace {

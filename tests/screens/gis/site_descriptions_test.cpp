@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gis/survey/site_descriptions.h"
-#include "tests/gis/survey_fixture.h"
+#include "tests/screens/gis/survey_fixture.h"
 
 namespace ostrel {
 namespace {

@@ -21,7 +21,7 @@
 #include "navigation/almanac/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
 #include "platform/win/power.h"
-#include "tests/gis/survey_fixture.h"
+#include "tests/screens/gis/survey_fixture.h"
 #include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel::testing {

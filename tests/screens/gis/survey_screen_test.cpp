@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "gis/survey/site_id_counter.h"
-#include "tests/gis/survey_screen_fixture.h"
+#include "tests/screens/gis/survey_screen_fixture.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -19,7 +19,7 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "tests/gis/survey_screen_fixture.h"
+#include "tests/screens/gis/survey_screen_fixture.h"
 #include "ui/base/program_messages.h"
 #include "ui/entry/text_entry_dialog.h"
 #include "ui/dialogs/yes_no_dialog.h"

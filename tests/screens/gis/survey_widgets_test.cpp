@@ -12,7 +12,7 @@
 #include "screens/gis/survey/storage_gauge.h"
 #include "screens/gis/survey/survey_field_box.h"
 #include "platform/gui/gui_text_part.h"
-#include "tests/gis/survey_fixture.h"
+#include "tests/screens/gis/survey_fixture.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
