@@ -11,7 +11,6 @@
 
 #include "mapview/view/map_set_links.h"
 #include "frame/device/device_hooks.h"
-#include "app/startup/startup_screens.h"
 #include "mapdb/config/field_interpreter_set.h"
 #include "mapdb/config/layer_control.h"
 #include "mapdb/config/name_table.h"

@@ -12,7 +12,7 @@
 #include "mapdb/search/record_search.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/object_names.h"
-#include "tests/mapdb/search/map_search_fixture.h"
+#include "tests/mapview/view/map_search_fixture.h"
 
 namespace ostrel {
 namespace {

@@ -1,11 +1,8 @@
-// A window that records every message it receives, for widget tests, and
-// a navigation page that records the key-downs it receives before acting on
-// them.
+// A window that records every message it receives, for widget tests.
 #pragma once
 #include <vector>
 
 #include "platform/gui/gui_window.h"
-#include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel::testing {
 
@@ -24,15 +21,6 @@ class RecordingWindow : public gui::GuiWindow {
     return out;
   }
   std::vector<gui::GuiMessage> received;
-};
-
-class RecordingPage : public NavPageScreen {
- public:
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == gui::kMsgKeyDown) keys.push_back(message.parameter);
-    return NavPageScreen::Message(message);
-  }
-  std::vector<int> keys;
 };
 
 }  // namespace ostrel::testing

@@ -13,7 +13,7 @@
 #include "mapdb/config/poi_icon_tables.h"
 #include "mapview/view/map_transform.h"
 #include "tests/fuzz/support/fuzz_world.h"
-#include "tests/mapdb/map_set_fixture.h"
+#include "tests/mapview/view/map_set_fixture.h"
 
 namespace ostrel::fuzz {
 

@@ -16,6 +16,7 @@
 #include "screens/nav/map/street_info_panel.h"
 #include "screens/nav/pages/two_field_panel.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/screens/nav/page_recorder.h"
 #include "tests/support/block_font.h"
 #include "tests/ui/widgets_recorder.h"
 #include "screens/nav/pages/data_field_box.h"

@@ -13,7 +13,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
 #include "screens/waypoints/find/map_search_screen.h"
-#include "tests/mapdb/search/map_search_fixture.h"
+#include "tests/mapview/view/map_search_fixture.h"
 #include "tests/ui/ui_test_kit.h"
 
 namespace ostrel {

@@ -33,7 +33,7 @@
 #include "screens/waypoints/edit/waypoint_edit_screen.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "mapdb/search/map_object.h"
-#include "tests/mapdb/search/map_search_fixture.h"
+#include "tests/mapview/view/map_search_fixture.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/base/program_messages.h"
 #include "ui/widgets/text_panel.h"

@@ -1,0 +1,359 @@
+// The map display: the start-up of the map engine on a device root (the
+// start-up zoom, the default centre, the map-loaded flag), the key
+// translation of the map pages, the scale text, and the update cycle over
+// the render fixture's map set: the first view, a zoom step, a cycle
+// entered with the abort bit, a render cut short by a key and finished by
+// the repeat, and a scroll bit that keeps coming back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "frame/settings/settings_store.h"
+#include "app/startup/program_main.h"
+#include "frame/window/main_window.h"
+#include "frame/base/status_flags.h"
+#include "mapdb/config/icon_set.h"
+#include "mapview/canvas/drawing_layers.h"
+#include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_status.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/window/map_window.h"
+#include "mapview/view/map_coordinates.h"
+#include "mapview/screen/map_redraw.h"
+#include "frame/device/map_refresh_flags.h"
+#include "mapview/screen/map_scale_display.h"
+#include "mapview/screen/map_update.h"
+#include "navigation/track/fix_pipeline.h"
+#include "platform/gui/gui_constants.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/gui/gui_message_queue.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/win_constants.h"
+#include "screens/nav/map/map_page.h"
+#include "screens/waypoints/details/map_position_screen.h"
+#include "tests/app/window/main_window_harness.h"
+#include "tests/mapview/render_fixture.h"
+#include "tests/support/icon_set_writer.h"
+#include "tests/support/test_fix.h"
+
+namespace ostrel {
+namespace {
+
+constexpr double kDeg = 0.017453292519943295;
+constexpr uint8_t kRed = 7;
+
+// --- Key translation ---------------------------------------------------
+
+struct KeyCase {
+  int16_t key;
+  uint8_t merge;
+  uint32_t before;
+  uint32_t after;
+};
+
+class TranslateMapKeyTable : public ::testing::TestWithParam<KeyCase> {
+ protected:
+  void TearDown() override { SetMapRefresh(0); }
+};
+
+TEST_P(TranslateMapKeyTable, KeyBecomesRefreshBits) {
+  const KeyCase c = GetParam();
+  SetMapRefresh(c.before);
+  EXPECT_EQ(TranslateMapKey(c.key, c.merge), c.after);
+  EXPECT_EQ(GetMapRefresh(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TranslateMapKeyTable,
+                         ::testing::Values(KeyCase{2, 1, 0x800, 0x20},           // zoom in replaces the word
+                                           KeyCase{3, 0, 0x10010, 0x40},         // zoom out too
+                                           KeyCase{6, 1, 0x800, 0x800},          // an arrow changes nothing
+                                           KeyCase{1803, 0, 0x800, 0x800},       // nor a diagonal
+                                           KeyCase{4, 0, 0x800, 0x810},          // another key asks for the overlays
+                                           KeyCase{-1, 0, 0x20000, 0x20010},     // the page's key after focus
+                                           KeyCase{13, 0, 0x800, 0x100},         // ENTER aborts, replacing
+                                           KeyCase{13, 1, 0x800, 0x900},         // or merged
+                                           KeyCase{8, 1, 0x10000, 0x10100}),     // MENU
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                           return "Key" + std::to_string(info.index);
+                         });
+
+// ESC and the page key leave cursor mode (the position view follows
+// again), unless a map position screen is open or the cursor is suspended
+// outside cursor mode: then they only abort.
+TEST(TranslateMapKey, EscLeavesCursorModeWhereItMay) {
+  ResetMapViewRecords();
+  SetMapCursorMode(true);
+  SetMapCursorSuspended(false);
+  SetMapRefresh(0x800);
+  EXPECT_EQ(TranslateMapKey(1, 1), 0x980u);
+  EXPECT_FALSE(IsMapCursorMode());
+  EXPECT_EQ(GetMapViewRecord(kPositionViewRecord).FollowState, kViewFollows);
+  EXPECT_EQ(CurrentMapViewRecordIndex(), kPositionViewRecord);
+
+  SetMapCursorMode(false);
+  SetMapCursorSuspended(true);
+  EXPECT_EQ(TranslateMapKey(5, 0), 0x100u) << "a suspended cursor outside cursor mode";
+  SetMapCursorMode(true);
+  MarkScreenOpen() = 1;
+  EXPECT_EQ(TranslateMapKey(1, 0), 0x100u) << "the map position screen is open";
+  EXPECT_TRUE(IsMapCursorMode());
+  MarkScreenOpen() = 0;
+  ResetMapViewRecords();
+  SetMapRefresh(0);
+}
+
+// --- Scale text ----------------------------------------------------------
+
+TEST(ScaleDisplay, RoundsToRoundNumbers) {
+  EXPECT_FLOAT_EQ(RoundScaleValue(734.0f), 700.0f);
+  EXPECT_FLOAT_EQ(RoundScaleValue(749.9f), 700.0f);
+  EXPECT_FLOAT_EQ(RoundScaleValue(750.0f), 800.0f);
+  EXPECT_FLOAT_EQ(RoundScaleValue(3.2f), 3.0f);
+  EXPECT_NEAR(RoundScaleValue(0.0123f), 0.012f, 1e-7);
+  EXPECT_FLOAT_EQ(RoundScaleValue(25.0f), 25.0f);
+}
+
+TEST(ScaleDisplay, FormatsFourCharacters) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  for (const Case& c : {Case{3, "3.00"}, Case{12.5f, "12.0"}, Case{500, " 500"}, Case{1234, "1200"},
+                        Case{25000, "9999"}, Case{0.0123f, "0.01"}}) {
+    char text[kScaleTextSize] = {};
+    FormatRoundedScaleValue(c.value, text);
+    EXPECT_STREQ(text, c.text) << c.value;
+  }
+}
+
+TEST(ScaleDisplay, EachDistanceUnitHasItsTexts) {
+  struct Case {
+    int32_t units;
+    float metres;
+    const char* text;
+  };
+  ResetSettingsToFactory();
+  for (const Case& c : {Case{2, 500, " 500m "}, Case{2, 2000, "2.00km"}, Case{2, 100, " 100m "},
+                        Case{2, 5000, "5.00km"}, Case{0, 100, " 100Yd"}, Case{0, 5000, "2.50nm"},
+                        Case{1, 100, " 350ft"}, Case{1, 5000, "3.00mi"}, Case{3, 100, " 100Yd"},
+                        Case{3, 5000, "3.00mi"}, Case{4, 100, " 350ft"}, Case{4, 5000, "3.00mi"},
+                        Case{7, 500, " 500m "}}) {  // a damaged setting shows metric
+    WriteSetting(setting::DistanceUnits, c.units);
+    char text[kScaleTextSize];
+    std::memset(text, 'x', sizeof text);
+    FormatScaleDistance(c.metres, text);
+    EXPECT_STREQ(text, c.text) << c.units << " " << c.metres;
+  }
+  ResetSettingsToFactory();
+}
+
+// --- Start-up and the update cycle ----------------------------------------
+
+class MapDisplayTest : public RenderFixture {
+ protected:
+  void SetUp() override {
+    ClearMapRefresh(0xFFFFFFFF);
+    ResetFixPipeline();
+    StatusFlags().store(kStatusReceiverPosition);
+    ResetMapViewRecords();
+    MapPageKeyCode() = -1;
+  }
+  void TearDown() override {
+    DestroyMapSet();
+    CloseIconSets();
+    ClearMapRefresh(0xFFFFFFFF);
+    ResetMapViewRecords();
+    StatusFlags().store(0);
+    ResetFixPipeline();
+    ResetDrawingLayers();
+  }
+  // The device root's base map, and the start-up as the program runs it.
+  void StartUp(testing::MapSetWriter set = testing::RenderMapSet()) {
+    set.Plain("bbmp4bit.ics", testing::IconSetWriter().Bytes());
+    Put(0, "basemap.vkx", set.Bytes(false));
+    InitMapEngine();
+    PrepareMapFiles();
+    ASSERT_TRUE(LoadStartupMap());
+    SetInitialMapZoom();
+  }
+  static void Fix(double longitude, double latitude) { testing::StorePositionFix(longitude, latitude); }
+  // Pixels of a logical colour on a row of the map image.
+  static int RowCount(int colour, int y) {
+    const SurfaceRect& image = kSurfaceTable[kSurfaceMapImage];
+    int n = 0;
+    for (int x = 0; x <= kMapRectRightLimit; ++x)
+      n += GetMapCanvas().PixelAt(image.left + x, image.top + y) == GetMapCanvas().LogicalPixel(colour) ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(MapDisplayTest, StartUpOpensTheSetAtTheMiddleOfTheScaleList) {
+  StartUp();
+  EXPECT_TRUE(IsMapSetLoaded());
+  EXPECT_TRUE(IsStartupMapSetOpen());
+  const int16_t middle = int16_t((GetMaxZoomLevel() + 1) / 2);
+  EXPECT_EQ(GetZoomLevel(), middle);
+  EXPECT_EQ(ReadSetting(setting::MapZoomLevel), middle);
+  EXPECT_EQ(GetStartupViewRecord().centreLongitude, 16.0);
+  EXPECT_EQ(GetStartupViewRecord().centreLatitude, 45.0);
+  EXPECT_FALSE(IsMapViewShown());
+  EXPECT_NE(GetMapRefresh() & kMapRefreshViewRecord, 0u) << "the first view is built by the first update";
+}
+
+TEST_F(MapDisplayTest, InitialZoomTargetsHalfTheHighestIndexPlusOne) {
+  StartUp();
+  for (uint32_t count : {13u, 12u}) {
+    CurrentMapSet()->Scales.ScaleCount = count;
+    CurrentMapSet()->Scales.SetCurrentIndex(1);
+    SetInitialMapZoom();
+    EXPECT_EQ(GetZoomLevel(), 6) << count << " levels";
+    EXPECT_EQ(ReadSetting(setting::MapZoomLevel), 6);
+  }
+}
+
+TEST_F(MapDisplayTest, BaseMapWithoutAMapSetStartsWithAnEmptyMapView) {
+  testing::MapSetWriter set = testing::RenderMapSet();
+  set.Remove("lay_info.ini");
+  set.Plain("bbmp4bit.ics", testing::IconSetWriter().Bytes());
+  Put(0, "basemap.vkx", set.Bytes(false));
+  InitMapEngine();
+  PrepareMapFiles();
+  EXPECT_TRUE(LoadStartupMap()) << "the base container opened";
+  ASSERT_NE(CurrentMapSet(), nullptr);
+  EXPECT_EQ(CurrentMapSet()->OpenStatus, 0);
+  EXPECT_FALSE(IsStartupMapSetOpen());
+  SetInitialMapZoom();
+  RunMapUpdate();
+  EXPECT_FALSE(IsMapUpdateActive());
+  EXPECT_EQ(RowCount(kRed, 191), 0) << "nothing drawn";
+  Put(0, "basemap.vkx", "");
+  EXPECT_FALSE(LoadStartupMap()) << "no container";
+  EXPECT_FALSE(IsMapSetLoaded());
+}
+
+TEST_F(MapDisplayTest, WithoutAPositionTheMapStartsAtTheDefaultCentre) {
+  PositionFix start = MapStartPosition();
+  EXPECT_NEAR(start.latitude, 45.0 * kDeg, 1e-12);
+  EXPECT_NEAR(start.longitude, 16.0 * kDeg, 1e-12);
+  Fix(10.8, 46.0);
+  start = MapStartPosition();
+  EXPECT_NEAR(start.longitude, 10.8 * kDeg, 1e-12) << "a known position wins";
+}
+
+TEST_F(MapDisplayTest, FirstUpdateShowsTheMapAtThePosition) {
+  Fix(10.8, 46.0);
+  StartUp();
+  RunMapUpdate();
+  EXPECT_TRUE(IsMapViewShown());
+  EXPECT_FALSE(IsMapUpdateActive());
+  EXPECT_EQ(GetMapRefresh(), 0u);
+  EXPECT_TRUE(IsLastRenderComplete());
+  const MapImagePoint p = GeoToScreen(10.8, 46.0);
+  EXPECT_NEAR(p.x, 191, 1) << "centred on the position";
+  EXPECT_NEAR(p.y, 191, 1);
+  EXPECT_GT(RowCount(kRed, 191) + RowCount(kRed, 190) + RowCount(kRed, 192), 300) << "the highway";
+  // The window shows the position under the marker point.
+  EXPECT_EQ(MapImageLayerCopy().sourceX, 72);
+  EXPECT_STREQ(GetScaleText(), "4.00mi");
+}
+
+TEST_F(MapDisplayTest, ZoomInAloneStepsOnceAndClearsTheWord) {
+  Fix(10.8, 46.0);
+  StartUp();
+  RunMapUpdate();
+  const int16_t level = GetZoomLevel();
+  SetMapRefresh(kMapRefreshZoomIn);
+  RunMapUpdate();
+  EXPECT_EQ(GetZoomLevel(), level - 1);
+  EXPECT_EQ(ReadSetting(setting::MapZoomLevel), level - 1);
+  EXPECT_EQ(GetMapRefresh() & (kMapRefreshOverlays | kMapRefreshFull), 0u);
+  EXPECT_STREQ(GetScaleText(), "2.00mi");
+  EXPECT_NEAR(GeoToScreen(10.8, 46.0).x, 191, 1);
+  EXPECT_NEAR(GeoToScreen(10.8, 46.0).y, 191, 1);
+  EXPECT_FALSE(IsMapUpdateActive());
+}
+
+TEST_F(MapDisplayTest, AbortBitOnEntryIsClearedAndTheWorkDone) {
+  Fix(10.8, 46.0);
+  StartUp();
+  RunMapUpdate();
+  const int16_t level = GetZoomLevel();
+  SetMapRefresh(kMapRefreshAbort | kMapRefreshZoomOut);
+  RunMapUpdate();
+  EXPECT_EQ(GetZoomLevel(), level + 1);
+  EXPECT_EQ(GetMapRefresh() & kMapRefreshAbort, 0u);
+  EXPECT_FALSE(IsMapUpdateActive());
+}
+
+TEST_F(MapDisplayTest, ZoomingInStopsAtLevelOne) {
+  Fix(10.8, 46.0);
+  StartUp();
+  RunMapUpdate();
+  ZoomToLevel(0);
+  EXPECT_EQ(GetZoomLevel(), 1);
+  EXPECT_EQ(ReadSetting(setting::MapZoomLevel), 1);
+  SetMapRefresh(kMapRefreshZoomIn);
+  RunMapUpdate();
+  EXPECT_EQ(GetZoomLevel(), 1) << "no step below level 1";
+  const std::string before = GetScaleText();
+  ZoomToLevel(1);
+  EXPECT_EQ(GetScaleText(), before) << "the current level changes nothing";
+}
+
+// The update cycle with the main window's input pump, through which the
+// render's key poll takes keys (and a test posts refresh bits while a
+// render runs).
+class MapUpdateWindowTest : public MapDisplayTest {
+ protected:
+  void SetUp() override {
+    MapDisplayTest::SetUp();
+    harness_.Start(display_);
+  }
+  void TearDown() override {
+    harness_.Stop();
+    MapDisplayTest::TearDown();
+  }
+  testing::MainWindowHarness harness_;
+};
+
+TEST_F(MapUpdateWindowTest, RenderCutShortByAKeyIsFinishedBeforeTheOverlays) {
+  // A dense city, so that the render polls for keys many times.
+  const testing::MapSetWriter city = testing::DenseCityMapSet(200, 20, 800, 400);
+  Fix(10.0, 46.0);
+  StartUp(city);
+  // The first view at a level that shows the whole city.
+  WriteSetting(setting::MapZoomLevel, int16_t(GetMaxZoomLevel() - 2));
+  int pumps = 0;
+  win::SetInputPump([&] {
+    if (++pumps == 40) win::PostMessage(harness_.Window(), win::kWmKeyDown, win::kVkEscape, 0);
+  });
+  RunMapUpdate();
+  win::SetInputPump(nullptr);
+  ASSERT_GE(pumps, 40) << "the key came while the first render ran";
+  EXPECT_TRUE(IsLastRenderComplete()) << "the overlay pass rendered the map again";
+  EXPECT_FALSE(IsRenderPending());
+  const int16_t drawn = GetRenderState().objectsDrawn;
+  // The same view rendered in one go draws as many objects.
+  testing::DrawMapSetImage(*CurrentMapSet());
+  EXPECT_EQ(GetRenderState().objectsDrawn, drawn);
+  EXPECT_FALSE(IsMapUpdateActive());
+}
+
+TEST_F(MapUpdateWindowTest, ScrollBitPostedAgainAndAgainWaitsForTheNextCycle) {
+  Fix(10.8, 46.0);
+  StartUp();
+  RunMapUpdate();
+  // A source that posts the scroll bit whenever the render polls: each pass
+  // of the scroll step renders, so without a bound the cycle never ends.
+  win::SetInputPump([&] { RequestMapRefresh(kMapRefreshScrolledOut); });
+  SetMapRefresh(kMapRefreshScrolledOut);
+  RunMapUpdate();
+  win::SetInputPump(nullptr);
+  EXPECT_NE(GetMapRefresh() & kMapRefreshScrolledOut, 0u) << "the bit waits for the next cycle";
+  EXPECT_FALSE(IsMapUpdateActive());
+}
+
+}  // namespace
+}  // namespace ostrel

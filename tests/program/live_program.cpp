@@ -1,0 +1,182 @@
+#include "tests/program/live_program.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "geodesy/datums/datum_table.h"
+#include "platform/host/png_file.h"
+#include "tests/support/shown_text.h"
+
+namespace ostrel::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The script lines that type the characters one by one.
+std::string Typed(const std::string& characters) {
+  std::string keys;
+  for (char c : characters) keys += std::string("char ") + c + "\n";
+  return keys;
+}
+
+}  // namespace
+
+const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
+const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
+
+void DemoRootProgram::SetUp() { ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, false).Wait(), 0); }
+
+void LiveProgram::SetUp() {
+  DemoRootProgram::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\n"
+                "key 0x28\nkey 13\nwait 100\nkey 13\nwait 200\nkey 13\nkey 13\nkey 13\nwait 300\nquit\n"),
+            0);
+  ASSERT_TRUE(fs::exists(MemoryDat()));
+}
+
+std::unique_ptr<ChildProcess> DemoRootProgram::Start(const std::string& script) {
+  root_.WriteFile("script.txt", script);
+  return std::make_unique<ChildProcess>(std::vector<std::string>{OSTREL_BINARY, "--root", Dir(), "--headless",
+                                                                 "--script", Dir() + "/script.txt", "--shots",
+                                                                 Dir() + "/shots"},
+                                        false);
+}
+
+int DemoRootProgram::Run(const std::string& script) { return Start(script)->Wait(); }
+
+int DemoRootProgram::RunWithErrors(const std::string& script, std::string& errors, const std::string& environment) {
+  root_.WriteFile("script.txt", script);
+  const std::string out = RunTool(environment + " '" + OSTREL_BINARY + "' --root '" + Dir() + "' --headless" +
+                                  " --script '" + Dir() + "/script.txt' --shots '" + Dir() +
+                                  "/shots' 2>&1 >/dev/null; echo \"exit $?\"");
+  const size_t last = out.rfind("exit ");
+  if (last == std::string::npos) return -1;
+  errors = out.substr(0, last);
+  return std::atoi(out.c_str() + last + 5);
+}
+
+bool DemoRootProgram::HasShot(const std::string& name) const {
+  return fs::exists(root_.Path() / "shots" / (name + ".png"));
+}
+
+std::vector<uint32_t> DemoRootProgram::Shot(const std::string& name) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  std::string error;
+  EXPECT_TRUE(host::ReadPng(root_.Path() / "shots" / (name + ".png"), pixels, w, h, &error)) << error;
+  if (pixels.size() != size_t(gui::kScreenWidth) * gui::kScreenHeight)
+    pixels.assign(size_t(gui::kScreenWidth) * gui::kScreenHeight, 0);
+  return pixels;
+}
+
+bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
+           gui::BuiltInFontId font) {
+  return ShowsTextIn(shot, area, text.c_str(), gui::BuiltInFont(font));
+}
+
+int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
+            gui::BuiltInFontId font) {
+  const int h = int(gui::BuiltInFont(font)->height);
+  for (int y = area.top; y + h <= area.bottom + 1; ++y) {
+    if (Shows(shot, gui::GuiRect(area.left, y, area.right, y + h + 1), text, font)) return y;
+  }
+  return -1;
+}
+
+std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int count) {
+  const std::string command = std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
+                              "/tests/program/memory_dat_fields.py' '" + memoryDat.string() + "' " +
+                              std::to_string(offset) + ":" + std::to_string(count);
+  std::vector<int> values;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    int v = 0;
+    while (std::fscanf(out, "%d", &v) == 1) values.push_back(v);
+    pclose(out);
+  }
+  return values;
+}
+
+std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
+                             const std::string& elevation, int language) {
+  std::string languageRow;
+  for (int i = 0; i < language; ++i) languageRow += "key 0x28\n";
+  return "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\n" + languageRow +
+         "key 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
+         "key 13\nwait 300\n" +
+         Typed(latitude) + "key 13\n" + Typed(longitude) + "key 0x26\nkey 13\nwait 200\nkey 0x27\n" +
+         Typed(elevation) + "key 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\nwait 500\n";
+}
+
+std::string StartSimulatorScript(const std::string& heading, const std::string& speed) {
+  // "Setup" is the fifth row of the page menu, "Simulate" the fourteenth of
+  // the setup menu, "User" two below "Off".
+  std::string script = "char m\nwait 300\n";
+  for (int i = 0; i < 4; ++i) script += "key 0x28\n";
+  script += "key 13\nwait 300\n";
+  for (int i = 0; i < 13; ++i) script += "key 0x28\n";
+  return script + "key 13\nwait 300\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n" + Typed(heading) + "key 13\n" +
+         Typed(speed) + "key 13\nkey 13\nwait 300\nkey 0x25\nkey 13\nwait 3000\n";
+}
+
+std::vector<uint8_t> UserWaypointBytes(const char* name, double latitude, double longitude) {
+  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+  std::vector<uint8_t> w(48, 0);
+  std::memcpy(w.data(), name, std::min<size_t>(std::strlen(name), 8));
+  const double lat = latitude * kRadiansPerDegree, lon = longitude * kRadiansPerDegree;
+  std::memcpy(&w[16], &lat, 8);
+  std::memcpy(&w[24], &lon, 8);
+  w[40] = 1;
+  return w;
+}
+
+std::string MemoryDatReport(const char* script, const fs::path& memoryDat) {
+  return RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR + "/tests/program/" + script + "' '" +
+                 memoryDat.string() + "'");
+}
+
+std::string RunTool(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char chunk[256];
+  while (size_t n = fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
+  return out;
+}
+
+gui::GuiRect LineAt(int y, gui::BuiltInFontId font) {
+  return gui::GuiRect(6, y, 233, y + int(gui::BuiltInFont(font)->height) - 1);
+}
+
+void BritishGridByProj(const char* lat, const char* lon, double& east, double& north) {
+  constexpr int16_t kOsgbDatum = 31;
+  DatumRecord osgb{};
+  EXPECT_EQ(GetDatum(osgb, 1, kOsgbDatum), 1);
+  EXPECT_EQ(osgb.rx + osgb.ry + osgb.rz + osgb.scalePpm, 0.0) << "a translation only: its inverse is its negation";
+  std::ostringstream command;
+  command.precision(12);
+  command << "echo '" << lon << " " << lat << "' | cs2cs -f %.4f +proj=longlat +datum=WGS84 +to +proj=tmerc"
+          << " +lat_0=49 +lon_0=-2 +k_0=0.9996012717 +x_0=400000 +y_0=-100000 +a=" << osgb.semiMajorAxis
+          << " +rf=" << 1.0 / osgb.flattening << " +towgs84=" << -osgb.dx << "," << -osgb.dy << "," << -osgb.dz;
+  std::istringstream grid(RunTool(command.str()));
+  east = north = 0;
+  grid >> east >> north;
+  EXPECT_GT(east, 0.0) << "cs2cs ran";
+}
+
+// The Ordnance Survey's letters: 25 letters without I, the 500 km and
+// 100 km squares counted from the north-west corner.
+std::string BritishSquareLetters(double east, double north) {
+  const char* letters = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
+  const int e100 = int(east / 100000), n100 = int(north / 100000);
+  const int first = (19 - n100) - (19 - n100) % 5 + (e100 + 10) / 5;
+  const int second = (19 - n100) * 5 % 25 + e100 % 5;
+  return std::string{letters[first], letters[second]};
+}
+
+}  // namespace ostrel::testing

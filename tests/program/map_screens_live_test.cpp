@@ -1,0 +1,157 @@
+// End to end on the demonstration town Korvenik (docs/demo_map_set.md): the
+// screens that take the map over from the map page, opened at the level the
+// map page already shows, draw the town around their point, and the map
+// page shows it again once they are left.
+//
+// - A user waypoint's "View": WPT001 marked at the town centre, the map page
+//   two steps in (1.20 mi, the level a waypoint is shown at); MENU
+//   "Database", "User Waypoint", "Position", ENTER on WPT001 (its Goto
+//   declined), "View" on the edit screen.
+// - A map object's "View": the map page four steps in (0.20 mi, the level a
+//   detail map object is shown at); MENU "Database", the town's map group,
+//   "Hotels", all subcategories, "Position", ENTER on Hotel Korvenik (its
+//   Goto declined), "View" on its details.
+// - The path drawing screen: the map page two steps in; MENU
+//   "Vert. Profile...", "Path Check".
+//
+// These screens clear the map image when they open; the map was drawn anew
+// only when their level differed from the map page's, so each showed a
+// white map with nothing but its markers. The shots are judged by the
+// town's colours (the cream blocks, the yellow streets) and the texts with
+// our fonts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
+#include "mapview/canvas/drawing_state.h"
+#include "platform/gui/builtin_fonts.h"
+#include "tests/program/live_program.h"
+#include "tests/support/shown_text.h"
+#include "ui/base/standard_fonts.h"
+
+namespace ostrel {
+namespace {
+
+using gui::GuiRect;
+
+const GuiRect kScalePanel(0, 246, 70, 262);
+const GuiRect kStrip(0, 262, 239, 319);
+// The map above the scale panel.
+constexpr int kMapBottom = 245;
+
+constexpr uint32_t kTownBlock = 0xF7F7C6, kStreet = 0xFFFF00;
+
+struct TownColours {
+  int blocks = 0, streets = 0;
+};
+
+TownColours Count(const std::vector<uint32_t>& shot) {
+  TownColours c;
+  for (int y = 0; y <= kMapBottom; ++y)
+    for (int x = 0; x < 240; ++x) {
+      const uint32_t p = shot[size_t(y) * 240 + size_t(x)] & 0xFFFFFF;
+      c.blocks += p == kTownBlock;
+      c.streets += p == kStreet;
+    }
+  return c;
+}
+
+std::string Keys(const char* key, int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += std::string("key ") + key + "\n";
+  return keys;
+}
+const std::string kEnter = "key 13\n";
+// MENU on the map page, "Database" (three up from the top row): the Find By
+// list.
+const std::string kOpenDatabase = "char m\nuntil 20000 text Menu\n" + Keys("0x26", 3) + kEnter +
+                                  "until 20000 text User Waypoint\n";
+// Browsing offers a Goto to the chosen entry: "No".
+const std::string kDeclineGoto = "until 20000 text Attention\ntap 155 245\nuntil 20000 not text Attention\n";
+
+struct Case {
+  const char* name;
+  bool mark;          // mark WPT001 at the centre first
+  int steps;          // zoom steps in on the map page
+  std::string open;   // from the map page to the screen
+  const char* scale;  // the scale shown by both
+  const char* strip;  // the screen's strip
+  int escapes;        // ESC presses back to the map page
+};
+
+std::vector<Case> Cases() {
+  return {
+      {"AWaypointsView", true, 2,
+       kOpenDatabase + Keys("0x28", 1) + kEnter + "until 20000 text Position\n" + kEnter +
+           "until 20000 text WPT001\n" + kEnter + kDeclineGoto + "until 20000 text Edit WPT\ntap 176 299\n" +
+           "until 20000 not text Edit WPT\n",
+       "1.20mi", "WPT001", 4},
+      {"AMapObjectsView", false, 4,
+       kOpenDatabase + kEnter + "until 20000 text Cash machines\n" + Keys("0x28", 6) + kEnter +
+           "until 20000 text All subcategories\n" + kEnter + "until 20000 text Nearest To\n" + kEnter +
+           "until 20000 text Hotel Korvenik\n" + kEnter + kDeclineGoto + "until 20000 text View\ntap 180 300\n" +
+           "until 20000 not text Save\n",
+       "0.20mi", "Hotel Korvenik", 6},
+      {"ThePathDrawing", false, 2,
+       "char m\nuntil 20000 text Menu\n" + Keys("0x26", 1) + kEnter + "until 20000 text Path Check\n" +
+           Keys("0x28", 1) + kEnter + "until 20000 not text Track History\n",
+       "1.20mi", "GOTO to Mark", 1},
+  };
+}
+
+std::string Script(const Case& c) {
+  std::string s = testing::kLaterStart;
+  s += "key 0x6A\nuntil 20000 map-drawn\n";
+  if (c.mark) {
+    s += "char M\nuntil 20000 text There is no\n" + kEnter + "until 20000 text WPT001\n" + kEnter +
+         "until 20000 not text Mark\nuntil 20000 map-drawn\n";
+  }
+  for (int i = 0; i < c.steps; ++i) s += "key 0x6B\nuntil 20000 map-drawn\n";
+  s += "shot page\n" + c.open + "until 20000 map-drawn\nshot screen\n";
+  for (int i = 0; i < c.escapes; ++i) s += "key 0x1B\nwait 300\nshot esc" + std::to_string(i) + "\n";
+  s += "until 20000 text Speed\nuntil 20000 map-drawn\nshot back\nquit\n";
+  return s;
+}
+
+class MapScreensLive : public testing::DemoRootProgram, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    DemoRootProgram::SetUp();
+    if (HasFatalFailure()) return;
+    // The first start at the town centre, 45 00.000 N, 016 00.000 E.
+    ASSERT_EQ(Run(testing::FirstStartScript("4500000", "01600000", "00787") + "quit\n"), 0);
+    ResetFontAssignment();
+    SelectLanguageFonts(0);
+    ApplyLanguageFonts();
+  }
+};
+
+TEST_P(MapScreensLive, AtTheMapPagesLevelTheTownIsDrawnAroundThePoint) {
+  const Case& c = GetParam();
+  ASSERT_EQ(Run(Script(c)), 0);
+  const std::vector<uint32_t> page = Shot("page"), screen = Shot("screen"), back = Shot("back");
+
+  // The level stays: the same scale on the map page and on the screen.
+  ASSERT_TRUE(testing::ShowsTextIn(page, kScalePanel, c.scale, DefaultMapTextFont()));
+  ASSERT_TRUE(testing::ShowsTextIn(screen, kScalePanel, c.scale, DefaultMapTextFont())) << "the level stays";
+  ASSERT_TRUE(testing::ShowsTextIn(screen, kStrip, c.strip, DefaultTextFont())) << "the screen is open";
+
+  // The town fills much of the map around the centre at both levels: its
+  // blocks and its yellow streets.
+  for (const auto& [name, shot] : {std::pair{"the map page", &page}, std::pair{"the screen", &screen},
+                                   std::pair{"the map page again", &back}}) {
+    const TownColours town = Count(*shot);
+    EXPECT_GT(town.blocks, 2000) << name;
+    EXPECT_GT(town.streets, 500) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MapScreensLive, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ostrel

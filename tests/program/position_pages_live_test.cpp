@@ -1,0 +1,151 @@
+// End to end: the real program, headless, with the receiver emulator on
+// "GPS2:" streaming a fix at a known point in England. The position page
+// must show that fix in UTM (primary format, WGS 84) and the British
+// national grid (secondary format, the datum table's OSGB36 entry) as
+// GeographicLib's GeoConvert and PROJ's cs2cs write them; the position-and-
+// trip page shows the fields stored in MEMORY.DAT, offers its tip once, and
+// "Don't show again" holds over a restart. Texts are found in the snapshots
+// at their lines' rectangles, drawn with the fonts of their roles.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geodesy/datums/datum_table.h"
+#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/gui_types.h"
+#include "tests/program/live_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/memory_dat_settings.h"
+
+namespace ostrel {
+namespace {
+
+using gui::BuiltInFontId;
+using testing::ChildProcess;
+using testing::kEmulator;
+using testing::LineAt;
+using testing::RunTool;
+using testing::Shows;
+
+// 53 deg 48.000' N, 1 deg 33.000' W: whole thousandths of a minute, as the
+// receiver's sentences carry them; the grid values lie well away from their
+// rounding edges (checked below).
+constexpr const char* kLat = "53.8";
+constexpr const char* kLon = "-1.55";
+constexpr int16_t kOsgbDatum = 31;
+
+// Settings offsets.
+constexpr uint32_t kPrimaryGridType = 20, kSecondaryGridType = 24, kPrimaryDatum = 68, kSecondaryDatum = 70;
+constexpr uint32_t kPositionPageFields = 872, kShowPositionTips = 1004;
+
+double Fraction(double v) { return v - std::floor(v); }
+
+struct Expected {
+  std::string utm1, utm2, osgb1, osgb2;
+  std::string osgb2MetreEast;  // one metre off: must not be found
+};
+
+// The lines from the tools' numbers, in the program's forms: "ZZ EEEEEEE"
+// and "NNNNNNNN" for UTM (metres rounded), the two 100 km square letters and
+// "EEEEE NNNNN" for the British grid (metres + 0.2, truncated).
+Expected ExpectedLines() {
+  Expected e;
+  std::istringstream utm(RunTool(std::string("echo '") + kLat + " " + kLon + "' | GeoConvert -u -p 3"));
+  std::string zone;
+  double easting = 0, northing = 0;
+  utm >> zone >> easting >> northing;
+  EXPECT_EQ(zone, "30n");
+  EXPECT_GT(std::fabs(Fraction(easting) - 0.5), 0.05) << "a point away from the rounding edge";
+  EXPECT_GT(std::fabs(Fraction(northing) - 0.5), 0.05);
+  char text[32];
+  std::snprintf(text, sizeof text, "30 %06.0fE", std::floor(easting + 0.5));
+  e.utm1 = text;
+  std::snprintf(text, sizeof text, "%07.0fN", std::floor(northing + 0.5));
+  e.utm2 = text;
+
+  double east = 0, north = 0;
+  testing::BritishGridByProj(kLat, kLon, east, north);
+  east += 0.2;
+  north += 0.2;
+  EXPECT_GT(Fraction(east), 0.05);
+  EXPECT_LT(Fraction(east), 0.95);
+  EXPECT_GT(Fraction(north), 0.05);
+  EXPECT_LT(Fraction(north), 0.95);
+  e.osgb1 = testing::BritishSquareLetters(east, north);
+  std::snprintf(text, sizeof text, "%05d %05d", int(east) % 100000, int(north) % 100000);
+  e.osgb2 = text;
+  std::snprintf(text, sizeof text, "%05d %05d", (int(east) + 1) % 100000, int(north) % 100000);
+  e.osgb2MetreEast = text;
+  return e;
+}
+
+class PositionPagesLive : public testing::LiveProgram {};
+
+TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverARestart) {
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kPrimaryGridType, int32_t{1}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kPrimaryDatum, int16_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kSecondaryGridType, int32_t{5}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kSecondaryDatum, kOsgbDatum));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kPositionPageFields, std::array<int32_t, 2>{12, 11}));
+  const Expected expected = ExpectedLines();
+
+  ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", kLat, "--lon", kLon, "--speed", "0"});
+  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  // From the satellite page NAV steps to page 4 (page 5 is off in the
+  // factory mask); the tip comes at its first periodic tick; "Don't show
+  // again"; Right to page 5.
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nkey 0x6A\nkey 0x6A\nkey 0x6A\nkey 0x6A\nwait 1000\nshot tip\n"
+                "key 0x28\nkey 13\nwait 1500\nshot trip\nkey 0x27\nwait 1500\nshot position\nquit\n"),
+            0);
+  const std::vector<uint32_t> tip = Shot("tip");
+  EXPECT_TRUE(Shows(tip, gui::GuiRect(11, 20, 227, 60), "Tips", BuiltInFontId::kBArial16));
+  EXPECT_TRUE(Shows(tip, gui::GuiRect(11, 200, 227, 278), "Don't show again", BuiltInFontId::kArial15));
+
+  const std::vector<uint32_t> trip = Shot("trip");
+  EXPECT_FALSE(Shows(trip, gui::GuiRect(11, 20, 227, 60), "Tips", BuiltInFontId::kBArial16)) << "the tip closed";
+  EXPECT_TRUE(Shows(trip, gui::GuiRect(4, 202, 116, 254), "Time", BuiltInFontId::kBArial15));
+  EXPECT_TRUE(Shows(trip, gui::GuiRect(122, 202, 235, 254), "Elevation", BuiltInFontId::kBArial15));
+  EXPECT_TRUE(Shows(trip, gui::GuiRect(4, 261, 235, 315), "Trip Odometer", BuiltInFontId::kBArial15));
+  EXPECT_TRUE(Shows(trip, gui::GuiRect(4, 4, 235, 84), expected.utm1, BuiltInFontId::kBArial19));
+
+  const std::vector<uint32_t> position = Shot("position");
+  const int hL = int(gui::BuiltInFont(BuiltInFontId::kBArial19)->height);
+  const int hS = int(gui::BuiltInFont(BuiltInFontId::kBArial16)->height);
+  EXPECT_TRUE(Shows(position, LineAt(10, BuiltInFontId::kBArial19), expected.utm1, BuiltInFontId::kBArial19))
+      << expected.utm1;
+  EXPECT_TRUE(Shows(position, LineAt(10 + hL - 2, BuiltInFontId::kBArial19), expected.utm2, BuiltInFontId::kBArial19))
+      << expected.utm2;
+  EXPECT_TRUE(Shows(position, LineAt(10 + 2 * hL + 4 * hS - 10, BuiltInFontId::kBArial16), "WGS84  UTM",
+                    BuiltInFontId::kBArial16));
+  EXPECT_TRUE(Shows(position, LineAt(214, BuiltInFontId::kBArial19), expected.osgb1, BuiltInFontId::kBArial19))
+      << expected.osgb1;
+  EXPECT_TRUE(Shows(position, LineAt(214 + hL - 2, BuiltInFontId::kBArial19), expected.osgb2, BuiltInFontId::kBArial19))
+      << expected.osgb2;
+  EXPECT_FALSE(Shows(position, LineAt(214 + hL - 2, BuiltInFontId::kBArial19), expected.osgb2MetreEast,
+                     BuiltInFontId::kBArial19));
+  EXPECT_TRUE(Shows(position, LineAt(214 + 2 * hL, BuiltInFontId::kBArial16), "GRB36  OSGB", BuiltInFontId::kBArial16));
+
+  uint8_t tips = 1;
+  ASSERT_TRUE(testing::ReadMemoryDatSettings(MemoryDat(), kShowPositionTips, &tips, 1));
+  EXPECT_EQ(tips, 0) << "\"Don't show again\" was saved";
+  uint16_t mask = 0;
+  ASSERT_TRUE(testing::ReadMemoryDatSettings(MemoryDat(), 4, &mask, 2));
+  EXPECT_EQ(mask & 0x18, 0x10) << "only the position page is on in the page cycle";
+
+  // The next start opens on page 5; Left goes to page 4: no tip now.
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1500\nkey 0x25\nwait 1500\nshot again\nquit\n"), 0);
+  const std::vector<uint32_t> again = Shot("again");
+  EXPECT_FALSE(Shows(again, gui::GuiRect(11, 20, 227, 60), "Tips", BuiltInFontId::kBArial16));
+  EXPECT_TRUE(Shows(again, gui::GuiRect(4, 202, 116, 254), "Time", BuiltInFontId::kBArial15));
+  EXPECT_TRUE(Shows(again, gui::GuiRect(4, 4, 235, 84), expected.utm1, BuiltInFontId::kBArial19));
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,90 @@
+// End to end: the map setup notebook and the file manager in the real
+// program, headless. A Display switch of Map Setup is in MEMORY.DAT as soon
+// as the screen has closed (the program is then killed with SIGKILL and
+// Python's struct reads the byte); a job deleted from the file manager is
+// gone from the folder with its waypoint and raw data files; "About..."
+// shows the program's revision.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/gui/builtin_fonts.h"
+#include "platform/host/png_file.h"
+#include "tests/program/live_program.h"
+#include "tests/support/memory_dat_settings.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using gui::BuiltInFontId;
+using testing::Shows;
+
+constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004, kShowMapInfo = 333;
+
+// The byte of a settings field as Python's struct reads it from MEMORY.DAT
+// (the i32 around it, little-endian).
+int StoredByte(const fs::path& memoryDat, uint32_t offset) {
+  const std::vector<int> word = testing::StoredInts(memoryDat, offset & ~3u, 1);
+  return word.size() == 1 ? int((uint32_t(word[0]) >> (8 * (offset & 3))) & 0xFF) : -1;
+}
+
+class SetupScreensLive : public testing::LiveProgram {
+ protected:
+  void SetUp() override {
+    LiveProgram::SetUp();
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kNavPageIndex, int32_t{4}));
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kShowPositionTips, uint8_t{0}));
+  }
+  // Whether the snapshot has been written whole (the program writes it
+  // before it reads the next script line).
+  bool ShotComplete(const std::string& name) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    return HasShot(name) && host::ReadPng(root_.Path() / "shots" / (name + ".png"), pixels, w, h, nullptr);
+  }
+};
+
+TEST_F(SetupScreensLive, MapSetupDisplaySwitchIsSavedWhenTheScreenCloses) {
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kShowMapInfo, uint8_t{1}));
+  // MENU, "Setup" (five rows down), "Map Setup" (two rows down), the
+  // Display tab, "Waypoints" (fourth row), ENTER toggles it, ESC closes.
+  auto program = Start(
+      "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n"
+      "key 0x28\nkey 0x28\nkey 13\nwait 300\nkey 0x27\nwait 200\nshot display\nkey 0x28\nkey 0x28\nkey 0x28\n"
+      "key 13\nwait 200\nkey 0x1B\nwait 300\nshot closed\nwait 60000\n");
+  // The program stays in its last wait; it is killed once the screen has closed.
+  for (int i = 0; i < 3000 && !ShotComplete("closed"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(ShotComplete("closed"));
+  program->Kill();
+  EXPECT_TRUE(Shows(Shot("display"), gui::GuiRect(0, 0, 239, 319), "Waypoints", BuiltInFontId::kArial15));
+  EXPECT_EQ(StoredByte(MemoryDat(), kShowMapInfo), 0) << "the switch reached MEMORY.DAT before the kill";
+}
+
+TEST_F(SetupScreensLive, FileManagerDeletesAJobWithItsFiles) {
+  for (const char* name : {"A.QVJ", "A.QVW", "A.R00"}) {
+    root_.WriteFile(fs::path("DaVadero") / name, "job data");
+    fs::last_write_time(root_.Internal() / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
+  }
+  root_.WriteFile("DaVadero/AB.QVJ", "another job");
+  // MENU, "File Manager" (the top row), left to "Delete", ENTER, a tap on
+  // "Yes"; then "About..." (the seventh row of the position-and-trip
+  // page's menu, below its "Customize").
+  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\nchar m\nwait 200\nkey 13\nwait 500\nshot files\nkey 0x25\nkey 13\n"
+                "wait 300\ntap 100 255\nwait 500\nshot deleted\nkey 0x1B\nwait 300\nchar m\nwait 200\nkey 0x28\n"
+                "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 500\nshot about\nquit\n"),
+            0);
+  EXPECT_TRUE(Shows(Shot("files"), gui::GuiRect(4, 40, 235, 170), "+A.QVJ", BuiltInFontId::kArial15));
+  for (const char* gone : {"A.QVJ", "A.QVW", "A.R00"}) EXPECT_FALSE(fs::exists(root_.Internal() / gone)) << gone;
+  EXPECT_TRUE(fs::exists(root_.Internal() / "AB.QVJ"));
+  EXPECT_FALSE(Shows(Shot("deleted"), gui::GuiRect(4, 40, 235, 170), "+A.QVJ", BuiltInFontId::kArial15));
+  EXPECT_TRUE(Shows(Shot("about"), gui::GuiRect(0, 0, 239, 319), "Rev. 1.44", BuiltInFontId::kArial15));
+}
+
+}  // namespace
+}  // namespace ostrel

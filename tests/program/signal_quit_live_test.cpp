@@ -1,0 +1,100 @@
+// SIGTERM, SIGINT and SIGHUP end the real program as its Exit does: the
+// headless program, on a demonstration root whose job "ROADS" is opened at
+// start, goes two navigation pages on (a setting that only the end of the
+// program saves) and logs a road along the receiver emulator's track; in the
+// middle of the road, with the script still waiting for ten minutes, the
+// test sends the signal. The program ends at once with the status 0,
+// MEMORY.DAT holds the page, and the job file holds the road and opens again
+// whole. A burst of signals (a second and third while
+// the program ends) changes nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "gis/job/job_file.h"
+#include "gis/job/job_state.h"
+#include "platform/storage/device_root.h"
+#include "tests/program/live_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_wait.h"
+#include "tests/support/job_file_writer.h"
+#include "tests/support/memory_dat_settings.h"
+
+namespace ostrel::testing {
+namespace {
+
+constexpr uint32_t kLogTimeIntervalOffset = 1208;
+constexpr uint32_t kNavPageIndexOffset = 8;
+constexpr int kLineRecord = 21;
+
+// Past the start screens; the page key (keypad '*') twice; once the
+// receiver's fix is there, key 9 (keypad '/'), Down to "Road", ENTER; a few
+// seconds of the road's vertices (200 ms epochs, a vertex each emulated
+// second); then the file that tells the test to send the signal, and a long
+// wait.
+constexpr const char* kSession =
+    "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\n"
+    "char *\nwait 200\nchar *\nwait 200\n"
+    "until 20000 fix\n"
+    "key 0x6F\nwait 300\nkey 0x28\nkey 13\n"
+    "until 10000 text Logging...\nwait 2000\n"
+    "touch signal.now\n"
+    "wait 600000\n";
+
+struct SignalCase {
+  const char* name;
+  std::vector<int> signals;  // sent one right after the other
+};
+
+class SignalQuit : public LiveProgram, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
+  ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "ROADS", Dir()}, false).Wait(), 0);
+  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeIntervalOffset, int16_t{1}));
+  int32_t page = -1;
+  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  ASSERT_EQ(page, 0) << "the first page";
+
+  {
+    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
+                           "10", "--course", "90", "--sats", "8", "--epoch-ms", "200"});
+    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    std::unique_ptr<ChildProcess> program = Start(kSession);
+    ASSERT_TRUE(WaitForFile(root_.Path() / "signal.now", 60000)) << "the road is being logged";
+    for (int signal : GetParam().signals) program->Signal(signal);
+    EXPECT_EQ(program->Wait(), 0) << "ended by itself, as after Exit";
+  }
+
+  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  EXPECT_EQ(page, 2) << "the page of the session, saved at its end";
+
+  const JobFileDump dump = JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
+  EXPECT_TRUE(dump.complete);
+  std::vector<const DumpedRecord*> lines;
+  for (const DumpedRecord& record : dump.records) {
+    if (record.type == kLineRecord) lines.push_back(&record);
+  }
+  ASSERT_EQ(lines.size(), 1u) << "the road being logged when the signal came";
+  EXPECT_GE(std::get<JobVertices>(lines[0]->fields[1]).size(), 3u) << "the receiver's fixes logged before it";
+
+  storage::SetDeviceRoot(root_.Path());
+  ASSERT_TRUE(OpenJob("ROADS.QVJ"));
+  {
+    JobModelGuard lock;
+    const JobDocument& document = GetJobDocument();
+    ASSERT_EQ(document.entries.Count(), 1);
+    EXPECT_EQ(document.entries[0].TypeIndex(), 1) << "a road";
+  }
+  ResetJobState();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, SignalQuit,
+                         ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGINT", {SIGINT}},
+                                           SignalCase{"SIGHUP", {SIGHUP}},
+                                           SignalCase{"Burst", {SIGTERM, SIGINT, SIGHUP, SIGTERM}}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace ostrel::testing

@@ -1,0 +1,175 @@
+// End to end: no text of the program is drawn past its box or the screen, in
+// any of the ten languages. For each language a fresh demonstration root
+// goes through its first start in that language and then walks the screens
+// that the demonstration and the live tests reach (text_fit_walk.script:
+// data collection, marking, the address search, the map page with its
+// cursor, details, profiles and the horizontal profile strip, the
+// navigation pages and their menus, the route list with a route whose ends'
+// names are too long for its row (stored, active and reversed) and its
+// editor, the simulator's route, the Find By lists with the question about
+// deleting a waypoint that a route uses, the file manager, About, the tips,
+// the alarms, every page of the setup menu with the user grid wizard's
+// projections, the poor-coverage alarm and the power-off countdown), with
+// the receiver emulator silent for the part that needs no fix and again,
+// as a receiver that lost its sky view, at the end. The walk waits for
+// what it needs (the screen drawn, the map drawn, a periodic step), never a
+// fixed time. The program runs with the kit's text-fit check on
+// (--check-texts): every text drawn with a glyph pixel past its widget's box
+// or the screen is logged with its screen, box and place. The ten runs share
+// nothing and run side by side.
+//
+// The test fails on every logged text, naming language, screen, text (in
+// UTF-8), its box and where it was drawn, and when a language's walk missed
+// one of the screens it must reach or one of its waits ran out (the walk
+// went astray there).
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/text_fit_log.h"
+#include "tests/program/live_program.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLanguages = 10;
+const char* const kLanguageNames[kLanguages] = {"English", "French",  "German",     "Dutch",   "Finnish",
+                                                "Spanish", "Italian", "Portuguese", "Swedish", "Japanese"};
+
+// The screens the walk reaches in every language.
+const char* const kScreens[] = {
+    "MapNoticesScreen",   "LanguageScreen",        "DisclaimerScreen",  "NotInitialisedScreen",
+    "SatelliteStatusPage", "RegionScreen",         "PositionEntryScreen", "NewFeatureScreen",
+    "MessageBoxWindow",   "WelcomeScreen",         "JobFileListScreen", "JobNameScreen",
+    "YesNoWindow",        "WaypointMarkScreen",    "TextEntryDialog",   "IconChooserScreen",
+    "ContextMenu",        "FindSourceListScreen",  "GroupCategoryScreen", "StreetAddressScreen",
+    "FindByNameDialog",   "NameResultScreen",      "MapPage",           "MapPickListPopup",
+    "ObjectDetailsScreen", "ElevationProfileScreen", "MapCustomizeMenu", "CompassCardPage",
+    "LargeDataPage",      "PositionTripPage",      "CustomizePopup",    "ChoiceWindow",
+    "PositionPage",       "RouteListScreen",       "RouteEditScreen",   "MapSearchScreen",
+    "NearestToChooser",   "RoadViewPage",          "HeadingRosePage",   "SpeedometerPage",
+    "FileManagerScreen",  "AboutScreen",           "SetupMenuScreen",   "StoragePage",
+    "MapSelectionScreen", "MapListScreen",         "MapSetupScreen",    "NavScreensPage",
+    "GridSelectionScreen", "UserGridWizard",       "ProjectionVariantChoice", "CoordSystemScreen",
+    "UserDatumScreen",    "TimeFormatPage",        "UnitsPage",         "AlarmsSetupScreen",
+    "AlarmDistancePicker", "PdopEntryScreen",      "NorthReferencePage", "BeeperPage",
+    "ClearMemoryPage",    "SimulateScreen",        "RouteLegListScreen", "FeatureLoggingScreen",
+    "AttributeChoiceScreen", "NumericAttributeScreen", "PowerOffAlarmWindow", "SubcategoryScreen",
+    "TipsScreen",         "TipPageScreen",         "AlarmsScreen",      "AlarmOnOffPicker",
+    "AlarmWindow",
+};
+
+std::string ReadWalk() {
+  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/program/text_fit_walk.script");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A text of the language's code page (Latin-1, or code page 932 for
+// Japanese) in UTF-8, for the report.
+std::string Utf8(const std::string& text, int language) {
+  iconv_t cd = iconv_open("UTF-8", language == kLanguages - 1 ? "CP932" : "CP1252");
+  if (cd == iconv_t(-1)) return text;
+  std::string in = text, out(text.size() * 4 + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  size_t left = in.size(), room = out.size();
+  while (left > 0 && iconv(cd, &from, &left, &to, &room) == size_t(-1)) {
+    *to++ = '?';
+    --room;
+    ++from;
+    --left;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - room);
+  for (char& c : out) {
+    if (c == '\n') c = '|';
+  }
+  return out;
+}
+
+std::string RectText(const gui::GuiRect& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+// Which edge of the box (and of the screen) the glyphs pass.
+std::string Edges(const gui::CutText& cut) {
+  std::string edges;
+  const auto add = [&](bool past, const char* name) {
+    if (past) edges += (edges.empty() ? "" : ", ") + std::string(name);
+  };
+  add(cut.ink.left < cut.box.left, "left");
+  add(cut.ink.right > cut.box.right, "right");
+  add(cut.ink.top < cut.box.top, "top");
+  add(cut.ink.bottom > cut.box.bottom, "bottom");
+  const bool offScreen = cut.ink.left < 0 || cut.ink.top < 0 || cut.ink.right >= gui::kScreenWidth ||
+                         cut.ink.bottom >= gui::kScreenHeight;
+  return edges + (cut.toBitmap ? " of its bitmap" : offScreen ? " of the screen" : " of its box");
+}
+
+struct LanguageRun {
+  std::unique_ptr<testing::TestRoot> root;
+  std::unique_ptr<testing::ChildProcess> emulator;
+  std::unique_ptr<testing::ChildProcess> program;
+};
+
+TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
+  const std::string walk = ReadWalk();
+  ASSERT_FALSE(walk.empty()) << "the walk's script";
+  std::vector<LanguageRun> runs(kLanguages);
+  for (int language = 0; language < kLanguages; ++language) {
+    LanguageRun& run = runs[size_t(language)];
+    run.root = std::make_unique<testing::TestRoot>();
+    const std::string dir = run.root->Path().string();
+    ASSERT_EQ(testing::ChildProcess({testing::kMakeDemoRoot, dir}, false).Wait(), 0);
+    ASSERT_EQ(testing::ChildProcess({testing::kMakeDemoRoot, "--job", "DEMO", dir}, false).Wait(), 0);
+    // No fixes while the walk needs "no fix" (the first start, data
+    // collection and Mark): the walk touches receiver.start after them.
+    run.emulator = std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{testing::kEmulator, "--root", dir, "--baud", "57600", "--lat", "45", "--lon", "16",
+                                 "--speed", "0", "--sats", "10", "--sbas", "2", "--hold", dir + "/receiver.start",
+                                 "--lose", dir + "/receiver.lost"});
+    ASSERT_FALSE(run.emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    run.root->WriteFile("walk.txt", testing::FirstStartScript("4500000", "01600000", "00787", language) + walk);
+    // Its standard error names a wait of the walk that ran out.
+    const std::string command = "exec '" + std::string(OSTREL_BINARY) + "' --root '" + dir +
+                                "' --headless --script '" + dir + "/walk.txt' --shots '" + dir +
+                                "/shots' --check-texts '" + dir + "/fit.txt' 2>'" + dir + "/errors.txt'";
+    run.program = std::make_unique<testing::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, false);
+  }
+  std::string report;
+  for (int language = 0; language < kLanguages; ++language) {
+    LanguageRun& run = runs[size_t(language)];
+    const char* name = kLanguageNames[language];
+    EXPECT_EQ(run.program->Wait(), 0) << name;
+    const std::string errors = run.root->ReadFile("errors.txt");
+    EXPECT_EQ(errors.find("did not come"), std::string::npos) << name << ": a wait of the walk ran out:\n" << errors;
+    gui::TextFitRecorder fit;
+    ASSERT_TRUE(host::ReadTextFitLog(run.root->Path() / "fit.txt", fit)) << name;
+    const std::set<std::string> reached(fit.screens.begin(), fit.screens.end());
+    for (const char* screen : kScreens) {
+      EXPECT_TRUE(reached.count(screen)) << name << ": the walk did not reach " << screen;
+    }
+    std::set<std::string> told;  // each text once per screen
+    for (const gui::CutText& cut : fit.cuts) {
+      if (!told.insert(cut.screen + '\t' + cut.text).second) continue;
+      report += std::string(name) + ", " + cut.screen + ": \"" + Utf8(cut.text, language) + "\" drawn at " +
+                RectText(cut.ink) + " past the " + Edges(cut) + " " + RectText(cut.box) + "\n";
+    }
+  }
+  EXPECT_TRUE(report.empty()) << "texts drawn past their box or the screen:\n" << report;
+}
+
+}  // namespace
+}  // namespace ostrel
