@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <new>
 
 #include "app/startup/program_steps.h"
-#include "app/startup/screen_makers.h"
 #include "app/startup/startup_screens.h"
 #include "comm/receiver/state/receiver_recorders.h"
 #include "gis/job/job_hooks.h"
@@ -26,14 +24,9 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/state/memory_dat_records.h"
 #include "navigation/stores/waypoint_notifications.h"
-#include "screens/nav/map/map_page.h"
-#include "screens/nav/pages/nav_page_switching.h"
+#include "screens/makers/screen_makers.h"
 #include "screens/setup/language_screen.h"
-#include "screens/waypoints/details/map_position_screen.h"
-#include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
-#include "screens/waypoints/find/find_source_list_screen.h"
-#include "screens/waypoints/routes/route_list_screen.h"
 #include "screens/waypoints/edit/position_entry_screen.h"
 #include "ui/region/region_screen.h"
 
@@ -76,24 +69,10 @@ bool InstallProgramHooks() {
   // the first start is followed by the disclaimer.
   SetPositionEntryOpener(&OpenPositionEntryScreen);
   SetFirstStartSuccessor(&OpenDisclaimerScreen);
-  // The page switching makes the map page, which stands above the other
-  // pages.
-  SetMapPageMaker(&MakeMapPage);
-  // The waypoint screens open the map position, the route list and the
-  // Find lists, which stand above them.
-  SetWaypointEditOpeners(
-      {.mapPosition = [](const char* name, float latitude, float longitude, uint8_t cursorOrigin) -> gui::GuiWidget* {
-         return new MapPositionScreen(name, latitude, longitude, cursorOrigin, 1, 0);
-       },
-       .routeListFor = [](int16_t waypoint) -> gui::GuiWidget* {
-         return RouteListScreen::RouteListScreenAt(0, 0, 1, waypoint);
-       },
-       .projectionSource = [](const char* caption) -> gui::GuiWidget* {
-         return new (std::nothrow) FindSourceListScreen(caption, kPurposeProjection);
-       }});
   // The navigation pages, the map and its context menu open the waypoint,
-  // setup and data-collection screens, and the waypoint screens open data
-  // collection.
+  // setup and data-collection screens, the waypoint screens open data
+  // collection, the page switching makes the map page and the waypoint
+  // editing opens the map position, the route list and the Find lists.
   InstallScreenMakers();
   // MEMORY.DAT carries the stores' records: one that does not fit its block
   // would be neither loaded nor saved.

@@ -1,4 +1,4 @@
-#include "app/startup/screen_makers.h"
+#include "screens/makers/screen_makers.h"
 
 #include <cstdint>
 #include <new>
@@ -9,7 +9,9 @@
 #include "screens/common/screen_openers.h"
 #include "screens/gis/feature/feature_logging_screen.h"
 #include "screens/gis/start/open_data_collection.h"
+#include "screens/nav/map/map_page.h"
 #include "screens/nav/menu/menu_commands.h"
+#include "screens/nav/pages/nav_page_switching.h"
 #include "screens/setup/about_screen.h"
 #include "screens/setup/contrast_screen.h"
 #include "screens/setup/coord/coord_system_screen.h"
@@ -20,7 +22,9 @@
 #include "screens/setup/map_setup_screen.h"
 #include "screens/setup/setup_menu_screen.h"
 #include "screens/setup/tips_screen.h"
+#include "screens/waypoints/details/map_position_screen.h"
 #include "screens/waypoints/details/object_details_screen.h"
+#include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
@@ -77,6 +81,21 @@ const MenuScreen kMenuScreens[] = {
 }  // namespace
 
 void InstallScreenMakers() {
+  // The page switching makes the map page, which stands above the other
+  // pages.
+  SetMapPageMaker(&MakeMapPage);
+  // The waypoint screens open the map position, the route list and the
+  // Find lists, which stand above them.
+  SetWaypointEditOpeners(
+      {.mapPosition = [](const char* name, float latitude, float longitude, uint8_t cursorOrigin) -> gui::GuiWidget* {
+         return new MapPositionScreen(name, latitude, longitude, cursorOrigin, 1, 0);
+       },
+       .routeListFor = [](int16_t waypoint) -> gui::GuiWidget* {
+         return RouteListScreen::RouteListScreenAt(0, 0, 1, waypoint);
+       },
+       .projectionSource = [](const char* caption) -> gui::GuiWidget* {
+         return new (std::nothrow) FindSourceListScreen(caption, kPurposeProjection);
+       }});
   SetScreenOpeners({
       .dataCollectionKey = &OpenDataCollection,
       .markScreen = [](bool atMapView) -> gui::GuiWidget* { return WaypointMarkScreen::ForMarkKey(atMapView); },

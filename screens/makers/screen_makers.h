@@ -1,11 +1,13 @@
-// The screens a lower group of screens opens of a higher one: the makers
-// behind the screen openers (screens/common/screen_openers.h) and the
-// context menu's commands that open a waypoint or setup screen.
+// The screens a lower group of screens (or a lower subfolder of a group)
+// opens of a higher one: the makers behind the screen openers
+// (screens/common/screen_openers.h), the context menu's commands that open a
+// waypoint or setup screen, the map page of the page switching and the
+// screens the waypoint editing opens.
 #pragma once
 
 namespace ostrel {
 
-// Fills the screen openers and the context menu's screen makers.
+// Fills every one of them.
 void InstallScreenMakers();
 
 }  // namespace ostrel

@@ -1,6 +1,9 @@
-// The screens: the region screens open the position entry. What follows the
+// The screens: the region screens open the position entry, and the groups
+// of screens open the screens above them through the screen makers. What
+// follows the
 // language screen of the first start, which the composition root fills,
 // stays empty.
+#include "screens/makers/screen_makers.h"
 #include "screens/setup/language_screen.h"
 #include "screens/waypoints/edit/position_entry_screen.h"
 #include "tests/hooks/suite_hooks.h"
@@ -12,6 +15,7 @@ bool InstallScreensSuiteHooks() {
   const bool bound = InstallUiSuiteHooks();
   SetPositionEntryOpener(&OpenPositionEntryScreen);
   SetFirstStartSuccessor(nullptr);
+  InstallScreenMakers();
   return bound;
 }
 
