@@ -16,7 +16,7 @@
 #include "mapview/view/map_view_record.h"
 #include "mapview/screen/map_redraw.h"
 #include "mapview/screen/map_update.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"
 #include "platform/host/script_conditions.h"

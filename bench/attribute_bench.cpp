@@ -15,7 +15,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapdb/attributes/house_numbers.h"
 #include "mapdb/attributes/record_formatter.h"
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/mapset/map_containers.h"
 #include "mapdb/db/db_engine.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.

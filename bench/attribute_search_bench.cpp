@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/map_set_config.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/mapset/map_set_config.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/map_containers.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_database.h"
 #include "platform/storage/device_root.h"

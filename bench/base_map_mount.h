@@ -10,7 +10,7 @@
 #include <string>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/mapset/map_containers.h"
 #include "platform/storage/device_root.h"
 
 namespace ostrel::bench {

@@ -15,7 +15,7 @@
 #include "mapview/render/street_labeler.h"
 #include "mapview/render/symbology.h"
 #include "mapview/view/map_set.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace {
 

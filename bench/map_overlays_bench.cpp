@@ -24,7 +24,7 @@
 #include "mapview/view/map_zoom.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/demo_map_writer.h"
 #include "tests/support/map_image.h"

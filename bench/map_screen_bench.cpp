@@ -21,7 +21,7 @@
 #include "mapview/screen/map_present.h"
 #include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/canvas/map_canvas.h"
 #include "frame/device/map_refresh_flags.h"
@@ -19,7 +19,7 @@
 #include "mapview/view/map_zoom.h"
 #include "mapview/screen/map_present.h"
 #include "navigation/track/fix_pipeline.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/render_map_set.h"

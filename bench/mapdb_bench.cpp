@@ -11,7 +11,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/db/db_engine.h"
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/mapset/map_containers.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/container_writer.h"

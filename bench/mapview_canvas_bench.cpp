@@ -14,8 +14,8 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/canvas/polygon_fill.h"
 #include "mapview/screen/map_present.h"
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
 
 namespace {
 

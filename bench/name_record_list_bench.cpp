@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/map_set_config.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/map_set_config.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/state_list.h"
 #include "mapdb/search/attribute_database.h"
 #include "bench/base_map_mount.h"
 #include "screens/waypoints/search/name_record_list.h"

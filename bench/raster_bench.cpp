@@ -13,7 +13,7 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/geotiff_writer.h"
 #include "tests/support/test_root.h"

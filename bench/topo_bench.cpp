@@ -16,7 +16,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/topo/topo_layer.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/mapview/topo_fixture.h"
 #include "tests/support/container_mount.h"

@@ -15,7 +15,7 @@
 #include "frame/base/engine_alloc.h"
 #include "frame/settings/settings_store.h"
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/mapset/map_containers.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/object_types.h"

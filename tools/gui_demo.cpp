@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/text/text_codec.h"
 #include "platform/host/png_file.h"
 
 namespace {

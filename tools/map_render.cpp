@@ -18,7 +18,7 @@
 #include "mapview/view/map_set.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/view/map_zoom.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/map_image.h"
 

@@ -4,7 +4,7 @@
 // missing SD card while data goes to it, for the warning to tell.
 #pragma once
 
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 
 namespace ostrel {
 

@@ -13,7 +13,7 @@
 #include "gis/raw/raw_receiver_recorder.h"
 #include "gis/raw/raw_recording.h"
 #include "gis/survey/survey_state.h"
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/render/render_map_layers.h"

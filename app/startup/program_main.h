@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "frame/window/main_window.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 

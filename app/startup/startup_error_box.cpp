@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/startup/program_steps.h"
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "ui/dialogs/box_text.h"

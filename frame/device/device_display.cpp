@@ -4,7 +4,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_paths.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/task_bar.h"
 #include "platform/win/win_constants.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frame/language/custom_strings.h"
-#include "platform/gui/font_chain.h"
+#include "platform/gui/text/font_chain.h"
 
 namespace ostrel {
 namespace {

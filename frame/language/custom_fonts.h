@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

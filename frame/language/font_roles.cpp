@@ -3,8 +3,8 @@
 #include "frame/language/custom_fonts.h"
 #include "frame/language/nav_symbol_font.h"
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 namespace {

@@ -18,8 +18,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

@@ -13,7 +13,7 @@
 // Screens reach it through the font role NavSymbolFont (font_roles.h), which
 // a custom fonts file can take over.
 #pragma once
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

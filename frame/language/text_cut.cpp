@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 

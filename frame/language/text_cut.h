@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/gui/gui_constants.h"
+#include "platform/gui/base/gui_constants.h"
 #include "platform/win/win_constants.h"
 
 namespace ostrel {

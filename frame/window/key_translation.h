@@ -17,7 +17,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_constants.h"
+#include "platform/gui/base/gui_constants.h"
 
 namespace ostrel {
 

@@ -3,10 +3,10 @@
 #include <atomic>
 
 #include "frame/window/key_translation.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "platform/win/win_constants.h"
 
 namespace ostrel {

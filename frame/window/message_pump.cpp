@@ -1,8 +1,8 @@
 #include "frame/window/message_pump.h"
 
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "platform/win/message_loop.h"
 
 namespace ostrel {

@@ -6,7 +6,7 @@
 // its display text, or for the raw kinds its bytes, into a FormattedField.
 //
 // Not to be confused with the configuration's FieldValueInterpreter
-// (mapdb/config/field_interpreter_set.h), which rewrites an already formatted
+// (mapdb/config/mapset/field_interpreter_set.h), which rewrites an already formatted
 // value text for display (docs/attributes.md says which is which).
 //
 // Field type code: kind in bits 12-15; value width in bytes in bits 8-11;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "frame/base/byte_order.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/table_config.h"

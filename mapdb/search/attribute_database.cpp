@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_set_config.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_set_config.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/db/db_engine.h"
 
 namespace ostrel {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "frame/base/byte_order.h"
-#include "mapdb/config/field_interpreter_set.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/field_interpreter_set.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/name_text.h"

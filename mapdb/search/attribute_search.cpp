@@ -5,7 +5,7 @@
 // and suffix words.
 #include <cstring>
 
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/street_names.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/table_config.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "frame/base/byte_order.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/street_names.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/address_location.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/name_records.h"
 #include "mapdb/search/table_config.h"
 

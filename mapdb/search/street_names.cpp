@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "frame/base/compare_no_case.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/search_group_lookups.h"
 
 namespace ostrel {

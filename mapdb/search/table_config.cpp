@@ -1,6 +1,6 @@
 #include "mapdb/search/table_config.h"
 
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/search_group_lookups.h"
 
 namespace ostrel {

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map/layer_record.h"
 
 namespace ostrel {
 

@@ -8,8 +8,8 @@
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_symbols.h"
-#include "platform/gui/font_chain.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/font_chain.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 namespace {

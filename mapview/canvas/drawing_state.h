@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "mapview/canvas/canvas_types.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

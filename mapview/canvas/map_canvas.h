@@ -20,7 +20,7 @@
 #include "mapview/canvas/graphics_request.h"
 #include "platform/gdi/bitmap16.h"
 #include "platform/gdi/raster_dc.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel {
 

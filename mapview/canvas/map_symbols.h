@@ -1,11 +1,11 @@
-// Drawing the icons and symbols of the map (mapdb/config/map_bitmap.h):
+// Drawing the icons and symbols of the map (mapdb/config/icons/map_bitmap.h):
 // column-major bitmaps of logical colours drawn pixel by pixel, and the
 // cached symbol whose image and mask sit in two sprite slots of the canvas
 // and are copied to the map image by block moves.
 #pragma once
 #include <cstdint>
 
-#include "mapdb/config/map_bitmap.h"
+#include "mapdb/config/icons/map_bitmap.h"
 #include "mapview/canvas/canvas_types.h"
 
 namespace ostrel {

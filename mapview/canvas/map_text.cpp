@@ -5,8 +5,8 @@
 
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/graphics_request.h"
-#include "platform/gui/font_chain.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/font_chain.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 namespace {

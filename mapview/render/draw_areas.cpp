@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map/layer_record.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
@@ -13,7 +13,7 @@
 #include "mapview/render/draw_objects.h"
 #include "mapview/render/draw_styles.h"
 #include "mapview/render/growing_buffer.h"
-#include "mapdb/config/forbidden_sem_types.h"
+#include "mapdb/config/map/forbidden_sem_types.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/render/render_state.h"

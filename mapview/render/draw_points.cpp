@@ -1,9 +1,9 @@
 // Point symbols (type 11) and valued points (type 16).
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/poi_icon_tables.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/icons/poi_icon_tables.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/draw_objects.h"
-#include "mapdb/config/forbidden_sem_types.h"
+#include "mapdb/config/map/forbidden_sem_types.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/object_names.h"
 #include "mapview/render/render_map_layers.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map/layer_record.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_symbols.h"

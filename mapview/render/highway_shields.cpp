@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/label_placement.h"
 #include "mapview/render/render_state.h"

@@ -4,13 +4,13 @@
 // names per line semantic code a shield kind; without a list, the text's
 // form decides (I-95, S-5, US1, A1, 12 ...).
 //
-// Shield kinds and their text rules (mapdb/config/shield_text_rules.h): a
+// Shield kinds and their text rules (mapdb/config/map/shield_text_rules.h): a
 // shield holds 1 to 7 characters; a longer text stays plain text.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "mapdb/config/shield_text_rules.h"
+#include "mapdb/config/map/shield_text_rules.h"
 
 namespace ostrel {
 

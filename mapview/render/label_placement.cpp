@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapdb/vector/layer_types.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_symbols.h"

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/draw_objects.h"
 #include "mapview/render/draw_styles.h"
-#include "mapdb/config/forbidden_sem_types.h"
+#include "mapdb/config/map/forbidden_sem_types.h"
 #include "mapview/render/highway_shields.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/object_names.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map/layer_record.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/name_records.h"
 #include "mapdb/search/record_search.h"

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapdb/vector/layer_types.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/view/map_types.h"

@@ -7,7 +7,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_text.h"
 #include "mapview/render/label_placement.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

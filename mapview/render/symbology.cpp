@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapview/canvas/map_lines.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/canvas/map_text.h"

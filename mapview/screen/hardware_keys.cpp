@@ -5,8 +5,8 @@
 
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/base/gui_message_queue.h"
 
 namespace ostrel {
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_message.h"
+#include "platform/gui/base/gui_message.h"
 
 namespace ostrel {
 

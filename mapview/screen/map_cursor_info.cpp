@@ -8,9 +8,9 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/scale_list.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/map/scale_list.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/vector/map_collection.h"

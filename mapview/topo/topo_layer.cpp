@@ -7,7 +7,7 @@
 #include "frame/base/engine_alloc.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/config_reader.h"
+#include "mapdb/config/reader/config_reader.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
 #include "mapview/canvas/map_lines.h"

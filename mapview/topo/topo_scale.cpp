@@ -8,8 +8,8 @@
 
 #include "frame/base/engine_alloc.h"
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/config/config_source.h"
-#include "mapdb/config/config_tokenizer.h"
+#include "mapdb/config/reader/config_source.h"
+#include "mapdb/config/reader/config_tokenizer.h"
 
 namespace ostrel {
 namespace {

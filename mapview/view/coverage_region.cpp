@@ -4,8 +4,8 @@
 #include <new>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/layer_control.h"
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/map/layer_control.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
 #include "mapview/canvas/map_lines.h"

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mapdb/config/map_coverage_region.h"
+#include "mapdb/config/mapset/map_coverage_region.h"
 
 namespace ostrel {
 
@@ -18,7 +18,7 @@ struct MapTransform;
 struct MapRect;
 
 // The operations on a map group's coverage region (its data is the map
-// configuration's, mapdb/config/map_coverage_region.h), its state and its
+// configuration's, mapdb/config/mapset/map_coverage_region.h), its state and its
 // layers.
 struct CoverageRegion {
   // Sets the group's state for the view (map units) at the current zoom

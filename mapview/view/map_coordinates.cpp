@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/view/elevation_hooks.h"
 #include "mapview/view/map_set.h"

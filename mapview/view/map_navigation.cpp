@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/initial_view.h"
+#include "mapdb/config/map/initial_view.h"
 #include "mapview/view/elevation_hooks.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "mapview/view/map_set.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mapdb/config/scale_list.h"
+#include "mapdb/config/map/scale_list.h"
 
 namespace ostrel {
 

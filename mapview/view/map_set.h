@@ -15,9 +15,9 @@
 #include <memory>
 #include <string_view>
 
-#include "mapdb/config/map_set_config.h"
-#include "mapdb/config/poi_icon_tables.h"
-#include "mapdb/config/scale_list.h"
+#include "mapdb/config/mapset/map_set_config.h"
+#include "mapdb/config/icons/poi_icon_tables.h"
+#include "mapdb/config/map/scale_list.h"
 #include "mapview/view/map_types.h"
 #include "mapview/view/map_zoom.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "comm/pclink/pc_link_reports.h"
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/view/map_set.h"
 
 namespace ostrel {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "mapdb/config/map_config.h"
-#include "mapdb/config/map_set_config.h"
+#include "mapdb/config/map/map_config.h"
+#include "mapdb/config/mapset/map_set_config.h"
 #include "mapview/view/map_transform.h"
 
 namespace ostrel {

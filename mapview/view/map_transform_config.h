@@ -1,5 +1,5 @@
 // The map set's transform as its configuration gives it: the base map's
-// TRANSFORMCOORD control points (mapdb/config/map_config.h) made into the
+// TRANSFORMCOORD control points (mapdb/config/map/map_config.h) made into the
 // transform between map units and image pixels.
 #pragma once
 

@@ -4,15 +4,15 @@
 
 #include "frame/settings/settings_store.h"
 #include "mapdb/search/attribute_database.h"
-#include "mapdb/config/layer_control.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/map/layer_control.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/coverage_region.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "mapdb/config/zoom_limits.h"
+#include "mapdb/config/map/zoom_limits.h"
 
 namespace ostrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/gui/gui_kit_bitmaps.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
 
 namespace ostrel {
 namespace {

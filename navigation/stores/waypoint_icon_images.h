@@ -2,7 +2,7 @@
 // (index 255 transparent), 13 x 13 pixels, but for the city dots: "Large
 // City", "Medium City" and "Small City" 4 x 4, "Major City" 8 x 8.
 #pragma once
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel {
 

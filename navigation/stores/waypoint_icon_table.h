@@ -10,11 +10,11 @@
 //
 // The waypoint icon set of the map set (icon set 3, "waypoint.ics" by
 // default) may hold a replacement picture for any icon
-// (mapdb/config/waypoint_icon_set.h). GUI thread.
+// (mapdb/config/icons/waypoint_icon_set.h). GUI thread.
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_sink.h"
 

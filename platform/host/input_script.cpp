@@ -7,7 +7,7 @@
 #include <span>
 #include <sstream>
 
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 #include "platform/host/script_conditions.h"
 
 namespace ostrel::host {

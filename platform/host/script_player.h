@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/host_sink.h"
 #include "platform/host/input_script.h"
 #include "platform/host/text_finder.h"

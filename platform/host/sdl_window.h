@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/host_sink.h"
 
 namespace ostrel::host {

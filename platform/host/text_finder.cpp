@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel::host {
 

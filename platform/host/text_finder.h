@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel::host {
 

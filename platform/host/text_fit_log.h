@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::host {
 

@@ -3,9 +3,9 @@
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel {
 namespace {

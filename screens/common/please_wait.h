@@ -4,7 +4,7 @@
 // "Please wait..." in a framed window, drawn at once. The caller destroys
 // the window when its work is done.
 #pragma once
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel {
 

@@ -14,7 +14,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/track/track_log.h"
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "screens/setup/file_manager_screen.h"
 #include "ui/base/standard_fonts.h"
 

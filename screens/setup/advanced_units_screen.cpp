@@ -7,7 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/device/map_refresh_flags.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/setup/base/setting_list_page.h"
 
 namespace ostrel {

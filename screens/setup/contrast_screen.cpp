@@ -7,7 +7,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "ui/screen/basic_screen.h"
 
 namespace ostrel {

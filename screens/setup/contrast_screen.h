@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_slider.h"
+#include "platform/gui/controls/gui_slider.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {

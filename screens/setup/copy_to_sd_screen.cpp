@@ -10,7 +10,7 @@
 #include "frame/storage/storage_space.h"
 #include "frame/texts/text_ids.h"
 #include "screens/common/please_wait.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/file_manager_screen.h"
 #include "screens/setup/base/setting_list_page.h"

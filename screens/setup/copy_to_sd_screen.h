@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_text_box.h"
-#include "platform/gui/gui_text_button.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/windows/gui_text_box.h"
+#include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 
 namespace ostrel {
 

@@ -7,8 +7,8 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/map_refresh_flags.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/controls/gui_text_item.h"
 
 namespace ostrel {
 namespace {

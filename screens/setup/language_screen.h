@@ -11,8 +11,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/base/program_messages.h"
 #include "ui/screen/titled_list_screen.h"
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {

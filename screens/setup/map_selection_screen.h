@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "ui/screen/titled_screen.h"
 
 namespace ostrel {

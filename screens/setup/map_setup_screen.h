@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/gui_check_box.h"
-#include "platform/gui/gui_notebook.h"
-#include "platform/gui/gui_vertical_list.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/controls/gui_check_box.h"
+#include "platform/gui/windows/gui_notebook.h"
+#include "platform/gui/windows/gui_vertical_list.h"
+#include "platform/gui/core/gui_window.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/widgets/drop_down_field.h"
 

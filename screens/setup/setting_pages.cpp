@@ -25,7 +25,7 @@
 #include "mapview/view/map_zoom.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/track/track_logging.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "mapview/screen/map_scale_display.h"
 #include "screens/setup/advanced_units_screen.h"
 #include "ui/screen/basic_screen.h"

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "platform/win/processes.h"
 #include "ui/screen/titled_screen.h"
 

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "navigation/fix/position_fix.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/screen/titled_list_screen.h"
 

@@ -7,10 +7,10 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_text_button.h"
-#include "platform/gui/gui_text_item.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/controls/gui_text_item.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gui/gui_text_box.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_text_box.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/caption_bar.h"
 #include "ui/screen/titled_screen.h"
 

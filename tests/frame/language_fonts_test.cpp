@@ -5,9 +5,9 @@
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_language.h"
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "frame/window/message_pump.h"
 #include "frame/window/program_quit.h"
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/map_set_config.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/map_set_config.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/search/attribute_database.h"
 #include "tests/fuzz/support/fuzz_world.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapdb/containers/container_files.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "tests/fuzz/support/fuzz_world.h"
 #include "tests/support/container_writer.h"
 

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/coverage_region.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "tests/fuzz/support/fuzz_world.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/view_map_set.h"

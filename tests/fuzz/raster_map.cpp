@@ -16,7 +16,7 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "tests/fuzz/support/fuzz_world.h"
 #include "tests/support/map_layer_canvas.h"
 

@@ -1,7 +1,7 @@
 // The map view: the render's progress, the waypoint overlay, the Goto line's
 // eraser, the cached symbols and the map cursor's query. Its extensions,
 // which the GIS fills, stay empty.
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/screen/map_cursor.h"

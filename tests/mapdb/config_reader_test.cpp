@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/binary_ini_reader.h"
-#include "mapdb/config/config_reader.h"
-#include "mapdb/config/config_tokenizer.h"
+#include "mapdb/config/reader/binary_ini_reader.h"
+#include "mapdb/config/reader/config_reader.h"
+#include "mapdb/config/reader/config_tokenizer.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/dat_config_writer.h"
 #include "tests/support/ini_writer.h"

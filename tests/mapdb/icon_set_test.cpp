@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/icon_set.h"
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/icons/icon_set.h"
+#include "mapdb/config/mapset/map_containers.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/icon_set_writer.h"
 

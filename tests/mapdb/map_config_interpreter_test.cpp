@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/field_interpreter_set.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/field_interpreter_set.h"
+#include "mapdb/config/mapset/state_list.h"
 
 namespace ostrel {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "mapdb/config/layer_control.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/scale_list.h"
+#include "mapdb/config/map/layer_control.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/map/scale_list.h"
 
 namespace ostrel {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel::testing {
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/layer_control.h"
+#include "mapdb/config/map/layer_control.h"
 #include "mapview/view/coverage_region.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_transform.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "tests/mapview/map_set_fixture.h"
 
 namespace ostrel {

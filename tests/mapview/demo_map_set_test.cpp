@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/icon_set.h"
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/icons/icon_set.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "mapdb/search/address_location.h"
 #include "mapdb/search/attribute_database.h"

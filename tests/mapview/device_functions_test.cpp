@@ -9,7 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/raster/raster_layer.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/power.h"

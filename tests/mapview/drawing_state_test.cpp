@@ -4,7 +4,7 @@
 
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/screen/map_startup.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/block_font.h"
 

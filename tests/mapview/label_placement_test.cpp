@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/forbidden_sem_types.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/map/forbidden_sem_types.h"
 #include "mapview/render/highway_shields.h"
 #include "mapview/render/label_placement.h"
 #include "tests/mapview/label_fixture.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapview/render/layer_categories.h"
 #include "mapview/view/map_set.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "frame/base/engine_alloc.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapview/view/map_set.h"
-#include "mapdb/config/zoom_limits.h"
+#include "mapdb/config/map/zoom_limits.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/view_map_set.h"
 

@@ -8,7 +8,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "mapdb/containers/container_files.h"
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"

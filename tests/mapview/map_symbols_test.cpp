@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapview/canvas/map_symbols.h"
 #include "platform/storage/device_root.h"
 #include "tests/mapview/canvas_fixture.h"

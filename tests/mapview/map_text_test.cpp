@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "mapview/canvas/map_text.h"
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/text/text_codec.h"
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/block_font.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/layer_control.h"
+#include "mapdb/config/map/layer_control.h"
 #include "mapview/screen/map_zoom_step.h"
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/map_scale_ladder.h"

@@ -16,7 +16,7 @@
 #include "mapview/screen/map_startup.h"
 #include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "tests/mapview/map_set_fixture.h"
 #include "tests/support/map_image.h"
 #include "tests/support/render_map_set.h"

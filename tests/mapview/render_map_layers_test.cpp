@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/view/map_coordinates.h"
 #include "tests/mapview/render_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "frame/base/byte_order.h"
-#include "mapdb/config/config_reader.h"
+#include "mapdb/config/reader/config_reader.h"
 #include "mapview/topo/height_grid.h"
 #include "tests/build_paths.h"
 #include "tests/mapview/topo_fixture.h"

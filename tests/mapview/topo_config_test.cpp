@@ -3,7 +3,7 @@
 // geometry, and every configuration the layer must refuse.
 #include <gtest/gtest.h>
 
-#include "mapdb/config/config_reader.h"
+#include "mapdb/config/reader/config_reader.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/topo/topo_scale.h"
 #include "tests/mapview/topo_fixture.h"

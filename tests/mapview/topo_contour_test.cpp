@@ -17,7 +17,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/street_labeler.h"
 #include "mapview/topo/topo_layer.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/png_file.h"
 #include "tests/build_paths.h"
 #include "tests/mapview/topo_fixture.h"

@@ -13,7 +13,7 @@
 #include "frame/language/ui_messages.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 namespace {

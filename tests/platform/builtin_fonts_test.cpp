@@ -8,11 +8,11 @@
 #include <ostream>
 #include <string>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
-#include "platform/gui/font_chain.h"
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/text/font_chain.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace {
 

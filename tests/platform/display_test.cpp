@@ -2,7 +2,7 @@
 // drawing primitives checked pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace {
 

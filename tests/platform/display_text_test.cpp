@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/gui/display.h"
-#include "platform/gui/font_chain.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/text/font_chain.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The desktop: focus and routing, deferred delete, modal loops, close ids.
 #include <gtest/gtest.h>
 
-#include "platform/gui/gui_bitmap_button.h"
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_scroll_bar.h"
-#include "platform/gui/gui_text_button.h"
-#include "platform/gui/gui_title_bar.h"
+#include "platform/gui/core/gui_bitmap_button.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/core/gui_scroll_bar.h"
+#include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/controls/gui_title_bar.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

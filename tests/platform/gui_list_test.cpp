@@ -2,11 +2,11 @@
 // rows, scroll bar on demand, pen taps.
 #include <gtest/gtest.h>
 
-#include "platform/gui/gui_scroll_bar.h"
-#include "platform/gui/gui_separator.h"
-#include "platform/gui/gui_text_item.h"
-#include "platform/gui/gui_vertical_list.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/gui_scroll_bar.h"
+#include "platform/gui/controls/gui_separator.h"
+#include "platform/gui/controls/gui_text_item.h"
+#include "platform/gui/windows/gui_vertical_list.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 namespace {

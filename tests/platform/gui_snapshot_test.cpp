@@ -1,12 +1,12 @@
 // What the kit's widgets put on the display, read back pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "platform/gui/gui_check_box.h"
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_item.h"
-#include "platform/gui/gui_title_bar.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/controls/gui_check_box.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_item.h"
+#include "platform/gui/controls/gui_title_bar.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

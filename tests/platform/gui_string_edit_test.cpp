@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/gui/gui_string_edit.h"
+#include "platform/gui/controls/gui_string_edit.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

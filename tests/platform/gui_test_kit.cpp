@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/gui_window.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/core/gui_window.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel::gui::testing {
 

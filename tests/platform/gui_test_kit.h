@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "tests/support/block_font.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel::gui::testing {
 

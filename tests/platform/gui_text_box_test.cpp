@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/gui/gui_scroll_bar.h"
-#include "platform/gui/gui_text_box.h"
+#include "platform/gui/core/gui_scroll_bar.h"
+#include "platform/gui/windows/gui_text_box.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/gui/gui_check_box.h"
-#include "platform/gui/gui_string_edit.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/controls/gui_check_box.h"
+#include "platform/gui/controls/gui_string_edit.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

@@ -2,15 +2,15 @@
 // dialog, and what Destroy stops.
 #include <gtest/gtest.h>
 
-#include "platform/gui/gui_bitmap_button.h"
-#include "platform/gui/gui_bitmap_prompt.h"
-#include "platform/gui/gui_check_box.h"
-#include "platform/gui/gui_dialog.h"
-#include "platform/gui/gui_kit_bitmaps.h"
-#include "platform/gui/gui_notebook.h"
-#include "platform/gui/gui_scroll_bar.h"
-#include "platform/gui/gui_slider.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/core/gui_bitmap_button.h"
+#include "platform/gui/controls/gui_bitmap_prompt.h"
+#include "platform/gui/controls/gui_check_box.h"
+#include "platform/gui/windows/gui_dialog.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
+#include "platform/gui/windows/gui_notebook.h"
+#include "platform/gui/core/gui_scroll_bar.h"
+#include "platform/gui/controls/gui_slider.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

@@ -4,8 +4,8 @@
 // and the paint requests.
 #include <gtest/gtest.h>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/png_file.h"
 #include "platform/host/script_conditions.h"
 #include "platform/host/script_player.h"

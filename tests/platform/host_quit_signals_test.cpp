@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/host_options.h"
 #include "platform/host/host_session.h"
 #include "platform/host/quit_signals.h"

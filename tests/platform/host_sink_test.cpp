@@ -3,7 +3,7 @@
 // runs from PeekMessage so a long operation can see a key press.
 #include <gtest/gtest.h>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/host_sink.h"
 #include "platform/host/script_player.h"
 #include "platform/host/sdl_window.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
 #include "platform/host/text_finder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/demo_map_writer.h"
 #include "tests/support/memory_dat_settings.h"

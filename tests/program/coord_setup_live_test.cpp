@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "geodesy/datums/datum_table.h"
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/memory_dat_settings.h"

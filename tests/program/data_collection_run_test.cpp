@@ -15,7 +15,7 @@
 #include "gis/job/feature_values.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "platform/storage/device_root.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 #include "platform/host/png_file.h"
 #include "platform/host/text_finder.h"
 #include "tests/program/live_program.h"

@@ -21,8 +21,8 @@
 
 #include "frame/language/font_roles.h"
 #include "navigation/format/unit_format_tables.h"
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/memory_dat_settings.h"

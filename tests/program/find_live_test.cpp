@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "frame/language/font_roles.h"
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"

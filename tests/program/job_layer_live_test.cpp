@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/job_file_writer.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/base/gui_types.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_root.h"

@@ -27,8 +27,8 @@
 
 #include "frame/language/ui_language.h"
 #include "mapview/canvas/drawing_state.h"
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
 #include "tests/program/live_program.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "frame/language/ui_language.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 #include "tests/program/live_program.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"

@@ -16,7 +16,7 @@
 
 #include "frame/language/ui_language.h"
 #include "mapview/canvas/drawing_state.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 #include "platform/host/png_file.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"

@@ -28,7 +28,7 @@
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_language.h"
 #include "mapview/canvas/drawing_state.h"
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"

@@ -23,7 +23,7 @@
 
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/format/grid_defaults.h"
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "platform/host/png_file.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"

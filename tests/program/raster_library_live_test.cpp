@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/geotiff_writer.h"
 #include "tests/support/memory_dat_settings.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "platform/host/png_file.h"
 #include "tests/program/live_program.h"
 #include "tests/support/memory_dat_settings.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mapdb/search/attribute_database.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/state_list.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/map_object.h"
 #include "screens/waypoints/search/record_cursor.h"

@@ -1,6 +1,6 @@
 #include "tests/support/dat_config_writer.h"
 
-#include "mapdb/config/config_scramble.h"
+#include "mapdb/config/reader/config_scramble.h"
 
 namespace ostrel::testing {
 namespace {

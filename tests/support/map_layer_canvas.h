@@ -8,7 +8,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel::testing {
 

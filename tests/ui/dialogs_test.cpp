@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/gui/gui_text_button.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/dialogs/message_box.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/window/key_translation.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/text/text_codec.h"
 #include "platform/win/soft_input_panel.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"

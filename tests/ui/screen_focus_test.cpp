@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "platform/gui/gui_text_item.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/controls/gui_text_item.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/screen/titled_screen.h"
 

@@ -9,8 +9,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_window.h"
 #include "ui/widgets/sector_drawing.h"
 
 namespace ostrel {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/region/region_screen.h"
 #include "ui/region/startup_region_table.h"

@@ -8,9 +8,9 @@
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/text_codec.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/text/text_codec.h"
+#include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::testing {
 namespace {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "tests/support/block_font.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_list.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/windows/gui_list.h"
+#include "platform/gui/base/gui_message_queue.h"
 
 namespace ostrel::testing {
 

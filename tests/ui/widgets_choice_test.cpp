@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
 #include "ui/widgets/drop_down_field.h"

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/text_codec.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/text/text_codec.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "tests/support/shown_text.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"

@@ -4,7 +4,7 @@
 // no row would show as selected and the arrow keys would no longer move the
 // selection. These give the focus only where it does not already lie.
 #pragma once
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include "frame/language/font_roles.h"
 #include "frame/language/nav_symbol_font.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/controls/gui_text_part.h"
 
 namespace ostrel {
 namespace {

@@ -4,7 +4,7 @@
 // font, the marker label and large label fonts, the large-number font of the
 // large data page, and the navigation symbol font of the drawn pages.
 #pragma once
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

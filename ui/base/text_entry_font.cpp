@@ -1,7 +1,7 @@
 #include "ui/base/text_entry_font.h"
 
 #include "frame/language/font_roles.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/controls/gui_text_part.h"
 
 namespace ostrel {
 

@@ -1,7 +1,7 @@
 // The font of typed text: entry fields, the text-entry dialog and the
 // program's framed buttons (the list-row font role).
 #pragma once
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

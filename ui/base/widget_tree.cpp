@@ -1,6 +1,6 @@
 #include "ui/base/widget_tree.h"
 
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 
 namespace ostrel {
 

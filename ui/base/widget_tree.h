@@ -3,7 +3,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel {
 

@@ -4,7 +4,7 @@
 // global keys 5, 8, 9, 12 and 17; a global key then goes on to the widget
 // that holds the focus after the box has closed. Text lines break at '$'.
 #pragma once
-#include "platform/gui/gui_decorated_window.h"
+#include "platform/gui/windows/gui_decorated_window.h"
 
 namespace ostrel {
 

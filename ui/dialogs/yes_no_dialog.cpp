@@ -6,9 +6,9 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "ui/dialogs/box_text.h"
 #include "ui/screen/caption_bar.h"
 #include "ui/dialogs/message_box.h"

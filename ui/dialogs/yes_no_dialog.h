@@ -7,8 +7,8 @@
 // Question lines break at '$'; a piece longer than 19 bytes continues on the
 // next line (never inside a two-byte character).
 #pragma once
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/controls/gui_text_button.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_message_queue.h"
 
 namespace ostrel {
 

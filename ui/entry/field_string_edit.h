@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_string_edit.h"
+#include "platform/gui/controls/gui_string_edit.h"
 
 namespace ostrel {
 

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_string_edit.h"
+#include "platform/gui/controls/gui_string_edit.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "ui/base/program_messages.h"
 #include "ui/entry/soft_panel_placement.h"
 

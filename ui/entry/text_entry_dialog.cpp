@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "ui/screen/basic_screen.h"
 #include "frame/language/text_cut.h"
 #include "ui/base/text_entry_font.h"

@@ -12,8 +12,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_dialog.h"
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/windows/gui_dialog.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "ui/entry/keyboard_edit_field.h"
 
 namespace ostrel {

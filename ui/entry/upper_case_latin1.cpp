@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 

@@ -9,9 +9,9 @@
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "ui/region/startup_region_table.h"
 
 namespace ostrel {

@@ -10,8 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/base/program_messages.h"
 #include "ui/screen/titled_screen.h"
 

@@ -1,6 +1,6 @@
 #include "ui/screen/basic_screen.h"
 
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "ui/base/program_messages.h"
 
 namespace ostrel {

@@ -9,7 +9,7 @@
 // above the navigation page one by one until a window handles it. A typed
 // character is never taken for one of these keys.
 #pragma once
-#include "platform/gui/gui_decorated_window.h"
+#include "platform/gui/windows/gui_decorated_window.h"
 
 namespace ostrel {
 

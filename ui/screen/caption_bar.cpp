@@ -1,6 +1,6 @@
 #include "ui/screen/caption_bar.h"
 
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "platform/gui/gui_title_bar.h"
+#include "platform/gui/controls/gui_title_bar.h"
 
 namespace ostrel {
 

@@ -1,6 +1,6 @@
 #include "ui/screen/short_caption.h"
 
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "ui/base/program_messages.h"
 #include "frame/language/text_cut.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "ui/base/program_messages.h"
 
 namespace ostrel {

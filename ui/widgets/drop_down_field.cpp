@@ -1,9 +1,9 @@
 #include "ui/widgets/drop_down_field.h"
 
-#include "platform/gui/gui_bitmap_button.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_kit_bitmaps.h"
-#include "platform/gui/gui_separator.h"
+#include "platform/gui/core/gui_bitmap_button.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
+#include "platform/gui/controls/gui_separator.h"
 
 namespace ostrel {
 

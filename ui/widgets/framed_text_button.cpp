@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "ui/base/text_entry_font.h"
 
 namespace ostrel {

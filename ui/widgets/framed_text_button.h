@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/controls/gui_text_button.h"
 
 namespace ostrel {
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/label_button.h"
 
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 
 namespace ostrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "ui/widgets/framed_text_button.h"
 
 namespace ostrel {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 
 namespace ostrel {
 

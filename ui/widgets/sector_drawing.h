@@ -15,8 +15,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/text/text_codec.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/gui_text_box.h"
+#include "platform/gui/windows/gui_text_box.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 
 #include <algorithm>
 #include <cstring>

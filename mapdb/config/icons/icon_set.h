@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "mapdb/containers/data_file_stream.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "mapdb/config/map_bitmap.h"
+#include "mapdb/config/icons/map_bitmap.h"
 
 namespace ostrel {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "mapdb/config/poi_icon_tables.h"
-#include "mapdb/config/map_bitmap.h"
+#include "mapdb/config/icons/poi_icon_tables.h"
+#include "mapdb/config/icons/map_bitmap.h"
 
 namespace ostrel {
 namespace {

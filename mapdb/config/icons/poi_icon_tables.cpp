@@ -1,11 +1,11 @@
-#include "mapdb/config/poi_icon_tables.h"
+#include "mapdb/config/icons/poi_icon_tables.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
 
-#include "mapdb/config/config_tokenizer.h"
+#include "mapdb/config/reader/config_tokenizer.h"
 
 namespace ostrel {
 namespace {

@@ -1,9 +1,9 @@
-#include "mapdb/config/waypoint_icon_set.h"
+#include "mapdb/config/icons/waypoint_icon_set.h"
 
 #include <array>
 #include <utility>
 
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 
 namespace ostrel {

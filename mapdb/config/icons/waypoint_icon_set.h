@@ -4,7 +4,7 @@
 // GUI thread.
 #pragma once
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel {
 

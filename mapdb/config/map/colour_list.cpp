@@ -1,13 +1,13 @@
-#include "mapdb/config/colour_list.h"
+#include "mapdb/config/map/colour_list.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "mapdb/config/config_reader.h"
-#include "mapdb/config/config_tokenizer.h"
-#include "mapdb/config/map_config_names.h"
+#include "mapdb/config/reader/config_reader.h"
+#include "mapdb/config/reader/config_tokenizer.h"
+#include "mapdb/config/map/map_config_names.h"
 
 namespace ostrel {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "mapdb/config/map_config.h"
+#include "mapdb/config/map/map_config.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "mapdb/config/forbidden_sem_types.h"
+#include "mapdb/config/map/forbidden_sem_types.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "mapdb/config/initial_view.h"
+#include "mapdb/config/map/initial_view.h"
 
 namespace ostrel {
 namespace {

@@ -1,10 +1,10 @@
-#include "mapdb/config/layer_control.h"
+#include "mapdb/config/map/layer_control.h"
 
 #include <algorithm>
 #include <new>
 
-#include "mapdb/config/config_tokenizer.h"
-#include "mapdb/config/layer_record.h"
+#include "mapdb/config/reader/config_tokenizer.h"
+#include "mapdb/config/map/layer_record.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "mapdb/config/map_config.h"
+#include "mapdb/config/map/map_config.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +8,12 @@
 
 #include "mapdb/containers/data_file_stream.h"
 #include "frame/base/engine_alloc.h"
-#include "mapdb/config/config_reader.h"
-#include "mapdb/config/config_tokenizer.h"
-#include "mapdb/config/initial_view.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_config_names.h"
-#include "mapdb/config/poi_icon_tables.h"
+#include "mapdb/config/reader/config_reader.h"
+#include "mapdb/config/reader/config_tokenizer.h"
+#include "mapdb/config/map/initial_view.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/map/map_config_names.h"
+#include "mapdb/config/icons/poi_icon_tables.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "mapdb/config/map_config_names.h"
+#include "mapdb/config/map/map_config_names.h"
 
 #include <array>
 #include <vector>

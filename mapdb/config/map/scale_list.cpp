@@ -1,8 +1,8 @@
-#include "mapdb/config/scale_list.h"
+#include "mapdb/config/map/scale_list.h"
 
 #include <initializer_list>
 
-#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map/layer_record.h"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "mapdb/config/shield_text_rules.h"
+#include "mapdb/config/map/shield_text_rules.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "mapdb/config/zoom_limits.h"
+#include "mapdb/config/map/zoom_limits.h"
 
 namespace ostrel {
 namespace {

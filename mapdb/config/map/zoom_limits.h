@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "mapdb/config/layer_record.h"
+#include "mapdb/config/map/layer_record.h"
 
 namespace ostrel {
 

@@ -1,11 +1,11 @@
-#include "mapdb/config/field_interpreter_set.h"
+#include "mapdb/config/mapset/field_interpreter_set.h"
 
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/state_list.h"
 
 namespace ostrel {
 namespace {

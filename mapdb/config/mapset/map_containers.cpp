@@ -1,4 +1,4 @@
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/mapset/map_containers.h"
 
 #include <array>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "frame/storage/storage_paths.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/containers/container_subfiles.h"
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapdb/containers/map_file_lists.h"
 
 namespace ostrel {

@@ -1,10 +1,10 @@
-#include "mapdb/config/map_coverage_region.h"
+#include "mapdb/config/mapset/map_coverage_region.h"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 
 namespace ostrel {
 

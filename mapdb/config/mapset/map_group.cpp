@@ -1,12 +1,12 @@
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "geodesy/digits/digit_readers.h"
-#include "mapdb/config/config_reader.h"
-#include "mapdb/config/config_tokenizer.h"
+#include "mapdb/config/reader/config_reader.h"
+#include "mapdb/config/reader/config_tokenizer.h"
 
 namespace ostrel {
 namespace {

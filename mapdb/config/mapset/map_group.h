@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "mapdb/config/colour_list.h"
-#include "mapdb/config/layer_control.h"
-#include "mapdb/config/map_config.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/shield_text_rules.h"
-#include "mapdb/config/map_coverage_region.h"
+#include "mapdb/config/map/colour_list.h"
+#include "mapdb/config/map/layer_control.h"
+#include "mapdb/config/map/map_config.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/map/shield_text_rules.h"
+#include "mapdb/config/mapset/map_coverage_region.h"
 
 namespace ostrel {
 

@@ -1,21 +1,21 @@
-#include "mapdb/config/map_set_config.h"
+#include "mapdb/config/mapset/map_set_config.h"
 
 #include <algorithm>
 #include <new>
 
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/config/colour_list.h"
-#include "mapdb/config/config_reader.h"
-#include "mapdb/config/config_tokenizer.h"
-#include "mapdb/config/field_interpreter_set.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/poi_icon_tables.h"
-#include "mapdb/config/scale_list.h"
-#include "mapdb/config/state_list.h"
-#include "mapdb/config/forbidden_sem_types.h"
-#include "mapdb/config/zoom_limits.h"
+#include "mapdb/config/map/colour_list.h"
+#include "mapdb/config/reader/config_reader.h"
+#include "mapdb/config/reader/config_tokenizer.h"
+#include "mapdb/config/mapset/field_interpreter_set.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/icons/poi_icon_tables.h"
+#include "mapdb/config/map/scale_list.h"
+#include "mapdb/config/mapset/state_list.h"
+#include "mapdb/config/map/forbidden_sem_types.h"
+#include "mapdb/config/map/zoom_limits.h"
 
 namespace ostrel {
 namespace {

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mapdb/config/map_config.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/map/map_config.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/state_list.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,10 +6,10 @@
 #include <string>
 
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/config/config_reader.h"
-#include "mapdb/config/config_source.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_config.h"
+#include "mapdb/config/reader/config_reader.h"
+#include "mapdb/config/reader/config_source.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/map/map_config.h"
 
 namespace ostrel {
 namespace {

@@ -1,8 +1,8 @@
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/state_list.h"
 
 #include <iterator>
 
-#include "mapdb/config/config_source.h"
+#include "mapdb/config/reader/config_source.h"
 
 namespace ostrel {
 namespace {

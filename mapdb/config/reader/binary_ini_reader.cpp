@@ -1,4 +1,4 @@
-#include "mapdb/config/binary_ini_reader.h"
+#include "mapdb/config/reader/binary_ini_reader.h"
 
 #include <cstring>
 #include <new>
@@ -6,8 +6,8 @@
 #include "frame/base/byte_order.h"
 #include "frame/base/engine_alloc.h"
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/config/config_scramble.h"
-#include "mapdb/config/text_ini_reader.h"
+#include "mapdb/config/reader/config_scramble.h"
+#include "mapdb/config/reader/text_ini_reader.h"
 
 namespace ostrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mapdb/config/config_source.h"
+#include "mapdb/config/reader/config_source.h"
 
 namespace ostrel {
 

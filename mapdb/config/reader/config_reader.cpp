@@ -1,10 +1,10 @@
-#include "mapdb/config/config_reader.h"
+#include "mapdb/config/reader/config_reader.h"
 
 #include <new>
 
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/config/binary_ini_reader.h"
-#include "mapdb/config/text_ini_reader.h"
+#include "mapdb/config/reader/binary_ini_reader.h"
+#include "mapdb/config/reader/text_ini_reader.h"
 
 namespace ostrel {
 namespace {

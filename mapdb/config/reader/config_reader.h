@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "mapdb/config/config_source.h"
+#include "mapdb/config/reader/config_source.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "mapdb/config/config_source.h"
+#include "mapdb/config/reader/config_source.h"
 
 #include <cstring>
 #include <limits>

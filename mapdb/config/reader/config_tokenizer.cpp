@@ -1,10 +1,10 @@
-#include "mapdb/config/config_tokenizer.h"
+#include "mapdb/config/reader/config_tokenizer.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "mapdb/config/config_source.h"
+#include "mapdb/config/reader/config_source.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "mapdb/config/text_ini_reader.h"
+#include "mapdb/config/reader/text_ini_reader.h"
 
 #include <algorithm>
 #include <cstring>

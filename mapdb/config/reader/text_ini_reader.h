@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mapdb/config/config_source.h"
+#include "mapdb/config/reader/config_source.h"
 
 namespace ostrel {
 

@@ -7,8 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel::gui {
 

@@ -1,9 +1,9 @@
 // The kit's message queue and timers.
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_message_queue.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_constants.h"
+#include "platform/gui/base/gui_constants.h"
 
 namespace ostrel::gui {
 

@@ -22,7 +22,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gui/gui_message.h"
+#include "platform/gui/base/gui_message.h"
 
 namespace ostrel::gui {
 

@@ -1,5 +1,5 @@
 // The kit's 16-colour palette.
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel::gui {
 

@@ -1,8 +1,8 @@
 // Static picture.
-#include "platform/gui/gui_bitmap_prompt.h"
+#include "platform/gui/controls/gui_bitmap_prompt.h"
 
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_kit_bitmaps.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
 
 namespace ostrel::gui {
 

@@ -4,8 +4,8 @@
 // and a focused prompt paints its focus background (colour slot 1) and is
 // redrawn when the focus comes or goes.
 #pragma once
-#include "platform/gui/display.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

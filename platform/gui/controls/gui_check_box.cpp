@@ -1,10 +1,10 @@
 // Check box.
-#include "platform/gui/gui_check_box.h"
+#include "platform/gui/controls/gui_check_box.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_kit_bitmaps.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
 
 namespace ostrel::gui {
 

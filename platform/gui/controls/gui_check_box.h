@@ -4,8 +4,8 @@
 // toggle by the user sends the clicked signal 8 to the parent (SetChecked
 // sends none).
 #pragma once
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

@@ -1,9 +1,9 @@
 // Static text.
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 
 namespace ostrel::gui {
 

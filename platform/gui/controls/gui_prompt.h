@@ -8,8 +8,8 @@
 // painted in the focus colours (background slot 1, text slot 3) and redrawn
 // when the focus comes or goes.
 #pragma once
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

@@ -1,7 +1,7 @@
 // Divider row.
-#include "platform/gui/gui_separator.h"
+#include "platform/gui/controls/gui_separator.h"
 
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 
 namespace ostrel::gui {
 

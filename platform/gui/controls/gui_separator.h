@@ -1,6 +1,6 @@
 // A divider row of a list: a grey line across, never selectable.
 #pragma once
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

@@ -1,9 +1,9 @@
 // Slider.
-#include "platform/gui/gui_slider.h"
+#include "platform/gui/controls/gui_slider.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 
 namespace ostrel::gui {
 

@@ -7,7 +7,7 @@
 // user sends signal 13 (value changed) to the parent, which reads Value();
 // SetValue sends none. Keys it does not use go on to the parent.
 #pragma once
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

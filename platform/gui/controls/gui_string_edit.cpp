@@ -1,12 +1,12 @@
 // One-line text field with caret, selection and clipboard.
-#include "platform/gui/gui_string_edit.h"
+#include "platform/gui/controls/gui_string_edit.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel::gui {
 

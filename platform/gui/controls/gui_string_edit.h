@@ -21,8 +21,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

@@ -1,8 +1,8 @@
 // A push button showing a text, centred, in its font (the default text font
 // when made without one). Sends the clicked signal 8; style 0x8000 enables it.
 #pragma once
-#include "platform/gui/gui_button.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/core/gui_button.h"
+#include "platform/gui/controls/gui_text_part.h"
 
 namespace ostrel::gui {
 

@@ -1,5 +1,5 @@
 // Text row of a list.
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/controls/gui_text_item.h"
 
 namespace ostrel::gui {
 

@@ -5,7 +5,7 @@
 // (FontRowHeight) plus its frame. The text and font can be changed in place
 // (the row's height follows a new font).
 #pragma once
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 
 namespace ostrel::gui {
 

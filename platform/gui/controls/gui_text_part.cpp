@@ -1,8 +1,8 @@
 // Text of the kit's widgets.
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/controls/gui_text_part.h"
 
-#include "platform/gui/display.h"
-#include "platform/gui/font_chain.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/text/font_chain.h"
 
 namespace ostrel::gui {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel::gui {
 

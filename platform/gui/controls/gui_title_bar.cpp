@@ -1,11 +1,11 @@
 // Title bar of a decorated window.
-#include "platform/gui/gui_title_bar.h"
+#include "platform/gui/controls/gui_title_bar.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_bitmap_button.h"
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_kit_bitmaps.h"
+#include "platform/gui/core/gui_bitmap_button.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
 
 namespace ostrel::gui {
 

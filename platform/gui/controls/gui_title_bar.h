@@ -11,8 +11,8 @@
 // top-left corner; its click closes the window with result 1000. Style bit
 // 0x2000 keeps an own copy of the text, else the caller's text is shown.
 #pragma once
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

@@ -1,9 +1,9 @@
 // GuiDisplay: the surface, drawing brackets, clip, invalidation and pixels.
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 #include "platform/gdi/bitmap16.h"
 
-#include "platform/gui/display_state.h"
+#include "platform/gui/core/display_state.h"
 
 namespace ostrel::gui {
 

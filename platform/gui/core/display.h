@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel::gui {
 

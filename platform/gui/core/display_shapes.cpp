@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/gui/display.h"
-#include "platform/gui/display_state.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/display_state.h"
 
 namespace ostrel::gui {
 

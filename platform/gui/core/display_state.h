@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel::gui {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gui/display.h"
-#include "platform/gui/display_state.h"
-#include "platform/gui/font_chain.h"
-#include "platform/gui/text_codec.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/display_state.h"
+#include "platform/gui/text/font_chain.h"
+#include "platform/gui/text/text_codec.h"
+#include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::gui {
 

@@ -1,8 +1,8 @@
 // Bitmap push button.
-#include "platform/gui/gui_bitmap_button.h"
+#include "platform/gui/core/gui_bitmap_button.h"
 
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_kit_bitmaps.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
 
 namespace ostrel::gui {
 

@@ -3,8 +3,8 @@
 // pen presses go on to the parent. The kit's own scroll arrows and close
 // button are enabled buttons that do not take the focus (MakeKitButton).
 #pragma once
-#include "platform/gui/display.h"
-#include "platform/gui/gui_button.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_button.h"
 
 namespace ostrel::gui {
 

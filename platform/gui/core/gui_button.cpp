@@ -1,8 +1,8 @@
 // Push button behaviour shared by the kit's buttons.
-#include "platform/gui/gui_button.h"
+#include "platform/gui/core/gui_button.h"
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_draw_scope.h"
 
 namespace ostrel::gui {
 

@@ -3,7 +3,7 @@
 // parent. Style bit 0x8000 enables the button: it can take the focus and be
 // clicked; a disabled button passes keys and pen presses on to its parent.
 #pragma once
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

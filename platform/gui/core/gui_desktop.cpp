@@ -1,11 +1,11 @@
 // The desktop: windows, focus, routing, loops, deferred delete, repainting.
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 
 #include <algorithm>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel::gui {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

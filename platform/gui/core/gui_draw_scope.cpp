@@ -1,9 +1,9 @@
 // Kit drawing brackets and frames.
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

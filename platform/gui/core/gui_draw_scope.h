@@ -8,9 +8,9 @@
 // windows lie in front of the widget's window, those windows are painted
 // again over the area, so a window beneath never paints over one above.
 #pragma once
-#include "platform/gui/display.h"
-#include "platform/gui/gui_types.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/base/gui_types.h"
+#include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::gui {
 

@@ -1,5 +1,5 @@
 // Pictures of the kit's own widgets, drawn from small character maps.
-#include "platform/gui/gui_kit_bitmaps.h"
+#include "platform/gui/core/gui_kit_bitmaps.h"
 
 #include <cstring>
 

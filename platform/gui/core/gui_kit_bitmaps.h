@@ -2,7 +2,7 @@
 // button, the check mark), and the painting of palette bitmaps in which index
 // 255 is transparent.
 #pragma once
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 
 namespace ostrel::gui {
 

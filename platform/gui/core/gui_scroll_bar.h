@@ -11,8 +11,8 @@
 // scrollPosition = the new one and scrollMove = the signed difference.
 // A subclass may replace Message to handle the arrows itself.
 #pragma once
-#include "platform/gui/gui_widget.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_widget.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel::gui {
 

@@ -1,12 +1,12 @@
 // The base of every kit widget.
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 #include <algorithm>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/base/gui_message_queue.h"
 
 namespace ostrel::gui {
 

@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_message.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/base/gui_message.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel::gui {
 

@@ -1,12 +1,12 @@
 // Kit windows: frame and background, focus among children, modal run, close
 // handling and scroll bars.
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_scroll_bar.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/core/gui_scroll_bar.h"
 
 namespace ostrel::gui {
 

@@ -15,7 +15,7 @@
 // bit 0x80 only while VScrollInfo/HScrollInfo say the content does not fit.
 // The bars' moves arrive as messages 23 and 24.
 #pragma once
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

@@ -1,5 +1,5 @@
 // The text-fit check.
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 
 #include <cxxabi.h>
 
@@ -10,8 +10,8 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel::gui {
 

@@ -1,5 +1,5 @@
 // Lookup of the built-in fonts by id and by slot name.
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 // Which font serves which screen role in which language is the program's
 // business; the kit only offers the fonts.
 #pragma once
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel::gui {
 

@@ -1,5 +1,5 @@
 // Glyph lookup in a font chain.
-#include "platform/gui/font_chain.h"
+#include "platform/gui/text/font_chain.h"
 
 #include <algorithm>
 #include <vector>

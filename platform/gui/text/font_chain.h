@@ -1,8 +1,8 @@
 // Glyph lookup in a chain of kit font records: which record of the chain
 // draws a character, and where its glyph lies in that record's strip.
 #pragma once
-#include "platform/gui/gui_types.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/base/gui_types.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel::gui {
 

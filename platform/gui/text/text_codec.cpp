@@ -1,5 +1,5 @@
 // Double-byte text rules and the key-to-bytes conversion (code page 932).
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // Decorated window: a window with an optional title bar.
-#include "platform/gui/gui_decorated_window.h"
+#include "platform/gui/windows/gui_decorated_window.h"
 
-#include "platform/gui/gui_title_bar.h"
+#include "platform/gui/controls/gui_title_bar.h"
 
 namespace ostrel::gui {
 

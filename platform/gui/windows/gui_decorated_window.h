@@ -3,7 +3,7 @@
 // resized window takes its title bar along. The title bar is redrawn when
 // the window gains or loses the focus.
 #pragma once
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel::gui {
 

@@ -1,8 +1,8 @@
 // Dialog window.
-#include "platform/gui/gui_dialog.h"
+#include "platform/gui/windows/gui_dialog.h"
 
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_title_bar.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/controls/gui_title_bar.h"
 
 namespace ostrel::gui {
 

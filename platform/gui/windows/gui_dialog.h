@@ -2,7 +2,7 @@
 // owner. Closing a dialog that has an owner also pushes message 37 to the
 // owner with the closing id as parameter.
 #pragma once
-#include "platform/gui/gui_decorated_window.h"
+#include "platform/gui/windows/gui_decorated_window.h"
 
 namespace ostrel::gui {
 

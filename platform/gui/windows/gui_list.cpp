@@ -1,10 +1,10 @@
 // List with a current row.
-#include "platform/gui/gui_list.h"
+#include "platform/gui/windows/gui_list.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
 
 namespace ostrel::gui {
 

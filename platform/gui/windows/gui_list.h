@@ -15,7 +15,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel::gui {
 

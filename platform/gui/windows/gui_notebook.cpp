@@ -1,11 +1,11 @@
 // Notebook with tabs.
-#include "platform/gui/gui_notebook.h"
+#include "platform/gui/windows/gui_notebook.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/controls/gui_text_part.h"
 
 namespace ostrel::gui {
 

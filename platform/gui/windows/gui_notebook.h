@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel::gui {
 

@@ -1,12 +1,12 @@
 // Multi-line text window with double-byte aware line breaking.
-#include "platform/gui/gui_text_box.h"
+#include "platform/gui/windows/gui_text_box.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_scroll_bar.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/core/gui_scroll_bar.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel::gui {
 

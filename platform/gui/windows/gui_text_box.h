@@ -17,8 +17,8 @@
 #pragma once
 #include <string>
 
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel::gui {
 

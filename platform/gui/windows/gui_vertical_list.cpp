@@ -1,13 +1,13 @@
 // Vertical list: rows stacked top to bottom, scrolled to keep the current row
 // in view.
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 
 #include <algorithm>
 
-#include "platform/gui/gui_check_box.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_scroll_bar.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/controls/gui_check_box.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/gui_scroll_bar.h"
+#include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::gui {
 

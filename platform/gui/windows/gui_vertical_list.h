@@ -10,7 +10,7 @@
 // that fit. Page up and page down (304, 305) move the current row by the
 // rows that fit, held at the first and the last row.
 #pragma once
-#include "platform/gui/gui_list.h"
+#include "platform/gui/windows/gui_list.h"
 
 namespace ostrel::gui {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gis/job/attribute_values.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {

@@ -19,9 +19,9 @@
 
 #include "gis/job/job_document.h"
 #include "screens/gis/feature/gis_screen_common.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_button.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/entry/text_entry_dialog.h"
 #include "ui/screen/titled_list_screen.h"

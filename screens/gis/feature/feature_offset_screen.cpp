@@ -6,9 +6,9 @@
 #include "gis/job/job_state.h"
 #include "gis/job/logging_settings.h"
 #include "screens/gis/feature/gis_screen_common.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "ui/screen/short_caption.h"
 #include "ui/base/standard_fonts.h"
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "ui/widgets/drop_down_field.h"
 #include "ui/entry/masked_edit_field.h"
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_vertical_list.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/windows/gui_vertical_list.h"
+#include "platform/gui/core/gui_widget.h"
 #include "screens/nav/pages/data_field_box.h"
 
 namespace ostrel {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/screen/titled_list_screen.h"
 

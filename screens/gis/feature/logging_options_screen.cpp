@@ -15,7 +15,7 @@
 #include "screens/gis/feature/log_interval_screens.h"
 #include "screens/gis/feature/new_feature_screen.h"
 #include "frame/device/map_refresh_flags.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "ui/screen/basic_screen.h"
 #include "frame/language/text_cut.h"
 #include "ui/dialogs/yes_no_dialog.h"

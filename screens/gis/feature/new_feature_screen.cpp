@@ -7,7 +7,7 @@
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/feature_logging_screen.h"
 #include "screens/gis/feature/grid_setup_screen.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "ui/screen/basic_screen.h"

@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "screens/gis/feature/gis_screen_common.h"
-#include "platform/gui/gui_text_button.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/screen/titled_list_screen.h"
 

@@ -12,7 +12,7 @@
 #include "gis/raw/raw_recording.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "screens/gis/start/job_file_list_screen.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/nav/pages/nav_page_switching.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"

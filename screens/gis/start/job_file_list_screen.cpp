@@ -14,7 +14,7 @@
 #include "screens/gis/start/job_mode_screen.h"
 #include "screens/gis/feature/new_feature_screen.h"
 #include "screens/common/please_wait.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
 #include "ui/screen/basic_screen.h"
 

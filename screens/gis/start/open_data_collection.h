@@ -4,7 +4,7 @@
 // (a logged feature or the next grid point), opens the New Feature list, or
 // asks whether to close the job. Nothing in reference-station mode.
 #pragma once
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 
 namespace ostrel {
 

@@ -5,8 +5,8 @@
 
 #include "frame/settings/settings_store.h"
 #include "gis/survey/control_points.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "screens/gis/survey/survey_file_error.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/screen/short_caption.h"

@@ -20,8 +20,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 
 namespace ostrel {
 

@@ -3,7 +3,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
 #include "gis/survey/site_descriptions.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -1,6 +1,6 @@
 #include "screens/gis/survey/survey_gauge.h"
 
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

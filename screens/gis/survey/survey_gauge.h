@@ -7,8 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/display.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel {
 

@@ -27,7 +27,7 @@
 #include "navigation/fix/external_power_check.h"
 #include "navigation/fix/position_fix.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/nav/pages/nav_page_switching.h"
 #include "ui/screen/short_caption.h"
 #include "ui/base/standard_fonts.h"

@@ -23,9 +23,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_button.h"
 
 namespace ostrel {
 

@@ -18,11 +18,11 @@
 #include <string>
 
 #include "gis/survey/survey_settings.h"
-#include "platform/gui/gui_bitmap_button.h"
-#include "platform/gui/gui_check_box.h"
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/core/gui_bitmap_button.h"
+#include "platform/gui/controls/gui_check_box.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "ui/widgets/drop_down_field.h"
 #include "ui/entry/masked_edit_field.h"
 

@@ -5,9 +5,9 @@
 #include "frame/device/alarms_distances.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

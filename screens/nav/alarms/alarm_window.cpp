@@ -10,8 +10,8 @@
 #include "frame/texts/text_ids.h"
 #include "gis/job/job_grid.h"
 #include "screens/common/screen_openers.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "frame/language/text_cut.h"
 
 namespace ostrel {

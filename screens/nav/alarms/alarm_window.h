@@ -25,8 +25,8 @@
 #include <cstdint>
 
 #include "frame/device/alarms.h"
-#include "platform/gui/gui_text_box.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/windows/gui_text_box.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/screen/caption_bar.h"
 

@@ -19,9 +19,9 @@
 #include <cstdint>
 
 #include "frame/device/alarms.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_screen.h"
 
 namespace ostrel {

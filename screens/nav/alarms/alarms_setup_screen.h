@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/screen/titled_list_screen.h"
 

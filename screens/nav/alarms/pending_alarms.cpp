@@ -3,7 +3,7 @@
 #include <new>
 
 #include "frame/base/critical_section.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/nav/alarms/alarm_window.h"
 
 namespace ostrel {

@@ -4,7 +4,7 @@
 #include "frame/device/device_power.h"
 #include "frame/window/program_quit.h"
 #include "mapview/canvas/drawing_state.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 
 namespace ostrel {
 namespace {

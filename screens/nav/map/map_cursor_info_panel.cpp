@@ -9,7 +9,7 @@
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/nav_math.h"
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 
 #include "mapview/screen/map_cursor_info.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel {
 

@@ -4,8 +4,8 @@
 // (MapDataStripShown 0).
 #pragma once
 #include "mapview/screen/map_cursor_info.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "ui/screen/caption_bar.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"

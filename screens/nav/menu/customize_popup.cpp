@@ -3,7 +3,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "screens/nav/menu/nav_field_choices.h"
 #include "ui/base/standard_fonts.h"
 

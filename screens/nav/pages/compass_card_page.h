@@ -20,7 +20,7 @@
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_tables.h"
 #include "navigation/guidance/nav_solution.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/sun_moon_marks.h"
 #include "screens/nav/pages/nav_page_screen.h"

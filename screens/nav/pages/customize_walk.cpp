@@ -5,9 +5,9 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_widget.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "ui/base/program_messages.h"

@@ -19,7 +19,7 @@
 #include <initializer_list>
 
 #include "frame/settings/settings_fields.h"
-#include "platform/gui/gui_message.h"
+#include "platform/gui/base/gui_message.h"
 
 namespace ostrel {
 

@@ -1,8 +1,8 @@
 #include "screens/nav/pages/data_field_box.h"
 
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_draw_scope.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "screens/nav/menu/nav_field_choices.h"
 #include "ui/base/standard_fonts.h"
 

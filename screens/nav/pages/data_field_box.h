@@ -13,8 +13,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel {
 

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "navigation/format/unit_format_tables.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 
 namespace ostrel {
 

@@ -2,8 +2,8 @@
 
 #include "frame/window/main_window.h"
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "screens/common/screen_openers.h"
 #include "screens/nav/pages/nav_page_switching.h"
 #include "ui/base/program_messages.h"

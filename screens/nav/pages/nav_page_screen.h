@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_decorated_window.h"
+#include "platform/gui/windows/gui_decorated_window.h"
 
 namespace ostrel {
 

@@ -16,8 +16,8 @@
 // ShowPositionTips is set.
 #pragma once
 #include "navigation/format/unit_format_tables.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/gui_window.h"
 #include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/position_texts.h"
 #include "screens/nav/pages/nav_page_screen.h"

@@ -2,7 +2,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "navigation/format/nav_field_format.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/pages/road_view_window.h"

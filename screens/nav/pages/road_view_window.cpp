@@ -21,8 +21,8 @@
 #include "navigation/stores/nav_math.h"
 #include "navigation/stores/route_store.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -25,7 +25,7 @@
 #include "navigation/fix/position_fix.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_store.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 #include "screens/nav/pages/sun_moon_marks.h"
 
 namespace ostrel {

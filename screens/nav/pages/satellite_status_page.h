@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "comm/receiver/state/sbas_data_table.h"
-#include "platform/gui/gui_types.h"
+#include "platform/gui/base/gui_types.h"
 #include "screens/nav/pages/nav_page_screen.h"
 
 namespace ostrel {

@@ -21,8 +21,8 @@
 #include <memory>
 
 #include "navigation/format/unit_format_tables.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_window.h"
 #include "screens/nav/pages/customize_walk.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/screen/short_caption.h"

@@ -9,7 +9,7 @@
 // field. Every draw formats both values anew.
 #pragma once
 #include "navigation/format/unit_format_tables.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 #include "screens/nav/pages/customize_walk.h"
 
 namespace ostrel {

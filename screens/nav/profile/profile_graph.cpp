@@ -12,7 +12,7 @@
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/window/map_window.h"
-#include "platform/gui/gui_draw_scope.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "mapview/screen/map_scale_display.h"
 #include "navigation/format/unit_format_distance.h"
 #include "screens/nav/profile/elevation_profile.h"

@@ -17,7 +17,7 @@
 
 #include "mapview/canvas/canvas_types.h"
 #include "mapview/view/map_view_record.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 
 namespace ostrel {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "frame/language/ui_messages.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "ui/base/screen_focus.h"
 #include "ui/base/standard_fonts.h"
 

@@ -7,7 +7,7 @@
 #include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/grids/grid_types.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"

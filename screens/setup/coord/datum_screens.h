@@ -17,9 +17,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_text_button.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/screen/titled_screen.h"
 

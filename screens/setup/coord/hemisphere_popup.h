@@ -4,7 +4,7 @@
 // opens. Run modally with RunModal(&clicked): the run ends with 19 and
 // `clicked` names the button pressed (0 when the popup was left with ESC).
 #pragma once
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {

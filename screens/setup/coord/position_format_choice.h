@@ -7,7 +7,7 @@
 // becomes an ESC to itself; ENTER is left to the parent, which reads
 // IsPrimary.
 #pragma once
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {

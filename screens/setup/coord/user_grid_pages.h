@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "geodesy/grids/user_grid_record.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/screen/titled_screen.h"
 

@@ -7,7 +7,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "geodesy/grids/user_grid_store.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/setup/coord/user_grid_pages.h"
 #include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "geodesy/grids/user_grid_record.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_list_screen.h"
 #include "ui/screen/titled_screen.h"
 

@@ -12,9 +12,9 @@
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/nav_math.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_prompt.h"
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/core/gui_window.h"
 #include "screens/waypoints/search/search_nearest.h"
 #include "ui/base/standard_fonts.h"
 

@@ -6,9 +6,9 @@
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
 #include "navigation/guidance/goto_from_list.h"
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_message.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/base/gui_message.h"
+#include "platform/gui/core/gui_widget.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/yes_no_dialog.h"
 

@@ -1,7 +1,7 @@
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 
-#include "platform/gui/gui_desktop.h"
-#include "mapdb/config/waypoint_icon_set.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "mapdb/config/icons/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 
 namespace ostrel {

@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "ui/widgets/label_button.h"
 #include "ui/screen/titled_list_screen.h"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "geodesy/grids/grid_types.h"
-#include "platform/gui/gui_decorated_window.h"
+#include "platform/gui/windows/gui_decorated_window.h"
 #include "ui/entry/masked_edit_field.h"
 
 namespace ostrel {

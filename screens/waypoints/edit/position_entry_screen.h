@@ -15,7 +15,7 @@
 
 #include "geodesy/grids/grid_types.h"
 #include "navigation/fix/position_fix.h"
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/screen/titled_screen.h"
 

@@ -20,7 +20,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/gui_widget.h"
+#include "platform/gui/core/gui_widget.h"
 #include "screens/waypoints/edit/route_upkeep.h"
 #include "ui/dialogs/message_box.h"
 #include "frame/language/text_cut.h"

@@ -13,7 +13,7 @@
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/waypoints/edit/route_upkeep.h"
 #include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "ui/dialogs/message_box.h"

@@ -25,7 +25,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_text_button.h"
+#include "platform/gui/controls/gui_text_button.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "screens/waypoints/edit/waypoint_panel.h"
 #include "ui/screen/titled_screen.h"

@@ -7,7 +7,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "frame/texts/text_ids.h"
 #include "mapview/view/map_coordinates.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/nav/state/map_page_flags.h"
 #include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "ui/base/program_messages.h"

@@ -14,9 +14,9 @@
 
 #include "geodesy/grids/grid_types.h"
 #include "navigation/fix/position_fix.h"
-#include "platform/gui/gui_bitmap_prompt.h"
-#include "platform/gui/gui_decorated_window.h"
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_bitmap_prompt.h"
+#include "platform/gui/windows/gui_decorated_window.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "screens/waypoints/edit/location_field.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/widgets/text_panel.h"

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_window.h"
+#include "platform/gui/core/gui_window.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/screen/titled_list_screen.h"
 

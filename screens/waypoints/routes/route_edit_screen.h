@@ -17,7 +17,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "screens/waypoints/routes/route_leg_strip.h"
 #include "ui/screen/titled_screen.h"
 

@@ -12,7 +12,7 @@
 #include "navigation/format/unit_format_tables.h"
 #include "navigation/stores/nav_math.h"
 #include "navigation/stores/waypoint_store.h"
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -7,7 +7,7 @@
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/name_text.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "ui/widgets/scroll_text_item.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "mapdb/search/name_records.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/widgets/scroll_text_item.h"
 
 namespace ostrel {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "frame/base/byte_order.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/state_list.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/state_list.h"
 
 namespace ostrel {
 namespace {

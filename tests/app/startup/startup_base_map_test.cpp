@@ -6,7 +6,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "mapdb/containers/container_files.h"
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapview/screen/map_startup.h"
 #include "platform/storage/device_root.h"
 #include "tests/app/startup/startup_fixture.h"

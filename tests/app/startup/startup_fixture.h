@@ -21,7 +21,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"
 #include "mapdb/containers/container_files.h"
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/power.h"

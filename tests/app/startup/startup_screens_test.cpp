@@ -14,7 +14,7 @@
 #include "app/startup/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/startup_screens.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "tests/support/shown_text.h"

@@ -19,7 +19,7 @@
 #include "gis/job/job_state.h"
 #include "gis/map/job_feature_hit.h"
 #include "gis/map/open_feature_drawing.h"
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/window/map_window.h"

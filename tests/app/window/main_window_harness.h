@@ -9,9 +9,9 @@
 #include "app/startup/program_main.h"
 #include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "platform/win/message_loop.h"
 
 namespace ostrel::testing {

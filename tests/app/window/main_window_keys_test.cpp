@@ -3,7 +3,7 @@
 
 #include "frame/window/key_translation.h"
 #include "frame/window/main_window.h"
-#include "platform/gui/gui_constants.h"
+#include "platform/gui/base/gui_constants.h"
 #include "tests/app/window/main_window_fixture.h"
 
 namespace ostrel {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/window/main_window.h"
-#include "platform/gui/gui_constants.h"
+#include "platform/gui/base/gui_constants.h"
 #include "tests/app/window/main_window_fixture.h"
 
 namespace ostrel {

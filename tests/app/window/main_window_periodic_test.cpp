@@ -11,7 +11,7 @@
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/simulator.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/gui_constants.h"
+#include "platform/gui/base/gui_constants.h"
 #include "platform/win/beep.h"
 #include "screens/nav/alarms/alarm_window.h"
 #include "screens/nav/alarms/pending_alarms.h"

@@ -1,8 +1,8 @@
 #include "tests/fuzz/support/fuzz_screen.h"
 
 #include "frame/language/font_roles.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_message_queue.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace ostrel::fuzz {

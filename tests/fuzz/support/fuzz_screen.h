@@ -1,7 +1,7 @@
 // The kit objects a fuzz target needs to draw a screen: one display, message
 // queue and desktop for the process, with the program's English fonts.
 #pragma once
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 
 namespace ostrel::fuzz {
 

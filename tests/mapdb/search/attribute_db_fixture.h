@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_set_config.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_set_config.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_database.h"
 #include "tests/mapdb/db_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
 
 namespace ostrel {

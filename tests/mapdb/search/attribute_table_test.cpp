@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/field_interpreter_set.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/field_interpreter_set.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/state_list.h"
 #include "mapdb/search/table_config.h"
 #include "mapdb/search/map_object.h"
 #include "mapdb/search/name_compare.h"

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "frame/base/engine_alloc.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/containers/data_file_stream.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/map_set_config.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/mapset/map_set_config.h"
 #include "mapview/view/map_set.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/attribute_db_writer.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/colour_list.h"
-#include "mapdb/config/config_reader.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/map_config_names.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/map/colour_list.h"
+#include "mapdb/config/reader/config_reader.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/map/map_config_names.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/state_list.h"
 #include "mapdb/search/street_names.h"
 #include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/container_fixture.h"

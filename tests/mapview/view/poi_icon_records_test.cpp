@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "mapdb/config/poi_icon_tables.h"
+#include "mapdb/config/icons/poi_icon_tables.h"
 #include "mapview/canvas/map_symbols.h"
 
 namespace ostrel {

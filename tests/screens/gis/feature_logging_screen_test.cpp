@@ -13,7 +13,7 @@
 #include "screens/gis/feature/logging_options_screen.h"
 #include "navigation/guidance/goto_target.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "screens/nav/menu/context_menu.h"
 #include "tests/screens/gis/gis_screen_kit.h"
 #include "frame/window/main_window.h"

@@ -21,9 +21,9 @@
 #include "screens/gis/feature/numeric_attribute_screen.h"
 #include "screens/common/please_wait.h"
 #include "screens/gis/start/welcome_screen.h"
-#include "platform/gui/gui_text_part.h"
-#include "platform/gui/gui_title_bar.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/controls/gui_title_bar.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "tests/screens/gis/gis_screen_kit.h"
 #include "ui/base/standard_fonts.h"
 

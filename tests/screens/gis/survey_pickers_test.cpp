@@ -11,7 +11,7 @@
 #include "frame/settings/settings_store.h"
 #include "screens/gis/survey/point_list_screen.h"
 #include "screens/gis/survey/site_description_chooser.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "tests/screens/gis/survey_fixture.h"
 #include "ui/screen/caption_bar.h"
 #include "ui/base/program_messages.h"

@@ -11,7 +11,7 @@
 #include "screens/gis/survey/observation_range_bar.h"
 #include "screens/gis/survey/storage_gauge.h"
 #include "screens/gis/survey/survey_field_box.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "tests/screens/gis/survey_fixture.h"
 #include "ui/base/standard_fonts.h"
 

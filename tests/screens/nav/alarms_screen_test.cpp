@@ -14,7 +14,7 @@
 #include "frame/settings/settings_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "screens/nav/alarms/alarm_pickers.h"
 #include "screens/nav/alarms/alarm_window.h"
 #include "screens/nav/alarms/alarms_screen.h"

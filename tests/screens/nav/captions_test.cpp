@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/dialogs/box_text.h"
 #include "screens/nav/pages/data_field_box.h"

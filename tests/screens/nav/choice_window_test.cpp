@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "screens/nav/menu/choice_window.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/ui/widgets_recorder.h"

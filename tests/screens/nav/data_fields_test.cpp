@@ -11,7 +11,7 @@
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/window/main_window.h"
 #include "mapview/screen/map_cursor_info.h"
-#include "platform/gui/gui_text_item.h"
+#include "platform/gui/controls/gui_text_item.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/map/street_info_panel.h"
 #include "screens/nav/pages/two_field_panel.h"

@@ -24,7 +24,7 @@
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/heading_rose_page.h"
 #include "screens/nav/pages/nav_page_switching.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"

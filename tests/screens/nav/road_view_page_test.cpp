@@ -48,7 +48,7 @@
 #include "screens/nav/pages/sun_moon_marks.h"
 #include "screens/waypoints/edit/route_upkeep.h"
 #include "tests/frame/custom_files_fixture.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"

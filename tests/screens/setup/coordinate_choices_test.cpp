@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/setup/coord/hemisphere_popup.h"
 #include "screens/setup/coord/position_format_choice.h"
 #include "tests/ui/ui_test_kit.h"

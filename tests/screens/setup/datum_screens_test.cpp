@@ -17,7 +17,7 @@
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/user_datum_store.h"
 #include "geodesy/grids/grid_types.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/setup/coord/coord_system_screen.h"
 #include "screens/setup/coord/datum_screens.h"
 #include "tests/screens/nav/nav_screen_kit.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "frame/storage/storage_files.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "platform/storage/device_root.h"
 #include "platform/storage/dos_attributes.h"
 #include "screens/setup/copy_to_sd_screen.h"

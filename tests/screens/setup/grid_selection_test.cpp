@@ -15,7 +15,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/grids/grid_types.h"
 #include "geodesy/grids/user_grid_store.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "screens/setup/coord/grid_selection_screen.h"
 #include "screens/setup/coord/user_grid_wizard.h"
 #include "tests/screens/nav/nav_screen_kit.h"

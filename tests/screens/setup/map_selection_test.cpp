@@ -11,7 +11,7 @@
 #include "frame/window/program_quit.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "mapview/raster/raster_layer.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "platform/storage/device_root.h"
 #include "screens/setup/map_list_screen.h"
 #include "screens/setup/map_selection_screen.h"
@@ -21,7 +21,7 @@
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 #include "frame/language/ui_messages.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
 

@@ -1,11 +1,11 @@
 #include "tests/screens/waypoints/demo_search_fixture.h"
 
-#include "mapdb/config/icon_set.h"
-#include "mapdb/config/layer_record.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/icons/icon_set.h"
+#include "mapdb/config/map/layer_record.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/screen/map_startup.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
 

@@ -13,9 +13,9 @@
 
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
-#include "platform/gui/gui_list.h"
-#include "platform/gui/gui_vertical_list.h"
-#include "platform/gui/gui_prompt.h"
+#include "platform/gui/windows/gui_list.h"
+#include "platform/gui/windows/gui_vertical_list.h"
+#include "platform/gui/controls/gui_prompt.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/find_source_list_screen.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 #include "screens/waypoints/search/house_number_block.h"
 #include "frame/language/text_cut.h"
 

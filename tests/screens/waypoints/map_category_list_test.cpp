@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/map_group.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/map_group.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_category_list.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/state_list.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
 #include "mapdb/search/map_object.h"

@@ -8,7 +8,7 @@
 
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/view/map_set.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "frame/window/main_window.h"
-#include "mapdb/config/name_table.h"
-#include "mapdb/config/state_list.h"
+#include "mapdb/config/mapset/name_table.h"
+#include "mapdb/config/mapset/state_list.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_table.h"
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_scroll_bar.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/core/gui_scroll_bar.h"
 #include "screens/waypoints/search/name_record_list.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"

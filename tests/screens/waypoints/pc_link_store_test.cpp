@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "navigation/stores/waypoint_name_index.h"
-#include "platform/gui/builtin_fonts.h"
-#include "platform/gui/display.h"
-#include "platform/gui/gui_desktop.h"
-#include "platform/gui/gui_message_queue.h"
-#include "platform/gui/gui_text_part.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/controls/gui_text_part.h"
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"
 #include "screens/waypoints/edit/waypoint_creation.h"

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/map_set_config.h"
-#include "mapdb/config/name_table.h"
+#include "mapdb/config/mapset/map_set_config.h"
+#include "mapdb/config/mapset/name_table.h"
 #include "mapdb/containers/container_files.h"
-#include "mapdb/config/map_containers.h"
+#include "mapdb/config/mapset/map_containers.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/view/map_set.h"
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_desktop.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/search/poi_name_list.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"

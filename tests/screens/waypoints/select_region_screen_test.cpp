@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "mapdb/config/map_group.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "mapview/view/map_set.h"
-#include "platform/gui/gui_constants.h"
-#include "platform/gui/gui_vertical_list.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/windows/gui_vertical_list.h"
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/find/select_region_screen.h"
 #include "screens/waypoints/find/street_address_screen.h"

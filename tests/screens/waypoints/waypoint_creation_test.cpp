@@ -22,7 +22,7 @@
 #include "navigation/guidance/simulator.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
-#include "platform/gui/text_codec.h"
+#include "platform/gui/text/text_codec.h"
 #include "navigation/guidance/destination_caption.h"
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"

@@ -16,7 +16,7 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/builtin_fonts.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"
 #include "ui/base/program_messages.h"

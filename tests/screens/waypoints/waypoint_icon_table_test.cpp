@@ -2,7 +2,7 @@
 // built-in pictures, and the waypoint icon set's images in the lookups and
 // in the icon chooser (an icon-set file written by the fixture writer; a
 // damaged one leaves the built-ins).
-#include "mapdb/config/waypoint_icon_set.h"
+#include "mapdb/config/icons/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mapdb/config/icon_set.h"
+#include "mapdb/config/icons/icon_set.h"
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 #include "navigation/stores/waypoint_icon_images.h"

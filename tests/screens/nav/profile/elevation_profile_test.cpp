@@ -28,7 +28,7 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/track/track_log.h"
-#include "platform/gui/text_fit_check.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "platform/storage/device_root.h"
 #include "screens/nav/profile/elevation_profile_screen.h"
 #include "mapview/screen/overlay_point_list.h"

@@ -18,7 +18,7 @@
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
-#include "platform/gui/display.h"
+#include "platform/gui/core/display.h"
 #include "screens/nav/profile/profile_graph.h"
 #include "mapview/screen/map_scale_display.h"
 #include "tests/mapview/topo_fixture.h"
