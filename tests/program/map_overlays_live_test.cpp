@@ -190,10 +190,13 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kTrackModeOffset, int32_t{3}));
 
   // The simulator on heading 090 at 100 mph: the map page at its level;
-  // two steps in give 0.20 mi. After twelve seconds of driving east one step
-  // out and in again.
+  // two steps in give 0.20 mi. After seventeen periodic steps of driving east
+  // (twelve seconds; the simulator moves once a step, so a busy machine
+  // drives as far) one step out and in again.
+  std::string drive;
+  for (int i = 0; i < 17; ++i) drive += "until 5000 step\n";
   ASSERT_EQ(Run(testing::kLaterStart + testing::StartSimulatorScript("090", "100") +
-                "key 0x6B\nwait 700\nkey 0x6B\nwait 1000\nshot start\nwait 12000\n"
+                "key 0x6B\nwait 700\nkey 0x6B\nwait 1000\nshot start\n" + drive +
                 "key 0x6D\nwait 700\nkey 0x6B\nwait 1500\nshot trail\nquit\n"),
             0);
   const MapShot start = Read("start"), trail = Read("trail");
