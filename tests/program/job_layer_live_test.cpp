@@ -89,18 +89,29 @@ TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggin
 
   // The line along the walk, drawn whole by the map's redraw after a zoom
   // out and in: due east, so along one row (a three-pixel band) near the
-  // marker's, with the type's name above its start. The line runs on past
-  // the label: some 120 m covered while logging (12 m/s), 2.4 m a pixel.
+  // marker's, ending at the marker, with the type's name over its start.
+  // Some 120 m are covered while logging (12 m/s), 2.4 m a pixel; the band
+  // must span at least half of that. Its length is measured from the first
+  // to the last column the band fills, since the name's letters break it.
   const std::vector<uint32_t> map = Shot("map");
-  int longest = 0, row = -1;
+  const auto filled = [&](int x, int y) {
+    return IsMagenta(map[size_t(y - 1) * 240 + size_t(x)]) && IsMagenta(map[size_t(y) * 240 + size_t(x)]) &&
+           IsMagenta(map[size_t(y + 1) * 240 + size_t(x)]);
+  };
+  int row = -1, most = 0, first = -1, last = -1;
   for (int y = kMarkerY - 20; y <= kMarkerY + 20; ++y) {
-    int run = 0;
-    for (int x = 0; x < 240; ++x) {
-      run = IsMagenta(map[size_t(y) * 240 + size_t(x)]) ? run + 1 : 0;
-      if (run > longest) longest = run, row = y;
-    }
+    int n = 0;
+    for (int x = 0; x < 240; ++x) n += filled(x, y) ? 1 : 0;
+    if (n > most) most = n, row = y;
   }
-  EXPECT_GE(longest, 15) << "the logged line";
+  for (int x = 0; row >= 0 && x < 240; ++x) {
+    if (!filled(x, row)) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  ASSERT_GE(row, 0) << "the logged line";
+  EXPECT_GE(last - first + 1, 25) << "the logged line spans " << first << "-" << last;
+  EXPECT_NEAR(last, kMarkerX, 8) << "the line ends at the position marker";
   EXPECT_EQ(MagentaIn(map, 0, 0, 239, row - 14), 0) << "nothing but the line and its label";
   EXPECT_EQ(MagentaIn(map, 0, row + 8, 239, 319), 0);
 }
