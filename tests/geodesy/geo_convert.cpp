@@ -1,4 +1,4 @@
-#include "geo_convert.h"
+#include "tests/geodesy/geo_convert.h"
 
 #include <cstdio>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "geo_convert.h"
+#include "tests/geodesy/geo_convert.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/utm_grid_point.h"

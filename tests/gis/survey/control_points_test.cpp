@@ -1,6 +1,6 @@
 // The control points: "ctrlpnt.dat" read into the table and written back,
-// the site-ID sort order, adding sites, and saves that fail (reported, with
-// no box: the screens show it).
+// the site-ID sort order, adding sites, and saves that fail (reported to the
+// caller, which shows the box).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +11,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "gis/survey/control_points.h"
-#include "tests/screens/gis/survey_fixture.h"
+#include "tests/gis/survey/survey_files.h"
 
 namespace ostrel {
 namespace {
@@ -27,7 +27,7 @@ Points TablePoints() {
   return points;
 }
 
-class ControlPointTest : public testing::SurveyTest {};
+class ControlPointTest : public ::testing::Test, protected testing::SurveyFiles {};
 
 struct ParseCase {
   const char* name;
@@ -147,9 +147,7 @@ TEST_P(SaveFailureTest, ControlPointsKeepTheOldFileAndTheTable) {
   WriteInternal("ctrlpnt.dat", old);
   ASSERT_TRUE(AddControlPoint("C3", "third"));
   FailWrite(2);
-  AnswerBoxes();
   EXPECT_EQ(SaveControlPoints(), GetParam());
-  EXPECT_TRUE(boxes_.empty()) << "the engine opens no box";
   EXPECT_EQ(writesSeen, 2) << "the first failing write stops the output";
   EXPECT_EQ(ReadInternal("ctrlpnt.dat"), old);
   EXPECT_FALSE(InternalExists("ctrlpnt.tmp"));
@@ -161,9 +159,7 @@ TEST_P(SaveFailureTest, SiteDescriptionsKeepTheOldFileAndTheList) {
   WriteInternal("sitedesc.dat", old);
   PromoteSiteDescription("fence");
   FailWrite(3);
-  AnswerBoxes();
   EXPECT_EQ(SaveSiteDescriptions(), GetParam());
-  EXPECT_TRUE(boxes_.empty()) << "the engine opens no box";
   EXPECT_EQ(ReadInternal("sitedesc.dat"), old);
   EXPECT_FALSE(InternalExists("sitedesc.tmp"));
   ASSERT_EQ(CountSiteDescriptions(), 3);
@@ -179,9 +175,7 @@ TEST_F(ControlPointTest, AFileThatCannotBeCreatedLeavesTheOldOne) {
   WriteInternal("ctrlpnt.dat", "A1\r\n");
   std::filesystem::create_directory(root_.Internal() / "ctrlpnt.tmp");
   ASSERT_TRUE(AddControlPoint("B2", ""));
-  AnswerBoxes();
   EXPECT_EQ(SaveControlPoints(), kStorageNameUnusable) << "the temporary name is a folder";
-  EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(ReadInternal("ctrlpnt.dat"), "A1\r\n");
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gis/survey/site_descriptions.h"
-#include "tests/screens/gis/survey_fixture.h"
+#include "tests/gis/survey/survey_files.h"
 
 namespace ostrel {
 namespace {
@@ -18,7 +18,7 @@ std::vector<std::string> Descriptions() {
   return texts;
 }
 
-class SiteDescriptionTest : public testing::SurveyTest {
+class SiteDescriptionTest : public ::testing::Test, protected testing::SurveyFiles {
  protected:
   void Fill(const std::vector<std::string>& texts) {
     std::string file;

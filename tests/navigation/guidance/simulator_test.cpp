@@ -10,7 +10,6 @@
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
 #include "frame/device/map_refresh_flags.h"
-#include "mapview/canvas/drawing_state.h"
 #include "navigation/fix/external_power_check.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"

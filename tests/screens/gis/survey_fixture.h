@@ -1,60 +1,29 @@
-// Set-up of the survey support tests: the screen kit with the program's
-// fonts for language 0, a fresh device root, empty control points and site
-// descriptions, the real storage and power status; helpers for the files on
-// the internal memory and for the file-error boxes that a save may show.
+// Set-up of the survey screens' tests: the screen kit with the program's
+// fonts for language 0 over the survey files of a fresh device root, and
+// helpers for the file-error boxes that a save may show.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/language/font_roles.h"
-#include "gis/survey/control_points.h"
-#include "gis/survey/site_descriptions.h"
-#include "gis/survey/survey_text_file.h"
 #include "platform/gui/controls/gui_prompt.h"
 #include "platform/gui/controls/gui_title_bar.h"
-#include "platform/storage/device_root.h"
-#include "platform/storage/volume_space.h"
-#include "platform/win/power.h"
+#include "tests/gis/survey/survey_files.h"
 #include "tests/support/shown_text.h"
-#include "tests/support/test_root.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/dialogs/message_box.h"
 
 namespace ostrel::testing {
 
-class SurveyTest : public ScreenTest {
+class SurveyTest : public ScreenTest, protected SurveyFiles {
  protected:
   SurveyTest() {
-    storage::SetDeviceRoot(root_.Path());
     ResetFontAssignment();
     SelectLanguageFonts(0);
-    ResetSurvey();
   }
-  ~SurveyTest() override {
-    ResetSurvey();
-    ResetFontAssignment();
-  }
-  static void ResetSurvey() {
-    ResetControlPoints();
-    ResetSiteDescriptions();
-    SetSurveyFileWriteForTesting(nullptr);
-    win::ClearPowerStatusOverride();
-    storage::SetVolumeSpaceForTesting(std::nullopt);
-  }
-
-  void WriteInternal(const std::string& name, const std::string& bytes) const {
-    root_.WriteFile(std::filesystem::path("DaVadero") / name, bytes);
-  }
-  std::string ReadInternal(const std::string& name) const {
-    return root_.ReadFile(std::filesystem::path("DaVadero") / name);
-  }
-  bool InternalExists(const std::string& name) const {
-    return std::filesystem::exists(root_.Internal() / name);
-  }
+  ~SurveyTest() override { ResetFontAssignment(); }
 
   // From now on every message box that opens is noted as "title|line$line..."
   // and closed with ESC.
@@ -120,7 +89,6 @@ class SurveyTest : public ScreenTest {
     return points;
   }
 
-  TestRoot root_;
   std::vector<std::string> boxes_;
 };
 
