@@ -147,5 +147,6 @@ StatusMonitorState GetStatusMonitorState() { return monitor; }
 void ResetStatusMonitor() { monitor = StatusMonitorState{}; }
 
 void SetStatusMonitorQueries(const StatusMonitorQueries& set) { queries = set; }
+StatusMonitorQueries GetStatusMonitorQueries() { return queries; }
 
 }  // namespace ostrel

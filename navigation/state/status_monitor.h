@@ -36,5 +36,6 @@ struct StatusMonitorQueries {
   bool (*mapCursorMode)() = nullptr;    // the map page is in cursor mode
 };
 void SetStatusMonitorQueries(const StatusMonitorQueries& queries);
+StatusMonitorQueries GetStatusMonitorQueries();
 
 }  // namespace ostrel

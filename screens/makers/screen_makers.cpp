@@ -23,6 +23,7 @@
 #include "screens/setup/setup_menu_screen.h"
 #include "screens/setup/tips_screen.h"
 #include "screens/waypoints/details/map_position_screen.h"
+#include "screens/waypoints/edit/position_entry_screen.h"
 #include "screens/waypoints/details/object_details_screen.h"
 #include "screens/waypoints/edit/waypoint_edit_openers.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
@@ -31,6 +32,7 @@
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/path/path_draw_screen.h"
 #include "screens/waypoints/routes/route_list_screen.h"
+#include "ui/region/region_screen.h"
 
 namespace ostrel {
 namespace {
@@ -81,6 +83,8 @@ const MenuScreen kMenuScreens[] = {
 }  // namespace
 
 void InstallScreenMakers() {
+  // The region screens of the kit's foundation open the position entry.
+  SetPositionEntryOpener(&OpenPositionEntryScreen);
   // The page switching makes the map page, which stands above the other
   // pages.
   SetMapPageMaker(&MakeMapPage);
