@@ -30,7 +30,11 @@ What fails:
     the subfolder tables (a folder with subfolders and no table, an include
     or a symbol between subfolders that the table does not allow), and the
     suites' rows (a test file that reaches above its suite, a test program
-    that links or references above its suite).
+    that links or references above its suite), and the tests' places: a
+    test file <stem>_test.cpp of a suite lies beside what it tests, in
+    tests/<dir>/ when <dir>/<stem>.h or .cpp is the one program file of
+    that name, and every folder of a suite that holds test files mirrors a
+    folder of the program.
 
 --report prints every finding and the counts, and never fails.
 
@@ -961,6 +965,10 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
                            f"{name} ({row}/) links {other} ({other_row}/){through}",
                            target=name, row=row, linked=other, unit=other_row)
 
+    # The tests' places: each beside what it tests.
+    for path, text in test_places(source_dir, layout):
+        result.add("suite-place", False, text, file=path)
+
     # What the report counts besides the findings.
     result.include_edges = include_edges
     result.link_edges = link_edges
@@ -969,6 +977,41 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     result.tree = tree
     result.source_dir = source_dir
     return result
+
+
+def test_places(source_dir, layout):
+    """Test files of the suites away from what they test: (path, text) pairs.
+
+    A suite mirrors its program folder: tests/<dir>/ for <dir>/. A test file
+    <stem>_test.cpp named after a program file <stem>.h or .cpp (the only
+    program file of that name) lies in the mirror of that file's folder."""
+    folders = [f for f in layout.stack if os.path.isdir(os.path.join(source_dir, f))]
+    folders = [f for f in folders if not any(f.startswith(o + "/") for o in folders)]
+    homes = defaultdict(set)
+    for folder in folders:
+        for directory, _, files in os.walk(os.path.join(source_dir, folder)):
+            for name in files:
+                stem, extension = os.path.splitext(name)
+                if extension in (".h", ".cpp"):
+                    homes[stem].add(os.path.relpath(directory, source_dir))
+    found = []
+    for folder in folders:
+        suite = os.path.join(source_dir, "tests", folder)
+        for directory, _, files in os.walk(suite):
+            mirror = os.path.relpath(directory, os.path.join(source_dir, "tests"))
+            for name in sorted(files):
+                if not name.endswith("_test.cpp"):
+                    continue
+                path = f"tests/{mirror}/{name}"
+                if not os.path.isdir(os.path.join(source_dir, mirror)):
+                    found.append((path, f"{path} lies in tests/{mirror}/, which mirrors no folder of the program"))
+                    continue
+                home = homes.get(name[:-len("_test.cpp")], set())
+                if len(home) == 1 and mirror not in home:
+                    (where,) = home
+                    found.append((path, f"{path} is named after {where}/{name[:-len('_test.cpp')]} "
+                                        f"and lies away from it (tests/{where}/)"))
+    return sorted(found)
 
 
 # ---------------------------------------------------------------- the report
@@ -1165,6 +1208,10 @@ def report(result, out=None):
         w("none\n")
     counts["test files reaching above their suite"] = files_above
     counts["suite link references above their suite"] = len(result.of("suite-link"))
+
+    heading("Test files away from what they test")
+    listing("suite-place")
+    counts["test files away from what they test"] = len(result.of("suite-place"))
 
     heading("Local constants for UI text numbers (constexpr int kMsg.../kText... = N, outside platform/)")
     number, files, warning = text_numbers(result.source_dir, layout, rowed)

@@ -11,7 +11,9 @@ The check must find every probe, and nothing else:
   - target_link_libraries(ostrel_frame PUBLIC ostrel_gis);
   - frame/base/ reaching frame/probe/, which frame/'s table sets above it,
     and, once that table is gone, frame/ with subfolders and no table;
-  - a row of the stack, and one of frame/'s table, naming a row above it.
+  - a row of the stack, and one of frame/'s table, naming a row above it;
+  - a test file away from the program file it is named after, and one in a
+    folder that mirrors none of the program.
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -140,6 +142,18 @@ def main():
                                     source, build])
     expect(code == 1 and "frame/ has subfolders but no table" in out.getvalue(),
            "--hold-subfolders-and-suites passed a folder without its table")
+
+    # The tests' places: a test named after a program file lies beside it,
+    # in a folder that mirrors one of the program.
+    places = os.path.join(args.work_dir, "places")
+    for path in ("frame/base/clock.h", "frame/time/zone.cpp", "tests/frame/base/clock_test.cpp",
+                 "tests/frame/time/clock_test.cpp", "tests/frame/base/helper_test.cpp",
+                 "tests/frame/nowhere/zone_test.cpp", "tests/frame/time/zone_fixture.h"):
+        os.makedirs(os.path.dirname(os.path.join(places, path)), exist_ok=True)
+        open(os.path.join(places, path), "w").close()
+    misplaced = [path for path, _ in check_layering.test_places(places, check_layering.Layout(layout))]
+    expect(misplaced == ["tests/frame/nowhere/zone_test.cpp", "tests/frame/time/clock_test.cpp"],
+           f"the tests' places: {misplaced}")
 
     for failure in failures:
         print(failure)
