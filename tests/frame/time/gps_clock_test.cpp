@@ -27,10 +27,10 @@ struct UtcCase {
 };
 
 constexpr UtcCase kDefaultOffsetCases[] = {
-#include "tests/navigation/gps_utc_table.inc"
+#include "tests/frame/time/gps_utc_table.inc"
 };
 constexpr UtcCase kStoredParameterCases[] = {
-#include "tests/navigation/gps_utc_stored_table.inc"
+#include "tests/frame/time/gps_utc_stored_table.inc"
 };
 
 // Factory settings, tick counter 1000, StatusFlags 0, no UTC parameters and
