@@ -336,7 +336,7 @@ class Kit : public testing::WaypointScreenTest {
   using WaypointScreenTest::Shows;
 };
 
-class MapObjectDetailsTest : public testing::MapSearchFixture {
+class MapObjectDetailsTest : public testing::MapSetSearchFixture {
  protected:
   ~MapObjectDetailsTest() override {
     WriteSetting(setting::PrimaryDatum, int16_t{0});

@@ -26,7 +26,7 @@ class Kit : public testing::ScreenTest {
   void TestBody() override {}
 };
 
-class MapSearchRowsTest : public testing::MapSearchFixture {
+class MapSearchRowsTest : public testing::MapSetSearchFixture {
  protected:
   ~MapSearchRowsTest() override { ReleaseSet(set_); }
   // The fixture's layers and tables as the current map set.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mapdb/search/address_location.h"
-#include "tests/mapview/view/map_search_fixture.h"
+#include "tests/mapdb/search/map_search_fixture.h"
 
 namespace ostrel {
 namespace {

@@ -1,21 +1,19 @@
-// The waypoint icon table: codes both ways, indexes from outside, the
-// built-in pictures, and the waypoint icon set's images in the lookups and
-// in the icon chooser (an icon-set file written by the fixture writer; a
-// damaged one leaves the built-ins).
-#include "mapdb/config/icons/waypoint_icon_set.h"
-#include "navigation/stores/waypoint_icon_table.h"
+// The icon chooser: the waypoint icon set's image on the button of the icon
+// it holds (an icon-set file written by the fixture writer; a damaged one
+// leaves the built-in pictures), the grid, its keys and taps, and the icon
+// it starts on.
+#include "screens/waypoints/edit/icon_chooser_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "mapdb/config/icons/icon_set.h"
+#include "mapdb/config/icons/waypoint_icon_set.h"
+#include "navigation/stores/waypoint_icon_table.h"
 #include "platform/storage/device_root.h"
-#include "screens/waypoints/edit/icon_chooser_screen.h"
-#include "navigation/stores/waypoint_icon_images.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
@@ -24,60 +22,6 @@
 
 namespace ostrel {
 namespace {
-
-
-constexpr const char* kCodes[kWaypointIconRows] = {
-    "a",  "b",  "c",  "d",  "e",  "f",  "g",  "h",  "i",  "j",  "k",  "l",  "m",  "n",
-    "o",  "p",  "q",  "r",  "s",  "t",  "u",  "v",  "w",  "x",  "y",  "z",  "aa", "ab",
-    "ac", "ad", "ae", "af", "ag", "ah", "ai", "aj", "ak", "al", "am", "an", "ao", "ap"};
-
-TEST(WaypointIconTable, EveryCodeMapsToItsIndexAndBack) {
-  for (int i = 0; i < kWaypointIconRows; ++i) {
-    EXPECT_STREQ(GetWaypointIconByIndex(i), kCodes[i]) << i;
-    EXPECT_EQ(GetWaypointIconIndexByCode(kCodes[i]), i) << kCodes[i];
-  }
-  EXPECT_EQ(GetWaypointIconIndexByCode("zz"), kWaypointIconIndexZz);
-  for (const char* unknown : {"qq", "", "A", "aq", "apx", " a"}) EXPECT_EQ(GetWaypointIconIndexByCode(unknown), 0) << unknown;
-  EXPECT_EQ(GetWaypointIconIndexByCode(nullptr), 0);
-}
-
-TEST(WaypointIconTable, AnIndexOutsideTheTableIsTheDefaultIcon) {
-  for (int icon : {kWaypointIconIndexZz, -1, kWaypointIconRows, 127, 255, -32768}) {
-    EXPECT_STREQ(GetWaypointIconByIndex(icon), "a") << icon;
-    EXPECT_STREQ(GetWaypointIconName(icon), "Default") << icon;
-    EXPECT_EQ(GetWaypointIconBuiltIn(icon), GetWaypointIconBuiltIn(0)) << icon;
-    EXPECT_EQ(GetWaypointIconBitmap(icon), GetWaypointIconBuiltIn(0)) << icon;
-    EXPECT_EQ(GetWaypointIconSetImage(icon), nullptr) << icon;
-  }
-  EXPECT_STREQ(GetWaypointIconName(2), "House");
-  EXPECT_STREQ(GetWaypointIconName(41), "Zoo");
-}
-
-TEST(WaypointIconTable, BuiltInPicturesAreSixteenColourImagesEachOfItsOwn) {
-  std::set<std::vector<uint8_t>> seen;
-  for (int i = 0; i < kWaypointIconRows; ++i) {
-    const gui::GuiBitmap* picture = GetWaypointIconBuiltIn(i);
-    ASSERT_NE(picture, nullptr);
-    int size = kWaypointIconSize;
-    if (i == kIconLargeCity || i == kIconMediumCity || i == kIconSmallCity) size = kCityDotSize;
-    if (i == kIconMajorCity) size = kMajorCityDotSize;
-    EXPECT_EQ(picture->width, size) << i;
-    EXPECT_EQ(picture->height, size) << i;
-    EXPECT_EQ(picture->transparent, 255) << i;
-    ASSERT_EQ(picture->pixels.size(), size_t(size * size)) << i;
-    int shown = 0;
-    for (uint8_t p : picture->pixels) {
-      EXPECT_TRUE(p < 16 || p == 255) << i;
-      shown += p != 255;
-    }
-    EXPECT_GT(shown, 0) << i;
-    EXPECT_TRUE(seen.insert(picture->pixels).second) << "icon " << i << " looks like another one";
-    EXPECT_EQ(GetWaypointIconIndexByBitmap(picture), i);
-  }
-  gui::GuiBitmap other(13, 13);
-  EXPECT_EQ(GetWaypointIconIndexByBitmap(&other), 0);
-  EXPECT_EQ(GetWaypointIconIndexByBitmap(nullptr), 0);
-}
 
 // ---- the waypoint icon set ---------------------------------------------------
 

@@ -1,9 +1,13 @@
+// Room on the storage roots: the host volume's sizes in 64 bits, saturated
+// where 32 bits are handed out, a missing root, and the sizes of the open map
+// containers beside the free space.
+#include "frame/storage/storage_space.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "frame/storage/storage_space.h"
-#include "mapdb/containers/container_files.h"
+#include "frame/storage/map_container_state.h"
 #include "platform/storage/device_root.h"
 #include "platform/storage/volume_space.h"
 #include "tests/support/test_root.h"

@@ -1,3 +1,7 @@
+// The name tables of a map configuration: their entries, added fields, word
+// lists and search groups, the POI group entry, state lists, street names
+// entered and stored, colour lists, and the tables loaded from a map set
+// (a full table array, a failing entry, word-list subfiles).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +17,7 @@
 #include "mapdb/search/street_names.h"
 #include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/mapview/view/map_set_fixture.h"
+#include "tests/mapdb/config/mapset/map_set_config_fixture.h"
 #include "tests/support/ini_writer.h"
 #include "tests/support/map_set_writer.h"
 
@@ -406,7 +410,7 @@ TEST_F(NameTableLoadTest, FullTableArrayFailsTheEntry) {
   base.Section("LAYERS").Key("NUMBER", 2).Key("0", LayerLine("A", "a", 0)).Key("1", LayerLine("B", "b", 0));
   base.Section("GROUPS").Key("NUMBER", 3).Key("0", "ONE 0").Key("1", "TWO 0").Key("2", "THREE 0");
   ASSERT_TRUE(AttachBytes(0, set.Bytes(false)));
-  LoadedMapSet s;
+  LoadedMapSetConfig s;
   s.Run();
   EXPECT_FALSE(s.groupsLoaded);
   EXPECT_EQ(s.tableCount, 2);
@@ -421,7 +425,7 @@ TEST_F(NameTableLoadTest, FailingEntryEndsTheTables) {
     for (auto& [key, value] : section.keys)
       if (section.name == "GROUPS" && key == "1") value = "CITIES 2 2 ( 5 ) 2 ( )";
   ASSERT_TRUE(AttachBytes(0, set.Bytes(false)));
-  LoadedMapSet s;
+  LoadedMapSetConfig s;
   s.Run();
   EXPECT_FALSE(s.groupsLoaded);
   EXPECT_EQ(s.tableCount, 2);
@@ -459,7 +463,7 @@ TEST_F(NameTableLoadTest, WordListSubfiles) {
         if (key == "0_PREFIXES") value = c.value;
     CloseMapContainers();
     ASSERT_TRUE(AttachBytes(0, set.Bytes(false)));
-    LoadedMapSet s;
+    LoadedMapSetConfig s;
     s.Run();
     EXPECT_TRUE(s.groupsLoaded);
     const NameTable& streets = s.tables[0];

@@ -1,5 +1,5 @@
-// The map-object accessors, the name compares, the initial-letter steps,
-// the search-group lookups and the zip-code states.
+// The map-object accessors, the name compares, the initial-letter steps
+// and the search-group lookups.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +12,6 @@
 #include "mapdb/search/map_object.h"
 #include "mapdb/search/name_compare.h"
 #include "mapdb/search/search_group_lookups.h"
-#include "screens/waypoints/search/state_for_zip.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
 #include "tests/support/address_table_writer.h"
 #include "tests/support/plain_table_writer.h"
@@ -93,22 +92,6 @@ TEST(SearchGroupLookupTest, LayerOfAClassAndHouseNumberWords) {
     words.Words[list] = {"N"};
     EXPECT_TRUE(AddressRecordHasNumbers(&words)) << list;
   }
-}
-
-TEST(StateForZipTest, StatesOfZipCodes) {
-  struct Case {
-    const char* zip;
-    const char* state;
-  } cases[] = {
-      {"10001", "NY"}, {"99501", "AK"}, {"99999", "AK"}, {"99500", "WA"}, {"100000", ""}, {"0", ""},
-      {"", ""},        {"00001", "AK"}, {"00012", "CA"}, {"35004", "AL"}, {"35003", "FL"}, {"82001", "WY"},
-      {"20040", "VA"}, {"20041", "VA"}, {"20042", "DC"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(StateForZip(c.zip), c.state) << c.zip;
-  const auto table = ZipRangeTable();
-  ASSERT_EQ(table.size(), 114u);
-  for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].start, table[i].start) << i;
-  for (const ZipRangeStart& row : table) EXPECT_FALSE(BuiltInStateAbbreviation(row.state).empty()) << row.start;
 }
 
 // The search cursor: ranges are its category entries, their categories

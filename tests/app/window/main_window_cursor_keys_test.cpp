@@ -3,36 +3,27 @@
 // to the hardware-key translation as the map page does.
 #include <gtest/gtest.h>
 
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/canvas/drawing_layers.h"
+#include "mapview/screen/hardware_keys.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
-#include "mapview/window/map_sprite_art.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
-#include "frame/device/map_refresh_flags.h"
-#include "mapview/screen/hardware_keys.h"
 #include "tests/app/window/main_window_fixture.h"
+#include "tests/mapview/screen/map_cursor_fixture.h"
 
 namespace ostrel {
 namespace {
 
-class MapCursorTest : public testing::MainWindowTest {
+class MainWindowCursorKeysTest : public testing::MainWindowTest, protected testing::MapCursorScene {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    ResetDrawingLayers();
-    ResetMapViewRecords();
-    ClearMapRefresh(0xFFFFFFFF);
-    InitMapCursor();
-    CreateMapScreenLayers();
-    SetMapCursorMode(true);
-    ShowMapCursor();
+    Show();
   }
   void TearDown() override {
-    ResetMapViewRecords();
-    ClearMapRefresh(0xFFFFFFFF);
-    HideMapCursor();
-    ResetDrawingLayers();
+    Clear();
     MainWindowTest::TearDown();
   }
   // A key press (or its auto-repeat) through the window procedure, handed
@@ -41,15 +32,9 @@ class MapCursorTest : public testing::MainWindowTest {
     KeyDown(vk);
     for (const gui::GuiMessage& m : TakeKitOfType(gui::kMsgKeyDown)) HandleHardwareKey(m);
   }
-  static SurfacePoint Cursor() { return GetMapCursorPoint(); }
-  static DrawingLayer MapImage() {
-    DrawingLayer layer;
-    EXPECT_EQ(GetDrawingLayer(layer, GetMapScreenLayers().mapImage), 1);
-    return layer;
-  }
 };
 
-TEST_F(MapCursorTest, AHeldArrowMovesOneThenFourThenEightPixels) {
+TEST_F(MainWindowCursorKeysTest, AHeldArrowMovesOneThenFourThenEightPixels) {
   const SurfacePoint start = Cursor();
   EXPECT_EQ(start, (SurfacePoint{119, 159}));
   Press(win::kVkRight);
@@ -70,7 +55,7 @@ TEST_F(MapCursorTest, AHeldArrowMovesOneThenFourThenEightPixels) {
   EXPECT_EQ(image.top, 160 - 7);
 }
 
-TEST_F(MapCursorTest, AtTheLimitAFurtherStepPansTheMapImage) {
+TEST_F(MainWindowCursorKeysTest, AtTheLimitAFurtherStepPansTheMapImage) {
   SetMapCursorPosition(230, 100);
   const DrawingLayer before = MapImage();
   const SurfaceRect markerBefore = [] {
@@ -89,7 +74,7 @@ TEST_F(MapCursorTest, AtTheLimitAFurtherStepPansTheMapImage) {
   EXPECT_EQ(GetMapRefresh() & kMapRefreshRecentre, 0u) << "a shift needs no render";
 }
 
-TEST_F(MapCursorTest, TwoArrowKeysAtTheImageEdgeWaitForTheRenderWithoutHanging) {
+TEST_F(MainWindowCursorKeysTest, TwoArrowKeysAtTheImageEdgeWaitForTheRenderWithoutHanging) {
   // The window already shows the right edge of the map image.
   const DrawingLayer layer = MapImage();
   ASSERT_EQ(PlaceDrawingLayer(GetMapScreenLayers().mapImage, layer.left, layer.right, layer.top, layer.bottom, 144,
@@ -106,56 +91,7 @@ TEST_F(MapCursorTest, TwoArrowKeysAtTheImageEdgeWaitForTheRenderWithoutHanging) 
   EXPECT_EQ(MapKeysPending(), 0) << "the next cycle drains it";
 }
 
-TEST_F(MapCursorTest, PositionsAreClampedToTheLimits) {
-  SetMapCursorPosition(0, 0);
-  EXPECT_EQ(Cursor(), (SurfacePoint{8, 9}));
-  SetMapCursorPosition(500, 500);
-  EXPECT_EQ(Cursor(), (SurfacePoint{230, 311}));
-  SetMapCursorLimits({20, 100, 30, 200});
-  SetMapCursorPosition(0, 0);
-  EXPECT_EQ(Cursor(), (SurfacePoint{20, 31}));
-}
-
-TEST_F(MapCursorTest, EvenAndOddColumnsTakeTheirOwnSprites) {
-  DrawingLayer image, mask;
-  SetMapCursorPosition(100, 100);
-  GetDrawingLayer(image, MapCursorImageLayerId());
-  EXPECT_EQ(image.sourceX, SpriteSlotPoint(kSpriteCursorImageEven).x);
-  SetMapCursorPosition(101, 100);
-  GetDrawingLayer(image, MapCursorImageLayerId());
-  EXPECT_EQ(image.sourceX, SpriteSlotPoint(kSpriteCursorImageOdd).x);
-  EXPECT_EQ(image.left, 92) << "odd columns: the same columns, the sprite drawn one on";
-  // Near the corner the layers are cut and the sprite source moves along.
-  SetMapCursorLimits({0, 239, 0, 319});
-  SetMapCursorPosition(2, 1);
-  GetDrawingLayer(image, MapCursorImageLayerId());
-  EXPECT_EQ(image.left, 0);
-  EXPECT_EQ(image.top, 0);
-  EXPECT_EQ(image.sourceX, SpriteSlotPoint(kSpriteCursorImageEven).x + 6);
-  EXPECT_EQ(image.sourceY, SpriteSlotPoint(kSpriteCursorImageEven).y + 6);
-}
-
-TEST_F(MapCursorTest, AnEmptyRingChangesNothing) {
-  DrawingLayer before, after;
-  GetDrawingLayer(before, MapCursorImageLayerId());
-  EXPECT_EQ(HandleMapCursorKey(1), kMapCursorKeyHandled);
-  EXPECT_EQ(Cursor(), (SurfacePoint{119, 159}));
-  GetDrawingLayer(after, MapCursorImageLayerId());
-  EXPECT_EQ(after.left, before.left);
-  EXPECT_EQ(after.top, before.top);
-  PushMapKey(kMapKeyRight);
-  EXPECT_EQ(HandleMapCursorKey(2), 0) << "neither bit 0 nor bit 2";
-  EXPECT_EQ(MapKeysPending(), 1);
-  PushMapKey(99);  // not a direction: ends the drain
-  PushMapKey(kMapKeyRight);
-  EXPECT_EQ(HandleMapCursorKey(4), kMapCursorKeyHandled);
-  EXPECT_EQ(Cursor().x, 120);
-  EXPECT_EQ(MapKeysPending(), 1) << "the key after the stop stays";
-  for (int i = 0; i < 20; ++i) PushMapKey(kMapKeyDown);
-  EXPECT_EQ(MapKeysPending(), kMapKeyRingCapacity) << "a full ring drops keys";
-}
-
-TEST_F(MapCursorTest, EdgeJumpModeJumpsToTheLimitFirst) {
+TEST_F(MainWindowCursorKeysTest, EdgeJumpModeJumpsToTheLimitFirst) {
   GetMapViewRecord(kCursorViewRecord).BoxMode = 1;  // the information box is shown
   Press(win::kVkRight);
   EXPECT_EQ(Cursor(), (SurfacePoint{231, 159}));
@@ -176,25 +112,6 @@ TEST_F(MapCursorTest, EdgeJumpModeJumpsToTheLimitFirst) {
   const int32_t source = MapImage().sourceY;
   Press(win::kVkUp);
   EXPECT_EQ(MapImage().sourceY, source - 1) << "at the top the map pans";
-}
-
-TEST_F(MapCursorTest, SuspendingTwiceAndTheLocation) {
-  SuspendMapCursor();
-  SuspendMapCursor();
-  EXPECT_TRUE(IsMapCursorSuspended());
-  ResumeMapCursor();
-  EXPECT_FALSE(IsMapCursorSuspended());
-  MapViewRecord& cursor = GetMapViewRecord(kCursorViewRecord);
-  cursor.Longitude = 8.5;
-  cursor.Latitude = 47.25;
-  double longitude = 0, latitude = 0;
-  EXPECT_EQ(GetMapCursorLocation(longitude, latitude), 1);
-  EXPECT_EQ(longitude, 8.5);
-  EXPECT_EQ(latitude, 47.25);
-  SetMapCursorMode(false);
-  EXPECT_EQ(GetMapCursorLocation(longitude, latitude), 0);
-  EXPECT_EQ(longitude, 0.0);
-  EXPECT_EQ(latitude, 0.0);
 }
 
 }  // namespace

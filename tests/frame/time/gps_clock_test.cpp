@@ -1,21 +1,20 @@
 // The GPS clock and the time conversions: GPS to UTC against a table made
 // with Python's datetime (make_gps_utc_table.py), the clock's advance per
-// tick, its reset and its checksum, local time and the date text.
+// tick, damaged times refused, local time and the date text. The clock's
+// reset to the default week is the almanac's (gps_clock_reset_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/base/status_flags.h"
-#include "navigation/almanac/almanac_store.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/almanac/gps_clock_reset.h"
 #include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
-#include "tests/navigation/nav_test_support.h"
 
 namespace ostrel {
 namespace {
@@ -28,16 +27,29 @@ struct UtcCase {
 };
 
 constexpr UtcCase kDefaultOffsetCases[] = {
-#include "tests/navigation/gps_utc_table.inc"
+#include "tests/frame/time/gps_utc_table.inc"
 };
 constexpr UtcCase kStoredParameterCases[] = {
-#include "tests/navigation/gps_utc_stored_table.inc"
+#include "tests/frame/time/gps_utc_stored_table.inc"
 };
+
+// Factory settings, tick counter 1000, StatusFlags 0, no UTC parameters and
+// a clock that was never set.
+void ResetClockWorld() {
+  ResetSettingsToFactory();
+  SetTickCounter(1000);
+  StatusFlags().store(0);
+  std::memset(&GetUtcParameters(), 0, sizeof(UtcParameters));
+  GetGpsClockRecord() = GpsClock{};
+}
+
+// Sets the GPS clock and leaves the tick counter where it is.
+void SetClock(int16_t week, double seconds) { StoreGpsClock(seconds, week); }
 
 class GpsClockTest : public ::testing::Test {
  protected:
-  void SetUp() override { nav_test::ResetNavigationWorld(); }
-  void TearDown() override { nav_test::ResetNavigationWorld(); }
+  void SetUp() override { ResetClockWorld(); }
+  void TearDown() override { ResetClockWorld(); }
 
   static void ExpectUtc(const UtcCase& c) {
     int16_t week = int16_t(c.week);
@@ -80,7 +92,7 @@ TEST_F(GpsClockTest, GpsToUtcWithoutParametersMatchesDatetimeTable) {
 TEST_F(GpsClockTest, StoredParametersGiveTheLeapSecondsOfTheEvent) {
   StoreLeapSecondParameters();
   for (const UtcCase& c : kStoredParameterCases) {
-    nav_test::SetClock(int16_t(c.week), c.seconds);
+    SetClock(int16_t(c.week), c.seconds);
     ExpectUtc(c);
   }
 }
@@ -88,12 +100,12 @@ TEST_F(GpsClockTest, StoredParametersGiveTheLeapSecondsOfTheEvent) {
 TEST_F(GpsClockTest, ParameterCorrectionA0IsApplied) {
   StoreLeapSecondParameters();
   GetUtcParameters().a0 = 0.5f;
-  nav_test::SetClock(1931, 0);
+  SetClock(1931, 0);
   EXPECT_FLOAT_EQ(GetUtcMinusGpsSeconds(), -18.5);
 }
 
 TEST_F(GpsClockTest, AdvancesSevenTenthsOfASecondPerTickUnit) {
-  nav_test::SetClock(2000, 100.0);
+  SetClock(2000, 100.0);
   EXPECT_NE(StatusFlags().load() & kStatusTimeValid, 0u);
   SetTickCounter(1000 + 10);  // ten periodic steps: 7 s
   int16_t week;
@@ -112,7 +124,7 @@ TEST_F(GpsClockTest, AdvancesSevenTenthsOfASecondPerTickUnit) {
 }
 
 TEST_F(GpsClockTest, EndOfWeekCarriesIntoTheNextWeek) {
-  nav_test::SetClock(2000, 604799.0);
+  SetClock(2000, 604799.0);
   SetTickCounter(1000 + 2);  // 1.4 s later: 604800.4
   int16_t week;
   int32_t seconds;
@@ -126,36 +138,8 @@ TEST_F(GpsClockTest, EndOfWeekCarriesIntoTheNextWeek) {
   EXPECT_NEAR(exact, 0.4, 1e-9);
 }
 
-TEST_F(GpsClockTest, ResetGivesThePositiveDefaultWeekAndNotSet) {
-  int16_t week;
-  int32_t seconds;
-  GetGpsTime(week, seconds);
-  EXPECT_EQ(week, kDefaultAlmanacWeek - 1);
-  EXPECT_GT(week, 0);
-  EXPECT_EQ(seconds, 291600);
-  EXPECT_FALSE(IsGpsClockSet());
-  SetTickCounter(1000 + 10);
-  GetGpsTime(week, seconds);
-  EXPECT_EQ(seconds, 291607);
-  int year, month, day, hour, minute;
-  double second;
-  GpsTimeToCalendar(week, seconds, year, month, day, hour, minute, second);
-  EXPECT_GE(year, 2003);  // a plausible date, never a negative day count
-}
-
-TEST_F(GpsClockTest, ResetWithoutForceKeepsAnIntactClock) {
-  nav_test::SetClock(2100, 5000.0);
-  StatusFlags().fetch_or(kStatusGpsTimeKnown);
-  EXPECT_EQ(ResetGpsClock(0), 0);
-  EXPECT_TRUE(IsGpsClockSet());
-  GetGpsClockRecord().seconds = 1.0;  // damaged: checksum no longer holds
-  EXPECT_EQ(ResetGpsClock(0), 1);
-  EXPECT_FALSE(IsGpsClockSet());
-  EXPECT_EQ(StatusFlags().load() & (kStatusTimeValid | kStatusGpsTimeKnown), 0u);
-}
-
 TEST_F(GpsClockTest, StoringADamagedTimeIsRefused) {
-  nav_test::SetClock(2100, 5000.0);
+  SetClock(2100, 5000.0);
   StoreGpsClock(std::numeric_limits<double>::quiet_NaN(), 2200);
   StoreGpsClock(1e300, 2200);
   int16_t week;
@@ -205,7 +189,7 @@ TEST_F(GpsClockTest, LocalTimeFollowsTheOffsetSetting) {
 }
 
 // UTC time of day `utc` (GPS = UTC + 18 s) on a Monday of week 2000.
-void SetUtcTimeOfDay(int32_t utc) { nav_test::SetClock(2000, 86400.0 + utc + 18.0); }
+void SetUtcTimeOfDay(int32_t utc) { SetClock(2000, 86400.0 + utc + 18.0); }
 
 TEST_F(GpsClockTest, LocalOffsetFromEnteredTimeRoundsToTheStep) {
   struct Case {

@@ -1,10 +1,12 @@
+// The built-in POI icon records (each a distinct masked badge, none beyond
+// the artwork) and the icon records of a map's POI categories.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "mapdb/config/icons/map_bitmap.h"
 #include "mapdb/config/icons/poi_icon_tables.h"
-#include "mapview/canvas/map_symbols.h"
 
 namespace ostrel {
 namespace {

@@ -1,11 +1,10 @@
+// StatusFlags: the start value from a stored fix and the clock's state, and
+// bits set and cleared from many threads at once. The start-up form that
+// asks the current fix is the fix store's (position_fix_test.cpp).
 #include "frame/base/status_flags.h"
-
-#include "frame/time/gps_clock.h"
-#include "navigation/fix/position_fix.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -23,19 +22,6 @@ TEST(StatusFlagsTest, StartValueFollowsFixAndClock) {
     InitStatusFlags(c.fix, c.clock);
     EXPECT_EQ(StatusFlags().load(), c.expected);
   }
-}
-
-TEST(StatusFlagsTest, StartUpFormAsksTheCurrentFixAndTheClock) {
-  std::memset(&GetCurrentFixBlock(), 0, sizeof(CurrentFixBlock));
-  GetGpsClockRecord().set = 0;
-  InitStatusFlags();
-  EXPECT_EQ(StatusFlags().load(), 0x4080u);
-  GetCurrentFixBlock().fix.valid = 1;
-  GetGpsClockRecord().set = 1;
-  InitStatusFlags();
-  EXPECT_EQ(StatusFlags().load(), 0x0091u);
-  std::memset(&GetCurrentFixBlock(), 0, sizeof(CurrentFixBlock));
-  GetGpsClockRecord().set = 0;
 }
 
 TEST(StatusFlagsTest, BitsSetAndClearedFromManyThreadsAreNotLost) {
