@@ -8,27 +8,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
-#include "mapview/canvas/drawing_layers.h"
-#include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_overlays.h"
-#include "mapview/view/map_view_record.h"
-#include "mapview/window/map_window.h"
-#include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/screen/map_startup.h"
-#include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/demo_map_writer.h"
 #include "tests/support/map_image.h"
 #include "tests/support/test_root.h"
+#include "bench/map_screen_canvas.h"
 
 namespace {
 
@@ -37,26 +30,9 @@ using namespace ostrel;
 constexpr double kDeg = 0.017453292519943295;
 constexpr double kScale = 1024.0;  // pixels per degree
 
-gui::GuiDisplay& Display() {
-  static gui::GuiDisplay display;
-  return display;
-}
-
 // A canvas and a north-up view with 1000 waypoints spread over the image.
 void SetUpOverlayWorld(MapSet& set) {
-  ResetSettingsToFactory();
-  GetMapCanvas().Destroy();
-  GetMapCanvas().Create(&Display());
-  InitDrawingState();
-  BuildColorMap();
-  SelectLanguageFonts(0);
-  SetMapLabelFonts();
-  set.Transform = new MapTransform();
-  SetCurrentMapSet(&set);
-  MapImageRect() = SurfaceRect{0, kMapRectRightLimit, 0, kMapRectBottomLimit};
-  set.Transform->SetScaleAndCentre(191, 191, 8.0, -47.0, kScale, 0);
-  ResetMapViewRecords();
-  CreateMapScreenLayers();
+  bench::SetUpMapScreenCanvas(set, kScale);
   WaypointStore::Validate(2);
   for (int i = 0; i < kUserWaypointSlots; ++i) {
     WaypointRecord r{};
@@ -120,7 +96,7 @@ MapSet* OpenTown() {
     storage::SetDeviceRoot(root.Path());
     ResetSettingsToFactory();
     GetMapCanvas().Destroy();
-    GetMapCanvas().Create(&Display());
+    GetMapCanvas().Create(&bench::MapCanvasDisplay());
     InitMapEngine();
     PrepareMapFiles();
     if (!LoadStartupMap()) return nullptr;
