@@ -8,19 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_set.h"
-#include "mapview/screen/map_startup.h"
-#include "mapview/view/map_zoom.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "platform/storage/device_root.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/map_image.h"
-#include "tests/support/test_root.h"
+#include "bench/demo_town_root.h"
 #include "bench/map_screen_canvas.h"
 
 namespace {
@@ -88,23 +83,12 @@ BENCHMARK(BM_HitTestWaypoints1000)->Unit(benchmark::kMicrosecond);
 
 MapSet* OpenTown() {
   static MapSet* set = []() -> MapSet* {
-    static testing::TestRoot root;
-    testing::DemoMapWriter writer;
-    const testing::DemoMapFiles files = writer.Build();
-    root.WriteFile("DaVadero/basemap.vkx", files.baseMap);
-    root.WriteFile("DaVadero/detail00.imi", files.detailMap);
-    storage::SetDeviceRoot(root.Path());
-    ResetSettingsToFactory();
+    bench::DemoTownRoot installed;
     GetMapCanvas().Destroy();
     GetMapCanvas().Create(&bench::MapCanvasDisplay());
-    InitMapEngine();
-    PrepareMapFiles();
-    if (!LoadStartupMap()) return nullptr;
+    if (!bench::LoadStartupMaps()) return nullptr;
     auto* town = new MapSet;
-    SetCurrentMapSet(town);
-    if (town->Open("lay_info.ini") == 0) return nullptr;
-    town->ShowStartupView();
-    ApplyZoomLevel();
+    if (!bench::OpenStartupSet(*town)) return nullptr;
     testing::DrawMapSetImage(*town);  // the coverage: the town's detail map is in view
     return town;
   }();
