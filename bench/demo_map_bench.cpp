@@ -9,16 +9,12 @@
 
 #include <string>
 
-#include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_set.h"
-#include "mapview/screen/map_startup.h"
-#include "mapview/view/map_zoom.h"
 #include "platform/gui/core/display.h"
-#include "platform/storage/device_root.h"
 #include "tests/support/demo_map_writer.h"
 #include "tests/support/map_image.h"
-#include "tests/support/test_root.h"
+#include "bench/demo_town_root.h"
 
 namespace {
 
@@ -51,23 +47,12 @@ double gPeakBeforeOpenMb = 0;
 MapSet* OpenTown() {
   static MapSet* set = []() -> MapSet* {
     gPeakBeforeOpenMb = PeakResidentMb();
-    static testing::TestRoot root;
     static gui::GuiDisplay display;
-    testing::DemoMapWriter writer;
-    const testing::DemoMapFiles files = writer.Build();
-    root.WriteFile("DaVadero/basemap.vkx", files.baseMap);
-    root.WriteFile("DaVadero/detail00.imi", files.detailMap);
-    storage::SetDeviceRoot(root.Path());
-    ResetSettingsToFactory();
+    bench::DemoTownRoot installed;
     GetMapCanvas().Create(&display);
-    InitMapEngine();
-    PrepareMapFiles();
-    if (!LoadStartupMap()) return nullptr;
+    if (!bench::LoadStartupMaps()) return nullptr;
     static MapSet town;
-    SetCurrentMapSet(&town);
-    if (town.Open("lay_info.ini") == 0) return nullptr;
-    town.ShowStartupView();
-    ApplyZoomLevel();
+    if (!bench::OpenStartupSet(town)) return nullptr;
     return &town;
   }();
   return set;

@@ -11,33 +11,25 @@
 
 #include "bench/quick_run.h"
 #include "frame/language/font_roles.h"
-#include "frame/settings/settings_store.h"
-#include "platform/gui/core/display.h"
-#include "platform/gui/core/gui_desktop.h"
-#include "platform/gui/base/gui_message_queue.h"
 #include "platform/storage/device_root.h"
 #include "screens/setup/copy_to_sd_screen.h"
 #include "screens/setup/file_manager_screen.h"
 #include "tests/support/test_root.h"
+#include "bench/screen_kit.h"
 
 namespace {
 
 using namespace ostrel;
 namespace fs = std::filesystem;
 
-struct Kit {
-  gui::GuiDisplay display;
-  gui::GuiMessageQueue queue;
-  gui::GuiDesktop desktop{gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1)};
+// The screen kit with the English fonts on a fresh device root with a card.
+struct Kit : bench::ScreenKit {
   testing::TestRoot root{true};
   Kit() {
-    gui::GuiDisplay::SetInstance(&display);
-    ResetSettingsToFactory();
     ResetFontAssignment();
     SelectLanguageFonts(0);
     storage::SetDeviceRoot(root.Path());
   }
-  ~Kit() { gui::GuiDisplay::SetInstance(nullptr); }
 };
 
 // 1000 job and raw files with times in reverse name order, so the sort has

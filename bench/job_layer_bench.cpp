@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame/language/font_roles.h"
-#include "frame/settings/settings_store.h"
 #include "app/window/main_window_proc.h"
 #include "frame/window/main_window.h"
 #include "gis/job/feature_visibility.h"
@@ -18,14 +16,10 @@
 #include "gis/map/job_feature_hit.h"
 #include "gis/map/open_feature_drawing.h"
 #include "mapview/canvas/drawing_layers.h"
-#include "mapview/canvas/drawing_state.h"
-#include "mapview/canvas/map_canvas.h"
-#include "mapview/view/map_view_record.h"
-#include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "platform/gui/core/display.h"
+#include "bench/map_screen_canvas.h"
 
 namespace {
 
@@ -35,28 +29,12 @@ constexpr double kScale = 1000.0;  // pixels per degree: 100 vertex units a pixe
 constexpr int kFeatures = 5000;
 constexpr int kVerticesPerLine = 40;  // 5000 lines of 40: 200,000 vertices
 
-gui::GuiDisplay& Display() {
-  static gui::GuiDisplay display;
-  return display;
-}
-
-// A canvas, a north-up view on 8 E 47 N, and a job of one line type drawn
-// as new types are, one pixel wide (a width of n draws n parallel lines).
+// A canvas, a north-up view on 8 E 47 N over the whole image, and a job of
+// one line type drawn as new types are, one pixel wide (a width of n draws
+// n parallel lines).
 void SetUpJobWorld(MapSet& set, int width = 1) {
-  ResetSettingsToFactory();
-  GetMapCanvas().Destroy();
-  GetMapCanvas().Create(&Display());
-  InitDrawingState();
-  BuildColorMap();
-  SelectLanguageFonts(0);
-  SetMapLabelFonts();
-  set.Transform = new MapTransform();
-  SetCurrentMapSet(&set);
-  MapImageRect() = SurfaceRect{0, kMapRectRightLimit, 0, kMapRectBottomLimit};
-  set.Transform->SetScaleAndCentre(191, 191, 8.0, -47.0, kScale, 0);
+  bench::SetUpMapScreenCanvas(set, kScale);
   set.Transform->SetViewport(ImageRect{0, 0, 383, 383});
-  ResetMapViewRecords();
-  CreateMapScreenLayers();
   ResetJobState();
   auto type = std::make_unique<FeatureTypeRecord>();
   type->SetName("Trail");

@@ -8,27 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/language/font_roles.h"
-#include "frame/settings/settings_store.h"
-#include "mapview/canvas/drawing_layers.h"
-#include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_overlays.h"
-#include "mapview/view/map_view_record.h"
-#include "mapview/window/map_window.h"
-#include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
-#include "mapview/screen/map_startup.h"
-#include "mapview/view/map_transform.h"
-#include "mapview/view/map_zoom.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "platform/gui/core/display.h"
-#include "platform/storage/device_root.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/map_image.h"
-#include "tests/support/test_root.h"
+#include "bench/demo_town_root.h"
+#include "bench/map_screen_canvas.h"
 
 namespace {
 
@@ -37,26 +25,9 @@ using namespace ostrel;
 constexpr double kDeg = 0.017453292519943295;
 constexpr double kScale = 1024.0;  // pixels per degree
 
-gui::GuiDisplay& Display() {
-  static gui::GuiDisplay display;
-  return display;
-}
-
 // A canvas and a north-up view with 1000 waypoints spread over the image.
 void SetUpOverlayWorld(MapSet& set) {
-  ResetSettingsToFactory();
-  GetMapCanvas().Destroy();
-  GetMapCanvas().Create(&Display());
-  InitDrawingState();
-  BuildColorMap();
-  SelectLanguageFonts(0);
-  SetMapLabelFonts();
-  set.Transform = new MapTransform();
-  SetCurrentMapSet(&set);
-  MapImageRect() = SurfaceRect{0, kMapRectRightLimit, 0, kMapRectBottomLimit};
-  set.Transform->SetScaleAndCentre(191, 191, 8.0, -47.0, kScale, 0);
-  ResetMapViewRecords();
-  CreateMapScreenLayers();
+  bench::SetUpMapScreenCanvas(set, kScale);
   WaypointStore::Validate(2);
   for (int i = 0; i < kUserWaypointSlots; ++i) {
     WaypointRecord r{};
@@ -112,23 +83,12 @@ BENCHMARK(BM_HitTestWaypoints1000)->Unit(benchmark::kMicrosecond);
 
 MapSet* OpenTown() {
   static MapSet* set = []() -> MapSet* {
-    static testing::TestRoot root;
-    testing::DemoMapWriter writer;
-    const testing::DemoMapFiles files = writer.Build();
-    root.WriteFile("DaVadero/basemap.vkx", files.baseMap);
-    root.WriteFile("DaVadero/detail00.imi", files.detailMap);
-    storage::SetDeviceRoot(root.Path());
-    ResetSettingsToFactory();
+    bench::DemoTownRoot installed;
     GetMapCanvas().Destroy();
-    GetMapCanvas().Create(&Display());
-    InitMapEngine();
-    PrepareMapFiles();
-    if (!LoadStartupMap()) return nullptr;
+    GetMapCanvas().Create(&bench::MapCanvasDisplay());
+    if (!bench::LoadStartupMaps()) return nullptr;
     auto* town = new MapSet;
-    SetCurrentMapSet(town);
-    if (town->Open("lay_info.ini") == 0) return nullptr;
-    town->ShowStartupView();
-    ApplyZoomLevel();
+    if (!bench::OpenStartupSet(*town)) return nullptr;
     testing::DrawMapSetImage(*town);  // the coverage: the town's detail map is in view
     return town;
   }();

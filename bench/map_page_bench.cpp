@@ -20,11 +20,9 @@
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/base/gui_message_queue.h"
-#include "platform/storage/device_root.h"
 #include "screens/nav/map/map_page.h"
 #include "screens/nav/profile/profile_graph.h"
-#include "tests/support/demo_map_writer.h"
-#include "tests/support/test_root.h"
+#include "bench/demo_town_root.h"
 
 namespace {
 
@@ -43,14 +41,8 @@ struct Kit {
 // kit the page lives in; made once.
 Kit* StartTown() {
   static Kit* kit = []() -> Kit* {
-    static testing::TestRoot root;
     static Kit k;
-    testing::DemoMapWriter writer;
-    const testing::DemoMapFiles files = writer.Build();
-    root.WriteFile("DaVadero/basemap.vkx", files.baseMap);
-    root.WriteFile("DaVadero/detail00.imi", files.detailMap);
-    storage::SetDeviceRoot(root.Path());
-    ResetSettingsToFactory();
+    bench::DemoTownRoot installed;
     gui::GuiDisplay::SetInstance(&k.display);
     k.desktop = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
     GetMapCanvas().Create(&k.display);
@@ -61,9 +53,7 @@ Kit* StartTown() {
     fix.fixMode = 3;
     fix.valid = 1;
     SetCurrentFix(fix, FixHeader{}, false);
-    InitMapEngine();
-    PrepareMapFiles();
-    if (!LoadStartupMap()) return nullptr;
+    if (!bench::LoadStartupMaps()) return nullptr;
     SetInitialMapZoom();
     RunMapUpdate();
     return &k;

@@ -11,20 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings/settings_store.h"
 #include "mapdb/config/mapset/map_set_config.h"
 #include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/text/builtin_fonts.h"
-#include "platform/gui/core/display.h"
 #include "platform/gui/base/gui_constants.h"
-#include "platform/gui/core/gui_desktop.h"
-#include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/controls/gui_text_item.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/search/poi_name_list.h"
 #include "bench/base_map_mount.h"
+#include "bench/screen_kit.h"
 #include "bench/street_names.h"
 // The fixture writers of the tests, built into this program.
 #include "tests/support/attribute_db_writer.h"
@@ -41,15 +38,9 @@ constexpr uint8_t kPoiGroup = 0, kStreetGroup = 1;
 
 using bench::StreetName;
 
-struct Kit {
-  gui::GuiDisplay display;
-  gui::GuiMessageQueue queue;
-  gui::GuiDesktop desktop{gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1)};
-  Kit() {
-    gui::GuiDisplay::SetInstance(&display);
-    gui::SetDefaultTextFont(gui::BuiltInFont(gui::BuiltInFontId::kBArial16));
-    ResetSettingsToFactory();
-  }
+// The screen kit with Arial 16 as the default text font.
+struct Kit : bench::ScreenKit {
+  Kit() { gui::SetDefaultTextFont(gui::BuiltInFont(gui::BuiltInFontId::kBArial16)); }
 };
 
 // The current map set over the fixture database; kept to the end of the

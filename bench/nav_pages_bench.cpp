@@ -23,15 +23,13 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "frame/time/gps_clock.h"
-#include "platform/gui/core/display.h"
-#include "platform/gui/core/gui_desktop.h"
-#include "platform/gui/base/gui_message_queue.h"
 #include "screens/nav/pages/compass_card_page.h"
 #include "screens/nav/pages/heading_rose_page.h"
 #include "screens/nav/pages/road_view_page.h"
 #include "screens/nav/pages/road_view_window.h"
 #include "screens/nav/pages/satellite_status_page.h"
 #include "screens/nav/pages/speedometer_page.h"
+#include "bench/screen_kit.h"
 
 namespace {
 
@@ -39,13 +37,9 @@ using namespace ostrel;
 
 constexpr double kDeg = 0.017453292519943295;
 
-struct Kit {
-  gui::GuiDisplay display;
-  gui::GuiMessageQueue queue;
-  gui::GuiDesktop desktop{gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1)};
+// The screen kit with the English fonts and a navigation state.
+struct Kit : bench::ScreenKit {
   Kit() {
-    gui::GuiDisplay::SetInstance(&display);
-    ResetSettingsToFactory();
     ResetFontAssignment();
     SelectLanguageFonts(0);
     InitNavigationState(2);
@@ -57,12 +51,6 @@ struct Kit {
       SetGpsClock(hour * 3600, 2319);
       if (sky.sunAltitude > 10 && sky.moonAltitude > 10) break;
     }
-  }
-  ~Kit() { gui::GuiDisplay::SetInstance(nullptr); }
-  void Settle() {
-    queue.SetIdlePump([] { return false; });
-    desktop.Execute();
-    queue.SetIdlePump(nullptr);
   }
 };
 
