@@ -375,7 +375,9 @@ TEST_F(RoadViewPageTest, MagneticNorthReferenceTurnsTheTapeByTheDeclination) {
   Redraw();
   EXPECT_FALSE(northAt(60)) << "true bearings: the course itself";
   const int trueNorth = 120 - int(std::lround(6 * (declination + 10.0)));
-  if (trueNorth > 10 && trueNorth < 230) EXPECT_TRUE(northAt(trueNorth));
+  if (trueNorth > 10 && trueNorth < 230) {
+    EXPECT_TRUE(northAt(trueNorth));
+  }
 }
 
 TEST_F(RoadViewPageTest, TurnMarksFromMoreThanTwoDegrees) {
