@@ -177,8 +177,11 @@ TEST(DetailsTextTest, ALongRecordStaysWithinItsBytesAndCharacters) {
   size_t lead = 0;
   for (size_t i = 0; i < cut.size(); ++i)
     if (uint8_t(cut[i]) == 0x82) ++lead;
-  for (size_t i = 0; i + 1 < cut.size(); ++i)
-    if (uint8_t(cut[i]) == 0x82) EXPECT_EQ(uint8_t(cut[i + 1]), 0xA0) << "no half character at " << i;
+  for (size_t i = 0; i + 1 < cut.size(); ++i) {
+    if (uint8_t(cut[i]) == 0x82) {
+      EXPECT_EQ(uint8_t(cut[i + 1]), 0xA0) << "no half character at " << i;
+    }
+  }
   EXPECT_GT(lead, 0u);
 }
 
