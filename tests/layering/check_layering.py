@@ -26,7 +26,8 @@ What fails:
     not closed downward, or names what it does not know; OSTREL_LAYERS in
     CMakeLists.txt not in the stack's order; a top-level folder with sources
     and no row; an object the build has not recorded.
-  Held only with --hold-subfolders-and-suites (until the tree complies):
+  Held with --hold-subfolders-and-suites (CTest's layering test passes it;
+  without it they are reported and do not fail):
     the subfolder tables (a folder with subfolders and no table, an include
     or a symbol between subfolders that the table does not allow), and the
     suites' rows (a test file that reaches above its suite, a test program
