@@ -18,7 +18,10 @@
 // done 10 s after rx counts as failed and is tried again), our sender ends
 // after two unanswered EOTs. So the counters also give the time until rx
 // ended with the whole file (delivered_ms, lrzsz_delivered_ms and their
-// ratio), the same moment for both senders.
+// ratio), the same moment for both senders. Under load lrzsz's own pair may
+// not finish in any of its tries (sx keeps waiting for the dropped ACK):
+// that is lrzsz's race, counted in lrzsz_failed, and never fails the run;
+// our sender not finishing, or any try delivering different bytes, does.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -282,7 +285,14 @@ double MedianMs(std::vector<double> v) {
 struct Timing {
   double delivered = -1.0;
   double finished = -1.0;
+  bool corrupt = false;  // rx ended well with bytes that differ
 };
+
+// Whether rx's file holds the sent bytes; a file rx never wrote is not
+// corrupt, only missing.
+bool Differs(const fs::path& received, const std::string& data) {
+  return fs::exists(received) && ReadAll(received).compare(0, data.size(), data) != 0;
+}
 
 double Since(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end) {
   return std::chrono::duration<double>(end - start).count();
@@ -309,7 +319,8 @@ Timing LrzszPair(Line& line, const std::string& data) {
   sx.Limit(received ? rx.EndedAt() + kSenderGrace : Clock::now());
   const bool sent = sx.Wait();
   Timing t;
-  if (!received || ReadAll(line.work() / "pair.bin").compare(0, kFileBytes, data) != 0) return t;
+  t.corrupt = received && Differs(line.work() / "pair.bin", data);
+  if (!received || t.corrupt) return t;
   t.delivered = Since(start, rx.EndedAt());
   if (sent) t.finished = Since(start, std::max(rx.EndedAt(), sx.EndedAt()));
   return t;
@@ -332,7 +343,8 @@ Timing OursThroughRelay(Line& line, const std::string& data) {
   rx.Limit(sent + std::chrono::seconds(30));
   const bool received = rx.Wait();
   Timing t;
-  if (!received || ReadAll(line.work() / "out.bin").compare(0, kFileBytes, data) != 0) return t;
+  t.corrupt = received && Differs(line.work() / "out.bin", data);
+  if (!received || t.corrupt) return t;
   t.delivered = Since(start, rx.EndedAt());
   if (result == ostrel::kXmodemOk) t.finished = Since(start, std::max(rx.EndedAt(), sent));
   return t;
@@ -354,11 +366,13 @@ void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
   std::vector<double> theirsDelivered;
   int oursFailed = 0;
   int theirsFailed = 0;
-  auto timed = [&line, &data](Timing (*transfer)(Line&, const std::string&), int& failures,
-                              std::vector<double>& delivered) {
+  bool corrupt = false;
+  auto timed = [&line, &data, &corrupt](Timing (*transfer)(Line&, const std::string&), int& failures,
+                                        std::vector<double>& delivered) {
     bool noted = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
       const Timing t = transfer(line, data);
+      corrupt = corrupt || t.corrupt;
       if (!noted && t.delivered >= 0.0) {
         delivered.push_back(t.delivered);
         noted = true;
@@ -369,18 +383,25 @@ void BM_XmodemDownloadAgainstLrzsz(benchmark::State& state) {
     return -1.0;
   };
   for (auto _ : state) {
-    theirs.push_back(timed(LrzszPair, theirsFailed, theirsDelivered));
+    const double pair = timed(LrzszPair, theirsFailed, theirsDelivered);
+    if (pair >= 0.0) theirs.push_back(pair);
     ours.push_back(timed(OursThroughRelay, oursFailed, oursDelivered));
-    if (theirs.back() < 0.0 || ours.back() < 0.0) return state.SkipWithError("transfers keep failing");
+    if (corrupt) return state.SkipWithError("rx received different bytes");
+    if (ours.back() < 0.0) return state.SkipWithError("our download keeps failing");
     state.SetIterationTime(ours.back());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
   state.counters["median_ms"] = MedianMs(ours);
-  state.counters["lrzsz_ms"] = MedianMs(theirs);
-  state.counters["x_lrzsz"] = MedianMs(ours) / MedianMs(theirs);
   state.counters["delivered_ms"] = MedianMs(oursDelivered);
-  state.counters["lrzsz_delivered_ms"] = MedianMs(theirsDelivered);
-  state.counters["x_lrzsz_delivered"] = MedianMs(oursDelivered) / MedianMs(theirsDelivered);
+  // The pair's figures only where it got that far.
+  if (!theirs.empty()) {
+    state.counters["lrzsz_ms"] = MedianMs(theirs);
+    state.counters["x_lrzsz"] = MedianMs(ours) / MedianMs(theirs);
+  }
+  if (!theirsDelivered.empty()) {
+    state.counters["lrzsz_delivered_ms"] = MedianMs(theirsDelivered);
+    state.counters["x_lrzsz_delivered"] = MedianMs(oursDelivered) / MedianMs(theirsDelivered);
+  }
   state.counters["failed"] = oursFailed;
   state.counters["lrzsz_failed"] = theirsFailed;
 }
