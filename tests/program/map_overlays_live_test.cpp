@@ -192,12 +192,13 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
   // The simulator on heading 090 at 100 mph: the map page at its level;
   // two steps in give 0.20 mi. After seventeen periodic steps of driving east
   // (twelve seconds; the simulator moves once a step, so a busy machine
-  // drives as far) one step out and in again.
+  // drives as far) one step out and in again. Each shot waits for the map
+  // drawn whole: on a busy machine the last zoom's render may still run.
   std::string drive;
   for (int i = 0; i < 17; ++i) drive += "until 5000 step\n";
   ASSERT_EQ(Run(testing::kLaterStart + testing::StartSimulatorScript("090", "100") +
-                "key 0x6B\nwait 700\nkey 0x6B\nwait 1000\nshot start\n" + drive +
-                "key 0x6D\nwait 700\nkey 0x6B\nwait 1500\nshot trail\nquit\n"),
+                "key 0x6B\nwait 700\nkey 0x6B\nwait 1000\nuntil 10000 map-drawn\nshot start\n" + drive +
+                "key 0x6D\nwait 700\nkey 0x6B\nwait 1500\nuntil 10000 map-drawn\nshot trail\nquit\n"),
             0);
   const MapShot start = Read("start"), trail = Read("trail");
   ASSERT_TRUE(ShowsScale(start, "0.20mi"));
