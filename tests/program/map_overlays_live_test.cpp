@@ -167,6 +167,34 @@ int DashedSpan(const MapShot& shot, int top, int bottom, int x0, int x1) {
   return longest;
 }
 
+// How far west of column x1 the trail reaches on the rows top to bottom:
+// its dashes (black runs of at most three pixels) followed from the first
+// within 15 pixels of x1, each next one at most 16 pixels further west, so
+// that a street it crosses or a label drawn over it does not cut it (a
+// solid line is no dash). The span in pixels, 0 without a trail.
+int TrailSpanWestOf(const MapShot& shot, int top, int bottom, int x1) {
+  int longest = 0;
+  for (int y = top; y <= bottom; ++y) {
+    int reached = -1;
+    for (int x = x1, run = 0; x >= -1; --x) {
+      if (x >= 0 && shot.At(x, y) == kBlack) {
+        ++run;
+        continue;
+      }
+      const int dash = x + 1;  // the run's western pixel
+      if (run > 0 && run <= 3) {
+        const int from = reached < 0 ? x1 : reached;
+        if (from - dash > (reached < 0 ? 15 : 16)) break;
+        reached = dash;
+      }
+      run = 0;
+      if (reached >= 0 ? reached - x > 16 : x1 - x > 15) break;
+    }
+    if (reached >= 0) longest = std::max(longest, x1 - reached);
+  }
+  return longest;
+}
+
 // Rows on which the active leg's band (red, orange, its dotted middle,
 // orange, red from left to right) crosses columns left..right.
 int ActiveLegRows(const MapShot& shot, int top, int bottom, int left, int right) {
@@ -213,9 +241,9 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
   // The map follows the position: the trail is a dashed line behind the
   // marker (west of it, the way it came) along its row, longer by the
   // distance driven since the first shot (about 90 pixels at 100 mph), and
-  // there is none ahead of it.
-  const int before = DashedSpan(start, kMarkerY - 6, kMarkerY + 6, 0, kMarkerX - 10);
-  const int after = DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, 0, kMarkerX - 10);
+  // there is none ahead of it. Streets and contour labels lie across it.
+  const int before = TrailSpanWestOf(start, kMarkerY - 6, kMarkerY + 6, kMarkerX - 10);
+  const int after = TrailSpanWestOf(trail, kMarkerY - 6, kMarkerY + 6, kMarkerX - 10);
   EXPECT_GE(after, 60);
   EXPECT_GE(after, before + 40) << before;
   EXPECT_LT(DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, kMarkerX + 12, 239), 15);
