@@ -63,6 +63,9 @@ inline void ResetWorld() {
   SetTickCounter(1000);
   StatusFlags().store(0);
   std::memset(&GetUtcParameters(), 0, sizeof(UtcParameters));
+  // The almanac as at the process's start: a test that stored a satellite's
+  // almanac must not leave it to the next.
+  std::memset(&GetAlmanacRecords(), 0, sizeof(AlmanacRecords));
   ResetGpsClock(1);
   InitNavigationState(2);
   ResetReceiverDecoders();

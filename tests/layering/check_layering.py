@@ -355,11 +355,16 @@ def subfolders_of(layout, files):
 # ---------------------------------------------------------------- the build
 
 class Object:
-    __slots__ = ("path", "build", "target", "source", "generated", "deps", "defined", "undefined")
+    __slots__ = ("path", "build", "target", "source", "members", "generated", "deps", "member_deps",
+                 "defined", "undefined")
 
-    def __init__(self, path, build, target, source, generated):
+    def __init__(self, path, build, target, source, generated, members=None):
         self.path, self.build, self.target = path, build, target
         self.source, self.generated = source, generated
+        # The sources compiled into the object: a unit of the unity build
+        # holds several of one folder (source is the first of them).
+        self.members = members or [source]
+        self.member_deps = {}         # member: the files it opened first in the unit
         self.deps = None
         self.defined, self.undefined = set(), set()
 
@@ -484,24 +489,61 @@ class Build:
         if not self.objects:
             self.problems.append(f"{self.build_dir} has no compiled objects: configure and build it first")
 
+    def _unity_members(self, full):
+        """The sources of the tree that a unit of a unity build includes, or
+        None when full is no such unit: a source of the build tree made of
+        nothing but comments and includes of sources (by absolute path, as
+        CMake writes them, or by their path in the tree)."""
+        if not full.startswith(self.build_dir + os.sep) or not os.path.isfile(full):
+            return None
+        members = []
+        with open(full, encoding="utf-8") as f:
+            for line in f:
+                text = line.strip()
+                if not text or text.startswith("//"):
+                    continue
+                match = re.fullmatch(r'#\s*include\s+"([^"]+)"', text)
+                if not match or not match.group(1).endswith(SOURCE_SUFFIXES):
+                    return None
+                path, generated = self._source_path(os.path.join(self.source_dir, match.group(1)))
+                if path is None or generated:
+                    return None
+                members.append(path)
+        return members or None
+
     def _add(self, full, build, source, recorded, args, directory):
-        path, generated = self._source_path(source)
-        if path is None:
-            return
+        members = self._unity_members(os.path.normpath(source))
+        if members:
+            path, generated = members[0], False
+            folders = sorted({os.path.dirname(m) for m in members})
+            if len(folders) > 1:
+                self.problems.append(f"{os.path.relpath(full, self.build_dir)}: one unit of the unity build "
+                                     f"mixes folders ({', '.join(folders)}); its rows could not be told apart")
+        else:
+            path, generated = self._source_path(source)
+            if path is None:
+                return
         match = OBJECT_TARGET.search(os.path.relpath(full, build))
         target = match.group(1) if match else None
         if build != self.build_dir:
             target = None             # a nested build: its own targets, not the link graph's
-        obj = Object(full, build, target, path, generated)
+        obj = Object(full, build, target, path, generated, members)
         if recorded is None:
             self.problems.append(f"{os.path.relpath(full, self.build_dir)}: no dependencies recorded "
                                  "(build the tree before the check)")
         else:
             obj.deps = set()
+            # The compiler lists what it opened in the order it first opened
+            # it: in a unit, each file after a source belongs to that source
+            # (a header that two sources include, to the first).
+            current = obj.members[0]
             for dep in recorded[1]:
                 rel = self.relative(dep, recorded[0])
-                if rel is not None and rel != path:
+                if rel in obj.members:
+                    current = rel
+                elif rel is not None:
                     obj.deps.add(rel)
+                    obj.member_deps.setdefault(current, set()).add(rel)
         if self.layout.root_unit(path) is None and not generated:
             self.problems.append(f"{path}: compiled, but in no row of docs/layout.md")
         self.objects.append(obj)
@@ -792,10 +834,13 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     for obj in build.objects:
         if obj.deps is None:
             continue
-        key = obj.source
-        if obj.generated:
-            generated.add(key)
-        closures.setdefault(key, set()).update(obj.deps)
+        # Each source of a unity unit is held to the files it opened first;
+        # the unit's sources lie in one folder and share its rows.
+        for key in obj.members:
+            if obj.generated:
+                generated.add(key)
+            closures.setdefault(key, set()).update(obj.member_deps.get(key, set()) if len(obj.members) > 1
+                                                  else obj.deps)
     headers = [p for p in tree if p.endswith(HEADER_SUFFIXES) and layout.root_unit(p) is not None]
     header_closures, failures = header_deps(source_dir, build_dir, build, headers, jobs)
     for header, reached in header_closures.items():
@@ -803,7 +848,7 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     for header, message in sorted(failures.items()):
         result.add("build", True, f"{header}: the compiler could not list its dependencies: "
                                   f"{' '.join(message)}")
-    compiled = {obj.source for obj in build.objects}
+    compiled = {member for obj in build.objects for member in obj.members}
     unbuilt = sorted(p for p in tree if p.endswith(SOURCE_SUFFIXES) and p not in compiled
                      and layout.root_unit(p) is not None)
     result.counts["sources not compiled in this build"] = unbuilt

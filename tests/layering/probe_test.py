@@ -13,7 +13,9 @@ The check must find every probe, and nothing else:
     and, once that table is gone, frame/ with subfolders and no table;
   - a row of the stack, and one of frame/'s table, naming a row above it;
   - a test file away from the program file it is named after, and one in a
-    folder that mirrors none of the program.
+    folder that mirrors none of the program;
+  - a source compiled in a unity unit after a neighbour that reaches gis/
+    (found, and put down to that source alone).
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -75,11 +77,13 @@ def main():
 
     # Every spelling, and the header no frame/ file includes, reaches gis/.
     includes = {f.data["file"]: f for f in strict if f.kind == "include"}
-    probes = {f"frame/probe/{name}.cpp" for name in SPELLINGS} | {"frame/probe/header_only.h"}
+    probes = {f"frame/probe/{name}.cpp" for name in SPELLINGS} | {"frame/probe/header_only.h",
+                                                                   "frame/probe/unity_second.cpp"}
     for probe in sorted(probes):
         found = includes.get(probe)
         expect(found is not None and found.data["edge"].target == "gis",
                f"{probe}: its include of gis/ passed the check")
+    # unity_first.cpp shares unity_second.cpp's object and is no finding.
     extra = sorted(set(includes) - probes)
     expect(not extra, f"include findings beyond the probes: {extra}")
 
