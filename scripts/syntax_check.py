@@ -4,17 +4,45 @@
 the compiler cache in front where the build uses one, each checked once and
 again whenever the source or a header it includes changes.
 
+The standard headers most sources include (scripts/syntax_check_pch.h) are
+parsed once into a precompiled header for each set of flags that many
+sources share (clang's -include-pch), which halves the pass. The header is
+made from standard input in the root folder, with no path of the tree in
+it, so that its bytes, which the compiler cache hashes, are the same for a
+clone at any path.
+
 Usage: syntax_check.py BUILD_DIR > BUILD_DIR/syntax_check.ninja
        ninja -C BUILD_DIR -f syntax_check.ninja
 """
+import hashlib
 import json
 import os
 import re
+import shlex
 import sys
+
+# Sets of flags shared by fewer sources are checked without the header.
+PCH_MIN_SOURCES = 20
 
 
 def ninja_path(path):
     return re.sub(r"([ :$])", r"$\1", path)
+
+
+def shared_flags(command):
+    """The compiler and the flags of a compile command that a precompiled
+    header must match: without the source, the output, the dependency file
+    and the include folders (those of the tree differ between clones)."""
+    args = shlex.split(command)
+    kept, skip = [], False
+    for arg in args[1:]:
+        if skip:
+            skip = False
+        elif arg in ("-o", "-c", "-MT", "-MF", "-I"):
+            skip = True
+        elif not (arg.startswith("-I") or arg in ("-MD", "-MMD")):
+            kept.append(arg)
+    return args[0], kept
 
 
 def main():
@@ -38,18 +66,46 @@ def main():
            "  description = Syntax check $in",
            "  depfile = $out.d",
            "  deps = gcc",
+           "rule pch",
+           "  command = cd / && $compiler $flags -Xclang -fno-pch-timestamp -x c++-header - -o $pch < $header",
+           "  description = Precompiled header $out",
            ""]
+    entries = [e for e in entries
+               # a build of its own inside the tree (the cross-built installer)
+               if os.path.abspath(e["directory"]) == build]
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "syntax_check_pch.h")
+    counts = {}
+    for e in entries:
+        compiler, flags = shared_flags(e["command"])
+        if "clang" in os.path.basename(compiler):
+            key = (compiler, tuple(flags))
+            counts[key] = counts.get(key, 0) + 1
+    pchs = {}
+    for (compiler, flags), count in sorted(counts.items()):
+        if count < PCH_MIN_SOURCES:
+            continue
+        name = "syntax_check/pch/" + hashlib.sha1(" ".join((compiler,) + flags).encode()).hexdigest()[:16] + ".pch"
+        pchs[(compiler, flags)] = name
+        out.append("build %s: pch %s" % (ninja_path(name), ninja_path(header)))
+        out.append("  compiler = " + compiler)
+        out.append("  flags = " + " ".join(shlex.quote(f) for f in flags).replace("$", "$$"))
+        out.append("  pch = " + ninja_path(os.path.join(build, name)))
+        out.append("  header = " + ninja_path(header))
     stamps = []
     for e in entries:
-        if os.path.abspath(e["directory"]) != build:
-            continue  # a build of its own inside the tree (the cross-built installer)
         command = e["command"]
+        compiler, flags = shared_flags(command)
+        pch = pchs.get((compiler, tuple(flags)))
         output = e.get("output") or re.search(r" -o (\S+)", command).group(1)
         stamp = "syntax_check/" + output + ".ok"
         # The rule's dependency file names the stamp, so Ninja tracks the
         # headers.
         command = re.sub(r" -M[DTF]\b( (?!-)\S+)?", "", command).replace("$", "$$")
-        out.append("build %s: syntax %s" % (ninja_path(stamp), ninja_path(e["file"])))
+        if pch:
+            command += " -include-pch " + shlex.quote(os.path.join(build, pch))
+            out.append("build %s: syntax %s | %s" % (ninja_path(stamp), ninja_path(e["file"]), ninja_path(pch)))
+        else:
+            out.append("build %s: syntax %s" % (ninja_path(stamp), ninja_path(e["file"])))
         out.append("  cmd = " + launcher + command)
         stamps.append(ninja_path(stamp))
     out.append("")
