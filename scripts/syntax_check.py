@@ -7,9 +7,9 @@ again whenever the source or a header it includes changes.
 The standard headers most sources include (scripts/syntax_check_pch.h) are
 parsed once into a precompiled header for each set of flags that many
 sources share (clang's -include-pch), which halves the pass. The header is
-made from standard input in the root folder, with no path of the tree in
-it, so that its bytes, which the compiler cache hashes, are the same for a
-clone at any path.
+made from standard input in the root folder and written to standard output,
+with no path of the tree in it, so that its bytes, which the compiler cache
+hashes, are the same for a clone at any path.
 
 Usage: syntax_check.py BUILD_DIR > BUILD_DIR/syntax_check.ninja
        ninja -C BUILD_DIR -f syntax_check.ninja
@@ -67,7 +67,7 @@ def main():
            "  depfile = $out.d",
            "  deps = gcc",
            "rule pch",
-           "  command = cd / && $compiler $flags -Xclang -fno-pch-timestamp -x c++-header - -o $pch < $header",
+           "  command = cd / && $compiler $flags -Xclang -fno-pch-timestamp -x c++-header - -o - < $header > $pch",
            "  description = Precompiled header $out",
            ""]
     entries = [e for e in entries
