@@ -839,8 +839,7 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
         for key in obj.members:
             if obj.generated:
                 generated.add(key)
-            closures.setdefault(key, set()).update(obj.member_deps.get(key, set()) if len(obj.members) > 1
-                                                  else obj.deps)
+            closures.setdefault(key, set()).update(obj.member_deps.get(key, set()))
     headers = [p for p in tree if p.endswith(HEADER_SUFFIXES) and layout.root_unit(p) is not None]
     header_closures, failures = header_deps(source_dir, build_dir, build, headers, jobs)
     for header, reached in header_closures.items():
