@@ -84,8 +84,10 @@ void FindLegEnds(int i, int& start, int& end) {
 }
 
 void StoreLegWaypoint(int index, const char* name, const TrackPoint& p, uint32_t time) {
+  // The name field is fixed-width: a shorter name is padded with zeros, so
+  // that no byte past its end reaches the store or MEMORY.DAT.
   WaypointRecord record{};
-  std::memcpy(record.name, name, sizeof record.name);
+  std::memcpy(record.name, name, strnlen(name, sizeof record.name));
   record.latitude = p.latitude;
   record.longitude = p.longitude;
   record.time = time;
@@ -153,7 +155,7 @@ int GetBacktrackLeg(int i, LegRecord& leg, RoutePointRef& from, RoutePointRef& t
     state.arrived = 1;
     state.overlayRefresh = 1;
   }
-  char endName[16];
+  char endName[16] = {};
   std::snprintf(endName, sizeof endName, "BP%04i", remaining);
   const uint32_t time = GpsTimeStampNow();
   StoreLegWaypoint(kBacktrackStartWaypoint, "BACK-SRC", start, time);
