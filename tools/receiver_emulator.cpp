@@ -7,8 +7,12 @@
 //                     [--silence FROM:SECONDS] [--hold FILE] [--lose FILE]
 //                     [--epoch-ms MS] [--log 1]
 //
-// Prints the pty's path, then streams one epoch a second along a straight
-// track from the start position at the given speed and course. At power-on
+// Prints the name its pty is opened by, then streams one epoch a second
+// along a straight track from the start position at the given speed and
+// course. The name is /proc/PID/fd/N, its own open descriptor of the pty's
+// terminal side: it opens the pty while the emulator runs and nothing once
+// it is gone, however it ended (SIGKILL too), whereas the pty's number
+// (/dev/pts/N) is given to the next pty opened anywhere. At power-on
 // it streams GGA, RMC, POS, one MCA per satellite, PBN and ZDA; the
 // handheld's set-up turns all off and then on what it decodes, and the
 // emulator follows: besides the epoch it then sends ephemerides (SNV) of its
@@ -26,13 +30,17 @@
 // baud rate, as a real receiver on a serial line would; at another rate the
 // program sees garbled bytes.
 // "$PKVRS,SPD,<port>,<code>" changes its rate after the acknowledgement.
-// With --root it maps "GPS2:" to the pty in DIR/registry.txt, and when it
+// With --root it maps "GPS2:" to that name in DIR/registry.txt, and when it
 // ends (its --seconds are over, or SIGINT, SIGTERM or SIGHUP) it puts back
 // what stands for its pty now: the pty of the next newer emulator still
 // running on the root, or the host path that was there before them all
 // (DIR/receiver_emulators.txt keeps the running ones). An emulator that ends
 // while a later one owns the entry leaves it alone. So the registry never
-// names a pty that is gone and that another program may be given next.
+// names a pty that is gone and that another program may be given next. One
+// killed without a chance to put anything back (SIGKILL) leaves its name in
+// the registry, a name that opens nothing now; the next emulator that starts
+// or ends on the root finds it gone (by its process number and start time,
+// so that a reused number is not taken for it) and takes it out.
 //
 // Faults: every Nth frame with a bad checksum, cut short, or preceded by
 // garbage; --silence FROM:SECONDS sends nothing for SECONDS seconds from the
@@ -305,9 +313,10 @@ std::string StandInFor(const std::string& path, const std::vector<std::pair<std:
   return path;
 }
 
-// A pseudo-terminal that is gone: its number may be given to any program.
+// A name of a pty that is gone: an emulator's /proc/PID/fd/N whose process
+// has ended, or a /dev/pts/N (its number may be given to any program).
 bool IsGonePty(const std::string& path) {
-  return path.rfind("/dev/pts/", 0) == 0 && access(path.c_str(), F_OK) != 0;
+  return (path.rfind("/dev/pts/", 0) == 0 || path.rfind("/proc/", 0) == 0) && access(path.c_str(), F_OK) != 0;
 }
 
 // The device root folder locked against the other emulators while it lives.
@@ -415,17 +424,20 @@ class Emulator {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname(master_) == nullptr) return false;
     if (fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) return false;
-    path_ = ptsname(master_);
+    const std::string device = ptsname(master_);
     termios tio{};
     tcgetattr(master_, &tio);
     cfmakeraw(&tio);
     tcsetattr(master_, TCSANOW, &tio);
     // Held open so that the line stays up between the program's opens; its
-    // settings are the ones the program sets on the line.
-    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    return slave_ >= 0;
+    // settings are the ones the program sets on the line. The pty is named
+    // by this descriptor, a name that goes with the process.
+    slave_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) return false;
+    name_ = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(slave_);
+    return true;
   }
-  const std::string& Path() const { return path_; }
+  const std::string& Name() const { return name_; }
 
   void Run() {
     Clock::time_point next = Clock::now();
@@ -632,7 +644,7 @@ class Emulator {
   int firstIon_ = -1;
   int master_ = -1;
   int slave_ = -1;
-  std::string path_;
+  std::string name_;
   std::string line_;
   long frames_ = 0;
   bool lost_ = false;
@@ -663,11 +675,11 @@ int main(int argc, char** argv) {
   }
   CatchEndSignals();
   ReceiverPortMapping mapping;
-  if (!options.root.empty() && !mapping.Map(options.root, emulator.Path())) {
+  if (!options.root.empty() && !mapping.Map(options.root, emulator.Name())) {
     std::fprintf(stderr, "receiver_emulator: cannot write the registry of %s\n", options.root.c_str());
     return 1;
   }
-  std::printf("%s\n", emulator.Path().c_str());
+  std::printf("%s\n", emulator.Name().c_str());
   std::fflush(stdout);
   emulator.Run();
   mapping.Restore();

@@ -31,7 +31,8 @@ class HostSession {
   bool Open(std::string* error);
   // From now on SIGTERM, SIGINT and SIGHUP no longer end the process: the
   // pump calls onSignal (signal number) on the GUI thread instead, once for
-  // each signal it finds (a burst of signals may come as one). Called
+  // each signal it finds (a burst of signals may come as one). One the
+  // process was started with ignored stays ignored. Called
   // before Open, so that the window system's library keeps its hands off
   // them. The handlers go with the session.
   void CatchQuitSignals(std::function<void(int signal)> onSignal);

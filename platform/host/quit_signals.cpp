@@ -27,6 +27,16 @@ static_assert(std::atomic<int>::is_always_lock_free, "read inside a signal handl
 
 std::atomic<bool> installed{false};
 struct sigaction earlier[std::size(kQuitSignals)];
+// Which of the signals have our handler (a signal the program was started
+// with ignored keeps being ignored).
+bool caught[std::size(kQuitSignals)];
+
+// Whoever started the program (nohup, a shell's background job, a service
+// manager) asked for the signal to be ignored: the program keeps it so.
+bool InheritedIgnored(int signal) {
+  struct sigaction now {};
+  return sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+}
 
 bool MakePipe() {
   static std::once_flag once;
@@ -72,13 +82,17 @@ QuitSignals::QuitSignals() {
   sigemptyset(&action.sa_mask);
   for (int signal : kQuitSignals) sigaddset(&action.sa_mask, signal);
   watcher_ = std::thread([this] { Watch(); });
-  for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &action, &earlier[i]);
+  for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+    caught[i] = !InheritedIgnored(kQuitSignals[i]) && sigaction(kQuitSignals[i], &action, &earlier[i]) == 0;
+  }
   ok_ = true;
 }
 
 QuitSignals::~QuitSignals() {
   if (!ok_) return;
-  for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &earlier[i], nullptr);
+  for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+    if (caught[i]) sigaction(kQuitSignals[i], &earlier[i], nullptr);
+  }
   stop_.store(true);
   WriteStop();
   watcher_.join();

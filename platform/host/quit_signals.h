@@ -1,6 +1,10 @@
 // SIGTERM (a logout, a service stop), SIGINT (Ctrl-C) and SIGHUP (the
 // terminal closed) as requests to end the program in order, instead of
-// ending the process on the spot.
+// ending the process on the spot. A signal that the program was started
+// with ignored (nohup, a background job of a shell script, a service
+// manager's choice) is left ignored, as whoever started it asked; the
+// check is made when the handlers are put in, from the disposition found
+// then.
 //
 // The handler does only what is safe in a signal handler, on whatever thread
 // the signal lands: it writes the signal's number into a pipe. A watcher

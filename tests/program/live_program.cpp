@@ -40,12 +40,12 @@ void LiveProgram::SetUp() {
   ASSERT_TRUE(fs::exists(MemoryDat()));
 }
 
-std::unique_ptr<ChildProcess> DemoRootProgram::Start(const std::string& script) {
+std::unique_ptr<ChildProcess> DemoRootProgram::Start(const std::string& script, const std::vector<int>& ignored) {
   root_.WriteFile("script.txt", script);
   return std::make_unique<ChildProcess>(std::vector<std::string>{OSTREL_BINARY, "--root", Dir(), "--headless",
                                                                  "--script", Dir() + "/script.txt", "--shots",
                                                                  Dir() + "/shots"},
-                                        false);
+                                        false, ignored);
 }
 
 int DemoRootProgram::Run(const std::string& script) { return Start(script)->Wait(); }

@@ -36,8 +36,9 @@ class DemoRootProgram : public ::testing::Test {
   // assignments ("NAME=value ..."); its exit code, its standard error (the
   // dynamic loader's log included) in `errors`.
   int RunWithErrors(const std::string& script, std::string& errors, const std::string& environment = "");
-  // Starts the program with the script and returns at once.
-  std::unique_ptr<ChildProcess> Start(const std::string& script);
+  // Starts the program with the script and returns at once; the signals
+  // `ignored` are ignored in the program from its start.
+  std::unique_ptr<ChildProcess> Start(const std::string& script, const std::vector<int>& ignored = {});
   bool HasShot(const std::string& name) const;
   // The shot's 240 x 320 pixels (all black when it cannot be read).
   std::vector<uint32_t> Shot(const std::string& name);

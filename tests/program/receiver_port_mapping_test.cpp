@@ -8,7 +8,10 @@
 // into it.
 // The registry file is read as text.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/session_terminal.h"
 #include "tests/support/test_root.h"
 
@@ -48,6 +52,21 @@ std::string ValueOf(const std::string& registry, const std::string& keyAndName) 
   return "";
 }
 
+// The terminal device a path leads to (0 when it leads to none).
+dev_t DeviceOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) ? st.st_rdev : 0;
+}
+
+// The name an emulator prints and registers: its own descriptor of a pty's
+// terminal side, which goes with its process.
+bool IsEmulatorPtyName(const std::string& name) {
+  std::error_code error;
+  const std::string device = std::filesystem::read_symlink(name, error).string();
+  return name.rfind("/proc/", 0) == 0 && name.find("/fd/") != std::string::npos && !error &&
+         device.rfind("/dev/pts/", 0) == 0 && DeviceOf(name) != 0;
+}
+
 constexpr char kGps2Entry[] =
     "DRIVERS\\ACTIVE\\01\\NAME = COM1:\nDRIVERS\\ACTIVE\\01\\HostPath =\n"
     "DRIVERS\\ACTIVE\\02\\NAME = GPS2:\nDRIVERS\\ACTIVE\\02\\HostPath = /dev/ttyUSB7\n";
@@ -75,10 +94,11 @@ TEST(ReceiverEmulatorRegistry, TheEarlierHostPathIsBackWhenTheEmulatorEnds) {
     ChildProcess emulator({kEmulator, "--root", root.Path().string(), "--seconds", c.signal ? "100000" : "3",
                            "--epoch-ms", "10"});
     const std::string pty = emulator.ReadLine(5000);
-    ASSERT_EQ(pty.rfind("/dev/pts/", 0), 0u) << pty;
+    ASSERT_TRUE(IsEmulatorPtyName(pty)) << pty;
     EXPECT_EQ(ValueOf(Text(root.Path() / "registry.txt"), c.hostPathKey), pty) << "mapped while it runs";
     if (c.signal != 0) emulator.Signal(c.signal);
     EXPECT_EQ(emulator.Wait(), c.signal ? -1 : 0) << "a signal still ends it as a signal does";
+    EXPECT_EQ(DeviceOf(pty), 0u) << "the name went with the emulator";
     const std::string after = Text(root.Path() / "registry.txt");
     EXPECT_EQ(after.find(pty), std::string::npos) << after;
     EXPECT_EQ(ValueOf(after, c.hostPathKey), c.earlier) << after;
@@ -131,7 +151,7 @@ TEST(ReceiverEmulatorRegistry, TwoEmulatorsOnOneRootNeverLeaveAGonePtyNamed) {
       emulators.push_back(std::make_unique<ChildProcess>(
           std::vector<std::string>{kEmulator, "--root", root.Path().string(), "--epoch-ms", "10"}));
       ptys.push_back(emulators.back()->ReadLine(5000));
-      ASSERT_EQ(ptys.back().rfind("/dev/pts/", 0), 0u) << ptys.back();
+      ASSERT_TRUE(IsEmulatorPtyName(ptys.back())) << ptys.back();
       EXPECT_EQ(ValueOf(Text(root.Path() / "registry.txt"), hostPath), ptys.back()) << "the newest one";
     }
     for (const End& end : c.ends) {
@@ -144,6 +164,49 @@ TEST(ReceiverEmulatorRegistry, TwoEmulatorsOnOneRootNeverLeaveAGonePtyNamed) {
     }
     EXPECT_FALSE(std::filesystem::exists(root.Path() / "receiver_emulators.txt")) << "nothing is left running";
   }
+}
+
+class KilledEmulator : public testing::DemoRootProgram {};
+
+// The newest of two emulators on one root killed with SIGKILL, so that it
+// can put nothing back: the name it registered dies with it. Neither the
+// registry nor a program started next leads to the pty that is given the
+// killed one's number next (the test opens one at once; it takes the number
+// unless another program on the machine was quicker): the name opens
+// nothing, or the older emulator's terminal.
+TEST_F(KilledEmulator, NoNameOfItLeadsToThePtyThatTakesItsNumber) {
+  root_.WriteFile("registry.txt", kGps2Entry);
+  const std::string hostPath = "DRIVERS\\ACTIVE\\02\\HostPath";
+  ChildProcess older({kEmulator, "--root", Dir(), "--epoch-ms", "10"});
+  const dev_t olderDevice = DeviceOf(older.ReadLine(5000));
+  ChildProcess newest({kEmulator, "--root", Dir(), "--epoch-ms", "10"});
+  const std::string newestName = newest.ReadLine(5000);
+  const dev_t newestDevice = DeviceOf(newestName);
+  ASSERT_NE(olderDevice, 0u);
+  ASSERT_NE(newestDevice, 0u);
+  ASSERT_EQ(ValueOf(Text(root_.Path() / "registry.txt"), hostPath), newestName);
+
+  newest.Signal(SIGKILL);
+  newest.Wait();
+  testing::PtyPair fresh;
+  ASSERT_TRUE(fresh.Ok());
+  SCOPED_TRACE(DeviceOf(fresh.SlavePath()) == newestDevice ? "the fresh pty took the number"
+                                                            : "another program took the number");
+  // Held open, so that whatever the program might write stays to be read.
+  const int freshSlave = open(fresh.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(freshSlave, 0);
+
+  const std::string named = ValueOf(Text(root_.Path() / "registry.txt"), hostPath);
+  const int line = open(named.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (line >= 0) {
+    struct stat st {};
+    EXPECT_TRUE(fstat(line, &st) == 0 && st.st_rdev == olderDevice) << named << " leads to another terminal";
+    close(line);
+  }
+
+  ASSERT_EQ(Run("wait 3000\nquit\n"), 0);
+  EXPECT_EQ(fresh.Receive(1, 0), "") << "no receiver query went into the pty that took the number";
+  close(freshSlave);
 }
 
 class SessionTerminalPort : public testing::DemoRootProgram {};

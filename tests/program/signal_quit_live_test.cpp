@@ -7,9 +7,14 @@
 // MEMORY.DAT holds the page, and the job file holds the road and opens again
 // whole. A burst of signals (a second and third while
 // the program ends) changes nothing.
+//
+// A program started with one of them ignored (nohup, a shell script's
+// background job) keeps it ignored: it goes on past that signal and ends in
+// order only when asked otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +94,54 @@ TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
   }
   ResetJobState();
 }
+
+struct IgnoredCase {
+  const char* name;
+  int ignored;  // at the start; 0: none
+  int sent;     // once the program is up
+  int end;      // what then asks the program to end; 0: the script's end
+};
+
+class StartedIgnoring : public LiveProgram, public ::testing::WithParamInterface<IgnoredCase> {};
+
+// The program goes two pages on and says it is up; the receiver emulator
+// holds its fixes until the test has sent the signal, so that only a
+// program that went on past the signal sees a fix and says so.
+TEST_P(StartedIgnoring, GoesOnPastTheSignalAndEndsInOrderWhenAsked) {
+  const IgnoredCase& c = GetParam();
+  const std::string script = std::string(kLaterStart) + "char *\nwait 200\nchar *\nwait 200\ntouch up.now\n" +
+                             "until 60000 fix\ntouch alive.now\n" + (c.end != 0 ? "wait 600000\n" : "");
+  const bool goesOn = c.ignored == c.sent;
+  {
+    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--epoch-ms",
+                           "200", "--hold", Dir() + "/hold.now"});
+    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    std::vector<int> ignored;
+    if (c.ignored != 0) ignored.push_back(c.ignored);
+    std::unique_ptr<ChildProcess> program = Start(script, ignored);
+    ASSERT_TRUE(WaitForFile(root_.Path() / "up.now", 60000)) << "the program is up";
+    program->Signal(c.sent);
+    if (goesOn) {
+      root_.WriteFile("hold.now", "");
+      ASSERT_TRUE(WaitForFile(root_.Path() / "alive.now", 60000)) << "the program went on past the signal";
+      if (c.end != 0) program->Signal(c.end);
+    }
+    EXPECT_EQ(program->Wait(), 0) << "an orderly end";
+  }
+  EXPECT_EQ(std::filesystem::exists(root_.Path() / "alive.now"), goesOn);
+  EXPECT_EQ(std::filesystem::file_size(MemoryDat()), 135030u) << "MEMORY.DAT whole";
+  int32_t page = -1;
+  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  EXPECT_EQ(page, 2) << "the page of the session, saved at its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachSignal, StartedIgnoring,
+    ::testing::Values(IgnoredCase{"SIGHUP", SIGHUP, SIGHUP, SIGTERM}, IgnoredCase{"SIGINT", SIGINT, SIGINT, SIGHUP},
+                      IgnoredCase{"SIGTERM", SIGTERM, SIGTERM, 0}, IgnoredCase{"SIGINTWhileSIGHUPIgnored", SIGHUP,
+                                                                               SIGINT, 0},
+                      IgnoredCase{"NoneIgnored", 0, SIGINT, 0}),
+    [](const ::testing::TestParamInfo<IgnoredCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalQuit,
                          ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGINT", {SIGINT}},

@@ -5,18 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace ostrel::testing {
 
 using Clock = std::chrono::steady_clock;
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, bool readOutput) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args, bool readOutput, const std::vector<int>& ignored) {
+  killSignal_ = std::find(ignored.begin(), ignored.end(), SIGTERM) == ignored.end() ? SIGTERM : SIGKILL;
   int fds[2] = {-1, -1};
   if (readOutput && pipe(fds) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
     if (readOutput) dup2(fds[1], STDOUT_FILENO);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
+    for (int signal : ignored) ::signal(signal, SIG_IGN);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -72,7 +76,7 @@ void ChildProcess::Signal(int signal) {
 
 void ChildProcess::Kill() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
+  kill(pid_, killSignal_);
   waitpid(pid_, nullptr, 0);
   pid_ = -1;
 }

@@ -11,8 +11,12 @@ namespace ostrel::testing {
 
 class ChildProcess {
  public:
-  // args[0] is the program's path.
-  explicit ChildProcess(const std::vector<std::string>& args, bool readOutput = true);
+  // args[0] is the program's path. SIGTERM, SIGINT and SIGHUP start at
+  // their defaults, whatever the test was started with; the signals
+  // `ignored` start ignored, as under nohup or in a shell script's
+  // background job.
+  explicit ChildProcess(const std::vector<std::string>& args, bool readOutput = true,
+                        const std::vector<int>& ignored = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -25,10 +29,12 @@ class ChildProcess {
   int Wait();
   // Sends the signal (the program is still to be waited for).
   void Signal(int signal);
+  // SIGTERM, or SIGKILL when the program was started with SIGTERM ignored.
   void Kill();
 
  private:
   pid_t pid_ = -1;
+  int killSignal_ = 0;
   int out_ = -1;
   std::string buffer_;
 };

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/gui/core/display.h"
 #include "platform/host/host_options.h"
@@ -94,6 +95,49 @@ TEST_F(QuitSignalsTest, EachSignalReachesTheActionOnTheGuiThreadAndTheEarlierHan
     ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, &EarlierHandler) << "the earlier handler is back";
     ::signal(signal, SIG_DFL);
+  }
+}
+
+// A signal the process was started with ignored (nohup, a background job
+// of a shell script) stays ignored while the session lives and after it;
+// the other two still reach the action.
+TEST_F(QuitSignalsTest, ASignalFoundIgnoredStaysIgnoredAndTheOthersAreCaught) {
+  for (int ignored : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(ignored));
+    const int other = ignored == SIGTERM ? SIGHUP : SIGTERM;
+    ASSERT_NE(::signal(ignored, SIG_IGN), SIG_ERR);
+    {
+      gui::GuiDisplay display;
+      host::HostOptions options;
+      options.headless = true;
+      host::HostSession session(display, options);
+      std::vector<int> taken;
+      session.CatchQuitSignals([&](int s) {
+        taken.push_back(s);
+        win::PostQuitMessage(100 + s);
+      });
+      std::string error;
+      ASSERT_TRUE(session.Open(&error)) << error;
+      session.InstallPump();
+      struct sigaction now {};
+      ASSERT_EQ(sigaction(ignored, nullptr, &now), 0);
+      EXPECT_EQ(now.sa_handler, SIG_IGN) << "still ignored while the session lives";
+      Guard guard;
+      std::thread([ignored, other] {
+        kill(getpid(), ignored);
+        kill(getpid(), other);
+      }).join();
+      win::WinMessage m;
+      while (win::GetMessage(m)) {
+      }
+      EXPECT_EQ(int(intptr_t(m.wParam)), 100 + other);
+      EXPECT_EQ(taken, std::vector<int>{other});
+      session.RemovePump();
+    }
+    struct sigaction after {};
+    ASSERT_EQ(sigaction(ignored, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << "still ignored after the session";
+    ::signal(ignored, SIG_DFL);
   }
 }
 
