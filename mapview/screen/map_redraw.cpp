@@ -38,6 +38,7 @@ struct RedrawState {
 };
 
 RedrawState gRedraw;
+uint32_t renderCount = 0;
 
 // Every map image point that is kept beside a geographic position follows
 // a new view: both view records.
@@ -67,6 +68,8 @@ int32_t LastRenderResult() { return gRedraw.renderResult; }
 
 bool IsRenderPending() { return gRedraw.pendingRender != 0; }
 
+uint32_t MapRenderCount() { return renderCount; }
+
 uint8_t& OverlaysPending() { return gRedraw.overlaysPending; }
 
 void RenderMapImage(uint32_t) {
@@ -85,6 +88,7 @@ int32_t RunMapRender() {
   const bool trackUp = IsTrackUpRender();
   SetMapPanLocked(trackUp);
   const int32_t result = RunRenderPass(trackUp ? kRenderRequestTrackUp : kRenderRequestFull);
+  ++renderCount;
   gRedraw.renderResult = result;
   gRedraw.pendingRender = result;
   return result;

@@ -49,6 +49,9 @@ void InitMapRedrawState();
 void GetMapRedrawState(int32_t words[3]);
 int32_t LastRenderResult();
 bool IsRenderPending();
+// The render passes run so far: what samples the map image (the map page's
+// profile strip) can tell that the image was drawn again since.
+uint32_t MapRenderCount();
 uint8_t& OverlaysPending();
 
 }  // namespace ostrel

@@ -30,6 +30,8 @@ constexpr int32_t kWidePanelRight = 60;
 constexpr int32_t kMaxElevationOffset = 61;
 
 int16_t profileRangeMinimum = 0, profileRangeMaximum = 0;
+// The maximum the "Max:" text was last drawn with.
+int16_t maximumShown = 0;
 
 struct ScaleUnits {
   const char* large;
@@ -192,6 +194,7 @@ void DrawMaxElevationText(uint8_t surface, int32_t x, int32_t y) {
   SetScaleTextStyle(SecondMapTextFont());
   int16_t first = 0, maximum = 0;
   GetProfileElevationRange(first, maximum);
+  maximumShown = maximum;
   char elevation[32] = {};
   FormatProfileElevation(float(maximum), elevation);
   char text[64];
@@ -210,6 +213,18 @@ void SetProfileElevationRange(int16_t minimum, int16_t maximum) {
 void GetProfileElevationRange(int16_t& minimum, int16_t& maximum) {
   minimum = profileRangeMinimum;
   maximum = profileRangeMaximum;
+}
+
+bool RefreshMaxElevationText(SurfaceRect& panelArea) {
+  const int id = GetMapScreenLayers().scalePanel;
+  DrawingLayer panel;
+  if (profileRangeMaximum == maximumShown || !GetDrawingLayer(panel, id) || panel.enabled == 0 ||
+      panel.right < kWidePanelRight)
+    return false;
+  DrawScaleDisplay();
+  FlushDrawingLayer(id);
+  panelArea = SurfaceRect{panel.left, panel.right, panel.top, panel.bottom};
+  return true;
 }
 
 void ClearScaleArea() {

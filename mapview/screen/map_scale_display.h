@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mapview/canvas/canvas_types.h"
+
 namespace ostrel {
 
 // The scale text: the number in exactly four characters (right-aligned),
@@ -49,6 +51,11 @@ void DrawMaxElevationText(uint8_t surface, int32_t x, int32_t y);
 // (0, 0) when it sets up a map.
 void SetProfileElevationRange(int16_t minimum, int16_t maximum);
 void GetProfileElevationRange(int16_t& minimum, int16_t& maximum);
+// After the profile graph sampled anew: when the wide panel's "Max:" text
+// shows another maximum than the range holds now, the scale display is
+// drawn again and flushed to the screen surface; true then, with the
+// panel's rectangle on that surface, which the caller has presented.
+bool RefreshMaxElevationText(SurfaceRect& panelArea);
 // Fills the info-panel layer's source rectangle with the background colour.
 void ClearScaleArea();
 

@@ -17,6 +17,7 @@
 #include "mapview/screen/map_cursor_mode.h"
 #include "mapview/screen/map_marker.h"
 #include "mapview/screen/map_overlays.h"
+#include "mapview/screen/map_redraw.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_view_record.h"
@@ -196,6 +197,12 @@ void MapPage::UpdateMap() {
     }
   }
   RunMapUpdate();
+  // A profile strip samples the map image: after the image was drawn again
+  // (a zoom, a turn to Track Up, the elevation layer's data in view) it is
+  // painted, and so sampled, anew.
+  if ((panelKind_ == Strip::kProfile || panelKind_ == Strip::kTerrain) &&
+      static_cast<ProfileGraph*>(panel_)->SampledRender() != MapRenderCount())
+    panel_->Invalidate();
 }
 
 void MapPage::Present() {

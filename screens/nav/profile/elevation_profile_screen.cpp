@@ -36,6 +36,8 @@ constexpr uint16_t kCaptionStyle = 0x4040;
 constexpr uint16_t kValueStyle = 0x6040;
 constexpr int kPolygonLimit = 243;
 constexpr int kAreaBottom = 187;
+// The axes' width: the left axis covers the graph's first two columns.
+constexpr int kAxisWidth = 2;
 constexpr int kTrackOff = 0;
 
 gui::GuiPoint Point(int x, int y) {
@@ -248,8 +250,8 @@ void ElevationProfileScreen::DrawFrame() {
     for (int x = left; x < 233; x += 4) Display().Line(x, y, x + 1, y, gui::kColorDarkGray, 1);
   }
   const int topRow = kGraphBottom - 4 * quarter;
-  Display().Line(left, kGraphBottom, kGraphRight, kGraphBottom, gui::kColorDarkGray, 2);
-  Display().Line(left, kGraphBottom, left, topRow, gui::kColorDarkGray, 2);
+  Display().Line(left, kGraphBottom, kGraphRight, kGraphBottom, gui::kColorDarkGray, kAxisWidth);
+  Display().Line(left, kGraphBottom, left, topRow, gui::kColorDarkGray, kAxisWidth);
   char label[16];
   FormatProfileElevation(p.AxisTop(), label);
   Text(left, topRow - 8, label, gui::kColorBlack);
@@ -425,7 +427,12 @@ void ElevationProfileScreen::DrawPointSymbols(bool route) {
     if (x <= lastX) return;
     const gui::GuiBitmap& icon = BuiltInWaypointIcon(route ? p.Icon(i) : 0);
     const int y = p.ElevationToY(p.Elevation(i));
-    Display().Bitmap(x - icon.width / 2, y - icon.height - 1, icon);
+    // The icon stands centred over its point, moved in where that would
+    // cut it: the ends of the profile lie on the graph's edges, the
+    // highest points just under its top.
+    const int left = std::clamp(x - icon.width / 2, p.Left() + kAxisWidth, kGraphRight - icon.width + 1);
+    const int top = std::max(y - icon.height - 1, p.Top());
+    Display().Bitmap(left, top, icon);
     lastX = x;
   };
   if (p.AtStartPoint()) symbol(p.StartLeg(), p.LeadIn());

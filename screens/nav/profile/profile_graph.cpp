@@ -10,6 +10,7 @@
 #include "mapview/canvas/map_text.h"
 #include "mapview/canvas/polygon_fill.h"
 #include "mapview/screen/map_cursor_info.h"
+#include "mapview/screen/map_redraw.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/window/map_window.h"
 #include "platform/gui/core/gui_draw_scope.h"
@@ -64,6 +65,10 @@ void ProfileGraph::Draw() {
   // window shows it inside the frame, as far as it is to be painted.
   const gui::GuiRect c = ClientRect().Intersect(scope.Clip());
   if (!c.IsEmpty()) PresentMapCanvasRect(kSurfaceScreen, SurfaceRect{c.left, c.right, c.top, c.bottom});
+  // "Max:" beside the scale bar shows these samples' maximum: when it was
+  // drawn from earlier ones, it is drawn again and its panel painted.
+  SurfaceRect panel;
+  if (RefreshMaxElevationText(panel)) Invalidate(gui::GuiRect(panel.left, panel.top, panel.right, panel.bottom));
 }
 
 void ProfileGraph::Sample() {
@@ -71,6 +76,7 @@ void ProfileGraph::Sample() {
   centring_ = int16_t(((mapWindow_.right - mapWindow_.left) - width_) / 2);
   position_ = GetMapViewRecord(kPositionViewRecord);
   positionElevation_ = GetPositionElevation();
+  sampledRender_ = MapRenderCount();
   maximum_ = 0.0f;
   minimum_ = kNoSampleYet;
   fillColor_ = kColorData;

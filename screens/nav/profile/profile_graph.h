@@ -64,6 +64,9 @@ class ProfileGraph : public gui::GuiWindow {
   int16_t PositionElevation() const { return positionElevation_; }
   // Where the last marker stood (x, y) in screen pixels.
   SurfacePoint MarkerPoint() const { return marker_; }
+  // The map render count (MapRenderCount) when the graph last sampled: the
+  // samples are of an older map image while it differs.
+  uint32_t SampledRender() const { return sampledRender_; }
 
  private:
   int32_t left_, right_, top_, bottom_;
@@ -78,6 +81,7 @@ class ProfileGraph : public gui::GuiWindow {
   int16_t positionElevation_ = 0;
   int16_t positionColumn_ = 4;
   SurfacePoint marker_{};
+  uint32_t sampledRender_ = 0;
   std::vector<int16_t> samples_;
   std::vector<SurfacePoint> vertices_;
 };

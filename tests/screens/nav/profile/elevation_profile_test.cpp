@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "navigation/format/unit_format_distance.h"
 #include "frame/base/engine_alloc.h"
@@ -26,6 +27,7 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "navigation/stores/route_store.h"
+#include "navigation/stores/waypoint_icon_images.h"
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/track/track_log.h"
 #include "platform/gui/core/text_fit_check.h"
@@ -418,6 +420,75 @@ TEST_F(ProfileTest, TheScreenShowsTheFilledProfileTheTitleAndTheRange) {
   EXPECT_STREQ(screen->Title(), "Route 3");
   Key(gui::kKeyEsc);
   EXPECT_EQ(TopAs<ElevationProfileScreen>(), nullptr);
+}
+
+// Where the icon's whole picture shows on the display: the top-left
+// corners of every place where each of its drawn pixels has its colour.
+std::vector<gui::GuiPoint> WholeIconsShown(const gui::GuiDisplay& display, const gui::GuiBitmap& icon) {
+  std::vector<gui::GuiPoint> found;
+  for (int top = 0; top + icon.height <= gui::kScreenHeight; ++top) {
+    for (int left = 0; left + icon.width <= gui::kScreenWidth; ++left) {
+      bool whole = true;
+      for (int r = 0; r < icon.height && whole; ++r) {
+        for (int c = 0; c < icon.width && whole; ++c) {
+          const uint8_t index = icon.pixels[size_t(r * icon.width + c)];
+          whole = int(index) == icon.transparent || display.GetPixel(left + c, top + r) == index;
+        }
+      }
+      if (whole) found.push_back({int16_t(left), int16_t(top)});
+    }
+  }
+  return found;
+}
+
+TEST_F(ProfileTest, TheRoutesEndIconsShowWholeInsideTheGraph) {
+  constexpr uint8_t kFirstIcon = 1, kMiddleIcon = 0, kLastIcon = 2;  // box, default, house
+  // Scale sample x lies at 100 + x metres: rising to 418 m puts the last
+  // point 2 metres under the axis top of 420 m, the graph's top row.
+  const struct {
+    const char* name;
+    std::initializer_list<std::pair<double, double>> points;
+  } cases[] = {
+      {"rising", {{140, 140}, {200, 150}, {300, 210}}},
+      {"falling", {{300, 210}, {200, 150}, {140, 140}}},
+      {"up to the axis top", {{140, 140}, {250, 150}, {318, 210}}},
+  };
+  const gui::GuiRect graph(4, 8, 235, 188);
+  for (const auto& c : cases) {
+    MountLayer();
+    GetRouteRecords() = RouteRecords{};
+    MakeRoute(0, c.points);
+    const uint8_t icons[3] = {kFirstIcon, kMiddleIcon, kLastIcon};
+    for (int slot = 0; slot < 3; ++slot) {
+      WaypointRecord w{};
+      ASSERT_EQ(WaypointStore::Get(w, slot), 1);
+      w.icon = icons[slot];
+      ASSERT_EQ(WaypointStore::Put(w, slot), 1);
+    }
+    auto* screen = new ElevationProfileScreen(0, {kProfileSourceRoute, 0});
+    OpenScreen(screen);
+    RunLoop();
+    desktop_->DrawInvalid();
+    const ElevationProfile& p = screen->Profile();
+    ASSERT_EQ(p.Legs(), 2) << c.name;
+    // Each end's icon shows once, whole, inside the graph and over its
+    // point's column.
+    const int columns[2] = {p.DistanceToX(0), p.DistanceToX(p.FullSpan())};
+    const uint8_t ends[2] = {kFirstIcon, kLastIcon};
+    for (int end = 0; end < 2; ++end) {
+      const gui::GuiBitmap& icon = BuiltInWaypointIcon(ends[end]);
+      const std::vector<gui::GuiPoint> shown = WholeIconsShown(display_, icon);
+      EXPECT_EQ(shown.size(), 1u) << c.name << ": end " << end;
+      if (shown.size() != 1) continue;
+      const gui::GuiRect box(shown[0].x, shown[0].y, shown[0].x + icon.width - 1, shown[0].y + icon.height - 1);
+      EXPECT_TRUE(graph.Contains(box.left, box.top) && graph.Contains(box.right, box.bottom))
+          << c.name << ": end " << end << " at " << box.left << ", " << box.top;
+      EXPECT_LE(box.left, columns[end]) << c.name << ": end " << end;
+      EXPECT_GE(box.right, columns[end]) << c.name << ": end " << end;
+    }
+    screen->Destroy();
+    RunLoop();
+  }
 }
 
 TEST_F(ProfileTest, AGreyAreaWhereTheLayerHasAGap) {
