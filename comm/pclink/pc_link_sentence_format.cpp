@@ -11,6 +11,7 @@
 #include "comm/nmea/sentence_checksum.h"
 #include "comm/pclink/pc_link_commands.h"
 #include "comm/pclink/pc_link_sentence.h"
+#include "frame/base/unit_format_number.h"
 
 namespace ostrel {
 namespace {
@@ -20,6 +21,10 @@ constexpr int kDefaultTextWidth = 120;
 constexpr int kDefaultPrecision = 6;
 constexpr int kDefaultTimeDecimals = 2;
 constexpr uint8_t kEsc = 0x1B;
+// |latitude| and |longitude| in minutes of arc as the position readers take
+// them.
+constexpr AcceptedRange kLatitudeMinutes{0.0, 90.0 * 60.0};
+constexpr AcceptedRange kLongitudeMinutes{0.0, 180.0 * 60.0, false, true};
 
 class SentenceWriter {
  public:
@@ -98,16 +103,25 @@ Conversion ReadConversion(const char*& p, ValueReader& values) {
   return c;
 }
 
+// degrees x 100 + minutes with `precision` decimals of the minutes. The
+// readers take a latitude up to the poles and a longitude short of 180
+// degrees (the waypoint reader refuses 180): a position they take is
+// written as one they take.
 void WriteAngle(SentenceWriter& w, const Conversion& c, double angle) {
   if (!std::isfinite(angle)) angle = 0.0;
   int32_t degrees = 0;
   double minutes = 0.0;
   RadiansToDegreesMinutes(angle, degrees, minutes);
-  int precision = c.precision < 0 ? kDefaultPrecision : c.precision;
-  if (RoundsUpTo(minutes, 60.0, precision)) ++degrees;
+  const int precision = std::clamp(c.precision < 0 ? kDefaultPrecision : c.precision, 0, kNmeaMaxDecimals);
+  const AcceptedRange range = c.letter == 'v' ? kLatitudeMinutes : kLongitudeMinutes;
+  // In whole steps of the last decimal, so that minutes that round to 60
+  // carry into the degrees exactly.
+  const int64_t stepsPerMinute = int64_t(std::llround(std::pow(10.0, precision)));
+  const int64_t steps = std::llround(RoundInside(degrees * 60.0 + minutes, precision, range) * double(stepsPerMinute));
+  const int64_t stepsPerDegree = 60 * stepsPerMinute;
+  const double written = double(steps / stepsPerDegree) * 100.0 + double(steps % stepsPerDegree) / double(stepsPerMinute);
   char field[64];
-  int n = std::snprintf(field, sizeof field, "%0*.*f,", c.width < 0 ? 0 : c.width, precision,
-                        degrees * 100.0 + minutes);
+  int n = std::snprintf(field, sizeof field, "%0*.*f,", c.width < 0 ? 0 : c.width, precision, written);
   if (n > 0) w.Put(field, std::min(static_cast<size_t>(n), sizeof field - 1));
   bool negative = angle < 0.0;
   if (c.letter == 'v') w.Put(negative ? 'S' : 'N');

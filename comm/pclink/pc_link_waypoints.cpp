@@ -9,9 +9,9 @@
 #include "comm/pclink/pc_link_sender.h"
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/critical_section.h"
+#include "frame/base/unit_format_number.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/time/gps_clock.h"
-#include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_icon_table.h"
@@ -21,8 +21,8 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kMetresPerFoot = 0.3048;
-constexpr double kLowestWaypointAltitude = -200.0;     // metres, excluded
-constexpr double kHighestWaypointAltitude = 17500.0;   // metres, excluded
+// The altitudes (metres) a waypoint sentence may carry, both ends excluded.
+constexpr AcceptedRange kWaypointAltitudes{-200.0, 17500.0, true, true};
 constexpr size_t kIconCodeBytes = 8;
 
 bool IsBlank(const char* text, size_t n) {
@@ -60,7 +60,7 @@ bool ReadReceivedWaypoint(const char* fields, ReceivedWaypoint& w) {
   if (IsBlank(w.name, sizeof w.name)) return false;
   if (std::fabs(w.latitude) > kPi / 2 || std::fabs(w.longitude) >= kPi) return false;
   if (w.unit == 'F') w.altitude = static_cast<float>(w.altitude * kMetresPerFoot);
-  return w.altitude > kLowestWaypointAltitude && w.altitude < kHighestWaypointAltitude;
+  return kWaypointAltitudes.Holds(w.altitude);
 }
 
 }  // namespace
@@ -69,12 +69,14 @@ int FormatWaypointSentence(int index, char* buffer, size_t& length) {
   length = 0;
   WaypointRecord record{};
   if (WaypointStore::Get(record, index) == 0) return 0;
-  float altitude = record.height - GeoidHeight(record.latitude, record.longitude);
-  RoundElevation(altitude);
+  // Whole metres, halves away from zero; an altitude the reader takes is
+  // never rounded onto or past its limits.
+  const float altitude = record.height - GeoidHeight(record.latitude, record.longitude);
+  const double sent = RoundInside(altitude, 0, kWaypointAltitudes);
   char message[kWaypointMessageLength];
   if (WaypointMessageStore::Get(index, message) == 0) std::memset(message, ' ', sizeof message);
   const PcLinkValue values[] = {
-      record.latitude, record.longitude, static_cast<double>(altitude), static_cast<int32_t>('M'),
+      record.latitude, record.longitude, sent, static_cast<int32_t>('M'),
       static_cast<int32_t>(kWaypointNameLength), record.name,
       static_cast<int32_t>(kWaypointMessageLength), message, GetWaypointIconByIndex(record.icon),
   };

@@ -1,5 +1,6 @@
 #include "frame/base/unit_format_number.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ostrel {
@@ -112,6 +113,21 @@ int FormatFixedInt(int32_t value, const char* code, char* output) {
 
 int FormatFixedShort(int16_t value, const char* code, char* output) {
   return FormatFixedNumber(value, code, output);
+}
+
+double RoundInside(double value, int decimals, const AcceptedRange& range) {
+  const double scale = double(PowerOfTen(decimals < 0 ? 0 : std::min(decimals, kMostRoundedDecimals)));
+  const double scaled = value * scale;
+  const double nearest = std::round(scaled);
+  if (!range.Holds(value) || range.Holds(nearest / scale)) return nearest / scale;
+  // The nearest step lies beyond an edge: take the step on this side of it,
+  // or the next one in when the scaling itself landed on the edge.
+  const bool aboveHigh = !(range.highExcluded ? nearest / scale < range.high : nearest / scale <= range.high);
+  const double inward = aboveHigh ? -1.0 : 1.0;
+  double steps = aboveHigh ? std::floor(scaled) : std::ceil(scaled);
+  if (!range.Holds(steps / scale)) steps += inward;
+  // A range narrower than one step holds no rounded value at all.
+  return range.Holds(steps / scale) ? steps / scale : nearest / scale;
 }
 
 }  // namespace ostrel

@@ -196,6 +196,7 @@ bool StartFeature(int typeIndex, bool nested) {
   if (!CheckJobMemory(true) || !GetJobStream().IsOpen()) return false;
   if (typeIndex < 0 || typeIndex >= document.featureTypes.Count()) return false;
   const FeatureTypeRecord& type = *document.featureTypes[size_t(typeIndex)];
+  if (!type.IsLoggable()) return false;
   FeatureEntry added;
   added.typeField = uint16_t(typeIndex);
   int index = document.entries.Append(std::move(added));
@@ -360,6 +361,9 @@ bool FinishFeature(bool keep) {
   }
   if (!keep && stream.IsOpen()) ok = stream.Flush() && ok;
   if (entry != nullptr && stream.Error() != 0) ok = false;
+  // A feature without a position (no fix to start it) is written as far as
+  // it goes but is not reported as logged.
+  const bool positioned = entry == nullptr || entry->geometry != nullptr;
   slot.Reset();
   if (state.level > 0) {
     --state.level;
@@ -372,7 +376,7 @@ bool FinishFeature(bool keep) {
   }
   if (!ok) StopLogging();
   RefreshLoggingHint();
-  return ok;
+  return ok && positioned;
 }
 
 void CloseLineAreaMeasure(bool keep) {

@@ -21,8 +21,9 @@ namespace ostrel {
 // Appends a new entry of feature type t (nested inside the open line or area
 // when asked and a feature is open at level 0) and makes it the open feature
 // with the definitions' default values. False when the memory check fails,
-// the job file is not open, t is not a feature type of the job, or the entry
-// record cannot be written.
+// the job file is not open, t is not a feature type of the job or one whose
+// geometry kind is unknown (nothing is appended then), or the entry record
+// cannot be written.
 bool StartFeature(int typeIndex, bool nested);
 // Starts a logging period of the open feature: resets the distance state,
 // switches the track log off, stamps the timing and adds the current fix as
@@ -48,7 +49,8 @@ void WriteFeatureTiming(int level);
 // slot is freed, a nested feature returns to its parent. With keep the job
 // file is not flushed and the map is not drawn (shutdown). False when
 // something could not be written: the out-of-memory alarm is then raised
-// and logging stops.
+// and logging stops. False as well, without the alarm, when the feature has
+// no geometry (no fix was had to make one): it is not logged.
 bool FinishFeature(bool keep);
 // Closes the ring of the open area (its first vertex appended again) and
 // sets the last part's length and area from the measure.

@@ -112,6 +112,15 @@ class FeatureTypeRecord : public JobRecord {
   bool ReadPayload(JobFileStream& stream) override;
   void SetName(std::string_view text) { CopyBoundedText(name, kFeatureTypeNameLength, text); }
   bool IsGrid() const { return TypeCode() == kJobRecordGridFeatureType; }
+  // Whether features of the type can be logged: a grid type, or a point,
+  // line or area type. A damaged record may carry any other kind (the
+  // reader keeps it as read): such a type stays in its place in the job, so
+  // that the entries and the later types keep their indices, and takes no
+  // new feature.
+  bool IsLoggable() const {
+    return IsGrid() || geometryKind == kFeaturePoint || geometryKind == kFeatureLine ||
+           geometryKind == kFeatureArea;
+  }
 };
 
 // 23: a grid feature type: the type-1 payload, then the grid's layout.

@@ -10,8 +10,9 @@
 
 namespace ostrel {
 
-// A byte 1 starts a name's hidden tail: a read that cuts the tail stops at
-// the first one.
+// A byte 1 marks a name's hidden tail. A plain table's name read with the
+// tail cut stops at the first one; a categorised table's name is cut at the
+// last one, so that a byte 1 before it stays part of the name.
 inline constexpr char kHiddenTailByte = 0x01;
 // Bytes that end a name of a categorised table: 0 and 7 end the name, 9
 // separates its parts.

@@ -213,7 +213,7 @@ bool RecordSearch::GetNameText(NameId id, char* out, size_t size, bool split, bo
   if (!ReadNameBytes(texts_, position, out, size, kCategorisedNameEnds, end)) return false;
   if (category != nullptr) SplitParts(*category, out, position, end);
   if (strip) {
-    if (char* tail = std::strchr(out, kHiddenTailByte)) *tail = 0;
+    if (char* tail = std::strrchr(out, kHiddenTailByte)) *tail = 0;
   }
   return true;
 }

@@ -69,7 +69,8 @@ class RecordSearch : public IndexedNames {
   bool ReadResultRecord(const SearchCategory& entry, CategoryRecord& out);
   // The name at a name id: its first part (up to a byte 0, 7 or 9); with
   // split and a selected category that has parts, the parts go into
-  // PartTexts; with strip the hidden tail is cut.
+  // PartTexts; with strip the text is cut at its last byte 1 (the hidden
+  // tail).
   bool GetNameText(NameId id, char* out, size_t size, bool split, bool strip);
   // Main record index + 1: its name into the result (tail cut), range and
   // category numbers into bytes 43 and 42; with split the category becomes

@@ -160,5 +160,32 @@ TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
   EXPECT_LT(NonWhite(previous), 240 * 240 / 4) << "a page without the map";
 }
 
+// The data-collection key in cursor mode opens data collection over the
+// map, which keeps its view: back on the map page the cursor still stands
+// on the hotel and the panel still names it.
+TEST_F(MapPageCursorLiveTest, DataCollectionOverCursorModeLeavesTheCursorWhereItWas) {
+  std::string script = kFirstStart + "key 0x6A\nuntil 20000 map-drawn\n";  // the map page
+  for (int step = 0; step < 4; ++step) script += "key 0x6B\nuntil 20000 map-drawn\n";
+  script += Tap(kHotelX, kHotelY) + "until 20000 cursor-named\nuntil 20000 drawn\nshot cursor\n" +
+            "key 0x6F\nuntil 20000 text Create New Job\nshot welcome\n" +  // the data-collection key
+            "key 27\nuntil 20000 not text Create New Job\nuntil 20000 map-drawn\nuntil 20000 step\n"
+            "until 20000 drawn\nshot back\nquit\n";
+  ASSERT_EQ(Run(script), 0);
+  const gui::GuiFont* text = DefaultTextFont();
+  const gui::GuiFont* header = GlobalTextFont();
+
+  const std::vector<uint32_t> cursor = Shot("cursor");
+  ASSERT_TRUE(Shows(cursor, kPanelLine1, "Hotel Korvenik", text));
+  EXPECT_TRUE(Shows(Shot("welcome"), gui::GuiRect(0, 0, 239, 319), "Create New Job", ListRowFont()));
+
+  const std::vector<uint32_t> back = Shot("back");
+  EXPECT_TRUE(Shows(back, kPanelLine1, "Hotel Korvenik", text)) << "still in cursor mode on the hotel";
+  EXPECT_FALSE(Shows(back, kStrip, "Heading", header)) << "not the data fields of the position view";
+  int changed = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 240; ++x) changed += cursor[size_t(y) * 240 + size_t(x)] != back[size_t(y) * 240 + size_t(x)];
+  EXPECT_EQ(changed, 0) << "the map shows what it showed, the cursor included";
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -1,5 +1,7 @@
 #include "screens/gis/feature/new_feature_screen.h"
 
+#include <string>
+
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
 #include "gis/job/feature_engine.h"
@@ -10,6 +12,7 @@
 #include "platform/gui/base/gui_message_queue.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
+#include "ui/dialogs/message_box.h"
 #include "ui/screen/basic_screen.h"
 
 namespace ostrel {
@@ -71,16 +74,27 @@ gui::GuiTextButton* NewFeatureScreen::Button(uint16_t id) const {
 }
 
 void NewFeatureScreen::Start() {
-  if (!HasPositionFix()) {
-    ShowNoFixBox(this);
-    return;
-  }
   bool grid = false;
+  bool loggable = true;
+  std::string name;
   {
     JobModelGuard lock;
     const JobDocument& document = GetJobDocument();
-    grid = selectedType_ >= 0 && selectedType_ < document.featureTypes.Count() &&
-           document.featureTypes[size_t(selectedType_)]->IsGrid();
+    if (selectedType_ >= 0 && selectedType_ < document.featureTypes.Count()) {
+      const FeatureTypeRecord& type = *document.featureTypes[size_t(selectedType_)];
+      grid = type.IsGrid();
+      loggable = type.IsLoggable();
+      name = type.name;
+    }
+  }
+  if (!loggable) {
+    // A damaged type record: the type is listed but takes no feature.
+    ShowErrorBox((std::string(GetUiMessage(text::kInvalid)) + "$" + name).c_str(), this, kGisBoxTimeout);
+    return;
+  }
+  if (!HasPositionFix()) {
+    ShowNoFixBox(this);
+    return;
   }
   if (grid) {
     Destroy();

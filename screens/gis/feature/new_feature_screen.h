@@ -8,7 +8,9 @@
 //
 // ENTER (or Log) starts a feature of the selected type and opens its
 // logging screen; a grid type goes to the grid setup instead. Nothing
-// starts without a fix or when the job file cannot be reopened. Key 5
+// starts without a fix or when the job file cannot be reopened; a type
+// whose geometry kind is unknown (a damaged record) shows "Invalid" and its
+// name in an error box and starts nothing. Key 5
 // closes the screen, key 8 opens the context menu; other keys are ignored.
 #pragma once
 #include <cstdint>

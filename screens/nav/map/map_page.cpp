@@ -51,6 +51,9 @@ const gui::GuiRect kStripRect(kStripLeft, kStripTop, kStripRight, kStripBottom);
 constexpr uint8_t kLastSurface = 255;
 // The key that takes the map back to the position view.
 constexpr int16_t kPositionViewKey = 1;
+// A key the map answers with a refresh of its overlays alone: it stays in
+// the view it shows, the cursor's place included.
+constexpr int16_t kRefreshOnlyKey = 27;
 
 constexpr int32_t kExtraTwoFields = 0;
 constexpr int32_t kExtraStreetInfo = 1;
@@ -184,7 +187,7 @@ void MapPage::UpdateMap() {
       if (IsMapCursorSuspended()) {
         if (!IsMapCursorMode()) {
           // The map went back to the position view by itself.
-          TranslateMapKey(kPositionViewKey, 1);
+          TranslateMapKey(kRefreshOnlyKey, 1);
           MapPageCursorMode() = 0;
           RebuildStrip();
           if (MapPageStripShown() == 0) FocusOn(this);
@@ -296,8 +299,10 @@ void MapPage::OnKey(const gui::GuiMessage& message, bool stripOn) {
       OpenContextMenu(kMenuMapPage);
       return;
     case gui::kKeyLog:
+      // Data collection opens over the map, which keeps its view: back
+      // from it, the cursor is where it was.
       ConfigurePanelLayer(false);
-      TranslateMapKey(kPositionViewKey, 1);
+      TranslateMapKey(kRefreshOnlyKey, 1);
       PressDataCollectionKey(this);
       return;
     case gui::kKeyEnter: {

@@ -170,6 +170,41 @@ TEST_F(PcDataTrackTest, SentenceOfAPointReadsBackTheSamePoint) {
   EXPECT_NEAR(Newest().secondsOfWeek, sent.secondsOfWeek + 2 * 86400.0, 0.005 + 1e-6);
 }
 
+// Track points at the poles and the date line, sent and read back: each is
+// taken and lies within a step (a thousandth of a minute) of the stored
+// point, also one whose single-precision longitude lies a hair beyond 180
+// degrees east.
+TEST_F(PcDataTrackTest, PointsAtTheEdgesReadBack) {
+  struct Edge {
+    const char* what;
+    double latitude, longitude;  // degrees
+  };
+  const Edge edges[] = {
+      {"179 59.9999 E", 0.0, 179 + 59.9999 / 60},
+      {"179 59.9999 W", 0.0, -(179 + 59.9999 / 60)},
+      {"beyond 180 E as stored", 0.0, 179.9999999},
+      {"89 59.9999 N", 89 + 59.9999 / 60, 0.0},
+      {"the south pole", -90.0, 0.0},
+  };
+  const double step = 0.001 / 60 * kDegree;
+  for (const Edge& e : edges) {
+    testing::ResetDataStores();
+    AppendPoint(e.latitude, e.longitude, 100.0f, kTuesdayNoon);
+    const TrackPoint sent = Newest();
+    char sentence[kPcLinkSentenceBytes + 1];
+    size_t length = 0;
+    ASSERT_EQ(FormatTrackSentence(0, sentence, length, '1'), 1);
+    testing::ResetDataStores();
+    ASSERT_EQ(ReceiveTrackPoint(sentence + kFieldsStart), kPcLinkAck) << e.what << ": " << sentence;
+    const TrackPoint received = Newest();
+    // Single precision holds these angles to about 2.4e-7 radians.
+    EXPECT_NEAR(received.latitude, sent.latitude, step + 2.4e-7) << e.what << ": " << sentence;
+    EXPECT_NEAR(std::remainder(double(received.longitude) - double(sent.longitude), 2 * 3.141592653589793), 0.0,
+                step + 2.4e-7)
+        << e.what << ": " << sentence;
+  }
+}
+
 TEST_F(PcDataTrackTest, NegativeNumbersCountBackFromTheEndOfTheRing) {
   for (int i = 0; i < 3; ++i) AppendPoint(1.0 + i, 2.0, 10.0f, kTuesdayNoon + i);
   char a[kPcLinkSentenceBytes + 1], b[kPcLinkSentenceBytes + 1];

@@ -139,6 +139,60 @@ TEST_F(PcDataWaypointsTest, SentenceOfAStoredWaypointReadsBackTheSame) {
   EXPECT_STREQ(second, sentence);
 }
 
+// A stored waypoint at the edge of what the reader takes: sent, it reads
+// back. Where the usual rounding (a thousandth of a minute, whole metres)
+// would leave the reader's range, the value goes one step inward instead,
+// so it may then lie up to one step from the stored one, else half a step.
+struct EdgeCase {
+  const char* what;
+  double latitude;   // degrees
+  double longitude;  // degrees
+  float altitude;    // metres above the geoid
+  bool inward;       // the usual rounding would leave the range
+};
+
+class WaypointEdgeTable : public PcDataWaypointsTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(WaypointEdgeTable, SentWaypointReadsBackWithinItsRounding) {
+  const EdgeCase c = GetParam();
+  const float geoid = GeoidHeight(c.latitude * kDegree, c.longitude * kDegree);
+  ASSERT_EQ(AddWaypoint("EDGE", c.latitude, c.longitude, c.altitude + geoid), 0);
+  WaypointRecord before{};
+  ASSERT_EQ(WaypointStore::Get(before, 0), 1);
+  char sentence[kPcLinkSentenceBytes + 1];
+  size_t length = 0;
+  ASSERT_EQ(FormatWaypointSentence(0, sentence, length), 1);
+
+  testing::ResetDataStores();
+  ASSERT_EQ(ParseWplSentence(sentence + kFieldsStart), kPcLinkAck) << c.what << ": " << sentence;
+  WaypointRecord after{};
+  ASSERT_EQ(WaypointStore::Get(after, 0), 1);
+  const double steps = c.inward ? 1.0 : 0.5;
+  const double angleStep = 0.001 / 60 * kDegree;
+  EXPECT_NEAR(after.latitude, before.latitude, steps * angleStep + 1e-12) << c.what << ": " << sentence;
+  EXPECT_NEAR(after.longitude, before.longitude, steps * angleStep + 1e-12) << c.what << ": " << sentence;
+  EXPECT_NEAR(after.height, before.height, steps + 1e-3) << c.what << ": " << sentence;
+}
+
+constexpr double kLastMinute = 59.9999 / 60;  // 59.9999 minutes in degrees
+constexpr float kFeet = 0.3048f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, WaypointEdgeTable,
+    ::testing::Values(EdgeCase{"179 59.9999 E", 0.0, 179 + kLastMinute, 10.0f, true},
+                      EdgeCase{"179 59.9999 W", -1.0, -(179 + kLastMinute), 10.0f, true},
+                      EdgeCase{"179 59.9994 E", 10.0, 179 + 59.9994 / 60, 10.0f, false},
+                      EdgeCase{"89 59.9999 N", 89 + kLastMinute, 20.0, 10.0f, false},
+                      EdgeCase{"89 59.9999 S", -(89 + kLastMinute), -20.0, 10.0f, false},
+                      EdgeCase{"the north pole", 90.0, 0.0, 10.0f, false},
+                      EdgeCase{"-199.6 m", 45.0, 7.0, -199.6f, true},
+                      EdgeCase{"-199.5 m", 45.0, 7.0, -199.5f, true},
+                      EdgeCase{"-655 ft", 45.0, 7.0, -655 * kFeet, true},
+                      EdgeCase{"-199.4 m", 45.0, 7.0, -199.4f, false},
+                      EdgeCase{"17499.6 m", 45.0, 7.0, 17499.6f, true},
+                      EdgeCase{"17499.5 m", 45.0, 7.0, 17499.5f, true},
+                      EdgeCase{"17499.4 m", 45.0, 7.0, 17499.4f, false}));
+
 TEST_F(PcDataWaypointsTest, FreeSlotHasNoSentence) {
   char sentence[kPcLinkSentenceBytes + 1];
   size_t length = 99;

@@ -1,6 +1,7 @@
 // Features of the job engine: their geometry as fixes are logged, nesting,
-// finishing, deleting, resuming and repeating, the records each step appends,
-// and the memory and storage check.
+// finishing (not of a feature without a position), deleting, resuming and
+// repeating, the records each step appends, the memory and storage check,
+// and a feature type whose record carries an unknown geometry kind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -390,6 +391,71 @@ TEST_F(FeatureEngineTest, FeaturesCannotStartWithoutAnOpenJobFileOrAKnownType) {
   FeatureEntry stranger;
   EXPECT_FALSE(ResumeFeature(&stranger));
   EXPECT_FALSE(ResumeFeature(nullptr));
+}
+
+// A job whose second feature type was damaged to an unknown geometry kind:
+// the job opens with every type and entry, the damaged type takes no
+// feature (nothing is written for it), the others are logged as ever and
+// everything reloads.
+TEST_F(FeatureEngineTest, ATypeOfUnknownGeometryKindIsRefusedAndTheRestOfTheJobLogs) {
+  JobFileWriter w;
+  w.Header("DAMAGED", 3).JobKind(1);
+  w.FeatureType("Pole", kFeaturePoint).TextDefinition("Comment");
+  w.FeatureType("Hedge", 0x6e74).TextDefinition("Comment");
+  w.FeatureType("Fence", kFeatureLine).TextDefinition("Comment");
+  w.Entry(0, 0).Record(14, {std::string("old")}).Block().Vertex(700000, -4500000);
+  w.Entry(1, 2).Block().Line(15.0, {{700000, -4500000}, {700010, -4500000}});
+  Put("DAMAGED.QVJ", w.Bytes());
+  ASSERT_TRUE(OpenJob("DAMAGED.QVJ"));
+  ASSERT_TRUE(ReopenJobFile());
+  const std::string before = InMemory();
+  ASSERT_EQ(GetJobDocument().entries.Count(), 2) << before;
+  EXPECT_EQ(Entry(0).TypeIndex(), 0);
+  EXPECT_NE(Entry(0).geometry, nullptr);
+  EXPECT_NE(Entry(0).valueOffset, 0u) << "its value is found";
+  EXPECT_EQ(Entry(1).TypeIndex(), 2);
+  EXPECT_NE(Entry(1).geometry, nullptr);
+  ASSERT_EQ(GetJobDocument().featureTypes.Count(), 3);
+  EXPECT_TRUE(GetJobDocument().featureTypes[0]->IsLoggable());
+  EXPECT_FALSE(GetJobDocument().featureTypes[1]->IsLoggable());
+  EXPECT_TRUE(GetJobDocument().featureTypes[2]->IsLoggable());
+
+  SetFix(45.0, 7.0, 1000.0);
+  const size_t records = Dump().records.size();
+  EXPECT_FALSE(StartFeature(1, false)) << "the damaged type";
+  EXPECT_EQ(GetOpenFeature(), nullptr);
+  EXPECT_EQ(InMemory(), before);
+  EXPECT_EQ(Dump().records.size(), records) << "nothing written for it";
+  EXPECT_FALSE(IsLoggingStopped());
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kOutOfDataMemory));
+
+  StartLogging(2);
+  LogTrack(1, 3);
+  EXPECT_TRUE(FinishFeature(false));
+  StartLogging(0);
+  EXPECT_TRUE(FinishFeature(false));
+  const std::string logged = InMemory();
+  EXPECT_EQ(GetJobDocument().entries.Count(), 4);
+  EXPECT_EQ(Reloaded(), logged) << "the file holds what memory does";
+  CloseJob(true);
+  ASSERT_TRUE(OpenJob("DAMAGED.QVJ"));
+  EXPECT_EQ(InMemory(), logged);
+  EXPECT_EQ(GetJobDocument().featureTypes.Count(), 3) << "the damaged type keeps its place";
+}
+
+// A feature that got no position (no fix when it started) is not reported
+// as finished, and that is no storage failure.
+TEST_F(FeatureEngineTest, AFeatureWithoutAPositionIsNotReportedAsFinished) {
+  ASSERT_TRUE(NewJob());
+  StartLogging(kPointType);
+  ASSERT_EQ(GetOpenFeature()->geometry, nullptr);
+  EXPECT_FALSE(FinishFeature(false));
+  EXPECT_EQ(GetOpenFeature(), nullptr) << "the slot is free all the same";
+  EXPECT_FALSE(IsLoggingStopped());
+  EXPECT_FALSE(IsAlarmActive(AlarmKind::kOutOfDataMemory));
+  SetFix(45.0, 7.0, 1000.0);
+  StartLogging(kPointType);
+  EXPECT_TRUE(FinishFeature(false));
 }
 
 TEST_F(FeatureEngineTest, PdopAndSatellitesNeedAReceiverFix) {

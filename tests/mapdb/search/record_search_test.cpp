@@ -89,6 +89,24 @@ TEST_F(RecordSearchTest, EntriesCarryNameRangeCategoryAndObject) {
   EXPECT_EQ(style, 65535) << "no table configuration";
 }
 
+TEST_F(RecordSearchTest, TheHiddenTailStartsAtTheLastMarker) {
+  int range = names_.AddRange(1);
+  names_.AddCategory(range, 1, "Food");
+  const std::string name = "Rosa\x01" "Cafe\x01" "old sign";
+  names_.AddName(range, 0, name, 400, 7);
+  Load();
+  const uint32_t record = names_.RecordOf(name);
+  SearchResult result;
+  ASSERT_TRUE(search_.ReadEntry(record - 1, result, nullptr, false));
+  EXPECT_STREQ(result.name, "Rosa\x01" "Cafe") << "the first marker stays in the name";
+  const NameId id{names_.Records()[record - 1].nameId};
+  char text[42];
+  ASSERT_TRUE(search_.GetNameText(id, text, sizeof text, false, true));
+  EXPECT_STREQ(text, "Rosa\x01" "Cafe");
+  ASSERT_TRUE(search_.GetNameText(id, text, sizeof text, false, false));
+  EXPECT_EQ(std::string(text), name) << "kept whole when the tail is not asked to be cut";
+}
+
 TEST_F(RecordSearchTest, NamesCrossTextRecordsAndRefuseStartByte248) {
   int range = names_.AddRange(1);
   names_.AddCategory(range, 1, "Any");

@@ -1,5 +1,6 @@
 // The New Feature list through the real kit: its rows by the job's state and
-// nesting, its buttons, starting a feature (or not, without a fix), the
+// nesting, its buttons, starting a feature (or not, without a fix or of a
+// type whose record was damaged to an unknown geometry kind), the
 // close-job question and the way back to a parent feature.
 #include <gtest/gtest.h>
 
@@ -92,6 +93,29 @@ TEST_F(NewFeatureTest, EnterWithoutAFixStartsNothingAndWithOneStartsAndLogsTheSe
   EXPECT_STREQ(screen->StatusLine(0)->Text(), "Logging...");
   EXPECT_EQ(Windows().size(), 1u) << "the list closed";
   EXPECT_EQ(OfType(Dump(), 6).size(), 1u) << "the entry record";
+}
+
+TEST_F(NewFeatureTest, ATypeOfUnknownGeometryKindIsRefusedByNameAndTheOthersStillLog) {
+  JobFileWriter w;
+  w.Header("DAMAGED", 3).JobKind(1);
+  w.FeatureType("Pole", kFeaturePoint).FeatureType("Hedge", 0x6e74).FeatureType("Fence", kFeatureLine);
+  w.Entry(0, 2).Block().Line(15.0, {{800000, -4700000}, {800010, -4700000}});
+  Put("DAMAGED.QVJ", w.Bytes());
+  ASSERT_TRUE(OpenJob("DAMAGED.QVJ"));
+  GiveFix();
+  NewFeatureScreen* screen = OpenList(false);
+  EXPECT_EQ(RowTexts(screen->List()), (std::vector<std::string>{"Pole", "Hedge", "Fence"}));
+  Run({gui::kKeyDown, gui::kKeyEnter, gui::kKeyEnter});
+  EXPECT_TRUE(Showed("Error|Invalid|Hedge"));
+  EXPECT_EQ(GetOpenFeature(), nullptr);
+  EXPECT_EQ(TopAs<NewFeatureScreen>(), screen) << "the list stays";
+  EXPECT_EQ(OfType(Dump(), 6).size(), 1u) << "no entry record for it";
+
+  Run({gui::kKeyDown, gui::kKeyEnter});
+  ASSERT_NE(GetOpenFeature(), nullptr);
+  EXPECT_EQ(GetOpenFeature()->TypeIndex(), 2);
+  EXPECT_NE(TopAs<FeatureLoggingScreen>(), nullptr);
+  EXPECT_EQ(GetJobDocument().entries.Count(), 2) << "the job's feature and the new one";
 }
 
 TEST_F(NewFeatureTest, LogButtonStartsAsEnterDoes) {
