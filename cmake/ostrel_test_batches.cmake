@@ -12,6 +12,24 @@
 # to write), label (the CTest label), workdir (the working directory),
 # per_test (true: one CTest test per GoogleTest test instead).
 
+# A program that is not built, or does not list its tests, is one failing
+# test of its own (`<label>/NotListed`, which runs the listing again and
+# shows why it failed), so that CTest still lists and runs the tests of
+# every program that is built (`ctest -R layering` after building only what
+# that test needs). The marker file has the listing tried again at the next
+# CTest run, even if the program has not changed.
+function(ostrel_write_unlisted why)
+  file(WRITE "${out}"
+    "add_test([==[${label}/NotListed]==] [==[${exe}]==] --gtest_list_tests)\n"
+    "set_tests_properties([==[${label}/NotListed]==] PROPERTIES LABELS [==[${label}]==] "
+    "WORKING_DIRECTORY [==[${workdir}]==])\n")
+  file(WRITE "${out}.unlisted" "${why}\n")
+endfunction()
+
+if(NOT EXISTS "${exe}")
+  ostrel_write_unlisted("not built")
+  return()
+endif()
 execute_process(COMMAND "${exe}" --gtest_list_tests
                 WORKING_DIRECTORY "${workdir}"
                 RESULT_VARIABLE list_rc
@@ -20,8 +38,11 @@ execute_process(COMMAND "${exe}" --gtest_list_tests
                 TIMEOUT 120)
 if(NOT list_rc EQUAL 0)
   string(REPLACE "\n" "\n  " list_err "${list_err}")
-  message(FATAL_ERROR "${exe} --gtest_list_tests failed (${list_rc}):\n  ${list_err}")
+  message(WARNING "${exe} --gtest_list_tests failed (${list_rc}):\n  ${list_err}")
+  ostrel_write_unlisted("listing failed (${list_rc})")
+  return()
 endif()
+file(REMOVE "${out}.unlisted")
 
 # The listing: a suite's line ("Suite." or "Prefix/Suite.  # TypeParam = ...")
 # is followed by its tests' lines, each indented by two spaces.

@@ -1,7 +1,5 @@
 #include "tests/support/dat_config_writer.h"
 
-#include "mapdb/config/reader/config_scramble.h"
-
 namespace ostrel::testing {
 namespace {
 
@@ -36,11 +34,16 @@ void DatConfigWriter::Seal(std::string& plain) {
   PokeU32Be(plain, 8, Checksum(plain));
 }
 
+// The system's one scrambling key of ten characters and its modulus, written
+// here from the format's description and not taken from the reader, so that
+// a reader with a wrong key fails the tests that read these files.
+constexpr char kScrambleKey[10] = {'O', 's', 't', 'r', 'e', 'l', 'M', 'a', 'p', '7'};
+constexpr size_t kScrambleModulus = 5;
+
 std::string DatConfigWriter::Scramble(std::string bytes) {
-  const auto& key = kConfigScrambleKey;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    size_t k = i % 10;
-    bytes[i] = char(uint8_t(bytes[i]) ^ uint8_t(key.key[k] + k % key.modulus));
+    const size_t k = i % 10;
+    bytes[i] = char(uint8_t(bytes[i]) ^ uint8_t(uint8_t(kScrambleKey[k]) + k % kScrambleModulus));
   }
   return bytes;
 }
