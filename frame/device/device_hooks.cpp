@@ -1,7 +1,6 @@
 #include "frame/device/device_hooks.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace ostrel {
 namespace {
@@ -15,23 +14,14 @@ std::atomic<uint16_t> mapLayoutFlag{1};
 
 void SetDisplayContrast(int) {}
 int GetContrastBase() { return 0; }
-void ContrastIndicatorHook(int) {}
 
 void SignalTaskEvent(int, uint32_t, intptr_t) {}
-void ScheduleTaskEvent(int, int, uint32_t) {}
-intptr_t WaitTaskEvent(intptr_t task, intptr_t) { return task; }
 void ClearTaskEvent(int, uint32_t, intptr_t) {}
-int PostTaskRequest(const void*) { return 1; }
 void DelayTicks(int) {}
 int MsToTicks(int) { return 0; }
 
 void FixStatusChangedHook() {}
 void FixStatusResetHook() {}
-void MapDrawBeginHook() {}
-void MapDrawEndHook() {}
-void PeriodicNavHook() {}
-int AuxValueHook() { return 0; }
-int ReturnFourHook(intptr_t) { return 4; }
 void ReceiverStateHook(int) {}
 void ModuleInitHook(int) {}
 void ShutdownHook() {}
@@ -39,14 +29,8 @@ void TransferBeginHook() {}
 void TransferEndHook() {}
 void PowerOffHook() {}
 void IdleHook() {}
-int AuxStatusHook() { return 0; }
 void AlarmStatusHookA(int) {}
 void AlarmStatusHookB(int) {}
-
-void ClearWordPair(void* a, void* b, int) {
-  std::memset(a, 0, 4);
-  std::memset(b, 0, 4);
-}
 
 int32_t WrapTowNear(int32_t& tow, int32_t reference) {
   // Whole weeks to take off, rounded down; in 64 bits so nothing overflows.

@@ -10,24 +10,15 @@ namespace ostrel {
 // Display contrast: levels run from GetContrastBase to GetContrastBase + 16.
 void SetDisplayContrast(int level);
 int GetContrastBase();  // 0
-void ContrastIndicatorHook(int barValue);
 
 // Task scheduler hooks.
 void SignalTaskEvent(int task, uint32_t eventBits, intptr_t argument = 0);
-void ScheduleTaskEvent(int task, int ticks, uint32_t eventBits);
-intptr_t WaitTaskEvent(intptr_t task, intptr_t argument);  // its first argument
 void ClearTaskEvent(int task, uint32_t eventBits, intptr_t argument = 0);
-int PostTaskRequest(const void* request);  // 1 (accepted)
 void DelayTicks(int ticks);
 int MsToTicks(int milliseconds);  // 0
 
 void FixStatusChangedHook();
 void FixStatusResetHook();
-void MapDrawBeginHook();
-void MapDrawEndHook();
-void PeriodicNavHook();
-int AuxValueHook();  // 0
-int ReturnFourHook(intptr_t argument = 0);  // 4
 void ReceiverStateHook(int code);
 void ModuleInitHook(int argument = 0);
 void ShutdownHook();
@@ -35,12 +26,8 @@ void TransferBeginHook();
 void TransferEndHook();
 void PowerOffHook();
 void IdleHook();
-int AuxStatusHook();  // 0
 void AlarmStatusHookA(int state);
 void AlarmStatusHookB(int state);
-
-// Sets the four bytes at a and the four bytes at b to 0; n is not used.
-void ClearWordPair(void* a, void* b, int n);
 
 // Brings a GPS time of week (seconds) to within half a week of the
 // reference: the result r satisfies -302400 <= r - reference < 302400.

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "frame/device/device_display.h"
 #include "frame/device/device_hooks.h"
 #include "frame/device/device_power.h"
@@ -34,14 +32,6 @@ TEST(WrapTowNearTest, BringsTheTimeWithinHalfAWeek) {
     EXPECT_EQ(WrapTowNear(tow, c.reference), c.expected) << c.tow << " near " << c.reference;
     EXPECT_EQ(tow, c.expected);
   }
-}
-
-TEST(DeviceHooksTest, ClearWordPairClearsFourBytesEach) {
-  uint8_t a[6] = {1, 2, 3, 4, 5, 6};
-  uint8_t b[6] = {1, 2, 3, 4, 5, 6};
-  ClearWordPair(a, b, 99);
-  EXPECT_EQ(std::memcmp(a, "\0\0\0\0\5\6", 6), 0);
-  EXPECT_EQ(std::memcmp(b, "\0\0\0\0\5\6", 6), 0);
 }
 
 TEST(DeviceHooksTest, MapLayoutFlagStartsAtOne) {
