@@ -24,8 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/language/font_roles.h"
-#include "frame/language/ui_language.h"
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/base/gui_types.h"
 #include "tests/program/live_program.h"
@@ -43,40 +41,29 @@ constexpr uint32_t kWaypointSize = 48;
 // 600 m north of the centre (111,132 m a degree of latitude).
 constexpr double kNorthLatitude = 45.0 + 600.0 / 111132.0;
 
-std::string Keys(const char* key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += std::string("key ") + key + "\n";
-  return keys;
-}
+using testing::KeyPresses;
 const std::string kDown = "key 0x28\n", kEnterKey = "key 13\n";
 
 // From the route editor's append row: "Add WPT", "User Waypoint", nearest
 // to the position, the list's row `row` (nearest first).
 std::string AddUserWaypoint(int row, const char* name) {
   return kEnterKey + "until 20000 text Add WPT\n" + kDown + kEnterKey + "until 20000 text Nearest To\n" + kEnterKey +
-         "until 20000 text " + name + "\n" + Keys("0x28", row) + kEnterKey + "until 20000 text Create Route\n";
+         "until 20000 text " + name + "\n" + KeyPresses("0x28", row) + kEnterKey + "until 20000 text Create Route\n";
 }
-
-// MENU on the map page, "Routes" (the fourth row): the route list.
-const std::string kOpenRoutes =
-    "char m\nuntil 20000 text Menu\n" + Keys("0x28", 3) + kEnterKey + "until 20000 text Route List\n";
 
 // From the map page: route 1 made from WPA and WPB and saved, then its
 // "Map View Route" (the sixth row of a stored route's menu).
-const std::string kToRouteView =
-    kOpenRoutes + kDown + kEnterKey + "until 20000 text Create Route\n" + AddUserWaypoint(0, "WPA") +
-    AddUserWaypoint(1, "WPB") + "char m\nuntil 20000 text Save Route\n" + kDown + kEnterKey +
-    "until 20000 text WPA .. WPB\n" + "char m\nuntil 20000 text Activate Route\n" + Keys("0x28", 5) + kEnterKey +
-    "until 20000 not text Route List\n";
+const std::string kToRouteView = testing::kOpenRoutes + kDown + kEnterKey + "until 20000 text Create Route\n" +
+                                 AddUserWaypoint(0, "WPA") + AddUserWaypoint(1, "WPB") +
+                                 "char m\nuntil 20000 text Save Route\n" + kDown + kEnterKey +
+                                 "until 20000 text WPA .. WPB\nchar m\nuntil 20000 text Activate Route\n" +
+                                 KeyPresses("0x28", 5) + kEnterKey + "until 20000 not text Route List\n";
 
-// From the map page: MENU "Database" (three up from the top row), "User
-// Waypoint", "Position", WPA (the nearest), its Goto declined ("No"), and
-// "View" on the edit screen.
-const std::string kToWaypointView =
-    "char m\nuntil 20000 text Menu\n" + Keys("0x26", 3) + kEnterKey + "until 20000 text User Waypoint\n" + kDown +
-    kEnterKey + "until 20000 text Position\n" + kEnterKey + "until 20000 text WPA\n" + kEnterKey +
-    "until 20000 text Attention\ntap 155 245\nuntil 20000 not text Attention\n" +
-    "until 20000 text Edit WPT\ntap 176 299\nuntil 20000 not text Edit WPT\n";
+// From the map page: MENU "Database", "User Waypoint", "Position", WPA
+// (the nearest), its Goto declined, and "View" on the edit screen.
+const std::string kToWaypointView = testing::kOpenDatabase + kDown + kEnterKey + "until 20000 text Position\n" +
+                                    kEnterKey + "until 20000 text WPA\n" + kEnterKey + testing::kDeclineGoto +
+                                    "until 20000 text Edit WPT\ntap 176 299\nuntil 20000 not text Edit WPT\n";
 
 struct Journey {
   const char* name;
@@ -130,20 +117,15 @@ constexpr int kListMiddleY = 180;
 const GuiRect kMapArea(0, 0, 239, 245);
 const GuiRect kScalePanel(0, 246, 70, 262);
 
-class MapViewDetailsLive : public testing::DemoRootProgram, public ::testing::WithParamInterface<Journey> {
+class MapViewDetailsLive : public testing::TownCentreProgram, public ::testing::WithParamInterface<Journey> {
  protected:
   void SetUp() override {
-    DemoRootProgram::SetUp();
+    TownCentreProgram::SetUp();
     if (HasFatalFailure()) return;
-    // The first start at the town centre, 45 00.000 N, 016 00.000 E.
-    ASSERT_EQ(Run(testing::FirstStartScript("4500000", "01600000", "00787") + "quit\n"), 0);
     const std::vector<uint8_t> a = testing::UserWaypointBytes("WPA", 45.0, 16.0);
     const std::vector<uint8_t> b = testing::UserWaypointBytes("WPB", kNorthLatitude, 16.0);
     ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, 0, a.data(), a.size()));
     ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, kWaypointSize, b.data(), b.size()));
-    ResetFontAssignment();
-    SelectLanguageFonts(0);
-    ApplyLanguageFonts();
   }
 };
 
