@@ -96,15 +96,9 @@ LegColumns Legs(const MapShot& s, int left, int right, int top, int bottom) {
 }
 
 // Keys of the script.
-std::string Keys(const char* key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += std::string("key ") + key + "\n";
-  return keys;
-}
+using testing::kOpenRoutes;
+const auto Keys = testing::KeyPresses;
 const std::string kDown = "key 0x28\n", kEnter = "key 13\n";
-// MENU, "Routes" (the fourth row), the route list.
-const std::string kOpenRoutes = "char m\nuntil 20000 text Menu\n" + Keys("0x28", 3) + kEnter +
-                                "until 20000 text Route List\n";
 // From the route editor's append row: "Add WPT", the town's map group (the
 // first row), its category `row` (Address, Streets, Waterways, Parks, Cash
 // machines, Fuel, Hotels), all subcategories, nearest to the position; the
@@ -143,17 +137,8 @@ std::string RouteScript(bool fix) {
   return s;
 }
 
-class ActiveRouteLive : public testing::DemoRootProgram, public ::testing::WithParamInterface<bool> {
+class ActiveRouteLive : public testing::TownCentreProgram, public ::testing::WithParamInterface<bool> {
  protected:
-  void SetUp() override {
-    DemoRootProgram::SetUp();
-    if (HasFatalFailure()) return;
-    // The first start at the town centre, 45 00.000 N, 016 00.000 E.
-    ASSERT_EQ(Run(testing::FirstStartScript("4500000", "01600000", "00787") + "quit\n"), 0);
-    ResetFontAssignment();
-    SelectLanguageFonts(0);
-    ApplyLanguageFonts();
-  }
   MapShot Read(const std::string& name) { return MapShot{Shot(name)}; }
 };
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
 #include "geodesy/datums/datum_table.h"
 #include "platform/host/png_file.h"
 #include "tests/support/shown_text.h"
@@ -38,6 +40,15 @@ void LiveProgram::SetUp() {
                 "key 0x28\nkey 13\nwait 100\nkey 13\nwait 200\nkey 13\nkey 13\nkey 13\nwait 300\nquit\n"),
             0);
   ASSERT_TRUE(fs::exists(MemoryDat()));
+}
+
+void TownCentreProgram::SetUp() {
+  DemoRootProgram::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Run(FirstStartScript("4500000", "01600000", "00787") + "quit\n"), 0);
+  ResetFontAssignment();
+  SelectLanguageFonts(0);
+  ApplyLanguageFonts();
 }
 
 std::unique_ptr<ChildProcess> DemoRootProgram::Start(const std::string& script, const std::vector<int>& ignored) {

@@ -52,6 +52,14 @@ class LiveProgram : public DemoRootProgram {
   void SetUp() override;
 };
 
+// The demonstration root after a first start at the town centre (45 00.000
+// N, 016 00.000 E, 787 ft) in English, and the English fonts in use in the
+// test for finding texts.
+class TownCentreProgram : public DemoRootProgram {
+ protected:
+  void SetUp() override;
+};
+
 bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
            gui::BuiltInFontId font);
 // The first row of the area at which the text shows in a band one line of
@@ -71,6 +79,21 @@ std::string FirstStartScript(const std::string& latitude, const std::string& lon
 // The keys of a later start up to the first page (splash, notices,
 // warning).
 inline constexpr char kLaterStart[] = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";
+// n presses of a key (decimal or 0x hex), one script line each.
+inline std::string KeyPresses(const char* key, int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += std::string("key ") + key + "\n";
+  return keys;
+}
+// From a navigation page: MENU, "Routes" (the fourth row), the route list.
+inline const std::string kOpenRoutes =
+    "char m\nuntil 20000 text Menu\n" + KeyPresses("0x28", 3) + "key 13\nuntil 20000 text Route List\n";
+// From a navigation page: MENU, "Database" (three up from the top row), the
+// Find By list.
+inline const std::string kOpenDatabase =
+    "char m\nuntil 20000 text Menu\n" + KeyPresses("0x26", 3) + "key 13\nuntil 20000 text User Waypoint\n";
+// The Goto that browsing offers to the chosen entry declined: "No".
+inline const std::string kDeclineGoto = "until 20000 text Attention\ntap 155 245\nuntil 20000 not text Attention\n";
 // From a navigation page: MENU, "Setup", "Simulate", "User", the heading
 // and speed typed (three digits each, in the bearing and speed units), OK,
 // "Yes" to the question, and the notice's time-out. The simulator lays out

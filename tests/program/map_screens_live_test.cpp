@@ -60,18 +60,10 @@ TownColours Count(const std::vector<uint32_t>& shot) {
   return c;
 }
 
-std::string Keys(const char* key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += std::string("key ") + key + "\n";
-  return keys;
-}
+using testing::kDeclineGoto;
+using testing::kOpenDatabase;
+const auto Keys = testing::KeyPresses;
 const std::string kEnter = "key 13\n";
-// MENU on the map page, "Database" (three up from the top row): the Find By
-// list.
-const std::string kOpenDatabase = "char m\nuntil 20000 text Menu\n" + Keys("0x26", 3) + kEnter +
-                                  "until 20000 text User Waypoint\n";
-// Browsing offers a Goto to the chosen entry: "No".
-const std::string kDeclineGoto = "until 20000 text Attention\ntap 155 245\nuntil 20000 not text Attention\n";
 
 struct Case {
   const char* name;
@@ -117,18 +109,7 @@ std::string Script(const Case& c) {
   return s;
 }
 
-class MapScreensLive : public testing::DemoRootProgram, public ::testing::WithParamInterface<Case> {
- protected:
-  void SetUp() override {
-    DemoRootProgram::SetUp();
-    if (HasFatalFailure()) return;
-    // The first start at the town centre, 45 00.000 N, 016 00.000 E.
-    ASSERT_EQ(Run(testing::FirstStartScript("4500000", "01600000", "00787") + "quit\n"), 0);
-    ResetFontAssignment();
-    SelectLanguageFonts(0);
-    ApplyLanguageFonts();
-  }
-};
+class MapScreensLive : public testing::TownCentreProgram, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(MapScreensLive, AtTheMapPagesLevelTheTownIsDrawnAroundThePoint) {
   const Case& c = GetParam();

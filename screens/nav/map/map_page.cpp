@@ -1,6 +1,5 @@
 #include "screens/nav/map/map_page.h"
 
-#include <algorithm>
 #include <new>
 
 #include "frame/settings/settings_store.h"
@@ -178,7 +177,7 @@ void MapPage::UpdateMap() {
   if (!IsLastRenderComplete()) {
     DrawLoadingBanner();
     MarkMapCanvasPending();
-    PresentMapCanvas(kLastSurface);
+    PresentMapScreen(this, kLastSurface);
   }
   if (!IsMapSetLoaded() || MapScreenActive() == 0) return;
   if (!TwoFieldsCustomizing()) {
@@ -214,20 +213,9 @@ void MapPage::Present() {
   if (!scope) return;
   // The map's layers were copied over the separator's rows: it is drawn
   // again before every presentation.
-  const bool strip = StripSettingOn();
-  if (strip) DrawSeparator();
+  if (StripSettingOn()) DrawSeparator();
   MarkMapCanvasPending();
-  // A page drawn beneath another window (the kit repainting an area) shows
-  // only what it is asked to paint: the canvas would cover the window in
-  // front.
-  const gui::GuiRect& c = scope.Clip();
-  const int bottom = strip ? kStripTop - 1 : kStripBottom;
-  if (c.left <= 0 && c.top <= 0 && c.right >= kStripRight && c.bottom >= bottom) {
-    PresentMapCanvas(kLastSurface);
-  } else if (c.top <= bottom) {
-    PresentMapCanvasRect(kSurfaceScreen, SurfaceRect{std::max(int(c.left), 0), std::min(int(c.right), int(kStripRight)),
-                                                     std::max(int(c.top), 0), std::min(int(c.bottom), bottom)});
-  }
+  PresentMapScreen(this, kLastSurface);
 }
 
 void MapPage::Draw() {

@@ -219,7 +219,7 @@ void MapPositionScreen::MapUpdate() {
 void MapPositionScreen::Present() {
   if (!IsVisible()) return;
   MarkMapCanvasPending();
-  PresentMapCanvas(kLastSurface);
+  PresentMapScreen(this, kLastSurface);
 }
 
 void MapPositionScreen::Draw() {

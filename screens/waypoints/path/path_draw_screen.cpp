@@ -177,7 +177,7 @@ void PathDrawScreen::RefreshMap() {
     if (IsMapCursorSuspended() && window_ != nullptr) ResumeMapCursor();
     if (hint_ != kHintCursor) RequestMapRefresh(kRefreshRecentre);
     RunMapUpdate();
-    PresentMapCanvas(kSurfaceScreen);
+    PresentMapScreen(this, kSurfaceScreen);
   }
 }
 

@@ -1,9 +1,11 @@
 // Presenting the canvas in the window: what a headless snapshot of the kit
 // display shows after a present, with and without the map data strip, and
-// the cursor area.
+// the cursor area; a map screen's present beneath a window and in a repaint
+// of part of the window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_present.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_window.h"
 #include "platform/host/png_file.h"
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/test_root.h"
@@ -128,6 +132,69 @@ TEST_F(PresentTest, CursorLayerRestoresTheOldCursorAreaAndCopiesTheNewOne) {
   EXPECT_EQ(shot[size_t(50) * 240 + 10], kBlueRgb);
   GetMapCanvas().Destroy();
   EXPECT_FALSE(PresentCursorLayer()) << "no window device context";
+}
+
+// A map screen over the whole window: whenever it is drawn it presents the
+// map canvas anew, as the map screens do.
+class MapScreenWindow : public gui::GuiWindow {
+ public:
+  MapScreenWindow() : GuiWindow(gui::GuiRect(0, 0, 239, 319), 0, gui::kFrameNone) {}
+  void Draw() override {
+    MarkMapCanvasPending();
+    PresentMapScreen(this, kSurfaceScreen);
+  }
+};
+
+class MapScreenPresentTest : public PresentTest {
+ protected:
+  void SetUp() override {
+    PresentTest::SetUp();
+    WriteSetting(setting::MapDataStripShown, int32_t(0));
+    desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, 239, 319));
+    map_ = new MapScreenWindow;
+    desktop_->Add(map_, true);
+  }
+  void TearDown() override {
+    desktop_.reset();
+    PresentTest::TearDown();
+  }
+  static int CountColour(const std::vector<uint32_t>& shot, uint32_t rgb) {
+    int n = 0;
+    for (const uint32_t p : shot) n += (p & 0xFFFFFF) == rgb;
+    return n;
+  }
+
+  std::unique_ptr<gui::GuiDesktop> desktop_;
+  MapScreenWindow* map_ = nullptr;
+};
+
+// A list that closes in front of a screen that covers the map screen has
+// its area drawn again, back to front: the map screen shows the map there
+// only, and the screen in front paints over it. Neither that nor a map
+// screen drawing itself while beneath leaves the map on the screen in front.
+TEST_F(MapScreenPresentTest, BeneathAWindowTheMapNeverShowsOverIt) {
+  ASSERT_EQ(CountRows(Shot(), kRedRgb, 100), 319) << "the map screen on top, above its blue bottom row";
+  auto* front = new gui::GuiWindow(gui::GuiRect(0, 0, 239, 319), 0, gui::kFrameNone);
+  front->SetColor(gui::GuiWidget::kColorNormalBack, gui::kColorBlack);
+  desktop_->Add(front, true);
+  ASSERT_EQ(CountColour(Shot(), kBlackRgb), 240 * 320);
+
+  desktop_->DrawArea(gui::GuiRect(40, 60, 199, 199));
+  EXPECT_EQ(CountColour(Shot(), kBlackRgb), 240 * 320) << "the repaint of an area";
+  map_->Draw();
+  EXPECT_EQ(CountColour(Shot(), kBlackRgb), 240 * 320) << "the map screen drawn beneath";
+}
+
+// On top, a repaint of part of the window (a list in front closed) shows
+// the map in that part alone; the rest stays due.
+TEST_F(MapScreenPresentTest, ARepaintOfAnAreaShowsTheMapThere) {
+  display_.FillRect(display_.ScreenRect(), gui::kColorWhite);
+  desktop_->DrawArea(gui::GuiRect(40, 60, 199, 199));
+  const std::vector<uint32_t> shot = Shot();
+  EXPECT_EQ(CountColour(shot, kRedRgb), 160 * 140);
+  EXPECT_EQ(shot[size_t(60) * 240 + 40], kRedRgb);
+  EXPECT_EQ(shot[size_t(199) * 240 + 199], kRedRgb);
+  EXPECT_TRUE(GetMapCanvas().IsPresentPending()) << "the rest of the window";
 }
 
 }  // namespace
