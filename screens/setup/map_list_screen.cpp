@@ -19,6 +19,7 @@
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/common/please_wait.h"
 
 namespace ostrel {
 namespace {
@@ -72,9 +73,8 @@ std::vector<RasterMapFile> ListRasterMapFiles() {
 }
 
 void ShowMapLoadingBox() {
-  auto* box = new (std::nothrow) TitledListScreen(kLoadingRect, GetUiMessage(text::kLoading), nullptr, false);
+  TitledListScreen* box = NewTitledWaitPopup(kLoadingRect, text::kLoading);
   if (!box) return;
-  box->Add(new (std::nothrow) gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), 128, 0x4041), false);
   OpenScreen(box);
 }
 

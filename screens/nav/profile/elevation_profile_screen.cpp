@@ -25,12 +25,11 @@
 #include "navigation/stores/waypoint_icon_images.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/screen/titled_list_screen.h"
+#include "screens/common/please_wait.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kWaitPromptId = 128;
-constexpr uint16_t kWaitPromptStyle = 0x4041;
 constexpr uint16_t kStripStyle = 0x84;
 constexpr uint16_t kCaptionStyle = 0x4040;
 constexpr uint16_t kValueStyle = 0x6040;
@@ -104,13 +103,8 @@ ElevationProfileScreen::~ElevationProfileScreen() {
 void ElevationProfileScreen::ShowCalculating() {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (desktop == nullptr) return;
-  auto* box = new (std::nothrow)
-      TitledListScreen(gui::GuiRect(23, 40, 218, 162), GetUiMessage(text::kCalculating), nullptr, false);
+  TitledListScreen* box = NewTitledWaitPopup(gui::GuiRect(23, 40, 218, 162), text::kCalculating);
   if (box == nullptr) return;
-  if (auto* prompt = new (std::nothrow)
-          gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), kWaitPromptId, kWaitPromptStyle, DefaultTextFont())) {
-    box->Add(prompt, false);
-  }
   desktop->Add(box, true);
   calculating_ = box;
 }

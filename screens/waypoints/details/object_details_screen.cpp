@@ -21,6 +21,7 @@
 #include "mapdb/search/record_search.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
+#include "screens/common/please_wait.h"
 #include "screens/waypoints/details/goto_question.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_message_store.h"
@@ -67,7 +68,6 @@ constexpr int kNameX = 6, kBoxHeight = 54, kLineX = 9, kLine1Dy = 4, kLine2Dy = 
 constexpr int kPanelBottom = 278, kButtonTop = 282, kButtonBottom = 319;
 constexpr uint16_t kPanelStyle = gui::kFrameThin | gui::kStyleWordWrap | gui::kStyleOwnText;
 constexpr uint16_t kPromptStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
-constexpr uint16_t kWaitPromptId = 128;
 
 // The clicked signals of the buttons.
 constexpr uint16_t Clicked(uint16_t id) { return uint16_t((id + 8) * 16 + 8); }
@@ -439,11 +439,8 @@ void ObjectDetailsScreen::HighlightRoad() {
 }
 
 void ObjectDetailsScreen::ShowSearchingPopup() {
-  auto* popup = new (std::nothrow) TitledListScreen(kSearchingRect, GetUiMessage(text::kSearching), nullptr, false);
+  TitledListScreen* popup = NewTitledWaitPopup(kSearchingRect, text::kSearching);
   if (popup == nullptr) return;
-  popup->Add(new gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), kWaitPromptId, kPromptStyle,
-                                DefaultTextFont()),
-             false);
   if (gui::GuiDesktop::Instance() == nullptr) {
     delete popup;
     return;

@@ -21,6 +21,7 @@
 #include "mapview/screen/map_cursor.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
+#include "screens/common/please_wait.h"
 #include "screens/waypoints/details/goto_question.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
@@ -191,10 +192,8 @@ void MapSearchScreen::ShowBusyPopup() {
   const int h = display != nullptr ? display->TextHeight(DefaultTextFont()) : 16;
   TitledListScreen* popup = nullptr;
   if (state_.group != 0) {
-    popup = new TitledListScreen(gui::GuiRect(23, 40, 218, 92 + 3 * h), GetUiMessage(text::kSearching), nullptr, false);
-    popup->Add(new gui::GuiPrompt(34, 80, GetUiMessage(text::kPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
-                                  DefaultTextFont()),
-               false);
+    popup = NewTitledWaitPopup(gui::GuiRect(23, 40, 218, 92 + 3 * h), text::kSearching, 80);
+    if (popup == nullptr) return;
     popup->Add(new gui::GuiPrompt(34, 80 + h, GetUiMessage(text::kOrPressEsc), 0, gui::kFrameNone | gui::kJustifyLeft,
                                   DefaultTextFont()),
                false);
@@ -202,10 +201,7 @@ void MapSearchScreen::ShowBusyPopup() {
                                   DefaultTextFont()),
                false);
   } else if (WaypointNameIndex::Count() > kSortingPopupThreshold) {
-    popup = new TitledListScreen(gui::GuiRect(23, 40, 208, 140), GetUiMessage(text::kSorting), nullptr, false);
-    popup->Add(new gui::GuiPrompt(34, 90, GetUiMessage(text::kPleaseWait), 0, gui::kFrameNone | gui::kJustifyLeft,
-                                  DefaultTextFont()),
-               false);
+    popup = NewTitledWaitPopup(gui::GuiRect(23, 40, 208, 140), text::kSorting);
   }
   if (popup == nullptr || !IsAttached()) {
     delete popup;
