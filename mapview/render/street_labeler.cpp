@@ -115,10 +115,13 @@ bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapI
   if (p1 != p2 && q1 != q2) {
     const int o1 = Orientation(p1, p2, q1), o2 = Orientation(p1, p2, q2);
     if (o1 == 0 && o2 == 0) {
+      // On one line: overlapping, or else near only by the distance below
+      // (two names in a row along a street, a few pixels apart).
       const bool alongX = Abs(int64_t(p2.x) - p1.x) >= Abs(int64_t(p2.y) - p1.y);
-      return alongX ? ExtentsOverlap(p1.x, p2.x, q1.x, q2.x) : ExtentsOverlap(p1.y, p2.y, q1.y, q2.y);
+      if (alongX ? ExtentsOverlap(p1.x, p2.x, q1.x, q2.x) : ExtentsOverlap(p1.y, p2.y, q1.y, q2.y)) return true;
+    } else if (o1 * o2 <= 0 && Orientation(q1, q2, p1) * Orientation(q1, q2, p2) <= 0) {
+      return true;
     }
-    if (o1 * o2 <= 0 && Orientation(q1, q2, p1) * Orientation(q1, q2, p2) <= 0) return true;
   }
   const int64_t nearest = std::min({SquaredDistanceToSegment(p1, q1, q2), SquaredDistanceToSegment(p2, q1, q2),
                                     SquaredDistanceToSegment(q1, p1, p2), SquaredDistanceToSegment(q2, p1, p2)});

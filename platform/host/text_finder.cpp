@@ -5,10 +5,14 @@
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
+#include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::host {
 
 TextPattern::TextPattern(const char* text, const gui::GuiFont* font) {
+  // The words drawn to be looked for are not the program's: the text-fit
+  // check must not judge them.
+  const gui::TextFitPause unchecked;
   gui::GuiDisplay display;
   display.FillRect(display.ScreenRect(), gui::kColorWhite);
   display.DrawText(0, 0, text, gui::GuiBrush{gui::kColorBlack, gui::kColorWhite, 0}, font);

@@ -11,6 +11,7 @@
 #include "platform/gui/controls/gui_text_button.h"
 #include "platform/gui/controls/gui_text_item.h"
 #include "platform/gui/controls/gui_text_part.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 
@@ -93,6 +94,10 @@ TipPageScreen::TipPageScreen(int topic) : TitledScreen(nullptr, false), topic_(i
   const int h = std::max(gui::FontHeight(DefaultTextFont()), gui::FontHeight(ListRowFont()) + kButtonFrameRows);
   box_ = new gui::GuiTextBox(gui::GuiRect(6, h + 6, 233, 307 - h), 0, kBoxStyle, nullptr, kTextLimit);
   box_->SetFont(ListRowFont());
+  // The tip's lines stand as far apart as those of the Latin list row font:
+  // the Japanese glyphs fill their cells, and a font height apart their
+  // lines would touch.
+  box_->SetLineGap(gui::FontClearRows(gui::BuiltInFont(gui::BuiltInFontId::kArial15)));
   Add(box_, false);
   Add(new gui::GuiTextButton(gui::GuiRect(6, 313 - h, 119, 313), GetUiMessage(text::kPrevious), kPreviousId,
                              kButtonStyle, ListRowFont()),

@@ -22,6 +22,10 @@
 // UTF-8), its box and where it was drawn, and when a language's walk missed
 // one of the screens it must reach or one of its waits ran out (the walk
 // went astray there).
+//
+// The log holds only what the program drew: a script's "until ... text"
+// waits draw their words in every font (some wider than the screen) to look
+// for them, and none of that is logged, whichever screen is on top.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -169,6 +173,30 @@ TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
     }
   }
   EXPECT_TRUE(report.empty()) << "texts drawn past their box or the screen:\n" << report;
+}
+
+TEST(TextFitLive, AScriptsTextWaitsAreNotLoggedAsTextsOfTheProgram) {
+  testing::TestRoot root;
+  const std::string dir = root.Path().string();
+  ASSERT_EQ(testing::ChildProcess({testing::kMakeDemoRoot, dir}, false).Wait(), 0);
+  // The splash, the map set's notices (a wait for a text that never comes
+  // while they are on top), the language list.
+  root.WriteFile("waits.txt",
+                 "until 30000 pixel 120 160 4682B4\nkey 13\nuntil 20000 text Invented demo town\n"
+                 "until 500 text Zebra crossing\nkey 13\nuntil 20000 text Language\nquit\n");
+  const std::string command = "exec '" + std::string(OSTREL_BINARY) + "' --root '" + dir + "' --headless --script '" +
+                              dir + "/waits.txt' --check-texts '" + dir + "/fit.txt' 2>'" + dir + "/errors.txt'";
+  ASSERT_EQ(testing::ChildProcess({"/bin/sh", "-c", command}, false).Wait(), 0);
+  const std::string errors = root.ReadFile("errors.txt");
+  EXPECT_NE(errors.find("'text Zebra crossing' did not come"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Invented demo town"), std::string::npos) << "the notices came:\n" << errors;
+  EXPECT_EQ(errors.find("'text Language'"), std::string::npos) << "the language list came:\n" << errors;
+  gui::TextFitRecorder fit;
+  ASSERT_TRUE(host::ReadTextFitLog(root.Path() / "fit.txt", fit));
+  const std::set<std::string> screens(fit.screens.begin(), fit.screens.end());
+  EXPECT_TRUE(screens.count("MapNoticesScreen")) << "the program's own texts are checked";
+  EXPECT_TRUE(screens.count("LanguageScreen"));
+  for (const gui::CutText& cut : fit.cuts) ADD_FAILURE() << cut.screen << ": \"" << cut.text << "\" logged as cut";
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ int FontRowHeight(const GuiFont* font) {
   return TextInkTop(font) == 0 ? height + kClearRows : height;
 }
 
+int FontClearRows(const GuiFont* font) {
+  const int top = TextInkTop(font), bottom = TextInkBottom(font);
+  if (!font || top < 0 || bottom < top) return 0;
+  return top + FontHeight(font) - 1 - bottom;
+}
+
 void PaintText(int x, int y, const char* text, const GuiBrush& brush, const GuiFont* font, int count) {
   GuiDisplay* display = GuiDisplay::Instance();
   if (!display || !font || !text || count == 0) return;

@@ -26,6 +26,12 @@ int FontHeight(const GuiFont* font);
 // edges of the highlighted row. The font's height for a font measured by
 // formula (type 2).
 int FontRowHeight(const GuiFont* font);
+// The blank pixel rows that lines of the font stacked a font height apart
+// leave between the ink of one line and the next: the clear rows above its
+// text glyphs' ink and below it (TextInkTop, TextInkBottom). A Latin list
+// row font keeps three; the double-byte glyphs fill their cell and keep
+// none. 0 without a font or ink.
+int FontClearRows(const GuiFont* font);
 void PaintText(int x, int y, const char* text, const GuiBrush& brush, const GuiFont* font, int count = -1);
 
 class GuiTextPart {

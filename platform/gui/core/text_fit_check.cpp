@@ -87,6 +87,10 @@ void SetTextFitSink(TextFitSink* sink) {
 
 bool TextFitCheckOn() { return State().sink != nullptr; }
 
+TextFitPause::TextFitPause() : sink_(State().sink) { State().sink = nullptr; }
+
+TextFitPause::~TextFitPause() { State().sink = sink_; }
+
 std::string ScreenNameOf(const GuiWidget* widget) { return CachedName(WindowOf(widget)); }
 
 TextFitScope::TextFitScope(const GuiWidget* widget, const GuiRect& paintArea) {

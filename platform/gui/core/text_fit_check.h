@@ -45,6 +45,21 @@ class TextFitSink {
 void SetTextFitSink(TextFitSink* sink);
 bool TextFitCheckOn();
 
+// Switches the check off for as long as it lives, keeping the sink and what
+// it has heard: drawing that is no part of the program's screens (a script
+// drawing the words it looks for on a scratch display) is not judged, and
+// the check goes on where it was. Pauses nest.
+class TextFitPause {
+ public:
+  TextFitPause();
+  ~TextFitPause();
+  TextFitPause(const TextFitPause&) = delete;
+  TextFitPause& operator=(const TextFitPause&) = delete;
+
+ private:
+  TextFitSink* sink_;
+};
+
 // A sink that keeps what it hears.
 class TextFitRecorder : public TextFitSink {
  public:

@@ -62,7 +62,11 @@ bool IsFontRecordSound(const GuiFont& f) {
   return f.offsets[f.last - f.first + 1] <= f.bytesPerLine * 8;
 }
 
-int TextInkTop(const GuiFont* font) {
+namespace {
+
+// The strip columns of the text glyphs that TextInkTop and TextInkBottom
+// judge.
+std::vector<StripSpan> TextGlyphSpans(const GuiFont* font) {
   std::vector<StripSpan> spans;
   StripSpan span{};
   int steps = 0;
@@ -71,10 +75,29 @@ int TextInkTop(const GuiFont* font) {
     const int hi = f == font ? std::min<int>(f->last, kLastPrintable) : f->last;
     if (SpanOf(f, lo, hi, span)) spans.push_back(span);
   }
+  return spans;
+}
+
+bool AnyRowInk(const std::vector<StripSpan>& spans, int row) {
+  return std::any_of(spans.begin(), spans.end(), [row](const StripSpan& s) { return RowHasInk(s, row); });
+}
+
+}  // namespace
+
+int TextInkTop(const GuiFont* font) {
+  const std::vector<StripSpan> spans = TextGlyphSpans(font);
   // Row by row from the top: the first row with ink ends the search.
   const int rows = font ? font->height : 0;
   for (int row = 0; row < rows; ++row) {
-    if (std::any_of(spans.begin(), spans.end(), [row](const StripSpan& s) { return RowHasInk(s, row); })) return row;
+    if (AnyRowInk(spans, row)) return row;
+  }
+  return -1;
+}
+
+int TextInkBottom(const GuiFont* font) {
+  const std::vector<StripSpan> spans = TextGlyphSpans(font);
+  for (int row = (font ? font->height : 0) - 1; row >= 0; --row) {
+    if (AnyRowInk(spans, row)) return row;
   }
   return -1;
 }

@@ -31,5 +31,8 @@ bool IsFontRecordSound(const GuiFont& f);
 // no such glyph has ink (a record whose tables cannot hold its codes counts
 // as none).
 int TextInkTop(const GuiFont* font);
+// The last row of the font's cell that the ink of the same glyphs reaches
+// (the descenders); -1 when none has ink.
+int TextInkBottom(const GuiFont* font);
 
 }  // namespace ostrel::gui

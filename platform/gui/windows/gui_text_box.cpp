@@ -40,6 +40,11 @@ void GuiTextBox::SetFont(const GuiFont* font) {
   AfterLayoutChange();
 }
 
+void GuiTextBox::SetLineGap(int rows) {
+  lineGap_ = std::max(0, rows);
+  AfterLayoutChange();
+}
+
 void GuiTextBox::AppendText(const char* text, bool redraw) {
   std::string& s = text_.Edit();
   s += text ? text : "";
@@ -102,7 +107,8 @@ int GuiTextBox::NextLineStart(int position, int maxWidth) {
 }
 
 void GuiTextBox::Recount() {
-  lineHeight_ = std::max(1, FontHeight(text_.Font()));
+  const GuiFont* font = text_.Font();
+  lineHeight_ = std::max(1, FontHeight(font) + std::max(0, lineGap_ - FontClearRows(font)));
   visibleLines_ = std::max(0, (client_.Height() - 2 * kMargin) / lineHeight_);
   widestLine_ = 0;
   const int maxWidth = MaxLineWidth();

@@ -35,6 +35,10 @@ class GuiTextBox : public GuiWindow {
   const char* Text() const { return text_.Get(); }
   void SetFont(const GuiFont* font);
   const GuiFont* Font() const { return text_.Font(); }
+  // At least this many blank pixel rows between the ink of one line and the
+  // next: a font whose glyphs keep fewer clear rows (FontClearRows) has its
+  // lines that much further apart. 0, the default: a font height apart.
+  void SetLineGap(int rows);
   void SetTextColor(GuiColor color) { SetColor(kColorNormalText, color); }
   // Appends text, keeping at most maxLength bytes (0: no limit) by dropping
   // whole characters from the front; then shows the end.
@@ -83,6 +87,7 @@ class GuiTextBox : public GuiWindow {
   int cacheFirst_ = -1;
   int cacheLast_ = -1;
   int lineHeight_ = 1;
+  int lineGap_ = 0;
   uint16_t maxLength_;
   int lineTable_[kLineTableSize] = {};
   int topLine_ = 0;

@@ -97,6 +97,8 @@ TEST_F(LabelTest, SegmentConflictsByCrossingOverlapAndProximity) {
       {"parallel, near", {0, 0}, {100, 0}, {0, 5}, {100, 5}, true},
       {"collinear, overlapping", {0, 0}, {100, 0}, {50, 0}, {150, 0}, true},
       {"collinear, apart", {0, 0}, {100, 0}, {120, 0}, {150, 0}, false},
+      {"collinear, a few pixels apart", {0, 0}, {100, 0}, {104, 0}, {150, 0}, true},
+      {"in one column, a few pixels apart", {7, 0}, {7, 48}, {7, 52}, {7, 100}, true},
       {"end near the other's end", {0, 0}, {100, 0}, {104, 3}, {150, 40}, true},
       {"touching at an end", {0, 0}, {100, 0}, {100, 0}, {100, 50}, true},
       {"a point far away", {0, 0}, {100, 0}, {50, 30}, {50, 30}, false},

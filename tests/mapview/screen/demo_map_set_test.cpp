@@ -1,16 +1,21 @@
 // The demonstration map set (tests/support/demo_map_writer) on a device
 // root, opened by the program's own start-up and map-set code: every part
 // of it is usable, its searches land where the town's description says,
-// its elevation follows the writer's height function, and its rendering
-// shows the town's colours.
+// its elevation follows the writer's height function, its rendering shows
+// the town's colours, and its street names stand apart in Japanese as in
+// English.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "frame/language/ui_language.h"
+#include "frame/settings/settings_store.h"
 #include "mapdb/config/icons/icon_set.h"
 #include "mapdb/config/mapset/map_group.h"
 #include "mapdb/config/mapset/name_table.h"
@@ -19,6 +24,7 @@
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
+#include "mapview/render/street_labeler.h"
 #include "mapview/screen/map_set_open.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
@@ -360,6 +366,74 @@ TEST_F(DemoMapSetTest, TheRenderedTownShowsItsColours) {
     int black = 0;
     for (int dy = -1; dy <= 1; ++dy) black += Is(north.x, y + dy, kBlack) ? 1 : 0;
     EXPECT_GT(black, 0) << "the box outline at row " << y;
+  }
+}
+
+// A street name as the labeler writes it along its segment: the segment's
+// extent along the writing, the font's height across, the text's middle on
+// the segment.
+ImageRect StreetNameBox(const LabelSegment& s, int32_t charHeight) {
+  ImageRect box{std::min(s.X1, s.X2), std::min(s.Y1, s.Y2), std::max(s.X1, s.X2), std::max(s.Y1, s.Y2)};
+  const int32_t above = (charHeight + 1) / 2, below = charHeight - 1 - above;
+  if (std::abs(s.X2 - s.X1) >= std::abs(s.Y2 - s.Y1)) {
+    box.Top -= above;
+    box.Bottom += below;
+  } else {
+    box.Left -= above;
+    box.Right += below;
+  }
+  return box;
+}
+
+bool Touch(const ImageRect& a, const ImageRect& b) {
+  return a.Left <= b.Right + 1 && b.Left <= a.Right + 1 && a.Top <= b.Bottom + 1 && b.Top <= a.Bottom + 1;
+}
+
+// At the level where the town's streets are named (0.20 mi) the Japanese map
+// fonts write the streets' Latin names a few pixels narrower than the Latin
+// fonts do. The names must still stand apart (no two street names' boxes
+// touch, none repeated in a row along its street) and come no more often
+// than in English, each street keeping its name.
+TEST_F(DemoMapSetTest, StreetNamesStandApartInJapaneseAsInEnglish) {
+  std::set<std::string> streetNames;
+  for (const testing::DemoStreetSegment& s : Town().streets) streetNames.insert(s.shown);
+  const int languages[] = {kLanguageEnglish, kLanguageJapanese};
+  std::map<std::string, int> placements[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(languages[i]);
+    // The map engine as the program starts it in the language.
+    WriteSetting(setting::UiLanguage, int32_t(languages[i]));
+    InitMapEngine();
+    OpenDemo();
+    Set().ZoomToIndex(5);
+    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    ApplyZoomLevel();
+    Render();
+    const StreetLabeler& streets = GetStreetLabeler();
+    std::vector<std::pair<std::string, ImageRect>> boxes;
+    for (uint32_t k = 0; k < streets.NamesUsed(); ++k) {
+      const StreetName& name = streets.Name(k);
+      if (streetNames.count(name.Text) == 0) continue;
+      for (uint32_t j = 0; j < name.SegmentCount; ++j) {
+        boxes.emplace_back(name.Text, StreetNameBox(name.Segments[j], streets.CharHeight()));
+        ++placements[i][name.Text];
+      }
+    }
+    for (size_t a = 0; a < boxes.size(); ++a) {
+      for (size_t b = a + 1; b < boxes.size(); ++b) {
+        const ImageRect &p = boxes[a].second, &q = boxes[b].second;
+        EXPECT_FALSE(Touch(p, q)) << boxes[a].first << " (" << p.Left << "," << p.Top << ")-(" << p.Right << ","
+                                  << p.Bottom << ") and " << boxes[b].first << " (" << q.Left << "," << q.Top
+                                  << ")-(" << q.Right << "," << q.Bottom << ")";
+      }
+    }
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  InitMapEngine();
+  ASSERT_GE(placements[0]["Sunce Ln"], 1) << "the streets are named at this level";
+  for (const auto& [name, english] : placements[0]) {
+    EXPECT_GE(placements[1][name], 1) << name;
+    EXPECT_LE(placements[1][name], english) << name;
   }
 }
 

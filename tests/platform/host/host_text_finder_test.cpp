@@ -1,12 +1,15 @@
 // Texts found on the display by their look: in any pair of colours, inside an
 // area, in one font or any of the kit's Latin fonts; never a text that
-// differs by a letter, that is cut by the area, or that does not fit.
+// differs by a letter, that is cut by the area, or that does not fit. The
+// words drawn to be searched for are not judged by the text-fit check.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "platform/host/text_finder.h"
 
 namespace {
@@ -55,6 +58,28 @@ TEST_F(TextFinderTest, AnyFontFindsTheTextInEachLatinFont) {
     EXPECT_TRUE(AnyFontText("Satellites 3D").FoundIn(display.Surface())) << gui::BuiltInFontName(gui::BuiltInFontId(i));
     EXPECT_FALSE(AnyFontText("Satellites 2D").FoundIn(display.Surface())) << gui::BuiltInFontName(gui::BuiltInFontId(i));
   }
+}
+
+// The check hears what is drawn on the display, before and after a search,
+// and nothing of the search's own words, which in the wider fonts run past
+// the screen.
+TEST_F(TextFinderTest, TheTextFitCheckHearsNothingOfTheSearchedWords) {
+  struct Recording {
+    gui::TextFitRecorder fit;
+    Recording() { gui::SetTextFitSink(&fit); }
+    ~Recording() { gui::SetTextFitSink(nullptr); }
+  } recording;
+  const std::vector<gui::CutText>& cuts = recording.fit.cuts;
+  Draw(200, 100, "Zebra crossing", gui::kColorBlack, gui::kColorWhite, gui::BuiltInFontId::kBArial16);
+  ASSERT_EQ(cuts.size(), 1u) << "a text past the screen's right edge";
+  EXPECT_FALSE(AnyFontText("Invented demo town").FoundIn(display.Surface()));
+  EXPECT_FALSE(TextPattern("Zebra crossing", gui::BuiltInFont(gui::BuiltInFontId::kBArial32)).FoundIn(display.Surface()));
+  EXPECT_EQ(cuts.size(), 1u) << cuts.back().text;
+  EXPECT_TRUE(gui::TextFitCheckOn());
+  Draw(210, 150, "Pedestrians", gui::kColorBlack, gui::kColorWhite, gui::BuiltInFontId::kArial11);
+  ASSERT_EQ(cuts.size(), 2u) << "the check goes on after the search";
+  EXPECT_EQ(cuts[0].text, "Zebra crossing");
+  EXPECT_EQ(cuts[1].text, "Pedestrians");
 }
 
 }  // namespace

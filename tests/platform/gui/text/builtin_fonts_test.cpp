@@ -237,11 +237,18 @@ TEST(BuiltInFonts, RowHeightsLeaveAClearRowAboveAndBelowTheGlyphs) {
     const bool japanese = BuiltInFontId(i) >= BuiltInFontId::kJapanese12;
     EXPECT_EQ(FontRowHeight(f), f->height + (japanese ? 2 : 0)) << BuiltInFontName(BuiltInFontId(i));
     EXPECT_EQ(TextInkTop(f) == 0, japanese) << BuiltInFontName(BuiltInFontId(i));
+    // Lines stacked a font height apart: the Latin fonts leave clear rows
+    // between one line's ink and the next, the Japanese glyphs none.
+    EXPECT_GT(TextInkBottom(f), TextInkTop(f)) << BuiltInFontName(BuiltInFontId(i));
+    EXPECT_LT(TextInkBottom(f), f->height) << BuiltInFontName(BuiltInFontId(i));
+    EXPECT_EQ(FontClearRows(f) == 0, japanese) << BuiltInFontName(BuiltInFontId(i));
   }
   GuiFont formula = *BuiltInFont(BuiltInFontId::kJapanese16);
   formula.type = 2;
   EXPECT_EQ(FontRowHeight(&formula), formula.height) << "a font measured by formula";
   EXPECT_EQ(FontRowHeight(nullptr), 0);
+  EXPECT_EQ(FontClearRows(nullptr), 0);
+  EXPECT_EQ(TextInkBottom(nullptr), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, JapaneseFontTest,

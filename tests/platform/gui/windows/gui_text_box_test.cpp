@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gui/core/gui_scroll_bar.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/windows/gui_text_box.h"
 #include "tests/platform/gui_test_kit.h"
 
@@ -188,6 +189,27 @@ TEST_F(TextBoxTest, ScrollBarOnDemandAndLineDownThroughIt) {
   EXPECT_EQ(box->TopLine(), 3);
   box->SetText("one line");
   EXPECT_EQ(box->VerticalBar(), nullptr);
+}
+
+// A line gap spaces the lines of a font that keeps fewer clear rows around
+// its ink (the Japanese glyphs fill their cells) so far apart that the gap
+// lies between them; a Latin font that keeps as many stays a font height.
+TEST_F(TextBoxTest, ALineGapSpacesTheLinesOfAFontWhoseGlyphsFillTheirCells) {
+  const GuiFont* latin = BuiltInFont(BuiltInFontId::kArial15);
+  const GuiFont* japanese = BuiltInFont(BuiltInFontId::kJapanese16);
+  GuiTextBox box(GuiRect(0, 0, 100, 99), 0, kStyleOwnText | kFrameThin, "1\n2\n3\n4\n5\n6\n7");
+  box.SetFont(japanese);
+  EXPECT_EQ(box.LineHeight(), japanese->height) << "no gap asked for";
+  box.SetLineGap(3);
+  EXPECT_EQ(box.LineHeight(), japanese->height + 3);
+  EXPECT_EQ(box.VisibleLines(), (box.ClientRect().Height() - 4) / (japanese->height + 3));
+  box.SetFont(latin);
+  ASSERT_EQ(FontClearRows(latin), 3);
+  EXPECT_EQ(box.LineHeight(), latin->height);
+  box.SetLineGap(5);
+  EXPECT_EQ(box.LineHeight(), latin->height + 2);
+  box.SetLineGap(-4);
+  EXPECT_EQ(box.LineHeight(), latin->height);
 }
 
 TEST_F(TextBoxTest, FitHeightToTextMakesEveryLineVisible) {
