@@ -20,20 +20,6 @@
 namespace ostrel {
 namespace {
 
-// UI messages of the alarm titles and texts.
-constexpr int kTitleArrival = 646;
-constexpr int kTitleXte = 647;
-constexpr int kTitleGps = 648;
-constexpr int kTitlePower = 649;
-constexpr int kTitleBattery = 650;
-constexpr int kTitleLossOfLock = 981;
-constexpr int kTitleFileTransfer = 668;
-constexpr int kTitlePdop = 902;
-constexpr int kTitleDataMemory = 903;
-constexpr int kTitleNoSdCard = 1033;
-constexpr int kTitleFileError = 1078;
-constexpr int kTitleAnchor = 645;
-
 constexpr size_t kArrivalNameLength = 8;
 constexpr size_t kArrivalMessageLength = 30;
 
@@ -207,7 +193,7 @@ void PostArrivalAlarm(int waypointIndex, std::string_view name, std::optional<st
   if (FindAlarm(AlarmKind::kArrival, int16_t(waypointIndex))) return;
   auto* record = new (std::nothrow) AlarmRecord;
   if (!record) return;
-  record->Init(AlarmKind::kArrival, GetUiMessage(kTitleArrival), text.c_str(), true);
+  record->Init(AlarmKind::kArrival, GetUiMessage(text::kArrivalCaps), text.c_str(), true);
   record->subject = int16_t(waypointIndex);
   QueueAlarmDisplay(record);
 }
@@ -215,7 +201,7 @@ void PostArrivalAlarm(int waypointIndex, std::string_view name, std::optional<st
 void RaiseXteAlarm(bool on) {
   std::string text;
   if (on) text = FillPlaceholder(GetUiMessage(text::kXteExceeds), DistanceLabel(ReadSetting(setting::XteAlarmDistance)));
-  SwitchAlarm(AlarmKind::kCrossTrackError, on, kTitleXte, text);
+  SwitchAlarm(AlarmKind::kCrossTrackError, on, text::kXte, text);
 }
 
 void RaisePdopAlarm(bool on) {
@@ -225,49 +211,49 @@ void RaisePdopAlarm(bool on) {
     const long whole = std::isfinite(limit) && std::fabs(limit) < 2e9f ? long(limit) : 0;
     text = std::string(GetUiMessage(text::kPdopExceeds)) + " " + std::to_string(whole);
   }
-  SwitchAlarm(AlarmKind::kPdop, on, kTitlePdop, text);
+  SwitchAlarm(AlarmKind::kPdop, on, text::kAlarmPdop, text);
 }
 
 void SetLowMemoryAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kLowDataMemory, on, kTitleDataMemory, on ? GetUiMessage(text::kLowMemory) : "");
+  SwitchAlarm(AlarmKind::kLowDataMemory, on, text::kAlarmAlarm, on ? GetUiMessage(text::kLowMemory) : "");
 }
 
 void SetOutOfMemoryAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kOutOfDataMemory, on, kTitleDataMemory, on ? GetUiMessage(text::kOutOfMemory) : "");
+  SwitchAlarm(AlarmKind::kOutOfDataMemory, on, text::kAlarmAlarm, on ? GetUiMessage(text::kOutOfMemory) : "");
 }
 
 void SetPoorCoverageAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kPoorCoverage, on, kTitleGps, on ? GetUiMessage(text::kPoorCoverage) : "");
+  SwitchAlarm(AlarmKind::kPoorCoverage, on, text::kGps, on ? GetUiMessage(text::kPoorCoverage) : "");
 }
 
 void SetLowBatteryAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kLowBattery, on, kTitleBattery, on ? GetUiMessage(text::kLowBattery) : "");
+  SwitchAlarm(AlarmKind::kLowBattery, on, text::kBattery, on ? GetUiMessage(text::kLowBattery) : "");
 }
 
 void SetPowerLostAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kPowerLost, on, kTitlePower, on ? PowerLostText() : "");
+  SwitchAlarm(AlarmKind::kPowerLost, on, text::kPowerCaps, on ? PowerLostText() : "");
 }
 
 void SetFileTransferAlarm(bool on, const char* fileName) {
   std::string text;
   if (on) text = std::string(fileName ? fileName : "") + " " + GetUiMessage(text::kFileTransfer);
-  SwitchAlarm(AlarmKind::kFileTransfer, on, kTitleFileTransfer, text);
+  SwitchAlarm(AlarmKind::kFileTransfer, on, text::kFileXfer, text);
 }
 
 void SetLossOfLockAlarm(bool on) {
-  SwitchAlarm(AlarmKind::kLossOfLock, on, kTitleLossOfLock, on ? GetUiMessage(text::kLossOfLock) : "");
+  SwitchAlarm(AlarmKind::kLossOfLock, on, text::kAlarmCaps, on ? GetUiMessage(text::kLossOfLock) : "");
 }
 
 void SetMemorySaveAlarm(bool on) {
   std::string text;
   if (on) text = std::string(GetUiMessage(text::kErrorWritingFile)) + " MEMORY.DAT";
-  SwitchAlarm(AlarmKind::kMemorySaveFailed, on, kTitleFileError, text);
+  SwitchAlarm(AlarmKind::kMemorySaveFailed, on, text::kFileError, text);
 }
 
 void SetAnchorAlarm(bool on) {
   std::string text;
   if (on) text = FillPlaceholder(GetUiMessage(text::kMovedFromAnchor), DistanceLabel(ReadSetting(setting::AnchorAlarmDistance)));
-  SwitchAlarm(AlarmKind::kAnchor, on, kTitleAnchor, text);
+  SwitchAlarm(AlarmKind::kAnchor, on, text::kAnchorCaps, text);
 }
 
 void ShowNoSdCardAlarm() {
@@ -276,7 +262,7 @@ void ShowNoSdCardAlarm() {
     QueueAlarmDisplay(listed);
     return;
   }
-  MakeAlarm(AlarmKind::kNoSdCard, kTitleNoSdCard, GetUiMessage(text::kNoSdCardLoggedToInternalMemory));
+  MakeAlarm(AlarmKind::kNoSdCard, text::kAlarmAlarmCaps, GetUiMessage(text::kNoSdCardLoggedToInternalMemory));
 }
 
 void AlarmHook() {}

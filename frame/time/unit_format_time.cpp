@@ -6,6 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/base/gps_time.h"
 #include "frame/base/unit_format_number.h"
+#include "frame/texts/text_ids.h"
 #include "frame/time/utc_time.h"
 
 namespace ostrel {
@@ -13,13 +14,12 @@ namespace {
 
 constexpr int32_t kTimeFormatAmPm = 1;
 constexpr int32_t kTimeFormatUtc = 2;
-constexpr int kFirstMonthMessage = 671;  // "JAN" .. 682 "DEC"
 
 void PutMonth(char* at, int month) {
   static constexpr const char* kEnglish[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   if (month < 1 || month > 12) month = 1;
-  const char* name = GetUiMessage(kFirstMonthMessage + month - 1);
+  const char* name = GetUiMessage(text::kJan + month - 1);
   if (strnlen(name, 3) < 3) name = kEnglish[month - 1];
   std::memcpy(at, name, 3);
 }

@@ -7,6 +7,7 @@
 #include "frame/base/atomic_section.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "frame/time/gps_clock.h"
 #include "frame/base/gps_time.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLargestLocalOffset = 46800;
-constexpr int kFirstMonthMessage = 671;  // "JAN"; "DEC" is 682
 constexpr int kTimeFormatAmPm = 1;
 constexpr int kTimeFormatUtc = 2;
 
@@ -45,7 +45,7 @@ void PutTwoDigits(char* at, int value) {
 void PutMonthName(char* at, int month) {
   static constexpr const char* kEnglishMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  const char* name = GetUiMessage(kFirstMonthMessage + month - 1);
+  const char* name = GetUiMessage(text::kJan + month - 1);
   if (name == nullptr || std::strlen(name) < 3) name = kEnglishMonths[month - 1];
   std::memcpy(at, name, 3);
 }

@@ -4,6 +4,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/entry/value_entry_digits.h"
 #include "frame/base/gps_time.h"
 #include "frame/time/unit_format_time.h"
@@ -12,7 +13,6 @@ namespace ostrel {
 namespace {
 
 constexpr int32_t kTimeFormat12Hour = 1;
-constexpr int kFirstMonthMessage = 671;  // "JAN" .. 682 "DEC"
 constexpr int kMonthNameLength = 3;
 constexpr int kMonths = 12;
 constexpr uint32_t kDaysInMonth[kMonths] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -42,7 +42,7 @@ bool Is12HourFormat() { return ReadSetting(setting::TimeFormat) == kTimeFormat12
 // The month name as the date text shows it: the language's, or the English
 // one where the language's is shorter than three characters.
 const char* MonthName(int month) {
-  const int message = kFirstMonthMessage + month - 1;
+  const int message = text::kJan + month - 1;
   const char* name = GetUiMessage(message);
   return strnlen(name, kMonthNameLength) < kMonthNameLength ? EnglishUiMessage(message) : name;
 }

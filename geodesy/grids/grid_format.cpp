@@ -23,12 +23,18 @@ struct GridEntry {
 };
 
 constexpr GridEntry kGridTable[] = {
-    {grid_type::kLatLon, FormatLatLonGrid, -1},  {grid_type::kUtm, FormatUtm, 304},
-    {grid_type::kFrench, FormatFrenchGrid, 71},  {grid_type::kOsgb, FormatOsgbGrid, 65},
-    {grid_type::kIrish, FormatIrishGrid, 67},    {grid_type::kSwiss, FormatSwissGrid, 68},
-    {grid_type::kUser, FormatUserGrid, 73},      {grid_type::kSwedish, FormatSwedishGrid, 69},
-    {grid_type::kFinnish, FormatFinnishGrid, 70}, {grid_type::kGerman, FormatGermanGrid, 72},
-    {grid_type::kMgrs, FormatMgrs, 314},         {grid_type::kUsng, FormatMgrs, 315},
+    {grid_type::kLatLon, FormatLatLonGrid, -1},
+    {grid_type::kUtm, FormatUtm, text::kUtm},
+    {grid_type::kFrench, FormatFrenchGrid, text::kFrenchGrid},
+    {grid_type::kOsgb, FormatOsgbGrid, text::kOsgbGrid},
+    {grid_type::kIrish, FormatIrishGrid, text::kIrishGrid},
+    {grid_type::kSwiss, FormatSwissGrid, text::kSwissGrid},
+    {grid_type::kUser, FormatUserGrid, text::kGridUserGrid},
+    {grid_type::kSwedish, FormatSwedishGrid, text::kSwedishGrid},
+    {grid_type::kFinnish, FormatFinnishGrid, text::kFinnishGrid},
+    {grid_type::kGerman, FormatGermanGrid, text::kGermanGrid},
+    {grid_type::kMgrs, FormatMgrs, text::kMgrs},
+    {grid_type::kUsng, FormatMgrs, text::kUsng},
 };
 
 const GridEntry* FindGrid(int32_t grid) {

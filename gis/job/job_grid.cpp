@@ -7,6 +7,7 @@
 #include "frame/device/alarms.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/ecef.h"
 #include "gis/job/feature_engine.h"
@@ -25,7 +26,6 @@ namespace ostrel {
 namespace {
 
 constexpr int32_t kGridMemoryLimit = 4980000;
-constexpr int kMessageMapPosition = 968;  // "Map Pos"
 
 const GridFeatureTypeRecord* GridTypeAt(int typeIndex) {
   const JobDocument& document = GetJobDocument();
@@ -211,7 +211,7 @@ void GotoSelectedFeature() {
     longitude = view.Longitude;
   }
   const FeatureTypeRecord* type = picked != nullptr ? GetJobDocument().TypeOf(*picked) : nullptr;
-  GotoPosition(latitude, longitude, type != nullptr ? type->name : GetUiMessage(kMessageMapPosition));
+  GotoPosition(latitude, longitude, type != nullptr ? type->name : GetUiMessage(text::kMapPos));
   state.gotoFeature = state.pickedFeature;
   state.gridCursor = state.pickedFeatureIndex;
 }

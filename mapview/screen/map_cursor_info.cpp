@@ -8,6 +8,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/config/map/layer_record.h"
 #include "mapdb/config/mapset/map_group.h"
 #include "mapdb/config/map/scale_list.h"
@@ -40,8 +41,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kCursorMessage = 130;     // "Cursor"
-constexpr int kElevationMessage = 55;   // "Elevation"
 constexpr int kIdentifyNames = 2;       // names sought (identification mode 2)
 constexpr int32_t kPointWindowHalf = 8;  // pixels, point layers
 constexpr int32_t kWindowMargin = 4;     // pixels added to the radius
@@ -67,7 +66,7 @@ void CopyText(char* out, size_t size, const char* text) {
   out[size - 1] = '\0';
 }
 
-const char* CursorText() { return GetUiMessage(kCursorMessage); }
+const char* CursorText() { return GetUiMessage(text::kCursor); }
 
 // A found line as a terminated text (the line may fill all 42 bytes).
 std::string Line(int i) {
@@ -487,7 +486,7 @@ void IdentifyUnderCursor(int stripRefresh) {
   if (cursorMode && found == 0 && !hit && GetElevationAtScreenPoint(x, y, elevation) != 0) {
     char value[32] = {};
     FormatElevation(elevation, value);
-    std::snprintf(info.found.lines[0], kMapCursorLineBytes, "%s %s", GetUiMessage(kElevationMessage), value);
+    std::snprintf(info.found.lines[0], kMapCursorLineBytes, "%s %s", GetUiMessage(text::kElevation), value);
     kind = 1;
   }
   if (kind >= 0) info.found.count = kind;

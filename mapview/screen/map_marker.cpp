@@ -5,6 +5,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -19,7 +20,6 @@ namespace ostrel {
 namespace {
 
 constexpr int32_t kNorthUp = 2;
-constexpr int kLoadingMessage = 199;
 constexpr SurfacePoint kFullScreenBanner{0, 296};
 constexpr int16_t kBannerRows = 9;
 constexpr uint8_t kBannerColor = 3;
@@ -111,7 +111,7 @@ void InitMapSpriteSurface() {
 }
 
 void DrawLoadingBanner() {
-  const char* text = GetUiMessage(kLoadingMessage);
+  const char* text = GetUiMessage(text::kLoading);
   const int n = int(std::strlen(text));
   TextStyle savedText;
   GetTextStyle(savedText);

@@ -7,6 +7,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr uint8_t kScaleColour = 3;
 constexpr float kBarFactor = 0.67f;
-constexpr int kMaxElevationMessage = 464;
 constexpr int32_t kWidePanelRight = 60;
 constexpr int32_t kMaxElevationOffset = 61;
 
@@ -198,7 +198,7 @@ void DrawMaxElevationText(uint8_t surface, int32_t x, int32_t y) {
   char elevation[32] = {};
   FormatProfileElevation(float(maximum), elevation);
   char text[64];
-  std::snprintf(text, sizeof text, "%s%s", GetUiMessage(kMaxElevationMessage), elevation);
+  std::snprintf(text, sizeof text, "%s%s", GetUiMessage(text::kMax), elevation);
   if (SetTextPosition({x + kMaxElevationOffset, y})) DrawMapText(text, int(std::strlen(text)));
   if (savedText.font != nullptr) SetTextStyle(savedText);
   SetForegroundColor(foreground);

@@ -5,6 +5,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/grid_format.h"
 #include "geodesy/grids/grid_types.h"
@@ -35,18 +36,18 @@ struct GridDefault {
 };
 
 constexpr GridDefault kGridDefaults[] = {
-    {grid_type::kLatLon, kNearZero, kNearZero, 299},
-    {grid_type::kUtm, kNearZero, Degrees(-177.0), 304},
-    {grid_type::kFrench, kByZone, Degrees(2.337229167), 313},
-    {grid_type::kOsgb, Degrees(51.5), kNearZero, 306},
-    {grid_type::kIrish, Degrees(53.5), Degrees(-7.0), 307},
-    {grid_type::kSwiss, Degrees(46.95), Degrees(7.4395), 308},
-    {grid_type::kUser, kNearZero, kNearZero, 317},
-    {grid_type::kSwedish, Degrees(65.0), Degrees(18.0), 309},
-    {grid_type::kFinnish, Degrees(61.0), Degrees(25.0), 310},
-    {grid_type::kGerman, Degrees(52.5), kByZone, 311},
-    {grid_type::kMgrs, kNearZero, Degrees(-177.0), 314},
-    {grid_type::kUsng, kNearZero, kNearZero, 315},
+    {grid_type::kLatLon, kNearZero, kNearZero, text::kLatLon},
+    {grid_type::kUtm, kNearZero, Degrees(-177.0), text::kUtm},
+    {grid_type::kFrench, kByZone, Degrees(2.337229167), text::kFrench},
+    {grid_type::kOsgb, Degrees(51.5), kNearZero, text::kOsgb},
+    {grid_type::kIrish, Degrees(53.5), Degrees(-7.0), text::kIrish},
+    {grid_type::kSwiss, Degrees(46.95), Degrees(7.4395), text::kSwiss},
+    {grid_type::kUser, kNearZero, kNearZero, text::kUserGrid},
+    {grid_type::kSwedish, Degrees(65.0), Degrees(18.0), text::kSwedish},
+    {grid_type::kFinnish, Degrees(61.0), Degrees(25.0), text::kFinnish},
+    {grid_type::kGerman, Degrees(52.5), kByZone, text::kGerman},
+    {grid_type::kMgrs, kNearZero, Degrees(-177.0), text::kMgrs},
+    {grid_type::kUsng, kNearZero, kNearZero, text::kUsng},
 };
 
 // Latitude of origin of French zones 0..3 and central meridian of German zones

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/stores/waypoint_icon_images.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int kFirstNameMessage = 603;  // "Default"; the names follow in index order
 constexpr size_t kCodeBytes = 6;
 
 struct WaypointIconRecord {
@@ -41,7 +41,7 @@ const IconTable& WaypointIconTable() {
     for (int i = 0; i < kWaypointIconRows; ++i) {
       WaypointIconRecord& row = t.rows[size_t(i)];
       row.bitmap = &BuiltInWaypointIcon(i);
-      row.nameMessage = int16_t(kFirstNameMessage + i);
+      row.nameMessage = int16_t(text::kDefault + i);  // the names follow "Default" in index order
       row.index = int16_t(i);
       const std::array<char, kCodeBytes> code = CodeOfRow(i);
       std::memcpy(row.code, code.data(), kCodeBytes);

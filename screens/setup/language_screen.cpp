@@ -9,6 +9,7 @@
 #include "frame/texts/text_ids.h"
 #include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/controls/gui_text_item.h"
+#include "screens/common/screen_messages.h"
 
 namespace ostrel {
 namespace {

@@ -26,7 +26,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kLabelMessages[3] = {560, 561, 1152};  // "Basemap", "Detail Map", "Raster Map"
+constexpr int kLabelMessages[3] = {text::kBasemap, text::kDetailMap, text::kRasterMap};
 constexpr int kKeyCloseWindow = 12;
 constexpr uint16_t kLabelStyle = 0x4041;
 constexpr uint16_t kValueStyle = 0x8048;

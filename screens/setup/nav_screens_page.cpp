@@ -26,7 +26,9 @@ constexpr uint16_t kPositionTripBit = kNavPageEnableBits[kPositionTripIndex];  /
 constexpr uint16_t kPositionBit = kNavPageEnableBits[kPositionIndex];          // 0x10
 
 // The popup caption of each offered index; 0 for the indexes never offered.
-constexpr int kCaptions[kLastIndex + 1] = {56, 0, 58, 59, 13, 0, 438, 34, 151};
+constexpr int kCaptions[kLastIndex + 1] = {
+    text::kSatStatus, 0, text::kCompass, text::kLargeData, text::kPosition,
+    0,                text::kRoad, text::kData, text::kFieldSpeed};
 
 }  // namespace
 

@@ -76,11 +76,11 @@ struct ClearQuestion {
   uint16_t id;
   int message;
 };
-constexpr ClearQuestion kClearQuestions[] = {{ClearMemoryPage::kAll, 83},
-                                             {ClearMemoryPage::kResetDefault, 82},
-                                             {ClearMemoryPage::kRoutes, 81},
-                                             {ClearMemoryPage::kWaypointsRoutes, 80},
-                                             {ClearMemoryPage::kTrackHistory, 79}};
+constexpr ClearQuestion kClearQuestions[] = {{ClearMemoryPage::kAll, text::kClearAllMemory},
+                                             {ClearMemoryPage::kResetDefault, text::kResetSystemToDefault},
+                                             {ClearMemoryPage::kRoutes, text::kClearRoutes},
+                                             {ClearMemoryPage::kWaypointsRoutes, text::kClearWaypointsAndRoutes},
+                                             {ClearMemoryPage::kTrackHistory, text::kClearTrackWillDisableBacktrack}};
 
 constexpr SettingRow kBaudRows[] = {{393, 2}, {394, 3}, {395, 4}, {396, 5}, {397, 6}, {398, 7}};
 constexpr int kBaudCodes = 6;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "frame/texts/text_ids.h"
+#include "screens/common/screen_messages.h"
 #include "screens/setup/language_screen.h"
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"

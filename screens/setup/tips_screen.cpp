@@ -43,7 +43,8 @@ constexpr std::array<int, kTipPageCount> MakePageTable() {
   return table;
 }
 
-constexpr int kTopicRows[kTipTopicCount] = {708, 57, 2, 184, 5, 711, 720};
+constexpr int kTopicRows[kTipTopicCount] = {text::kNavScreen, text::kMap,          text::kRoute, text::kSetup,
+                                            text::kDatabase,  text::kUserWaypoint, text::kMisc};
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kRowStyle = 0x8041;
 constexpr uint16_t kBoxStyle = 0x448;

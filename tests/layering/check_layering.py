@@ -70,8 +70,6 @@ ENTRY = re.compile(r"`([^`]+)`(\s+and below)?")
 HEADING = re.compile(r"^(#{2,})\s+(.*)$")
 HEADING_FOLDER = re.compile(r"^`?([\w.-]+(?:/[\w.-]+)*)/`?(?:\s|$)")
 OBJECT_TARGET = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/")
-TEXT_NUMBER_DECL = re.compile(r"\bconstexpr\s+int\s+([^;{}()]*);")
-TEXT_NUMBER = re.compile(r"\b(k(?:Msg|Text)\w*)\s*=\s*(\d+)\b")
 INCLUDE_DIRECTIVE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 CANONICAL_INCLUDE = re.compile(r'^#include "[\w.-]+/')
 
@@ -1014,6 +1012,14 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     for path, text in test_places(source_dir, layout):
         result.add("suite-place", False, text, file=path)
 
+    # The numbers: every UI text number named in its home, every window
+    # message number in the home of its layer, each once.
+    for kind, path, text in local_numbers(source_dir, tree):
+        if kind == "text-passed":
+            result.counts.setdefault("bare numbers passed on to GetUiMessage", []).append(text)
+        else:
+            result.add(kind, True, text, file=path)
+
     # What the report counts besides the findings.
     result.include_edges = include_edges
     result.link_edges = link_edges
@@ -1059,6 +1065,279 @@ def test_places(source_dir, layout):
     return sorted(found)
 
 
+# ---------------------------------------------------------------- the numbers
+
+# The one home of the UI text numbers, and the homes of the window message
+# numbers (kit message types from 16384 up): the kit's base, the messages the
+# program's widgets and dialogs post or handle, and those only the screens use.
+TEXT_IDS = "frame/texts/text_ids.h"
+MESSAGE_HOMES = ("platform/gui/base/gui_constants.h", "ui/base/program_messages.h",
+                 "screens/common/screen_messages.h")
+FIRST_PROGRAM_MESSAGE = 16384
+# Program folders whose code the number rules hold (tests, tools and
+# benchmarks may name a number as a fact of their own).
+NUMBER_EXEMPT = ("tests", "tools", "bench", "installer")
+CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+CONSTANT = re.compile(r"\b(?:constexpr|const)\b[^;={}()]*?\b(k[A-Z]\w*)\s*(?:\[[^\]\n]*\]\s*)*=(?!=)")
+UI_MESSAGE_CALL = re.compile(r"\bGetUiMessage\s*\(")
+INTEGER = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F]+|\d+)[uUlL]*(?![\w.])")
+CAST = {"int", "int8_t", "int16_t", "int32_t", "uint8_t", "uint16_t", "uint32_t", "size_t", "unsigned", "short",
+        "long", "static_cast"}
+
+
+def code_only(text):
+    """The text with comments removed and string and character literals emptied."""
+    return CODE_NOISE.sub(lambda m: '""' if m.group(0)[0] == '"' else "' '" if m.group(0)[0] == "'" else " ",
+                          text)
+
+
+def closing(text, start, opening="(", close=")"):
+    """The index just past the bracket that closes the one open before start."""
+    depth = 1
+    for i in range(start, len(text)):
+        if text[i] in opening:
+            depth += 1
+        elif text[i] in close:
+            depth -= 1
+            if depth == 0:
+                return i + 1
+    return len(text)
+
+
+def split_top(text, separators):
+    """text cut at the separators that stand outside every bracket."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif depth == 0 and c in separators:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return parts
+
+
+def leading_terms(expression):
+    """What an expression's value starts from: (names, integer literals).
+
+    Only the first operand of a sum counts (an offset added to a text number
+    is no text number); both branches of a choice count; a cast or a pair of
+    parentheses is looked through; a name is the root of a postfix chain and
+    its last member (kRows[i].message gives kRows and message)."""
+    e = expression.strip()
+    if not e:
+        return set(), []
+    if e[0] == "{":                                     # a brace list: every element
+        names, numbers = set(), []
+        for part in split_top(e[1:closing(e, 1, "{", "}") - 1], ","):
+            n, v = leading_terms(part)
+            names |= n
+            numbers += v
+        return names, numbers
+    branches = split_top(e, "?")
+    if len(branches) > 1:                               # c ? a : b
+        names, numbers = set(), []
+        for part in split_top("?".join(branches[1:]), ":"):
+            n, v = leading_terms(part)
+            names |= n
+            numbers += v
+        return names, numbers
+    first = split_top(e, "+-*/%|&<>")[0].strip()
+    if first and first != e:
+        return leading_terms(first)
+    if e[0] == "(" and closing(e, 1) == len(e):
+        return leading_terms(e[1:-1])
+    cast = re.match(r"^(\w+)(?:<[^>]*>)?\s*[({]", e)
+    if cast and cast.group(1) in CAST:
+        opened = e.index("(" if "(" in e[:cast.end()] else "{")
+        return leading_terms(e[opened + 1:closing(e, opened + 1, "({", ")}") - 1])
+    literal = INTEGER.fullmatch(e)
+    if literal:
+        value = int(literal.group(1), 0)
+        return set(), [value] if value else []
+    chain = re.match(r"^(?:::)?([A-Za-z_]\w*(?:::\w+)*)", e)
+    if not chain or "::" in chain.group(1):             # text::kName, or a qualified name
+        return set(), []
+    names = set()
+    rest = e[chain.end():]
+    if not rest.lstrip().startswith("("):
+        names.add(chain.group(1))                       # a variable, not a call
+    member = re.findall(r"(?:\.|->)\s*([A-Za-z_]\w*)\s*(?=$|\[|\.|-)", rest)
+    if member:
+        names.add(member[-1])
+    return names, []
+
+
+def functions_with_parameters(code):
+    """{function name: [parameter names]} of the functions defined in the code."""
+    found = {}
+    for m in re.finditer(r"\b([A-Za-z_]\w*)\s*\(([^()]*)\)\s*(?:const\s*)?(?:override\s*)?(?::[^{;]*)?\{", code):
+        params = [re.findall(r"([A-Za-z_]\w*)\s*(?:=[^,]*)?$", p.strip()) for p in m.group(2).split(",")]
+        found.setdefault(m.group(1), [p[0] if p else "" for p in params])
+    return found
+
+
+def calls_of(code, name):
+    """The argument lists of the calls of name in the code."""
+    for m in re.finditer(r"(?<![\w.>:])" + re.escape(name) + r"\s*\(", code):
+        yield split_top(code[m.end():closing(code, m.end()) - 1], ",")
+
+
+def struct_fields(code):
+    """{struct name: [field names in order]} of the structs defined in the code."""
+    found = {}
+    for m in re.finditer(r"\bstruct\s+(\w+)\s*\{", code):
+        body = code[m.end():closing(code, m.end(), "{", "}") - 1]
+        fields = []
+        for statement in split_top(body, ";"):
+            statement = re.sub(r"\[[^\]]*\]|=[^,]*", "", statement).strip()
+            if not statement or "(" in statement:
+                continue
+            fields += [part.split()[-1].strip("*&") for part in statement.split(",") if part.split()]
+        found[m.group(1)] = fields
+    return found
+
+
+def constant_numbers(value, members, structs):
+    """The text numbers a constant's initializer holds: a scalar's value, a
+    flat array's elements, or in a table of rows the fields that reach
+    GetUiMessage (the row's struct found by its size and the field's name)."""
+    value = value.strip()
+    if not value.startswith("{"):
+        return leading_terms(value)[1]
+    inner = value[1:closing(value, 1, "{", "}") - 1]
+    rows = [r.strip() for r in split_top(inner, ",") if r.strip()]
+    while len(rows) == 1 and rows[0].startswith("{"):  # std::array's extra braces
+        inner = rows[0][1:closing(rows[0], 1, "{", "}") - 1]
+        rows = [r.strip() for r in split_top(inner, ",") if r.strip()]
+    numbers = []
+    for row in rows:
+        if not row.startswith("{"):
+            numbers += leading_terms(row)[1]
+            continue
+        fields = [f.strip() for f in split_top(row[1:closing(row, 1, "{", "}") - 1], ",")]
+        for names in structs.values():
+            if len(names) != len(fields):
+                continue
+            for place, name in enumerate(names):
+                if name in members:
+                    numbers += leading_terms(fields[place])[1]
+    return numbers
+
+
+def text_number_uses(code, constants):
+    """What reaches GetUiMessage in one file: (names whose values reach it,
+    integer literals written in a call, integer literals passed on to one
+    through a variable, a member or a parameter)."""
+    names, direct, passed = set(), [], []
+    for m in UI_MESSAGE_CALL.finditer(code):
+        n, v = leading_terms(code[m.end():closing(code, m.end()) - 1])
+        names |= n
+        direct += v
+    functions = functions_with_parameters(code)
+    todo, seen = list(names), set()
+    while todo:
+        name = todo.pop()
+        if name in seen:
+            continue
+        seen.add(name)
+        reached_names, reached = set(), []
+        if name not in constants:
+            # Set from an expression: "name = ...", ".name = ...", "for (x name : ...)".
+            for m in re.finditer(r"(?<![\w])" + re.escape(name) + r"\s*(?:\[[^\]\n]*\]\s*)*(=(?!=)|:(?!:))", code):
+                end = len(code)
+                for stop in (";", ")") if m.group(1) == ":" else (";",):
+                    at = code.find(stop, m.end())
+                    if 0 <= at < end:
+                        end = at
+                n, v = leading_terms(code[m.end():end])
+                reached_names |= n
+                reached += v
+        # A parameter: the arguments of the calls in its place.
+        for function, params in functions.items():
+            if name in params:
+                place = params.index(name)
+                for arguments in calls_of(code, function):
+                    if place < len(arguments) and len(arguments) == len(params):
+                        n, v = leading_terms(arguments[place])
+                        reached_names |= n
+                        reached += v
+        passed += reached
+        todo += sorted(reached_names - seen)
+    return seen, direct, passed
+
+
+def local_numbers(source_dir, tree):
+    """The UI text numbers and window message numbers written outside their homes.
+
+    Returns findings as (kind, path, text): "text-number" for a named constant
+    (scalar, array or table) whose literal value reaches GetUiMessage in its
+    own file, directly, through a variable or member set from it, or through
+    a parameter of a function of that file, and for an integer literal
+    written in a GetUiMessage call; "text-passed" (counted, not held) for a
+    literal passed on to GetUiMessage through a variable, a member or a
+    parameter; "message-number" for a constant of 16384 and up named kMsg... (or
+    made from kFirstProgramMessage) outside the homes, and for a number or a
+    name that the homes define twice."""
+    found, messages = [], defaultdict(list)
+    for path in tree:
+        if path.split("/")[0] in NUMBER_EXEMPT:
+            continue
+        try:
+            with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
+                code = code_only(f.read())
+        except OSError:
+            continue
+        constants = []
+        for m in CONSTANT.finditer(code):
+            end = m.end()
+            depth = 0
+            while end < len(code) and not (code[end] == ";" and depth == 0):
+                depth += code[end] in "({[" and 1 or code[end] in ")}]" and -1 or 0
+                end += 1
+            constants.append((m.group(1), code[m.end():end], code.count("\n", 0, m.start()) + 1))
+        for name, value, line in constants:
+            number = re.fullmatch(r"\s*(?:(0[xX][0-9a-fA-F]+|\d+)|kFirstProgramMessage\s*\+\s*(\d+))[uU]?\s*", value)
+            if number and name.startswith("kMsg"):
+                n = int(number.group(1), 0) if number.group(1) else FIRST_PROGRAM_MESSAGE + int(number.group(2))
+                if n >= FIRST_PROGRAM_MESSAGE:
+                    messages[n].append((path, line, name))
+        if path == TEXT_IDS or "GetUiMessage" not in code:
+            continue
+        names, direct, passed = text_number_uses(code, {name for name, _, _ in constants})
+        structs = struct_fields(code)
+        header = os.path.join(source_dir, os.path.splitext(path)[0] + ".h")
+        if path.endswith(".cpp") and os.path.exists(header):  # a table's rows may be declared there
+            with open(header, encoding="utf-8", errors="replace") as f:
+                structs.update(struct_fields(code_only(f.read())))
+        for name, value, line in constants:
+            if name in names and constant_numbers(value, names, structs):
+                found.append(("text-number", path, f"{path}:{line}: {name} holds UI text numbers of its own "
+                                                    f"(name them in {TEXT_IDS})"))
+        for number in sorted(set(direct)):
+            found.append(("text-number", path, f"{path}: GetUiMessage takes the bare number {number} "
+                                                f"(name it in {TEXT_IDS})"))
+        for number in sorted(set(passed)):
+            found.append(("text-passed", path, f"{path}: the bare number {number} is passed on to GetUiMessage"))
+    names = defaultdict(set)
+    for number, places in sorted(messages.items()):
+        for path, line, name in places:
+            names[name].add(number)
+            if path not in MESSAGE_HOMES and number > FIRST_PROGRAM_MESSAGE:
+                found.append(("message-number", path, f"{path}:{line}: window message {name} = {number} is defined "
+                                                      f"outside its home ({', '.join(MESSAGE_HOMES[1:])})"))
+        if len(places) > 1:
+            where = ", ".join(f"{p}:{l} {n}" for p, l, n in places)
+            found.append(("message-number", places[0][0], f"window message number {number} is defined "
+                                                          f"{len(places)} times: {where}"))
+    for name, numbers in sorted(names.items()):
+        if len(numbers) > 1:
+            found.append(("message-number", "", f"window message {name} has {len(numbers)} numbers"))
+    return found
+
+
 # ---------------------------------------------------------------- the report
 
 def text_forms(source_dir, tree):
@@ -1090,24 +1369,6 @@ def text_forms(source_dir, tree):
                     and "/" in name and first not in tops:
                 forms["not from the root"].append(f"{path}:{number}")
     return forms
-
-
-def text_numbers(source_dir, layout, tree):
-    """Local constants for UI text numbers: (count, files, files with kMsgWarning = 11)."""
-    count, files, warning = 0, set(), set()
-    for path in tree:
-        top = path.split("/")[0]
-        if top == "platform":
-            continue              # the kit's kMsg... are window messages, not text numbers
-        with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
-            text = f.read()
-        for declaration in TEXT_NUMBER_DECL.finditer(text):
-            for name, value in TEXT_NUMBER.findall(declaration.group(1)):
-                count += 1
-                files.add(path)
-                if name == "kMsgWarning" and value == "11":
-                    warning.add(path)
-    return count, len(files), len(warning)
 
 
 def report(result, out=None):
@@ -1258,10 +1519,18 @@ def report(result, out=None):
     listing("suite-place")
     counts["test files away from what they test"] = len(result.of("suite-place"))
 
-    heading("Local constants for UI text numbers (constexpr int kMsg.../kText... = N, outside platform/)")
-    number, files, warning = text_numbers(result.source_dir, layout, rowed)
-    w(f"{number} constants in {files} files; kMsgWarning = 11 in {warning} files\n")
-    counts["local text-number constants"] = f"{number} in {files} files"
+    heading(f"UI text numbers outside {TEXT_IDS} and window message numbers outside their homes")
+    listing("text-number", "message-number")
+    texts = result.of("text-number")
+    counts["local text-number constants"] = sum(1 for f in texts if "holds UI text numbers" in f.text)
+    counts["bare numbers in GetUiMessage calls"] = sum(1 for f in texts if "bare number" in f.text)
+    passed = result.counts.get("bare numbers passed on to GetUiMessage", [])
+    w(f"not held: {len(passed)} bare numbers passed on to GetUiMessage through a variable, a member or a "
+      f"parameter\n")
+    for text in passed:
+        w(f"    {text}\n")
+    counts["bare numbers passed on to GetUiMessage (not held)"] = len(passed)
+    counts["window message numbers outside their home or defined twice"] = len(result.of("message-number"))
 
     heading("Counts")
     for key, value in counts.items():

@@ -15,7 +15,10 @@ The check must find every probe, and nothing else:
   - a test file away from the program file it is named after, and one in a
     folder that mirrors none of the program;
   - a source compiled in a unity unit after a neighbour that reaches gis/
-    (found, and put down to that source alone).
+    (found, and put down to that source alone);
+  - a UI text number named outside frame/texts/text_ids.h, a bare number in
+    a GetUiMessage call, and a window message number named twice outside
+    its home (the numbers named in their homes pass).
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -98,7 +101,21 @@ def main():
     expect([(f.data["target"], f.data["linked"]) for f in cmake] == [("ostrel_frame", "ostrel_gis")],
            f"the CMake link findings are not ostrel_frame -> ostrel_gis alone: {[f.text for f in cmake]}")
 
-    other = [f.text for f in strict if f.kind not in ("include", "link", "cmake")]
+    # The numbers: a UI text number named outside its home and a bare one in
+    # a GetUiMessage call; a window message number outside its home, twice.
+    texts = sorted(f.text for f in strict if f.kind == "text-number")
+    expect(len(texts) == 2 and texts[0].startswith("frame/probe/text_numbers.cpp: GetUiMessage takes the bare "
+                                                   "number 855")
+           and texts[1].startswith("frame/probe/text_numbers.cpp:9: kTitleXte holds UI text numbers"),
+           f"the text-number findings are not kTitleXte and the bare 855 alone: {texts}")
+    messages = sorted(f.text for f in strict if f.kind == "message-number")
+    expect(len(messages) == 3
+           and any("kMsgProbeDone = 16389 is defined outside its home" in t for t in messages)
+           and any("kMsgProbeStored = 16389 is defined outside its home" in t for t in messages)
+           and any("window message number 16389 is defined 2 times" in t for t in messages),
+           f"the message-number findings are not the two kMsgProbe... and their shared number: {messages}")
+
+    other = [f.text for f in strict if f.kind not in ("include", "link", "cmake", "text-number", "message-number")]
     expect(not other, f"other strict findings: {other}")
 
     # Inside frame/, its table holds the subfolders, but only when asked to.
@@ -161,7 +178,7 @@ def main():
 
     for failure in failures:
         print(failure)
-    print(f"{len(SPELLINGS)} spellings, a header, an upward call and an upward link probed: "
+    print(f"{len(SPELLINGS)} spellings, a header, an upward call, an upward link and the numbers probed: "
           f"{len(failures)} failures")
     return 1 if failures else 0
 

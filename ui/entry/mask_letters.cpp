@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 
 namespace ostrel {
 
@@ -10,12 +11,7 @@ namespace {
 
 constexpr int kCycleSize = int(sizeof kMaskCycleTable) - 1;
 constexpr int kFirstDigit = 30;
-constexpr int kFirstMonthMessage = 671;
 constexpr int kMonthCount = 12;
-constexpr int kNorthMessage = 19;
-constexpr int kSouthMessage = 16;
-constexpr int kWestMessage = 17;
-constexpr int kEastMessage = 18;
 
 constexpr const char* kLettersBlankApostrophe = "ABCDEFGHIJKLMNOPQRSTUVWXYZ '";
 constexpr const char* kLettersBlankApostropheDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZ '0123456789";
@@ -118,10 +114,10 @@ void ToggleMaskCharacter(std::string& text, size_t at) {
   if (at >= text.size()) return;
   char& c = text[at];
   const bool beforeM = at + 1 < text.size() && text[at + 1] == 'M';
-  const char north = FirstLetterOf(kNorthMessage);
-  const char south = FirstLetterOf(kSouthMessage);
-  const char west = FirstLetterOf(kWestMessage);
-  const char east = FirstLetterOf(kEastMessage);
+  const char north = FirstLetterOf(text::kNorthShort);
+  const char south = FirstLetterOf(text::kSouthShort);
+  const char west = FirstLetterOf(text::kWestShort);
+  const char east = FirstLetterOf(text::kEastShort);
   if (c == ' ' || c == '+') {
     c = '-';
   } else if (c == '-') {
@@ -142,10 +138,10 @@ void ToggleMaskCharacter(std::string& text, size_t at) {
 bool CycleMonthName(std::string& text, size_t at, bool forward) {
   if (at + 3 > text.size()) return false;
   for (int m = 0; m < kMonthCount; ++m) {
-    const char* name = GetUiMessage(kFirstMonthMessage + m);
+    const char* name = GetUiMessage(text::kJan + m);
     if (!name || std::strlen(name) < 3 || text.compare(at, 3, name, 3) != 0) continue;
     const int next = (m + (forward ? 1 : kMonthCount - 1)) % kMonthCount;
-    const char* replacement = GetUiMessage(kFirstMonthMessage + next);
+    const char* replacement = GetUiMessage(text::kJan + next);
     if (!replacement || std::strlen(replacement) < 3) return false;
     text.replace(at, 3, replacement, 3);
     return true;

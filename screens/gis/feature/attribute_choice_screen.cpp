@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/job_state.h"
 #include "screens/gis/feature/gis_screen_common.h"
 #include "frame/language/text_cut.h"
@@ -17,7 +18,7 @@ constexpr uint16_t kMostItems = 1015;
 }  // namespace
 
 AttributeChoiceScreen::AttributeChoiceScreen(const MenuAttributeDefinition& definition, MenuAttributeValue* value)
-    : TitledListScreen(kFullScreenRect, GetUiMessage(gis_text::kAttributeValue), nullptr, false), value_(value) {
+    : TitledListScreen(kFullScreenRect, GetUiMessage(text::kAttributeValue), nullptr, false), value_(value) {
   gui::GuiRect below;
   AddHeadingLine(this, definition.name, &below);
   list_ = NewGisList(below, kListId);

@@ -125,14 +125,14 @@ FeatureLoggingScreen::FeatureLoggingScreen(FeatureEntry* entry, bool editable)
       JobModelGuard lock;
       edited = GetJobState().editedFeature;
     }
-    AddToEnd(new gui::GuiTextButton(kOptionsButtonRect, GetUiMessage(edited ? gis_text::kLog : gis_text::kOptions),
+    AddToEnd(new gui::GuiTextButton(kOptionsButtonRect, GetUiMessage(edited ? text::kLog : text::kOptions),
                                     kOptionsId),
              false);
-    AddToEnd(new gui::GuiTextButton(kDoneButtonRect, GetUiMessage(gis_text::kDone), kDoneId), false);
+    AddToEnd(new gui::GuiTextButton(kDoneButtonRect, GetUiMessage(text::kDone), kDoneId), false);
   } else {
     const uint16_t editStyle = IsLoggingStopped() ? uint16_t(0) : gui::kStyleEnabled;
-    AddToEnd(new gui::GuiTextButton(kEditButtonRect, GetUiMessage(gis_text::kEdit), kEditId, editStyle), false);
-    AddToEnd(new gui::GuiTextButton(kGotoButtonRect, GetUiMessage(gis_text::kGoto), kGotoId), false);
+    AddToEnd(new gui::GuiTextButton(kEditButtonRect, GetUiMessage(text::kEdit), kEditId, editStyle), false);
+    AddToEnd(new gui::GuiTextButton(kGotoButtonRect, GetUiMessage(text::kGoto), kGotoId), false);
   }
   for (uint16_t id : {kOptionsId, kDoneId, kEditId, kGotoId}) {
     if (gui::GuiTextButton* button = Button(id)) button->SetSignalMask(gui::SignalBit(gui::kSignalClicked));
@@ -173,9 +173,9 @@ void FeatureLoggingScreen::RebuildAttributeList() {
     if (!ShowsOpenFeature()) {
       if (entry_ && entry_->IsRevisited()) line1 = GetUiMessage(text::kUpdated);
     } else if (IsAnyFeatureLogging()) {
-      line1 = GetUiMessage(IsNestedFeatureOpen() ? text::kLoggingNested : gis_text::kLogging);
+      line1 = GetUiMessage(IsNestedFeatureOpen() ? text::kLoggingNested : text::kLogging);
     } else if (!entry_->IsRevisited()) {
-      line1 = GetUiMessage(gis_text::kPause);
+      line1 = GetUiMessage(text::kPause);
     }
     status_[0]->SetText(line1);
 
@@ -318,10 +318,10 @@ void FeatureLoggingScreen::OptionsOrLog() {
   BeginFeatureLogging();
   if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->SetFocus(Button(kDoneId));
   if (gui::GuiTextButton* button = Button(kOptionsId)) {
-    button->SetText(GetUiMessage(gis_text::kOptions));
+    button->SetText(GetUiMessage(text::kOptions));
     button->Redraw();
   }
-  status_[0]->SetText(GetUiMessage(gis_text::kLogging));
+  status_[0]->SetText(GetUiMessage(text::kLogging));
   status_[0]->Redraw();
   JobModelGuard lock;
   GetJobState().editedFeature = nullptr;
@@ -369,7 +369,7 @@ void FeatureLoggingScreen::Done() {
   if (moreGridPoints) {
     CloseFeatureTiming();
     gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-    auto* question = new YesNoDialog(GetUiMessage(text::kNextGridPoint), GetUiMessage(gis_text::kAttention),
+    auto* question = new YesNoDialog(GetUiMessage(text::kNextGridPoint), GetUiMessage(text::kAttention),
                                      desktop ? desktop->TopWindow() : nullptr, 0);
     if (question->Run() == kAnswerYes) {
       if (gui::GuiMessageQueue* queue = Queue()) {

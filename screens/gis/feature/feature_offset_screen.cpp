@@ -54,7 +54,7 @@ double FeatureOffsetScreen::Entry::Value(double stored, double factor) const {
 
 FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect, 0, kScreenStyle) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
-  Add(new ShortCaption(GetUiMessage(gis_text::kOffset), nullptr, kCaptionStyle), false);
+  Add(new ShortCaption(GetUiMessage(text::kOffset), nullptr, kCaptionStyle), false);
   const DistanceUnitRow& units = JobDistanceUnits();
   factor_ = units.smallFactor;
 
@@ -96,7 +96,7 @@ FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect,
   AddWhiteText(this, kFieldLeft, kVerticalTop - h, GetUiMessage(text::kVerticalDistance), labelFont);
   AddEntry(verticalEntry_, kVerticalId, kVerticalTop, vertical * factor_, glyph);
   vertical_ = verticalEntry_.field;
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(gis_text::kOk), kOkId);
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), kOkId);
   ok_->SetSignalMask(gui::SignalBit(gui::kSignalClicked));
   AddToEnd(ok_, false);
 }

@@ -10,6 +10,7 @@
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/base/status_flags.h"
+#include "frame/texts/text_ids.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_file.h"
 #include "screens/common/please_wait.h"
@@ -115,10 +116,10 @@ bool HandleFormKeys(gui::GuiWidget* form, const gui::GuiMessage& message, std::s
 
 void FixBoxes::Add(gui::GuiWidget* screen, const gui::GuiRect& satellites, const gui::GuiRect& pdop) {
   satellites_ = new DataFieldBox(satellites, satellitesText_, screen);
-  satellites_->HeaderPrompt()->SetText(GetUiMessage(gis_text::kNumSat));
+  satellites_->HeaderPrompt()->SetText(GetUiMessage(text::kNumSat));
   screen->AddToEnd(satellites_, false);
   pdop_ = new DataFieldBox(pdop, pdopText_, screen);
-  pdop_->HeaderPrompt()->SetText(GetUiMessage(gis_text::kPdop));
+  pdop_->HeaderPrompt()->SetText(GetUiMessage(text::kAlarmPdop));
   screen->AddToEnd(pdop_, false);
 }
 
@@ -138,15 +139,15 @@ void FixBoxes::Update(bool redraw) {
 bool HasPositionFix() { return (StatusFlags().load() & kStatusReceiverFix) != 0; }
 
 void ShowNoFixBox(gui::GuiWidget* owner, bool errorTitle) {
-  const int title = errorTitle ? gis_text::kError : gis_text::kAttention;
-  ShowMessageBox(GetUiMessage(gis_text::kNoFix), GetUiMessage(title), owner, kGisBoxTimeout);
+  const int title = errorTitle ? text::kError : text::kAttention;
+  ShowMessageBox(GetUiMessage(text::kPositionFixNotComputed), GetUiMessage(title), owner, kGisBoxTimeout);
 }
 
 void ShowCannotUpdateBox(gui::GuiWidget* owner) {
   char text[128];
   const std::string fileName = GetJobFileName();
-  FormatText(text, GetUiMessage(gis_text::kCannotUpdate), {fileName.c_str()});
-  ShowMessageBox(text, GetUiMessage(gis_text::kError), owner, kGisBoxTimeout);
+  FormatText(text, GetUiMessage(text::kCannotUpdateFile), {fileName.c_str()});
+  ShowMessageBox(text, GetUiMessage(text::kError), owner, kGisBoxTimeout);
 }
 
 bool ReopenJobFileBehindPleaseWait(gui::GuiWidget* owner) {
@@ -159,8 +160,8 @@ bool ReopenJobFileBehindPleaseWait(gui::GuiWidget* owner) {
 
 bool AskCloseJob(gui::GuiWidget* owner) {
   char question[64];
-  FormatText(question, "%s?", {GetUiMessage(gis_text::kCloseJob)});
-  auto* dialog = new YesNoDialog(question, GetUiMessage(gis_text::kWarning), owner, 0);
+  FormatText(question, "%s?", {GetUiMessage(text::kCloseJob)});
+  auto* dialog = new YesNoDialog(question, GetUiMessage(text::kWarning), owner, 0);
   if (dialog->Run() != kAnswerYes) return false;
   CloseJob(true);
   RequestMapRefresh(kMapRefreshFull);

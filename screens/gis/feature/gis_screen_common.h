@@ -23,31 +23,6 @@ inline constexpr size_t kFixBoxTextSize = 10;
 // The full-screen screens' rectangle.
 inline constexpr gui::GuiRect kFullScreenRect{0, 0, 239, 319};
 
-// UI messages the data-collection screens use in more than one place.
-namespace gis_text {
-inline constexpr int kGoto = 6;
-inline constexpr int kError = 10;
-inline constexpr int kWarning = 11;
-inline constexpr int kOptions = 15;
-inline constexpr int kAttention = 32;
-inline constexpr int kDone = 37;
-inline constexpr int kOk = 38;
-inline constexpr int kCancel = 42;
-inline constexpr int kEdit = 829;
-inline constexpr int kCloseJob = 883;
-inline constexpr int kOffset = 888;
-inline constexpr int kPause = 891;
-inline constexpr int kResume = 892;
-inline constexpr int kPdop = 902;
-inline constexpr int kNumSat = 906;
-inline constexpr int kAttributeValue = 915;
-inline constexpr int kDelete = 945;
-inline constexpr int kNoFix = 947;
-inline constexpr int kCannotUpdate = 951;
-inline constexpr int kLogging = 955;
-inline constexpr int kLog = 1061;
-}  // namespace gis_text
-
 // The lists of the screens (rows of the list font, wrapping selection with
 // its signal) and their lines of text.
 gui::GuiVerticalList* NewGisList(const gui::GuiRect& rect, uint16_t id);

@@ -49,7 +49,7 @@ GridFeatureTypeRecord* GridType(int32_t index) {
 }
 
 void ShowErrorText(gui::GuiWidget* owner, int message) {
-  ShowMessageBox(GetUiMessage(message), GetUiMessage(gis_text::kError), owner, kGisBoxTimeout);
+  ShowMessageBox(GetUiMessage(message), GetUiMessage(text::kError), owner, kGisBoxTimeout);
 }
 
 // A count for the type record: the entry's number saturated to 0..65535.
@@ -89,7 +89,7 @@ GridSetupScreen::GridSetupScreen(int32_t typeIndex)
   AddEntry(rows_, kRowsId, kRowsTop, rows, 3, kThreeDigitMask, GetUiMessage(text::kRows), nullptr);
   AddEntry(heading_, kHeadingId, kHeadingTop, heading, 3, kThreeDigitMask, GetUiMessage(text::kHeadingLabel),
            GetUiMessage(text::kDegrees));
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(gis_text::kOk), kOkId);
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), kOkId);
   ok_->SetSignalMask(gui::SignalBit(gui::kSignalClicked));
   AddToEnd(ok_, false);
 }

@@ -56,13 +56,13 @@ const char* DistanceUnitName(int32_t distanceUnits) {
   switch (distanceUnits) {
     case 0:
     case 3:
-      return GetUiMessage(855);  // yards
+      return GetUiMessage(text::kYards);
     case 1:
-      return GetUiMessage(294);  // Feet
+      return GetUiMessage(text::kFeet);
     case 2:
-      return GetUiMessage(293);  // Meters
+      return GetUiMessage(text::kMeters);
     case 4:
-      return GetUiMessage(296);  // Srv Feet
+      return GetUiMessage(text::kSrvFeet);
     default:
       return "";
   }

@@ -60,7 +60,7 @@ void AfterDeleteOrFinish() {
 }  // namespace
 
 LoggingOptionsScreen::LoggingOptionsScreen()
-    : TitledListScreen(kOptionsRect, GetUiMessage(gis_text::kOptions), nullptr, false) {
+    : TitledListScreen(kOptionsRect, GetUiMessage(text::kOptions), nullptr, false) {
   SetCloseOnFocusLoss(1);
   list_ = NewGisList(client_, kListId);
   auto addRow = [this](uint16_t id, const std::string& text) { AddGisListRow(list_, id, text.c_str()); };
@@ -72,13 +72,13 @@ LoggingOptionsScreen::LoggingOptionsScreen()
       const bool lineOrArea =
           !type->IsGrid() && (type->geometryKind == kFeatureLine || type->geometryKind == kFeatureArea);
       const bool logging = IsAnyFeatureLogging();
-      if (lineOrArea && logging) addRow(kPauseRow, WithTypeName(gis_text::kPause, type->name));
-      if (lineOrArea && !logging && !IsLoggingStopped()) addRow(kResumeRow, WithTypeName(gis_text::kResume, type->name));
+      if (lineOrArea && logging) addRow(kPauseRow, WithTypeName(text::kPause, type->name));
+      if (lineOrArea && !logging && !IsLoggingStopped()) addRow(kResumeRow, WithTypeName(text::kResume, type->name));
       if (IsSelectedFeatureOfOpenType()) addRow(kRepeatRow, GetUiMessage(text::kRepeatAttributes));
-      addRow(kOffsetRow, GetUiMessage(gis_text::kOffset));
+      addRow(kOffsetRow, GetUiMessage(text::kOffset));
       if (CanStartNestedFeature()) addRow(kNestRow, GetUiMessage(text::kNestFeature));
       if (lineOrArea) addRow(kIntervalRow, GetUiMessage(text::kLoggingInterval));
-      if (IsNewFeatureOpen()) addRow(kDeleteRow, WithTypeName(gis_text::kDelete, type->name));
+      if (IsNewFeatureOpen()) addRow(kDeleteRow, WithTypeName(text::kJobDelete, type->name));
     }
   }
   selected_ = uint16_t(SelectGisListRow(list_, 0));
@@ -123,8 +123,8 @@ void LoggingOptionsScreen::Carry(uint16_t row) {
         typeName = type->name;
       }
       char question[96];
-      FormatText(question, "%s$%s?", {GetUiMessage(gis_text::kDelete), typeName.c_str()});
-      auto* dialog = new YesNoDialog(question, GetUiMessage(gis_text::kWarning), this, 0);
+      FormatText(question, "%s$%s?", {GetUiMessage(text::kJobDelete), typeName.c_str()});
+      auto* dialog = new YesNoDialog(question, GetUiMessage(text::kWarning), this, 0);
       if (dialog->Run() != kAnswerYes) return;
       CloseTopLoggingScreen();
       DeleteLastFeature();

@@ -55,13 +55,13 @@ NewFeatureScreen::NewFeatureScreen(bool nested)
   Add(list_, false);
   fixBoxes_.Add(this, kSatelliteBoxRect, kPdopBoxRect);
 
-  AddToEnd(new gui::GuiTextButton(kLogButtonRect, GetUiMessage(gis_text::kLog), kLogId,
+  AddToEnd(new gui::GuiTextButton(kLogButtonRect, GetUiMessage(text::kLog), kLogId,
                                   hasRows_ ? gui::kStyleEnabled : uint16_t(0)),
            false);
   if (nested) {
-    AddToEnd(new gui::GuiTextButton(kRightButtonRect, GetUiMessage(gis_text::kCancel), kCancelId), false);
+    AddToEnd(new gui::GuiTextButton(kRightButtonRect, GetUiMessage(text::kCancel), kCancelId), false);
   } else {
-    AddToEnd(new gui::GuiTextButton(kRightButtonRect, GetUiMessage(gis_text::kDone), kDoneId), false);
+    AddToEnd(new gui::GuiTextButton(kRightButtonRect, GetUiMessage(text::kDone), kDoneId), false);
   }
   for (uint16_t id : {kLogId, kDoneId, kCancelId}) {
     if (gui::GuiTextButton* button = Button(id)) button->SetSignalMask(gui::SignalBit(gui::kSignalClicked));

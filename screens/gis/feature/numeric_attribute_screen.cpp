@@ -90,7 +90,7 @@ std::string FormatNumericEntry(const NumericEntryFormat& format, double value) {
 
 NumericAttributeScreen::NumericAttributeScreen(const NumericAttributeDefinition& definition,
                                                NumericAttributeValue* value)
-    : TitledListScreen(kFullScreenRect, GetUiMessage(gis_text::kAttributeValue), nullptr, false),
+    : TitledListScreen(kFullScreenRect, GetUiMessage(text::kAttributeValue), nullptr, false),
       minimum_(definition.minimum),
       maximum_(definition.maximum),
       value_(value),

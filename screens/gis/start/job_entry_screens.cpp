@@ -68,7 +68,7 @@ void JobNameScreen::Accept() {
     case EntryNameCheck::kEmpty:
       return;
     case EntryNameCheck::kInvalid:
-      ShowMessageBox(GetUiMessage(text::kInvalidName), GetUiMessage(gis_text::kError), this, kGisBoxTimeout);
+      ShowMessageBox(GetUiMessage(text::kInvalidName), GetUiMessage(text::kError), this, kGisBoxTimeout);
       FocusField(this);
       return;
     case EntryNameCheck::kValid:
@@ -79,7 +79,7 @@ void JobNameScreen::Accept() {
     StorageClose(existing);
     char text[64];
     FormatText(text, GetUiMessage(text::kAlreadyExists), {fileName.c_str()});
-    ShowMessageBox(text, GetUiMessage(gis_text::kAttention), this, kGisBoxTimeout);
+    ShowMessageBox(text, GetUiMessage(text::kAttention), this, kGisBoxTimeout);
     FocusField(this);
     return;
   }

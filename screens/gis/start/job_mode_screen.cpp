@@ -26,7 +26,7 @@ void ShowJobOpenStatusBox(int status, const char* name) {
   } else {
     return;
   }
-  ShowMessageBox(text, GetUiMessage(gis_text::kError), nullptr, kGisBoxTimeout);
+  ShowMessageBox(text, GetUiMessage(text::kError), nullptr, kGisBoxTimeout);
 }
 
 JobModeScreen::JobModeScreen(const char* libraryName)

@@ -15,6 +15,7 @@
 #include "frame/texts/text_ids.h"
 #include "gis/raw/raw_recording.h"
 #include "gis/survey/control_points.h"
+#include "screens/common/screen_messages.h"
 #include "screens/gis/survey/point_list_screen.h"
 #include "screens/gis/survey/site_description_chooser.h"
 #include "screens/gis/survey/survey_file_error.h"
@@ -41,11 +42,13 @@ namespace ostrel {
 namespace {
 
 // The chooser texts, in the order of the screen's text slots.
-constexpr int kChoiceTexts[] = {1008, 1009, 1010,                          // survey mode 0..2
-                                991,  992,                                 // height type 3..4
-                                293,  994,  993,                           // units 5..7
-                                1043, 1044, 1045, 1046, 1047, 1048, 1049,  // interval 8..14
-                                1017, 1018, 1019};                         // init mode 15..17
+constexpr int kChoiceTexts[] = {
+    text::kStatic, text::kStopAndGo, text::kKinematic,  // survey mode 0..2
+    text::kSlant, text::kVertical,  // height type 3..4
+    text::kMeters, text::kUsFeet, text::kIntFeet,  // units 5..7
+    text::k1Sec, text::k2Sec, text::k5Sec, text::k10Sec,  // interval 8..14
+    text::k15Sec, text::k20Sec, text::k30Sec,
+    text::kNone, text::kBar, text::kKnown};  // init mode 15..17
 constexpr int kModeSlot = 0;
 constexpr int kHeightTypeSlot = 3;
 constexpr int kUnitsSlot = 5;

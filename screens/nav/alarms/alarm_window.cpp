@@ -9,6 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "gis/job/job_grid.h"
+#include "screens/common/screen_messages.h"
 #include "screens/common/screen_openers.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/base/gui_message_queue.h"

@@ -34,9 +34,6 @@ namespace ostrel {
 
 constexpr uint16_t kAlarmWindowId = 20001;
 constexpr uint16_t kAlarmsScreenId = 20000;
-// The program message that tells the Alarms screen the alarm list may have
-// changed: untargeted, parameter kAlarmsScreenId.
-constexpr uint16_t kMsgAlarmListChanged = 16417;
 // Periodic ticks after which a low-battery pop-up closes by itself.
 constexpr int kAlarmPopupTicks = 30;
 

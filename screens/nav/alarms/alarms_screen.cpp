@@ -16,6 +16,7 @@
 #include "platform/gui/controls/gui_bitmap_prompt.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/controls/gui_text_item.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/alarms/alarm_pickers.h"
 #include "screens/nav/alarms/alarm_window.h"
 #include "ui/dialogs/message_box.h"

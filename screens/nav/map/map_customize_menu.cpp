@@ -11,6 +11,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/controls/gui_text_item.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/profile/profile_source_chooser.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"

@@ -29,6 +29,7 @@
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/core/gui_draw_scope.h"
+#include "screens/common/screen_messages.h"
 #include "screens/common/screen_openers.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_customize_menu.h"

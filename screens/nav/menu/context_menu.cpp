@@ -13,6 +13,7 @@
 #include "platform/gui/core/gui_scroll_bar.h"
 #include "platform/gui/controls/gui_separator.h"
 #include "platform/gui/controls/gui_text_item.h"
+#include "screens/common/screen_messages.h"
 #include "screens/common/screen_openers.h"
 #include "screens/nav/alarms/alarms_screen.h"
 #include "screens/nav/state/map_page_flags.h"

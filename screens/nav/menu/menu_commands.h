@@ -1,8 +1,8 @@
 // The command ids of the context menu's rows (a row's widget id is its
-// command) and the program messages with which the menu hands a command to
-// the screen beneath it. Commands 4, 32-34, 44 and 48 have no row here
-// (the setup menu's rows open their screens): the dispatcher carries them
-// out when they are handed to it.
+// command); the program messages with which the menu hands a command to the
+// screen beneath it are in screens/common/screen_messages.h. Commands 4,
+// 32-34, 44 and 48 have no row here (the setup menu's rows open their
+// screens): the dispatcher carries them out when they are handed to it.
 #pragma once
 #include <cstdint>
 
@@ -54,29 +54,6 @@ enum MenuCommand : uint16_t {
   kCmdGoto = 70,
   kCmdExit = 84,
 };
-
-// Program messages the menu hands to the screen beneath (no target, no
-// parameter, no payload), delivered by a direct call of its handler.
-constexpr uint16_t kMsgEditSearchWaypoint = 16393;
-constexpr uint16_t kMsgDeleteSearchWaypoint = 16394;
-constexpr uint16_t kMsgCreateRoute = 16396;
-constexpr uint16_t kMsgViewEditRoute = 16397;
-constexpr uint16_t kMsgReverseRoute = 16398;
-constexpr uint16_t kMsgDeleteRoute = 16399;
-constexpr uint16_t kMsgActivateBacktrack = 16400;
-constexpr uint16_t kMsgDeactivateBacktrack = 16401;
-constexpr uint16_t kMsgAdvanceLeg = 16402;
-constexpr uint16_t kMsgSaveTrackToRoute = 16403;
-constexpr uint16_t kMsgSaveRoute = 16404;
-constexpr uint16_t kMsgActivateRoute = 16405;
-constexpr uint16_t kMsgDeactivateRoute = 16406;
-constexpr uint16_t kMsgInsertRouteWaypoint = 16409;
-constexpr uint16_t kMsgReplaceRouteWaypoint = 16410;
-constexpr uint16_t kMsgDeleteRouteWaypoint = 16411;
-constexpr uint16_t kMsgMapViewRoute = 16412;
-constexpr uint16_t kMsgSelectLeg = 16413;
-constexpr uint16_t kMsgVerticalProfile = 16414;
-constexpr uint16_t kMsgMapCustomize = 16422;
 
 // The type codes of the screens that open the menu (the route editor's 23
 // and 24 and the map search's 28 to 31 go by the opener's state).

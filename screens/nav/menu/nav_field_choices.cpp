@@ -3,28 +3,29 @@
 #include <array>
 
 #include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "navigation/format/nav_field_format.h"
 
 namespace ostrel {
 namespace {
 
 constexpr std::array<NavFieldChoice, kNavFieldChoiceCount> kChoices = {{
-    {146, kNavFieldBearing},
-    {147, kNavFieldDistance},
-    {151, kNavFieldSpeed},
-    {148, kNavFieldHeading},
-    {168, kNavFieldVmg},
-    {164, kNavFieldCts},
-    {161, kNavFieldEta},
-    {160, kNavFieldEte},
-    {165, kNavFieldXte},
-    {162, kNavFieldTurn},
-    {55, kNavFieldElevation},
-    {60, kNavFieldTime},
-    {35, kNavFieldDate},
-    {150, kNavFieldEpe},
-    {152, kNavFieldAverageSpeed},
-    {153, kNavFieldMaxSpeed},
+    {text::kBearing, kNavFieldBearing},
+    {text::kDistance, kNavFieldDistance},
+    {text::kFieldSpeed, kNavFieldSpeed},
+    {text::kFieldHeading, kNavFieldHeading},
+    {text::kVmg, kNavFieldVmg},
+    {text::kCts, kNavFieldCts},
+    {text::kEta, kNavFieldEta},
+    {text::kEte, kNavFieldEte},
+    {text::kFieldXte, kNavFieldXte},
+    {text::kTurn, kNavFieldTurn},
+    {text::kElevation, kNavFieldElevation},
+    {text::kTime, kNavFieldTime},
+    {text::kDate, kNavFieldDate},
+    {text::kEpe, kNavFieldEpe},
+    {text::kAvgSpeed, kNavFieldAverageSpeed},
+    {text::kMaxSpeed, kNavFieldMaxSpeed},
 }};
 
 }  // namespace

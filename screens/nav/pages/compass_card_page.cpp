@@ -7,6 +7,7 @@
 #include "frame/language/nav_symbol_font.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "geodesy/earth/degree_tables.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
@@ -45,8 +46,8 @@ struct CardLabelText {
   const char* text;
 };
 constexpr CardLabelText kCardLabels[CompassCardPage::kLabelCount] = {
-    {19, nullptr}, {0, "33"}, {0, "30"}, {17, nullptr}, {0, "24"}, {0, "21"},
-    {16, nullptr}, {0, "15"}, {0, "12"}, {18, nullptr}, {0, "6"},  {0, "3"}};
+    {text::kNorthShort, nullptr}, {0, "33"}, {0, "30"}, {text::kWestShort, nullptr}, {0, "24"}, {0, "21"},
+    {text::kSouthShort, nullptr}, {0, "15"}, {0, "12"}, {text::kEastShort, nullptr}, {0, "6"},  {0, "3"}};
 
 struct NeedlePointEntry {
   int along, across;

@@ -8,6 +8,7 @@
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/core/gui_widget.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "ui/base/program_messages.h"

@@ -4,6 +4,7 @@
 #include "frame/settings/settings_store.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/core/gui_draw_scope.h"
+#include "screens/common/screen_messages.h"
 #include "screens/common/screen_openers.h"
 #include "screens/nav/pages/nav_page_switching.h"
 #include "ui/base/program_messages.h"

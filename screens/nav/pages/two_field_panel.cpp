@@ -1,6 +1,7 @@
 #include "screens/nav/pages/two_field_panel.h"
 
 #include "navigation/format/nav_field_format.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/base/program_messages.h"
 

@@ -56,18 +56,18 @@ struct FieldSpec {
 
 // First page, in table order (axis first).
 constexpr FieldSpec kShiftFields[] = {
-    {373, 54, "11.3", "nnnnnnnsnnn", 2},
-    {374, 104, "13.9", "nnnsnnnnnnnnn", 3},
-    {370, 154, "+010.4", "tnnnnsnnnn", 4},
-    {371, 204, "+010.4", "tnnnnsnnnn", 5},
-    {372, 254, "+010.4", "tnnnnsnnnn", 6},
+    {text::kSmAxisMeters, 54, "11.3", "nnnnnnnsnnn", 2},
+    {text::kInverseFlattening, 104, "13.9", "nnnsnnnnnnnnn", 3},
+    {text::kDeltaXMeters, 154, "+010.4", "tnnnnsnnnn", 4},
+    {text::kDeltaYMeters, 204, "+010.4", "tnnnnsnnnn", 5},
+    {text::kDeltaZMeters, 254, "+010.4", "tnnnnsnnnn", 6},
 };
 // Second page.
 constexpr FieldSpec kRotationFields[] = {
-    {847, 60, "+010.6", "tnnsnnnnnn", 1},
-    {848, 120, "+010.6", "tnnsnnnnnn", 2},
-    {849, 180, "+010.6", "tnnsnnnnnn", 3},
-    {850, 240, "+016.12", "tnnsnnnnnnnnnnnn", 4},
+    {text::kRotationXSec, 60, "+010.6", "tnnsnnnnnn", 1},
+    {text::kRotationYSec, 120, "+010.6", "tnnsnnnnnn", 2},
+    {text::kRotationZSec, 180, "+010.6", "tnnsnnnnnn", 3},
+    {text::kScaleFactorPpm, 240, "+016.12", "tnnsnnnnnnnnnnnn", 4},
 };
 
 DatumRecord ReadUserDatum(int16_t userDatum) {

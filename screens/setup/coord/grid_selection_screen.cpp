@@ -49,18 +49,18 @@ struct GridRow {
 
 // Top to bottom.
 constexpr GridRow kGridRows[] = {
-    {299, 44, grid_type::kLatLon, -1, Next::kNotation, 0},
-    {304, 43, grid_type::kUtm, -1, Next::kFinish, 0},
-    {306, 12, grid_type::kOsgb, 31, Next::kPrecision, 0},
-    {307, 11, grid_type::kIrish, 41, Next::kPrecision, 2},
-    {308, 10, grid_type::kSwiss, 66, Next::kPrecision, 4},
-    {309, 9, grid_type::kSwedish, 60, Next::kPrecision, 16},
-    {310, 8, grid_type::kFinnish, 44, Next::kPrecision, 14},
-    {311, 7, grid_type::kGerman, 29, Next::kGermanZone, 0},
-    {313, 6, grid_type::kFrench, 26, Next::kFrenchZone, 0},
-    {315, 5, grid_type::kUsng, -1, Next::kMgrsPrecision, 0},
-    {314, 4, grid_type::kMgrs, -1, Next::kMgrsPrecision, 0},
-    {317, 3, grid_type::kUser, -1, Next::kWizard, 0},
+    {text::kLatLon, 44, grid_type::kLatLon, -1, Next::kNotation, 0},
+    {text::kUtm, 43, grid_type::kUtm, -1, Next::kFinish, 0},
+    {text::kOsgb, 12, grid_type::kOsgb, 31, Next::kPrecision, 0},
+    {text::kIrish, 11, grid_type::kIrish, 41, Next::kPrecision, 2},
+    {text::kSwiss, 10, grid_type::kSwiss, 66, Next::kPrecision, 4},
+    {text::kSwedish, 9, grid_type::kSwedish, 60, Next::kPrecision, 16},
+    {text::kFinnish, 8, grid_type::kFinnish, 44, Next::kPrecision, 14},
+    {text::kGerman, 7, grid_type::kGerman, 29, Next::kGermanZone, 0},
+    {text::kFrench, 6, grid_type::kFrench, 26, Next::kFrenchZone, 0},
+    {text::kUsng, 5, grid_type::kUsng, -1, Next::kMgrsPrecision, 0},
+    {text::kMgrs, 4, grid_type::kMgrs, -1, Next::kMgrsPrecision, 0},
+    {text::kUserGrid, 3, grid_type::kUser, -1, Next::kWizard, 0},
 };
 
 const GridRow* GridRowById(uint16_t id) {
@@ -80,13 +80,14 @@ struct ValueRow {
   int message;
   int32_t value;
 };
-constexpr ValueRow kPrecisionRows[] = {{322, 0}, {321, 1}, {320, 2}};
-constexpr ValueRow kMgrsPrecisionRows[] = {{322, 0}, {321, 1}, {320, 2}, {319, 3}, {318, 4}};
+constexpr ValueRow kPrecisionRows[] = {{text::k1Meter, 0}, {text::k10Meters, 1}, {text::k100Meters, 2}};
+constexpr ValueRow kMgrsPrecisionRows[] = {
+    {text::k1Meter, 0}, {text::k10Meters, 1}, {text::k100Meters, 2}, {text::k1000Meters, 3}, {text::k10000Meters, 4}};
 constexpr ValueRow kNotationRows[] = {
-    {302, lat_lon_notation::kMinutes2},
-    {301, lat_lon_notation::kMinutes3},
-    {881, lat_lon_notation::kSeconds2},
-    {303, lat_lon_notation::kDegrees5},
+    {text::kDegMinMm, lat_lon_notation::kMinutes2},
+    {text::kDegMinMmm, lat_lon_notation::kMinutes3},
+    {text::kDegMinSecSs, lat_lon_notation::kSeconds2},
+    {text::kDegDdddd, lat_lon_notation::kDegrees5},
 };
 constexpr const char* kGermanZones[] = {"2", "3", "4", "5", "6"};
 constexpr const char* kFrenchZones[] = {"I", "II", "III", "IV"};

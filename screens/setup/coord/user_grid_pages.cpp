@@ -10,6 +10,7 @@
 #include "geodesy/entry/value_entry.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/controls/gui_prompt.h"
+#include "screens/common/screen_messages.h"
 #include "screens/setup/coord/dms_entry.h"
 #include "screens/setup/coord/user_grid_wizard.h"
 #include "ui/screen/basic_screen.h"

@@ -8,6 +8,7 @@
 #include "frame/texts/text_ids.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "platform/gui/core/gui_desktop.h"
+#include "screens/common/screen_messages.h"
 #include "screens/setup/coord/user_grid_pages.h"
 #include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"

@@ -22,8 +22,6 @@
 
 namespace ostrel {
 
-constexpr uint16_t kMsgProjectionChosen = 16418;
-constexpr uint16_t kMsgUserGridStep = 16419;
 constexpr int16_t kUserGridStepNext = 0;
 constexpr int16_t kUserGridStepBack = 1;
 constexpr int16_t kUserGridStepDone = 2;

@@ -22,6 +22,7 @@
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
 #include "screens/common/please_wait.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/goto_question.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_message_store.h"

@@ -6,6 +6,7 @@
 #include "frame/texts/text_ids.h"
 #include "navigation/format/unit_format_distance.h"
 #include "platform/gui/core/gui_desktop.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/edit/icon_chooser_screen.h"
 #include "mapdb/config/icons/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"

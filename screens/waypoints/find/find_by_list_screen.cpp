@@ -14,6 +14,7 @@
 #include "platform/gui/controls/gui_separator.h"
 #include "platform/gui/controls/gui_text_item.h"
 #include "platform/gui/windows/gui_vertical_list.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/find/select_region_screen.h"
 #include "ui/base/standard_fonts.h"
 

@@ -9,6 +9,7 @@
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/base/gui_message_queue.h"
 #include "mapdb/search/name_compare.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "ui/screen/basic_screen.h"
 #include "frame/language/text_cut.h"

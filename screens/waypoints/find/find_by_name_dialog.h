@@ -22,8 +22,6 @@ namespace ostrel {
 
 class AttributeTable;
 
-// The name dialog was left with ESC (to the window then on top).
-inline constexpr uint16_t kMsgNameDialogLeft = 16423;
 inline constexpr int kFindByNameLengthLimit = 28;
 inline constexpr size_t kFoundNameChars = 30;
 

@@ -10,6 +10,7 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
 #include "frame/device/map_refresh_flags.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/goto_question.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/base/gui_constants.h"

@@ -22,6 +22,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "screens/common/please_wait.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/goto_question.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/route_store.h"
@@ -628,10 +629,10 @@ int MapSearchScreen::Message(const gui::GuiMessage& message) {
         RemoveBusyPopup();
       }
       return 0;
-    case kMsgEditSelectedWaypoint:
+    case kMsgEditSearchWaypoint:
       EditSelectedWaypoint();
       return 0;
-    case kMsgDeleteSelectedWaypoint:
+    case kMsgDeleteSearchWaypoint:
       DeleteSelectedWaypoint();
       return 0;
     case kMsgWaypointChosen:

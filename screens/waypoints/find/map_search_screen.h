@@ -28,9 +28,6 @@ class GuiWidget;
 }  // namespace gui
 class ScrollingList;
 
-inline constexpr uint16_t kMsgSearchScreenAnswer = 16416;
-inline constexpr uint16_t kMsgEditSelectedWaypoint = 16393;
-inline constexpr uint16_t kMsgDeleteSelectedWaypoint = 16394;
 inline constexpr uint16_t kMapSearchScreenType = 164;
 inline constexpr int kSearchCapacity = 20;
 inline constexpr int kFirstSearchRowId = 3;

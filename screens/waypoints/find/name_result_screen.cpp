@@ -13,6 +13,7 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/config/map/layer_record.h"
 #include "mapview/view/map_set.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/goto_question.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/base/gui_constants.h"

@@ -18,8 +18,6 @@ class GuiVerticalList;
 
 class MapSet;
 
-inline constexpr uint16_t kMsgNearestToChosen = 16439;
-
 enum NearestToKind : int16_t {
   kNearestPosition = 0,
   kNearestCity = 1,

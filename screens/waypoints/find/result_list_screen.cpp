@@ -7,6 +7,7 @@
 #include "geodesy/datums/datum_conversion.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/base/gui_constants.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/waypoints/details/goto_question.h"
 #include "screens/waypoints/find/find_by_list_screen.h"

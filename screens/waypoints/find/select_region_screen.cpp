@@ -10,6 +10,7 @@
 #include "platform/gui/controls/gui_text_item.h"
 #include "platform/gui/windows/gui_vertical_list.h"
 #include "mapview/view/map_set.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/find/street_address_screen.h"
 #include "ui/base/standard_fonts.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screens/waypoints/search/search_answers.h"
+#include "screens/common/screen_messages.h"
 #include "ui/screen/titled_list_screen.h"
 
 namespace ostrel {

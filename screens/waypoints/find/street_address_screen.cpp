@@ -20,6 +20,7 @@
 #include "platform/gui/controls/gui_prompt.h"
 #include "platform/gui/windows/gui_text_box.h"
 #include "platform/gui/controls/gui_text_button.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"

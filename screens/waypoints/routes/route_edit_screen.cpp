@@ -17,6 +17,7 @@
 #include "platform/gui/controls/gui_text_button.h"
 #include "platform/gui/controls/gui_text_item.h"
 #include "platform/gui/controls/gui_text_part.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "navigation/guidance/destination_caption.h"

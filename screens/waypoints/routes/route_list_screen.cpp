@@ -23,6 +23,7 @@
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/controls/gui_prompt.h"
 #include "platform/gui/controls/gui_text_part.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/nav/profile/elevation_profile_screen.h"

@@ -15,6 +15,7 @@
 #include "platform/gui/base/gui_message_queue.h"
 #include "platform/storage/code_page.h"
 #include "mapdb/search/name_compare.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "mapdb/search/search_group_lookups.h"
 #include "mapview/view/map_category_list.h"

@@ -13,6 +13,7 @@
 #include "frame/time/gps_clock.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/win/beep.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/alarms/alarm_window.h"
 #include "screens/nav/alarms/pending_alarms.h"
 #include "screens/nav/alarms/power_off_alarm_window.h"

@@ -114,7 +114,7 @@ bool FromText(const std::string& word, const std::string& text) {
 }
 
 const std::set<std::string> kTrailing = {"caps", "short", "label", "indented", "arrow", "format", "padded", "prompt"};
-const std::set<std::string> kLeading = {"grid", "nearest", "alarm", "job", "waypoint"};
+const std::set<std::string> kLeading = {"grid", "nearest", "alarm", "job", "waypoint", "field"};
 
 TEST(TextIds, EveryNameHasItsEnglishText) {
   std::vector<std::string> english = EnglishTexts();

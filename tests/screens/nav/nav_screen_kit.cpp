@@ -12,6 +12,7 @@
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/stores/waypoint_store.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/position_pages.h"

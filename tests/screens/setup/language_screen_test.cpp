@@ -9,6 +9,7 @@
 #include "frame/language/custom_strings.h"
 #include "frame/language/font_roles.h"
 #include "frame/texts/text_ids.h"
+#include "screens/common/screen_messages.h"
 #include "screens/setup/language_screen.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_language.h"

@@ -19,6 +19,7 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"
+#include "screens/common/screen_messages.h"
 #include "ui/base/program_messages.h"
 #include "ui/dialogs/yes_no_dialog.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/base/atomic_section.h"
+#include "screens/common/screen_messages.h"
 #include "screens/gis/survey/point_list_screen.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/state/navigation_state.h"

@@ -24,6 +24,7 @@
 #include "navigation/format/unit_format_bearing.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/waypoint_store.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_customize_menu.h"
 #include "screens/nav/map/map_page.h"

@@ -12,6 +12,7 @@
 #include "frame/window/main_window.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "platform/gui/controls/gui_text_item.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/map/street_info_panel.h"
 #include "screens/nav/pages/two_field_panel.h"

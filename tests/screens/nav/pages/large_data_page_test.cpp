@@ -18,6 +18,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/text/text_codec.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/large_data_page.h"

@@ -22,6 +22,7 @@
 #include "navigation/format/nav_field_format.h"
 #include "navigation/format/unit_format_tables.h"
 #include "frame/time/gps_clock.h"
+#include "screens/common/screen_messages.h"
 #include "screens/nav/menu/choice_window.h"
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
+#include "screens/common/screen_messages.h"
 #include "screens/gis/start/welcome_screen.h"
 #include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/map/map_page.h"

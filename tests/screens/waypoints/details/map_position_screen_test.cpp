@@ -5,6 +5,7 @@
 // position view (and telling the window beneath), the route form's North Up
 // under Track Up, and every other way of closing it leaving the map
 // position view.
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "mapview/screen/map_update.h"
 

@@ -5,6 +5,7 @@
 // database: a point of interest captioned by its subcategory, a road, and
 // Save, View and Goto under a datum other than WGS 84 (checked against
 // PROJ's cs2cs).
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/object_details_screen.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // through the real kit: the fix as reference, distance and bearing typed
 // (kilometres, mils, magnetic north, yards), a reference waypoint from the
 // Find By lists, and "Save" handing the projected point to the mark screen.
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
 
 #include <gtest/gtest.h>

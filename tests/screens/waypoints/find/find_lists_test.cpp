@@ -26,6 +26,7 @@
 #include "platform/gui/controls/gui_text_item.h"
 #include "platform/gui/windows/gui_vertical_list.h"
 #include "platform/gui/core/text_fit_check.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/bearing_distance_box.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/found_objects_screen.h"
@@ -380,7 +381,7 @@ TEST_F(MapSearchScreenTest, DeletingAWaypointOfARouteAndTheGotoEnds) {
   PushKey(gui::kKeyDown);  // B
   RunLoop();
   Script({TapYes()});
-  screen->Message(gui::GuiMessage(kMsgDeleteSelectedWaypoint));
+  screen->Message(gui::GuiMessage(kMsgDeleteSearchWaypoint));
   EXPECT_EQ(Stored(b).status, kWaypointFree);
   EXPECT_EQ(GetDestinationWaypoint(), -1) << "the Goto to it ended";
   const RouteRecord& route = GetRouteRecords()[0];

@@ -17,6 +17,7 @@
 #include "navigation/guidance/goto_target.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/base/gui_message_queue.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/object_details_screen.h"
 #include "screens/waypoints/edit/waypoint_edit_screen.h"
 #include "mapdb/config/icons/waypoint_icon_set.h"

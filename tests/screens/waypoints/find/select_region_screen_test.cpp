@@ -10,6 +10,7 @@
 #include "mapview/view/map_set.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/windows/gui_vertical_list.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/find/select_region_screen.h"
 #include "screens/waypoints/find/street_address_screen.h"

@@ -16,6 +16,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapdb/db/db_engine.h"
 #include "platform/gui/base/gui_constants.h"
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"

@@ -4,6 +4,7 @@
 // reversed route saved in travel order, the active leg kept or restarted,
 // a refused save that keeps the stored route, the leaving question, the
 // focus hand-over to "Save Route" and back, and choosing the active leg.
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/routes/route_edit_screen.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // mode, add mode, the backtrack commands (inert under the simulator), the
 // delete cases (route-only waypoint deleted, shared one kept, active route
 // stopped) and "Map View Route" putting back exactly what was followed.
+#include "screens/common/screen_messages.h"
 #include "screens/waypoints/routes/route_list_screen.h"
 
 #include <gtest/gtest.h>

@@ -4,4 +4,6 @@ namespace probe {
 
 int BaseValue() { return 7; }
 
+const char* GetUiMessage(int number) { return number == 647 ? "XTE" : ""; }
+
 }  // namespace probe

@@ -3,4 +3,6 @@
 
 namespace probe {
 int BaseValue();
+// The text of a UI text number.
+const char* GetUiMessage(int number);
 }

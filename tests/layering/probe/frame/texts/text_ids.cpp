@@ -1,0 +1,7 @@
+#include "frame/texts/text_ids.h"
+
+namespace probe {
+
+int LastTextNumber() { return text::kXte; }
+
+}  // namespace probe
