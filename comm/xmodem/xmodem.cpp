@@ -159,7 +159,7 @@ enum class Answer { kAccepted, kRepeat, kSilent, kCancelled, kFailed };
 
 // The next byte that comes before the deadline; kTimeout when none came.
 XmodemRead NextByteBefore(Transfer& t, XmodemLink::Clock::time_point deadline, uint8_t& c) {
-  while (XmodemLink::Clock::now() < deadline) {
+  while (t.link.Now() < deadline) {
     XmodemRead r = t.link.ReadByte(c, t.timing.byteMs);
     if (r != XmodemRead::kTimeout) return r;
   }
@@ -168,7 +168,7 @@ XmodemRead NextByteBefore(Transfer& t, XmodemLink::Clock::time_point deadline, u
 
 // Waits up to totalMs for the answer to what was sent.
 Answer WaitAnswer(Transfer& t, uint32_t totalMs, int& error) {
-  const auto deadline = XmodemLink::Clock::now() + std::chrono::milliseconds(totalMs);
+  const auto deadline = t.link.Now() + std::chrono::milliseconds(totalMs);
   while (true) {
     uint8_t c = 0;
     XmodemRead r = NextByteBefore(t, deadline, c);
@@ -260,7 +260,7 @@ void SendStartOrNak(Transfer& t, bool started) {
 enum class BlockStart { kBlock, kEnd, kTimeout, kGarbage, kCancelled, kFailed };
 
 BlockStart WaitBlockStart(Transfer& t, uint32_t totalMs, size_t& dataBytes, int& error) {
-  const auto deadline = XmodemLink::Clock::now() + std::chrono::milliseconds(totalMs);
+  const auto deadline = t.link.Now() + std::chrono::milliseconds(totalMs);
   uint8_t c = 0;
   XmodemRead r = NextByteBefore(t, deadline, c);
   if (r == XmodemRead::kTimeout) return BlockStart::kTimeout;

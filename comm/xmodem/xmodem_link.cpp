@@ -7,28 +7,60 @@
 #include "comm/serial/serial_port_hub.h"
 
 namespace ostrel {
+namespace {
+
+// A hub port, read through cursor B, and the steady clock.
+class HubLine final : public XmodemLine {
+ public:
+  explicit HubLine(int16_t port) : port_(port) {}
+
+  Clock::time_point Now() override { return Clock::now(); }
+  bool ReadByte(uint8_t& out) override { return SerialPortHub::ReadByteB(out, port_) != 0; }
+  void WaitForInput(Clock::time_point until, const std::atomic<bool>& abort) override {
+    HubInputSignal().WaitUntil(until, [&] { return abort.load() || !SerialPortHub::IsInputEmptyB(port_); });
+  }
+  bool Write(const uint8_t* bytes, size_t n) override { return WritePortLocked(bytes, n, port_); }
+  void DiscardInput() override { SerialPortHub::DiscardInputB(port_); }
+
+ private:
+  int16_t port_;
+};
+
+std::atomic<XmodemLine*>& SetLine() {
+  static std::atomic<XmodemLine*> line{nullptr};
+  return line;
+}
+
+}  // namespace
+
+void SetXmodemLine(XmodemLine* line) { SetLine().store(line); }
 
 XmodemLink::XmodemLink(int16_t port, const std::atomic<bool>& abort, uint32_t progressMs)
-    : port_(port), abort_(abort), progressBudget_(progressMs) {
+    : line_(SetLine().load()), abort_(abort), progressBudget_(progressMs) {
+  if (line_ == nullptr) {
+    hubLine_ = std::make_unique<HubLine>(port);
+    line_ = hubLine_.get();
+  }
   MarkProgress();
 }
 
-void XmodemLink::MarkProgress() { progressDeadline_ = Clock::now() + progressBudget_; }
+XmodemLink::~XmodemLink() = default;
+
+void XmodemLink::MarkProgress() { progressDeadline_ = Now() + progressBudget_; }
 
 XmodemRead XmodemLink::ReadByte(uint8_t& out, uint32_t timeoutMs) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const Clock::time_point deadline = Now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (abort_.load()) return XmodemRead::kAborted;
-    if (SerialPortHub::ReadByteB(out, port_)) return XmodemRead::kByte;
-    const Clock::time_point now = Clock::now();
+    if (line_->ReadByte(out)) return XmodemRead::kByte;
+    const Clock::time_point now = Now();
     if (now >= progressDeadline_) return XmodemRead::kNoProgress;
     if (now >= deadline) return XmodemRead::kTimeout;
-    HubInputSignal().WaitUntil(std::min(deadline, progressDeadline_),
-                               [this] { return abort_.load() || !SerialPortHub::IsInputEmptyB(port_); });
+    line_->WaitForInput(std::min(deadline, progressDeadline_), abort_);
   }
 }
 
-bool XmodemLink::Write(const uint8_t* bytes, size_t n) { return WritePortLocked(bytes, n, port_); }
+bool XmodemLink::Write(const uint8_t* bytes, size_t n) { return line_->Write(bytes, n); }
 
 XmodemRead XmodemLink::DrainUntilSilent(uint32_t silenceMs) {
   DiscardInput();
@@ -40,6 +72,6 @@ XmodemRead XmodemLink::DrainUntilSilent(uint32_t silenceMs) {
   }
 }
 
-void XmodemLink::DiscardInput() { SerialPortHub::DiscardInputB(port_); }
+void XmodemLink::DiscardInput() { line_->DiscardInput(); }
 
 }  // namespace ostrel

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,11 @@ bool OpensForWriting(const char* mode) {
 std::FILE* Fail(OpenFailure* failure, OpenFailure reason) {
   if (failure) *failure = reason;
   return nullptr;
+}
+
+std::atomic<bool>& CommitsReachMedium() {
+  static std::atomic<bool> reach{true};
+  return reach;
 }
 
 }  // namespace
@@ -47,8 +53,12 @@ std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode, OpenFai
 bool FlushToMedium(std::FILE* stream) {
   if (stream == nullptr) return false;
   bool flushed = std::fflush(stream) == 0;
-  return fsync(DeviceFileDescriptor(stream)) == 0 && flushed;
+  return CommitToMedium(DeviceFileDescriptor(stream)) && flushed;
 }
+
+bool CommitToMedium(int fd) { return !CommitsReachMedium().load() || ::fsync(fd) == 0; }
+
+void SetCommitsReachMedium(bool reach) { CommitsReachMedium().store(reach); }
 
 bool DeleteDeviceFile(std::string_view devicePath) {
   auto path = MapDevicePath(devicePath);
@@ -69,7 +79,7 @@ bool ReplaceDeviceFile(std::string_view fromDevicePath, std::string_view toDevic
   if (std::rename(from->c_str(), to->c_str()) != 0) return false;
   int folder = ::open(to->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
-    ::fsync(folder);
+    CommitToMedium(folder);
     ::close(folder);
   }
   return true;
@@ -82,7 +92,7 @@ bool TruncateDeviceFile(std::string_view devicePath, std::uint64_t length) {
   if ((info.st_mode & S_IWUSR) == 0 || length > std::uint64_t(info.st_size)) return false;
   int fd = ::open(path->c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool cut = ::ftruncate(fd, off_t(length)) == 0 && ::fsync(fd) == 0;
+  bool cut = ::ftruncate(fd, off_t(length)) == 0 && CommitToMedium(fd);
   ::close(fd);
   return cut;
 }

@@ -28,6 +28,16 @@ std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode,
 // (fflush + fsync); false when either fails.
 bool FlushToMedium(std::FILE* stream);
 
+// Commits an open file's (or folder's) data to the medium (fsync); false
+// when that fails. Every commit of the program and of the registry file
+// goes through here.
+bool CommitToMedium(int fd);
+// Whether commits reach the medium: on (the default, always in the program).
+// The fuzz targets, none of which tests durability, turn it off for their
+// whole process, since each commit costs a disk flush; a commit then does
+// nothing and succeeds.
+void SetCommitsReachMedium(bool reach);
+
 // Removes a file; folders and read-only files are not removed.
 bool DeleteDeviceFile(std::string_view devicePath);
 

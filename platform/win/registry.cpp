@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/storage/device_files.h"
 #include "platform/storage/device_root.h"
 
 namespace ostrel::win {
@@ -218,7 +219,7 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::string& text) 
     if (n <= 0) break;
     done += size_t(n);
   }
-  bool ok = done == text.size() && fsync(fd) == 0;
+  bool ok = done == text.size() && storage::CommitToMedium(fd);
   ok = close(fd) == 0 && ok;
   if (ok) ok = std::rename(temporary.c_str(), path.string().c_str()) == 0;
   if (!ok) unlink(temporary.c_str());

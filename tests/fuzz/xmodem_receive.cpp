@@ -1,28 +1,47 @@
-// A hostile sender on the PC link's port: the program receives a file by
-// XMODEM over a pseudo-terminal while the sender answers each byte the
-// receiver sends (its start request, ACK or NAK) with the next part of the
-// input: blocks whole or cut, wrong numbers and checksums, repeats, EOT, CAN,
-// noise. Whatever comes, the transfer ends. The file appears under its name
-// only when the transfer succeeded, and then holds exactly the data of
-// blocks 1, 2, 3 ... (numbers modulo 256) that the sender sent whole, each
-// with its number's complement and a true CRC-16 or 8-bit sum, in order; any
-// other end leaves the old file as it was; no temporary file is left.
+// A hostile sender on the PC link's line: the program receives a file by
+// XMODEM while the sender puts the parts of the input on the line, each
+// either when the receiver has answered (its start request, ACK or NAK) or
+// at once behind the previous part (streaming ahead, no answer awaited):
+// blocks whole or cut, wrong numbers, complements and checksums, repeats,
+// EOT, CAN, noise. The line is a scripted one whose clock the target steps:
+// a wait for a byte that does not come ends at once at its deadline, so a
+// transfer costs no real time, whatever its time-outs.
 //
-// Input: the sender's parts, each a big-endian 16-bit length and its bytes.
-#include <chrono>
+// The target judges every answer by what the receiver read since its last
+// one, with its own reading of the protocol:
+// - an ACK answers EOT, or exactly one whole block (SOH and 128 bytes or STX
+//   and 1024, the number, 255 minus the number, the CRC-16 while the
+//   receiver asks with 'C', the 8-bit sum once it asks with NAK) numbered as
+//   expected next or as the block before (a repeat), and each of these is
+//   answered with ACK (block 0 before any block: either answer);
+// - anything else read (noise, a damaged, cut or misnumbered block) gets NAK,
+//   but two CAN, which cancel the transfer;
+// - nothing read and nothing waiting: a time-out, answered with the start
+//   request ('C' first, NAK once the receiver has fallen back to sums for
+//   good) until a block came, then with NAK; at most 10 answers in a row are
+//   not ACKs (the first request not counted).
+// At the end: success exactly when EOT was acknowledged, and the file then
+// holds the data of the blocks acknowledged as new, in order; any other end
+// sends the cancel sequence last, cancelled exactly when two CAN were read,
+// and leaves the old file as it was. No other file is left in the folder.
+//
+// Input: the sender's parts, each a big-endian 16-bit word and that many
+// bytes (its low 13 bits). Bit 15 set: the part follows the previous one at
+// once; otherwise it waits for the receiver's next answer. Bit 14 set: the
+// bytes are the start of a block (start byte, number, complement, data),
+// which the sender completes: the data padded with 0x1A to 1024 bytes after
+// STX, else to 128, then the CRC-16, or with bit 13 set the 8-bit sum (so a
+// mutation of the header keeps the block's checksum true).
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <future>
-#include <map>
 #include <string>
-#include <utility>
+#include <vector>
 
-#include "comm/serial/serial_port_hub.h"
 #include "comm/xmodem/xmodem.h"
-#include "comm/xmodem/xmodem_files.h"
+#include "comm/xmodem/xmodem_link.h"
 #include "frame/storage/storage_paths.h"
 #include "tests/fuzz/support/fuzz_world.h"
-#include "tests/support/pty_pair.h"
 
 namespace {
 
@@ -30,52 +49,79 @@ using namespace ostrel;
 
 constexpr char kName[] = "UPLOAD.BIN";
 constexpr char kOldFile[] = "the file as it was before the transfer";
-// The longest the sender waits for the receiver's next byte; the receiver
-// answers within its own short waits.
-constexpr int kAnswerWaitMs = 2000;
-constexpr int kAnswerPollMs = 2;
+constexpr uint16_t kStreamed = 0x8000;
+constexpr uint16_t kCompleted = 0x4000;
+constexpr uint16_t kSummed = 0x2000;
+constexpr uint16_t kLengthBits = 0x1FFF;
+constexpr char kPad = 0x1A;
+constexpr uint8_t kSoh = 0x01, kStx = 0x02, kEot = 0x04, kAck = 0x06, kNak = 0x15, kCan = 0x18;
+constexpr char kCrcRequest = 'C';
+// Errors in a row after which a receiver gives up.
+constexpr int kReceiveErrors = 10;
 
-// The port COM1: on a pseudo-terminal, opened once for the process and
-// closed (its reader thread stopped) before the process's objects go.
-class PortOnPty {
- public:
-  PortOnPty() {
-    fuzz::Check(pty_.Ok(), "a pseudo-terminal opens");
-    fuzz::World().WriteFile("registry.txt", "DRIVERS\\ACTIVE\\01\\NAME = COM1:\n"
-                                            "DRIVERS\\ACTIVE\\01\\KEY = Drivers\\BuiltIn\\Serial\n"
-                                            "DRIVERS\\ACTIVE\\01\\HostPath = " +
-                                                pty_.SlavePath() + "\n");
-    DiscoverSerialPorts();
-    SerialPortHub::OpenAll();
-    SerialPortHub::SetActivePort(0);
-    fuzz::Check(SerialPortHub::IsPortOpen(0), "the port opens");
-    // Short waits: a silent sender ends the transfer within a few tenths of
-    // a second.
-    GetXmodemTiming() = XmodemTiming{.byteMs = 20,
-                                     .firstBlockMs = 20,
-                                     .nextBlockMs = 20,
-                                     .answerMs = 20,
-                                     .eotAnswerMs = 20,
-                                     .eotTries = 3,
-                                     .silenceMs = 5,
-                                     .progressMs = 5000,
-                                     .blockTries = 10,
-                                     .receiveErrors = 10};
-  }
-  ~PortOnPty() { SerialPortHub::CloseAll(); }
-  PortOnPty(const PortOnPty&) = delete;
-  PortOnPty& operator=(const PortOnPty&) = delete;
-
-  testing::PtyPair& Line() { return pty_; }
-
- private:
-  testing::PtyPair pty_;
+struct Part {
+  bool streamed;
+  std::string bytes;
 };
 
-testing::PtyPair& Line() {
-  static PortOnPty port;
-  return port.Line();
-}
+// One answer of the receiver: what it wrote, what it had read since its
+// previous answer, and whether bytes were still waiting unread.
+struct Answer {
+  std::string written;
+  std::string read;
+  bool waiting;
+};
+
+// The sender's end of the line and its clock.
+class ScriptedSender final : public XmodemLine {
+ public:
+  explicit ScriptedSender(std::vector<Part> parts) : parts_(std::move(parts)) {
+    SendStreamedParts();
+  }
+
+  Clock::time_point Now() override { return now_; }
+  bool ReadByte(uint8_t& out) override {
+    if (at_ >= line_.size()) return false;
+    out = uint8_t(line_[at_++]);
+    read_ += char(out);
+    return true;
+  }
+  // Nothing comes while the receiver waits: its wait ends at its deadline.
+  void WaitForInput(Clock::time_point until, const std::atomic<bool>&) override { now_ = std::max(now_, until); }
+  bool Write(const uint8_t* bytes, size_t n) override {
+    answers_.push_back({std::string(reinterpret_cast<const char*>(bytes), n), read_, at_ < line_.size()});
+    read_.clear();
+    if (next_ < parts_.size()) {
+      Put(parts_[next_++]);
+      SendStreamedParts();
+    }
+    return true;
+  }
+  void DiscardInput() override {
+    line_.clear();
+    at_ = 0;
+  }
+
+  const std::vector<Answer>& Answers() const { return answers_; }
+
+ private:
+  void Put(const Part& part) {
+    line_.erase(0, at_);
+    at_ = 0;
+    line_ += part.bytes;
+  }
+  void SendStreamedParts() {
+    while (next_ < parts_.size() && parts_[next_].streamed) Put(parts_[next_++]);
+  }
+
+  std::vector<Part> parts_;
+  size_t next_ = 0;
+  std::string line_;
+  size_t at_ = 0;
+  std::string read_;
+  Clock::time_point now_ = Clock::time_point{} + std::chrono::hours(1);
+  std::vector<Answer> answers_;
+};
 
 uint16_t Crc16(const std::string& data) {
   uint16_t crc = 0;
@@ -92,41 +138,125 @@ uint8_t Sum8(const std::string& data) {
   return uint8_t(sum);
 }
 
-// Whether the sender sent block `number` with these data whole and well
-// checked (either checksum).
-bool SentWhole(const std::string& sent, uint8_t number, const std::string& data) {
-  std::string frame(1, char(data.size() == 1024 ? 0x02 : 0x01));
-  frame += char(number);
-  frame += char(255 - number);
-  frame += data;
+std::string CancelSequence() { return std::string(10, char(kCan)) + std::string(10, '\b'); }
+
+// What a correct receiver makes of the conversation.
+class Judge {
+ public:
+  // Judges one answer that is not the cancel sequence.
+  void Take(const Answer& a) {
+    fuzz::Check(a.written.size() == 1, "the receiver answers with one byte");
+    const uint8_t answer = uint8_t(a.written[0]);
+    if (first_) {
+      fuzz::Check(a.read.empty() && answer == uint8_t(kCrcRequest), "the receiver first asks for CRC-16");
+      first_ = false;
+      return;
+    }
+    if (a.read.empty()) {
+      TimeOut(a, answer);
+      return;
+    }
+    fuzz::Check(a.read != std::string(2, char(kCan)), "two CAN end the transfer");
+    const uint8_t number = uint8_t(a.read.size() > 1 ? a.read[1] : 0);
+    if (a.read == std::string(1, char(kEot))) {
+      fuzz::Check(answer == kAck, "EOT is acknowledged");
+      eotAcknowledged_ = true;
+    } else if (IsWholeGoodBlock(a.read)) {
+      const bool zeroFirst = number == 0 && !started_;
+      fuzz::Check(answer == kAck || (zeroFirst && answer == kNak),
+                  "a whole block, well checked, numbered as expected or as the one before, is acknowledged");
+      if (number == expected_) {
+        file_ += a.read.substr(3, BlockBytes(a.read[0]));
+        ++expected_;
+        started_ = true;
+      }
+    } else {
+      fuzz::Check(answer == kNak, "a damaged, cut or misnumbered block, or noise, gets NAK");
+    }
+    sinceAck_ = answer == kAck ? 0 : sinceAck_ + 1;
+    fuzz::Check(sinceAck_ <= kReceiveErrors, "at most 10 errors in a row");
+  }
+
+  // Judges the last answer: the cancel sequence after any end but success.
+  void End(const Answer& a, int result) {
+    const bool cancelled = a.read == std::string(2, char(kCan));
+    fuzz::Check(a.written == CancelSequence(), "a transfer that fails sends the cancel sequence");
+    fuzz::Check(!eotAcknowledged_, "a transfer whose EOT was acknowledged succeeds");
+    if (cancelled) {
+      fuzz::Check(result == kXmodemCancelled, "two CAN cancel the transfer");
+    } else {
+      fuzz::Check(result == kXmodemNoAnswer || result == kXmodemTooManyRetries,
+                  "a transfer not cancelled fails for want of an answer or after too many errors");
+      fuzz::Check(a.read.empty() || (a.read != std::string(1, char(kEot)) && !IsWholeGoodBlock(a.read)),
+                  "a transfer does not end on a good block or EOT");
+    }
+  }
+
+  bool EotAcknowledged() const { return eotAcknowledged_; }
+  const std::string& File() const { return file_; }
+
+ private:
+  static size_t BlockBytes(char start) { return uint8_t(start) == kStx ? 1024 : 128; }
+
+  bool IsWholeGoodBlock(const std::string& read) const {
+    const uint8_t start = uint8_t(read[0]);
+    if (start != kSoh && start != kStx) return false;
+    const size_t n = BlockBytes(read[0]);
+    if (read.size() != 3 + n + (crc_ ? 2 : 1)) return false;
+    const uint8_t number = uint8_t(read[1]);
+    if (uint8_t(read[2]) != uint8_t(255 - number)) return false;
+    const std::string data = read.substr(3, n);
+    const uint16_t crc = Crc16(data);
+    const bool checked = crc_ ? uint8_t(read[3 + n]) == crc >> 8 && uint8_t(read[4 + n]) == (crc & 0xFF)
+                              : uint8_t(read[3 + n]) == Sum8(data);
+    return checked && (number == expected_ || number == uint8_t(expected_ - 1));
+  }
+
+  void TimeOut(const Answer& a, uint8_t answer) {
+    fuzz::Check(!a.waiting, "the receiver answers a time-out only when nothing is waiting");
+    if (started_) {
+      fuzz::Check(answer == kNak, "after the first block a time-out gets NAK");
+    } else {
+      fuzz::Check(answer == kNak || (crc_ && answer == uint8_t(kCrcRequest)),
+                  "before the first block a time-out gets the start request, 'C' or, for good once sent, NAK");
+      crc_ = answer == uint8_t(kCrcRequest);
+    }
+    sinceAck_ += 1;
+    fuzz::Check(sinceAck_ <= kReceiveErrors, "at most 10 errors in a row");
+  }
+
+  bool first_ = true;
+  bool crc_ = true;
+  bool started_ = false;
+  uint8_t expected_ = 1;
+  int sinceAck_ = 0;
+  bool eotAcknowledged_ = false;
+  std::string file_;
+};
+
+// A block from its start: data padded to the size its start byte gives,
+// checksum appended.
+std::string CompletedBlock(std::string bytes, bool summed) {
+  const size_t n = !bytes.empty() && uint8_t(bytes[0]) == kStx ? 1024 : 128;
+  if (bytes.size() > 3 + n) bytes.resize(3 + n);
+  bytes.resize(3 + n, kPad);
+  const std::string data = bytes.substr(3);
+  if (summed) return bytes + char(Sum8(data));
   const uint16_t crc = Crc16(data);
-  return sent.find(frame + char(crc >> 8) + char(crc & 0xFF)) != std::string::npos ||
-         sent.find(frame + char(Sum8(data))) != std::string::npos;
+  return bytes + char(crc >> 8) + char(crc & 0xFF);
 }
 
-// Whether the file from `at` on is blocks number, number + 1 ... as sent.
-bool MadeOfSentBlocks(const std::string& file, size_t at, uint8_t number, const std::string& sent,
-                      std::map<std::pair<size_t, uint8_t>, bool>& known) {
-  if (at == file.size()) return true;
-  auto [it, fresh] = known.try_emplace({at, number}, false);
-  if (!fresh) return it->second;
-  bool made = false;
-  for (size_t block : {size_t(128), size_t(1024)}) {
-    if (made || file.size() - at < block) continue;
-    made = SentWhole(sent, number, file.substr(at, block)) &&
-           MadeOfSentBlocks(file, at + block, uint8_t(number + 1), sent, known);
+std::vector<Part> Parts(const uint8_t* data, size_t size) {
+  fuzz::InputCursor in(data, size);
+  std::vector<Part> parts;
+  while (!in.Empty()) {
+    const uint8_t high = in.Byte();
+    const uint16_t word = uint16_t(high << 8 | in.Byte());
+    std::string bytes(in.Bytes(word & kLengthBits));
+    if ((word & kCompleted) != 0) bytes = CompletedBlock(std::move(bytes), (word & kSummed) != 0);
+    parts.push_back({(word & kStreamed) != 0, std::move(bytes)});
   }
-  known[{at, number}] = made;
-  return made;
-}
-
-// Waits for the receiver's next byte: false when it has ended instead.
-bool NextAnswer(testing::PtyPair& line, std::future<int>& receiving) {
-  for (int waited = 0; waited < kAnswerWaitMs; waited += kAnswerPollMs) {
-    if (!line.Receive(1, kAnswerPollMs).empty()) return true;
-    if (receiving.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return false;
-  }
-  return false;
+  return parts;
 }
 
 std::string Stored() {
@@ -134,36 +264,41 @@ std::string Stored() {
   return std::filesystem::exists(path) ? fuzz::World().ReadFile(std::string("DaVadero/") + kName) : "<missing>";
 }
 
+// The names in the folder of the received file.
+std::vector<std::string> FolderFiles() {
+  std::vector<std::string> names;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(fuzz::World().Internal()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  testing::PtyPair& line = Line();
-  line.Receive(1 << 20, 0);  // what the last transfer left on the line
   fuzz::World().WriteFile(std::string("DaVadero/") + kName, kOldFile);
+  const std::vector<std::string> before = FolderFiles();
+  ScriptedSender sender(Parts(data, size));
+  SetXmodemLine(&sender);
+  const int result = XmodemReceiveFile(kName, kStorageRootInternal);
+  SetXmodemLine(nullptr);
 
-  std::future<int> receiving =
-      std::async(std::launch::async, [] { return XmodemReceiveFile(kName, kStorageRootInternal); });
-  fuzz::InputCursor in(data, size);
-  std::string sent;
-  while (!in.Empty()) {
-    const std::string part(in.Part());
-    if (!NextAnswer(line, receiving)) break;
-    fuzz::Check(line.Send(part), "the sender's bytes go out");
-    sent += part;
+  const std::vector<Answer>& answers = sender.Answers();
+  fuzz::Check(!answers.empty(), "the receiver asks for the file");
+  Judge judge;
+  const bool failed = answers.back().written == CancelSequence();
+  for (size_t i = 0; i + (failed ? 1 : 0) < answers.size(); ++i) {
+    fuzz::Check(!judge.EotAcknowledged(), "nothing follows the acknowledged EOT");
+    judge.Take(answers[i]);
   }
-  const int result = receiving.get();
-
   const std::string stored = Stored();
-  if (result == kXmodemOk) {
-    std::map<std::pair<size_t, uint8_t>, bool> known;
-    fuzz::Check(MadeOfSentBlocks(stored, 0, 1, sent, known),
-                "the received file is the data of blocks 1, 2, 3 ... sent whole and well checked");
-  } else {
+  if (failed) {
+    judge.End(answers.back(), result);
     fuzz::Check(stored == kOldFile, "a failed transfer leaves the old file as it was");
+  } else {
+    fuzz::Check(judge.EotAcknowledged() && result == kXmodemOk, "a transfer ends on the acknowledged EOT, with success");
+    fuzz::Check(stored == judge.File(), "the received file is the data of the blocks acknowledged as new, in order");
   }
-  for (int n = 0; n < 100; ++n) {
-    fuzz::Check(!std::filesystem::exists(fuzz::World().Internal() / XmodemUpload::TemporaryName(kName, n)),
-                "no temporary file is left");
-  }
+  fuzz::Check(FolderFiles() == before, "no temporary file is left");
   return 0;
 }

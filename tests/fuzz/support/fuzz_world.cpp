@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frame/settings/settings_store.h"
+#include "platform/storage/device_files.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/container_mount.h"
 
@@ -20,6 +21,10 @@ testing::TestRoot& World() {
   static testing::TestRoot* root = [] {
     static testing::TestRoot made(true);
     storage::SetDeviceRoot(made.Path());
+    // No target tests durability (nothing here cuts the power), and a disk
+    // flush at every commit would slow the registry and upload targets
+    // down to a few inputs a second.
+    storage::SetCommitsReachMedium(false);
     ResetSettingsToFactory();
     return &made;
   }();
@@ -36,10 +41,14 @@ std::string InputCursor::Line() {
 std::string_view InputCursor::Part() {
   size_t length = size_t(Byte()) << 8;
   length |= Byte();
-  length = std::min(length, size_ - std::min(at_, size_));
-  std::string_view part(reinterpret_cast<const char*>(data_) + at_, length);
-  at_ += length;
-  return part;
+  return Bytes(length);
+}
+
+std::string_view InputCursor::Bytes(size_t n) {
+  n = std::min(n, size_ - std::min(at_, size_));
+  std::string_view bytes(reinterpret_cast<const char*>(data_) + at_, n);
+  at_ += n;
+  return bytes;
 }
 
 bool MountContainer(const std::string& bytes) { return testing::MountContainerBytes(World(), "fuzz.vkx", bytes); }

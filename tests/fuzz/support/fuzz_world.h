@@ -16,7 +16,8 @@ namespace ostrel::fuzz {
 // does not hold for what it returned.
 void Check(bool holds, const char* promise);
 
-// The process's device root, made and selected on first use.
+// The process's device root, made and selected on first use; from then on
+// commits no longer wait for the disk (storage::SetCommitsReachMedium).
 testing::TestRoot& World();
 
 // The input as text (its bytes unchanged).
@@ -36,6 +37,8 @@ class InputCursor {
   // A part whose length is the next big-endian 16-bit word (cut to what is
   // left).
   std::string_view Part();
+  // The next n bytes (cut to what is left).
+  std::string_view Bytes(size_t n);
   // Fills n bytes of a record with the next bytes (zeros once the input is
   // used up).
   void Take(void* out, size_t n) {
