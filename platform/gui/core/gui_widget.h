@@ -33,9 +33,9 @@ class GuiWidget;
 
 // A check run whenever a widget (a window or a part of one) is destroyed,
 // before anything else happens: WinMain installs one with the kit objects it
-// makes, and removes it before they go (app/startup/program_main.cpp), that
-// asserts the GUI thread holds no lock that another thread may wait on while
-// the kit works. Null (the default): no check.
+// makes and removes it when it deletes them (app/startup/program_main.cpp);
+// it asserts that the GUI thread holds no lock another thread may wait on
+// while the kit works. Null (the default): no check.
 using DestroyCheck = void (*)(const GuiWidget* widget);
 void SetDestroyCheck(DestroyCheck check);
 
