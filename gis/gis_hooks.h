@@ -1,4 +1,7 @@
-// The hooks data collection fills in the layers below it.
+// The hooks data collection fills in the layers below it. InstallProgramHooks
+// (app/startup/program_hooks.cpp) calls it after the map view's installer,
+// once before anything runs; the test suites of data collection and above
+// call it before every test (tests/hooks/).
 #pragma once
 
 namespace ostrel {

@@ -14,7 +14,7 @@
 namespace ostrel {
 
 bool InstallProgramHooks() {
-  // Each layer fills the hooks it offers its lower layers, bottom up.
+  // Each layer fills the hooks that the layers below it offer, bottom up.
   const uint32_t unbound = InstallNavigationHooks();
   InstallMapviewHooks();
   InstallGisHooks();

@@ -1,19 +1,24 @@
-// The program's hooks: where a lower layer tells or asks a higher one, the
-// lower layer offers a hook and the program fills it here, once, before
-// anything runs. This is the list of the notifications that go up the
-// layers: read it to see which way a change may reach. The few hooks that
-// are filled elsewhere, and why, are listed in docs/layout.md.
+// The program's hooks, filled once before anything runs. Where a lower layer
+// tells or asks a higher one, it offers a hook, and the layer that serves it
+// fills it with its own installer: InstallProgramHooks calls those
+// installers bottom up (InstallNavigationHooks, InstallMapviewHooks,
+// InstallGisHooks, InstallScreenMakers) and then fills the composition
+// root's own hook (the screen that follows the first start's language
+// screen). The hooks that are filled where what they serve is made are not
+// filled here. docs/layout.md ("Where a lower folder tells a higher one")
+// lists every hook with the code that fills it.
 //
-// WinMain installs them first; the tools and the test programs that run the
-// program's parts without WinMain install them the same way.
+// WinMain installs them first; the tools, fuzz targets and benchmarks that
+// run the program's parts without WinMain install them the same way, and
+// the test suites call the layers' installers (tests/hooks/).
 #pragma once
 
 namespace ostrel {
 
-// Fills every hook. False when a store's record does not fit its MEMORY.DAT
-// block (recorded as the program step "BindStoreMemoryDatBlocks failed" and
-// told on standard error): that store would be neither loaded nor saved,
-// so the program must not run on.
+// Fills the hooks above. False when a store's record does not fit its
+// MEMORY.DAT block (recorded as the program step "BindStoreMemoryDatBlocks
+// failed" and told on standard error): that store would be neither loaded
+// nor saved, so the program must not run on.
 [[nodiscard]] bool InstallProgramHooks();
 
 }  // namespace ostrel

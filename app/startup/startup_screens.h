@@ -73,7 +73,7 @@ class DisclaimerScreen : public StartupScreen {
 };
 
 // Opens the disclaimer on the desktop: what follows the language screen at
-// the first start (the program's hooks give it to that screen).
+// the first start (InstallProgramHooks gives it to that screen).
 void OpenDisclaimerScreen(gui::GuiDesktop* desktop);
 
 class NotInitialisedScreen : public StartupScreen {

@@ -25,7 +25,9 @@ int SendMemoryReport(PcLinkState& state);
 int SendFreeSpace(PcLinkState& state);
 
 // What the loaded map set tells of its map groups (group 0 is the base map).
-// The map view provides it; without one no map set counts as loaded.
+// The map view sets it when a map set has opened and removes it before the
+// set closes (PublishMapSetLinks and WithdrawMapSetLinks,
+// mapview/view/map_set_links.cpp); without one no map set counts as loaded.
 class PcLinkMapGroups {
  public:
   virtual ~PcLinkMapGroups() = default;

@@ -27,7 +27,11 @@ uint32_t HostEngineBudgetLimit();
 void SetEngineBudgetLimit(uint32_t limit);
 
 // A cache owner's purge function: frees what it can (through EngineFree) of
-// the object's caches; wanted is the number of bytes asked for.
+// the object's caches; wanted is the number of bytes asked for. The owners
+// above register theirs when they are made and withdraw them when they go:
+// the map collections (CreateMapCollection and DestroyMapCollection,
+// mapdb/vector/map_collection.cpp). With none registered a purge frees
+// nothing.
 using PurgeFunction = void (*)(void* object, uint32_t wanted, int flag);
 
 struct PurgeCallbackPair {

@@ -7,9 +7,10 @@
 // The block table is the one place that ties a block id to its size and to
 // the record in memory; the header image is made from it. The settings block
 // is the frame's own; the stores above the frame bind their records to their
-// blocks at start (navigation/state/memory_dat_records.h). A block that no
-// record is bound to is carried through the file unchanged in an area of its
-// own.
+// blocks at start (BindStoreMemoryDatBlocks,
+// navigation/state/memory_dat_records.cpp, which InstallNavigationHooks
+// calls). A block that no record is bound to is carried through the file
+// unchanged in an area of its own.
 #pragma once
 #include <array>
 #include <cstdint>

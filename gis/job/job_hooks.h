@@ -1,9 +1,11 @@
 // What the data collection above the job engine does when the job changes:
 // a post-processing job records raw data (gis/raw/) from the moment its file
 // is open for writing until the job closes, and the map (gis/map/) draws
-// what was added to the open feature when an area's measure closes. The
-// program sets them at start (app/startup/program_hooks.h); a hook not set
-// is not called. GUI thread, with the job model lock held.
+// what was added to the open feature when an area's measure closes. Data
+// collection's installer sets them at start (InstallGisHooks,
+// gis/gis_hooks.cpp); a hook not set is not called (no raw recording
+// starts or stops, nothing is drawn). GUI thread, with the job model lock
+// held.
 #pragma once
 
 namespace ostrel {

@@ -41,16 +41,18 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
 void BeginLabelFrame(const ImageRect& view);
 // Told at the end of every render with the objects drawn plus one (at most
 // 32767): the map screen shows the image drawn so far
-// (ProgressMapDisplay, mapview/screen/map_update.h). Filled with the
-// program's hooks; none draws nothing more.
+// (ProgressMapDisplay, mapview/screen/map_update.h), which the map view's
+// installer sets (InstallMapviewHooks, mapview/screen/mapview_hooks.cpp);
+// unset, nothing more is drawn.
 using RenderProgressHook = void (*)(int16_t count);
 void SetRenderProgressHook(RenderProgressHook hook);
 // Draws the elevation layer's contours into the map image of the view,
 // their labels with the street-name labeler (null: no labels); the render
 // calls it before the first group's objects while the set has an elevation
 // layer and it is on. The layer (mapview/topo) stands above the renderer
-// and sets it when one is made (with the view's hooks,
-// mapview/view/elevation_hooks.h).
+// and sets it when one is made (TopoLayer's constructor,
+// mapview/topo/topo_layer.cpp, with the view's hooks,
+// mapview/view/elevation_hooks.h); unset, no contours are drawn.
 using ContourDrawHook = void (*)(TopoLayer& layer, StreetLabeler* labeler, const ImageRect& view);
 void SetContourDrawHook(ContourDrawHook hook);
 

@@ -1,4 +1,7 @@
-// The hooks the map view fills in the layers below it.
+// The hooks the map view fills in the layers below it. InstallProgramHooks
+// (app/startup/program_hooks.cpp) calls it after the navigation engine's
+// installer, once before anything runs; the test suites of the map view and
+// above call it before every test (tests/hooks/).
 #pragma once
 
 namespace ostrel {

@@ -2,9 +2,10 @@
 // mapview/topo), which stands above it: the layer is told after every change
 // of the view (RefreshElevationView), asked whether its contours show
 // (IsTopoLayerShown) and destroyed with the set (MapSet::Close). The layer
-// sets these when one is made, with the renderer's contour hook
+// sets these when one is made (TopoLayer's constructor,
+// mapview/topo/topo_layer.cpp), with the renderer's contour hook
 // (mapview/render/render_map_layers.h); until then there is no layer to
-// reach. GUI thread only.
+// reach, and a hook not set is not called. GUI thread only.
 #pragma once
 #include <cstdint>
 

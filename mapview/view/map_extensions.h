@@ -1,7 +1,7 @@
 // What the layers above the map view add to the map: the open job's
 // features, drawn last over every new map image, and identified under the
-// map cursor. The program sets them at start (app/startup/program_hooks.h);
-// unset, there is nothing to add. GUI thread.
+// map cursor. Data collection sets them at start (InstallGisHooks,
+// gis/gis_hooks.cpp); unset, there is nothing to add. GUI thread.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -144,7 +144,10 @@ struct MapTransform {
   // The map point of an integer map unit.
   MapPoint QuantToMap(int32_t x, int32_t y) const;
 
-  // The elevation layer link.
+  // The elevation layer link: the layer (TopoLayer::SelectScale,
+  // mapview/topo/topo_layer.cpp) attaches itself while one of its scales
+  // serves the zoom level and detaches when none does or it is destroyed.
+  // Unattached, no layer is told and ElevationAtScreenPoint gives 0.
   void AttachElevationLayer(ElevationMapper* layer) { ElevationLayer = layer; }
   void NotifyElevationLayer() const;
   // The sample point of the elevation layer under an image point; 0 without

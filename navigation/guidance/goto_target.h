@@ -44,14 +44,16 @@ GotoSnapshot SaveGoto();
 bool RestoreGoto(const GotoSnapshot& saved);
 
 // The map's position line of the Goto, which ending a Goto erases (any
-// thread); the program sets it at start, unset nothing is erased.
+// thread). The map view sets it at start (InstallMapviewHooks,
+// mapview/screen/mapview_hooks.cpp); unset, nothing is erased.
 void SetGotoLineEraser(int (*erase)());
 
 // Installs the navigation engine's receivers of the waypoint and route
 // stores' notices (stale solution, clear Goto, clear backtrack); the map's
-// waypoint overlay receiver is kept. The program's hooks call it
-// (app/startup/program_hooks.cpp); tests that put recorders in their place
-// call it to have the engine's again.
+// waypoint overlay receiver is kept. The navigation engine's installer calls
+// it at start (InstallNavigationHooks, navigation/state/navigation_hooks.cpp);
+// tests that put recorders in their place call it to have the engine's
+// again.
 void InstallNavigationTargetReceivers();
 
 }  // namespace ostrel

@@ -1,7 +1,9 @@
 // Binds the records of the stores that MEMORY.DAT carries to their blocks:
 // almanac (1), UTC parameters (2), waypoints (3), routes (4), current fix
 // (6), track log (12), waypoint messages (14), user datums (16) and user
-// grids (18). Start-up binds them before MEMORY.DAT is first read.
+// grids (18). The navigation engine's installer binds them
+// (InstallNavigationHooks, navigation/state/navigation_hooks.cpp) before
+// MEMORY.DAT is first read.
 #pragma once
 #include <cstdint>
 #include <span>

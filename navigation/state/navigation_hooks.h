@@ -1,5 +1,8 @@
 // The hooks the navigation engine fills in the layers below it, and the
-// binding of its stores' records to MEMORY.DAT's blocks.
+// binding of its stores' records to MEMORY.DAT's blocks. InstallProgramHooks
+// (app/startup/program_hooks.cpp) calls it first of the layers' installers,
+// once before anything runs; the test suites of navigation and above call
+// it before every test (tests/hooks/).
 #pragma once
 #include <cstdint>
 

@@ -9,9 +9,10 @@
 // anchor alarm and one inside clears it; without a fix it stays as it is.
 // Switched off, the alarm is cleared.
 //
-// What it asks of the layers above it (whether a survey records, whether the
-// map is in cursor mode) comes through queries the program sets at start;
-// a query not set answers false.
+// What it asks of the layers above it comes through queries those layers set
+// at start: whether a survey records (InstallGisHooks, gis/gis_hooks.cpp)
+// and whether the map is in cursor mode (InstallMapviewHooks,
+// mapview/screen/mapview_hooks.cpp). A query not set answers false.
 #pragma once
 #include <cstdint>
 

@@ -1,9 +1,12 @@
 // What the waypoint and route stores tell their neighbours: the map's
 // waypoint overlay of every waypoint written or deleted, and the navigation
 // target of a route change (the navigation solution goes stale; activating
-// a route ends the Goto and backtrack). The program's hooks install the map
-// view's receiver and the navigation guidance's at start
-// (app/startup/program_hooks.cpp); until then nothing is told.
+// a route ends the Goto and backtrack). The receivers are filled at start:
+// the overlay's by the map view (InstallMapviewHooks,
+// mapview/screen/mapview_hooks.cpp), the other three by the guidance
+// (InstallNavigationTargetReceivers, navigation/guidance/goto_target.cpp,
+// which InstallNavigationHooks calls). A receiver not filled is not called:
+// until then nothing is told.
 //
 // The stores call these outside GlobalDataLock, on the thread that made the
 // change (the PC-link worker included), so a receiver only records the

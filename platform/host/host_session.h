@@ -34,7 +34,9 @@ class HostSession {
   // each signal it finds (a burst of signals may come as one). One the
   // process was started with ignored stays ignored. Called
   // before Open, so that the window system's library keeps its hands off
-  // them. The handlers go with the session.
+  // them. The handlers go with the session. The program's onSignal
+  // (app/main.cpp) asks the program to end; without a call the signals end
+  // the process as they always do.
   void CatchQuitSignals(std::function<void(int signal)> onSignal);
   void InstallPump();
   void RemovePump();

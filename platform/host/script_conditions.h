@@ -1,7 +1,9 @@
 // The program states an input script can wait for ("until MS NAME"). The
 // host layer knows no program state: the program offers each state as a
 // named test at start-up, before the script is loaded (the device program
-// offers "fix": the receiver has delivered a position fix).
+// offers "fix": the receiver has delivered a position fix; it registers its
+// states first thing in main, app/main.cpp). A script that waits for a
+// state nobody registered is refused when it is loaded.
 //
 //   RegisterScriptCondition("fix", [] { return ...; }, "the receiver has delivered a position fix");
 //

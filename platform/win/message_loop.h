@@ -114,7 +114,10 @@ std::vector<std::string> BroadcastLog();
 // The host backend's input source: called by GetMessage and PeekMessage on the
 // GUI thread before they look at the queue, so host input (window events,
 // script steps) is turned into posted messages even while a long operation
-// only peeks.
+// only peeks. The host session installs it with its waiter below
+// (HostSession::InstallPump, platform/host/host_session.cpp, which
+// app/main.cpp calls) and removes both at the end; without a pump GetMessage
+// and PeekMessage see only what is posted.
 void SetInputPump(std::function<void()> pump);
 // Wakes a GetMessage that is waiting (used by host backends).
 void WakeMessageLoop();

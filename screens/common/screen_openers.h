@@ -1,9 +1,10 @@
 // How a lower group of screens opens a screen of a higher one without
 // including it: the navigation pages, the map and its context menu open the
 // waypoint, setup and data-collection screens, and the waypoint screens open
-// data collection. The composition root fills the openers before anything
-// runs (app/startup/program_hooks.cpp). An opener that is not filled makes
-// no screen (a null screen, which OpenScreen ignores) and does nothing.
+// data collection. The screens' installer fills the openers and the context
+// menu's makers before anything runs (InstallScreenMakers,
+// screens/makers/screen_makers.cpp). An opener that is not filled makes no
+// screen (a null screen, which OpenScreen ignores) and does nothing.
 //
 // The makers return the new screen, not yet on the desktop: the caller
 // opens it as it always did. GUI thread.
@@ -53,8 +54,10 @@ gui::GuiWidget* NewPathDrawScreen(uint8_t leaveByEsc);
 gui::GuiWidget* NewRouteListScreen(uint8_t profilePick);
 
 // The context menu's commands that open a screen of a higher group: the
-// maker of a command's screen, given the menu's type code. Filling a
-// command again replaces its maker; null clears it.
+// maker of a command's screen, given the menu's type code, filled by
+// InstallScreenMakers (screens/makers/screen_makers.cpp). Filling a command
+// again replaces its maker; null clears it. A command without a maker opens
+// nothing.
 using MenuScreenMaker = gui::GuiWidget* (*)(uint16_t typeCode);
 void SetMenuScreenMaker(uint16_t command, MenuScreenMaker maker);
 // Null when the command has no maker.

@@ -8,7 +8,9 @@
 
 namespace ostrel {
 
-// Fills every one of them.
+// Fills every one of them. InstallProgramHooks (app/startup/program_hooks.cpp)
+// calls it once before anything runs; the screens' test suites call it
+// before every test (tests/hooks/).
 void InstallScreenMakers();
 
 }  // namespace ostrel

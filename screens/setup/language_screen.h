@@ -21,8 +21,10 @@ namespace ostrel {
 // Item ids: language number + 3 (3 English ... 12 Japanese, 13 the strings file).
 constexpr int kLanguageItemBase = 3;
 
-// Opens the screen that follows the language screen at the first start; the
-// start-up screens register it. Without one nothing further opens.
+// Opens the screen that follows the language screen at the first start: the
+// disclaimer (OpenDisclaimerScreen), which the composition root sets with
+// its own hooks (InstallProgramHooks, app/startup/program_hooks.cpp).
+// Without one nothing further opens.
 using FirstStartSuccessor = void (*)(gui::GuiDesktop* desktop);
 void SetFirstStartSuccessor(FirstStartSuccessor open);
 

@@ -22,8 +22,9 @@ constexpr int kWorldBitmapHeight = 96;
 
 // Opens the position entry screen (initial latitude and longitude in whole
 // degrees, free manual entry or confirmation of the given position, the
-// owner to notify). The screens that own position entry register it;
-// without one, nothing opens.
+// owner to notify). The screens' installer sets it (OpenPositionEntryScreen,
+// by InstallScreenMakers, screens/makers/screen_makers.cpp); without one,
+// nothing opens.
 using PositionEntryOpener = void (*)(int latitude, int longitude, bool manual, gui::GuiWidget* owner);
 void SetPositionEntryOpener(PositionEntryOpener open);
 

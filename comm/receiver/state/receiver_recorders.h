@@ -2,8 +2,9 @@
 // has been taken in (logged into the open job), the completed epoch, the SBAS
 // data and the receiver's data blocks (recorded into the raw-data file), and
 // the NMEA output's tick (the raw recorder's observations and ephemerides
-// between epochs). The program sets the recorders at start
-// (app/startup/program_hooks.h); a recorder not set is not called.
+// between epochs). Data collection sets the recorders at start
+// (InstallGisHooks, gis/gis_hooks.cpp); a recorder not set is not called, so
+// until then, and in the links' own tests, nothing is logged or recorded.
 //
 // Each is called on the thread that decodes or ticks, in the order the link
 // has always called them: the fix is logged before the receiver's fix hook

@@ -88,10 +88,12 @@ class IconSet {
 IconSet* GetIconSet(int kind);
 bool LoadIconSet(int kind, std::string_view name);
 bool LoadIconSetIcon(int kind, int32_t n, IconDescriptor* descriptor, gui::GuiBitmap* image, gui::GuiBitmap* mask);
-// As LoadIconSetIcon; after a fetch the map drawing's point state is reset
-// through the hook it installed.
+// As LoadIconSetIcon; after a fetch the hook below is told, so that the
+// map drawing forgets the symbol it has cached.
 bool LoadMapSymbolIcon(int kind, int32_t n, IconDescriptor* descriptor, gui::GuiBitmap* image,
                        gui::GuiBitmap* mask);
+// The map view sets it at start (ForgetCachedSymbol, by InstallMapviewHooks,
+// mapview/screen/mapview_hooks.cpp); unset, a fetch tells nobody.
 using IconFetchedHook = void (*)();
 void SetMapSymbolIconHook(IconFetchedHook hook);
 // Closes every set (program end, tests).

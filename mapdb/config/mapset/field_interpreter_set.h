@@ -75,12 +75,22 @@ uint8_t FieldInterpreterKindFromName(std::string_view name);
 // A new interpreter of the kind, or null for a kind without one.
 std::unique_ptr<FieldValueInterpreter> CreateFieldValueInterpreter(uint8_t kind);
 
-// The interpreter set of the open map set (null when it has none); the
-// map set sets and clears it.
+// The interpreter set of the open map set, which the attribute tables apply
+// to a record's field texts (AttributeTable::InterpretFields,
+// mapdb/search/attribute_fields.cpp). The map view's map set owns it: it
+// sets it when it opens (MapSet::FinishOpen, mapview/screen/map_set_open.cpp)
+// and clears it when it closes (MapSet::Close, mapview/view/map_set.cpp).
+// Null while no map set is open, and when the open set has no attribute
+// database or its interpreters could not be made or read: the field texts
+// stay as stored. Set from above like a hook, but nothing is called up
+// through it: the set and its interpreters are this folder's.
 FieldInterpreterSet* CurrentFieldInterpreterSet();
 void SetCurrentFieldInterpreterSet(FieldInterpreterSet* set);
 
-// The state list the state-index interpreter reads (null when none).
+// The state list the state-index interpreter reads (null when none): the
+// interpreter set publishes the map set's list when it is made and withdraws
+// it when it is destroyed; the map set's close withdraws it too
+// (MapSet::Close, mapview/view/map_set.cpp).
 const StateList* PublishedStateList();
 void PublishStateList(const StateList* states);
 

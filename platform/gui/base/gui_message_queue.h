@@ -11,11 +11,15 @@
 // several ticks at once, TicksToNextTimer says when the next timer falls due,
 // and a TickDriver installed with SetTickDriver hears of every timer that is
 // set (before, to count the ticks that have passed; after, to wake in time
-// for it).
+// for it). The program's driver is the main window's tick clock
+// (app/window/periodic_step.cpp), which installs itself when it first sets
+// the window timer; without one nobody is told.
 //
 // While the queue is empty the desktop's loops call Pump, which runs the idle
-// pump installed by the program (it feeds window-system input in), so that
-// the desktop's execute loop is the program's only message loop.
+// pump (it feeds window-system input in), so that the desktop's execute loop
+// is the program's only message loop. WinMain installs the program's pump
+// with the queue it makes (PumpWin32Message, app/startup/program_main.cpp);
+// without one Pump returns false at once.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -32,9 +32,10 @@ class GuiDisplay;
 class GuiWidget;
 
 // A check run whenever a widget (a window or a part of one) is destroyed,
-// before anything else happens: the program installs one that asserts the
-// GUI thread holds no lock that another thread may wait on while the kit
-// works. Null (the default): no check.
+// before anything else happens: WinMain installs one with the kit objects it
+// makes and removes it when it deletes them (app/startup/program_main.cpp);
+// it asserts that the GUI thread holds no lock another thread may wait on
+// while the kit works. Null (the default): no check.
 using DestroyCheck = void (*)(const GuiWidget* widget);
 void SetDestroyCheck(DestroyCheck check);
 

@@ -41,7 +41,9 @@ class TextFitSink {
 };
 
 // Sets the sink and so switches the check on; null switches it off. What was
-// heard before is forgotten.
+// heard before is forgotten. The host session sets one for --check-texts and
+// removes it when it ends (platform/host/host_session.cpp), and tests set
+// their own; the program runs without one.
 void SetTextFitSink(TextFitSink* sink);
 bool TextFitCheckOn();
 

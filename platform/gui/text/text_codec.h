@@ -2,7 +2,9 @@
 // text width, text box and string edit. They apply only while the program's
 // language is Japanese; the program tells the kit through a provider function
 // that is asked afresh at every call, so a language change takes effect at
-// once. Without a provider every text is single-byte.
+// once. The language switch sets it with the fonts whose double-byte rules it
+// turns on (SelectLanguageFonts, frame/language/font_roles.cpp). Without a
+// provider every text is single-byte.
 #pragma once
 #include <cstdint>
 

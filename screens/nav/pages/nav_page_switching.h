@@ -9,8 +9,9 @@ namespace ostrel {
 
 // The map page (index 1) stands above the other pages: its strip and
 // cursor use the profile graph and the context menu. It is made by the
-// maker its own folder registers (the program's hooks); without one, index
-// 1 makes no page.
+// maker that the screens' installer sets (MakeMapPage, by
+// InstallScreenMakers, screens/makers/screen_makers.cpp); without one,
+// index 1 makes no page.
 using MapPageMaker = NavPageScreen* (*)();
 void SetMapPageMaker(MapPageMaker make);
 

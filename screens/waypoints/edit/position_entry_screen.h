@@ -21,9 +21,9 @@
 
 namespace ostrel {
 
-// Opens the position entry on the desktop for the region screens (the
-// program's hooks give it to them): the initial position in whole degrees,
-// manual entry or the current fix, the window to notify.
+// Opens the position entry on the desktop for the region screens
+// (InstallScreenMakers gives it to them): the initial position in whole
+// degrees, manual entry or the current fix, the window to notify.
 void OpenPositionEntryScreen(int latitude, int longitude, bool manual, gui::GuiWidget* owner);
 
 class PositionEntryScreen : public TitledScreen {

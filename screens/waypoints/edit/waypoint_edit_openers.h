@@ -2,8 +2,9 @@
 // since they open the edit and mark screens in turn: the map position of
 // the edited waypoint (Edit's Map button), the route list that takes a
 // waypoint just stored (Mark's Route button) and the Find lists that pick a
-// projection's reference point. The program's hooks fill them; each makes
-// its screen (null without memory) and the caller adds it to the desktop as
+// projection's reference point. The screens' installer fills them
+// (InstallScreenMakers, screens/makers/screen_makers.cpp); each makes its
+// screen (null without memory) and the caller adds it to the desktop as
 // before. Without an opener, nothing opens.
 #pragma once
 #include <cstdint>
