@@ -1,6 +1,7 @@
 #include "gis/job/geometry_records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 
 namespace ostrel {
@@ -17,6 +18,12 @@ double OverParts(const MultiPartGeometry& geometry, double start, Bound bound, b
 }
 
 }  // namespace
+
+uint64_t GeometryRecord::NextSerial() {
+  // Records are made on the GUI thread and the receiver thread alike.
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 double MultiPartGeometry::MinX() const {
   return OverParts(*this, DBL_MAX, [](const GeometryRecord& g) { return g.MinX(); }, true);

@@ -33,11 +33,34 @@ inline constexpr uint16_t kVertexGrowthStep = 1000;
 
 class GeometryRecord : public JobRecord {
  public:
+  GeometryRecord() : serial_(NextSerial()) {}
+
   virtual uint16_t Kind() const = 0;
   virtual double MinX() const = 0;
   virtual double MinY() const = 0;
   virtual double MaxX() const = 0;
   virtual double MaxY() const = 0;
+
+  // A number no other geometry record of this run has had, not even one
+  // freed before this was made. Whatever remembers a record from one call
+  // to the next (what the map has drawn of the open part) keys on it, never
+  // on the address, which a record made after a free may be given.
+  uint64_t Serial() const { return serial_; }
+
+ protected:
+  // A copy is another record, and an assigned record holds other geometry:
+  // both take a serial of their own.
+  GeometryRecord(const GeometryRecord& other) : JobRecord(other), serial_(NextSerial()) {}
+  GeometryRecord& operator=(const GeometryRecord& other) {
+    JobRecord::operator=(other);
+    serial_ = NextSerial();
+    return *this;
+  }
+
+ private:
+  static uint64_t NextSerial();
+
+  uint64_t serial_;
 };
 
 // 0: the parts of a feature, in order (owned). Its bounds are those of all

@@ -53,7 +53,11 @@ void ResetJobState() {
   globals.stream.Init();
   for (OpenFeatureSlot& slot : globals.slots) slot.Reset();
   globals.document.Clear();
+  // The change count goes on growing: a cache keyed on it (the map's hit
+  // test) must not take the new start for the job it saw before.
+  const uint32_t changes = globals.state.changeCount;
   globals.state = JobState{};
+  globals.state.changeCount = changes + 1;
   globals.loggingHint.store(false);
   globals.referenceStation.store(false);
   ForgetStorageSpace();

@@ -117,7 +117,8 @@ JobFileStream& GetJobStream();
 // Level 0 or 1 (any other level is taken as 0).
 OpenFeatureSlot& GetFeatureSlot(int level);
 // Closes the job stream, clears the document and both slots, resets the
-// state values and the record memory counter.
+// state values (all but the change count, which grows by one) and the record
+// memory counter.
 void ResetJobState();
 
 // A hint the per-fix step reads without the lock: some slot may be logging.

@@ -39,9 +39,10 @@ constexpr double kGuard = 4096.0;
 // The scale of the last DrawJobFeatures.
 double gLabelScale = 0.0;
 
-// What the progress drawing has done for the open part.
+// What the progress drawing has done for the open part, known by its serial
+// (a part made after another was freed may have the freed one's address).
 struct ProgressState {
-  const GeometryRecord* part = nullptr;
+  uint64_t partSerial = 0;
   uint32_t changeCount = 0;
   int lastDrawn = 0;
   bool pointDrawn = false;
@@ -333,9 +334,9 @@ void DrawOpenFeatureProgress() {
   if (type == nullptr || part == nullptr) return;
   JobDrawScope scope;
   ProgressState& progress = gProgress;
-  if (part != progress.part || state.changeCount != progress.changeCount) {
+  if (part->Serial() != progress.partSerial || state.changeCount != progress.changeCount) {
     progress = ProgressState{};
-    progress.part = part;
+    progress.partSerial = part->Serial();
     progress.changeCount = state.changeCount;
   }
   if (const VertexRecord* point = AsPoint(part)) {

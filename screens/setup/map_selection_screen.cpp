@@ -160,8 +160,11 @@ int MapSelectionScreen::Message(const gui::GuiMessage& message) {
   switch (message.type) {
     case gui::kMsgFocusLost: {
       hasFocus_ = false;
-      gui::GuiDesktop* desktop = Desktop();
-      if (desktop && desktop->Focus() && desktop->Focus() != this) refocus_ = desktop->Focus();
+      // The field to come back to is this screen's own focused child (the
+      // kit forgets it when it goes). The desktop's focus is already the
+      // other window's widget, which may be freed, and its address given to
+      // another widget, before the focus comes back.
+      if (gui::GuiWidget* child = FocusChild()) refocus_ = child;
       return TitledScreen::Message(message);
     }
     case gui::kMsgFocusGained: {

@@ -12,10 +12,18 @@ bool HoldsWidget(const gui::GuiWidget* root, const gui::GuiWidget* widget) {
   return false;
 }
 
-void RestoreFocus(const gui::GuiWidget* widget) {
+RememberedFocus RememberFocus() {
+  const gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  const gui::GuiWidget* focus = desktop ? desktop->Focus() : nullptr;
+  return RememberedFocus{focus, focus ? focus->Serial() : 0};
+}
+
+void RestoreFocus(const RememberedFocus& focus) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  if (!desktop || !HoldsWidget(desktop, widget)) return;
-  auto* live = const_cast<gui::GuiWidget*>(widget);
+  // Found in the tree, the address holds a live widget: only then is its
+  // serial read.
+  if (!desktop || !HoldsWidget(desktop, focus.widget) || focus.widget->Serial() != focus.serial) return;
+  auto* live = const_cast<gui::GuiWidget*>(focus.widget);
   desktop->SetFocus(live);
   live->Redraw();
 }

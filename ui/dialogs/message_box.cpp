@@ -74,7 +74,7 @@ int MessageBoxWindow::Message(const gui::GuiMessage& message) {
 void ShowMessageBox(const char* text, const char* title, gui::GuiWidget* owner, int timeout) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return;
-  const gui::GuiWidget* previous = desktop->Focus();
+  const RememberedFocus previous = RememberFocus();
   auto* box = new MessageBoxWindow(owner, timeout);
   const std::string caption = CentredTitle(title, box->ClientRect().Width());
   box->Add(new CaptionBar(caption.c_str(), CaptionBar::kStylePlain), true);

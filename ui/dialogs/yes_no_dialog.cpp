@@ -37,7 +37,7 @@ int YesNoWindow::Message(const gui::GuiMessage& message) {
 YesNoDialog::YesNoDialog(const char* question, const char* title, gui::GuiWidget* owner, uint8_t yesLast)
     : yesLast_(yesLast) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  previousWindow_ = desktop ? desktop->Focus() : nullptr;
+  previousFocus_ = RememberFocus();
   window_ = new YesNoWindow(owner);
   if (title) window_->Add(new CaptionBar(title, CaptionBar::kStyleCentred), true);
   const int h = BoxLineHeight();
@@ -64,7 +64,7 @@ YesNoDialog::YesNoDialog(const char* question, const char* title, gui::GuiWidget
 
 int YesNoDialog::Run() {
   const int answer = window_->RunModal();
-  RestoreFocus(previousWindow_);
+  RestoreFocus(previousFocus_);
   delete this;
   return answer;
 }

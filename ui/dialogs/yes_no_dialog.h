@@ -9,6 +9,7 @@
 #pragma once
 #include "platform/gui/windows/gui_decorated_window.h"
 #include "platform/gui/controls/gui_text_button.h"
+#include "ui/base/widget_tree.h"
 
 namespace ostrel {
 
@@ -41,7 +42,7 @@ class YesNoDialog {
  private:
   ~YesNoDialog() = default;
 
-  const gui::GuiWidget* previousWindow_ = nullptr;
+  RememberedFocus previousFocus_;
   YesNoWindow* window_ = nullptr;
   uint8_t yesLast_ = 0;
 };

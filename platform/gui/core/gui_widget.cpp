@@ -2,6 +2,7 @@
 #include "platform/gui/core/gui_widget.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_desktop.h"
@@ -10,7 +11,17 @@
 
 namespace ostrel::gui {
 
-GuiWidget::GuiWidget(const GuiRect& rect, uint16_t id, uint16_t style) : rect_(rect), id_(id), style_(style) {
+namespace {
+
+uint64_t NextWidgetSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+GuiWidget::GuiWidget(const GuiRect& rect, uint16_t id, uint16_t style)
+    : rect_(rect), id_(id), style_(style), serial_(NextWidgetSerial()) {
   GuiWidget::InitClient();
 }
 

@@ -127,6 +127,13 @@ class GuiWidget : public MessageHandler {
 
   void Destroy();
 
+  // A number no other widget of this run has had, not even one deleted
+  // before this was made. Whoever remembers a widget that may be deleted
+  // meanwhile keeps it beside the address, which a widget made later may be
+  // given, and follows the pointer only once a search of the tree has found
+  // the address and the widget there has this serial.
+  uint64_t Serial() const { return serial_; }
+
  protected:
   friend class GuiDesktop;
   // A child of this widget took the focus (called by the desktop).
@@ -157,6 +164,9 @@ class GuiWidget : public MessageHandler {
   uint32_t signalMask_ = 0;
   GuiWidget* parent_ = nullptr;
   std::vector<GuiWidget*> children_;
+
+ private:
+  uint64_t serial_;
 };
 
 }  // namespace ostrel::gui

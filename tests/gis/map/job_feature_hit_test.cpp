@@ -1,6 +1,7 @@
 // A job feature under the map cursor: the line of an open job's feature
 // found by the map view's identification, which shows its type's name and
-// picks the feature; nothing picked off the line.
+// picks the feature; nothing picked off the line. The hit test's cache after
+// the job state is brought back to its start.
 #include "gis/map/job_feature_hit.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "gis/job/feature_visibility.h"
 #include "gis/job/job_state.h"
 #include "mapview/screen/map_cursor_info.h"
+#include "tests/gis/map/job_layer_fixture.h"
 #include "tests/mapview/screen/map_cursor_info_fixture.h"
 
 namespace ostrel {
@@ -50,6 +52,26 @@ TEST_F(IdentifyTest, AJobFeatureUnderTheCursorShowsItsTypesName) {
   EXPECT_EQ(GetMapCursorInfoLines().count, 0) << "nothing found off the line";
   ResetJobState();
   FreeFeatureVisibility();
+}
+
+using HitCacheTest = testing::JobLayerFixture;
+
+// The job is set up again from the start with the same types, visibility and
+// number of changes: the same point and scale must search again, since the
+// pick the cache stands for was cleared with the rest of the job state.
+TEST_F(HitCacheTest, AJobStateResetIsAChangeTheCacheSees) {
+  StandardTypes();
+  AddEntry(kRoad, Line({{100, 200}, {300, 200}}));
+  HitTestJobFeature(200, 200);
+  ASSERT_EQ(GetJobState().pickedFeatureIndex, 0);
+
+  ResetJobState();
+  AddType("POST", kFeaturePoint, kPointColour);
+  AddType("ROAD", kFeatureLine, kRoadColour);
+  AddEntry(kRoad, Line({{100, 200}, {300, 200}}));
+  HitTestJobFeature(200, 200);
+  EXPECT_EQ(GetJobState().pickedFeatureIndex, 0);
+  EXPECT_EQ(GetJobState().pickedFeature, &Document().entries[0]);
 }
 
 }  // namespace

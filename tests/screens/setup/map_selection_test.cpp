@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "mapdb/containers/map_file_lists.h"
 #include "mapview/raster/raster_layer.h"
 #include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/core/gui_window.h"
 #include "platform/storage/device_root.h"
 #include "screens/setup/map_list_screen.h"
 #include "screens/setup/map_selection_screen.h"
@@ -149,6 +151,38 @@ TEST_F(MapSelectionTest, SaveRestartsOnlyForAChangedBaseOrDetailMap) {
   EXPECT_TRUE(IsRestartRequested());
   EXPECT_EQ(ReadSetting(setting::StartupMode), 2);
   EXPECT_EQ(ReadSettingText(setting::DetailMapFile), "detail09.imi");
+}
+
+// A window takes the focus from the screen and opens a second one, and goes
+// while the second one is up; when the second one goes too, the focus comes
+// back to the field that had it, also when a widget of the screen has
+// meanwhile been made at the first window's address.
+TEST_F(MapSelectionTest, TheFocusComesBackToTheFieldThatHadIt) {
+  root_.WriteFile("DaVadero/detail00.imi", DetailContainer());
+  Scan();
+  MapSelectionScreen* screen = Open();
+  gui::GuiPrompt* field = screen->ValuePrompt(kDetailMapKind);
+  desktop_->SetFocus(field);
+  for (bool reused : {false, true}) {
+    SCOPED_TRACE(reused);
+    auto* first = new gui::GuiWindow(gui::GuiRect(0, 0, 120, 100));
+    desktop_->Add(first, false);
+    auto* second = new gui::GuiWindow(gui::GuiRect(0, 100, 120, 200));
+    desktop_->Add(second, false);
+    if (reused) {
+      // The first window's life ends in its storage, where the screen's
+      // next widget is made (as the allocator hands a freed address out
+      // again).
+      desktop_->Remove(first, false);
+      first->~GuiWindow();
+      screen->Add(new (first) gui::GuiWindow(gui::GuiRect(10, 250, 200, 280)), false);
+    } else {
+      delete first;
+    }
+    ASSERT_EQ(desktop_->Focus(), second);
+    delete second;  // the desktop gives the focus back to the screen
+    EXPECT_EQ(desktop_->Focus(), field);
+  }
 }
 
 TEST_F(MapSelectionTest, AnUnusableDetailContainerIsRefused) {

@@ -1,6 +1,9 @@
 // Modal use of the list screen, the message box and the yes/no question.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <new>
 #include <vector>
 
 #include "platform/gui/controls/gui_text_button.h"
@@ -145,6 +148,53 @@ TEST_F(DialogTest, EscClosesOnlyTheBox) {
   RunLoop();
   EXPECT_EQ(owner->Count(gui::kMsgKeyDown), 0);
   EXPECT_EQ(desktop_->TopWindow(), owner);
+}
+
+// The widget that had the focus gets it back when the box closes; when it
+// went while the box was up and the screen made another widget at its
+// address, that other widget does not.
+TEST_F(DialogTest, TheFocusGoesBackOnlyToTheWidgetThatHadIt) {
+  const std::function<void(gui::GuiWidget*)> boxes[] = {
+      [](gui::GuiWidget* owner) { (new YesNoDialog("Delete it?", "Waypoint", owner, 0))->Run(); },
+      [](gui::GuiWidget* owner) { ShowMessageBox("Text", "Title", owner, 10000); },
+  };
+  for (size_t box = 0; box < std::size(boxes); ++box) {
+    for (bool replaced : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "box " << box << (replaced ? ", replaced" : ""));
+      auto* owner = new RecordingScreen;
+      desktop_->Add(owner, true);
+      auto* first = new gui::GuiTextButton(gui::GuiRect(20, 100, 120, 130), "First", 1, gui::kStyleEnabled);
+      auto* focused = new gui::GuiTextButton(gui::GuiRect(20, 140, 120, 170), "Second", 2, gui::kStyleEnabled);
+      owner->AddToEnd(first, false);
+      owner->AddToEnd(focused, false);
+      desktop_->SetFocus(focused);
+      gui::GuiWidget* other = nullptr;
+      bool done = false;
+      SetIdle([&]() {
+        if (done) return false;
+        done = true;
+        if (replaced) {
+          // The button's life ends in its storage, where the screen's next
+          // widget is made (as the allocator hands a freed address out
+          // again).
+          owner->Remove(focused, false);
+          focused->~GuiTextButton();
+          other = new (focused) gui::GuiTextButton(gui::GuiRect(20, 180, 120, 210), "Other", 3, gui::kStyleEnabled);
+          owner->AddToEnd(other, false);
+        }
+        queue_.Push(gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyEsc));
+        return true;
+      });
+      boxes[box](owner);
+      ASSERT_TRUE(done);
+      if (replaced) {
+        EXPECT_NE(desktop_->Focus(), other);
+      } else {
+        EXPECT_EQ(desktop_->Focus(), focused);
+      }
+      delete owner;
+    }
+  }
 }
 
 struct AnswerCase {
