@@ -28,6 +28,9 @@ namespace ostrel::testing {
 // Feature types of "TUTORIAL.QVF".
 enum TutorialType : int { kStrLight = 0, kRoad = 1, kPark = 2, kSoilGrid = 3 };
 
+// Feet in one metre, rounded as the small distance unit's fields convert.
+inline constexpr double kFeetPerMetre = 3.2808399;
+
 struct Tap {
   int x;
   int y;

@@ -7,6 +7,8 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/language/font_roles.h"
+#include "frame/settings/settings_store.h"
+#include "frame/settings/word_xor_checksum.h"
 #include "frame/window/main_window.h"
 #include "frame/base/status_flags.h"
 #include "navigation/fix/averaging_start_time.h"
@@ -16,6 +18,7 @@
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/position_pages.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/base/program_messages.h"
@@ -110,13 +113,17 @@ void NavScreenTest::ExpectCustomizeWalk(NavPageScreen* page, const CustomizeWalk
   EXPECT_EQ(desktop_->TopWindow(), page);
 }
 
+bool NavScreenTest::CheckWordValid() {
+  const SettingsBlock& block = GetSettingsBlock();
+  return block.checkWord == WordXorChecksum(block.fields, kSettingsCheckedHalfwords);
+}
+
 void NavScreenTest::StoreFix(const PositionFix& fix) {
   AtomicSection atomic;
   GetCurrentFixBlock().fix = fix;
 }
 
 void NavScreenTest::StandAt(double latDeg, double lonDeg, double courseDeg) {
-  constexpr double kDeg = 3.141592653589793 / 180.0;
   PositionFix fix{};
   fix.latitude = latDeg * kDeg;
   fix.longitude = lonDeg * kDeg;

@@ -38,6 +38,9 @@ class NavScreenTest : public ScreenTest {
   // header of the next box in `order` has the focus; ESC ends the walk.
   void ExpectCustomizeWalk(NavPageScreen* page, const CustomizeWalk& walk, int menuType, std::vector<int> order);
 
+  // Whether the settings block's check word matches its fields (a screen
+  // that writes a setting keeps it so).
+  static bool CheckWordValid();
   static void StoreFix(const PositionFix& fix);
   // A 3-D fix at the position (degrees) with the position available, and,
   // when a course (degrees) is given, a velocity of 5 m/s on it.

@@ -51,7 +51,7 @@ LegRecord GeodSolveLeg(double lat1Deg, double lon1Deg, double lat2Deg, double lo
   return LegRecord{float(s12), float(wrap(azi1)), float(wrap(azi2 + 180.0))};
 }
 
-double AngleGap(double a, double b) { return std::remainder(a - b, 2 * 3.141592653589793); }
+double AngleGap(double a, double b) { return std::remainder(a - b, 2 * kPi); }
 
 Step Key(int key) { return Step{Step::kKey, key, {}}; }
 Step TapYes() { return Step{Step::kTapYes, 0, {}}; }
@@ -70,7 +70,10 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
 }
 
 int StoredRecorder::Message(const gui::GuiMessage& message) {
-  if (message.type == kMsgWaypointStored) stored.push_back(int(message.word));
+  if (message.type == kMsgWaypointStored) {
+    stored.push_back(int(message.word));
+    notices.push_back(message.parameter);
+  }
   return TitledScreen::Message(message);
 }
 

@@ -11,14 +11,18 @@
 #include "navigation/fix/position_fix.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
+#include "tests/support/maths_constants.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/screen/titled_screen.h"
 
 namespace ostrel::testing {
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr int16_t kClockWeek = 2200;
 constexpr double kClockSeconds = 300000.0;
+// The datum table's row of NAD27.
+constexpr int16_t kDatumNad27 = 1;
+// The distance units setting's metric choice.
+constexpr int32_t kMetric = 2;
 
 // One step of the input a test plays into the loops (modal ones included):
 // a key, a typed character, a tap on the Yes or No button of the question on
@@ -35,6 +39,13 @@ Step Note(const std::string& text);
 // The characters typed one by one.
 std::vector<Step> Typed(const std::string& characters);
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b);
+// The keys the forms and lists are walked with.
+inline const Step kEnter = Key(gui::kKeyEnter);
+inline const Step kEsc = Key(gui::kKeyEsc);
+inline const Step kUp = Key(gui::kKeyUp);
+inline const Step kDown = Key(gui::kKeyDown);
+inline const Step kRight = Key(gui::kKeyRight);
+inline const Step kMark = Key(gui::kKeyMark);
 
 // GeodSolve's inverse problem on a sphere of radius 6371000 m (GeographicLib,
 // the reference of the route legs): length in metres, initial bearing and
@@ -48,13 +59,15 @@ std::pair<double, double> Cs2csToDatum(int16_t index, double lonDeg, double latD
 // The difference of two bearings, brought into -pi..pi.
 double AngleGap(double a, double b);
 
-// A screen beneath the waypoint forms: it records the slots of the
-// MsgWaypointStored messages that reach it.
+// A screen beneath the waypoint forms and details: of the MsgWaypointStored
+// messages that reach it, it records the slots (payload word) and the
+// parameters (27: a details or map position screen left with ESC).
 class StoredRecorder : public TitledScreen {
  public:
-  StoredRecorder() : TitledScreen("Page", false) {}
+  explicit StoredRecorder(const char* title = "Page") : TitledScreen(title, false) {}
   int Message(const gui::GuiMessage& message) override;
   std::vector<int> stored;
+  std::vector<int> notices;
 };
 
 class WaypointScreenTest : public ScreenTest {
@@ -94,6 +107,25 @@ class WaypointScreenTest : public ScreenTest {
   std::vector<Step> steps_;
   size_t next_ = 0;
   std::vector<std::string> noted_;
+};
+
+// The waypoint screen kit beside a fixture of another kind (a map set's):
+// its members open to that fixture's tests.
+class WaypointKit : public WaypointScreenTest {
+ public:
+  void TestBody() override {}
+  using ScreenTest::desktop_;
+  using ScreenTest::display_;
+  using ScreenTest::PushKey;
+  using ScreenTest::PushTap;
+  using ScreenTest::RunLoop;
+  using ScreenTest::TopAs;
+  using ScreenTest::Windows;
+  using WaypointScreenTest::AddRoute;
+  using WaypointScreenTest::AddWaypoint;
+  using WaypointScreenTest::Play;
+  using WaypointScreenTest::SetFix;
+  using WaypointScreenTest::Shows;
 };
 
 }  // namespace ostrel::testing

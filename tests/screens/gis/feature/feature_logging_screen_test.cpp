@@ -17,6 +17,7 @@
 #include "screens/nav/menu/context_menu.h"
 #include "tests/screens/gis/gis_screen_kit.h"
 #include "frame/window/main_window.h"
+#include "tests/support/maths_constants.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/entry/text_entry_dialog.h"
@@ -384,7 +385,6 @@ struct MeasureCase {
   const char* areaName;
 };
 
-constexpr double kFoot = 0.3048;
 constexpr double kSurveyFoot = 1200.0 / 3937.0;
 const MeasureCase kMeasureCases[] = {
     {0, 0, 1852.0, 2, 1.0, "sq. meters"},

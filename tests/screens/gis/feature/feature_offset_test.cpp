@@ -35,8 +35,6 @@ class FeatureOffsetTest : public GisScreenTest {
   }
 };
 
-constexpr double kFeetPerMetre = 3.2808399;
-
 TEST_F(FeatureOffsetTest, APointOffsetInFeetShowsAndStoresTheDistancesAndKeepsABearingOf400) {
   WriteSetting(setting::DistanceUnits, int32_t{1});
   ASSERT_TRUE(TutorialJob());

@@ -39,8 +39,6 @@ class GridSetupTest : public GisScreenTest {
   }
 };
 
-constexpr double kFeetPerMetre = 3.2808399;
-
 TEST_F(GridSetupTest, FieldsInFeetAndTheFocusWalk) {
   WriteSetting(setting::DistanceUnits, int32_t{1});
   ASSERT_TRUE(TutorialJob());

@@ -19,6 +19,7 @@
 #include "screens/nav/alarms/alarm_window.h"
 #include "screens/nav/alarms/alarms_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
@@ -27,8 +28,7 @@ namespace ostrel {
 namespace {
 
 using testing::NavScreenTest;
-
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 class AlarmsScreenTest : public NavScreenTest {
  protected:

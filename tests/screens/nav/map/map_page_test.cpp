@@ -37,6 +37,7 @@
 #include "screens/nav/profile/profile_source_chooser.h"
 #include "screens/waypoints/details/object_details_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"
 #include "ui/base/program_messages.h"
@@ -46,8 +47,7 @@ namespace {
 
 using testing::NavScreenTest;
 using Strip = MapPage::Strip;
-
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 class MapPageTest : public NavScreenTest {
  protected:

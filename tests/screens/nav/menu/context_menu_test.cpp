@@ -53,6 +53,7 @@
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 
@@ -60,8 +61,7 @@ namespace ostrel {
 namespace {
 
 using testing::NavScreenTest;
-
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 // A row as the user sees it: command id and UI message of its text (with
 // "..." after it for a row that opens a further choice).

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <vector>
 
 #include "frame/language/nav_symbol_font.h"
@@ -27,6 +26,7 @@
 #include "screens/nav/menu/customize_popup.h"
 #include "screens/nav/pages/nav_page_switching.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/base/program_messages.h"
@@ -37,8 +37,8 @@ namespace {
 
 using gui::GuiRect;
 using testing::NavScreenTest;
+using testing::kDeg;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kLat = 47.0, kLon = 8.0;
 constexpr int kCx = 119, kCy = 234;
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
-#include "frame/settings/word_xor_checksum.h"
 #include "frame/window/main_window.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "platform/gui/controls/gui_text_item.h"
@@ -30,11 +29,6 @@ namespace {
 
 using testing::BlockFont;
 using testing::NavScreenTest;
-
-bool CheckWordValid() {
-  const SettingsBlock& block = GetSettingsBlock();
-  return block.checkWord == WordXorChecksum(block.fields, kSettingsCheckedHalfwords);
-}
 
 // Changes a settings field behind the screens' backs (check word kept).
 void StoreKindDirectly(uint32_t offset, int32_t kind) {

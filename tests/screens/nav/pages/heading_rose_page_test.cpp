@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "frame/language/nav_symbol_font.h"
 #include "frame/settings/settings_store.h"
@@ -26,6 +25,7 @@
 #include "screens/nav/pages/nav_page_switching.h"
 #include "platform/gui/core/text_fit_check.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/base/program_messages.h"
@@ -33,12 +33,13 @@
 
 namespace ostrel {
 namespace {
+namespace heading_rose_page_test {
 
 using gui::GuiRect;
 using testing::NavScreenTest;
+using testing::kDeg;
+using testing::kPi;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kLat = 47.0, kLon = 8.0;
 
 // x on the tape of a bearing relative to the course, in degrees.
@@ -269,5 +270,6 @@ TEST_F(HeadingRosePageTest, CustomizeWalksByRows) {
   ExpectCustomizeWalk(page, page->Walk(), 6, {3, 1, 4, 2, 5, 0});
 }
 
+}  // namespace heading_rose_page_test
 }  // namespace
 }  // namespace ostrel

@@ -26,6 +26,7 @@
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "screens/nav/pages/data_field_box.h"
+#include "tests/support/maths_constants.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
 
@@ -34,8 +35,7 @@ namespace {
 
 using testing::NavScreenTest;
 using Kinds = std::array<int32_t, 4>;
-
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 class LargeDataPageTest : public NavScreenTest {
  protected:

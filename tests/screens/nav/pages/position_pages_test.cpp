@@ -12,7 +12,6 @@
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/settings/word_xor_checksum.h"
 #include "frame/window/main_window.h"
 #include "frame/window/tick_counter.h"
 #include "frame/base/status_flags.h"
@@ -30,22 +29,19 @@
 #include "screens/nav/pages/position_pages.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "screens/nav/pages/data_field_box.h"
+#include "tests/support/maths_constants.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace {
+namespace position_pages_test {
 
 using testing::NavScreenTest;
+using testing::kDeg;
 
-constexpr double kDeg = 0.017453292519943295;
 constexpr int16_t kWeek = 2300;
 constexpr double kSeconds = 302400.0;
-
-bool CheckWordValid() {
-  const SettingsBlock& block = GetSettingsBlock();
-  return block.checkWord == WordXorChecksum(block.fields, kSettingsCheckedHalfwords);
-}
 
 PositionFix FixAt(double latDeg, double lonDeg) {
   PositionFix fix{};
@@ -431,5 +427,6 @@ TEST_F(TipTest, NotOfferedOnThePositionPage) {
   EXPECT_NE(TopAs<PositionPage>(), nullptr);
 }
 
+}  // namespace position_pages_test
 }  // namespace
 }  // namespace ostrel

@@ -50,6 +50,7 @@
 #include "tests/frame/custom_files_fixture.h"
 #include "platform/gui/core/text_fit_check.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 #include "screens/nav/pages/data_field_box.h"
@@ -58,11 +59,12 @@
 
 namespace ostrel {
 namespace {
+namespace road_view_page_test {
 
 using gui::GuiRect;
 using testing::NavScreenTest;
+using testing::kDeg;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kLat = 47.0, kLon = 8.0;
 constexpr int kTop = 144, kBottom = 316, kLeft = 3, kRight = 236;  // the window's client area
 constexpr int kSkyRow = kTop + 44;
@@ -699,5 +701,6 @@ TEST_F(RoadViewSkyTest, AStoredFixOutOfRangeShowsNoSunAndNoMoon) {
   }
 }
 
+}  // namespace road_view_page_test
 }  // namespace
 }  // namespace ostrel

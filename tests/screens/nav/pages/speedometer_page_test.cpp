@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numbers>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,6 +24,7 @@
 #include "screens/nav/pages/nav_page_switching.h"
 #include "screens/nav/pages/speedometer_page.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/base/program_messages.h"
@@ -32,12 +32,13 @@
 
 namespace ostrel {
 namespace {
+namespace speedometer_page_test {
 
 using gui::GuiRect;
 using testing::NavScreenTest;
+using testing::kDeg;
+using testing::kPi;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180.0;
 // The dial's client area (5, 146)-(234, 256): centre (119, 250), rim 104.
 constexpr int kCx = 119, kCy = 250, kRim = 104;
 constexpr int32_t kKph = 2;
@@ -387,5 +388,6 @@ TEST_F(SpeedometerPageTest, CustomizeWalksTopLeftTopRightBottomLeftBottomRight) 
   ExpectCustomizeWalk(page, page->Walk(), 5, {2, 1, 3, 0});
 }
 
+}  // namespace speedometer_page_test
 }  // namespace
 }  // namespace ostrel

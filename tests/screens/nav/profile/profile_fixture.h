@@ -35,14 +35,15 @@
 #include "mapdb/vector/map_collection.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/layer_writer.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
 
 using testing::SampleLatitude;
 using testing::SampleLongitude;
+using testing::kDeg;
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 constexpr int32_t kMetres = 0;
 constexpr int32_t kFeet = 1;
 constexpr int32_t kKilometres = 2;

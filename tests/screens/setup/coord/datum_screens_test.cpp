@@ -21,6 +21,7 @@
 #include "screens/setup/coord/coord_system_screen.h"
 #include "screens/setup/coord/datum_screens.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
@@ -30,8 +31,7 @@ namespace ostrel {
 namespace {
 
 using testing::NavScreenTest;
-
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+using testing::kDeg;
 
 class DatumScreensTest : public NavScreenTest {
  protected:
@@ -379,13 +379,13 @@ TEST_F(DatumScreensTest, TypedNad27ConvertsAsProjDoes) {
   for (size_t i = 0; i < out.size(); ++i) {
     double lonRef = 0, latRef = 0;
     std::istringstream(out[i]) >> lonRef >> latRef;
-    double lat = points[i][0] * kRadiansPerDegree, lon = points[i][1] * kRadiansPerDegree;
+    double lat = points[i][0] * kDeg, lon = points[i][1] * kDeg;
     ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
     // A centimetre, in degrees of latitude.
-    EXPECT_NEAR(lat / kRadiansPerDegree, latRef, 1e-7) << out[i];
-    EXPECT_NEAR(lon / kRadiansPerDegree, lonRef, 1e-7 / std::cos(latRef * kRadiansPerDegree)) << out[i];
+    EXPECT_NEAR(lat / kDeg, latRef, 1e-7) << out[i];
+    EXPECT_NEAR(lon / kDeg, lonRef, 1e-7 / std::cos(latRef * kDeg)) << out[i];
     // Well away from WGS 84: the shift is some tens of metres.
-    EXPECT_GT(std::fabs(lat / kRadiansPerDegree - points[i][0]) + std::fabs(lon / kRadiansPerDegree - points[i][1]),
+    EXPECT_GT(std::fabs(lat / kDeg - points[i][0]) + std::fabs(lon / kDeg - points[i][1]),
               1e-4);
   }
 }

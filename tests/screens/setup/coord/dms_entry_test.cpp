@@ -8,17 +8,17 @@
 #include <cmath>
 
 #include <cstdio>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "geodesy/entry/lat_lon_entry.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+using testing::kDeg;
 
 // GeoConvert's "DDd MM'SS.SSSSS\"H" turned into the entry text: the degree
 // mark is character 12 and the seconds lose their quote.
@@ -53,8 +53,8 @@ TEST(DmsEntryTest, TextsMatchGeoConvert) {
   for (size_t k = 0; k < latitudes.size(); ++k) {
     const size_t blank = reference[k].find(' ');
     char latitude[kDmsTextBytes], longitude[kDmsTextBytes];
-    FormatDmsText(latitudes[k] * kRadiansPerDegree, true, latitude);
-    FormatDmsText(longitudes[k] * kRadiansPerDegree, false, longitude);
+    FormatDmsText(latitudes[k] * kDeg, true, latitude);
+    FormatDmsText(longitudes[k] * kDeg, false, longitude);
     EXPECT_EQ(latitude, AsEntryText(reference[k].substr(0, blank))) << input[k];
     EXPECT_EQ(longitude, AsEntryText(reference[k].substr(blank + 1))) << input[k];
   }
@@ -69,7 +69,7 @@ TEST(DmsEntryTest, PartsAndTheHemisphereOfZero) {
   };
   for (const DmsCase& c : cases) {
     char parts[kDmsPartsLength];
-    FormatDmsParts(c.degrees * kRadiansPerDegree, true, parts);
+    FormatDmsParts(c.degrees * kDeg, true, parts);
     EXPECT_EQ(std::string(parts, kDmsPartsLength), c.parts) << c.degrees;
   }
   char parts[kDmsPartsLength];
@@ -91,8 +91,8 @@ TEST(DmsEntryTest, AnglesBeyondTheDigitsAreHeldAtTheirLargest) {
 }
 
 TEST(DmsEntryTest, EntryHasItsMaskAndReadsBack) {
-  const double latitude = -(12 + 34 / 60.0 + 56.78901 / 3600.0) * kRadiansPerDegree;
-  const double longitude = (123 + 4 / 60.0 + 5.6 / 3600.0) * kRadiansPerDegree;
+  const double latitude = -(12 + 34 / 60.0 + 56.78901 / 3600.0) * kDeg;
+  const double longitude = (123 + 4 / 60.0 + 5.6 / 3600.0) * kDeg;
   char text[kDmsTextBytes], mask[kDmsTextBytes];
   BuildDmsEntry(false, &latitude, text, mask);
   EXPECT_STREQ(mask, "mnsknsknsnnnnnt");

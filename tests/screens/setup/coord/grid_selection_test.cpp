@@ -19,6 +19,7 @@
 #include "screens/setup/coord/grid_selection_screen.h"
 #include "screens/setup/coord/user_grid_wizard.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/screens/setup/coord/bottom_screen.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
@@ -26,6 +27,7 @@
 namespace ostrel {
 namespace {
 
+using testing::BottomScreen;
 using testing::NavScreenTest;
 using Block = std::array<uint8_t, kSettingsFieldBytes>;
 
@@ -34,20 +36,6 @@ Block SettingsBytes() {
   ReadSetting(0, bytes.data(), bytes.size());
   return bytes;
 }
-
-// Records the keys that reach the window at the bottom.
-class BottomScreen : public BasicScreen {
- public:
-  BottomScreen() : BasicScreen(gui::GuiRect(0, 0, 239, 319), gui::kFrameThin) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == gui::kMsgKeyDown) {
-      keys.push_back(message.parameter);
-      return 0;
-    }
-    return BasicScreen::Message(message);
-  }
-  std::vector<int> keys;
-};
 
 class GridSelectionTest : public NavScreenTest {
  protected:

@@ -22,6 +22,8 @@
 #include "screens/setup/coord/user_grid_pages.h"
 #include "screens/setup/coord/user_grid_wizard.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/screens/setup/coord/bottom_screen.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
@@ -30,26 +32,13 @@
 namespace ostrel {
 namespace {
 
+using testing::BottomScreen;
+using testing::kDeg;
+using testing::kPi;
 using testing::NavScreenTest;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr const char* kScaleMask = "nsnnnnnnnn";
 constexpr const char* kMetresMask = "tnnnnnnnnsn";
-
-// Records the keys that reach the window at the bottom.
-class BottomScreen : public BasicScreen {
- public:
-  BottomScreen() : BasicScreen(gui::GuiRect(0, 0, 239, 319), gui::kFrameThin) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == gui::kMsgKeyDown) {
-      keys.push_back(message.parameter);
-      return 0;
-    }
-    return BasicScreen::Message(message);
-  }
-  std::vector<int> keys;
-};
 
 // "dd<degree>mm'ss.fffffH" or "ddd<degree>...".
 std::string Dms(const char* degrees, const char* rest) { return std::string(degrees) + '\x0C' + rest; }
@@ -380,8 +369,8 @@ TEST_F(UserGridWizardTest, PagesKeepTheWorkingCopyAndDoneStoresAndHandsKeyFiveDo
   EXPECT_EQ(bottom_->keys, std::vector<int>{gui::kKeyPage});
   UserGridStore::Get(stored, 0);
   EXPECT_EQ(stored.projection, 0);
-  EXPECT_DOUBLE_EQ(stored.latitudeOfOrigin, 49 * kRadiansPerDegree);
-  EXPECT_DOUBLE_EQ(stored.longitudeOfOrigin, -2 * kRadiansPerDegree);
+  EXPECT_DOUBLE_EQ(stored.latitudeOfOrigin, 49 * kDeg);
+  EXPECT_DOUBLE_EQ(stored.longitudeOfOrigin, -2 * kDeg);
   EXPECT_NEAR(stored.scaleFactor, 0.99960127, 1e-12);
   EXPECT_NEAR(stored.unitToMetres, 0.3048, 1e-12);
   EXPECT_NEAR(stored.falseEasting, 304.8, 1e-9);
@@ -460,7 +449,7 @@ TEST_F(UserGridWizardTest, StoredGridsFormatPositionsAsProjDoes) {
     WriteSetting(setting::PrimaryDatum, int16_t{0});
     char line1[kGridLineBytes] = {}, line2[kGridLineBytes] = {};
     uint16_t lines = 0;
-    FormatPositionInGrid(c.lat * kRadiansPerDegree, c.lon * kRadiansPerDegree, grid_type::kUser,
+    FormatPositionInGrid(c.lat * kDeg, c.lon * kDeg, grid_type::kUser,
                          kPrimaryFormatSelector, line1, line2, lines);
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(std::string(line1), GridLine(east, 'E')) << c.name << " " << out[0];

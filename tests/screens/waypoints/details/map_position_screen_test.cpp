@@ -37,33 +37,6 @@ namespace {
 
 using testing::kDeg;
 
-class Kit : public testing::WaypointScreenTest {
- public:
-  void TestBody() override {}
-  using ScreenTest::desktop_;
-  using ScreenTest::display_;
-  using ScreenTest::PushKey;
-  using ScreenTest::PushTap;
-  using ScreenTest::RunLoop;
-  using ScreenTest::TopAs;
-  using ScreenTest::Windows;
-  using WaypointScreenTest::AddRoute;
-  using WaypointScreenTest::AddWaypoint;
-  using WaypointScreenTest::SetFix;
-  using WaypointScreenTest::Shows;
-};
-
-// A screen beneath: records the parameters of the 16389 messages it hears.
-class Beneath : public TitledScreen {
- public:
-  Beneath() : TitledScreen("Page", false) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == kMsgWaypointStored) notices.push_back(message.parameter);
-    return TitledScreen::Message(message);
-  }
-  std::vector<int> notices;
-};
-
 class MapPositionScreenTest : public MapSetFixture {
  protected:
   MapPositionScreenTest() {
@@ -73,7 +46,7 @@ class MapPositionScreenTest : public MapSetFixture {
     WriteSetting(setting::MapZoomLevel, int16_t{7});
     WriteSetting(setting::MapOrientation, int32_t{2});
     ClearMapRefresh(0xFFFFFFFF);
-    beneath_ = new Beneath;
+    beneath_ = new testing::StoredRecorder;
     kit_.desktop_->Add(beneath_, true);
   }
   ~MapPositionScreenTest() override {
@@ -103,8 +76,8 @@ class MapPositionScreenTest : public MapSetFixture {
     return -1;
   }
 
-  Kit kit_;
-  Beneath* beneath_;
+  testing::WaypointKit kit_;
+  testing::StoredRecorder* beneath_;
 };
 
 TEST_F(MapPositionScreenTest, TheZoomChoice) {

@@ -43,6 +43,7 @@ namespace ostrel {
 namespace {
 
 using testing::IntPoint;
+using testing::kDatumNad27;
 using testing::kDeg;
 using testing::PlacedObject;
 using testing::TapNo;
@@ -87,7 +88,6 @@ class FakeRecord : public DetailsRecord {
 };
 
 constexpr uint16_t kNone = 0xFFFF;
-constexpr int16_t kDatumNad27 = 1;
 const std::string kH = std::string(1, TextPanel::kHeadingUnderlined);
 
 TEST(DetailsTextTest, EveryShapeOfRecord) {
@@ -188,21 +188,10 @@ TEST(DetailsTextTest, ALongRecordStaysWithinItsBytesAndCharacters) {
 
 // ---- Waypoints ---------------------------------------------------------------
 
-// A screen beneath: records the parameters of the 16389 messages it hears.
-class NoticeRecorder : public TitledScreen {
- public:
-  NoticeRecorder() : TitledScreen("Results", false) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == kMsgWaypointStored) notices.push_back(message.parameter);
-    return TitledScreen::Message(message);
-  }
-  std::vector<int> notices;
-};
-
 class ObjectDetailsTest : public testing::WaypointScreenTest {
  protected:
   ObjectDetailsTest() {
-    beneath_ = new NoticeRecorder;
+    beneath_ = new testing::StoredRecorder("Results");
     desktop_->Add(beneath_, true);
   }
   ~ObjectDetailsTest() override { WriteSetting(setting::PrimaryDatum, int16_t{0}); }
@@ -227,7 +216,7 @@ class ObjectDetailsTest : public testing::WaypointScreenTest {
     PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
 
-  NoticeRecorder* beneath_;
+  testing::StoredRecorder* beneath_;
 };
 
 TEST_F(ObjectDetailsTest, AWaypointShowsItsNamePositionAndMessage) {
@@ -326,20 +315,6 @@ TEST_F(ObjectDetailsTest, UpAndDownScrollTheDetails) {
 
 // ---- Map objects of an attribute database -------------------------------------
 
-class Kit : public testing::WaypointScreenTest {
- public:
-  void TestBody() override {}
-  using ScreenTest::desktop_;
-  using ScreenTest::PushKey;
-  using ScreenTest::PushTap;
-  using ScreenTest::RunLoop;
-  using ScreenTest::TopAs;
-  using ScreenTest::Windows;
-  using WaypointScreenTest::Play;
-  using WaypointScreenTest::SetFix;
-  using WaypointScreenTest::Shows;
-};
-
 class MapObjectDetailsTest : public testing::MapSetSearchFixture {
  protected:
   ~MapObjectDetailsTest() override {
@@ -358,7 +333,7 @@ class MapObjectDetailsTest : public testing::MapSetSearchFixture {
     return screen;
   }
 
-  Kit kit_;
+  testing::WaypointKit kit_;
   MapSet set_;
 };
 
@@ -395,7 +370,7 @@ TEST_F(MapObjectDetailsTest, APointOfInterestIsCaptionedByItsSubcategoryAndKeeps
   }
 
   // Goto: waypoint 1003 at the WGS 84 point.
-  Kit::SetFix(47.0, 10.0, 100, 3, true);
+  testing::WaypointKit::SetFix(47.0, 10.0, 100, 3, true);
   ASSERT_EQ(kit_.TopAs<ObjectDetailsScreen>(), details);
   auto* go = details->Find(kDetailsGotoId);
   ASSERT_NE(go, nullptr);

@@ -21,6 +21,7 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kEnter;
 using testing::Key;
 using testing::Note;
 using testing::Step;
@@ -63,8 +64,6 @@ class LocationFieldTest : public testing::WaypointScreenTest {
     return form;
   }
 };
-
-const Step kEnter = Key(gui::kKeyEnter);
 
 TEST_F(LocationFieldTest, UtmAsksTheHemisphereFirstAndReadsTheLinesBack) {
   WriteSetting(setting::PrimaryGridType, int32_t{1});

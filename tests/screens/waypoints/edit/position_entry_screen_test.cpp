@@ -35,7 +35,11 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kDown;
+using testing::kEnter;
 using testing::Key;
+using testing::kRight;
+using testing::kUp;
 using testing::Note;
 using testing::Step;
 using testing::TapNo;
@@ -111,11 +115,6 @@ class PositionEntryTest : public testing::WaypointScreenTest {
 
   std::optional<std::string> savedZone_;
 };
-
-const Step kEnter = Key(gui::kKeyEnter);
-const Step kDown = Key(gui::kKeyDown);
-const Step kUp = Key(gui::kKeyUp);
-const Step kRight = Key(gui::kKeyRight);
 
 TEST_F(PositionEntryTest, DoneAtOnceAppliesTheShownTimeAndPosition) {
   WriteSetting(setting::TimeFormat, kTimeFormatUtc);

@@ -26,25 +26,28 @@
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
 #include "tests/geodesy/proj_pipeline.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "ui/entry/masked_edit_field.h"
 
 namespace ostrel {
 namespace {
 
+using testing::kDatumNad27;
 using testing::kDeg;
 using testing::Key;
+using testing::kFoot;
+using testing::kMetric;
 using testing::Step;
 using testing::Typed;
 using testing::operator+;
 using Control = WaypointProjectionScreen::Control;
 
-constexpr int32_t kMetric = 2;
 constexpr int16_t kDatumWgs84 = 0;
-constexpr int16_t kDatumNad27 = 1;
 constexpr int16_t kDatumEd50 = 23;
 constexpr int16_t kDatumUser = 71;
 constexpr int kZone = 33;
-constexpr double kEarthRadius = 6378137.0;
+// The WGS 84 ellipsoid's equatorial radius, metres.
+constexpr double kWgs84EquatorRadius = 6378137.0;
 // The fields show whole metres; the position lies within half a metre of
 // the shown text, and PROJ and our projection agree to millimetres.
 constexpr double kShownMetres = 0.51;
@@ -113,7 +116,7 @@ Utm ReadUtm(const std::string& line1, const std::string& line2) {
 }
 
 double HorizontalGap(double lat1, double lon1, double lat2, double lon2) {
-  return kEarthRadius * std::hypot(lat1 - lat2, std::remainder(lon1 - lon2, 2 * M_PI) * std::cos(lat1));
+  return kWgs84EquatorRadius * std::hypot(lat1 - lat2, std::remainder(lon1 - lon2, 2 * M_PI) * std::cos(lat1));
 }
 
 struct DatumCase {
@@ -135,8 +138,6 @@ const DatumCase kCases[] = {
 // on the same grid with a different zone or user grid, format 2 also on
 // another datum. Each field must show the position page's text of its own
 // format, and PROJ's numbers for that format's zone or user grid.
-
-constexpr double kFoot = 0.3048;
 
 // User grid 1: transverse Mercator on 16 E in metres. User grid 2: on 15 E,
 // in feet, with another scale and false origin.

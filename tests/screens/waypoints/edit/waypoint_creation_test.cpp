@@ -32,13 +32,13 @@
 namespace ostrel {
 namespace {
 
+using testing::kDatumNad27;
 using testing::kDeg;
 using testing::Key;
 using testing::Note;
 using testing::TapNo;
 using testing::TapYes;
 
-constexpr int16_t kDatumNad27 = 1;
 constexpr int16_t kDatumOsgb36 = 31;
 
 class WaypointCreationTest : public testing::WaypointScreenTest {

@@ -22,6 +22,7 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kEnter;
 using testing::Key;
 using testing::Note;
 using testing::Step;
@@ -30,8 +31,6 @@ using testing::TapYes;
 using testing::Typed;
 using testing::operator+;
 using Field = WaypointForm::Field;
-
-const Step kEnter = Key(gui::kKeyEnter);
 
 class WaypointEditTest : public testing::WaypointScreenTest {
  protected:

@@ -32,7 +32,11 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kDown;
+using testing::kEnter;
 using testing::Key;
+using testing::kRight;
+using testing::kUp;
 using testing::Note;
 using testing::Step;
 using testing::TapNo;
@@ -41,10 +45,6 @@ using testing::Typed;
 using testing::operator+;
 using Field = WaypointForm::Field;
 
-const Step kEnter = Key(gui::kKeyEnter);
-const Step kDown = Key(gui::kKeyDown);
-const Step kUp = Key(gui::kKeyUp);
-const Step kRight = Key(gui::kKeyRight);
 constexpr double kFixLat = 47.5;
 constexpr double kFixLon = 8.25;
 constexpr float kFixHeight = 520.0f;  // above the ellipsoid

@@ -32,12 +32,12 @@ namespace {
 
 using testing::kDeg;
 using testing::Key;
+using testing::kMetric;
 using testing::Typed;
 using testing::operator+;
 using Control = WaypointProjectionScreen::Control;
 
 constexpr int32_t kStatuteMilesYards = 3;
-constexpr int32_t kMetric = 2;
 
 struct Direct {
   double lat1, lon1, azimuth, distance;

@@ -36,6 +36,7 @@
 #include "screens/waypoints/find/nearest_to_chooser.h"
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/find/select_region_screen.h"
+#include "tests/screens/waypoints/find/answer_recorder.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
 #include "ui/widgets/scrolling_list.h"
@@ -43,6 +44,7 @@
 namespace ostrel {
 namespace {
 
+using testing::AnswerRecorder;
 using testing::Key;
 using testing::TapNo;
 using testing::TapYes;
@@ -56,17 +58,6 @@ std::vector<std::string> RowsOf(gui::GuiVerticalList* list) {
   }
   return rows;
 }
-
-// A screen beneath the lists that records the answers reaching it.
-class AnswerRecorder : public TitledScreen {
- public:
-  AnswerRecorder() : TitledScreen("Page", false) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == kMsgWaypointChosen) answers.push_back({message.parameter, int(message.word)});
-    return TitledScreen::Message(message);
-  }
-  std::vector<std::pair<int, int>> answers;
-};
 
 class FindListsTest : public testing::WaypointScreenTest {
  protected:
@@ -199,8 +190,8 @@ TEST_F(FindListsTest, AChosenWaypointUnwindsTheListsWithTheSelectedRow) {
   DeliverToTopWindow(answer);
   RunLoop();
   EXPECT_EQ(TopAs<AnswerRecorder>(), beneath_);
-  ASSERT_EQ(beneath_->answers.size(), 1u);
-  EXPECT_EQ(beneath_->answers[0], (std::pair<int, int>{41, 17})) << "the source row 42 - 1";
+  ASSERT_EQ(beneath_->Chosen().size(), 1u);
+  EXPECT_EQ(beneath_->Chosen()[0], (std::pair<int, int>{41, 17})) << "the source row 42 - 1";
 }
 
 TEST_F(FindListsTest, ASubcategoryTableWithoutChoicesOpensTheSearchAtOnce) {
@@ -281,8 +272,8 @@ TEST_F(MapSearchScreenTest, WaypointsByNameIncludeThoseStoredFromCoordinates) {
   EXPECT_EQ(screen->Selected(), 1);
   PushKey(gui::kKeyEnter);
   RunLoop();
-  ASSERT_EQ(beneath_->answers.size(), 1u);
-  EXPECT_EQ(beneath_->answers[0].second, WaypointNameIndex::SlotAt(1));
+  ASSERT_EQ(beneath_->Chosen().size(), 1u);
+  EXPECT_EQ(beneath_->Chosen()[0].second, WaypointNameIndex::SlotAt(1));
   EXPECT_EQ(TopAs<AnswerRecorder>(), beneath_);
 }
 

@@ -36,14 +36,13 @@
 namespace ostrel {
 namespace {
 
+using testing::kDown;
+using testing::kEnter;
+using testing::kEsc;
 using testing::Key;
+using testing::kMark;
 using testing::Step;
 using testing::TapNo;
-
-const Step kEnter = Key(gui::kKeyEnter);
-const Step kEsc = Key(gui::kKeyEsc);
-const Step kDown = Key(gui::kKeyDown);
-const Step kMark = Key(gui::kKeyMark);
 
 // One way for the screens above a list to close, from the list on.
 struct Closing {

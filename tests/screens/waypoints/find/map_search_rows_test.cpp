@@ -14,12 +14,13 @@
 #include "navigation/stores/waypoint_store.h"
 #include "screens/waypoints/find/map_search_screen.h"
 #include "tests/mapview/view/map_search_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/ui/ui_test_kit.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using testing::kPi;
 
 // The screen kit's display and desktop for a test of another fixture.
 class Kit : public testing::ScreenTest {

@@ -31,35 +31,20 @@
 #include "screens/waypoints/search/poi_name_list.h"
 #include "screens/waypoints/find/select_region_screen.h"
 #include "tests/screens/waypoints/demo_search_fixture.h"
+#include "tests/screens/waypoints/find/answer_recorder.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/program_messages.h"
 
 namespace ostrel {
 namespace {
 
+using testing::AnswerRecorder;
 using testing::DemoPosition;
 using testing::Key;
 using testing::TapNo;
 using testing::TapYes;
 
 constexpr uint8_t kFuel = 1, kMuseums = 3, kLipnik = 1, kNoFilter = 255;
-
-// The screen beneath: the answers that reach it (type, parameter, word,
-// source).
-class AnswerRecorder : public TitledScreen {
- public:
-  AnswerRecorder() : TitledScreen("Page", false) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == kMsgWaypointChosen || message.type == kMsgSearchScreenAnswer)
-      answers.push_back({message.type, message.parameter, int(message.word), message.source});
-    return TitledScreen::Message(message);
-  }
-  struct Answer {
-    int type, parameter, word;
-    gui::GuiWidget* source;
-  };
-  std::vector<Answer> answers;
-};
 
 class NameSearchTest : public testing::DemoSearchTest {
  protected:

@@ -14,22 +14,14 @@
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/find/select_region_screen.h"
 #include "screens/waypoints/find/street_address_screen.h"
+#include "tests/screens/waypoints/find/answer_recorder.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/screen/titled_screen.h"
 
 namespace ostrel {
 namespace {
 
-// The screen beneath: records the waypoints answered to it.
-class AnswerRecorder : public TitledScreen {
- public:
-  AnswerRecorder() : TitledScreen("Search", false) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == kMsgWaypointChosen) answers.push_back(int(message.word));
-    return TitledScreen::Message(message);
-  }
-  std::vector<int> answers;
-};
+using testing::AnswerRecorder;
 
 class SelectRegionTest : public testing::ScreenTest {
  protected:
@@ -51,7 +43,7 @@ class SelectRegionTest : public testing::ScreenTest {
     set_.Groups[group].SearchGroups->AddressGroup = address;
   }
   SelectRegionScreen* Open() {
-    beneath_ = new AnswerRecorder();
+    beneath_ = new AnswerRecorder("Search");
     OpenScreen(beneath_);
     auto* screen = new SelectRegionScreen("Address", 12, &set_);
     OpenScreen(screen);
@@ -126,7 +118,7 @@ TEST_F(SelectRegionTest, AnAnsweredWaypointGoesToTheScreenBeneath) {
   DeliverToTopWindow(answer);
   RunLoop();
   EXPECT_EQ(TopAs<AnswerRecorder>(), beneath_) << "the region list closed";
-  EXPECT_EQ(beneath_->answers, (std::vector<int>{1001}));
+  EXPECT_EQ(beneath_->ChosenWaypoints(), (std::vector<int>{1001}));
 }
 
 TEST_F(SelectRegionTest, ASingleMapHasNoRows) {

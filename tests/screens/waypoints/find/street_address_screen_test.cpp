@@ -28,6 +28,7 @@
 #include "screens/waypoints/find/select_region_screen.h"
 #include "screens/waypoints/find/street_address_screen.h"
 #include "tests/screens/waypoints/demo_search_fixture.h"
+#include "tests/screens/waypoints/find/answer_recorder.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/entry/masked_edit_field.h"
@@ -36,18 +37,9 @@
 namespace ostrel {
 namespace {
 
+using testing::AnswerRecorder;
 using testing::DemoPosition;
 using testing::DemoStreetSegment;
-
-class AnswerRecorder : public TitledScreen {
- public:
-  AnswerRecorder() : TitledScreen("Page", false) {}
-  int Message(const gui::GuiMessage& message) override {
-    if (message.type == kMsgWaypointChosen) answers.push_back(int(message.word));
-    return TitledScreen::Message(message);
-  }
-  std::vector<int> answers;
-};
 
 class StreetAddressTest : public testing::DemoSearchTest {
  protected:
@@ -189,7 +181,7 @@ TEST_F(StreetAddressTest, OkAnswersTheAddressAsWaypoint1001InWgs84) {
   Press(gui::kKeyDown);
   Press(gui::kKeyDown);
   Press(gui::kKeyEnter);
-  ASSERT_EQ(beneath_->answers, (std::vector<int>{kAnsweredMapObjectWaypoint}));
+  ASSERT_EQ(beneath_->ChosenWaypoints(), (std::vector<int>{kAnsweredMapObjectWaypoint}));
   const WaypointRecord stored = Stored(kAnsweredMapObjectWaypoint);
   EXPECT_NEAR(stored.latitude, -placed.y * testing::kDeg, 1e-7);
   EXPECT_NEAR(stored.longitude, placed.x * testing::kDeg, 1e-7);
