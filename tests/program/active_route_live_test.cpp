@@ -33,18 +33,18 @@
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
-namespace {
+namespace active_route_live {
 
 using gui::BuiltInFontId;
 using gui::GuiRect;
 
 // The position marker on the map page with its data strip, and the strip.
-constexpr int kMarkerY = 132;
-const GuiRect kScalePanel(0, 246, 70, 262);
+using testing::kMarkerY;
+using testing::kScalePanel;
 const GuiRect kStrip(0, 262, 239, 319);
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kOrange = 0xFFA500;
-constexpr uint32_t kTownLand = 0xF7F7C6;  // the town's built-up area
+using testing::kTownBlock;
 
 struct MapShot {
   std::vector<uint32_t> px;
@@ -97,14 +97,14 @@ LegColumns Legs(const MapShot& s, int left, int right, int top, int bottom) {
 
 // Keys of the script.
 using testing::kOpenRoutes;
-const auto Keys = testing::KeyPresses;
+using testing::KeyPresses;
 const std::string kDown = "key 0x28\n", kEnter = "key 13\n";
 // From the route editor's append row: "Add WPT", the town's map group (the
 // first row), its category `row` (Address, Streets, Waterways, Parks, Cash
 // machines, Fuel, Hotels), all subcategories, nearest to the position; the
 // nearest (the list's first row) once `shown` shows.
 std::string AddMapObject(int row, const char* shown) {
-  return kEnter + "until 20000 text Add WPT\n" + kEnter + "until 20000 text Cash machines\n" + Keys("0x28", row) +
+  return kEnter + "until 20000 text Add WPT\n" + kEnter + "until 20000 text Cash machines\n" + KeyPresses("0x28", row) +
          kEnter + "until 20000 text All subcategories\n" + kEnter + "until 20000 text Nearest To\n" + kEnter +
          "until 20000 text " + shown + "\n" + kEnter + "until 20000 text Create Route\n";
 }
@@ -132,7 +132,7 @@ std::string RouteScript(bool fix) {
   s += kOpenRoutes + kDown + "char m\nuntil 20000 text Activate Route\n" + kEnter + "until 20000 text Route List\n";
   s += "key 0x1B\nuntil 20000 map-drawn\nshot active\n";
   // "Map View Route", the seventh row of the active route's menu.
-  s += kOpenRoutes + kDown + "char m\nuntil 20000 text Deactivate Route\n" + Keys("0x28", 6) + kEnter +
+  s += kOpenRoutes + kDown + "char m\nuntil 20000 text Deactivate Route\n" + KeyPresses("0x28", 6) + kEnter +
        "until 20000 text Map View Route\nuntil 20000 map-drawn\nshot view\nquit\n";
   return s;
 }
@@ -178,12 +178,12 @@ TEST_P(ActiveRouteLive, TheActiveRoutesLegsAreDrawnOnTheMap) {
   EXPECT_GE(whole.either, whole.columns * 9 / 10) << "the legs in the route view";
   int land = 0;
   for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 240; ++x) land += view.At(x, y) == kTownLand;
+    for (int x = 0; x < 240; ++x) land += view.At(x, y) == kTownBlock;
   EXPECT_GT(land, 240 * 240 / 4) << "the map under the route";
 }
 
 INSTANTIATE_TEST_SUITE_P(Receiver, ActiveRouteLive, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "WithAFix" : "WithoutAFix"); });
 
-}  // namespace
+}  // namespace active_route_live
 }  // namespace ostrel

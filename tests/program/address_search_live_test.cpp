@@ -18,18 +18,22 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/demo_map_writer.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace address_search_live {
 
 using gui::BuiltInFontId;
 using testing::Shows;
 
-constexpr uint32_t kPrimaryDatum = 68;
+using testing::kDeg;
+using testing::kNavPageIndex;
+using testing::kPrimaryDatum;
+using testing::kShowPositionTips;
+using testing::kWholeScreen;
 constexpr int16_t kNad27 = 1;
-constexpr double kDeg = 0.017453292519943295;
-const gui::GuiRect kWholeScreen(0, 0, 239, 319);
 
 // Page, MENU, GOTO, the town's group, "Address", JAV, the first Javor St
 // segment, the number 14 typed over the block's default, Mark.
@@ -152,7 +156,6 @@ TEST_F(AddressSearchLive, AStreetFoundByNameIsAGotoTarget) {
   // The started Goto takes the user back to the pages with the page key:
   // from the compass card on to the large data page, whose caption names
   // the destination.
-  constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004;
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kNavPageIndex, int32_t{2}));
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kShowPositionTips, uint8_t{0}));
   // GOTO, Find By "Alphabetical", the town's group, "Streets, Roads", JAV,
@@ -167,5 +170,5 @@ TEST_F(AddressSearchLive, AStreetFoundByNameIsAGotoTarget) {
       << "the Goto runs to the street";
 }
 
-}  // namespace
+}  // namespace address_search_live
 }  // namespace ostrel

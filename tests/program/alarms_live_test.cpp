@@ -16,25 +16,27 @@
 #include <vector>
 
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace alarms_live {
 
 namespace fs = std::filesystem;
 using gui::BuiltInFontId;
 using testing::ChildProcess;
 
-constexpr uint32_t kGpsFixAlarmOn = 272;
+using testing::kGpsFixAlarmOn;
+using testing::kMemoryDatSize;
+using testing::kWholeScreen;
 constexpr uint32_t kRed = 0xFF0000;
-const gui::GuiRect kScreen(0, 0, 239, 319);
 // The pages after the splash.
 constexpr const char* kToThePage = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n";
 
 class AlarmsLive : public testing::LiveProgram {
  protected:
   static bool Shows(const std::vector<uint32_t>& shot, const char* text) {
-    return testing::Shows(shot, kScreen, text, BuiltInFontId::kBArial16);
+    return testing::Shows(shot, kWholeScreen, text, BuiltInFontId::kBArial16);
   }
   static int Count(const std::vector<uint32_t>& pixels, uint32_t rgb) {
     int n = 0;
@@ -71,7 +73,7 @@ TEST_F(AlarmsLive, EmptyBatteryCountsDownAndQuitsInOrder) {
   EXPECT_GT(Count(countdown, kRed), 1000) << "the red caption and text";
   EXPECT_TRUE(Shows(Shot("still"), "SHUTDOWN")) << "the key closed nothing";
   ASSERT_TRUE(fs::exists(MemoryDat())) << "the shutdown saved MEMORY.DAT";
-  EXPECT_EQ(fs::file_size(MemoryDat()), 135030u);
+  EXPECT_EQ(fs::file_size(MemoryDat()), kMemoryDatSize);
 }
 
 TEST_F(AlarmsLive, ATapOutsideTheCountdownStopsNothing) {
@@ -104,5 +106,5 @@ TEST_F(AlarmsLive, SilentReceiverRaisesThePoorCoveragePopupAndAKeyClosesIt) {
   EXPECT_FALSE(Shows(closed, "ALARM"));
 }
 
-}  // namespace
+}  // namespace alarms_live
 }  // namespace ostrel

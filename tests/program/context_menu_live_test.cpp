@@ -18,12 +18,13 @@
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/pc_peer.h"
 #include "tests/support/pty_pair.h"
 
 namespace ostrel {
-namespace {
+namespace context_menu_live {
 
 namespace fs = std::filesystem;
 using gui::BuiltInFontId;
@@ -31,14 +32,17 @@ using testing::Shows;
 using testing::StoredInts;
 using testing::TextTop;
 
-// Settings offsets.
-constexpr uint32_t kNavPageIndex = 8, kNavigationMode = 312, kActiveRoute = 316;
-constexpr uint32_t kPositionPageFields = 872, kLargeDataPageFields = 904, kShowPositionTips = 1004;
+using testing::kActiveRoute;
+using testing::kLargeDataPageFields;
+using testing::kNavigationMode;
+using testing::kNavPageIndex;
+using testing::kPositionPageFields;
+using testing::kShowPositionTips;
 
 const gui::GuiRect kMenuRect(46, 48, 193, 271);
 const std::vector<std::string> kPageRows = {"File Manager", "Mark", "GOTO", "Routes", "Setup", "Customize",
                                             "About...", "Exit", "Alarms", "Database", "Tips"};
-constexpr uint32_t kHighlightBlue = 0x0000FF;
+using testing::kHighlightBlue;
 
 // The rows' tops in the menu, in kPageRows order.
 std::vector<int> RowTops(const std::vector<uint32_t>& shot) {
@@ -101,7 +105,7 @@ TEST_F(ContextMenuLive, MenuRowsKeysAndExit) {
     }
   }
   EXPECT_EQ(HighlightedRow(menu, tops), 0) << "the top row";
-  EXPECT_EQ(TextTop(menu, gui::GuiRect(0, 0, 239, 319), "Trip Odometer", BuiltInFontId::kBArial15), -1)
+  EXPECT_EQ(TextTop(menu, testing::kWholeScreen, "Trip Odometer", BuiltInFontId::kBArial15), -1)
       << "the menu covers the odometer's label";
 
   EXPECT_EQ(HighlightedRow(Shot("wrapped"), tops), 10) << "Up on the top row wraps to \"Tips\"";
@@ -194,5 +198,5 @@ TEST_F(ContextMenuLive, LargeDataPageShowsTheDestinationAndWalksItsFourFields) {
   EXPECT_TRUE(Shows(done, gui::GuiRect(2, 90, 237, 165), "VMG", BuiltInFontId::kBArial15));
 }
 
-}  // namespace
+}  // namespace context_menu_live
 }  // namespace ostrel

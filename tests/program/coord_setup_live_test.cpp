@@ -20,10 +20,11 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace coord_setup_live {
 
 using gui::BuiltInFontId;
 using testing::ChildProcess;
@@ -36,9 +37,13 @@ constexpr const char* kLat = "53.8";
 constexpr const char* kLon = "-1.55";
 constexpr int kOsgbDatum = 31;
 
-// Settings offsets.
-constexpr uint32_t kNavPageIndex = 8, kPrimaryGridType = 20, kPrimaryDatum = 68, kPrimaryOsgbPrecision = 196;
-constexpr uint32_t kShowPositionTips = 1004, kSecondaryGridType = 24, kSecondaryDatum = 70;
+using testing::kNavPageIndex;
+using testing::kPrimaryDatum;
+using testing::kPrimaryGridType;
+using testing::kPrimaryOsgbPrecision;
+using testing::kSecondaryDatum;
+using testing::kSecondaryGridType;
+using testing::kShowPositionTips;
 constexpr int16_t kNad27Datum = 1;
 
 // The two British grid lines at 10 m: the 100 km square letters and
@@ -177,5 +182,5 @@ TEST_F(CoordSetupLive, UserGridAndUtmOnNad27ShowOnThePositionPage) {
       << utm2;
 }
 
-}  // namespace
+}  // namespace coord_setup_live
 }  // namespace ostrel

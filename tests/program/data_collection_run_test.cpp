@@ -20,19 +20,18 @@
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/job_file_writer.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel::testing {
-namespace {
+namespace data_collection_run {
 
 using gui::BuiltInFontId;
 
 constexpr double kLatitude = 47.0;
 constexpr double kLongitude = 8.0;
 constexpr double kSpeed = 10.0;  // m/s, due east
-constexpr double kEarthRadius = 6371000.0;
-constexpr double kRadian = 0.017453292519943295;
-constexpr uint32_t kLogTimeIntervalOffset = 1208;
 
 // The logging run: past the start screen, a fix, key 9 (keypad '/'), Down to
 // "Road", ENTER; 4 s of 200 ms epochs; Options (tap), "Pause Road"; Done
@@ -54,7 +53,7 @@ using DataCollectionRun = LiveProgram;
 
 TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheReceiver) {
   ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "ROADS", Dir()}, false).Wait(), 0);
-  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeIntervalOffset, int16_t{1}));
+  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1}));
 
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
@@ -103,7 +102,7 @@ TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheRec
   const JobVertices& road = std::get<JobVertices>(lines[0]->fields[1]);
   EXPECT_GE(road.size(), 10u) << "about 20 vertices";
   EXPECT_LE(road.size(), 40u);
-  const double unitsPerSecond = kSpeed / (kEarthRadius * std::cos(kLatitude * kRadian)) / kRadian / 0.00001;
+  const double unitsPerSecond = kSpeed / (kEarthRadius * std::cos(kLatitude * kDeg)) / kDeg / 0.00001;
   const int32_t trackY = int32_t(std::lround(-kLatitude / 0.00001));
   for (size_t i = 0; i < road.size(); ++i) {
     EXPECT_NEAR(road[i][1], trackY, 2) << "on the track, " << i;
@@ -141,5 +140,5 @@ TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheRec
   ResetJobState();
 }
 
-}  // namespace
+}  // namespace data_collection_run
 }  // namespace ostrel::testing

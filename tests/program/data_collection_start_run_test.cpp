@@ -22,23 +22,16 @@
 #include "tests/support/child_process.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/job_file_writer.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/raw_file_dump.h"
 
 namespace ostrel::testing {
-namespace {
+namespace data_collection_start_run {
 
 using gui::BuiltInFontId;
 
-constexpr uint32_t kNavPageIndexOffset = 8;
-constexpr uint32_t kStartupModeOffset = 1032;
-constexpr uint32_t kDetailMapFileOffset = 1036;
-constexpr uint32_t kPendingJobOffset = 1192;
-constexpr uint32_t kLogTimeIntervalOffset = 1208;
-constexpr size_t kFileSettingSize = 14;
-
 const gui::GuiRect kCaption(0, 0, 239, 40);
-const gui::GuiRect kWholeScreen(0, 0, 239, 319);
 
 // Past the start screen, then time for the emulator's first fixes.
 constexpr const char* kStart = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 3000\n";
@@ -57,10 +50,10 @@ class DataCollectionStartRun : public LiveProgram {
     EXPECT_FALSE(emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
     return emulator;
   }
-  void LogEverySecond() { ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeIntervalOffset, int16_t{1})); }
+  void LogEverySecond() { ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1})); }
   std::string FileSetting(uint32_t offset) {
-    char text[kFileSettingSize + 1] = {};
-    EXPECT_TRUE(ReadMemoryDatSettings(MemoryDat(), offset, text, kFileSettingSize));
+    char text[kFileNameFieldSize + 1] = {};
+    EXPECT_TRUE(ReadMemoryDatSettings(MemoryDat(), offset, text, kFileNameFieldSize));
     return text;
   }
   int32_t IntSetting(uint32_t offset) {
@@ -199,7 +192,7 @@ TEST_F(DataCollectionStartRun, AReferenceStationShowsTheSatellitePageAndRecordsU
         << shot << ": the satellite status page";
     EXPECT_FALSE(Shows(page, kWholeScreen, "Welcome", BuiltInFontId::kBArial16)) << shot << ": key 9 does nothing";
   }
-  EXPECT_EQ(IntSetting(kNavPageIndexOffset), 0) << "the satellite status page";
+  EXPECT_EQ(IntSetting(kNavPageIndex), 0) << "the satellite status page";
   std::vector<std::string> raw;
   for (const auto& entry : std::filesystem::directory_iterator(root_.Internal())) {
     const std::string name = entry.path().filename().string();
@@ -218,25 +211,25 @@ constexpr const char* kChooseJob = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300
 
 TEST_F(DataCollectionStartRun, AJobWithItsDetailMapRestartsTheProgramAndOpensAtTheNextStart) {
   ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "FARM", Dir()}, false).Wait(), 0);
-  const char none[kFileSettingSize] = {};
-  ASSERT_TRUE(PatchMemoryDatSettings(MemoryDat(), kPendingJobOffset, none, sizeof none)) << "not opened yet";
+  const char none[kFileNameFieldSize] = {};
+  ASSERT_TRUE(PatchMemoryDatSettings(MemoryDat(), kPendingJobFile, none, sizeof none)) << "not opened yet";
   root_.WriteFile("DaVadero/FARM.IMI", ContainerWriter().Add("meta.cfg", "; farm\r\n").Bytes());
 
   // The exit status holds the low byte of the restart code 999.
   EXPECT_EQ(Run(kChooseJob), kRestartQuitCode & 0xFF) << "the restart request ends the scripted run";
   EXPECT_TRUE(Shows(Shot("jobs"), gui::GuiRect(0, 20, 239, 60), "FARM.QVJ", BuiltInFontId::kArial15));
-  EXPECT_EQ(FileSetting(kPendingJobOffset), "FARM.QVJ");
-  EXPECT_EQ(FileSetting(kDetailMapFileOffset), "FARM.IMI");
-  EXPECT_EQ(IntSetting(kStartupModeOffset), 2);
+  EXPECT_EQ(FileSetting(kPendingJobFile), "FARM.QVJ");
+  EXPECT_EQ(FileSetting(kDetailMapFile), "FARM.IMI");
+  EXPECT_EQ(IntSetting(kStartupMode), 2);
 
   ASSERT_EQ(Run("wait 800\nkey 0x6F\nwait 400\nshot opened\nquit\n"), 0);
   const std::vector<uint32_t> opened = Shot("opened");
   EXPECT_TRUE(Shows(opened, kCaption, "FARM", BuiltInFontId::kBArial16)) << "the job opened at start-up";
   EXPECT_TRUE(Shows(opened, kCaption, "New Feature", BuiltInFontId::kBArial16));
-  EXPECT_EQ(FileSetting(kPendingJobOffset), "");
-  EXPECT_EQ(FileSetting(kDetailMapFileOffset), "FARM.IMI") << "the map stays selected";
-  EXPECT_EQ(IntSetting(kStartupModeOffset), 0);
+  EXPECT_EQ(FileSetting(kPendingJobFile), "");
+  EXPECT_EQ(FileSetting(kDetailMapFile), "FARM.IMI") << "the map stays selected";
+  EXPECT_EQ(IntSetting(kStartupMode), 0);
 }
 
-}  // namespace
+}  // namespace data_collection_start_run
 }  // namespace ostrel::testing

@@ -15,16 +15,16 @@
 #include "tests/program/live_program.h"
 
 namespace ostrel {
-namespace {
+namespace demo_map_live {
 
-// The first start enters the town's centre: 45 00.000 N, 016 00.000 E,
-// 787 ft.
-const std::string kFirstStart = testing::FirstStartScript("4500000", "01600000", "00787");
+// The first start enters the town's centre.
+using testing::kTownCentreFirstStart;
 
 // The map window of the map page (above the scale bar) and the position
 // marker in it.
 constexpr int kMapBottom = 240;
-constexpr int kMarkerX = 120, kMarkerY = 132;
+using testing::kMarkerX;
+using testing::kMarkerY;
 
 constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000FF, kGreen = 0x008400, kOrange = 0xFFA500;
 
@@ -45,7 +45,7 @@ class DemoMapLiveTest : public testing::DemoRootProgram {
 };
 
 TEST_F(DemoMapLiveTest, TheMapPageShowsTheTown) {
-  ASSERT_EQ(Run(kFirstStart +
+  ASSERT_EQ(Run(kTownCentreFirstStart +
                 "key 0x6A\nwait 1500\nshot region\nkey 0x6B\nwait 1000\nshot valley\nkey 0x6B\nwait 1000\n"
                 "key 0x6B\nwait 1500\nshot town\n"
                 "keydown 0x27\nkeydown 0x27\nkeydown 0x27\nkeyup 0x27\nwait 500\nshot cursor\nquit\n"),
@@ -109,5 +109,5 @@ TEST_F(DemoMapLiveTest, TheMapPageShowsTheTown) {
   EXPECT_LT(changedLeft, changedRight / 4);
 }
 
-}  // namespace
+}  // namespace demo_map_live
 }  // namespace ostrel

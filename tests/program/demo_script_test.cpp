@@ -25,17 +25,14 @@
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {
-namespace {
+namespace demo_script {
 
 namespace fs = std::filesystem;
 
 constexpr int kTitleBottom = 22;  // the rows of a title bar
 constexpr int kMapBottom = 250;   // the map above the strip of the map page
 constexpr uint32_t kSteelBlue = 0x4682B4;
-constexpr uint32_t kSplashCream = 0xF0F0C0;
-constexpr uint32_t kTownLand = 0xF7F7C6;   // the town's land use
 constexpr uint32_t kBuildings = 0x6B6B6B;  // the town's blocks of buildings at street level
-constexpr uint32_t kRoadYellow = 0xFFFF00;
 constexpr uint32_t kMagenta = 0xFF00FF;    // the contrast screen's last colour bar
 
 // One thing a shot must show.
@@ -105,13 +102,13 @@ const std::vector<Expected> kExpected = {
     {"house-number", {Title("Address"), Shows("Javor St"), Shows("Korvenik, IN 47304")}},
     {"address-mark", {Title("Mark"), Shows("Adrs001"), Shows("14 Javor St Korvenik, IN")}},
     {"map", {Scale("50.0"), Shows("Heading"), Shows("Speed")}},
-    {"map-region", {Scale("4.00"), Covers(kTownLand, 5000)}},
-    {"map-zoomed-in", {Scale("0.20"), Covers(kTownLand, 10000), Covers(kBuildings, 5000)}},
+    {"map-region", {Scale("4.00"), Covers(kTownBlock, 5000)}},
+    {"map-zoomed-in", {Scale("0.20"), Covers(kTownBlock, 10000), Covers(kBuildings, 5000)}},
     {"map-cursor", {Scale("0.20"), Shows("E Dolmir Rd", 255), Covers(kBuildings, 5000)}},
     {"map-pick-list", {Shows("Select Item"), Shows("E Dolmir Rd")}},
     {"object-details", {Title("Detail Info"), Shows("E Dolmir Rd"), Shows("Profile")}},
     {"road-profile", {Shows("Elevation"), Shows("Min:"), Shows("Max:"), Shows("E Dolmir Rd")}},
-    {"map-zoomed-out", {Scale("0.40"), Shows("E Dolmir Rd", 255), Covers(kTownLand, 20000)}},
+    {"map-zoomed-out", {Scale("0.40"), Shows("E Dolmir Rd", 255), Covers(kTownBlock, 20000)}},
     {"profile-source", {PopupTitle("Vert. Profile", 58), Shows("Track History"), Shows("Path Check")}},
     {"large-data", {Title("To:"), Shows("Bearing"), Shows("Distance", 200)}},
     {"position-tip", {Shows("Tips"), Shows("Don't show again")}},
@@ -127,7 +124,7 @@ const std::vector<Expected> kExpected = {
     {"saved", {Shows("00.000N"), Shows("Trip Odometer"), Lacks("HOME")}},
     {"route-list", {Title("Route List"), Shows("Backtrack"), Shows("1 Empty")}},
     {"route-editor", {Title("Create Route"), Shows("HOME"), Shows("Save Route")}},
-    {"road-view", {Title("To:"), Shows("Bearing", 30, 60), Covers(kRoadYellow, 1000, 140, 319)}},
+    {"road-view", {Title("To:"), Shows("Bearing", 30, 60), Covers(kStreetYellow, 1000, 140, 319)}},
     {"heading-rose", {Title("To:"), Shows("VMG"), Shows("XTE")}},
     {"speedometer", {Title("To:"), Shows("ETE"), Shows("MPH"), Shows("Trip Odometer")}},
     {"alarms", {Title("Alarms"), Shows("Anchor:"), Shows("GPS Fix:"), Shows("No Messages", 180)}},
@@ -267,5 +264,5 @@ TEST(DemoScript, EveryShotShowsItsScreenAndTheReadmePicturesAreCurrent) {
   }
 }
 
-}  // namespace
+}  // namespace demo_script
 }  // namespace ostrel::testing

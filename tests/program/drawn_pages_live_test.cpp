@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,31 +24,36 @@
 #include "platform/gui/core/display.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
-namespace {
+namespace drawn_pages_live {
 
 using gui::GuiRect;
 using testing::ChildProcess;
-using testing::CheckedRecord;
 using testing::kEmulator;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using testing::kDeg;
 constexpr double kStartLat = 47.0, kStartLon = 8.0;
 constexpr double kDestLat = 48.0, kDestLon = 9.0;
 
-// Settings offsets.
-constexpr uint32_t kNavPageMask = 4, kNavPageIndex = 8, kDistanceUnits = 104, kSpeedUnits = 108;
-constexpr uint32_t kNavigationMode = 312, kActiveRoute = 316;
+using testing::kActiveRoute;
+using testing::kCurrentFixBlock;
+using testing::kCurrentFixTripOdometer;
+using testing::kDistanceUnits;
+using testing::kNavigationMode;
+using testing::kNavPageIndex;
+using testing::kNavPageMask;
+using testing::kSpeedUnits;
+using testing::kWaypointRecordSize;
+using testing::kWaypointStore;
+using testing::RouteRecord;
 
-constexpr CheckedRecord kWaypoints{3, 48392, 0, 48384};
-constexpr CheckedRecord kRoute0{4, 9840, 0, 490};
-constexpr CheckedRecord kCurrentFix{6, 128, 0, 120};
-
-uint32_t PixelAt(const std::vector<uint32_t>& shot, int x, int y) { return shot[size_t(y) * 240 + size_t(x)] & 0xFFFFFF; }
+using testing::PixelAt;
 constexpr uint32_t kRed = 0xFF0000, kYellow = 0xFFFF00;
 
 // Initial great-circle bearing on the sphere, radians.
@@ -97,8 +101,8 @@ class DrawnPagesLive : public testing::LiveProgram {
     ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kDistanceUnits, int32_t{2}));
     const std::vector<uint8_t> start = testing::UserWaypointBytes("START", kStartLat, kStartLon);
     const std::vector<uint8_t> dest = testing::UserWaypointBytes("DEST", kDestLat, kDestLon);
-    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 0, start.data(), start.size()));
-    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypoints, 48, dest.data(), dest.size()));
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypointStore, 0, start.data(), start.size()));
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kWaypointStore, kWaypointRecordSize, dest.data(), dest.size()));
     std::vector<uint8_t> route(490, 0);
     const int16_t points[4] = {0, 0, 0, 1};  // {kind 0, waypoint 0}, {kind 0, waypoint 1}
     std::memcpy(route.data(), points, sizeof points);
@@ -107,11 +111,11 @@ class DrawnPagesLive : public testing::LiveProgram {
     std::memcpy(&route[124], leg, sizeof leg);
     route[484] = 1;  // one leg, active leg 0, forward
     route[489] = 1;  // in use
-    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kRoute0, 0, route.data(), route.size()));
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, RouteRecord(0), 0, route.data(), route.size()));
     ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kNavigationMode, uint32_t{0}));
     ASSERT_TRUE(testing::PatchMemoryDatSetting(dat, kActiveRoute, int16_t{0}));
     const double trip = 2.0e7;
-    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kCurrentFix, 112, &trip, sizeof trip));
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(dat, kCurrentFixBlock, kCurrentFixTripOdometer, &trip, sizeof trip));
   }
 
   std::unique_ptr<gui::GuiDisplay> display_;
@@ -192,5 +196,5 @@ TEST_F(DrawnPagesLive, TheSimulatorDrivesTheSpeedometerAndTheCompassToItsRoute) 
   EXPECT_FALSE(ColourNear(compass, 119, 234, 90, 30, kRed)) << "not ahead";
 }
 
-}  // namespace
+}  // namespace drawn_pages_live
 }  // namespace ostrel

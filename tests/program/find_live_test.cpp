@@ -34,7 +34,6 @@
 #include <filesystem>
 #include <cstdint>
 #include <cstring>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,26 +41,29 @@
 #include "frame/language/font_roles.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
-namespace {
+namespace find_live {
 
 using gui::BuiltInFontId;
-using testing::CheckedRecord;
 using testing::TextTop;
 
-constexpr double kDeg = std::numbers::pi / 180.0;
-// Settings offsets.
-constexpr uint32_t kNavigationMode = 312, kMapCategoryDisplayFlags = 352;
-constexpr CheckedRecord kWaypoints{3, 48392, 0, 48384};
-constexpr CheckedRecord kRoute0{4, 9840, 0, 490};
+using testing::kDeg;
+using testing::kEarthRadius;
+using testing::kMapCategoryDisplayFlags;
+using testing::kNavigationMode;
+using testing::kWaypointRecordSize;
+using testing::kWaypointStore;
+using testing::RouteRecord;
 
 const gui::GuiRect kTitle(0, 0, 239, 22);
 const gui::GuiRect kRows(0, 22, 239, 220);
-constexpr uint32_t kHighlightBlue = 0x0000FF;
+using testing::kHighlightBlue;
 
 // Metres east and north of the town centre as degrees (the demonstration
 // set's own conversion: 78,847 m a degree of longitude, 111,132 m of
@@ -80,7 +82,7 @@ const std::vector<Place> kPlaces = {{"FAR", -1500, -1500}, {"NEAR", 0, 200}, {"M
 double DistanceFromCentre(const Place& p) {
   const double f1 = 45.0 * kDeg, f2 = p.Latitude() * kDeg, dl = (p.Longitude() - 16.0) * kDeg;
   const double a = std::pow(std::sin((f2 - f1) / 2), 2) + std::cos(f1) * std::cos(f2) * std::pow(std::sin(dl / 2), 2);
-  return 2 * 6371000.0 * std::asin(std::sqrt(a));
+  return 2 * kEarthRadius * std::asin(std::sqrt(a));
 }
 
 int BlueIn(const std::vector<uint32_t>& shot, int top, int bottom) {
@@ -101,7 +103,8 @@ class FindLive : public testing::DemoRootProgram {
     for (size_t i = 0; i < kPlaces.size(); ++i) {
       const std::vector<uint8_t> w =
           testing::UserWaypointBytes(kPlaces[i].name, kPlaces[i].Latitude(), kPlaces[i].Longitude());
-      ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypoints, uint32_t(48 * i), w.data(), w.size()));
+      ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, uint32_t(kWaypointRecordSize * i), w.data(),
+                                                w.size()));
     }
   }
   // The list rows' tops, in the order of the names given: the first row of
@@ -189,7 +192,7 @@ TEST_F(FindLive, DeletingAWaypointThatARouteUses) {
   std::memcpy(&route[124], legs, sizeof legs);
   route[484] = 2;  // two legs
   route[489] = 1;  // in use
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kRoute0, 0, route.data(), route.size()));
+  ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), RouteRecord(0), 0, route.data(), route.size()));
 
   // MENU, "GOTO", "User Waypoint"; its "Other" (the fourth kind) asks for
   // the reference: "User Waypoint" again, "Position". Down selects MIDDLE;
@@ -352,5 +355,5 @@ TEST_F(FindLive, SwitchedOffCategoriesAreNotDrawn) {
   }
 }
 
-}  // namespace
+}  // namespace find_live
 }  // namespace ostrel

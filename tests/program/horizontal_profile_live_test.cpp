@@ -19,16 +19,17 @@
 
 #include "platform/gui/base/gui_types.h"
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace horizontal_profile_live {
 
-// 44 59.979 N, 015 59.886 E, 787 ft: in the block south-west of the town's
-// centre, well inside the elevation tile once zoomed in.
-const std::string kStripFirstStart = testing::FirstStartScript("4459979", "01559886", "00787");
+// In the block south-west of the town's centre, well inside the elevation
+// tile once zoomed in.
+using testing::kSouthWestBlockFirstStart;
 
-constexpr uint32_t kMapOrientationOffset = 324;
+using testing::kMapOrientation;
 constexpr int32_t kTrackUp = 0;
 
 // MENU, "Customize" (the sixth row), "Horiz. Profile" (the third row of
@@ -78,8 +79,8 @@ class HorizontalProfileLiveTest : public testing::DemoRootProgram {
     if (HasFatalFailure()) return;
     // The first start ends on the map page; Track Up from the start, so
     // that choosing the profile does not turn the map.
-    ASSERT_EQ(Run(kStripFirstStart + "key 0x6A\nuntil 10000 map-drawn\nquit\n"), 0);
-    ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kMapOrientationOffset, kTrackUp));
+    ASSERT_EQ(Run(kSouthWestBlockFirstStart + "key 0x6A\nuntil 10000 map-drawn\nquit\n"), 0);
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kMapOrientation, kTrackUp));
     saved_ = root_.Path() / "MEMORY.saved";
     std::filesystem::copy_file(MemoryDat(), saved_);
   }
@@ -123,5 +124,5 @@ TEST_F(HorizontalProfileLiveTest, TheStripShowsTheViewsDataHoweverLateItCame) {
   EXPECT_TRUE(ShotPart(early, kScaleAndMax) == ShotPart(loaded, kScaleAndMax)) << "the same scale and \"Max:\"";
 }
 
-}  // namespace
+}  // namespace horizontal_profile_live
 }  // namespace ostrel

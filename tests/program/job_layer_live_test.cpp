@@ -14,18 +14,16 @@
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/job_file_writer.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel::testing {
-namespace {
+namespace job_layer_live {
 
 using gui::BuiltInFontId;
 
-constexpr uint32_t kLogTimeIntervalOffset = 1208;
-constexpr uint32_t kNavPageIndexOffset = 8;
 constexpr int32_t kMapPage = 1;
 // The position marker's point with the data strip.
-constexpr int kMarkerX = 120, kMarkerY = 132;
 
 // Logical colour 15 (0x0F0F) as the snapshot shows it.
 bool IsMagenta(uint32_t p) { return (p >> 16 & 0xFF) > 0xC0 && (p >> 8 & 0xFF) < 0x40 && (p & 0xFF) > 0xC0; }
@@ -68,8 +66,8 @@ TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggin
   JobFileWriter job;
   job.Header("WALK", 1).JobKind(1).FeatureType("Trail", 1, 0, 0, 3, 1, 15);
   root_.WriteFile("DaVadero/WALK.QVJ", job.Bytes());
-  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeIntervalOffset, int16_t{1}));
-  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kNavPageIndexOffset, kMapPage));
+  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1}));
+  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kNavPageIndex, kMapPage));
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed",
                            "12", "--course", "90", "--sats", "8", "--epoch-ms", "1000"});
@@ -116,5 +114,5 @@ TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggin
   EXPECT_EQ(MagentaIn(map, 0, row + 8, 239, 319), 0);
 }
 
-}  // namespace
+}  // namespace job_layer_live
 }  // namespace ostrel::testing

@@ -11,6 +11,7 @@
 #include "frame/language/ui_language.h"
 #include "geodesy/datums/datum_table.h"
 #include "platform/host/png_file.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 
 namespace ostrel::testing {
@@ -28,6 +29,7 @@ std::string Typed(const std::string& characters) {
 
 }  // namespace
 
+const std::string kOstrel = OSTREL_BINARY;
 const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
 const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
 
@@ -45,7 +47,7 @@ void LiveProgram::SetUp() {
 void TownCentreProgram::SetUp() {
   DemoRootProgram::SetUp();
   if (HasFatalFailure()) return;
-  ASSERT_EQ(Run(FirstStartScript("4500000", "01600000", "00787") + "quit\n"), 0);
+  ASSERT_EQ(Run(kTownCentreFirstStart + "quit\n"), 0);
   ResetFontAssignment();
   SelectLanguageFonts(0);
   ApplyLanguageFonts();
@@ -53,7 +55,7 @@ void TownCentreProgram::SetUp() {
 
 std::unique_ptr<ChildProcess> DemoRootProgram::Start(const std::string& script, const std::vector<int>& ignored) {
   root_.WriteFile("script.txt", script);
-  return std::make_unique<ChildProcess>(std::vector<std::string>{OSTREL_BINARY, "--root", Dir(), "--headless",
+  return std::make_unique<ChildProcess>(std::vector<std::string>{kOstrel, "--root", Dir(), "--headless",
                                                                  "--script", Dir() + "/script.txt", "--shots",
                                                                  Dir() + "/shots"},
                                         false, ignored);
@@ -63,7 +65,7 @@ int DemoRootProgram::Run(const std::string& script) { return Start(script)->Wait
 
 int DemoRootProgram::RunWithErrors(const std::string& script, std::string& errors, const std::string& environment) {
   root_.WriteFile("script.txt", script);
-  const std::string out = RunTool(environment + " '" + OSTREL_BINARY + "' --root '" + Dir() + "' --headless" +
+  const std::string out = RunTool(environment + " '" + kOstrel + "' --root '" + Dir() + "' --headless" +
                                   " --script '" + Dir() + "/script.txt' --shots '" + Dir() +
                                   "/shots' 2>&1 >/dev/null; echo \"exit $?\"");
   const size_t last = out.rfind("exit ");
@@ -136,10 +138,9 @@ std::string StartSimulatorScript(const std::string& heading, const std::string& 
 }
 
 std::vector<uint8_t> UserWaypointBytes(const char* name, double latitude, double longitude) {
-  constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
   std::vector<uint8_t> w(48, 0);
   std::memcpy(w.data(), name, std::min<size_t>(std::strlen(name), 8));
-  const double lat = latitude * kRadiansPerDegree, lon = longitude * kRadiansPerDegree;
+  const double lat = latitude * kDeg, lon = longitude * kDeg;
   std::memcpy(&w[16], &lat, 8);
   std::memcpy(&w[24], &lon, 8);
   w[40] = 1;

@@ -20,8 +20,23 @@
 
 namespace ostrel::testing {
 
+// The program, the demonstration-root tool and the receiver emulator.
+extern const std::string kOstrel;
 extern const std::string kMakeDemoRoot;
 extern const std::string kEmulator;
+
+// The whole 240 x 320 screen.
+inline const gui::GuiRect kWholeScreen(0, 0, 239, 319);
+// The map page with its data strip: the centre of the position marker (the
+// map's centre) and the scale panel at the map's lower left.
+inline constexpr int kMarkerX = 120, kMarkerY = 132;
+inline const gui::GuiRect kScalePanel(0, 246, 70, 262);
+
+// Colours the screens draw (RGB).
+inline constexpr uint32_t kHighlightBlue = 0x0000FF;  // a selected row, a focused field
+inline constexpr uint32_t kSplashCream = 0xF0F0C0;    // the splash screen's background
+inline constexpr uint32_t kTownBlock = 0xF7F7C6;      // the demonstration town's built-up blocks
+inline constexpr uint32_t kStreetYellow = 0xFFFF00;   // its streets
 
 // A fresh demonstration root (make_demo_root) that no run has started yet.
 class DemoRootProgram : public ::testing::Test {
@@ -60,6 +75,10 @@ class TownCentreProgram : public DemoRootProgram {
   void SetUp() override;
 };
 
+// The RGB colour of a shot's pixel.
+inline uint32_t PixelAt(const std::vector<uint32_t>& shot, int x, int y) {
+  return shot[size_t(y) * gui::kScreenWidth + size_t(x)] & 0xFFFFFF;
+}
 bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
            gui::BuiltInFontId font);
 // The first row of the area at which the text shows in a band one line of
@@ -76,6 +95,13 @@ std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t off
 // confirmed, then the first page.
 std::string FirstStartScript(const std::string& latitude, const std::string& longitude,
                              const std::string& elevation, int language = 0);
+// The first start at the town centre: 45 00.000 N, 016 00.000 E, 787 ft,
+// the crossing of Korvenik Ave and Dolmir Rd.
+inline const std::string kTownCentreFirstStart = FirstStartScript("4500000", "01600000", "00787");
+// The first start in the block south-west of the town's centre: 44 59.979
+// N, 015 59.886 E, 787 ft, 150 m west of Korvenik Ave and 39 m south of W
+// Dolmir Rd.
+inline const std::string kSouthWestBlockFirstStart = FirstStartScript("4459979", "01559886", "00787");
 // The keys of a later start up to the first page (splash, notices,
 // warning).
 inline constexpr char kLaterStart[] = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/build_paths.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/demo_map_writer.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
-namespace {
+namespace ostrel::make_demo_root {
 
 namespace fs = std::filesystem;
 using ostrel::testing::ChildProcess;
@@ -27,7 +27,7 @@ using ostrel::testing::DemoMapFiles;
 using ostrel::testing::DemoMapWriter;
 using ostrel::testing::TestRoot;
 
-const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
+using ostrel::testing::kMakeDemoRoot;
 
 // The tool with a limit on the size of the files it may write (in KB, 0
 // none): past it the kernel stops the process, as a full disk or a pulled
@@ -147,4 +147,4 @@ TEST(MakeDemoRoot, TheToolsOlderMapsAreRefreshedAndUserFilesAreNot) {
   EXPECT_EQ(root.ReadFile("DaVadero/mymap.imi"), "a map of my own");
 }
 
-}  // namespace
+}  // namespace ostrel::make_demo_root

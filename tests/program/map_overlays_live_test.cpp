@@ -30,23 +30,25 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
 
 namespace ostrel {
-namespace {
+namespace map_overlays_live {
 
 // The map window (above the scale bar) and the position marker in it.
 constexpr int kMapBottom = 240;
-constexpr int kMarkerX = 120, kMarkerY = 132;
-const gui::GuiRect kScalePanel(0, 246, 70, 262);
+using testing::kMarkerX;
+using testing::kMarkerY;
+using testing::kScalePanel;
 // Metres a pixel at the 0.20 mi level: the 58-pixel scale bar covers the
 // level's scale (500) x 0.67 m.
 constexpr double kMetresPerPixel = 500 * 0.67 / 58;
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kOrange = 0xFFA500,
                    kYellow = 0xFFFF00;
-constexpr uint32_t kTrackModeOffset = 184;
+using testing::kTrackMode;
 
 struct MapShot {
   std::vector<uint32_t> px;
@@ -215,7 +217,7 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
   ASSERT_EQ(Run(testing::FirstStartScript("4459757", "01600342", "00787") + "quit\n"), 0);
   // A track point every 0.01 mi: the automatic mode keeps turning points
   // only, and a run due east has none.
-  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kTrackModeOffset, int32_t{3}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kTrackMode, int32_t{3}));
 
   // The simulator on heading 090 at 100 mph: the map page at its level;
   // two steps in give 0.20 mi. After seventeen periodic steps of driving east
@@ -249,5 +251,5 @@ TEST_F(MapOverlaysLive, TheSimulatorsRouteAndTrackShowOnTheMap) {
   EXPECT_LT(DashedSpan(trail, kMarkerY - 6, kMarkerY + 6, kMarkerX + 12, 239), 15);
 }
 
-}  // namespace
+}  // namespace map_overlays_live
 }  // namespace ostrel

@@ -22,11 +22,11 @@
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
-namespace {
+namespace map_page_cursor_live {
 
-// 44 59.979 N, 015 59.886 E, 787 ft: in the block south-west of the town's
-// centre, 150 m west of Korvenik Ave and 39 m south of W Dolmir Rd.
-const std::string kFirstStart = testing::FirstStartScript("4459979", "01559886", "00787");
+// In the block south-west of the town's centre, 150 m west of Korvenik Ave
+// and 39 m south of W Dolmir Rd.
+using testing::kSouthWestBlockFirstStart;
 
 // At the fourth zoom step in from the start-up level the 58-pixel scale bar
 // covers 0.2 mi: about 5.5 m a pixel around the marker at (120, 132). The
@@ -70,7 +70,7 @@ class MapPageCursorLiveTest : public testing::DemoRootProgram {
 };
 
 TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
-  const std::string script = kFirstStart +
+  const std::string script = kSouthWestBlockFirstStart +
                              "key 0x6A\nwait 1500\n"                                           // the map page
                              "key 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 800\n"    // three steps in
                              "key 0x6B\nwait 1500\nshot streets\n"                             // the fourth
@@ -146,7 +146,7 @@ TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
   for (const char* row : {"Customize Fields", "Street info", "Horiz. Profile", "Terrain Project."})
     EXPECT_GE(TextTop(customize, menu, row, rows), 0) << row;
   EXPECT_LT(TextTop(customize, menu, "Street info", rows), TextTop(customize, menu, "Horiz. Profile", rows));
-  EXPECT_TRUE(Shows(Shot("note"), gui::GuiRect(0, 0, 239, 319), "Track Up", text));
+  EXPECT_TRUE(Shows(Shot("note"), testing::kWholeScreen, "Track Up", text));
   const std::vector<uint32_t> profile = Shot("profile");
   int green = 0;
   for (int y = 262; y < 318; ++y)
@@ -164,7 +164,7 @@ TEST_F(MapPageCursorLiveTest, TheCursorPanelNamesWhatLiesUnderTheCursor) {
 // map, which keeps its view: back on the map page the cursor still stands
 // on the hotel and the panel still names it.
 TEST_F(MapPageCursorLiveTest, DataCollectionOverCursorModeLeavesTheCursorWhereItWas) {
-  std::string script = kFirstStart + "key 0x6A\nuntil 20000 map-drawn\n";  // the map page
+  std::string script = kSouthWestBlockFirstStart + "key 0x6A\nuntil 20000 map-drawn\n";  // the map page
   for (int step = 0; step < 4; ++step) script += "key 0x6B\nuntil 20000 map-drawn\n";
   script += Tap(kHotelX, kHotelY) + "until 20000 cursor-named\nuntil 20000 drawn\nshot cursor\n" +
             "key 0x6F\nuntil 20000 text Create New Job\nshot welcome\n" +  // the data-collection key
@@ -176,7 +176,7 @@ TEST_F(MapPageCursorLiveTest, DataCollectionOverCursorModeLeavesTheCursorWhereIt
 
   const std::vector<uint32_t> cursor = Shot("cursor");
   ASSERT_TRUE(Shows(cursor, kPanelLine1, "Hotel Korvenik", text));
-  EXPECT_TRUE(Shows(Shot("welcome"), gui::GuiRect(0, 0, 239, 319), "Create New Job", ListRowFont()));
+  EXPECT_TRUE(Shows(Shot("welcome"), testing::kWholeScreen, "Create New Job", ListRowFont()));
 
   const std::vector<uint32_t> back = Shot("back");
   EXPECT_TRUE(Shows(back, kPanelLine1, "Hotel Korvenik", text)) << "still in cursor mode on the hotel";
@@ -187,5 +187,5 @@ TEST_F(MapPageCursorLiveTest, DataCollectionOverCursorModeLeavesTheCursorWhereIt
   EXPECT_EQ(changed, 0) << "the map shows what it showed, the cursor included";
 }
 
-}  // namespace
+}  // namespace map_page_cursor_live
 }  // namespace ostrel

@@ -21,13 +21,14 @@
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/icon_set_writer.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/render_map_set.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
-namespace {
+namespace map_page_live {
 
 using testing::ChildProcess;
 
@@ -35,10 +36,11 @@ using testing::ChildProcess;
 // elevation 1640 ft.
 const std::string kFirstStart = testing::FirstStartScript("4600000", "01049000", "01640");
 
-constexpr uint32_t kMapZoomLevelOffset = 346;
+using testing::kMapZoomLevel;
 // The position marker's point with the data strip, and the scale panel.
-constexpr int kMarkerX = 120, kMarkerY = 132;
-const gui::GuiRect kScalePanel(0, 246, 70, 262);
+using testing::kMarkerX;
+using testing::kMarkerY;
+using testing::kScalePanel;
 
 struct Shot {
   std::vector<uint32_t> px;
@@ -101,7 +103,7 @@ class MapPageLiveTest : public ::testing::Test {
   }
   int16_t StoredZoomLevel() const {
     int16_t level = -1;
-    EXPECT_TRUE(testing::ReadMemoryDatSettings(root_.Internal() / "MEMORY.DAT", kMapZoomLevelOffset, &level, 2));
+    EXPECT_TRUE(testing::ReadMemoryDatSettings(root_.Internal() / "MEMORY.DAT", kMapZoomLevel, &level, 2));
     return level;
   }
   static bool ShowsScale(const Shot& shot, const char* text) {
@@ -164,5 +166,5 @@ TEST_F(MapPageLiveTest, MapPageShowsZoomsAndMovesTheCursor) {
   EXPECT_NEAR(*againRoad, *zoomedRoad, 2);
 }
 
-}  // namespace
+}  // namespace map_page_live
 }  // namespace ostrel

@@ -34,16 +34,17 @@
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
-namespace {
+namespace map_screens_live {
 
 using gui::GuiRect;
 
-const GuiRect kScalePanel(0, 246, 70, 262);
+using testing::kScalePanel;
 const GuiRect kStrip(0, 262, 239, 319);
 // The map above the scale panel.
 constexpr int kMapBottom = 245;
 
-constexpr uint32_t kTownBlock = 0xF7F7C6, kStreet = 0xFFFF00;
+using testing::kStreetYellow;
+using testing::kTownBlock;
 
 struct TownColours {
   int blocks = 0, streets = 0;
@@ -55,14 +56,14 @@ TownColours Count(const std::vector<uint32_t>& shot) {
     for (int x = 0; x < 240; ++x) {
       const uint32_t p = shot[size_t(y) * 240 + size_t(x)] & 0xFFFFFF;
       c.blocks += p == kTownBlock;
-      c.streets += p == kStreet;
+      c.streets += p == kStreetYellow;
     }
   return c;
 }
 
 using testing::kDeclineGoto;
 using testing::kOpenDatabase;
-const auto Keys = testing::KeyPresses;
+using testing::KeyPresses;
 const std::string kEnter = "key 13\n";
 
 struct Case {
@@ -78,19 +79,19 @@ struct Case {
 std::vector<Case> Cases() {
   return {
       {"AWaypointsView", true, 2,
-       kOpenDatabase + Keys("0x28", 1) + kEnter + "until 20000 text Position\n" + kEnter +
+       kOpenDatabase + KeyPresses("0x28", 1) + kEnter + "until 20000 text Position\n" + kEnter +
            "until 20000 text WPT001\n" + kEnter + kDeclineGoto + "until 20000 text Edit WPT\ntap 176 299\n" +
            "until 20000 not text Edit WPT\n",
        "1.20mi", "WPT001", 4},
       {"AMapObjectsView", false, 4,
-       kOpenDatabase + kEnter + "until 20000 text Cash machines\n" + Keys("0x28", 6) + kEnter +
+       kOpenDatabase + kEnter + "until 20000 text Cash machines\n" + KeyPresses("0x28", 6) + kEnter +
            "until 20000 text All subcategories\n" + kEnter + "until 20000 text Nearest To\n" + kEnter +
            "until 20000 text Hotel Korvenik\n" + kEnter + kDeclineGoto + "until 20000 text View\ntap 180 300\n" +
            "until 20000 not text Save\n",
        "0.20mi", "Hotel Korvenik", 6},
       {"ThePathDrawing", false, 2,
-       "char m\nuntil 20000 text Menu\n" + Keys("0x26", 1) + kEnter + "until 20000 text Path Check\n" +
-           Keys("0x28", 1) + kEnter + "until 20000 not text Track History\n",
+       "char m\nuntil 20000 text Menu\n" + KeyPresses("0x26", 1) + kEnter + "until 20000 text Path Check\n" +
+           KeyPresses("0x28", 1) + kEnter + "until 20000 not text Track History\n",
        "1.20mi", "GOTO to Mark", 1},
   };
 }
@@ -134,5 +135,5 @@ TEST_P(MapScreensLive, AtTheMapPagesLevelTheTownIsDrawnAroundThePoint) {
 INSTANTIATE_TEST_SUITE_P(Screens, MapScreensLive, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace map_screens_live
 }  // namespace ostrel

@@ -27,6 +27,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/base/gui_types.h"
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/standard_fonts.h"
@@ -36,8 +37,8 @@ namespace map_view_details_live {
 
 using gui::GuiRect;
 
-const testing::CheckedRecord kWaypointStore{3, 48392, 0, 48384};
-constexpr uint32_t kWaypointSize = 48;
+using testing::kWaypointRecordSize;
+using testing::kWaypointStore;
 // 600 m north of the centre (111,132 m a degree of latitude).
 constexpr double kNorthLatitude = 45.0 + 600.0 / 111132.0;
 
@@ -91,21 +92,22 @@ std::string Script(const Journey& j) {
   return s;
 }
 
-uint32_t Pixel(const std::vector<uint32_t>& shot, int x, int y) { return shot[size_t(y) * 240 + size_t(x)] & 0xFFFFFF; }
+using testing::PixelAt;
 
 // The map's own colours: the town's blocks, its streets, main roads and
 // buildings, the contour lines. The details screen draws with none of them.
-constexpr uint32_t kTownBlock = 0xF7F7C6, kStreet = 0xFFFF00;
-constexpr uint32_t kMapColours[] = {kTownBlock, kStreet, 0xFFA500, 0x6B6B6B, 0x008400};
+using testing::kStreetYellow;
+using testing::kTownBlock;
+constexpr uint32_t kMapColours[] = {kTownBlock, kStreetYellow, 0xFFA500, 0x6B6B6B, 0x008400};
 
 int CountColour(const std::vector<uint32_t>& shot, const GuiRect& area, uint32_t colour) {
   int n = 0;
   for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x) n += Pixel(shot, x, y) == colour;
+    for (int x = area.left; x <= area.right; ++x) n += PixelAt(shot, x, y) == colour;
   return n;
 }
 
-const GuiRect kWholeScreen(0, 0, 239, 319);
+using testing::kWholeScreen;
 const GuiRect kTitleBar(0, 0, 239, 21);
 const GuiRect kNameBox(0, 22, 239, 45);
 // The list's inside left of its scroll bar: the rows the map data strip's
@@ -115,7 +117,7 @@ const GuiRect kListBand(2, 255, 214, 275);
 constexpr int kListMiddleY = 180;
 // The map of the map view, above its scale panel and data strip.
 const GuiRect kMapArea(0, 0, 239, 245);
-const GuiRect kScalePanel(0, 246, 70, 262);
+using testing::kScalePanel;
 
 class MapViewDetailsLive : public testing::TownCentreProgram, public ::testing::WithParamInterface<Journey> {
  protected:
@@ -125,7 +127,7 @@ class MapViewDetailsLive : public testing::TownCentreProgram, public ::testing::
     const std::vector<uint8_t> a = testing::UserWaypointBytes("WPA", 45.0, 16.0);
     const std::vector<uint8_t> b = testing::UserWaypointBytes("WPB", kNorthLatitude, 16.0);
     ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, 0, a.data(), a.size()));
-    ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, kWaypointSize, b.data(), b.size()));
+    ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, kWaypointRecordSize, b.data(), b.size()));
   }
 };
 
@@ -141,7 +143,7 @@ TEST_P(MapViewDetailsLive, TheMapBeneathDoesNotDrawOverTheDetails) {
   EXPECT_TRUE(testing::ShowsTextIn(details, kNameBox, j.street, DefaultTextFont()));
   // Its list's lower band is the list's empty background, as its middle is:
   // no map, no scale.
-  const uint32_t listBackground = Pixel(details, kListBand.left, kListMiddleY);
+  const uint32_t listBackground = PixelAt(details, kListBand.left, kListMiddleY);
   const int band = (kListBand.right - kListBand.left + 1) * (kListBand.bottom - kListBand.top + 1);
   EXPECT_EQ(CountColour(details, kListBand, listBackground), band);
   for (const uint32_t colour : kMapColours)
@@ -150,7 +152,7 @@ TEST_P(MapViewDetailsLive, TheMapBeneathDoesNotDrawOverTheDetails) {
   // ESC: the map view again, its map drawn whole.
   EXPECT_FALSE(testing::ShowsTextIn(back, kTitleBar, "Detail Info", DefaultTextFont()));
   EXPECT_TRUE(testing::ShowsTextIn(back, kScalePanel, j.scale, DefaultMapTextFont()));
-  for (const uint32_t colour : {kTownBlock, kStreet})
+  for (const uint32_t colour : {kTownBlock, kStreetYellow})
     EXPECT_GE(CountColour(back, kMapArea, colour), CountColour(view, kMapArea, colour) * 9 / 10)
         << std::hex << "map colour " << colour;
 }

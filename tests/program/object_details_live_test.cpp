@@ -19,13 +19,12 @@
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
-namespace {
+namespace object_details_live {
 
-// 45 00.000 N, 016 00.000 E, 787 ft: the crossing of Korvenik Ave and
-// Dolmir Rd.
-const std::string kFirstStart = testing::FirstStartScript("4500000", "01600000", "00787");
+// The crossing of Korvenik Ave and Dolmir Rd.
+using testing::kTownCentreFirstStart;
 constexpr int kCentreX = 120, kCentreY = 132;
-const gui::GuiRect kScreen(0, 0, 239, 319);
+using testing::kWholeScreen;
 const gui::GuiRect kButtons(0, 282, 239, 319);
 const gui::GuiRect kCaption(0, 0, 239, 24);
 
@@ -43,7 +42,7 @@ class ObjectDetailsLiveTest : public testing::DemoRootProgram {
 };
 
 TEST_F(ObjectDetailsLiveTest, TheWaypointAndTheStreetUnderTheCursor) {
-  const std::string script = kFirstStart +
+  const std::string script = kTownCentreFirstStart +
                              "key 0x6A\nwait 1500\n"                                         // the map page
                              "key 0x6B\nwait 800\nkey 0x6B\nwait 800\nkey 0x6B\nwait 800\n"  // three steps in
                              "key 0x6B\nwait 1500\n"                                         // the fourth
@@ -58,7 +57,7 @@ TEST_F(ObjectDetailsLiveTest, TheWaypointAndTheStreetUnderTheCursor) {
 
   const std::vector<uint32_t> waypoint = Shot("waypoint");
   EXPECT_TRUE(Shows(waypoint, kCaption, "User Waypoint"));
-  EXPECT_TRUE(Shows(waypoint, kScreen, "WPT001"));
+  EXPECT_TRUE(Shows(waypoint, kWholeScreen, "WPT001"));
   for (const char* button : {"Edit", "Goto", "Del"}) EXPECT_TRUE(Shows(waypoint, kButtons, button)) << button;
 
   const std::vector<uint32_t> street = Shot("street");
@@ -70,5 +69,5 @@ TEST_F(ObjectDetailsLiveTest, TheWaypointAndTheStreetUnderTheCursor) {
   EXPECT_FALSE(Shows(back, kButtons, "Profile"));
 }
 
-}  // namespace
+}  // namespace object_details_live
 }  // namespace ostrel

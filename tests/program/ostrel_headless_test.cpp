@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/host/png_file.h"
-#include "tests/build_paths.h"
+#include "tests/program/live_program.h"
 #include "tests/support/test_root.h"
 
-namespace {
+namespace ostrel::ostrel_headless {
 
-const std::string kOstrel = OSTREL_BINARY;
+using ostrel::testing::kOstrel;
 
 int RunOstrel(const std::string& args) {
   const int status = std::system((kOstrel + " " + args + " >/dev/null 2>&1").c_str());
@@ -47,4 +47,4 @@ TEST(OstrelHeadless, BadScriptAndBadOptionsFailBeforeRunning) {
   EXPECT_EQ(RunOstrel("--help"), 0);
 }
 
-}  // namespace
+}  // namespace ostrel::ostrel_headless

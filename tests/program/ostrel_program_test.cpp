@@ -26,20 +26,22 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/host/png_file.h"
 #include "tests/build_paths.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/shown_text.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 
-namespace {
+namespace ostrel::ostrel_program {
 
 namespace fs = std::filesystem;
 
-const std::string kOstrel = OSTREL_BINARY;
-const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
+using testing::kMakeDemoRoot;
+using testing::kOstrel;
+using testing::kSplashCream;
 constexpr int kExitBaseMapMissing = 255;  // -1 as a process exit code
-constexpr uint32_t kMemoryDatSize = 135030;
-constexpr uint32_t kBaseMapFieldOffset = 1064;
 
 pid_t Spawn(const std::vector<std::string>& args) {
   pid_t pid = fork();
@@ -96,8 +98,6 @@ int CountColour(const std::vector<uint32_t>& pixels, uint32_t rgb) {
   return n;
 }
 
-constexpr uint32_t kSplashCream = 0xF0F0C0;
-
 TEST_F(OstrelProgram, StartsShowsItsFirstScreenTakesKeysAndSavesOnQuit) {
   ASSERT_EQ(RunScript("wait 300\nshot start\nkey 0x28\nshot down\nwait 5600\nshot later\nquit\n"), 0);
   std::vector<uint32_t> start = Shot("start");
@@ -108,7 +108,7 @@ TEST_F(OstrelProgram, StartsShowsItsFirstScreenTakesKeysAndSavesOnQuit) {
   EXPECT_EQ(start, down) << "the splash swallows other keys";
   EXPECT_LT(CountColour(later, kSplashCream), 100) << "after seven periodic messages the next screen opens";
   ASSERT_TRUE(fs::exists(MemoryDat()));
-  EXPECT_EQ(fs::file_size(MemoryDat()), kMemoryDatSize);
+  EXPECT_EQ(fs::file_size(MemoryDat()), testing::kMemoryDatSize);
   EXPECT_FALSE(fs::exists(root_.Internal() / "MEMORY.DAT.tmp"));
 }
 
@@ -119,9 +119,9 @@ TEST_F(OstrelProgram, EndOfScriptQuitsInOrder) {
 
 // MEMORY.DAT with another base-map name in its settings.
 void PatchBaseMapName(const ostrel::testing::TestRoot& root, const std::string& name) {
-  char field[14] = {};
+  char field[testing::kFileNameFieldSize] = {};
   std::memcpy(field, name.data(), std::min(name.size(), sizeof field));
-  ASSERT_TRUE(ostrel::testing::PatchMemoryDatSettings(root.Internal() / "MEMORY.DAT", kBaseMapFieldOffset, field,
+  ASSERT_TRUE(ostrel::testing::PatchMemoryDatSettings(root.Internal() / "MEMORY.DAT", testing::kBaseMapFile, field,
                                                       sizeof field));
 }
 
@@ -187,15 +187,9 @@ TEST(OstrelDemoRoot, MakesAFreshRootAndLeavesAnExistingOneAlone) {
   EXPECT_EQ(RunToEnd({kMakeDemoRoot, "-x"}), 2);
 }
 
-}  // namespace
-
-namespace {
-
 bool ShotShowsText(const std::vector<uint32_t>& shot, const char* text, ostrel::gui::BuiltInFontId slot) {
   return ostrel::testing::ShowsText(shot, text, ostrel::gui::BuiltInFont(slot));
 }
-
-}  // namespace
 
 // The current fix of MEMORY.DAT, read by tests/program/memory_dat_fix.py with
 // Python's struct, and the GPS week and seconds that Python's datetime gives
@@ -218,7 +212,7 @@ StoredFix ReadStoredFix(const fs::path& memoryDat, const std::string& utc) {
   return f;
 }
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using testing::kDeg;
 
 TEST_F(OstrelProgram, FirstStartWalksToTheFirstPageAndASecondStartGoesStraightThere) {
   using ostrel::gui::BuiltInFontId;
@@ -245,8 +239,8 @@ TEST_F(OstrelProgram, FirstStartWalksToTheFirstPageAndASecondStartGoesStraightTh
   EXPECT_LT(CountColour(page, kSplashCream), 100);
   const StoredFix fix = ReadStoredFix(MemoryDat(), "2000-01-01 00:00:00");
   ASSERT_NE(fix.fixMode, -1) << "the checker read MEMORY.DAT";
-  EXPECT_NEAR(fix.latitude, 33 * kRadiansPerDegree, 1e-9) << "Alabama's centre";
-  EXPECT_NEAR(fix.longitude, -87 * kRadiansPerDegree, 1e-9);
+  EXPECT_NEAR(fix.latitude, 33 * kDeg, 1e-9) << "Alabama's centre";
+  EXPECT_NEAR(fix.longitude, -87 * kDeg, 1e-9);
 
   ASSERT_EQ(RunScript("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\nshot again\nquit\n"), 0);
   const std::vector<uint32_t> again = Shot("again");
@@ -300,11 +294,11 @@ TEST_F(OstrelProgram, EnterCoordSetsTheTypedPositionAndTimeAsTheCurrentFix) {
   std::snprintf(utc, sizeof utc, "%04d-%02d-15 %02d:30:00", month.first, month.second, pm ? 21 : 9);
   const StoredFix fix = ReadStoredFix(MemoryDat(), utc);
   ASSERT_NE(fix.fixMode, -1) << "the checker read MEMORY.DAT";
-  const double latitude = (47 + 22.5 / 60) * kRadiansPerDegree;
-  const double longitude = 8.5 * kRadiansPerDegree;
+  const double latitude = (47 + 22.5 / 60) * kDeg;
+  const double longitude = 8.5 * kDeg;
   EXPECT_NEAR(fix.latitude, latitude, 1e-9);
   EXPECT_NEAR(fix.longitude, longitude, 1e-9);
-  EXPECT_NEAR(fix.height, 1640 * 0.3048 + ostrel::GeoidHeight(latitude, longitude), 1e-2)
+  EXPECT_NEAR(fix.height, 1640 * testing::kFoot + ostrel::GeoidHeight(latitude, longitude), 1e-2)
       << "the typed height above the geoid, stored above the ellipsoid";
   EXPECT_EQ(fix.fixMode, 0) << "an entered position";
   EXPECT_EQ(fix.week, fix.expectedWeek);
@@ -347,8 +341,7 @@ int CountColourIn(const std::vector<uint32_t>& pixels, int left, int top, int ri
   return n;
 }
 
-constexpr uint32_t kFocusBlue = 0x0000FF;
-constexpr uint32_t kNavPageIndexOffset = 8;
+using testing::kHighlightBlue;
 constexpr int kPositionTripPage = 4;
 constexpr double kMarkLat = 47.5;
 constexpr double kMarkLon = 8.25;
@@ -369,7 +362,7 @@ constexpr FieldBox kMarkFields[] = {{"icon", 9, 52, 46, 82},        {"name", 60,
 // waypoint at the receiver's position with the receiver's time.
 TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) {
   using ostrel::gui::BuiltInFontId;
-  ostrel::testing::ChildProcess emulator({std::string(OSTREL_BINARY_DIR) + "/receiver_emulator", "--root",
+  ostrel::testing::ChildProcess emulator({testing::kEmulator, "--root",
                                           root_.Path().string(), "--baud", "57600", "--lat", "47.5", "--lon", "8.25",
                                           "--speed", "0", "--epoch-ms", "200"});
   ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
@@ -396,7 +389,7 @@ TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) 
     const std::vector<uint32_t> shot = Shot(field.shot);
     for (const FieldBox& other : kMarkFields) {
       const int area = (other.right - other.left + 1) * (other.bottom - other.top + 1);
-      const int blue = CountColourIn(shot, other.left, other.top, other.right, other.bottom, kFocusBlue);
+      const int blue = CountColourIn(shot, other.left, other.top, other.right, other.bottom, kHighlightBlue);
       // A focused field is blue; the elevation entry shows its text
       // selected on blue.
       if (&other == &field) {
@@ -417,15 +410,15 @@ TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) 
   EXPECT_EQ(w.name, "HOME");
   EXPECT_EQ(w.icon, 2) << "House";
   EXPECT_EQ(w.status, 1);
-  EXPECT_NEAR(w.latitude, kMarkLat * kRadiansPerDegree, 1e-7);
-  EXPECT_NEAR(w.longitude, kMarkLon * kRadiansPerDegree, 1e-7);
+  EXPECT_NEAR(w.latitude, kMarkLat * kDeg, 1e-7);
+  EXPECT_NEAR(w.longitude, kMarkLon * kDeg, 1e-7);
   EXPECT_GE(w.time, kEmulatorStart) << "GPS week x 604800 + seconds of the receiver's clock";
   EXPECT_LT(w.time, kEmulatorStart + 3600);
   const StoredFix fix = ReadStoredFix(MemoryDat(), "2000-01-01 00:00:00");
   ASSERT_NE(fix.fixMode, -1);
   EXPECT_NEAR(w.height, fix.height, 0.01) << "the receiver's height, above the ellipsoid";
   int32_t page = -1;
-  ASSERT_TRUE(ostrel::testing::ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  ASSERT_TRUE(ostrel::testing::ReadMemoryDatSettings(MemoryDat(), testing::kNavPageIndex, &page, sizeof page));
   EXPECT_EQ(page, kPositionTripPage) << "marked from that page";
 }
 
@@ -454,3 +447,5 @@ TEST_F(OstrelProgram, MarkWithoutAFixAsksAndYesMarksTheGridDefault) {
   EXPECT_NEAR(waypoints[0].latitude, grid.position.latitude, 1e-12);
   EXPECT_NEAR(waypoints[0].longitude, grid.position.longitude, 1e-12);
 }
+
+}  // namespace ostrel::ostrel_program

@@ -22,10 +22,11 @@
 #include "platform/gui/base/gui_types.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace position_pages_live {
 
 using gui::BuiltInFontId;
 using testing::ChildProcess;
@@ -41,9 +42,13 @@ constexpr const char* kLat = "53.8";
 constexpr const char* kLon = "-1.55";
 constexpr int16_t kOsgbDatum = 31;
 
-// Settings offsets.
-constexpr uint32_t kPrimaryGridType = 20, kSecondaryGridType = 24, kPrimaryDatum = 68, kSecondaryDatum = 70;
-constexpr uint32_t kPositionPageFields = 872, kShowPositionTips = 1004;
+using testing::kNavPageMask;
+using testing::kPositionPageFields;
+using testing::kPrimaryDatum;
+using testing::kPrimaryGridType;
+using testing::kSecondaryDatum;
+using testing::kSecondaryGridType;
+using testing::kShowPositionTips;
 
 double Fraction(double v) { return v - std::floor(v); }
 
@@ -136,7 +141,7 @@ TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverA
   ASSERT_TRUE(testing::ReadMemoryDatSettings(MemoryDat(), kShowPositionTips, &tips, 1));
   EXPECT_EQ(tips, 0) << "\"Don't show again\" was saved";
   uint16_t mask = 0;
-  ASSERT_TRUE(testing::ReadMemoryDatSettings(MemoryDat(), 4, &mask, 2));
+  ASSERT_TRUE(testing::ReadMemoryDatSettings(MemoryDat(), kNavPageMask, &mask, 2));
   EXPECT_EQ(mask & 0x18, 0x10) << "only the position page is on in the page cycle";
 
   // The next start opens on page 5; Left goes to page 4: no tip now.
@@ -147,5 +152,5 @@ TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverA
   EXPECT_TRUE(Shows(again, gui::GuiRect(4, 4, 235, 84), expected.utm1, BuiltInFontId::kBArial19));
 }
 
-}  // namespace
+}  // namespace position_pages_live
 }  // namespace ostrel

@@ -14,19 +14,24 @@
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace profile_live {
 
 using gui::BuiltInFontId;
 using testing::Shows;
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004, kElevationUnits = 112, kDistanceUnits = 104;
+using testing::kDeg;
+using testing::kDistanceUnits;
+using testing::kElevationUnits;
+using testing::kNavPageIndex;
+using testing::kShowPositionTips;
+using testing::kWaypointRecordSize;
+using testing::kWaypointStore;
 constexpr int32_t kLargeDataPage = 3, kMetres = 0, kKilometres = 2;
-const testing::CheckedRecord kWaypointStore{3, 48392, 0, 48384};
-constexpr uint32_t kWaypointSize = 48;
 constexpr uint32_t kGreen = 0x008000;
 
 // Across the town from the river valley up the hills to the north
@@ -38,13 +43,14 @@ struct Point {
 const Point kPoints[] = {{"PFA", 45.000, 16.000}, {"PFB", 45.020, 16.010}, {"PFC", 45.040, 16.000}};
 
 void PutWaypoint(const std::filesystem::path& memoryDat, int slot, const Point& p) {
-  std::vector<uint8_t> bytes(kWaypointSize, 0);
+  std::vector<uint8_t> bytes(kWaypointRecordSize, 0);
   std::memcpy(bytes.data(), p.name, std::strlen(p.name));
   const double lat = p.lat * kDeg, lon = p.lon * kDeg;
   std::memcpy(&bytes[16], &lat, 8);
   std::memcpy(&bytes[24], &lon, 8);
   bytes[40] = 1;
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(memoryDat, kWaypointStore, slot * kWaypointSize, bytes.data(), bytes.size()));
+  ASSERT_TRUE(
+      testing::PatchMemoryDatRecord(memoryDat, kWaypointStore, slot * kWaypointRecordSize, bytes.data(), bytes.size()));
 }
 
 int Green(const std::vector<uint32_t>& shot, int left, int top, int right, int bottom) {
@@ -110,5 +116,5 @@ TEST_F(ProfileLive, TheVerticalProfileOfARouteShowsItsAreaAndRange) {
   EXPECT_EQ(graph(whole), graph(profile));
 }
 
-}  // namespace
+}  // namespace profile_live
 }  // namespace ostrel

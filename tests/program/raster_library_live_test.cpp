@@ -11,15 +11,18 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/geotiff_writer.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace raster_library_live {
 
 using gui::BuiltInFontId;
 
-// Settings offsets.
-constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004, kRasterMapFile = 1216, kRasterMapStorage = 1232;
+using testing::kNavPageIndex;
+using testing::kRasterMapFile;
+using testing::kRasterMapStorage;
+using testing::kShowPositionTips;
 
 bool Mentions(const std::string& log, const char* text) { return log.find(text) != std::string::npos; }
 
@@ -69,5 +72,5 @@ TEST_F(RasterLibraryLive, ARasterMapLoadsGdalAndWithoutGdalTheRestWorks) {
   EXPECT_FALSE(Mentions(with, "not shown"));
 }
 
-}  // namespace
+}  // namespace raster_library_live
 }  // namespace ostrel

@@ -20,7 +20,7 @@
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {
-namespace {
+namespace receiver_emulator_hold {
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,5 +103,5 @@ TEST(ReceiverEmulatorHold, EpochsStopOnceTheLoseFileAppears) {
   EXPECT_EQ(line.ReadUntil("$GPGGA", 1000).find("$GPGGA"), std::string::npos) << "none after it";
 }
 
-}  // namespace
+}  // namespace receiver_emulator_hold
 }  // namespace ostrel::testing

@@ -45,23 +45,25 @@
 #include "platform/storage/device_root.h"
 #include "platform/win/device_clock.h"
 #include "tests/build_paths.h"
+#include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
-namespace {
+namespace receiver_live {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kEarthRadius = 6371000.0;
+using testing::kDeg;
+using testing::kEarthRadius;
 constexpr double kStartLat = 48.1;
 constexpr double kStartLon = 11.5;
 constexpr double kSpeed = 15.0;   // m/s, due east
 constexpr int kStartWeek = 2300;  // the emulator's first epoch
 constexpr double kStartSeconds = 302400.0;
-const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
-const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
+using testing::kEmulator;
+using testing::kMakeDemoRoot;
 
 bool WaitUntil(const std::function<bool()>& done, int ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -249,7 +251,7 @@ TEST(ReceiverLiveProgram, HeadlessRunSetsTheEmulatorUpAndTurnsItOffAtQuit) {
   root.WriteFile("script.txt", "wait 4000\nquit\n");
   Child emulator({kEmulator, "--root", dir, "--baud", "57600", "--log", "1", "--epoch-ms", "200"});
   ASSERT_FALSE(emulator.ReadLine(5000).empty());
-  Child program({OSTREL_BINARY, "--root", dir, "--headless", "--script", dir + "/script.txt"}, false);
+  Child program({testing::kOstrel, "--root", dir, "--headless", "--script", dir + "/script.txt"}, false);
   program.Wait();
   std::vector<std::string> heard = emulator.Lines(500);
   const std::vector<std::string> expected = {"$PKVRQ,PRT",          "$PKVRS,NME,ALL,A,OFF", "$PKVRQ,SBA",
@@ -260,5 +262,5 @@ TEST(ReceiverLiveProgram, HeadlessRunSetsTheEmulatorUpAndTurnsItOffAtQuit) {
   EXPECT_EQ(heard, expected) << "the set-up, then all messages off at the orderly quit";
 }
 
-}  // namespace
+}  // namespace receiver_live
 }  // namespace ostrel

@@ -27,7 +27,7 @@
 #include "tests/support/test_root.h"
 
 namespace ostrel {
-namespace {
+namespace receiver_port_mapping {
 
 using testing::ChildProcess;
 using testing::kEmulator;
@@ -234,5 +234,5 @@ TEST_F(SessionTerminalPort, TheProgramRefusesSessionTerminalsNamedByTheRegistry)
   EXPECT_EQ(receiver.Pty().Receive(1, 0), "") << "no receiver set-up went into the session's terminal";
 }
 
-}  // namespace
+}  // namespace receiver_port_mapping
 }  // namespace ostrel

@@ -16,19 +16,23 @@
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace route_live {
 
 using gui::BuiltInFontId;
 using testing::Shows;
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004;
+using testing::kDeg;
+using testing::kNavPageIndex;
+using testing::kPi;
+using testing::kShowPositionTips;
+using testing::kWaypointRecordSize;
+using testing::kWaypointStore;
 constexpr int32_t kLargeDataPage = 3;
-const testing::CheckedRecord kWaypointStore{3, 48392, 0, 48384};
-constexpr uint32_t kWaypointSize = 48;
 
 struct Point {
   const char* name;
@@ -41,7 +45,7 @@ const Point kPoints[] = {{"RTA", 33.01, -87.0}, {"RTB", 33.02, -86.99}, {"RTC", 
 // A 48-byte user waypoint: name, icon, latitude, longitude (radians, WGS
 // 84), time, height, status 1; little-endian.
 std::vector<uint8_t> WaypointBytes(const Point& p) {
-  std::vector<uint8_t> bytes(kWaypointSize, 0);
+  std::vector<uint8_t> bytes(kWaypointRecordSize, 0);
   std::memcpy(bytes.data(), p.name, std::strlen(p.name));
   const double lat = p.lat * kDeg, lon = p.lon * kDeg;
   std::memcpy(&bytes[16], &lat, 8);
@@ -101,7 +105,7 @@ class RouteLive : public testing::LiveProgram {
     ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kShowPositionTips, uint8_t{0}));
     for (int slot = 0; slot < 3; ++slot) {
       const std::vector<uint8_t> bytes = WaypointBytes(kPoints[slot]);
-      ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, slot * kWaypointSize, bytes.data(),
+      ASSERT_TRUE(testing::PatchMemoryDatRecord(MemoryDat(), kWaypointStore, slot * kWaypointRecordSize, bytes.data(),
                                                 bytes.size()));
     }
   }
@@ -155,8 +159,8 @@ TEST_F(RouteLive, ARouteMadeFromThreeWaypointsIsSavedAndActivated) {
   ASSERT_EQ(r.lengths.size(), 2u);
   EXPECT_NEAR(r.lengths[0], l1, l1 * 1e-6);
   EXPECT_NEAR(r.lengths[1], l2, l2 * 1e-6);
-  EXPECT_NEAR(std::remainder(r.bearings[0] - b1, 2 * M_PI), 0.0, 1e-6);
-  EXPECT_NEAR(std::remainder(r.bearings[1] - b2, 2 * M_PI), 0.0, 1e-6);
+  EXPECT_NEAR(std::remainder(r.bearings[0] - b1, 2 * kPi), 0.0, 1e-6);
+  EXPECT_NEAR(std::remainder(r.bearings[1] - b2, 2 * kPi), 0.0, 1e-6);
   const std::string waypoints = testing::RunTool(std::string("'") + OSTREL_PYTHON + "' '" + OSTREL_SOURCE_DIR +
                                                  "/tests/program/memory_dat_waypoints.py' '" + MemoryDat().string() + "'");
   EXPECT_EQ(std::count(waypoints.begin(), waypoints.end(), '\n'), 3) << "no other waypoint made:\n" << waypoints;
@@ -221,5 +225,5 @@ TEST_F(RouteLive, TheSimulatedWalkIsSavedAsARoute) {
   EXPECT_TRUE(Shows(Shot("saved"), gui::GuiRect(0, 268, 119, 318), std::to_string(r.legs), BuiltInFontId::kArial15));
 }
 
-}  // namespace
+}  // namespace route_live
 }  // namespace ostrel

@@ -20,7 +20,7 @@
 #include "tests/support/child_process.h"
 
 namespace ostrel {
-namespace {
+namespace satellite_page_live {
 
 using gui::BuiltInFontId;
 using gui::GuiRect;
@@ -32,7 +32,7 @@ constexpr uint32_t kBlue = 0x0000FF;
 
 class SatellitePageLive : public testing::LiveProgram {};
 
-uint32_t PixelAt(const std::vector<uint32_t>& shot, int x, int y) { return shot[size_t(y) * 240 + size_t(x)] & 0xFFFFFF; }
+using testing::PixelAt;
 
 TEST_F(SatellitePageLive, TenGpsAndTwoSbasSatellitesWithTheirBarsNumbersAndThe3dFix) {
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47.5", "--lon", "8.25", "--speed",
@@ -84,5 +84,5 @@ TEST_F(SatellitePageLive, TenGpsAndTwoSbasSatellitesWithTheirBarsNumbersAndThe3d
   EXPECT_TRUE(Shows(shot, GuiRect(180, 17 - large->height / 2, 239, 17 + large->height), "3D", BuiltInFontId::kComicSans16));
 }
 
-}  // namespace
+}  // namespace satellite_page_live
 }  // namespace ostrel

@@ -13,10 +13,11 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace setup_live {
 
 using gui::BuiltInFontId;
 using testing::ChildProcess;
@@ -24,14 +25,18 @@ using testing::Shows;
 using testing::StoredInts;
 using testing::TextTop;
 
-// Settings offsets.
-constexpr uint32_t kNavPageIndex = 8, kDistanceUnits = 104, kAreaUnits = 1188, kAreaUnit = 1212;
-constexpr uint32_t kPositionPageFields = 872, kShowPositionTips = 1004, kUiLanguage = 1016;
+using testing::kAreaUnit;
+using testing::kAreaUnits;
+using testing::kDistanceUnits;
+using testing::kNavPageIndex;
+using testing::kPositionPageFields;
+using testing::kShowPositionTips;
+using testing::kUiLanguage;
 
 // Unit glyph codes of our fonts.
 const std::string kFeet = "\x07", kMetres = "\x08", kMph = "\x04", kKph = "\x06";
 
-const gui::GuiRect kWholeScreen(0, 0, 239, 319);
+using testing::kWholeScreen;
 const gui::GuiRect kPositionFields(4, 202, 235, 254);
 // The left field of the two (elevation): the speed's "mph" holds an "m".
 const gui::GuiRect kElevationField(4, 202, 116, 254);
@@ -113,5 +118,5 @@ TEST_F(SetupLive, GermanMenuOverARecreatedPageAndThePenStillChooses) {
   EXPECT_EQ(StoredInts(MemoryDat(), kUiLanguage, 1), (std::vector<int>{2}));
 }
 
-}  // namespace
+}  // namespace setup_live
 }  // namespace ostrel

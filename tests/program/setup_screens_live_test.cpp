@@ -16,16 +16,19 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/host/png_file.h"
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace setup_screens_live {
 
 namespace fs = std::filesystem;
 using gui::BuiltInFontId;
 using testing::Shows;
 
-constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004, kShowMapInfo = 333;
+using testing::kNavPageIndex;
+using testing::kShowMapInfo;
+using testing::kShowPositionTips;
 
 // The byte of a settings field as Python's struct reads it from MEMORY.DAT
 // (the i32 around it, little-endian).
@@ -62,7 +65,7 @@ TEST_F(SetupScreensLive, MapSetupDisplaySwitchIsSavedWhenTheScreenCloses) {
   for (int i = 0; i < 3000 && !ShotComplete("closed"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(ShotComplete("closed"));
   program->Kill();
-  EXPECT_TRUE(Shows(Shot("display"), gui::GuiRect(0, 0, 239, 319), "Waypoints", BuiltInFontId::kArial15));
+  EXPECT_TRUE(Shows(Shot("display"), testing::kWholeScreen, "Waypoints", BuiltInFontId::kArial15));
   EXPECT_EQ(StoredByte(MemoryDat(), kShowMapInfo), 0) << "the switch reached MEMORY.DAT before the kill";
 }
 
@@ -83,8 +86,8 @@ TEST_F(SetupScreensLive, FileManagerDeletesAJobWithItsFiles) {
   for (const char* gone : {"A.QVJ", "A.QVW", "A.R00"}) EXPECT_FALSE(fs::exists(root_.Internal() / gone)) << gone;
   EXPECT_TRUE(fs::exists(root_.Internal() / "AB.QVJ"));
   EXPECT_FALSE(Shows(Shot("deleted"), gui::GuiRect(4, 40, 235, 170), "+A.QVJ", BuiltInFontId::kArial15));
-  EXPECT_TRUE(Shows(Shot("about"), gui::GuiRect(0, 0, 239, 319), "Rev. 1.44", BuiltInFontId::kArial15));
+  EXPECT_TRUE(Shows(Shot("about"), testing::kWholeScreen, "Rev. 1.44", BuiltInFontId::kArial15));
 }
 
-}  // namespace
+}  // namespace setup_screens_live
 }  // namespace ostrel

@@ -25,13 +25,12 @@
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
 #include "tests/support/job_file_writer.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel::testing {
-namespace {
+namespace signal_quit_live {
 
-constexpr uint32_t kLogTimeIntervalOffset = 1208;
-constexpr uint32_t kNavPageIndexOffset = 8;
 constexpr int kLineRecord = 21;
 
 // Past the start screens; the page key (keypad '*') twice; once the
@@ -57,9 +56,9 @@ class SignalQuit : public LiveProgram, public ::testing::WithParamInterface<Sign
 
 TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
   ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "ROADS", Dir()}, false).Wait(), 0);
-  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeIntervalOffset, int16_t{1}));
+  ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1}));
   int32_t page = -1;
-  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndex, &page, sizeof page));
   ASSERT_EQ(page, 0) << "the first page";
 
   {
@@ -72,7 +71,7 @@ TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
     EXPECT_EQ(program->Wait(), 0) << "ended by itself, as after Exit";
   }
 
-  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndex, &page, sizeof page));
   EXPECT_EQ(page, 2) << "the page of the session, saved at its end";
 
   const JobFileDump dump = JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
@@ -129,9 +128,9 @@ TEST_P(StartedIgnoring, GoesOnPastTheSignalAndEndsInOrderWhenAsked) {
     EXPECT_EQ(program->Wait(), 0) << "an orderly end";
   }
   EXPECT_EQ(std::filesystem::exists(root_.Path() / "alive.now"), goesOn);
-  EXPECT_EQ(std::filesystem::file_size(MemoryDat()), 135030u) << "MEMORY.DAT whole";
+  EXPECT_EQ(std::filesystem::file_size(MemoryDat()), kMemoryDatSize) << "MEMORY.DAT whole";
   int32_t page = -1;
-  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndexOffset, &page, sizeof page));
+  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndex, &page, sizeof page));
   EXPECT_EQ(page, 2) << "the page of the session, saved at its end";
 }
 
@@ -149,5 +148,5 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SignalQuit,
                                            SignalCase{"Burst", {SIGTERM, SIGINT, SIGHUP, SIGTERM}}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace signal_quit_live
 }  // namespace ostrel::testing

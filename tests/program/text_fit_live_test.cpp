@@ -41,7 +41,7 @@
 #include "tests/program/live_program.h"
 
 namespace ostrel {
-namespace {
+namespace text_fit_live {
 
 namespace fs = std::filesystem;
 
@@ -199,5 +199,5 @@ TEST(TextFitLive, AScriptsTextWaitsAreNotLoggedAsTextsOfTheProgram) {
   for (const gui::CutText& cut : fit.cuts) ADD_FAILURE() << cut.screen << ": \"" << cut.text << "\" logged as cut";
 }
 
-}  // namespace
+}  // namespace text_fit_live
 }  // namespace ostrel

@@ -17,14 +17,15 @@
 #include "platform/gui/text/text_codec.h"
 #include "screens/setup/tips_screen.h"
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace tips_live {
 
 using gui::BuiltInFontId;
 
-constexpr uint32_t kUiLanguage = 1016;
+using testing::kUiLanguage;
 constexpr int kJapanese = 9;
 constexpr int kPages = 4;
 constexpr uint32_t kInk = 0x000000;
@@ -130,5 +131,5 @@ TEST_F(TipsLive, TheTipLinesStandAsFarApartInJapaneseAsInEnglish) {
   ExpectLinesApart("Japanese", gui::BuiltInFont(BuiltInFontId::kJapanese16)->height, latinGap);
 }
 
-}  // namespace
+}  // namespace tips_live
 }  // namespace ostrel

@@ -16,21 +16,22 @@
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
-namespace {
+namespace ways_in_live {
 
 using gui::BuiltInFontId;
-using testing::CheckedRecord;
 
-// Settings offsets.
-constexpr uint32_t kNavPageIndex = 8, kShowPositionTips = 1004;
+using testing::kNavPageIndex;
+using testing::kShowPositionTips;
+using testing::kWaypointRecordSize;
+using testing::kWaypointStore;
+using testing::RouteRecord;
 constexpr int32_t kSatellitePage = 0, kMapPage = 1;
-constexpr CheckedRecord kWaypoints{3, 48392, 0, 48384};
-constexpr CheckedRecord kRoute0{4, 9840, 0, 490};
-constexpr uint32_t kHighlightBlue = 0x0000FF;
-const gui::GuiRect kScreen(0, 0, 239, 319);
+using testing::kHighlightBlue;
+using testing::kWholeScreen;
 
 // A text and the font it is drawn in.
 struct Shown {
@@ -132,9 +133,11 @@ void StoreWaypointsAndRoute(const std::filesystem::path& memoryDat) {
   const std::vector<uint8_t> nearer = testing::UserWaypointBytes("WAYNEAR", 33.01, -87.0);
   const std::vector<uint8_t> farther = testing::UserWaypointBytes("WAYFAR", 33.03, -87.0);
   const std::vector<uint8_t> free = testing::UserWaypointBytes("WAYFREE", 33.002, -87.0);
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(memoryDat, kWaypoints, 0, nearer.data(), nearer.size()));
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(memoryDat, kWaypoints, 48, farther.data(), farther.size()));
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(memoryDat, kWaypoints, 96, free.data(), free.size()));
+  ASSERT_TRUE(testing::PatchMemoryDatRecord(memoryDat, kWaypointStore, 0, nearer.data(), nearer.size()));
+  ASSERT_TRUE(
+      testing::PatchMemoryDatRecord(memoryDat, kWaypointStore, kWaypointRecordSize, farther.data(), farther.size()));
+  ASSERT_TRUE(
+      testing::PatchMemoryDatRecord(memoryDat, kWaypointStore, 2 * kWaypointRecordSize, free.data(), free.size()));
   std::vector<uint8_t> route(490, 0);
   const int16_t points[4] = {0, 0, 0, 1};  // (kind, slot) pairs
   std::memcpy(route.data(), points, sizeof points);
@@ -142,7 +145,7 @@ void StoreWaypointsAndRoute(const std::filesystem::path& memoryDat) {
   std::memcpy(&route[124], leg, sizeof leg);
   route[484] = 1;  // one leg
   route[489] = 1;  // in use
-  ASSERT_TRUE(testing::PatchMemoryDatRecord(memoryDat, kRoute0, 0, route.data(), route.size()));
+  ASSERT_TRUE(testing::PatchMemoryDatRecord(memoryDat, RouteRecord(0), 0, route.data(), route.size()));
 }
 
 int BlueIn(const std::vector<uint32_t>& shot, const gui::GuiRect& r) {
@@ -173,15 +176,15 @@ TEST_P(WaysInLive, TheRowOpensItsScreenAndEscReturnsToTheOwner) {
       << "and is highlighted";
 
   const std::vector<uint32_t> screen = Shot("screen");
-  for (const Shown& s : c.screen) EXPECT_TRUE(testing::Shows(screen, kScreen, s.text, s.font)) << s.text;
+  for (const Shown& s : c.screen) EXPECT_TRUE(testing::Shows(screen, kWholeScreen, s.text, s.font)) << s.text;
 
   const std::vector<uint32_t> back = Shot("back");
-  EXPECT_FALSE(testing::Shows(back, kScreen, c.screen.front().text, c.screen.front().font)) << "ESC closed it";
-  EXPECT_TRUE(testing::Shows(back, kScreen, c.owner.text, c.owner.font)) << c.owner.text;
+  EXPECT_FALSE(testing::Shows(back, kWholeScreen, c.screen.front().text, c.screen.front().font)) << "ESC closed it";
+  EXPECT_TRUE(testing::Shows(back, kWholeScreen, c.owner.text, c.owner.font)) << c.owner.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WaysInLive, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace ways_in_live
 }  // namespace ostrel
