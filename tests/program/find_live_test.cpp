@@ -180,6 +180,8 @@ TEST_F(FindLive, NearestWaypointsComeInDistanceOrderAndEnterStartsTheGoto) {
   // ENTER: the Goto to MIDDLE; the next page names it.
   EXPECT_TRUE(Shows(Shot("page"), kTitle, "To:MIDDLE", BuiltInFontId::kBArial16));
   EXPECT_EQ(testing::StoredInts(MemoryDat(), kNavigationMode, 1), (std::vector<int>{1})) << "a Goto";
+  EXPECT_EQ(testing::UnwrittenWaypointBytes(MemoryDat()), std::vector<std::string>{})
+      << "the Goto's start and end hold no byte that nobody wrote";
 }
 
 TEST_F(FindLive, DeletingAWaypointThatARouteUses) {
@@ -290,6 +292,8 @@ TEST_F(FindLive, NearestStreetsOfTheTownAndTheGotoToOne) {
   const std::string caption = "To:" + mainRoads[size_t(selected)];
   EXPECT_TRUE(Shows(page, kTitle, caption.c_str(), BuiltInFontId::kBArial16)) << caption;
   EXPECT_EQ(testing::StoredInts(MemoryDat(), kNavigationMode, 1), (std::vector<int>{1})) << "a Goto";
+  EXPECT_EQ(testing::UnwrittenWaypointBytes(MemoryDat()), std::vector<std::string>{})
+      << "the Goto's start and end hold no byte that nobody wrote";
 }
 
 // The map page at 0.20 mi around the centre (four steps in from the

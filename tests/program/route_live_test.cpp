@@ -220,6 +220,8 @@ TEST_F(RouteLive, TheSimulatedWalkIsSavedAsARoute) {
   GeodSolveLeg(a, b, length, bearing);
   EXPECT_NEAR(r.lengths[0], length, length * 1e-5);
   EXPECT_EQ(waypoints.size(), size_t(3 + r.legs + 1)) << "the three and the route's own";
+  EXPECT_EQ(testing::UnwrittenWaypointBytes(MemoryDat()), std::vector<std::string>{})
+      << "the track's waypoints hold no byte that nobody wrote";
   const std::string row = "1 " + first.name + " .. " + last.name;
   EXPECT_TRUE(Shows(Shot("saved"), gui::GuiRect(0, 22, 239, 238), row, BuiltInFontId::kArial15)) << row;
   EXPECT_TRUE(Shows(Shot("saved"), gui::GuiRect(0, 268, 119, 318), std::to_string(r.legs), BuiltInFontId::kArial15));

@@ -1,5 +1,6 @@
 #include "tests/support/memory_dat_settings.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -39,7 +40,6 @@ size_t FindBlock(const std::string& bytes, uint32_t id, uint32_t size) {
   return 0;
 }
 
-size_t FindSettingsBlock(const std::string& bytes) { return FindBlock(bytes, kSettingsBlockId, kSettingsBlockSize); }
 
 }  // namespace
 
@@ -67,12 +67,44 @@ bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, 
 }
 
 bool ReadMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, void* out, size_t n) {
+  return ReadMemoryDatRecord(file, {kSettingsBlockId, kSettingsBlockSize, 0, kCheckedBytes}, offset, out, n);
+}
+
+bool ReadMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord& record, uint32_t offset, void* out,
+                         size_t n) {
   std::string bytes;
-  if (!Load(file, bytes) || offset + n > kCheckedBytes) return false;
-  const size_t block = FindSettingsBlock(bytes);
+  if (!Load(file, bytes) || offset + n > record.checkedBytes) return false;
+  const size_t block = FindBlock(bytes, record.blockId, record.blockSize);
   if (block == 0) return false;
-  std::memcpy(out, &bytes[block + offset], n);
+  std::memcpy(out, &bytes[block + record.start + offset], n);
   return true;
+}
+
+std::vector<std::string> UnwrittenWaypointBytes(const std::filesystem::path& file) {
+  constexpr size_t kSlots = 1008, kRecordSize = 48, kNameSize = 8, kStatus = 40;
+  std::vector<uint8_t> store(kSlots * kRecordSize);
+  if (!ReadMemoryDatRecord(file, {3, 48392, 0, uint32_t(store.size())}, 0, store.data(), store.size()))
+    return {"no waypoint store"};
+  std::vector<std::string> found;
+  for (size_t slot = 0; slot < kSlots; ++slot) {
+    const uint8_t* record = &store[slot * kRecordSize];
+    if (record[kStatus] == 0) continue;
+    std::string line;
+    auto mustBeZero = [&](size_t from, size_t to) {
+      for (size_t at = from; at < to; ++at) {
+        if (record[at] == 0) continue;
+        char text[24];
+        std::snprintf(text, sizeof text, " %zu:0x%02X", at, record[at]);
+        line += text;
+      }
+    };
+    const size_t nameEnd = strnlen(reinterpret_cast<const char*>(record), kNameSize);
+    mustBeZero(nameEnd, kNameSize);
+    mustBeZero(9, 16);
+    mustBeZero(41, 48);
+    if (!line.empty()) found.push_back("slot " + std::to_string(slot) + line);
+  }
+  return found;
 }
 
 }  // namespace ostrel::testing

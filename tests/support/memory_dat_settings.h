@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace ostrel::testing {
 
@@ -33,6 +35,16 @@ bool PatchMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord
 bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, const void* bytes, size_t n);
 // Reads n bytes of the field at offset; false when the block is missing.
 bool ReadMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, void* out, size_t n);
+// Reads n bytes at offset of the record; false when the block is missing.
+bool ReadMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord& record, uint32_t offset, void* out,
+                         size_t n);
+
+// The bytes of the waypoint slots in use that no writer can have meant: a
+// name's bytes after its first NUL (the name is NUL-padded) and the two
+// unused runs of the 48-byte record (bytes 9-15 and 41-47) must be zero. One
+// line per slot that holds any, naming the slot and its bytes; a line
+// "no waypoint store" when the file has none.
+std::vector<std::string> UnwrittenWaypointBytes(const std::filesystem::path& file);
 
 template <typename T>
 bool PatchMemoryDatSetting(const std::filesystem::path& file, uint32_t offset, const T& value) {
