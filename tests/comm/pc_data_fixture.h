@@ -71,6 +71,12 @@ inline bool MakeRoute(int route, const std::vector<int>& slots) {
   return RouteStore::Commit(route) != 0;
 }
 
+// The slot of the stored waypoint of that name, or -1.
+inline int FindSlot(const char* name) {
+  int slot = -1;
+  return WaypointStore::FindByName(name, slot) ? slot : -1;
+}
+
 inline std::string StoredName(int slot) {
   char name[kWaypointNameLength];
   if (WaypointStore::GetName(slot, name) == 0) return {};

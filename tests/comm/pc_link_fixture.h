@@ -13,11 +13,20 @@
 #include "comm/serial/serial_port_hub.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/worker_thread.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/win_constants.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pc_peer.h"
 #include "tests/support/pty_pair.h"
 
 namespace ostrel::testing {
+
+// Takes a pending quit request; its code, or nothing.
+inline std::optional<int> TakeQuit() {
+  win::WinMessage message{};
+  if (!win::PeekMessage(message, win::kWmQuit, win::kWmQuit, true)) return std::nullopt;
+  return static_cast<int>(message.wParam);
+}
 
 class PcLinkTest : public PortRegistryTest {
  protected:

@@ -48,6 +48,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/fuzz/support/fuzz_world.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ constexpr double kHeightTolerance = 1.0;  // metres
 
 // ---- The target's own reading of a waypoint file ----
 
-constexpr double kPi = 3.14159265358979323846;
+using ostrel::testing::kPi;
 constexpr char kEscape = 0x1B;
 constexpr size_t kLongestSentence = 255;  // characters, as a PC sentence
 constexpr int kNameChars = 8;
@@ -72,7 +73,7 @@ constexpr double kMinuteMargin = 1e-6;   // minutes
 constexpr double kAltitudeMargin = 0.01;  // metres
 constexpr double kLegMargin = 0.05;       // metres around the shortest leg
 constexpr int kPlainDigits = 9;
-constexpr double kEarthRadius = 6371000.0;
+using ostrel::testing::kEarthRadius;
 // What the stores hold: a file that names more waypoints, or gives more of
 // them messages, is not judged on those counts.
 constexpr size_t kUserWaypoints = kUserWaypointSlots;

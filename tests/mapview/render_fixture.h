@@ -23,6 +23,15 @@
 
 namespace ostrel {
 
+namespace testing {
+
+// Logical colours of the render fixture's maps (dark blue shows as blue,
+// orange as dark red).
+inline constexpr int kWhite = 0, kBlack = 3, kBlue = 4, kGreen = 5, kDarkBlue = 6, kRed = 7, kYellow = 8,
+                     kOrange = 9, kCyan = 10, kMagenta = 15;
+
+}  // namespace testing
+
 class RenderFixture : public MapSetFixture {
  protected:
   RenderFixture() {

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "navigation/fix/position_fix.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::nav_test {
 
 constexpr int16_t kTestWeek = 2000;
 constexpr double kTestSeconds = 100000.0;
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 void ResetGuidanceWorld();
 // A measured 3-D fix at latitude and longitude in degrees.

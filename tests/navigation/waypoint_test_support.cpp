@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
@@ -10,11 +9,12 @@
 #include "navigation/stores/nav_math.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_notifications.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::nav_test {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using testing::kDeg;
 
 void RecordOverlay(int index, WaypointRecord record, uint8_t show) {
   Notices().overlay.push_back({index, record, show});

@@ -12,12 +12,12 @@
 #include "tests/support/elevation_tile_writer.h"
 #include "tests/support/icon_set_writer.h"
 #include "tests/support/ini_writer.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/view_map_set.h"
 
 namespace ostrel::testing {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr uint8_t kPoint = 11, kArea = 12, kLine = 13, kValued = 16;
 constexpr int16_t kUnsigned = PlainTableWriter::kUnsigned;
 

@@ -13,4 +13,8 @@ inline constexpr double kEarthRadius = 6371000.0;
 // Metres in one international foot.
 inline constexpr double kFoot = 0.3048;
 
+// Degrees in radians, as degrees * pi / 180 (which differs from
+// degrees * kDeg in the last bit for about a quarter of all angles).
+inline constexpr double Radians(double degrees) { return degrees * kPi / 180.0; }
+
 }  // namespace ostrel::testing

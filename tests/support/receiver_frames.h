@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/maths_constants.h"
+
 namespace ostrel::testing::receiver_frames {
 
 enum class Hex { kUpper, kLower, kNone };
@@ -211,9 +213,8 @@ inline void Ecef(const EpochState& s, double& x, double& y, double& z) {
   constexpr double kA = 6378137.0;
   constexpr double kF = 1.0 / 298.257223563;
   constexpr double kE2 = kF * (2.0 - kF);
-  constexpr double kRad = 3.14159265358979323846 / 180.0;
-  double lat = s.latitudeDeg * kRad;
-  double lon = s.longitudeDeg * kRad;
+  double lat = s.latitudeDeg * kDeg;
+  double lon = s.longitudeDeg * kDeg;
   double n = kA / std::sqrt(1.0 - kE2 * std::sin(lat) * std::sin(lat));
   x = (n + s.heightM) * std::cos(lat) * std::cos(lon);
   y = (n + s.heightM) * std::cos(lat) * std::sin(lon);
@@ -242,11 +243,9 @@ inline std::string Epoch(const EpochState& s) {
 
 // Moves the state on by seconds along its course at its speed.
 inline void Advance(EpochState& s, double seconds) {
-  constexpr double kRad = 3.14159265358979323846 / 180.0;
-  constexpr double kEarthRadius = 6371000.0;
   double distance = s.speedMps * seconds;
-  s.latitudeDeg += distance * std::cos(s.courseDeg * kRad) / kEarthRadius / kRad;
-  s.longitudeDeg += distance * std::sin(s.courseDeg * kRad) / (kEarthRadius * std::cos(s.latitudeDeg * kRad)) / kRad;
+  s.latitudeDeg += distance * std::cos(s.courseDeg * kDeg) / kEarthRadius / kDeg;
+  s.longitudeDeg += distance * std::sin(s.courseDeg * kDeg) / (kEarthRadius * std::cos(s.latitudeDeg * kDeg)) / kDeg;
   s.gpsSeconds += seconds;
   if (s.gpsSeconds >= 604800.0) {
     s.gpsSeconds -= 604800.0;

@@ -10,8 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <set>
 
 #include "comm/receiver/setup/receiver_commander.h"
@@ -20,24 +18,15 @@
 #include "frame/window/tick_counter.h"
 #include "navigation/almanac/gps_clock_reset.h"
 #include "platform/win/device_clock.h"
-#include "tests/build_paths.h"
+#include "tests/app/startup/receiver_emulator_run.h"
 #include "tests/gis/raw_session_fixture.h"
 #include "tests/support/child_process.h"
 
 namespace ostrel::testing {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
 const std::set<int> kEmulatedSatellites = {3, 6, 9, 17, 28};
 constexpr int kSbasRecordNumber = 3 + 1 + 64;  // the emulator's SBAS slot 3
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
 
 bool GpsTimeFromReceiver() { return (StatusFlags().load() & kStatusGpsTimeKnown) != 0; }
 

@@ -6,39 +6,29 @@
 // second of GPS time.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
+#include <cmath>
 
 #include "comm/receiver/setup/receiver_commander.h"
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "app/startup/program_threads.h"
 #include "frame/window/tick_counter.h"
 #include "platform/win/device_clock.h"
-#include "tests/build_paths.h"
+#include "tests/app/startup/receiver_emulator_run.h"
 #include "tests/gis/job_engine_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr double kStartLat = 48.1;
 constexpr double kStartLon = 11.5;
 constexpr double kSpeed = 15.0;  // m/s, due east
 constexpr double kStartSeconds = 302400.0;  // the emulator's first epoch
-constexpr double kEarthRadius = 6371000.0;
-const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
 
 // Longitude of the emulated track at GPS seconds of week t.
 double TrackLongitude(double t) {
   return kStartLon + kSpeed * (t - kStartSeconds) / (kEarthRadius * std::cos(kStartLat * kRadian)) / kRadian;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
 }
 
 class ReceiverLoggingTest : public JobEngineTest {

@@ -6,16 +6,14 @@
 // with RawFileDump.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <thread>
 
 #include "comm/receiver/setup/receiver_commander.h"
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "app/startup/program_threads.h"
-#include "tests/build_paths.h"
+#include "tests/app/startup/receiver_emulator_run.h"
 #include "tests/screens/gis/survey_screen_fixture.h"
 #include "tests/support/child_process.h"
 #include "gis/survey/site_id_counter.h"
@@ -24,21 +22,13 @@
 namespace ostrel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 using testing::DumpedComment;
 using testing::DumpedRawRecord;
+using testing::kEmulator;
 using testing::kSurveyWeek;
 using testing::RawFileDump;
 using testing::RawRecordKind;
-
-const std::string kEmulator = std::string(OSTREL_BINARY_DIR) + "/receiver_emulator";
-
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
+using testing::WaitUntil;
 
 class SurveyLiveTest : public testing::SurveyScreenTest {
  protected:

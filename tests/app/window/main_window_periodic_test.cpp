@@ -19,6 +19,7 @@
 #include "screens/nav/alarms/power_off_alarm_window.h"
 #include "frame/language/ui_messages.h"
 #include "tests/app/window/main_window_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "ui/screen/basic_screen.h"
 
 namespace ostrel {
@@ -191,7 +192,7 @@ TEST_F(PeriodicStepTest, PowerOffCountdownQuitsOnTheEleventhPeriodicStepWhatever
 // fix: heading north at 10 m/s, from a fix 5 s before the clock, which the
 // 14 ticks of 50 ms move on by another 0.7 s.
 TEST_F(PeriodicStepTest, SimulationRunsInThePeriodicStep) {
-  constexpr double kDeg = 3.141592653589793 / 180.0;
+  using testing::kDeg;
   InitNavigationState(2);
   PositionFix start{};
   start.latitude = 10.0 * kDeg;

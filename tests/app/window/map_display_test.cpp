@@ -36,46 +36,47 @@
 #include "tests/app/window/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
 #include "tests/support/icon_set_writer.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_fix.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 constexpr uint8_t kRed = 7;
 
 // --- Key translation ---------------------------------------------------
 
-struct KeyCase {
+struct MapKeyCase {
   int16_t key;
   uint8_t merge;
   uint32_t before;
   uint32_t after;
 };
 
-class TranslateMapKeyTable : public ::testing::TestWithParam<KeyCase> {
+class TranslateMapKeyTable : public ::testing::TestWithParam<MapKeyCase> {
  protected:
   void TearDown() override { SetMapRefresh(0); }
 };
 
 TEST_P(TranslateMapKeyTable, KeyBecomesRefreshBits) {
-  const KeyCase c = GetParam();
+  const MapKeyCase c = GetParam();
   SetMapRefresh(c.before);
   EXPECT_EQ(TranslateMapKey(c.key, c.merge), c.after);
   EXPECT_EQ(GetMapRefresh(), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TranslateMapKeyTable,
-                         ::testing::Values(KeyCase{2, 1, 0x800, 0x20},           // zoom in replaces the word
-                                           KeyCase{3, 0, 0x10010, 0x40},         // zoom out too
-                                           KeyCase{6, 1, 0x800, 0x800},          // an arrow changes nothing
-                                           KeyCase{1803, 0, 0x800, 0x800},       // nor a diagonal
-                                           KeyCase{4, 0, 0x800, 0x810},          // another key asks for the overlays
-                                           KeyCase{-1, 0, 0x20000, 0x20010},     // the page's key after focus
-                                           KeyCase{13, 0, 0x800, 0x100},         // ENTER aborts, replacing
-                                           KeyCase{13, 1, 0x800, 0x900},         // or merged
-                                           KeyCase{8, 1, 0x10000, 0x10100}),     // MENU
-                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                         ::testing::Values(MapKeyCase{2, 1, 0x800, 0x20},           // zoom in replaces the word
+                                           MapKeyCase{3, 0, 0x10010, 0x40},         // zoom out too
+                                           MapKeyCase{6, 1, 0x800, 0x800},          // an arrow changes nothing
+                                           MapKeyCase{1803, 0, 0x800, 0x800},       // nor a diagonal
+                                           MapKeyCase{4, 0, 0x800, 0x810},          // another key asks for the overlays
+                                           MapKeyCase{-1, 0, 0x20000, 0x20010},     // the page's key after focus
+                                           MapKeyCase{13, 0, 0x800, 0x100},         // ENTER aborts, replacing
+                                           MapKeyCase{13, 1, 0x800, 0x900},         // or merged
+                                           MapKeyCase{8, 1, 0x10000, 0x10100}),     // MENU
+                         [](const ::testing::TestParamInfo<MapKeyCase>& info) {
                            return "Key" + std::to_string(info.index);
                          });
 

@@ -22,13 +22,14 @@
 #include "platform/win/power.h"
 #include "screens/nav/alarms/alarm_window.h"
 #include "tests/screens/nav/alarms/alarms_setup_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
 using AlarmsSetupTest = testing::AlarmsSetupFixture;
 
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 // The arrival distance chosen by keys, then the simulator heading north at
 // 10 m/s on a Goto to a waypoint 200 m ahead, each periodic step as the

@@ -6,20 +6,20 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <string>
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
+using testing::Radians;
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
 double RadiansDm(int degrees, double minutes) { return Radians(degrees + minutes / 60.0); }
 
 class NmeaFieldsTest : public ::testing::Test {

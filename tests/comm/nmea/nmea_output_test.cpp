@@ -21,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +42,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/comm/port_registry_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/pty_pair.h"
 
 extern char** environ;
@@ -50,14 +50,13 @@ extern char** environ;
 namespace ostrel {
 namespace {
 
+using testing::kPi;
 using testing::PtyPair;
+using testing::Radians;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kSerialDriver[] = "Drivers\\BuiltIn\\Serial";
-constexpr double kPi = std::numbers::pi;
 constexpr uint32_t kStatusNmeaOutputSuspended = 0x200000;
-
-double Radians(double degrees) { return degrees * kPi / 180.0; }
 
 // The checksum as NMEA defines it, written here independently.
 bool HasGoodChecksum(const std::string& line) {

@@ -15,19 +15,14 @@
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/serial/serial_port_hub.h"
 #include "tests/comm/pc_link_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-std::vector<std::string> SplitFields(const std::string& sentence) {
-  std::vector<std::string> fields;
-  std::stringstream stream(sentence.substr(0, sentence.find('*')));
-  std::string field;
-  while (std::getline(stream, field, ',')) fields.push_back(field);
-  return fields;
-}
+using testing::kPi;
+using testing::SplitFields;
 
 // A hexadecimal field as two's complement of its own width.
 double Signed(const std::string& hex) {

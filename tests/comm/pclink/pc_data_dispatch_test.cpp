@@ -12,19 +12,13 @@
 #include "navigation/track/track_log.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
-constexpr char kUnableReply[] = "$PZTLCMD,UNABLE*65";
-
-// The acknowledgement the device sends for a body the PC sent.
-std::string AckOf(const std::string& body) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02X", testing::XorOf(body));
-  const std::string sentence = testing::PcSentence(std::string("PZTLCSM,") + digits);
-  return sentence.substr(0, sentence.size() - 2);
-}
+using testing::AckOf;
+using testing::kUnableReply;
 
 class PcDataDispatchTest : public testing::PcLinkTest {
  protected:

@@ -23,17 +23,18 @@
 #include "navigation/track/track_log.h"
 #include "tests/comm/pc_data_fixture.h"
 #include "tests/comm/pc_link_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
 using testing::kDegree;
+using testing::kEndReply;
+using testing::SplitFields;
+using testing::StartsWith;
 
-constexpr char kEndReply[] = "$PZTLCMD,END*3B";
 constexpr size_t kBatchBytes = 900;  // below the hub's ring of 1400 bytes
 constexpr int kRoutePoints = 31;
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 void FillWaypoints() {
   for (int i = 0; i < kUserWaypointSlots; ++i) {
@@ -72,14 +73,6 @@ void FillTrack() {
     track_log::Append(fix, length);
     previous = fix;
   }
-}
-
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream stream(line.substr(0, line.find('*')));
-  std::string field;
-  while (std::getline(stream, field, ',')) fields.push_back(field);
-  return fields;
 }
 
 class PcDataExchangeTest : public testing::PcLinkTest {

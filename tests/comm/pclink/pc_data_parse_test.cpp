@@ -13,14 +13,16 @@
 #include "comm/pclink/pc_link_track.h"
 #include "comm/pclink/pc_link_waypoints.h"
 #include "tests/comm/pc_data_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
+#include "tests/support/maths_constants.h"
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/time/gps_clock.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr size_t kFieldsStart = 9;  // "$PZTLxxx,"
+using testing::kDeg;
+using testing::kFieldsStart;
 
 // Formats with the formatter and returns the fields after "$PZTLWPL,".
 std::string Fields(const char* format, std::span<const PcLinkValue> values) {
@@ -37,15 +39,15 @@ struct PositionCase {
 };
 
 TEST(PcDataParse, PositionsRoundTripWithinTheLastDigit) {
-  const double thousandth = 0.0005 / 60.0 * kRadiansPerDegree;
+  const double thousandth = 0.0005 / 60.0 * kDeg;
   const PositionCase cases[] = {
-      {"%8.3v*", 48.1173 * kRadiansPerDegree, thousandth},
-      {"%8.3v*", -33.8568 * kRadiansPerDegree, thousandth},
+      {"%8.3v*", 48.1173 * kDeg, thousandth},
+      {"%8.3v*", -33.8568 * kDeg, thousandth},
       {"%8.3v*", 0.0, thousandth},
-      {"%8.3v*", 89.9999999 * kRadiansPerDegree, thousandth},  // minutes round up to the next degree
-      {"%9.3w*", 11.5167 * kRadiansPerDegree, thousandth},
-      {"%9.3w*", -179.99 * kRadiansPerDegree, thousandth},
-      {"%11.5w*", -0.00001, 0.000005 / 60.0 * kRadiansPerDegree},
+      {"%8.3v*", 89.9999999 * kDeg, thousandth},  // minutes round up to the next degree
+      {"%9.3w*", 11.5167 * kDeg, thousandth},
+      {"%9.3w*", -179.99 * kDeg, thousandth},
+      {"%11.5w*", -0.00001, 0.000005 / 60.0 * kDeg},
   };
   for (const PositionCase& c : cases) {
     const PcLinkValue values[] = {c.radians};

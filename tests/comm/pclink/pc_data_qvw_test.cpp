@@ -11,23 +11,13 @@
 
 #include "comm/pclink/pc_link_dispatch.h"
 #include "tests/comm/pc_data_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
-// "$" + body + "*hh" with the standard checksum, written here.
-std::string Line(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02X", sum);
-  return "$" + body + "*" + digits;
-}
-
-int FindSlot(const char* name) {
-  int slot = -1;
-  return WaypointStore::FindByName(name, slot) ? slot : -1;
-}
+using testing::FindSlot;
+using testing::Line;
 
 class PcDataQvwTest : public testing::PcDataTest {};
 

@@ -18,13 +18,14 @@
 #include "navigation/track/track_logging.h"
 #include "frame/time/utc_time.h"
 #include "tests/comm/pc_data_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
 using testing::kDegree;
+using testing::kFieldsStart;
 
-constexpr size_t kFieldsStart = 9;
 constexpr int16_t kWeek = 2100;
 constexpr double kTuesdayNoon = 2 * 86400.0 + 12 * 3600.0;
 

@@ -14,20 +14,16 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "navigation/stores/waypoint_icon_table.h"
 #include "tests/comm/pc_data_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
 using testing::AddWaypoint;
+using testing::FindSlot;
 using testing::kDegree;
+using testing::kFieldsStart;
 using testing::StoredName;
-
-constexpr size_t kFieldsStart = 9;
-
-int FindSlot(const char* name) {
-  int slot = -1;
-  return WaypointStore::FindByName(name, slot) ? slot : -1;
-}
 
 class PcDataWaypointsTest : public testing::PcDataTest {};
 

@@ -21,11 +21,7 @@
 namespace ostrel {
 namespace {
 
-std::optional<int> TakeQuit() {
-  win::WinMessage message{};
-  if (!win::PeekMessage(message, win::kWmQuit, win::kWmQuit, true)) return std::nullopt;
-  return static_cast<int>(message.wParam);
-}
+using testing::TakeQuit;
 
 class PcLinkDeleteTest : public testing::PcLinkTest {
  protected:

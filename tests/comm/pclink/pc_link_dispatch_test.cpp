@@ -16,29 +16,16 @@
 #include "frame/settings/settings_store.h"
 #include "platform/win/registry.h"
 #include "tests/comm/pc_link_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
+using testing::AckOf;
 using testing::HasStandardChecksum;
+using testing::Line;
 using testing::PcSentence;
-
-std::string Digits(uint8_t value) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X", value);
-  return text;
-}
-
-// A sentence as the peer reads it: checksum, no CR LF.
-std::string Line(const std::string& body) {
-  std::string sentence = PcSentence(body);
-  return sentence.substr(0, sentence.size() - 2);
-}
-
-// The acknowledgement of a sentence body sent by the PC (standard checksum).
-std::string AckOf(const std::string& body) { return Line("PZTLCSM," + Digits(testing::XorOf(body))); }
-
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+using testing::StartsWith;
 
 class PcLinkDispatchTest : public testing::PcLinkTest {
  protected:

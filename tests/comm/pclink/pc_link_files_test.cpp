@@ -14,15 +14,15 @@
 #include "comm/xmodem/xmodem.h"
 #include "frame/settings/settings_store.h"
 #include "tests/comm/pc_link_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
 using testing::HasStandardChecksum;
+using testing::kEndReply;
+using testing::kUnableReply;
 using testing::PcSentence;
-
-constexpr char kEnd[] = "$PZTLCMD,END*3B";
-constexpr char kUnable[] = "$PZTLCMD,UNABLE*65";
 
 TEST(PcLinkFileNameTest, CopyFileName) {
   struct Case {
@@ -86,7 +86,7 @@ class PcLinkFilesTest : public testing::PcLinkTest {
     peer_.SendSentence(body);
     std::optional<std::string> line = peer_.ReadLine();
     if (!line) return "(none)";
-    if (*line != kEnd && *line != kUnable) {
+    if (*line != kEndReply && *line != kUnableReply) {
       EXPECT_TRUE(HasStandardChecksum(*line)) << *line;
     }
     return *line;
@@ -123,12 +123,12 @@ TEST_F(PcLinkFilesTest, ListsTheDataRoot) {
     EXPECT_EQ(m[4], m[3] == "A.TXT" ? "5" : "1234");
   }
   EXPECT_EQ(seen, (std::set<std::string>{"A.TXT", "B.DAT"}));
-  EXPECT_EQ(Reply("PZTLCMD,FIL,NEXT"), kEnd) << "the end of the listing";
+  EXPECT_EQ(Reply("PZTLCMD,FIL,NEXT"), kEndReply) << "the end of the listing";
   EXPECT_EQ(GetFileListCounter(), 2);
 }
 
 TEST_F(PcLinkFilesTest, EmptyRootEndsAtOnce) {
-  EXPECT_EQ(Reply("PZTLCMD,FIL,FIRST,"), kEnd);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,FIRST,"), kEndReply);
   EXPECT_EQ(GetFileListCounter(), 0);
 }
 
@@ -151,10 +151,10 @@ TEST_F(PcLinkFilesTest, InfoOfOneFile) {
   fields = Fields(Reply("PZTLCMD,FIL,INFO,A.TXT,1"));
   ASSERT_TRUE(std::regex_match(fields, m, info)) << fields;
   EXPECT_EQ(m[3], "1");
-  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,A.TXT,2"), kEnd) << "no card";
-  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,NONE.TXT"), kEnd);
-  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,..\\registry.txt"), kUnable);
-  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,"), kUnable);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,A.TXT,2"), kEndReply) << "no card";
+  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,NONE.TXT"), kEndReply);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,..\\registry.txt"), kUnableReply);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,INFO,"), kUnableReply);
 }
 
 TEST_F(PcLinkFilesTest, DeleteOnTheDataRoot) {
@@ -162,10 +162,10 @@ TEST_F(PcLinkFilesTest, DeleteOnTheDataRoot) {
   peer_.SendSentence("PZTLCMD,FIL,DELETE,A.TXT");
   Sync();
   EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "A.TXT"));
-  EXPECT_EQ(Reply("PZTLCMD,FIL,DELETE,A.TXT"), kUnable);
-  EXPECT_EQ(Reply("PZTLCMD,FIL,DELETE,..\\registry.txt"), kUnable);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,DELETE,A.TXT"), kUnableReply);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,DELETE,..\\registry.txt"), kUnableReply);
   EXPECT_TRUE(std::filesystem::exists(root_.Path() / "registry.txt"));
-  EXPECT_EQ(Reply("PZTLCMD,FIL,RENAME,A.TXT"), kUnable);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,RENAME,A.TXT"), kUnableReply);
 }
 
 TEST_F(PcLinkFilesTest, DeleteIsAcknowledgedWithHandshake) {
@@ -190,8 +190,8 @@ TEST_F(PcLinkFilesTest, DownloadByXmodem) {
   ASSERT_GE(received->size(), content.size());
   EXPECT_EQ(received->substr(0, content.size()), content);
   EXPECT_EQ(FirstReplyAfterTransfer("PZTLCMD,MEM").substr(0, 9), "$PZTLMEM,");
-  EXPECT_EQ(Reply("PZTLCMD,FIL,DOWNLOAD,NONE.TXT"), kUnable);
-  EXPECT_EQ(Reply("PZTLCMD,FIL,DOWNLOAD,..\\registry.txt"), kUnable);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,DOWNLOAD,NONE.TXT"), kUnableReply);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,DOWNLOAD,..\\registry.txt"), kUnableReply);
 }
 
 TEST_F(PcLinkFilesTest, UploadedBytesAreNeverTakenAsCommands) {
@@ -208,7 +208,7 @@ TEST_F(PcLinkFilesTest, UploadedBytesAreNeverTakenAsCommands) {
   EXPECT_EQ(next.substr(0, 9), "$PZTLMEM,") << "no reply of the file's sentences comes first";
   std::string stored = root_.ReadFile("DaVadero/NEW.TXT");
   EXPECT_EQ(stored.substr(0, content.size()), content);
-  EXPECT_EQ(Reply("PZTLCMD,FIL,UPLOAD,..\\x.txt"), kUnable);
+  EXPECT_EQ(Reply("PZTLCMD,FIL,UPLOAD,..\\x.txt"), kUnableReply);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "comm/pclink/pc_link_commands.h"
 #include "comm/pclink/pc_link_sentence.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/pc_peer.h"
 
 namespace ostrel {
@@ -18,7 +19,7 @@ namespace {
 
 using testing::PcSentence;
 
-constexpr double kPi = 3.14159265358979323846;
+using testing::kPi;
 
 double Radians(double degrees, double minutes) { return (degrees + minutes / 60.0) * kPi / 180.0; }
 

@@ -24,30 +24,21 @@
 #include "platform/win/win_constants.h"
 #include "platform/win/registry.h"
 #include "tests/comm/pc_link_fixture.h"
+#include "tests/comm/pc_sentence_text.h"
 
 namespace ostrel {
 namespace {
 
 using testing::HasStandardChecksum;
+using testing::Line;
 using testing::PcSentence;
-
-std::string Line(const std::string& body) {
-  std::string sentence = PcSentence(body);
-  return sentence.substr(0, sentence.size() - 2);
-}
+using testing::TakeQuit;
 
 // Free bytes of the folder's volume, asked of the host here.
 uint64_t FreeBytes(const std::filesystem::path& folder) {
   struct statvfs info {};
   if (statvfs(folder.c_str(), &info) != 0) return 0;
   return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
-}
-
-// Takes a pending quit request; its code, or nothing.
-std::optional<int> TakeQuit() {
-  win::WinMessage message{};
-  if (!win::PeekMessage(message, win::kWmQuit, win::kWmQuit, true)) return std::nullopt;
-  return static_cast<int>(message.wParam);
 }
 
 class PcLinkReportsTest : public testing::PcLinkTest {

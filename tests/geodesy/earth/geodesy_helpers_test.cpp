@@ -8,11 +8,12 @@
 #include "geodesy/digits/digit_readers.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/quick_distance.h"
+#include "tests/geodesy/degrees.h"
 
 namespace ostrel {
 namespace {
 
-double Rad(double degrees) { return degrees * kDegToRad; }
+using testing::Rad;
 
 TEST(DegreeTablesTest, TablesHoldWholeDegreeSines) {
   for (int n = 0; n <= 90; ++n) {

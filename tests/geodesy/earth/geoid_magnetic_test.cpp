@@ -10,6 +10,7 @@
 #include "geodesy/earth/global_grids.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/time/gps_clock.h"
+#include "tests/geodesy/degrees.h"
 #include "tests/geodesy/proj_pipeline.h"
 
 namespace ostrel {
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int16_t kEpochWeek = 1040;  // 2000.0 counted in 52-week years
 
-double Rad(double degrees) { return degrees * kDegToRad; }
+using testing::Rad;
 
 class GeoidTest : public ::testing::Test {
  protected:

@@ -65,7 +65,7 @@ TEST(SunMoonTest, AltitudeAndAzimuthFollowLibnova) {
       SunMoonAltAz(site[0] * kDegToRad, site[1] * kDegToRad, date.years, date.months, date.days,
                    timeOfDay, kSunMoonAll, ours);
       Sky ref = Reference(site[0], site[1], date);
-      SCOPED_TRACE(testing::Message() << date.years << "-" << date.months << "-" << date.days
+      SCOPED_TRACE(::testing::Message() << date.years << "-" << date.months << "-" << date.days
                                       << " " << timeOfDay << " at " << site[0] << "," << site[1]);
       EXPECT_NEAR(ours.sunAltitude, ref.sunAltitude, kTolerance);
       EXPECT_NEAR(ours.moonAltitude, ref.moonAltitude, kTolerance);

@@ -14,18 +14,13 @@
 
 #include "frame/language/ui_messages.h"
 #include "geodesy/datums/geodesy_constants.h"
+#include "tests/geodesy/entry_texts.h"
 
 namespace ostrel {
 namespace {
 
-// Texts are written with '*' for the degree mark.
-std::string T(std::string text) {
-  for (char& c : text)
-    if (c == '*') c = kDegreeMark;
-  return text;
-}
-
-constexpr double kUnchanged = 123.0;
+using testing::kUnchanged;
+using testing::T;
 
 struct ParseCase {
   int32_t notation;

@@ -18,17 +18,13 @@
 #include "geodesy/grids/grid_types.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "geodesy/grids/utm_mgrs.h"
+#include "tests/geodesy/entry_texts.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kUnchanged = 123.0;
-
-std::string T(std::string text) {
-  for (char& c : text)
-    if (c == '*') c = kDegreeMark;
-  return text;
-}
+using testing::kUnchanged;
+using testing::T;
 
 struct EntryFields {
   char text1[kGridLineBytes] = "old 1";

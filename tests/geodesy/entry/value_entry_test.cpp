@@ -15,6 +15,7 @@
 #include "geodesy/grids/grid_types.h"
 #include "geodesy/entry/value_entry_time.h"
 #include "frame/base/gps_time.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -227,7 +228,7 @@ TEST_F(ValueEntryTest, MalformedScaleTextsWriteNothing) {
 }
 
 TEST_F(ValueEntryTest, SignedLengthsInUnits) {
-  constexpr double kFoot = 0.3048;
+  using testing::kFoot;
   char text[kGridLineBytes], mask[kGridLineBytes];
   FormatSignedMetresEntry(304.8, text, mask, kFoot);
   EXPECT_STREQ(text, "+00001000.0");

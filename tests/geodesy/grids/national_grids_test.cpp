@@ -18,7 +18,7 @@
 #include "geodesy/projections/transverse_mercator.h"
 #include "tests/geodesy/proj_pipeline.h"
 
-namespace ostrel {
+namespace ostrel::national_grids_test {
 namespace {
 
 using test::EllipsoidArgs;
@@ -321,4 +321,4 @@ TEST(NationalGridsTest, SolvedInverseClosesOnTheForwardAtTheCountriesEdges) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::national_grids_test

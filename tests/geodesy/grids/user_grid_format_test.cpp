@@ -13,14 +13,15 @@
 #include "geodesy/grids/user_grid_format.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "tests/geodesy/proj_pipeline.h"
+#include "tests/support/maths_constants.h"
 
-namespace ostrel {
+namespace ostrel::user_grid_format_test {
 namespace {
 
 using test::EllipsoidArgs;
 using test::ProjPipeline;
 
-constexpr double kFoot = 0.3048;
+using testing::kFoot;
 
 const DatumRecord& Wgs84() { return DatumTableEntry(kWgs84DatumIndex); }
 
@@ -332,4 +333,4 @@ TEST(UserGridEntryTest, MalformedTextsAndUnusableGridsAreRefusedWithoutWriting) 
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::user_grid_format_test

@@ -21,7 +21,7 @@
 #include "geodesy/grids/utm_zone.h"
 #include "geodesy/projections/transverse_mercator.h"
 
-namespace ostrel {
+namespace ostrel::utm_mgrs_test {
 namespace {
 
 using test::LatLonDegrees;
@@ -189,7 +189,7 @@ TEST(UtmTest, ExactZoneAndBandEdgesAgreeWithGeoConvert) {
   ASSERT_EQ(mgrs.size(), points.size());
   const DatumRecord wgs84 = Datum(kWgs84DatumIndex);
   for (size_t i = 0; i < points.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << points[i].lat << " " << points[i].lon << ": " << utm[i] << " / " << mgrs[i]);
+    SCOPED_TRACE(::testing::Message() << points[i].lat << " " << points[i].lon << ": " << utm[i] << " / " << mgrs[i]);
     const double lat = points[i].lat * kDegToRad;
     const double lon = points[i].lon * kDegToRad;
     int zone = 0;
@@ -408,7 +408,7 @@ TEST(MgrsTest, EveryWrittenTextReadsBack) {
   const std::vector<LatLonDegrees> random = RandomPoints(240, 5);
   const std::vector<LatLonDegrees> edges = EdgePoints();
   for (const RoundTripCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "datum " << c.datum << " precision " << c.precision);
+    SCOPED_TRACE(::testing::Message() << "datum " << c.datum << " precision " << c.precision);
     const DatumRecord datum = Datum(c.datum);
     const GridSettings settings = Mgrs(c.precision, c.style);
     auto write = [&](double lat, double lon, Lines& text) {
@@ -437,7 +437,7 @@ TEST(UtmTest, InverseReturnsTheProjectedPositionAtTheZoneEdges) {
       {32, 56.0, 3.0},  {32, 60.0, 12.0}, {1, -30.0, -180.0}, {60, 30.0, 180.0}, {36, -45.0, 30.0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.zone << " " << c.lat << " " << c.lon);
+    SCOPED_TRACE(::testing::Message() << c.zone << " " << c.lat << " " << c.lon);
     const double lat = c.lat * kDegToRad;
     const double lon = c.lon * kDegToRad;
     ProjectedPoint p{lat, lon, 0.0, 0.0};
@@ -627,4 +627,4 @@ TEST(MgrsTest, BuilderMasksByPrecisionAndStartPositionWrittenBack) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::utm_mgrs_test

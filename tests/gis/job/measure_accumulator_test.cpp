@@ -2,6 +2,7 @@
 // own values, computed here apart, and GeographicLib's geodesic polygon area
 // as a bound on what the approximation gives for a small field.
 #include "gis/job/measure_accumulator.h"
+#include "tests/support/maths_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@
 namespace ostrel {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kR = 6371000.0;
-constexpr double kPi = 3.141592653589793;
+using testing::kDeg;
+using testing::kEarthRadius;
+using testing::kPi;
 
 struct LatLon {
   double lat, lon;  // degrees
@@ -53,7 +54,7 @@ Expected Reference(const std::vector<LatLon>& points) {
   auto side = [&](const LatLon& a, const LatLon& b) {
     double mean = (a.lat + b.lat) / 2 * kDeg;
     double dLon = wrap((b.lon - a.lon) * kDeg), dLat = (b.lat - a.lat) * kDeg;
-    return kR * std::hypot(std::cos(mean) * dLon, dLat);
+    return kEarthRadius * std::hypot(std::cos(mean) * dLon, dLat);
   };
   Expected e;
   double sum = 0, low = points[0].lat, high = points[0].lat;
@@ -66,7 +67,7 @@ Expected Reference(const std::vector<LatLon>& points) {
     if (i + 1 < points.size()) e.length += side(a, b);
   }
   e.closing = side(points.back(), points.front());
-  e.area = sum * std::cos((low + high) / 2 * kDeg) * kR * kR;
+  e.area = sum * std::cos((low + high) / 2 * kDeg) * kEarthRadius * kEarthRadius;
   return e;
 }
 
@@ -112,8 +113,8 @@ TEST(MeasureAccumulator, ASmallSquareAgreesWithTheGeodesicArea) {
 TEST(MeasureAccumulator, StepsAcrossTheDateLineStayShort) {
   std::vector<LatLon> line = {{-17.0, 179.9995}, {-17.0, -179.9995}, {-17.001, -179.9995}};
   MeasureAccumulator m = Measure(line, false);
-  double eastStep = 0.001 * kDeg * kR * std::cos(17.0 * kDeg);
-  EXPECT_NEAR(m.length, eastStep + 0.001 * kDeg * kR, 0.01);
+  double eastStep = 0.001 * kDeg * kEarthRadius * std::cos(17.0 * kDeg);
+  EXPECT_NEAR(m.length, eastStep + 0.001 * kDeg * kEarthRadius, 0.01);
   EXPECT_LT(std::abs(m.area), 1.0e4);
   EXPECT_DOUBLE_EQ(WrapLongitudeStep(kPi), kPi);
   EXPECT_DOUBLE_EQ(WrapLongitudeStep(-kPi), kPi);

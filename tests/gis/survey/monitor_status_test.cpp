@@ -20,9 +20,12 @@
 #include "frame/time/gps_clock.h"
 #include "navigation/fix/position_fix.h"
 #include "platform/win/power.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kDeg;
 
 constexpr int16_t kFixWeek = 2300;
 constexpr double kFixSeconds = 200000.25;
@@ -234,7 +237,6 @@ TEST_F(StatusMonitorTest, RecordingSurveyWatchesExternalPower) {
 // The anchor check: an anchor at 48 N 11 E with the 100 ft row (30.48 m).
 class AnchorCheckTest : public StatusMonitorTest {
  protected:
-  static constexpr double kDeg = 0.017453292519943295;
   static constexpr double kAnchorLat = 48.0 * kDeg;
   static constexpr double kAnchorLon = 11.0 * kDeg;
 

@@ -17,7 +17,7 @@
 #include "tests/support/plain_table_writer.h"
 #include "tests/support/record_stream_writer.h"
 
-namespace ostrel {
+namespace ostrel::map_object_test {
 namespace {
 
 TEST(NameCompareTest, FoldsCaseAndComparesUnsigned) {
@@ -225,4 +225,4 @@ TEST_F(MapObjectTableTest, RangeTextsTakeTheAddressFieldsPlace) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::map_object_test

@@ -11,7 +11,7 @@
 #include "tests/build_paths.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
-namespace ostrel {
+namespace ostrel::geometry_oracle_test {
 namespace {
 
 using testing::IntPoint;
@@ -174,4 +174,4 @@ TEST_F(GeometryOracle, ObjectsAgreeWithShapely) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::geometry_oracle_test

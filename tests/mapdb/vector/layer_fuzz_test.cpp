@@ -13,7 +13,7 @@
 #include "tests/mapdb/vector/layer_exercise.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
-namespace ostrel {
+namespace ostrel::layer_fuzz_test {
 namespace {
 
 using testing::IdTail;
@@ -171,4 +171,4 @@ TEST(RecordFuzz, DamagedPayloadsNeverCrash) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::layer_fuzz_test

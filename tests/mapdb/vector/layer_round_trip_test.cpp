@@ -5,7 +5,7 @@
 #include "mapdb/vector/object_types.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
-namespace ostrel {
+namespace ostrel::layer_round_trip_test {
 namespace {
 
 using testing::AreaSpec;
@@ -175,4 +175,4 @@ TEST_F(RoundTrip, PointsValuedPointsAndBoxedPoints) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::layer_round_trip_test

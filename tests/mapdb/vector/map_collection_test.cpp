@@ -11,7 +11,7 @@
 #include "mapdb/vector/object_types.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
-namespace ostrel {
+namespace ostrel::map_collection_test {
 namespace {
 
 using testing::IdTail;
@@ -357,4 +357,4 @@ TEST_F(CollectionTest, PurgesInsideADecodeKeepItsRecord) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::map_collection_test

@@ -9,7 +9,7 @@
 #include "mapdb/vector/sorted_array.h"
 #include "tests/mapdb/vector/layer_fixture.h"
 
-namespace ostrel {
+namespace ostrel::record_locator_test {
 namespace {
 
 using testing::IdTail;
@@ -352,4 +352,4 @@ TEST(SortedArrayTest, KeepsOrderAcrossGrowthAndRemoval) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::record_locator_test

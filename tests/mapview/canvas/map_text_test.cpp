@@ -11,7 +11,7 @@
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/block_font.h"
 
-namespace ostrel {
+namespace ostrel::map_text_test {
 namespace {
 
 using testing::BlockFont;
@@ -179,4 +179,4 @@ TEST_F(MapTextTest, DoubleBytePairsAreOneCharacter) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::map_text_test

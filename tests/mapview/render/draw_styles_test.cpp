@@ -17,7 +17,12 @@
 namespace ostrel {
 namespace {
 
-constexpr int kWhite = 0, kBlack = 3, kRed = 7, kGreen = 5, kBlue = 4, kCyan = 10;
+using testing::kBlack;
+using testing::kBlue;
+using testing::kCyan;
+using testing::kGreen;
+using testing::kRed;
+using testing::kWhite;
 
 class DrawStylesTest : public RenderFixture {
  protected:

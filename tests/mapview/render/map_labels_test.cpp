@@ -18,7 +18,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBlack = 3;
+using testing::kBlack;
 
 class MapLabelsTest : public RenderFixture {
  protected:

@@ -25,10 +25,16 @@ using testing::IntPoint;
 using testing::LayerFiles;
 using testing::LayerWriter;
 using testing::RenderLayer;
-
-// Logical colours (dark blue shows as blue, orange as dark red).
-constexpr int kWhite = 0, kBlack = 3, kBlue = 4, kGreen = 5, kDarkBlue = 6, kRed = 7, kYellow = 8, kOrange = 9,
-              kCyan = 10, kMagenta = 15;
+using testing::kBlack;
+using testing::kBlue;
+using testing::kCyan;
+using testing::kDarkBlue;
+using testing::kGreen;
+using testing::kMagenta;
+using testing::kOrange;
+using testing::kRed;
+using testing::kWhite;
+using testing::kYellow;
 
 gdi::Pixel Pixel(int colour) { return GetMapCanvas().LogicalPixel(colour); }
 

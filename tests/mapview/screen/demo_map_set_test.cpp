@@ -32,6 +32,7 @@
 #include "tests/build_paths.h"
 #include "tests/mapview/render_fixture.h"
 #include "tests/support/demo_map_writer.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -43,7 +44,7 @@ using testing::DemoMapWriter;
 using testing::DemoPosition;
 using testing::DemoTown;
 
-constexpr double kPi = 3.14159265358979323846;
+using testing::kPi;
 
 // The distance in metres of two nearby map points.
 double Metres(MapUnitPoint a, MapUnitPoint b) {

@@ -28,14 +28,17 @@
 #include "navigation/stores/waypoint_notifications.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/mapview/canvas_fixture.h"
+#include "tests/mapview/screen_view.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_fix.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kScale = 1024.0;  // pixels per degree: whole pixels are exact
-constexpr double kLongitude = 8.0, kLatitude = 47.0;
+using testing::kDeg;
+using testing::kViewLatitude;
+using testing::kViewLongitude;
+using testing::kViewScale;
 
 class OverlayTest : public testing::CanvasTest {
  protected:
@@ -49,7 +52,7 @@ class OverlayTest : public testing::CanvasTest {
     ResetFixPipeline();
     ResetMapViewRecords();
     CreateMapScreenLayers();
-    View(kLongitude, kLatitude);
+    View(kViewLongitude, kViewLatitude);
     InstallNavigationTargetReceivers();
     ClearGoto();
     WaypointStore::Validate(2);
@@ -71,18 +74,18 @@ class OverlayTest : public testing::CanvasTest {
     CanvasTest::TearDown();
   }
   void View(double longitude, double latitude) {
-    set_.Transform->SetScaleAndCentre(191, 191, longitude, -latitude, kScale, 0);
+    set_.Transform->SetScaleAndCentre(191, 191, longitude, -latitude, kViewScale, 0);
   }
-  // Waypoint id at image point (x, y) of the view centred on (centreLon, kLatitude).
+  // Waypoint id at image point (x, y) of the view centred on (centreLon, kViewLatitude).
   static WaypointRecord Record(const char* name, int32_t x, int32_t y, uint8_t icon = 0, uint8_t status = 1,
-                               double centreLon = kLongitude) {
+                               double centreLon = kViewLongitude) {
     WaypointRecord r{};
     std::memset(r.name, ' ', sizeof r.name);
     std::memcpy(r.name, name, std::min(std::strlen(name), sizeof r.name));
     r.icon = icon;
     r.status = status;
-    r.longitude = (centreLon + (x - 191) / kScale) * kDeg;
-    r.latitude = (kLatitude - (y - 191) / kScale) * kDeg;
+    r.longitude = (centreLon + (x - 191) / kViewScale) * kDeg;
+    r.latitude = (kViewLatitude - (y - 191) / kViewScale) * kDeg;
     return r;
   }
   static void Add(int id, const char* name, int32_t x, int32_t y, uint8_t icon = 0, uint8_t status = 1) {
@@ -224,7 +227,7 @@ TEST_F(OverlayTest, TemporaryPoint1004NeverChangesTheCache) {
 }
 
 TEST_F(OverlayTest, ARouteLegAcrossThe180thMeridianIsDrawnShort) {
-  View(179.9, kLatitude);
+  View(179.9, kViewLatitude);
   MapViewCentre().Longitude = 179.9;
   // 179.95 E and 179.95 W: 0.1 degrees (102 pixels) apart across the line.
   ASSERT_EQ(WaypointStore::Put(Record("EAST", 242, 191, 0, 1, 179.9), 10), 1);
@@ -285,11 +288,11 @@ class GotoLineTest : public OverlayTest {
   void SetUp() override {
     OverlayTest::SetUp();
     Add(12, "DEST", 300, 100);
-    Fix(kLongitude + (100 - 191) / kScale, kLatitude);  // start at image point (100, 191)
+    Fix(kViewLongitude + (100 - 191) / kViewScale, kViewLatitude);  // start at image point (100, 191)
     ASSERT_EQ(StartGoto(12), 1);
     ResetWaypointOverlay();
     DrawWaypointOverlay(0);
-    Fix(kLongitude + (100 - 191) / kScale, kLatitude - (300 - 191) / kScale);  // now at (100, 300)
+    Fix(kViewLongitude + (100 - 191) / kViewScale, kViewLatitude - (300 - 191) / kViewScale);  // now at (100, 300)
     Paint(0, 0, 383, 383, 0);
   }
 };

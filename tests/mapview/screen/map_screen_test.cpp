@@ -27,16 +27,18 @@
 #include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "tests/mapview/canvas_fixture.h"
+#include "tests/mapview/screen_view.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-// Pixels per degree: whole pixels are exact binary fractions of a degree.
-constexpr double kScale = 1024.0;
+using testing::kDeg;
+using testing::kViewScale;
+
 // The position dx pixels east and dy pixels south of (8, 47).
-double East(int dx) { return 8.0 + dx / kScale; }
-double South(int dy) { return 47.0 - dy / kScale; }
+double East(int dx) { return 8.0 + dx / kViewScale; }
+double South(int dy) { return 47.0 - dy / kViewScale; }
 
 class MapScreenTest : public testing::CanvasTest {
  protected:
@@ -50,7 +52,7 @@ class MapScreenTest : public testing::CanvasTest {
     ResetMapViewRecords();
     InitMapSpriteSurface();
     InitMapCursor();
-    View(8.0, 47.0, kScale);
+    View(8.0, 47.0, kViewScale);
   }
   void TearDown() override {
     SetCurrentMapSet(nullptr);
@@ -334,7 +336,7 @@ TEST_F(MapScreenTest, TrackUpTurnsTheMapOnlyAfterTwoSteadyUpdates) {
 
 TEST_F(MapScreenTest, NorthOfEightyDegreesTheMapIsNotTurned) {
   WriteSetting(setting::MapOrientation, int32_t(0));
-  View(8.0, 85.0, kScale);
+  View(8.0, 85.0, kViewScale);
   Fix(8.0, 85.0, 5.0f, 90.0);
   Start();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(UpdateMapForPosition(), 0);

@@ -19,14 +19,17 @@
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/track/track_log.h"
 #include "tests/mapview/canvas_fixture.h"
+#include "tests/mapview/screen_view.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_fix.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
-constexpr double kScale = 1024.0;
-constexpr double kLongitude = 8.0, kLatitude = 47.0;
+using testing::kDeg;
+using testing::kViewLatitude;
+using testing::kViewLongitude;
+using testing::kViewScale;
 
 class TrackTrailTest : public testing::CanvasTest {
  protected:
@@ -37,7 +40,7 @@ class TrackTrailTest : public testing::CanvasTest {
     ResetFixPipeline();
     ResetMapViewRecords();
     CreateMapScreenLayers();
-    View(kLongitude);
+    View(kViewLongitude);
     ClearLog();
     ResetTrackTrail();
     ClearMapRefresh(0xFFFFFFFF);
@@ -53,7 +56,7 @@ class TrackTrailTest : public testing::CanvasTest {
     ResetDrawingLayers();
     CanvasTest::TearDown();
   }
-  void View(double longitude) { set_.Transform->SetScaleAndCentre(191, 191, longitude, -kLatitude, kScale, 0); }
+  void View(double longitude) { set_.Transform->SetScaleAndCentre(191, 191, longitude, -kViewLatitude, kViewScale, 0); }
   static void ClearLog() {
     CriticalSectionGuard lock(GlobalDataLock());
     TrackLog& log = GetTrackLog();
@@ -62,10 +65,11 @@ class TrackTrailTest : public testing::CanvasTest {
     log.count = 0;
   }
   // A point at image point (x, y) of a view centred on centreLon.
-  static TrackPoint Point(int32_t x, int32_t y, double seconds, int16_t week = 2000, double centreLon = kLongitude) {
+  static TrackPoint Point(int32_t x, int32_t y, double seconds, int16_t week = 2000,
+                          double centreLon = kViewLongitude) {
     TrackPoint p{};
-    p.longitude = float((centreLon + (x - 191) / kScale) * kDeg);
-    p.latitude = float((kLatitude - (y - 191) / kScale) * kDeg);
+    p.longitude = float((centreLon + (x - 191) / kViewScale) * kDeg);
+    p.latitude = float((kViewLatitude - (y - 191) / kViewScale) * kDeg);
     p.secondsOfWeek = seconds;
     p.week = week;
     return p;
@@ -192,7 +196,7 @@ TEST_F(TrackTrailTest, TheTailIsExclusiveOrAndErasingItLeavesTheImageAsBefore) {
   RedrawTrackTrail();
   const auto before = Pixels(0, 0, 383, 383);
   // The position marker at (230, 230), the fix anywhere.
-  testing::StorePositionFix(kLongitude, kLatitude);
+  testing::StorePositionFix(kViewLongitude, kViewLatitude);
   MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   position.X = 230;
   position.Y = 230;

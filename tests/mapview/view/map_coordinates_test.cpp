@@ -9,11 +9,12 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using testing::kDeg;
 
 class MapCoordinatesTest : public ::testing::Test {
  protected:
@@ -86,7 +87,7 @@ TEST_F(MapCoordinatesTest, RotateMapViewTakesOffOneTurn) {
     SCOPED_TRACE(c.heading);
     T().SetScaleAndCentre(191, 191, 8.5, -47.3, 1000.0, 0);
     MapTransform expected = T();
-    expected.RotateAbout({191, 191}, c.applied * kRadiansPerDegree);
+    expected.RotateAbout({191, 191}, c.applied * kDeg);
     EXPECT_EQ(RotateMapView(c.heading, 191, 191), 1);
     EXPECT_EQ(T().A, expected.A);
     EXPECT_EQ(T().B, expected.B);

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "mapview/view/map_transform.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using testing::kPi;
 constexpr ImageRect kImage{0, 0, 383, 383};
 
 // North up, scale pixels per degree, the map point (lon, -lat) at (191, 191).

@@ -14,11 +14,12 @@
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 class RouteViewTest : public ::testing::Test {
  protected:

@@ -12,11 +12,12 @@
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/style_entry_value.h"
 #include "tests/mapview/view/map_search_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using testing::kPi;
 constexpr double kMetresPerDegree = 6371000.0 * kPi / 180;
 
 // The distance in metres of two nearby map points.

@@ -16,11 +16,12 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/win/device_clock.h"
 #include "tests/navigation/nav_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kR = 6371000.0;
+using testing::kEarthRadius;
 constexpr double kLat = 0.8;
 constexpr double kLon = 0.1;
 constexpr int kDestinationSlot = 999;
@@ -73,7 +74,7 @@ class NavFieldTest : public ::testing::Test {
     v.speed = v.speedCopy = 5.0f;
     v.course = v.courseCopy = kHalfPi;
     v.valid = 1;
-    ProcessNewFix(FixAt(kLat - 100.0 / kR, now_ - 12), FixHeader{}, v);
+    ProcessNewFix(FixAt(kLat - 100.0 / kEarthRadius, now_ - 12), FixHeader{}, v);
     ProcessNewFix(FixAt(kLat, now_ - 2), FixHeader{}, v);
   }
 
@@ -81,14 +82,14 @@ class NavFieldTest : public ::testing::Test {
   void Guide() {
     WaypointRecord w{};
     std::memcpy(w.name, "DEST", 4);
-    w.latitude = kLat + 1000.0 / kR;
+    w.latitude = kLat + 1000.0 / kEarthRadius;
     w.longitude = kLon;
     w.status = kWaypointInUse;
     ASSERT_EQ(WaypointStore::Put(w, kDestinationSlot), 1);
     ASSERT_EQ(StartGoto(kDestinationSlot), 1);
     NavSolution s{};
     s.fixWeek = week_;
-    s.startLatitude = kLat - 1000.0 / kR;
+    s.startLatitude = kLat - 1000.0 / kEarthRadius;
     s.startLongitude = kLon;
     s.destinationLatitude = w.latitude;
     s.destinationLongitude = kLon;
@@ -198,7 +199,7 @@ TEST_F(NavFieldTest, DestinationDistanceBySize) {
     WriteSetting(setting::DistanceUnits, c.units);
     WaypointRecord w{};
     ASSERT_EQ(WaypointStore::Get(w, kDestinationSlot), 1);
-    w.latitude = kLat + c.metresNorth / kR;
+    w.latitude = kLat + c.metresNorth / kEarthRadius;
     ASSERT_EQ(WaypointStore::Put(w, kDestinationSlot), 1);
     EXPECT_EQ(Field(kNavFieldDistance), c.text) << c.units << " " << c.metresNorth;
   }

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <numbers>
 #include <thread>
 
 #include "frame/device/alarms.h"
@@ -17,12 +16,13 @@
 #include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/guidance_test_support.h"
 #include "tests/navigation/waypoint_test_support.h"
+#include "tests/support/maths_constants.h"
 
-namespace ostrel {
+namespace ostrel::guidance_goto_test {
 namespace {
 
 using namespace nav_test;
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 constexpr double kLat = 45.0;
 constexpr double kLon = 10.0;
 
@@ -283,4 +283,4 @@ TEST_F(GuidanceTest, ConcurrentUpdateAndStartGotoNeverDeadlock) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::guidance_goto_test

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "frame/settings/settings_store.h"
@@ -21,12 +20,13 @@
 #include "platform/win/power.h"
 #include "tests/navigation/guidance_test_support.h"
 #include "tests/navigation/nav_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
 using namespace nav_test;
-constexpr double kPi = std::numbers::pi;
+using testing::kPi;
 
 class SimulatorTest : public ::testing::Test {
  protected:

@@ -4,17 +4,17 @@
 
 #include <GeographicLib/Geodesic.hpp>
 #include <cmath>
-#include <numbers>
 #include <random>
 
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/stores/nav_math.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180.0;
+using testing::kDeg;
+using testing::kPi;
 
 const GeographicLib::Geodesic& Sphere() {
   static const GeographicLib::Geodesic sphere(kNavEarthRadius, 0.0);
@@ -38,7 +38,7 @@ TEST(GreatCircle, AgreesWithGeographicLibOnTheSphere) {
     Sphere().Inverse(p.lat1, p.lon1, p.lat2, p.lon2, s12, azi1, azi2);
     float back, distance, initial;
     GreatCircle(p.lat1 * kDeg, p.lon1 * kDeg, p.lat2 * kDeg, p.lon2 * kDeg, back, distance, initial);
-    SCOPED_TRACE(testing::Message() << p.lat1 << "," << p.lon1 << " -> " << p.lat2 << "," << p.lon2);
+    SCOPED_TRACE(::testing::Message() << p.lat1 << "," << p.lon1 << " -> " << p.lat2 << "," << p.lon2);
     EXPECT_NEAR(distance, s12, 1e-6 * s12 + 0.05);
     if (s12 < 1.0) continue;
     EXPECT_LT(AngleDiff(initial, WrapRadians(azi1 * kDeg)), 2e-5);

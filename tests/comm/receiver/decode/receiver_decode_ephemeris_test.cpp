@@ -5,11 +5,12 @@
 
 #include "comm/receiver/decode/receiver_decode_ephemeris.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using testing::kPi;
 
 template <typename T>
 T At(const EphemerisRecord& r, size_t offset) {

@@ -15,11 +15,12 @@
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {
 namespace {
 
-constexpr double kDeg = 0.017453292519943295;
+using testing::kDeg;
 
 // POS, one MCA per satellite and PBN of the state (no NMEA sentences).
 std::string EpochFrames(const rf::EpochState& s) {

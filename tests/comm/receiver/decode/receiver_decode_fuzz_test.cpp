@@ -7,12 +7,13 @@
 #include "comm/receiver/decode/receiver_decode_position.h"
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {
 namespace {
 
 constexpr int kRounds = 2500;
-constexpr double kPi = 3.141592653589793;
+using testing::kPi;
 
 std::vector<std::string> BaseFrames(const rf::EpochState& s) {
   std::string pos = rf::Pos(s);

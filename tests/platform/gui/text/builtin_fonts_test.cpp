@@ -13,13 +13,13 @@
 #include "platform/gui/text/font_chain.h"
 #include "platform/gui/controls/gui_text_part.h"
 #include "platform/gui/text/text_codec.h"
+#include "tests/platform/japanese_text_switch.h"
 
 namespace {
 
 using namespace ostrel::gui;
-
-bool g_japanese = false;
-bool Japanese() { return g_japanese; }
+using ostrel::testing::g_japanese;
+using ostrel::testing::Japanese;
 
 struct Expected {
   BuiltInFontId id;

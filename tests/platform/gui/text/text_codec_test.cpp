@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/gui/text/text_codec.h"
+#include "tests/platform/japanese_text_switch.h"
 
 namespace {
 
 using namespace ostrel::gui;
-
-bool g_japanese = false;
-bool Japanese() { return g_japanese; }
+using ostrel::testing::g_japanese;
+using ostrel::testing::Japanese;
 
 // The CP932 bytes of one UTF-16 unit as iconv makes them ("" when none).
 std::string Iconv932(char16_t unit) {

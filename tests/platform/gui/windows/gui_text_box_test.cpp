@@ -9,7 +9,7 @@
 #include "platform/gui/windows/gui_text_box.h"
 #include "tests/platform/gui_test_kit.h"
 
-namespace ostrel::gui {
+namespace ostrel::gui::gui_text_box_test {
 namespace {
 
 using testing::BlockFont;
@@ -220,4 +220,4 @@ TEST_F(TextBoxTest, FitHeightToTextMakesEveryLineVisible) {
 }
 
 }  // namespace
-}  // namespace ostrel::gui
+}  // namespace ostrel::gui::gui_text_box_test
