@@ -85,8 +85,8 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
   # path in the tree (through the source root on the include path), so that
   # no compile command or source carries the clone's absolute path. Names
   # that two test files of a subfolder define alike at file scope clash in a
-  # unit: such a file is compiled alone (OSTREL_TESTS_COMPILED_ALONE, set in
-  # tests/CMakeLists.txt) until its names are its own.
+  # unit, so no two do; a file that must be compiled alone is listed with its
+  # reason in OSTREL_TESTS_COMPILED_ALONE (tests/CMakeLists.txt).
   if(OSTREL_UNITY_TESTS)
     set(units "")
     foreach(source ${sources})
