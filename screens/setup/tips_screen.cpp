@@ -18,8 +18,9 @@
 namespace ostrel {
 
 const TipTopic TipTopicTable[kTipTopicCount] = {
-    {712, 0, 5},  {713, 5, 16}, {714, 21, 8}, {715, 29, 16},
-    {716, 45, 6}, {717, 51, 3}, {719, 54, 4},
+    {text::kNavScreenTips, 0, 5},  {text::kMapTips, 5, 16},     {text::kRouteTips, 21, 8},
+    {text::kSetupTips, 29, 16},    {text::kDatabaseTips, 45, 6}, {text::kWaypointTips, 51, 3},
+    {text::kMiscTips, 54, 4},
 };
 
 namespace {
@@ -29,7 +30,10 @@ struct PageRun {
   int firstPage;
   int firstMessage;
 };
-constexpr PageRun kPageRuns[] = {{0, 722}, {21, 765}, {29, 743}, {51, 773}};
+constexpr PageRun kPageRuns[] = {{0, text::kSatStatusScreenBlocked},
+                                  {21, text::kToCreateRoute},
+                                  {29, text::kSelectChangeUnitSetup},
+                                  {51, text::kToCreateUserWaypoint}};
 
 constexpr std::array<int, kTipPageCount> MakePageTable() {
   std::array<int, kTipPageCount> table{};

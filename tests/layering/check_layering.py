@@ -1078,7 +1078,7 @@ FIRST_PROGRAM_MESSAGE = 16384
 # benchmarks may name a number as a fact of their own).
 NUMBER_EXEMPT = ("tests", "tools", "bench", "installer")
 CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
-CONSTANT = re.compile(r"\b(?:constexpr|const)\b[^;={}()]*?\b(k[A-Z]\w*)\s*(?:\[[^\]\n]*\]\s*)*=(?!=)")
+CONSTANT = re.compile(r"\b(?:constexpr|const)\b[^;={}()]*?\b([A-Za-z_]\w*)\s*(?:\[[^\]\n]*\]\s*)*=(?!=)")
 UI_MESSAGE_CALL = re.compile(r"\bGetUiMessage\s*\(")
 INTEGER = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F]+|\d+)[uUlL]*(?![\w.])")
 CAST = {"int", "int8_t", "int16_t", "int32_t", "uint8_t", "uint16_t", "uint32_t", "size_t", "unsigned", "short",
@@ -1244,16 +1244,19 @@ def text_number_uses(code, constants):
             continue
         seen.add(name)
         reached_names, reached = set(), []
-        if name not in constants:
-            # Set from an expression: "name = ...", ".name = ...", "for (x name : ...)".
-            for m in re.finditer(r"(?<![\w])" + re.escape(name) + r"\s*(?:\[[^\]\n]*\]\s*)*(=(?!=)|:(?!:))", code):
-                end = len(code)
-                for stop in (";", ")") if m.group(1) == ":" else (";",):
-                    at = code.find(stop, m.end())
-                    if 0 <= at < end:
-                        end = at
-                n, v = leading_terms(code[m.end():end])
-                reached_names |= n
+        # Set from an expression: "name = ...", ".name = ...", "for (x name : ...)".
+        # A constant's own literals are judged as its value below; the names
+        # it is made from are followed all the same (a reference bound to a
+        # row of a table leads to the table).
+        for m in re.finditer(r"(?<![\w])" + re.escape(name) + r"\s*(?:\[[^\]\n]*\]\s*)*(=(?!=)|:(?!:))", code):
+            end = len(code)
+            for stop in (";", ")") if m.group(1) == ":" else (";",):
+                at = code.find(stop, m.end())
+                if 0 <= at < end:
+                    end = at
+            n, v = leading_terms(code[m.end():end])
+            reached_names |= n
+            if name not in constants:
                 reached += v
         # A parameter: the arguments of the calls in its place.
         for function, params in functions.items():

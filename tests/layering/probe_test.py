@@ -16,9 +16,10 @@ The check must find every probe, and nothing else:
     folder that mirrors none of the program;
   - a source compiled in a unity unit after a neighbour that reaches gis/
     (found, and put down to that source alone);
-  - a UI text number named outside frame/texts/text_ids.h, a bare number in
-    a GetUiMessage call, and a window message number named twice outside
-    its home (the numbers named in their homes pass).
+  - a UI text number named outside frame/texts/text_ids.h, a table of rows
+    with text numbers of its own reached through a row, a bare number in a
+    GetUiMessage call, and a window message number named twice outside its
+    home (the numbers named in their homes pass).
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -101,13 +102,15 @@ def main():
     expect([(f.data["target"], f.data["linked"]) for f in cmake] == [("ostrel_frame", "ostrel_gis")],
            f"the CMake link findings are not ostrel_frame -> ostrel_gis alone: {[f.text for f in cmake]}")
 
-    # The numbers: a UI text number named outside its home and a bare one in
-    # a GetUiMessage call; a window message number outside its home, twice.
+    # The numbers: a UI text number named outside its home, a table of its
+    # own reached through a row, and a bare one in a GetUiMessage call; a
+    # window message number outside its home, twice.
     texts = sorted(f.text for f in strict if f.kind == "text-number")
-    expect(len(texts) == 2 and texts[0].startswith("frame/probe/text_numbers.cpp: GetUiMessage takes the bare "
+    expect(len(texts) == 3 and texts[0].startswith("frame/probe/text_numbers.cpp: GetUiMessage takes the bare "
                                                    "number 855")
-           and texts[1].startswith("frame/probe/text_numbers.cpp:9: kTitleXte holds UI text numbers"),
-           f"the text-number findings are not kTitleXte and the bare 855 alone: {texts}")
+           and texts[1].startswith("frame/probe/text_numbers.cpp:11: kTitleXte holds UI text numbers")
+           and texts[2].startswith("frame/probe/text_numbers.cpp:19: ProbeTopicTable holds UI text numbers"),
+           f"the text-number findings are not kTitleXte, ProbeTopicTable and the bare 855 alone: {texts}")
     messages = sorted(f.text for f in strict if f.kind == "message-number")
     expect(len(messages) == 3
            and any("kMsgProbeDone = 16389 is defined outside its home" in t for t in messages)

@@ -234,18 +234,18 @@ UserGridOriginPage::UserGridOriginPage() {
   switch (working.projection) {
     case kStereographic:
       if (variant == kStereoInputParallel) {
-        AddLabel(356, 4, 40);
-        AddLabel(350, 4, 66);
+        AddLabel(text::kLatitude, 4, 40);
+        AddLabel(text::kConstantScale, 4, 66);
         Place(1, &R::latitudeOfOrigin, false, Rule::kParse, 11, 92);
-        AddLabel(359, 4, 132);
+        AddLabel(text::kLongitudeOfOrigin, 4, 132);
         Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 158);
       } else if (variant == kStereoOblique) {
-        AddLabel(358, 4, 40);
+        AddLabel(text::kLatitudeOfOrigin, 4, 40);
         Place(1, &R::latitudeOfOrigin, false, Rule::kNotPoleNorEquator, 11, 66);
-        AddLabel(359, 4, 106);
+        AddLabel(text::kLongitudeOfOrigin, 4, 106);
         Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 132);
       } else {
-        AddLabel(359, 4, 40);
+        AddLabel(text::kLongitudeOfOrigin, 4, 40);
         Place(1, &R::longitudeOfOrigin, true, Rule::kParse, 11, 66);
       }
       break;
@@ -253,45 +253,45 @@ UserGridOriginPage::UserGridOriginPage() {
       if (variant == kObliqueTwoPoints) {
         // The fields end where the screen does, the latitudes' hemisphere
         // letters and the fields' frames in view.
-        AddLabel(354, 4, 40);
+        AddLabel(text::kLatitudeOf, 4, 40);
         AddLabelText("Ctnl PT", 4, 62);
         Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, kTwoPointLatitudeX, 62);
         AddLabelText("PT1", 2, 102);
         Place(2, &R::firstParallel, false, Rule::kTwoPointFirst, kTwoPointLatitudeX, 102);
         AddLabelText("PT2", 4, 142);
         Place(3, &R::secondParallel, false, Rule::kTwoPointSecond, kTwoPointLatitudeX, 142);
-        AddLabel(353, 4, 182);
+        AddLabel(text::kLongitudeOf, 4, 182);
         AddLabelText("PT1", 4, 204);
         Place(4, &R::firstPointLongitude, true, Rule::kParse, kTwoPointLongitudeX, 204);
         AddLabelText("PT2", 2, 244);
         Place(5, &R::secondPointLongitude, true, Rule::kParse, kTwoPointLongitudeX, 244);
       } else {
-        AddLabel(357, 4, 40);
-        AddLabel(356, 23, 62);
+        AddLabel(text::kCentralPoint, 4, 40);
+        AddLabel(text::kLatitude, 23, 62);
         Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, 23, 84);
-        AddLabel(355, 23, 124);
+        AddLabel(text::kLongitude, 23, 124);
         Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 23, 146);
-        AddLabel(351, 4, 186);
-        AddLabel(352, 4, 208);
+        AddLabel(text::kAzimuthOf, 4, 186);
+        AddLabel(text::kCentralLine, 4, 208);
         Place(3, &R::azimuth, true, Rule::kAzimuth, 23, 230);
       }
       break;
     default:  // transverse Mercator, Lambert, polyconic
-      AddLabel(358, 4, 40);
+      AddLabel(text::kLatitudeOfOrigin, 4, 40);
       Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, 11, 66);
-      AddLabel(359, 4, 106);
+      AddLabel(text::kLongitudeOfOrigin, 4, 106);
       Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 132);
       if (working.projection == kLambert) {
         // The standard parallels stand under their labels as the origin's
         // fields do: beside a label a latitude runs past the screen's edge.
-        AddLabel(363, 4, 162);
+        AddLabel(text::kLatitudeOfStandard, 4, 162);
         if (variant == kLambertTwoParallels) {
-          AddLabel(365, 4, 184);
+          AddLabel(text::kParallel1, 4, 184);
           Place(3, &R::firstParallel, false, Rule::kLambert2First, 11, 206);
-          AddLabel(366, 4, 234);
+          AddLabel(text::kParallel2, 4, 234);
           Place(4, &R::secondParallel, false, Rule::kLambert2Second, 11, 256);
         } else {
-          AddLabel(367, 4, 184);
+          AddLabel(text::kParallel, 4, 184);
           Place(3, &R::firstParallel, false, Rule::kLambert1, 11, 206);
         }
       }
@@ -353,17 +353,17 @@ UserGridScalePage::UserGridScalePage() {
   // Without the scale factor the three other fields move up.
   const int up = twoParallels ? 46 : 0;
   if (!twoParallels) {
-    AddLabel(349, 2, 40);
+    AddLabel(text::kScaleFactor, 2, 40);
     FormatScaleEntry(working.scaleFactor, text_[0], mask_[0]);
     AddField(1, 11, 62);
   }
-  AddLabel(360, 4, 102 - up);
+  AddLabel(text::kUnitToMetersConv, 4, 102 - up);
   FormatScaleEntry(working.unitToMetres, text_[1], mask_[1]);
   AddField(2, 11, 124 - up);
-  AddLabel(361, 4, 164 - up);
+  AddLabel(text::kFalseEastAtOrigin, 4, 164 - up);
   FormatSignedMetresEntry(working.falseEasting, text_[2], mask_[2], working.unitToMetres);
   AddField(3, 11, 186 - up);
-  AddLabel(362, 4, 226 - up);
+  AddLabel(text::kFalseNorthAtOrigin, 4, 226 - up);
   FormatSignedMetresEntry(working.falseNorthing, text_[3], mask_[3], working.unitToMetres);
   AddField(4, 11, 248 - up);
   back_ = new (std::nothrow) gui::GuiTextButton(kBackRect, GetUiMessage(text::kBackArrow), kBackId, kButtonStyle, ListRowFont());
