@@ -154,7 +154,10 @@ TEST(ScaleDisplay, EachDistanceUnitHasItsTexts) {
 
 class MapDisplayTest : public RenderFixture {
  protected:
+  // No current fix from an earlier test: without one the map starts at the
+  // default centre.
   void SetUp() override {
+    InitNavigationState(2);
     ClearMapRefresh(0xFFFFFFFF);
     ResetFixPipeline();
     StatusFlags().store(kStatusReceiverPosition);
@@ -167,6 +170,8 @@ class MapDisplayTest : public RenderFixture {
     ClearMapRefresh(0xFFFFFFFF);
     ResetMapViewRecords();
     StatusFlags().store(0);
+    InitNavigationState(2);
+    ClearMapRefresh(0xFFFFFFFF);
     ResetFixPipeline();
     ResetDrawingLayers();
   }
