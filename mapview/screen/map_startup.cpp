@@ -106,6 +106,9 @@ bool OpenStartupMapFiles() {
   // handle into a container opened afresh.
   CloseIconSets();
   CloseMapContainers();
+  // The earlier start's set went with its containers; a start that finds
+  // no base container must not leave it marked open.
+  CloseStartupMapSet();
   const bool baseOpen = OpenMapContainers();
   LoadIconSet(kWaypointIconSet, ReadSettingText(setting::WaypointIconSetFile));
   if (!baseOpen) return false;

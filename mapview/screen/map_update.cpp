@@ -481,6 +481,8 @@ bool OpenStartupMapSet() {
 
 bool IsStartupMapSetOpen() { return startupSetOpen; }
 
+void CloseStartupMapSet() { startupSetOpen = false; }
+
 void ReloadMapSet() {
   if (mapViewShown || !startupSetOpen) return;
   EnsureMapSet(kStartupMapSet);

@@ -98,6 +98,9 @@ void InitMapDisplay();
 // start; whether it opened.
 bool OpenStartupMapSet();
 bool IsStartupMapSetOpen();
+// The start-up set is gone with the containers it was read from: the map
+// screens stop running the update cycle over it until it opens again.
+void CloseStartupMapSet();
 // Before the first view, with the start-up set open: the configured
 // start-up view at the current zoom, and a rebuild around the view record.
 void ReloadMapSet();

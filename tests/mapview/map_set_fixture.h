@@ -13,6 +13,7 @@
 #include "mapdb/vector/map_collection.h"
 #include "mapview/view/map_set.h"
 #include "mapdb/config/map/zoom_limits.h"
+#include "mapview/screen/map_update.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/support/view_map_set.h"
 
@@ -20,13 +21,17 @@ namespace ostrel {
 
 class MapSetFixture : public ContainerFixture {
  protected:
+  // The set a test opens is not the start-up set (whose update cycle the map
+  // screens run) unless the test starts the map engine itself.
   MapSetFixture() {
     ResetZoomLimitTable();
     ResetSecondZoomLimitTable();
+    CloseStartupMapSet();
   }
   ~MapSetFixture() override {
     if (CurrentMapSet() == set_.get()) SetCurrentMapSet(nullptr);
     set_.reset();
+    CloseStartupMapSet();
   }
 
   void Mount(const testing::MapSetWriter& writer, bool binary = false) {

@@ -239,6 +239,16 @@ TEST_F(MapDisplayTest, BaseMapWithoutAMapSetStartsWithAnEmptyMapView) {
   EXPECT_FALSE(IsMapSetLoaded());
 }
 
+// A start that finds no base container after one that opened the set: the
+// earlier set went with its containers and is no longer the start-up set.
+TEST_F(MapDisplayTest, AStartWithoutABaseMapLeavesNoStartupSetOpen) {
+  StartUp();
+  ASSERT_TRUE(IsStartupMapSetOpen());
+  Put(0, "basemap.vkx", "");
+  EXPECT_FALSE(LoadStartupMap()) << "no container";
+  EXPECT_FALSE(IsStartupMapSetOpen());
+}
+
 TEST_F(MapDisplayTest, WithoutAPositionTheMapStartsAtTheDefaultCentre) {
   PositionFix start = MapStartPosition();
   EXPECT_NEAR(start.latitude, 45.0 * kDeg, 1e-12);

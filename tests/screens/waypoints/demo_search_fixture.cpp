@@ -5,6 +5,7 @@
 #include "mapdb/config/mapset/name_table.h"
 #include "mapdb/containers/container_files.h"
 #include "mapview/screen/map_startup.h"
+#include "mapview/screen/map_update.h"
 #include "platform/gui/windows/gui_vertical_list.h"
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
@@ -46,6 +47,9 @@ DemoSearchTest::~DemoSearchTest() {
   set_.reset();
   CloseIconSets();
   CloseMapContainers();
+  // The start-up set went with its containers: a later test's map screens
+  // must not run the update cycle over it.
+  CloseStartupMapSet();
 }
 
 int DemoSearchTest::GroupNamed(const std::string& name) const {
