@@ -12,6 +12,7 @@
 #include "frame/settings/settings_store.h"
 #include "navigation/state/status_monitor.h"
 #include "frame/base/status_flags.h"
+#include "frame/device/map_refresh_flags.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
 #include "mapview/screen/map_update.h"
@@ -34,6 +35,11 @@ class MainWindowTest : public ::testing::Test {
     ResetStatusMonitor();
     ResetAlarms();
     ResetMapCursorKeys();
+    // The cursor at its start point inside its limits and no render pending:
+    // a cursor an earlier test left at an edge pans the map instead of
+    // moving, and a pending render holds the keys back.
+    GetMapCursor() = MapCursor{};
+    ClearMapRefresh(0xFFFFFFFF);
     SetMapCursorMode(false);
     HideMapCursor();
     SetMapUpdateActive(false);

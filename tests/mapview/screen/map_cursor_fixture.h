@@ -22,11 +22,14 @@ struct MapCursorScene {
     SetMapCursorMode(true);
     ShowMapCursor();
   }
+  // Also the cursor back to its start values: one left at an edge makes the
+  // next test's arrow keys pan the map.
   static void Clear() {
     ResetMapViewRecords();
     ClearMapRefresh(0xFFFFFFFF);
     HideMapCursor();
     ResetDrawingLayers();
+    GetMapCursor() = MapCursor{};
   }
   static SurfacePoint Cursor() { return GetMapCursorPoint(); }
   static DrawingLayer MapImage() {
