@@ -13,12 +13,22 @@ namespace {
 
 class ObservationMonitorTest : public ::testing::Test {
  protected:
+  // A restart request alone keeps the last window's values until the next
+  // epoch: the monitor starts empty, with no result published, whatever an
+  // earlier test left in it.
   ObservationMonitorTest() {
     ResetSettingsToFactory();
     WriteSetting(setting::SurveyRecordInterval, uint8_t(5));
+    ResetObservationMonitor();
+    PublishObservationResult(kResultKind, nullptr);
     UpdateObservationMonitor(true, nullptr);
   }
-  ~ObservationMonitorTest() override { ResetSettingsToFactory(); }
+  ~ObservationMonitorTest() override {
+    ResetObservationMonitor();
+    PublishObservationResult(kResultKind, nullptr);
+    ResetSettingsToFactory();
+  }
+  static constexpr int kResultKind = 1;  // the kind the monitor keeps
 
   static ObservationEpoch Epoch(double time, uint32_t word = 0) {
     ObservationEpoch e{};
