@@ -311,6 +311,11 @@ void SetRawPendingSiteTime(double seconds) {
   Session().pendingSiteTime = seconds;
 }
 
+void ClearRawPendingSite() {
+  CriticalSectionGuard lock(ReceiverDataLock());
+  Session().sitePending = 0;
+}
+
 std::string GetRawDataFileName() {
   CriticalSectionGuard lock(ReceiverDataLock());
   const RawDataSession& s = Session();

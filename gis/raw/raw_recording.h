@@ -79,6 +79,8 @@ void CommitRawSiteOccupation(const RawSiteOccupation& occupation);
 StorageError SetRawSiteOccupation(const char* site, bool inb);
 // The pending site time (seconds of week) for the next site comment.
 void SetRawPendingSiteTime(double seconds);
+// Forgets a site that still waits for a file to take its comment.
+void ClearRawPendingSite();
 // The name of the raw-data file now open; empty when none is.
 std::string GetRawDataFileName();
 // Observation epochs recorded (the survey counts occupation steps with it).

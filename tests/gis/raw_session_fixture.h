@@ -47,8 +47,10 @@ class RawSessionTest : public JobEngineTest {
       CriticalSectionGuard lock(ReceiverDataLock());
       GetReceiverEpochRecord() = {};
     }
-    // No site time left pending by a test before: the next site takes the
-    // GPS time now.
+    // No site (nor site time) left pending by a test before: a site set
+    // with no file open waits for the next file, and the next site takes
+    // the GPS time now.
+    ClearRawPendingSite();
     SetRawPendingSiteTime(-1.0);
     SetTickCounter(1000);
     ResetGpsClock(1);
@@ -58,6 +60,8 @@ class RawSessionTest : public JobEngineTest {
   }
   ~RawSessionTest() override {
     StopRawRecording();
+    ClearRawPendingSite();
+    SetRawPendingSiteTime(-1.0);
     SetReferenceStationFlag(false);
     SetOccupationActive(false);
     SetAddSiteAsControlPoint(false);
