@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "app/startup/program_steps.h"
@@ -49,7 +50,10 @@ TEST(StartupThreads, StoppedThreadEndsInTime) {
 }
 
 TEST(StartupThreads, ThreadThatIgnoresStopIsReportedAbandoned) {
-  static StubbornRunnable runnable;  // outlives the abandoned thread
+  // Outlives the abandoned thread; a fresh one each time the test runs in the
+  // process (one released before would end at once).
+  static std::deque<StubbornRunnable> runnables;
+  StubbornRunnable& runnable = runnables.emplace_back();
   std::unique_ptr<WorkerThread> thread = StartProgramThread(&runnable, "stubborn", kThreadPriorityNormal);
   EXPECT_FALSE(StopProgramThread(thread, 20));
   EXPECT_TRUE(runnable.StopAsked());
