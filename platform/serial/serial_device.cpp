@@ -82,12 +82,20 @@ bool IsSessionTerminal(const std::string& path) {
   return found;
 }
 
+// The session terminals already reported, with their lock.
+std::mutex& ReportedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<std::string>& ReportedPaths() {
+  static std::set<std::string> reported;
+  return reported;
+}
+
 // Says once per path that a session's terminal is not opened.
 void ReportSessionTerminal(const std::string& path) {
-  static std::mutex mutex;
-  static std::set<std::string> reported;
-  std::lock_guard lock(mutex);
-  if (!reported.insert(path).second) return;
+  std::lock_guard lock(ReportedMutex());
+  if (!ReportedPaths().insert(path).second) return;
   std::fprintf(stderr,
                "ostrel: %s is not opened as a serial port: it is the terminal of a running session "
                "(a stale HostPath in registry.txt?)\n",
@@ -458,6 +466,11 @@ bool SerialDevice::GetModemStatus(uint32_t& status) const {
   if (lines & TIOCM_RNG) status |= kModemRingOn;
   if (lines & TIOCM_CAR) status |= kModemRlsdOn;
   return true;
+}
+
+void ForgetReportedSessionTerminals() {
+  std::lock_guard lock(ReportedMutex());
+  ReportedPaths().clear();
 }
 
 }  // namespace ostrel::serial

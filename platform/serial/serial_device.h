@@ -100,4 +100,8 @@ class SerialDevice {
   Timeouts timeouts_;
 };
 
+// Forgets which session terminals were reported: the next refusal of each
+// says so again.
+void ForgetReportedSessionTerminals();
+
 }  // namespace ostrel::serial

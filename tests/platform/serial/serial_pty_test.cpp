@@ -291,6 +291,9 @@ TEST(SerialOpen, RefusesWhatIsNoTerminal) {
 }
 
 TEST(SerialOpen, RefusesTheTerminalOfASessionUntouchedAndSaysSoOnce) {
+  // A terminal of the same path refused earlier in the process (the number
+  // of a pseudo-terminal is given again once it is closed) was said already.
+  ForgetReportedSessionTerminals();
   testing::SessionTerminal session;
   ASSERT_TRUE(session.Ok());
   // The session's terminal edits lines and echoes, as a shell's does.
