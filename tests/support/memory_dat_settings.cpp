@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/memory_dat_layout.h"
+
 namespace ostrel::testing {
 namespace {
 
@@ -81,13 +83,12 @@ bool ReadMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord&
 }
 
 std::vector<std::string> UnwrittenWaypointBytes(const std::filesystem::path& file) {
-  constexpr size_t kSlots = 1008, kRecordSize = 48, kNameSize = 8, kStatus = 40;
-  std::vector<uint8_t> store(kSlots * kRecordSize);
-  if (!ReadMemoryDatRecord(file, {3, 48392, 0, uint32_t(store.size())}, 0, store.data(), store.size()))
-    return {"no waypoint store"};
+  constexpr size_t kNameSize = 8, kStatus = 40;
+  std::vector<uint8_t> store(kWaypointStore.checkedBytes);
+  if (!ReadMemoryDatRecord(file, kWaypointStore, 0, store.data(), store.size())) return {"no waypoint store"};
   std::vector<std::string> found;
-  for (size_t slot = 0; slot < kSlots; ++slot) {
-    const uint8_t* record = &store[slot * kRecordSize];
+  for (size_t slot = 0; slot < store.size() / kWaypointRecordSize; ++slot) {
+    const uint8_t* record = &store[slot * kWaypointRecordSize];
     if (record[kStatus] == 0) continue;
     std::string line;
     auto mustBeZero = [&](size_t from, size_t to) {
