@@ -198,6 +198,9 @@ void MapSet::FinishOpen() {
     delete ElevationLayer;
     ElevationLayer = nullptr;
   }
+  // A key pressed while the contours are traced stops them as it stops the
+  // rest of the render.
+  if (ElevationLayer != nullptr) ElevationLayer->SetAbortPoll([] { return IsMapRenderAborted() != 0; });
   CurrentElevationLayer() = ElevationLayer;
   ClassifyMapLayers(*this, GroupCount);
   if (GroupCount >= 2) Groups[1].Icons = GetIconSet(1);

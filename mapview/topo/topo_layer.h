@@ -75,7 +75,11 @@ class TopoLayer : public ElevationMapper {
   void TakeViewport(const MapPoint& origin, const MapPoint& width, const MapPoint& height, int32_t grid[6]) override;
   bool MapToSamples(const MapPoint& point, int32_t sample[2]) override;
 
-  // Polled every 100th contour segment; true stops the drawing.
+  // Polled every 100th contour segment; true stops the drawing. Filled by
+  // the map set's open with the map's abort poll (IsMapRenderAborted, a key
+  // pressed meanwhile), where the program makes its layer
+  // (mapview/screen/map_set_open.cpp); while empty (a layer made by a tool
+  // or a test) the tracing runs through the whole mesh.
   void SetAbortPoll(bool (*poll)()) { mesh_.AbortPoll = poll; }
 
   const TopoScaleSet& Scales() const { return scales_; }

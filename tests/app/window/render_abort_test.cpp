@@ -2,7 +2,8 @@
 // a long render of a dense synthetic city runs (through the input pump of
 // the host backend) stops it within a few objects; the drawing state is
 // restored, the key is queued for the page once, and the next render
-// finishes the map.
+// finishes the map. A key waiting when the contour lines of the map set's
+// elevation layer are traced ends the tracing too.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,9 @@
 
 #include "app/startup/program_main.h"
 #include "frame/window/main_window.h"
+#include "mapview/screen/map_startup.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/core/gui_desktop.h"
@@ -18,6 +22,7 @@
 #include "platform/win/win_constants.h"
 #include "tests/app/window/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
+#include "tests/support/demo_map_writer.h"
 
 namespace ostrel {
 namespace {
@@ -96,6 +101,71 @@ TEST_F(RenderAbortTest, AKeyStopsTheRenderAndTheNextRenderFinishesTheMap) {
   EXPECT_EQ(s.aborted, 0);
   EXPECT_EQ(s.objectsDrawn, full);
   EXPECT_EQ(testing::MapImageRgb(), finished);
+}
+
+// The demonstration map set, opened as the program opens it (the map
+// set's own open makes its elevation layer), close in over the valley's
+// northern side at the town centre, where the contour lines are dense.
+TEST_F(RenderAbortTest, AKeyWaitingWhileTheContoursAreTracedEndsThem) {
+  const testing::DemoMapFiles files = testing::DemoMapWriter().Build();
+  CloseMapContainers();
+  root_.WriteFile(std::string("DaVadero/") + testing::DemoMapWriter::kBaseMapName, files.baseMap);
+  root_.WriteFile(std::string("DaVadero/") + testing::DemoMapWriter::kDetailMapName, files.detailMap);
+  PrepareMapFiles();
+  ASSERT_TRUE(LoadStartupMap());
+  ASSERT_EQ(OpenSet(), 1);
+  Set().ShowStartupView();
+  Set().ZoomToIndex(5);
+  const testing::DemoLonLat slope = testing::DemoToLonLat({0, -200});
+  CenterMapOn(slope.longitude, slope.latitude);
+  ApplyZoomLevel();
+  TopoLayer* topo = Set().ElevationLayer;
+  ASSERT_NE(topo, nullptr);
+
+  // The contour lines (green) of the view traced whole on a white image.
+  FillSurface(testing::kWhite);
+  ASSERT_TRUE(topo->DrawContours(kMapImageRect));
+  const int whole = Count(testing::kGreen, 0, 0, 383, 383);
+  ASSERT_GT(whole, 2000);
+  // The map drawn whole, as every render after the first draws it (the
+  // first one after the open places a few labels otherwise).
+  Render();
+  Render();
+  const RenderState& s = GetRenderState();
+  ASSERT_EQ(s.aborted, 0);
+  const std::vector<uint32_t> finished = testing::MapImageRgb();
+
+  struct Case {
+    const char* name;
+    uint32_t key;
+    int kitKey;
+    bool stops;
+  } cases[] = {{"ESC", win::kVkEscape, gui::kKeyEsc, true}, {"ENTER", win::kVkReturn, gui::kKeyEnter, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TakeKit();
+    // The key waits for the main window as the render begins; nothing
+    // before the contours looks at it.
+    win::PostMessage(harness_.Window(), win::kWmKeyDown, c.key, 0);
+    Render();
+    if (c.stops) {
+      EXPECT_EQ(s.aborted, 1);
+      const int traced = Count(testing::kGreen, 0, 0, 383, 383);
+      EXPECT_GT(traced, 0);
+      EXPECT_LT(traced, whole / 2) << "the tracing went on past the key";
+    } else {
+      EXPECT_EQ(s.aborted, 0);
+      EXPECT_EQ(testing::MapImageRgb(), finished) << "ENTER leaves the map whole";
+    }
+    // Either key waits for the page once.
+    int keys = 0;
+    for (const gui::GuiMessage& m : TakeKit()) {
+      if (m.type != gui::kMsgKeyDown) continue;
+      EXPECT_EQ(m.parameter, c.kitKey);
+      ++keys;
+    }
+    EXPECT_EQ(keys, 1);
+  }
 }
 
 }  // namespace
