@@ -229,6 +229,49 @@ TEST_F(CompositionTest, AnOddColumnUsesTheOddSpritesAndNothingDirtyCopiesNothing
   EXPECT_EQ(Screen(0, 0, 0), Logical(4));
 }
 
+// A change only one row high or one column wide is a change: the base
+// layer copies it into surface 0 (the cursor composed over it again where
+// it crosses the cursor), and the cursor's present shows it in the window.
+TEST_F(CompositionTest, AChangeOneRowHighOrOneColumnWideReachesTheComposedScreen) {
+  struct Case {
+    const char* name;
+    int16_t x0, y0, x1, y1;  // the changed pixels of surface 1
+    int color;
+  } cases[] = {
+      {"one row", 10, 200, 229, 200, 5},
+      {"one even column", 60, 10, 60, 300, 12},
+      {"one odd column (two columns wide once aligned)", 61, 10, 61, 300, 5},
+      {"one pixel", 180, 40, 180, 40, 8},
+      {"one row through the cursor (the last: the window shows it below)", 0, 159, 239, 159, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Composed whole first, so that nothing else is left dirty.
+    AddLayerDirtyRect(CompositionBaseLayer(), 0, 0, 239, 319);
+    RecomposeCursorLayers();
+    Paint(240 + c.x0, 384 + c.y0, 240 + c.x1, 384 + c.y1, c.color);
+    AddLayerDirtyRect(CompositionBaseLayer(), c.x0, c.y0, c.x1, c.y1);
+    RecomposeCursorLayers();
+    EXPECT_EQ(Screen(0, c.x1, c.y1), Logical(c.color));
+    ExpectComposed(119, 159);
+  }
+  // The window's cursor area, presented alone over a white window, shows
+  // the row through the cursor wherever the cursor's sprite leaves it.
+  display_.FillRect(display_.ScreenRect(), gui::kColorWhite);
+  ASSERT_TRUE(PresentCursorLayer());
+  const DrawingLayer image = Layer(MapCursorImageLayerId());
+  ASSERT_LE(image.top, 159);
+  ASSERT_GE(image.bottom, 159);
+  const uint32_t* shown = display_.Surface();
+  int rowPixels = 0;
+  for (int x = image.left; x <= image.right; ++x) {
+    if (Screen(3, image.sourceX + x - image.left, image.sourceY + 159 - image.top) != Logical(0)) continue;
+    EXPECT_EQ(shown[size_t(159) * 240 + size_t(x)] & 0xFFFFFF, gdi::Rgb555ToRgb888(Logical(8)) & 0xFFFFFF) << x;
+    ++rowPixels;
+  }
+  EXPECT_GT(rowPixels, 4);
+}
+
 TEST_F(CompositionTest, PresentingTheCursorRefreshesOnlyItsOldAndNewRectangles) {
   AddLayerDirtyRect(CompositionBaseLayer(), 0, 0, 239, 319);
   RecomposeCursorLayers();
