@@ -15,6 +15,7 @@
 #include "mapdb/config/map/layer_record.h"
 #include "mapdb/config/mapset/map_group.h"
 #include "mapview/view/map_coordinates.h"
+#include "platform/gui/base/gui_types.h"
 #include "tests/mapview/render_fixture.h"
 
 namespace ostrel {
@@ -368,6 +369,45 @@ TEST_F(RenderTest, MarineBackground) {
   WriteSetting(setting::PrimaryUsage, int32_t(0));
   Render();
   EXPECT_TRUE(Is(2, 2, kWhite));
+}
+
+// The marine background is a logical colour, as every map colour is: the
+// image shows the palette entry that the colour map gives the colour (the
+// entry nearest to its 12-bit value), not the entry of the same number, for
+// the base map's colour and a detail map's alike. The names chosen are
+// those of colours that neither map changes with its own colours.
+TEST_F(RenderTest, TheMarineBackgroundShowsTheColourMapsEntryOfItsColour) {
+  WriteSetting(setting::PrimaryUsage, int32_t(1));
+  struct Case {
+    const char* base;
+    int baseEntry;
+    const char* detail;
+    int detailEntry;
+  } cases[] = {
+      {"DARK_GRAY", 3, "BROWN", 13},     // 0x221 black; 0x722 dark red
+      {"DARK_BLUE", 4, "PAIL_GREEN", 8},  // 0x008 blue; 0x8F3 yellow
+      {"ORANGE", 13, "DARK_RED", 3},     // 0xB40 dark red; 0x600 black
+      {"CYAN", 6, "DARK_BLUE", 4},       // 0x0FF cyan
+      {"PAIL_YELLOW", 8, "DARK_GRAY", 3},  // 0xFE4 yellow
+      {"LIGHT_GRAY", 1, "MAGENTA", 15},  // colours whose entry is their number
+  };
+  auto entry = [](int index) {
+    const uint32_t rgb = gui::kGuiPalette[index];
+    return gdi::PackRgb555(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.base << ", " << c.detail);
+    testing::MapSetWriter set = testing::RenderMapSet();
+    AddKey(set, "lay_info.ini", "MARINE_MODE", "BKCOLOR4BITS", c.base);
+    AddKey(set, "detail.ini", "MARINE_MODE", "BKCOLOR4BITS", c.detail);
+    OpenRenderSet(set);
+    Render();
+    EXPECT_EQ(GetMapCanvas().PixelAt(383, 0), entry(c.baseEntry));
+    ViewDetailMap();
+    Render();
+    EXPECT_EQ(GetMapCanvas().PixelAt(2, 2), entry(c.detailEntry));
+  }
+  WriteSetting(setting::PrimaryUsage, int32_t(0));
 }
 
 }  // namespace
