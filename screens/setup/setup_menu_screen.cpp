@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "frame/texts/text_ids.h"
 #include "screens/common/screen_messages.h"
@@ -136,16 +137,24 @@ bool SetupMenuScreen::HandleWhileUtilityRuns(const gui::GuiMessage& message) {
 }
 
 // The menu and the page behind it are made anew, so that both show the
-// language just chosen. The old menu is only destroyed (deleted later by the
-// desktop), so the caller's frame stays valid.
+// language just chosen. Every other window beneath the menu (the Find lists
+// and search, a data-collection screen, the map position screen the menu
+// was opened from) closes with them, top first, so that no screen is left
+// in the old language: the user lands in the new menu above the new page.
+// Nothing holds the focus while the windows go, so none of them is told it
+// gains a focus that it is about to lose. The windows are only destroyed
+// (deleted later by the desktop), so the caller's frame stays valid.
 void SetupMenuScreen::Rebuild(SetupMenuScreen* menu) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return;
+  desktop->SetFocus(nullptr);
   if (menu->Parent() == desktop) desktop->Remove(menu, false);
   menu->Destroy();
-  if (gui::GuiWidget* page = desktop->TopWindow()) {
-    desktop->Remove(page, false);
-    page->Destroy();
+  const std::vector<gui::GuiWidget*> beneath = desktop->Children();  // top first
+  for (gui::GuiWidget* window : beneath) {
+    if (window->Parent() != desktop) continue;
+    desktop->Remove(window, false);
+    window->Destroy();
   }
   OpenScreen(new (std::nothrow) SetupMenuScreen);
   OpenCurrentNavigationPageFromSetup();

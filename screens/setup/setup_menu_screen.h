@@ -15,7 +15,8 @@
 // and then the menu redraws. A utility that cannot start does nothing.
 //
 // kMsgSettingChanged (16391, after a language change) rebuilds the menu and
-// the navigation page behind it in the new language. The destructor writes
+// the navigation page behind it in the new language; every other window
+// beneath the menu closes with them. The destructor writes
 // MEMORY.DAT, so however the menu closes the settings changed below it are
 // kept. The caller adds the menu to the desktop.
 #pragma once

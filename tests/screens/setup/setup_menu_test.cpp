@@ -64,6 +64,8 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
 #include "ui/screen/basic_screen.h"
+#include "ui/screen/titled_screen.h"
+#include "frame/texts/text_ids.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/yes_no_dialog.h"
@@ -117,6 +119,14 @@ class SetupMenuTest : public NavScreenTest {
       const gui::GuiRect r = question->yesButton->Rect();
       PushTap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     };
+  }
+
+  // The factory language again, for the tests after a language change.
+  static void BackToEnglish() {
+    WriteSetting(setting::UiLanguage, int32_t(0));
+    SetCurrentLanguage(0);
+    LoadUiMessages();
+    ApplyLanguageFonts();
   }
 
   testing::TestRoot root_;
@@ -408,10 +418,26 @@ TEST_F(SetupMenuTest, LanguageChangeRebuildsMenuAndPageInTheNewLanguage) {
   EXPECT_NE(TopAs<LanguageScreen>(), nullptr) << "the new menu acts";
   Key(gui::kKeyEsc);
   Key(gui::kKeyEsc);
-  WriteSetting(setting::UiLanguage, int32_t(0));
-  SetCurrentLanguage(0);
-  LoadUiMessages();
-  ApplyLanguageFonts();
+  BackToEnglish();
+}
+
+// The menu opened from screens above the page (the Find lists, say): they
+// close with the old menu and page, so that ESC from the new menu shows the
+// re-created page, and no screen is left in the old language.
+TEST_F(SetupMenuTest, LanguageChangeClosesTheScreensBetweenThePageAndTheMenu) {
+  WriteSetting(setting::NavPageIndex, int32_t(3));
+  for (int caption : {text::kGoto, text::kFindBy}) desktop_->Add(new CaptionedScreen(GetUiMessage(caption)), false);
+  Choose(14);
+  ASSERT_NE(TopAs<LanguageScreen>(), nullptr);
+  RunWithKeys({gui::kKeyDown, gui::kKeyDown, gui::kKeyEnter});
+  ASSERT_NE(TopAs<SetupMenuScreen>(), nullptr);
+  EXPECT_EQ(Windows().size(), 2u) << "the new menu above the re-created page, nothing between";
+  Key(gui::kKeyEsc);
+  EXPECT_NE(TopAs<NavPageScreen>(), nullptr) << "ESC leaves the new menu for the page";
+  EXPECT_EQ(Windows().size(), 1u);
+  for (const char* old : {"Goto", "Find By"})
+    EXPECT_FALSE(ShowsText(gui::GuiRect(0, 0, 239, 319), old, DefaultTextFont())) << old;
+  BackToEnglish();
 }
 
 struct PageCase {
