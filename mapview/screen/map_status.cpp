@@ -14,6 +14,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_lines.h"
 #include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_marker.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_scrolling.h"
@@ -476,6 +477,7 @@ void DrawProfileLine() {
   const int32_t orientation = ReadSetting(setting::MapOrientation);
   if (extra != kProfileHorizontal && extra != kProfileTerrain) return;
   if (IsTopoLayerShown() == 0 || !TrackOrientation(orientation) || !IsDataStripShown()) return;
+  if (!ProfileFindsData(extra)) return;
   const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   ProfileLine& line = Status().profile;
   line.baseX = position.X;
@@ -495,5 +497,28 @@ void DrawTrackTrailLayer() {
 int16_t GetMapTop() { return Status().mapTop; }
 
 void ResetMapTop() { Status().mapTop = kProfileLineLength; }
+
+MapImagePoint ProfileSamplePoint(bool across, const MapViewRecord& position, const SurfaceRect& window,
+                                 int32_t columns, int32_t i) {
+  if (across) {
+    const int32_t centring = ((window.right - window.left) - columns) / 2;
+    return {window.left + centring + i, position.Y - GetMapTop()};
+  }
+  const int32_t y = position.Y > window.top ? std::max(position.Y - i, window.top) : position.Y;
+  return {position.X, y};
+}
+
+bool ProfileFindsData(int32_t extra) {
+  if (extra != kProfileHorizontal && extra != kProfileTerrain) return false;
+  SurfaceRect window;
+  GetMapWindowRect(window);
+  const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
+  for (int32_t i = 0; i < kProfileStripColumns; ++i) {
+    const MapImagePoint p = ProfileSamplePoint(extra == kProfileHorizontal, position, window, kProfileStripColumns, i);
+    float elevation = 0;
+    if (GetElevationAtScreenPoint(p.x, p.y, elevation) != 0) return true;
+  }
+  return false;
+}
 
 }  // namespace ostrel

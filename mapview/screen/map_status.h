@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "mapview/canvas/canvas_types.h"
 #include "mapview/view/map_view_record.h"
 #include "navigation/fix/position_fix.h"
 
@@ -92,6 +93,25 @@ void DrawTrackTrailLayer();
 // The profile line's length in pixels, and its reset to 59.
 int16_t GetMapTop();
 void ResetMapTop();
+
+// The map page's profile strip takes one sample a pixel column: 239.
+inline constexpr int32_t kProfileStripColumns = 239;
+// Sample i (from 0) of a profile of `columns` samples on the map image, for
+// the position view record `position` and the visible map window `window`
+// (map image pixels): across (the horizontal profile) the row GetMapTop()
+// above the position's point, left to right, centred on the window;
+// otherwise (the terrain projection) up the column from the position's
+// point, staying on the window's top row once it is reached.
+MapImagePoint ProfileSamplePoint(bool across, const MapViewRecord& position, const SurfaceRect& window,
+                                 int32_t columns, int32_t i);
+// Whether the map page's profile of MapPageExtra (2 the horizontal profile,
+// 3 the terrain projection; any other value: false) finds elevation data
+// at one of its samples at least on the map image now shown. Where it finds
+// none (the line lies off the elevation layer's tiles) the page shows what
+// it shows while the elevation layer is not shown: the two data fields
+// instead of a flat profile of nothing, no "Max:" beside the scale bar and
+// no profile direction line.
+bool ProfileFindsData(int32_t extra);
 
 // Into [0, 360).
 double NormaliseDegrees(double degrees);

@@ -10,6 +10,13 @@
 // strip after. The last zoom key stays held until the shot: the map page
 // takes no periodic step while a key is held, so no later step can draw the
 // strip again before the shot.
+//
+// With a receiver standing at the town centre (course 84 degrees, as it
+// last moved): at the start-up level the profile row, 59 pixels ahead of
+// the marker on the map turned Track Up, lies east of the elevation tile,
+// so no column finds data there; the page then shows what it shows without
+// the elevation layer (the two data fields, no "Max:"), and one step in,
+// where the row crosses the tile, the profile.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,10 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "mapview/canvas/drawing_state.h"
 #include "platform/gui/base/gui_types.h"
 #include "tests/program/live_program.h"
+#include "tests/support/child_process.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
+#include "tests/support/shown_text.h"
+#include "ui/base/standard_fonts.h"
 
 namespace ostrel {
 namespace horizontal_profile_live {
@@ -122,6 +133,73 @@ TEST_F(HorizontalProfileLiveTest, TheStripShowsTheViewsDataHoweverLateItCame) {
   EXPECT_EQ(ColourCountIn(early, kStripInside, kDataGreen), ColourCountIn(loaded, kStripInside, kDataGreen));
   EXPECT_TRUE(ShotPart(early, kStripInside) == ShotPart(loaded, kStripInside)) << "the same profile";
   EXPECT_TRUE(ShotPart(early, kScaleAndMax) == ShotPart(loaded, kScaleAndMax)) << "the same scale and \"Max:\"";
+}
+
+// ---- A receiver standing at the town centre -----------------------------
+
+using testing::ChildProcess;
+using testing::kEmulator;
+
+const gui::GuiRect kStrip(0, 260, 239, 319);
+const std::string kZoomOutStep = "key 0x6D\nuntil 10000 map-drawn\n";
+// Two periodic steps after the map was drawn: the first re-evaluates the
+// strip for the image now shown, the second has drawn it.
+const std::string kSettled = "until 5000 step\nuntil 5000 step\nuntil 2000 drawn\n";
+
+class StandingReceiverProfileLiveTest : public testing::TownCentreProgram {
+ protected:
+  void SetUp() override {
+    TownCentreProgram::SetUp();
+    if (HasFatalFailure()) return;
+    // The map page is the page the next start shows.
+    ASSERT_EQ(Run(std::string(testing::kLaterStart) + "key 0x6A\nuntil 10000 map-drawn\nquit\n"), 0);
+  }
+  // Runs the script with the receiver standing at 45 N, 16 E (its course
+  // stays 84 degrees); the script starts once the map shows the receiver's
+  // position, North Up as from the factory.
+  void RunWithStandingReceiver(const std::string& script) {
+    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0"});
+    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_EQ(Run(std::string(testing::kLaterStart) + "until 30000 receiver-position\nuntil 10000 map-drawn\n" +
+                  kSettled + script + "quit\n"),
+              0);
+    emulator.Kill();
+  }
+  static bool ShowsMax(const std::vector<uint32_t>& shot) {
+    return testing::ShowsTextIn(shot, kScaleAndMax, "Max:", SecondMapTextFont());
+  }
+  static bool ShowsScale(const std::vector<uint32_t>& shot, const char* scale) {
+    return testing::ShowsTextIn(shot, testing::kScalePanel, scale, DefaultMapTextFont());
+  }
+  static bool ShowsFields(const std::vector<uint32_t>& shot) {
+    return testing::ShowsTextIn(shot, kStrip, "Heading", GlobalTextFont());
+  }
+};
+
+// Choosing "Horiz. Profile" turns the map Track Up; the note closes by
+// itself.
+const std::string kChooseProfileAndWait = kChooseProfile + "until 10000 not text Track Up\nuntil 10000 map-drawn\n";
+
+TEST_F(StandingReceiverProfileLiveTest, WhereTheProfileRowFindsNoDataThePageShowsTheFields) {
+  RunWithStandingReceiver(kChooseProfileAndWait + kSettled + "shot start\n" + kZoomInStep + kSettled +
+                          "shot in\n" + kZoomOutStep + kSettled + "shot out\n");
+
+  // The start-up level and the same level again after a step in and out:
+  // no profile of nothing under the map, and no "Max:" beside the scale.
+  for (const char* name : {"start", "out"}) {
+    const std::vector<uint32_t> shot = Shot(name);
+    ASSERT_TRUE(ShowsScale(shot, "4.00mi")) << name;
+    EXPECT_EQ(GreyAreaCount(shot, kStripInside), 0) << name << ": no grey band";
+    EXPECT_FALSE(ShowsMax(shot)) << name;
+    EXPECT_TRUE(ShowsFields(shot)) << name << ": the two data fields, as without the elevation layer";
+  }
+  // One step in the row crosses the elevation tile: the profile, green
+  // where every column found data, and its maximum.
+  const std::vector<uint32_t> in = Shot("in");
+  ASSERT_TRUE(ShowsScale(in, "2.00mi"));
+  EXPECT_GT(ColourCountIn(in, kStripInside, kDataGreen), 236 * 10) << "the profile's area";
+  EXPECT_TRUE(ShowsMax(in));
+  EXPECT_FALSE(ShowsFields(in));
 }
 
 }  // namespace horizontal_profile_live

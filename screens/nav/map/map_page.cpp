@@ -47,6 +47,9 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kStripRect(kStripLeft, kStripTop, kStripRight, kStripBottom);
+// The map view asks whether a profile finds data with the samples of this
+// strip's graph, one a column.
+static_assert(kStripRight - kStripLeft == kProfileStripColumns);
 // The last surface: the canvas presents the surface it presented before.
 constexpr uint8_t kLastSurface = 255;
 // The key that takes the map back to the position view.
@@ -82,10 +85,10 @@ MapPage::MapPage() : MenuNavPage(kMenuMapPage) {
 
 MapPage::~MapPage() { MapScreenActive() = 0; }
 
-bool MapPage::ProfileAllowed() {
+bool MapPage::ProfileAllowed(int32_t extra) {
   const int32_t orientation = ReadSetting(setting::MapOrientation);
   return (orientation == kOrientationTrackUp || orientation == kOrientationTrack2) && IsMapSetLoaded() &&
-         IsTopoLayerShown() != 0;
+         IsTopoLayerShown() != 0 && ProfileFindsData(extra);
 }
 
 void MapPage::ConfigurePanelLayer(bool topographic) const {
@@ -136,7 +139,7 @@ void MapPage::RebuildStrip() {
       extra_ = kExtraTwoFields;
     }
     if (MapPageStripShown() != 0) {
-      if ((extra_ == kExtraProfile || extra_ == kExtraTerrain) && ProfileAllowed()) {
+      if ((extra_ == kExtraProfile || extra_ == kExtraTerrain) && ProfileAllowed(extra_)) {
         EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
         ConfigurePanelLayer(true);
       } else if (extra_ == kExtraStreetInfo) {
@@ -157,7 +160,7 @@ void MapPage::RebuildStrip() {
 void MapPage::UpdateStrip() {
   if (MapPageStripShown() == 0 || !IsLastRenderComplete() || MapPageCursorMode() != 0) return;
   if (extra_ == kExtraProfile || extra_ == kExtraTerrain) {
-    if (ProfileAllowed()) {
+    if (ProfileAllowed(extra_)) {
       EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
       ConfigurePanelLayer(true);
     } else {

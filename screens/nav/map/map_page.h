@@ -57,9 +57,11 @@ class MapPage : public MenuNavPage {
   void Present();
   void OnKey(const gui::GuiMessage& message, bool stripOn);
   bool TwoFieldsCustomizing() const;
-  // Whether a profile panel can show: Track Up (or the track mode 3), a
-  // loaded map set and the elevation layer shown.
-  static bool ProfileAllowed();
+  // Whether the profile panel of the choice (2 or 3) can show: Track Up (or
+  // the track mode 3), a loaded map set, the elevation layer shown and the
+  // profile finding data on the map now shown (ProfileFindsData); else the
+  // page shows the two data fields, as without the elevation layer.
+  static bool ProfileAllowed(int32_t extra);
 
   gui::GuiWidget* panel_ = nullptr;
   Strip panelKind_ = Strip::kNone;

@@ -73,7 +73,6 @@ void ProfileGraph::Draw() {
 
 void ProfileGraph::Sample() {
   GetMapWindowRect(mapWindow_);
-  centring_ = int16_t(((mapWindow_.right - mapWindow_.left) - width_) / 2);
   position_ = GetMapViewRecord(kPositionViewRecord);
   positionElevation_ = GetPositionElevation();
   sampledRender_ = MapRenderCount();
@@ -81,19 +80,13 @@ void ProfileGraph::Sample() {
   minimum_ = kNoSampleYet;
   fillColor_ = kColorData;
 
-  int32_t x = 0, y = 0;
-  if (mode_ == kHorizontal) {
-    x = mapWindow_.left + centring_;
-    y = position_.Y - GetMapTop();
-  } else {
-    x = position_.X;
-    y = position_.Y;
-  }
   int32_t lastGood = positionElevation_;
   for (int32_t i = 0; i < width_; ++i) {
+    // The walk the map page's check for data takes (ProfileFindsData).
+    const MapImagePoint p = ProfileSamplePoint(mode_ == kHorizontal, position_, mapWindow_, width_, i);
     float elevation = 0;
     int32_t metres = lastGood;
-    if (GetElevationAtScreenPoint(x, y, elevation) != 0) {
+    if (GetElevationAtScreenPoint(p.x, p.y, elevation) != 0) {
       metres = int32_t(elevation);
       lastGood = metres;
     } else {
@@ -102,12 +95,7 @@ void ProfileGraph::Sample() {
     samples_[size_t(i)] = int16_t(std::clamp<int32_t>(metres, INT16_MIN, INT16_MAX));
     maximum_ = std::max(maximum_, float(samples_[size_t(i)]));
     minimum_ = std::min(minimum_, float(samples_[size_t(i)]));
-    if (mode_ == kHorizontal) {
-      if (x == position_.X) positionColumn_ = int16_t(i);
-      ++x;
-    } else if (y > mapWindow_.top) {
-      --y;
-    }
+    if (mode_ == kHorizontal && p.x == position_.X) positionColumn_ = int16_t(i);
   }
   SetProfileElevationRange(int16_t(minimum_), int16_t(maximum_));
   maximum_ = std::max(maximum_, float(positionElevation_));

@@ -73,7 +73,6 @@ class ProfileGraph : public gui::GuiWindow {
   int32_t width_, height_;
   int16_t mode_;
   SurfaceRect mapWindow_{};
-  int16_t centring_ = 0;
   uint8_t fillColor_ = kColorData;
   float minimum_ = 0, maximum_ = 0;
   float axisBottom_ = 0, axisTop_ = 0, metresPerPixel_ = 1;

@@ -4,11 +4,13 @@
 // row, the position's column, the last good height repeated across the
 // hole and the area turned grey, the published range; the terrain ahead
 // held at the window's top row; the area and the marker drawn in the
-// strip.
+// strip; the map page's check that a profile finds data, against what the
+// graph samples.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
@@ -165,6 +167,47 @@ TEST_F(ProfileGraphTest, DrawsTheAreaAndTheMarkerInTheStrip) {
   if (lineY > 263) EXPECT_EQ(pixel(30, lineY - 3), GetMapCanvas().LogicalPixel(0));
   GetMapCanvas().Destroy();
 }
+
+// The map page shows a profile only where its line finds data
+// (ProfileFindsData, with the graph's walk and the strip's 239 columns);
+// where it finds none the graph would be the position's height alone.
+struct FindsDataCase {
+  const char* name;
+  bool anyData;  // the layer's tiles hold the plane (all but the hole)
+  int32_t extra;  // MapPageExtra: 2 across, 3 ahead
+  int32_t x, y;   // the position's image point (x from the window's left for 2)
+  bool finds;
+};
+
+class ProfileFindsDataTable : public ProfileGraphTest, public ::testing::WithParamInterface<FindsDataCase> {};
+
+TEST_P(ProfileFindsDataTable, ThePageFindsDataWhereTheGraphDoes) {
+  const FindsDataCase c = GetParam();
+  if (!c.anyData) Build(false);
+  const bool across = c.extra == 2;
+  PlacePosition(across ? window_.left + c.x : c.x, c.y, 170.0f);
+  EXPECT_EQ(ProfileFindsData(c.extra), c.finds);
+  if (c.extra != 2 && c.extra != 3) return;
+  ProfileGraph graph(gui::GuiRect(0, 260, 239, 319), across ? ProfileGraph::kHorizontal : ProfileGraph::kAhead);
+  graph.Sample();
+  const int16_t height = GetPositionElevation();
+  int own = 0;
+  for (int i = 0; i < 239; ++i) own += graph.Samples()[size_t(i)] == height ? 1 : 0;
+  EXPECT_EQ(own == 239, !c.finds) << "the graph of a line without data is the position's height alone";
+}
+
+// The hole (the tile without data) lies right of image column 203 and
+// above image row 199; the profile's row lies 59 pixels above the position.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProfileFindsDataTable,
+    ::testing::Values(FindsDataCase{"RowWithDataEverywhere", true, 2, 100, 240 + 59, true},
+                      FindsDataCase{"RowCrossingTheHole", true, 2, 100, 150 + 59, true},
+                      FindsDataCase{"RowWithoutAnyData", false, 2, 100, 240 + 59, false},
+                      FindsDataCase{"AheadFromBelowTheHole", true, 3, 250, 230, true},
+                      FindsDataCase{"AheadInsideTheHole", true, 3, 250, 198, false},
+                      FindsDataCase{"AheadWithoutAnyData", false, 3, 100, 230, false},
+                      FindsDataCase{"NoProfileChosen", true, 0, 100, 240 + 59, false}),
+    [](const ::testing::TestParamInfo<FindsDataCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ostrel
