@@ -397,14 +397,18 @@ int UpdateMapForPosition() {
     if (s.orientation == kOrientationCourseUp && s.pendingRotation != s.appliedRotation) redraw = true;
   }
 
+  // Against the position view as the marker was last drawn: a redraw takes
+  // the new record at once, and its marker must still be drawn with the new
+  // sector (a standing receiver's marker turns with the map to Track Up).
+  const bool sectorChanged = next.HeadingSector != position.HeadingSector;
+  const bool moved = next.Latitude != position.Latitude || next.Longitude != position.Longitude;
   if (!redraw) {
     if (!cursorMode) SetMapCenter(next.Fix.latitude, next.Fix.longitude);
   } else {
     TakePosition(position, next);
   }
 
-  const bool sectorChanged = next.HeadingSector != position.HeadingSector;
-  if (sectorChanged || next.Latitude != position.Latitude || next.Longitude != position.Longitude) {
+  if (sectorChanged || moved) {
     int32_t dx = next.X - position.X + s.scrollRemainderX;
     int32_t dy = next.Y - position.Y + s.scrollRemainderY;
     s.scrollRemainderX = int16_t(dx % kLayerAlignX);

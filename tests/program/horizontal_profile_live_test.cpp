@@ -16,9 +16,11 @@
 // the marker on the map turned Track Up, lies east of the elevation tile,
 // so no column finds data there; the page then shows what it shows without
 // the elevation layer (the two data fields, no "Max:"), and one step in,
-// where the row crosses the tile, the profile.
+// where the row crosses the tile, the profile. On the turned map the
+// standing receiver's marker points up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -139,12 +141,66 @@ TEST_F(HorizontalProfileLiveTest, TheStripShowsTheViewsDataHoweverLateItCame) {
 
 using testing::ChildProcess;
 using testing::kEmulator;
+using testing::kMarkerX;
+using testing::kMarkerY;
 
 const gui::GuiRect kStrip(0, 260, 239, 319);
 const std::string kZoomOutStep = "key 0x6D\nuntil 10000 map-drawn\n";
 // Two periodic steps after the map was drawn: the first re-evaluates the
 // strip for the image now shown, the second has drawn it.
 const std::string kSettled = "until 5000 step\nuntil 5000 step\nuntil 2000 drawn\n";
+
+// The position marker's red pixels around the marker point.
+struct MarkerShape {
+  int left = 240, right = -1, top = 320, bottom = -1;
+  int count = 0;
+  std::vector<int> rows, columns;  // red pixels per row and per column of the box
+};
+
+bool IsMarkerRed(uint32_t p) { return (p & 0xFFFFFF) == 0xFF0000; }
+
+MarkerShape MarkerAt(const std::vector<uint32_t>& shot) {
+  MarkerShape m;
+  const int x0 = kMarkerX - 10, y0 = kMarkerY - 10;
+  for (int y = y0; y <= kMarkerY + 10; ++y)
+    for (int x = x0; x <= kMarkerX + 10; ++x) {
+      if (!IsMarkerRed(shot[size_t(y) * 240 + size_t(x)])) continue;
+      m.left = std::min(m.left, x), m.right = std::max(m.right, x);
+      m.top = std::min(m.top, y), m.bottom = std::max(m.bottom, y);
+      ++m.count;
+    }
+  if (m.count == 0) return m;
+  m.rows.assign(size_t(m.bottom - m.top + 1), 0);
+  m.columns.assign(size_t(m.right - m.left + 1), 0);
+  for (int y = m.top; y <= m.bottom; ++y)
+    for (int x = m.left; x <= m.right; ++x)
+      if (IsMarkerRed(shot[size_t(y) * 240 + size_t(x)])) ++m.rows[size_t(y - m.top)], ++m.columns[size_t(x - m.left)];
+  return m;
+}
+
+// Red pixels in the first and the second half of a count list (the middle
+// entry of an odd list left out).
+int FirstHalf(const std::vector<int>& counts) {
+  int n = 0;
+  for (size_t i = 0; i < counts.size() / 2; ++i) n += counts[i];
+  return n;
+}
+int SecondHalf(const std::vector<int>& counts) {
+  int n = 0;
+  for (size_t i = (counts.size() + 1) / 2; i < counts.size(); ++i) n += counts[i];
+  return n;
+}
+
+// The arrow head is narrow at its point and wide at its back: pointing up,
+// it is taller than wide and its upper half holds far fewer pixels than its
+// lower half; pointing right, it is wider than tall and its right half
+// holds far fewer than its left.
+bool PointsUp(const MarkerShape& m) {
+  return m.count > 0 && m.bottom - m.top > m.right - m.left && 3 * FirstHalf(m.rows) < 2 * SecondHalf(m.rows);
+}
+bool PointsRight(const MarkerShape& m) {
+  return m.count > 0 && m.right - m.left > m.bottom - m.top && 3 * SecondHalf(m.columns) < 2 * FirstHalf(m.columns);
+}
 
 class StandingReceiverProfileLiveTest : public testing::TownCentreProgram {
  protected:
@@ -200,6 +256,29 @@ TEST_F(StandingReceiverProfileLiveTest, WhereTheProfileRowFindsNoDataThePageShow
   EXPECT_GT(ColourCountIn(in, kStripInside, kDataGreen), 236 * 10) << "the profile's area";
   EXPECT_TRUE(ShowsMax(in));
   EXPECT_FALSE(ShowsFields(in));
+}
+
+TEST_F(StandingReceiverProfileLiveTest, TheMapTurnedTrackUpShowsTheStandingReceiversMarkerPointingUp) {
+  RunWithStandingReceiver("shot north\n" + kChooseProfileAndWait + kSettled + "shot start\n" + kZoomInStep +
+                          kSettled + "shot in\n");
+  // A later start, Track Up from the start, at the level the run ended on.
+  RunWithStandingReceiver("shot restart\n");
+
+  // North Up the marker points along the course, east.
+  const MarkerShape north = MarkerAt(Shot("north"));
+  ASSERT_TRUE(PointsRight(north)) << north.left << ".." << north.right << " x " << north.top << ".." << north.bottom;
+  // Track Up the map turns under a marker that points up, at every level,
+  // the same marker on the same pixels as a start in Track Up shows.
+  for (const char* name : {"start", "in"}) {
+    const MarkerShape m = MarkerAt(Shot(name));
+    EXPECT_TRUE(PointsUp(m)) << name << ": " << m.left << ".." << m.right << " x " << m.top << ".." << m.bottom;
+  }
+  const MarkerShape in = MarkerAt(Shot("in")), restart = MarkerAt(Shot("restart"));
+  ASSERT_TRUE(PointsUp(restart));
+  EXPECT_EQ(in.left, restart.left);
+  EXPECT_EQ(in.top, restart.top);
+  EXPECT_EQ(in.rows, restart.rows);
+  EXPECT_EQ(in.columns, restart.columns);
 }
 
 }  // namespace horizontal_profile_live
