@@ -3,7 +3,8 @@
 // translation of the map pages, the scale text, and the update cycle over
 // the render fixture's map set: the first view, a zoom step, a cycle
 // entered with the abort bit, a render cut short by a key and finished by
-// the repeat, and a scroll bit that keeps coming back.
+// the repeat, and a scroll bit that keeps coming back; the map page whose
+// map left cursor mode by itself, following the position at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "screens/nav/map/map_page.h"
+#include "screens/nav/state/map_page_flags.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "tests/app/window/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
@@ -369,6 +371,72 @@ TEST_F(MapUpdateWindowTest, ScrollBitPostedAgainAndAgainWaitsForTheNextCycle) {
   win::SetInputPump(nullptr);
   EXPECT_NE(GetMapRefresh() & kMapRefreshScrolledOut, 0u) << "the bit waits for the next cycle";
   EXPECT_FALSE(IsMapUpdateActive());
+}
+
+// The map page on the desktop over the started map, the full-screen map
+// without the data strip; the desktop takes the page with it.
+class MapPageWindowTest : public MapUpdateWindowTest {
+ protected:
+  void TearDown() override {
+    MapPageCursorMode() = 0;
+    MapPageStripShown() = 0;
+    ResetSettingsToFactory();
+    MapUpdateWindowTest::TearDown();
+  }
+  MapPage* OpenPage() {
+    WriteSetting(setting::MapDataStripShown, int32_t{0});
+    auto* page = new MapPage();
+    gui::GuiDesktop::Instance()->Add(page, true);
+    return page;
+  }
+};
+
+// The map page in cursor mode whose map went back to the position view by
+// itself (a new position put into the view, as the position entry does):
+// the page's next map step leaves cursor mode with a refresh of the
+// overlays alone, so that the map follows the receiver that moved
+// meanwhile at once, the highway sliding under the marker.
+TEST_F(MapPageWindowTest, LeavingCursorModeByItselfTheMapFollowsThePositionAtOnce) {
+  Fix(10.8, 46.0);
+  StartUp();
+  MapPage* page = OpenPage();
+  page->UpdateMap();
+  ASSERT_TRUE(IsMapViewShown());
+  const SurfacePoint marker = GetPositionMarkerPoint();
+  const SurfaceRect& screen = SurfaceEntry(kSurfaceScreen);
+  // Red highway pixels on a screen row across the map window.
+  auto highwayOn = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < 240; ++x)
+      n += GetMapCanvas().PixelAt(screen.left + x, screen.top + y) == GetMapCanvas().LogicalPixel(kRed) ? 1 : 0;
+    return n;
+  };
+  ASSERT_GT(highwayOn(marker.y), 200) << "the highway runs through the position";
+
+  gui::GuiMessage tap(gui::kMsgPointerDown);
+  tap.point = gui::GuiPoint{int16_t(marker.x + 30), int16_t(marker.y - 40)};
+  page->Message(tap);
+  ASSERT_EQ(MapPageCursorMode(), 1);
+  ASSERT_TRUE(IsMapCursorMode());
+
+  PositionFix fix = GetMapViewRecord(kPositionViewRecord).Fix;
+  SelectMapViewRecord(fix, kPositionViewRecord);
+  RequestMapRefresh(kMapRefreshViewRecord);
+  page->UpdateMap();
+  ASSERT_FALSE(IsMapCursorMode()) << "the map is back on the position";
+  ASSERT_EQ(MapPageCursorMode(), 1) << "the page notices at its next step";
+
+  // The receiver moves 0.01 degrees north; the page's next step.
+  Fix(10.8, 46.01);
+  page->UpdateMap();
+  EXPECT_EQ(MapPageCursorMode(), 0);
+  EXPECT_NEAR(GetMapViewRecord(kPositionViewRecord).Latitude, 46.01, 1e-9) << "the position view took the fix";
+  // The highway lies where the map image puts latitude 46 below the
+  // position, on the screen as the window shows the image.
+  const int south = marker.y + (GeoToScreen(10.8, 46.0).y - GeoToScreen(10.8, 46.01).y);
+  ASSERT_GT(south, marker.y + 10);
+  EXPECT_GT(highwayOn(south - 1) + highwayOn(south) + highwayOn(south + 1), 200) << "the highway south of the marker";
+  EXPECT_LT(highwayOn(marker.y), 50) << "no longer through the marker";
 }
 
 }  // namespace
