@@ -237,8 +237,12 @@ class StandingReceiverProfileLiveTest : public testing::TownCentreProgram {
 const std::string kChooseProfileAndWait = kChooseProfile + "until 10000 not text Track Up\nuntil 10000 map-drawn\n";
 
 TEST_F(StandingReceiverProfileLiveTest, WhereTheProfileRowFindsNoDataThePageShowsTheFields) {
-  RunWithStandingReceiver(kChooseProfileAndWait + kSettled + "shot start\n" + kZoomInStep + kSettled +
-                          "shot in\n" + kZoomOutStep + kSettled + "shot out\n");
+  // Each shot waits for the strip it judges (the fields' "Heading", or the
+  // profile's "Max:"), however busy the machine.
+  RunWithStandingReceiver(kChooseProfileAndWait + kSettled + "until 10000 text Heading\n" + kSettled +
+                          "shot start\n" + kZoomInStep + kSettled + "until 10000 text Max:\n" + kSettled +
+                          "shot in\n" + kZoomOutStep + kSettled + "until 10000 text Heading\n" + kSettled +
+                          "shot out\n");
 
   // The start-up level and the same level again after a step in and out:
   // no profile of nothing under the map, and no "Max:" beside the scale.
