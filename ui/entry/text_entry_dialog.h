@@ -8,7 +8,8 @@
 // does not use closes the dialog and reports nothing.
 //
 // With an owner the layout has a note prompt under the edit field, which the
-// creator fills in.
+// creator fills in, and the field rises into the title's line: a dialog with
+// a title opens without an owner.
 #pragma once
 #include <cstdint>
 

@@ -474,11 +474,12 @@ void SurveySettingsScreen::Enter(Field field) {
       return;
     }
     auto* dialog = new TextEntryDialog(GetUiMessage(text::kSiteId), int(kSiteIdChars),
-                                       IsMovingSite(siteId_) ? "" : siteId_, this);
+                                       IsMovingSite(siteId_) ? "" : siteId_, nullptr);
     OpenEntry(kPendingSiteId, dialog, dialog);
   } else if (field == kDescription) {
     if (initMode_ == kSurveyInitKnown) return;
-    auto* dialog = new TextEntryDialog(GetUiMessage(text::kDescription), int(kDescriptionChars), description_, this);
+    auto* dialog =
+        new TextEntryDialog(GetUiMessage(text::kDescription), int(kDescriptionChars), description_, nullptr);
     OpenEntry(kPendingDescription, dialog, dialog);
   }
 }

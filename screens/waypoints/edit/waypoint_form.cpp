@@ -133,13 +133,13 @@ void WaypointForm::Enter(Field field) {
       OpenEntry(kIconPending, new IconChooserScreen(GetUiMessage(text::kIcon), record_.icon), nullptr);
       break;
     case kName: {
-      auto* dialog = new TextEntryDialog(GetUiMessage(text::kName), kNameLength, record_.name, this);
+      auto* dialog = new TextEntryDialog(GetUiMessage(text::kName), kNameLength, record_.name, nullptr);
       OpenEntry(kNamePending, dialog, dialog);
       break;
     }
     case kMessage: {
       auto* dialog = new TextEntryDialog(GetUiMessage(text::kMessage), kMessageLength,
-                                         record_.hasMessage ? record_.message : "", this);
+                                         record_.hasMessage ? record_.message : "", nullptr);
       OpenEntry(kMessagePending, dialog, dialog);
       break;
     }

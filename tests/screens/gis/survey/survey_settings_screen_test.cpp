@@ -9,9 +9,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/base/atomic_section.h"
+#include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "screens/common/screen_messages.h"
 #include "screens/gis/survey/point_list_screen.h"
 #include "navigation/fix/position_fix.h"
@@ -186,6 +189,33 @@ TEST_F(SurveySettingsTest, TypedSiteIdIsNormalisedAndAnEmptyOneKeepsTheOld) {
   Keys({gui::kKeyEnter, gui::kKeyBackspace, gui::kKeyBackspace, gui::kKeyBackspace, gui::kKeyBackspace,
         gui::kKeyEnter});
   EXPECT_STREQ(screen->SiteIdText(), "AB00");
+}
+
+// The entries' titles stand whole above their edit fields: the field's
+// frame starts below the title's line.
+TEST_F(SurveySettingsTest, TheSiteIdAndDescriptionEntriesShowTheirTitleAboveTheField) {
+  constexpr int kTitleTop = 28, kTitleBottom = 54;
+  constexpr int kFieldColumn = 14;  // inside the field, clear of the centred title
+  WriteSetting(setting::SurveyModeSetting, kSurveyStopAndGo);
+  NotedSettings* screen = Open();
+  const std::pair<Field, int> entries[] = {{SurveySettingsScreen::kSiteId, text::kSiteId},
+                                           {SurveySettingsScreen::kDescription, text::kDescription}};
+  for (const auto& [field, title] : entries) {
+    SCOPED_TRACE(GetUiMessage(title));
+    FocusOn(screen, field);
+    Keys({gui::kKeyEnter});
+    ASSERT_NE(TopAs<TextEntryDialog>(), nullptr);
+    desktop_->DrawInvalid();
+    int fieldTop = -1;
+    for (int y = kTitleTop; y < gui::kScreenHeight && fieldTop < 0; ++y)
+      if (display_.GetPixel(kFieldColumn, y) != gui::kColorDarkGray) fieldTop = y;
+    ASSERT_GT(fieldTop, kTitleTop) << "the edit field";
+    EXPECT_TRUE(Shows(gui::GuiRect(6, kTitleTop, 233, fieldTop - 1), GetUiMessage(title), gui::DefaultTextFont()))
+        << "the title whole above the field's frame at row " << fieldTop;
+    EXPECT_GT(fieldTop, kTitleBottom) << "the field below the title's line";
+    Keys({gui::kKeyEsc});
+    EXPECT_EQ(desktop_->TopWindow(), screen);
+  }
 }
 
 TEST_F(SurveySettingsTest, KnownOpensTheControlPointsAndFillsTheDescription) {
