@@ -6,6 +6,10 @@
 //   "User Waypoint", "Position" and the list's "Edit WPT"), in English,
 //   German and Japanese: the entry's title is found whole above its edit
 //   field, whose frame starts below the title's line.
+// - Location: the longitude shows with its leading zeros after an entry,
+//   as before it: on Edit WPT after ENTER, ESC, ESC; on Mark with a
+//   longitude typed in (two leading zeros); on the position entry of the
+//   setup menu's "Region", "Enter Coord", after both lines confirmed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages_table.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/grids/grid_types.h"
 #include "platform/gui/text/text_codec.h"
 #include "tests/program/live_program.h"
 #include "tests/support/memory_dat_layout.h"
@@ -31,6 +36,8 @@ constexpr uint32_t kDialogGrey = 0x696969;  // the entry dialog's background
 // centred title.
 const gui::GuiRect kTitleLine(6, 28, 233, 54);
 constexpr int kFieldColumn = 14;
+// The forms' Location field.
+const gui::GuiRect kLocation(9, 102, 230, 156);
 
 const std::string kDrawn = "until 20000 drawn\n";
 // A later start up to the first page, in any language.
@@ -42,8 +49,9 @@ const std::string kOpenMark = "char M\n" + kDrawn + "key 13\n" + kDrawn;
 // MENU and its "Edit WPT"; the form opens on "Save".
 const std::string kOpenEdit = "char m\n" + kDrawn + "key 0x26\nkey 0x26\nkey 13\n" + kDrawn + "key 0x28\nkey 13\n" +
                               kDrawn + "key 13\n" + kDrawn + "char m\n" + kDrawn + "key 13\n" + kDrawn;
-// From "Save": down to Name, and from Name down to Message.
+// From "Save": down to Name, and from Name down to Location and Message.
 const std::string kSaveToName = "key 0x28\nkey 0x28\n";
+const std::string kNameToLocation = "key 0x28\n";
 const std::string kNameToMessage = "key 0x28\nkey 0x28\nkey 0x28\n";
 
 bool DoubleByteText() { return true; }
@@ -72,6 +80,9 @@ class WaypointFormLive : public testing::TownCentreProgram {
     for (int y = kTitleLine.top; y < gui::kScreenHeight; ++y)
       if (testing::PixelAt(shot, kFieldColumn, y) != kDialogGrey) return y;
     return -1;
+  }
+  static bool ShowsLongitude(const std::vector<uint32_t>& shot, const std::string& text) {
+    return testing::ShowsTextIn(shot, kLocation, text.c_str(), DefaultTextFont());
   }
 };
 
@@ -105,6 +116,28 @@ TEST_F(WaypointFormLive, TheNameAndMessageEntriesShowTheirTitleAboveTheField) {
       EXPECT_GT(fieldTop, kTitleLine.bottom) << "the field below the title's line";
     }
   }
+}
+
+TEST_F(WaypointFormLive, TheLocationShowsItsLeadingZerosAfterAnEntry) {
+  // "Region" is two rows up from the setup menu's first, round from its
+  // last; "Enter Coord" is the region list's first row and starts line 1.
+  const std::string openPositionEntry = "char m\n" + kDrawn + "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\n" +
+                                        kDrawn + "key 0x26\nkey 0x26\nkey 13\n" + kDrawn + "key 13\n" + kDrawn;
+  ASSERT_EQ(Run(kStart + kOpenEdit + kSaveToName + kNameToLocation + "shot edit-before\nkey 13\n" + kDrawn +
+                "key 27\n" + kDrawn + "key 27\n" + kDrawn + "shot edit-after\nkey 27\n" + kDrawn + "key 27\n" +
+                kDrawn + "key 27\n" + kDrawn + kOpenMark + kSaveToName + kNameToLocation + "key 13\n" + kDrawn +
+                "key 13\n" + kDrawn + "char 0\nchar 0\nchar 5\nchar 3\nchar 0\nchar 0\nchar 0\nchar 0\nkey 13\n" +
+                kDrawn + "shot mark-typed\nkey 27\n" + kDrawn + openPositionEntry +
+                "key 13\n" + kDrawn + "key 13\n" + kDrawn + "shot position-entry\nquit\n"),
+            0);
+  const std::string centre = std::string("016") + kDegreeMark + "00.000E";
+  ASSERT_TRUE(ShowsLongitude(Shot("edit-before"), centre)) << "as the builder writes it";
+  EXPECT_TRUE(ShowsLongitude(Shot("edit-after"), centre)) << "ENTER, ESC, ESC";
+  EXPECT_TRUE(ShowsLongitude(Shot("mark-typed"), std::string("005") + kDegreeMark + "30.000E")) << "typed in";
+  // The position entry's lines are centred on the screen.
+  EXPECT_TRUE(
+      testing::ShowsTextIn(Shot("position-entry"), gui::GuiRect(0, 80, 239, 125), centre.c_str(), DefaultTextFont()))
+      << "both lines confirmed";
 }
 
 }  // namespace waypoint_form_live

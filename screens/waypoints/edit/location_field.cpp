@@ -156,6 +156,10 @@ void LocationField::LineEdited() {
   }
   for (MaskedEditField* line : {line1_, line2_})
     if (line) static_cast<LocationLine*>(line)->SetEntryActive(false);
+  // The lines ended their edit with leading zeros blanked; written again
+  // from the position read back, they show it as before the entry and as
+  // the pages do.
+  BuildLines();
   SetFocus(this);
   Highlight(true);
   if (parent_) {

@@ -8,8 +8,10 @@
 // 17 and key 12 go on to the parent. When line 1's edit ends, line 2's
 // starts; when line 2's ends, both are parsed: a bad text shows "Invalid$
 // Location$Input" and starts the entry again, a good one becomes the field's
-// position, the field takes the focus back and MsgFieldEdited (16385) goes to
-// the parent with the field as its source, so the form copies the position.
+// position (both lines written again from it, in the form they had before
+// the entry), the field takes the focus back and MsgFieldEdited (16385) goes
+// to the parent with the field as its source, so the form copies the
+// position.
 #pragma once
 #include <cstdint>
 

@@ -141,14 +141,19 @@ void PositionEntryScreen::SetupField(Control control, const char* text, const ch
   field->FitToText(kScreenWidth);
 }
 
-// Builds the controls, or refreshes the texts of those that exist.
-void PositionEntryScreen::BuildControls() {
-  ReadStartPosition();
-  ReadClock();
+// The two position lines as the grid writes the position being built.
+void PositionEntryScreen::ShowPosition() {
   uint16_t lines = 0;
   BuildGridEntryFields(fix_.latitude, fix_.longitude, text1_, text2_, mask1_, mask2_, lines, kEntryFormat1);
   SetupField(kLine1, text1_, mask1_, kControlIds[kLine1], kControlTops[kLine1]);
   SetupField(kLine2, text2_, mask2_, kControlIds[kLine2], kControlTops[kLine2]);
+}
+
+// Builds the controls, or refreshes the texts of those that exist.
+void PositionEntryScreen::BuildControls() {
+  ReadStartPosition();
+  ReadClock();
+  ShowPosition();
   FormatElevationEntry(fix_.height, elevationText_, elevationMask_);
   SetupField(kElevation, elevationText_, elevationMask_, kControlIds[kElevation], kControlTops[kElevation]);
   gui::GuiWidget* elevation = controls_[kElevation];
@@ -219,6 +224,9 @@ void PositionEntryScreen::EnterPosition(bool ended) {
   }
   fix_.latitude = latitude;
   fix_.longitude = longitude;
+  // The lines ended their edits with leading zeros blanked; the position
+  // read back shows in the form it had before.
+  ShowPosition();
   SetTitle(text::kElevation);
   Focus(kElevation, ended);
 }

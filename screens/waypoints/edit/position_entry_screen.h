@@ -46,6 +46,7 @@ class PositionEntryScreen : public TitledScreen {
   void ReadStartPosition();
   void ReadClock();
   void BuildControls();
+  void ShowPosition();
   void SetupField(Control control, const char* text, const char* mask, uint16_t id, int top);
   Control FocusedControl(const gui::GuiMessage& message) const;
   void Focus(Control control, bool begin);
