@@ -83,7 +83,9 @@ MapFormatPage::MapFormatPage(const gui::GuiRect& rect)
   const int32_t values[4] = {openingOrientation_, openingDetail_, ReadSetting(setting::TrackMode), openingUsage_};
   const int left = client_.left + 9;
   const int right = client_.right - 16;
-  const int labelHeight = gui::FontHeight(ListRowFont());
+  // A label row keeps a clear pixel row above its ink, off the tab strip's
+  // line and the field above (the double-byte glyphs fill their cells).
+  const int labelHeight = gui::FontRowHeight(ListRowFont());
   int y = client_.top;
   for (int f = 0; f < 4; ++f) {
     // The field lists its table from last to first: the rows are stored

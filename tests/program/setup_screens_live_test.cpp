@@ -3,7 +3,10 @@
 // as the screen has closed (the program is then killed with SIGKILL and
 // Python's struct reads the byte); a job deleted from the file manager is
 // gone from the folder with its waypoint and raw data files; "About..."
-// shows the program's revision.
+// shows the program's revision. The labels of Map Setup's Format page keep
+// a clear row between their text and the line above them (the tab strip's,
+// a field's frame) in English and in Japanese, whose glyphs fill their
+// cells.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -87,6 +90,44 @@ TEST_F(SetupScreensLive, FileManagerDeletesAJobWithItsFiles) {
   EXPECT_TRUE(fs::exists(root_.Internal() / "AB.QVJ"));
   EXPECT_FALSE(Shows(Shot("deleted"), gui::GuiRect(4, 40, 235, 170), "+A.QVJ", BuiltInFontId::kArial15));
   EXPECT_TRUE(Shows(Shot("about"), testing::kWholeScreen, "Rev. 1.44", BuiltInFontId::kArial15));
+}
+
+// A row of the Format page's label band (x 12..200, clear of the fields'
+// side frames and drop-down buttons): a line (black across it), text ink
+// (some black) or blank.
+enum class RowKind { kBlank, kInk, kLine };
+
+RowKind KindOfRow(const std::vector<uint32_t>& shot, int y) {
+  constexpr int kLeft = 12, kRight = 200;
+  int black = 0;
+  for (int x = kLeft; x <= kRight; ++x) black += testing::PixelAt(shot, x, y) == 0x000000;
+  if (black == kRight - kLeft + 1) return RowKind::kLine;
+  return black > 0 ? RowKind::kInk : RowKind::kBlank;
+}
+
+TEST_F(SetupScreensLive, MapSetupLabelsKeepClearOfTheLineAboveThem) {
+  constexpr int kJapanese = 9;
+  const std::string drawn = "until 20000 drawn\n";
+  // MENU, "Setup" (five rows down), "Map Setup" (two rows down): the
+  // Format page.
+  const std::string script = drawn + "key 13\n" + drawn + "key 13\n" + drawn + "key 13\n" + drawn + "char m\n" +
+                             drawn + "key 0x28\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\n" + drawn +
+                             "key 0x28\nkey 0x28\nkey 13\n" + drawn + "shot format\nquit\n";
+  for (const int language : {0, kJapanese}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kUiLanguage, int32_t{language}));
+    ASSERT_EQ(Run(script), 0);
+    const std::vector<uint32_t> shot = Shot("format");
+    int lines = 0, texts = 0;
+    for (int y = 1; y < 250; ++y) {
+      const RowKind above = KindOfRow(shot, y - 1), row = KindOfRow(shot, y);
+      lines += above != RowKind::kLine && row == RowKind::kLine;
+      texts += above == RowKind::kBlank && row == RowKind::kInk;
+      EXPECT_FALSE(above == RowKind::kLine && row == RowKind::kInk) << "text touching the line above at row " << y;
+    }
+    EXPECT_GE(lines, 5) << "the tab strip's line and the fields' frames";
+    EXPECT_GE(texts, 4) << "the labels and the fields' texts";
+  }
 }
 
 }  // namespace setup_screens_live
