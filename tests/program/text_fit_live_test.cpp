@@ -13,7 +13,11 @@
 // the receiver emulator silent for the part that needs no fix and again,
 // as a receiver that lost its sky view, at the end. The walk waits for
 // what it needs (the screen drawn, the map drawn, a periodic step), never a
-// fixed time. The program runs with the kit's text-fit check on
+// fixed time. A second walk (text_fit_menus.script) goes down through
+// every menu, the setup menu and each of its pages (their lists and
+// fields, Map Setup's drop-down lists) and pages through every tip, one
+// row or page at a time, so that each row is drawn once it scrolls into
+// view. The program runs with the kit's text-fit check on
 // (--check-texts): every text drawn with a glyph pixel past its widget's box
 // or the screen is logged with its screen, box and place. The ten runs share
 // nothing and run side by side.
@@ -72,8 +76,21 @@ const char* const kScreens[] = {
     "AlarmWindow",
 };
 
-std::string ReadWalk() {
-  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/program/text_fit_walk.script");
+// The screens the second walk (text_fit_menus.script) reaches in every
+// language: the menus, the pages they belong to, the setup menu and its
+// pages, the tips.
+const char* const kMenuWalkScreens[] = {
+    "WaypointMarkScreen", "ContextMenu",       "MapPage",         "CompassCardPage",  "LargeDataPage",
+    "PositionTripPage",   "PositionPage",      "RoadViewPage",    "HeadingRosePage",  "SpeedometerPage",
+    "RouteListScreen",    "MapSearchScreen",   "SetupMenuScreen", "StoragePage",      "MapSelectionScreen",
+    "NavScreensPage",     "GridSelectionScreen", "CoordSystemScreen", "TimeFormatPage", "UnitsPage",
+    "AlarmsSetupScreen",  "NorthReferencePage", "BeeperPage",     "ClearMemoryPage",  "BaudRatePage",
+    "ElevModeScreen",     "ContrastScreen",    "MapSetupScreen",  "SimulateScreen",   "RouteEditScreen",
+    "TipsScreen",         "TipPageScreen",
+};
+
+std::string ReadWalk(const char* name) {
+  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/tests/program/" + name);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -128,23 +145,26 @@ struct LanguageRun {
   std::unique_ptr<testing::ChildProcess> program;
 };
 
-TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
-  const std::string walk = ReadWalk();
-  ASSERT_FALSE(walk.empty()) << "the walk's script";
-  std::vector<LanguageRun> runs(kLanguages);
+// Starts the walk after a first start in each language, all side by side,
+// each on a fresh demonstration root with the job DEMO and the text-fit
+// check on. With `emulator` a receiver emulator sends no fixes while the
+// walk needs "no fix" (the first start, data collection and Mark): the walk
+// touches receiver.start after them, and receiver.lost when the receiver is
+// to lose its sky view.
+void StartWalks(const std::string& walk, bool emulator, std::vector<LanguageRun>& runs) {
+  runs.resize(kLanguages);
   for (int language = 0; language < kLanguages; ++language) {
     LanguageRun& run = runs[size_t(language)];
     run.root = std::make_unique<testing::TestRoot>();
     const std::string dir = run.root->Path().string();
     ASSERT_EQ(testing::ChildProcess({testing::kMakeDemoRoot, dir}, false).Wait(), 0);
     ASSERT_EQ(testing::ChildProcess({testing::kMakeDemoRoot, "--job", "DEMO", dir}, false).Wait(), 0);
-    // No fixes while the walk needs "no fix" (the first start, data
-    // collection and Mark): the walk touches receiver.start after them.
-    run.emulator = std::make_unique<testing::ChildProcess>(
-        std::vector<std::string>{testing::kEmulator, "--root", dir, "--baud", "57600", "--lat", "45", "--lon", "16",
-                                 "--speed", "0", "--sats", "10", "--sbas", "2", "--hold", dir + "/receiver.start",
-                                 "--lose", dir + "/receiver.lost"});
-    ASSERT_FALSE(run.emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    if (emulator) {
+      run.emulator = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
+          testing::kEmulator, "--root", dir, "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0", "--sats",
+          "10", "--sbas", "2", "--hold", dir + "/receiver.start", "--lose", dir + "/receiver.lost"});
+      ASSERT_FALSE(run.emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    }
     run.root->WriteFile("walk.txt", testing::FirstStartScript("4500000", "01600000", "00787", language) + walk);
     // Its standard error names a wait of the walk that ran out.
     const std::string command = "exec '" + std::string(OSTREL_BINARY) + "' --root '" + dir +
@@ -152,8 +172,15 @@ TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
                                 "/shots' --check-texts '" + dir + "/fit.txt' 2>'" + dir + "/errors.txt'";
     run.program = std::make_unique<testing::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, false);
   }
+}
+
+// Waits for the walks and fails on every logged text, naming language,
+// screen, text (in UTF-8), its box and where it was drawn; on a screen of
+// `screens` that a walk did not reach; on a wait of a walk that ran out.
+template <size_t N>
+void ExpectEveryTextInItsBox(std::vector<LanguageRun>& runs, const char* const (&screens)[N]) {
   std::string report;
-  for (int language = 0; language < kLanguages; ++language) {
+  for (int language = 0; language < int(runs.size()); ++language) {
     LanguageRun& run = runs[size_t(language)];
     const char* name = kLanguageNames[language];
     EXPECT_EQ(run.program->Wait(), 0) << name;
@@ -162,7 +189,7 @@ TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
     gui::TextFitRecorder fit;
     ASSERT_TRUE(host::ReadTextFitLog(run.root->Path() / "fit.txt", fit)) << name;
     const std::set<std::string> reached(fit.screens.begin(), fit.screens.end());
-    for (const char* screen : kScreens) {
+    for (const char* screen : screens) {
       EXPECT_TRUE(reached.count(screen)) << name << ": the walk did not reach " << screen;
     }
     std::set<std::string> told;  // each text once per screen
@@ -173,6 +200,26 @@ TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
     }
   }
   EXPECT_TRUE(report.empty()) << "texts drawn past their box or the screen:\n" << report;
+}
+
+// The walk of the script after a first start in each language: every text
+// in its box, and every screen of `screens` reached.
+template <size_t N>
+void WalkInEveryLanguage(const char* script, bool emulator, const char* const (&screens)[N]) {
+  const std::string walk = ReadWalk(script);
+  ASSERT_FALSE(walk.empty()) << "the walk's script " << script;
+  std::vector<LanguageRun> runs;
+  StartWalks(walk, emulator, runs);
+  if (::testing::Test::HasFatalFailure()) return;
+  ExpectEveryTextInItsBox(runs, screens);
+}
+
+TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {
+  WalkInEveryLanguage("text_fit_walk.script", true, kScreens);
+}
+
+TEST(TextFitLive, EveryMenuSetupRowAndTipFitsInAnyLanguage) {
+  WalkInEveryLanguage("text_fit_menus.script", false, kMenuWalkScreens);
 }
 
 TEST(TextFitLive, AScriptsTextWaitsAreNotLoggedAsTextsOfTheProgram) {
