@@ -17,6 +17,15 @@ namespace ostrel {
 // Longest sentence, '$' to LF.
 constexpr size_t kPcLinkSentenceBytes = 256;
 
+// The positions the sentence readers take, in degrees either way: latitudes
+// up to the poles, longitudes up to 180 (the position entry gives 180
+// degrees E or W), both ends included. The formatter rounds
+// a position into them, so that whatever the device sends reads back.
+constexpr double kPcLinkLatitudeLimit = 90.0;
+constexpr double kPcLinkLongitudeLimit = 180.0;
+// Whether the readers take the position (radians).
+bool PcLinkPositionHolds(double latitude, double longitude);
+
 // One value for the formatter.
 struct PcLinkValue {
   enum class Kind : uint8_t { kInt, kDouble, kText, kTime };

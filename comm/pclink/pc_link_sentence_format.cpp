@@ -23,8 +23,8 @@ constexpr int kDefaultTimeDecimals = 2;
 constexpr uint8_t kEsc = 0x1B;
 // |latitude| and |longitude| in minutes of arc as the position readers take
 // them.
-constexpr AcceptedRange kLatitudeMinutes{0.0, 90.0 * 60.0};
-constexpr AcceptedRange kLongitudeMinutes{0.0, 180.0 * 60.0, false, true};
+constexpr AcceptedRange kLatitudeMinutes{0.0, kPcLinkLatitudeLimit * 60.0};
+constexpr AcceptedRange kLongitudeMinutes{0.0, kPcLinkLongitudeLimit * 60.0};
 
 class SentenceWriter {
  public:
@@ -103,10 +103,8 @@ Conversion ReadConversion(const char*& p, ValueReader& values) {
   return c;
 }
 
-// degrees x 100 + minutes with `precision` decimals of the minutes. The
-// readers take a latitude up to the poles and a longitude short of 180
-// degrees (the waypoint reader refuses 180): a position they take is
-// written as one they take.
+// degrees x 100 + minutes with `precision` decimals of the minutes. A
+// position the readers take is written as one they take.
 void WriteAngle(SentenceWriter& w, const Conversion& c, double angle) {
   if (!std::isfinite(angle)) angle = 0.0;
   int32_t degrees = 0;

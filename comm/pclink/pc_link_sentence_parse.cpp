@@ -377,4 +377,9 @@ int ParsePcLinkSentence(const char* fields, const char* format, std::span<const 
   return read;
 }
 
+bool PcLinkPositionHolds(double latitude, double longitude) {
+  return std::fabs(latitude) <= kPcLinkLatitudeLimit * kRadiansPerDegree &&
+         std::fabs(longitude) <= kPcLinkLongitudeLimit * kRadiansPerDegree;
+}
+
 }  // namespace ostrel

@@ -23,7 +23,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kHighestTrackAltitude = 99999.0;
 constexpr int kTrackTimeDecimals = 2;
 constexpr char kTrackDateMode = '2';
@@ -79,7 +78,7 @@ bool ReadReceivedTrackPoint(const char* fields, ReceivedTrackPoint& p) {
   };
   const int read = ParsePcLinkSentence(fields, kTrackSentenceReadFormat, targets);
   if (read < 2) return false;
-  if (std::fabs(p.latitude) > kPi / 2 || std::fabs(p.longitude) > kPi) return false;
+  if (!PcLinkPositionHolds(p.latitude, p.longitude)) return false;
   if (read <= kFieldsBeforeDate) return true;
   return IsDateText(p.date) && PlaceOnDate(p.date, p);
 }

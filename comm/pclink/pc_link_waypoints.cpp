@@ -1,6 +1,5 @@
 #include "comm/pclink/pc_link_waypoints.h"
 
-#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/base/unit_format_number.h"
 #include "geodesy/earth/geoid_height.h"
+#include "navigation/format/unit_format_distance.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
@@ -19,10 +19,7 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kMetresPerFoot = 0.3048;
-// The altitudes (metres) a waypoint sentence may carry, both ends excluded.
-constexpr AcceptedRange kWaypointAltitudes{-200.0, 17500.0, true, true};
 constexpr size_t kIconCodeBytes = 8;
 
 bool IsBlank(const char* text, size_t n) {
@@ -58,9 +55,11 @@ bool ReadReceivedWaypoint(const char* fields, ReceivedWaypoint& w) {
   };
   if (ParsePcLinkSentence(fields, kWaypointSentenceFormat, targets) < 6) return false;
   if (IsBlank(w.name, sizeof w.name)) return false;
-  if (std::fabs(w.latitude) > kPi / 2 || std::fabs(w.longitude) >= kPi) return false;
+  if (!PcLinkPositionHolds(w.latitude, w.longitude)) return false;
   if (w.unit == 'F') w.altitude = static_cast<float>(w.altitude * kMetresPerFoot);
-  return kWaypointAltitudes.Holds(w.altitude);
+  // The altitudes the elevation entry takes: every waypoint the device
+  // sends reads back.
+  return kEnteredElevations.Holds(w.altitude);
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ int FormatWaypointSentence(int index, char* buffer, size_t& length) {
   // Whole metres, halves away from zero; an altitude the reader takes is
   // never rounded onto or past its limits.
   const float altitude = record.height - GeoidHeight(record.latitude, record.longitude);
-  const double sent = RoundInside(altitude, 0, kWaypointAltitudes);
+  const double sent = RoundInside(altitude, 0, kEnteredElevations);
   char message[kWaypointMessageLength];
   if (WaypointMessageStore::Get(index, message) == 0) std::memset(message, ' ', sizeof message);
   const PcLinkValue values[] = {

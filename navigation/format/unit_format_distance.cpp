@@ -22,8 +22,6 @@ constexpr float kFeetPerMetre = 3.2808399f;
 constexpr float kSurveyFeetPerMetre = 3.2808332f;
 constexpr float kMetresPerFoot = 0.3048f;
 constexpr float kMetresPerSurveyFoot = 0.3048006f;
-constexpr float kLowestElevation = -200.0f;
-constexpr float kHighestElevation = 60960.0f;
 constexpr float kLargestShownDistance = 9999.0f;
 constexpr int kEntryDigits = 5;
 
@@ -136,7 +134,7 @@ int ParseElevationEntry(float& elevation, const char* text) {
   const int32_t units = ReadSetting(setting::ElevationUnits);
   if (units == kElevationFeet) value *= kMetresPerFoot;
   if (units == kElevationSurveyFeet) value *= kMetresPerSurveyFoot;
-  if (value < kLowestElevation || value > kHighestElevation) return 0;
+  if (!kEnteredElevations.Holds(value)) return 0;
   elevation = value;
   return 1;
 }

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/base/unit_format_number.h"
+
 namespace ostrel {
 
 // Distance (metres) in row u of DistanceUnitTable: small unit below the
@@ -29,8 +31,12 @@ void FormatElevationEntry(float elevation, char* output, char* mask);
 void FormatProfileElevation(float elevation, char* out);
 // Whether the ElevationUnits setting shows metres (not feet or survey feet).
 bool AreElevationsMetric();
-// Reads an entry text back to metres: 1 and the value when it lies within
-// -200..60960 m, else 0 with the value unchanged.
+// The elevations (metres above the geoid) the elevation entry takes, both
+// ends included. A waypoint's elevation leaves the device in this range and
+// is read back in it: the PC link's waypoint reader takes the same range.
+inline constexpr AcceptedRange kEnteredElevations{-200.0, 60960.0};
+// Reads an entry text back to metres: 1 and the value when
+// kEnteredElevations holds it, else 0 with the value unchanged.
 int ParseElevationEntry(float& elevation, const char* text);
 // To the nearest whole number, halves away from zero.
 void RoundElevation(float& value);

@@ -13,8 +13,8 @@
 // - the count of lines read is that of the valid WPL lines and taken RTE
 //   lines.
 // A line whose reading the format leaves open (a number of many digits, 60
-// minutes or more, a hemisphere letter other than the two, a value at the
-// edge of its range) is "doubtful": it may be stored or not, and when
+// minutes or more, a hemisphere letter other than the two, a value a hair
+// from an end of its range) is "doubtful": it may be stored or not, and when
 // stored it holds its values; an icon field that cannot be unescaped leaves
 // the icon unjudged; routes are only checked structurally once a doubt
 // touches them.
@@ -71,6 +71,8 @@ constexpr int kMessageChars = 30;
 constexpr double kAngleMargin = 1e-9;     // radians
 constexpr double kMinuteMargin = 1e-6;   // minutes
 constexpr double kAltitudeMargin = 0.01;  // metres
+constexpr double kLowestAltitude = -200;   // metres above the geoid
+constexpr double kHighestAltitude = 60960;
 constexpr double kLegMargin = 0.05;       // metres around the shortest leg
 constexpr int kPlainDigits = 9;
 using ostrel::testing::kEarthRadius;
@@ -162,7 +164,9 @@ Verdict ReadPosition(std::string_view number, std::string_view hemisphere, char 
   if (hemisphere.size() != 1 || (hemisphere[0] != positive && hemisphere[0] != negative)) v = Verdict::kDoubtful;
   radians = (degrees + minutes / 60) * kPi / 180;
   if (hemisphere == std::string_view(&negative, 1)) radians = -radians;
-  // Beyond 90 (180) degrees is refused, whatever else the field holds.
+  // 90 (180) degrees itself is taken; beyond is refused, whatever else the
+  // field holds.
+  if (degrees == limitDegrees && minutes == 0) return v;
   const double beyond = std::fabs(radians) - limitDegrees * kPi / 180;
   if (std::fabs(beyond) <= kAngleMargin) return Worst(v, Verdict::kDoubtful);
   return beyond > 0 ? Verdict::kRefused : v;
@@ -187,9 +191,14 @@ Verdict ReadWaypoint(const std::vector<std::string_view>& f, JudgedWaypoint& w) 
   if (!altitude.number) return Verdict::kRefused;
   if (!altitude.plain) v = Worst(v, Verdict::kDoubtful);
   w.altitude = !f[5].empty() && f[5][0] == 'F' ? altitude.value * 0.3048 : altitude.value;
-  if (std::fabs(w.altitude + 200) <= kAltitudeMargin || std::fabs(w.altitude - 17500) <= kAltitudeMargin) {
+  // The elevations the entry takes, -200 to 60960 m, both ends included:
+  // an end itself is taken, a value a hair from one is doubtful.
+  const bool atAnEnd = w.altitude == kLowestAltitude || w.altitude == kHighestAltitude;
+  const bool nearAnEnd = std::fabs(w.altitude - kLowestAltitude) <= kAltitudeMargin ||
+                         std::fabs(w.altitude - kHighestAltitude) <= kAltitudeMargin;
+  if (!atAnEnd && nearAnEnd) {
     v = Worst(v, Verdict::kDoubtful);
-  } else if (w.altitude <= -200 || w.altitude >= 17500) {
+  } else if (w.altitude < kLowestAltitude || w.altitude > kHighestAltitude) {
     v = Worst(v, Verdict::kRefused);
   }
   const std::optional<std::string> name = Unescape(f[6], kNameChars);

@@ -1,7 +1,7 @@
 // WPL and DWP sentences: received waypoints land in the store (replacing a
 // waypoint of the same name in its slot), malformed or out-of-range ones are
 // refused without a change, and a stored waypoint's sentence reads back to
-// the same waypoint.
+// the same waypoint, also at the ends of the ranges the entry takes.
 #include "comm/pclink/pc_link_waypoints.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +76,12 @@ TEST_F(PcDataWaypointsTest, RefusedSentencesChangeNothing) {
       "4807.038,N,01131.000,E,0000010,M,        ,,a*00",  // blank name
       "4807.038,N,01131.000,E,0000010,M,,,a*00",          // empty name
       "9000.001,N,01131.000,E,0000010,M,POLE,,a*00",      // beyond the pole
-      "4807.038,N,18000.000,E,0000010,M,DATE,,a*00",      // the date line itself
-      "4807.038,N,01131.000,E,-000200,M,LOW,,a*00",       // -200 m excluded
-      "4807.038,N,01131.000,E,0017500,M,HIGH,,a*00",      // 17500 m excluded
-      "4807.038,N,01131.000,E,0057415,F,HIGHFT,,a*00",    // 17500.09 m in feet
+      "4807.038,N,18000.001,E,0000010,M,DATE,,a*00",      // beyond the date line
+      "4807.038,N,18000.001,W,0000010,M,DATE,,a*00",      // beyond it westward
+      "4807.038,N,01131.000,E,-000201,M,LOW,,a*00",       // below -200 m
+      "4807.038,N,01131.000,E,0060961,M,HIGH,,a*00",      // above 60960 m
+      "4807.038,N,01131.000,E,-000657,F,LOWFT,,a*00",     // -200.25 m in feet
+      "4807.038,N,01131.000,E,0200004,F,HIGHFT,,a*00",    // 60961.2 m in feet
       "4807.038,N,01131.000,E,0000010*00",                // fewer than 6 fields
       "48O7.038,N,01131.000,E,0000010,M,BADLAT,,a*00",    // malformed latitude
       "4807.038,N,01131.000,E,12x,M,BADALT,,a*00",        // malformed altitude
@@ -136,15 +138,14 @@ TEST_F(PcDataWaypointsTest, SentenceOfAStoredWaypointReadsBackTheSame) {
 }
 
 // A stored waypoint at the edge of what the reader takes: sent, it reads
-// back. Where the usual rounding (a thousandth of a minute, whole metres)
-// would leave the reader's range, the value goes one step inward instead,
-// so it may then lie up to one step from the stored one, else half a step.
+// back within half a step of the sentence's rounding (a thousandth of a
+// minute, whole metres). The reader takes the ends of its ranges, so the
+// usual rounding never leaves them.
 struct EdgeCase {
   const char* what;
   double latitude;   // degrees
   double longitude;  // degrees
   float altitude;    // metres above the geoid
-  bool inward;       // the usual rounding would leave the range
 };
 
 class WaypointEdgeTable : public PcDataWaypointsTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -163,11 +164,10 @@ TEST_P(WaypointEdgeTable, SentWaypointReadsBackWithinItsRounding) {
   ASSERT_EQ(ParseWplSentence(sentence + kFieldsStart), kPcLinkAck) << c.what << ": " << sentence;
   WaypointRecord after{};
   ASSERT_EQ(WaypointStore::Get(after, 0), 1);
-  const double steps = c.inward ? 1.0 : 0.5;
   const double angleStep = 0.001 / 60 * kDegree;
-  EXPECT_NEAR(after.latitude, before.latitude, steps * angleStep + 1e-12) << c.what << ": " << sentence;
-  EXPECT_NEAR(after.longitude, before.longitude, steps * angleStep + 1e-12) << c.what << ": " << sentence;
-  EXPECT_NEAR(after.height, before.height, steps + 1e-3) << c.what << ": " << sentence;
+  EXPECT_NEAR(after.latitude, before.latitude, 0.5 * angleStep + 1e-12) << c.what << ": " << sentence;
+  EXPECT_NEAR(after.longitude, before.longitude, 0.5 * angleStep + 1e-12) << c.what << ": " << sentence;
+  EXPECT_NEAR(after.height, before.height, 0.5 + 1e-3) << c.what << ": " << sentence;
 }
 
 constexpr double kLastMinute = 59.9999 / 60;  // 59.9999 minutes in degrees
@@ -175,19 +175,24 @@ constexpr float kFeet = 0.3048f;
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, WaypointEdgeTable,
-    ::testing::Values(EdgeCase{"179 59.9999 E", 0.0, 179 + kLastMinute, 10.0f, true},
-                      EdgeCase{"179 59.9999 W", -1.0, -(179 + kLastMinute), 10.0f, true},
-                      EdgeCase{"179 59.9994 E", 10.0, 179 + 59.9994 / 60, 10.0f, false},
-                      EdgeCase{"89 59.9999 N", 89 + kLastMinute, 20.0, 10.0f, false},
-                      EdgeCase{"89 59.9999 S", -(89 + kLastMinute), -20.0, 10.0f, false},
-                      EdgeCase{"the north pole", 90.0, 0.0, 10.0f, false},
-                      EdgeCase{"-199.6 m", 45.0, 7.0, -199.6f, true},
-                      EdgeCase{"-199.5 m", 45.0, 7.0, -199.5f, true},
-                      EdgeCase{"-655 ft", 45.0, 7.0, -655 * kFeet, true},
-                      EdgeCase{"-199.4 m", 45.0, 7.0, -199.4f, false},
-                      EdgeCase{"17499.6 m", 45.0, 7.0, 17499.6f, true},
-                      EdgeCase{"17499.5 m", 45.0, 7.0, 17499.5f, true},
-                      EdgeCase{"17499.4 m", 45.0, 7.0, 17499.4f, false}));
+    ::testing::Values(EdgeCase{"179 59.9999 E", 0.0, 179 + kLastMinute, 10.0f},
+                      EdgeCase{"179 59.9999 W", -1.0, -(179 + kLastMinute), 10.0f},
+                      EdgeCase{"179 59.9994 E", 10.0, 179 + 59.9994 / 60, 10.0f},
+                      EdgeCase{"180 W", 10.0, -180.0, 10.0f},
+                      EdgeCase{"180 E", -10.0, 180.0, 10.0f},
+                      EdgeCase{"89 59.9999 N", 89 + kLastMinute, 20.0, 10.0f},
+                      EdgeCase{"89 59.9999 S", -(89 + kLastMinute), -20.0, 10.0f},
+                      EdgeCase{"the north pole", 90.0, 0.0, 10.0f},
+                      EdgeCase{"-200 m", 45.0, 7.0, -200.0f},
+                      EdgeCase{"-199.6 m", 45.0, 7.0, -199.6f},
+                      EdgeCase{"-199.5 m", 45.0, 7.0, -199.5f},
+                      EdgeCase{"-656 ft", 45.0, 7.0, -656 * kFeet},
+                      EdgeCase{"-199.4 m", 45.0, 7.0, -199.4f},
+                      EdgeCase{"17499.6 m", 45.0, 7.0, 17499.6f},
+                      EdgeCase{"17500 m", 45.0, 7.0, 17500.0f},
+                      EdgeCase{"60959.6 m", 45.0, 7.0, 60959.6f},
+                      EdgeCase{"60960 m", 45.0, 7.0, 60960.0f},
+                      EdgeCase{"99999 ft", 45.0, 7.0, 99999 * kFeet}));
 
 TEST_F(PcDataWaypointsTest, FreeSlotHasNoSentence) {
   char sentence[kPcLinkSentenceBytes + 1];
