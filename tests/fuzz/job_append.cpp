@@ -4,7 +4,11 @@
 // finished, or started and deleted again. Closed and opened again, the file
 // must load whole (the load reaches its end) into the model it had with the
 // logged feature behind it, and the values written with that feature must
-// read back, one per attribute definition.
+// read back, one per attribute definition. A feature that did not finish
+// (not started, deleted again, or not reported as finished) added no entry;
+// only a grid type keeps the one entry it was started with, as logging
+// gives it no position (the program logs a grid's points by the grid walk,
+// never a grid type as one feature).
 //
 // Input: a steering byte (the feature type, modulo the job's types), a byte
 // whose low bits give the fixes logged and whose bit 7 deletes the feature
@@ -48,10 +52,13 @@ std::string Shape(const JobDocument& document, size_t entries) {
   return shape;
 }
 
-// Logs one feature of type t: true when it was finished into the file.
-bool LogOneFeature(uint16_t t, int fixes, bool remove) {
+// How logging one feature ended.
+enum class Logged { kNotStarted, kDeleted, kFinished, kNotFinished };
+
+// Logs one feature of type t.
+Logged LogOneFeature(uint16_t t, int fixes, bool remove) {
   SetFix(0);
-  if (!StartFeature(t, false)) return false;
+  if (!StartFeature(t, false)) return Logged::kNotStarted;
   if (BeginFeatureLogging()) {
     for (int step = 1; step <= fixes; ++step) {
       SetFix(step);
@@ -60,9 +67,9 @@ bool LogOneFeature(uint16_t t, int fixes, bool remove) {
   }
   if (remove) {
     DeleteLastFeature();
-    return false;
+    return Logged::kDeleted;
   }
-  return FinishFeature(false);
+  return FinishFeature(false) ? Logged::kFinished : Logged::kNotFinished;
 }
 
 // What a run leaves on the internal storage (the job file, its cut tail, raw
@@ -99,15 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t entriesBefore = 0;
   std::string shapeBefore;
   uint16_t types = 0;
+  uint16_t type = 0;
+  bool grid = false;
   {
     JobModelGuard lock;
     const JobDocument& document = GetJobDocument();
     entriesBefore = document.entries.Count();
     shapeBefore = Shape(document, entriesBefore);
     types = uint16_t(document.featureTypes.Count());
+    type = types == 0 ? 0 : uint16_t(typeChoice % types);
+    grid = types != 0 && document.featureTypes[type]->IsGrid();
   }
-  const uint16_t type = types == 0 ? 0 : uint16_t(typeChoice % types);
-  const bool finished = types != 0 && LogOneFeature(type, how & 7, (how & 0x80) != 0);
+  const Logged outcome = types == 0 ? Logged::kNotStarted : LogOneFeature(type, how & 7, (how & 0x80) != 0);
+  const bool finished = outcome == Logged::kFinished;
   CloseJob(true);
 
   const auto length = std::filesystem::file_size(fuzz::World().Internal() / kName);
@@ -126,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t definitions = document.TypeOf(logged)->definitions.Count();
       fuzz::Check(LoadFeatureAttributeValues(&logged, values) && values.Count() == definitions,
                   "the logged feature's values read back, one per definition");
+    } else {
+      const size_t kept = outcome == Logged::kNotFinished && grid ? 1 : 0;
+      fuzz::Check(document.entries.Count() == entriesBefore + kept, "a feature that did not finish added no entry");
     }
   }
   CloseJob(true);
