@@ -18,20 +18,12 @@
 
 namespace ostrel::waypoint_round_trip {
 
-using testing::kEnter;
-using testing::Key;
-using testing::Step;
-using testing::Typed;
 using testing::operator+;
 using Field = WaypointForm::Field;
+using Steps = std::vector<testing::Step>;
 
-constexpr double kFixLat = 47.5;
-constexpr double kFixLon = 8.25;
-constexpr float kFixHeight = 520.0f;  // above the ellipsoid
 // The ElevationUnits choices.
-constexpr int32_t kMetres = 0;
-constexpr int32_t kFeet = 1;
-constexpr int32_t kSurveyFeet = 2;
+enum Units : int32_t { kMetres = 0, kFeet = 1, kSurveyFeet = 2 };
 
 struct Entered {
   const char* name;
@@ -59,30 +51,31 @@ class WaypointRoundTrip : public testing::PcLinkTest, public ::testing::WithPara
   // Marks the waypoint at the fix with the entered name, longitude and
   // elevation, and saves it.
   void Mark(const Entered& c) {
-    kit_.SetFix(kFixLat, kFixLon, kFixHeight, 3, true);
+    // A 3D fix at 47 30.000 N, 8 15.000 E, 520 m above the ellipsoid.
+    kit_.SetFix(47.5, 8.25, 520.0f, 3, true);
     WriteSetting(setting::ElevationUnits, c.units);
     kit_.desktop_->Add(new WaypointMarkScreen("Mark", nullptr), true);
     auto* mark = kit_.TopAs<WaypointMarkScreen>();
     ASSERT_NE(mark, nullptr);
     mark->FocusField(Field::kName);
-    kit_.Play(std::vector<Step>{kEnter} + Typed(c.name) + std::vector<Step>{kEnter});
+    kit_.Play(Steps{testing::kEnter} + testing::Typed(c.name) + Steps{testing::kEnter});
     ASSERT_EQ(mark->FocusedField(), Field::kLocation);
     if (c.longitude != nullptr) {
-      std::vector<Step> steps = std::vector<Step>{kEnter, kEnter} + Typed(c.longitude);
-      if (c.west) steps = steps + std::vector<Step>{Key(gui::kKeyUp)};
-      kit_.Play(steps + std::vector<Step>{kEnter});
+      Steps steps = Steps{testing::kEnter, testing::kEnter} + testing::Typed(c.longitude);
+      if (c.west) steps = steps + Steps{testing::Key(gui::kKeyUp)};
+      kit_.Play(steps + Steps{testing::kEnter});
     } else {
       mark->FocusField(Field::kElevation);
     }
     ASSERT_EQ(mark->FocusedField(), Field::kElevation);
     const std::string elevation(c.elevation);
-    std::vector<Step> steps{kEnter};
-    if (elevation[0] == '-') steps = steps + Typed("-");
-    kit_.Play(steps + std::vector<Step>{Key(gui::kKeyRight)} + Typed(elevation.substr(1)) +
-              std::vector<Step>{kEnter});
+    Steps steps{testing::kEnter};
+    if (elevation[0] == '-') steps = steps + testing::Typed("-");
+    kit_.Play(steps + Steps{testing::Key(gui::kKeyRight)} + testing::Typed(elevation.substr(1)) +
+              Steps{testing::kEnter});
     ASSERT_EQ(mark->FocusedField(), Field::kMessage) << "the elevation was taken";
     mark->FocusField(Field::kSave);
-    kit_.Play({kEnter});
+    kit_.Play({testing::kEnter});
     ASSERT_GE(FindWaypointByName(c.name), 0);
   }
 
