@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "comm/pclink/pc_link_dispatch.h"
@@ -147,6 +148,8 @@ struct EdgeCase {
   double longitude;  // degrees
   float altitude;    // metres above the geoid
 };
+
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.what; }
 
 class WaypointEdgeTable : public PcDataWaypointsTest, public ::testing::WithParamInterface<EdgeCase> {};
 

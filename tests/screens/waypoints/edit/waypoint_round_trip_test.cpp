@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Entered{"LOW", kMetres, "-00200", nullptr, false, "00815.000,E", "-000200"},
                       Entered{"LOWFT", kFeet, "-00656", nullptr, false, "00815.000,E", "-000200"},
                       Entered{"INSIDE", kMetres, "-00199", nullptr, false, "00815.000,E", "-000199"},
+                      Entered{"UNDER", kMetres, " 17499", nullptr, false, "00815.000,E", "0017499"},
                       Entered{"HIGH", kMetres, " 17500", nullptr, false, "00815.000,E", "0017500"},
                       Entered{"HIGHER", kMetres, " 20000", nullptr, false, "00815.000,E", "0020000"},
                       Entered{"TOP", kMetres, " 60960", nullptr, false, "00815.000,E", "0060960"},
