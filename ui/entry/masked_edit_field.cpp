@@ -125,7 +125,7 @@ void MaskedEditField::BeginEdit() {
 
 void MaskedEditField::Finish(const gui::GuiMessage& key) {
   std::string text = Text();
-  BlankLeadingZeros(text);
+  if (!keepLeadingZeros_) BlankLeadingZeros(text);
   ShowText(text);
   SelectRange(0, TextLength());
   Redraw();

@@ -8,6 +8,12 @@
 // ENTER keeps the text, ESC restores the text from before editing. Both post
 // MsgFieldEdited (16385) to the parent with parameter 13 or 27 and the field
 // as source. Focus loss hides the panel but leaves editing on.
+//
+// Leading zeros show while editing and become blanks when the edit ends. A
+// field whose text is written with its leading zeros, as the pages show the
+// value (times, dates, angles, grid coordinates, zero-padded numbers), keeps
+// them instead (KeepLeadingZeros), so its value shows in one form before,
+// during and after an edit.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +36,8 @@ class MaskedEditField : public FieldStringEdit {
   // position and ends editing.
   void SetTextAndMask(const char* text, const char* mask);
   void SetMask(const char* mask) { mask_ = mask ? mask : ""; }
+  // The end of an edit leaves the leading zeros in place.
+  void KeepLeadingZeros() { keepLeadingZeros_ = true; }
   void BeginEdit();
 
   const char* ShownText() const { return Text(); }
@@ -61,6 +69,7 @@ class MaskedEditField : public FieldStringEdit {
   int cursor_ = 0;
   CycleRange range_;
   bool editing_ = false;
+  bool keepLeadingZeros_ = false;
 };
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
-// Masked entry fields: positions, typing, cycling, toggles, leading zeros and
-// the report when editing ends.
+// Masked entry fields: positions, typing, cycling, toggles, leading zeros
+// (blanked when editing ends, or kept by a field that keeps them) and the
+// report when editing ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -187,6 +188,32 @@ TEST_F(MaskedFieldTest, LeadingZerosShownWhileEditingAndBlankedAfter) {
     field_->BeginEdit();
     Key(gui::kKeyEnter);
     EXPECT_EQ(Text(), c.finished) << c.edited;
+  }
+}
+
+TEST_F(MaskedFieldTest, AFieldThatKeepsLeadingZerosEndsItsEditsWithThem) {
+  struct Case {
+    const char* text;
+    const char* mask;
+    const char* typed;
+    int key;
+    const char* finished;
+  } cases[] = {{"0105", "nnnn", "00", gui::kKeyEnter, "0005"},
+               {"0000", "nnnn", "", gui::kKeyEnter, "0000"},
+               {"12:25PM", "hnsknu", "0", gui::kKeyEnter, "02:25PM"},
+               {"05 MAR 24", "jnsMMMsnn", "1", gui::kKeyEsc, "05 MAR 24"},
+               {"016\x0c" "00.000E", "hnnsknsnnnt", "1", gui::kKeyEsc, "016\x0c" "00.000E"},
+               // A text written with blanks comes out with zeros: the choice
+               // is for texts written with them.
+               {"  5", "nnn", "", gui::kKeyEnter, "005"}};
+  for (const Case& c : cases) {
+    Make(c.text, c.mask);
+    field_->KeepLeadingZeros();
+    field_->BeginEdit();
+    for (const char* t = c.typed; *t; ++t) Key(*t);
+    Key(c.key);
+    EXPECT_EQ(Text(), c.finished) << c.text;
+    EXPECT_FALSE(field_->IsEditing());
   }
 }
 
