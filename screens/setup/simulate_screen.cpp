@@ -129,6 +129,9 @@ void SimulateScreen::BuildUserPanel() {
                                  GetUiMessage(text::kSpeed), 0, kPromptStyle, font),
               false);
   speed_ = new MaskedEditField(kFieldX, kSpeedY, speedText_, kSpeedMask, kSpeedId, kFieldStyle, kSpeedDigits, font);
+  // Speed and heading show their leading zeros ("005", "045"), before an
+  // edit and after it.
+  speed_->KeepLeadingZeros();
   panel_->Add(speed_, false);
   panel_->Add(new gui::GuiPrompt(gui::GuiRect(kPromptX, kHeadingY, kPromptX + kPromptWidth - 1,
                                               kHeadingY + lineHeight - 1),
@@ -136,6 +139,7 @@ void SimulateScreen::BuildUserPanel() {
               false);
   heading_ = new MaskedEditField(kFieldX, kHeadingY, headingText_, mils ? kMilsMask : kDegreesMask, kHeadingId,
                                  kFieldStyle, uint16_t(mils ? 4 : 3), font);
+  heading_->KeepLeadingZeros();
   panel_->Add(heading_, false);
   ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), kOkId, kButtonStyle, ListRowFont());
   panel_->Add(ok_, false);

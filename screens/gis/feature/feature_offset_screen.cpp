@@ -105,6 +105,8 @@ void FeatureOffsetScreen::AddEntry(Entry& entry, uint16_t id, int top, double va
   entry.shown = ThreeDigitText(value, &entry.clamped);
   entry.field = new MaskedEditField(gui::GuiRect(kFieldLeft, top, kFieldRight, top + kFieldHeight - 1),
                                     entry.shown.c_str(), kMask, id, kFieldStyle, 3, DefaultTextFont());
+  // The numbers show their leading zeros ("033"), before an edit and after it.
+  entry.field->KeepLeadingZeros();
   AddToEnd(entry.field, false);
   AddWhiteText(this, kUnitX, top, unit, DefaultTextFont());
 }

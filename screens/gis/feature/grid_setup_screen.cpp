@@ -101,6 +101,8 @@ void GridSetupScreen::AddEntry(Entry& entry, uint16_t id, int top, double value,
   const std::string shown = DigitsText(value, digits, nullptr);
   entry.field = new MaskedEditField(gui::GuiRect(kFieldLeft, top, kFieldRight, top + kFieldHeight - 1),
                                     shown.c_str(), mask, id, kFieldStyle, uint16_t(digits), DefaultTextFont());
+  // The numbers show their leading zeros ("003"), before an edit and after it.
+  entry.field->KeepLeadingZeros();
   AddToEnd(entry.field, false);
   if (unit) AddWhiteText(this, kUnitX, top, unit, DefaultTextFont());
 }

@@ -177,6 +177,8 @@ LogIntervalValueScreen::LogIntervalValueScreen(int16_t current, int32_t minimum,
   const gui::GuiRect fieldRect(below.left + kFieldLeft, top, below.left + kFieldRight, top + kFieldHeight - 1);
   field_ = new MaskedEditField(fieldRect, text, mask_.c_str(), kFieldId, kFieldStyle, uint16_t(mask_.size()),
                                DefaultTextFont());
+  // The value keeps its leading zeros ("07") when an edit ends.
+  field_->KeepLeadingZeros();
   Add(field_, false);
   auto* unit = new gui::GuiPrompt(fieldRect.right + kUnitGap, top, CutText(unitText ? unitText : "", kUnitTextBytes).c_str(),
                                   0, kTextStyle);

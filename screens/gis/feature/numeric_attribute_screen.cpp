@@ -105,6 +105,9 @@ NumericAttributeScreen::NumericAttributeScreen(const NumericAttributeDefinition&
   const std::string text = FormatNumericEntry(format_, current);
   field_ = new MaskedEditField(gui::GuiRect(below.left, below.top, below.right, below.top + kFieldHeight), text.c_str(),
                                format_.mask.c_str(), kFieldId, kFieldStyle, uint16_t(format_.width), DefaultTextFont());
+  // An unsigned value keeps its leading zeros ("05") when an edit ends; a
+  // signed one starts with its sign, before which nothing is blanked.
+  field_->KeepLeadingZeros();
   Add(field_, false);
   field_->BeginEdit();
 }

@@ -71,6 +71,9 @@ void UserGridPage::AddField(int id, int x, int y) {
   auto* field = new (std::nothrow)
       MaskedEditField(x, y, text, mask_[id - 1], uint16_t(id), kFieldStyle, uint16_t(std::strlen(text)), DefaultTextFont());
   if (!field) return;
+  // The angles keep the leading zeros of their degrees ("016°"); the
+  // factors and signed lengths have none that would be blanked.
+  field->KeepLeadingZeros();
   AddToEnd(field, false);
   fields_[id - 1] = field;
 }

@@ -41,7 +41,12 @@ void SetFocus(gui::GuiWidget* widget) {
 class LocationLine : public MaskedEditField {
  public:
   LocationLine(LocationField* field, int x, int y, const char* text, const char* mask, uint16_t id, uint16_t style)
-      : MaskedEditField(x, y, text, mask, id, style, kLineWidth, nullptr), field_(field) {}
+      : MaskedEditField(x, y, text, mask, id, style, kLineWidth, nullptr), field_(field) {
+    // The grid writes the lines as the pages show them, leading zeros
+    // included; a line ended with ESC, or waiting for the other line, keeps
+    // them too.
+    KeepLeadingZeros();
+  }
 
   void SetEntryActive(bool active) { entryActive_ = active; }
 
@@ -156,9 +161,8 @@ void LocationField::LineEdited() {
   }
   for (MaskedEditField* line : {line1_, line2_})
     if (line) static_cast<LocationLine*>(line)->SetEntryActive(false);
-  // The lines ended their edit with leading zeros blanked; written again
-  // from the position read back, they show it as before the entry and as
-  // the pages do.
+  // Written again from the position read back, the lines show it as the
+  // grid writes it, as before the entry and as the pages do.
   BuildLines();
   SetFocus(this);
   Highlight(true);

@@ -133,6 +133,10 @@ void PositionEntryScreen::SetupField(Control control, const char* text, const ch
   auto* field = AsField(controls_[control]);
   if (!field) {
     field = new MaskedEditField(0, top, text, mask, id, kFieldStyle, kFieldLength, nullptr);
+    // The lines, time and date are written as the pages show them, leading
+    // zeros included ("016°00.000E", "02:25PM", "05 MAR 24"); the elevation
+    // starts with its sign, before which nothing is blanked.
+    field->KeepLeadingZeros();
     controls_[control] = field;
     AddToEnd(field, false);
   } else {
@@ -224,8 +228,7 @@ void PositionEntryScreen::EnterPosition(bool ended) {
   }
   fix_.latitude = latitude;
   fix_.longitude = longitude;
-  // The lines ended their edits with leading zeros blanked; the position
-  // read back shows in the form it had before.
+  // The position read back, as the grid writes it.
   ShowPosition();
   SetTitle(text::kElevation);
   Focus(kElevation, ended);

@@ -273,7 +273,13 @@ int WaypointProjectionScreen::Message(const gui::GuiMessage& message) {
   }
   if (message.type == kMsgFieldEdited) {
     if (message.source == distance_ || message.source == bearing_) {
-      if (message.parameter != gui::kKeyEsc) DistanceOrBearingEntered(message.source == distance_ ? kDistance : kBearing);
+      if (message.parameter != gui::kKeyEsc) {
+        DistanceOrBearingEntered(message.source == distance_ ? kDistance : kBearing);
+      } else {
+        // The field ended with its leading zeros blanked: a distance on the
+        // reference point shows "0000.00" again, as written before the edit.
+        ShowProjected();
+      }
     } else {
       TakeEditedPosition(message.source == primary_ ? primary_ : message.source == secondary_ ? secondary_ : nullptr);
     }

@@ -1,9 +1,11 @@
 // The attribute value screens through the real kit: the numeric field's
 // width, sign and mask from the limits (bounded for any limits), its range
-// check, ESC re-testing the old value, and the menu choice.
+// check (a refused value keeps its leading zeros), ESC re-testing the old
+// value, and the menu choice.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "screens/gis/feature/attribute_choice_screen.h"
 #include "screens/gis/feature/numeric_attribute_screen.h"
@@ -92,6 +94,30 @@ TEST_F(AttributeScreensTest, ANumberInRangeIsStoredAndOneOutsideIsRefusedWithThe
   Run({gui::kKeyEnter, '3', gui::kKeyEnter});
   EXPECT_EQ(value_.value, 3.0);
   EXPECT_EQ(TopAs<NumericAttributeScreen>(), nullptr);
+}
+
+TEST_F(AttributeScreensTest, ARefusedValueStaysInTheFieldWithItsLeadingZeros) {
+  const struct {
+    int decimals;
+    const char* start;
+    std::vector<Input> typed;
+    const char* refused;
+  } cases[] = {{0, "20", {'0', '5'}, "05"}, {1, "20.0", {'0', '5', '0'}, "05.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.decimals);
+    NumericAttributeScreen* screen = OpenNumber(10, 50, c.decimals, 20);
+    ASSERT_STREQ(screen->Field()->Text(), c.start);
+    std::vector<Input> keys = c.typed;
+    keys.push_back(gui::kKeyEnter);
+    keys.push_back(gui::kKeyEnter);
+    Run(keys);
+    EXPECT_TRUE(Showed("in a range")) << "5 is refused";
+    ASSERT_EQ(TopAs<NumericAttributeScreen>(), screen);
+    EXPECT_FALSE(screen->Field()->IsEditing());
+    EXPECT_STREQ(screen->Field()->Text(), c.refused) << "as the field writes its values";
+    EXPECT_EQ(value_.value, 20.0);
+    screen->Destroy();
+  }
 }
 
 TEST_F(AttributeScreensTest, TheLimitsShowWithTheDecimalsInTheRefusal) {

@@ -1,8 +1,13 @@
 // Logging Options and the logging interval chain through the real kit: the
 // rows by the feature's kind and state, what each command does to the job
 // and which screen follows, and the type, preset and value steps through
-// the settings.
+// the settings (a refused value keeps its leading zeros behind the box).
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "frame/settings/settings_store.h"
 #include "screens/gis/feature/feature_offset_screen.h"
@@ -229,6 +234,30 @@ TEST_F(LogIntervalTest, AnIntervalWithoutPresetSelectsOtherAndTheValueScreenKeep
   desktop_->Add(again, true);
   Run({gui::kKeyLeft, '2', '0', gui::kKeyEnter});
   EXPECT_EQ(ReadSetting(setting::LogTimeInterval), 20);
+}
+
+TEST_F(LogIntervalTest, ARefusedValueKeepsItsLeadingZerosBehindTheRangeBox) {
+  const struct {
+    const char* mask;
+    int maximum;
+    const char* typed;
+  } cases[] = {{"nn", 20, "00"}, {"nnn", 100, "000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    auto* value = new LogIntervalValueScreen(7, 1, c.maximum, c.mask, "sec");
+    desktop_->Add(value, true);
+    std::vector<Input> keys(c.typed, c.typed + std::strlen(c.typed));
+    std::string behindTheBox;
+    keys.push_back(gui::kKeyEnter);
+    keys.push_back(std::function<void()>([&] { behindTheBox = value->Field()->Text(); }));
+    keys.push_back(gui::kKeyEnter);
+    keys.push_back(gui::kKeyEsc);
+    shown_.clear();
+    Run(keys);
+    EXPECT_TRUE(Showed("Range error")) << "0 is refused";
+    EXPECT_EQ(behindTheBox, c.typed) << "the field as it writes its values";
+    EXPECT_EQ(TopAs<LogIntervalValueScreen>(), nullptr);
+  }
 }
 
 TEST_F(LogIntervalTest, EscInTheMenuAfterByDistanceLeavesTheTypeAtDistance) {
