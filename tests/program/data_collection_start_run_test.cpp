@@ -161,9 +161,9 @@ TEST_F(DataCollectionStartRun, AGridIsLaidOutAndWalkedPointByPoint) {
   }
   const std::vector<uint32_t> setup = Shot("setup");
   EXPECT_TRUE(Shows(setup, gui::GuiRect(0, 0, 239, 20), "Grid Setup", BuiltInFontId::kBArial16));
-  // Edited fields show their leading zeros blank.
-  EXPECT_TRUE(Shows(setup, gui::GuiRect(116, 130, 185, 160), "3", BuiltInFontId::kBArial16));
-  EXPECT_TRUE(Shows(setup, gui::GuiRect(116, 180, 185, 210), "2", BuiltInFontId::kBArial16));
+  // Edited fields keep their leading zeros, as the screen writes its values.
+  EXPECT_TRUE(Shows(setup, gui::GuiRect(116, 130, 185, 160), "003", BuiltInFontId::kBArial16));
+  EXPECT_TRUE(Shows(setup, gui::GuiRect(116, 180, 185, 210), "002", BuiltInFontId::kBArial16));
   EXPECT_TRUE(Shows(Shot("first"), gui::GuiRect(0, 18, 239, 42), "Grid", BuiltInFontId::kBArial16));
   EXPECT_TRUE(Shows(Shot("question"), kWholeScreen, "Go to next", BuiltInFontId::kBArial16));
   EXPECT_TRUE(Shows(Shot("last"), gui::GuiRect(0, 18, 239, 42), "Grid", BuiltInFontId::kBArial16));

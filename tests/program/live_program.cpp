@@ -18,16 +18,11 @@ namespace ostrel::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The script lines that type the characters one by one.
 std::string Typed(const std::string& characters) {
   std::string keys;
   for (char c : characters) keys += std::string("char ") + c + "\n";
   return keys;
 }
-
-}  // namespace
 
 const std::string kOstrel = OSTREL_BINARY;
 const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";

@@ -105,6 +105,8 @@ inline const std::string kSouthWestBlockFirstStart = FirstStartScript("4459979",
 // The keys of a later start up to the first page (splash, notices,
 // warning).
 inline constexpr char kLaterStart[] = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";
+// The script lines that type the characters one by one.
+std::string Typed(const std::string& characters);
 // n presses of a key (decimal or 0x hex), one script line each.
 inline std::string KeyPresses(const char* key, int n) {
   std::string keys;

@@ -41,6 +41,8 @@ inline constexpr uint32_t kPrimaryGridType = 20;         // i32
 inline constexpr uint32_t kSecondaryGridType = 24;       // i32
 inline constexpr uint32_t kPrimaryDatum = 68;            // i16, datum table index
 inline constexpr uint32_t kSecondaryDatum = 70;          // i16
+inline constexpr uint32_t kBearingUnit = 60;            // i32, 0 degrees, 1 mils
+inline constexpr uint32_t kTimeFormat = 72;             // i32, 0 24-hour, 1 12-hour, 2 UTC
 inline constexpr uint32_t kDistanceUnits = 104;          // i32, 2 = kilometres and metres
 inline constexpr uint32_t kSpeedUnits = 108;             // i32
 inline constexpr uint32_t kElevationUnits = 112;         // i32, 0 metres, 1 feet
