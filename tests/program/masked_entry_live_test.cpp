@@ -3,12 +3,13 @@
 // centre (45 00.000 N, 016 00.000 E) with the waypoint HOME stored there.
 // After an edit (ENTER, or ESC) each shows its value in the form it had
 // before and that the pages show, leading zeros kept: one field of each
-// screen family, and its neighbours where the form differs (the 12-hour and
-// the 24-hour time, German, bearings in degrees and in mils). Judged by the
-// texts found in the fields.
+// screen family, and its neighbours where the form differs (another grid,
+// the 12-hour and the 24-hour time, German, bearings in degrees and in
+// mils). Judged by the texts found in the fields.
 //
 // - Position entry of the setup menu's "Region", "Enter Coord": the
-//   longitude after ESC on line 2, a time and a day typed in.
+//   longitude after ESC on line 2, a time and a day typed in; in UTM, the
+//   zone "01" typed on line 1 while line 2 is left with ESC.
 // - Simulator's user setup: heading and speed typed in.
 // - User grid wizard: the origin's latitude and longitude kept with ENTER.
 // - Waypoint projection (from the waypoint list, which holds HOME): the
@@ -35,6 +36,7 @@ namespace masked_entry_live {
 constexpr int32_t kGerman = 2;
 constexpr int32_t k24Hour = 0, k12Hour = 1;
 constexpr int32_t kMils = 1;
+constexpr int32_t kUtm = 1;
 
 const std::string kDrawn = "until 20000 drawn\n";
 const std::string kEnter = "key 13\n" + kDrawn;
@@ -61,6 +63,7 @@ const std::string kProjection = "char m\n" + kDrawn + Up(2) + kEnter + Down(1) +
                                 kDrawn + Up(1) + kEnter + Down(1);
 
 // The fields' places.
+const gui::GuiRect kPositionLine1(0, 48, 239, 86);
 const gui::GuiRect kPositionLine2(0, 86, 239, 128);
 const gui::GuiRect kPositionTime(0, 166, 239, 208);
 const gui::GuiRect kPositionDate(0, 206, 239, 248);
@@ -102,6 +105,10 @@ std::vector<Case> Cases() {
        {{testing::kTimeFormat, k12Hour}},
        PositionEntryRun("0225", "05"),
        {{"line", kPositionLine2, kLongitude}, {"time", kPositionTime, "02:25"}, {"time", kPositionDate, "05"}}},
+      {"PositionEntryUtm",
+       {{testing::kPrimaryGridType, kUtm}},
+       kPositionEntry + testing::Typed("01") + kEnter + kEsc + "shot line\n",
+       {{"line", kPositionLine1, "01"}}},
       {"PositionEntry24HourGerman",
        {{testing::kTimeFormat, k24Hour}, {testing::kUiLanguage, kGerman}},
        PositionEntryRun("0725", "07"),
