@@ -1,7 +1,7 @@
 // The offset screen through the real kit: the fields of a point and of a
 // line offset in the small distance unit, what OK stores, the side as it
-// reaches the job file, values three digits cannot show, and the focus
-// walk.
+// reaches the job file, values three digits cannot show (kept through an
+// edit that leaves them unchanged), and the focus walk.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,6 +130,25 @@ TEST_F(FeatureOffsetTest, ValuesThreeDigitsCannotShowAreKeptUnlessChanged) {
   bool clamped = false;
   EXPECT_EQ(ThreeDigitText(999.6, &clamped), "999");
   EXPECT_TRUE(clamped);
+}
+
+TEST_F(FeatureOffsetTest, AValueThreeDigitsCannotShowIsKeptThroughAnEditLeftUnchanged) {
+  WriteSetting(setting::DistanceUnits, int32_t{2});
+  ASSERT_TRUE(TutorialJob());
+  GiveFix();
+  ASSERT_TRUE(StartFeature(kStrLight, false));
+  Point().vertical = -3.0;
+  Point().direction = std::nan("");
+  FeatureOffsetScreen* screen = Reopen();
+  // The bearing edited and left with ESC, the vertical distance with ENTER;
+  // both keep their "000".
+  Run({gui::kKeyEnter, gui::kKeyEsc, gui::kKeyDown, gui::kKeyDown, gui::kKeyEnter, gui::kKeyEnter});
+  EXPECT_STREQ(screen->BearingField()->Text(), "000");
+  EXPECT_STREQ(screen->VerticalField()->Text(), "000");
+  Run({gui::kKeyDown, gui::kKeyEnter});
+  EXPECT_EQ(TopAs<FeatureOffsetScreen>(), nullptr) << "OK closed it";
+  EXPECT_EQ(Point().vertical, -3.0);
+  EXPECT_TRUE(std::isnan(Point().direction));
 }
 
 TEST_F(FeatureOffsetTest, EscClosesWithoutChange) {
