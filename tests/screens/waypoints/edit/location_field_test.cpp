@@ -1,7 +1,8 @@
 // The two-line location input of the waypoint forms through the real kit:
 // the UTM hemisphere question before the entry, the position read back
 // (checked against GeoConvert), a tap acting as ENTER, and a bad text
-// sending the user round again.
+// sending the user round again, and lines that keep the form the grid
+// writes them in while the other line is entered and after ESC.
 #include "screens/waypoints/edit/location_field.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
+#include "geodesy/grids/grid_types.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/tool_filter.h"
 #include "ui/base/program_messages.h"
@@ -22,6 +24,7 @@ namespace {
 
 using testing::kDeg;
 using testing::kEnter;
+using testing::kEsc;
 using testing::Key;
 using testing::Note;
 using testing::Step;
@@ -120,6 +123,40 @@ TEST_F(LocationFieldTest, ABadTextStartsTheEntryAgainAndAReadOnlyFieldNeverStart
   EXPECT_FALSE(readOnly->field->Line(1)->IsEditing());
   EXPECT_EQ(desktop_->Focus(), readOnly->field);
   EXPECT_EQ(readOnly->keys, (std::vector<int>{gui::kKeyDown, gui::kKeyMark})) << "the form's keys go to the form";
+}
+
+TEST_F(LocationFieldTest, TheLinesKeepTheFormTheGridWritesThemIn) {
+  // Positions whose lines have leading zeros, in the grids that write them:
+  // line 1 waits with its text while line 2 is edited, and both show the
+  // position again after line 2's ESC.
+  const struct {
+    int32_t grid;
+    double latitude, longitude;
+  } cases[] = {{grid_type::kLatLon, 5.0, 16.0},
+               {grid_type::kLatLon, -5.5, -7.25},
+               {grid_type::kUtm, 5.0, -171.0},
+               {grid_type::kMgrs, 5.0, -171.0},
+               {grid_type::kUsng, 5.0, -171.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grid);
+    WriteSetting(setting::PrimaryGridType, c.grid);
+    WriteSetting(setting::UtmHemisphere, int32_t{0});
+    LocationForm* form = OpenForm(c.latitude, c.longitude);
+    ASSERT_NE(form->field->Line(2), nullptr);
+    const std::string line1 = form->field->Line(1)->Text();
+    const std::string line2 = form->field->Line(2)->Text();
+    std::vector<Step> keys{kEnter};
+    if (c.grid == grid_type::kUtm) keys.insert(keys.end(), {Note("UTM hemi"), kEnter});
+    keys.push_back(kEnter);
+    Play(keys);
+    ASSERT_TRUE(form->field->Line(2)->IsEditing());
+    EXPECT_EQ(form->field->Line(1)->Text(), line1) << "line 1 while line 2 is edited";
+    Play({kEsc});
+    EXPECT_EQ(form->edited, 1);
+    EXPECT_EQ(form->field->Line(1)->Text(), line1);
+    EXPECT_EQ(form->field->Line(2)->Text(), line2);
+    form->Destroy();
+  }
 }
 
 }  // namespace
