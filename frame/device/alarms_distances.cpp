@@ -1,17 +1,19 @@
 #include "frame/device/alarms_distances.h"
 
+#include "frame/texts/text_ids.h"
+
 namespace ostrel {
 
 // Row B (nautical) choice 2 is the 100 ft distance of row A, labelled as it is.
 const AlarmDistanceChoice kAlarmDistanceTable[kAlarmDistanceRows][kAlarmDistanceChoices] = {
-    {{115, 0.0f, 0}, {867, 9.144f, 1}, {258, 30.48f, 2}, {868, 91.44f, 3},
-     {261, 321.8688f, 4}, {262, 804.672f, 5}, {263, 1609.344f, 6}},
-    {{115, 0.0f, 0}, {867, 9.144f, 1}, {258, 30.48f, 2}, {868, 91.44f, 3},
-     {264, 370.4f, 4}, {265, 926.0f, 5}, {266, 1852.0f, 6}},
-    {{115, 0.0f, 0}, {869, 10.0f, 1}, {267, 30.0f, 2}, {870, 100.0f, 3},
-     {871, 250.0f, 4}, {872, 500.0f, 5}, {271, 1000.0f, 6}},
-    {{115, 0.0f, 0}, {873, 9.144f, 1}, {273, 27.432f, 2}, {874, 91.44f, 3},
-     {261, 321.8688f, 4}, {262, 804.672f, 5}, {263, 1609.344f, 6}},
+    {{text::kAlarmOff, 0.0f, 0}, {text::k30Ft, 9.144f, 1}, {text::k100Ft, 30.48f, 2}, {text::k300Ft, 91.44f, 3},
+     {text::k02Mi, 321.8688f, 4}, {text::k05Mi, 804.672f, 5}, {text::k1Mi, 1609.344f, 6}},
+    {{text::kAlarmOff, 0.0f, 0}, {text::k30Ft, 9.144f, 1}, {text::k100Ft, 30.48f, 2}, {text::k300Ft, 91.44f, 3},
+     {text::k02Nm, 370.4f, 4}, {text::k05Nm, 926.0f, 5}, {text::k1Nm, 1852.0f, 6}},
+    {{text::kAlarmOff, 0.0f, 0}, {text::k10M, 10.0f, 1}, {text::k30M, 30.0f, 2}, {text::k100M, 100.0f, 3},
+     {text::k250M, 250.0f, 4}, {text::k500M, 500.0f, 5}, {text::k1Km, 1000.0f, 6}},
+    {{text::kAlarmOff, 0.0f, 0}, {text::k10Yd, 9.144f, 1}, {text::k30Yd, 27.432f, 2}, {text::k100Yd, 91.44f, 3},
+     {text::k02Mi, 321.8688f, 4}, {text::k05Mi, 804.672f, 5}, {text::k1Mi, 1609.344f, 6}},
 };
 
 int SelectAlarmDistanceSet(int32_t distanceUnits) {

@@ -26,13 +26,19 @@ struct UnitRow {
   int32_t value;
 };
 
-constexpr UnitRow kDistanceRows[] = {
-    {866, 10, 2}, {286, 13, 1}, {287, 11, 3}, {295, 12, 4}, {865, 14, 0}};
-constexpr UnitRow kSpeedRows[] = {{291, 16, 2}, {290, 17, 1}, {292, 18, 0}};
-constexpr UnitRow kElevationRows[] = {{293, 20, 0}, {294, 22, 1}, {296, 21, 2}};
-constexpr UnitRow kBearingRows[] = {{298, 24, 1}, {297, 25, 0}};
-constexpr UnitRow kAreaRows[] = {{864, 34, 1}, {863, 35, 2}, {862, 33, 0}, {861, 38, 5}, {860, 36, 3},
-                                 {859, 39, 6}, {858, 37, 4}, {857, 40, 7}, {856, 41, 8}};
+constexpr UnitRow kDistanceRows[] = {{text::kKilometersM, 10, 2},
+                                     {text::kMilesFt, 13, 1},
+                                     {text::kMilesYd, 11, 3},
+                                     {text::kMilesSrvFt, 12, 4},
+                                     {text::kNautMilesYd, 14, 0}};
+constexpr UnitRow kSpeedRows[] = {{text::kKph, 16, 2}, {text::kMph, 17, 1}, {text::kKnots, 18, 0}};
+constexpr UnitRow kElevationRows[] = {{text::kMeters, 20, 0}, {text::kFeet, 22, 1}, {text::kSrvFeet, 21, 2}};
+constexpr UnitRow kBearingRows[] = {{text::kMils, 24, 1}, {text::kUnitsDegrees, 25, 0}};
+constexpr UnitRow kAreaRows[] = {{text::kHectares, 34, 1},     {text::kSqKilometers, 35, 2},
+                                 {text::kSqMeters, 33, 0},     {text::kAcres, 38, 5},
+                                 {text::kSqFeet, 36, 3},       {text::kSurveyAcres, 39, 6},
+                                 {text::kSqSurveyFeet, 37, 4}, {text::kSqMiles, 40, 7},
+                                 {text::kSqNautMiles, 41, 8}};
 
 struct UnitKind {
   int message;
@@ -45,15 +51,15 @@ struct UnitKind {
 };
 
 constexpr UnitKind kKinds[] = {
-    {147, AdvancedUnitsScreen::kDistance, kUnitListId, kDistanceRows, int(std::size(kDistanceRows)),
+    {text::kDistance, AdvancedUnitsScreen::kDistance, kUnitListId, kDistanceRows, int(std::size(kDistanceRows)),
      setting::DistanceUnits, nullptr},
-    {151, AdvancedUnitsScreen::kSpeed, kSpeedListId, kSpeedRows, int(std::size(kSpeedRows)), setting::SpeedUnits,
-     nullptr},
-    {55, AdvancedUnitsScreen::kElevation, kUnitListId, kElevationRows, int(std::size(kElevationRows)),
+    {text::kFieldSpeed, AdvancedUnitsScreen::kSpeed, kSpeedListId, kSpeedRows, int(std::size(kSpeedRows)),
+     setting::SpeedUnits, nullptr},
+    {text::kElevation, AdvancedUnitsScreen::kElevation, kUnitListId, kElevationRows, int(std::size(kElevationRows)),
      setting::ElevationUnits, &setting::AreaUnits},
-    {146, AdvancedUnitsScreen::kBearing, kUnitListId, kBearingRows, int(std::size(kBearingRows)),
+    {text::kBearing, AdvancedUnitsScreen::kBearing, kUnitListId, kBearingRows, int(std::size(kBearingRows)),
      setting::BearingUnit, nullptr},
-    {960, AdvancedUnitsScreen::kArea, kUnitListId, kAreaRows, int(std::size(kAreaRows)), setting::AreaUnit,
+    {text::kUnitsArea, AdvancedUnitsScreen::kArea, kUnitListId, kAreaRows, int(std::size(kAreaRows)), setting::AreaUnit,
      nullptr},
 };
 

@@ -36,7 +36,7 @@ constexpr int32_t kMode2d = 1;
 constexpr uint8_t kPrimaryUserDatum = 1;
 constexpr int32_t kDefaultFormatSlot = 1;
 
-constexpr SettingRow kRows[] = {{20, ElevModeScreen::k3d}, {21, ElevModeScreen::k2d}};
+constexpr SettingRow kRows[] = {{text::k3d, ElevModeScreen::k3d}, {text::k2d, ElevModeScreen::k2d}};
 
 }  // namespace
 

@@ -42,10 +42,11 @@ struct ChoiceRow {
   uint16_t value;
 };
 // Top to bottom as the user sees them.
-constexpr ChoiceRow kOrientationRows[] = {{451, 2}, {452, 1}, {450, 0}};
-constexpr ChoiceRow kDetailRows[] = {{454, 0}, {455, 1}, {456, 2}, {457, 3}, {458, 4}};
-constexpr ChoiceRow kUsageRows[] = {{330, 1}, {329, 0}};
-constexpr ChoiceRow kTrackModeFixedRows[] = {{486, 0}, {487, 1}, {488, 2}};
+constexpr ChoiceRow kOrientationRows[] = {{text::kNorthUp, 2}, {text::kCourseUp, 1}, {text::kTrackUp, 0}};
+constexpr ChoiceRow kDetailRows[] = {
+    {text::kHighest, 0}, {text::kHigh, 1}, {text::kMedium, 2}, {text::kLow, 3}, {text::kLowest, 4}};
+constexpr ChoiceRow kUsageRows[] = {{text::kMarine, 1}, {text::kLand, 0}};
+constexpr ChoiceRow kTrackModeFixedRows[] = {{text::kTrackOff, 0}, {text::kTrackAuto, 1}, {text::kAutoDetailed, 2}};
 constexpr int kTrackDistanceRows = 7;
 
 void RequestRedraw() {
@@ -56,7 +57,7 @@ void RequestRedraw() {
 }  // namespace
 
 int TrackModeDistanceMessage(int32_t distanceUnits, int step) {
-  const int first = distanceUnits == 0 ? 489 : distanceUnits == 2 ? 503 : 496;
+  const int first = distanceUnits == 0 ? text::k001Nm : distanceUnits == 2 ? text::k001Km : text::k001Mi;
   return first + std::clamp(step, 0, kTrackDistanceRows - 1);
 }
 

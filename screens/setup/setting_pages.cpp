@@ -53,24 +53,30 @@ void ShowBox(gui::GuiWidget* owner, int text, int title) {
   ShowMessageBox(GetUiMessage(text), GetUiMessage(title), owner, kBoxUntilKey);
 }
 
-constexpr SettingRow kBeeperRows[] = {{115, BeeperPage::kOff}, {116, BeeperPage::kOn}};
-constexpr SettingRow kNorthRows[] = {{375, NorthReferencePage::kTrue},
-                                     {376, NorthReferencePage::kMagnetic},
-                                     {377, NorthReferencePage::kMilsTrue},
-                                     {378, NorthReferencePage::kMilsMagnetic}};
-constexpr SettingRow kUnitsRows[] = {{897, UnitsPage::kMetric},           {896, UnitsPage::kMilesFeet},
-                                     {895, UnitsPage::kMilesYards},       {894, UnitsPage::kMilesSurveyFeet},
-                                     {893, UnitsPage::kNauticalYards},    {284, UnitsPage::kAdvanced}};
+constexpr SettingRow kBeeperRows[] = {{text::kAlarmOff, BeeperPage::kOff}, {text::kAlarmOn, BeeperPage::kOn}};
+constexpr SettingRow kNorthRows[] = {{text::kTrue, NorthReferencePage::kTrue},
+                                     {text::kMagnetic, NorthReferencePage::kMagnetic},
+                                     {text::kMilsTrue, NorthReferencePage::kMilsTrue},
+                                     {text::kMilsMagnetic, NorthReferencePage::kMilsMagnetic}};
+constexpr SettingRow kUnitsRows[] = {{text::kKmMKphHectares, UnitsPage::kMetric},
+                                     {text::kMiFeetMphAcres, UnitsPage::kMilesFeet},
+                                     {text::kMiYdMphAcres, UnitsPage::kMilesYards},
+                                     {text::kMiSvFtMphSvAcr, UnitsPage::kMilesSurveyFeet},
+                                     {text::kNmYdKnotSqNm, UnitsPage::kNauticalYards},
+                                     {text::kAdvanced, UnitsPage::kAdvanced}};
 constexpr SettingRow kTimeRows[] = {
-    {103, TimeFormatPage::kLocal24}, {104, TimeFormatPage::kLocalAmPm}, {102, TimeFormatPage::kUtc}};
+    {text::kLocal24Hrs, TimeFormatPage::kLocal24},
+    {text::kLocalAmPm, TimeFormatPage::kLocalAmPm},
+    {text::kUtc, TimeFormatPage::kUtc}};
 
-constexpr SettingRow kStorageRows[] = {{1037, StoragePage::kInternal}, {1038, StoragePage::kCard}};
+constexpr SettingRow kStorageRows[] = {{text::kInternalMemory, StoragePage::kInternal},
+                                       {text::kSdCard, StoragePage::kCard}};
 
-constexpr SettingRow kClearRows[] = {{76, ClearMemoryPage::kTrackHistory},
-                                     {77, ClearMemoryPage::kWaypointsRoutes},
-                                     {3, ClearMemoryPage::kRoutes},
-                                     {78, ClearMemoryPage::kResetDefault},
-                                     {26, ClearMemoryPage::kAll}};
+constexpr SettingRow kClearRows[] = {{text::kMemoryTrackHistory, ClearMemoryPage::kTrackHistory},
+                                     {text::kWptsRoutes, ClearMemoryPage::kWaypointsRoutes},
+                                     {text::kMemoryRoutes, ClearMemoryPage::kRoutes},
+                                     {text::kResetDefault, ClearMemoryPage::kResetDefault},
+                                     {text::kAll, ClearMemoryPage::kAll}};
 
 struct ClearQuestion {
   uint16_t id;
@@ -82,7 +88,8 @@ constexpr ClearQuestion kClearQuestions[] = {{ClearMemoryPage::kAll, text::kClea
                                              {ClearMemoryPage::kWaypointsRoutes, text::kClearWaypointsAndRoutes},
                                              {ClearMemoryPage::kTrackHistory, text::kClearTrackWillDisableBacktrack}};
 
-constexpr SettingRow kBaudRows[] = {{393, 2}, {394, 3}, {395, 4}, {396, 5}, {397, 6}, {398, 7}};
+constexpr SettingRow kBaudRows[] = {{text::k1200Baud, 2},  {text::k4800Baud, 3},  {text::k9600Baud, 4},
+                                    {text::k19200Baud, 5}, {text::k57600Baud, 6}, {text::k115200Baud, 7}};
 constexpr int kBaudCodes = 6;
 constexpr int kFallbackBaudCode = 1;  // 4800
 constexpr int16_t kBaudPagePort = 0;

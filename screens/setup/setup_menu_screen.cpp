@@ -41,17 +41,26 @@ struct MenuRow {
 
 // Top to bottom.
 constexpr MenuRow kRows[] = {
-    {1050, SetupMenuScreen::kStorageItem},   {898, SetupMenuScreen::kSelectMapItem},
-    {194, SetupMenuScreen::kMapSetupItem},   {239, SetupMenuScreen::kNavScreensItem},
-    {240, SetupMenuScreen::kCoordSystemItem}, {241, SetupMenuScreen::kMapDatumItem},
-    {243, SetupMenuScreen::kTimeFormatItem}, {285, SetupMenuScreen::kUnitsItem},
-    {660, SetupMenuScreen::kAlarmsItem},     {245, SetupMenuScreen::kNorthReferenceItem},
-    {247, SetupMenuScreen::kBeeperItem},     {202, SetupMenuScreen::kResetTripItem},
-    {249, SetupMenuScreen::kClearMemoryItem}, {252, SetupMenuScreen::kSimulateItem},
-    {253, SetupMenuScreen::kLanguageItem},
+    {text::kStorage, SetupMenuScreen::kStorageItem},
+    {text::kSelectMap, SetupMenuScreen::kSelectMapItem},
+    {text::kMapSetup, SetupMenuScreen::kMapSetupItem},
+    {text::kNavScreens, SetupMenuScreen::kNavScreensItem},
+    {text::kCoordSystem, SetupMenuScreen::kCoordSystemItem},
+    {text::kMapDatum, SetupMenuScreen::kMapDatumItem},
+    {text::kTimeFormat, SetupMenuScreen::kTimeFormatItem},
+    {text::kUnits, SetupMenuScreen::kUnitsItem},
+    {text::kAlarms, SetupMenuScreen::kAlarmsItem},
+    {text::kNorthReference, SetupMenuScreen::kNorthReferenceItem},
+    {text::kBeeper, SetupMenuScreen::kBeeperItem},
+    {text::kResetTrip, SetupMenuScreen::kResetTripItem},
+    {text::kClearMemory, SetupMenuScreen::kClearMemoryItem},
+    {text::kSimulate, SetupMenuScreen::kSimulateItem},
+    {text::kLanguage, SetupMenuScreen::kLanguageItem},
     // Below the first fifteen, so that these keep their places.
-    {251, SetupMenuScreen::kBaudRateItem},   {242, SetupMenuScreen::kElevModeItem},
-    {511, SetupMenuScreen::kRegionItem},     {14, SetupMenuScreen::kContrastItem},
+    {text::kBaudRate, SetupMenuScreen::kBaudRateItem},
+    {text::kElevMode, SetupMenuScreen::kElevModeItem},
+    {text::kRegion, SetupMenuScreen::kRegionItem},
+    {text::kContrast, SetupMenuScreen::kContrastItem},
 };
 
 }  // namespace

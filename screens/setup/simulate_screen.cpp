@@ -89,9 +89,9 @@ void FormatSimulatorSpeed(float speed, char* text) {
 
 SimulateScreen::SimulateScreen() : TitledListScreen(kFullScreen, GetUiMessage(text::kSimulate), nullptr, true) {
   list_ = MakeSettingList(client_, kListId);
-  AddSettingRow(list_, 24, kOff);
-  AddSettingRow(list_, 23, kAuto);
-  AddSettingRow(list_, 22, kUser);
+  AddSettingRow(list_, text::kOff, kOff);
+  AddSettingRow(list_, text::kAuto, kAuto);
+  AddSettingRow(list_, text::kUser, kUser);
   list_->SetSelected(0);
   Add(list_, false);
   switch (ReadSetting(setting::SimulatorMode)) {

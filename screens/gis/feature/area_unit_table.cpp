@@ -1,6 +1,7 @@
 #include "screens/gis/feature/area_unit_table.h"
 
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 
 namespace ostrel {
 
@@ -8,15 +9,15 @@ namespace ostrel {
 // foot 1200/3937 m, an acre 43560 square feet of its foot, a statute mile
 // 1609.344 m and a nautical mile 1852 m.
 const AreaUnitRow AreaUnitTable[kAreaUnitRows] = {
-    {862, 1.0},                          // sq. meters
-    {864, 0.0001},                       // hectares
-    {863, 0.000001},                     // sq. kilometers
-    {860, 10.76391041670972},            // sq. feet
-    {858, 10.763867361111114},           // sq. survey feet
-    {861, 0.00024710538146716527},      // acres
-    {859, 0.0002471043930466279},       // survey acres
-    {857, 0.00000038610215854244577},   // sq. miles
-    {856, 0.0000002915533495981229},    // sq. naut. miles
+    {text::kSqMeters, 1.0},
+    {text::kHectares, 0.0001},
+    {text::kSqKilometers, 0.000001},
+    {text::kSqFeet, 10.76391041670972},
+    {text::kSqSurveyFeet, 10.763867361111114},
+    {text::kAcres, 0.00024710538146716527},
+    {text::kSurveyAcres, 0.0002471043930466279},
+    {text::kSqMiles, 0.00000038610215854244577},
+    {text::kSqNautMiles, 0.0000002915533495981229},
 };
 
 const AreaUnitRow& AreaUnitRowAt(int32_t u) { return AreaUnitTable[u < 0 || u >= kAreaUnitRows ? 0 : u]; }

@@ -32,29 +32,29 @@ const gui::GuiRect kDefaultRect(46, 48, 193, 271);
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
-constexpr Row kFileManagerRow{kCmdFileManager, 1026};
-constexpr Row kMarkRow{kCmdMark, 9};
-constexpr Row kGotoRow{kCmdGoto, 899};
-constexpr Row kRoutesRow{kCmdRoutes, 183};
-constexpr Row kSetupRow{kCmdSetup, 184};
-constexpr Row kAboutRow{kCmdAbout, 189};
-constexpr Row kExitRow{kCmdExit, 132};
-constexpr Row kSaveTrackRow{kCmdSaveTrackToRoute, 211};
-constexpr Row kViewEditRow{kCmdViewEditRoute, 226};
-constexpr Row kReverseRow{kCmdReverseRoute, 212};
-constexpr Row kDeleteRouteRow{kCmdDeleteRoute, 213};
-constexpr Row kMapViewRow{kCmdMapViewRoute, 214};
-constexpr Row kProfileRow{kCmdVerticalProfile, 217};
-constexpr Row kInsertWptRow{kCmdInsertRouteWaypoint, 232};
-constexpr Row kSaveRouteRow{kCmdSaveRoute, 229};
-constexpr Row kAlarmsRow{kCmdAlarms, 660};
-constexpr Row kDatabaseRow{kCmdDatabase, 5};
-constexpr Row kTipsRow{kCmdTips, 703};
+constexpr Row kFileManagerRow{kCmdFileManager, text::kFileManager};
+constexpr Row kMarkRow{kCmdMark, text::kMark};
+constexpr Row kGotoRow{kCmdGoto, text::kGotoCaps};
+constexpr Row kRoutesRow{kCmdRoutes, text::kRoutes};
+constexpr Row kSetupRow{kCmdSetup, text::kSetup};
+constexpr Row kAboutRow{kCmdAbout, text::kAbout};
+constexpr Row kExitRow{kCmdExit, text::kExit};
+constexpr Row kSaveTrackRow{kCmdSaveTrackToRoute, text::kSaveTrkToRte};
+constexpr Row kViewEditRow{kCmdViewEditRoute, text::kViewEditRoute};
+constexpr Row kReverseRow{kCmdReverseRoute, text::kReverseRoute};
+constexpr Row kDeleteRouteRow{kCmdDeleteRoute, text::kMenuDeleteRoute};
+constexpr Row kMapViewRow{kCmdMapViewRoute, text::kMapViewRoute};
+constexpr Row kProfileRow{kCmdVerticalProfile, text::kVerticalProfile};
+constexpr Row kInsertWptRow{kCmdInsertRouteWaypoint, text::kInsertWpt};
+constexpr Row kSaveRouteRow{kCmdSaveRoute, text::kMenuSaveRoute};
+constexpr Row kAlarmsRow{kCmdAlarms, text::kAlarms};
+constexpr Row kDatabaseRow{kCmdDatabase, text::kDatabase};
+constexpr Row kTipsRow{kCmdTips, text::kTips};
 // The chooser's own title with "...", since it opens a further choice; the
 // map page's menu alone has it (the route menus offer the route's own
 // "Vertical Profile", which several languages name alike).
-constexpr Row kProfileSourceRow{kCmdProfileSource, 468, true};
-constexpr Row kProjectionRow{kCmdProjection, 191};
+constexpr Row kProfileSourceRow{kCmdProfileSource, text::kVertProfile, true};
+constexpr Row kProjectionRow{kCmdProjection, text::kProjection};
 
 // The page's "Customize" command; 0 for a type without one.
 uint16_t CustomizeCommand(int typeCode) {
@@ -95,10 +95,10 @@ ContextMenu::Layout RouteLayout(int typeCode) {
   const bool topo = HasTopoLayer() != 0;
   switch (typeCode) {
     case kMenuRouteEmpty:
-      return {{{kCmdCreateRoute, 204}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 181)};
+      return {{{kCmdCreateRoute, text::kCreateNewRte}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 181)};
     case kMenuRouteActive: {
-      ContextMenu::Layout layout{{{kCmdDeactivateRoute, 207},
-                                  {kCmdSelectLeg, 227},
+      ContextMenu::Layout layout{{{kCmdDeactivateRoute, text::kDeactivateRoute},
+                                  {kCmdSelectLeg, text::kSelectLeg},
                                   kViewEditRow,
                                   kReverseRow,
                                   kDeleteRouteRow,
@@ -109,24 +109,35 @@ ContextMenu::Layout RouteLayout(int typeCode) {
       return layout;
     }
     case kMenuRouteStored: {
-      ContextMenu::Layout layout{
-          {{kCmdActivateRoute, 206}, kViewEditRow, kReverseRow, kDeleteRouteRow, kSaveTrackRow, kMapViewRow},
-          gui::GuiRect(46, 96, 193, 221)};
+      ContextMenu::Layout layout{{{kCmdActivateRoute, text::kActivateRoute},
+                                  kViewEditRow,
+                                  kReverseRow,
+                                  kDeleteRouteRow,
+                                  kSaveTrackRow,
+                                  kMapViewRow},
+                                 gui::GuiRect(46, 96, 193, 221)};
       if (topo) layout.rows.push_back(kProfileRow);
       return layout;
     }
     case kMenuBacktrackActive:
-      return {{{kCmdDeactivateBacktrack, 210}, {kCmdAdvanceLeg, 228}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 199)};
+      return {{{kCmdDeactivateBacktrack, text::kDeactivate}, {kCmdAdvanceLeg, text::kAdvanceLeg}, kSaveTrackRow},
+              gui::GuiRect(46, 120, 193, 199)};
     case kMenuBacktrackInactive:
-      return {{{kCmdActivateBacktrack, 209}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 181)};
+      return {{{kCmdActivateBacktrack, text::kActivateBacktrk}, kSaveTrackRow}, gui::GuiRect(46, 120, 193, 181)};
     case 23:
-      return {{kInsertWptRow, {kCmdDeleteRouteWaypoint, 235}, {kCmdReplaceRouteWaypoint, 231}, kSaveRouteRow},
+      return {{kInsertWptRow,
+               {kCmdDeleteRouteWaypoint, text::kDeleteWpt},
+               {kCmdReplaceRouteWaypoint, text::kReplaceWpt},
+               kSaveRouteRow},
               gui::GuiRect(46, 112, 193, 205)};
     case 24:
       return {{kInsertWptRow, kSaveRouteRow}, gui::GuiRect(46, 120, 193, 181)};
     case 29:
     case 30:
-      return {{{kCmdEditSearchWaypoint, 233}, {kCmdDeleteSearchWaypoint, 235}}, kDefaultRect, true, {kProjectionRow}};
+      return {{{kCmdEditSearchWaypoint, text::kEditWaypoint}, {kCmdDeleteSearchWaypoint, text::kDeleteWpt}},
+              kDefaultRect,
+              true,
+              {kProjectionRow}};
     default:
       return {{}, kDefaultRect};
   }

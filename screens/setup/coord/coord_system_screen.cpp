@@ -22,13 +22,13 @@ const gui::GuiRect kFullScreen(0, 0, 239, 319);
 // The box of a grid that works with one datum only; -1 for the others.
 int OneDatumMessage(int32_t grid) {
   switch (grid) {
-    case grid_type::kFrench: return 589;
-    case grid_type::kOsgb: return 583;
-    case grid_type::kIrish: return 584;
-    case grid_type::kSwiss: return 585;
-    case grid_type::kSwedish: return 586;
-    case grid_type::kFinnish: return 587;
-    case grid_type::kGerman: return 588;
+    case grid_type::kFrench: return text::kOnlyFrencDatum;
+    case grid_type::kOsgb: return text::kOnlyGrb36Datum;
+    case grid_type::kIrish: return text::kOnlyIrelaDatum;
+    case grid_type::kSwiss: return text::kOnlySwissDatum;
+    case grid_type::kSwedish: return text::kOnlyRt90Datum;
+    case grid_type::kFinnish: return text::kOnlyKkjDatum;
+    case grid_type::kGerman: return text::kOnlyGermaDatum;
     default: return -1;
   }
 }

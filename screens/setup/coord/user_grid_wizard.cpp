@@ -32,11 +32,16 @@ struct Row {
 };
 // Top to bottom.
 constexpr Row kProjectionRows[] = {
-    {336, kTransverseMercator}, {335, kLambert}, {334, kStereographic}, {333, kObliqueMercator}, {332, kPolyconic},
+    {text::kTransMerc, kTransverseMercator}, {text::kLambertCon, kLambert},     {text::kStereograph, kStereographic},
+    {text::kOblqMerc, kObliqueMercator},     {text::kPolyconic, kPolyconic},
 };
-constexpr Row kLambertRows[] = {{338, 0}, {337, 1}};
-constexpr Row kStereographicRows[] = {{339, 0}, {340, 1}, {341, 2}, {342, 3}, {343, 4}};
-constexpr Row kObliqueMercatorRows[] = {{345, 0}, {344, 1}};
+constexpr Row kLambertRows[] = {{text::k2StandardPar, 0}, {text::k1StandardPar, 1}};
+constexpr Row kStereographicRows[] = {{text::kScaleAtNorthPol, 0},
+                                      {text::kScaleAtSouthPol, 1},
+                                      {text::kScaleAtInputPar, 2},
+                                      {text::kOblique, 3},
+                                      {text::kEquatorial, 4}};
+constexpr Row kObliqueMercatorRows[] = {{text::kPointAz, 0}, {text::kTwoPoints, 1}};
 
 int ProjectionMessage(int32_t projection) {
   for (const Row& row : kProjectionRows) {

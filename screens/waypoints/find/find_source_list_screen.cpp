@@ -30,10 +30,18 @@ struct DefaultRow {
   uint16_t id;
 };
 // The default point-of-interest rows by the base map's category count.
-constexpr DefaultRow kTransportRows[] = {{523, 8}, {524, 9}, {525, 10}};
-constexpr DefaultRow kMarineRows[] = {{518, 8}, {519, 9}, {520, 10}, {521, 11}, {522, 12}};
-constexpr DefaultRow kTransportMarineRows[] = {{523, 8}, {524, 9}, {525, 10}, {518, 11}, {519, 12}, {520, 13}};
-constexpr DefaultRow kCommonRows[] = {{517, 5}, {516, 4}, {515, 6}, {514, 3}, {532, 7}};
+constexpr DefaultRow kTransportRows[] = {
+    {text::kTrainStations, 8}, {text::kBusStations, 9}, {text::kFerryTerminals, 10}};
+constexpr DefaultRow kMarineRows[] = {{text::kFixedNavaid, 8},
+                                      {text::kBuoys, 9},
+                                      {text::kLighthouses, 10},
+                                      {text::kMarinas, 11},
+                                      {text::kObstructions, 12}};
+constexpr DefaultRow kTransportMarineRows[] = {{text::kTrainStations, 8}, {text::kBusStations, 9},
+                                               {text::kFerryTerminals, 10}, {text::kFixedNavaid, 11},
+                                               {text::kBuoys, 12},          {text::kLighthouses, 13}};
+constexpr DefaultRow kCommonRows[] = {
+    {text::kCities, 5}, {text::kHighways, 4}, {text::kAirports, 6}, {text::kWaterways, 3}, {text::kParks, 7}};
 
 MapSet* OpenSet(MapSet* set) {
   return set != nullptr && set->OpenStatus != 0 && set->GroupCount > 0 && set->Groups != nullptr ? set : nullptr;

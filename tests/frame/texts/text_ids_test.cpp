@@ -114,7 +114,8 @@ bool FromText(const std::string& word, const std::string& text) {
 }
 
 const std::set<std::string> kTrailing = {"caps", "short", "label", "indented", "arrow", "format", "padded", "prompt"};
-const std::set<std::string> kLeading = {"grid", "nearest", "alarm", "job", "waypoint", "field"};
+const std::set<std::string> kLeading = {"grid", "nearest", "alarm", "job",   "waypoint",
+                                        "memory", "menu",  "track", "units", "field"};
 
 TEST(TextIds, EveryNameHasItsEnglishText) {
   std::vector<std::string> english = EnglishTexts();
