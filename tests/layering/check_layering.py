@@ -25,7 +25,11 @@ What fails:
   - a table that is not ordered (a row may include only rows above it),
     not closed downward, or names what it does not know; OSTREL_LAYERS in
     CMakeLists.txt not in the stack's order; a top-level folder with sources
-    and no row; an object the build has not recorded.
+    and no row; an object the build has not recorded;
+  - an integer literal of the program's folders that reaches GetUiMessage
+    outside frame/texts/text_ids.h, or a kit message's type as a window
+    message number outside its homes, by whatever way number_flow.py
+    follows; a window message number or name defined twice.
   Held with --hold-subfolders-and-suites (CTest's layering test passes it;
   without it they are reported and do not fail):
     the subfolder tables (a folder with subfolders and no table, an include
@@ -53,6 +57,10 @@ import subprocess
 import sys
 import time
 from collections import defaultdict
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import number_flow  # noqa: E402
 
 HEADER_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp", ".tcc")
 SOURCE_SUFFIXES = (".cpp", ".cc", ".cxx", ".c")
@@ -1014,11 +1022,8 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
 
     # The numbers: every UI text number named in its home, every window
     # message number in the home of its layer, each once.
-    for kind, path, text in local_numbers(source_dir, tree):
-        if kind == "text-passed":
-            result.counts.setdefault("bare numbers passed on to GetUiMessage", []).append(text)
-        else:
-            result.add(kind, True, text, file=path)
+    for kind, path, text in local_numbers(source_dir, tree, closures):
+        result.add(kind, True, text, file=path)
 
     # What the report counts besides the findings.
     result.include_edges = include_edges
@@ -1077,265 +1082,106 @@ FIRST_PROGRAM_MESSAGE = 16384
 # Program folders whose code the number rules hold (tests, tools and
 # benchmarks may name a number as a fact of their own).
 NUMBER_EXEMPT = ("tests", "tools", "bench", "installer")
-CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
-CONSTANT = re.compile(r"\b(?:constexpr|const)\b[^;={}()]*?\b([A-Za-z_]\w*)\s*(?:\[[^\]\n]*\]\s*)*=(?!=)")
-UI_MESSAGE_CALL = re.compile(r"\bGetUiMessage\s*\(")
-INTEGER = re.compile(r"(?<![\w.'])(0[xX][0-9a-fA-F]+|\d+)[uUlL]*(?![\w.])")
-CAST = {"int", "int8_t", "int16_t", "int32_t", "uint8_t", "uint16_t", "uint32_t", "size_t", "unsigned", "short",
-        "long", "static_cast"}
+# Where the numbers are taken: the text function's argument, and the type of
+# a kit message (the struct's field, set by its constructor too).
+TEXT_FUNCTION = "GetUiMessage"
+MESSAGE_STRUCT, MESSAGE_FIELD = "GuiMessage", "type"
+MESSAGE_BASE = "kFirstProgramMessage"
 
 
-def code_only(text):
-    """The text with comments removed and string and character literals emptied."""
-    return CODE_NOISE.sub(lambda m: '""' if m.group(0)[0] == '"' else "' '" if m.group(0)[0] == "'" else " ",
-                          text)
-
-
-def closing(text, start, opening="(", close=")"):
-    """The index just past the bracket that closes the one open before start."""
-    depth = 1
-    for i in range(start, len(text)):
-        if text[i] in opening:
-            depth += 1
-        elif text[i] in close:
-            depth -= 1
-            if depth == 0:
-                return i + 1
-    return len(text)
-
-
-def split_top(text, separators):
-    """text cut at the separators that stand outside every bracket."""
-    parts, depth, start = [], 0, 0
-    for i, c in enumerate(text):
-        if c in "([{":
-            depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif depth == 0 and c in separators:
-            parts.append(text[start:i])
-            start = i + 1
-    parts.append(text[start:])
-    return parts
-
-
-def leading_terms(expression):
-    """What an expression's value starts from: (names, integer literals).
-
-    Only the first operand of a sum counts (an offset added to a text number
-    is no text number); both branches of a choice count; a cast or a pair of
-    parentheses is looked through; a name is the root of a postfix chain and
-    its last member (kRows[i].message gives kRows and message)."""
-    e = expression.strip()
-    if not e:
-        return set(), []
-    if e[0] == "{":                                     # a brace list: every element
-        names, numbers = set(), []
-        for part in split_top(e[1:closing(e, 1, "{", "}") - 1], ","):
-            n, v = leading_terms(part)
-            names |= n
-            numbers += v
-        return names, numbers
-    branches = split_top(e, "?")
-    if len(branches) > 1:                               # c ? a : b
-        names, numbers = set(), []
-        for part in split_top("?".join(branches[1:]), ":"):
-            n, v = leading_terms(part)
-            names |= n
-            numbers += v
-        return names, numbers
-    first = split_top(e, "+-*/%|&<>")[0].strip()
-    if first and first != e:
-        return leading_terms(first)
-    if e[0] == "(" and closing(e, 1) == len(e):
-        return leading_terms(e[1:-1])
-    cast = re.match(r"^(\w+)(?:<[^>]*>)?\s*[({]", e)
-    if cast and cast.group(1) in CAST:
-        opened = e.index("(" if "(" in e[:cast.end()] else "{")
-        return leading_terms(e[opened + 1:closing(e, opened + 1, "({", ")}") - 1])
-    literal = INTEGER.fullmatch(e)
-    if literal:
-        value = int(literal.group(1), 0)
-        return set(), [value] if value else []
-    chain = re.match(r"^(?:::)?([A-Za-z_]\w*(?:::\w+)*)", e)
-    if not chain or "::" in chain.group(1):             # text::kName, or a qualified name
-        return set(), []
-    names = set()
-    rest = e[chain.end():]
-    if not rest.lstrip().startswith("("):
-        names.add(chain.group(1))                       # a variable, not a call
-    member = re.findall(r"(?:\.|->)\s*([A-Za-z_]\w*)\s*(?=$|\[|\.|-)", rest)
-    if member:
-        names.add(member[-1])
-    return names, []
-
-
-def functions_with_parameters(code):
-    """{function name: [parameter names]} of the functions defined in the code."""
-    found = {}
-    for m in re.finditer(r"\b([A-Za-z_]\w*)\s*\(([^()]*)\)\s*(?:const\s*)?(?:override\s*)?(?::[^{;]*)?\{", code):
-        params = [re.findall(r"([A-Za-z_]\w*)\s*(?:=[^,]*)?$", p.strip()) for p in m.group(2).split(",")]
-        found.setdefault(m.group(1), [p[0] if p else "" for p in params])
-    return found
-
-
-def calls_of(code, name):
-    """The argument lists of the calls of name in the code."""
-    for m in re.finditer(r"(?<![\w.>:])" + re.escape(name) + r"\s*\(", code):
-        yield split_top(code[m.end():closing(code, m.end()) - 1], ",")
-
-
-def struct_fields(code):
-    """{struct name: [field names in order]} of the structs defined in the code."""
-    found = {}
-    for m in re.finditer(r"\bstruct\s+(\w+)\s*\{", code):
-        body = code[m.end():closing(code, m.end(), "{", "}") - 1]
-        fields = []
-        for statement in split_top(body, ";"):
-            statement = re.sub(r"\[[^\]]*\]|=[^,]*", "", statement).strip()
-            if not statement or "(" in statement:
-                continue
-            fields += [part.split()[-1].strip("*&") for part in statement.split(",") if part.split()]
-        found[m.group(1)] = fields
-    return found
-
-
-def constant_numbers(value, members, structs):
-    """The text numbers a constant's initializer holds: a scalar's value, a
-    flat array's elements, or in a table of rows the fields that reach
-    GetUiMessage (the row's struct found by its size and the field's name)."""
-    value = value.strip()
-    if not value.startswith("{"):
-        return leading_terms(value)[1]
-    inner = value[1:closing(value, 1, "{", "}") - 1]
-    rows = [r.strip() for r in split_top(inner, ",") if r.strip()]
-    while len(rows) == 1 and rows[0].startswith("{"):  # std::array's extra braces
-        inner = rows[0][1:closing(rows[0], 1, "{", "}") - 1]
-        rows = [r.strip() for r in split_top(inner, ",") if r.strip()]
-    numbers = []
-    for row in rows:
-        if not row.startswith("{"):
-            numbers += leading_terms(row)[1]
+def holder(source, offset):
+    """The named constant or variable whose initialiser holds offset, or None."""
+    best = None
+    decls = [d for ds in source.globals.values() for d in ds] + \
+        [d for s in source.scopes for d in s.locals.values()]
+    for d in decls:
+        if d.init is None or not d.init_offset <= offset < d.init_offset + len(d.init):
             continue
-        fields = [f.strip() for f in split_top(row[1:closing(row, 1, "{", "}") - 1], ",")]
-        for names in structs.values():
-            if len(names) != len(fields):
-                continue
-            for place, name in enumerate(names):
-                if name in members:
-                    numbers += leading_terms(fields[place])[1]
-    return numbers
+        if best is None or d.init_offset > best.init_offset:
+            best = d
+    return best
 
 
-def text_number_uses(code, constants):
-    """What reaches GetUiMessage in one file: (names whose values reach it,
-    integer literals written in a call, integer literals passed on to one
-    through a variable, a member or a parameter)."""
-    names, direct, passed = set(), [], []
-    for m in UI_MESSAGE_CALL.finditer(code):
-        n, v = leading_terms(code[m.end():closing(code, m.end()) - 1])
-        names |= n
-        direct += v
-    functions = functions_with_parameters(code)
-    todo, seen = list(names), set()
-    while todo:
-        name = todo.pop()
-        if name in seen:
-            continue
-        seen.add(name)
-        reached_names, reached = set(), []
-        # Set from an expression: "name = ...", ".name = ...", "for (x name : ...)".
-        # A constant's own literals are judged as its value below; the names
-        # it is made from are followed all the same (a reference bound to a
-        # row of a table leads to the table).
-        for m in re.finditer(r"(?<![\w])" + re.escape(name) + r"\s*(?:\[[^\]\n]*\]\s*)*(=(?!=)|:(?!:))", code):
-            end = len(code)
-            for stop in (";", ")") if m.group(1) == ":" else (";",):
-                at = code.find(stop, m.end())
-                if 0 <= at < end:
-                    end = at
-            n, v = leading_terms(code[m.end():end])
-            reached_names |= n
-            if name not in constants:
-                reached += v
-        # A parameter: the arguments of the calls in its place.
-        for function, params in functions.items():
-            if name in params:
-                place = params.index(name)
-                for arguments in calls_of(code, function):
-                    if place < len(arguments) and len(arguments) == len(params):
-                        n, v = leading_terms(arguments[place])
-                        reached_names |= n
-                        reached += v
-        passed += reached
-        todo += sorted(reached_names - seen)
-    return seen, direct, passed
-
-
-def local_numbers(source_dir, tree):
+def local_numbers(source_dir, tree, closures=None):
     """The UI text numbers and window message numbers written outside their homes.
 
-    Returns findings as (kind, path, text): "text-number" for a named constant
-    (scalar, array or table) whose literal value reaches GetUiMessage in its
-    own file, directly, through a variable or member set from it, or through
-    a parameter of a function of that file, and for an integer literal
-    written in a GetUiMessage call; "text-passed" (counted, not held) for a
-    literal passed on to GetUiMessage through a variable, a member or a
-    parameter; "message-number" for a constant of 16384 and up named kMsg... (or
-    made from kFirstProgramMessage) outside the homes, and for a number or a
-    name that the homes define twice."""
+    Every file of the program folders is read at once (tests/layering/
+    number_flow.py): a value is followed by name from wherever it is written
+    to where it is taken, across files, through initialisers, assignments,
+    members, function and lambda parameters, returns and tables of rows.
+    closures gives each file the files it includes (the compiler's lists),
+    so that a name is taken for the declaration its file sees.
+
+    Returns findings as (kind, path, text): "text-number" for an integer
+    literal that reaches GetUiMessage anywhere outside frame/texts/text_ids.h
+    (one finding per constant or table that holds such literals, else one
+    per literal); "message-number" for a literal of 16384 and up that
+    reaches a kit message's type outside the homes, for a constant named
+    kMsg... of 16384 and up outside them, and for a number or a name the
+    constants define twice."""
+    program = [p for p in tree if p.split("/")[0] not in NUMBER_EXEMPT and p.endswith(CODE_SUFFIXES)]
+    sources = number_flow.parse_tree(source_dir, program)
+    names = number_flow.Tree(sources, closures)
     found, messages = [], defaultdict(list)
-    for path in tree:
-        if path.split("/")[0] in NUMBER_EXEMPT:
+
+    texts = number_flow.Flow(names, lambda value: value != 0)
+    sink = texts.from_calls(TEXT_FUNCTION)
+    reported = set()
+    for source, offset, value, key in sorted(texts.run(), key=lambda f: (f[0].path, f[1])):
+        if source.path == TEXT_IDS:
             continue
-        try:
-            with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
-                code = code_only(f.read())
-        except OSError:
-            continue
-        constants = []
-        for m in CONSTANT.finditer(code):
-            end = m.end()
-            depth = 0
-            while end < len(code) and not (code[end] == ";" and depth == 0):
-                depth += code[end] in "({[" and 1 or code[end] in ")}]" and -1 or 0
-                end += 1
-            constants.append((m.group(1), code[m.end():end], code.count("\n", 0, m.start()) + 1))
-        for name, value, line in constants:
-            number = re.fullmatch(r"\s*(?:(0[xX][0-9a-fA-F]+|\d+)|kFirstProgramMessage\s*\+\s*(\d+))[uU]?\s*", value)
-            if number and name.startswith("kMsg"):
-                n = int(number.group(1), 0) if number.group(1) else FIRST_PROGRAM_MESSAGE + int(number.group(2))
-                if n >= FIRST_PROGRAM_MESSAGE:
-                    messages[n].append((path, line, name))
-        if path == TEXT_IDS or "GetUiMessage" not in code:
-            continue
-        names, direct, passed = text_number_uses(code, {name for name, _, _ in constants})
-        structs = struct_fields(code)
-        header = os.path.join(source_dir, os.path.splitext(path)[0] + ".h")
-        if path.endswith(".cpp") and os.path.exists(header):  # a table's rows may be declared there
-            with open(header, encoding="utf-8", errors="replace") as f:
-                structs.update(struct_fields(code_only(f.read())))
-        for name, value, line in constants:
-            if name in names and constant_numbers(value, names, structs):
-                found.append(("text-number", path, f"{path}:{line}: {name} holds UI text numbers of its own "
-                                                    f"(name them in {TEXT_IDS})"))
-        for number in sorted(set(direct)):
-            found.append(("text-number", path, f"{path}: GetUiMessage takes the bare number {number} "
-                                                f"(name it in {TEXT_IDS})"))
-        for number in sorted(set(passed)):
-            found.append(("text-passed", path, f"{path}: the bare number {number} is passed on to GetUiMessage"))
-    names = defaultdict(set)
+        held = holder(source, offset)
+        if held is not None:
+            line = source.line(held.offset)
+            text = f"{source.path}:{line}: {held.name} holds UI text numbers of its own (name them in {TEXT_IDS})"
+        elif key == sink:
+            text = f"{source.path}: {TEXT_FUNCTION} takes the bare number {value} (name it in {TEXT_IDS})"
+        else:
+            text = (f"{source.path}:{source.line(offset)}: the bare number {value} reaches {TEXT_FUNCTION} "
+                    f"through {texts.describe(key)} (name it in {TEXT_IDS})")
+        if text not in reported:
+            reported.add(text)
+            found.append(("text-number", source.path, text))
+
+    kinds = number_flow.Flow(names, lambda value: value >= FIRST_PROGRAM_MESSAGE,
+                             base=(MESSAGE_BASE, FIRST_PROGRAM_MESSAGE))
+    for struct in names.structs.get(MESSAGE_STRUCT, ()):
+        kinds.demand(("field", struct.path, struct.name, MESSAGE_FIELD))
+    bare = []
+    for source, offset, value, key in kinds.run():
+        held = holder(source, offset)
+        if held is not None and held.scope is None:
+            messages[value].append((source.path, source.line(held.offset), held.name))
+        elif source.path not in MESSAGE_HOMES:
+            bare.append((source.path, source.line(offset), value, key))
+    for source in sources.values():
+        for name, decls in source.globals.items():
+            if not name.startswith("kMsg"):
+                continue
+            for decl in decls:
+                if decl.init is None or decl.scope is not None:
+                    continue
+                init = decl.init[1:-1] if decl.kind in "({" else decl.init
+                for term in number_flow.terms(init, 0, (MESSAGE_BASE, FIRST_PROGRAM_MESSAGE)):
+                    if term.kind == "literal" and term.value >= FIRST_PROGRAM_MESSAGE:
+                        messages[term.value].append((source.path, source.line(decl.offset), name))
+    for path, line, value, key in sorted(set(bare)):
+        found.append(("message-number", path, f"{path}:{line}: the bare window message number {value} reaches "
+                                              f"{kinds.describe(key)} (name it in its home: "
+                                              f"{', '.join(MESSAGE_HOMES[1:])})"))
+    names_of = defaultdict(set)
     for number, places in sorted(messages.items()):
+        places = sorted(set(places))
         for path, line, name in places:
-            names[name].add(number)
-            if path not in MESSAGE_HOMES and number > FIRST_PROGRAM_MESSAGE:
+            names_of[name].add(number)
+            if path not in MESSAGE_HOMES:
                 found.append(("message-number", path, f"{path}:{line}: window message {name} = {number} is defined "
                                                       f"outside its home ({', '.join(MESSAGE_HOMES[1:])})"))
         if len(places) > 1:
             where = ", ".join(f"{p}:{l} {n}" for p, l, n in places)
             found.append(("message-number", places[0][0], f"window message number {number} is defined "
                                                           f"{len(places)} times: {where}"))
-    for name, numbers in sorted(names.items()):
+    for name, numbers in sorted(names_of.items()):
         if len(numbers) > 1:
             found.append(("message-number", "", f"window message {name} has {len(numbers)} numbers"))
     return found
@@ -1525,14 +1371,9 @@ def report(result, out=None):
     heading(f"UI text numbers outside {TEXT_IDS} and window message numbers outside their homes")
     listing("text-number", "message-number")
     texts = result.of("text-number")
-    counts["local text-number constants"] = sum(1 for f in texts if "holds UI text numbers" in f.text)
-    counts["bare numbers in GetUiMessage calls"] = sum(1 for f in texts if "bare number" in f.text)
-    passed = result.counts.get("bare numbers passed on to GetUiMessage", [])
-    w(f"not held: {len(passed)} bare numbers passed on to GetUiMessage through a variable, a member or a "
-      f"parameter\n")
-    for text in passed:
-        w(f"    {text}\n")
-    counts["bare numbers passed on to GetUiMessage (not held)"] = len(passed)
+    counts["local text-number constants and tables"] = sum(1 for f in texts if "holds UI text numbers" in f.text)
+    counts["bare numbers in GetUiMessage calls"] = sum(1 for f in texts if "takes the bare number" in f.text)
+    counts["bare numbers passed on to GetUiMessage"] = sum(1 for f in texts if "reaches" in f.text)
     counts["window message numbers outside their home or defined twice"] = len(result.of("message-number"))
 
     heading("Counts")
