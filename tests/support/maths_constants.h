@@ -2,6 +2,7 @@
 // that no test carries a differently rounded copy of its own.
 #pragma once
 #include <numbers>
+#include <string>
 
 namespace ostrel::testing {
 
@@ -10,11 +11,24 @@ inline constexpr double kPi = std::numbers::pi;
 inline constexpr double kDeg = std::numbers::pi / 180.0;
 // The mean radius of the Earth taken as a sphere, in metres.
 inline constexpr double kEarthRadius = 6371000.0;
-// Metres in one international foot.
+// Metres in one degree of a great circle on that sphere (about 111195).
+inline constexpr double kMetresPerDegree = kEarthRadius * kDeg;
+// Metres in one international foot, and in one US survey foot.
 inline constexpr double kFoot = 0.3048;
+inline constexpr double kSurveyFoot = 1200.0 / 3937.0;
 
 // Degrees in radians, as degrees * pi / 180 (which differs from
 // degrees * kDeg in the last bit for about a quarter of all angles).
 inline constexpr double Radians(double degrees) { return degrees * kPi / 180.0; }
+// Radians in degrees, as radians * 180 / pi.
+inline constexpr double Degrees(double radians) { return radians * 180.0 / kPi; }
+
+// The sphere of kEarthRadius as GeographicLib's GeodSolve takes it ("-e A F")
+// and as PROJ's geod does ("+a=A +b=A").
+inline std::string EarthSphereForGeodSolve() { return "-e " + std::to_string(long(kEarthRadius)) + " 0"; }
+inline std::string EarthSphereForGeod() {
+  const std::string metres = std::to_string(long(kEarthRadius));
+  return "+a=" + metres + " +b=" + metres;
+}
 
 }  // namespace ostrel::testing
