@@ -7,6 +7,9 @@
 namespace ostrel::testing {
 
 inline constexpr double kPi = std::numbers::pi;
+// Pi as the GPS interface document fixes it for scaling semicircles to
+// radians; the receiver's almanac and ephemeris angles use this rounding.
+inline constexpr double kGpsPi = 3.1415926535898;
 // Radians in one degree.
 inline constexpr double kDeg = std::numbers::pi / 180.0;
 // The mean radius of the Earth taken as a sphere, in metres.
