@@ -33,6 +33,7 @@
 #include "tests/support/elevation_tile_writer.h"
 #include "tests/support/ini_writer.h"
 #include "tests/support/layer_writer.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::string HillsFile() {
   return testing::TileFile(4, 4, [](int c, int r) { return testing::SmoothTile(1500, 900, r * 4 + c); });
 }
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+using ostrel::testing::kDeg;
 constexpr uint16_t kRoadLayer = 7;
 
 double Longitude(double sample) { return testing::SampleLongitude(sample); }
@@ -108,8 +109,8 @@ struct Scene {
     for (int i = 0; i < 31; ++i) {
       WaypointRecord w{};
       std::snprintf(w.name, sizeof w.name, "R%02d", i);
-      w.latitude = Latitude(100 + 10 * (i % 7)) * kDegree;
-      w.longitude = Longitude(30 + 14 * i) * kDegree;
+      w.latitude = Latitude(100 + 10 * (i % 7)) * kDeg;
+      w.longitude = Longitude(30 + 14 * i) * kDeg;
       w.status = kWaypointInUse;
       WaypointStore::Put(w, i);
       if (i > 0) RouteStore::AppendLegBetween(0, {0, int16_t(i - 1)}, {0, int16_t(i)});
@@ -120,8 +121,8 @@ struct Scene {
     for (int i = 0; i < kTrackPoints; ++i) {
       TrackPoint& p = log.points[i];
       p = TrackPoint{};
-      p.latitude = float(Latitude(200 + 100 * std::cos(i / 300.0)) * kDegree);
-      p.longitude = float(Longitude(20 + 0.23 * i) * kDegree);
+      p.latitude = float(Latitude(200 + 100 * std::cos(i / 300.0)) * kDeg);
+      p.longitude = float(Longitude(20 + 0.23 * i) * kDeg);
       p.height = float(1000 + (i % 97));
     }
     log.head = kTrackPoints - 1;

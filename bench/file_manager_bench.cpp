@@ -12,8 +12,8 @@
 #include "bench/quick_run.h"
 #include "frame/language/font_roles.h"
 #include "platform/storage/device_root.h"
-#include "screens/setup/copy_to_sd_screen.h"
-#include "screens/setup/file_manager_screen.h"
+#include "screens/setup/files/copy_to_sd_screen.h"
+#include "screens/setup/files/file_manager_screen.h"
 #include "tests/support/test_root.h"
 #include "bench/screen_kit.h"
 

@@ -17,12 +17,13 @@
 #include "tests/support/map_image.h"
 #include "bench/demo_town_root.h"
 #include "bench/map_screen_canvas.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
 using namespace ostrel;
 
-constexpr double kDeg = 0.017453292519943295;
+using ostrel::testing::kDeg;
 constexpr double kScale = 1024.0;  // pixels per degree
 
 // A canvas and a north-up view with 1000 waypoints spread over the image.

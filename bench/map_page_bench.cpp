@@ -23,12 +23,13 @@
 #include "screens/nav/map/map_page.h"
 #include "screens/nav/profile/profile_graph.h"
 #include "bench/demo_town_root.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
 using namespace ostrel;
 
-constexpr double kDeg = 0.017453292519943295;
+using ostrel::testing::kDeg;
 constexpr double kTickMs = 700;
 
 struct Kit {

@@ -22,12 +22,13 @@
 #include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
 #include "platform/gui/core/display.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
 using namespace ostrel;
 
-constexpr double kDeg = 0.017453292519943295;
+using ostrel::testing::kDeg;
 constexpr double kScale = 1024.0;  // pixels per degree
 
 // The map screen as the map display sets it up, over a north-up map.

@@ -16,6 +16,7 @@
 #include "mapview/screen/map_present.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void MakeCanvas() {
 std::vector<SurfacePoint> Ring(int vertices, double r1, double r2) {
   std::vector<SurfacePoint> ring;
   for (int i = 0; i < vertices - 1; ++i) {
-    const double a = 2 * M_PI * i / (vertices - 1), r = i % 2 ? r1 : r2;
+    const double a = 2 * ostrel::testing::kPi * i / (vertices - 1), r = i % 2 ? r1 : r2;
     ring.push_back({int32_t(191 + std::lround(r * std::cos(a))), int32_t(191 + std::lround(r * std::sin(a)))});
   }
   ring.push_back(ring.front());

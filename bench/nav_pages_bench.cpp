@@ -30,12 +30,13 @@
 #include "screens/nav/pages/satellite_status_page.h"
 #include "screens/nav/pages/speedometer_page.h"
 #include "bench/screen_kit.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
 using namespace ostrel;
 
-constexpr double kDeg = 0.017453292519943295;
+using ostrel::testing::kDeg;
 
 // The screen kit with the English fonts and a navigation state.
 struct Kit : bench::ScreenKit {

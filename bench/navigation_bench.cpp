@@ -16,6 +16,7 @@
 #include "navigation/track/track_saved_route.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void BM_NavigationUpdatePerFix(benchmark::State& state) {
   ostrel::InitNavigationState(2);
   ostrel::WaypointRecord target{};
   std::memcpy(target.name, "TARGET", 6);
-  target.latitude = 0.9 + 10000.0 / 6371000.0;
+  target.latitude = 0.9 + 10000.0 / ostrel::testing::kEarthRadius;
   target.longitude = 0.1;
   ostrel::WaypointStore::Put(target, 0);
   ostrel::PositionFix fix{};

@@ -17,6 +17,7 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_store.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/receiver_frames.h"
 
 namespace {
@@ -53,8 +54,8 @@ void StartGotoNorth(const rf::EpochState& s) {
   ostrel::WaypointStore::Validate(2);
   ostrel::WaypointRecord north{};
   std::memset(north.name, ' ', sizeof north.name);
-  north.latitude = (s.latitudeDeg + 0.01) * 0.017453292519943295;
-  north.longitude = s.longitudeDeg * 0.017453292519943295;
+  north.latitude = (s.latitudeDeg + 0.01) * ostrel::testing::kDeg;
+  north.longitude = s.longitudeDeg * ostrel::testing::kDeg;
   north.status = ostrel::kWaypointInUse;
   ostrel::StartGoto(ostrel::WaypointStore::Add(north));
 }

@@ -20,7 +20,7 @@
 #include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/windows/gui_text_box.h"
 #include "screens/nav/pages/nav_page_switching.h"
-#include "screens/setup/map_list_screen.h"
+#include "screens/setup/maps/map_list_screen.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/region/region_screen.h"

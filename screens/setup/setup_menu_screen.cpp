@@ -19,7 +19,7 @@
 #include "screens/setup/coord/coord_system_screen.h"
 #include "screens/setup/elev_mode_screen.h"
 #include "screens/setup/coord/grid_selection_screen.h"
-#include "screens/setup/map_selection_screen.h"
+#include "screens/setup/maps/map_selection_screen.h"
 #include "screens/setup/map_setup_screen.h"
 #include "screens/setup/nav_screens_page.h"
 #include "screens/setup/base/setting_list_page.h"

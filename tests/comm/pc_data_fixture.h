@@ -16,10 +16,9 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::testing {
-
-constexpr double kDegree = 0.017453292519943295;
 
 inline void ResetDataStores() {
   ResetRouteReception();
@@ -42,8 +41,8 @@ inline int AddWaypoint(const std::string& name, double latitudeDegrees, double l
   WaypointRecord record{};
   std::memcpy(record.name, name.data(), std::min(name.size(), sizeof record.name));
   record.icon = icon;
-  record.latitude = latitudeDegrees * kDegree;
-  record.longitude = longitudeDegrees * kDegree;
+  record.latitude = latitudeDegrees * kDeg;
+  record.longitude = longitudeDegrees * kDeg;
   record.height = height;
   record.status = kWaypointInUse;
   const int slot = WaypointStore::Add(record);

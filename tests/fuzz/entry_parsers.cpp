@@ -14,6 +14,7 @@
 #include "geodesy/entry/value_entry_time.h"
 #include "geodesy/grids/grid_types.h"
 #include "tests/fuzz/support/fuzz_world.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: ParseLatLonEntry(int16_t(zone & 1), value, line1, int32_t(notation % 8)); break;
     case 2: ParseLatLonGridEntry(int16_t(zone & 1), value, line1, int32_t(notation % 8)); break;
     case 3: ParseScaleEntry(value, line1); break;
-    case 4: ParseSignedMetresEntry(value, line1, (zone & 1) ? 0.3048 : 1.0); break;
+    case 4: ParseSignedMetresEntry(value, line1, (zone & 1) ? ostrel::testing::kFoot : 1.0); break;
     case 5: ParseBearingEntry(float(int8_t(zone)), line1, bearing); break;
     case 6: ParseDateEntry(week, seconds, line1); break;
     default: ParseTimeEntry(line1, time); break;

@@ -60,7 +60,8 @@ constexpr double kHeightTolerance = 1.0;  // metres
 
 // ---- The target's own reading of a waypoint file ----
 
-using ostrel::testing::kPi;
+using ostrel::testing::kFoot;
+using ostrel::testing::Radians;
 constexpr char kEscape = 0x1B;
 constexpr size_t kLongestSentence = 255;  // characters, as a PC sentence
 constexpr int kNameChars = 8;
@@ -162,12 +163,12 @@ Verdict ReadPosition(std::string_view number, std::string_view hemisphere, char 
   const double minutes = d.value - degrees * 100;
   if (minutes > 60 - kMinuteMargin) v = Verdict::kDoubtful;
   if (hemisphere.size() != 1 || (hemisphere[0] != positive && hemisphere[0] != negative)) v = Verdict::kDoubtful;
-  radians = (degrees + minutes / 60) * kPi / 180;
+  radians = Radians(degrees + minutes / 60);
   if (hemisphere == std::string_view(&negative, 1)) radians = -radians;
   // 90 (180) degrees itself is taken; beyond is refused, whatever else the
   // field holds.
   if (degrees == limitDegrees && minutes == 0) return v;
-  const double beyond = std::fabs(radians) - limitDegrees * kPi / 180;
+  const double beyond = std::fabs(radians) - Radians(limitDegrees);
   if (std::fabs(beyond) <= kAngleMargin) return Worst(v, Verdict::kDoubtful);
   return beyond > 0 ? Verdict::kRefused : v;
 }
@@ -190,7 +191,7 @@ Verdict ReadWaypoint(const std::vector<std::string_view>& f, JudgedWaypoint& w) 
   const Decimal altitude = ReadDecimal(f[4], true);
   if (!altitude.number) return Verdict::kRefused;
   if (!altitude.plain) v = Worst(v, Verdict::kDoubtful);
-  w.altitude = !f[5].empty() && f[5][0] == 'F' ? altitude.value * 0.3048 : altitude.value;
+  w.altitude = !f[5].empty() && f[5][0] == 'F' ? altitude.value * kFoot : altitude.value;
   // The elevations the entry takes, -200 to 60960 m, both ends included:
   // an end itself is taken, a value a hair from one is doubtful.
   const bool atAnEnd = w.altitude == kLowestAltitude || w.altitude == kHighestAltitude;
@@ -456,7 +457,7 @@ std::vector<StoredWaypoint> StoredWaypoints() {
 // geoid's last value is kept for positions within 0.02 degree, so any
 // position that near may have given it.
 std::pair<double, double> GeoidRange(double latitude, double longitude) {
-  constexpr double kNear = 0.02 * kPi / 180;
+  constexpr double kNear = Radians(0.02);
   double low = 1e9, high = -1e9;
   for (double dLat : {-kNear, 0.0, kNear}) {
     for (double dLon : {-kNear, 0.0, kNear}) {

@@ -30,7 +30,6 @@
 
 namespace ostrel::testing {
 
-inline constexpr double kRadian = 0.017453292519943295;  // radians per degree
 inline constexpr int16_t kWeek = 2300;
 
 // Feature types of "GENERIC.QVF".

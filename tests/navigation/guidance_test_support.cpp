@@ -47,15 +47,15 @@ void FeedFix(double latDeg, double lonDeg, double north, double east, double sec
   v.east = east;
   v.speed = v.speedCopy = float(std::hypot(north, east));
   double course = std::atan2(east, north);
-  if (course < 0) course += 2 * 3.141592653589793;
+  if (course < 0) course += 2 * testing::kPi;
   v.course = v.courseCopy = float(course);
   ProcessNewFix(MakeFix(latDeg, lonDeg, seconds), FixHeader{}, v);
 }
 
-double NorthOf(double latDeg, double metres) { return latDeg + metres / kNavEarthRadius / kDeg; }
+double NorthOf(double latDeg, double metres) { return latDeg + metres / testing::kEarthRadius / kDeg; }
 
 double EastOf(double latDeg, double lonDeg, double metres) {
-  return lonDeg + metres / (kNavEarthRadius * std::cos(latDeg * kDeg)) / kDeg;
+  return lonDeg + metres / (testing::kEarthRadius * std::cos(latDeg * kDeg)) / kDeg;
 }
 
 }  // namespace ostrel::nav_test

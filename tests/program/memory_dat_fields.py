@@ -3,7 +3,11 @@
 file, then OFFSET:COUNT pairs (byte offset of the field inside the settings
 block, number of i32 values). Prints one line per pair, the values separated
 by blanks. The settings block is block 5 of 1240 bytes, found through the
-header's directory as the fix reader finds its block; little-endian."""
+header's directory as the fix reader finds its block; little-endian.
+
+Its numbers of the file (block ids, sizes, offsets) are its own copy of
+tests/support/memory_dat_layout.h, which a Python reader cannot include:
+a change of the layout changes both."""
 import struct
 import sys
 

@@ -3,7 +3,12 @@
 and time given as arguments, the GPS week and seconds of week that datetime
 gives (GPS epoch 1980-01-06, 18 leap seconds). Prints one line:
 latitude longitude height week seconds fixmode expected_week expected_seconds
-(angles in radians, height in metres)."""
+(angles in radians, height in metres).
+
+Its numbers of the file (block ids, sizes, offsets) are its own copy of
+tests/support/memory_dat_layout.h, which a Python reader cannot include:
+a change of the layout changes both. Its GPS calendar (the epoch, the
+seconds of a week, the leap seconds) is its own too."""
 import datetime
 import struct
 import sys

@@ -3,7 +3,11 @@
 route in use:
 route legs reversed active_leg points: kind:waypoint ... legs: length,bearing,back ...
 (the route's stored order; lengths in metres, bearings in radians as the
-single-precision values stored)."""
+single-precision values stored).
+
+Its numbers of the file (block ids, sizes, offsets) are its own copy of
+tests/support/memory_dat_layout.h, which a Python reader cannot include:
+a change of the layout changes both."""
 import os
 import struct
 import sys

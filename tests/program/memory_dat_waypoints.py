@@ -3,7 +3,11 @@
 prints one line per waypoint in use:
 slot name icon latitude longitude height time status
 (name with its trailing NULs and blanks removed, angles in radians, height in
-metres above the ellipsoid, time as GPS week x 604800 + seconds)."""
+metres above the ellipsoid, time as GPS week x 604800 + seconds).
+
+Its numbers of the file (block ids, sizes, offsets) are its own copy of
+tests/support/memory_dat_layout.h, which a Python reader cannot include:
+a change of the layout changes both."""
 import os
 import struct
 import sys

@@ -86,12 +86,12 @@ std::vector<StoredRoute> ReadRoutes(const std::string& memoryDat) {
   return routes;
 }
 
-// GeodSolve's inverse problem on the sphere of 6371000 m: length (metres)
+// GeodSolve's inverse problem on the sphere of kEarthRadius: length (metres)
 // and initial bearing (radians, 0..2 pi).
 void GeodSolveLeg(const Point& a, const Point& b, double& length, double& bearing) {
   char command[200];
-  std::snprintf(command, sizeof command, "echo '%.9f %.9f %.9f %.9f' | GeodSolve -i -e 6371000 0 -p 9", a.lat, a.lon,
-                b.lat, b.lon);
+  std::snprintf(command, sizeof command, "echo '%.9f %.9f %.9f %.9f' | GeodSolve -i %s -p 9", a.lat, a.lon, b.lat,
+                b.lon, testing::EarthSphereForGeodSolve().c_str());
   double azi1 = NAN, azi2 = NAN;
   length = NAN;
   std::sscanf(testing::RunTool(command).c_str(), "%lf %lf %lf", &azi1, &azi2, &length);

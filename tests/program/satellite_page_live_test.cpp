@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "platform/gui/base/gui_types.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace satellite_page_live {
@@ -26,6 +26,7 @@ using gui::BuiltInFontId;
 using gui::GuiRect;
 using testing::ChildProcess;
 using testing::kEmulator;
+using testing::Radians;
 using testing::Shows;
 
 constexpr uint32_t kBlue = 0x0000FF;
@@ -72,7 +73,7 @@ TEST_F(SatellitePageLive, TenGpsAndTwoSbasSatellitesWithTheirBarsNumbersAndThe3d
   auto width = [sky](char c) { return int(sky->offsets[c - sky->first + 1] - sky->offsets[c - sky->first]); };
   auto q16 = [](double v) { return int64_t(std::trunc(v * 65536.0)); };
   const int64_t r = (90 - 70) * 75 / 90;
-  const double a = 140.0 * std::numbers::pi / 180.0;
+  const double a = Radians(140.0);
   const int w = width('1') + width('7');
   const int x = 119 + int((q16(std::cos(a)) * r) >> 16) - w / 2;
   const int y = 91 - int((q16(std::sin(a)) * r) >> 16) - sky->height / 2;

@@ -15,7 +15,7 @@
 #include "platform/gui/core/display.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/text/text_codec.h"
-#include "screens/setup/tips_screen.h"
+#include "screens/setup/info/tips_screen.h"
 #include "tests/program/live_program.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"

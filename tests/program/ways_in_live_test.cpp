@@ -16,6 +16,7 @@
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
@@ -23,6 +24,7 @@ namespace ostrel {
 namespace ways_in_live {
 
 using gui::BuiltInFontId;
+using testing::kPi;
 
 using testing::kNavPageIndex;
 using testing::kShowPositionTips;
@@ -141,7 +143,7 @@ void StoreWaypointsAndRoute(const std::filesystem::path& memoryDat) {
   std::vector<uint8_t> route(490, 0);
   const int16_t points[4] = {0, 0, 0, 1};  // (kind, slot) pairs
   std::memcpy(route.data(), points, sizeof points);
-  const float leg[3] = {2224.0f, 0.0f, 3.14159265f};  // length, bearing, back bearing
+  const float leg[3] = {2224.0f, 0.0f, float(kPi)};  // length, bearing, back bearing
   std::memcpy(&route[124], leg, sizeof leg);
   route[484] = 1;  // one leg
   route[489] = 1;  // in use

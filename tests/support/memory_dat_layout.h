@@ -1,10 +1,11 @@
 // MEMORY.DAT as an end-to-end test sees it from outside: the size of the
-// file the program writes, the checked records of the stores the tests
-// patch, and the byte offsets of the settings fields they patch or read
-// (within block 5, the settings block). Written from the file's
-// description, sharing nothing with the program's own readers and writers:
-// a test that stated these numbers through the program's headers would
-// agree with the program whatever it stored.
+// file the program writes, its block directory, the checked records of the
+// stores the tests patch, and the byte offsets of the settings fields they
+// patch or read (within block 5, the settings block). Written from the
+// file's description, sharing nothing with the program's own readers and
+// writers: a test that stated these numbers through the program's headers
+// would agree with the program whatever it stored. The Python readers of
+// tests/program keep their own copy of the numbers they read.
 #pragma once
 #include <cstdint>
 
@@ -16,22 +17,82 @@ namespace ostrel::testing {
 // blocks and the save counter.
 inline constexpr uint32_t kMemoryDatSize = 135030;
 
+// ---- Blocks -----------------------------------------------------------------
+
+// The ids of the blocks the tests read, patch or damage.
+inline constexpr uint32_t kAlmanacBlockId = 1;
+inline constexpr uint32_t kUtcParametersBlockId = 2;
+inline constexpr uint32_t kWaypointBlockId = 3;
+inline constexpr uint32_t kRouteBlockId = 4;
+inline constexpr uint32_t kSettingsBlockId = 5;
+inline constexpr uint32_t kCurrentFixBlockId = 6;
+inline constexpr uint32_t kTrackLogBlockId = 12;
+inline constexpr uint32_t kWaypointMessageBlockId = 14;
+inline constexpr uint32_t kUserDatumBlockId = 16;
+inline constexpr uint32_t kUserGridBlockId = 18;
+inline constexpr uint32_t kSaveCounterId = 29;
+inline constexpr uint32_t kDirectoryEndId = 255;
+
+// One entry of the header's directory: the block's id, its byte offset in
+// the file and its size.
+struct MemoryDatEntry {
+  uint32_t id, offset, size;
+};
+// The directory as the file format fixes it, in the order of its 18
+// entries from byte 12 of the header: the blocks lie after the 228-byte
+// header in file order, the save counter ends the file, and an entry of id
+// 255 ends the directory.
+inline constexpr MemoryDatEntry kMemoryDatDirectory[] = {
+    {kSaveCounterId, 135026, 4},
+    {kAlmanacBlockId, 228, 1792},
+    {kUtcParametersBlockId, 2020, 32},
+    {kWaypointBlockId, 2052, 48392},
+    {kRouteBlockId, 50444, 9840},
+    {kSettingsBlockId, 60284, 1240},
+    {kCurrentFixBlockId, 61524, 128},
+    {15, 61652, 128},
+    {7, 61780, 152},
+    {8, 61932, 648},
+    {9, 62580, 474},
+    {10, 63054, 1040},
+    {11, 64094, 26},
+    {kTrackLogBlockId, 64120, 64024},
+    {kWaypointMessageBlockId, 128144, 6434},
+    {kUserDatumBlockId, 134578, 184},
+    {kUserGridBlockId, 134762, 264},
+    {kDirectoryEndId, 0, 0},
+};
+
+// The directory entry of a block id; all zero for an id the file has not.
+constexpr MemoryDatEntry DirectoryEntry(uint32_t id) {
+  for (const MemoryDatEntry& entry : kMemoryDatDirectory)
+    if (entry.id == id) return entry;
+  return {};
+}
+
 // ---- Stores -----------------------------------------------------------------
 
 // Block 3: 1008 waypoint records of 48 bytes, their check word, 6 unused
 // bytes.
 inline constexpr uint32_t kWaypointRecordSize = 48;
-inline constexpr CheckedRecord kWaypointStore{3, 48392, 0, 1008 * kWaypointRecordSize};
+inline constexpr CheckedRecord kWaypointStore{kWaypointBlockId, DirectoryEntry(kWaypointBlockId).size, 0,
+                                              1008 * kWaypointRecordSize};
 
 // Block 4: 20 route records of 492 bytes, each with its own check word over
 // its first 490 bytes.
 inline constexpr uint32_t kRouteRecordSize = 492;
-constexpr CheckedRecord RouteRecord(uint32_t route) { return {4, 20 * kRouteRecordSize, route * kRouteRecordSize, 490}; }
+constexpr CheckedRecord RouteRecord(uint32_t route) {
+  return {kRouteBlockId, 20 * kRouteRecordSize, route * kRouteRecordSize, 490};
+}
 
 // Block 6: the current fix with its odometers, checked over its first 120
 // bytes; the trip odometer (f64, metres) lies at byte 112.
-inline constexpr CheckedRecord kCurrentFixBlock{6, 128, 0, 120};
+inline constexpr CheckedRecord kCurrentFixBlock{kCurrentFixBlockId, DirectoryEntry(kCurrentFixBlockId).size, 0, 120};
 inline constexpr uint32_t kCurrentFixTripOdometer = 112;
+
+// Block 5: the settings fields, checked over the first 1236 of its 1240
+// bytes.
+inline constexpr CheckedRecord kSettingsRecord{kSettingsBlockId, DirectoryEntry(kSettingsBlockId).size, 0, 1236};
 
 // ---- Settings fields (offsets within the settings block) --------------------
 
@@ -70,5 +131,10 @@ inline constexpr uint32_t kRasterMapFile = 1216;         // char[14]
 inline constexpr uint32_t kRasterMapStorage = 1232;      // i32
 // The width of every file-name field (char[14], NUL-terminated).
 inline constexpr uint32_t kFileNameFieldSize = 14;
+
+static_assert(DirectoryEntry(kWaypointBlockId).offset + DirectoryEntry(kWaypointBlockId).size ==
+              DirectoryEntry(kRouteBlockId).offset);
+static_assert(DirectoryEntry(kRouteBlockId).size == 20 * kRouteRecordSize);
+static_assert(DirectoryEntry(kSaveCounterId).offset + DirectoryEntry(kSaveCounterId).size == kMemoryDatSize);
 
 }  // namespace ostrel::testing

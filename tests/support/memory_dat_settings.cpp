@@ -11,9 +11,6 @@
 namespace ostrel::testing {
 namespace {
 
-constexpr uint32_t kSettingsBlockId = 5;
-constexpr uint32_t kSettingsBlockSize = 1240;
-constexpr uint32_t kCheckedBytes = 1236;
 constexpr size_t kDirectoryStart = 12;
 constexpr size_t kEntryBytes = 12;
 
@@ -65,11 +62,11 @@ bool PatchMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord
 }
 
 bool PatchMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, const void* value, size_t n) {
-  return PatchMemoryDatRecord(file, {kSettingsBlockId, kSettingsBlockSize, 0, kCheckedBytes}, offset, value, n);
+  return PatchMemoryDatRecord(file, kSettingsRecord, offset, value, n);
 }
 
 bool ReadMemoryDatSettings(const std::filesystem::path& file, uint32_t offset, void* out, size_t n) {
-  return ReadMemoryDatRecord(file, {kSettingsBlockId, kSettingsBlockSize, 0, kCheckedBytes}, offset, out, n);
+  return ReadMemoryDatRecord(file, kSettingsRecord, offset, out, n);
 }
 
 bool ReadMemoryDatRecord(const std::filesystem::path& file, const CheckedRecord& record, uint32_t offset, void* out,

@@ -1,10 +1,11 @@
-// The settings block inside a MEMORY.DAT file, for end-to-end tests that
-// change a setting between two runs of the program or read what a run
-// stored: the header's block directory (12-byte entries from byte 12: id in
-// the low byte of the first word, offset, size) leads to block 5 of 1240
-// bytes; its first 1236 bytes are the fields, then the check word (XOR of
-// their halfwords, plus 1). Little-endian, as the file stores it. Written
-// from the file's description, sharing no code with the program.
+// The checked records inside a MEMORY.DAT file, for end-to-end tests that
+// change a setting or a store between two runs of the program or read what
+// a run stored: the header's block directory (12-byte entries from byte 12:
+// id in the low byte of the first word, offset, size) leads to the block;
+// the record's bytes are followed by their check word (XOR of their
+// halfwords, plus 1). Little-endian, as the file stores it. The blocks and
+// records themselves are in memory_dat_layout.h. Written from the file's
+// description, sharing no code with the program.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +17,8 @@ namespace ostrel::testing {
 
 // A checksummed record inside a block: `checkedBytes` bytes from `start`,
 // followed by their check word (the same XOR of halfwords, plus 1): the
-// settings, the waypoint store (block 3 of 48392 bytes, 48384 checked), a
-// route (block 4 of 9840 bytes, route r from r x 492, 490 checked), the
-// current fix (block 6 of 128 bytes, 120 checked).
+// settings, the waypoint store, a route, the current fix
+// (memory_dat_layout.h names them).
 struct CheckedRecord {
   uint32_t blockId;
   uint32_t blockSize;

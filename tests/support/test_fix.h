@@ -9,16 +9,15 @@
 #include "frame/time/gps_clock.h"
 #include "geodesy/datums/ecef.h"
 #include "navigation/track/fix_pipeline.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::testing {
-
-inline constexpr double kTestFixRadiansPerDegree = 0.017453292519943295;
 
 // Latitude and longitude in degrees, the time in GPS seconds of the week.
 inline void StoreTestFix(double latitudeDegrees, double longitudeDegrees, double seconds, int16_t week) {
   PositionFix fix{};
-  fix.latitude = latitudeDegrees * kTestFixRadiansPerDegree;
-  fix.longitude = longitudeDegrees * kTestFixRadiansPerDegree;
+  fix.latitude = latitudeDegrees * kDeg;
+  fix.longitude = longitudeDegrees * kDeg;
   fix.secondsOfWeek = seconds;
   fix.week = week;
   fix.pdop = 1.5f;
@@ -38,8 +37,8 @@ inline void StoreTestFix(double latitudeDegrees, double longitudeDegrees, double
 // accuracy, no header), stored as the current fix.
 inline void StorePositionFix(double longitudeDegrees, double latitudeDegrees) {
   PositionFix fix{};
-  fix.latitude = latitudeDegrees * kTestFixRadiansPerDegree;
-  fix.longitude = longitudeDegrees * kTestFixRadiansPerDegree;
+  fix.latitude = latitudeDegrees * kDeg;
+  fix.longitude = longitudeDegrees * kDeg;
   fix.fixMode = 3;
   fix.valid = 1;
   SetCurrentFix(fix, FixHeader{}, false);

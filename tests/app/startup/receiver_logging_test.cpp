@@ -28,7 +28,7 @@ constexpr double kStartSeconds = 302400.0;  // the emulator's first epoch
 
 // Longitude of the emulated track at GPS seconds of week t.
 double TrackLongitude(double t) {
-  return kStartLon + kSpeed * (t - kStartSeconds) / (kEarthRadius * std::cos(kStartLat * kRadian)) / kRadian;
+  return kStartLon + kSpeed * (t - kStartSeconds) / (kEarthRadius * std::cos(kStartLat * kDeg)) / kDeg;
 }
 
 class ReceiverLoggingTest : public JobEngineTest {
@@ -94,7 +94,7 @@ TEST_F(ReceiverLoggingTest, ALineGetsOnePositionAndOneVertexPerEmulatedSecond) {
     double lat, lon;
     float height;
     EcefToGeodeticWgs84(ecef, lat, lon, height);
-    EXPECT_NEAR(lon / kRadian, TrackLongitude(seconds), 2e-6) << i;
+    EXPECT_NEAR(lon / kDeg, TrackLongitude(seconds), 2e-6) << i;
     EXPECT_NEAR(Real(positions[i], 5), kSpeed, 0.5) << "speed from the velocity";
   }
   EXPECT_GT(line.back()[0], line.front()[0]) << "eastward";

@@ -215,7 +215,7 @@ TEST_F(PeriodicStepTest, SimulationRunsInThePeriodicStep) {
   Tick();
   EXPECT_EQ(GetTickCounter(), 101u);
   const PositionFix moved = current();
-  EXPECT_NEAR((moved.latitude - start.latitude) * 6371000.0, 57.0, 0.01);
+  EXPECT_NEAR((moved.latitude - start.latitude) * testing::kEarthRadius, 57.0, 0.01);
   EXPECT_NEAR(moved.longitude, start.longitude, 1e-12);
   EXPECT_EQ(moved.simulated, 255);
   EXPECT_NEAR(moved.secondsOfWeek, 100005.7, 1e-3);

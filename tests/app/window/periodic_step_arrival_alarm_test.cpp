@@ -62,7 +62,7 @@ TEST_F(AlarmsSetupTest, ArrivalChosenHereRaisesThePopupOnceOnASimulatedGoto) {
   WaypointRecord target{};
   std::memset(target.name, ' ', sizeof target.name);
   std::memcpy(target.name, "SUMMIT", 6);
-  target.latitude = lat + 200.0 / 6371000.0;
+  target.latitude = lat + 200.0 / testing::kEarthRadius;
   target.longitude = lon;
   target.status = kWaypointInUse;
   ASSERT_EQ(WaypointStore::Put(target, 12), 1);
@@ -91,7 +91,7 @@ TEST_F(AlarmsSetupTest, ArrivalChosenHereRaisesThePopupOnceOnASimulatedGoto) {
       PositionFix now{};
       FixHeader header{};
       GetCurrentFix(now, header);
-      const double left = (target.latitude - now.latitude) * 6371000.0;
+      const double left = (target.latitude - now.latitude) * testing::kEarthRadius;
       EXPECT_LT(left, 30.48) << "within the distance";
       EXPECT_GT(left, 30.48 - 7.5) << "on the first step within it";
       Key(gui::kKeyEnter);

@@ -17,6 +17,7 @@
 namespace ostrel {
 namespace {
 
+using testing::Degrees;
 using testing::kPi;
 using testing::Radians;
 
@@ -90,7 +91,7 @@ TEST_F(NmeaFieldsTest, PositionsAreWrittenInThePrimaryDatum) {
   double dLat = lat, dLon = lon;
   ConvertDatum(kWgs84ToDatum, kDatum, 1, dLat, dLon);
   ASSERT_GT(std::fabs(dLat - lat) + std::fabs(dLon - lon), 1e-7) << "the datum must move the point";
-  double latMin = (dLat * 180 / kPi - 35) * 60, lonMin = (dLon * 180 / kPi - 139) * 60;
+  double latMin = (Degrees(dLat) - 35) * 60, lonMin = (Degrees(dLon) - 139) * 60;
   char expected[64];
   std::snprintf(expected, sizeof expected, ",35%07.4f,N,139%07.4f,E", latMin, lonMin);
   EXPECT_EQ(Position(lat, lon, 4), expected);

@@ -50,7 +50,7 @@ extern char** environ;
 namespace ostrel {
 namespace {
 
-using testing::kPi;
+using testing::Degrees;
 using testing::PtyPair;
 using testing::Radians;
 using Clock = std::chrono::steady_clock;
@@ -201,7 +201,7 @@ class NmeaOutputTest : public testing::PortRegistryTest {
     return heads;
   }
   double VariationDegrees() const {
-    return MagneticVariation(static_cast<float>(fix_.latitude), static_cast<float>(fix_.longitude)) * 180 / kPi;
+    return Degrees(MagneticVariation(static_cast<float>(fix_.latitude), static_cast<float>(fix_.longitude)));
   }
 
   PtyPair com1_, com2_;

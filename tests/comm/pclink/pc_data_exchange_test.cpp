@@ -28,8 +28,9 @@
 namespace ostrel {
 namespace {
 
-using testing::kDegree;
+using testing::kDeg;
 using testing::kEndReply;
+using testing::kPi;
 using testing::SplitFields;
 using testing::StartsWith;
 
@@ -64,8 +65,8 @@ void FillTrack() {
   PositionFix previous{};
   for (int i = 0; i < kTrackPoints; ++i) {
     PositionFix fix{};
-    fix.latitude = (47.0 + 0.001 * i) * kDegree;
-    fix.longitude = (8.0 + 0.0011 * i) * kDegree;
+    fix.latitude = (47.0 + 0.001 * i) * kDeg;
+    fix.longitude = (8.0 + 0.0011 * i) * kDeg;
     fix.height = 400.0f + 0.37f * i;
     fix.week = 2100;
     fix.secondsOfWeek = 300000.25 + i;
@@ -166,7 +167,7 @@ void ExpectAlmanacOfStore(const std::vector<std::string>& lines) {
     const int prn = std::atoi(f[3].c_str());
     AlmanacRecord record{};
     AlmanacStore::Get(record, prn);
-    const double angle = 3.141592653589793 / std::ldexp(1.0, 23);
+    const double angle = kPi / std::ldexp(1.0, 23);
     const long node = std::strtol(f[12].c_str(), nullptr, 16);
     const double decoded = (node >= (1L << 23) ? node - (1L << 24) : node) * angle;
     EXPECT_NEAR(decoded, record.ascendingNode, 0.5 * angle + 1e-6) << line;

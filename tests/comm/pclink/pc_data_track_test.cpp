@@ -23,8 +23,9 @@
 namespace ostrel {
 namespace {
 
-using testing::kDegree;
+using testing::kDeg;
 using testing::kFieldsStart;
+using testing::kPi;
 
 constexpr int16_t kWeek = 2100;
 constexpr double kTuesdayNoon = 2 * 86400.0 + 12 * 3600.0;
@@ -45,8 +46,8 @@ TrackPoint Newest() {
 
 void AppendPoint(double latitudeDegrees, double longitudeDegrees, float height, double seconds) {
   PositionFix fix{};
-  fix.latitude = latitudeDegrees * kDegree;
-  fix.longitude = longitudeDegrees * kDegree;
+  fix.latitude = latitudeDegrees * kDeg;
+  fix.longitude = longitudeDegrees * kDeg;
   fix.height = height;
   fix.week = kWeek;
   fix.secondsOfWeek = seconds;
@@ -117,8 +118,8 @@ TEST_F(PcDataTrackTest, FullLogDropsTheOldestSegmentFromTheLength) {
   // A full ring of points 0.001 degree of latitude apart, with its length.
   for (int i = 0; i < kTrackPoints; ++i) {
     PositionFix fix{};
-    fix.latitude = (45.0 + 0.001 * i) * kDegree;
-    fix.longitude = 7.0 * kDegree;
+    fix.latitude = (45.0 + 0.001 * i) * kDeg;
+    fix.longitude = 7.0 * kDeg;
     fix.week = kWeek;
     fix.secondsOfWeek = kTuesdayNoon;
     track_log::Append(fix, track_log::LengthAfterAppending(i == 0 ? 0.0f : 111.0f));
@@ -135,7 +136,7 @@ TEST_F(PcDataTrackTest, FullLogDropsTheOldestSegmentFromTheLength) {
   ASSERT_EQ(ReceiveTrackPoint("4700.060,N,00700.000,E,00100,M,120000.00,A*00"), kPcLinkAck);
   const TrackPoint newest = Newest();
   EXPECT_EQ(Count(), kTrackPoints);
-  const float added = QuickDistance(newest.latitude, newest.longitude, 46.999 * kDegree, 7.0 * kDegree);
+  const float added = QuickDistance(newest.latitude, newest.longitude, 46.999 * kDeg, 7.0 * kDeg);
   // The oldest segment leaves the length (measured on the map's plane, so
   // somewhat longer than on the ground at 45 degrees).
   EXPECT_LT(GetTrackLog().length, before + added - 0.5f * dropped);
@@ -158,8 +159,8 @@ TEST_F(PcDataTrackTest, SentenceOfAPointReadsBackTheSamePoint) {
   testing::ResetDataStores();
   ASSERT_EQ(ReceiveTrackPoint(dated + kFieldsStart), kPcLinkAck);
   const TrackPoint received = Newest();
-  EXPECT_NEAR(received.latitude, sent.latitude, 0.0005 / 60 * kDegree + 1e-7);
-  EXPECT_NEAR(received.longitude, sent.longitude, 0.0005 / 60 * kDegree + 1e-7);
+  EXPECT_NEAR(received.latitude, sent.latitude, 0.0005 / 60 * kDeg + 1e-7);
+  EXPECT_NEAR(received.longitude, sent.longitude, 0.0005 / 60 * kDeg + 1e-7);
   EXPECT_NEAR(received.height, sent.height, 0.5 + 1e-3);
   EXPECT_EQ(received.week, sent.week);
   EXPECT_NEAR(received.secondsOfWeek, sent.secondsOfWeek, 0.005 + 1e-6);
@@ -187,7 +188,7 @@ TEST_F(PcDataTrackTest, PointsAtTheEdgesReadBack) {
       {"89 59.9999 N", 89 + 59.9999 / 60, 0.0},
       {"the south pole", -90.0, 0.0},
   };
-  const double step = 0.001 / 60 * kDegree;
+  const double step = 0.001 / 60 * kDeg;
   for (const Edge& e : edges) {
     testing::ResetDataStores();
     AppendPoint(e.latitude, e.longitude, 100.0f, kTuesdayNoon);
@@ -200,7 +201,7 @@ TEST_F(PcDataTrackTest, PointsAtTheEdgesReadBack) {
     const TrackPoint received = Newest();
     // Single precision holds these angles to about 2.4e-7 radians.
     EXPECT_NEAR(received.latitude, sent.latitude, step + 2.4e-7) << e.what << ": " << sentence;
-    EXPECT_NEAR(std::remainder(double(received.longitude) - double(sent.longitude), 2 * 3.141592653589793), 0.0,
+    EXPECT_NEAR(std::remainder(double(received.longitude) - double(sent.longitude), 2 * kPi), 0.0,
                 step + 2.4e-7)
         << e.what << ": " << sentence;
   }

@@ -22,7 +22,8 @@ namespace {
 
 using testing::AddWaypoint;
 using testing::FindSlot;
-using testing::kDegree;
+using testing::kDeg;
+using testing::kFoot;
 using testing::kFieldsStart;
 using testing::StoredName;
 
@@ -34,8 +35,8 @@ TEST_F(PcDataWaypointsTest, AltitudeInFeetIsStoredAboveTheGeoid) {
   ASSERT_GE(slot, 0);
   WaypointRecord record{};
   ASSERT_EQ(WaypointStore::Get(record, slot), 1);
-  EXPECT_NEAR(record.latitude, (48 + 7.038 / 60) * kDegree, 1e-9);
-  EXPECT_NEAR(record.longitude, (11 + 31.0 / 60) * kDegree, 1e-9);
+  EXPECT_NEAR(record.latitude, (48 + 7.038 / 60) * kDeg, 1e-9);
+  EXPECT_NEAR(record.longitude, (11 + 31.0 / 60) * kDeg, 1e-9);
   EXPECT_NEAR(record.height, 304.8 + GeoidHeight(record.latitude, record.longitude), 1e-3);
   EXPECT_EQ(record.status, kWaypointInUse);
   EXPECT_EQ(WaypointNameIndex::Count(), 1);
@@ -48,11 +49,11 @@ TEST_F(PcDataWaypointsTest, ExistingNameIsReplacedInItsSlot) {
   WaypointRecord record{};
   ASSERT_EQ(WaypointStore::Get(record, 0), 1);
   EXPECT_EQ(StoredName(0), "FIRST");
-  EXPECT_NEAR(record.latitude, -30 * kDegree, 1e-12);
-  EXPECT_NEAR(record.longitude, -45 * kDegree, 1e-12);
+  EXPECT_NEAR(record.latitude, -30 * kDeg, 1e-12);
+  EXPECT_NEAR(record.longitude, -45 * kDeg, 1e-12);
   EXPECT_EQ(record.icon, 2);
   ASSERT_EQ(WaypointStore::Get(record, 1), 1);
-  EXPECT_NEAR(record.latitude, 20 * kDegree, 1e-12);
+  EXPECT_NEAR(record.latitude, 20 * kDeg, 1e-12);
   EXPECT_EQ(WaypointNameIndex::Count(), 2);
   char message[kWaypointMessageLength];
   ASSERT_EQ(WaypointMessageStore::Get(0, message), 1);
@@ -125,8 +126,8 @@ TEST_F(PcDataWaypointsTest, SentenceOfAStoredWaypointReadsBackTheSame) {
   ASSERT_EQ(WaypointStore::Get(after, 0), 1);
   EXPECT_EQ(std::memcmp(after.name, before.name, sizeof after.name), 0);
   EXPECT_EQ(after.icon, 30);
-  EXPECT_NEAR(after.latitude, before.latitude, 0.0005 / 60 * kDegree);
-  EXPECT_NEAR(after.longitude, before.longitude, 0.0005 / 60 * kDegree);
+  EXPECT_NEAR(after.latitude, before.latitude, 0.0005 / 60 * kDeg);
+  EXPECT_NEAR(after.longitude, before.longitude, 0.0005 / 60 * kDeg);
   EXPECT_NEAR(after.height, before.height, 0.5 + 1e-3);
   char message[kWaypointMessageLength];
   ASSERT_EQ(WaypointMessageStore::Get(0, message), 1);
@@ -155,7 +156,7 @@ class WaypointEdgeTable : public PcDataWaypointsTest, public ::testing::WithPara
 
 TEST_P(WaypointEdgeTable, SentWaypointReadsBackWithinItsRounding) {
   const EdgeCase c = GetParam();
-  const float geoid = GeoidHeight(c.latitude * kDegree, c.longitude * kDegree);
+  const float geoid = GeoidHeight(c.latitude * kDeg, c.longitude * kDeg);
   ASSERT_EQ(AddWaypoint("EDGE", c.latitude, c.longitude, c.altitude + geoid), 0);
   WaypointRecord before{};
   ASSERT_EQ(WaypointStore::Get(before, 0), 1);
@@ -167,14 +168,13 @@ TEST_P(WaypointEdgeTable, SentWaypointReadsBackWithinItsRounding) {
   ASSERT_EQ(ParseWplSentence(sentence + kFieldsStart), kPcLinkAck) << c.what << ": " << sentence;
   WaypointRecord after{};
   ASSERT_EQ(WaypointStore::Get(after, 0), 1);
-  const double angleStep = 0.001 / 60 * kDegree;
+  const double angleStep = 0.001 / 60 * kDeg;
   EXPECT_NEAR(after.latitude, before.latitude, 0.5 * angleStep + 1e-12) << c.what << ": " << sentence;
   EXPECT_NEAR(after.longitude, before.longitude, 0.5 * angleStep + 1e-12) << c.what << ": " << sentence;
   EXPECT_NEAR(after.height, before.height, 0.5 + 1e-3) << c.what << ": " << sentence;
 }
 
 constexpr double kLastMinute = 59.9999 / 60;  // 59.9999 minutes in degrees
-constexpr float kFeet = 0.3048f;
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, WaypointEdgeTable,
@@ -189,13 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"-200 m", 45.0, 7.0, -200.0f},
                       EdgeCase{"-199.6 m", 45.0, 7.0, -199.6f},
                       EdgeCase{"-199.5 m", 45.0, 7.0, -199.5f},
-                      EdgeCase{"-656 ft", 45.0, 7.0, -656 * kFeet},
+                      EdgeCase{"-656 ft", 45.0, 7.0, -656 * kFoot},
                       EdgeCase{"-199.4 m", 45.0, 7.0, -199.4f},
                       EdgeCase{"17499.6 m", 45.0, 7.0, 17499.6f},
                       EdgeCase{"17500 m", 45.0, 7.0, 17500.0f},
                       EdgeCase{"60959.6 m", 45.0, 7.0, 60959.6f},
                       EdgeCase{"60960 m", 45.0, 7.0, 60960.0f},
-                      EdgeCase{"99999 ft", 45.0, 7.0, 99999 * kFeet}));
+                      EdgeCase{"99999 ft", 45.0, 7.0, 99999 * kFoot}));
 
 TEST_F(PcDataWaypointsTest, FreeSlotHasNoSentence) {
   char sentence[kPcLinkSentenceBytes + 1];

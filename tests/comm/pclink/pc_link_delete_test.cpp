@@ -17,10 +17,13 @@
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "tests/comm/pc_link_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
+using testing::kEarthRadius;
+using testing::kPi;
 using testing::TakeQuit;
 
 class PcLinkDeleteTest : public testing::PcLinkTest {
@@ -54,7 +57,8 @@ void StoreRoute() {
     record.latitude = 0.8 + i * 0.001;
     ASSERT_EQ(WaypointStore::Put(record, i), 1);
   }
-  ASSERT_EQ(RouteStore::AppendLeg(0, LegRecord{6371.0f, 0.0f, 3.14f}, RoutePointRef{0, 1}, RoutePointRef{0, 2}), 1);
+  const LegRecord leg{float(0.001 * kEarthRadius), 0.0f, float(kPi)};
+  ASSERT_EQ(RouteStore::AppendLeg(0, leg, RoutePointRef{0, 1}, RoutePointRef{0, 2}), 1);
   ASSERT_EQ(RouteStore::Commit(0), 1);
   ASSERT_EQ(GetRouteRecords()[0].inUse, 1);
 }

@@ -21,7 +21,7 @@ using testing::PcSentence;
 
 using testing::kPi;
 
-double Radians(double degrees, double minutes) { return (degrees + minutes / 60.0) * kPi / 180.0; }
+double Radians(double degrees, double minutes) { return testing::Radians(degrees + minutes / 60.0); }
 
 std::string Format(const char* format, int command, std::vector<PcLinkValue> values) {
   char out[kPcLinkSentenceBytes + 8];
@@ -51,7 +51,7 @@ TEST(PcLinkFormatTest, FieldsAndChecksums) {
       {"%04X%06lX*", kPcLinkAlm, {uint32_t{0xFFFF}, uint32_t{0xABCDEF}}, "PZTLALM,FFFF,ABCDEF"},
       {"%hd*", kPcLinkTrk, {int32_t{70000}}, "PZTLTRK,4464"},
       {"%07.f%c*", kPcLinkWpl, {1000.4, int32_t{'M'}}, "PZTLWPL,0001000,M"},
-      {"%5.1f*", kPcLinkWpl, {3.14159}, "PZTLWPL,  3.1"},
+      {"%5.1f*", kPcLinkWpl, {kPi}, "PZTLWPL,  3.1"},
       {"%*s*", kPcLinkWpl, {int32_t{4}, "NAMELONG"}, "PZTLWPL,NAME"},
       {"%8s%s*", kPcLinkWpl, {"ABC     ", "   "}, "PZTLWPL,ABC,"},
       {"%s*", kPcLinkWpl, {"a,b*c$d\x01"}, "PZTLWPL,a\x1B" "2Cb\x1B" "2Ac\x1B" "24d\x1B" "01"},

@@ -18,12 +18,14 @@
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"
 #include "platform/storage/device_root.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
 
 using Bytes = std::string;
+using testing::kMemoryDatSize;
 
 uint32_t U32At(const Bytes& file, size_t at) {
   uint32_t v = 0;
@@ -36,21 +38,10 @@ void PutU32At(Bytes& file, size_t at, uint32_t v) {
 }
 
 // The directory as the file format fixes it: {id, file offset, size}.
-struct Entry {
-  uint32_t id, offset, size;
-};
-constexpr Entry kExpectedDirectory[] = {
-    {29, 135026, 4},    {1, 228, 1792},      {2, 2020, 32},       {3, 2052, 48392},   {4, 50444, 9840},
-    {5, 60284, 1240},   {6, 61524, 128},     {15, 61652, 128},    {7, 61780, 152},    {8, 61932, 648},
-    {9, 62580, 474},    {10, 63054, 1040},   {11, 64094, 26},     {12, 64120, 64024}, {14, 128144, 6434},
-    {16, 134578, 184},  {18, 134762, 264},   {255, 0, 0},
-};
+using Entry = testing::MemoryDatEntry;
+constexpr const auto& kExpectedDirectory = testing::kMemoryDatDirectory;
 
-Entry ExpectedEntry(uint32_t id) {
-  for (const Entry& e : kExpectedDirectory)
-    if (e.id == id) return e;
-  return {};
-}
+Entry ExpectedEntry(uint32_t id) { return testing::DirectoryEntry(id); }
 
 // Directory position (0..17) of a block id in the written header.
 size_t EntryPosition(uint32_t id) {
@@ -133,7 +124,7 @@ TEST_F(MemoryDatTest, RoundTripRestoresEveryBlock) {
 
 TEST_F(MemoryDatTest, WrittenFileHasTheFixedLayout) {
   Bytes file = SaveThenChangeMemory();
-  ASSERT_EQ(file.size(), 135030u);
+  ASSERT_EQ(file.size(), kMemoryDatSize);
   EXPECT_EQ(U32At(file, 0), 0x7FF37FF3u);
   EXPECT_EQ(U32At(file, 4), 0x7FF37FF3u);
   EXPECT_EQ(U32At(file, 8), 228u);
@@ -146,7 +137,7 @@ TEST_F(MemoryDatTest, WrittenFileHasTheFixedLayout) {
     std::vector<uint8_t> block(file.begin() + e.offset, file.begin() + e.offset + e.size);
     EXPECT_EQ(block, ExpectedRecordBytes(e.id, kSaved)) << "block " << e.id;
   }
-  EXPECT_EQ(U32At(file, 135026), MemoryDatSaveCounter());
+  EXPECT_EQ(U32At(file, ExpectedEntry(29).offset), MemoryDatSaveCounter());
 }
 
 TEST_F(MemoryDatTest, SaveCounterCountsSavesOfThisRun) {
@@ -212,12 +203,14 @@ std::vector<DamageCase> DamageCases() {
       {"cut inside the directory", [](Bytes& f) { f.resize(100); }, MemoryDatLoad::kUnusable, {}},
       {"cut inside the track block", [](Bytes& f) { f.resize(70000); }, MemoryDatLoad::kLoaded,
        AllBlocksBut({12, 14, 16, 18})},
-      {"cut before the last byte", [](Bytes& f) { f.resize(135029); }, MemoryDatLoad::kLoaded, kAllBlocks},
+      {"cut before the last byte", [](Bytes& f) { f.resize(kMemoryDatSize - 1); }, MemoryDatLoad::kLoaded,
+       kAllBlocks},
       {"settings entry of 1236 bytes", [](Bytes& f) { PutU32At(f, EntryPosition(5) + 8, 1236); },
        MemoryDatLoad::kLoaded, AllBlocksBut({5})},
       {"waypoint offset beyond the file", [](Bytes& f) { PutU32At(f, EntryPosition(3) + 4, 0x7FFFFFF0); },
        MemoryDatLoad::kLoaded, AllBlocksBut({3})},
-      {"track offset running past the end", [](Bytes& f) { PutU32At(f, EntryPosition(12) + 4, 135030 - 100); },
+      {"track offset running past the end",
+       [](Bytes& f) { PutU32At(f, EntryPosition(12) + 4, kMemoryDatSize - 100); },
        MemoryDatLoad::kLoaded, AllBlocksBut({12})},
       {"track offset beyond 2 GB", [](Bytes& f) { PutU32At(f, EntryPosition(12) + 4, 0xFFFFFF00); },
        MemoryDatLoad::kLoaded, AllBlocksBut({12})},
@@ -359,7 +352,7 @@ TEST_F(MemoryDatTest, ConcurrentSavesWriteWholeUntornFiles) {
     for (int i = 0; i < 8; ++i) {
       if (SaveMemoryDat() != MemoryDatSave::kSaved) ++failures;
       Bytes file = ReadFile();  // this save's file, or a later one
-      if (file.size() != 135030u || !IsUniform(file, track.offset, track.size))
+      if (file.size() != kMemoryDatSize || !IsUniform(file, track.offset, track.size))
         ++torn;
     }
   };
@@ -372,8 +365,8 @@ TEST_F(MemoryDatTest, ConcurrentSavesWriteWholeUntornFiles) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(torn.load(), 0);
   Bytes file = ReadFile();
-  ASSERT_EQ(file.size(), 135030u);
-  EXPECT_EQ(U32At(file, 135026), MemoryDatSaveCounter());
+  ASSERT_EQ(file.size(), kMemoryDatSize);
+  EXPECT_EQ(U32At(file, ExpectedEntry(29).offset), MemoryDatSaveCounter());
   EXPECT_EQ(LoadMemoryDat(), MemoryDatLoad::kLoaded);
 }
 

@@ -9,6 +9,7 @@
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/quick_distance.h"
 #include "tests/geodesy/degrees.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -77,7 +78,7 @@ TEST(DigitReadersTest, StopsAtTheEndOfAShorterText) {
 
 // Against the great circle on the same sphere (GeographicLib with f = 0).
 TEST(QuickDistanceTest, FollowsTheGreatCircleWithinItsRounding) {
-  GeographicLib::Geodesic sphere(kEarthMeanRadius, 0.0);
+  GeographicLib::Geodesic sphere(testing::kEarthRadius, 0.0);
   struct Case {
     double lat1, lon1, lat2, lon2, tolerance;  // tolerance: share of the distance
   } cases[] = {
@@ -93,7 +94,7 @@ TEST(QuickDistanceTest, FollowsTheGreatCircleWithinItsRounding) {
     float ours = QuickDistance(Rad(c.lat1), Rad(c.lon1), Rad(c.lat2), Rad(c.lon2));
     EXPECT_NEAR(ours, expected, c.tolerance * expected + 1.0) << c.lat1 << " " << c.lon1;
   }
-  EXPECT_NEAR(QuickDistance(0, 0, Rad(1), 0), 111195.0f, 1.0f);
+  EXPECT_NEAR(QuickDistance(0, 0, Rad(1), 0), float(testing::kMetresPerDegree), 1.0f);
 }
 
 // The same place written with longitudes a whole turn apart takes the

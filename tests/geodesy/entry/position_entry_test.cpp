@@ -19,6 +19,7 @@
 #include "geodesy/grids/user_grid_store.h"
 #include "geodesy/grids/utm_mgrs.h"
 #include "tests/geodesy/entry_texts.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -198,7 +199,7 @@ TEST_F(PositionEntryTest, EachFormatEntersInItsOwnZoneLetteringAndUserGrid) {
   std::snprintf(grid2.name, sizeof grid2.name, "GRID2");
   grid2.longitudeOfOrigin = 15.0 * kDegToRad;
   grid2.scaleFactor = 0.9996;
-  grid2.unitToMetres = 0.3048;
+  grid2.unitToMetres = testing::kFoot;
   grid2.falseEasting = 200000.0;
   grid2.falseNorthing = -4000000.0;
   ASSERT_EQ(UserGridStore::Put(grid1, 0), 1);
@@ -249,7 +250,7 @@ TEST_F(PositionEntryTest, EachFormatEntersInItsOwnZoneLetteringAndUserGrid) {
       double outLat = kUnchanged, outLon = kUnchanged;
       ASSERT_EQ(ParseGridEntryFields(outLat, outLon, f.text1, f.text2, format), 1);
       // The texts name a metre (or a foot) square around the point.
-      EXPECT_LT(kEarthMeanRadius * std::hypot(outLat - lat, (outLon - lon) * std::cos(lat)), 1.5);
+      EXPECT_LT(testing::kEarthRadius * std::hypot(outLat - lat, (outLon - lon) * std::cos(lat)), 1.5);
     }
     EXPECT_STRNE(fields[0].text1, fields[1].text1) << c.name << ": the formats write the point differently";
   }

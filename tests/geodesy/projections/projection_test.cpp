@@ -14,6 +14,7 @@
 #include "geodesy/projections/transverse_mercator.h"
 #include "tests/geodesy/proj_pipeline.h"
 #include "tests/geodesy/projection_check.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -231,7 +232,7 @@ TEST(HotineObliqueMercatorTest, MatchesProjInBothForms) {
 TEST(HotineObliqueMercatorTest, PointWhereUIsOneGivesTheInfinityValue) {
   // A centre line due north through (0, 0) on a sphere: U = -sin(lon) on the
   // equator, so |U| = 1 at 90 degrees east; with azimuth 0, x = v.
-  DatumRecord sphere = Ellipsoid(6371000.0, 1e30);
+  DatumRecord sphere = Ellipsoid(testing::kEarthRadius, 1e30);
   ObliqueMercatorLine line{0.0, 0.0, 0.0, 0, 0, 0, 0};
   ProjectedPoint p{0.0, kHalfPi, 0, 0};
   HotineObliqueMercator(1, 0, line, 1.0, p, sphere);

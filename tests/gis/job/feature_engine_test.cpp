@@ -16,6 +16,7 @@
 #include "platform/storage/volume_space.h"
 #include "platform/win/beep.h"
 #include "tests/gis/job_engine_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::testing {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(FeatureEngineTest, ALineContinuesInASecondPartPast999Vertices) {
   ASSERT_EQ(second.vertices.Count(), 3);
   EXPECT_EQ(second.vertices[0], first.vertices.Back()) << "the new part starts at the old part's end";
   EXPECT_EQ(second.vertices[2], (Vertex{VertexOf(45.0, 7.1)[0], VertexOf(45.0, 7.1)[1]}));
-  EXPECT_NEAR(second.length, 1000 * 0.0001 * kRadian * 6371000.0 * std::cos(45.0 * kRadian), 0.5)
+  EXPECT_NEAR(second.length, 1000 * 0.0001 * kDeg * kEarthRadius * std::cos(45.0 * kDeg), 0.5)
       << "the measure's running length";
   ASSERT_TRUE(FinishFeature(false));
   EXPECT_EQ(Reloaded(), InMemory());
@@ -127,9 +128,9 @@ TEST_F(FeatureEngineTest, FinishingAnAreaClosesItsRingAndMeasuresIt) {
   ASSERT_EQ(ring.vertices.Count(), 5);
   EXPECT_EQ(ring.vertices[4], ring.vertices[0]);
   // About 78.6 m x 111.2 m.
-  EXPECT_NEAR(std::abs(ring.area), 0.001 * kRadian * 6371000.0 * 0.001 * kRadian * 6371000.0 *
-                                       std::cos(45.0005 * kRadian), 1.0);
-  EXPECT_NEAR(ring.length, 2 * 0.001 * kRadian * 6371000.0 * (1 + std::cos(45.0005 * kRadian)), 0.1);
+  EXPECT_NEAR(std::abs(ring.area), 0.001 * kDeg * kEarthRadius * 0.001 * kDeg * kEarthRadius *
+                                       std::cos(45.0005 * kDeg), 1.0);
+  EXPECT_NEAR(ring.length, 2 * 0.001 * kDeg * kEarthRadius * (1 + std::cos(45.0005 * kDeg)), 0.1);
   EXPECT_EQ(Reloaded(), InMemory());
   JobFileDump dump = Dump();
   std::vector<DumpedRecord> areas = OfType(dump, 22);

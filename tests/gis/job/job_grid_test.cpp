@@ -50,7 +50,7 @@ TEST_F(JobGridTest, ARotatedGridLiesWhereTheLocalFrameOfItsFirstPointPutsIt) {
   ASSERT_TRUE(CreateGridFeatures(kGridType));
   ASSERT_EQ(GetJobDocument().entries.Count(), 6);
   GeographicLib::LocalCartesian local(45.0, 7.0, 0.0);
-  const double h = 30.0 * kRadian;
+  const double h = 30.0 * kDeg;
   for (int row = 0; row < 2; ++row) {
     for (int column = 0; column < 3; ++column) {
       double east = 50.0 * (column * std::cos(h) + row * std::sin(h));
@@ -116,8 +116,8 @@ TEST_F(JobGridTest, TheGotoWaypointHoldsTheGridPointInThePrimaryDatum) {
   WaypointRecord target{};
   ASSERT_EQ(WaypointStore::Get(target, kGisFeatureWaypoint), 1);
   const auto& vertex = static_cast<const VertexRecord&>(*Entry(1).geometry);
-  EXPECT_NEAR(target.latitude, -vertex.y * 0.00001 * kRadian, 1e-9) << "stored back in WGS 84, unshifted";
-  EXPECT_NEAR(target.longitude, vertex.x * 0.00001 * kRadian, 1e-9);
+  EXPECT_NEAR(target.latitude, -vertex.y * 0.00001 * kDeg, 1e-9) << "stored back in WGS 84, unshifted";
+  EXPECT_NEAR(target.longitude, vertex.x * 0.00001 * kDeg, 1e-9);
   EXPECT_EQ(std::string(target.name, 4), "Grid");
   LegRecord leg{};
   RoutePointRef from{}, to{};
@@ -158,7 +158,7 @@ TEST_F(JobGridTest, GotoSelectedFeatureTargetsThePickedPointOrTheMapPosition) {
   GotoSelectedFeature();
   WaypointRecord target{};
   ASSERT_EQ(WaypointStore::Get(target, kGisFeatureWaypoint), 1);
-  EXPECT_NEAR(target.latitude, 45.0 * kRadian, 1e-9);
+  EXPECT_NEAR(target.latitude, 45.0 * kDeg, 1e-9);
   EXPECT_EQ(std::string(target.name, 5), "Point");
   EXPECT_EQ(state.gotoFeature, &Entry(0));
   EXPECT_EQ(state.gridCursor, 0);
@@ -183,8 +183,8 @@ TEST_F(JobGridTest, GotoSelectedFeatureTargetsThePickedPointOrTheMapPosition) {
   ResetMapViewRecords();
   ASSERT_EQ(WaypointStore::Get(target, kGisFeatureWaypoint), 1);
   EXPECT_EQ(std::string(target.name, 7), "Map Pos");
-  EXPECT_NEAR(target.latitude, 46.5 * kRadian, 1e-9);
-  EXPECT_NEAR(target.longitude, 8.25 * kRadian, 1e-9);
+  EXPECT_NEAR(target.latitude, 46.5 * kDeg, 1e-9);
+  EXPECT_NEAR(target.longitude, 8.25 * kDeg, 1e-9);
   EXPECT_EQ(state.gridCursor, -1);
 }
 
@@ -195,7 +195,7 @@ TEST(LocalToEcefOffset, TurnsEastNorthAndUpIntoTheEarthCentredFrame) {
   EXPECT_NEAR(at0.dy, 1.0, 1e-12);
   EXPECT_NEAR(at0.dz, 2.0, 1e-12);
   // At the north pole on 90 E: east is -X, north is -Y.
-  EcefOffset pole = LocalToEcefOffset(90.0 * kRadian, 90.0 * kRadian, 1.0, 2.0, 3.0);
+  EcefOffset pole = LocalToEcefOffset(90.0 * kDeg, 90.0 * kDeg, 1.0, 2.0, 3.0);
   EXPECT_NEAR(pole.dx, -1.0, 1e-12);
   EXPECT_NEAR(pole.dy, -2.0, 1e-12);
   EXPECT_NEAR(pole.dz, 3.0, 1e-12);

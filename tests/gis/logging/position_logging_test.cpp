@@ -16,7 +16,7 @@ constexpr double kLongitude = 7.0;
 // Degrees of longitude per metre east along the 45 N parallel of WGS 84, so
 // that a step east is that many metres between the fixes' ECEF positions.
 const double kDegreesPerMetreEast =
-    1.0 / (kRadian * 6378137.0 / std::sqrt(1.0 - 0.00669437999014 * 0.5) * std::cos(kLatitude * kRadian));
+    1.0 / (kDeg * 6378137.0 / std::sqrt(1.0 - 0.00669437999014 * 0.5) * std::cos(kLatitude * kDeg));
 
 class PositionLoggingTest : public JobEngineTest {
  protected:

@@ -26,6 +26,7 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kEarthRadius;
 
 constexpr int16_t kFixWeek = 2300;
 constexpr double kFixSeconds = 200000.25;
@@ -257,7 +258,7 @@ class AnchorCheckTest : public StatusMonitorTest {
     AtomicSection atomic;
     PositionFix& fix = GetCurrentFixBlock().fix;
     fix = PositionFix{};
-    fix.latitude = kAnchorLat + north / 6371000.0;
+    fix.latitude = kAnchorLat + north / kEarthRadius;
     fix.longitude = kAnchorLon;
     fix.valid = 1;
   }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "mapdb/attributes/attribute_units.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -40,7 +41,7 @@ TEST(AttributeUnits, ConversionsToMetric) {
     uint8_t toGroup, toUnit;
   } cases[] = {
       {kQuantityLength, kUnitInch, 2.54, kQuantityLength, kUnitCentimetre},
-      {kQuantityLength, kUnitFoot, 0.3048, kQuantityLength, kUnitMetre},
+      {kQuantityLength, kUnitFoot, testing::kFoot, kQuantityLength, kUnitMetre},
       {kQuantityLength, kUnitMile, 1.609344, kQuantityLength, kUnitKilometre},
       {kQuantityLength, kUnitNauticalMile, 1.853, kQuantityLength, kUnitKilometre},  // the map's 1853 m mile
       {kQuantitySpeed, kUnitMilePerHour, 1.609344, kQuantitySpeed, kUnitKmPerHour},

@@ -8,11 +8,13 @@
 
 #include "mapview/canvas/polygon_fill.h"
 #include "tests/mapview/canvas_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
 using testing::CanvasTest;
+using testing::kPi;
 
 constexpr int kFill = 7;
 
@@ -79,7 +81,7 @@ TEST_F(PolygonFillTest, ShapesMatchAnEvenOddRasteriserAwayFromTheirEdges) {
   Paint(0, 0, 511, 1023, 0);
   std::vector<SurfacePoint> star;
   for (int i = 0; i <= 10; ++i) {
-    const double a = M_PI * i / 5, r = i % 2 ? 40 : 110;
+    const double a = kPi * i / 5, r = i % 2 ? 40 : 110;
     star.push_back({int32_t(190 + std::lround(r * std::cos(a))), int32_t(250 + std::lround(r * std::sin(a)))});
   }
   star.back() = star.front();
@@ -105,7 +107,7 @@ TEST_F(PolygonFillTest, CountsOutsideTheTableAndFlatPolygonsAreNotFilled) {
   EXPECT_EQ(Fill(flat), 0);
   std::vector<SurfacePoint> circle;
   for (int i = 0; i < 5001; ++i) {
-    const double a = 2 * M_PI * i / 5000;
+    const double a = 2 * kPi * i / 5000;
     circle.push_back({int32_t(190 + std::lround(150 * std::cos(a))), int32_t(190 + std::lround(150 * std::sin(a)))});
   }
   std::vector<SurfacePoint> tooMany = circle;
@@ -114,7 +116,7 @@ TEST_F(PolygonFillTest, CountsOutsideTheTableAndFlatPolygonsAreNotFilled) {
   EXPECT_EQ(Count(Logical(kFill), 0, 0, 383, 383), 0);
   EXPECT_EQ(Fill(circle), 1) << "5001 vertices";
   EXPECT_EQ(At(190, 190), Logical(kFill));
-  EXPECT_NEAR(Count(Logical(kFill), 0, 0, 383, 383), M_PI * 150 * 150, 2 * M_PI * 150 * 1.5);
+  EXPECT_NEAR(Count(Logical(kFill), 0, 0, 383, 383), kPi * 150 * 150, 2 * kPi * 150 * 1.5);
 }
 
 TEST_F(PolygonFillTest, VerticesOutsideTheSurfaceAreClampedIntoIt) {

@@ -44,12 +44,13 @@ using testing::DemoMapWriter;
 using testing::DemoPosition;
 using testing::DemoTown;
 
-using testing::kPi;
+using testing::kEarthRadius;
+using testing::Radians;
 
 // The distance in metres of two nearby map points.
 double Metres(MapUnitPoint a, MapUnitPoint b) {
-  const double lat = -(a.y + b.y) / 2 * kPi / 180;
-  const double dx = (a.x - b.x) * std::cos(lat) * 6371000.0 * kPi / 180, dy = (a.y - b.y) * 6371000.0 * kPi / 180;
+  const double lat = Radians(-(a.y + b.y) / 2);
+  const double dx = Radians(a.x - b.x) * std::cos(lat) * kEarthRadius, dy = Radians(a.y - b.y) * kEarthRadius;
   return std::hypot(dx, dy);
 }
 

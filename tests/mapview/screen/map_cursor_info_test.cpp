@@ -24,11 +24,13 @@
 #include "navigation/stores/waypoint_store.h"
 #include "tests/mapview/screen/map_cursor_info_fixture.h"
 #include "tests/mapview/topo_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
 using IdentifyTest = testing::IdentifyFixture;
+using testing::kDeg;
 
 TEST_F(IdentifyTest, TwoStreetNamesAreJoinedFullScreenAndAlternateWithTheDataStrip) {
   WriteSetting(setting::MapDataStripShown, 0);
@@ -111,8 +113,8 @@ TEST_F(IdentifyTest, NothingUnderTheCursorShowsCursorAndAWaypointShowsItsName) {
   WaypointRecord w{};
   std::memcpy(w.name, "CAMP    ", 8);
   w.status = 1;
-  w.longitude = (10 + 30.0 / 4096) * 0.017453292519943295;
-  w.latitude = (48 - 350.0 / 4096) * 0.017453292519943295;
+  w.longitude = (10 + 30.0 / 4096) * kDeg;
+  w.latitude = (48 - 350.0 / 4096) * kDeg;
   ASSERT_EQ(WaypointStore::Put(w, 3), 1);
   ASSERT_TRUE(WaypointNameIndex::Insert("CAMP", 3));
   ResetWaypointOverlay();

@@ -14,6 +14,7 @@
 namespace ostrel {
 namespace {
 
+using testing::Radians;
 using testing::kDeg;
 
 class MapCoordinatesTest : public ::testing::Test {
@@ -94,7 +95,7 @@ TEST_F(MapCoordinatesTest, RotateMapViewTakesOffOneTurn) {
     EXPECT_EQ(T().E, expected.E);
     EXPECT_EQ(T().F, expected.F);
     // As seen: a point east of the centre turns clockwise by the heading.
-    double th = c.applied * 3.14159265358979323846 / 180;
+    double th = Radians(c.applied);
     MapImagePointD east = T().MapToScreenD(8.6, -47.3);
     EXPECT_NEAR(east.x, 191 + 100 * std::cos(th), 1e-9);
     EXPECT_NEAR(east.y, 191 + 100 * std::sin(th), 1e-9);
@@ -114,7 +115,7 @@ TEST_F(MapCoordinatesTest, CenterMapOn) {
   MapImagePointD q = T().MapToScreenD(-175.0, -20.0);
   EXPECT_NEAR(q.x, 191.5, 0.5);
   EXPECT_NEAR(q.y, 191.5, 0.5);
-  EXPECT_NEAR(std::fabs(T().A / T().D), std::cos(20 * 3.14159265358979323846 / 180), 1e-9);
+  EXPECT_NEAR(std::fabs(T().A / T().D), std::cos(Radians(20)), 1e-9);
   EXPECT_NEAR(1 / std::fabs(T().A) + 1 / std::fabs(T().D), 2.0 / 100, 1e-15);
   // The stored image point was taken with the previous centre's longitude
   // (170): -175 was moved to 185, a whole turn east of the centre.

@@ -19,9 +19,12 @@
 #include "mapview/view/map_transform.h"
 #include "tests/build_paths.h"
 #include "tests/mapview/map_set_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::Radians;
 
 struct Reference {
   double a, e, d, f, viewScale;
@@ -220,7 +223,7 @@ TEST_F(MapNavigationTest, StartupViewShowsTheInitialRectangleAtAListScale) {
   const int32_t index = Set().Scales.CurrentIndex;
   EXPECT_EQ(index, FindZoomLevelForScale(T().ViewScale));
   EXPECT_NEAR(T().ViewScale / Set().ScaleOf(index), 1.0, 0.05);
-  EXPECT_NEAR(std::fabs(T().A / T().D), std::cos(46.5 * M_PI / 180), 0.01);
+  EXPECT_NEAR(std::fabs(T().A / T().D), std::cos(Radians(46.5)), 0.01);
 }
 
 TEST_F(MapNavigationTest, CenterMapOnKeepsTheZoomWithinTheAllowedScales) {

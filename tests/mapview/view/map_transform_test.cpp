@@ -17,6 +17,7 @@ namespace ostrel {
 namespace {
 
 using testing::kPi;
+using testing::Radians;
 constexpr ImageRect kImage{0, 0, 383, 383};
 
 // North up, scale pixels per degree, the map point (lon, -lat) at (191, 191).
@@ -167,7 +168,7 @@ TEST(MapTransformTest, CosineOfDegreesFromTheTable) {
   for (const Case& c : cases) EXPECT_EQ(CosineOfDegrees(c.y), c.expected) << c.y;
   // Every whole degree: |cos| to 10 significant digits, never below cos 87°.
   for (int deg = -400; deg <= 400; ++deg) {
-    double expected = std::max(std::fabs(std::cos(deg * kPi / 180)), std::cos(87 * kPi / 180));
+    double expected = std::max(std::fabs(std::cos(Radians(deg))), std::cos(Radians(87)));
     double halfLastDigit = 0.5e-9 * std::pow(10.0, std::floor(std::log10(expected)));
     EXPECT_NEAR(CosineOfDegrees(deg), expected, halfLastDigit * (1 + 1e-9)) << deg;
   }
@@ -274,8 +275,8 @@ TEST(MapTransformTest, PanRotateAndScale) {
 TEST(MapTransformTest, RotationTermsAndViewScale) {
   for (double deg : {10.0, 30.0, 60.0, 135.0, -20.0, 250.0}) {
     SCOPED_TRACE(deg);
-    MapTransform t = Turned(0, 0, 500.0, deg * kPi / 180);
-    double th = deg * kPi / 180;
+    MapTransform t = Turned(0, 0, 500.0, Radians(deg));
+    double th = Radians(deg);
     EXPECT_EQ(t.AxisAligned, 0);
     EXPECT_NEAR(t.RotCos, std::fabs(std::cos(th)), 1e-12);
     EXPECT_NEAR(t.RotSin, std::fabs(std::sin(th)), 1e-12);
@@ -320,7 +321,7 @@ TEST(MapTransformTest, VisibleMapRectOfTurnedViews) {
     for (const ImageRect& v : viewports) {
       SCOPED_TRACE(std::to_string(deg) + " degrees, viewport " + std::to_string(v.Right) + "x" +
                    std::to_string(v.Bottom));
-      MapTransform t = Turned(8.5, 47.3, 1000.0, deg * kPi / 180);
+      MapTransform t = Turned(8.5, 47.3, 1000.0, Radians(deg));
       MapRect bound, inner;
       uint16_t aligned = 9;
       ASSERT_EQ(t.GetVisibleMapRect(v, &bound, &inner, &aligned), 1);
@@ -396,7 +397,7 @@ TEST(MapTransformTest, CorrectLatitudeScale) {
     MapImagePointD north = t.MapToScreenD(after.X, after.Y - 1e-3);
     double lonLength = std::hypot(east.x - o.x, east.y - o.y);
     double latLength = std::hypot(north.x - o.x, north.y - o.y);
-    double expected = std::cos(std::round(c.lat) * kPi / 180);
+    double expected = std::cos(Radians(std::round(c.lat)));
     EXPECT_NEAR(lonLength / latLength, expected, 1e-9);
     // The two axes stay at right angles.
     EXPECT_NEAR((east.x - o.x) * (north.x - o.x) + (east.y - o.y) * (north.y - o.y), 0, 1e-9);
@@ -405,7 +406,7 @@ TEST(MapTransformTest, CorrectLatitudeScale) {
   // correction changes nothing.
   MapTransform t = NorthUp(8.5, 47.3, 3000.0);
   t.CorrectLatitudeScale(191, 191);
-  double k = std::cos(47 * kPi / 180);
+  double k = std::cos(Radians(47));
   EXPECT_NEAR(1 / std::fabs(t.A) + 1 / std::fabs(t.D), 2.0 / 3000, 1e-15);
   EXPECT_NEAR(std::fabs(t.A / t.D), k, 1e-10);
   MapTransform again = t;

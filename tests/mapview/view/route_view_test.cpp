@@ -20,6 +20,7 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kEarthRadius;
 
 class RouteViewTest : public ::testing::Test {
  protected:
@@ -69,7 +70,7 @@ TEST_F(RouteViewTest, CentreOfTheBoxAndTheClosestLevelThatHoldsIt) {
   const int16_t level = ComputeRouteViewCenter(3, lat, lon);
   EXPECT_NEAR(lat, 47.1 * kDeg, 1e-12);
   EXPECT_NEAR(lon, 8.15 * kDeg, 1e-12);
-  const double ns = 0.2 * kDeg * 6371000.0, ew = 0.3 * kDeg * 6371000.0 * std::cos(47.1 * kDeg);
+  const double ns = 0.2 * kDeg * kEarthRadius, ew = 0.3 * kDeg * kEarthRadius * std::cos(47.1 * kDeg);
   auto holds = [&](int index) {
     const double perPixel = MetresPerPixelAtScale(MapSetScaleList().Scales[index], 47.1);
     return ew <= perPixel * 224 && ns <= perPixel * 244;

@@ -17,12 +17,12 @@
 namespace ostrel {
 namespace {
 
-using testing::kPi;
-constexpr double kMetresPerDegree = 6371000.0 * kPi / 180;
+using testing::kMetresPerDegree;
+using testing::Radians;
 
 // The distance in metres of two nearby map points.
 double Metres(MapUnitPoint a, MapUnitPoint b) {
-  const double lat = -(a.y + b.y) / 2 * kPi / 180;
+  const double lat = Radians(-(a.y + b.y) / 2);
   const double dx = (a.x - b.x) * std::cos(lat) * kMetresPerDegree, dy = (a.y - b.y) * kMetresPerDegree;
   return std::hypot(dx, dy);
 }
@@ -36,7 +36,7 @@ MapUnitPoint ExpectedAlong(const std::vector<testing::IntPoint>& line, double t)
   std::vector<double> length;
   double total = 0;
   for (size_t i = 1; i < p.size(); ++i) {
-    const double c = std::cos(std::round(std::fabs(p[i - 1].y)) * kPi / 180);
+    const double c = std::cos(Radians(std::round(std::fabs(p[i - 1].y))));
     length.push_back(std::hypot((p[i].x - p[i - 1].x) * c, p[i].y - p[i - 1].y));
     total += length.back();
   }

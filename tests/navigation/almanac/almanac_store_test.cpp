@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "frame/window/tick_counter.h"
 #include "frame/settings/word_xor_checksum.h"
@@ -15,9 +14,12 @@
 #include "navigation/almanac/gps_clock_reset.h"
 #include "navigation/almanac/satellite_health.h"
 #include "tests/navigation/nav_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kPi;
 
 class AlmanacTest : public ::testing::Test {
  protected:
@@ -56,7 +58,7 @@ TEST_F(AlmanacTest, EveryDefaultRecordIsAPlausibleOrbit) {
     EXPECT_GT(r.semiMajorAxis, 2.6e7f);
     EXPECT_LT(r.semiMajorAxis, 2.7e7f);
     EXPECT_LT(r.eccentricity, 0.03f);
-    EXPECT_NEAR(r.cosInclination, std::cos(0.3 * std::numbers::pi), 0.05);
+    EXPECT_NEAR(r.cosInclination, std::cos(0.3 * kPi), 0.05);
   }
 }
 

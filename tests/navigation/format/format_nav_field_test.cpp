@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "frame/settings/settings_store.h"
@@ -21,11 +20,13 @@
 namespace ostrel {
 namespace {
 
+using testing::kDeg;
 using testing::kEarthRadius;
+using testing::kPi;
 constexpr double kLat = 0.8;
 constexpr double kLon = 0.1;
 constexpr int kDestinationSlot = 999;
-constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
+constexpr float kHalfPi = float(kPi / 2);
 
 std::string G(const std::string& text, char code) { return text + std::string(1, code); }
 
@@ -258,7 +259,7 @@ TEST_F(NavFieldTest, MovingTimeShownClampedButRecordKept) {
 
 TEST(NavFieldTextTest, TurnTexts) {
   nav_test::ResetNavigationWorld();
-  const float deg = std::numbers::pi_v<float> / 180.0f;
+  const float deg = float(kDeg);
   char text[kFieldTextSize];
   FormatTurnText(10 * deg, 350 * deg, text, false);
   EXPECT_EQ(std::string(text), G("R20", glyph::kTurnDegrees));

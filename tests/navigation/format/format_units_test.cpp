@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "frame/settings/settings_store.h"
@@ -12,9 +11,14 @@
 #include "navigation/format/unit_format_tables.h"
 #include "frame/time/unit_format_time.h"
 #include "tests/navigation/nav_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kEarthRadius;
+using testing::kPi;
+using testing::Radians;
 
 std::string Fixed(double value, const char* code) {
   char out[kMaxFixedWidth + 1] = {};
@@ -110,29 +114,29 @@ TEST(FormatMagnitudeTest, CodeBySize) {
 }
 
 TEST_F(FormatUnitsTest, BearingInDegreesAndMils) {
-  constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+  constexpr float kTwoPi = 2.0f * float(kPi);
   char out[kFieldTextSize] = {};
   FormatBearing(out, 0, -0.0001f, 0);
   EXPECT_EQ(std::string(out), WithGlyph("000", glyph::kDegreesTrue));
   FormatBearing(out, 0, std::nextafter(kTwoPi, 0.0f), 0);
   EXPECT_EQ(std::string(out), WithGlyph("000", glyph::kDegreesTrue));
-  FormatBearing(out, 0, std::numbers::pi_v<float> / 2, 0);
+  FormatBearing(out, 0, float(kPi) / 2, 0);
   EXPECT_EQ(std::string(out), WithGlyph("090", glyph::kDegreesTrue));
   // Magnetic: an east variation of 10 degrees is subtracted.
-  const float tenDegrees = 10.0f / 57.29578f;
-  FormatBearing(out, tenDegrees, std::numbers::pi_v<float> / 2, kNorthMagnetic);
+  const float tenDegrees = float(Radians(10));
+  FormatBearing(out, tenDegrees, float(kPi) / 2, kNorthMagnetic);
   EXPECT_EQ(std::string(out), WithGlyph("080", glyph::kDegreesMagnetic));
   WriteSetting(setting::BearingUnit, kBearingUnitMils);
   FormatBearing(out, 0, std::nextafter(kTwoPi, 0.0f), 0);
   EXPECT_EQ(std::string(out), WithGlyph("0000", glyph::kMilsTrue));
-  FormatBearing(out, 0, std::numbers::pi_v<float>, kNorthMagnetic);
+  FormatBearing(out, 0, float(kPi), kNorthMagnetic);
   EXPECT_EQ(std::string(out), WithGlyph("3200", glyph::kMilsMagnetic));
 }
 
 TEST_F(FormatUnitsTest, PreciseBearingAndNoBearing) {
   char out[kFieldTextSize];
   std::memset(out, 'x', sizeof out);
-  FormatBearingPrecise(out, 0, std::numbers::pi_v<float> / 4, 0);
+  FormatBearingPrecise(out, 0, float(kPi) / 4, 0);
   EXPECT_EQ(std::string(out), WithGlyph(" 45.00", glyph::kDegreesTrue));
   EXPECT_EQ(out[kFieldTextSize - 1], 0);
   FormatNoBearing(out);
@@ -141,14 +145,14 @@ TEST_F(FormatUnitsTest, PreciseBearingAndNoBearing) {
   WriteSetting(setting::BearingUnit, kBearingUnitMils);
   FormatNoBearing(out);
   EXPECT_EQ(std::string(out), WithGlyph("----", glyph::kMilsMagnetic));
-  FormatBearingPrecise(out, 0, std::numbers::pi_v<float>, 0);
+  FormatBearingPrecise(out, 0, float(kPi), 0);
   EXPECT_EQ(std::string(out), WithGlyph("3200.00", glyph::kMilsTrue));
 }
 
 TEST_F(FormatUnitsTest, BearingDistanceBetweenPositions) {
   WriteSetting(setting::DistanceUnits, 2);
   const double a[2] = {0.8, 0.1};
-  const double b[2] = {0.8 + 1000.0 / 6371000.0, 0.1};  // 1 km north
+  const double b[2] = {0.8 + 1000.0 / kEarthRadius, 0.1};  // 1 km north
   const double far[2] = {-0.8, 2.0};
   char out[kFieldTextSize] = {};
   FormatBearingDistance(0, a, a, out);
@@ -161,7 +165,7 @@ TEST_F(FormatUnitsTest, BearingDistanceBetweenPositions) {
   EXPECT_EQ(std::string(out), WithGlyph("  0.00", glyph::kDegreesTrue));
   FormatBearingDistance(0, a, far, out);
   EXPECT_EQ(std::string(out), WithGlyph("0000.00", glyph::kKilometres));
-  const double near[2] = {0.8 + 50.0 / 6371000.0, 0.1};
+  const double near[2] = {0.8 + 50.0 / kEarthRadius, 0.1};
   FormatBearingDistance(0, a, near, out);
   EXPECT_EQ(std::string(out), WithGlyph("  50.00", glyph::kMetres));
 }

@@ -56,7 +56,7 @@ TEST_F(BacktrackTest, TenMetreTrackSelectsEverySecondPointAndNamesTheLegs) {
   EXPECT_EQ(EndName(), std::string("BP0005\0\0", 8));
   EXPECT_EQ(StoredName(kBacktrackStartWaypoint), "BACK-SRC");
   EXPECT_NEAR(leg.length, 20.0f, 0.05f);
-  EXPECT_NEAR(leg.bearing, 3.14159265f, 1e-4f);  // heading back south
+  EXPECT_NEAR(leg.bearing, float(testing::kPi), 1e-4f);  // heading back south
   WaypointRecord end{};
   WaypointStore::Get(end, kBacktrackEndWaypoint);
   EXPECT_NEAR(end.latitude, float(NorthOf(kLat, 80) * kDeg), 1e-6);

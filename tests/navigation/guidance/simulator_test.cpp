@@ -26,6 +26,7 @@ namespace ostrel {
 namespace {
 
 using namespace nav_test;
+using testing::kEarthRadius;
 using testing::kPi;
 
 class SimulatorTest : public ::testing::Test {
@@ -71,8 +72,8 @@ TEST_F(SimulatorTest, AutomaticModeLaysOutAndRemovesTheDemonstrationRoute) {
   WaypointRecord pb{}, pc{};
   WaypointStore::Get(pb, b);
   WaypointStore::Get(pc, c);
-  EXPECT_NEAR((pb.latitude - 40.0 * kDeg) * 6371000.0, 4831.287, 0.01);
-  EXPECT_NEAR((-3.0 * kDeg - pc.longitude) * 6371000.0 * std::cos(pc.latitude), 3220.858, 0.01);
+  EXPECT_NEAR((pb.latitude - 40.0 * kDeg) * kEarthRadius, 4831.287, 0.01);
+  EXPECT_NEAR((-3.0 * kDeg - pc.longitude) * kEarthRadius * std::cos(pc.latitude), 3220.858, 0.01);
   const RouteRecord& r = GetRouteRecords()[kSimulatorRoute];
   EXPECT_TRUE(r.inUse);
   EXPECT_EQ(r.legCount, 3);
@@ -96,7 +97,7 @@ TEST_F(SimulatorTest, StepTimeIsCappedAtTenSeconds) {
   const PositionFix before = CurrentFix();
   StepAfter(25.0);
   const PositionFix after = CurrentFix();
-  EXPECT_NEAR((after.latitude - before.latitude) * 6371000.0, 100.0, 1e-3);
+  EXPECT_NEAR((after.latitude - before.latitude) * kEarthRadius, 100.0, 1e-3);
   EXPECT_EQ(after.simulated, 255);
   EXPECT_EQ(after.satellitesUsed, 4);
   EXPECT_NEAR(after.secondsOfWeek, before.secondsOfWeek + 25.0, 1e-3);
@@ -109,7 +110,7 @@ TEST_F(SimulatorTest, EastwardStepAtSixtyDegrees) {
   const PositionFix before = CurrentFix();
   StepAfter(1.0);
   const PositionFix after = CurrentFix();
-  EXPECT_NEAR(after.longitude - before.longitude, 10.0 / (6371000.0 * 0.5), 1e-9);
+  EXPECT_NEAR(after.longitude - before.longitude, 10.0 / (kEarthRadius * 0.5), 1e-9);
   EXPECT_NEAR(after.latitude, before.latitude, 1e-9);
   VelocityRecord v{};
   ASSERT_EQ(GetVelocity(v), 1);

@@ -11,6 +11,7 @@
 #include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 #include "tests/navigation/nav_test_support.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -65,10 +66,11 @@ TEST_F(NavigationMemoryDatTest, FixAlmanacAndUtcParametersRoundTrip) {
 TEST_F(NavigationMemoryDatTest, DamagedBlocksAreResetAfterLoading) {
   ASSERT_EQ(SaveMemoryDat(), MemoryDatSave::kSaved);
   std::string file = root_.ReadFile("DaVadero/MEMORY.DAT");
-  ASSERT_GT(file.size(), 61524u + 128u);
-  file[228 + 20] ^= 0x40;    // almanac record of PRN 1
-  file[2020 + 28] = 1;       // UTC parameters: valid without a matching checksum
-  file[61524 + 104] ^= 0x7f;  // current fix: total odometer
+  ASSERT_EQ(file.size(), testing::kMemoryDatSize);
+  const auto at = [](uint32_t block) { return testing::DirectoryEntry(block).offset; };
+  file[at(testing::kAlmanacBlockId) + 20] ^= 0x40;     // almanac record of PRN 1
+  file[at(testing::kUtcParametersBlockId) + 28] = 1;    // UTC parameters: valid without a matching checksum
+  file[at(testing::kCurrentFixBlockId) + 104] ^= 0x7f;  // current fix: total odometer
   root_.WriteFile("DaVadero/MEMORY.DAT", file);
   ASSERT_EQ(LoadMemoryDat(), MemoryDatLoad::kLoaded);
   EXPECT_EQ(InitNavigationState(0), 1);

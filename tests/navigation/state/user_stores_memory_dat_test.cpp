@@ -11,14 +11,16 @@
 #include "geodesy/datums/user_datum_store.h"
 #include "geodesy/grids/user_grid_store.h"
 #include "platform/storage/device_root.h"
+#include "tests/support/maths_constants.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
 
 constexpr const char* kResetName = " ENTER USER GRID";
-constexpr size_t kUserDatumBlockOffset = 134578;
-constexpr size_t kUserGridBlockOffset = 134762;
+constexpr size_t kUserDatumBlockOffset = testing::DirectoryEntry(testing::kUserDatumBlockId).offset;
+constexpr size_t kUserGridBlockOffset = testing::DirectoryEntry(testing::kUserGridBlockId).offset;
 
 class UserStoresMemoryDatTest : public ::testing::Test {
  protected:
@@ -34,7 +36,7 @@ class UserStoresMemoryDatTest : public ::testing::Test {
     std::strcpy(grid.name, "SITE GRID");
     grid.projection = 3;
     grid.scaleFactor = 0.99995;
-    grid.unitToMetres = 0.3048;
+    grid.unitToMetres = testing::kFoot;
     UserGridStore::Put(grid, 1);
     ASSERT_EQ(SaveMemoryDat(), MemoryDatSave::kSaved);
     UserDatumStore::Validate(2);
@@ -61,7 +63,7 @@ TEST_F(UserStoresMemoryDatTest, SavedStoresComeBackAndValidate) {
   UserGridRecord grid;
   UserGridStore::Get(grid, 1);
   EXPECT_STREQ(grid.name, "SITE GRID");
-  EXPECT_EQ(grid.unitToMetres, 0.3048);
+  EXPECT_EQ(grid.unitToMetres, testing::kFoot);
 }
 
 TEST_F(UserStoresMemoryDatTest, DamagedBlockIsResetAndTheOtherKept) {

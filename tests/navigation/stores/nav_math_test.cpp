@@ -1,5 +1,5 @@
 // Great circles, destination points and angle wrapping, against GeographicLib's
-// geodesics on the sphere of radius 6371000 m (GeodSolve -e 6371000 0).
+// geodesics on the sphere of radius kEarthRadius.
 #include <gtest/gtest.h>
 
 #include <GeographicLib/Geodesic.hpp>
@@ -14,10 +14,11 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kEarthRadius;
 using testing::kPi;
 
 const GeographicLib::Geodesic& Sphere() {
-  static const GeographicLib::Geodesic sphere(kNavEarthRadius, 0.0);
+  static const GeographicLib::Geodesic sphere(kEarthRadius, 0.0);
   return sphere;
 }
 
@@ -57,9 +58,9 @@ TEST(GreatCircle, EdgeCases) {
     double lat1, lon1, lat2, lon2;
     float back, distance, initial;
   } cases[] = {
-      {0, 0, 0, 0.001, float(3 * kPi / 2), 6371.0f, float(kPi / 2)},
-      {0, 0, 0.001, 0, float(kPi), 6371.0f, 0.0f},
-      {0.001, 0, 0, 0, float(2 * kPi), 6371.0f, float(kPi)},
+      {0, 0, 0, 0.001, float(3 * kPi / 2), float(0.001 * kEarthRadius), float(kPi / 2)},
+      {0, 0, 0.001, 0, float(kPi), float(0.001 * kEarthRadius), 0.0f},
+      {0.001, 0, 0, 0, float(2 * kPi), float(0.001 * kEarthRadius), float(kPi)},
       {0.3, 0.2, 0.3, 0.2, 0.0f, 0.0f, float(kPi)},
   };
   for (const Case& c : cases) {
@@ -80,7 +81,7 @@ TEST(GreatCircle, ApproxDistanceTermOrdersByDistance) {
     ApproxDistanceTerm(0.5, 0.1, 0.5, 0.1 + d, term);
     float back, distance, initial;
     GreatCircle(0.5, 0.1, 0.5, 0.1 + d, back, distance, initial);
-    const double angle = distance / kNavEarthRadius;
+    const double angle = distance / kEarthRadius;
     EXPECT_NEAR(term, 2 * (1 - std::cos(angle)), 1e-6);
   }
   float nearer, farther;
@@ -123,7 +124,7 @@ TEST(DestinationPoint, AgreesWithGeographicLibDirect) {
 
 TEST(DestinationPoint, ReachesThePole) {
   WaypointRecord from{}, to{};
-  DestinationPoint(from, float(kNavEarthRadius * kPi / 2), 0.0f, to);
+  DestinationPoint(from, float(kEarthRadius * kPi / 2), 0.0f, to);
   EXPECT_NEAR(to.latitude, kPi / 2, 1e-6);
 }
 

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "frame/settings/settings_store.h"
@@ -15,6 +14,7 @@
 #include "navigation/stores/waypoint_memberships.h"
 #include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/waypoint_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -24,6 +24,7 @@ using nav_test::LegBetween;
 using nav_test::MakeWaypoint;
 using nav_test::Notices;
 using nav_test::Point;
+using testing::kPi;
 
 class RouteStoreTest : public ::testing::Test {
  protected:
@@ -105,7 +106,7 @@ TEST_F(RouteStoreTest, ReversedRouteHandsOutLegsInTravelDirection) {
   EXPECT_FLOAT_EQ(leg.length, stored2.length);
   EXPECT_FLOAT_EQ(leg.bearing, stored2.backBearing);
   EXPECT_FLOAT_EQ(leg.backBearing, stored2.bearing);
-  EXPECT_NEAR(leg.bearing, 1.5 * std::numbers::pi, 0.01) << "travelling west";
+  EXPECT_NEAR(leg.bearing, 1.5 * kPi, 0.01) << "travelling west";
   int active = -1;
   ASSERT_EQ(RouteStore::GetActiveLeg(4, active), 1);
   EXPECT_EQ(active, 0);

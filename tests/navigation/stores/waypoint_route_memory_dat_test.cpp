@@ -15,6 +15,7 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/storage/device_root.h"
 #include "tests/navigation/waypoint_test_support.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -22,11 +23,10 @@ namespace {
 
 using nav_test::MakeWaypoint;
 
-// Byte offsets of the blocks in the file: a 228-byte header, then the
-// blocks in file order (almanac 1792, UTC 32, waypoints, routes ...).
-constexpr size_t kWaypointBlockAt = 2052;
-constexpr size_t kRouteBlockAt = kWaypointBlockAt + 48392;
-constexpr size_t kMessageBlockAt = 128144;
+// Byte offsets of the blocks in the file.
+constexpr size_t kWaypointBlockAt = testing::DirectoryEntry(testing::kWaypointBlockId).offset;
+constexpr size_t kRouteBlockAt = testing::DirectoryEntry(testing::kRouteBlockId).offset;
+constexpr size_t kMessageBlockAt = testing::DirectoryEntry(testing::kWaypointMessageBlockId).offset;
 
 class WaypointMemoryDatTest : public ::testing::Test {
  protected:
@@ -92,7 +92,7 @@ TEST_F(WaypointMemoryDatTest, BlocksThreeFourAndFourteenRoundTrip) {
 }
 
 TEST_F(WaypointMemoryDatTest, DamagedWaypointBlockResetsWaypointsRoutesMessagesAndIndex) {
-  Damage(kWaypointBlockAt + 5 * 48 + 17);
+  Damage(kWaypointBlockAt + 5 * testing::kWaypointRecordSize + 17);
   int messagesReset = -1;
   EXPECT_EQ(LoadAndValidate(messagesReset), 1);
   EXPECT_EQ(messagesReset, 1) << "the messages named waypoints that are gone";
@@ -106,7 +106,7 @@ TEST_F(WaypointMemoryDatTest, DamagedWaypointBlockResetsWaypointsRoutesMessagesA
 }
 
 TEST_F(WaypointMemoryDatTest, DamagedRouteResetsThatRouteOnly) {
-  Damage(kRouteBlockAt + 5 * sizeof(RouteRecord) + 130);
+  Damage(kRouteBlockAt + 5 * testing::kRouteRecordSize + 130);
   int messagesReset = -1;
   EXPECT_EQ(LoadAndValidate(messagesReset), 0);
   EXPECT_EQ(messagesReset, 0);

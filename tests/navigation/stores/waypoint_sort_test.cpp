@@ -18,6 +18,7 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(WaypointSortTest, FullStoreInDistanceOrder) {
   std::sort(sorted.begin(), sorted.end());
   for (int i = 0; i < kUserWaypointSlots; ++i) ASSERT_EQ(sorted[i], i);
 
-  const GeographicLib::Geodesic sphere(kEarthMeanRadius, 0);
+  const GeographicLib::Geodesic sphere(testing::kEarthRadius, 0);
   double previous = -1;
   for (uint16_t id : ids_) {
     WaypointRecord record{};

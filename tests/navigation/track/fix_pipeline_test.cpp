@@ -14,9 +14,12 @@
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"
 #include "tests/navigation/nav_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kPi;
 
 class FixPipelineTest : public ::testing::Test {
  protected:
@@ -212,10 +215,10 @@ TEST_F(FixPipelineTest, AFixOutsideTheValidRangesIsUnusableWhereverItIsRead) {
     double latitude, longitude;
   } cases[] = {{"latitude not a number", nan, 0.1},
                {"longitude -2.4e307 rad", 0.9, -2.4e307},
-               {"latitude past the pole", 1.5708, 0.1},
-               {"longitude past 180 degrees", 0.9, -3.1416},
+               {"latitude past the pole", kPi / 2 + 3e-6, 0.1},
+               {"longitude past 180 degrees", 0.9, -kPi - 5e-6},
                {"infinite latitude", -std::numeric_limits<double>::infinity(), 0.1}};
-  EXPECT_TRUE(IsPositionInRange(1.5707963267948966, -3.141592653589793)) << "the pole and the 180th meridian";
+  EXPECT_TRUE(IsPositionInRange(kPi / 2, -kPi)) << "the pole and the 180th meridian";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     InitNavigationState(2);

@@ -11,6 +11,7 @@
 #include "navigation/track/track_log.h"
 #include "navigation/track/track_logging.h"
 #include "tests/navigation/guidance_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(TrackLogTest, PipelineLogsByDistanceWhileFixesArrive) {
   GetTrackPoint(oldest, 0);
   GetTrackPoint(newest, GetTrackLog().head);
   // On a straight path the running length is the distance from the first point to the newest.
-  EXPECT_NEAR(GetTrackLog().length, (newest.latitude - oldest.latitude) * 6371000.0, 0.5);
+  EXPECT_NEAR(GetTrackLog().length, (newest.latitude - oldest.latitude) * testing::kEarthRadius, 0.5);
   EXPECT_GE(GetTrackLog().length, 10.0f * (GetTrackLog().count - 1) - 0.01f);
   EXPECT_TRUE(ChecksumHolds());
 }

@@ -48,7 +48,7 @@
 #include "screens/setup/contrast_screen.h"
 #include "screens/setup/coord/coord_system_screen.h"
 #include "screens/setup/coord/grid_selection_screen.h"
-#include "screens/setup/map_selection_screen.h"
+#include "screens/setup/maps/map_selection_screen.h"
 #include "screens/setup/map_setup_screen.h"
 #include "screens/setup/nav_screens_page.h"
 #include "screens/nav/pages/nav_pages.h"
@@ -60,6 +60,7 @@
 #include "navigation/format/unit_format_tables.h"
 #include "ui/region/region_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
@@ -73,6 +74,8 @@
 namespace ostrel {
 namespace {
 
+using testing::kDeg;
+using testing::kPi;
 using testing::NavScreenTest;
 
 class SetupMenuTest : public NavScreenTest {
@@ -805,8 +808,8 @@ TEST_F(ClearMemoryTest, ResetDefaultRestartsOnlyForAnotherFactoryMapAmongSeveral
 TEST_F(ClearMemoryTest, TrackHistoryEndsBacktrack) {
   for (int i = 0; i < 11; ++i) {
     PositionFix fix{};
-    fix.latitude = (10.0 + i * 0.0001) * 0.017453292519943295;
-    fix.longitude = 20.0 * 0.017453292519943295;
+    fix.latitude = (10.0 + i * 0.0001) * kDeg;
+    fix.longitude = 20.0 * kDeg;
     fix.fixMode = 3;
     fix.valid = 1;
     track_log::Append(fix, float(i * 11.1));
@@ -863,8 +866,8 @@ TEST_F(ElevModeTest, FeetShownAndKeptAboveTheGeoid) {
   WriteSetting(setting::ElevationUnits, int32_t(1));  // feet
   WriteSetting(setting::PrimaryDatum, int16_t(0));
   PositionFix fix{};
-  fix.latitude = 47.0 * 0.017453292519943295;
-  fix.longitude = 8.0 * 0.017453292519943295;
+  fix.latitude = 47.0 * kDeg;
+  fix.longitude = 8.0 * kDeg;
   fix.height = GeoidHeight(fix.latitude, fix.longitude) + 30.48f;
   fix.fixMode = 3;
   fix.valid = 1;
@@ -1244,7 +1247,7 @@ TEST_F(SimulateTest, UserHeadingAndSpeedStartTheSimulator) {
             [&] {
               EXPECT_EQ(desktop_->Focus(), screen->OkButton());
               EXPECT_NEAR(SimulatorUserSpeed, 50 * 1609.344 / 3600, 1e-3);
-              EXPECT_NEAR(SimulatorUserCourse, 3.14159265 / 2, 1e-4);
+              EXPECT_NEAR(SimulatorUserCourse, kPi / 2, 1e-4);
               PushKey(gui::kKeyEnter);
             },
             Answer(true), ReadBox(boxes)});
@@ -1258,8 +1261,8 @@ TEST_F(SimulateTest, UserHeadingAndSpeedStartTheSimulator) {
   RunSimulatorStep();
   VelocityRecord velocity{};
   ASSERT_EQ(GetVelocity(velocity), 1);
-  EXPECT_NEAR(velocity.courseCopy, 3.14159265 / 2, 1e-4);
-  EXPECT_NEAR(velocity.course, 3.14159265 / 2, 1e-4);
+  EXPECT_NEAR(velocity.courseCopy, kPi / 2, 1e-4);
+  EXPECT_NEAR(velocity.course, kPi / 2, 1e-4);
   EXPECT_NEAR(velocity.east, 50 * 1609.344 / 3600, 1e-3);
 }
 

@@ -17,6 +17,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "frame/time/gps_clock.h"
 #include "platform/gui/text/builtin_fonts.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/tool_filter.h"
 #include "screens/common/screen_messages.h"
@@ -44,7 +45,7 @@ std::pair<double, double> Cs2csToDatum(int16_t index, double lonDeg, double latD
 LegRecord GeodSolveLeg(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg) {
   char line[128];
   std::snprintf(line, sizeof line, "%.12f %.12f %.12f %.12f", lat1Deg, lon1Deg, lat2Deg, lon2Deg);
-  const std::vector<std::string> out = RunFilter("GeodSolve -i -e 6371000 0", {line});
+  const std::vector<std::string> out = RunFilter("GeodSolve -i " + EarthSphereForGeodSolve(), {line});
   double azi1 = NAN, azi2 = NAN, s12 = NAN;
   if (out.size() == 1) std::sscanf(out[0].c_str(), "%lf %lf %lf", &azi1, &azi2, &s12);
   auto wrap = [](double degrees) { return std::fmod(degrees + 720.0, 360.0) * kDeg; };

@@ -47,7 +47,7 @@ inline const Step kDown = Key(gui::kKeyDown);
 inline const Step kRight = Key(gui::kKeyRight);
 inline const Step kMark = Key(gui::kKeyMark);
 
-// GeodSolve's inverse problem on a sphere of radius 6371000 m (GeographicLib,
+// GeodSolve's inverse problem on the sphere of kEarthRadius (GeographicLib,
 // the reference of the route legs): length in metres, initial bearing and
 // back bearing in radians (0..2 pi); NaNs when the tool could not run.
 LegRecord GeodSolveLeg(double lat1Deg, double lon1Deg, double lat2Deg, double lon2Deg);

@@ -5,12 +5,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "frame/settings/settings_store.h"
 #include "platform/gui/core/gui_window.h"
+#include "tests/support/maths_constants.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/region/region_screen.h"
 #include "ui/region/startup_region_table.h"
@@ -18,6 +18,8 @@
 namespace ostrel {
 namespace {
 
+using testing::kPi;
+using testing::Radians;
 using testing::ScreenTest;
 
 struct Opened {
@@ -71,8 +73,8 @@ TEST(RegionTable, RecordsAreBlankPaddedAndRegionsCoverEveryAreaOnce) {
 
 // Mercator y of a latitude on the picture, computed here in double precision.
 double ReferenceY(int top, double latitude) {
-  const double phi = latitude * std::numbers::pi / 180.0;
-  return top + 48 - 2.0062893 * 15.0 * std::log(std::tan(std::numbers::pi / 4 + phi / 2));
+  const double phi = Radians(latitude);
+  return top + 48 - 2.0062893 * 15.0 * std::log(std::tan(kPi / 4 + phi / 2));
 }
 
 TEST(WorldBitmapPoint, FollowsMercatorAndStaysInsideThePicture) {

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <set>
 #include <utility>
 
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_window.h"
 #include "ui/widgets/sector_drawing.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::Degrees;
+using testing::Radians;
 
 constexpr int kCx = 120;
 constexpr int kCy = 160;
@@ -23,7 +26,7 @@ constexpr gui::GuiColor kInk = gui::kColorRed;
 using Pixel = std::pair<int, int>;  // offsets from the centre, y upwards
 
 double AngleOf(const Pixel& p) {
-  double a = std::atan2(double(p.second), double(p.first)) * 180.0 / std::numbers::pi;
+  double a = Degrees(std::atan2(double(p.second), double(p.first)));
   return a < 0 ? a + 360.0 : a;
 }
 
@@ -52,7 +55,7 @@ class SectorDrawingTest : public ::testing::Test {
   void ExpectBand(int inner, int thickness, double from, double to) {
     const std::set<Pixel> drawn = Drawn();
     ASSERT_FALSE(drawn.empty());
-    const double cut = std::atan(1.5 / inner) * 180.0 / std::numbers::pi + 1.0;
+    const double cut = Degrees(std::atan(1.5 / inner)) + 1.0;
     for (const Pixel& p : drawn) {
       const double d = std::hypot(p.first, p.second);
       EXPECT_GE(d, inner - 0.75) << p.first << "," << p.second;
@@ -62,8 +65,8 @@ class SectorDrawingTest : public ::testing::Test {
     for (int r = inner; r < inner + thickness; ++r) {
       for (double a = 0; a < 360.0; a += 0.5) {
         if (!InRange(a, from, to, -cut)) continue;
-        const double x = r * std::cos(a * std::numbers::pi / 180.0);
-        const double y = r * std::sin(a * std::numbers::pi / 180.0);
+        const double x = r * std::cos(Radians(a));
+        const double y = r * std::sin(Radians(a));
         bool near = false;
         for (const Pixel& p : drawn)
           near = near || (std::abs(p.first - x) <= 1.0 && std::abs(p.second - y) <= 1.0 &&

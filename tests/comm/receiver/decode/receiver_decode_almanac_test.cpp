@@ -3,11 +3,12 @@
 
 #include "comm/receiver/decode/receiver_decode_almanac.h"
 #include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {
 namespace {
 
-constexpr double kGpsPi = 3.1415926535898;
+using ostrel::testing::kGpsPi;
 
 AlmanacRecord StoredRecord(int prn) { return GetAlmanacRecords()[size_t(prn - 1)]; }
 

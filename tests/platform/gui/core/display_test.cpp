@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/core/display.h"
+#include "tests/support/maths_constants.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(DisplayTest, CircleFilledAndOutlined) {
   EXPECT_EQ(d.GetPixel(131, 160), kColorWhite);
   EXPECT_EQ(d.GetPixel(128, 168), kColorWhite) << "corner of the box is outside";
   const int area = Count(kColorBlack) + Count(kColorYellow);
-  EXPECT_NEAR(area, 3.14159 * 10.5 * 10.5, 25);
+  EXPECT_NEAR(area, ostrel::testing::kPi * 10.5 * 10.5, 25);
   // Every row of the outline is connected: no row without outline pixels.
   for (int y = 150; y <= 170; ++y) EXPECT_GT(Count(kColorBlack, GuiRect(100, y, 140, y)), 0) << y;
 }

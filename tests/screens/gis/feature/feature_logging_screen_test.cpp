@@ -82,7 +82,7 @@ TEST_F(FeatureLoggingTest, ShowsTheFeatureItsValuesStateAndFix) {
   EXPECT_TRUE(ShowsText(screen->TypeNameLine()->Rect(), "Road", DefaultTextFont()));
 
   // A fix logged 100 m further north: the length shows at the next tick.
-  LogFix(47.0 + 100.0 / 111195.0, 8.0, 1001.0);
+  LogFix(47.0 + 100.0 / testing::kMetresPerDegree, 8.0, 1001.0);
   TakeFixAway();
   Tick();
   EXPECT_EQ(std::string(screen->StatusLine(1)->Text()).rfind("Length: 0.062 \x01", 0), 0u)

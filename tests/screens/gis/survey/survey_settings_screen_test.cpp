@@ -27,6 +27,7 @@
 #include "ui/base/program_messages.h"
 #include "ui/entry/text_entry_dialog.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -293,7 +294,7 @@ TEST_F(SurveySettingsTest, AntennaHeightInTheDisplayUnit) {
   EXPECT_TRUE(Shows(screen->FieldWidget(SurveySettingsScreen::kAntennaHeight)->Rect(), " 4.921",
                     gui::DefaultTextFont()));
   Ok(screen);
-  EXPECT_NEAR(ReadSetting(setting::AntennaHeight), 4.921 * 0.3048, 1e-9);
+  EXPECT_NEAR(ReadSetting(setting::AntennaHeight), 4.921 * testing::kFoot, 1e-9);
 }
 
 TEST_F(SurveySettingsTest, ArrowKeysFollowTheFocusTable) {

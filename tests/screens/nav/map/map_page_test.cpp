@@ -335,7 +335,8 @@ TEST_F(MapPageTest, CursorPanelBearingAndDistanceAgreeWithGeodSolve) {
 
     char line[128];
     std::snprintf(line, sizeof line, "%.12f %.12f %.12f %.12f", c.lat1, c.lon1, c.lat2, c.lon2);
-    const std::vector<std::string> out = testing::RunFilter("GeodSolve -i -e 6371000 0", {line});
+    const std::vector<std::string> out =
+        testing::RunFilter("GeodSolve -i " + testing::EarthSphereForGeodSolve(), {line});
     ASSERT_EQ(out.size(), 1u);
     double azi1 = 0, azi2 = 0, s12 = 0;
     ASSERT_EQ(std::sscanf(out[0].c_str(), "%lf %lf %lf", &azi1, &azi2, &s12), 3);

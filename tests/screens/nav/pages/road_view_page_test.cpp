@@ -15,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <string>
 #include <utility>
 
@@ -62,6 +61,8 @@ namespace {
 namespace road_view_page_test {
 
 using gui::GuiRect;
+using testing::kMetresPerDegree;
+using testing::kPi;
 using testing::NavScreenTest;
 using testing::kDeg;
 
@@ -493,12 +494,12 @@ TEST_F(RoadViewPageTest, BacktrackRebuildsOnlyNearTheEndOfTheBuiltLegs) {
   // 41 points 30 m apart going north, oldest first: 40 legs back south.
   for (int i = 0; i <= 40; ++i) {
     PositionFix p{};
-    p.latitude = (kLat + i * 30.0 / 111195.0) * kDeg;
+    p.latitude = (kLat + i * 30.0 / kMetresPerDegree) * kDeg;
     p.longitude = kLon * kDeg;
     p.valid = 1;
     track_log::Append(p, float(i * 30));
   }
-  StandAt(kLat + 40 * 30.0 / 111195.0, kLon, 180.0);
+  StandAt(kLat + 40 * 30.0 / kMetresPerDegree, kLon, 180.0);
   ASSERT_EQ(StartBacktrack(1), 1);
   RoadViewPage* page = Open();
   const RoadViewWindow* view = page->View();
@@ -616,9 +617,9 @@ SkyReference LibnovaSky(double jd, double latDeg, double lonDeg) {
 
 // Where the band puts an azimuth while heading on the course (degrees).
 int BandX(double azimuthDeg, double courseDeg) {
-  double a = std::fmod((azimuthDeg - courseDeg) * kDeg + std::numbers::pi, 2 * std::numbers::pi);
-  if (a < 0) a += 2 * std::numbers::pi;
-  return -961 - int(a * (-1080.0 / std::numbers::pi));
+  double a = std::fmod((azimuthDeg - courseDeg) * kDeg + kPi, 2 * kPi);
+  if (a < 0) a += 2 * kPi;
+  return -961 - int(a * (-1080.0 / kPi));
 }
 
 // Sets the GPS clock to a time in June 2024 when at 47 N, 8 E both bodies

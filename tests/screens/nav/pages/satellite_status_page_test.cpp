@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "comm/receiver/state/satellite_snapshot.h"
@@ -37,6 +36,7 @@
 #include "screens/nav/pages/satellite_status_page.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/frame/custom_files_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 #include "ui/base/standard_fonts.h"
@@ -46,6 +46,7 @@ namespace {
 
 using gui::GuiRect;
 using testing::NavScreenTest;
+using testing::Radians;
 
 constexpr int16_t kWeek = 2300;
 constexpr int32_t kNow = 302400;
@@ -54,7 +55,7 @@ constexpr int kSkyX = 119, kSkyY = 91, kHorizon = 75;
 // 65536 sin(n degrees), truncated; exact values (sin 30 = 0.5) kept exact.
 int32_t SineQ16(int degrees) {
   degrees = ((degrees % 360) + 360) % 360;
-  const double v = std::sin(degrees * std::numbers::pi / 180.0) * 65536.0;
+  const double v = std::sin(Radians(degrees)) * 65536.0;
   return int32_t(v < 0 ? std::ceil(v - 1e-9) : std::floor(v + 1e-9));
 }
 
@@ -449,8 +450,8 @@ TEST_F(SatellitePageTest, FirstFixCentresTheMapOnceInsteadOfARedraw) {
   Tick();
   EXPECT_TRUE(page->FirstFixPending());
   PositionFix fix{};
-  fix.latitude = 47.25 * std::numbers::pi / 180.0;
-  fix.longitude = 8.5 * std::numbers::pi / 180.0;
+  fix.latitude = Radians(47.25);
+  fix.longitude = Radians(8.5);
   fix.valid = 1;
   StoreFix(fix);
   ResetMapViewRecords();

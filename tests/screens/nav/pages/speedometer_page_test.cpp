@@ -42,6 +42,9 @@ using testing::kPi;
 // The dial's client area (5, 146)-(234, 256): centre (119, 250), rim 104.
 constexpr int kCx = 119, kCy = 250, kRim = 104;
 constexpr int32_t kKph = 2;
+// The arc drawing's own rounded radians per degree (not kDeg): the cut
+// points it sets follow that rounding to the pixel.
+constexpr double kArcDegreeFactor = 0.017453;
 
 using Pixel = std::pair<int, int>;  // screen x, y
 
@@ -70,8 +73,8 @@ std::set<Pixel> ArcPixels(int cx, int cy, int radius, float start, float end, in
     code[last] = 3;
     for (int o = (first + 1) % 8; o != last; o = (o + 1) % 8) code[o] = 2;
   }
-  const int sx = int(inner * std::cos(start * 0.017453)), sy = int(inner * std::sin(start * 0.017453));
-  const int ex = int(inner * std::cos(end * 0.017453)), ey = int(inner * std::sin(end * 0.017453));
+  const int sx = int(inner * std::cos(start * kArcDegreeFactor)), sy = int(inner * std::sin(start * kArcDegreeFactor));
+  const int ex = int(inner * std::cos(end * kArcDegreeFactor)), ey = int(inner * std::sin(end * kArcDegreeFactor));
   std::set<Pixel> out;
   for (int r = inner; r < inner + thickness; ++r) {
     int x = 0, y = r, d = 1 - r;

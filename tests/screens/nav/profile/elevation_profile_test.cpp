@@ -3,7 +3,7 @@
 // writers (a plane rising 1 m per sample eastwards, with a tile missing),
 // the view's scales, zoom and stepping, and the screen through the real
 // kit, judged by what it renders. Leg lengths and StepAlongBearing are
-// checked against GeographicLib's GeodSolve on the 6371000 m sphere.
+// checked against GeographicLib's GeodSolve on the sphere of kEarthRadius.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,9 +37,13 @@
 #include "tests/screens/nav/profile/profile_fixture.h"
 #include "tests/screens/waypoints/nearest_fixture.h"
 #include "ui/base/standard_fonts.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kEarthRadius;
+using testing::kSurveyFoot;
 
 TEST(ProfileStepTest, EveryPointUpTo80ElseTheSmallestStepThatKeeps80) {
   const struct {
@@ -58,7 +62,7 @@ TEST(ProfileStepTest, StepAlongBearingFollowsTheSphereForShortDistances) {
       ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf %lf", &glat, &glon, &azi), 3) << out;
       // The flat step leaves the great circle by about (d / R)^2 / 2 x
       // tan(latitude): the tolerance grows with the square of the distance.
-      const double tolerance = 1e-7 + 1.5 * (d / 6371000.0) * (d / 6371000.0) / 2 / kDeg;
+      const double tolerance = 1e-7 + 1.5 * (d / kEarthRadius) * (d / kEarthRadius) / 2 / kDeg;
       EXPECT_NEAR(lat, glat, tolerance) << d << " " << bearing;
       EXPECT_NEAR(lon, glon, tolerance * 1.5) << d << " " << bearing;
     }
@@ -164,7 +168,7 @@ TEST_P(TrackProfileTest, EveryThirdRingPointAndThePositionWhileRecording) {
   }
   // The total length comes from all 200 points (and the position) measured
   // in slices of the profile's point count: the legs between slices drop.
-  const double sampleMetres = 6371000.0 * kDeg * testing::kSpacing * std::cos(SampleLatitude(150) * kDeg);
+  const double sampleMetres = kEarthRadius * kDeg * testing::kSpacing * std::cos(SampleLatitude(150) * kDeg);
   EXPECT_NEAR(p.TotalLength(), c.measured * sampleMetres, c.measured * sampleMetres * 2e-3);
   EXPECT_NE(p.TotalLength(), p.FullSpan());
 }
@@ -300,8 +304,8 @@ TEST_F(ProfileTest, TheVerticalAxisInMetresAndInFeet) {
   EXPECT_FLOAT_EQ(p.AxisBottom(), 0) << "toward zero";
   WriteSetting(setting::ElevationUnits, kFeet);
   p.SetVerticalAxis(103, 149);
-  EXPECT_NEAR(p.AxisBottom(), 300 * 0.3048006096, 1e-3);
-  EXPECT_NEAR(p.AxisTop(), 600 * 0.3048006096, 1e-3);
+  EXPECT_NEAR(p.AxisBottom(), 300 * kSurveyFoot, 1e-3);
+  EXPECT_NEAR(p.AxisTop(), 600 * kSurveyFoot, 1e-3);
   char text[16];
   FormatProfileElevation(p.AxisTop(), text);
   EXPECT_EQ(std::string(text).substr(std::string(text).find_first_not_of(' ')), "600f");
@@ -320,7 +324,7 @@ TEST_F(ProfileTest, DistancesToColumns) {
 TEST_F(ProfileTest, ZoomHalvesTheSpanDownToTheUnitAndBackToTheWholeRoute) {
   MountLayer();
   // About 10 km due north.
-  const double north = 10000.0 / (6371000.0 * kDeg * testing::kSpacing);
+  const double north = 10000.0 / (kEarthRadius * kDeg * testing::kSpacing);
   MakeRoute(0, {{150, 130}, {150, 130 + north}});
   ElevationProfile p;
   p.Load({kProfileSourceRoute, 0}, true);
@@ -346,7 +350,7 @@ TEST_F(ProfileTest, ZoomHalvesTheSpanDownToTheUnitAndBackToTheWholeRoute) {
 
 TEST_F(ProfileTest, LeftAtTheStartGrowsTheLeadInUpToHalfTheSpan) {
   MountLayer();
-  const double north = 10000.0 / (6371000.0 * kDeg * testing::kSpacing);
+  const double north = 10000.0 / (kEarthRadius * kDeg * testing::kSpacing);
   MakeRoute(0, {{150, 130}, {150, 130 + north}});
   ElevationProfile p;
   p.Load({kProfileSourceRoute, 0}, true);

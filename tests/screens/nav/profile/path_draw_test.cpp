@@ -20,11 +20,12 @@
 #include "tests/screens/nav/profile/profile_fixture.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kMetreOfLatitude = 1.0 / 111195.0;  // degrees on the 6371000 m sphere
+constexpr double kMetreOfLatitude = 1.0 / testing::kMetresPerDegree;  // degrees on the sphere
 
 class PathTest : public ProfileTest {
  protected:

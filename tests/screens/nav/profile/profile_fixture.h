@@ -51,9 +51,10 @@ constexpr int32_t kKilometres = 2;
 // Scale sample x lies at 100 + x metres.
 inline int Height(int x, int /*y*/) { return 100 + x; }
 
-// GeodSolve on the 6371000 m sphere: one line of output fields.
+// GeodSolve on the sphere of kEarthRadius: one line of output fields.
 inline std::string Geod(const std::string& args, const std::string& input) {
-  const std::string command = "echo '" + input + "' | GeodSolve " + args + " -e 6371000 0 -p 9";
+  const std::string command =
+      "echo '" + input + "' | GeodSolve " + args + " " + testing::EarthSphereForGeodSolve() + " -p 9";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[256];

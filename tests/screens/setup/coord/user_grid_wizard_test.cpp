@@ -34,6 +34,7 @@ namespace {
 
 using testing::BottomScreen;
 using testing::kDeg;
+using testing::kFoot;
 using testing::kPi;
 using testing::NavScreenTest;
 
@@ -349,7 +350,7 @@ TEST_F(UserGridWizardTest, PagesKeepTheWorkingCopyAndDoneStoresAndHandsKeyFiveDo
   EXPECT_EQ(desktop_->Focus(), page->DoneButton());
   Key(gui::kKeyLeft);
   EXPECT_EQ(desktop_->Focus(), page->BackButton());
-  EXPECT_NEAR(UserGridWorkingCopy().falseEasting, 304.8, 1e-9) << "1000 user units of 0.3048 m";
+  EXPECT_NEAR(UserGridWorkingCopy().falseEasting, 304.8, 1e-9) << "1000 user units of a foot";
   Press(page->BackButton());
 
   page = wizard->CurrentPage();
@@ -372,7 +373,7 @@ TEST_F(UserGridWizardTest, PagesKeepTheWorkingCopyAndDoneStoresAndHandsKeyFiveDo
   EXPECT_DOUBLE_EQ(stored.latitudeOfOrigin, 49 * kDeg);
   EXPECT_DOUBLE_EQ(stored.longitudeOfOrigin, -2 * kDeg);
   EXPECT_NEAR(stored.scaleFactor, 0.99960127, 1e-12);
-  EXPECT_NEAR(stored.unitToMetres, 0.3048, 1e-12);
+  EXPECT_NEAR(stored.unitToMetres, kFoot, 1e-12);
   EXPECT_NEAR(stored.falseEasting, 304.8, 1e-9);
   EXPECT_NEAR(stored.falseNorthing, -3.048, 1e-9);
   EXPECT_STREQ(stored.name, " ENTER USER GRID") << "the name is not edited";

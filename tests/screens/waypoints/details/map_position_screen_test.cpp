@@ -31,11 +31,13 @@
 #include "tests/mapview/map_set_fixture.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/base/program_messages.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kMetresPerDegree;
 
 class MapPositionScreenTest : public MapSetFixture {
  protected:
@@ -212,12 +214,13 @@ TEST_F(MapPositionScreenTest, ARouteViewShowsBothEndsAtTheClosestLevelThatHoldsT
     double lat1, lon1, lat2, lon2;
   };
   const Case cases[] = {
-      {"110 m east-west", 46.4, 9.4, 46.4, 9.4 + 110.0 / (111195.0 * std::cos(46.4 * kDeg))},
-      {"1.14 km north-east", 46.4, 9.4, 46.4 + 800.0 / 111195.0, 9.4 + 812.0 / (111195.0 * std::cos(46.4 * kDeg))},
-      {"10 km north-south", 46.35, 9.45, 46.35 + 10000.0 / 111195.0, 9.45},
-      {"45 km east-west", 46.4, 9.2, 46.4, 9.2 + 45000.0 / (111195.0 * std::cos(46.4 * kDeg))},
-      {"300 m north-south far north", 64.0, 9.4, 64.0 + 300.0 / 111195.0, 9.4},
-      {"300 m east-west far north", 64.0, 9.4, 64.0, 9.4 + 300.0 / (111195.0 * std::cos(64.0 * kDeg))},
+      {"110 m east-west", 46.4, 9.4, 46.4, 9.4 + 110.0 / (kMetresPerDegree * std::cos(46.4 * kDeg))},
+      {"1.14 km north-east", 46.4, 9.4, 46.4 + 800.0 / kMetresPerDegree,
+       9.4 + 812.0 / (kMetresPerDegree * std::cos(46.4 * kDeg))},
+      {"10 km north-south", 46.35, 9.45, 46.35 + 10000.0 / kMetresPerDegree, 9.45},
+      {"45 km east-west", 46.4, 9.2, 46.4, 9.2 + 45000.0 / (kMetresPerDegree * std::cos(46.4 * kDeg))},
+      {"300 m north-south far north", 64.0, 9.4, 64.0 + 300.0 / kMetresPerDegree, 9.4},
+      {"300 m east-west far north", 64.0, 9.4, 64.0, 9.4 + 300.0 / (kMetresPerDegree * std::cos(64.0 * kDeg))},
   };
   constexpr int kMargin = 8;  // room for an end's symbol
   auto onMap = [](double lat, double lon) {

@@ -37,6 +37,7 @@ using testing::kDeg;
 using testing::Key;
 using testing::kFoot;
 using testing::kMetric;
+using testing::kPi;
 using testing::Step;
 using testing::Typed;
 using testing::operator+;
@@ -116,7 +117,7 @@ Utm ReadUtm(const std::string& line1, const std::string& line2) {
 }
 
 double HorizontalGap(double lat1, double lon1, double lat2, double lon2) {
-  return kWgs84EquatorRadius * std::hypot(lat1 - lat2, std::remainder(lon1 - lon2, 2 * M_PI) * std::cos(lat1));
+  return kWgs84EquatorRadius * std::hypot(lat1 - lat2, std::remainder(lon1 - lon2, 2 * kPi) * std::cos(lat1));
 }
 
 struct DatumCase {

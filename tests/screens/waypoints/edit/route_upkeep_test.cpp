@@ -1,6 +1,6 @@
 // Route upkeep after waypoint changes: waypoints taken out of routes, legs
-// rebuilt (checked against GeographicLib's GeodSolve on the 6371 km
-// sphere), the active leg kept or restarted, and the clean-up of waypoints
+// rebuilt (checked against GeographicLib's GeodSolve on the sphere of
+// kEarthRadius), the active leg kept or restarted, and the clean-up of waypoints
 // that only served routes.
 #include "screens/waypoints/edit/route_upkeep.h"
 

@@ -1,5 +1,5 @@
 // The projection: the spherical direct problem against GeographicLib's
-// GeodSolve and PROJ's geod on the sphere of 6371000 m, and the screen
+// GeodSolve and PROJ's geod on the sphere of kEarthRadius, and the screen
 // through the real kit: the fix as reference, distance and bearing typed
 // (kilometres, mils, magnetic north, yards), a reference waypoint from the
 // Find By lists, and "Save" handing the projected point to the mark screen.
@@ -23,6 +23,7 @@
 #include "screens/waypoints/find/find_source_list_screen.h"
 #include "screens/waypoints/find/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/base/program_messages.h"
@@ -31,8 +32,10 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kEarthRadius;
 using testing::Key;
 using testing::kMetric;
+using testing::kPi;
 using testing::Typed;
 using testing::operator+;
 using Control = WaypointProjectionScreen::Control;
@@ -55,7 +58,7 @@ double LonGap(double a, double b) { return std::remainder(a - b, 360.0); }
 
 TEST(ProjectOnSphere, MatchesGeodSolveAndProjGeod) {
   const Direct cases[] = {
-      {0, 0, 0, 1000},          // 1000/6371000 rad north
+      {0, 0, 0, 1000},          // 1000 m north
       {0, 0, 90, 5000},         // along the equator: only the longitude moves
       {10, 179.99, 90, 5000},   // across the 180th meridian
       {-10, -179.995, 270, 3000},
@@ -66,29 +69,30 @@ TEST(ProjectOnSphere, MatchesGeodSolveAndProjGeod) {
   for (const Direct& d : cases) {
     double lat = 0, lon = 0;
     ProjectOnSphere(d.lat1 * kDeg, d.lon1 * kDeg, d.distance, d.azimuth * kDeg, lat, lon);
-    EXPECT_GT(lon, -M_PI);
-    EXPECT_LE(lon, M_PI);
-    for (const char* tool : {"GeodSolve -e 6371000 0 -p 12", "geod +a=6371000 +b=6371000 -f %.12f"}) {
+    EXPECT_GT(lon, -kPi);
+    EXPECT_LE(lon, kPi);
+    for (const std::string& tool : {"GeodSolve " + testing::EarthSphereForGeodSolve() + " -p 12",
+                                    "geod " + testing::EarthSphereForGeod() + " -f %.12f"}) {
       double lat2 = 0, lon2 = 0;
       ASSERT_TRUE(ToolDirect(tool, d, lat2, lon2)) << tool;
       // Apart in metres on the sphere (the longitude near the pole counts
       // little).
-      const double north = (lat / kDeg - lat2) * kDeg * 6371000.0;
-      const double east = LonGap(lon / kDeg, lon2) * kDeg * 6371000.0 * std::cos(lat2 * kDeg);
+      const double north = (lat / kDeg - lat2) * kDeg * kEarthRadius;
+      const double east = LonGap(lon / kDeg, lon2) * kDeg * kEarthRadius * std::cos(lat2 * kDeg);
       EXPECT_LT(std::hypot(north, east), 1e-3) << tool << " from " << d.lat1 << " " << d.lon1;
     }
   }
   double lat = 0, lon = 0;
   ProjectOnSphere(0, 0, 1000, 0, lat, lon);
-  EXPECT_DOUBLE_EQ(lat, 1000.0 / 6371000.0);
+  EXPECT_DOUBLE_EQ(lat, 1000.0 / kEarthRadius);
   EXPECT_EQ(lon, 0.0);
-  ProjectOnSphere(0, 0, 5000, M_PI / 2, lat, lon);
+  ProjectOnSphere(0, 0, 5000, kPi / 2, lat, lon);
   EXPECT_NEAR(lat, 0.0, 1e-15) << "east on the equator keeps the latitude";
   ProjectOnSphere(0.5, 1.0, 0, 1.0, lat, lon);
   EXPECT_EQ(lat, 0.5);
   EXPECT_EQ(lon, 1.0);
-  ProjectOnSphere(0, M_PI - 1e-4, 6371000 * 2e-4, M_PI / 2, lat, lon);
-  EXPECT_NEAR(lon, -M_PI + 1e-4, 1e-12) << "wrapped into (-pi, pi]";
+  ProjectOnSphere(0, kPi - 1e-4, kEarthRadius * 2e-4, kPi / 2, lat, lon);
+  EXPECT_NEAR(lon, -kPi + 1e-4, 1e-12) << "wrapped into (-pi, pi]";
 }
 
 class ProjectionTest : public testing::WaypointScreenTest {
@@ -133,7 +137,7 @@ TEST_F(ProjectionTest, StartsAtTheFixAndProjectsTypedKilometresAndDegrees) {
   TypeInto(screen, Control::kBearing, "09000");  // 090.00 degrees
   EXPECT_EQ(screen->FocusedControl(), Control::kPrimary) << "Bearing hands on to the position";
   double lat = 0, lon = 0;
-  ProjectOnSphere(kFixLat * kDeg, kFixLon * kDeg, 1500.0, M_PI / 2, lat, lon);
+  ProjectOnSphere(kFixLat * kDeg, kFixLon * kDeg, 1500.0, kPi / 2, lat, lon);
   EXPECT_NEAR(screen->Projected().latitude, lat, 1e-9);
   EXPECT_NEAR(screen->Projected().longitude, lon, 1e-9);
   EXPECT_NEAR(screen->PrimaryField()->Longitude(), lon, 1e-9) << "both formats show the projected point";
@@ -149,7 +153,7 @@ TEST_F(ProjectionTest, MilsAndMagneticNorth) {
   TypeInto(screen, Control::kDistance, "0010");  // 0010.00 km
   TypeInto(screen, Control::kBearing, "1600");   // 1600 mils = 90 degrees
   double lat = 0, lon = 0;
-  ProjectOnSphere(kFixLat * kDeg, kFixLon * kDeg, 10000.0, M_PI / 2, lat, lon);
+  ProjectOnSphere(kFixLat * kDeg, kFixLon * kDeg, 10000.0, kPi / 2, lat, lon);
   EXPECT_NEAR(screen->Projected().latitude, lat, 1e-9);
   EXPECT_NEAR(screen->Projected().longitude, lon, 1e-9);
   screen->Destroy();
@@ -158,10 +162,10 @@ TEST_F(ProjectionTest, MilsAndMagneticNorth) {
   WriteSetting(setting::BearingUnit, int32_t{0});
   WriteSetting(setting::NorthReference, int32_t{1});
   screen = Open();
-  screen->ProjectPoint(10000.0f, float(M_PI / 2));
+  screen->ProjectPoint(10000.0f, float(kPi / 2));
   const double variation = MagneticVariation(float(kFixLat * kDeg), float(kFixLon * kDeg));
   ASSERT_GT(std::fabs(variation), 1e-3) << "a variation to correct for";
-  ProjectOnSphere(kFixLat * kDeg, kFixLon * kDeg, 10000.0, float(M_PI / 2) + variation, lat, lon);
+  ProjectOnSphere(kFixLat * kDeg, kFixLon * kDeg, 10000.0, float(kPi / 2) + variation, lat, lon);
   EXPECT_NEAR(screen->Projected().latitude, lat, 1e-9) << "a magnetic bearing turned into a true one";
   EXPECT_NEAR(screen->Projected().longitude, lon, 1e-9);
 }
@@ -227,7 +231,7 @@ TEST_F(ProjectionTest, AReferenceWaypointFromTheListsThenSave) {
   TypeInto(screen, Control::kDistance, "0002");
   TypeInto(screen, Control::kBearing, "180");
   double lat = 0, lon = 0;
-  ProjectOnSphere(46.0 * kDeg, 7.0 * kDeg, 2000.0, M_PI, lat, lon);
+  ProjectOnSphere(46.0 * kDeg, 7.0 * kDeg, 2000.0, kPi, lat, lon);
   EXPECT_NEAR(screen->Projected().latitude, lat, 1e-9);
   screen->FocusControl(Control::kSave);
   PushKey(gui::kKeyEnter);

@@ -38,6 +38,7 @@
 #include "screens/waypoints/find/select_region_screen.h"
 #include "tests/screens/waypoints/find/answer_recorder.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 #include "ui/widgets/scrolling_list.h"
 
@@ -234,7 +235,8 @@ TEST_F(FindListsTest, BearingAndDistanceAgreeWithGeodSolve) {
   EXPECT_STREQ(box.DistanceText(), "0.00");
   WriteSetting(setting::DistanceUnits, 2);  // kilometres
   WriteSetting(setting::NorthReference, 0);  // true north
-  const std::vector<std::string> out = testing::RunFilter("GeodSolve -i -e 6371000 0", {"45 10 45.3 10.4"});
+  const std::vector<std::string> out =
+      testing::RunFilter("GeodSolve -i " + testing::EarthSphereForGeodSolve(), {"45 10 45.3 10.4"});
   ASSERT_EQ(out.size(), 1u);
   double azimuth = 0, back = 0, metres = 0;
   ASSERT_EQ(std::sscanf(out[0].c_str(), "%lf %lf %lf", &azimuth, &back, &metres), 3);

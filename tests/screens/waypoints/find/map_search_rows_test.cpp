@@ -20,7 +20,7 @@
 namespace ostrel {
 namespace {
 
-using testing::kPi;
+using testing::Degrees;
 
 // The screen kit's display and desktop for a test of another fixture.
 class Kit : public testing::ScreenTest {
@@ -58,8 +58,8 @@ TEST_F(MapSearchRowsTest, NearestRowsShowTheirNamesAndAStoredRowKeepsItsPlace) {
   WaypointRecord stored{};
   ASSERT_EQ(WaypointStore::Get(stored, slot), 1);
   EXPECT_EQ(std::string(stored.name, 5), "DINER");
-  EXPECT_NEAR(stored.latitude * 180 / kPi, -diner.y, 1e-6);
-  EXPECT_NEAR(stored.longitude * 180 / kPi, diner.x, 1e-6);
+  EXPECT_NEAR(Degrees(stored.latitude), -diner.y, 1e-6);
+  EXPECT_NEAR(Degrees(stored.longitude), diner.x, 1e-6);
   WriteSetting(setting::PrimaryDatum, int16_t{0});
 }
 

@@ -26,6 +26,7 @@
 #include "screens/waypoints/find/select_region_screen.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
@@ -368,7 +369,7 @@ TEST_F(RouteEditTest, LegStripAndMenuKinds) {
 }
 
 TEST_F(RouteEditTest, ALegUnderOneMetreShowsNoBearing) {
-  const int near = AddWaypoint("NEAR", 46.0 + 0.5 / 6371000.0 / testing::kDeg * 1.5, 7.0);
+  const int near = AddWaypoint("NEAR", 46.0 + 0.5 / testing::kEarthRadius / testing::kDeg * 1.5, 7.0);
   ASSERT_TRUE(AddRoute(kRoute, {w_[1], w_[0], near}));
   RouteEditScreen* s = OpenEdit();
   Select(s, 2);

@@ -19,6 +19,7 @@
 #include "navigation/format/unit_format_tables.h"
 #include "screens/waypoints/search/search_nearest.h"
 #include "tests/screens/waypoints/nearest_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 
 namespace ostrel {
@@ -246,7 +247,8 @@ TEST_F(SearchNearestTest, OrderAgreesWithGeodesicDistances) {
     std::snprintf(line, sizeof line, "45 10 %.6f %.6f", lat, lon);
     lines.push_back(line);
   }
-  const std::vector<std::string> out = testing::RunFilter("GeodSolve -i -e 6371000 0", lines);
+  const std::vector<std::string> out =
+      testing::RunFilter("GeodSolve -i " + testing::EarthSphereForGeodSolve(), lines);
   ASSERT_EQ(out.size(), places.size());
   std::vector<std::pair<double, uint32_t>> byDistance;
   for (size_t k = 0; k < out.size(); ++k) {

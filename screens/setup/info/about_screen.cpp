@@ -1,4 +1,4 @@
-#include "screens/setup/about_screen.h"
+#include "screens/setup/info/about_screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/track/track_log.h"
 #include "platform/gui/controls/gui_prompt.h"
-#include "screens/setup/file_manager_screen.h"
+#include "screens/setup/files/file_manager_screen.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {

@@ -1,22 +1,19 @@
-// The tips, about and contrast screens through the real kit, with the
-// program's English fonts and texts.
+// The tips and about screens through the real kit, with the program's
+// English fonts and texts.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "frame/device/device_hooks.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/settings_store.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/track/track_log.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/controls/gui_text_button.h"
 #include "platform/storage/device_root.h"
-#include "screens/setup/about_screen.h"
-#include "screens/setup/contrast_screen.h"
-#include "screens/setup/tips_screen.h"
+#include "screens/setup/info/about_screen.h"
+#include "screens/setup/info/tips_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
@@ -91,38 +88,6 @@ TEST_F(InfoScreensTest, TipPageButtonsShowPreviousAndNextWholeInEveryLanguage) {
     page->Destroy();
     RunLoop();
   });
-}
-
-TEST_F(InfoScreensTest, ContrastPercentTable) {
-  ASSERT_EQ(GetContrastBase(), 0);
-  const int cases[][2] = {{16, 100}, {0, 0}, {8, 50}, {5, 32}, {1, 7}, {15, 94}, {17, 106}, {-1, -6}};
-  for (const auto& c : cases) EXPECT_EQ(ContrastToPercent(c[0]), c[1]) << c[0];
-}
-
-TEST_F(InfoScreensTest, ContrastTriesLevelsAndEscPutsTheStoredOneBack) {
-  WriteSetting(setting::DisplayContrast, int16_t(1));
-  auto* screen = new ContrastScreen;
-  desktop_->Add(screen, true);
-  RunWithKeys({gui::kKeyLeft, gui::kKeyLeft});  // stays at the base
-  EXPECT_EQ(screen->Level(), 0);
-  EXPECT_EQ(screen->Slider()->Value(), 0);
-  RunWithKeys({gui::kKeyRight, gui::kKeyRight, gui::kKeyRight});
-  EXPECT_EQ(screen->Level(), 3);
-  EXPECT_EQ(screen->Slider()->Value(), ContrastToPercent(3));
-  Key(gui::kKeyEsc);
-  EXPECT_EQ(ReadSetting(setting::DisplayContrast), 1);
-  EXPECT_EQ(TopAs<ContrastScreen>(), nullptr);
-
-  screen = new ContrastScreen;
-  desktop_->Add(screen, true);
-  const gui::GuiRect bar(16, 134 + 10 * 7, 225, 144 + 10 * 7);
-  EXPECT_GT(CountIn(bar, gui::kColorRed), 1000);  // colour bar 7
-  const gui::GuiRect s = screen->Slider()->Rect();
-  PushTap(s.right, (s.top + s.bottom) / 2);  // the pen at the right end: the highest level
-  RunLoop();
-  EXPECT_EQ(screen->Level(), 16);
-  Key(gui::kKeyEnter);
-  EXPECT_EQ(ReadSetting(setting::DisplayContrast), 16);
 }
 
 TEST_F(InfoScreensTest, AboutShowsNoMapsAndTheFreePercentages) {

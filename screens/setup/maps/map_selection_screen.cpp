@@ -1,4 +1,4 @@
-#include "screens/setup/map_selection_screen.h"
+#include "screens/setup/maps/map_selection_screen.h"
 
 #include <cstring>
 #include <new>
@@ -18,7 +18,7 @@
 #include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/controls/gui_text_button.h"
 #include "platform/gui/controls/gui_text_part.h"
-#include "screens/setup/map_list_screen.h"
+#include "screens/setup/maps/map_list_screen.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 #include "ui/entry/upper_case_latin1.h"

@@ -1,4 +1,4 @@
-#include "screens/setup/file_manager_screen.h"
+#include "screens/setup/files/file_manager_screen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,7 +24,7 @@
 #include "platform/gui/controls/gui_prompt.h"
 #include "platform/gui/controls/gui_text_item.h"
 #include "platform/storage/dos_attributes.h"
-#include "screens/setup/copy_to_sd_screen.h"
+#include "screens/setup/files/copy_to_sd_screen.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/screen/short_caption.h"

@@ -1,4 +1,4 @@
-#include "screens/setup/copy_to_sd_screen.h"
+#include "screens/setup/files/copy_to_sd_screen.h"
 
 #include <new>
 
@@ -12,7 +12,7 @@
 #include "screens/common/please_wait.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/storage/dos_attributes.h"
-#include "screens/setup/file_manager_screen.h"
+#include "screens/setup/files/file_manager_screen.h"
 #include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/dialogs/message_box.h"

@@ -1,4 +1,4 @@
-#include "screens/setup/map_list_screen.h"
+#include "screens/setup/maps/map_list_screen.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "screens/setup/tips_screen.h"
+#include "screens/setup/info/tips_screen.h"
 
 #include <algorithm>
 #include <array>
