@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapdb/containers/data_file_stream.h"
 #include "frame/storage/storage_files.h"
 #include "mapdb/containers/container_files.h"
@@ -48,7 +49,6 @@ std::string HillsFile() {
   return testing::TileFile(4, 4, [](int c, int r) { return testing::SmoothTile(1500, 900, r * 4 + c); });
 }
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr uint16_t kRoadLayer = 7;
 
 double Longitude(double sample) { return testing::SampleLongitude(sample); }
@@ -108,8 +108,8 @@ struct Scene {
     for (int i = 0; i < 31; ++i) {
       WaypointRecord w{};
       std::snprintf(w.name, sizeof w.name, "R%02d", i);
-      w.latitude = Latitude(100 + 10 * (i % 7)) * kDegree;
-      w.longitude = Longitude(30 + 14 * i) * kDegree;
+      w.latitude = Latitude(100 + 10 * (i % 7)) * kDegToRad;
+      w.longitude = Longitude(30 + 14 * i) * kDegToRad;
       w.status = kWaypointInUse;
       WaypointStore::Put(w, i);
       if (i > 0) RouteStore::AppendLegBetween(0, {0, int16_t(i - 1)}, {0, int16_t(i)});
@@ -120,8 +120,8 @@ struct Scene {
     for (int i = 0; i < kTrackPoints; ++i) {
       TrackPoint& p = log.points[i];
       p = TrackPoint{};
-      p.latitude = float(Latitude(200 + 100 * std::cos(i / 300.0)) * kDegree);
-      p.longitude = float(Longitude(20 + 0.23 * i) * kDegree);
+      p.latitude = float(Latitude(200 + 100 * std::cos(i / 300.0)) * kDegToRad);
+      p.longitude = float(Longitude(20 + 0.23 * i) * kDegToRad);
       p.height = float(1000 + (i % 97));
     }
     log.head = kTrackPoints - 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_lines.h"
@@ -39,7 +40,7 @@ void MakeCanvas() {
 std::vector<SurfacePoint> Ring(int vertices, double r1, double r2) {
   std::vector<SurfacePoint> ring;
   for (int i = 0; i < vertices - 1; ++i) {
-    const double a = 2 * M_PI * i / (vertices - 1), r = i % 2 ? r1 : r2;
+    const double a = 2 * kPi * i / (vertices - 1), r = i % 2 ? r1 : r2;
     ring.push_back({int32_t(191 + std::lround(r * std::cos(a))), int32_t(191 + std::lround(r * std::sin(a)))});
   }
   ring.push_back(ring.front());

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "frame/base/gps_time.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/stores/nav_math.h"
@@ -34,7 +36,7 @@ void BM_ProcessNewFix(benchmark::State& state) {
     fix.latitude += 2e-8;
     ostrel::ProcessNewFix(fix, ostrel::FixHeader{}, velocity);
     t += 1.0;
-    if (t >= 604800.0) t = 0.0;
+    if (t >= ostrel::kSecondsPerWeek) t = 0.0;
   }
 }
 BENCHMARK(BM_ProcessNewFix);
@@ -107,7 +109,7 @@ void BM_NavigationUpdatePerFix(benchmark::State& state) {
   ostrel::InitNavigationState(2);
   ostrel::WaypointRecord target{};
   std::memcpy(target.name, "TARGET", 6);
-  target.latitude = 0.9 + 10000.0 / 6371000.0;
+  target.latitude = 0.9 + 10000.0 / ostrel::kEarthMeanRadius;
   target.longitude = 0.1;
   ostrel::WaypointStore::Put(target, 0);
   ostrel::PositionFix fix{};
@@ -126,7 +128,7 @@ void BM_NavigationUpdatePerFix(benchmark::State& state) {
     ostrel::ProcessNewFix(fix, ostrel::FixHeader{}, velocity);
     ostrel::UpdateNavigationOnFix();
     t += 1.0;
-    if (t >= 604800.0) t = 0.0;
+    if (t >= ostrel::kSecondsPerWeek) t = 0.0;
   }
   ostrel::ClearGoto();
 }

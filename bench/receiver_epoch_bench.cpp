@@ -13,6 +13,7 @@
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
@@ -53,8 +54,8 @@ void StartGotoNorth(const rf::EpochState& s) {
   ostrel::WaypointStore::Validate(2);
   ostrel::WaypointRecord north{};
   std::memset(north.name, ' ', sizeof north.name);
-  north.latitude = (s.latitudeDeg + 0.01) * 0.017453292519943295;
-  north.longitude = s.longitudeDeg * 0.017453292519943295;
+  north.latitude = (s.latitudeDeg + 0.01) * ostrel::kDegToRad;
+  north.longitude = s.longitudeDeg * ostrel::kDegToRad;
   north.status = ostrel::kWaypointInUse;
   ostrel::StartGoto(ostrel::WaypointStore::Add(north));
 }

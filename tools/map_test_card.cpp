@@ -12,6 +12,7 @@
 
 #include "app/startup/program_hooks.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_lines.h"
@@ -87,7 +88,7 @@ void DrawCard() {
   // A star with a square hole, filled even-odd.
   std::vector<SurfacePoint> star;
   for (int i = 0; i <= 10; ++i) {
-    const double a = M_PI * i / 5 - M_PI / 2, r = i % 2 ? 24 : 58;
+    const double a = kPi * i / 5 - kPi / 2, r = i % 2 ? 24 : 58;
     star.push_back({int32_t(70 + std::lround(r * std::cos(a))), int32_t(240 + std::lround(r * std::sin(a)))});
   }
   star.back() = star.front();

@@ -78,6 +78,8 @@
 #include <utility>
 #include <vector>
 
+#include "geodesy/datums/geodesy_constants.h"
+
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 #include "tests/support/receiver_frames.h"
@@ -566,14 +568,13 @@ class Emulator {
   // The GEO navigation data of an SBAS satellite standing over the
   // meridian of its azimuth, with a reference time of the current day.
   static rf::SbasMessageFields GeoNavigation(const rf::SatelliteInView& sat, const rf::EpochState& s) {
-    constexpr double kRad = 3.14159265358979323846 / 180.0;
     rf::SbasMessageFields f;
     f.slot = static_cast<uint8_t>(sat.prn - kFirstSbasPrn);
     f.time = static_cast<uint32_t>(s.gpsSeconds);
     f.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
     f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % 86400 / 16 * 16);  // t0
-    f.values[0] = kGeoRadius * std::cos(sat.azimuthDeg * kRad);
-    f.values[1] = kGeoRadius * std::sin(sat.azimuthDeg * kRad);
+    f.values[0] = kGeoRadius * std::cos(sat.azimuthDeg * ostrel::kDegToRad);
+    f.values[1] = kGeoRadius * std::sin(sat.azimuthDeg * ostrel::kDegToRad);
     f.values[2] = 1000.0;
     const float motion[6] = {0.5f, -0.25f, 0.125f, 0.0001f, -0.0002f, 0.001f};
     std::copy(std::begin(motion), std::end(motion), f.smallValues);

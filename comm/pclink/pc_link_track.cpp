@@ -11,6 +11,7 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/quick_distance.h"
 #include "frame/time/gps_clock.h"
@@ -23,7 +24,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kHighestTrackAltitude = 99999.0;
 constexpr int kTrackTimeDecimals = 2;
 constexpr char kTrackDateMode = '2';

@@ -10,6 +10,7 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/critical_section.h"
 #include "frame/base/unit_format_number.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/stores/waypoint_message_store.h"
@@ -19,7 +20,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kMetresPerFoot = 0.3048;
 // The altitudes (metres) a waypoint sentence may carry, both ends excluded.
 constexpr AcceptedRange kWaypointAltitudes{-200.0, 17500.0, true, true};

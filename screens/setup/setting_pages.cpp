@@ -35,7 +35,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 constexpr size_t kMapNameCompared = 8;
 constexpr int32_t kStartWithoutSplash = 2;
 constexpr uint32_t kLayoutDataStrip = 0x400;
@@ -99,8 +98,6 @@ constexpr int32_t kBeeperAll = 3;
 constexpr int32_t kTrueNorth = 0;
 constexpr int32_t kMagneticNorth = 1;
 constexpr int32_t kMils = 1;
-constexpr uint32_t kRefreshScale = 0x2000;
-constexpr uint32_t kRefreshMap = 0x800;
 
 }  // namespace
 
@@ -164,8 +161,8 @@ bool UnitsPage::Apply(uint16_t id) {
   WriteSetting(setting::AreaUnit, system->areaUnit);
   kept_ = 0;
   ResetScaleDisplay();
-  RequestMapRefresh(kRefreshScale);
-  RequestMapRefresh(kRefreshMap);
+  RequestMapRefresh(kMapRefreshWaypoints);
+  RequestMapRefresh(kMapRefreshFull);
   return true;
 }
 
@@ -289,7 +286,7 @@ void ClearMemory(gui::GuiWidget*, uint16_t id) {
       break;
     default: break;
   }
-  RequestMapRefresh(kRefreshMap);
+  RequestMapRefresh(kMapRefreshFull);
 }
 
 }  // namespace ostrel

@@ -89,7 +89,7 @@ void NewFeatureScreen::Start() {
   }
   if (!loggable) {
     // A damaged type record: the type is listed but takes no feature.
-    ShowErrorBox((std::string(GetUiMessage(text::kInvalid)) + "$" + name).c_str(), this, kGisBoxTimeout);
+    ShowErrorBox((std::string(GetUiMessage(text::kInvalid)) + "$" + name).c_str(), this, kBoxUntilKey);
     return;
   }
   if (!HasPositionFix()) {

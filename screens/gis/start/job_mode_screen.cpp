@@ -26,7 +26,7 @@ void ShowJobOpenStatusBox(int status, const char* name) {
   } else {
     return;
   }
-  ShowMessageBox(text, GetUiMessage(text::kError), nullptr, kGisBoxTimeout);
+  ShowMessageBox(text, GetUiMessage(text::kError), nullptr, kBoxUntilKey);
 }
 
 JobModeScreen::JobModeScreen(const char* libraryName)

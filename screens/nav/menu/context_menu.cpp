@@ -192,10 +192,6 @@ void RunCommand(uint16_t command, uint16_t typeCode) {
   }
 }
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 }  // namespace
 
 ContextMenu::Layout ContextMenu::LayoutFor(int typeCode) {
@@ -246,7 +242,7 @@ int ContextMenu::Message(const gui::GuiMessage& message) {
     selected_ = uint16_t(message.parameter);
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyMenu)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     const std::vector<gui::GuiWidget*> rows = list_->Rows();
     if (!rows.empty()) {
       list_->SetSelected(rows.front());
@@ -258,7 +254,7 @@ int ContextMenu::Message(const gui::GuiMessage& message) {
     Redraw();
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyEnter)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     // The list's current row is the command, even while its selection
     // signal is still queued behind this key.
     if (gui::GuiWidget* current = list_->Current()) selected_ = current->Id();
