@@ -37,8 +37,6 @@ namespace {
 
 constexpr size_t kMapNameCompared = 8;
 constexpr int32_t kStartWithoutSplash = 2;
-constexpr uint32_t kLayoutDataStrip = 0x400;
-constexpr uint32_t kLayoutFullMap = 0x200;
 constexpr int32_t kStorageInternal = 0;
 constexpr int32_t kStorageCard = 1;
 
@@ -260,7 +258,7 @@ void ResetToDefaults() {
     QuitApplication(kRestartQuitCode);
   }
   const int16_t level = GetZoomLevel();
-  SetMapLayoutMode(ReadSetting(setting::MapDataStripShown) != 0 ? kLayoutDataStrip : kLayoutFullMap);
+  SetMapLayoutMode(ReadSetting(setting::MapDataStripShown) != 0 ? kMapRefreshStripLayout : kMapRefreshFullLayout);
   const int16_t wanted = ReadSetting(setting::MapZoomLevel);
   if (wanted != level && wanted > 0) {
     if (MapSet* set = CurrentMapSet()) set->ZoomToIndex(uint8_t(wanted));

@@ -132,7 +132,7 @@ int NewFeatureScreen::Message(const gui::GuiMessage& message) {
       fixBoxes_.Update(true);
       return 0;
     case gui::kMsgKeyDown:
-      if (!gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+      if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
         if (hasRows_) {
           if (gui::GuiWidget* current = list_->Current()) selectedType_ = current->Id() - 1;
           Start();

@@ -59,7 +59,7 @@ void JobModeScreen::Choose() {
 
 int JobModeScreen::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgKeyDown) {
-    if (!gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) Choose();
+    if (gui::IsKeyPressed(message, gui::kKeyEnter)) Choose();
     return 0;
   }
   if (IsSignalOf(message, kListId, gui::kSignalSelect)) {
