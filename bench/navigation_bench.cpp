@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/base/gps_time.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/guidance/goto_target.h"
@@ -35,7 +36,7 @@ void BM_ProcessNewFix(benchmark::State& state) {
     fix.latitude += 2e-8;
     ostrel::ProcessNewFix(fix, ostrel::FixHeader{}, velocity);
     t += 1.0;
-    if (t >= 604800.0) t = 0.0;
+    if (t >= ostrel::kSecondsPerWeek) t = 0.0;
   }
 }
 BENCHMARK(BM_ProcessNewFix);
@@ -127,7 +128,7 @@ void BM_NavigationUpdatePerFix(benchmark::State& state) {
     ostrel::ProcessNewFix(fix, ostrel::FixHeader{}, velocity);
     ostrel::UpdateNavigationOnFix();
     t += 1.0;
-    if (t >= 604800.0) t = 0.0;
+    if (t >= ostrel::kSecondsPerWeek) t = 0.0;
   }
   ostrel::ClearGoto();
 }

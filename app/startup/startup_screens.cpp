@@ -28,7 +28,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kNoSdCardBoxTimeoutMs = 10000;
 constexpr int kCaptionPadding = 12;
 constexpr int kDisclaimerBottom = 240;
 constexpr int kPromptTop = 242;
@@ -49,6 +48,17 @@ bool HasCurrentFix() {
 
 bool FirstStart() { return ReadSetting(setting::LanguageChosen) == 0; }
 
+// Closes a start-up screen and opens the program's first screen: the
+// navigation page when a position is known, else the not-initialised
+// notice. The fix is looked at before the screen goes.
+void CloseToFirstScreen(gui::GuiWidget& screen) {
+  const bool hasFix = HasCurrentFix();
+  screen.Destroy();
+  if (hasFix)
+    OpenNavPage(true);
+  else
+    OpenScreen(new NotInitialisedScreen);
+}
 
 }  // namespace
 
@@ -94,10 +104,6 @@ void StartupScreen::AddTextBox(const gui::GuiRect& rect, const char* text, const
   Add(box, false);
 }
 
-bool StartupScreen::IsKey(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == key;
-}
-
 bool StartupScreen::IsTick(const gui::GuiMessage& message) {
   return message.type == gui::kMsgPeriodic && message.parameter == 0;
 }
@@ -112,7 +118,7 @@ void SplashScreen::Draw() {
 }
 
 int SplashScreen::Message(const gui::GuiMessage& message) {
-  if ((IsTick(message) && ++periods_ == kSplashPeriods) || IsKey(message, gui::kKeyEnter)) {
+  if ((IsTick(message) && ++periods_ == kSplashPeriods) || gui::IsKeyPressed(message, gui::kKeyEnter)) {
     Next();
     return 0;
   }
@@ -142,11 +148,11 @@ MapNoticesScreen::MapNoticesScreen(const std::vector<std::string>& lines) {
 }
 
 int MapNoticesScreen::Message(const gui::GuiMessage& message) {
-  if ((IsTick(message) && ++periods_ == kSplashPeriods) || IsKey(message, gui::kKeyEnter)) {
+  if ((IsTick(message) && ++periods_ == kSplashPeriods) || gui::IsKeyPressed(message, gui::kKeyEnter)) {
     Next();
     return 0;
   }
-  if (IsKey(message, gui::kKeyLeft) || IsKey(message, gui::kKeyRight)) {
+  if (gui::IsKeyPressed(message, gui::kKeyLeft) || gui::IsKeyPressed(message, gui::kKeyRight)) {
     StepDisplayContrast(message.parameter == gui::kKeyLeft ? 1 : -1);
     return 0;
   }
@@ -181,11 +187,11 @@ int DisclaimerScreen::Message(const gui::GuiMessage& message) {
     if (++periods_ == kDisclaimerPeriods) QuitApplication(0);
     return 0;
   }
-  if (IsKey(message, gui::kKeyLeft) || IsKey(message, gui::kKeyRight)) {
+  if (gui::IsKeyPressed(message, gui::kKeyLeft) || gui::IsKeyPressed(message, gui::kKeyRight)) {
     StepDisplayContrast(message.parameter == gui::kKeyLeft ? 1 : -1);
     return 0;
   }
-  if (IsKey(message, gui::kKeyEnter)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     Accept();
     return 0;
   }
@@ -200,14 +206,9 @@ void DisclaimerScreen::Accept() {
     OpenScreen(new (std::nothrow) MapListScreen(kDetailMapKind, 0));
   } else if (IsNoSdCardFlagSet()) {
     const std::string text = std::string(GetUiMessage(text::kNoSdCard)) + "$" + GetUiMessage(text::kLoggedToInternalMemory);
-    ShowMessageBox(text.c_str(), GetUiMessage(text::kAttention), nullptr, kNoSdCardBoxTimeoutMs);
+    ShowMessageBox(text.c_str(), GetUiMessage(text::kAttention), nullptr, kBoxUntilKey);
   }
-  const bool hasFix = HasCurrentFix();
-  Destroy();
-  if (hasFix)
-    OpenNavPage(true);
-  else
-    OpenScreen(new NotInitialisedScreen);
+  CloseToFirstScreen(*this);
 }
 
 // ---- NotInitialisedScreen -----------------------------------------------------
@@ -219,7 +220,7 @@ NotInitialisedScreen::NotInitialisedScreen() {
 }
 
 int NotInitialisedScreen::Message(const gui::GuiMessage& message) {
-  if (IsKey(message, gui::kKeyEnter)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     OpenNavPage(false);
     Destroy();
     OpenScreen(new RegionScreen(nullptr));
@@ -241,14 +242,9 @@ RestartScreen::RestartScreen() {
 }
 
 int RestartScreen::Message(const gui::GuiMessage& message) {
-  if (IsKey(message, gui::kKeyEnter)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     // Destroyed in both cases, so no empty screen stays under the page.
-    const bool hasFix = HasCurrentFix();
-    Destroy();
-    if (hasFix)
-      OpenNavPage(true);
-    else
-      OpenScreen(new NotInitialisedScreen);
+    CloseToFirstScreen(*this);
     return 0;
   }
   return TitledScreen::Message(message);

@@ -35,7 +35,6 @@ class StartupScreen : public TitledScreen {
   // Returns its bottom row.
   int AddCaptionBox(const char* text);
   void AddTextBox(const gui::GuiRect& rect, const char* text, const gui::GuiFont* font);
-  static bool IsKey(const gui::GuiMessage& message, int key);
   static bool IsTick(const gui::GuiMessage& message);
 };
 

@@ -7,11 +7,11 @@
 #include "frame/base/gps_time.h"
 #include "frame/base/unit_format_number.h"
 #include "frame/time/utc_time.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kSecondsPerDay = 86400.0;
 // PrimaryDatum is the datum of position format 1, which takes user datum 1.
 constexpr uint8_t kPrimaryUserDatum = 1;
@@ -50,13 +50,13 @@ size_t WriteAngle(double angle, int degreeDigits, int decimals, char positive, c
 
 double RadiansToDegrees360(double angle) {
   if (!std::isfinite(angle)) return 0.0;
-  double degrees = std::fmod(angle * kDegreesPerRadian, 360.0);
+  double degrees = std::fmod(angle * kRadToDeg, 360.0);
   if (degrees < 0.0) degrees += 360.0;
   return degrees >= 360.0 ? degrees - 360.0 : degrees;
 }
 
 void RadiansToDegreesMinutes(double angle, int32_t& degrees, double& minutes) {
-  double whole = std::isfinite(angle) ? std::fabs(angle) * kDegreesPerRadian : 0.0;
+  double whole = std::isfinite(angle) ? std::fabs(angle) * kRadToDeg : 0.0;
   if (whole > 360.0) whole = 360.0;
   degrees = static_cast<int32_t>(whole);
   minutes = (whole - degrees) * 60.0;

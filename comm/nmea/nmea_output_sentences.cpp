@@ -6,6 +6,7 @@
 
 #include "comm/nmea/nmea_fields.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "navigation/stores/route_store.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr double kKnotsPerMps = 1.9438444924406049;
 constexpr double kKmhPerMps = 3.6;
 constexpr double kMetresPerNauticalMile = 1852.0;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kLargestSpeed = 99.9;
 constexpr double kLargestRmcSpeed = 999.9;
 constexpr double kLargestDistance = 999.9;
@@ -213,7 +213,7 @@ void BuildRmcSentence(const NmeaFixData& d, NmeaSentenceText& out) {
   char time[kNmeaTimeTextBytes], date[kNmeaDateTextBytes];
   FormatTimeAndDateText(time, date, d.fix.week, d.fix.secondsOfWeek, 2, true);
   const double knots = Knots(d.velocity.speed);
-  const double variation = VariationAt(d.fix.latitude, d.fix.longitude) * kDegreesPerRadian;
+  const double variation = VariationAt(d.fix.latitude, d.fix.longitude) * kRadToDeg;
   out.Begin("$GPRMC,");
   out.Append(time);
   out.Field(d.stale ? 'V' : 'A');

@@ -7,11 +7,11 @@
 #include "comm/pclink/pc_link_dispatch.h"
 #include "comm/pclink/pc_link_sender.h"
 #include "comm/pclink/pc_link_sentence.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kInclinationOffset = 0.3;  // semicircles
 constexpr double kReferenceTimeUnit = 4096.0;
 constexpr uint32_t kMask8 = 0xFF;

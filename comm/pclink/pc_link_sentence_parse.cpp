@@ -15,6 +15,7 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/time/gps_clock.h"
 #include "frame/time/utc_time.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 constexpr int kUnboundedTextChars = 120;
 constexpr char kEscape = 0x1B;
 constexpr double kSecondsPerDay = 86400.0;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr int kMaxPositionIntegerDigits = 5;  // dddmm
 constexpr int kMaxFractionDigits = 12;
 
@@ -191,7 +191,7 @@ bool ReadPosition(FieldCursor& cursor, const Field& field, char positive, char n
   Field hemisphere{};
   if (!cursor.Take(hemisphere) || hemisphere.Size() != 1) return false;
   if (*hemisphere.begin != positive && *hemisphere.begin != negative) return false;
-  radians = (degrees + minutes / 60.0) * kRadiansPerDegree;
+  radians = (degrees + minutes / 60.0) * kDegToRad;
   if (*hemisphere.begin == negative) radians = -radians;
   return true;
 }

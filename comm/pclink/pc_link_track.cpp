@@ -11,6 +11,7 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/quick_distance.h"
 #include "frame/time/gps_clock.h"

@@ -9,6 +9,7 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/critical_section.h"
 #include "frame/base/unit_format_number.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/format/unit_format_distance.h"
 #include "frame/time/gps_clock.h"

@@ -7,7 +7,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int64_t kSecondsPerWeek = 604800;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kLowestOffset = -12 * 3600;
 constexpr int64_t kHighestOffset = 14 * 3600;
@@ -20,7 +19,7 @@ int64_t SecondsSinceEpoch(const win::CalendarTime& time) {
   int16_t week = 0;
   double seconds = 0;
   ToWeekSeconds(time, week, seconds);
-  return week * kSecondsPerWeek + static_cast<int64_t>(seconds);
+  return int64_t{week} * kSecondsPerWeek + static_cast<int64_t>(seconds);
 }
 
 win::CalendarTime ToCalendar(int16_t week, double seconds) {

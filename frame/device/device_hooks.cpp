@@ -2,11 +2,10 @@
 
 #include <atomic>
 
+#include "frame/base/gps_time.h"
+
 namespace ostrel {
 namespace {
-
-constexpr int32_t kSecondsPerWeek = 604800;
-constexpr int32_t kHalfWeek = 302400;
 
 std::atomic<uint16_t> mapLayoutFlag{1};
 

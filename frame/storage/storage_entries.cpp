@@ -15,7 +15,7 @@ namespace {
 // File times are held within what the GPS week word can express: from the
 // GPS epoch (1980-01-06) to the last second of week 32767.
 constexpr int64_t kGpsEpochUnix = 315964800;
-constexpr int64_t kLastWeekEndUnix = kGpsEpochUnix + 32768LL * 604800 - 1;
+constexpr int64_t kLastWeekEndUnix = kGpsEpochUnix + 32768LL * kSecondsPerWeek - 1;
 
 uint32_t SaturatedSize(uint64_t size) {
   return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/base/gps_time.h"  // kSecondsPerWeek
+
 namespace ostrel {
 
 struct GpsClock {
@@ -49,7 +51,6 @@ static_assert(offsetof(UtcParameters, eventSecond) == 24);
 static_assert(offsetof(UtcParameters, valid) == 28);
 static_assert(offsetof(UtcParameters, checksum) == 30);
 
-constexpr int32_t kSecondsPerWeek = 604800;
 constexpr uint16_t kGpsClockCheckedHalfwords = offsetof(GpsClock, checksum) / 2;
 constexpr uint16_t kUtcParametersCheckedHalfwords = offsetof(UtcParameters, checksum) / 2;
 

@@ -50,7 +50,7 @@ float WrapBearing(double radians) {
   double b = std::fmod(radians, kTwoPi);
   if (b < 0) b += kTwoPi;
   const float wrapped = static_cast<float>(b);
-  return wrapped >= static_cast<float>(kTwoPi) ? 0.0f : wrapped;
+  return wrapped >= kTwoPiFloat ? 0.0f : wrapped;
 }
 
 }  // namespace

@@ -13,9 +13,8 @@ EllipsoidShape ShapeOf(const DatumRecord& datum) {
 }
 
 double WrapAngle(double alpha) {
-  constexpr double pi = 3.141592653589793;  // 4 atan(1)
-  if (alpha > pi) return alpha - 2.0 * pi;
-  if (alpha < -pi) return alpha + 2.0 * pi;
+  if (alpha > kPi) return alpha - kTwoPi;
+  if (alpha < -kPi) return alpha + kTwoPi;
   return alpha;
 }
 

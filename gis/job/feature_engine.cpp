@@ -32,7 +32,6 @@ constexpr int32_t kNewFeatureReserve = 10000;  // bytes a new feature is expecte
 // The low-memory alarm warns while this much room above the reserve is left.
 constexpr uint32_t kLowRoomMargin = 64000;
 constexpr int32_t kBeepOnVertex = 2;  // BeeperMode bit
-constexpr double kWeekSeconds = 604800.0;
 
 JobState& State() { return GetJobState(); }
 
@@ -41,7 +40,7 @@ double SecondsSinceTimingStart(const FeatureTimingRecord& timing) {
   int16_t week = 0;
   float seconds = 0.0f;
   GetGpsTimeSeconds(week, seconds);
-  return (double(week) - double(timing.startWeek)) * kWeekSeconds + double(seconds) - double(timing.startSeconds);
+  return (double(week) - double(timing.startWeek)) * kSecondsPerWeek + double(seconds) - double(timing.startSeconds);
 }
 OpenFeatureSlot& CurrentSlot() { return GetFeatureSlot(State().level); }
 

@@ -60,8 +60,8 @@ struct GridWalker {
 // Ends any feature goto and starts one to a WGS 84 position (degrees)
 // through the feature goto waypoint.
 bool GotoPosition(double latitudeDegrees, double longitudeDegrees, const char* name) {
-  double latitude = latitudeDegrees / kDegreesPerRadian;
-  double longitude = longitudeDegrees / kDegreesPerRadian;
+  double latitude = latitudeDegrees / kRadToDeg;
+  double longitude = longitudeDegrees / kRadToDeg;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
   if (StoreCoordinateWaypoint(kGisFeatureWaypoint, latitude, longitude, name) < 0) return false;
   StartGoto(kGisFeatureWaypoint);
@@ -99,7 +99,7 @@ bool CreateGridFeatures(int typeIndex) {
   if (state.loggingStopped || grid == nullptr || GetCurrentFix(fix, header) == 0) return false;
   // Refused whole rather than stopped halfway with a partial grid in the file.
   if (!CanCreateGridFeatures(typeIndex)) return false;
-  double heading = grid->rotation / kDegreesPerRadian;
+  double heading = grid->rotation / kRadToDeg;
   double rowNorth = grid->spacing * std::cos(heading), rowEast = grid->spacing * std::sin(heading);
   double columnNorth = -grid->spacing * std::sin(heading), columnEast = grid->spacing * std::cos(heading);
   state.gridPointCount = 0;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
@@ -11,15 +12,14 @@ namespace {
 // equirectangular form at their mean latitude.
 double StepLength(double meanLatitude, double dLongitude, double dLatitude) {
   double east = std::cos(meanLatitude) * dLongitude;
-  return kMeasureEarthRadius * std::sqrt(east * east + dLatitude * dLatitude);
+  return kEarthMeanRadius * std::sqrt(east * east + dLatitude * dLatitude);
 }
 
 }  // namespace
 
 double WrapLongitudeStep(double radians) {
-  constexpr double kTurn = 2.0 * std::numbers::pi;
-  while (radians > std::numbers::pi) radians -= kTurn;
-  while (radians <= -std::numbers::pi) radians += kTurn;
+  while (radians > kPi) radians -= kTwoPi;
+  while (radians <= -kPi) radians += kTwoPi;
   return radians;
 }
 
@@ -44,7 +44,7 @@ void MeasureAccumulator::Add(const PositionFix& fix) {
   double meanLatitudeClose = (fix.latitude + firstFix.latitude) / 2.0;
   double middleLatitude = (minLatitude + maxLatitude) / 2.0;
   area = (areaSum + dLongitudeClose * meanLatitudeClose) * std::cos(middleLatitude) *
-         kMeasureEarthRadius * kMeasureEarthRadius;
+         kEarthMeanRadius * kEarthMeanRadius;
   closingSide = StepLength(meanLatitudeClose, dLongitudeClose, firstFix.latitude - fix.latitude);
   perimeter = length + closingSide;
   lastFix = fix;

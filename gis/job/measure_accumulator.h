@@ -13,8 +13,6 @@
 
 namespace ostrel {
 
-inline constexpr double kMeasureEarthRadius = 6371000.0;  // metres
-
 struct MeasureAccumulator {
   uint8_t started = 0;
   double area = 0.0;         // square metres, ring closed back to the first point

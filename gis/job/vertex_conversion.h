@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "gis/job/geometry_records.h"
 
 namespace ostrel {
 
 inline constexpr double kVertexScale = 0.00001;  // degrees per vertex unit
 inline constexpr double kVertexOffset = 0.0;
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // A value in vertex units, rounded half away from zero; saturated to the
 // i32 range (a position is never that far, but a damaged one must not wrap).
@@ -25,11 +25,11 @@ inline int32_t RoundVertexUnit(double units) {
 
 // y in vertex units before rounding (the map code keeps it).
 inline double LatitudeToVertexY(double latitudeRadians) {
-  return (-(latitudeRadians * kDegreesPerRadian) - kVertexOffset) / kVertexScale;
+  return (-(latitudeRadians * kRadToDeg) - kVertexOffset) / kVertexScale;
 }
 
 inline Vertex PositionToVertex(double latitudeRadians, double longitudeRadians) {
-  return Vertex{RoundVertexUnit((longitudeRadians * kDegreesPerRadian - kVertexOffset) / kVertexScale),
+  return Vertex{RoundVertexUnit((longitudeRadians * kRadToDeg - kVertexOffset) / kVertexScale),
                 RoundVertexUnit(LatitudeToVertexY(latitudeRadians))};
 }
 

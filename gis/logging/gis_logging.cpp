@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frame/base/gps_time.h"
 #include "gis/job/feature_engine.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/job_state.h"
@@ -13,8 +14,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int64_t kSecondsPerWeek = 604800;
-constexpr int64_t kHalfWeek = 302400;
 constexpr uint16_t kSbasBit = 0x2000;
 constexpr uint16_t kDifferentialBit = 0x4000;
 

@@ -6,13 +6,13 @@
 #include <mutex>
 #include <new>
 
+#include "frame/base/gps_time.h"
 #include "frame/settings/settings_store.h"
 #include "platform/win/debug_output.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kSecondsPerWeek = 604800.0;
 constexpr double kSecondsPerMinute = 60.0;
 constexpr int kResultKind = 1;
 

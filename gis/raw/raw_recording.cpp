@@ -27,7 +27,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kWeekSeconds = 604800.0;
 constexpr double kSiteTimeThreshold = 0.0001;
 constexpr double kSqrtAxisCentre = 5100.0;
 constexpr double kSqrtAxisRange = 200.0;
@@ -77,7 +76,7 @@ double GpsSecondsNow() {
   return seconds;
 }
 
-double EpochTime(const ReceiverMeasurementEpoch& e) { return e.week * kWeekSeconds + e.seconds; }
+double EpochTime(const ReceiverMeasurementEpoch& e) { return double(e.week) * kSecondsPerWeek + e.seconds; }
 
 int EpochCount(const ReceiverMeasurementEpoch& e) { return std::clamp<int>(e.count, 0, kEpochMeasurements); }
 

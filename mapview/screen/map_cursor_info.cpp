@@ -9,6 +9,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapdb/config/map/layer_record.h"
 #include "mapdb/config/mapset/map_group.h"
 #include "mapdb/config/map/scale_list.h"
@@ -450,7 +451,7 @@ void IdentifyUnderCursor(int stripRefresh) {
       const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
       MapImagePoint p{position.X, position.Y};
       if (GetCurrentFix(fix, header) != 0 && fix.fixMode != 1) {
-        p = GeoToScreen(fix.longitude * 57.29577951308232, fix.latitude * 57.29577951308232);
+        p = GeoToScreen(fix.longitude * kRadToDeg, fix.latitude * kRadToDeg);
       }
       x = p.x;
       y = p.y;

@@ -10,6 +10,7 @@
 
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/canvas/line_clipping.h"
@@ -35,7 +36,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr uint8_t kOverlayColour = 3;
 // Exclusive-or lines use white: on this canvas XOR with black changes no
 // pixel, while white inverts whatever lies below, so the line shows on any
@@ -100,8 +100,8 @@ void Locate(WaypointOverlayEntry& entry) {
 }
 
 void Fill(WaypointOverlayEntry& entry, const WaypointRecord& record) {
-  entry.longitude = float(record.longitude * kDegreesPerRadian);
-  entry.latitude = float(record.latitude * kDegreesPerRadian);
+  entry.longitude = float(record.longitude * kRadToDeg);
+  entry.latitude = float(record.latitude * kRadToDeg);
   entry.icon = record.icon;
 }
 
@@ -436,7 +436,7 @@ int DrawGotoLine(int mode) {
     FixHeader header{};
     if (GetCurrentFix(fix, header) == 0) return 1;
     EraseGotoLine();
-    start = {fix.longitude * kDegreesPerRadian, fix.latitude * kDegreesPerRadian};
+    start = {fix.longitude * kRadToDeg, fix.latitude * kRadToDeg};
   } else {
     const int w = RoutePointWaypoint(from);
     if (w < 0) return 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
@@ -38,8 +37,7 @@ namespace {
 constexpr uint32_t kStatusHeadingShown = 0x0004;     // the point ahead is kept
 constexpr uint32_t kStatusKeepMoving = 0x2000000;    // an old fix still counts as moving
 constexpr double kMovingFixAge = 32.0;
-constexpr double kLookaheadTurn = 0.017453292519943295;  // one degree, radians
-constexpr double kRadiansPerMetre = 1.5696123057604772e-7;
+constexpr double kLookaheadTurn = kDegToRad;  // one degree
 // The point ahead near a pole: the cosine of the latitude is kept from 0.
 constexpr double kSmallestCosine = 1e-3;
 constexpr double kPolarLatitude = 80.0;
@@ -212,8 +210,8 @@ bool IsLookaheadDue() {
   if (!s.fixValid || !s.velocityValid || !(s.velocity.speed > kSlowSpeed)) return false;
   if ((StatusFlags().load() & kStatusHeadingShown) == 0) return false;
   double turn = std::fabs(double(s.velocity.course) - double(s.lookaheadCourse));
-  turn = std::fmod(turn, 2 * std::numbers::pi);
-  if (turn > std::numbers::pi) turn = 2 * std::numbers::pi - turn;
+  turn = std::fmod(turn, kTwoPi);
+  if (turn > kPi) turn = kTwoPi - turn;
   if (turn > kLookaheadTurn) return true;
   const float distance = QuickDistance(s.newPosition.Fix.latitude, s.newPosition.Fix.longitude,
                                        s.lookahead.Fix.latitude, s.lookahead.Fix.longitude);
@@ -223,15 +221,15 @@ bool IsLookaheadDue() {
 void UpdateLookaheadPoint() {
   MapRotationState& s = Status().rotation;
   const float distance = std::max(s.velocity.speed * kLookaheadSeconds, kLookaheadMinimum);
-  const double angle = double(distance) * kRadiansPerMetre;
+  const double angle = double(distance) * kEarthMeanRadiusInverse;
   const double course = s.velocity.course;
   const double latitude = s.newPosition.Fix.latitude;
   // The cosine is 0 at a pole: a longitude step there would divide by 0.
   const double cosine = std::max(std::fabs(std::cos(latitude)), kSmallestCosine);
   double aheadLatitude = latitude + angle * std::cos(course);
   double aheadLongitude = s.newPosition.Fix.longitude + angle * std::sin(course) / cosine;
-  aheadLatitude = std::clamp(aheadLatitude, -std::numbers::pi / 2, std::numbers::pi / 2);
-  aheadLongitude = std::remainder(aheadLongitude, 2 * std::numbers::pi);
+  aheadLatitude = std::clamp(aheadLatitude, -kHalfPi, kHalfPi);
+  aheadLongitude = std::remainder(aheadLongitude, kTwoPi);
   s.lookahead.Fix = s.newPosition.Fix;
   s.lookahead.Fix.latitude = aheadLatitude;
   s.lookahead.Fix.longitude = aheadLongitude;

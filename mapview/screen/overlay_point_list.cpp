@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/quick_distance.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr float kShortestPathStep = 1.0f;  // metres
 
 struct PathBuffers {
@@ -49,7 +49,7 @@ PathPointResult AddPathPoint(double longitude, double latitude) {
   int16_t& count = PathPointCount();
   if (count > 0) {
     const double* last = Buffers().points[count - 1];
-    if (!(QuickDistance(last[1] * kDegree, last[0] * kDegree, latitude * kDegree, longitude * kDegree) >
+    if (!(QuickDistance(last[1] * kDegToRad, last[0] * kDegToRad, latitude * kDegToRad, longitude * kDegToRad) >
           kShortestPathStep))
       return kPathPointIgnored;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/graphics_request.h"
 #include "mapview/canvas/map_canvas.h"
@@ -16,7 +17,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr uint8_t kTrailColour = 3;
 // The tail is drawn in exclusive-or with white, which inverts what lies
 // below (XOR with black would change nothing on this canvas).
@@ -93,9 +93,9 @@ bool AreTrailPointsJoined(const TrackPoint& a, const TrackPoint& b) {
 
 int DrawTrailSegment(const TrackPoint& a, const TrackPoint& b) {
   if (!AreTrailPointsJoined(a, b)) return 0;
-  const double aLongitude = a.longitude * kDegreesPerRadian, aLatitude = a.latitude * kDegreesPerRadian;
-  double bLongitude = b.longitude * kDegreesPerRadian;
-  const double bLatitude = b.latitude * kDegreesPerRadian;
+  const double aLongitude = a.longitude * kRadToDeg, aLatitude = a.latitude * kRadToDeg;
+  double bLongitude = b.longitude * kRadToDeg;
+  const double bLatitude = b.latitude * kRadToDeg;
   if (bLongitude - aLongitude > 180.0) bLongitude -= 360.0;
   if (bLongitude - aLongitude < -180.0) bLongitude += 360.0;
   const MapImagePoint p = GeoToScreen(aLongitude, aLatitude);
@@ -168,11 +168,11 @@ void UpdateTrackTrail() {
   PositionFix fix{};
   FixHeader header{};
   if (GetTrackPoint(newest, head) == 0 || GetCurrentFix(fix, header) == 0) return;
-  double longitude = newest.longitude * kDegreesPerRadian;
-  const double fixLongitude = fix.longitude * kDegreesPerRadian;
+  double longitude = newest.longitude * kRadToDeg;
+  const double fixLongitude = fix.longitude * kRadToDeg;
   if (longitude - fixLongitude > 180.0) longitude -= 360.0;
   if (longitude - fixLongitude < -180.0) longitude += 360.0;
-  const MapImagePoint p = GeoToScreen(longitude, newest.latitude * kDegreesPerRadian);
+  const MapImagePoint p = GeoToScreen(longitude, newest.latitude * kRadToDeg);
   const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   const MapImagePoint q{position.X, position.Y};
   if (p == q) return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapdb/config/mapset/map_group.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/view/elevation_hooks.h"
@@ -11,7 +12,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 MapViewCentreRecord gCentre;
 
@@ -61,7 +61,7 @@ int16_t RotateMapView(float heading, int32_t x, int32_t y) {
   MapTransform* t = CurrentMapTransform();
   if (t == nullptr) return 0;
   if (heading >= 360.0f) heading -= 360.0f;
-  double theta = double(heading) * kRadiansPerDegree;
+  double theta = double(heading) * kDegToRad;
   return t->RotateAbout({double(float(x)), double(float(y))}, theta);
 }
 

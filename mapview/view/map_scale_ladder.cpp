@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/view/map_set.h"
 
 namespace ostrel {
@@ -21,7 +21,7 @@ uint16_t FindZoomLevelForScale(double scale) {
 }
 
 namespace {
-constexpr double kMetresPerDegree = 6371000.0 * std::numbers::pi / 180.0;
+constexpr double kMetresPerDegree = kEarthMeanRadius * kPi / 180.0;
 // The scale bar: 58 pixels show 0.67 times the scale.
 constexpr double kScaleBarMetresPerPixel = 0.67 / 58.0;
 constexpr double kLowestCosine = 0.01;  // near the poles
@@ -30,7 +30,7 @@ constexpr double kLowestCosine = 0.01;  // near the poles
 double MetresPerPixelAtScale(double scale, double latitude) {
   const MapSet* set = LastConstructedMapSet();
   if (set == nullptr || !(set->MetricFactor > 0.0)) return scale * kScaleBarMetresPerPixel;
-  const double cosine = std::max(std::cos(latitude * std::numbers::pi / 180.0), kLowestCosine);
+  const double cosine = std::max(std::cos(DegreesToRadians(latitude)), kLowestCosine);
   // scale = metric x (factor x x metres / (per degree x cosine) + factor y x
   // metres / per degree) / 2, for metres a pixel.
   const double perMetre = set->MetricFactor * (set->UnitFactorX / cosine + set->UnitFactorY) / (2.0 * kMetresPerDegree);

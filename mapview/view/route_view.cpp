@@ -1,9 +1,9 @@
 #include "mapview/view/route_view.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "frame/base/critical_section.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/global_grids.h"
 #include "mapview/view/map_scale_ladder.h"
 #include "navigation/stores/route_store.h"
@@ -12,8 +12,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kEarthRadius = 6371000.0;
 // The map of the route view: 240 x 260 pixels above its strip, less room
 // for the end points' symbols on every side.
 constexpr int kViewWidth = 240, kViewHeight = 260, kSymbolRoom = 8;
@@ -66,10 +64,10 @@ int16_t ComputeRouteViewCenter(int16_t route, double& centreLat, double& centreL
   // The box as the map lays it out: degrees of longitude are as wide as at
   // the centre's latitude, so the view must hold the extents measured there.
   double span = box.east - box.west;
-  if (span < 0) span += 2 * kPi;
-  const double ew = span * kEarthRadius * std::cos(centreLat);
-  const double ns = (box.north - box.south) * kEarthRadius;
-  const uint16_t level = FindZoomLevelHolding(ew, ns, centreLat * 180.0 / kPi, kViewWidth - 2 * kSymbolRoom,
+  if (span < 0) span += kTwoPi;
+  const double ew = span * kEarthMeanRadius * std::cos(centreLat);
+  const double ns = (box.north - box.south) * kEarthMeanRadius;
+  const uint16_t level = FindZoomLevelHolding(ew, ns, RadiansToDegrees(centreLat), kViewWidth - 2 * kSymbolRoom,
                                               kViewHeight - 2 * kSymbolRoom);
   return int16_t(int16_t(level) + 1);
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <vector>
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/map_symbols.h"
 
 namespace ostrel {
@@ -90,7 +90,7 @@ bool InPolygon(const std::vector<std::array<double, 2>>& polygon, double x, doub
 
 // Turns a shape drawn pointing up by degrees clockwise on the screen.
 std::vector<std::array<double, 2>> Turned(std::vector<std::array<double, 2>> shape, double degrees) {
-  const double a = degrees * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a);
+  const double a = DegreesToRadians(degrees), c = std::cos(a), s = std::sin(a);
   for (auto& p : shape) p = {p[0] * c - p[1] * s, p[0] * s + p[1] * c};
   return shape;
 }

@@ -1,11 +1,11 @@
 #include "navigation/almanac/almanac_store.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "frame/base/atomic_section.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/base/status_flags.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/almanac/ephemeris_store.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/almanac/gps_clock_reset.h"
@@ -14,7 +14,6 @@ namespace ostrel {
 namespace {
 
 constexpr uint16_t kRecordCheckedHalfwords = offsetof(AlmanacRecord, checksum) / 2;
-constexpr int kHalfWeek = 302400;
 constexpr double kInclinationBase = 0.3;  // semicircles
 constexpr int kMaxUsableHealth = 62;
 
@@ -128,23 +127,22 @@ int DecodeCompactAlmanac(const AlmanacEntry& entry, int prn, int16_t week, bool 
     week = AlmanacWeek(toa);
     if (KeepsStoredRecord(prn, week, toa)) return 0;
   }
-  constexpr double pi = std::numbers::pi;
   AlmanacRecord r{};
   r.referenceTime = float(toa);
   r.eccentricity = float(ExtractAlmanacField(0, 2, -21, false, entry));
-  const double inclination = (ExtractAlmanacField(3, 2, -19, true, entry) + kInclinationBase) * pi;
+  const double inclination = (ExtractAlmanacField(3, 2, -19, true, entry) + kInclinationBase) * kPi;
   r.sinInclination = float(std::sin(inclination));
   r.cosInclination = float(std::cos(inclination));
-  r.rightAscensionRate = ExtractAlmanacField(5, 2, -38, true, entry) * pi - kEarthRotationRate;
+  r.rightAscensionRate = ExtractAlmanacField(5, 2, -38, true, entry) * kPi - kEarthRotationRate;
   r.health = entry[7] & 0x3f;
   const double sqrtA = ExtractAlmanacField(8, 3, -11, false, entry);
   const double a = sqrtA * sqrtA;
   if (!(a > 0.0)) return 0;
   r.semiMajorAxis = float(a);
   r.meanMotion = float(std::sqrt(kEarthGravitationalConstant / (a * a * a)));
-  r.ascendingNode = float(ExtractAlmanacField(11, 3, -23, true, entry) * pi);
-  r.perigeeArgument = float(ExtractAlmanacField(14, 3, -23, true, entry) * pi);
-  r.meanAnomaly = float(ExtractAlmanacField(17, 3, -23, true, entry) * pi);
+  r.ascendingNode = float(ExtractAlmanacField(11, 3, -23, true, entry) * kPi);
+  r.perigeeArgument = float(ExtractAlmanacField(14, 3, -23, true, entry) * kPi);
+  r.meanAnomaly = float(ExtractAlmanacField(17, 3, -23, true, entry) * kPi);
   r.week = week;
   AlmanacStore::Put(r, prn);
   return 1;

@@ -7,6 +7,7 @@
 #include "frame/device/device_hooks.h"
 #include "frame/base/status_flags.h"
 #include "frame/time/gps_clock.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 CurrentFixBlock currentFixBlock{};
 FixHistory fixHistory{};
 
-constexpr double kPi = 3.141592653589793;
 
 // The fix's valid byte, cleared when its position cannot be used.
 uint8_t Usable(PositionFix& fix) {

@@ -8,6 +8,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/digits/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
@@ -27,13 +28,11 @@ namespace {
 
 constexpr float kSecondsPerHour = 3600.0f;
 constexpr float kLargestSpeed = 999.9f;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kMilsPerDegree = 17.77777777777778;
 constexpr double kFreshFixSeconds = 10.0;
 constexpr float kLargestEpe = 999.0f;
 constexpr int kLabelWidthForValue = 4;
 constexpr uint32_t kCorrectionsInUse = 0x0002 | 0x0004;
-constexpr double kHalfWeek = 302400.0;
 constexpr double kAveragingHours = 100.0;
 constexpr int kSearchMessages = 4;
 
@@ -83,7 +82,7 @@ void FormatTurnText(float bearing, float course, char* text, bool noValue) {
     AppendText(text, "- - - -");
     return AppendGlyph(text, turnGlyph);
   }
-  float d = WrapDegrees180(static_cast<float>((double(bearing) - double(course)) * kDegreesPerRadian));
+  float d = WrapDegrees180(static_cast<float>((double(bearing) - double(course)) * kRadToDeg));
   if (!std::isfinite(d)) d = 0.0f;
   const bool left = d < 0.0f;
   d = std::fabs(d);

@@ -3,16 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/format/unit_format_tables.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kMilsPerRadian = 1018.5916357881301;
 constexpr int32_t kDegreesPerTurn = 360;
 constexpr int32_t kMilsPerTurn = 6400;
@@ -29,7 +27,7 @@ BearingScale ScaleFor(bool magnetic) {
   if (ReadSetting(setting::BearingUnit) == kBearingUnitMils) {
     return {kMilsPerRadian, kMilsPerTurn, magnetic ? glyph::kMilsMagnetic : glyph::kMilsTrue, "%04i", "7.2"};
   }
-  return {kDegreesPerRadian, kDegreesPerTurn, magnetic ? glyph::kDegreesMagnetic : glyph::kDegreesTrue, "%03i",
+  return {kRadToDeg, kDegreesPerTurn, magnetic ? glyph::kDegreesMagnetic : glyph::kDegreesTrue, "%03i",
           "6.2"};
 }
 

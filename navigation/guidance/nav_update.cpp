@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <vector>
 
 #include "frame/device/alarms.h"
@@ -21,8 +20,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr float kSlowestSpeed = 0.1028888888888889f;  // 0.2 knot
 constexpr float kShortestEtaDistance = 20.0f;
 constexpr float kNearLegDistance = 18520.0f;
@@ -178,7 +175,7 @@ NavSolution BuildSolution(const Guidance& g, const PositionFix& fix, const Veloc
   s.distance = g.distance;
   s.bearing = g.bearing;
   const double side = std::sin(double(g.backToFix) - g.record.backBearing);
-  s.crossTrackError = float(kNavEarthRadius * std::asin(std::fmin(1.0, std::sin(g.distance / kNavEarthRadius) *
+  s.crossTrackError = float(kEarthMeanRadius * std::asin(std::fmin(1.0, std::sin(g.distance / kEarthMeanRadius) *
                                                                           std::fabs(side))));
   s.leftOfLeg = side > 0;
   FillSpeeds(s, v);

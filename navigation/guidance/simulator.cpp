@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "frame/base/critical_section.h"
 #include "frame/window/tick_counter.h"
@@ -22,7 +21,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kNorthStep = 0.0007583247918259199;  // rad of arc, 4831.287 m
 constexpr double kWestStep = 0.00050554986121728;     // rad of arc, 3220.858 m
 constexpr double kLeastCosLatitude = 1e-3;  // about 89.94 degrees: keeps steps finite at the poles
@@ -138,12 +136,12 @@ double ElapsedSeconds(const PositionFix& fix, int16_t week, double seconds) {
 }
 
 void MovePosition(PositionFix& fix, const VelocityRecord& v, double dt) {
-  double latitude = fix.latitude + dt * v.north / kNavEarthRadius;
+  double latitude = fix.latitude + dt * v.north / kEarthMeanRadius;
   if (latitude > kPi / 2) latitude = kPi - latitude;
   if (latitude < -kPi / 2) latitude = -kPi - latitude;
-  double longitude = fix.longitude + dt * v.east / (kNavEarthRadius * CosLatitude(latitude));
-  if (longitude > kPi) longitude -= 2 * kPi;
-  if (longitude < -kPi) longitude += 2 * kPi;
+  double longitude = fix.longitude + dt * v.east / (kEarthMeanRadius * CosLatitude(latitude));
+  if (longitude > kPi) longitude -= kTwoPi;
+  if (longitude < -kPi) longitude += kTwoPi;
   fix.latitude = latitude;
   fix.longitude = longitude;
 }
@@ -152,10 +150,10 @@ void MovePosition(PositionFix& fix, const VelocityRecord& v, double dt) {
 // heading within 0..2 pi, as a receiver reports it (a steered heading may
 // lie just below 0 or beyond a whole turn).
 float CourseOverGround(float heading) {
-  double course = std::fmod(double(heading), 2 * kPi);
-  if (course < 0.0) course += 2 * kPi;
+  double course = std::fmod(double(heading), kTwoPi);
+  if (course < 0.0) course += kTwoPi;
   const float rounded = float(course);
-  return rounded < float(2 * kPi) ? rounded : 0.0f;
+  return rounded < kTwoPiFloat ? rounded : 0.0f;
 }
 
 void FillSimulatedFix(PositionFix& fix, int16_t week, double seconds) {

@@ -9,6 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/window/tick_counter.h"
 #include "frame/base/status_flags.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/fix/external_power_check.h"
 #include "navigation/stores/nav_math.h"
 #include "frame/time/gps_clock.h"
@@ -17,7 +18,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int32_t kSecondsPerWeek = 604800;
 constexpr int32_t kLongestFixAge = 15;         // seconds; older is poor coverage
 constexpr uint32_t kCursorModeGrace = 5 * 256;  // five periodic steps
 constexpr int16_t kPowerLossSteps = 3;
@@ -108,9 +108,8 @@ void WatchPdop() {
 
 // An anchor position from the settings is used only when it is a position.
 bool IsSoundAnchor(float latitude, float longitude, float radius) {
-  constexpr float kHalfPi = 1.5707964f, kTwoPi = 6.2831855f;
-  return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= kHalfPi &&
-         std::fabs(longitude) <= kTwoPi && std::isfinite(radius) && radius > 0.0f;
+  return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= kHalfPiFloat &&
+         std::fabs(longitude) <= kTwoPiFloat && std::isfinite(radius) && radius > 0.0f;
 }
 
 void WatchAnchor() {

@@ -1,16 +1,12 @@
 #include "navigation/stores/nav_math.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "geodesy/earth/geoid_height.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kInverseRadius = 1.5696123057604772e-7;  // 1 / 6371000
 // A wrap loop on a value this large would take too long; such input is
 // reduced with fmod instead.
 constexpr float kLargestLoopedDegrees = 1e6f;
@@ -25,16 +21,15 @@ void GreatCircle(double lat1, double lon1, double lat2, double lon2, float& back
   const double dl = lon2 - lon1;
   const double x = std::cos(dl) * c + s1 * s2;
   double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, x)));
-  if (x <= -1.0) angle = static_cast<float>(kPi);
+  if (x <= -1.0) angle = kPiFloat;
   if (x >= 1.0 || std::isnan(x)) angle = 0.0;
-  distance = static_cast<float>(angle * kNavEarthRadius);
+  distance = static_cast<float>(angle * kEarthMeanRadius);
   const double y = std::sin(dl) * c;
   const double a = s2 - x * s1;
   const double b = s1 - x * s2;
   if (y == 0.0 && (a == 0.0 || b == 0.0)) {
-    constexpr float pi = static_cast<float>(kPi);
-    initialBearing = lat2 > lat1 ? 0.0f : pi;
-    backBearing = pi - initialBearing;
+    initialBearing = lat2 > lat1 ? 0.0f : kPiFloat;
+    backBearing = kPiFloat - initialBearing;
     return;
   }
   initialBearing = static_cast<float>(std::atan2(y, a));
@@ -64,7 +59,7 @@ float WrapDegrees180(float angle) {
 void DestinationPoint(const WaypointRecord& from, float distance, float bearing, WaypointRecord& to) {
   const double lat1 = from.latitude;
   const double lon1 = from.longitude;
-  const double d = double(distance) * kInverseRadius;
+  const double d = double(distance) * kEarthMeanRadiusInverse;
   const double lat2 = std::asin(std::fmax(
       -1.0, std::fmin(1.0, std::sin(lat1) * std::cos(d) + std::cos(lat1) * std::sin(d) * std::cos(bearing))));
   double lon2 = lon1 + std::atan2(std::sin(bearing) * std::sin(d) * std::cos(lat1),

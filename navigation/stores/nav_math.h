@@ -5,11 +5,13 @@
 // WGS 84 radians. Results are 32-bit floats, good to about 1e-7 relative.
 #pragma once
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/stores/waypoint_store.h"
 
 namespace ostrel {
 
-constexpr double kNavEarthRadius = 6371000.0;  // metres
+// The sphere of the navigation maths is the program's mean earth sphere.
+constexpr double kNavEarthRadius = kEarthMeanRadius;  // metres
 
 // Back bearing (at the second point toward the first), distance (metres) and
 // initial bearing (at the first point toward the second), in that order.

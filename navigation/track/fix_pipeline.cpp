@@ -192,7 +192,7 @@ double ReadTripStopwatch(int16_t weekNow, double secondsNow) {
   TripStopwatch& watch = trip.stopwatch;
   if (!watch.running) return std::clamp(std::isfinite(watch.accumulated) ? watch.accumulated : 0.0,
                                         0.0, kLargestStopwatch);
-  const double elapsed = double(weekNow - watch.startWeek) * 604800.0 +
+  const double elapsed = double(weekNow - watch.startWeek) * kSecondsPerWeek +
                          (secondsNow - watch.startSeconds) + watch.accumulated;
   watch.current = std::clamp(std::isfinite(elapsed) ? elapsed : 0.0, 0.0, kLargestStopwatch);
   return watch.current;

@@ -1,10 +1,10 @@
 #include "navigation/track/track_log.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
@@ -46,11 +46,11 @@ void LatLonToMercatorInt(float latitude, float longitude, int32_t& x, int32_t& y
   if (latitude > kMercatorLatitudeLimit) latitude = kMercatorLatitudeClamp;
   if (latitude < -kMercatorLatitudeLimit) latitude = -kMercatorLatitudeClamp;
   x = int32_t(double(longitude) * kMercatorUnitsPerRadian);
-  y = int32_t(std::log(std::tan(std::numbers::pi / 4 + double(latitude) / 2)) * kMercatorUnitsPerRadian);
+  y = int32_t(std::log(std::tan(kQuarterPi + double(latitude) / 2)) * kMercatorUnitsPerRadian);
 }
 
 void MercatorIntToLatLon(int32_t x, int32_t y, double (&result)[2]) {
-  result[0] = std::numbers::pi / 2 - 2 * std::atan(std::exp(-double(y) * kRadiansPerMercatorUnit));
+  result[0] = kHalfPi - 2 * std::atan(std::exp(-double(y) * kRadiansPerMercatorUnit));
   result[1] = double(x) * kRadiansPerMercatorUnit;
 }
 

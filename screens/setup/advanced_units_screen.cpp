@@ -17,8 +17,6 @@ const gui::GuiRect kFullScreen(0, 0, 239, 319);
 constexpr uint8_t kKindScrollMode = 0x8A;
 constexpr uint16_t kUnitListId = 2;
 constexpr uint16_t kSpeedListId = 3;
-constexpr uint32_t kRefreshScale = 0x2000;
-constexpr uint32_t kRefreshMap = 0x800;
 
 struct UnitRow {
   int message;
@@ -103,8 +101,8 @@ void AdvancedUnitsScreen::BackToKinds(bool nextKind) {
 }
 
 void AdvancedUnitsScreen::Enter() {
-  RequestMapRefresh(kRefreshScale);
-  RequestMapRefresh(kRefreshMap);
+  RequestMapRefresh(kMapRefreshWaypoints);
+  RequestMapRefresh(kMapRefreshFull);
   if (units_) {
     const UnitKind* kind = KindOf(kind_);
     const gui::GuiWidget* row = units_->Current();

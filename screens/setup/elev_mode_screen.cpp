@@ -27,7 +27,6 @@ const gui::GuiRect kOkRect(23, 144, 104, 182);
 const gui::GuiRect kCancelRect(127, 144, 208, 182);
 constexpr int kFieldX = 55;
 constexpr int kFieldY = 94;
-constexpr int kBoxUntilKey = 10000;
 constexpr uint16_t kFieldStyle = 0x8108;
 constexpr uint16_t kButtonStyle = 0x8088;
 constexpr uint16_t kFieldLength = 9;

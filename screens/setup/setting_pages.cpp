@@ -35,11 +35,8 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 constexpr size_t kMapNameCompared = 8;
 constexpr int32_t kStartWithoutSplash = 2;
-constexpr uint32_t kLayoutDataStrip = 0x400;
-constexpr uint32_t kLayoutFullMap = 0x200;
 constexpr int32_t kStorageInternal = 0;
 constexpr int32_t kStorageCard = 1;
 
@@ -106,8 +103,6 @@ constexpr int32_t kBeeperAll = 3;
 constexpr int32_t kTrueNorth = 0;
 constexpr int32_t kMagneticNorth = 1;
 constexpr int32_t kMils = 1;
-constexpr uint32_t kRefreshScale = 0x2000;
-constexpr uint32_t kRefreshMap = 0x800;
 
 }  // namespace
 
@@ -171,8 +166,8 @@ bool UnitsPage::Apply(uint16_t id) {
   WriteSetting(setting::AreaUnit, system->areaUnit);
   kept_ = 0;
   ResetScaleDisplay();
-  RequestMapRefresh(kRefreshScale);
-  RequestMapRefresh(kRefreshMap);
+  RequestMapRefresh(kMapRefreshWaypoints);
+  RequestMapRefresh(kMapRefreshFull);
   return true;
 }
 
@@ -270,7 +265,7 @@ void ResetToDefaults() {
     QuitApplication(kRestartQuitCode);
   }
   const int16_t level = GetZoomLevel();
-  SetMapLayoutMode(ReadSetting(setting::MapDataStripShown) != 0 ? kLayoutDataStrip : kLayoutFullMap);
+  SetMapLayoutMode(ReadSetting(setting::MapDataStripShown) != 0 ? kMapRefreshStripLayout : kMapRefreshFullLayout);
   const int16_t wanted = ReadSetting(setting::MapZoomLevel);
   if (wanted != level && wanted > 0) {
     if (MapSet* set = CurrentMapSet()) set->ZoomToIndex(uint8_t(wanted));
@@ -296,7 +291,7 @@ void ClearMemory(gui::GuiWidget*, uint16_t id) {
       break;
     default: break;
   }
-  RequestMapRefresh(kRefreshMap);
+  RequestMapRefresh(kMapRefreshFull);
 }
 
 }  // namespace ostrel

@@ -6,6 +6,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
 #include "geodesy/digits/digit_readers.h"
@@ -39,7 +40,6 @@ namespace {
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
 const gui::GuiRect kOkRect(81, 269, 174, 299);
 constexpr uint16_t kListId = 1;
-constexpr int kBoxUntilKey = 10000;
 constexpr int kShortNotice = 3;
 constexpr uint16_t kPromptStyle = 0x4041;
 constexpr uint16_t kFieldStyle = 0x8101;
@@ -54,7 +54,6 @@ constexpr int16_t kSimulatorZoomLevel = 7;
 constexpr int32_t kModeOff = 0;
 constexpr int32_t kModeAuto = 1;
 constexpr int32_t kModeUser = 2;
-constexpr float kTwoPi = 6.283185307179586f;
 constexpr float kMaxUserSpeed = 999.9f;
 
 const char kSpeedMask[] = "nnns";
@@ -108,7 +107,7 @@ SimulateScreen::SimulateScreen() : TitledListScreen(kFullScreen, GetUiMessage(te
   }
   // The course is kept in radians: a whole turn is out of range, as any
   // value that is not a number.
-  if (!(SimulatorUserCourse >= 0.0f && SimulatorUserCourse < kTwoPi) ||
+  if (!(SimulatorUserCourse >= 0.0f && SimulatorUserCourse < kTwoPiFloat) ||
       !(SimulatorUserSpeed >= 0.0f && SimulatorUserSpeed <= kMaxUserSpeed)) {
     SimulatorUserCourse = kDefaultSimulatorCourse;
     SimulatorUserSpeed = kDefaultSimulatorSpeed;

@@ -28,6 +28,10 @@ void PushBoxAnswer(gui::GuiWidget* window, uint16_t buttonId, const gui::GuiMess
 // The text height of the boxes' lines (the default text font's).
 int BoxLineHeight();
 
+// The time-out of a box that waits for the user: 10000 ticks, about two
+// hours, so in practice it stays until a key closes it.
+inline constexpr int kBoxUntilKey = 10000;
+
 void ShowMessageBox(const char* text, const char* title, gui::GuiWidget* owner, int timeout);
 void ShowErrorBox(const char* text, gui::GuiWidget* owner, int timeout);
 

@@ -217,7 +217,7 @@ int MaskedEditField::Message(const gui::GuiMessage& message) {
       return FieldStringEdit::Message(message);
     case gui::kMsgKeyDown:
       if (editing_) return EditingKey(message);
-      if (message.parameter == gui::kKeyEnter && !gui::IsTypedCharacter(message)) {
+      if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
         BeginEdit();
         return 0;
       }

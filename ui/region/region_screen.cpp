@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/controls/gui_text_item.h"
@@ -73,7 +73,7 @@ gui::GuiPoint WorldBitmapPoint(int left, int top, int latitude, int longitude) {
   const int lat = std::clamp(latitude, -kMaxLatitude, kMaxLatitude);
   const int x = left + (kWorldBitmapWidth + 1) / 2 + longitude * (kWorldBitmapWidth + 1) / 360;
   const auto stretch =
-      static_cast<float>(kMercatorFactor * std::log(std::tan((lat + 90) * std::numbers::pi / 360.0)));
+      static_cast<float>(kMercatorFactor * std::log(std::tan(DegreesToRadians(lat + 90) / 2)));
   const int y = static_cast<int>(top + (kWorldBitmapHeight + 1) / 2 - kMercatorScale * stretch);
   gui::GuiPoint p;
   p.x = int16_t(std::clamp(x, left, left + kWorldBitmapWidth - 1));

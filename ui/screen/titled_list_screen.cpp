@@ -9,10 +9,6 @@
 namespace ostrel {
 namespace {
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 void Push(const gui::GuiMessage& message, bool merged = false) {
   gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance();
   if (!queue) return;
@@ -66,8 +62,8 @@ int TitledListScreen::Message(const gui::GuiMessage& message) {
   }
   if (!owner_) return BasicScreen::Message(message);
   const bool signal = gui::IsSignalType(message.type);
-  if (!signal && !IsKeyDown(message, gui::kKeyEnter)) {
-    if (!IsKeyDown(message, gui::kKeyEsc)) return BasicScreen::Message(message);
+  if (!signal && !gui::IsKeyPressed(message, gui::kKeyEnter)) {
+    if (!gui::IsKeyPressed(message, gui::kKeyEsc)) return BasicScreen::Message(message);
     Destroy();
     gui::GuiMessage cancelled = message;
     cancelled.type = kMsgListCancelled;

@@ -10,8 +10,7 @@ ScrollingList::ScrollingList(const gui::GuiRect& rect, uint16_t id, uint16_t sty
 }
 
 int ScrollingList::Message(const gui::GuiMessage& message) {
-  const bool move = message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) &&
-                    (message.parameter == gui::kKeyUp || message.parameter == gui::kKeyDown) && Current();
+  const bool move = (gui::IsKeyPressed(message, gui::kKeyUp) || gui::IsKeyPressed(message, gui::kKeyDown)) && Current();
   if (!move) return gui::GuiVerticalList::Message(message);
   const int before = CurrentIndex();
   const int result = gui::GuiVerticalList::Message(message);

@@ -4,12 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include "geodesy/datums/geodesy_constants.h"
+
 namespace ostrel {
 namespace {
 
 constexpr int kOctants = 8;
 constexpr float kOctantsPerDegree = 0.022222223f;  // 1 / 45
-constexpr double kRadiansPerDegree = 0.017453;
 // No ring beyond this radius can reach the screen in any sensible use; the
 // limit keeps the midpoint arithmetic far from overflow.
 constexpr int kMaxRingRadius = 1 << 16;
@@ -65,7 +66,7 @@ std::array<OctantCode, kOctants> OctantCodes(float start, float end) {
 }
 
 Bound BoundOf(int radius, float angle) {
-  const double a = angle * kRadiansPerDegree;
+  const double a = angle * kDegToRadFiveDigits;
   return {static_cast<int>(radius * std::cos(a)), static_cast<int>(radius * std::sin(a))};
 }
 

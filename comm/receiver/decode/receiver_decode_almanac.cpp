@@ -4,12 +4,12 @@
 
 #include "comm/receiver/decode/receiver_decode_fields.h"
 #include "comm/receiver/messages/receiver_field_readers.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
 
 // The value of pi of the GPS interface specification.
-constexpr double kGpsPi = 3.1415926535898;
 constexpr double kInclinationOffset = 0.3;  // semicircles
 constexpr size_t kFirstFieldByte = 7;
 constexpr int kLastPrn = 32;

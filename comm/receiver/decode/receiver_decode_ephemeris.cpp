@@ -6,11 +6,11 @@
 #include "comm/receiver/decode/receiver_decode_fields.h"
 #include "frame/base/byte_order.h"
 #include "frame/base/critical_section.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr size_t kPrnByte = 128;
 constexpr size_t kHealthByte = 125;
 constexpr uint16_t kHealthBase = 256;

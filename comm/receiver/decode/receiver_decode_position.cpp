@@ -9,12 +9,12 @@
 #include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/base/critical_section.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/fix/averaging_start_time.h"
 
 namespace ostrel {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kMpsPerKmh = 0.2777777777777778;
 constexpr double kVerticalScale = -0.1;
 constexpr size_t kModeByte = 11;
@@ -80,8 +80,8 @@ void DecodeEmptyPosition(ReceiverDecodeState& state) {
 
 void FillWorkingFix(const PositionSentence& s, ReceiverWorkingFix& w) {
   PositionFix& fix = w.fix;
-  fix.latitude = s.latitude * kRadiansPerDegree;
-  fix.longitude = s.longitude * kRadiansPerDegree;
+  fix.latitude = s.latitude * kDegToRad;
+  fix.longitude = s.longitude * kDegToRad;
   fix.height = static_cast<float>(s.height);
   fix.pdop = static_cast<float>(s.pdop);
   fix.hdop = static_cast<float>(s.hdop);
@@ -96,7 +96,7 @@ void FillWorkingFix(const PositionSentence& s, ReceiverWorkingFix& w) {
 
   VelocityRecord& v = w.velocity;
   const double speed = s.speedKmh * kMpsPerKmh;
-  const double course = s.course * kRadiansPerDegree;
+  const double course = s.course * kDegToRad;
   v.speed = v.speedCopy = static_cast<float>(speed);
   v.course = v.courseCopy = static_cast<float>(course);
   v.east = speed * std::sin(course);

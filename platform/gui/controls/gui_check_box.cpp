@@ -40,7 +40,7 @@ int GuiCheckBox::Message(const GuiMessage& message) {
   if (RedrawOnFocusChange(message)) return 0;
   switch (message.type) {
     case kMsgKeyDown:
-      if (message.parameter == kKeyEnter && !IsTypedCharacter(message)) {
+      if (IsKeyPressed(message, kKeyEnter)) {
         Toggle();
         return 0;
       }

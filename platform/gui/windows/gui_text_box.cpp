@@ -241,8 +241,8 @@ int GuiTextBox::Message(const GuiMessage& message) {
       Redraw();
       return 0;
     case kMsgKeyDown:
-      if (message.parameter == kKeyPageUp && !IsTypedCharacter(message)) ScrollTo(topLine_ - visibleLines_);
-      if (message.parameter == kKeyPageDown && !IsTypedCharacter(message)) ScrollTo(topLine_ + visibleLines_);
+      if (IsKeyPressed(message, kKeyPageUp)) ScrollTo(topLine_ - visibleLines_);
+      if (IsKeyPressed(message, kKeyPageDown)) ScrollTo(topLine_ + visibleLines_);
       return GuiWindow::Message(message);
     default:
       return GuiWindow::Message(message);

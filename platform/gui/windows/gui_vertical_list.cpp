@@ -168,8 +168,7 @@ int GuiVerticalList::Message(const GuiMessage& message) {
     ScrollTo(scrollOffset_ + rows[size_t(index)]->Rect().top - client_.top);
     return 0;
   }
-  if (message.type == kMsgKeyDown && !IsTypedCharacter(message) &&
-      (message.parameter == kKeyPageUp || message.parameter == kKeyPageDown)) {
+  if (IsKeyPressed(message, kKeyPageUp) || IsKeyPressed(message, kKeyPageDown)) {
     MovePage(message.parameter == kKeyPageUp ? -1 : 1);
     return 0;
   }

@@ -140,14 +140,14 @@ bool HasPositionFix() { return (StatusFlags().load() & kStatusReceiverFix) != 0;
 
 void ShowNoFixBox(gui::GuiWidget* owner, bool errorTitle) {
   const int title = errorTitle ? text::kError : text::kAttention;
-  ShowMessageBox(GetUiMessage(text::kPositionFixNotComputed), GetUiMessage(title), owner, kGisBoxTimeout);
+  ShowMessageBox(GetUiMessage(text::kPositionFixNotComputed), GetUiMessage(title), owner, kBoxUntilKey);
 }
 
 void ShowCannotUpdateBox(gui::GuiWidget* owner) {
   char text[128];
   const std::string fileName = GetJobFileName();
   FormatText(text, GetUiMessage(text::kCannotUpdateFile), {fileName.c_str()});
-  ShowMessageBox(text, GetUiMessage(text::kError), owner, kGisBoxTimeout);
+  ShowMessageBox(text, GetUiMessage(text::kError), owner, kBoxUntilKey);
 }
 
 bool ReopenJobFileBehindPleaseWait(gui::GuiWidget* owner) {

@@ -16,8 +16,6 @@
 
 namespace ostrel {
 
-// The screens' message boxes close themselves after this many kit ticks.
-inline constexpr int kGisBoxTimeout = 10000;
 // The size of the "Num Sat" and "PDOP" texts, terminator included.
 inline constexpr size_t kFixBoxTextSize = 10;
 // The full-screen screens' rectangle.

@@ -49,7 +49,7 @@ GridFeatureTypeRecord* GridType(int32_t index) {
 }
 
 void ShowErrorText(gui::GuiWidget* owner, int message) {
-  ShowMessageBox(GetUiMessage(message), GetUiMessage(text::kError), owner, kGisBoxTimeout);
+  ShowMessageBox(GetUiMessage(message), GetUiMessage(text::kError), owner, kBoxUntilKey);
 }
 
 // A count for the type record: the entry's number saturated to 0..65535.

@@ -39,10 +39,6 @@ constexpr int kFieldHeight = 24;
 constexpr int kUnitGap = 5;
 constexpr size_t kUnitTextBytes = 19;
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 // The row ENTER acts on: the list's current row, even while its selection
 // signal is still queued behind the key.
 int CurrentRow(gui::GuiVerticalList* list, int selected) {
@@ -87,7 +83,7 @@ int LogIntervalTypeScreen::Message(const gui::GuiMessage& message) {
     selected_ = message.parameter;
     return 0;
   }
-  if (!IsKeyDown(message, gui::kKeyEnter)) return TitledListScreen::Message(message);
+  if (!gui::IsKeyPressed(message, gui::kKeyEnter)) return TitledListScreen::Message(message);
   selected_ = CurrentRow(list_, selected_);
   if (selected_ == kByTimeRow) {
     WriteSetting(setting::LogIntervalType, uint8_t{kLogByTime});
@@ -148,7 +144,7 @@ int LogIntervalMenuScreen::Message(const gui::GuiMessage& message) {
     selected_ = message.parameter;
     return 0;
   }
-  if (!IsKeyDown(message, gui::kKeyEnter)) return TitledListScreen::Message(message);
+  if (!gui::IsKeyPressed(message, gui::kKeyEnter)) return TitledListScreen::Message(message);
   selected_ = CurrentRow(list_, selected_);
   Choose();
   return 0;
@@ -204,7 +200,7 @@ void LogIntervalValueScreen::EditFinished(int key) {
   FormatText(text, "%s$(%d - %d)", {GetUiMessage(text::kEnterNumberInRange), minimum_, maximum_});
   // The box takes the focus: the popup must not close for it.
   SetCloseOnFocusLoss(0);
-  ShowMessageBox(text, GetUiMessage(text::kRangeError), this, kGisBoxTimeout);
+  ShowMessageBox(text, GetUiMessage(text::kRangeError), this, kBoxUntilKey);
   SetCloseOnFocusLoss(1);
   field_->BeginEdit();
 }

@@ -89,7 +89,7 @@ void NewFeatureScreen::Start() {
   }
   if (!loggable) {
     // A damaged type record: the type is listed but takes no feature.
-    ShowErrorBox((std::string(GetUiMessage(text::kInvalid)) + "$" + name).c_str(), this, kGisBoxTimeout);
+    ShowErrorBox((std::string(GetUiMessage(text::kInvalid)) + "$" + name).c_str(), this, kBoxUntilKey);
     return;
   }
   if (!HasPositionFix()) {
@@ -132,7 +132,7 @@ int NewFeatureScreen::Message(const gui::GuiMessage& message) {
       fixBoxes_.Update(true);
       return 0;
     case gui::kMsgKeyDown:
-      if (!gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+      if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
         if (hasRows_) {
           if (gui::GuiWidget* current = list_->Current()) selectedType_ = current->Id() - 1;
           Start();

@@ -124,7 +124,7 @@ void NumericAttributeScreen::EditFinished() {
   }
   char text[160];
   FormatText(text, GetUiMessage(text::kPleaseEnterNumberInRange), {format_.decimals, minimum_, format_.decimals, maximum_});
-  ShowErrorBox(text, this, kGisBoxTimeout);
+  ShowErrorBox(text, this, kBoxUntilKey);
 }
 
 int NumericAttributeScreen::Message(const gui::GuiMessage& message) {

@@ -31,7 +31,7 @@ bool IsAsciiLetterOrDigit(char c) {
 // ENTER (not a typed character) or the OK button.
 bool IsAccept(const gui::GuiMessage& message) {
   if (message.type == kOkClicked) return true;
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter;
+  return gui::IsKeyPressed(message, gui::kKeyEnter);
 }
 
 void FocusField(TextEntryDialog* dialog) {
@@ -68,7 +68,7 @@ void JobNameScreen::Accept() {
     case EntryNameCheck::kEmpty:
       return;
     case EntryNameCheck::kInvalid:
-      ShowMessageBox(GetUiMessage(text::kInvalidName), GetUiMessage(text::kError), this, kGisBoxTimeout);
+      ShowMessageBox(GetUiMessage(text::kInvalidName), GetUiMessage(text::kError), this, kBoxUntilKey);
       FocusField(this);
       return;
     case EntryNameCheck::kValid:
@@ -79,7 +79,7 @@ void JobNameScreen::Accept() {
     StorageClose(existing);
     char text[64];
     FormatText(text, GetUiMessage(text::kAlreadyExists), {fileName.c_str()});
-    ShowMessageBox(text, GetUiMessage(text::kAttention), this, kGisBoxTimeout);
+    ShowMessageBox(text, GetUiMessage(text::kAttention), this, kBoxUntilKey);
     FocusField(this);
     return;
   }

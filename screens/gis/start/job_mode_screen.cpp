@@ -26,7 +26,7 @@ void ShowJobOpenStatusBox(int status, const char* name) {
   } else {
     return;
   }
-  ShowMessageBox(text, GetUiMessage(text::kError), nullptr, kGisBoxTimeout);
+  ShowMessageBox(text, GetUiMessage(text::kError), nullptr, kBoxUntilKey);
 }
 
 JobModeScreen::JobModeScreen(const char* libraryName)
@@ -59,7 +59,7 @@ void JobModeScreen::Choose() {
 
 int JobModeScreen::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgKeyDown) {
-    if (!gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) Choose();
+    if (gui::IsKeyPressed(message, gui::kKeyEnter)) Choose();
     return 0;
   }
   if (IsSignalOf(message, kListId, gui::kSignalSelect)) {

@@ -47,7 +47,7 @@ int SiteDescriptionChooser::Message(const gui::GuiMessage& message) {
     selectedId_ = uint16_t(message.parameter);
     return 0;
   }
-  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     Choose(message);
     return 0;
   }

@@ -8,14 +8,13 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxTimeout = 10000;
 
 }  // namespace
 
 void ShowSurveyFileError(StorageError error) {
   if (error == kStorageOk) return;
   const int text = error == kStorageShortWrite ? text::kErrorWritingNotEnoughSpace : text::kErrorWritingGeneralError;
-  ShowMessageBox(GetUiMessage(text), GetUiMessage(text::kFileError), nullptr, kBoxTimeout);
+  ShowMessageBox(GetUiMessage(text), GetUiMessage(text::kFileError), nullptr, kBoxUntilKey);
 }
 
 void OccupyRawSite(const char* site, bool inb) {

@@ -6,7 +6,7 @@
 
 namespace ostrel {
 
-// The file-error box (no owner, timeout 10000): "not enough space" for
+// The file-error box (no owner, kBoxUntilKey): "not enough space" for
 // kStorageShortWrite, the general error for any other failure; nothing for
 // kStorageOk.
 void ShowSurveyFileError(StorageError error);

@@ -44,7 +44,6 @@ constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kSty
 constexpr uint16_t kDisplayStyle = gui::kFrameThin | gui::kJustifyCenter;
 constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
 constexpr double kLeastGpsSeconds = 1.0;
-constexpr double kWeekSeconds = 604800.0;
 // The largest time the timer shows: hours that keep the text within its
 // buffer.
 constexpr double kLongestTimerSeconds = 999999.0 * 3600.0;
@@ -82,7 +81,7 @@ void FormatSurveyTimer(double seconds, char (&text)[20]) {
 
 double SecondsOfWeekSince(double start, double now) {
   const double elapsed = now - start;
-  return elapsed < 0.0 ? elapsed + kWeekSeconds : elapsed;
+  return elapsed < 0.0 ? elapsed + kSecondsPerWeek : elapsed;
 }
 
 SurveyScreen::SurveyScreen() : GuiDecoratedWindow(kScreenRect, 0, gui::kFrameNone) {
@@ -326,7 +325,7 @@ int SurveyScreen::EndOccupation(bool forced) {
   } else {
     if (!timed || !IsOccupationActive()) return 0;
     if (SecondsOfWeekSince(startSystemSeconds_, SystemSecondsNow()) < t) return 0;
-    SetRawPendingSiteTime(std::fmod(startGpsSeconds_ + t, kWeekSeconds));
+    SetRawPendingSiteTime(std::fmod(startGpsSeconds_ + t, double(kSecondsPerWeek)));
   }
   if (init == kSurveyInitKnown && std::strcmp(siteId_, state.chosenSiteId) != 0) {
     CopyCut(siteId_, sizeof siteId_, state.chosenSiteId, sizeof siteId_ - 1);

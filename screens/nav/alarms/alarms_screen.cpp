@@ -26,7 +26,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 
 const gui::GuiRect kListRect(4, 194, 234, 314);
 constexpr uint16_t kRowStyle = 0xA041;  // enabled, own text, left, no frame

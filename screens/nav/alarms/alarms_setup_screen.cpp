@@ -28,7 +28,6 @@ constexpr uint16_t kFieldStyle = 0xA188;   // enabled, own text, editable, centr
 constexpr int kFieldHeight = 30;
 constexpr char kPdopMask[] = "nn";
 constexpr size_t kPromptBytes = 63;
-constexpr int kBoxUntilKey = 10000;
 
 // "<word> (0 - 99)" and "<text>$(0 - 99)", the texts cut to fit.
 std::string WithRange(int message, const char* separator) {

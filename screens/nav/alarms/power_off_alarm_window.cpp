@@ -35,7 +35,7 @@ int PowerOffAlarmWindow::Message(const gui::GuiMessage& message) {
       }
       return 0;
     case gui::kMsgKeyDown:
-      if (message.parameter == kKeyQuitNow && !gui::IsTypedCharacter(message) && countdown_ >= 0) Quit();
+      if (gui::IsKeyPressed(message, kKeyQuitNow) && countdown_ >= 0) Quit();
       return 0;
     case gui::kMsgFocusLost:
       return 0;  // never closed by a focus change: KeepOnTop takes the focus back

@@ -5,6 +5,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapdb/config/map/layer_record.h"
 #include "mapdb/config/mapset/name_table.h"
 #include "mapview/screen/map_overlays.h"
@@ -22,7 +23,6 @@ namespace {
 
 const gui::GuiRect kPopupRect(0, 40, 239, 239);
 constexpr uint8_t kGotoOffered = 1;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
@@ -88,8 +88,8 @@ int MapPickListPopup::Open(uint16_t row) {
   // base map (map index 0) take the flag.
   const uint8_t layerFlag = set->Layers[slot.layer].MapIndex == 0 ? 1 : 0;
   OpenScreen(NewMapObjectDetailsScreen(
-      GetUiMessage(text::kDetailInfo), slot.recordId, uint8_t(slot.nameTable & 0xFF), at.Latitude * kRadiansPerDegree,
-      at.Longitude * kRadiansPerDegree, kGotoOffered, slot.ids, slot.type, layerFlag, slot.layer));
+      GetUiMessage(text::kDetailInfo), slot.recordId, uint8_t(slot.nameTable & 0xFF), at.Latitude * kDegToRad,
+      at.Longitude * kDegToRad, kGotoOffered, slot.ids, slot.type, layerFlag, slot.layer));
   return 1;
 }
 

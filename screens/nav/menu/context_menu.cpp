@@ -203,10 +203,6 @@ void RunCommand(uint16_t command, uint16_t typeCode) {
   }
 }
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 }  // namespace
 
 ContextMenu::Layout ContextMenu::LayoutFor(int typeCode) {
@@ -257,7 +253,7 @@ int ContextMenu::Message(const gui::GuiMessage& message) {
     selected_ = uint16_t(message.parameter);
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyMenu)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     const std::vector<gui::GuiWidget*> rows = list_->Rows();
     if (!rows.empty()) {
       list_->SetSelected(rows.front());
@@ -269,7 +265,7 @@ int ContextMenu::Message(const gui::GuiMessage& message) {
     Redraw();
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyEnter)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     // The list's current row is the command, even while its selection
     // signal is still queued behind this key.
     if (gui::GuiWidget* current = list_->Current()) selected_ = current->Id();

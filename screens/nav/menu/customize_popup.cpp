@@ -14,10 +14,6 @@ const gui::GuiRect kPopupRect(10, 12, 229, 306);
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 }  // namespace
 
 CustomizePopup::CustomizePopup(uint32_t field)
@@ -62,7 +58,7 @@ int CustomizePopup::Message(const gui::GuiMessage& message) {
     highlighted_ = message.parameter;
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyEnter)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     Choose();
     return 0;
   }

@@ -8,6 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/degree_tables.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
@@ -31,8 +32,6 @@ using gui::GuiBrush;
 using gui::GuiPoint;
 using gui::GuiRect;
 
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr uint32_t kDotted = 0x66666666;
 
 // The boxes by field: top left, top right, bottom left, bottom right.

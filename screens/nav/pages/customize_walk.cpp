@@ -142,7 +142,7 @@ bool CustomizeWalk::HandleDrawnPageMessage(const gui::GuiMessage& message, NavPa
     return true;
   }
   if (HandlePageMessage(message, page)) return true;
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyMenu && !gui::IsTypedCharacter(message)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     OpenContextMenu(menuType);
     return true;
   }

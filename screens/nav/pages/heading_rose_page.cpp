@@ -1,12 +1,11 @@
 #include "screens/nav/pages/heading_rose_page.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "frame/language/nav_symbol_font.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
-#include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
 #include "navigation/track/fix_pipeline.h"
@@ -20,6 +19,7 @@
 #include "platform/gui/core/gui_draw_scope.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "navigation/guidance/destination_caption.h"
+#include "screens/nav/pages/compass_letters.h"
 #include "screens/nav/pages/data_field_box.h"
 #include "screens/nav/pages/field_page.h"
 #include "ui/base/standard_fonts.h"
@@ -30,9 +30,6 @@ namespace {
 using gui::GuiBrush;
 using gui::GuiRect;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr int kTapeNorthOffset = 313;
 constexpr int kTapeSpan = 864;  // 360 degrees
 constexpr int kTapeLastX = 550;
@@ -150,7 +147,6 @@ void HeadingRosePage::DrawTape(gui::GuiDisplay& d, float r) {
   const GuiRect reach = d.GetClip().Inflated(kTickMargin);
   const GuiRect box = VisibleRect();
   const int x0 = TapeX(r, false);
-  const int letters[4] = {text::kNorthShort, text::kEastShort, text::kSouthShort, text::kWestShort};
   const int top = kTapeTop + 1, bottom = kTapeBottom - 1;
   for (int i = 0; i < 36; ++i) {
     int x = x0 + kTickStep * i;
@@ -168,7 +164,7 @@ void HeadingRosePage::DrawTape(gui::GuiDisplay& d, float r) {
     GuiBrush brush;
     int count = 1;
     if (i % 9 == 0) {
-      text = GetUiMessage(letters[i / 9]);
+      text = GetUiMessage(kCompassLetters[i / 9]);
       font = DataFieldValueFont();
       brush = Brush(gui::kColorGreen, gui::kColorWhite, true);
     } else {

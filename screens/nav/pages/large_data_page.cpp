@@ -11,14 +11,6 @@
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
-namespace {
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
-}  // namespace
-
 LargeDataPage::LargeDataPage() : walk_(setting::LargeDataPageFields) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
   walk_.LoadKinds();
@@ -59,7 +51,7 @@ int LargeDataPage::Message(const gui::GuiMessage& message) {
     return 0;
   }
   if (walk_.HandlePageMessage(message, this)) return 0;
-  if (IsKeyDown(message, gui::kKeyMenu)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     OpenContextMenu(kMenuLargeData);
     return 0;
   }

@@ -6,7 +6,7 @@
 namespace ostrel {
 
 int MenuNavPage::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyMenu && !gui::IsTypedCharacter(message)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     OpenContextMenu(menuType_);
     return 0;
   }

@@ -34,12 +34,8 @@ constexpr const char* kEpeNoValue = "EPE ---";
 
 bool positionTipsPending = true;
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 bool IsLeftOrRight(const gui::GuiMessage& message) {
-  return IsKeyDown(message, gui::kKeyLeft) || IsKeyDown(message, gui::kKeyRight);
+  return gui::IsKeyPressed(message, gui::kKeyLeft) || gui::IsKeyPressed(message, gui::kKeyRight);
 }
 
 double TripOdometerMetres() {
@@ -92,7 +88,7 @@ int PositionPageBase::Message(const gui::GuiMessage& message) {
     SwitchPage();
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyMenu)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     OpenContextMenu(menuType_);
     return 0;
   }

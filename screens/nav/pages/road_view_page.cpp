@@ -18,10 +18,6 @@ constexpr gui::GuiRect kBoxRects[RoadViewPage::kFieldCount] = {
     gui::GuiRect(2, 34, 117, 86), gui::GuiRect(2, 88, 117, 140), gui::GuiRect(121, 34, 237, 86),
     gui::GuiRect(121, 88, 237, 140)};
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 }  // namespace
 
 int32_t RoadViewPage::NextScale(int32_t scale, int key) {
@@ -55,11 +51,11 @@ int RoadViewPage::Message(const gui::GuiMessage& message) {
     return 0;
   }
   if (walk_.HandlePageMessage(message, this)) return 0;
-  if (IsKeyDown(message, gui::kKeyZoomIn) || IsKeyDown(message, gui::kKeyZoomOut)) {
+  if (gui::IsKeyPressed(message, gui::kKeyZoomIn) || gui::IsKeyPressed(message, gui::kKeyZoomOut)) {
     WriteSetting(setting::RoadViewScale, NextScale(ReadSetting(setting::RoadViewScale), message.parameter));
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyMenu)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     OpenContextMenu(kMenuRoadView);
     return 0;
   }

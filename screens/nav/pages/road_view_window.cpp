@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
-#include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/degree_tables.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
@@ -23,6 +22,7 @@
 #include "frame/time/gps_clock.h"
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_draw_scope.h"
+#include "screens/nav/pages/compass_letters.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
@@ -32,8 +32,6 @@ using gui::GuiBrush;
 using gui::GuiRect;
 using gui::kBrushFill;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kTapePixelsPerRadian = -1080.0 / kPi;  // 6 pixels a degree, negated
 constexpr int kTapeNorth = -960;
 constexpr int kSkyNorth = -961;
@@ -44,9 +42,7 @@ constexpr int kTapeTickStep = 30;
 constexpr int kTapeMargin = 23;
 constexpr int kLongTick = 24;
 constexpr int kShortTick = 4;
-constexpr double kTurnMarkLeast = 0.03490658503988659;  // 2 degrees
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kTurnMarkLeast = 2 * kDegToRad;
 constexpr float kLongestOffset = 2.5e7f;  // metres: past any distance on the earth
 constexpr int kAnchorBehind = 1000;  // metres: the road starts this far behind without navigation
 constexpr int kHorizonScale = 81920;  // 80 pixels x 1024
@@ -272,7 +268,6 @@ void RoadViewWindow::DrawHeadingTape(gui::GuiDisplay& d, double tapeAngle) {
   const GuiRect box = VisibleRect().Intersect(c);
   const int y0 = c.top;
   const int x0 = ScreenXOf(tapeAngle, kTapeNorth);
-  const int letters[4] = {text::kNorthShort, text::kEastShort, text::kSouthShort, text::kWestShort};
   for (int i = 0; i < kTapeTicks; ++i) {
     int x = x0 + kTapeTickStep * i;
     if (x > kTapeLastX) x -= kTapeSpan;
@@ -287,7 +282,7 @@ void RoadViewWindow::DrawHeadingTape(gui::GuiDisplay& d, double tapeAngle) {
     const gui::GuiFont* font = nullptr;
     GuiBrush brush;
     if (i % 18 == 0) {
-      text = GetUiMessage(letters[i / 18]);
+      text = GetUiMessage(kCompassLetters[i / 18]);
       font = DefaultTextFont();
       brush = Brush(gui::kColorGreen, gui::kColorWhite, true);
     } else {

@@ -181,7 +181,7 @@ int SatelliteStatusPage::Message(const gui::GuiMessage& message) {
     OnPeriodicTick();
     return 0;
   }
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyMenu && !gui::IsTypedCharacter(message)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
     OpenContextMenu(kMenuSatelliteStatus);
     return 0;
   }

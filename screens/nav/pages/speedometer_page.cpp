@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "frame/base/atomic_section.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/degree_tables.h"
 #include "navigation/track/fix_pipeline.h"
 #include "navigation/format/nav_field_format.h"
@@ -27,8 +27,6 @@ namespace {
 using gui::GuiPoint;
 using gui::GuiRect;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDegToRad = kPi / 180.0;
 constexpr double kSpeedScale = 648000.0;  // 3600 s x 180
 constexpr int kFieldsBottom = 141;
 constexpr int kOdometerHeight = 58;

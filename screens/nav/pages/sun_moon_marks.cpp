@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "frame/time/gps_clock.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/fix/position_fix.h"
 
 namespace ostrel {
 namespace {
-constexpr double kMove = 0.017453292519943295;  // 1 degree
+constexpr double kMove = kDegToRad;  // 1 degree
 constexpr int32_t kSeconds = 241;
 }  // namespace
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/sun_moon.h"
 
 namespace ostrel {
@@ -21,8 +22,8 @@ class SunMoonMarks {
 
  private:
   SunMoonSky sky_{-1, -1, 0, 0};
-  double latitude_ = 4 * 3.141592653589793;
-  double longitude_ = 4 * 3.141592653589793;
+  double latitude_ = 4 * kPi;
+  double longitude_ = 4 * kPi;
   int32_t time_ = 0;
   int16_t week_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "frame/base/critical_section.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/base/status_flags.h"
 #include "mapdb/vector/layer_file.h"
@@ -31,9 +32,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180.0;
-constexpr double kEarthRadius = 6371000.0;
 constexpr int32_t kTrackOff = 0;
 constexpr double kSurveyFeetPerMetre = 3.2808333;
 constexpr double kMetresPerSurveyFoot = 0.3048006096;
@@ -47,7 +45,7 @@ TopoLayer* ProfileLayer() {
 
 void LegOf(const double* a, const double* b, float& length, float& bearing) {
   float back = 0;
-  GreatCircle(a[1] * kDegree, a[0] * kDegree, b[1] * kDegree, b[0] * kDegree, back, length, bearing);
+  GreatCircle(a[1] * kDegToRad, a[0] * kDegToRad, b[1] * kDegToRad, b[0] * kDegToRad, back, length, bearing);
   if (!std::isfinite(length)) length = 0;
   if (!std::isfinite(bearing)) bearing = 0;
 }
@@ -58,11 +56,11 @@ int ChooseProfileStep(int count) { return count < kProfileMaxPoints + 1 ? 1 : co
 
 void StepAlongBearing(double longitude, double latitude, double bearing, double d, double& outLongitude,
                       double& outLatitude) {
-  const double delta = d / kEarthRadius;
-  const double lat2 = latitude * kDegree + std::cos(bearing) * delta;
-  const double lon2 = longitude * kDegree + std::sin(bearing) / std::cos(lat2) * delta;
-  outLatitude = lat2 / kDegree;
-  outLongitude = lon2 / kDegree;
+  const double delta = d / kEarthMeanRadius;
+  const double lat2 = latitude * kDegToRad + std::cos(bearing) * delta;
+  const double lon2 = longitude * kDegToRad + std::sin(bearing) / std::cos(lat2) * delta;
+  outLatitude = lat2 / kDegToRad;
+  outLongitude = lon2 / kDegToRad;
 }
 
 int16_t HeightAboveGeoid(double latitude, double longitude, float height) {
@@ -100,8 +98,8 @@ void ElevationProfile::SetPosition(double latitude, double longitude, float heig
   position_.Fix.latitude = latitude;
   position_.Fix.longitude = longitude;
   position_.Fix.height = height;
-  position_.Latitude = latitude / kDegree;
-  position_.Longitude = longitude / kDegree;
+  position_.Latitude = latitude / kDegToRad;
+  position_.Longitude = longitude / kDegToRad;
   stale_ = stale;
   positionElevation_ = HeightAboveGeoid(latitude, longitude, height);
 }
@@ -135,7 +133,7 @@ void ElevationProfile::Load(const ProfileSource& source, bool mapSetOpen) {
       CriticalSectionGuard lock(GlobalDataLock());
       copy = CurrentMapViewRecord();
     }
-    SetPosition(copy.Latitude * kDegree, copy.Longitude * kDegree, copy.Fix.height, false);
+    SetPosition(copy.Latitude * kDegToRad, copy.Longitude * kDegToRad, copy.Fix.height, false);
     position_.X = copy.X;
     position_.Y = copy.Y;
   } else {
@@ -149,7 +147,7 @@ void ElevationProfile::Load(const ProfileSource& source, bool mapSetOpen) {
     int16_t week = 0;
     int32_t seconds = 0;
     GetGpsTime(week, seconds);
-    const double age = (double(week) - fix.week) * 604800.0 + (double(seconds) - fix.secondsOfWeek);
+    const double age = (double(week) - fix.week) * kSecondsPerWeek + (double(seconds) - fix.secondsOfWeek);
     const bool stale = !have || age >= kFixAgeStale || (StatusFlags().load() & kStatusReceiverPosition) == 0;
     SetPosition(fix.latitude, fix.longitude, fix.height, stale);
   }
@@ -178,11 +176,11 @@ void ElevationProfile::LoadRoutePoints(int route) {
     if (RouteStore::GetLeg(route, j, leg, from, to) == 0) break;
     WaypointRecord a{}, b{};
     if (WaypointStore::Get(a, from.waypoint) == 0 || WaypointStore::Get(b, to.waypoint) == 0) break;
-    points_[size_t(2 * j)] = a.longitude / kDegree;
-    points_[size_t(2 * j + 1)] = a.latitude / kDegree;
+    points_[size_t(2 * j)] = a.longitude / kDegToRad;
+    points_[size_t(2 * j + 1)] = a.latitude / kDegToRad;
     elevations_[size_t(j)] = int16_t(std::clamp<float>(a.height, -32767, 32767));
-    points_[size_t(2 * j + 2)] = b.longitude / kDegree;
-    points_[size_t(2 * j + 3)] = b.latitude / kDegree;
+    points_[size_t(2 * j + 2)] = b.longitude / kDegToRad;
+    points_[size_t(2 * j + 3)] = b.latitude / kDegToRad;
     elevations_[size_t(j + 1)] = int16_t(std::clamp<float>(b.height, -32767, 32767));
     icons_[size_t(j)] = a.icon;
     icons_[size_t(j + 1)] = b.icon;
@@ -243,8 +241,8 @@ void ElevationProfile::LoadTrackPoints() {
   int n = 0;
   for (int k = 0; k < fromRing && k * s < ringCount; ++k, ++n) {
     const TrackPoint& p = ring[size_t(k * s)];
-    points_[size_t(2 * n)] = p.longitude / kDegree;
-    points_[size_t(2 * n + 1)] = p.latitude / kDegree;
+    points_[size_t(2 * n)] = p.longitude / kDegToRad;
+    points_[size_t(2 * n + 1)] = p.latitude / kDegToRad;
     elevations_[size_t(n)] = ringHeights_[size_t(k * s)];
     ringIndexes_[size_t(n)] = int16_t(k * s);
   }
@@ -260,8 +258,8 @@ void ElevationProfile::LoadTrackPoints() {
     std::vector<double> all;
     std::vector<int16_t> allElevations;
     for (int i = 0; i < ringCount; ++i) {
-      all.push_back(ring[size_t(i)].longitude / kDegree);
-      all.push_back(ring[size_t(i)].latitude / kDegree);
+      all.push_back(ring[size_t(i)].longitude / kDegToRad);
+      all.push_back(ring[size_t(i)].latitude / kDegToRad);
       allElevations.push_back(ringHeights_[size_t(i)]);
     }
     if (recording) {
@@ -431,7 +429,7 @@ void ElevationProfile::ProjectPosition(int j) {
     return;
   // The foot of the perpendicular in a local plane (longitude scaled by the
   // cosine of the latitude).
-  const double k = std::cos(a[1] * kDegree);
+  const double k = std::cos(a[1] * kDegToRad);
   const double dx = (b[0] - a[0]) * k, dy = b[1] - a[1];
   const double qx = (px - a[0]) * k, qy = py - a[1];
   const double lengthSquared = dx * dx + dy * dy;

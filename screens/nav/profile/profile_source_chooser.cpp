@@ -73,7 +73,7 @@ int ProfileSourceChooser::Message(const gui::GuiMessage& message) {
     highlighted_ = uint16_t(message.parameter);
     return 0;
   }
-  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     if (list_ != nullptr && list_->Current() != nullptr) highlighted_ = list_->Current()->Id();
     CarryOut(highlighted_);
     return 0;

@@ -16,7 +16,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
 
 // The box of a grid that works with one datum only; -1 for the others.

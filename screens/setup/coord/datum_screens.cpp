@@ -26,7 +26,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 constexpr uint8_t kScrollBarMode = 0x81;
 constexpr uint16_t kEditStyleBit = 0x8000;
 constexpr uint16_t kFieldStyle = gui::kFrameSunk | gui::kStyleEditable;

@@ -7,12 +7,12 @@
 #include "frame/language/ui_messages.h"
 #include "frame/base/unit_format_number.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
 
 constexpr double kHalfLastDigit = 2.4240684055476802e-11;  // radians: half of 0.00001 arc-second
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kFractionUnits = 100000.0;
 constexpr double kLargestDegrees = 999.0 + 59.0 / 60.0 + 59.99999 / 3600.0;
 
@@ -30,7 +30,7 @@ void FormatDmsParts(double angle, bool isLatitude, char* parts) {
   // degree digits shows as the largest angle they hold.
   if (std::isnan(angle)) angle = 0.0;
   const double rounded = angle >= 0.0 ? angle + kHalfLastDigit : angle - kHalfLastDigit;
-  const double d = std::fmin(std::fabs(rounded) * kDegreesPerRadian, kLargestDegrees);
+  const double d = std::fmin(std::fabs(rounded) * kRadToDeg, kLargestDegrees);
   const double degrees = std::floor(d);
   const double minutesExact = (d - degrees) * 60.0;
   const double minutes = std::floor(minutesExact);

@@ -26,7 +26,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kFullScreen(0, 0, 239, 319);
-constexpr int kBoxUntilKey = 10000;
 constexpr uint8_t kScrollBarMode = 0x81;
 constexpr int16_t kNad83Datum = 2;
 constexpr int32_t kUsngStyle = 1;

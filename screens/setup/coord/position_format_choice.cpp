@@ -12,10 +12,6 @@ constexpr uint16_t kListId = 1;
 constexpr uint16_t kPrimaryRow = 2;
 constexpr uint16_t kSecondaryRow = 3;
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 void Post(gui::GuiMessage message) {
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(message);
 }
@@ -37,7 +33,7 @@ int PositionFormatChoice::Message(const gui::GuiMessage& message) {
     primary_ = message.parameter == kPrimaryRow ? 1 : 0;
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyEsc)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEsc)) {
     gui::GuiMessage esc = message;
     esc.target = Parent();
     if (esc.target) Post(esc);

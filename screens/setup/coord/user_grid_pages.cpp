@@ -6,6 +6,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/entry/lat_lon_entry.h"
 #include "geodesy/entry/value_entry.h"
 #include "platform/gui/core/gui_desktop.h"
@@ -21,17 +22,14 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kArcSecond = 4.84813681109536e-6;
-constexpr double kRadiansPerDegree = kPi / 180.0;
-constexpr double kMaxParallel = 89.9 * kRadiansPerDegree;
-constexpr double kAzimuthLow = 89.5 * kRadiansPerDegree;
-constexpr double kAzimuthHigh = 90.5 * kRadiansPerDegree;
+constexpr double kMaxParallel = 89.9 * kDegToRad;
+constexpr double kAzimuthLow = 89.5 * kDegToRad;
+constexpr double kAzimuthHigh = 90.5 * kDegToRad;
 constexpr double kLeastFactor = 0.01;
 constexpr double kLeastScale = 0.5;
 constexpr double kMostScale = 1.5;
 
-constexpr int kBoxUntilKey = 10000;
 constexpr uint16_t kFieldStyle = 0x8108;
 constexpr uint16_t kButtonStyle = 0x8088;
 constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
@@ -225,7 +223,7 @@ void UserGridOriginPage::Place(int id, double UserGridRecord::*value, bool longi
   roles_[id - 1] = FieldRole{value, longitude, rule};
   double shown = working.*value;
   // An azimuth beyond half a turn shows as a westward angle.
-  if (rule == Rule::kAzimuth && shown > kPi) shown -= 2 * kPi;
+  if (rule == Rule::kAzimuth && shown > kPi) shown -= kTwoPi;
   BuildDmsEntry(longitude, &shown, text_[id - 1], mask_[id - 1]);
   AddField(id, x, y);
 }
@@ -334,7 +332,7 @@ bool UserGridOriginPage::TestField(int id) {
       break;
     case Rule::kAzimuth:
       refused = angle > kAzimuthLow && angle < kAzimuthHigh;
-      if (angle < 0.0) angle += 2 * kPi;
+      if (angle < 0.0) angle += kTwoPi;
       break;
     case Rule::kTwoPointSecond:
       refused = angle < -(kPi / 2 - kArcSecond) || (first > 0.0 && angle < 0.0) || (first < 0.0 && angle > 0.0) ||

@@ -21,7 +21,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kCopyRect(46, 120, 193, 199);
-constexpr int kKeepUntilKey = 10000;
 
 }  // namespace
 
@@ -78,13 +77,13 @@ void CopyToSdScreen::Copy(uint16_t choice) {
   gui::GuiWidget* manager = desktop ? desktop->TopWindow() : nullptr;
   const bool onlyNew = choice == kNewFilesId;
   if (choice != kSelectedFileId && !HasRoomOnSdCard(onlyNew)) {
-    ShowMessageBox(GetUiMessage(text::kNotEnoughSpace), GetUiMessage(text::kError), manager, kKeepUntilKey);
+    ShowMessageBox(GetUiMessage(text::kNotEnoughSpace), GetUiMessage(text::kError), manager, kBoxUntilKey);
     return;
   }
   gui::GuiWidget* wait = ShowPleaseWait(manager);
   const int result = CopyFilesToSdCard(choice == kSelectedFileId ? selected.c_str() : nullptr, onlyNew);
   if (wait) wait->Destroy();
-  if (result < 0) ShowMessageBox(GetUiMessage(text::kCannotCopy), GetUiMessage(text::kError), manager, kKeepUntilKey);
+  if (result < 0) ShowMessageBox(GetUiMessage(text::kCannotCopy), GetUiMessage(text::kError), manager, kBoxUntilKey);
   if (desktop && desktop->TopWindow()) desktop->TopWindow()->Destroy();
   OpenScreen(new (std::nothrow) FileManagerScreen(kStorageRootInternal, 0, 0));
 }

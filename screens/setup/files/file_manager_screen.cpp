@@ -11,6 +11,7 @@
 
 #include "frame/base/compare_no_case.h"
 #include "frame/base/critical_section.h"
+#include "frame/base/gps_time.h"
 #include "frame/language/ui_messages.h"
 #include "frame/storage/storage_entries.h"
 #include "frame/storage/storage_paths.h"
@@ -35,8 +36,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kKeepUntilKey = 10000;
-constexpr double kSecondsPerWeek = 604800.0;
 constexpr int kKeyCloseWindow = 12;
 
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;                  // 0x2002
@@ -200,7 +199,7 @@ void FileManagerScreen::BuildList() {
     stored.display = (entry.attributes & storage::kAttributeArchive) ? "+" : "-";
     stored.display += entry.name;
     stored.size = entry.fullSize;
-    stored.time = entry.gpsWeek * kSecondsPerWeek + entry.gpsSeconds;
+    stored.time = double(entry.gpsWeek) * kSecondsPerWeek + entry.gpsSeconds;
     stored.date = ShortDate(entry);
     entries_.push_back(std::move(stored));
     noFiles_ = false;
@@ -322,7 +321,7 @@ void FileManagerScreen::AskDelete() {
     OpenScreen(new (std::nothrow) FileManagerScreen(storageRoot_, 0, index));
     return;
   }
-  ShowMessageBox(GetUiMessage(text::kCannotDelete), GetUiMessage(text::kError), this, kKeepUntilKey);
+  ShowMessageBox(GetUiMessage(text::kCannotDelete), GetUiMessage(text::kError), this, kBoxUntilKey);
   Refresh();
 }
 
@@ -332,7 +331,7 @@ void FileManagerScreen::AskDeleteAll() {
     DeleteAllFiles();
     selectRow_ = 0;
     BuildList();
-    if (refused_ > 0) ShowMessageBox(GetUiMessage(text::kCannotDelete), GetUiMessage(text::kError), this, kKeepUntilKey);
+    if (refused_ > 0) ShowMessageBox(GetUiMessage(text::kCannotDelete), GetUiMessage(text::kError), this, kBoxUntilKey);
   }
   Refresh();
 }
@@ -340,7 +339,7 @@ void FileManagerScreen::AskDeleteAll() {
 void FileManagerScreen::OpenCopy() {
   if (storageRoot_ == kStorageRootCard) return;
   if (!StorageRootExists(kStorageRootCard)) {
-    ShowMessageBox(GetUiMessage(text::kNoSdCard), GetUiMessage(text::kError), this, kKeepUntilKey);
+    ShowMessageBox(GetUiMessage(text::kNoSdCard), GetUiMessage(text::kError), this, kBoxUntilKey);
     return;
   }
   OpenScreen(new (std::nothrow) CopyToSdScreen(SelectedName().c_str()));

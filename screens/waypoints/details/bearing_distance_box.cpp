@@ -6,6 +6,7 @@
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "mapview/screen/map_cursor.h"
 #include "navigation/fix/position_fix.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr char kLengthLabel[] = "Dist";
 constexpr uint16_t kValueStyle = 0x6081, kLabelStyle = 0x4081, kWideTitleStyle = 0x6041;
-constexpr double kPi = 3.14159265358979323846;
 constexpr char kNoBearing[] = " - - - ";
 constexpr char kNoDistance[] = "-.- -";
 constexpr char kZeroDistance[] = "0.00";
@@ -84,8 +84,8 @@ void BearingDistanceBox::Update(bool fromCursor, double latitude, double longitu
   PositionFix fix{};
   FixHeader header{};
   if (fromCursor && IsMapCursorMode() && GetMapCursorLocation(cursorLon, cursorLat) != 0) {
-    originLat = cursorLat * kPi / 180.0;
-    originLon = cursorLon * kPi / 180.0;
+    originLat = DegreesToRadians(cursorLat);
+    originLon = DegreesToRadians(cursorLon);
   } else if (GetCurrentFix(fix, header) != 0) {
     originLat = fix.latitude;
     originLon = fix.longitude;
@@ -113,7 +113,7 @@ void BearingDistanceBox::UpdateForRecord(bool fromCursor, const SearchResultEntr
     Show(redraw);
     return;
   }
-  Update(fromCursor, double(row->latitude) * kPi / 180.0, double(row->longitude) * kPi / 180.0, redraw);
+  Update(fromCursor, DegreesToRadians(double(row->latitude)), DegreesToRadians(double(row->longitude)), redraw);
 }
 
 void BearingDistanceBox::ShowDistance(float metres) {

@@ -6,6 +6,7 @@
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/screen/hardware_keys.h"
 #include "mapview/view/route_view.h"
 #include "gis/job/job_state.h"
@@ -46,7 +47,6 @@ constexpr int32_t kNorthUp = 2;
 // The map key that returns the map to the present position.
 constexpr int16_t kMapKeyLeaveCursor = 1;
 constexpr uint8_t kLastSurface = 255;
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 }  // namespace
 
@@ -98,7 +98,7 @@ MapPositionScreen* MapPositionScreen::MapPositionScreenForRoute(const char* titl
   const int16_t fit = ComputeRouteViewCenter(route, latitude, longitude);
   // The level is reckoned at the route's latitude, where the map keeps its
   // pixels square: the view goes there before it zooms.
-  if (fit > 0) CenterMapOn(longitude * kDegreesPerRadian, latitude * kDegreesPerRadian);
+  if (fit > 0) CenterMapOn(longitude * kRadToDeg, latitude * kRadToDeg);
   screen->UseZoomLevel(fit > 0 ? int16_t(fit - 1) : screen->savedZoom_);
   screen->latitude_ = float(latitude);
   screen->longitude_ = float(longitude);

@@ -12,6 +12,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/entry/position_entry.h"
 #include "geodesy/grids/grid_types.h"
 #include "mapdb/config/mapset/name_table.h"
@@ -54,8 +55,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegrees = 180.0 / kPi;
 
 constexpr size_t kShortNameChars = 16, kLongNameChars = 40, kSubcategoryChars = 16;
 constexpr size_t kValueChars = 94, kCodeTextChars = 52, kBlockChars = 16;
@@ -436,7 +435,7 @@ void ObjectDetailsScreen::CaptionFromSubcategory() {
 void ObjectDetailsScreen::HighlightRoad() {
   SetHighlightedObject(reference_, shortName_.c_str());
   highlighted_ = 1;
-  roadProfile_ = SelectHighlightedObject() && HasElevationAt(longitude_ * kDegrees, latitude_ * kDegrees) ? 1 : 0;
+  roadProfile_ = SelectHighlightedObject() && HasElevationAt(longitude_ * kRadToDeg, latitude_ * kRadToDeg) ? 1 : 0;
 }
 
 void ObjectDetailsScreen::ShowSearchingPopup() {
@@ -577,7 +576,7 @@ int ObjectDetailsScreen::Message(const gui::GuiMessage& message) {
 
 void ObjectDetailsScreen::SaveClicked() {
   if (found_ == 0) return;
-  const MapPointDegrees point{longitude_ * kDegrees, latitude_ * kDegrees};
+  const MapPointDegrees point{longitude_ * kRadToDeg, latitude_ * kRadToDeg};
   OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), &point));
 }
 

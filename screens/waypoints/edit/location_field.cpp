@@ -15,7 +15,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 constexpr uint16_t kLineStyle = 0x41;
 constexpr uint16_t kLineWidth = 20;
 constexpr int kLineLeft = 9;
@@ -26,10 +25,6 @@ constexpr int32_t kGridUtm = 1;
 
 void Post(const gui::GuiMessage& message) {
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(message);
-}
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
 }
 
 void SetFocus(gui::GuiWidget* widget) {
@@ -51,7 +46,7 @@ class LocationLine : public MaskedEditField {
   void SetEntryActive(bool active) { entryActive_ = active; }
 
   int Message(const gui::GuiMessage& message) override {
-    const bool starts = message.type == gui::kMsgPointerUp || IsKeyDown(message, gui::kKeyEnter);
+    const bool starts = message.type == gui::kMsgPointerUp || gui::IsKeyPressed(message, gui::kKeyEnter);
     if (!entryActive_ && !IsEditing() && starts) {
       Post(gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyEnter, field_));
       return 0;

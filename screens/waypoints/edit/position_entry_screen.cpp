@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/device/device_clock.h"
@@ -12,6 +11,7 @@
 #include "frame/window/tick_counter.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/ecef.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/base/status_flags.h"
 #include "geodesy/entry/position_entry.h"
@@ -38,8 +38,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-constexpr int kBoxUntilKey = 10000;
 
 constexpr uint16_t kFieldStyle = 0x8108;
 constexpr uint16_t kFieldLength = 20;
@@ -59,12 +57,8 @@ constexpr uint32_t kReceiverTimeBits = kStatusGpsTimeKnown | 0x0020;
 constexpr float kEnteredDop = 1.0f;
 constexpr uint8_t kEnteredFixMark = 100;  // the byte at offset 60 of an entered fix
 constexpr int16_t kDatumNad27 = 1;
-constexpr double kNad27West = -175.0 * kRadiansPerDegree;
-constexpr double kNad27East = -50.0 * kRadiansPerDegree;
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
+constexpr double kNad27West = -175.0 * kDegToRad;
+constexpr double kNad27East = -50.0 * kDegToRad;
 
 bool IsLeaveKey(const gui::GuiMessage& message) {
   return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) &&
@@ -110,8 +104,8 @@ void PositionEntryScreen::ReadStartPosition() {
     fix_.height -= GeoidHeight(fix_.latitude, fix_.longitude);
   }
   if (!useCurrentFix_) {
-    fix_.latitude = latitudeDegrees_ * kRadiansPerDegree;
-    fix_.longitude = longitudeDegrees_ * kRadiansPerDegree;
+    fix_.latitude = latitudeDegrees_ * kDegToRad;
+    fix_.longitude = longitudeDegrees_ * kDegToRad;
   }
 }
 
@@ -372,13 +366,13 @@ int PositionEntryScreen::Message(const gui::GuiMessage& message) {
     }
     return TitledScreen::Message(message);
   }
-  if (IsKeyDown(message, gui::kKeyUp)) {
+  if (gui::IsKeyPressed(message, gui::kKeyUp)) {
     MoveUp(FocusedControl(message));
     Invalidate();
     return 0;
   }
   const bool ended = message.type == kMsgFieldEdited;
-  if (IsKeyDown(message, gui::kKeyDown) || (ended && message.parameter != gui::kKeyEsc)) {
+  if (gui::IsKeyPressed(message, gui::kKeyDown) || (ended && message.parameter != gui::kKeyEsc)) {
     MoveDown(FocusedControl(message), ended);
     Invalidate();
     return 0;

@@ -1,7 +1,6 @@
 #include "screens/waypoints/edit/waypoint_creation.h"
 
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/base/status_flags.h"
 #include "navigation/format/grid_defaults.h"
@@ -29,8 +29,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-constexpr int kBoxUntilKey = 10000;
 constexpr int kNameDigits = 3;
 constexpr int kLastNameNumber = 1000;
 constexpr uint32_t kFixModeNone = 0;
@@ -102,8 +100,8 @@ void InitNewWaypointRecord(NewWaypointRecord& record, const MapPointDegrees* map
       p.height = 0.0f;
       record.fixQuality = kFixQualityNone;
     }
-    p.latitude = mapPoint->latitude * kRadiansPerDegree;
-    p.longitude = mapPoint->longitude * kRadiansPerDegree;
+    p.latitude = mapPoint->latitude * kDegToRad;
+    p.longitude = mapPoint->longitude * kDegToRad;
   } else if (!hasFix) {
     GridDefaultRecord grid{};
     grid.position = p;

@@ -23,7 +23,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 const gui::GuiRect kSaveAloneRect(63, 284, 175, 314);
 const gui::GuiRect kSaveRect(9, 284, 115, 314);
 const gui::GuiRect kViewRect(123, 284, 230, 314);

@@ -21,14 +21,9 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 constexpr int kNameLength = 8;
 constexpr int kMessageLength = 30;
 constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
 
 }  // namespace
 
@@ -231,7 +226,7 @@ int WaypointForm::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
     const Field field = FocusedField();
     if (MoveFocus(message.parameter, field)) return 0;
-    if (IsKeyDown(message, gui::kKeyEnter) &&
+    if (gui::IsKeyPressed(message, gui::kKeyEnter) &&
         (field == kIcon || field == kName || field == kLocation || field == kMessage)) {
       Enter(field);
       return 0;

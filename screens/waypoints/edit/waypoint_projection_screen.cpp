@@ -9,6 +9,7 @@
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "geodesy/entry/position_entry.h"
@@ -31,10 +32,7 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kInverseRadius = 1.5696123057604772e-7;  // 1 / 6371000
 constexpr double kRadiansPerMil = 0.0009817477042468104;  // 2 pi / 6400
-constexpr double kRadiansPerDegree = kPi / 180.0;
 
 constexpr const char* kMarkMessage = "Waypoint Projection";
 constexpr const char* kNamePrefix = "PRJ";
@@ -66,10 +64,6 @@ const gui::GuiRect kSecondaryLabel(6, 204, 232, 224);
 const gui::GuiRect kSecondaryRect(6, 224, 229, 278);
 const gui::GuiRect kSaveRect(69, 284, 162, 314);
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 // The entry text without its leading blanks.
 const char* SkipBlanks(const char* text) {
   while (*text == ' ') ++text;
@@ -84,12 +78,12 @@ void ProjectOnSphere(double lat1, double lon1, double distance, double bearing, 
     lon2 = lon1;
     return;
   }
-  const double delta = distance * kInverseRadius;
+  const double delta = distance * kEarthMeanRadiusInverse;
   lat2 = std::asin(std::sin(lat1) * std::cos(delta) + std::cos(lat1) * std::sin(delta) * std::cos(bearing));
   lon2 = lon1 + std::atan2(std::sin(bearing) * std::sin(delta) * std::cos(lat1),
                            std::cos(delta) - std::sin(lat1) * std::sin(lat2));
-  while (lon2 > kPi) lon2 -= 2 * kPi;
-  while (lon2 <= -kPi) lon2 += 2 * kPi;
+  while (lon2 > kPi) lon2 -= kTwoPi;
+  while (lon2 <= -kPi) lon2 += kTwoPi;
 }
 
 WaypointProjectionScreen::WaypointProjectionScreen(int referenceSlot)
@@ -228,7 +222,7 @@ void WaypointProjectionScreen::DistanceOrBearingEntered(Control control) {
   const bool small = length > 0 && distanceText_[length - 1] == units.smallGlyph[0];
   const double factor = small ? units.smallFactor : units.bigFactor;
   const double distance = factor > 0 ? ParseDecimalFloat(SkipBlanks(distanceText_)) / factor : 0.0;
-  const double perUnit = ReadSetting(setting::BearingUnit) == kBearingUnitMils ? kRadiansPerMil : kRadiansPerDegree;
+  const double perUnit = ReadSetting(setting::BearingUnit) == kBearingUnitMils ? kRadiansPerMil : kDegToRad;
   const double bearing = ParseDecimalFloat(SkipBlanks(bearingText_)) * perUnit;
   ProjectPoint(float(distance), float(bearing));
   ShowProjected();
@@ -293,7 +287,7 @@ int WaypointProjectionScreen::Message(const gui::GuiMessage& message) {
       FocusControl(message.parameter == gui::kKeyDown ? kDown[focused] : kUp[focused]);
       return 0;
     }
-    if (IsKeyDown(message, gui::kKeyEnter)) {
+    if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
       if (focused == kFrom) {
         if (auto open = GetWaypointEditOpeners().projectionSource) OpenScreen(open(GetUiMessage(text::kProjection)));
         return 0;

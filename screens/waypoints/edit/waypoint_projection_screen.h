@@ -28,10 +28,8 @@ class GuiTextButton;
 class LocationField;
 class MaskedEditField;
 
-constexpr double kProjectionEarthRadius = 6371000.0;  // metres, the sphere of the projection
-
 // The point at `distance` metres and true bearing `bearing` (radians) from
-// (lat1, lon1) on the sphere of kProjectionEarthRadius (radians); the
+// (lat1, lon1) on the mean earth sphere, kEarthMeanRadius (radians); the
 // longitude lies in (-pi, pi]. Distance 0 gives the start point.
 void ProjectOnSphere(double lat1, double lon1, double distance, double bearing, double& lat2, double& lon2);
 

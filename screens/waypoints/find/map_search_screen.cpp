@@ -13,6 +13,7 @@
 #include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "navigation/stores/waypoint_sort.h"
 #include "mapdb/config/mapset/map_group.h"
 #include "mapdb/config/mapset/name_table.h"
@@ -62,7 +63,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kCaptionChars = 16;
 constexpr uint16_t kListId = 1, kNothingFoundId = 128;
 constexpr uint16_t kListStyle = 0x2008, kRowStyle = 0xA041, kMessageBoxStyle = 0x2448;
@@ -73,7 +73,6 @@ constexpr int kSortingPopupThreshold = 30;
 constexpr size_t kDisplayNameBytes = 32;
 constexpr size_t kMessageChars = 30;
 constexpr int kMenuGoto = 31, kMenuWaypointsByName = 29, kMenuWaypointsNearest = 30, kMenuSearch = 28;
-constexpr int kErrorTimeout = 10000;
 const gui::GuiRect kChooserRect(4, 20, 235, 299);
 
 // The 8-character name of a waypoint.
@@ -301,7 +300,7 @@ void MapSearchScreen::FillWaypointList() {
   } else {
     const bool sorted = state_.nearFix != 0
                             ? SortWaypointsNearFix(0, ids.data()) != 0
-                            : SortWaypoints(-state_.referenceY * kPi / 180.0, state_.referenceX * kPi / 180.0, 0,
+                            : SortWaypoints(DegreesToRadians(-state_.referenceY), DegreesToRadians(state_.referenceX), 0,
                                             ids.data()) != 0;
     count = sorted ? std::min(WaypointNameIndex::Count(), kWaypointNameIndexCapacity) : 0;
   }
@@ -377,7 +376,7 @@ void MapSearchScreen::ReplyWithScreen() {
 int MapSearchScreen::StoreSelectedAsWaypoint(int slot) {
   if (!rows_ || selected_ < 0 || selected_ >= found_) return -1;
   const SearchResultEntry& row = rows_[size_t(selected_)];
-  double lat = double(row.latitude) * kPi / 180.0, lon = double(row.longitude) * kPi / 180.0;
+  double lat = DegreesToRadians(double(row.latitude)), lon = DegreesToRadians(double(row.longitude));
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
   const char* text = RowText(selected_);
   // With a category filter every row is of that category: the waypoint
@@ -388,7 +387,7 @@ int MapSearchScreen::StoreSelectedAsWaypoint(int slot) {
     icon = PoiCategoryWaypointIcon(state_.set, *state_.searchGroup, category, category);
   }
   const int stored = StoreCoordinateWaypointWithIcon(slot, lat, lon, text != nullptr ? text : "", icon);
-  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
+  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kBoxUntilKey);
   return stored;
 }
 
@@ -402,7 +401,7 @@ void MapSearchScreen::GotoSelected() {
                                 purpose_ == kPurposeGoto, false);
   } else if (rows_ && selected_ >= 0 && selected_ < found_) {
     const SearchResultEntry& row = rows_[size_t(selected_)];
-    double lat = double(row.latitude) * kPi / 180.0, lon = double(row.longitude) * kPi / 180.0;
+    double lat = DegreesToRadians(double(row.latitude)), lon = DegreesToRadians(double(row.longitude));
     ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
     const char* text = RowText(selected_);
     started = AskGotoFromList(this, kSearchResultWaypoint, text != nullptr ? text : "", lat, lon,
@@ -456,8 +455,8 @@ void MapSearchScreen::HandleEnter() {
         const int16_t layer = int16_t(state_.category != kNoSearchFilter ? state_.category : row.object.layerId - 1);
         const uint32_t reference[3] = {row.object.layerId, row.object.node, row.object.slot};
         OpenScreen(ObjectDetailsScreen::ObjectDetailsScreenForResult(
-            caption_.c_str(), row.recordId, state_.group, double(row.latitude) * kPi / 180.0,
-            double(row.longitude) * kPi / 180.0, 0, reference, row.kind, baseMap ? 1 : 0, layer));
+            caption_.c_str(), row.recordId, state_.group, DegreesToRadians(double(row.latitude)),
+            DegreesToRadians(double(row.longitude)), 0, reference, row.kind, baseMap ? 1 : 0, layer));
       }
       GotoSelected();
       return;
@@ -492,8 +491,8 @@ void MapSearchScreen::OnReferenceWaypoint(int waypoint) {
   char name[kDisplayNameBytes] = {};
   GetWaypointDisplayName(waypoint, name, sizeof name);
   AddRecentReference(name, record.latitude, record.longitude);
-  state_.referenceX = record.longitude * 180.0 / kPi;
-  state_.referenceY = -record.latitude * 180.0 / kPi;
+  state_.referenceX = RadiansToDegrees(record.longitude);
+  state_.referenceY = -RadiansToDegrees(record.latitude);
   state_.nearFix = 0;
   RunSearch();
 }
@@ -544,8 +543,8 @@ void MapSearchScreen::OnChooser(int16_t kind) {
   if (kind >= kNearestRecentFirst && kind < kNearestRecentFirst + 3) {
     const RecentReference& slot = RecentReferences()[size_t(kind - kNearestRecentFirst)];
     if (slot.inUse == 0) return;
-    state_.referenceX = slot.longitude * 180.0 / kPi;
-    state_.referenceY = -slot.latitude * 180.0 / kPi;
+    state_.referenceX = RadiansToDegrees(slot.longitude);
+    state_.referenceY = -RadiansToDegrees(slot.latitude);
     state_.nearFix = 0;
     RunSearch();
   }

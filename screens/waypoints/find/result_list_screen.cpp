@@ -19,7 +19,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kErrorTimeout = 10000;
 constexpr int kMenuResults = 26;
 
 }  // namespace
@@ -30,20 +29,20 @@ ResultListScreen::ResultListScreen(const char* caption, uint8_t group, uint8_t p
 int ResultListScreen::StoreSelectedAsWaypoint(int slot) {
   double latitude = 0, longitude = 0;
   if (!LocateSelected(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(text::kCantCreateRouteWithPoi), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kCantCreateRouteWithPoi), this, kBoxUntilKey);
     return -1;
   }
   // Stored waypoints take their position in the display datum.
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
   const int stored = StoreSelectedAt(slot, latitude, longitude);
-  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
+  if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kBoxUntilKey);
   return stored;
 }
 
 void ResultListScreen::GotoSelected() {
   double latitude = 0, longitude = 0;
   if (!LocateSelected(latitude, longitude)) {
-    ShowErrorBox(GetUiMessage(text::kCantSetGotoWithPoi), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kCantSetGotoWithPoi), this, kBoxUntilKey);
     return;
   }
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);

@@ -40,7 +40,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kErrorTimeout = 10000;
 constexpr uint16_t kLabelStyle = 0x4041, kFieldStyle = 0x8148, kDisplayStyle = 0x8048, kSummaryStyle = 0x2448;
 constexpr uint16_t kSummaryLimit = 1000;
 constexpr size_t kNameChars = 42;
@@ -211,7 +210,7 @@ void StreetAddressScreen::NumberEntered() {
     return LocateHouseNumber(n, t);
   };
   if (block_.blockKnown && IsNumberOutsideBlock(block_, text, inside))
-    ShowErrorBox(GetUiMessage(text::kNotInBlock), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kNotInBlock), this, kBoxUntilKey);
   block_.numberEntered = true;
   CopyCut(block_.number, sizeof block_.number, text, kNumberTextBytes - 1);
   if (streetChosen_ != 0) PlaceHouseNumber();
@@ -242,7 +241,7 @@ void StreetAddressScreen::Answer() {
   double latitude = record_.position.latitude, longitude = record_.position.longitude;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
   if (StoreCoordinateWaypoint(kAnsweredMapObjectWaypoint, latitude, longitude, name.c_str()) < 0) {
-    ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kErrorTimeout);
+    ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kBoxUntilKey);
     Destroy();
     return;
   }

@@ -8,6 +8,7 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/screen/hardware_keys.h"
 #include "frame/window/main_window.h"
 #include "geodesy/earth/magnetic_variation.h"
@@ -46,19 +47,13 @@
 namespace ostrel {
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr uint16_t kClearId = 2;
 constexpr uint16_t kSaveId = 3;
 constexpr uint16_t kListId = 1;
 constexpr int kMapKeyEsc = 1;
-constexpr uint32_t kRefreshRecentre = 0x1000;
-constexpr uint32_t kRefreshLeave = 0x8800;
-constexpr uint32_t kRefreshClear = 0x1800;
-constexpr uint32_t kRefreshOverlays = 0x80;
 constexpr uint16_t kLineStyle = 0x6040;
 constexpr uint16_t kListStyle = gui::kFrameThin;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
-constexpr int kMessageBoxUntilKey = 10000;
 
 bool StripShown() { return ReadSetting(setting::MapDataStripShown) == 1; }
 
@@ -70,7 +65,7 @@ void FormatCursorBearingDistance(char* out, size_t size) {
   const MapViewRecord& cursor = GetMapViewRecord(kCursorViewRecord);
   double centreLat = 0, centreLon = 0;
   GetMapCenter(centreLat, centreLon);
-  const double lat = cursor.Latitude * kDegree, lon = cursor.Longitude * kDegree;
+  const double lat = cursor.Latitude * kDegToRad, lon = cursor.Longitude * kDegToRad;
   float back = 0, distance = 0, bearing = 0;
   GreatCircle(lat, lon, centreLat, centreLon, back, distance, bearing);
   char bearingText[kFieldTextSize + 4] = {};
@@ -137,8 +132,8 @@ PathDrawScreen::PathDrawScreen(uint8_t leaveByEsc)
   MapScreenActive() = 1;
   SuspendMapCursor();
   ClearMapForNewScreen();
-  ClearMapRefresh(kRefreshOverlays);
-  RequestMapRefresh(kRefreshRecentre);
+  ClearMapRefresh(kMapRefreshPositionView);
+  RequestMapRefresh(kMapRefreshNoCursorInfo);
   window_ = new (std::nothrow) PathCursorWindow(kHintMark);
   if (window_ != nullptr) Add(window_, false);
   hint_ = kHintMark;
@@ -160,12 +155,12 @@ void PathDrawScreen::Leave() {
   }
   if (leaveByEsc_ == 0) {
     const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
-    SetMapCenter(position.Latitude * kDegree, position.Longitude * kDegree);
+    SetMapCenter(position.Latitude * kDegToRad, position.Longitude * kDegToRad);
     SelectMapViewRecord(savedCursorView.Fix, kCursorViewRecord);
   } else {
     TranslateMapKey(kMapKeyEsc, 1);
   }
-  RequestMapRefresh(kRefreshLeave);
+  RequestMapRefresh(kMapRefreshViewRecord | kMapRefreshFull);
   MapScreenActive() = 0;
   SuspendMapCursor();
   HideMapCursor();
@@ -175,7 +170,7 @@ void PathDrawScreen::RefreshMap() {
   if ((IsStartupMapSetOpen() || CurrentMapSet() != nullptr) && MapScreenActive() != 0) {
     if (!IsMapCursorShown()) ShowMapCursor();
     if (IsMapCursorSuspended() && window_ != nullptr) ResumeMapCursor();
-    if (hint_ != kHintCursor) RequestMapRefresh(kRefreshRecentre);
+    if (hint_ != kHintCursor) RequestMapRefresh(kMapRefreshNoCursorInfo);
     RunMapUpdate();
     PresentMapScreen(this, kSurfaceScreen);
   }
@@ -205,11 +200,11 @@ void PathDrawScreen::MarkPoint() {
   if (result == kPathPointIgnored) return;
   if (result == kPathPointStored) DrawPointListOverlay();
   if (PathPointCount() >= 2) {
-    RequestMapRefresh(kRefreshRecentre);
+    RequestMapRefresh(kMapRefreshNoCursorInfo);
     hint_ = HasTopoLayer() != 0 ? kHintEnterEnd : kHintMenuEnd;
     RedrawHint();
   }
-  SetMapCenter(at.Latitude * kDegree, at.Longitude * kDegree);
+  SetMapCenter(at.Latitude * kDegToRad, at.Longitude * kDegToRad);
 }
 
 int PathDrawScreen::Message(const gui::GuiMessage& message) {
@@ -255,12 +250,12 @@ int PathDrawScreen::Message(const gui::GuiMessage& message) {
       if (PathPointCount() < 2) {
         if (SelectHighlightedObject()) {
           hint_ = kHintMark;
-          RequestMapRefresh(kRefreshRecentre);
+          RequestMapRefresh(kMapRefreshNoCursorInfo);
           OpenScreen(new (std::nothrow) ElevationProfileScreen(0, ProfileSource{kProfileSourceRoad, 0}));
         }
       } else if (HasTopoLayer() != 0) {
         hint_ = kHintExit;
-        RequestMapRefresh(kRefreshRecentre);
+        RequestMapRefresh(kMapRefreshNoCursorInfo);
         OpenScreen(new (std::nothrow) ElevationProfileScreen(0, ProfileSource{kProfileSourcePath, PathPointCount()}));
       }
       return 0;
@@ -305,7 +300,7 @@ void PathCheckScreen::Save() {
     std::snprintf(text, sizeof text, "%s %02d", GetUiMessage(text::kSavingToRoute), route + 1);
     ShowMessageBox(text, GetUiMessage(text::kInfo), this, 3);
   } else {
-    ShowMessageBox(GetUiMessage(text::kCouldNotBeSaved), GetUiMessage(text::kPathCheck), this, kMessageBoxUntilKey);
+    ShowMessageBox(GetUiMessage(text::kCouldNotBeSaved), GetUiMessage(text::kPathCheck), this, kBoxUntilKey);
   }
 }
 
@@ -324,16 +319,16 @@ int PathCheckScreen::Message(const gui::GuiMessage& message) {
     }
     return TitledListScreen::Message(message);
   }
-  if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     if (list_ != nullptr && list_->Current() != nullptr) selected_ = uint8_t(list_->Current()->Id());
     if (selected_ == kSaveId) {
       Save();
       return 0;
     }
     if (selected_ == kClearId) {
-      RequestMapRefresh(kRefreshClear);
+      RequestMapRefresh(kMapRefreshNoCursorInfo | kMapRefreshFull);
       const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
-      SetMapCenter(position.Latitude * kDegree, position.Longitude * kDegree);
+      SetMapCenter(position.Latitude * kDegToRad, position.Longitude * kDegToRad);
       PathPointCount() = 0;
       Destroy();
       if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance()) desktop->InvalidateAll();

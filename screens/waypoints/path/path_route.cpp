@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "frame/base/critical_section.h"
+#include "frame/base/gps_time.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "mapview/view/map_view_record.h"
 #include "navigation/fix/position_fix.h"
@@ -20,7 +22,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr int kLastPrefixNumber = 99;
 constexpr int kLastNameNumber = 99;
 
@@ -59,7 +60,7 @@ bool FindPathNamePrefix(char (&prefix)[5]) {
 
 int16_t GetDefaultPathElevation() {
   const MapViewRecord& cursor = GetMapViewRecord(kCursorViewRecord);
-  double lat = PathPoints()[0][1] * kDegree, lon = PathPoints()[0][0] * kDegree;
+  double lat = PathPoints()[0][1] * kDegToRad, lon = PathPoints()[0][0] * kDegToRad;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
   const double h = double(cursor.Fix.height) - GeoidHeight(lat, lon);
   return int16_t(std::isfinite(h) ? std::clamp(h, -32767.0, 32767.0) : 0.0);
@@ -105,13 +106,13 @@ int SavePathToRoute(int route, const char (&prefix)[5]) {
   FixHeader header{};
   GetCurrentFix(fix, header);
   FillPathElevations();
-  const uint32_t stamp = uint32_t(int64_t(fix.week) * 604800 + int64_t(fix.secondsOfWeek));
+  const uint32_t stamp = uint32_t(int64_t(fix.week) * kSecondsPerWeek + int64_t(fix.secondsOfWeek));
   int16_t slots[kPathPointLimit];
   int stored = 0;
   for (int i = 0; i < PathPointCount(); ++i) {
     WaypointRecord record{};
-    record.latitude = PathPoints()[i][1] * kDegree;
-    record.longitude = PathPoints()[i][0] * kDegree;
+    record.latitude = PathPoints()[i][1] * kDegToRad;
+    record.longitude = PathPoints()[i][0] * kDegToRad;
     record.height = float(PathElevations()[i] + GeoidHeight(record.latitude, record.longitude));
     record.time = stamp;
     record.icon = 0;

@@ -32,7 +32,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 constexpr int kMenuPointRow = 23;
 constexpr int kMenuAppendRow = 24;
 constexpr size_t kRowNameBytes = 30;
@@ -41,10 +40,6 @@ constexpr int kMostDashes = 14;
 const gui::GuiRect kListRect(4, 40, 234, 198);
 const gui::GuiRect kSaveRect(53, 204, 178, 232);
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameNone;
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
 
 void FocusOn(gui::GuiWidget* widget) {
   if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && widget && widget->IsAttached())

@@ -21,10 +21,6 @@ constexpr size_t kQuestionNameChars = 8;
 const gui::GuiRect kListRect(4, 40, 234, 228);
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameNone;
 
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
-
 }  // namespace
 
 RouteLegListScreen::RouteLegListScreen(const char* title, int route)
@@ -93,12 +89,12 @@ int RouteLegListScreen::Message(const gui::GuiMessage& message) {
     Redraw();
     return result;
   }
-  if (IsKeyDown(message, gui::kKeyEnter)) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     ChooseLeg();
     return 0;
   }
-  if (IsKeyDown(message, gui::kKeyMenu)) return 0;
-  if (IsKeyDown(message, gui::kKeyMark)) {
+  if (gui::IsKeyPressed(message, gui::kKeyMenu)) return 0;
+  if (gui::IsKeyPressed(message, gui::kKeyMark)) {
     OpenScreen(new (std::nothrow) WaypointMarkScreen(GetUiMessage(text::kMark), nullptr));
     return 0;
   }

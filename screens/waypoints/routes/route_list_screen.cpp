@@ -43,7 +43,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kBoxUntilKey = 10000;
 constexpr int kBoxShort = 3;
 constexpr size_t kNameBytes = 32;
 constexpr char kEndsJoint[] = " .. ";
@@ -67,10 +66,6 @@ constexpr uint16_t kValueStyle = gui::kStyleOwnText | gui::kJustifyCenter | gui:
 const gui::GuiFont* ActiveFont() { return RoleFontOf(UnnamedFontRole::kActiveRow); }
 const gui::GuiFont* StoredFont() { return RoleFontOf(UnnamedFontRole::kStoredEntry); }
 const gui::GuiFont* EmptyFont() { return RoleFontOf(UnnamedFontRole::kEmptySlot); }
-
-bool IsKeyDown(const gui::GuiMessage& message, int key) {
-  return message.type == gui::kMsgKeyDown && message.parameter == key && !gui::IsTypedCharacter(message);
-}
 
 bool SimulatorRuns() { return (StatusFlags().load() & kStatusSimulation) != 0; }
 
@@ -456,11 +451,11 @@ int RouteListScreen::Message(const gui::GuiMessage& message) {
   }
   if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
     RestoreAfterMapView();
-    if (IsKeyDown(message, gui::kKeyEnter)) {
+    if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
       Enter();
       return 0;
     }
-    if (IsKeyDown(message, gui::kKeyMenu)) {
+    if (gui::IsKeyPressed(message, gui::kKeyMenu)) {
       selectedRoute_ = int16_t(selectedRow_ - 1);
       OpenContextMenu(MenuKind());
       return 0;

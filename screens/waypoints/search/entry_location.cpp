@@ -1,5 +1,6 @@
 #include "screens/waypoints/search/entry_location.h"
 
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapdb/search/address_location.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
@@ -8,15 +9,10 @@
 #include "screens/waypoints/search/record_cursor.h"
 
 namespace ostrel {
-namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-}  // namespace
 
 void MapUnitsToRadians(const MapUnitPoint& point, double& latitude, double& longitude) {
-  latitude = -point.y * kRadiansPerDegree;
-  longitude = point.x * kRadiansPerDegree;
+  latitude = -point.y * kDegToRad;
+  longitude = point.x * kDegToRad;
 }
 
 bool ResolveEntryObject(const RecordCursor& cursor, const EntryReference& ref, RecordObjectRef& out) {

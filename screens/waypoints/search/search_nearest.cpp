@@ -6,6 +6,7 @@
 
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapdb/config/map/layer_record.h"
 #include "mapdb/config/mapset/map_group.h"
 #include "mapdb/config/mapset/name_table.h"
@@ -24,7 +25,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 111120.0;
 constexpr uint8_t kQueryMode = 3;
 constexpr double kSmallestCosine = 0.01;
@@ -210,10 +210,10 @@ int16_t SearchNearest(NearestSearchState& state, SearchResultEntry* rows, int ca
     PositionFix fix{};
     FixHeader header{};
     if (GetCurrentFix(fix, header) == 0) return 0;
-    state.referenceX = fix.longitude * 180.0 / kPi;
-    state.referenceY = -fix.latitude * 180.0 / kPi;
+    state.referenceX = RadiansToDegrees(fix.longitude);
+    state.referenceY = -RadiansToDegrees(fix.latitude);
   }
-  const double cosine = std::max(std::cos(-state.referenceY * kPi / 180.0), kSmallestCosine);
+  const double cosine = std::max(std::cos(DegreesToRadians(-state.referenceY)), kSmallestCosine);
   state.cosine = float(cosine);
   state.cosineSquared = float(cosine * cosine);
 
