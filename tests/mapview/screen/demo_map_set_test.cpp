@@ -486,16 +486,18 @@ class WrittenName {
     }
   }
 
-  bool WholeIn(const std::vector<uint32_t>& image, const SurfaceRect& window) const {
-    if (glyphs_.empty()) return false;
+  // How many times the name is found whole in the window.
+  int WholeIn(const std::vector<uint32_t>& image, const SurfaceRect& window) const {
+    if (glyphs_.empty()) return 0;
+    int found = 0;
     for (const bool rotated : {false, true}) {
       for (int y = window.top - kSide / 8; y <= window.bottom + kSide / 8; ++y) {
         for (int x = window.left - kSide / 8; x <= window.right; ++x) {
-          if (Chain(image, window, 0, x, y, rotated)) return true;
+          if (Chain(image, window, 0, x, y, rotated)) ++found;
         }
       }
     }
-    return false;
+    return found;
   }
 
  private:
@@ -546,25 +548,28 @@ class WrittenName {
 // 72..311 and rows 60..319 of the map image. Street names are placed over
 // the whole image, a name to a block, centred on the half of the block away
 // from the street's start; where the placement leaves a choice, the names
-// the page shows whole must win, so that every street on the page with a
-// block there long enough for its name shows it whole at least once, in
-// English as in Japanese (whose map fonts write the names a few pixels
-// narrower). At 0.20 mi those are the page's blocks of Breza, Lipa and Bor
-// St and of Sunce and Kamen Ln; at 1.20 mi the motorway west of the centre.
-// (At 450 ft every name the map may write on the page lies across its edge:
-// the far half of the block next to the centre runs off the page.)
+// the page shows whole must win, so that a street shows its name whole on
+// every block of the page with room for it, in English as in Japanese
+// (whose map fonts write the names a few pixels narrower). At 0.20 mi Breza
+// St has one such block on the page, Lipa and Bor St and Kamen and Sunce Ln
+// two each (the left one of each lane and Breza St's were lost to scraps cut
+// by the page's edge); at 1.20 mi the motorway has one, west of the centre.
+// (At 450 ft, and for Dolmir Rd at 1.20 mi, every name the map may write on
+// the page lies across its edge: the far half of the block next to the
+// centre runs off the page.)
 TEST_F(DemoMapSetTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
   struct Case {
     int language;
     uint8_t level;
-    std::vector<std::string> streets;
+    std::map<std::string, int> wholeNames;  // street, times written whole
   };
-  const std::vector<std::string> town = {"Breza St", "Lipa St", "Bor St", "Sunce Ln", "Kamen Ln"};
+  const std::map<std::string, int> town = {
+      {"Breza St", 1}, {"Lipa St", 2}, {"Bor St", 2}, {"Kamen Ln", 2}, {"Sunce Ln", 2}};
   const Case cases[] = {
       {kLanguageEnglish, 5, town},
       {kLanguageJapanese, 5, town},
-      {kLanguageEnglish, 7, {"Korva Motorway"}},
-      {kLanguageJapanese, 7, {"Korva Motorway"}},
+      {kLanguageEnglish, 7, {{"Korva Motorway", 1}}},
+      {kLanguageJapanese, 7, {{"Korva Motorway", 1}}},
   };
   WriteSetting(setting::MapDataStripShown, 1);
   for (const Case& c : cases) {
@@ -588,8 +593,8 @@ TEST_F(DemoMapSetTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
     GetMapWindowRect(window);
     ASSERT_EQ(window, (SurfaceRect{72, 311, 60, 319}));
     const std::vector<uint32_t> image = testing::MapImageRgb();
-    for (const std::string& street : c.streets) {
-      EXPECT_TRUE(WrittenName(street, DefaultMapTextFont()).WholeIn(image, window)) << street;
+    for (const auto& [street, times] : c.wholeNames) {
+      EXPECT_EQ(WrittenName(street, DefaultMapTextFont()).WholeIn(image, window), times) << street;
     }
     ResetDrawingLayers();
     ResetMapViewRecords();
