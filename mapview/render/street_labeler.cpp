@@ -108,6 +108,89 @@ MapImagePoint Second(const LabelSegment& s) { return {s.X2, s.Y2}; }
 
 bool AllZero(const ImageRect& r) { return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0; }
 
+// How a name runs along a segment: from its left end (text always runs
+// left to right), along x, or along y either rotated (reading upwards) or
+// as upright letters stacked downwards.
+struct Writing {
+  MapImagePoint start;
+  int64_t dx = 0, dy = 0;
+  bool alongX = false, rotated = false;
+};
+
+// False when the segment has no length on the axis the name would run
+// along: it has no direction to write along.
+bool WritingAlong(const LabelSegment& s, int64_t charWidth, int64_t charHeight, Writing& w) {
+  w.dx = int64_t(s.X2) - s.X1;
+  w.dy = int64_t(s.Y2) - s.Y1;
+  const int sx = w.dx >= 1 ? 1 : -1;
+  int sy = w.dy >= 1 ? 1 : -1;
+  w.start = First(s);
+  if (sx == -1) {
+    w.start = Second(s);
+    sy = -sy;
+  }
+  w.alongX = (sy < 0 && Abs(w.dy) < Abs(w.dx)) || (sy > 0 && Abs(w.dx) * charHeight > Abs(w.dy) * charWidth);
+  w.rotated = !w.alongX && sy < 0;
+  return w.alongX ? w.dx != 0 : w.dy != 0;
+}
+
+// Calls each(text position, byte offset, byte count, width) for every
+// character of the text as it is written along: each one at its own text
+// position, advancing by its width along x, upwards by its width when
+// rotated, downwards by the font height less 2 when upright.
+template <typename Each>
+void ForEachWrittenChar(const char* text, int length, const Writing& w, int64_t charHeight, bool doubleByte,
+                        Each&& each) {
+  const int64_t ch = charHeight;
+  int64_t o = 0;
+  for (int i = 0; i < length;) {
+    const gui::DecodedChar c = gui::DecodeCharAt(text + i, length - i, doubleByte);
+    const int64_t width = MeasureTextWidth(text + i, c.bytes);
+    int64_t x, y;
+    if (w.alongX) {
+      x = w.start.x + o;
+      y = w.start.y + o * w.dy / w.dx - (ch + 1) / 2;
+    } else {
+      x = w.start.x + o * w.dx / w.dy;
+      y = w.start.y + o;
+      if (w.rotated) {
+        x -= (ch + 1) / 2;
+      } else {
+        y -= (ch + 1) / 2;
+      }
+    }
+    const SurfacePoint at{int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+                          int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
+    each(at, i, c.bytes, width);
+    o += w.alongX ? width : (w.rotated ? -width : ch - 2);
+    i += c.bytes;
+  }
+}
+
+// The text a name is laid out with: its own, or a deferred name's
+// placeholder (as it was measured for fitting).
+const char* LayoutText(const char* name, DeferredLabelText& deferred, int& length) {
+  if (LoadDeferredText(name, deferred)) {
+    length = int(strnlen(deferred.Placeholder, std::min<size_t>(deferred.Length, sizeof deferred.Placeholder)));
+    return deferred.Placeholder;
+  }
+  length = int(strnlen(name, kLabelTextSize - 1));
+  return name;
+}
+
+// The stable order of a name's segments by how much of them the screen
+// shows, most first (dropped ones last); an insertion sort, so that
+// nothing is allocated.
+void SortByShownPart(StreetName& name) {
+  auto key = [](const LabelSegment& s) { return s.State == kSegmentDropped ? -1 : int(s.Shown); };
+  for (uint32_t i = 1; i < name.SegmentCount; ++i) {
+    const LabelSegment moving = name.Segments[i];
+    uint32_t j = i;
+    for (; j > 0 && key(name.Segments[j - 1]) < key(moving); --j) name.Segments[j] = name.Segments[j - 1];
+    name.Segments[j] = moving;
+  }
+}
+
 }  // namespace
 
 bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapImagePoint q2, int64_t threshold) {
@@ -229,6 +312,49 @@ void StreetLabeler::ReadNamesAndRefit() {
   }
 }
 
+LabelSegmentShown StreetLabeler::ShownPart(const char* text, const LabelSegment& segment) const {
+  Writing w;
+  if (!WritingAlong(segment, charWidth_, charHeight_, w)) return kShownNone;
+  DeferredLabelText deferred;
+  int length = 0;
+  const char* written = LayoutText(text, deferred, length);
+  TextStyle style;
+  GetTextStyle(style);
+  const bool doubleByte = IsDoubleByteMapText(style.font);
+  // Each character's cell with its halo one pixel further along and across
+  // (right and down; right and up for rotated text).
+  bool any = false, inside = true, outside = true;
+  ForEachWrittenChar(written, length, w, charHeight_, doubleByte, [&](SurfacePoint at, int, int, int64_t width) {
+    if (width <= 0) return;
+    int64_t left = at.x, right = at.x + width, top = at.y, bottom = int64_t(at.y) + charHeight_;
+    if (w.rotated) {
+      right = int64_t(at.x) + charHeight_;
+      top = at.y - width;
+      bottom = at.y;
+    }
+    any = true;
+    const bool in = left >= shown_.Left && right <= shown_.Right && top >= shown_.Top && bottom <= shown_.Bottom;
+    const bool out = right < shown_.Left || left > shown_.Right || bottom < shown_.Top || top > shown_.Bottom;
+    inside = inside && in;
+    outside = outside && out;
+  });
+  if (!any || outside) return kShownNone;
+  return inside ? kShownWhole : kShownCut;
+}
+
+void StreetLabeler::RankByShownPart() {
+  // Without a shown part every name counts as shown whole: no order changes.
+  const bool everywhere = shown_ == kShownEverywhere;
+  for (uint32_t k = 0; k < namesUsed_; ++k) {
+    StreetName& name = names_[k];
+    for (uint32_t i = 0; i < name.SegmentCount; ++i) {
+      LabelSegment& s = name.Segments[i];
+      if (s.State != kSegmentDropped) s.Shown = everywhere ? kShownWhole : ShownPart(name.Text, s);
+    }
+    if (!everywhere) SortByShownPart(name);
+  }
+}
+
 void StreetLabeler::ResolveConflicts() {
   for (uint32_t a = 0; a < namesUsed_; ++a) {
     StreetName& A = names_[a];
@@ -248,6 +374,9 @@ void StreetLabeler::ResolveConflicts() {
             sLoses = A.Accepted > B.Accepted;
           } else if (A.Candidates != B.Candidates) {
             sLoses = A.Candidates > B.Candidates;
+          } else if (s.Shown != t.Shown) {
+            // Either may go: the one the screen shows less of does.
+            sLoses = s.Shown < t.Shown;
           } else {
             sLoses = tieToggle_ != 1;
             tieToggle_ = -tieToggle_;
@@ -305,6 +434,7 @@ void StreetLabeler::Compact() {
 }
 
 void StreetLabeler::Settle(LabelManager& labels) {
+  RankByShownPart();
   ResolveConflicts();
   if (dropUnderLabels_ != 0) {
     DropUnderLabels(labels.Upper());
@@ -322,48 +452,17 @@ void StreetLabeler::Place(LabelManager& labels) {
 }
 
 void StreetLabeler::DrawName(const char* text, const LabelSegment& s, const ImageRect& test) {
-  const int64_t dx = int64_t(s.X2) - s.X1, dy = int64_t(s.Y2) - s.Y1;
   if (!SegmentHitsRect(First(s), Second(s), test, proximity_)) return;
-  const int sx = dx >= 1 ? 1 : -1;
-  int sy = dy >= 1 ? 1 : -1;
-  MapImagePoint start = First(s);
-  if (sx == -1) {
-    start = Second(s);
-    sy = -sy;
-  }
-  const int64_t ch = charHeight_, cw = charWidth_;
-  const bool alongX = (sy < 0 && Abs(dy) < Abs(dx)) || (sy > 0 && Abs(dx) * ch > Abs(dy) * cw);
-  // A segment of no length has no direction to write along.
-  if (alongX ? dx == 0 : dy == 0) return;
-  const bool rotated = !alongX && sy < 0;
-  SetTextLayout(kStreetTextHalo, rotated ? kRotatedText : 0, 0);
+  Writing w;
+  if (!WritingAlong(s, charWidth_, charHeight_, w)) return;
+  SetTextLayout(kStreetTextHalo, w.rotated ? kRotatedText : 0, 0);
   TextStyle style;
   GetTextStyle(style);
   const bool doubleByte = IsDoubleByteMapText(style.font);
   const int length = int(strnlen(text, kLabelTextSize - 1));
-  int64_t o = 0;
-  for (int i = 0; i < length;) {
-    const gui::DecodedChar c = gui::DecodeCharAt(text + i, length - i, doubleByte);
-    const int64_t width = MeasureTextWidth(text + i, c.bytes);
-    int64_t x, y;
-    if (alongX) {
-      x = start.x + o;
-      y = start.y + o * dy / dx - (ch + 1) / 2;
-    } else {
-      x = start.x + o * dx / dy;
-      y = start.y + o;
-      if (rotated) {
-        x -= (ch + 1) / 2;
-      } else {
-        y -= (ch + 1) / 2;
-      }
-    }
-    const SurfacePoint at{int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
-                          int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
-    if (SetTextPosition(at) != 0) DrawMapText(text + i, c.bytes);
-    o += alongX ? width : (rotated ? -width : ch - 2);
-    i += c.bytes;
-  }
+  ForEachWrittenChar(text, length, w, charHeight_, doubleByte, [&](SurfacePoint at, int i, int bytes, int64_t) {
+    if (SetTextPosition(at) != 0) DrawMapText(text + i, bytes);
+  });
   SetTextLayout(kStreetTextHalo, 0, 0);
 }
 

@@ -7,7 +7,12 @@
 // and draws them. A name is its text, or a deferred text part
 // (label_manager.h) that names an attribute record; such names are read
 // when the segments are settled, and their segments fitted again to the
-// real text. All storage is this one static object. GUI thread only.
+// real text. Where the settling leaves a choice (which of a name's
+// candidates comes first, which of two conflicting segments stays on a full
+// tie), a name written whole inside the part of the image the screen shows
+// goes before one the screen does not show at all, and that before one cut
+// by the screen's edge. All storage is this one static object. GUI thread
+// only.
 #pragma once
 #include <cstdint>
 
@@ -19,9 +24,14 @@ namespace ostrel {
 
 enum LabelSegmentState : uint32_t { kSegmentCandidate = 0, kSegmentAccepted = 1, kSegmentDropped = 2, kSegmentEmpty = 4 };
 
+// How much of the name written along a segment the screen shows, in the
+// order of preference.
+enum LabelSegmentShown : uint8_t { kShownCut = 0, kShownNone = 1, kShownWhole = 2 };
+
 struct LabelSegment {
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   uint32_t State = kSegmentEmpty;
+  uint8_t Shown = kShownWhole;  // taken anew whenever the segments are settled
 };
 
 struct StreetName {
@@ -42,9 +52,17 @@ class StreetLabeler {
 
   // Every name's segments emptied; no names.
   void Reset();
-  // The label frame's rectangle.
-  void SetRect(const ImageRect& rect) { rect_ = rect; }
+  // The label frame's rectangle. Until the screen tells which part of the
+  // image it shows, every name counts as shown whole and nothing is
+  // preferred.
+  void SetRect(const ImageRect& rect) {
+    rect_ = rect;
+    shown_ = kShownEverywhere;
+  }
   const ImageRect& Rect() const { return rect_; }
+  // The part of the image the screen shows (edges included): names written
+  // whole inside it are preferred where the settling leaves a choice.
+  void SetShownRect(const ImageRect& rect) { shown_ = rect; }
   // Takes the character size of the current text font: the average lower-
   // case width and the font height.
   void SetMetrics();
@@ -78,15 +96,22 @@ class StreetLabeler {
  private:
   void Settle(LabelManager& labels);
   void ReadNamesAndRefit();
+  // How much of the name written along the segment the shown part holds,
+  // its halo included (a deferred name by its placeholder).
+  LabelSegmentShown ShownPart(const char* text, const LabelSegment& segment) const;
+  void RankByShownPart();
   void ResolveConflicts();
   void DropUnderLabels(const LabelList& labels);
   void Drop(StreetName& name, LabelSegment& segment);
   void DrawName(const char* text, const LabelSegment& segment, const ImageRect& test);
 
+  static constexpr ImageRect kShownEverywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
   StreetName names_[kNameCapacity];
   uint32_t namesUsed_ = 0;
   int32_t tieToggle_ = 1;
   ImageRect rect_{};
+  ImageRect shown_ = kShownEverywhere;
   uint16_t dropUnderLabels_ = 1;
   int32_t charWidth_ = 0, charHeight_ = 0;
   int64_t proximity_ = 0;

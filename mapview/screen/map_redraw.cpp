@@ -8,6 +8,7 @@
 #include "mapview/raster/raster_layer.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/render/render_state.h"
+#include "mapview/render/street_labeler.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_overlays.h"
@@ -99,6 +100,10 @@ int32_t RunRenderPass(const ImageRect& request) {
   ResetGotoLine();
   ResetTrackTrail();
   BeginLabelFrame(request);
+  // Street names are placed over the whole image, but where the placement
+  // leaves a choice they go where the map window will show them whole.
+  const SurfaceRect window = RecentredMapWindow();
+  GetStreetLabeler().SetShownRect({window.left, window.top, window.right, window.bottom});
   MapSet* set = CurrentMapSet();
   if (set == nullptr || set->OpenStatus == 0) {
     // No map to draw: the image is the background, and it is complete.

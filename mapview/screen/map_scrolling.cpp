@@ -79,6 +79,30 @@ bool ReuseMapImageForLayout(bool strip) {
   return true;
 }
 
+// Where RecentreMapImage puts the map window: the current view record's
+// point and the source origin that brings it under the marker point (under
+// the cursor while a re-centre is pending), and the window's last row.
+struct Recentring {
+  MapImagePoint view;
+  int32_t sx = 0, sy = 0, bottom = 0;
+};
+
+Recentring PlanRecentring() {
+  const SurfacePoint target =
+      (GetMapRefresh() & kMapRefreshRecentre) ? GetMapCursorPoint() : GetPositionMarkerPoint();
+  const MapViewRecord& view = CurrentMapViewRecord();
+  const MapImagePoint p = GeoToScreen(view.Longitude, view.Latitude);
+  return {p, (p.x - target.x + 1) & kLayerAlignMaskX, p.y - target.y, WindowBottom(IsDataStripShown())};
+}
+
+// A window that would leave the map image is kept inside it.
+void ClampIntoImage(int32_t& sx, int32_t& sy, int32_t bottom) {
+  if (sx < 0) sx = 0;
+  if (sy < 0) sy = 0;
+  if (sx + kMapWindowWidth - 1 > kMapRectRightLimit) sx = kMapRectRightLimit - (kMapWindowWidth - 1) - 1;
+  if (sy + bottom > kMapRectBottomLimit) sy = kMapRectBottomLimit - bottom - 1;
+}
+
 }  // namespace
 
 int IsMapCursorMoveBlocked(int32_t x, int32_t y, int32_t dx, int32_t dy) {
@@ -119,26 +143,30 @@ int ScrollMapForPosition(uint8_t directionBits, int32_t dx, int32_t dy) {
   return recentred;
 }
 
+SurfaceRect RecentredMapWindow() {
+  CriticalSectionGuard lock(GlobalDataLock());
+  Recentring r = PlanRecentring();
+  const bool fits = r.sx >= 0 && r.sy >= 0 && r.sx + kMapWindowWidth - 1 <= kMapRectRightLimit &&
+                    r.sy + r.bottom <= kMapRectBottomLimit;
+  if (!fits) ClampIntoImage(r.sx, r.sy, r.bottom);
+  // The layer keeps its source on a column pair.
+  const int32_t sx = r.sx & kLayerAlignMaskX;
+  return {sx, sx + kMapWindowWidth - 1, r.sy, r.sy + r.bottom};
+}
+
 void RecentreMapImage() {
   const MapScreenLayers& layers = GetMapScreenLayers();
   {
     CriticalSectionGuard lock(GlobalDataLock());
-    const SurfacePoint target =
-        (GetMapRefresh() & kMapRefreshRecentre) ? GetMapCursorPoint() : GetPositionMarkerPoint();
+    const Recentring plan = PlanRecentring();
     MapViewRecord& view = CurrentMapViewRecord();
-    const MapImagePoint p = GeoToScreen(view.Longitude, view.Latitude);
-    view.X = p.x;
-    view.Y = p.y;
-    const int32_t bottom = WindowBottom(IsDataStripShown());
-    int32_t sx = (p.x - target.x + 1) & kLayerAlignMaskX;
-    int32_t sy = p.y - target.y;
+    view.X = plan.view.x;
+    view.Y = plan.view.y;
+    const int32_t bottom = plan.bottom;
+    int32_t sx = plan.sx, sy = plan.sy;
     if (!PlaceDrawingLayer(layers.mapImage, 0, kMapWindowWidth - 1, 0, bottom, sx, sy)) {
-      const int32_t wantedX = sx, wantedY = sy;
-      if (sx < 0) sx = 0;
-      if (sy < 0) sy = 0;
-      if (sx + kMapWindowWidth - 1 > kMapRectRightLimit) sx = kMapRectRightLimit - (kMapWindowWidth - 1) - 1;
-      if (sy + bottom > kMapRectBottomLimit) sy = kMapRectBottomLimit - bottom - 1;
-      if (std::abs(sx - wantedX) > kLargeClamp || std::abs(sy - wantedY) > kLargeClamp)
+      ClampIntoImage(sx, sy, bottom);
+      if (std::abs(sx - plan.sx) > kLargeClamp || std::abs(sy - plan.sy) > kLargeClamp)
         RequestMapRefresh(kMapRefreshFull | kMapRefreshAbort);
       PlaceDrawingLayer(layers.mapImage, 0, kMapWindowWidth - 1, 0, bottom, sx, sy);
     }

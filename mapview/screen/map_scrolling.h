@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "mapview/canvas/canvas_types.h"
 #include "mapview/view/map_types.h"
 
 namespace ostrel {
@@ -27,6 +28,10 @@ int ScrollMapForPosition(uint8_t directionBits, int32_t dx, int32_t dy);
 // under the marker point (under the cursor while a re-centre is pending),
 // clamped to the image; the cursor follows.
 void RecentreMapImage();
+// The part of the map image (left, right, top, bottom, edges included) that
+// the map window shows once RecentreMapImage has placed it for the current
+// view: what a new image is drawn for.
+SurfaceRect RecentredMapWindow();
 // 1 when view record n (0 or 1) could be brought under the marker point by
 // a shift of the map image layer; 0 when it lies off the image, the pan
 // lock is set, the shift leaves the image or n is not a record number.

@@ -1,5 +1,7 @@
 // Street names along their streets: segments fitted to their text, crossing
-// or touching names settled (fewer accepted segments win, ties alternate),
+// or touching names settled (fewer accepted segments win, ties go to the
+// name the screen shows better or else alternate, a name's placements the
+// screen shows whole are tried first),
 // names kept off placed labels and unreadable names dropped, and the text
 // drawn character by character along x, rotated on steep rising segments
 // and upright on steep falling ones, clipped at the view's edge.
@@ -83,6 +85,102 @@ TEST_F(LabelTest, TiesBetweenCrossingStreetsAlternate) {
     winners += " ";
   }
   EXPECT_TRUE(winners == "Elm Oak Elm Oak " || winners == "Oak Elm Oak Elm ") << winners;
+}
+
+// The part of the image the screen shows, and two placements of one name a
+// few pixels apart on one line (so they conflict, and the tie between them
+// is full): across the screen's left or top edge and, beside it, inside the
+// screen or wholly outside it. In every frame, whichever way the tie toggle
+// stands and whichever was offered first, the name the screen shows whole
+// stays, and a name the screen does not show at all stays rather than a
+// scrap of one at its edge. Judged by the black pixels drawn inside and
+// outside the screen's part.
+TEST_F(LabelTest, OfTwoConflictingPlacementsTheOneTheScreenShowsBetterStays) {
+  StreetLabeler& streets = GetStreetLabeler();
+  const ImageRect screen{100, 100, 299, 299};
+  const int32_t w = MeasureTextWidth("Elmwood", 7);
+  ASSERT_GT(w, 20);
+  struct Placement {
+    MapImagePoint first, second;
+  };
+  // Along x on row 200, or up column 200 (rotated text), from a start
+  // coordinate to start + w.
+  auto along = [&](bool vertical, int32_t start) {
+    return vertical ? Placement{{200, start}, {200, start + w}} : Placement{{start, 200}, {start + w, 200}};
+  };
+  const int32_t acrossEdge = 100 - w / 2;
+  struct Case {
+    const char* name;
+    bool vertical;
+    int32_t preferred;  // start of the placement that must stay
+    bool inside;        // it lies inside the screen (else wholly outside)
+  } cases[] = {
+      {"along x, whole beside a scrap", false, acrossEdge + w + 3, true},
+      {"along x, off the screen beside a scrap", false, acrossEdge - w - 3, false},
+      {"rotated, whole beside a scrap", true, acrossEdge + w + 3, true},
+      {"rotated, off the screen beside a scrap", true, acrossEdge - w - 3, false},
+  };
+  for (const Case& c : cases) {
+    for (int frame = 0; frame < 4; ++frame) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", frame " << frame);
+      FillSurface(kWhite);
+      streets.Reset();
+      streets.SetShownRect(screen);
+      const Placement cut = along(c.vertical, acrossEdge), kept = along(c.vertical, c.preferred);
+      // Each order with the toggle standing either way.
+      const bool keptFirst = frame < 2;
+      const Placement& a = keptFirst ? kept : cut;
+      const Placement& b = keptFirst ? cut : kept;
+      ASSERT_EQ(streets.AddSegment(a.first, a.second, "Elmwood"), 1);
+      ASSERT_EQ(streets.AddSegment(b.first, b.second, "Elmwood"), 1);
+      streets.Place(GetLabelManager());
+      ASSERT_EQ(streets.NamesUsed(), 1u);
+      ASSERT_EQ(streets.Name(0).SegmentCount, 1u) << "the two conflict";
+      streets.Draw({});
+      const int inside = Black(screen.Left, screen.Top, screen.Right, screen.Bottom);
+      const int all = AllBlack();
+      if (c.inside) {
+        EXPECT_GT(inside, 20);
+        EXPECT_EQ(all, inside) << "nothing of the name outside the screen";
+      } else {
+        EXPECT_EQ(inside, 0);
+        EXPECT_GT(all, 20);
+      }
+    }
+  }
+}
+
+// A name's placements are tried with those the screen shows whole first:
+// Elmwood's first candidate lies off the screen, its second crosses Oakfield
+// on the screen. Taken in the order given, the off-screen one would be
+// accepted first and Elmwood would then lose the crossing to a street with
+// none yet; tried first, the crossing is a full tie, which alternates
+// between the two streets from frame to frame.
+TEST_F(LabelTest, ANamesPlacementsTheScreenShowsWholeAreTriedFirst) {
+  StreetLabeler& streets = GetStreetLabeler();
+  const ImageRect screen{100, 100, 299, 299};
+  const int32_t elm = MeasureTextWidth("Elmwood", 7), oak = MeasureTextWidth("Oakfield", 8);
+  const int32_t ch = streets.CharHeight();
+  std::string onScreen;
+  for (int frame = 0; frame < 2; ++frame) {
+    FillSurface(kWhite);
+    streets.Reset();
+    streets.SetShownRect(screen);
+    ASSERT_EQ(streets.AddSegment({20, 350}, {20 + elm, 350}, "Elmwood"), 1);
+    ASSERT_EQ(streets.AddSegment({150, 200}, {150 + elm, 200}, "Elmwood"), 1);
+    const int32_t x = 150 + elm / 2;
+    ASSERT_EQ(streets.AddSegment({x, 200 - oak / 2}, {x, 200 - oak / 2 + oak}, "Oakfield"), 1);
+    ASSERT_EQ(streets.AddSegment({340, 20}, {340, 20 + oak}, "Oakfield"), 1);
+    streets.Place(GetLabelManager());
+    streets.Draw({});
+    // Elmwood's first letters, left of the crossing; Oakfield's last ones,
+    // above it (rotated text reads upwards).
+    const bool elmShown = Black(150, 200 - ch, 150 + elm / 4, 200 + ch) > 5;
+    const bool oakShown = Black(x - ch, 200 - oak / 2, x + ch, 200 - oak / 4) > 5;
+    EXPECT_NE(elmShown, oakShown) << "frame " << frame;
+    onScreen += elmShown ? "Elmwood " : (oakShown ? "Oakfield " : "none ");
+  }
+  EXPECT_TRUE(onScreen == "Elmwood Oakfield " || onScreen == "Oakfield Elmwood ") << onScreen;
 }
 
 TEST_F(LabelTest, SegmentConflictsByCrossingOverlapAndProximity) {

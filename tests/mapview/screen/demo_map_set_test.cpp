@@ -3,7 +3,7 @@
 // of it is usable, its searches land where the town's description says,
 // its elevation follows the writer's height function, its rendering shows
 // the town's colours, and its street names stand apart in Japanese as in
-// English.
+// English and show whole on the map page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +24,17 @@
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
+#include "mapview/canvas/drawing_layers.h"
+#include "mapview/canvas/drawing_state.h"
 #include "mapview/render/street_labeler.h"
+#include "mapview/screen/map_redraw.h"
+#include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_set_open.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/window/map_window.h"
+#include "platform/gdi/bitmap16.h"
+#include "platform/gui/text/font_chain.h"
+#include "platform/gui/text/text_codec.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "platform/host/png_file.h"
@@ -437,6 +446,162 @@ TEST_F(DemoMapSetTest, StreetNamesStandApartInJapaneseAsInEnglish) {
     EXPECT_GE(placements[1][name], 1) << name;
     EXPECT_LE(placements[1][name], english) << name;
   }
+}
+
+// A name as the street-name labeler writes it, looked for in the map image
+// by its glyphs: each character drawn at its own text position with its
+// halo one pixel further along and across; along x each character lies at
+// most a pixel above or below the one before (a sloping street), rotated
+// text reads upwards with each character at most a pixel left or right of
+// the one before. It is found whole in a window when every glyph pixel lies
+// inside the window in black, and every halo pixel on the image that the
+// next character does not cover is white.
+class WrittenName {
+ public:
+  WrittenName(const std::string& text, const MapFont* font) {
+    const bool doubleByte = IsDoubleByteMapText(font);
+    for (int i = 0; i < int(text.size());) {
+      const gui::DecodedChar c = gui::DecodeCharAt(text.data() + i, int(text.size()) - i, doubleByte);
+      i += c.bytes;
+      Glyph g;
+      gui::GlyphRef glyph;
+      if (gui::FindGlyph(font, c, glyph)) {
+        g.width = glyph.width;
+        const int rows = std::min<int>(glyph.font->height, font->height);
+        auto ink = [&](int a, int b) {
+          if (a < 0 || b < 0 || a >= g.width || b >= rows) return false;
+          const int bit = glyph.column + a;
+          return (glyph.font->strip[size_t(b) * glyph.font->bytesPerLine + size_t(bit >> 3)] & (0x80 >> (bit & 7))) != 0;
+        };
+        for (int b = 0; b < rows; ++b) {
+          for (int a = 0; a < g.width; ++a) {
+            if (ink(a, b)) g.ink.emplace_back(a, b);
+            if (ink(a - 1, b - 1) && !ink(a, b)) g.halo.emplace_back(a, b);
+          }
+        }
+        for (int a = 1; a < g.width; ++a) {
+          if (ink(a - 1, rows - 1)) g.halo.emplace_back(a, rows);
+        }
+      }
+      glyphs_.push_back(g);
+    }
+  }
+
+  // How many times the name is found whole in the window.
+  int WholeIn(const std::vector<uint32_t>& image, const SurfaceRect& window) const {
+    if (glyphs_.empty()) return 0;
+    int found = 0;
+    for (const bool rotated : {false, true}) {
+      for (int y = window.top - kSide / 8; y <= window.bottom + kSide / 8; ++y) {
+        for (int x = window.left - kSide / 8; x <= window.right; ++x) {
+          if (Chain(image, window, 0, x, y, rotated)) ++found;
+        }
+      }
+    }
+    return found;
+  }
+
+ private:
+  static constexpr int kSide = 384;
+  struct Glyph {
+    int width = 0;
+    std::vector<std::pair<int, int>> ink, halo;  // (along, across)
+  };
+
+  static bool Matches(const std::vector<uint32_t>& image, const SurfaceRect& window, const Glyph& g, int x, int y,
+                      bool rotated) {
+    const uint32_t black = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(3));
+    const uint32_t white = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(0));
+    auto at = [&](std::pair<int, int> p) {
+      return rotated ? std::pair<int, int>{x + p.second, y - p.first} : std::pair<int, int>{x + p.first, y + p.second};
+    };
+    for (const auto& p : g.ink) {
+      const auto [px, py] = at(p);
+      if (px < window.left || px > window.right || py < window.top || py > window.bottom) return false;
+      if (image[size_t(py) * kSide + size_t(px)] != black) return false;
+    }
+    for (const auto& p : g.halo) {
+      const auto [px, py] = at(p);
+      if (px < 0 || py < 0 || px >= kSide || py >= kSide) continue;
+      if (image[size_t(py) * kSide + size_t(px)] != white) return false;
+    }
+    return true;
+  }
+
+  bool Chain(const std::vector<uint32_t>& image, const SurfaceRect& window, size_t i, int x, int y,
+             bool rotated) const {
+    if (i == glyphs_.size()) return true;
+    const Glyph& g = glyphs_[i];
+    if (!Matches(image, window, g, x, y, rotated)) return false;
+    for (const int step : {0, -1, 1}) {
+      if (rotated ? Chain(image, window, i + 1, x + step, y - g.width, rotated)
+                  : Chain(image, window, i + 1, x + g.width, y + step, rotated)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::vector<Glyph> glyphs_;
+};
+
+// The map page (with its data strip) at the town centre shows columns
+// 72..311 and rows 60..319 of the map image. Street names are placed over
+// the whole image, a name to a block, centred on the half of the block away
+// from the street's start; where the placement leaves a choice, the names
+// the page shows whole must win, so that a street shows its name whole on
+// every block of the page with room for it, in English as in Japanese
+// (whose map fonts write the names a few pixels narrower). At 0.20 mi Breza
+// St has one such block on the page, Lipa and Bor St and Kamen and Sunce Ln
+// two each (the left one of each lane and Breza St's were lost to scraps cut
+// by the page's edge); at 1.20 mi the motorway has one, west of the centre.
+// (At 450 ft, and for Dolmir Rd at 1.20 mi, every name the map may write on
+// the page lies across its edge: the far half of the block next to the
+// centre runs off the page.)
+TEST_F(DemoMapSetTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
+  struct Case {
+    int language;
+    uint8_t level;
+    std::map<std::string, int> wholeNames;  // street, times written whole
+  };
+  const std::map<std::string, int> town = {
+      {"Breza St", 1}, {"Lipa St", 2}, {"Bor St", 2}, {"Kamen Ln", 2}, {"Sunce Ln", 2}};
+  const Case cases[] = {
+      {kLanguageEnglish, 5, town},
+      {kLanguageJapanese, 5, town},
+      {kLanguageEnglish, 7, {{"Korva Motorway", 1}}},
+      {kLanguageJapanese, 7, {{"Korva Motorway", 1}}},
+  };
+  WriteSetting(setting::MapDataStripShown, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "language " << c.language << ", level " << int(c.level));
+    WriteSetting(setting::UiLanguage, int32_t(c.language));
+    InitMapEngine();
+    OpenDemo();
+    Set().ZoomToIndex(c.level);
+    // The map page follows the position at the town centre: the map is
+    // rendered around it and the window recentred on it.
+    ResetMapViewRecords();
+    MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
+    position.Longitude = testing::kDemoCentreLongitude;
+    position.Latitude = testing::kDemoCentreLatitude;
+    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    ApplyZoomLevel();
+    CreateMapScreenLayers();
+    RenderMapImage(0);
+    RecentreMapImage();
+    SurfaceRect window;
+    GetMapWindowRect(window);
+    ASSERT_EQ(window, (SurfaceRect{72, 311, 60, 319}));
+    const std::vector<uint32_t> image = testing::MapImageRgb();
+    for (const auto& [street, times] : c.wholeNames) {
+      EXPECT_EQ(WrittenName(street, DefaultMapTextFont()).WholeIn(image, window), times) << street;
+    }
+    ResetDrawingLayers();
+    ResetMapViewRecords();
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  InitMapEngine();
 }
 
 // Korva Airfield (1200 x 200 m, every edge drawn) on the demonstration root

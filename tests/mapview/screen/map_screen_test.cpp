@@ -186,10 +186,15 @@ TEST_F(MapScreenTest, RecentringClampsTheWindowToTheImage) {
     Fix(East(c.dx), South(c.dy));
     InitMapPositionState();
     CreateMapScreenLayers();
+    // What a new image is drawn for (its street names placed for) is the
+    // window the recentring then places.
+    const SurfaceRect planned = RecentredMapWindow();
     RecentreMapImage();
     const DrawingLayer layer = MapImage();
     EXPECT_EQ(layer.sourceX, c.sourceX);
     EXPECT_EQ(layer.sourceY, c.sourceY);
+    EXPECT_EQ(planned, (SurfaceRect{layer.sourceX, layer.sourceX + (layer.right - layer.left), layer.sourceY,
+                                    layer.sourceY + (layer.bottom - layer.top)}));
     EXPECT_EQ((GetMapRefresh() & 0x900) == 0x900, c.refresh);
     const MapViewRecord& view = GetMapViewRecord(kPositionViewRecord);
     const SurfacePoint s = BitmapToScreen(view.X, view.Y);
