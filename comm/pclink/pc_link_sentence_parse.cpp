@@ -378,8 +378,8 @@ int ParsePcLinkSentence(const char* fields, const char* format, std::span<const 
 }
 
 bool PcLinkPositionHolds(double latitude, double longitude) {
-  return std::fabs(latitude) <= kPcLinkLatitudeLimit * kRadiansPerDegree &&
-         std::fabs(longitude) <= kPcLinkLongitudeLimit * kRadiansPerDegree;
+  return std::fabs(latitude) <= kPcLinkLatitudeLimit * kDegToRad &&
+         std::fabs(longitude) <= kPcLinkLongitudeLimit * kDegToRad;
 }
 
 }  // namespace ostrel
