@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <csignal>
 #include <future>
 #include <string>
@@ -158,6 +159,10 @@ struct SendCase {
   bool crc;
   std::vector<size_t> blocks;  // data sizes on the line
 };
+
+// GoogleTest names a failing case by what it sends; as bytes it would read
+// the padding nobody set.
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.what; }
 
 class XmodemSendCases : public XmodemTest, public ::testing::WithParamInterface<SendCase> {};
 
