@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct SignalCase {
   const char* name;
   std::vector<int> signals;  // sent one right after the other
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalQuit : public LiveProgram, public ::testing::WithParamInterface<SignalCase> {};
 
@@ -100,6 +105,8 @@ struct IgnoredCase {
   int sent;     // once the program is up
   int end;      // what then asks the program to end; 0: the script's end
 };
+
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
 
 class StartedIgnoring : public LiveProgram, public ::testing::WithParamInterface<IgnoredCase> {};
 

@@ -226,6 +226,8 @@ struct EotCase {
   int eotsSent;
 };
 
+void PrintTo(const EotCase& c, std::ostream* os) { *os << c.what; }
+
 class XmodemEotCases : public XmodemTest, public ::testing::WithParamInterface<EotCase> {};
 
 // Every block was acknowledged: EOT is repeated while refused and once when
@@ -616,6 +618,8 @@ struct DownloadCase {
   bool crc;
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.what; }
+
 class XmodemDownloadToRx : public XmodemLrzszTest, public ::testing::WithParamInterface<DownloadCase> {};
 
 TEST_P(XmodemDownloadToRx, RxReceivesTheFileAndItsPadding) {
@@ -655,6 +659,8 @@ struct UploadCase {
   size_t size;
   bool longBlocks;
 };
+
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.what; }
 
 class XmodemUploadFromSx : public XmodemLrzszTest, public ::testing::WithParamInterface<UploadCase> {};
 
