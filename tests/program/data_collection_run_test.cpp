@@ -41,15 +41,15 @@ constexpr int kEpochMs = 200;    // one epoch (a second of GPS time) every 200 m
 // Each step waits for the screen it needs and the road for the receiver's
 // fix (the receiver is searched for at several rates first), so a busy
 // machine only makes the run longer.
-constexpr const char* kLoggingRun =
-    "until 5000 drawn\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 60000 fix\n"
-    "until 60000 receiver-position\nuntil 5000 drawn\nkey 0x6F\nuntil 5000 text New Feature\nshot list\n"
-    "key 0x28\nkey 13\nuntil 5000 text Logging...\nwait 4300\nshot logging\n"
-    "tap 60 294\nuntil 5000 text Pause Road\nshot options\nkey 13\nuntil 5000 drawn\nshot paused\n"
-    "tap 178 294\nuntil 5000 text New Feature\nshot next\n"
-    "key 0x26\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 5000 text Needs repair\nshot condition\nkey 0x28\nkey 13\n"
-    "until 5000 text Condition Needs repair\nshot light\n"
-    "tap 178 294\nuntil 5000 drawn\nquit\n";
+const std::string kLoggingRun =
+    testing::kLaterStart + "until 60000 fix\n"
+    "until 60000 receiver-position\nuntil 20000 drawn\nkey 0x6F\nuntil 20000 text New Feature\nshot list\n"
+    "key 0x28\nkey 13\nuntil 20000 text Logging...\nwait 4300\nshot logging\n"
+    "tap 60 294\nuntil 20000 text Pause Road\nshot options\nkey 13\nuntil 20000 drawn\nshot paused\n"
+    "tap 178 294\nuntil 20000 text New Feature\nshot next\n"
+    "key 0x26\nkey 13\nuntil 20000 drawn\nkey 13\nuntil 20000 text Needs repair\nshot condition\nkey 0x28\nkey 13\n"
+    "until 20000 text Condition Needs repair\nshot light\n"
+    "tap 178 294\nuntil 20000 drawn\nquit\n";
 
 using DataCollectionRun = LiveProgram;
 
@@ -61,7 +61,7 @@ TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheRec
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
                            "10", "--course", "90", "--sats", "8", "--epoch-ms", std::to_string(kEpochMs)});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Run(kLoggingRun), 0);
     runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

@@ -47,7 +47,7 @@ class DataCollectionStartRun : public LiveProgram {
     auto emulator = std::make_unique<ChildProcess>(std::vector<std::string>{
         kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed", "2", "--course",
         "90", "--sats", "8", "--epoch-ms", "200"});
-    EXPECT_FALSE(emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    EXPECT_FALSE(emulator->ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     return emulator;
   }
   void LogEverySecond() { ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1})); }

@@ -129,7 +129,7 @@ TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpe
 
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
                          "16.6666667", "--course", "90", "--epoch-ms", "250"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   // Each page is shot once it has had two periodic steps with the
   // receiver's position in use.
   ASSERT_EQ(Run(testing::kLaterStart + "until 60000 fix\nuntil 60000 receiver-position\n" + kTwoSteps +

@@ -87,6 +87,9 @@ int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const s
             gui::BuiltInFontId font);
 // The i32 values of a settings field as Python's struct reads them.
 std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t offset, int count);
+// The limit for a receiver emulator to name its pty: a sanitized emulator
+// on a busy machine may take many seconds to start.
+inline constexpr int kEmulatorStartMs = 60000;
 // The start past the splash and the map set's notices: ENTER once the
 // splash shows (its steel-blue band across the middle), ENTER again once
 // the notices it opens at once are drawn. Both also close by themselves

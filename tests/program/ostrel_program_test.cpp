@@ -373,7 +373,7 @@ TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) 
   ostrel::testing::ChildProcess emulator({testing::kEmulator, "--root",
                                           root_.Path().string(), "--baud", "57600", "--lat", "47.5", "--lon", "8.25",
                                           "--speed", "0", "--epoch-ms", "200"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   // Splash, language, warning; "not initialised" when no fix came yet (any
   // key but ENTER goes on to the page); time for the receiver's fixes.
   std::string script =

@@ -102,7 +102,7 @@ TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverA
   const Expected expected = ExpectedLines();
 
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", kLat, "--lon", kLon, "--speed", "0"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   // Once the receiver's fix is in, NAV steps from the satellite page to
   // page 4 (page 5 is off in the factory mask); the tip comes at its first
   // periodic tick; "Don't show again"; Right to page 5. Each shot waits for

@@ -69,7 +69,7 @@ TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
                            "10", "--course", "90", "--sats", "8", "--epoch-ms", "200"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     std::unique_ptr<ChildProcess> program = Start(kSession);
     ASSERT_TRUE(WaitForFile(root_.Path() / "signal.now", 60000)) << "the road is being logged";
     for (int signal : GetParam().signals) program->Signal(signal);
@@ -121,7 +121,7 @@ TEST_P(StartedIgnoring, GoesOnPastTheSignalAndEndsInOrderWhenAsked) {
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--epoch-ms",
                            "200", "--hold", Dir() + "/hold.now"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     std::vector<int> ignored;
     if (c.ignored != 0) ignored.push_back(c.ignored);
     std::unique_ptr<ChildProcess> program = Start(script, ignored);
