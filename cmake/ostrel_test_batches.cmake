@@ -11,6 +11,14 @@
 # Inputs (set by the including file): exe (the test program), out (the file
 # to write), label (the CTest label), workdir (the working directory),
 # per_test (true: one CTest test per GoogleTest test instead).
+#
+# When CTest runs with OSTREL_TEST_SHUFFLE_SEED set in its environment, the
+# written file gives a program without PER_TEST shuffled runs instead: its
+# tests in a few shards (GoogleTest's, each shard taking every Nth test, so
+# that each mixes all suites), each shard one process that runs its tests in
+# the order GoogleTest shuffles from that seed. A test that leans on what
+# another left (or on a test before it in its suite) then shows at once,
+# and the same seed always gives the same order.
 
 # A program that is not built, or does not list its tests, is one failing
 # test of its own (`<label>/NotListed`, which runs the listing again and
@@ -74,6 +82,7 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(script "")
+set(total 0)
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" id)
   if(suite MATCHES "^DISABLED_" OR count_${id} EQUAL 0)
@@ -99,9 +108,33 @@ foreach(suite IN LISTS suites)
   if(timeout GREATER 1200)
     set(timeout 1200)
   endif()
+  math(EXPR total "${total} + ${count_${id}}")
   string(APPEND script
     "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
     "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${count_${id}})\n")
 endforeach()
+
+# The shuffled runs: a shard for every 400 tests or part of it (a shard runs
+# about as long as a suite of the longest), each with the suites' time limit
+# for its share.
+if(NOT per_test AND total GREATER 0)
+  math(EXPR shards "(${total} + 399) / 400")
+  math(EXPR share "(${total} + ${shards} - 1) / ${shards}")
+  math(EXPR timeout "300 + 20 * ${share}")
+  if(timeout GREATER 1200)
+    set(timeout 1200)
+  endif()
+  set(shuffled "")
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    set(test_name "${label}/Shuffled.${shard}")
+    string(APPEND shuffled
+      "  add_test([==[${test_name}]==] [==[${exe}]==] --gtest_shuffle \"--gtest_random_seed=\$ENV{OSTREL_TEST_SHUFFLE_SEED}\")\n"
+      "  set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
+      "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${share} "
+      "ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==])\n")
+  endforeach()
+  set(script "if(\"\$ENV{OSTREL_TEST_SHUFFLE_SEED}\" STREQUAL \"\")\n${script}else()\n${shuffled}endif()\n")
+endif()
 file(WRITE "${out}" "${script}")

@@ -148,7 +148,7 @@ TEST_P(ActiveRouteLive, TheActiveRoutesLegsAreDrawnOnTheMap) {
   if (fix) {
     emulator = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
         testing::kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0"});
-    ASSERT_FALSE(emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator->ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   }
   ASSERT_EQ(Run(RouteScript(fix)), 0);
   if (emulator) emulator->Kill();

@@ -92,7 +92,7 @@ TEST_F(AlarmsLive, SilentReceiverRaisesThePoorCoveragePopupAndAKeyClosesIt) {
   // 16 s later the fix is too old.
   ChildProcess emulator({testing::kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47.5", "--lon", "8.5",
                          "--speed", "0", "--silence", "5:1000", "--hold", Dir() + "/receiver.start"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   ASSERT_EQ(Run(std::string(kToThePage) +
                 "touch receiver.start\nwait 2000\nshot fixed\nwait 22200\nshot alarm\nkey 13\nwait 800\nshot closed\nquit\n"),
             0);

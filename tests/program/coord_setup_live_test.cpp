@@ -72,7 +72,7 @@ TEST_F(CoordSetupLive, ScriptedRunSetsThePrimaryFormatToOsgbAtTenMetres) {
   const auto expected = ExpectedOsgbLines();
 
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", kLat, "--lon", kLon, "--speed", "0"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   // MENU is the keypad's 'm'; "Setup" is the fifth row of the page menu and
   // "Coord System" the fifth of the setup menu. On the grid screen: ENTER on
   // "Primary", OSGB two rows below Lat/Lon, "10 Meters" below "1 Meter".
@@ -170,7 +170,7 @@ TEST_F(CoordSetupLive, UserGridAndUtmOnNad27ShowOnThePositionPage) {
   // The next start on the position-and-trip page; Right to the position page.
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kNavPageIndex, int32_t{4}));
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", kLat, "--lon", kLon, "--speed", "0"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nkey 0x27\nwait 1500\nshot position\nquit\n"), 0);
   const std::vector<uint32_t> position = Shot("position");
   const int hL = int(gui::BuiltInFont(BuiltInFontId::kBArial19)->height);

@@ -8,6 +8,7 @@
 // and opened again by the job engine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ using gui::BuiltInFontId;
 constexpr double kLatitude = 47.0;
 constexpr double kLongitude = 8.0;
 constexpr double kSpeed = 10.0;  // m/s, due east
+constexpr int kEpochMs = 200;    // one epoch (a second of GPS time) every 200 ms
 
 // The logging run: past the start screen, a fix, key 9 (keypad '/'), Down to
 // "Road", ENTER; 4 s of 200 ms epochs; Options (tap), "Pause Road"; Done
@@ -39,15 +41,15 @@ constexpr double kSpeed = 10.0;  // m/s, due east
 // Each step waits for the screen it needs and the road for the receiver's
 // fix (the receiver is searched for at several rates first), so a busy
 // machine only makes the run longer.
-constexpr const char* kLoggingRun =
-    "until 5000 drawn\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 60000 fix\n"
-    "until 60000 receiver-position\nuntil 5000 drawn\nkey 0x6F\nuntil 5000 text New Feature\nshot list\n"
-    "key 0x28\nkey 13\nuntil 5000 text Logging...\nwait 4300\nshot logging\n"
-    "tap 60 294\nuntil 5000 text Pause Road\nshot options\nkey 13\nuntil 5000 drawn\nshot paused\n"
-    "tap 178 294\nuntil 5000 text New Feature\nshot next\n"
-    "key 0x26\nkey 13\nuntil 5000 drawn\nkey 13\nuntil 5000 text Needs repair\nshot condition\nkey 0x28\nkey 13\n"
-    "until 5000 text Condition Needs repair\nshot light\n"
-    "tap 178 294\nuntil 5000 drawn\nquit\n";
+const std::string kLoggingRun =
+    testing::kLaterStart + "until 60000 fix\n"
+    "until 60000 receiver-position\nuntil 20000 drawn\nkey 0x6F\nuntil 20000 text New Feature\nshot list\n"
+    "key 0x28\nkey 13\nuntil 20000 text Logging...\nwait 4300\nshot logging\n"
+    "tap 60 294\nuntil 20000 text Pause Road\nshot options\nkey 13\nuntil 20000 drawn\nshot paused\n"
+    "tap 178 294\nuntil 20000 text New Feature\nshot next\n"
+    "key 0x26\nkey 13\nuntil 20000 drawn\nkey 13\nuntil 20000 text Needs repair\nshot condition\nkey 0x28\nkey 13\n"
+    "until 20000 text Condition Needs repair\nshot light\n"
+    "tap 178 294\nuntil 20000 drawn\nquit\n";
 
 using DataCollectionRun = LiveProgram;
 
@@ -55,11 +57,14 @@ TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheRec
   ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "ROADS", Dir()}, false).Wait(), 0);
   ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1}));
 
+  int64_t runMs = 0;
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
-                           "10", "--course", "90", "--sats", "8", "--epoch-ms", "200"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+                           "10", "--course", "90", "--sats", "8", "--epoch-ms", std::to_string(kEpochMs)});
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Run(kLoggingRun), 0);
+    runMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   }
 
   // The New Feature list of the pending job.
@@ -101,7 +106,9 @@ TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheRec
   ASSERT_EQ(lines.size(), 1u);
   const JobVertices& road = std::get<JobVertices>(lines[0]->fields[1]);
   EXPECT_GE(road.size(), 10u) << "about 20 vertices";
-  EXPECT_LE(road.size(), 40u);
+  // No more vertices than the receiver sent epochs while the program ran (a
+  // busy machine takes longer to pause, and the road grows meanwhile).
+  EXPECT_LE(road.size(), size_t(runMs / kEpochMs + 1)) << "one vertex an epoch at most";
   const double unitsPerSecond = kSpeed / (kEarthRadius * std::cos(kLatitude * kDeg)) / kDeg / 0.00001;
   const int32_t trackY = int32_t(std::lround(-kLatitude / 0.00001));
   for (size_t i = 0; i < road.size(); ++i) {

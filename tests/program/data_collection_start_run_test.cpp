@@ -33,8 +33,9 @@ using gui::BuiltInFontId;
 
 const gui::GuiRect kCaption(0, 0, 239, 40);
 
-// Past the start screen, then time for the emulator's first fixes.
-constexpr const char* kStart = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 3000\n";
+// Past the start screen, then the emulator's first fix, however long a busy
+// machine takes to bring the receiver link up.
+const std::string kStart = testing::kLaterStart + "until 60000 fix\n";
 // Key 9 (keypad '/').
 constexpr const char* kDataKey = "key 0x6F\nwait 300\n";
 // Done of the logging screen and of the New Feature list (a tap), Yes.
@@ -47,7 +48,7 @@ class DataCollectionStartRun : public LiveProgram {
     auto emulator = std::make_unique<ChildProcess>(std::vector<std::string>{
         kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed", "2", "--course",
         "90", "--sats", "8", "--epoch-ms", "200"});
-    EXPECT_FALSE(emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    EXPECT_FALSE(emulator->ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     return emulator;
   }
   void LogEverySecond() { ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1})); }
@@ -84,7 +85,7 @@ class DataCollectionStartRun : public LiveProgram {
 constexpr const char* kCreateAndLog =
     "key 0x6F\nwait 300\nshot welcome\nkey 13\nwait 300\nshot name\nkey 13\nwait 300\nshot libraries\n"
     "key 0x28\nkey 13\nwait 300\nshot mode\nkey 0x28\nkey 13\nwait 500\nshot features\n"
-    "key 0x28\nkey 13\nwait 6000\nshot line\n";
+    "key 0x28\nkey 13\nuntil 60000 text Logging...\nwait 6000\nshot line\n";
 constexpr const char* kReopenAndLog =
     "key 0x6F\nwait 300\nkey 0x28\nkey 13\nwait 400\nshot jobs\nkey 13\nwait 500\nshot reopened\n"
     "key 13\nwait 1200\nshot point\n";
@@ -93,7 +94,7 @@ TEST_F(DataCollectionStartRun, ANewPostProcessingJobLogsALineRecordsRawDataAndIs
   LogEverySecond();
   {
     auto emulator = StartEmulator();
-    ASSERT_EQ(Run(std::string(kStart) + kCreateAndLog + kDone + kDone + kYes + "quit\n"), 0);
+    ASSERT_EQ(Run(kStart + kCreateAndLog + kDone + kDone + kYes + "quit\n"), 0);
   }
   EXPECT_TRUE(Shows(Shot("welcome"), gui::GuiRect(34, 120, 205, 199), "Create New Job", BuiltInFontId::kArial15));
   EXPECT_TRUE(Shows(Shot("welcome"), gui::GuiRect(34, 100, 205, 199), "Welcome", BuiltInFontId::kBArial16));
@@ -118,7 +119,7 @@ TEST_F(DataCollectionStartRun, ANewPostProcessingJobLogsALineRecordsRawDataAndIs
 
   {
     auto emulator = StartEmulator();
-    ASSERT_EQ(Run(std::string(kStart) + kReopenAndLog + kDone + kDone + kYes + "quit\n"), 0);
+    ASSERT_EQ(Run(kStart + kReopenAndLog + kDone + kDone + kYes + "quit\n"), 0);
   }
   EXPECT_TRUE(Shows(Shot("jobs"), gui::GuiRect(0, 20, 239, 60), "JOB1.QVJ", BuiltInFontId::kArial15));
   EXPECT_TRUE(Shows(Shot("reopened"), kCaption, "JOB1", BuiltInFontId::kBArial16));
@@ -152,7 +153,7 @@ constexpr const char* kNextPoint = "tap 178 294\nwait 400\nshot question\nkey 0x
 
 TEST_F(DataCollectionStartRun, AGridIsLaidOutAndWalkedPointByPoint) {
   LogEverySecond();
-  std::string script = std::string(kStart) + kGridJob;
+  std::string script = kStart + kGridJob;
   for (int i = 0; i < 5; ++i) script += kNextPoint;
   script += "shot last\ntap 178 294\nwait 500\nquit\n";
   {
@@ -183,7 +184,7 @@ constexpr const char* kReferenceStation =
 TEST_F(DataCollectionStartRun, AReferenceStationShowsTheSatellitePageAndRecordsUnderItsSite) {
   {
     auto emulator = StartEmulator();
-    ASSERT_EQ(Run(std::string(kStart) + kReferenceStation + "quit\n"), 0);
+    ASSERT_EQ(Run(kStart + kReferenceStation + "quit\n"), 0);
   }
   EXPECT_TRUE(Shows(Shot("site"), kWholeScreen, "Site ID", BuiltInFontId::kBArial16));
   for (const char* shot : {"page", "after"}) {

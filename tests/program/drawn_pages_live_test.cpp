@@ -56,6 +56,9 @@ using testing::RouteRecord;
 using testing::PixelAt;
 constexpr uint32_t kRed = 0xFF0000, kYellow = 0xFFFF00;
 
+// A page that has had two periodic steps (its values shown) and is drawn.
+constexpr char kTwoSteps[] = "until 20000 drawn\nuntil 20000 step\nuntil 20000 step\nuntil 20000 drawn\n";
+
 // Initial great-circle bearing on the sphere, radians.
 double Bearing(double lat1, double lon1, double lat2, double lon2) {
   const double dl = (lon2 - lon1) * kDeg;
@@ -126,9 +129,11 @@ TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpe
 
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
                          "16.6666667", "--course", "90", "--epoch-ms", "250"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 5000\nshot compass\nkey 0x6A\nwait 1500\nshot rose\nkey 0x6A\nwait 2000\n"
-                "shot speed\nquit\n"),
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
+  // Each page is shot once it has had two periodic steps with the
+  // receiver's position in use.
+  ASSERT_EQ(Run(testing::kLaterStart + "until 60000 fix\nuntil 60000 receiver-position\n" + kTwoSteps +
+                "shot compass\nkey 0x6A\n" + kTwoSteps + "shot rose\nkey 0x6A\n" + kTwoSteps + "shot speed\nquit\n"),
             0);
   emulator.Kill();
 
@@ -171,8 +176,8 @@ TEST_F(DrawnPagesLive, CompassRoseAndSpeedometerFollowTheCourseTheRouteAndTheSpe
 TEST_F(DrawnPagesLive, TheSimulatorDrivesTheSpeedometerAndTheCompassToItsRoute) {
   PrepareRoot();
   // The simulator on heading 090 and speed 060.
-  ASSERT_EQ(Run(testing::kLaterStart + testing::StartSimulatorScript("090", "060") +
-                "shot rose\nkey 0x6A\nwait 1500\nshot speed\nkey 0x6A\nwait 1500\nshot compass\nquit\n"),
+  ASSERT_EQ(Run(testing::kLaterStart + testing::StartSimulatorScript("090", "060") + kTwoSteps +
+                "shot rose\nkey 0x6A\n" + kTwoSteps + "shot speed\nkey 0x6A\n" + kTwoSteps + "shot compass\nquit\n"),
             0);
 
   const std::vector<uint32_t> rose = Shot("rose");

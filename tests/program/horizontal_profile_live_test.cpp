@@ -215,7 +215,7 @@ class StandingReceiverProfileLiveTest : public testing::TownCentreProgram {
   // position, North Up as from the factory.
   void RunWithStandingReceiver(const std::string& script) {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     ASSERT_EQ(Run(std::string(testing::kLaterStart) + "until 30000 receiver-position\nuntil 10000 map-drawn\n" +
                   kSettled + script + "quit\n"),
               0);

@@ -71,7 +71,7 @@ TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggin
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed",
                            "12", "--course", "90", "--sats", "8", "--epoch-ms", "1000"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     std::string errors;
     ASSERT_EQ(RunWithErrors(kWalk, errors), 0);
     EXPECT_EQ(errors.find("did not come"), std::string::npos) << errors;

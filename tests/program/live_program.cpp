@@ -33,8 +33,12 @@ void DemoRootProgram::SetUp() { ASSERT_EQ(ChildProcess({kMakeDemoRoot, Dir()}, f
 void LiveProgram::SetUp() {
   DemoRootProgram::SetUp();
   if (HasFatalFailure()) return;
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\nkey 13\nwait 100\n"
-                "key 0x28\nkey 13\nwait 100\nkey 13\nwait 200\nkey 13\nkey 13\nkey 13\nwait 300\nquit\n"),
+  // Splash, notices, language, warning, attention, the region screen's
+  // "USA", Alabama, and its position confirmed (time, date, "Done").
+  ASSERT_EQ(Run(kPastSplashAndNotices + "until 20000 text English\nkey 13\nuntil 20000 text WARNING!\nkey 13\n"
+                "until 20000 text ATTENTION!\nkey 13\nuntil 20000 text Enter Coord\nkey 0x28\nkey 13\n"
+                "until 20000 text Alabama\nkey 13\nuntil 20000 text Done\nkey 13\nkey 13\nkey 13\n"
+                "until 20000 text Power External\nquit\n"),
             0);
   ASSERT_TRUE(fs::exists(MemoryDat()));
 }
@@ -114,22 +118,27 @@ std::string FirstStartScript(const std::string& latitude, const std::string& lon
                              const std::string& elevation, int language) {
   std::string languageRow;
   for (int i = 0; i < language; ++i) languageRow += "key 0x28\n";
-  return "wait 1500\nkey 13\nwait 300\nkey 13\nwait 300\n" + languageRow +
-         "key 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 300\n"
-         "key 13\nwait 300\n" +
-         Typed(latitude) + "key 13\n" + Typed(longitude) + "key 0x26\nkey 13\nwait 200\nkey 0x27\n" +
-         Typed(elevation) + "key 13\nwait 200\nkey 13\nkey 13\nwait 200\nkey 13\nwait 500\n";
+  // The screens after the language close on keys only, each opening the
+  // next at once, in the chosen language: each key waits for the one
+  // before it to be taken and drawn.
+  return kPastSplashAndNotices + "until 20000 text English\n" + languageRow +
+         "key 13\nuntil 20000 drawn\nkey 13\nuntil 20000 drawn\nkey 13\nuntil 20000 drawn\n"
+         "key 13\nuntil 20000 drawn\n" +
+         Typed(latitude) + "key 13\n" + Typed(longitude) + "key 0x26\nkey 13\nuntil 20000 drawn\nkey 0x27\n" +
+         Typed(elevation) + "key 13\nuntil 20000 drawn\nkey 13\nkey 13\nuntil 20000 drawn\nkey 13\n"
+         "until 20000 drawn\nuntil 20000 step\nuntil 20000 drawn\n";
 }
 
 std::string StartSimulatorScript(const std::string& heading, const std::string& speed) {
   // "Setup" is the fifth row of the page menu, "Simulate" the fourteenth of
   // the setup menu, "User" two below "Off".
-  std::string script = "char m\nwait 300\n";
-  for (int i = 0; i < 4; ++i) script += "key 0x28\n";
-  script += "key 13\nwait 300\n";
-  for (int i = 0; i < 13; ++i) script += "key 0x28\n";
-  return script + "key 13\nwait 300\nkey 0x28\nkey 0x28\nkey 13\nwait 300\n" + Typed(heading) + "key 13\n" +
-         Typed(speed) + "key 13\nkey 13\nwait 300\nkey 0x25\nkey 13\nwait 3000\n";
+  // The notice "Simulate activated" (two lines) closes on its own time-out;
+  // the page key is handed on when it has gone.
+  return "char m\nuntil 20000 text Menu\n" + KeyPresses("0x28", 4) + "key 13\nuntil 20000 text Setup Menu\n" +
+         KeyPresses("0x28", 13) + "key 13\nuntil 20000 text Auto\nkey 0x28\nkey 0x28\nkey 13\n" +
+         "until 20000 text User Setup\n" + Typed(heading) + "key 13\n" + Typed(speed) + "key 13\nkey 13\n" +
+         "until 20000 text Activate?\nkey 0x25\nkey 13\nuntil 20000 text activated\n" +
+         "until 20000 not text activated\nuntil 20000 drawn\n";
 }
 
 std::vector<uint8_t> UserWaypointBytes(const char* name, double latitude, double longitude) {

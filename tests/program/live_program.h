@@ -87,6 +87,17 @@ int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const s
             gui::BuiltInFontId font);
 // The i32 values of a settings field as Python's struct reads them.
 std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t offset, int count);
+// The limit for a receiver emulator to name its pty: a sanitized emulator
+// on a busy machine may take many seconds to start.
+inline constexpr int kEmulatorStartMs = 60000;
+// The start past the splash and the map set's notices: ENTER once the
+// splash shows (its steel-blue band across the middle), ENTER again once
+// the notices it opens at once are drawn. Both also close by themselves
+// after a few periodic steps, so a key meant for them waits until they
+// show, never for a time (on a busy machine it would land on the screen
+// after them).
+inline const std::string kPastSplashAndNotices =
+    "until 30000 pixel 120 160 4682B4\nkey 13\nuntil 20000 drawn\nkey 13\nuntil 20000 drawn\n";
 // The script of a first start on a fresh demonstration root: splash, the map
 // set's notices, language (the row of the language number: 0 English ... 9
 // Japanese), warning, attention, the region screen's "Enter Coord", the
@@ -103,8 +114,9 @@ inline const std::string kTownCentreFirstStart = FirstStartScript("4500000", "01
 // Dolmir Rd.
 inline const std::string kSouthWestBlockFirstStart = FirstStartScript("4459979", "01559886", "00787");
 // The keys of a later start up to the first page (splash, notices,
-// warning).
-inline constexpr char kLaterStart[] = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1000\n";
+// warning), which has then had its first periodic step.
+inline const std::string kLaterStart =
+    kPastSplashAndNotices + "key 13\nuntil 20000 drawn\nuntil 20000 step\nuntil 20000 drawn\n";
 // The script lines that type the characters one by one.
 std::string Typed(const std::string& characters);
 // n presses of a key (decimal or 0x hex), one script line each.

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct Case {
   const char* strip;  // the screen's strip
   int escapes;        // ESC presses back to the map page
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Case> Cases() {
   return {

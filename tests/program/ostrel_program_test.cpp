@@ -138,12 +138,15 @@ TEST_F(OstrelProgram, SecondStartRestoresTheSettingsFromMemoryDat) {
 }
 
 TEST_F(OstrelProgram, SecondInstanceOnTheSameRootIsRefused) {
-  // The first program stays up long enough for a slow second start to meet it.
-  pid_t first = Spawn(Ostrel("wait 6000\nquit\n"));
+  // The first program stays up until the second start has ended, however
+  // slowly either starts: the test ends it then (SIGTERM, an orderly end);
+  // the script's wait is only its upper bound.
+  pid_t first = Spawn(Ostrel("wait 300000\nquit\n"));
   // Wait until the first program holds its instance lock.
   const std::string lockPath = (root_.Path() / "Ostrel.exe.lock").string();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   bool held = false;
-  for (int i = 0; i < 400 && !held; ++i) {
+  while (!held && std::chrono::steady_clock::now() < deadline) {
     int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
       held = flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -152,13 +155,18 @@ TEST_F(OstrelProgram, SecondInstanceOnTheSameRootIsRefused) {
     }
     if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (!held) {
+    kill(first, SIGKILL);
+    Wait(first);
+  }
   ASSERT_TRUE(held) << "the first program took its lock";
   root_.WriteFile("second.txt", "shot second\nquit\n");
   EXPECT_EQ(RunToEnd({kOstrel, "--root", root_.Path().string(), "--headless", "--script",
                  (root_.Path() / "second.txt").string(), "--shots", (root_.Path() / "shots").string()}),
             0);
   EXPECT_FALSE(fs::exists(root_.Path() / "shots" / "second.png")) << "the second program never ran";
-  EXPECT_EQ(Wait(first), 0) << "the first one runs on undisturbed";
+  kill(first, SIGTERM);
+  EXPECT_EQ(Wait(first), 0) << "the first one ran on undisturbed and ends in order";
   EXPECT_TRUE(fs::exists(MemoryDat()));
 }
 
@@ -365,7 +373,7 @@ TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) 
   ostrel::testing::ChildProcess emulator({testing::kEmulator, "--root",
                                           root_.Path().string(), "--baud", "57600", "--lat", "47.5", "--lon", "8.25",
                                           "--speed", "0", "--epoch-ms", "200"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   // Splash, language, warning; "not initialised" when no fix came yet (any
   // key but ENTER goes on to the page); time for the receiver's fixes.
   std::string script =

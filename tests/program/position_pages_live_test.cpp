@@ -102,12 +102,15 @@ TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverA
   const Expected expected = ExpectedLines();
 
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", kLat, "--lon", kLon, "--speed", "0"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
-  // From the satellite page NAV steps to page 4 (page 5 is off in the
-  // factory mask); the tip comes at its first periodic tick; "Don't show
-  // again"; Right to page 5.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 4000\nkey 0x6A\nkey 0x6A\nkey 0x6A\nkey 0x6A\nwait 1000\nshot tip\n"
-                "key 0x28\nkey 13\nwait 1500\nshot trip\nkey 0x27\nwait 1500\nshot position\nquit\n"),
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
+  // Once the receiver's fix is in, NAV steps from the satellite page to
+  // page 4 (page 5 is off in the factory mask); the tip comes at its first
+  // periodic tick; "Don't show again"; Right to page 5. Each shot waits for
+  // the fix's grid position on its page.
+  ASSERT_EQ(Run(testing::kLaterStart + "until 60000 fix\n" + testing::KeyPresses("0x6A", 4) +
+                "until 20000 text Tips\nuntil 20000 drawn\nshot tip\nkey 0x28\nkey 13\nuntil 20000 not text Tips\n"
+                "until 20000 text " + expected.utm1 + "\nuntil 20000 drawn\nshot trip\nkey 0x27\n"
+                "until 20000 text " + expected.osgb2 + "\nuntil 20000 drawn\nshot position\nquit\n"),
             0);
   const std::vector<uint32_t> tip = Shot("tip");
   EXPECT_TRUE(Shows(tip, gui::GuiRect(11, 20, 227, 60), "Tips", BuiltInFontId::kBArial16));
@@ -144,8 +147,11 @@ TEST_F(PositionPagesLive, PagesShowTheEmulatedFixInUtmAndOsgbAndTheTipHoldsOverA
   ASSERT_TRUE(testing::ReadMemoryDatSettings(MemoryDat(), kNavPageMask, &mask, 2));
   EXPECT_EQ(mask & 0x18, 0x10) << "only the position page is on in the page cycle";
 
-  // The next start opens on page 5; Left goes to page 4: no tip now.
-  ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 1500\nkey 0x25\nwait 1500\nshot again\nquit\n"), 0);
+  // The next start opens on page 5; Left goes to page 4, which shows the
+  // fix: no tip now, though its first periodic tick has passed.
+  ASSERT_EQ(Run(testing::kLaterStart + "key 0x25\nuntil 20000 text " + expected.utm1 +
+                "\nuntil 20000 step\nuntil 20000 step\nuntil 20000 drawn\nshot again\nquit\n"),
+            0);
   const std::vector<uint32_t> again = Shot("again");
   EXPECT_FALSE(Shows(again, gui::GuiRect(11, 20, 227, 60), "Tips", BuiltInFontId::kBArial16));
   EXPECT_TRUE(Shows(again, gui::GuiRect(4, 202, 116, 254), "Time", BuiltInFontId::kBArial15));

@@ -133,7 +133,7 @@ TEST_F(ReceiverLiveTest, EpochsDriveTheStoresAndSilenceRaisesThePoorCoverageAlar
   Child emulator({kEmulator, "--root", root_.Path().string(), "--baud", "9600", "--lat", std::to_string(kStartLat),
                   "--lon", std::to_string(kStartLon), "--speed", std::to_string(kSpeed), "--course", "90", "--epoch-ms",
                   "100"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   const time_t hostBefore = std::time(nullptr);
   StartReceiverLink();
 
@@ -250,7 +250,7 @@ TEST(ReceiverLiveProgram, HeadlessRunSetsTheEmulatorUpAndTurnsItOffAtQuit) {
   ASSERT_EQ(Child({kMakeDemoRoot, dir}, false).Wait(), 0);
   root.WriteFile("script.txt", "wait 4000\nquit\n");
   Child emulator({kEmulator, "--root", dir, "--baud", "57600", "--log", "1", "--epoch-ms", "200"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty());
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty());
   Child program({testing::kOstrel, "--root", dir, "--headless", "--script", dir + "/script.txt"}, false);
   program.Wait();
   std::vector<std::string> heard = emulator.Lines(500);

@@ -93,7 +93,7 @@ TEST(ReceiverEmulatorRegistry, TheEarlierHostPathIsBackWhenTheEmulatorEnds) {
     root.WriteFile("registry.txt", c.registry);
     ChildProcess emulator({kEmulator, "--root", root.Path().string(), "--seconds", c.signal ? "100000" : "3",
                            "--epoch-ms", "10"});
-    const std::string pty = emulator.ReadLine(5000);
+    const std::string pty = emulator.ReadLine(testing::kEmulatorStartMs);
     ASSERT_TRUE(IsEmulatorPtyName(pty)) << pty;
     EXPECT_EQ(ValueOf(Text(root.Path() / "registry.txt"), c.hostPathKey), pty) << "mapped while it runs";
     if (c.signal != 0) emulator.Signal(c.signal);
@@ -109,7 +109,7 @@ TEST(ReceiverEmulatorRegistry, AnEntryChangedMeanwhileIsLeftAlone) {
   testing::TestRoot root;
   root.WriteFile("registry.txt", kGps2Entry);
   ChildProcess emulator({kEmulator, "--root", root.Path().string(), "--epoch-ms", "10"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty());
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty());
   root.WriteFile("registry.txt", "DRIVERS\\ACTIVE\\02\\NAME = GPS2:\nDRIVERS\\ACTIVE\\02\\HostPath = /dev/ttyUSB3\n");
   emulator.Signal(SIGTERM);
   emulator.Wait();
@@ -150,7 +150,7 @@ TEST(ReceiverEmulatorRegistry, TwoEmulatorsOnOneRootNeverLeaveAGonePtyNamed) {
     for (int i = 0; i < 2; ++i) {
       emulators.push_back(std::make_unique<ChildProcess>(
           std::vector<std::string>{kEmulator, "--root", root.Path().string(), "--epoch-ms", "10"}));
-      ptys.push_back(emulators.back()->ReadLine(5000));
+      ptys.push_back(emulators.back()->ReadLine(testing::kEmulatorStartMs));
       ASSERT_TRUE(IsEmulatorPtyName(ptys.back())) << ptys.back();
       EXPECT_EQ(ValueOf(Text(root.Path() / "registry.txt"), hostPath), ptys.back()) << "the newest one";
     }
@@ -178,9 +178,9 @@ TEST_F(KilledEmulator, NoNameOfItLeadsToThePtyThatTakesItsNumber) {
   root_.WriteFile("registry.txt", kGps2Entry);
   const std::string hostPath = "DRIVERS\\ACTIVE\\02\\HostPath";
   ChildProcess older({kEmulator, "--root", Dir(), "--epoch-ms", "10"});
-  const dev_t olderDevice = DeviceOf(older.ReadLine(5000));
+  const dev_t olderDevice = DeviceOf(older.ReadLine(testing::kEmulatorStartMs));
   ChildProcess newest({kEmulator, "--root", Dir(), "--epoch-ms", "10"});
-  const std::string newestName = newest.ReadLine(5000);
+  const std::string newestName = newest.ReadLine(testing::kEmulatorStartMs);
   const dev_t newestDevice = DeviceOf(newestName);
   ASSERT_NE(olderDevice, 0u);
   ASSERT_NE(newestDevice, 0u);
@@ -204,7 +204,9 @@ TEST_F(KilledEmulator, NoNameOfItLeadsToThePtyThatTakesItsNumber) {
     close(line);
   }
 
-  ASSERT_EQ(Run("wait 3000\nquit\n"), 0);
+  // Once the program is up (its receiver link started before the splash),
+  // the link has its first tries at the named port.
+  ASSERT_EQ(Run("until 30000 pixel 120 160 4682B4\nwait 3000\nquit\n"), 0);
   EXPECT_EQ(fresh.Receive(1, 0), "") << "no receiver query went into the pty that took the number";
   close(freshSlave);
 }

@@ -38,7 +38,7 @@ using testing::PixelAt;
 TEST_F(SatellitePageLive, TenGpsAndTwoSbasSatellitesWithTheirBarsNumbersAndThe3dFix) {
   ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47.5", "--lon", "8.25", "--speed",
                          "0", "--sats", "10", "--sbas", "2", "--epoch-ms", "250"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   ASSERT_EQ(Run("wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 5000\nshot satellites\nquit\n"), 0);
   emulator.Kill();
   const std::vector<uint32_t> shot = Shot("satellites");

@@ -67,7 +67,7 @@ TEST_F(SetupLive, MetricUnitsReachThePagesAndMemoryDat) {
   OnPositionTripPage();
   ChildProcess emulator({testing::kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47.3", "--lon", "8.5",
                          "--speed", "12"});
-  ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+  ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
   // ESC on a navigation page steps back to the large data page (3). Units
   // is the eighth row of the setup menu; the factory "mi/feet/mph/acres" is
   // preselected, "km/m/kph/hectares" is the row above it.

@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct SignalCase {
   std::vector<int> signals;  // sent one right after the other
 };
 
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
 class SignalQuit : public LiveProgram, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
@@ -64,7 +69,7 @@ TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--speed",
                            "10", "--course", "90", "--sats", "8", "--epoch-ms", "200"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     std::unique_ptr<ChildProcess> program = Start(kSession);
     ASSERT_TRUE(WaitForFile(root_.Path() / "signal.now", 60000)) << "the road is being logged";
     for (int signal : GetParam().signals) program->Signal(signal);
@@ -101,6 +106,8 @@ struct IgnoredCase {
   int end;      // what then asks the program to end; 0: the script's end
 };
 
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
+
 class StartedIgnoring : public LiveProgram, public ::testing::WithParamInterface<IgnoredCase> {};
 
 // The program goes two pages on and says it is up; the receiver emulator
@@ -114,7 +121,7 @@ TEST_P(StartedIgnoring, GoesOnPastTheSignalAndEndsInOrderWhenAsked) {
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon", "8", "--epoch-ms",
                            "200", "--hold", Dir() + "/hold.now"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     std::vector<int> ignored;
     if (c.ignored != 0) ignored.push_back(c.ignored);
     std::unique_ptr<ChildProcess> program = Start(script, ignored);

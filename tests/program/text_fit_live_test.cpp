@@ -163,7 +163,7 @@ void StartWalks(const std::string& walk, bool emulator, std::vector<LanguageRun>
       run.emulator = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
           testing::kEmulator, "--root", dir, "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0", "--sats",
           "10", "--sbas", "2", "--hold", dir + "/receiver.start", "--lose", dir + "/receiver.lost"});
-      ASSERT_FALSE(run.emulator->ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+      ASSERT_FALSE(run.emulator->ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     }
     run.root->WriteFile("walk.txt", testing::FirstStartScript("4500000", "01600000", "00787", language) + walk);
     // Its standard error names a wait of the walk that ran out.

@@ -1,6 +1,7 @@
 // The map view's start-up services that the base-map check uses.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ struct DirectoryCase {
   int32_t capacity;
   bool found;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const DirectoryCase& c, std::ostream* os) {
+  *os << c.used << " of " << c.capacity << (c.found ? ", found" : ", not found");
+}
 
 class DirectoryTable : public BaseMapTest, public ::testing::WithParamInterface<DirectoryCase> {};
 

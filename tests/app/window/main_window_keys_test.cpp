@@ -1,6 +1,8 @@
 // Key and character translation of the main window.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "frame/window/key_translation.h"
 #include "frame/window/main_window.h"
 #include "platform/gui/base/gui_constants.h"
@@ -57,6 +59,12 @@ struct CharCase {
   int code;
   bool marked;  // typed as a character, not a key of the keypad
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const CharCase& c, std::ostream* os) {
+  *os << "character " << c.character << " -> " << c.code << (c.marked ? ", typed" : "");
+}
 
 class CharTable : public MainWindowTest, public ::testing::WithParamInterface<CharCase> {};
 

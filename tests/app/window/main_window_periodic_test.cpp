@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "frame/texts/text_ids.h"
 #include "mapview/screen/hardware_keys.h"
@@ -229,6 +230,12 @@ struct CursorCase {
   int dx;
   int dy;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const CursorCase& c, std::ostream* os) {
+  *os << "key " << c.key << " -> " << c.command << " (" << c.dx << ", " << c.dy << ")";
+}
 
 class HardwareKeyTable : public testing::MainWindowTest, public ::testing::WithParamInterface<CursorCase> {};
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "frame/settings/settings_store.h"
@@ -55,6 +56,12 @@ struct MapKeyCase {
   uint32_t before;
   uint32_t after;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const MapKeyCase& c, std::ostream* os) {
+  *os << "key " << c.key << ", merge " << int(c.merge) << ": " << c.before << " -> " << c.after;
+}
 
 class TranslateMapKeyTable : public ::testing::TestWithParam<MapKeyCase> {
  protected:

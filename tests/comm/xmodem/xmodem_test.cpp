@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <csignal>
 #include <future>
 #include <string>
@@ -159,6 +160,10 @@ struct SendCase {
   std::vector<size_t> blocks;  // data sizes on the line
 };
 
+// GoogleTest names a failing case by what it sends; as bytes it would read
+// the padding nobody set.
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.what; }
+
 class XmodemSendCases : public XmodemTest, public ::testing::WithParamInterface<SendCase> {};
 
 TEST_P(XmodemSendCases, BlocksArePaddedWithZerosAndEndWithEot) {
@@ -220,6 +225,8 @@ struct EotCase {
   int result;
   int eotsSent;
 };
+
+void PrintTo(const EotCase& c, std::ostream* os) { *os << c.what; }
 
 class XmodemEotCases : public XmodemTest, public ::testing::WithParamInterface<EotCase> {};
 
@@ -611,6 +618,8 @@ struct DownloadCase {
   bool crc;
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.what; }
+
 class XmodemDownloadToRx : public XmodemLrzszTest, public ::testing::WithParamInterface<DownloadCase> {};
 
 TEST_P(XmodemDownloadToRx, RxReceivesTheFileAndItsPadding) {
@@ -650,6 +659,8 @@ struct UploadCase {
   size_t size;
   bool longBlocks;
 };
+
+void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.what; }
 
 class XmodemUploadFromSx : public XmodemLrzszTest, public ::testing::WithParamInterface<UploadCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "frame/base/unit_format_number.h"
 
@@ -18,6 +19,13 @@ struct RoundCase {
   AcceptedRange range;
   double expected;
 };
+
+// GoogleTest names a failing case by its fields; as bytes it would read the
+// padding nobody set.
+void PrintTo(const RoundCase& c, std::ostream* os) {
+  *os << c.value << " to " << c.decimals << " decimals in " << (c.range.lowExcluded ? "(" : "[") << c.range.low
+      << ", " << c.range.high << (c.range.highExcluded ? ")" : "]") << " -> " << c.expected;
+}
 
 class RoundInsideTable : public ::testing::TestWithParam<RoundCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <thread>
 
 #include "frame/base/worker_thread.h"
@@ -13,6 +15,16 @@ using Clock = std::chrono::steady_clock;
 
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// True once done() holds; false when it still does not after ms.
+bool Within(int ms, const std::function<bool()>& done) {
+  const Clock::time_point start = Clock::now();
+  while (!done()) {
+    if (MsSince(start) >= ms) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 // Runs until stopped, counting its rounds.
@@ -80,15 +92,18 @@ TEST(WorkerThread, StopOfARunnableThatEndedIsHarmless) {
 }
 
 TEST(WorkerThread, DeletingTheWrapperLeavesTheThreadRunning) {
-  static LoopRunnable runnable;  // outlives the wrapper, as the program's runnables do
+  // Outlives the wrapper, as the program's runnables do; a fresh one each
+  // time the test runs in the process (one stopped before would end at once).
+  static std::deque<LoopRunnable> runnables;
+  LoopRunnable& runnable = runnables.emplace_back();
   auto* thread = new WorkerThread(&runnable);
-  while (!runnable.started) std::this_thread::yield();
+  ASSERT_TRUE(Within(10000, [&] { return runnable.started.load(); }));
   delete thread;
-  int before = runnable.rounds;
-  while (runnable.rounds < before + 3) std::this_thread::yield();
+  const int before = runnable.rounds;
+  EXPECT_TRUE(Within(10000, [&] { return runnable.rounds >= before + 3; })) << "the thread went on";
   EXPECT_FALSE(runnable.finished);
   runnable.Stop();
-  while (!runnable.finished) std::this_thread::yield();
+  EXPECT_TRUE(Within(10000, [&] { return runnable.finished.load(); }));
 }
 
 TEST(WorkerThread, PriorityIsRecorded) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -34,6 +35,10 @@ struct ParseCase {
   std::string file;
   Points points;
 };
+
+// GoogleTest names a failing case by its name; as bytes it would read the
+// string's unused buffer.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ControlPointParseTest : public ControlPointTest, public ::testing::WithParamInterface<ParseCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/mapdb/container_fixture.h"
@@ -34,6 +35,12 @@ struct CountsCase {
   int32_t used, capacity;
   bool valid;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const CountsCase& c, std::ostream* os) {
+  *os << c.used << " of " << c.capacity << (c.valid ? ", valid" : ", invalid");
+}
 
 class ContainerCounts : public ContainerFixture, public ::testing::WithParamInterface<CountsCase> {};
 

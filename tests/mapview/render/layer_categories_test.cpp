@@ -4,6 +4,7 @@
 // gets when its layers are classified, in land and marine use.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ struct CategoryCase {
   LayerSpec layer;
   int road, street, waterway, park, lineCategory, roadWord, waterWord;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const CategoryCase& c, std::ostream* os) {
+  *os << "\"" << c.layer.name << "\" type " << int(c.layer.type) << " style " << c.layer.style;
+}
 
 class CategoryTable : public ::testing::TestWithParam<CategoryCase> {};
 

@@ -28,6 +28,7 @@ class MapCursorTest : public ::testing::Test, protected testing::MapCursorScene 
   }
   void TearDown() override {
     Clear();
+    ResetMapCursorKeys();
     ResetSettingsToFactory();
     SetMapCursorMode(false);
     HideMapCursor();

@@ -52,6 +52,7 @@ class MapScreenTest : public testing::CanvasTest {
     ResetMapViewRecords();
     InitMapSpriteSurface();
     InitMapCursor();
+    ResetMapCursorKeys();
     View(8.0, 47.0, kViewScale);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 #include "platform/win/power.h"
 #include "tests/support/test_root.h"
@@ -18,6 +19,10 @@ struct Case {
   uint8_t flag;
   uint8_t percent;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class HostPowerTest : public ::testing::TestWithParam<Case> {};
 

@@ -82,6 +82,10 @@ class SetupMenuTest : public NavScreenTest {
  protected:
   SetupMenuTest() {
     storage::SetDeviceRoot(root_.Path());
+    // The map lists of this root, as the start-up scans them: a reset or
+    // map choice reads them, not those another test scanned before.
+    ScanDetailMapFiles();
+    ScanBaseMapFiles();
     SetWarmStartMarker(1);
     page_ = new BasicScreen(gui::GuiRect(0, 0, 239, 319), gui::kFrameThin);
     desktop_->Add(page_, false);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <ostream>
 #include <vector>
 
 #include "platform/gui/controls/gui_text_button.h"
@@ -203,6 +204,12 @@ struct AnswerCase {
   int answer;
   bool keyGoesOn;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << "key " << c.key << ", button " << c.tapButton << " -> " << c.answer;
+}
 
 class YesNoAnswerTest : public DialogTest, public ::testing::WithParamInterface<AnswerCase> {};
 

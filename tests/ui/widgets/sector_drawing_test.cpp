@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -89,6 +90,10 @@ struct ArcCase {
   double from;
   double to;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.name; }
 
 const ArcCase kCases[] = {
     {"upper half", 40, 0, 180, 1, 40, 0, 180},

@@ -1,6 +1,8 @@
 // What the kit's widgets put on the display, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/gui/controls/gui_check_box.h"
 #include "platform/gui/windows/gui_decorated_window.h"
 #include "platform/gui/controls/gui_prompt.h"
@@ -37,6 +39,10 @@ struct PromptCase {
   uint16_t justify;
   GuiRect text;  // where the two 6 x 10 blocks of "Hi" must land
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << "justify " << c.justify; }
 
 class PromptSnapshotTest : public SnapshotTest, public ::testing::WithParamInterface<PromptCase> {};
 

@@ -1,6 +1,8 @@
 // The desktop: focus and routing, deferred delete, modal loops, close ids.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/gui/core/gui_bitmap_button.h"
 #include "platform/gui/windows/gui_decorated_window.h"
 #include "platform/gui/core/gui_scroll_bar.h"
@@ -342,6 +344,10 @@ struct CloseCase {
   uint16_t id;
   int expected;  // the modal result; 0 = the window stays open
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << "id " << c.id << " -> " << c.expected; }
 
 class CloseIdTest : public KitTest, public ::testing::WithParamInterface<CloseCase> {};
 

@@ -2,6 +2,8 @@
 // rows, scroll bar on demand, pen taps.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/gui/core/gui_scroll_bar.h"
 #include "platform/gui/controls/gui_separator.h"
 #include "platform/gui/controls/gui_text_item.h"
@@ -89,6 +91,12 @@ struct WrapCase {
   int presses;
   int expectedId;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const WrapCase& c, std::ostream* os) {
+  *os << "style " << c.style << ", key " << c.key << " x" << c.presses << " -> " << c.expectedId;
+}
 
 class ListWrapTest : public ListTest, public ::testing::WithParamInterface<WrapCase> {};
 

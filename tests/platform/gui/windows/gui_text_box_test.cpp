@@ -2,6 +2,7 @@
 // scroll mode 2, appending with a length limit, the scroll bar.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/gui/core/gui_scroll_bar.h"
@@ -34,6 +35,10 @@ struct WrapCase {
   const char* text;
   std::vector<std::string> lines;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
 
 class TextBoxWrapTest : public TextBoxTest, public ::testing::WithParamInterface<WrapCase> {};
 

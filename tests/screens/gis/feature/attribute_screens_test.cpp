@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "screens/gis/feature/attribute_choice_screen.h"
@@ -24,6 +25,12 @@ struct FieldCase {
   std::string mask;
   std::string text;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << c.value << " in [" << c.minimum << ", " << c.maximum << "], " << c.decimals << " decimals -> \"" << c.text << "\"";
+}
 
 class NumericFieldTable : public ::testing::TestWithParam<FieldCase> {};
 

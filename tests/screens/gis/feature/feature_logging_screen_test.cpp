@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "gis/job/job_grid.h"
 #include "screens/gis/feature/attribute_choice_screen.h"
@@ -384,6 +385,12 @@ struct MeasureCase {
   double squareMetresPerUnit;
   const char* areaName;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const MeasureCase& c, std::ostream* os) {
+  *os << "distance units " << c.distanceUnits << ", area " << c.areaName;
+}
 
 constexpr double kSurveyFoot = 1200.0 / 3937.0;
 const MeasureCase kMeasureCases[] = {

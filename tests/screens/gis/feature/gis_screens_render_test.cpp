@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
@@ -37,6 +38,10 @@ struct ScreenCase {
   std::function<void()> open;
   const char* englishText;  // a text the English screen shows
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderTest : public GisScreenTest, public ::testing::WithParamInterface<std::tuple<int, ScreenCase>> {
  protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,10 @@ struct SaveBoxCase {
   StorageError error;
   const char* box;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const SaveBoxCase& c, std::ostream* os) { *os << c.box; }
 StorageError failedWrite = kStorageOk;
 StorageError FailEveryWrite(StorageFile*, const void*, size_t) { return failedWrite; }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,12 @@ struct StripCase {
   bool cursor;    // cursor mode when the strip is built
   Strip expected;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const StripCase& c, std::ostream* os) {
+  *os << "strip " << c.strip << ", extra " << c.extra << (c.cursor ? ", cursor mode" : "");
+}
 
 class MapStripTable : public MapPageTest, public ::testing::WithParamInterface<StripCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,10 @@ struct MenuCase {
   std::vector<R> belowSeparator = {};
 };
 
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
 // A current map set with an elevation layer (without data) while it lives.
 class TopoMapSet {
  public:
@@ -289,6 +294,8 @@ struct LongMenuCase {
   bool strip;
   bool topo;
 };
+
+void PrintTo(const LongMenuCase& c, std::ostream* os) { *os << c.name; }
 
 class LongMenuTest : public ContextMenuTest, public ::testing::WithParamInterface<LongMenuCase> {};
 
@@ -428,6 +435,8 @@ struct ScrollCase {
   bool scrolls;
 };
 
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuScrollTest : public ContextMenuTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(MenuScrollTest, RowsThatDoNotFitShowTheScrollBar) {
@@ -554,6 +563,8 @@ struct ScreenCase {
   std::function<void()> setup;
   std::function<bool(gui::GuiWidget*)> isExpected;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 template <typename T>
 std::function<bool(gui::GuiWidget*)> Is(std::function<bool(T*)> check = nullptr) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "platform/gui/text/text_codec.h"
@@ -86,6 +87,12 @@ struct SplitCase {
   bool wrap;
   std::vector<std::string> lines;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << "\"" << c.text << "\" in " << c.limit << (c.wrap ? ", wrapped" : "");
+}
 
 class BoxTextTest : public ::testing::TestWithParam<SplitCase> {};
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,10 @@ struct StatusCase {
   std::string status;  // "" : the position error text
   std::string date;    // "" : the date of the clock
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusPrecedenceTest : public PositionPageTest, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -2,6 +2,7 @@
 // cycle and the page's own keys.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "frame/settings/settings_store.h"
@@ -97,6 +98,10 @@ struct CycleCase {
   std::vector<int> keys;
   std::vector<int32_t> indexes;  // NavPageIndex after each key
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << "mask " << c.mask << " from page " << c.start; }
 
 class PageCycleTest : public ScreenTest, public ::testing::WithParamInterface<CycleCase> {};
 

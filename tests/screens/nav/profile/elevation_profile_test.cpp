@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,12 @@ struct TrackCase {
   // the position, 61 samples east of the last track point).
   double measured;
 };
+
+// GoogleTest names a failing case by this, not by its bytes (the padding
+// and unused buffers among them are set by nobody).
+void PrintTo(const TrackCase& c, std::ostream* os) {
+  *os << "track mode " << c.trackMode << ": " << c.points << " points, " << c.legs << " legs";
+}
 
 class TrackProfileTest : public ProfileTest, public ::testing::WithParamInterface<TrackCase> {};
 
