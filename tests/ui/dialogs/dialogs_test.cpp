@@ -133,7 +133,7 @@ TEST_F(DialogTest, PageKeyClosesTheBoxAndThenReachesTheScreenBeneath) {
   auto* owner = new RecordingScreen;
   desktop_->Add(owner, true);
   Script({gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyPage)});
-  ShowMessageBox("Text", "Title", owner, 10000);
+  ShowMessageBox("Text", "Title", owner, kBoxUntilKey);
   EXPECT_EQ(owner->Count(gui::kMsgKeyDown), 0) << "the key copy waits behind the box";
   EXPECT_TRUE(owner->HasFocus());
   RunLoop();
@@ -145,7 +145,7 @@ TEST_F(DialogTest, EscClosesOnlyTheBox) {
   auto* owner = new RecordingScreen;
   desktop_->Add(owner, true);
   Script({gui::GuiMessage(gui::kMsgKeyDown, gui::kKeyEsc)});
-  ShowMessageBox("Text", "Title", owner, 10000);
+  ShowMessageBox("Text", "Title", owner, kBoxUntilKey);
   RunLoop();
   EXPECT_EQ(owner->Count(gui::kMsgKeyDown), 0);
   EXPECT_EQ(desktop_->TopWindow(), owner);
@@ -157,7 +157,7 @@ TEST_F(DialogTest, EscClosesOnlyTheBox) {
 TEST_F(DialogTest, TheFocusGoesBackOnlyToTheWidgetThatHadIt) {
   const std::function<void(gui::GuiWidget*)> boxes[] = {
       [](gui::GuiWidget* owner) { (new YesNoDialog("Delete it?", "Waypoint", owner, 0))->Run(); },
-      [](gui::GuiWidget* owner) { ShowMessageBox("Text", "Title", owner, 10000); },
+      [](gui::GuiWidget* owner) { ShowMessageBox("Text", "Title", owner, kBoxUntilKey); },
   };
   for (size_t box = 0; box < std::size(boxes); ++box) {
     for (bool replaced : {false, true}) {

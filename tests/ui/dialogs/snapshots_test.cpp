@@ -49,7 +49,7 @@ TEST_F(SnapshotTest, TitledScreenShowsItsCaptionRuleAndBackground) {
 
 TEST_F(SnapshotTest, MessageBoxShowsTwoLinesOfADollarText) {
   StopWhenIdle();
-  ShowMessageBox("AB$CDEF", "Info", nullptr, 10000);
+  ShowMessageBox("AB$CDEF", "Info", nullptr, kBoxUntilKey);
   ASSERT_TRUE(shot_);
   const int h = 10;
   // Line i lies over rows 70 + (i + 1) h .. 70 + (i + 2) h, centred on columns 32..206.
