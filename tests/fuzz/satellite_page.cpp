@@ -21,6 +21,7 @@
 #include "screens/nav/pages/satellite_status_page.h"
 #include "tests/fuzz/support/fuzz_screen.h"
 #include "tests/fuzz/support/fuzz_world.h"
+#include "tests/support/maths_constants.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostrel;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StatusFlags().store(in.Take<uint32_t>());
   const auto week = in.Take<int16_t>();
   const auto seconds = in.Take<uint32_t>();
-  SetGpsClock(double(seconds % 604800), week);
+  SetGpsClock(double(seconds % ostrel::testing::kSecondsPerWeek), week);
   WriteSetting(setting::WaasEnabled, in.Byte());
   win::PowerStatus power;
   const uint8_t battery = in.Byte();

@@ -17,6 +17,7 @@ CURRENT_FIX_BLOCK = 6
 CURRENT_FIX_SIZE = 128
 FIX_OFFSET = 24  # behind the ECEF header of three doubles
 LEAP_SECONDS = 18
+SECONDS_PER_WEEK = 604800
 
 
 def find_block(data, block_id, size):
@@ -32,7 +33,7 @@ def gps_time(text):
     utc = datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S")
     elapsed = utc - datetime.datetime(1980, 1, 6) + datetime.timedelta(seconds=LEAP_SECONDS)
     seconds = int(elapsed.total_seconds())
-    return seconds // 604800, seconds % 604800
+    return seconds // SECONDS_PER_WEEK, seconds % SECONDS_PER_WEEK
 
 
 def main():

@@ -353,7 +353,7 @@ using testing::kHighlightBlue;
 constexpr int kPositionTripPage = 4;
 constexpr double kMarkLat = 47.5;
 constexpr double kMarkLon = 8.25;
-constexpr uint32_t kEmulatorStart = 2300u * 604800u + 302400u;  // the emulator's first epoch
+constexpr uint32_t kEmulatorStart = 2300u * testing::kSecondsPerWeek + 302400u;  // the emulator's first epoch
 
 // The fields of the mark screen, as (left, top, right, bottom).
 struct FieldBox {
@@ -420,7 +420,7 @@ TEST_F(OstrelProgram, MarkStoresTheReceiversPositionUnderTheEnteredNameAndIcon) 
   EXPECT_EQ(w.status, 1);
   EXPECT_NEAR(w.latitude, kMarkLat * kDeg, 1e-7);
   EXPECT_NEAR(w.longitude, kMarkLon * kDeg, 1e-7);
-  EXPECT_GE(w.time, kEmulatorStart) << "GPS week x 604800 + seconds of the receiver's clock";
+  EXPECT_GE(w.time, kEmulatorStart) << "GPS week x seconds per week + seconds of the receiver's clock";
   EXPECT_LT(w.time, kEmulatorStart + 3600);
   const StoredFix fix = ReadStoredFix(MemoryDat(), "2000-01-01 00:00:00");
   ASSERT_NE(fix.fixMode, -1);

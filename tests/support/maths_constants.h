@@ -1,6 +1,7 @@
 // Numbers of geometry and units that many tests share: one definition, so
 // that no test carries a differently rounded copy of its own.
 #pragma once
+#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -19,6 +20,9 @@ inline constexpr double kMetresPerDegree = kEarthRadius * kDeg;
 // Metres in one international foot, and in one US survey foot.
 inline constexpr double kFoot = 0.3048;
 inline constexpr double kSurveyFoot = 1200.0 / 3937.0;
+// Seconds in one GPS week; an int as the literal 604800 is, so that integer
+// sums stay integer (write double(kSecondsPerWeek) in double arithmetic).
+inline constexpr int32_t kSecondsPerWeek = 604800;
 
 // Degrees in radians, as degrees * pi / 180 (which differs from
 // degrees * kDeg in the last bit for about a quarter of all angles).

@@ -124,7 +124,7 @@ struct Calendar {
 
 // UTC of a GPS week and seconds (days counted from 1980-01-06).
 inline Calendar UtcOf(const EpochState& s) {
-  double utc = s.gpsWeek * 604800.0 + s.gpsSeconds - s.leapSeconds;
+  double utc = s.gpsWeek * double(kSecondsPerWeek) + s.gpsSeconds - s.leapSeconds;
   long days = static_cast<long>(std::floor(utc / 86400.0));
   double secondOfDay = utc - days * 86400.0;
   // Civil date from days since 1970-01-01 (1980-01-06 is day 3657).
@@ -247,8 +247,8 @@ inline void Advance(EpochState& s, double seconds) {
   s.latitudeDeg += distance * std::cos(s.courseDeg * kDeg) / kEarthRadius / kDeg;
   s.longitudeDeg += distance * std::sin(s.courseDeg * kDeg) / (kEarthRadius * std::cos(s.latitudeDeg * kDeg)) / kDeg;
   s.gpsSeconds += seconds;
-  if (s.gpsSeconds >= 604800.0) {
-    s.gpsSeconds -= 604800.0;
+  if (s.gpsSeconds >= double(kSecondsPerWeek)) {
+    s.gpsSeconds -= double(kSecondsPerWeek);
     ++s.gpsWeek;
   }
 }

@@ -19,6 +19,7 @@ namespace {
 
 using testing::Degrees;
 using testing::kPi;
+using testing::kSecondsPerWeek;
 using testing::Radians;
 
 double RadiansDm(int degrees, double minutes) { return Radians(degrees + minutes / 60.0); }
@@ -159,7 +160,7 @@ TEST(NmeaTimes, UtcTimeFieldAppliesTheLeapSeconds) {
   std::snprintf(expected, sizeof expected, ",1305%05.2f", 30.25 + utcMinusGps);
   EXPECT_EQ(std::string(out, FormatNmeaDateTime(at.week, at.seconds, true, 2, out)), expected);
   // Seconds of week beyond the week are taken into the next one.
-  EXPECT_EQ(std::string(out, FormatNmeaDateTime(at.week - 1, at.seconds + 604800.0, false, 2, out)),
+  EXPECT_EQ(std::string(out, FormatNmeaDateTime(at.week - 1, at.seconds + double(kSecondsPerWeek), false, 2, out)),
             ",130530.25");
 }
 

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "frame/base/gps_time.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kSecondsPerWeek;
 
 constexpr int64_t kGpsEpochUnix = 315964800;
 
@@ -67,8 +70,8 @@ TEST(GpsCalendar, AgreesWithTheCLibraryCalendar) {
     double seconds;
     CalendarToGpsTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                       tm.tm_sec, week, seconds);
-    ASSERT_EQ(week, (t - kGpsEpochUnix) / 604800) << t;
-    ASSERT_EQ(seconds, static_cast<double>((t - kGpsEpochUnix) % 604800)) << t;
+    ASSERT_EQ(week, (t - kGpsEpochUnix) / kSecondsPerWeek) << t;
+    ASSERT_EQ(seconds, static_cast<double>((t - kGpsEpochUnix) % kSecondsPerWeek)) << t;
     int year, month, day, hours, minutes;
     double secs;
     GpsTimeToCalendar(week, seconds, year, month, day, hours, minutes, secs);
@@ -93,7 +96,7 @@ TEST(GpsCalendar, OutOfRangeFieldsCarryOver) {
   EXPECT_EQ(week, week2);
   EXPECT_EQ(seconds, seconds2);
   EXPECT_GE(seconds, 0.0);
-  EXPECT_LT(seconds, 604800.0);
+  EXPECT_LT(seconds, double(kSecondsPerWeek));
 }
 
 TEST(GpsCalendar, SecondsOutsideTheWeekAreNormalised) {
@@ -106,7 +109,7 @@ TEST(GpsCalendar, SecondsOutsideTheWeekAreNormalised) {
   EXPECT_EQ(hours, 23);
   EXPECT_EQ(minutes, 59);
   EXPECT_EQ(secs, 59.0);
-  GpsTimeToCalendar(0, 604800.0 * 2, year, month, day, hours, minutes, secs);
+  GpsTimeToCalendar(0, double(kSecondsPerWeek) * 2, year, month, day, hours, minutes, secs);
   EXPECT_EQ(day, 20);
 }
 

@@ -9,10 +9,13 @@
 #include "frame/storage/storage_entries.h"
 #include "platform/storage/device_root.h"
 #include "platform/storage/dos_attributes.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kSecondsPerWeek;
 
 constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06 00:00:00 UTC
 
@@ -100,8 +103,8 @@ TEST_F(StorageEntriesTest, FileTimeInGpsAndCalendarTerms) {
     ASSERT_EQ(StorageGetEntry("t.dat", entry, 0), kStorageOk);
     // GPS time has no leap seconds: whole weeks and seconds since the epoch.
     int64_t sinceEpoch = c.unix - kGpsEpochUnix;
-    EXPECT_EQ(entry.gpsWeek, sinceEpoch / 604800) << c.unix;
-    EXPECT_EQ(entry.gpsSeconds, sinceEpoch % 604800) << c.unix;
+    EXPECT_EQ(entry.gpsWeek, sinceEpoch / kSecondsPerWeek) << c.unix;
+    EXPECT_EQ(entry.gpsSeconds, sinceEpoch % kSecondsPerWeek) << c.unix;
     EXPECT_EQ(entry.month, c.month) << c.unix;
     EXPECT_EQ(entry.day, c.day) << c.unix;
     EXPECT_EQ(entry.yearSince1900, c.yearSince1900) << c.unix;

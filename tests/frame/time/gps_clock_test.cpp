@@ -15,9 +15,12 @@
 #include "frame/time/gps_clock.h"
 #include "frame/base/gps_time.h"
 #include "frame/time/utc_time.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kSecondsPerWeek;
 
 struct UtcCase {
   int week;
@@ -58,7 +61,7 @@ class GpsClockTest : public ::testing::Test {
     int year, month, day, hour, minute;
     double second;
     GpsTimeToCalendar(week, seconds, year, month, day, hour, minute, second);
-    SCOPED_TRACE(testing::Message() << "GPS week " << c.week << " second " << c.seconds);
+    SCOPED_TRACE(::testing::Message() << "GPS week " << c.week << " second " << c.seconds);
     EXPECT_EQ(year, c.year);
     EXPECT_EQ(month, c.month);
     EXPECT_EQ(day, c.day);
@@ -125,7 +128,7 @@ TEST_F(GpsClockTest, AdvancesSevenTenthsOfASecondPerTickUnit) {
 
 TEST_F(GpsClockTest, EndOfWeekCarriesIntoTheNextWeek) {
   SetClock(2000, 604799.0);
-  SetTickCounter(1000 + 2);  // 1.4 s later: 604800.4
+  SetTickCounter(1000 + 2);  // 1.4 s later: 0.4 s into the next week
   int16_t week;
   int32_t seconds;
   GetGpsTime(week, seconds);
@@ -170,7 +173,7 @@ TEST_F(GpsClockTest, DayOfYearAndNormalisation) {
   NormaliseWeekSeconds(week, s);
   EXPECT_EQ(week, 9);
   EXPECT_DOUBLE_EQ(s, 604795.0);
-  s = 604800.0 * 2 + 1;
+  s = double(kSecondsPerWeek) * 2 + 1;
   NormaliseWeekSeconds(week, s);
   EXPECT_EQ(week, 11);
   EXPECT_DOUBLE_EQ(s, 1.0);

@@ -20,6 +20,8 @@
 namespace ostrel {
 namespace {
 
+using testing::kSecondsPerWeek;
+
 constexpr int32_t kTwelveHour = 1;
 constexpr int32_t kTwentyFourHourLocal = 0;
 
@@ -34,10 +36,10 @@ double GpsSeconds(int year, int month, int day, int hours = 0, int minutes = 0) 
   int16_t week = 0;
   double seconds = 0;
   CalendarToGpsTime(year, month, day, hours, minutes, 0, week, seconds);
-  return week * 604800.0 + seconds;
+  return week * double(kSecondsPerWeek) + seconds;
 }
 
-double GpsSeconds(uint16_t week, float seconds) { return week * 604800.0 + seconds; }
+double GpsSeconds(uint16_t week, float seconds) { return week * double(kSecondsPerWeek) + seconds; }
 
 struct DateCase {
   const char* text;
@@ -187,7 +189,7 @@ TEST_F(ValueEntryTest, TimeTextsAndMasksAcrossTheDayEnd) {
   FormatTimeEntry(text, mask, 2000, 86399);
   EXPECT_STREQ(text, "23:59  ");
   EXPECT_STREQ(mask, "insknss");
-  FormatTimeEntry(text, mask, 2000, 604800);  // next week's first second
+  FormatTimeEntry(text, mask, 2000, kSecondsPerWeek);  // next week's first second
   EXPECT_STREQ(text, "00:00  ");
 }
 

@@ -21,6 +21,7 @@
 #include "frame/base/gps_time.h"
 #include "platform/storage/small_volume.h"
 #include "tests/gis/raw_session_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 
 namespace ostrel::testing {
@@ -108,8 +109,8 @@ TEST(RawFileNamesTest, DatesAgreeWithPythonsDatetime) {
   const int64_t gpsEpoch = DaysFromCivil(1980, 1, 6);
   for (const Date& d : dates) {
     const int64_t t = (DaysFromCivil(d.year, d.month, d.day) - gpsEpoch) * 86400 + d.second;
-    const int16_t week = int16_t(t / 604800);
-    const double seconds = double(t % 604800);
+    const int16_t week = int16_t(t / kSecondsPerWeek);
+    const double seconds = double(t % kSecondsPerWeek);
     lines.push_back(std::to_string(week) + " " + std::to_string(int64_t(seconds)));
     int y = 0, doy = 0, h = 0, m = 0;
     double s = 0;

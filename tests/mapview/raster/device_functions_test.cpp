@@ -13,18 +13,25 @@
 #include "platform/win/power.h"
 #include "platform/win/registry.h"
 #include "platform/win/task_bar.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
+
+using testing::kSecondsPerWeek;
 
 TEST(WrapTowNearTest, BringsTheTimeWithinHalfAWeek) {
   struct Case {
     int32_t tow, reference, expected;
   };
   const Case cases[] = {
-      {604700, 100, -100},   {-200, 604000, 604600},   {302400, 0, -302400},  // exactly half a week ahead
-      {-302400, 0, -302400},  {302399, 0, 302399},      {5000000, 0, 161600},
+      {604700, 100, -100},
+      {-200, 604000, 604600},
+      {kSecondsPerWeek / 2, 0, -kSecondsPerWeek / 2},  // exactly half a week ahead
+      {-kSecondsPerWeek / 2, 0, -kSecondsPerWeek / 2},
+      {kSecondsPerWeek / 2 - 1, 0, kSecondsPerWeek / 2 - 1},
+      {5000000, 0, 161600},
       {-5000000, 0, -161600}, {100, 100, 100},
   };
   for (const Case& c : cases) {

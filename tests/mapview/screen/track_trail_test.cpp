@@ -27,6 +27,7 @@ namespace ostrel {
 namespace {
 
 using testing::kDeg;
+using testing::kSecondsPerWeek;
 using testing::kViewLatitude;
 using testing::kViewLongitude;
 using testing::kViewScale;
@@ -101,7 +102,7 @@ TEST_F(TrackTrailTest, PointsFourHoursOrDaysOrAWeekApartAreNotJoined) {
       {2000, 1000, 2000, 1000 + 14399, true},
       {2000, 1000, 2000, 1000 + 14400, false},
       {2000, 604700, 2001, 100, true},      // across the week boundary: 200 s
-      {2000, 0, 2000, 302400, false},       // three and a half days
+      {2000, 0, 2000, kSecondsPerWeek / 2, false},  // half a week
       {2000, 5000, 2001, 5000, false},      // exactly one week
       {2001, 100, 2000, 604700.9, true},    // seconds truncated, either order
   };

@@ -394,7 +394,7 @@ TEST_F(NavFieldTest, StopwatchStoppedRunningAcrossTheWeekAndCapped) {
       {now_, 0, 0, 0.0, 3725.4, "01:02:05"},            // stopped: accumulated, rounded
       {now_, 1, 0, now_ - 61.0, 0.0, "00:01:01"},       // running since a minute
       {now_, 1, 0, now_ - 10.0, 3600.0, "01:00:10"},    // plus what it had before
-      {50.0, 1, 1, 604800.0 - 100.0, 0.0, "00:02:30"},  // started in the last week
+      {50.0, 1, 1, double(testing::kSecondsPerWeek) - 100.0, 0.0, "00:02:30"},  // started in the last week
       {now_, 1, 0, now_ - 400000.0, 0.0, "99:59:59"},   // capped
       {now_, 0, 0, 0.0, -5.0, "00:00:00"},
   };

@@ -18,11 +18,13 @@
 #include "navigation/stores/waypoint_store.h"
 #include "tests/navigation/guidance_test_support.h"
 #include "tests/navigation/waypoint_test_support.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel {
 namespace {
 
 using namespace nav_test;
+using testing::kSecondsPerWeek;
 
 class GotoFromListTest : public ::testing::Test {
  protected:
@@ -113,7 +115,7 @@ TEST_F(StoreCoordinateWaypointTest, NewSlotIsIndexedAndSitsOnTheGeoidInWgs84) {
   EXPECT_NEAR(record.longitude, wLon, 1e-12);
   EXPECT_FLOAT_EQ(record.height, GeoidHeight(wLat, wLon));
   EXPECT_EQ(record.icon, 7);
-  EXPECT_EQ(record.time, uint32_t(kTestWeek) * 604800u + uint32_t(kTestSeconds));
+  EXPECT_EQ(record.time, uint32_t(kTestWeek) * kSecondsPerWeek + uint32_t(kTestSeconds));
   int found = -1;
   EXPECT_EQ(WaypointStore::FindByName("TOWER", found), 1);
   EXPECT_EQ(found, slot);

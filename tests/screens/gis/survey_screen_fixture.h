@@ -23,6 +23,7 @@
 #include "platform/win/power.h"
 #include "tests/screens/gis/survey_fixture.h"
 #include "screens/nav/pages/nav_page_screen.h"
+#include "tests/support/maths_constants.h"
 
 namespace ostrel::testing {
 
@@ -62,14 +63,14 @@ class SurveyScreenTest : public SurveyTest {
   void SetSystemClock(int16_t week, double seconds) {
     clockWeek_ = week;
     clockSeconds_ = seconds;
-    const double unix = double(kGpsEpochUnixSeconds) + double(week) * 604800.0 + seconds;
+    const double unix = double(kGpsEpochUnixSeconds) + double(week) * double(kSecondsPerWeek) + seconds;
     win::SetHostTimeForTest(int64_t(unix * 1000.0));
   }
   void AdvanceSystemClock(double seconds) {
     double s = clockSeconds_ + seconds;
     int16_t week = clockWeek_;
-    while (s >= 604800.0) {
-      s -= 604800.0;
+    while (s >= double(kSecondsPerWeek)) {
+      s -= double(kSecondsPerWeek);
       ++week;
     }
     SetSystemClock(week, s);

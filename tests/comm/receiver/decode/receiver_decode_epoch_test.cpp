@@ -21,6 +21,7 @@ namespace ostrel::decode_test {
 namespace {
 
 using testing::kDeg;
+using testing::kSecondsPerWeek;
 
 // POS, one MCA per satellite and PBN of the state (no NMEA sentences).
 std::string EpochFrames(const rf::EpochState& s) {
@@ -153,8 +154,13 @@ TEST(EpochWeek, HalfWeekRule) {
     int32_t receiverSeconds, epochSeconds;
     int16_t week;
   };
-  const Case cases[] = {{604799, 1, 2301}, {302401, 0, 2301}, {302400, 0, 2300},
-                        {0, 302401, 2299}, {0, 302400, 2300}, {1000, 1001, 2300}};
+  // Half a week either way of the receiver's time of week.
+  const Case cases[] = {{604799, 1, 2301},
+                        {kSecondsPerWeek / 2 + 1, 0, 2301},
+                        {kSecondsPerWeek / 2, 0, 2300},
+                        {0, kSecondsPerWeek / 2 + 1, 2299},
+                        {0, kSecondsPerWeek / 2, 2300},
+                        {1000, 1001, 2300}};
   for (const Case& c : cases) {
     EXPECT_EQ(EpochWeekOf(2300, c.receiverSeconds, c.epochSeconds), c.week)
         << c.receiverSeconds << " " << c.epochSeconds;
@@ -288,7 +294,7 @@ TEST_F(EpochTest, DeviceClockIsSetOnlyOnce) {
 TEST(ReceiverTime, RangeChecked) {
   ResetWorld();
   EXPECT_FALSE(SetReceiverTime(0, 100.0));
-  EXPECT_FALSE(SetReceiverTime(2300, 604800.0));
+  EXPECT_FALSE(SetReceiverTime(2300, double(kSecondsPerWeek)));
   EXPECT_FALSE(SetReceiverTime(2300, -1.0));
   EXPECT_FALSE(SetReceiverTime(2300, NAN));
   EXPECT_EQ(GetReceiverDecodeState().time.week, 0);

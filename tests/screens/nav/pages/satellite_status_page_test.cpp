@@ -45,6 +45,7 @@ namespace ostrel {
 namespace {
 
 using gui::GuiRect;
+using testing::kSecondsPerWeek;
 using testing::NavScreenTest;
 using testing::Radians;
 
@@ -601,8 +602,8 @@ TEST_F(SbasDataCurrentTest, CurrentForSixMinutesAcrossDaysAndWeeks) {
     for (auto [offset, current] : {std::pair{360, 1}, std::pair{361, 0}, std::pair{-360, 1}, std::pair{-361, 0}}) {
       int32_t now = c.dataTime + offset;
       int16_t week = c.dataWeek;
-      if (now >= 604800) now -= 604800, ++week;
-      if (now < 0) now += 604800, --week;
+      if (now >= kSecondsPerWeek) now -= kSecondsPerWeek, ++week;
+      if (now < 0) now += kSecondsPerWeek, --week;
       SetGpsClock(now, week);
       EXPECT_EQ(IsSbasDataCurrent(40), current) << c.what << " " << offset;
     }

@@ -27,6 +27,7 @@
 #include "platform/win/device_clock.h"
 #include "screens/setup/coord/hemisphere_popup.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 #include "ui/base/program_messages.h"
 #include "ui/region/region_screen.h"
@@ -39,6 +40,7 @@ using testing::kDown;
 using testing::kEnter;
 using testing::Key;
 using testing::kRight;
+using testing::kSecondsPerWeek;
 using testing::kUp;
 using testing::Note;
 using testing::Step;
@@ -103,8 +105,8 @@ class PositionEntryTest : public testing::WaypointScreenTest {
   }
   static void GpsFromUnix(int64_t unix, int16_t& week, int32_t& seconds) {
     const int64_t gps = unix - kGpsEpochUnix + kLeapSeconds;
-    week = int16_t(gps / 604800);
-    seconds = int32_t(gps % 604800);
+    week = int16_t(gps / kSecondsPerWeek);
+    seconds = int32_t(gps % kSecondsPerWeek);
   }
   static PositionFix CurrentFix() {
     PositionFix fix{};
@@ -242,7 +244,7 @@ TEST_F(PositionEntryTest, AnAreaStartsAtTheTimeAndTheArrowsWalkTheTitles) {
 
 TEST_F(PositionEntryTest, ResetWeekAsksForTheDateAndNoAppliesAnyway) {
   // The device clock in the week a clock reset sets.
-  const int64_t resetWeekUnix = kGpsEpochUnix + (int64_t(DefaultGpsWeek()) + 1) * 604800 + 200000;
+  const int64_t resetWeekUnix = kGpsEpochUnix + (int64_t(DefaultGpsWeek()) + 1) * kSecondsPerWeek + 200000;
   win::SetHostTimeForTest(resetWeekUnix * 1000);
   ClearFix();
   PositionEntryScreen* screen = Open(0, 0, true, nullptr);

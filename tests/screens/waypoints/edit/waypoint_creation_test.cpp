@@ -26,6 +26,7 @@
 #include "navigation/guidance/destination_caption.h"
 #include "navigation/stores/store_coordinate_waypoint.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 #include "ui/screen/titled_screen.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 using testing::kDatumNad27;
 using testing::kDeg;
+using testing::kSecondsPerWeek;
 using testing::Key;
 using testing::Note;
 using testing::TapNo;
@@ -217,7 +219,7 @@ TEST_F(WaypointCreationTest, NewWaypointIsIndexedWithItsMessageAndClosesTheOwner
   EXPECT_EQ(stored.status, kWaypointInUse);
   EXPECT_EQ(stored.icon, 5);
   EXPECT_NEAR(stored.height, 1200.0f + GeoidHeight(46.0 * kDeg, 8.0 * kDeg), 1e-3);
-  EXPECT_EQ(stored.time, uint32_t(testing::kClockWeek) * 604800u + uint32_t(testing::kClockSeconds));
+  EXPECT_EQ(stored.time, uint32_t(testing::kClockWeek) * kSecondsPerWeek + uint32_t(testing::kClockSeconds));
   EXPECT_EQ(Message(slot), "BY THE LAKE                   ");
   EXPECT_EQ(FindWaypointByName("CABIN"), slot);
   RunLoop();

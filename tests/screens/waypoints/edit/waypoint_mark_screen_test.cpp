@@ -23,6 +23,7 @@
 #include "mapdb/config/icons/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "ui/base/program_messages.h"
 #include "ui/entry/text_entry_dialog.h"
@@ -36,6 +37,7 @@ using testing::kDown;
 using testing::kEnter;
 using testing::Key;
 using testing::kRight;
+using testing::kSecondsPerWeek;
 using testing::kUp;
 using testing::Note;
 using testing::Step;
@@ -145,7 +147,7 @@ TEST_F(WaypointMarkTest, MarkingAtTheFixStoresEveryEntry) {
   EXPECT_NEAR(w.latitude, kFixLat * kDeg, 1e-12);
   EXPECT_NEAR(w.longitude, kFixLon * kDeg, 1e-12);
   EXPECT_NEAR(w.height, 1234.0f + GeoidHeight(w.latitude, w.longitude), 1e-3);
-  EXPECT_EQ(w.time, uint32_t(testing::kClockWeek) * 604800u + uint32_t(testing::kClockSeconds));
+  EXPECT_EQ(w.time, uint32_t(testing::kClockWeek) * kSecondsPerWeek + uint32_t(testing::kClockSeconds));
   EXPECT_EQ(MessageOf(slot), "BY THE GATE");
   EXPECT_EQ(TopAs<testing::StoredRecorder>(), page_) << "the screen ended";
   EXPECT_EQ(page_->stored, std::vector<int>{slot});
