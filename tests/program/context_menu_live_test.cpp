@@ -148,7 +148,7 @@ void UploadRoute(testing::PtyPair& pty) {
                            "PZTLWPL,3331.000,N,08646.000,W,0000160,M,TOWER,,b", "PZTLRTE,1,1,c,01,HOME,a,TOWER,b"}) {
     ASSERT_TRUE(peer.SendSentence(body));
     bool acknowledged = false;
-    while (std::optional<std::string> line = peer.ReadLine(5000)) {
+    while (std::optional<std::string> line = peer.ReadLine(testing::kPcAnswerMs)) {
       if (line->rfind("$PZTLCSM,", 0) == 0) {
         acknowledged = true;
         break;

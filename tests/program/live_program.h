@@ -90,6 +90,9 @@ std::vector<int> StoredInts(const std::filesystem::path& memoryDat, uint32_t off
 // The limit for a receiver emulator to name its pty: a sanitized emulator
 // on a busy machine may take many seconds to start.
 inline constexpr int kEmulatorStartMs = 60000;
+// The limit for the program to answer a sentence on its PC port: a
+// sanitized program on a busy machine may take many seconds.
+inline constexpr int kPcAnswerMs = 60000;
 // The start past the splash and the map set's notices: ENTER once the
 // splash shows (its steel-blue band across the middle), ENTER again once
 // the notices it opens at once are drawn. Both also close by themselves

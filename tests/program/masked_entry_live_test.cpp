@@ -179,7 +179,7 @@ TEST_F(MaskedEntryLive, TheDataCollectionEntriesKeepTheLeadingZerosOfTheirValues
   {
     testing::ChildProcess emulator({testing::kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "47", "--lon",
                                     "8", "--speed", "0", "--sats", "8", "--epoch-ms", "200"});
-    ASSERT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     ASSERT_EQ(Run(script), 0);
   }
   Expect({{"grid", kGridColumns, "005"}, {"offset", kOffsetBearing, "045"}});
