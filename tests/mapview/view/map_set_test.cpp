@@ -375,6 +375,8 @@ TEST_F(MapSetOpenTest, CreateEnsureAndDestroyTheProgramsSet) {
 }
 
 TEST(MapSetAccessorsTest, WithoutAMapSet) {
+  // A set another test of the process left current goes first.
+  DestroyMapSet();
   ASSERT_EQ(LastConstructedMapSet(), nullptr);
   EXPECT_EQ(GetMapGroupCount(), 0);
   EXPECT_EQ(GetMapGroupName(0), nullptr);
