@@ -1,12 +1,17 @@
 #include "frame/storage/storage_files.h"
 
+#include <stdio_ext.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "frame/storage/storage_paths.h"
 #include "platform/storage/device_files.h"
@@ -23,10 +28,35 @@ struct StorageFile {
 
 namespace {
 
+// The streams open for writing, for StorageBytesHeldBack. The registry's
+// lock is taken before a stream's own lock, never while one is held.
+std::mutex& WritingMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::vector<StorageFile*>& Writing() {
+  static std::vector<StorageFile*> files;
+  return files;
+}
+
 StorageFile* Wrap(std::FILE* stream, bool commit) {
   if (stream == nullptr) return nullptr;
   StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit};
-  if (file == nullptr) std::fclose(stream);
+  if (file == nullptr) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  if (commit) {
+    std::lock_guard lock(WritingMutex());
+    try {
+      Writing().push_back(file);
+    } catch (const std::bad_alloc&) {
+      std::fclose(stream);
+      delete file;
+      return nullptr;
+    }
+  }
   return file;
 }
 
@@ -79,6 +109,10 @@ StorageFile* StorageOpenAppend(std::string_view name, int root, StorageError* er
 
 StorageError StorageClose(StorageFile* file) {
   if (file == nullptr) return kStorageOk;
+  if (file->commit) {
+    std::lock_guard lock(WritingMutex());
+    std::erase(Writing(), file);
+  }
   // A file committed by its last flush and not written since is not
   // committed again.
   bool committed = !file->uncommitted || storage::FlushToMedium(file->stream);
@@ -125,6 +159,18 @@ StorageError StorageFlush(StorageFile* file) {
   if (!storage::FlushToMedium(file->stream)) return kStorageShortWrite;
   file->uncommitted = false;
   return kStorageOk;
+}
+
+uint64_t StorageBytesHeldBack() {
+  std::lock_guard lock(WritingMutex());
+  uint64_t held = 0;
+  for (StorageFile* file : Writing()) {
+    // The stream's lock: a write in progress on another thread ends first.
+    flockfile(file->stream);
+    held += __fpending(file->stream);
+    funlockfile(file->stream);
+  }
+  return held;
 }
 
 StorageError StorageDelete(std::string_view name, int root) {

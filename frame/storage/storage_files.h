@@ -68,6 +68,11 @@ StorageError StorageWrite(StorageFile* file, const void* buffer, size_t n);
 // kStorageShortWrite.
 StorageError StorageFlush(StorageFile* file);
 
+// The bytes written to the streams open for writing that their buffers still
+// hold: the medium's free space does not show them yet, though they are
+// written. A free-space figure taken from the medium is that much too high.
+uint64_t StorageBytesHeldBack();
+
 // kStorageOk, or kStorageDeleteFailed (no such file, a folder, read-only).
 StorageError StorageDelete(std::string_view name, int root);
 // Cuts the file to its first `length` bytes and commits it; false when

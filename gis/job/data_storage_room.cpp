@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "frame/device/data_storage_root.h"
+#include "frame/storage/storage_files.h"
 #include "frame/storage/storage_space.h"
 #include "gis/job/record_memory.h"
 
@@ -19,7 +20,9 @@ struct FreeFigure {
   std::chrono::steady_clock::time_point asked;
 };
 
-// The figure and its lock, a leaf: nothing else is locked while it is held.
+// The figure and its lock. While it is held only the medium and the open
+// streams are asked (their own locks); nothing that takes it is called with
+// one of those held.
 std::mutex& FigureMutex() {
   static std::mutex m;
   return m;
@@ -42,8 +45,13 @@ uint32_t DataStorageFreeBytes(bool fresh) {
   std::lock_guard lock(FigureMutex());
   FreeFigure& figure = Figure();
   if (fresh || !figure.valid || figure.root != root || now - figure.asked >= kFreeFigureAge) {
+    // What the streams still hold is written (and counted off the figure
+    // when it was), but not yet on the medium: counted first, so that bytes
+    // reaching the medium in between are counted twice rather than never.
+    const uint64_t held = StorageBytesHeldBack();
     uint32_t firstSize = 0, secondSize = 0;
     QueryStorageSpace(root, firstSize, secondSize, figure.freeBytes);
+    figure.freeBytes = held < figure.freeBytes ? uint32_t(figure.freeBytes - held) : 0;
     figure.valid = true;
     figure.root = root;
     figure.asked = now;

@@ -29,6 +29,30 @@ class StorageFilesTest : public ::testing::Test {
   ostrel::testing::TestRoot root_;
 };
 
+// What write streams still hold in their buffers, until a flush or close
+// hands it to the medium; read streams hold nothing to write.
+TEST_F(StorageFilesTest, BytesHeldBackAreTheWriteStreamsBufferedBytes) {
+  const uint64_t before = StorageBytesHeldBack();
+  StorageFile* first = StorageCreate("A.BIN", 0);
+  StorageFile* second = StorageCreate("B.BIN", 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(StorageWrite(first, "0123456789", 10), kStorageOk);
+  EXPECT_EQ(StorageWrite(second, "abc", 3), kStorageOk);
+  EXPECT_EQ(StorageBytesHeldBack(), before + 13);
+  EXPECT_EQ(StorageFlush(first), kStorageOk);
+  EXPECT_EQ(StorageBytesHeldBack(), before + 3);
+  EXPECT_EQ(StorageClose(second), kStorageOk);
+  EXPECT_EQ(StorageBytesHeldBack(), before);
+  StorageFile* reader = StorageOpenRead("A.BIN", 0);
+  ASSERT_NE(reader, nullptr);
+  char read[4] = {};
+  EXPECT_EQ(StorageRead(reader, read, sizeof read), sizeof read);
+  EXPECT_EQ(StorageBytesHeldBack(), before);
+  EXPECT_EQ(StorageClose(reader), kStorageOk);
+  EXPECT_EQ(StorageClose(first), kStorageOk);
+}
+
 TEST_F(StorageFilesTest, WriteThenReadBack) {
   StorageError error = kStorageShortWrite;
   StorageFile* out = StorageOpenWrite("MEMORY.DAT", 0, &error);

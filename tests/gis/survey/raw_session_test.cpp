@@ -571,6 +571,29 @@ class SmallStore {
   static constexpr uint64_t kLarge = uint64_t{1} << 40;
 };
 
+// Written bytes a stream still holds in its buffer are not on the medium
+// yet: a free figure asked then counts them off, or it would be too high by
+// them once they reach the medium, and logging would cut into the room it
+// keeps.
+TEST_F(RawSessionTest, AFreeFigureAskedWhileAStreamHoldsWrittenBytesCountsThemOff) {
+  SmallStore store;
+  store.Leave(1024 * 1024);
+  StorageFile* file = StorageCreate("HELD.BIN", GetStorageRoot());
+  ASSERT_NE(file, nullptr);
+  // More than a block of the medium, less than the stream's buffer.
+  const std::string bytes(7000, 'x');
+  ASSERT_EQ(StorageWrite(file, bytes.data(), bytes.size()), kStorageOk);
+  ASSERT_EQ(StorageBytesHeldBack(), bytes.size()) << "the stream holds the bytes";
+  const uint32_t figure = DataStorageFreeBytes(true);
+  ASSERT_EQ(StorageFlush(file), kStorageOk);
+  // The figure counts bytes, the medium whole blocks: the file's last block
+  // may take up to a block less one more than its bytes.
+  EXPECT_LE(figure, SmallStore::Free() + storage::kSmallVolumeBlock - 1)
+      << "the figure is what is free once the bytes are on the medium";
+  EXPECT_GE(figure + bytes.size(), SmallStore::Free()) << "and no lower than the bytes held explain";
+  EXPECT_EQ(StorageClose(file), kStorageOk);
+}
+
 // A post-processing job logs a line, a fix a second with its raw epochs,
 // on a store that fills up: logging and recording stop together, leaving
 // the room the line's Done needs, which then writes the line whole, and a
