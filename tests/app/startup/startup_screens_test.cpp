@@ -14,6 +14,7 @@
 #include "app/startup/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/startup_screens.h"
+#include "navigation/state/navigation_state.h"
 #include "platform/gui/core/text_fit_check.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
@@ -36,6 +37,9 @@ class StartupScreensTest : public ScreenTest {
     win::ResetMessageLoop();
     ClearProgramSteps();
     SetNoSdCardFlag(false);
+    // No position yet, as at a first start (a fix another test left would
+    // lead past the not-initialised screen).
+    InitNavigationState(2);
   }
   ~StartupScreensTest() override {
     SetMapNoticeSource(nullptr);

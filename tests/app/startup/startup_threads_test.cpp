@@ -17,15 +17,18 @@ class StubbornRunnable : public Runnable {
  public:
   uint32_t Run() override {
     while (!release_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ended_ = true;  // the body's last touch of this object
     return 0;
   }
   void Stop() override { stopAsked_ = true; }
   void Release() { release_ = true; }
   bool StopAsked() const { return stopAsked_.load(); }
+  bool Ended() const { return ended_.load(); }
 
  private:
   std::atomic<bool> release_{false};
   std::atomic<bool> stopAsked_{false};
+  std::atomic<bool> ended_{false};
 };
 
 class QuickRunnable : public Runnable {
@@ -50,15 +53,21 @@ TEST(StartupThreads, StoppedThreadEndsInTime) {
 }
 
 TEST(StartupThreads, ThreadThatIgnoresStopIsReportedAbandoned) {
-  // Outlives the abandoned thread; a fresh one each time the test runs in the
+  // Outlives the abandoned thread, even past the end of the process's
+  // statics (never destroyed); a fresh one each time the test runs in the
   // process (one released before would end at once).
-  static std::deque<StubbornRunnable> runnables;
-  StubbornRunnable& runnable = runnables.emplace_back();
+  static auto* runnables = new std::deque<StubbornRunnable>;
+  StubbornRunnable& runnable = runnables->emplace_back();
   std::unique_ptr<WorkerThread> thread = StartProgramThread(&runnable, "stubborn", kThreadPriorityNormal);
   EXPECT_FALSE(StopProgramThread(thread, 20));
   EXPECT_TRUE(runnable.StopAsked());
   EXPECT_EQ(thread, nullptr);
+  // Let go, and see the body end, so that no thread of this test is left
+  // running into the next test or the process's exit.
   runnable.Release();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!runnable.Ended() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  EXPECT_TRUE(runnable.Ended()) << "the released body ended";
 }
 
 TEST(StartupThreads, FailedStartIsRecorded) {

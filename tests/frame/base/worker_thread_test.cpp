@@ -92,10 +92,11 @@ TEST(WorkerThread, StopOfARunnableThatEndedIsHarmless) {
 }
 
 TEST(WorkerThread, DeletingTheWrapperLeavesTheThreadRunning) {
-  // Outlives the wrapper, as the program's runnables do; a fresh one each
-  // time the test runs in the process (one stopped before would end at once).
-  static std::deque<LoopRunnable> runnables;
-  LoopRunnable& runnable = runnables.emplace_back();
+  // Outlives the wrapper, as the program's runnables do, even past the end
+  // of the process's statics (never destroyed); a fresh one each time the
+  // test runs in the process (one stopped before would end at once).
+  static auto* runnables = new std::deque<LoopRunnable>;
+  LoopRunnable& runnable = runnables->emplace_back();
   auto* thread = new WorkerThread(&runnable);
   ASSERT_TRUE(Within(10000, [&] { return runnable.started.load(); }));
   delete thread;

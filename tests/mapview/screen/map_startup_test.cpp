@@ -13,6 +13,8 @@
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_keys.h"
 #include "mapview/screen/map_startup.h"
+#include "mapview/screen/map_update.h"
+#include "mapview/view/map_set.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/container_writer.h"
 #include "tests/support/icon_set_writer.h"
@@ -60,9 +62,13 @@ class MapStartupTest : public ::testing::Test {
     ResetMapCursorKeys();
     storage::SetDeviceRoot(saved_);
   }
+  // The start's files, and the map set it made current: the next test
+  // starts without a map set, as a program does.
   static void Close() {
     CloseIconSets();
     CloseMapContainers();
+    CloseStartupMapSet();
+    DestroyMapSet();
   }
   static bool IconLoads(int kind, int n) {
     IconDescriptor descriptor{};
