@@ -124,8 +124,16 @@ TEST_F(LabelTest, OfTwoConflictingPlacementsTheOneTheScreenShowsBetterStays) {
     for (int frame = 0; frame < 4; ++frame) {
       SCOPED_TRACE(::testing::Message() << c.name << ", frame " << frame);
       FillSurface(kWhite);
-      streets.Reset();
       streets.SetShownRect(screen);
+      if (frame % 2 == 1) {
+        // The toggle turned: a full tie of two names crossing on the screen.
+        streets.Reset();
+        ASSERT_EQ(streets.AddSegment({200, 170}, {260, 170}, "Elm"), 1);
+        ASSERT_EQ(streets.AddSegment({230, 140}, {230, 200}, "Oak"), 1);
+        streets.Place(GetLabelManager());
+        ASSERT_EQ(streets.NamesUsed(), 1u);
+      }
+      streets.Reset();
       const Placement cut = along(c.vertical, acrossEdge), kept = along(c.vertical, c.preferred);
       // Each order with the toggle standing either way.
       const bool keptFirst = frame < 2;
