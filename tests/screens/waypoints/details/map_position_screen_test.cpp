@@ -19,6 +19,7 @@
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/window/map_window.h"
@@ -45,6 +46,9 @@ class MapPositionScreenTest : public MapSetFixture {
     GetMapCanvas().Destroy();
     GetMapCanvas().Create(&kit_.display_);
     OpenViewSet();
+    // Nothing under the cursor from a test before: ENTER opens the pick
+    // list only for what this test's own cursor found.
+    ResetMapSelections();
     WriteSetting(setting::MapZoomLevel, int16_t{7});
     WriteSetting(setting::MapOrientation, int32_t{2});
     ClearMapRefresh(0xFFFFFFFF);
@@ -54,6 +58,7 @@ class MapPositionScreenTest : public MapSetFixture {
   ~MapPositionScreenTest() override {
     ClearMapRefresh(0xFFFFFFFF);
     ResetMapViewRecords();
+    ResetMapSelections();
     MarkScreenOpen() = 0;
     MapScreenActive() = 0;
     MapPageCursorMode() = 0;
