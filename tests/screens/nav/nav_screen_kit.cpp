@@ -34,6 +34,9 @@ NavScreenTest::NavScreenTest() {
   SetPositionTipsPending(false);
   ClearFix();
   ResetFixHistory();
+  // Empty waypoints and routes: a store another test filled makes Mark
+  // answer "memory full" instead of opening its form.
+  WaypointStore::Validate(2);
 }
 
 NavScreenTest::~NavScreenTest() {
@@ -42,6 +45,7 @@ NavScreenTest::~NavScreenTest() {
   StatusFlags().store(0);
   ClearFix();
   ResetFontAssignment();
+  WaypointStore::Validate(2);
 }
 
 void NavScreenTest::RunWithKeys(std::vector<int> keys) {
