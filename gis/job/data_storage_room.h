@@ -24,10 +24,10 @@ uint64_t DataStorageRoomToKeep(uint64_t more = 0);
 
 // The free bytes of the data storage root (QueryStorageSpace): the figure
 // last asked, less what open streams held in their buffers then (written,
-// but not on the medium yet), less what logging and recording wrote since;
-// asked
-// afresh when fresh is set, when the root changed or when the figure is a
-// second old (asking costs more than a whole logging step).
+// but not on the medium yet, whichever root they write to), less what
+// logging and recording wrote since; asked afresh when fresh is set, when
+// the root changed or when the figure is a second old (asking costs more
+// than a whole logging step).
 uint32_t DataStorageFreeBytes(bool fresh = false);
 // Logging and recording tell what they wrote to the data storage root.
 void NoteDataStorageWritten(size_t bytes);
