@@ -89,11 +89,16 @@ int main(int argc, char** argv) {
   // as its Exit does: the main loop ends, the job and the raw file are
   // closed and MEMORY.DAT is saved. The signal means "end", so a restart
   // asked for just before it is dropped. A second signal while the program
-  // ends asks again, which changes nothing.
-  session.CatchQuitSignals([](int) {
-    ostrel::ClearRestartRequest();
-    ostrel::QuitApplication(0);
-  });
+  // ends asks again, which changes nothing; the handlers stay until the
+  // process exits, so one that comes after the session (the static
+  // objects' end, the leak check of a sanitized build) changes nothing
+  // either, and the exit status stays the program's own.
+  session.CatchQuitSignals(
+      [](int) {
+        ostrel::ClearRestartRequest();
+        ostrel::QuitApplication(0);
+      },
+      ostrel::host::HostSession::QuitSignalsKept::kUntilExit);
   if (!session.Open(&error)) {
     std::fprintf(stderr, "ostrel: %s\n", error.c_str());
     return 2;

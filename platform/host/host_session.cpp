@@ -54,10 +54,11 @@ HostSession::~HostSession() {
   if (impl_->textFit) gui::SetTextFitSink(nullptr);
 }
 
-void HostSession::CatchQuitSignals(std::function<void(int signal)> onSignal) {
+void HostSession::CatchQuitSignals(std::function<void(int signal)> onSignal, QuitSignalsKept kept) {
   Impl& s = *impl_;
   s.onQuitSignal = std::move(onSignal);
   if (!s.quitSignals) s.quitSignals = std::make_unique<QuitSignals>();
+  if (kept == QuitSignalsKept::kUntilExit) s.quitSignals->KeepUntilExit();
 }
 
 bool HostSession::Open(std::string* error) {

@@ -34,10 +34,14 @@ class HostSession {
   // each signal it finds (a burst of signals may come as one). One the
   // process was started with ignored stays ignored. Called
   // before Open, so that the window system's library keeps its hands off
-  // them. The handlers go with the session. The program's onSignal
-  // (app/main.cpp) asks the program to end; without a call the signals end
-  // the process as they always do.
-  void CatchQuitSignals(std::function<void(int signal)> onSignal);
+  // them. The handlers go with the session (the earlier ones come back),
+  // or with kUntilExit stay until the process exits, so that a signal that
+  // comes after the session, while the process ends, is dropped. The
+  // program's onSignal (app/main.cpp) asks the program to end; without a
+  // call the signals end the process as they always do.
+  enum class QuitSignalsKept { kWithTheSession, kUntilExit };
+  void CatchQuitSignals(std::function<void(int signal)> onSignal,
+                        QuitSignalsKept kept = QuitSignalsKept::kWithTheSession);
   void InstallPump();
   void RemovePump();
   // One round of host work: paint request, window events, script steps.

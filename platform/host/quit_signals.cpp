@@ -90,13 +90,17 @@ QuitSignals::QuitSignals() {
 
 QuitSignals::~QuitSignals() {
   if (!ok_) return;
-  for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
-    if (caught[i]) sigaction(kQuitSignals[i], &earlier[i], nullptr);
+  if (!keepUntilExit_) {
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+      if (caught[i]) sigaction(kQuitSignals[i], &earlier[i], nullptr);
+    }
   }
   stop_.store(true);
   WriteStop();
   watcher_.join();
-  installed.store(false);
+  // Kept handlers stay the only ones: `installed` stays set, so no later
+  // object takes them out again.
+  if (!keepUntilExit_) installed.store(false);
 }
 
 void QuitSignals::Watch() {

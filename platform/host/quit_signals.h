@@ -16,7 +16,14 @@
 //
 // One set of handlers at a time: the destructor puts back the handlers that
 // were there before, then stops the watcher. A signal taken after that acts
-// as it did before the object was made.
+// as it did before the object was made. A program that means the signals
+// to stay harmless while it ends calls KeepUntilExit: the destructor then
+// stops the watcher only, and the handlers stay until the process exits
+// (a signal is then written into the pipe that nobody reads any more, and
+// so dropped). They are not set to "ignore": a program started from here
+// (a device utility, a restart) starts with each signal at its default, as
+// the new program image gets a caught signal; an inherited ignored one
+// stays ignored there too.
 #pragma once
 #include <atomic>
 #include <thread>
@@ -35,11 +42,15 @@ class QuitSignals {
   bool Ok() const { return ok_; }
   // The newest signal received since the last call, 0 when none. Any thread.
   int Take() { return pending_.exchange(0); }
+  // The handlers stay after the object goes, until the process exits; no
+  // later object puts in (or takes out) handlers of its own.
+  void KeepUntilExit() { keepUntilExit_ = true; }
 
  private:
   void Watch();
 
   bool ok_ = false;
+  bool keepUntilExit_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<int> pending_{0};
   std::thread watcher_;

@@ -6,7 +6,8 @@
 // test sends the signal. The program ends at once with the status 0,
 // MEMORY.DAT holds the page, and the job file holds the road and opens again
 // whole. A burst of signals (a second and third while
-// the program ends) changes nothing.
+// the program ends) changes nothing, and neither do signals that keep
+// coming all through the end, up to the process's exit.
 //
 // A program started with one of them ignored (nohup, a shell script's
 // background job) keeps it ignored: it goes on past that signal and ends in
@@ -51,7 +52,29 @@ constexpr const char* kSession =
 struct SignalCase {
   const char* name;
   std::vector<int> signals;  // sent one right after the other
+  bool throughTheEnd = false;  // then more until the program has ended
 };
+
+// Sends the signals one right after the other; with throughTheEnd it then
+// goes on sending SIGTERM, SIGINT and SIGHUP in turn, one each millisecond
+// while it waits for the program to end, so that they land all through the
+// end (the job and the raw file closed, MEMORY.DAT saved, the session gone,
+// the process's own exit), however long each part takes on this machine.
+// The program's exit code; `later` counts the signals sent after the first
+// ones.
+int SignalAndWait(ChildProcess& program, const std::vector<int>& signals, bool throughTheEnd, int& later) {
+  for (int signal : signals) program.Signal(signal);
+  later = 0;
+  if (!throughTheEnd) return program.Wait();
+  constexpr int kInTurn[] = {SIGTERM, SIGINT, SIGHUP};
+  // A generous limit: a sanitized program on a busy machine ends slowly.
+  for (int ms = 0; ms < 120000; ++ms) {
+    const int code = program.WaitFor(1);
+    if (code != ChildProcess::kStillRunning) return code;
+    program.Signal(kInTurn[later++ % 3]);
+  }
+  return program.Wait();
+}
 
 // GoogleTest names a failing case by this, not by its bytes (the padding
 // and unused buffers among them are set by nobody).
@@ -72,8 +95,9 @@ TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
     ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     std::unique_ptr<ChildProcess> program = Start(kSession);
     ASSERT_TRUE(WaitForFile(root_.Path() / "signal.now", 60000)) << "the road is being logged";
-    for (int signal : GetParam().signals) program->Signal(signal);
-    EXPECT_EQ(program->Wait(), 0) << "ended by itself, as after Exit";
+    int later = 0;
+    EXPECT_EQ(SignalAndWait(*program, GetParam().signals, GetParam().throughTheEnd, later), 0)
+        << "ended by itself, as after Exit (" << later << " signals while it ended)";
   }
 
   ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndex, &page, sizeof page));
@@ -97,6 +121,22 @@ TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
     EXPECT_EQ(document.entries[0].TypeIndex(), 1) << "a road";
   }
   ResetJobState();
+}
+
+// An idle program, two pages on (a setting that only the end saves), gets
+// SIGTERM and then signals of all three kinds all through its end: it ends
+// in order, with the status 0 and MEMORY.DAT whole with the page.
+TEST_F(LiveProgram, AnIdleProgramEndsInOrderWhateverSignalsComeWhileItEnds) {
+  std::unique_ptr<ChildProcess> program =
+      Start(std::string(kLaterStart) + "char *\nwait 200\nchar *\nwait 200\ntouch up.now\nwait 600000\n");
+  ASSERT_TRUE(WaitForFile(root_.Path() / "up.now", 60000)) << "the program is up";
+  int later = 0;
+  EXPECT_EQ(SignalAndWait(*program, {SIGTERM}, true, later), 0)
+      << "an orderly end (" << later << " signals while it ended)";
+  EXPECT_EQ(std::filesystem::file_size(MemoryDat()), kMemoryDatSize) << "MEMORY.DAT whole";
+  int32_t page = -1;
+  ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndex, &page, sizeof page));
+  EXPECT_EQ(page, 2) << "the page of the session, saved at its end";
 }
 
 struct IgnoredCase {
@@ -152,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(EachSignal, SignalQuit,
                          ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGINT", {SIGINT}},
                                            SignalCase{"SIGHUP", {SIGHUP}},
-                                           SignalCase{"Burst", {SIGTERM, SIGINT, SIGHUP, SIGTERM}}),
+                                           SignalCase{"Burst", {SIGTERM, SIGINT, SIGHUP, SIGTERM}},
+                                           SignalCase{"ThroughTheEnd", {SIGTERM}, true}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 }  // namespace signal_quit_live

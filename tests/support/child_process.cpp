@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,16 @@ int ChildProcess::Wait() {
   if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ChildProcess::WaitFor(int ms) {
+  if (pid_ <= 0) return -1;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd < 0) return -1;
+  pollfd p{pidfd, POLLIN, 0};
+  const bool ended = poll(&p, 1, ms) > 0;
+  close(pidfd);
+  return ended ? Wait() : kStillRunning;
 }
 
 void ChildProcess::Signal(int signal) {

@@ -27,6 +27,9 @@ class ChildProcess {
   std::vector<std::string> Lines(int ms);
   // The exit code, -1 when it did not exit normally.
   int Wait();
+  // As Wait, but kStillRunning when the program has not ended within ms.
+  static constexpr int kStillRunning = -2;
+  int WaitFor(int ms);
   // Sends the signal (the program is still to be waited for).
   void Signal(int signal);
   // SIGTERM, or SIGKILL when the program was started with SIGTERM ignored.

@@ -1,9 +1,12 @@
 // SIGTERM, SIGINT and SIGHUP caught by a host session: the process goes on,
 // the GUI thread's waiting GetMessage wakes and the session's pump hands the
 // signal to the program's action there; when the session goes, the handler
-// that was there before is back.
+// that was there before is back, unless the handlers are kept until the
+// process exits.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -139,6 +142,35 @@ TEST_F(QuitSignalsTest, ASignalFoundIgnoredStaysIgnoredAndTheOthersAreCaught) {
     EXPECT_EQ(after.sa_handler, SIG_IGN) << "still ignored after the session";
     ::signal(ignored, SIG_DFL);
   }
+}
+
+// Kept handlers outlive the object: the signals that come after it are
+// dropped, and no later object puts handlers of its own in. In a child
+// process, which keeps them to its end as the program does.
+TEST_F(QuitSignalsTest, KeptHandlersStayUntilTheProcessExits) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 0;
+    {
+      host::QuitSignals kept;
+      if (!kept.Ok()) _exit(10);
+      kept.KeepUntilExit();
+    }
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      struct sigaction now {};
+      sigaction(signal, nullptr, &now);
+      if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) code = 11;
+      raise(signal);
+    }
+    host::QuitSignals later;
+    if (later.Ok()) code = 12;
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no handlers, 11: a signal back at its default, 12: a later set";
 }
 
 TEST_F(QuitSignalsTest, OneSetOfHandlersAtATime) {
