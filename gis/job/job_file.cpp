@@ -106,7 +106,11 @@ bool CreateJob(std::string_view libraryName, bool postProcessing) {
   document.jobKind = postProcessing ? kJobKindPostProcessing : kJobKindRealTime;
   if (!stream.Open(state.jobFileName, kJobFileCreate) || !document.Write(stream, false) || !stream.Flush()) {
     state.openStatus = kJobCreateFailed;
+    // A file without its whole header would be listed as a job that does
+    // not open, and would keep the name from the next new job.
+    const bool created = stream.IsOpen();
     stream.Close();
+    if (created) StorageDelete(state.jobFileName, GetStorageRoot());
     document.Clear();
     state.jobFileName[0] = '\0';
     return false;

@@ -38,6 +38,7 @@ constexpr size_t kFileNameRoom = 32;
 struct RawDataSession {
   StorageFile* rawFile = nullptr;
   char fileName[kFileNameRoom] = {};
+  int fileRoot = 0;  // the storage root the file was made on
   uint8_t recordingActive = 0;
   uint8_t headerPending = 0;
   uint8_t sitePending = 0;
@@ -82,9 +83,14 @@ int EpochCount(const ReceiverMeasurementEpoch& e) { return std::clamp<int>(e.cou
 
 // A write error or a file that cannot be created: nothing is recorded any
 // more and reference-station mode ends, so that neither the recorder nor data
-// collection waits for a file that cannot come.
+// collection waits for a file that cannot come. A file that does not hold
+// its header whole yet goes: a reader would take it for a damaged file.
 void EndRecordingOnFailure(RawDataSession& s) {
-  if (s.rawFile != nullptr) StorageClose(s.rawFile);
+  if (s.rawFile != nullptr) {
+    StorageClose(s.rawFile);
+    const std::string_view name(s.fileName, strnlen(s.fileName, sizeof s.fileName));
+    if (s.headerPending != 0) StorageDelete(name, s.fileRoot);
+  }
   s.rawFile = nullptr;
   s.recordingActive = 0;
   SetReferenceStationFlag(false);
@@ -189,19 +195,24 @@ bool NextSessionName(const std::string& siteName, std::string& name) {
 enum class Creation { kOpened, kNameTaken, kFailed };
 
 // One creation step under the receiver data lock: the next session name (or
-// the job's name) is created when no file is open yet.
+// the job's name) is created when no file is open yet. None is when its
+// header would cut into the room logging keeps free (asked afresh: a file
+// is made seldom), as the header's own Append would refuse it.
 Creation CreateNextFile(const std::string& jobFileName) {
   CriticalSectionGuard lock(ReceiverDataLock());
   RawDataSession& s = Session();
   if (s.rawFile != nullptr) return Creation::kOpened;
+  if (DataStorageFreeBytes(true) < DataStorageRoomToKeep(sizeof(VfilHeaderRecord))) return Creation::kFailed;
   const std::string siteName = ReadSettingText(setting::RawDataSiteName);
   std::string name;
   if (!NextSessionName(siteName, name)) return Creation::kFailed;
   if (!jobFileName.empty()) name = jobFileName;
   StorageError error = kStorageOk;
-  StorageFile* file = StorageCreateNew(name, GetStorageRoot(), &error);
+  const int root = GetStorageRoot();
+  StorageFile* file = StorageCreateNew(name, root, &error);
   if (file == nullptr) return error == kStorageNameUnusable ? Creation::kNameTaken : Creation::kFailed;
   s.rawFile = file;
+  s.fileRoot = root;
   CopyText(s.fileName, sizeof s.fileName, name);
   s.recordingActive = 1;
   ResetRawSession(ProgramVersionText(), siteName);

@@ -23,7 +23,10 @@
 // (DataStorageRoomToKeep, gis/job/data_storage_room.h), closes the file, ends
 // recording and reference-station mode and raises "Out of data memory.
 // Logging stopped"; nothing is retried. A file that cannot be created does
-// the same. With no file open every Record and Write call returns false.
+// the same, and so does a start on a store where the header itself would
+// cut into that room (no file is made then). A file that ends so before its
+// header is written whole is deleted: it would read as a damaged file. With
+// no file open every Record and Write call returns false.
 #pragma once
 #include <cstdint>
 #include <string>

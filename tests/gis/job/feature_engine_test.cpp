@@ -16,6 +16,7 @@
 #include "platform/storage/volume_space.h"
 #include "platform/win/beep.h"
 #include "tests/gis/job_engine_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/maths_constants.h"
 
 namespace ostrel::testing {
@@ -380,6 +381,27 @@ TEST_F(FeatureEngineTest, AWriteErrorAtDoneIsReportedAndStopsLogging) {
   EXPECT_TRUE(IsAlarmActive(AlarmKind::kOutOfDataMemory));
   EXPECT_TRUE(IsLoggingStopped());
   EXPECT_FALSE(StartFeature(kPointType, false));
+}
+
+// A new job whose file cannot take its header (a full medium) is not made
+// and leaves no file behind: a file without its whole header would show in
+// the job list as a job that does not open, and keep its name from the
+// next new job.
+TEST_F(FeatureEngineTest, ANewJobWhoseHeaderCannotBeWrittenLeavesNoFile) {
+  for (rlim_t room : {rlim_t{0}, rlim_t{100}}) {
+    SCOPED_TRACE(room);
+    bool made = true;
+    {
+      FileSizeLimit limit(room);
+      made = NewJob();
+    }
+    EXPECT_FALSE(made);
+    EXPECT_EQ(GetJobOpenStatus(), kJobCreateFailed);
+    EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "JOB1.QVJ"));
+    EXPECT_EQ(MakeNewJobName(), "JOB1") << "the name is free";
+  }
+  ASSERT_TRUE(NewJob()) << "made once the medium has room";
+  EXPECT_TRUE(JobFileDump::Parse(Get("JOB1.QVJ")).complete);
 }
 
 TEST_F(FeatureEngineTest, FeaturesCannotStartWithoutAnOpenJobFileOrAKnownType) {

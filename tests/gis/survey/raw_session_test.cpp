@@ -4,9 +4,6 @@
 // failures (no file, names taken, creation and write errors).
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 
 #include "frame/device/alarms.h"
@@ -21,6 +18,7 @@
 #include "frame/base/gps_time.h"
 #include "platform/storage/small_volume.h"
 #include "tests/gis/raw_session_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/tool_filter.h"
 
@@ -503,27 +501,6 @@ TEST_F(RawSessionTest, AMarkedSiteIsAddedToTheControlPointsOnce) {
   ResetControlPoints();
 }
 
-// A medium that takes no more than limit bytes into a file, for the test's
-// lifetime (the process's file size limit; its signal ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = saved_;
-    r.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
-
 TEST_F(RawSessionTest, AFullMediumEndsRecordingWithTheAlarmAndNothingAfter) {
   PutEphemeris(3, 9);
   EnterReferenceStationMode();
@@ -649,6 +626,79 @@ TEST_F(RawSessionTest, OnAStoreThatFillsUpTheLineIsDoneWholeAndMemoryDatIsSavedA
   ResetSettingsToFactory();
   ASSERT_EQ(LoadMemoryDat(), MemoryDatLoad::kLoaded);
   EXPECT_EQ(ReadSetting(setting::NavPageIndex), 6) << "the change reached the file";
+}
+
+// A recording that would start on a store already below the room logging
+// keeps free: a post-processing job made or opened again for writing, a
+// reference-station session. No raw file is made (one without even its
+// header is what a reader takes for a damaged file); recording ends with
+// "Out of data memory" as when the store fills up, and the next epochs try
+// nothing. A file made while there was room, on a store that filled up
+// before its header, goes again.
+TEST_F(RawSessionTest, OnAStoreBelowTheReserveNoRawFileIsLeftWithoutItsHeader) {
+  PutEphemeris(3, 9);
+  constexpr uint64_t belowTheReserve = kDataStorageReserve / 2;
+  static constexpr auto newJob = [] {
+    SetJobName("PP");
+    return CreateJob("GENERIC.QVF", true);
+  };
+  struct Case {
+    const char* name;
+    void (*start)(SmallStore& store);
+    std::vector<std::string> files;  // the raw files once it started
+  };
+  const Case cases[] = {
+      {"a new post-processing job",
+       [](SmallStore& store) {
+         store.Leave(belowTheReserve);
+         ASSERT_TRUE(newJob()) << "the job itself is made";
+       },
+       {}},
+      {"a post-processing job opened again for writing",
+       [](SmallStore& store) {
+         ASSERT_TRUE(newJob());
+         Step(302300, kFour);
+         CloseJob(true);
+         store.Leave(belowTheReserve);
+         ASSERT_TRUE(OpenJob("PP.QVJ"));
+         ASSERT_TRUE(ReopenJobFile());
+       },
+       {"PP.R00"}},
+      {"a reference-station session",
+       [](SmallStore& store) {
+         store.Leave(belowTheReserve);
+         EnterReferenceStationMode();
+       },
+       {}},
+      {"a post-processing job on a store that fills up before the first epoch",
+       [](SmallStore& store) {
+         ASSERT_TRUE(newJob());
+         ASSERT_TRUE(IsRawDataFileOpen()) << "there was room";
+         store.Leave(belowTheReserve);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallStore store;
+    c.start(store);
+    int32_t t = 302400;
+    for (int i = 0; i < 3; ++i) Step(t++, kFour);
+    EXPECT_EQ(RawFiles(), c.files);
+    EXPECT_FALSE(IsRawRecordingActive());
+    EXPECT_FALSE(IsReferenceStationMode());
+    EXPECT_TRUE(IsAlarmActive(AlarmKind::kOutOfDataMemory));
+    for (const std::string& name : c.files) {
+      const RawFileDump dump = DumpFile(name);
+      EXPECT_TRUE(dump.complete && !dump.damaged) << name << ": " << dump.error;
+    }
+    CloseJob(true);
+    StopRawRecording();
+    SetReferenceStationFlag(false);
+    ResetAlarms();
+    for (const std::string& name : RawFiles()) std::filesystem::remove(root_.Internal() / name);
+    std::filesystem::remove(root_.Internal() / "PP.QVJ");
+  }
 }
 
 TEST_F(RawSessionTest, CloseJobStopsTheJobsRecording) {
