@@ -3,6 +3,7 @@
 // what the canvas holds after the cursor is composed and presented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/settings/settings_store.h"
@@ -170,24 +171,35 @@ class CompositionTest : public testing::CanvasTest {
   }
   // Surface 0 shows surface 1 everywhere except where the cursor image
   // (the sprite drawn in surface 3) has a non-white pixel; there it shows
-  // the sprite. The number of sprite pixels seen.
+  // the sprite, and the cross-hair it draws (symmetric about its centre)
+  // is centred on the cursor's point (x, y): its column and its row. The
+  // number of sprite pixels seen.
   static int ExpectComposed(int32_t x, int32_t y) {
     const DrawingLayer image = Layer(MapCursorImageLayerId());
     EXPECT_EQ(image.sourceX, SpriteSlotPoint((x & 1) ? kSpriteCursorImageOdd : kSpriteCursorImageEven).x);
     const gdi::Pixel white = Logical(0);
     int spritePixels = 0;
+    int left = 240, right = -1, top = 320, bottom = -1;
     for (int row = 0; row < 320; ++row) {
       for (int col = 0; col < 240; ++col) {
         gdi::Pixel want = Screen(1, col, row);
         if (col >= image.left && col <= image.right && row >= image.top && row <= image.bottom) {
           const gdi::Pixel sprite = Screen(3, image.sourceX + col - image.left, image.sourceY + row - image.top);
-          if (sprite != white) want = sprite, ++spritePixels;
+          if (sprite != white) {
+            want = sprite, ++spritePixels;
+            left = std::min(left, col), right = std::max(right, col);
+            top = std::min(top, row), bottom = std::max(bottom, row);
+          }
         }
         if (Screen(0, col, row) != want) {
           ADD_FAILURE() << "surface 0 at " << col << ", " << row;
           return spritePixels;
         }
       }
+    }
+    if (spritePixels > 0) {
+      EXPECT_EQ(left + right, 2 * x) << "the cross-hair spans columns " << left << " to " << right;
+      EXPECT_EQ(top + bottom, 2 * y) << "the cross-hair spans rows " << top << " to " << bottom;
     }
     return spritePixels;
   }
