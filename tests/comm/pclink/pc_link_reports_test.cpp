@@ -68,7 +68,7 @@ TEST_F(PcLinkReportsTest, Version) {
   EXPECT_EQ(Reply("PZTLCMD,VER,1"), Line("PZTLVER,119,VER 1 44,Plenvo"));
   ASSERT_TRUE(win::WriteRegistryString(win::kDeviceKey, win::kSerialNumberValue, "OSTREL000042"));
   LoadDeviceSerialNumber();
-  if (DeviceSerialNumber().empty()) GTEST_SKIP() << "no serial number source on this host";
+  ASSERT_EQ(DeviceSerialNumber(), "OSTREL000042") << "the device's serial number, from the registry";
   EXPECT_EQ(Reply("PZTLCMD,VER,2"), Line("PZTLVER,119,VER 1 44,Plenvo,," + DeviceSerialNumber()));
   EXPECT_EQ(Reply("PZTLCMD,VER"), Line("PZTLVER,119,VER 1 44,Plenvo"));
 }

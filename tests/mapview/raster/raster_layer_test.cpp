@@ -26,6 +26,7 @@
 #include "tests/mapview/canvas_fixture.h"
 #include "tests/support/geotiff_writer.h"
 #include "tests/support/mapped_libraries.h"
+#include "tests/support/own_process.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -339,9 +340,9 @@ TEST_F(RasterLayerTest, StoredRasterMapOpensFromTheSettingsAndAsksForARedraw) {
 }
 
 TEST_F(RasterLayerTest, GdalIsLoadedOnlyWhenARasterMapFileIsOpened) {
-  // CTest runs every test in a process of its own; in a run of the whole
-  // suite an earlier test has loaded GDAL already.
-  if (testing::IsLibraryMapped("libgdal.so")) GTEST_SKIP() << "GDAL was loaded by an earlier test of this process";
+  // Other tests of the program load GDAL: the test runs where none ran.
+  if (!testing::InOwnProcess()) return;
+  ASSERT_FALSE(testing::IsLibraryMapped("libgdal.so")) << "a process of its own starts without GDAL";
   Make("town.tif", Rgb(40, 30, 10, 50, 0.01));
   root_.WriteFile("DaVadero/notes.txt", "not a raster");
   // No raster map stored, or one that cannot be a raster map file: the

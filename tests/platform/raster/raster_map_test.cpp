@@ -19,6 +19,7 @@
 #include "platform/raster/raster_map.h"
 #include "tests/support/geotiff_writer.h"
 #include "tests/support/mapped_libraries.h"
+#include "tests/support/own_process.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
@@ -345,9 +346,9 @@ TEST_F(RasterMapTest, OpensOnlyGeoTiffFilesAndReadsNoSideFiles) {
 }
 
 TEST(RasterLibraryTest, GdalIsLoadedByTheFirstRegistrationWithASmallBlockCache) {
-  // CTest runs every test in a process of its own; in a run of the whole
-  // suite an earlier test has loaded GDAL already.
-  if (testing::IsLibraryMapped("libgdal.so")) GTEST_SKIP() << "GDAL was loaded by an earlier test of this process";
+  // Other tests of the program load GDAL: the test runs where none ran.
+  if (!testing::InOwnProcess()) return;
+  ASSERT_FALSE(testing::IsLibraryMapped("libgdal.so")) << "a process of its own starts without GDAL";
   // Nothing to open yet: no GDAL.
   EXPECT_EQ(raster::OpenRasterMap("/nonexistent/map.tif"), nullptr);
   EXPECT_FALSE(testing::IsLibraryMapped("libgdal.so"));
