@@ -1,5 +1,6 @@
 #include "tests/support/demo_map_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -38,8 +39,11 @@ constexpr double kTileSpacing = 1.0 / 850;
 constexpr const char* kTileFile = "n45e016.blx";
 
 // Zoom levels: 1 is the closest. The detail map shows up to level 8
-// (START_SCALE 5000), the base map at every level.
+// (START_SCALE 5000), the base map at every level. The points of interest
+// show up to level 6, the names of footpaths up to level 4, of streets up
+// to level 5 and of the main roads up to level 7.
 constexpr int kDetailLastLevel = 8;
+constexpr int kPoiLastLevel = 6, kFootpathNamesLast = 4, kStreetNamesLast = 5, kMainRoadNamesLast = 7;
 
 [[noreturn]] void Fail(const std::string& why) { throw std::logic_error("DemoMapWriter: " + why); }
 
@@ -354,6 +358,98 @@ constexpr const char* kCustomColours = "4 1 FFA500 4 F0F0C0 5 C0E0C0 6 8F8F8F";
 // The motorway's line, north of the town, in metres.
 double MotorwayNorth(double east) { return 4200 + 0.06 * std::fabs(east); }
 
+// Where the map writes a street's name. The draw loop offers a line's name
+// only along its pieces from the second point to the third (the fourth to
+// the fifth, ...), and only where the piece on the screen is more than half
+// as long as the name at the map fonts' average width, about 6 pixels a
+// character; the labeler writes the name centred on the piece, at most 7
+// pixels a character, 13 pixels high with its halo. Points that fall within
+// a pixel of the point before are dropped, which moves the pairs along, so
+// a piece starts a pixel and a half or more past the line's first point at
+// every level where its name shows. The labeler knows nothing of the
+// points of interest's icons, 16 pixels square about their points and
+// drawn before the names: a name runs over an icon unless its piece keeps
+// it off.
+constexpr double kAverageCharPixels = 6, kWidestCharPixels = 7, kNameHalfHeight = 8, kIconHalfSide = 9;
+constexpr double kPieceInsetPixels = 1.5;
+// Metres a pixel at levels 1 to 7 (METRICINFO 215000: the level's scale x
+// 0.67 m over the 58-pixel scale bar).
+constexpr double kMetresPerPixel[8] = {0,
+                                       15 * 0.67 / 58,
+                                       50 * 0.67 / 58,
+                                       100 * 0.67 / 58,
+                                       200 * 0.67 / 58,
+                                       500 * 0.67 / 58,
+                                       1000 * 0.67 / 58,
+                                       3000 * 0.67 / 58};
+// A short piece, 10 m a character, is long enough for its name at 450 ft
+// (level 4) and too short at 0.20 mi (level 5), where a name covers most of
+// a block.
+constexpr double kShortPieceMetresPerChar = 10;
+
+DemoPosition Along(DemoPosition from, DemoPosition to, double metres) {
+  const double t = metres / std::hypot(to.east - from.east, to.north - from.north);
+  return {from.east + t * (to.east - from.east), from.north + t * (to.north - from.north)};
+}
+
+// Whether the name written along the piece a..b covers no point of
+// interest's icon at any level up to `namesLast` where the draw loop offers
+// it there. The coarsest such level decides: closer in, a name and an icon
+// cover fewer metres about their middles, so a name clear of an icon at one
+// level is clear of it at every closer one.
+bool NameClearsIcons(DemoPosition a, DemoPosition b, size_t characters, int namesLast) {
+  const double de = b.east - a.east, dn = b.north - a.north;
+  int level = std::min(namesLast, kPoiLastLevel);
+  while (level >= 1 &&
+         2 * (std::fabs(de) + std::fabs(dn)) / kMetresPerPixel[level] <= kAverageCharPixels * double(characters)) {
+    --level;
+  }
+  if (level < 1) return true;
+  const double metres = kMetresPerPixel[level], length = std::hypot(de, dn);
+  const double halfAlong = (kWidestCharPixels * double(characters) / 2 + kIconHalfSide) * metres;
+  const double halfAcross = (kNameHalfHeight + kIconHalfSide) * metres;
+  const DemoPosition middle{(a.east + b.east) / 2, (a.north + b.north) / 2};
+  for (const PoiSpec& p : kPois) {
+    const double pe = p.east - middle.east, pn = p.north - middle.north;
+    const double along = (pe * de + pn * dn) / length, across = (pn * de - pe * dn) / length;
+    if (std::fabs(along) < halfAlong && std::fabs(across) < halfAcross) return false;
+  }
+  return true;
+}
+
+// The points of a street segment: its ends and, between them, the piece
+// that carries its name (3 or 4 points). A main road's piece is its middle
+// half, so that the name stands in the middle of the segment: a piece
+// running to the segment's end would write a name longer than half a block
+// across the crossing there, where at the town centre the four main roads'
+// names meet, or past the edge of a page centred on the crossing. Any other
+// street's piece is the half away from its start (from the middle point to
+// the end), so that a name long for its block runs across the next
+// crossing, where the labeler settles it against the cross street's name,
+// and stays clear of the one before. Where that name would run over an
+// icon, a short piece in the middle, or a quarter of the way from either
+// end, carries it at the closest levels only; where every one would, the
+// segment carries no name.
+std::vector<DemoPosition> StreetShape(DemoPosition from, DemoPosition to, size_t characters, bool mainRoad,
+                                      int namesLast) {
+  const double length = std::hypot(to.east - from.east, to.north - from.north);
+  struct Piece {
+    double first, second;  // metres along the segment
+  };
+  std::vector<Piece> pieces = {mainRoad ? Piece{length / 4, length * 3 / 4} : Piece{length / 2, length}};
+  const double half = kShortPieceMetresPerChar * double(characters) / 2;
+  for (const double centre : {length / 2, length / 4, length * 3 / 4}) pieces.push_back({centre - half, centre + half});
+  const double inset = kPieceInsetPixels * kMetresPerPixel[namesLast];
+  for (const Piece& p : pieces) {
+    if (p.first < inset || p.second > length) continue;
+    const DemoPosition a = Along(from, to, p.first), b = Along(from, to, p.second);
+    if (!NameClearsIcons(a, b, characters, namesLast)) continue;
+    if (p.second == length) return {from, a, to};
+    return {from, a, b, to};
+  }
+  return {from, to};
+}
+
 }  // namespace
 
 DemoLonLat DemoToLonLat(DemoPosition p) {
@@ -628,15 +724,17 @@ DemoMapFiles DemoMapWriter::Build() {
     s.layer = layerId;
     s.from = from;
     s.to = to;
-    // The midpoint as a shape point: a name is written along a line only
-    // when it has points beyond its first to carry it.
     const DemoPosition middle{(from.east + to.east) / 2, (from.north + to.north) / 2};
-    s.points = ToLayer(std::vector<DemoPosition>{from, middle, to}, true);
+    const int namesLast = layerId == kDemoMainRoads ? kMainRoadNamesLast
+                          : layerId == kDemoStreets ? kStreetNamesLast
+                                                    : kFootpathNamesLast;
+    const std::vector<DemoPosition> shape = StreetShape(from, to, s.shown.size(), layerId == kDemoMainRoads, namesLast);
+    s.points = ToLayer(shape, true);
     s.rangeWord = rangeWord;
     const int district = DistrictOf(middle);
     s.zip = kPostcodes[district];
     s.district = kDistricts[district];
-    layer.Line({from, middle, to}, uint8_t(layerId == kDemoMainRoads ? 1 : layerId == kDemoStreets ? 2 : 3), true);
+    layer.Line(shape, uint8_t(layerId == kDemoMainRoads ? 1 : layerId == kDemoStreets ? 2 : 3), true);
     town_.streets.push_back(s);
   };
   auto houses = [](int k) { return AddressTableWriter::ShortRange(0, uint32_t(20 * k + 1), 19); };
@@ -765,14 +863,17 @@ DemoMapFiles DemoMapWriter::Build() {
       {LayerLine("Water", "water", kArea, kDemoWater, 3, "BLUE", "SOLID_FILL", kDetailLastLevel, 7), &water},
       {LayerLine("Buildings", "building", kArea, kDemoBuildings, 2, "LIGHT_GRAY", "SOLID_FILL", 5, 1), &buildings},
       {LayerLine("Railway", "railway", kLine, kDemoRailway, 2, "BLACK", "US_RAIL_ROAD", kDetailLastLevel, 6), &railway},
-      {LayerLine("Footpaths", "footpath", kLine, kDemoFootpaths, 1, "BROWN", "DOT_LINE", 5, 4), &footpaths},
-      {LayerLine("Streets", "streets", kLine, kDemoStreets, 1, "YELLOW", "US_STATE_HW_LINE", 7, 5), &streets},
+      {LayerLine("Footpaths", "footpath", kLine, kDemoFootpaths, 1, "BROWN", "DOT_LINE", 5, kFootpathNamesLast),
+       &footpaths},
+      {LayerLine("Streets", "streets", kLine, kDemoStreets, 1, "YELLOW", "US_STATE_HW_LINE", 7, kStreetNamesLast),
+       &streets},
       {LayerLine("Main_Roads", "mainroad", kLine, kDemoMainRoads, 1, "ORANGE", "HIGHWAY_LINE", kDetailLastLevel,
-                 7),
+                 kMainRoadNamesLast),
        &mainRoads},
   };
   const DemoLayer poiLayer{
-      LayerLine("Points_of_Interest", "pois", kValued, kDemoPois, 0, "BLACK", "NOTHING_POINT", 6, 4), &pois};
+      LayerLine("Points_of_Interest", "pois", kValued, kDemoPois, 0, "BLACK", "NOTHING_POINT", kPoiLastLevel, 4),
+      &pois};
 
   IniWriter detail;
   detail.Section("MAP_INFO").Key("MAP_NAME", "Korvenik").Key("MAP_ID", "KORVENIK");

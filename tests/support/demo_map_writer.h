@@ -33,7 +33,7 @@ namespace ostrel::testing {
 
 // Raised whenever the set's content or layout changes, so that installed
 // copies are refreshed.
-inline constexpr int kDemoMapVersion = 2;
+inline constexpr int kDemoMapVersion = 3;
 
 inline constexpr double kDemoCentreLongitude = 16.0, kDemoCentreLatitude = 45.0;
 // Metres per degree at 45 N.

@@ -401,6 +401,10 @@ bool Touch(const ImageRect& a, const ImageRect& b) {
   return a.Left <= b.Right + 1 && b.Left <= a.Right + 1 && a.Top <= b.Bottom + 1 && b.Top <= a.Bottom + 1;
 }
 
+bool Overlap(const ImageRect& a, const ImageRect& b) {
+  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
 // At the level where the town's streets are named (0.20 mi) the Japanese map
 // fonts write the streets' Latin names a few pixels narrower than the Latin
 // fonts do. The names must still stand apart (no two street names' boxes
@@ -546,82 +550,154 @@ class WrittenName {
   std::vector<Glyph> glyphs_;
 };
 
-// The map page (with its data strip) at the town centre shows columns
-// 72..311 and rows 60..319 of the map image. Street names are placed over
-// the whole image, a name to a block, centred on the half of the block away
-// from the street's start; where the placement leaves a choice, the names
+// The map page (with its data strip) following the position at the town
+// centre, at a level, in a language: the map rendered around the position
+// and the window recentred on it, which shows columns 72..311 and rows
+// 60..319 of the map image. The street-name labeler starts as a program
+// starts with it, or with its tie toggle turned once (two names crossing at
+// their middles, shown alike, settled): where two streets cross, both
+// written whole, the placement rules keep one of the two by that toggle, so
+// each view is rendered with the toggle standing either way.
+class DemoMapPageTest : public DemoMapSetTest {
+ protected:
+  static constexpr SurfaceRect kPage{72, 311, 60, 319};
+
+  void SetUp() override {
+    DemoMapSetTest::SetUp();
+    WriteSetting(setting::MapDataStripShown, 1);
+  }
+  void TearDown() override {
+    ResetDrawingLayers();
+    ResetMapViewRecords();
+    WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+    InitMapEngine();
+    DemoMapSetTest::TearDown();
+  }
+
+  void OpenIn(int language, uint8_t level) {
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    InitMapEngine();
+    OpenDemo();
+    Set().ZoomToIndex(level);
+  }
+
+  void ShowPageAtTheCentre(bool turned) {
+    ResetDrawingLayers();
+    ResetMapViewRecords();
+    MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
+    position.Longitude = testing::kDemoCentreLongitude;
+    position.Latitude = testing::kDemoCentreLatitude;
+    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    ApplyZoomLevel();
+    CreateMapScreenLayers();
+    StreetLabeler& streets = GetStreetLabeler();
+    streets = StreetLabeler();
+    if (turned) {
+      streets.SetMetrics();
+      ASSERT_EQ(streets.AddSegment({0, 100}, {200, 100}, "Across"), 1);
+      ASSERT_EQ(streets.AddSegment({100, 0}, {100, 200}, "Upward"), 1);
+      streets.Place(GetLabelManager());
+      ASSERT_EQ(streets.NamesUsed(), 1u) << "one of the two crossing names gave way";
+      streets.Reset();
+    }
+    RenderMapImage(0);
+    RecentreMapImage();
+    SurfaceRect window;
+    GetMapWindowRect(window);
+    ASSERT_EQ(window, kPage);
+  }
+};
+
+// Street names are placed over the whole image, a name to a block at most,
+// centred on the piece of the block that the map offers for it
+// (docs/demo_map_set.md); where the placement leaves a choice, the names
 // the page shows whole must win over scraps cut by its edge, so that a
 // street with room for its name on the page shows it whole at least once,
 // in English as in Japanese (whose map fonts write the names a few pixels
-// narrower). At 0.20 mi Breza St has one such block on the page, Lipa and
-// Bor St and Kamen and Sunce Ln two each (Breza St's name was lost to a
-// scrap cut by the page's edge); at 1.20 mi the motorway has one, west of
-// the centre. Where two streets cross, both written whole, the placement
-// rules keep one of the two by a toggle that every such tie turns, so each
-// view is rendered with the toggle standing either way.
-// (At 450 ft, and for Dolmir Rd at 1.20 mi, every name the map may write on
-// the page lies across its edge: the far half of the block next to the
-// centre runs off the page.)
-TEST_F(DemoMapSetTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
+// narrower). At 450 ft the page shows the first block of each main road
+// from the centre, its name in the block's middle (the cross streets 300 m
+// out lie on the page's edge or past it). At 0.20 mi Breza, Lipa and Bor St
+// and Kamen and Sunce Ln have room; the other streets' names are more than
+// twice as long as their blocks' pieces, the most a piece carries. At
+// 1.20 mi the motorway has room on either side of Korvenik Ave; the main
+// roads' blocks are too short for their names, and their last segments,
+// which begin 2.4 km out, carry them in their middles, across the page's
+// edge or past it (E Dolmir Rd's name would end inside the page only on a
+// piece centred within two pixels of one spot).
+TEST_F(DemoMapPageTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
   struct Case {
     int language;
     uint8_t level;
     std::vector<std::string> streets;
   };
+  const std::vector<std::string> mainRoads = {"N Korvenik Ave", "S Korvenik Ave", "W Dolmir Rd", "E Dolmir Rd"};
   const std::vector<std::string> town = {"Breza St", "Lipa St", "Bor St", "Kamen Ln", "Sunce Ln"};
   const Case cases[] = {
-      {kLanguageEnglish, 5, town},
-      {kLanguageJapanese, 5, town},
-      {kLanguageEnglish, 7, {"Korva Motorway"}},
-      {kLanguageJapanese, 7, {"Korva Motorway"}},
+      {kLanguageEnglish, 4, mainRoads},          {kLanguageJapanese, 4, mainRoads},
+      {kLanguageEnglish, 5, town},               {kLanguageJapanese, 5, town},
+      {kLanguageEnglish, 7, {"Korva Motorway"}}, {kLanguageJapanese, 7, {"Korva Motorway"}},
   };
-  // The labeler as a program starts with it, its tie toggle turned once
-  // when asked: two names crossing at their middles, shown alike, settled.
-  auto freshLabeler = [](bool turned) {
-    StreetLabeler& streets = GetStreetLabeler();
-    streets = StreetLabeler();
-    if (!turned) return;
-    streets.SetMetrics();
-    ASSERT_EQ(streets.AddSegment({0, 100}, {200, 100}, "Across"), 1);
-    ASSERT_EQ(streets.AddSegment({100, 0}, {100, 200}, "Upward"), 1);
-    streets.Place(GetLabelManager());
-    ASSERT_EQ(streets.NamesUsed(), 1u) << "one of the two crossing names gave way";
-    streets.Reset();
-  };
-  WriteSetting(setting::MapDataStripShown, 1);
   for (const Case& c : cases) {
-    WriteSetting(setting::UiLanguage, int32_t(c.language));
-    InitMapEngine();
-    OpenDemo();
-    Set().ZoomToIndex(c.level);
+    OpenIn(c.language, c.level);
     for (const bool turned : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "language " << c.language << ", level " << int(c.level)
                                         << (turned ? ", toggle turned" : ", toggle as at start"));
-      // The map page follows the position at the town centre: the map is
-      // rendered around it and the window recentred on it.
-      ResetMapViewRecords();
-      MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
-      position.Longitude = testing::kDemoCentreLongitude;
-      position.Latitude = testing::kDemoCentreLatitude;
-      CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
-      ApplyZoomLevel();
-      CreateMapScreenLayers();
-      freshLabeler(turned);
-      RenderMapImage(0);
-      RecentreMapImage();
-      SurfaceRect window;
-      GetMapWindowRect(window);
-      ASSERT_EQ(window, (SurfaceRect{72, 311, 60, 319}));
+      ShowPageAtTheCentre(turned);
       const std::vector<uint32_t> image = testing::MapImageRgb();
       for (const std::string& street : c.streets) {
-        EXPECT_GE(WrittenName(street, DefaultMapTextFont()).WholeIn(image, window), 1) << street;
+        EXPECT_GE(WrittenName(street, DefaultMapTextFont()).WholeIn(image, kPage), 1) << street;
       }
-      ResetDrawingLayers();
-      ResetMapViewRecords();
     }
   }
-  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
-  InitMapEngine();
+}
+
+// The labeler knows nothing of the points of interest's icons (16 pixels
+// square about their points, drawn before the names): the map keeps its
+// names off them by the pieces it offers (docs/demo_map_set.md). At the
+// levels where both show, no name the labeler writes on the map image (its
+// characters' cells along its segment, their halo a pixel further) covers
+// an icon.
+TEST_F(DemoMapPageTest, NoStreetNameRunsOverAPointOfInterestsIcon) {
+  std::set<std::string> streetNames;
+  for (const testing::DemoStreetSegment& s : Town().streets) streetNames.insert(s.shown);
+  for (const int language : {kLanguageEnglish, kLanguageJapanese}) {
+    for (const uint8_t level : {4, 5}) {
+      OpenIn(language, level);
+      for (const bool turned : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "language " << language << ", level " << int(level)
+                                          << (turned ? ", toggle turned" : ", toggle as at start"));
+        ShowPageAtTheCentre(turned);
+        const MapTransform& t = *Set().Transform;
+        const StreetLabeler& streets = GetStreetLabeler();
+        int written = 0;
+        for (uint32_t k = 0; k < streets.NamesUsed(); ++k) {
+          const StreetName& name = streets.Name(k);
+          if (streetNames.count(name.Text) == 0) continue;
+          for (uint32_t j = 0; j < name.SegmentCount; ++j) {
+            const LabelSegment& segment = name.Segments[j];
+            ImageRect box = StreetNameBox(segment, streets.CharHeight());
+            // The halo: right and down, right and up for rotated text.
+            ++box.Right;
+            if (std::abs(segment.X2 - segment.X1) >= std::abs(segment.Y2 - segment.Y1)) {
+              ++box.Bottom;
+            } else {
+              --box.Top;
+            }
+            ++written;
+            for (const testing::DemoPoi& poi : Town().pois) {
+              const MapUnitPoint m = MapOf(poi.at);
+              const MapImagePoint p = t.MapToScreen(m.x, m.y);
+              const ImageRect icon{p.x - 9, p.y - 8, p.x + 7, p.y + 7};
+              EXPECT_FALSE(Overlap(box, icon))
+                  << name.Text << " (" << box.Left << "," << box.Top << ")-(" << box.Right << "," << box.Bottom
+                  << ") over " << poi.name << " at " << p.x << "," << p.y;
+            }
+          }
+        }
+        EXPECT_GT(written, 3) << "names are written at this level";
+      }
+    }
+  }
 }
 
 // Korva Airfield (1200 x 200 m, every edge drawn) on the demonstration root
