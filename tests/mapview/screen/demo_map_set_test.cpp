@@ -34,6 +34,7 @@
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
 #include "platform/gdi/bitmap16.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/text/font_chain.h"
 #include "platform/gui/text/text_codec.h"
 #include "mapview/topo/topo_layer.h"
@@ -558,7 +559,8 @@ class WrittenName {
 // scrap cut by the page's edge); at 1.20 mi the motorway has one, west of
 // the centre. Where two streets cross, both written whole, the placement
 // rules keep one of the two by a toggle that every such tie turns, so each
-// view is rendered with the toggle standing either way.
+// view is rendered after a frame that left the toggle turned too. The names
+// are written in the map's label font.
 // (At 450 ft, and for Dolmir Rd at 1.20 mi, every name the map may write on
 // the page lies across its edge: the far half of the block next to the
 // centre runs off the page.)
@@ -614,11 +616,70 @@ TEST_F(DemoMapSetTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
       ASSERT_EQ(window, (SurfaceRect{72, 311, 60, 319}));
       const std::vector<uint32_t> image = testing::MapImageRgb();
       for (const std::string& street : c.streets) {
-        EXPECT_GE(WrittenName(street, DefaultMapTextFont()).WholeIn(image, window), 1) << street;
+        EXPECT_GE(WrittenName(street, MapLabelTextFont()).WholeIn(image, window), 1) << street;
       }
       ResetDrawingLayers();
       ResetMapViewRecords();
     }
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  InitMapEngine();
+}
+
+// One view of the map page drawn again and again is one image, whatever
+// font the screens left in the drawing state before each render: start-up
+// leaves the Latin bold map font (even in Japanese), the data strip the
+// second map text font, other screens their own. Three renders of the same
+// view, after the start-up font, the data strip's and another screen's,
+// give the same map image in English as in Japanese at the levels whose
+// labels are placed: place, road, park and contour labels and street names.
+// The labels are written in the map's label font.
+TEST_F(DemoMapSetTest, TheSameViewDrawsTheSameLabelsInTheLabelFontFromTheFirstFrameOn) {
+  struct Case {
+    int language;
+    uint8_t level;
+    const char* label;  // a label the view shows whole
+  };
+  const Case cases[] = {
+      {kLanguageEnglish, 9, "Korvenik"},    {kLanguageJapanese, 9, "Korvenik"},
+      {kLanguageEnglish, 7, "Lake Mirna"},  {kLanguageJapanese, 7, "Lake Mirna"},
+      {kLanguageEnglish, 6, "Lipnik Park"}, {kLanguageJapanese, 6, "Lipnik Park"},
+      {kLanguageEnglish, 5, "Sunce Ln"},    {kLanguageJapanese, 5, "Sunce Ln"},
+  };
+  WriteSetting(setting::MapDataStripShown, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "language " << c.language << ", level " << int(c.level));
+    WriteSetting(setting::UiLanguage, int32_t(c.language));
+    InitMapEngine();
+    OpenDemo();
+    Set().ZoomToIndex(c.level);
+    // The map page at the first start: the position at the town centre.
+    ResetMapViewRecords();
+    MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
+    position.Longitude = testing::kDemoCentreLongitude;
+    position.Latitude = testing::kDemoCentreLatitude;
+    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    ApplyZoomLevel();
+    CreateMapScreenLayers();
+    const MapFont* leftBehind[] = {gui::BuiltInFont(gui::BuiltInFontId::kB11Arial), SecondMapTextFont(),
+                                   gui::BuiltInFont(gui::BuiltInFontId::kBArial16)};
+    std::vector<uint32_t> first;
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      SetTextFont(leftBehind[frame]);
+      RenderMapImage(0);
+      const std::vector<uint32_t> image = testing::MapImageRgb();
+      if (frame == 0) {
+        first = image;
+        EXPECT_GE(WrittenName(c.label, MapLabelTextFont()).WholeIn(image, {0, 383, 0, 383}), 1) << c.label;
+        continue;
+      }
+      int differing = 0;
+      for (size_t i = 0; i < image.size(); ++i) differing += image[i] != first[i] ? 1 : 0;
+      EXPECT_EQ(differing, 0) << "pixels that differ from the first frame";
+    }
+    ResetDrawingLayers();
+    ResetMapViewRecords();
   }
   WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
   InitMapEngine();
