@@ -685,6 +685,54 @@ TEST_F(DemoMapSetTest, TheSameViewDrawsTheSameLabelsInTheLabelFontFromTheFirstFr
   InitMapEngine();
 }
 
+// Labels come last: at every level of the town, in English as in Japanese,
+// each pixel that the placed labels paint (place, park and water names,
+// contour values, street names: the letters black, their halo white) shows
+// that colour in the map image, and no pixel of a street colour lies on a
+// letter. The labels' pixels are taken from the renderer's own record: the
+// labels and names the frame placed, drawn again alone on an empty image.
+TEST_F(DemoMapSetTest, NoStreetIsDrawnOverThePlacedLabelsAtAnyLevelOfTheTown) {
+  const uint32_t empty = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(15));  // magenta: no label paints it
+  const uint32_t black = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(3));
+  const std::set<uint32_t> streetColours = {0xFFFF00, 0xFFA500};  // streets' and main roads' yellow and orange
+  for (const int language : {kLanguageEnglish, kLanguageJapanese}) {
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    InitMapEngine();
+    OpenDemo();
+    int letters = 0;
+    for (uint8_t level = 1; level <= 8; ++level) {
+      SCOPED_TRACE(::testing::Message() << "language " << language << ", level " << int(level));
+      Set().ZoomToIndex(level);
+      CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+      ApplyZoomLevel();
+      Render();
+      const std::vector<uint32_t> image = testing::MapImageRgb();
+      // The placed labels alone.
+      FillSurface(15);
+      const TextStyle saved = GetDrawingState().textStyle;
+      SetTextFont(MapLabelTextFont());
+      GetLabelManager().Draw(kMapImageRect);
+      GetStreetLabeler().Draw(kMapImageRect);
+      GetDrawingState().textStyle = saved;
+      const std::vector<uint32_t> labels = testing::MapImageRgb();
+      int painted = 0, changed = 0, streetOnLetters = 0;
+      for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i] == empty) continue;
+        ++painted;
+        changed += image[i] != labels[i] ? 1 : 0;
+        if (labels[i] != black) continue;
+        ++letters;
+        streetOnLetters += streetColours.count(image[i]) != 0 ? 1 : 0;
+      }
+      EXPECT_EQ(streetOnLetters, 0) << "street pixels on the labels' letters";
+      EXPECT_EQ(changed, 0) << "label pixels drawn over, of " << painted;
+    }
+    EXPECT_GT(letters, 5000) << "the town's levels show labels";
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  InitMapEngine();
+}
+
 // Korva Airfield (1200 x 200 m, every edge drawn) on the demonstration root
 // that make_demo_root installs, drawn by the map render tool at levels 9 to
 // 11: from two pixel rows to less than one (at level 11 its corners fall
