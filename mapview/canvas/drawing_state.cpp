@@ -76,6 +76,8 @@ const MapFont* DefaultMapTextFont() { return MapLabelFont(kDefaultMapTextFontSlo
 
 const MapFont* SecondMapTextFont() { return MapLabelFont(kSecondMapTextFontSlot); }
 
+const MapFont* MapLabelTextFont() { return SecondMapTextFont(); }
+
 void SetMapTextColor(uint8_t color) {
   TextStyle style;
   GetTextStyle(style);

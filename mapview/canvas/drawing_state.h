@@ -102,6 +102,11 @@ void SetTextFont(const MapFont* font);
 // 13-pixel bold map label font) and the second one (14 pixels).
 const MapFont* DefaultMapTextFont();
 const MapFont* SecondMapTextFont();
+// The font of everything the map's label pass writes (place, road, area and
+// point names, street names, contour values) in the current language: the
+// second map text font. The renderer sets it itself, so that a view's
+// labels never depend on the font a screen left in the drawing state.
+const MapFont* MapLabelTextFont();
 void SetMapTextColor(uint8_t color);
 void SetTextLayout(int32_t halo, int32_t direction, int32_t boxMode);
 void SetLineStyleCode(uint8_t code);

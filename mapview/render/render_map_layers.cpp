@@ -219,11 +219,12 @@ void BeginLabelFrame(const ImageRect& view) {
   RenderState& s = GetRenderState();
   TextStyle saved;
   GetTextStyle(saved);
-  if (saved.font == nullptr) SetTextFont(DefaultMapTextFont());
-  TextStyle style;
-  GetTextStyle(style);
+  // The label font itself, not whatever the screens left in the drawing
+  // state: the metrics of one view are the same from its first frame on.
+  const MapFont* font = MapLabelTextFont();
+  SetTextFont(font);
   s.labelCellWidth = GetAverageCharWidth();
-  s.labelCellHeight = style.font != nullptr ? style.font->height : 0;
+  s.labelCellHeight = font != nullptr ? font->height : 0;
   LabelManager& labels = GetLabelManager();
   labels.SetRect(view);
   labels.SetInnerRect(view);
@@ -265,6 +266,8 @@ void BeginMapRender() {
   GetTextStyle(s.savedText);
   s.savedForeground = GetForegroundColor();
   s.savedSurface = GetCurrentSurface();
+  // Label texts collected while drawing are measured in the label font.
+  SetTextFont(MapLabelTextFont());
 
   s.queryBlocked = s.collection == nullptr || s.transform == nullptr || s.transform->Valid == 0 ||
                            s.collection->IsQueryActive() || s.set == nullptr || s.groups == nullptr
@@ -403,6 +406,7 @@ void EndMapRender() {
 
   LabelManager& labels = GetLabelManager();
   StreetLabeler& streets = GetStreetLabeler();
+  SetTextFont(MapLabelTextFont());
   if (!AreLabelsEnabled()) {
     labels.Draw(s.view);
   } else if (s.placementRequested == 0) {
@@ -414,6 +418,7 @@ void EndMapRender() {
     labels.Draw(s.view);
     streets.Draw(s.view);
   }
+  GetDrawingState().textStyle = s.savedText;
 
   s.placementRequested = 0;
   if (ProgressHook() != nullptr)

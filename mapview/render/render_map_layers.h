@@ -36,8 +36,9 @@ class TopoLayer;
 void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransform* transform, MapGroup* groups,
                      uint16_t groupCount);
 // Opens a label frame for the view: the label manager (and, while labels
-// are on, the street-name labeler) start empty, and the next render places
-// what it collects.
+// are on, the street-name labeler) start empty, with the metrics of the
+// map's label font (MapLabelTextFont), and the next render places what it
+// collects and writes it in that font.
 void BeginLabelFrame(const ImageRect& view);
 // Told at the end of every render with the objects drawn plus one (at most
 // 32767): the map screen shows the image drawn so far

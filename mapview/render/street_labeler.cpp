@@ -444,6 +444,9 @@ void StreetLabeler::Settle(LabelManager& labels) {
 }
 
 void StreetLabeler::Place(LabelManager& labels) {
+  // Every placement turns the toggle from the same start: a view settles
+  // the same way in every frame, the first one included.
+  tieToggle_ = 1;
   const bool twoRuns = deferredWidth_;
   Settle(labels);
   if (!twoRuns) return;

@@ -143,7 +143,7 @@ bool TopoLayer::DrawContours(const ImageRect& view) {
   const TextStyle savedText = GetDrawingState().textStyle;
   const uint8_t savedForeground = GetForegroundColor();
   TextStyle text = savedText;
-  text.font = SecondMapTextFont();
+  text.font = MapLabelTextFont();  // the contour values are fitted and placed as labels
   text.color = 3;
   SetTextStyle(text);
   bool finished = true;

@@ -109,5 +109,36 @@ TEST_F(DemoMapLiveTest, TheMapPageShowsTheTown) {
   EXPECT_LT(changedLeft, changedRight / 4);
 }
 
+// The first map page after a start, and the same view after a zoom in and
+// out, are one image: the same labels (place, road, park and contour
+// labels) in the same font from the first frame on, whatever font the
+// start left in the drawing state, in English as in Japanese.
+class FirstMapPageLiveTest : public DemoMapLiveTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FirstMapPageLiveTest, IsTheSameImageAfterAZoomInAndOut) {
+  ASSERT_EQ(Run(testing::FirstStartScript("4500000", "01600000", "00787", GetParam()) +
+                "key 0x6A\nuntil 20000 map-drawn\nuntil 20000 drawn\nshot first\n"
+                "key 0x6B\nuntil 20000 map-drawn\nkey 0x6D\nuntil 20000 map-drawn\nuntil 20000 drawn\n"
+                "shot again\nquit\n"),
+            0);
+  const MapShot first = Read("first"), again = Read("again");
+  ASSERT_GT(first.Count(testing::kTownBlock), 5000) << "the map page shows its map";
+  ASSERT_GT(first.Count(kBlack), 500) << "and its labels";
+  int differing = 0, left = 240, right = -1, top = kMapBottom, bottom = -1;
+  for (int y = 0; y < kMapBottom; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      if (first.At(x, y) == again.At(x, y)) continue;
+      ++differing;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "within " << left << ".." << right << " x " << top << ".." << bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FirstMapPageLiveTest, ::testing::Values(0, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("English") : std::string("Japanese");
+                         });
+
 }  // namespace demo_map_live
 }  // namespace ostrel

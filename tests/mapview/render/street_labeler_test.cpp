@@ -1,7 +1,7 @@
 // Street names along their streets: segments fitted to their text, crossing
 // or touching names settled (fewer accepted segments win, ties go to the
-// name the screen shows better or else alternate, a name's placements the
-// screen shows whole are tried first),
+// name the screen shows better or else alternate within a placement, a
+// name's placements the screen shows whole are tried first),
 // names kept off placed labels and unreadable names dropped, and the text
 // drawn character by character along x, rotated on steep rising segments
 // and upright on steep falling ones, clipped at the view's edge.
@@ -72,19 +72,27 @@ TEST_F(LabelTest, CrossingStreetsKeepTheNameWithFewerAcceptedSegments) {
   EXPECT_EQ(streets.Name(1).Accepted, 1u);
 }
 
-TEST_F(LabelTest, TiesBetweenCrossingStreetsAlternate) {
+// Three pairs of crossing streets, each a full tie (no segment accepted
+// yet, one candidate each, shown alike): the ties alternate within a
+// placement, the first pair keeping its first name, the second its second,
+// the third its first. Every placement starts the toggle alike, so the same
+// candidates settle the same way in every frame.
+TEST_F(LabelTest, TiesAlternateWithinAPlacementAndSettleAlikeInEveryFrame) {
   StreetLabeler& streets = GetStreetLabeler();
-  std::string winners;
   for (int frame = 0; frame < 4; ++frame) {
+    SCOPED_TRACE(frame);
     streets.Reset();
-    ASSERT_EQ(streets.AddSegment({100, 100}, {160, 100}, "Elm"), 1);
-    ASSERT_EQ(streets.AddSegment({130, 70}, {130, 130}, "Oak"), 1);
+    const char* pairs[3][2] = {{"Elm", "Oak"}, {"Ash", "Fir"}, {"Yew", "Bay"}};
+    for (int k = 0; k < 3; ++k) {
+      const int32_t x = 60 + 110 * k;
+      ASSERT_EQ(streets.AddSegment({x, 100}, {x + 60, 100}, pairs[k][0]), 1);
+      ASSERT_EQ(streets.AddSegment({x + 30, 70}, {x + 30, 130}, pairs[k][1]), 1);
+    }
     streets.Place(GetLabelManager());
-    ASSERT_EQ(streets.NamesUsed(), 1u);
-    winners += streets.Name(0).Text;
-    winners += " ";
+    std::string kept;
+    for (uint32_t k = 0; k < streets.NamesUsed(); ++k) kept += std::string(streets.Name(k).Text) + " ";
+    EXPECT_EQ(kept, "Elm Fir Yew ");
   }
-  EXPECT_TRUE(winners == "Elm Oak Elm Oak " || winners == "Oak Elm Oak Elm ") << winners;
 }
 
 // The part of the image the screen shows, and two placements of one name a
@@ -162,8 +170,8 @@ TEST_F(LabelTest, OfTwoConflictingPlacementsTheOneTheScreenShowsBetterStays) {
 // Elmwood's first candidate lies off the screen, its second crosses Oakfield
 // on the screen. Taken in the order given, the off-screen one would be
 // accepted first and Elmwood would then lose the crossing to a street with
-// none yet; tried first, the crossing is a full tie, which alternates
-// between the two streets from frame to frame.
+// none yet; tried first, the crossing is a full tie, which the first name
+// takes in every frame.
 TEST_F(LabelTest, ANamesPlacementsTheScreenShowsWholeAreTriedFirst) {
   StreetLabeler& streets = GetStreetLabeler();
   const ImageRect screen{100, 100, 299, 299};
@@ -188,7 +196,7 @@ TEST_F(LabelTest, ANamesPlacementsTheScreenShowsWholeAreTriedFirst) {
     EXPECT_NE(elmShown, oakShown) << "frame " << frame;
     onScreen += elmShown ? "Elmwood " : (oakShown ? "Oakfield " : "none ");
   }
-  EXPECT_TRUE(onScreen == "Elmwood Oakfield " || onScreen == "Oakfield Elmwood ") << onScreen;
+  EXPECT_EQ(onScreen, "Elmwood Elmwood ");
 }
 
 TEST_F(LabelTest, SegmentConflictsByCrossingOverlapAndProximity) {

@@ -34,6 +34,7 @@
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
 #include "platform/gdi/bitmap16.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/text/font_chain.h"
 #include "platform/gui/text/text_codec.h"
 #include "mapview/topo/topo_layer.h"
@@ -623,7 +624,8 @@ class DemoMapPageTest : public DemoMapSetTest {
 // roads' blocks are too short for their names, and their last segments,
 // which begin 2.4 km out, carry them in their middles, across the page's
 // edge or past it (E Dolmir Rd's name would end inside the page only on a
-// piece centred within two pixels of one spot).
+// piece centred within two pixels of one spot). The names are written in
+// the map's label font.
 TEST_F(DemoMapPageTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
   struct Case {
     int language;
@@ -645,7 +647,7 @@ TEST_F(DemoMapPageTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
       ShowPageAtTheCentre(turned);
       const std::vector<uint32_t> image = testing::MapImageRgb();
       for (const std::string& street : c.streets) {
-        EXPECT_GE(WrittenName(street, DefaultMapTextFont()).WholeIn(image, kPage), 1) << street;
+        EXPECT_GE(WrittenName(street, MapLabelTextFont()).WholeIn(image, kPage), 1) << street;
       }
     }
   }
@@ -698,6 +700,113 @@ TEST_F(DemoMapPageTest, NoStreetNameRunsOverAPointOfInterestsIcon) {
       }
     }
   }
+}
+
+// One view of the map page drawn again and again is one image, whatever
+// font the screens left in the drawing state before each render: start-up
+// leaves the Latin bold map font (even in Japanese), the data strip the
+// second map text font, other screens their own. Three renders of the same
+// view, after the start-up font, the data strip's and another screen's,
+// give the same map image in English as in Japanese at the levels whose
+// labels are placed: place, road, park and contour labels and street names.
+// The labels are written in the map's label font.
+TEST_F(DemoMapSetTest, TheSameViewDrawsTheSameLabelsInTheLabelFontFromTheFirstFrameOn) {
+  struct Case {
+    int language;
+    uint8_t level;
+    const char* label;  // a label the view shows whole
+  };
+  const Case cases[] = {
+      {kLanguageEnglish, 9, "Korvenik"},    {kLanguageJapanese, 9, "Korvenik"},
+      {kLanguageEnglish, 7, "Lake Mirna"},  {kLanguageJapanese, 7, "Lake Mirna"},
+      {kLanguageEnglish, 6, "Lipnik Park"}, {kLanguageJapanese, 6, "Lipnik Park"},
+      {kLanguageEnglish, 5, "Sunce Ln"},    {kLanguageJapanese, 5, "Sunce Ln"},
+  };
+  WriteSetting(setting::MapDataStripShown, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "language " << c.language << ", level " << int(c.level));
+    WriteSetting(setting::UiLanguage, int32_t(c.language));
+    InitMapEngine();
+    OpenDemo();
+    Set().ZoomToIndex(c.level);
+    // The map page at the first start: the position at the town centre.
+    ResetMapViewRecords();
+    MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
+    position.Longitude = testing::kDemoCentreLongitude;
+    position.Latitude = testing::kDemoCentreLatitude;
+    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    ApplyZoomLevel();
+    CreateMapScreenLayers();
+    const MapFont* leftBehind[] = {gui::BuiltInFont(gui::BuiltInFontId::kB11Arial), SecondMapTextFont(),
+                                   gui::BuiltInFont(gui::BuiltInFontId::kBArial16)};
+    std::vector<uint32_t> first;
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(frame);
+      SetTextFont(leftBehind[frame]);
+      RenderMapImage(0);
+      const std::vector<uint32_t> image = testing::MapImageRgb();
+      if (frame == 0) {
+        first = image;
+        EXPECT_GE(WrittenName(c.label, MapLabelTextFont()).WholeIn(image, {0, 383, 0, 383}), 1) << c.label;
+        continue;
+      }
+      int differing = 0;
+      for (size_t i = 0; i < image.size(); ++i) differing += image[i] != first[i] ? 1 : 0;
+      EXPECT_EQ(differing, 0) << "pixels that differ from the first frame";
+    }
+    ResetDrawingLayers();
+    ResetMapViewRecords();
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  InitMapEngine();
+}
+
+// Labels come last: at every level of the town, in English as in Japanese,
+// each pixel that the placed labels paint (place, park and water names,
+// contour values, street names: the letters black, their halo white) shows
+// that colour in the map image, and no pixel of a street colour lies on a
+// letter. The labels' pixels are taken from the renderer's own record: the
+// labels and names the frame placed, drawn again alone on an empty image.
+TEST_F(DemoMapSetTest, NoStreetIsDrawnOverThePlacedLabelsAtAnyLevelOfTheTown) {
+  const uint32_t empty = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(15));  // magenta: no label paints it
+  const uint32_t black = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(3));
+  const std::set<uint32_t> streetColours = {0xFFFF00, 0xFFA500};  // streets' and main roads' yellow and orange
+  for (const int language : {kLanguageEnglish, kLanguageJapanese}) {
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    InitMapEngine();
+    OpenDemo();
+    int letters = 0;
+    for (uint8_t level = 1; level <= 8; ++level) {
+      SCOPED_TRACE(::testing::Message() << "language " << language << ", level " << int(level));
+      Set().ZoomToIndex(level);
+      CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+      ApplyZoomLevel();
+      Render();
+      const std::vector<uint32_t> image = testing::MapImageRgb();
+      // The placed labels alone.
+      FillSurface(15);
+      const TextStyle saved = GetDrawingState().textStyle;
+      SetTextFont(MapLabelTextFont());
+      GetLabelManager().Draw(kMapImageRect);
+      GetStreetLabeler().Draw(kMapImageRect);
+      GetDrawingState().textStyle = saved;
+      const std::vector<uint32_t> labels = testing::MapImageRgb();
+      int painted = 0, changed = 0, streetOnLetters = 0;
+      for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i] == empty) continue;
+        ++painted;
+        changed += image[i] != labels[i] ? 1 : 0;
+        if (labels[i] != black) continue;
+        ++letters;
+        streetOnLetters += streetColours.count(image[i]) != 0 ? 1 : 0;
+      }
+      EXPECT_EQ(streetOnLetters, 0) << "street pixels on the labels' letters";
+      EXPECT_EQ(changed, 0) << "label pixels drawn over, of " << painted;
+    }
+    EXPECT_GT(letters, 5000) << "the town's levels show labels";
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  InitMapEngine();
 }
 
 // Korva Airfield (1200 x 200 m, every edge drawn) on the demonstration root
