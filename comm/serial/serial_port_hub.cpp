@@ -207,4 +207,8 @@ int SerialPortHub::WaitByteB(uint8_t& out, int16_t i, uint32_t timeoutMs) {
   }
 }
 
+void SerialPortHub::PutInputForTest(int16_t i, const uint8_t* bytes, size_t n) {
+  if (HubPort* p = PortAt(i)) p->ring.Put(bytes, n);
+}
+
 }  // namespace ostrel

@@ -11,6 +11,7 @@
 // Every ring notifies HubInputSignal (input_signal.h) when bytes come, so
 // the PC link and XMODEM sleep until then.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -70,6 +71,11 @@ class SerialPortHub {
   // The next byte of cursor B as soon as one comes (1), or 0 once timeoutMs
   // have passed; the caller sleeps meanwhile. A time-out of 0 looks once.
   static int WaitByteB(uint8_t& out, int16_t i, uint32_t timeoutMs);
+
+  // Tests only: puts bytes into port i's ring as its reader thread does with
+  // what the port receives (the port need not be open); nothing for an index
+  // out of range.
+  static void PutInputForTest(int16_t i, const uint8_t* bytes, size_t n);
 };
 
 }  // namespace ostrel

@@ -10,6 +10,13 @@
 // gives it no position (the program logs a grid's points by the grid walk,
 // never a grid type as one feature).
 //
+// Both loads must have taken every record the target's own reading of the
+// format finds whole (fuzz_job.h): the first, so that the cut before the
+// append loses nothing (the 512-byte blocks and the job-level record, which
+// the entries compared do not show, included), and the second, of the file
+// with the feature appended. The job-level record and the job kind are the
+// same before and after.
+//
 // Input: a steering byte (the feature type, modulo the job's types), a byte
 // whose low bits give the fixes logged and whose bit 7 deletes the feature
 // instead of finishing it, then the job file.
@@ -27,6 +34,7 @@
 #include "gis/job/job_state.h"
 #include "navigation/fix/averaging_start_time.h"
 #include "navigation/state/navigation_state.h"
+#include "tests/fuzz/support/fuzz_job.h"
 #include "tests/fuzz/support/fuzz_world.h"
 #include "tests/support/test_fix.h"
 
@@ -40,10 +48,11 @@ constexpr int16_t kWeek = 2300;
 // The current fix, a few metres further north with every step.
 void SetFix(int step) { testing::StoreTestFix(45.0 + step * 0.00005, 7.0, 1000.0 + step, kWeek); }
 
-// The entries as text: type field, geometry kind, vertex count of a line or
-// area.
+// The model as text: type count, job kind, job-level record, and per entry
+// its type field and geometry kind.
 std::string Shape(const JobDocument& document, size_t entries) {
-  std::string shape = std::to_string(document.featureTypes.Count()) + ":";
+  std::string shape = std::to_string(document.featureTypes.Count()) + " kind " + std::to_string(document.jobKind) +
+                      " info " + fuzz::JobInfoText(document) + ":";
   for (size_t i = 0; i < entries && i < document.entries.Count(); ++i) {
     const FeatureEntry& entry = document.entries[i];
     shape += " " + std::to_string(entry.typeField) + "/" +
@@ -98,6 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteSetting(setting::LogTimeInterval, int16_t(1));
   fuzz::World().WriteFile(std::string("DaVadero/") + kName, file);
   if (!OpenJob(kName)) return ClearStorage(), 0;
+  {
+    JobModelGuard lock;
+    fuzz::CheckLoadTookEveryRecord(file, GetJobDocument());
+  }
   if (!ReopenJobFile()) {
     CloseJob(true);
     return ClearStorage(), 0;
@@ -127,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JobModelGuard lock;
     JobDocument& document = GetJobDocument();
     fuzz::Check(document.loadedLength == length, "the appended file loads whole");
+    fuzz::CheckLoadTookEveryRecord(fuzz::World().ReadFile(std::string("DaVadero/") + kName), document);
     fuzz::Check(Shape(document, entriesBefore) == shapeBefore, "the features logged before load as they were");
     if (finished) {
       fuzz::Check(document.entries.Count() == entriesBefore + 1, "the logged feature loads");

@@ -42,6 +42,7 @@
 #include "comm/xmodem/xmodem_link.h"
 #include "frame/storage/storage_paths.h"
 #include "tests/fuzz/support/fuzz_world.h"
+#include "tests/fuzz/support/fuzz_xmodem.h"
 
 namespace {
 
@@ -59,94 +60,16 @@ constexpr char kCrcRequest = 'C';
 // Errors in a row after which a receiver gives up.
 constexpr int kReceiveErrors = 10;
 
-struct Part {
-  bool streamed;
-  std::string bytes;
-};
-
-// One answer of the receiver: what it wrote, what it had read since its
-// previous answer, and whether bytes were still waiting unread.
-struct Answer {
-  std::string written;
-  std::string read;
-  bool waiting;
-};
-
-// The sender's end of the line and its clock.
-class ScriptedSender final : public XmodemLine {
- public:
-  explicit ScriptedSender(std::vector<Part> parts) : parts_(std::move(parts)) {
-    SendStreamedParts();
-  }
-
-  Clock::time_point Now() override { return now_; }
-  bool ReadByte(uint8_t& out) override {
-    if (at_ >= line_.size()) return false;
-    out = uint8_t(line_[at_++]);
-    read_ += char(out);
-    return true;
-  }
-  // Nothing comes while the receiver waits: its wait ends at its deadline.
-  void WaitForInput(Clock::time_point until, const std::atomic<bool>&) override { now_ = std::max(now_, until); }
-  bool Write(const uint8_t* bytes, size_t n) override {
-    answers_.push_back({std::string(reinterpret_cast<const char*>(bytes), n), read_, at_ < line_.size()});
-    read_.clear();
-    if (next_ < parts_.size()) {
-      Put(parts_[next_++]);
-      SendStreamedParts();
-    }
-    return true;
-  }
-  void DiscardInput() override {
-    line_.clear();
-    at_ = 0;
-  }
-
-  const std::vector<Answer>& Answers() const { return answers_; }
-
- private:
-  void Put(const Part& part) {
-    line_.erase(0, at_);
-    at_ = 0;
-    line_ += part.bytes;
-  }
-  void SendStreamedParts() {
-    while (next_ < parts_.size() && parts_[next_].streamed) Put(parts_[next_++]);
-  }
-
-  std::vector<Part> parts_;
-  size_t next_ = 0;
-  std::string line_;
-  size_t at_ = 0;
-  std::string read_;
-  Clock::time_point now_ = Clock::time_point{} + std::chrono::hours(1);
-  std::vector<Answer> answers_;
-};
-
-uint16_t Crc16(const std::string& data) {
-  uint16_t crc = 0;
-  for (unsigned char c : data) {
-    crc ^= uint16_t(c << 8);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
-  }
-  return crc;
-}
-
-uint8_t Sum8(const std::string& data) {
-  unsigned sum = 0;
-  for (unsigned char c : data) sum += c;
-  return uint8_t(sum);
-}
-
-std::string CancelSequence() { return std::string(10, char(kCan)) + std::string(10, '\b'); }
+using Part = fuzz::XmodemPart;
+using Answer = fuzz::XmodemWrite;
 
 // What a correct receiver makes of the conversation.
 class Judge {
  public:
   // Judges one answer that is not the cancel sequence.
   void Take(const Answer& a) {
-    fuzz::Check(a.written.size() == 1, "the receiver answers with one byte");
-    const uint8_t answer = uint8_t(a.written[0]);
+    fuzz::Check(a.bytes.size() == 1, "the receiver answers with one byte");
+    const uint8_t answer = uint8_t(a.bytes[0]);
     if (first_) {
       fuzz::Check(a.read.empty() && answer == uint8_t(kCrcRequest), "the receiver first asks for CRC-16");
       first_ = false;
@@ -180,7 +103,7 @@ class Judge {
   // Judges the last answer: the cancel sequence after any end but success.
   void End(const Answer& a, int result) {
     const bool cancelled = a.read == std::string(2, char(kCan));
-    fuzz::Check(a.written == CancelSequence(), "a transfer that fails sends the cancel sequence");
+    fuzz::Check(a.bytes == fuzz::XmodemCancelSequence(), "a transfer that fails sends the cancel sequence");
     fuzz::Check(!eotAcknowledged_, "a transfer whose EOT was acknowledged succeeds");
     if (cancelled) {
       fuzz::Check(result == kXmodemCancelled, "two CAN cancel the transfer");
@@ -206,9 +129,9 @@ class Judge {
     const uint8_t number = uint8_t(read[1]);
     if (uint8_t(read[2]) != uint8_t(255 - number)) return false;
     const std::string data = read.substr(3, n);
-    const uint16_t crc = Crc16(data);
+    const uint16_t crc = fuzz::XmodemCrc16(data);
     const bool checked = crc_ ? uint8_t(read[3 + n]) == crc >> 8 && uint8_t(read[4 + n]) == (crc & 0xFF)
-                              : uint8_t(read[3 + n]) == Sum8(data);
+                              : uint8_t(read[3 + n]) == fuzz::XmodemSum8(data);
     return checked && (number == expected_ || number == uint8_t(expected_ - 1));
   }
 
@@ -241,8 +164,8 @@ std::string CompletedBlock(std::string bytes, bool summed) {
   if (bytes.size() > 3 + n) bytes.resize(3 + n);
   bytes.resize(3 + n, kPad);
   const std::string data = bytes.substr(3);
-  if (summed) return bytes + char(Sum8(data));
-  const uint16_t crc = Crc16(data);
+  if (summed) return bytes + char(fuzz::XmodemSum8(data));
+  const uint16_t crc = fuzz::XmodemCrc16(data);
   return bytes + char(crc >> 8) + char(crc & 0xFF);
 }
 
@@ -278,15 +201,15 @@ std::vector<std::string> FolderFiles() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::World().WriteFile(std::string("DaVadero/") + kName, kOldFile);
   const std::vector<std::string> before = FolderFiles();
-  ScriptedSender sender(Parts(data, size));
+  fuzz::ScriptedXmodemPeer sender(Parts(data, size), false);
   SetXmodemLine(&sender);
   const int result = XmodemReceiveFile(kName, kStorageRootInternal);
   SetXmodemLine(nullptr);
 
-  const std::vector<Answer>& answers = sender.Answers();
+  const std::vector<Answer>& answers = sender.Writes();
   fuzz::Check(!answers.empty(), "the receiver asks for the file");
   Judge judge;
-  const bool failed = answers.back().written == CancelSequence();
+  const bool failed = answers.back().bytes == fuzz::XmodemCancelSequence();
   for (size_t i = 0; i + (failed ? 1 : 0) < answers.size(); ++i) {
     fuzz::Check(!judge.EotAcknowledged(), "nothing follows the acknowledged EOT");
     judge.Take(answers[i]);

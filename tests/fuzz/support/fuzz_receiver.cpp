@@ -2,7 +2,9 @@
 
 #include "comm/receiver/decode/receiver_message_handler.h"
 #include "comm/receiver/messages/receiver_message_router.h"
+#include "comm/receiver/setup/receiver_commander.h"
 #include "comm/receiver/state/receiver_decode_state.h"
+#include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "comm/receiver/state/satellite_snapshot.h"
 #include "comm/receiver/state/sbas_data_table.h"
 #include "frame/settings/settings_store.h"
@@ -45,17 +47,26 @@ void ResetReceiverState() {
   InitNavigationState(2);
   ResetReceiverDecoders();
   ResetSatelliteSnapshots();
+  GetReceiverEpochRecord() = {};
   ResetReceiverChannelTable();
   ClearSbasDataTable();
+  SbasInUseFlag.store(0);
   int changed = 0;
   EphemerisStore::Validate(1, changed);
 }
 
-void FeedReceiverBytes(const uint8_t* data, size_t size) {
+void FeedReceiverBytes(const uint8_t* data, size_t size, ReceiverMessageListener* watcher) {
   InputReader reader(data, size);
   ReceiverMessageRouter router(&reader);
   ReceiverMessageHandler handlers(&router);
+  // The commander sets the receiver's time from its time-and-date sentence,
+  // without which no measurement is taken; its port stays closed, and it
+  // writes only once the receiver has been set up, which never happens here.
+  SerialPort closed;
+  ReceiverCommander commander(&router, &closed);
+  if (watcher != nullptr) router.Register(kReceiverIdle, watcher, ReceiverSlotOf(kReceiverIdle));
   router.Run();
+  if (watcher != nullptr) router.Unregister(kReceiverIdle, watcher, ReceiverSlotOf(kReceiverIdle));
 }
 
 }  // namespace ostrel::fuzz
