@@ -279,9 +279,11 @@ void ConfigureInfoPanelLayer(bool dataStrip, int32_t extraPanel, bool elevationS
   DrawingLayer panel;
   if (!GetDrawingLayer(panel, id)) return;
   const int32_t orientation = ReadSetting(setting::MapOrientation);
-  // The wide panel with "Max:" only beside a profile that finds data.
+  // The wide panel with "Max:" only beside a profile that shows and finds
+  // data.
   const bool profile = dataStrip && (orientation == 0 || orientation == 3) && elevationShown &&
-                       (extraPanel == 2 || extraPanel == 3) && ProfileFindsData(extraPanel);
+                       (extraPanel == 2 || extraPanel == 3) && IsProfileStripPossible() &&
+                       ProfileFindsData(extraPanel);
   const int32_t right = profile ? kScalePanelWideRight : kScalePanelNarrowRight;
   if (panel.right != right || panel.bottom != kScalePanelBottom)
     PlaceDrawingLayer(id, 0, right, kScalePanelTop, kScalePanelBottom, panel.sourceX, panel.sourceY);

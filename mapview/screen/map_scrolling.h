@@ -50,8 +50,8 @@ void UpdateCursorView();
 uint32_t SetMapLayoutMode(uint32_t bits);
 // Sizes the scale panel: x 0..59, or 0..239 in the profile layouts (data
 // strip, Track Up or orientation 3, elevation layer shown, extra panel 2 or
-// 3 and its profile finding data, ProfileFindsData); enabled only with the
-// data strip.
+// 3, the map page able to show it, IsProfileStripPossible, and its profile
+// finding data, ProfileFindsData); enabled only with the data strip.
 void ConfigureInfoPanelLayer(bool dataStrip, int32_t extraPanel, bool elevationShown);
 
 }  // namespace ostrel

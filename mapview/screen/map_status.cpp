@@ -59,6 +59,7 @@ struct StatusState {
   MapRotationState rotation;
   ProfileLine profile;
   int16_t mapTop = kProfileLineLength;
+  bool profileStripPossible = false;
 };
 
 StatusState& Status() {
@@ -479,7 +480,7 @@ void DrawProfileLine() {
   const int32_t orientation = ReadSetting(setting::MapOrientation);
   if (extra != kProfileHorizontal && extra != kProfileTerrain) return;
   if (IsTopoLayerShown() == 0 || !TrackOrientation(orientation) || !IsDataStripShown()) return;
-  if (!ProfileFindsData(extra)) return;
+  if (!IsProfileStripPossible() || !ProfileFindsData(extra)) return;
   const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   ProfileLine& line = Status().profile;
   line.baseX = position.X;
@@ -509,6 +510,10 @@ MapImagePoint ProfileSamplePoint(bool across, const MapViewRecord& position, con
   const int32_t y = position.Y > window.top ? std::max(position.Y - i, window.top) : position.Y;
   return {position.X, y};
 }
+
+void SetProfileStripPossible(bool possible) { Status().profileStripPossible = possible; }
+
+bool IsProfileStripPossible() { return Status().profileStripPossible; }
 
 bool ProfileFindsData(int32_t extra) {
   if (extra != kProfileHorizontal && extra != kProfileTerrain) return false;

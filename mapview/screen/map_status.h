@@ -83,7 +83,9 @@ int16_t HeadingSector(int32_t degrees);
 
 void ResetScrollRemainders();
 // The profile direction line above the position in the map image (XOR),
-// shown with a profile panel in Track Up (or mode 3) with the data strip.
+// shown with a profile panel in Track Up (or mode 3) with the data strip,
+// while the profile finds data and the map page can show it
+// (IsProfileStripPossible).
 void DrawProfileLine();
 void EraseProfileLine();
 // Forgets the drawn line without erasing it (the image is new).
@@ -112,6 +114,12 @@ MapImagePoint ProfileSamplePoint(bool across, const MapViewRecord& position, con
 // instead of a flat profile of nothing, no "Max:" beside the scale bar and
 // no profile direction line.
 bool ProfileFindsData(int32_t extra);
+// Whether the map page, the one screen with a profile strip, stands in
+// front outside cursor mode: the page sets it. Without it no profile shows
+// (the map position screen, the page's cursor information), and so neither
+// does its "Max:" beside the scale bar nor its direction line.
+void SetProfileStripPossible(bool possible);
+bool IsProfileStripPossible();
 
 // Into [0, 360).
 double NormaliseDegrees(double degrees);

@@ -7,9 +7,9 @@
 #include "frame/language/ui_messages.h"
 #include "frame/device/map_refresh_flags.h"
 #include "frame/texts/text_ids.h"
-#include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/controls/gui_text_item.h"
 #include "screens/common/screen_messages.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 namespace {
@@ -90,6 +90,12 @@ void LanguageScreen::Confirm() {
   // still queued behind this key.
   if (gui::GuiWidget* current = list_->Current()) selectedId_ = current->Id();
   const int language = LanguageOfItem(selectedId_);
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  // Closed first: the window beneath takes the focus back and draws, in the
+  // language it was made in. Drawn after the texts and fonts changed, its
+  // texts would show in the new language's fonts (a Japanese caption in a
+  // Latin font, past its bar).
+  Destroy();
   WriteSetting(setting::UiLanguage, int32_t{language});
   SetCurrentLanguage(language);
   WriteSetting(setting::LanguageChosen, uint8_t{1});
@@ -97,16 +103,14 @@ void LanguageScreen::Confirm() {
   LoadUiMessages();
   ApplyLanguageFonts();
   RequestMapRefresh(kMapRefreshFull);
-  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-  Destroy();
   if (!desktop) return;
   if (firstStart_) {
     if (Successor()) Successor()(desktop);
     return;
   }
-  gui::GuiWidget* top = desktop->TopWindow();
-  gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance();
-  if (top && queue) queue->Push(gui::GuiMessage(kMsgSettingChanged, 0, top));
+  // At once, before anything else can draw the windows made in the former
+  // language: the setup menu makes itself and the page anew.
+  DeliverToTopWindow(gui::GuiMessage(kMsgSettingChanged));
 }
 
 }  // namespace ostrel

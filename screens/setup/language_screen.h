@@ -7,7 +7,10 @@
 // At the first start the user must choose: other keys are swallowed, and
 // after ENTER the next start-up screen (see SetFirstStartSuccessor) opens.
 // Otherwise ESC closes the screen unchanged, and after ENTER the window on
-// top gets kMsgSettingChanged so that it redraws in the new language.
+// top gets kMsgSettingChanged at once so that it redraws in the new
+// language. The screen closes before the language changes, so that the
+// window beneath, which then takes the focus back, never draws its texts in
+// the new language's fonts.
 #pragma once
 #include <cstdint>
 

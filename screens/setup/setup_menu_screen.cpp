@@ -1,5 +1,6 @@
 #include "screens/setup/setup_menu_screen.h"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "frame/texts/text_ids.h"
 #include "screens/common/screen_messages.h"
 #include "screens/setup/language_screen.h"
+#include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/device/memory_dat.h"
 #include "mapdb/containers/map_file_lists.h"
@@ -65,7 +67,7 @@ constexpr MenuRow kRows[] = {
 
 }  // namespace
 
-SetupMenuScreen::SetupMenuScreen() : TitledScreen(GetUiMessage(text::kSetupMenu), true) {
+SetupMenuScreen::SetupMenuScreen() : TitledScreen(GetUiMessage(text::kSetupMenu), true), language_(CurrentLanguage()) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   for (const MenuRow& row : kRows) AddSettingRow(list_, row.message, row.item);
   // More rows than the screen holds: the list scrolls and its bar shows it.
@@ -150,21 +152,24 @@ bool SetupMenuScreen::HandleWhileUtilityRuns(const gui::GuiMessage& message) {
 // and search, a data-collection screen, the map position screen the menu
 // was opened from) closes with them, top first, so that no screen is left
 // in the old language: the user lands in the new menu above the new page.
-// Nothing holds the focus while the windows go, so none of them is told it
-// gains a focus that it is about to lose. The windows are only destroyed
-// (deleted later by the desktop), so the caller's frame stays valid.
+// The windows leave the desktop bottom first, the one holding the focus
+// (the menu) last, when none is left to take the focus over: none of them
+// is told it gains a focus that it is about to lose, and none draws again
+// (its focus colours) in the new language's texts and fonts what it was
+// made with. The windows are only destroyed (deleted later by the desktop),
+// so the caller's frame stays valid.
 void SetupMenuScreen::Rebuild(SetupMenuScreen* menu) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (!desktop) return;
-  desktop->SetFocus(nullptr);
-  if (menu->Parent() == desktop) desktop->Remove(menu, false);
-  menu->Destroy();
-  const std::vector<gui::GuiWidget*> beneath = desktop->Children();  // top first
-  for (gui::GuiWidget* window : beneath) {
-    if (window->Parent() != desktop) continue;
-    desktop->Remove(window, false);
-    window->Destroy();
+  std::vector<gui::GuiWidget*> windows = desktop->Children();  // top first
+  if (std::find(windows.begin(), windows.end(), menu) == windows.end()) windows.insert(windows.begin(), menu);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if ((*it)->Parent() == desktop && !(*it)->Contains(desktop->Focus())) desktop->Remove(*it, false);
   }
+  for (gui::GuiWidget* window : windows) {
+    if (window->Parent() == desktop) desktop->Remove(window, false);
+  }
+  for (gui::GuiWidget* window : windows) window->Destroy();
   OpenScreen(new (std::nothrow) SetupMenuScreen);
   OpenCurrentNavigationPageFromSetup();
 }
@@ -172,6 +177,14 @@ void SetupMenuScreen::Rebuild(SetupMenuScreen* menu) {
 int SetupMenuScreen::Message(const gui::GuiMessage& message) {
   if (HandleWhileUtilityRuns(message)) return 0;
   if (message.type == gui::kMsgFocusGained) {
+    // The language changed under the menu (Clear Memory's "Reset default"):
+    // drawn again, its texts would show in the new language's fonts. It is
+    // made anew instead, and the page key that follows the reset goes on
+    // from the new menu.
+    if (language_ != CurrentLanguage()) {
+      Rebuild(this);
+      return 0;
+    }
     Invalidate();
     Redraw();
     return TitledScreen::Message(message);

@@ -16,9 +16,11 @@
 //
 // kMsgSettingChanged (16391, after a language change) rebuilds the menu and
 // the navigation page behind it in the new language; every other window
-// beneath the menu closes with them. The destructor writes
-// MEMORY.DAT, so however the menu closes the settings changed below it are
-// kept. The caller adds the menu to the desktop.
+// beneath the menu closes with them. A menu that gets the focus back in
+// another language than it was made in (Clear Memory's "Reset default"
+// went back to English) rebuilds itself the same way instead of drawing.
+// The destructor writes MEMORY.DAT, so however the menu closes the settings
+// changed below it are kept. The caller adds the menu to the desktop.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -82,6 +84,8 @@ class SetupMenuScreen : public TitledScreen {
 
   gui::GuiVerticalList* list_ = nullptr;
   std::unique_ptr<win::DeviceProcess> utility_;
+  // The language the menu was made in.
+  int language_;
 };
 
 }  // namespace ostrel

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -202,14 +203,18 @@ bool PointsRight(const MarkerShape& m) {
   return m.count > 0 && m.right - m.left > m.bottom - m.top && 3 * SecondHalf(m.columns) < 2 * FirstHalf(m.columns);
 }
 
-class StandingReceiverProfileLiveTest : public testing::TownCentreProgram {
+// The town centre's root whose next start shows the map page.
+class MapPageNextProgram : public testing::TownCentreProgram {
  protected:
   void SetUp() override {
     TownCentreProgram::SetUp();
     if (HasFatalFailure()) return;
-    // The map page is the page the next start shows.
     ASSERT_EQ(Run(std::string(testing::kLaterStart) + "key 0x6A\nuntil 10000 map-drawn\nquit\n"), 0);
   }
+};
+
+class StandingReceiverProfileLiveTest : public MapPageNextProgram {
+ protected:
   // Runs the script with the receiver standing at 45 N, 16 E (its course
   // stays 84 degrees); the script starts once the map shows the receiver's
   // position, North Up as from the factory.
@@ -283,6 +288,154 @@ TEST_F(StandingReceiverProfileLiveTest, TheMapTurnedTrackUpShowsTheStandingRecei
   EXPECT_EQ(in.top, restart.top);
   EXPECT_EQ(in.rows, restart.rows);
   EXPECT_EQ(in.columns, restart.columns);
+}
+
+// ---- Across a restart ------------------------------------------------------
+//
+// A root left with a profile chosen on the map page starts again on that
+// page. The page shows one of two states in every frame, from the first
+// one after the start on: the profile (its graph in the strip and "Max:"
+// beside the scale bar) where the profile finds elevation data, or the two
+// data fields without "Max:" where it finds none; never the fields beside
+// a "Max:" nor a graph beside the narrow scale panel.
+
+// The page's state in a shot: "Max:" beside the scale bar, the fields'
+// "Heading", and a profile graph (its filled area, green or grey) in the
+// strip.
+struct PageState {
+  bool max = false, fields = false, graph = false;
+};
+
+PageState StateOf(const std::vector<uint32_t>& shot) {
+  PageState s;
+  s.max = testing::ShowsTextIn(shot, kScaleAndMax, "Max:", SecondMapTextFont());
+  s.fields = testing::ShowsTextIn(shot, kStrip, "Heading", GlobalTextFont());
+  s.graph = ColourCountIn(shot, kStripInside, kDataGreen) + GreyAreaCount(shot, kStripInside) > 500;
+  return s;
+}
+
+bool ShowsProfile(const PageState& s) { return s.graph && s.max && !s.fields; }
+bool ShowsFieldsAlone(const PageState& s) { return s.fields && !s.max && !s.graph; }
+
+std::string Described(const PageState& s) {
+  return std::string(s.max ? "\"Max:\"" : "no \"Max:\"") + ", " + (s.fields ? "the fields" : "no fields") + ", " +
+         (s.graph ? "a graph" : "no graph");
+}
+
+// A shot after each of n periodic steps, named prefix1 .. prefixN.
+std::string ShotEachStep(const std::string& prefix, int n) {
+  std::string script;
+  for (int i = 1; i <= n; ++i) script += "until 5000 step\nuntil 2000 drawn\nshot " + prefix + std::to_string(i) + "\n";
+  return script;
+}
+
+// The later start's keys up to the first page, and the shot of its first
+// frame: the map page as the program first draws it.
+const std::string kFirstFrame = testing::kPastSplashAndNotices + "key 13\nuntil 20000 drawn\nshot first\n";
+
+// The choices of the Customize menu, from its first row.
+const std::string kHorizProfileRow = "key 0x28\nkey 0x28\n";
+const std::string kTerrainProjectRow = "key 0x28\nkey 0x28\nkey 0x28\n";
+
+// Without a receiver, at the town centre.
+class ProfileOnThePageLiveTest : public MapPageNextProgram {
+ protected:
+  // A later start that chooses the profile of that Customize row, which
+  // turns the map Track Up, and shoots the page settled as "chosen" before
+  // the script goes on. At the start-up level the profile finds data: it
+  // shows with its "Max:".
+  void ChooseProfile(const std::string& row, const std::string& then) {
+    const std::string choose = "char m\nuntil 2000 drawn\n" + testing::KeyPresses("0x28", 5) +
+                               "key 13\nuntil 2000 drawn\n" + row +
+                               "key 13\nuntil 2000 drawn\nuntil 10000 not text Track Up\nuntil 10000 map-drawn\n";
+    ASSERT_EQ(Run(std::string(testing::kLaterStart) + choose + kSettled + "shot chosen\n" + then + "quit\n"), 0);
+    const PageState chosen = StateOf(Shot("chosen"));
+    ASSERT_TRUE(ShowsProfile(chosen)) << Described(chosen);
+  }
+};
+
+struct RestartCase {
+  const char* name;
+  const std::string* row;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileRestartLiveTest : public ProfileOnThePageLiveTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(ProfileRestartLiveTest, TheFirstFrameAfterARestartShowsTheProfileWithItsMaximum) {
+  ChooseProfile(*GetParam().row, "");
+  if (HasFatalFailure()) return;
+
+  // Started again, the page shows the profile and its maximum from its
+  // first frame on, the same maximum as the frames after.
+  ASSERT_EQ(Run(kFirstFrame + ShotEachStep("step", 3) + "quit\n"), 0);
+  for (const char* name : {"first", "step1", "step2", "step3"}) {
+    const PageState s = StateOf(Shot(name));
+    EXPECT_TRUE(ShowsProfile(s)) << name << ": " << Described(s);
+  }
+  EXPECT_TRUE(ShotPart(Shot("first"), kScaleAndMax) == ShotPart(Shot("step3"), kScaleAndMax))
+      << "the first frame's scale and \"Max:\" are those of the frames after";
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ProfileRestartLiveTest,
+                         ::testing::Values(RestartCase{"HorizProfile", &kHorizProfileRow},
+                                           RestartCase{"TerrainProject", &kTerrainProjectRow}),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) { return info.param.name; });
+
+// "Max:" is the maximum of the profile strip: no screen shows it where the
+// strip shows something else, the map cursor's information on the page
+// (at a level whose profile the page never drew either) or a waypoint's
+// place on the map position screen, whose strip the bearing and distance
+// take.
+TEST_F(ProfileOnThePageLiveTest, MaxShowsBesideTheProfileStripAlone) {
+  const std::string enter = "key 13\n";
+  ChooseProfile(kHorizProfileRow,
+                "tap 150 100\nuntil 2000 drawn\nuntil 10000 cursor-named\n" + kSettled + "shot cursor\n" +
+                    kZoomInStep + kSettled + "shot cursorIn\nkey 0x1B\nuntil 10000 map-drawn\n" + kSettled +
+                    "shot back\nchar M\nuntil 20000 text There is no\n" + enter + "until 20000 text WPT001\n" +
+                    enter + "until 20000 not text Mark\nuntil 20000 map-drawn\n" + testing::kOpenDatabase +
+                    "key 0x28\n" + enter + "until 20000 text Position\n" + enter + "until 20000 text WPT001\n" +
+                    enter + testing::kDeclineGoto + "until 20000 text Edit WPT\ntap 176 299\n" +
+                    "until 20000 not text Edit WPT\nuntil 20000 map-drawn\n" + kSettled + "shot view\n");
+  if (HasFatalFailure()) return;
+  for (const char* name : {"cursor", "cursorIn"}) {
+    const PageState s = StateOf(Shot(name));
+    EXPECT_FALSE(s.max) << name << ": " << Described(s);
+    EXPECT_FALSE(s.graph) << name << ": the cursor's information";
+  }
+  const PageState back = StateOf(Shot("back"));
+  EXPECT_TRUE(ShowsProfile(back)) << "out of cursor mode: " << Described(back);
+  const std::vector<uint32_t> view = Shot("view");
+  ASSERT_TRUE(testing::ShowsTextIn(view, kStrip, "WPT001", DefaultTextFont())) << "the map position screen";
+  EXPECT_FALSE(StateOf(view).max) << "beside the waypoint's bearing and distance";
+}
+
+TEST_F(StandingReceiverProfileLiveTest, EveryFrameAfterARestartShowsTheProfileOrTheFieldsAlone) {
+  // Left with the profile chosen where its row finds no data: the fields.
+  RunWithStandingReceiver(kChooseProfileAndWait + kSettled + "until 10000 text Heading\n" + kSettled + "shot left\n");
+  const PageState left = StateOf(Shot("left"));
+  ASSERT_TRUE(ShowsFieldsAlone(left)) << Described(left);
+
+  // Started again with the receiver holding its fixes back: the frames
+  // before its position (the map not yet turned along its course), and
+  // those after it came, when the map turns Track Up again.
+  {
+    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed",
+                           "0", "--hold", Dir() + "/receiver.start"});
+    ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
+    ASSERT_EQ(Run(kFirstFrame + ShotEachStep("before", 2) +
+                  "touch receiver.start\nuntil 30000 receiver-position\n" + ShotEachStep("after", 4) +
+                  "until 10000 map-drawn\n" + kSettled + "until 10000 text Heading\n" + kSettled + "shot end\nquit\n"),
+              0);
+    emulator.Kill();
+  }
+  const PageState end = StateOf(Shot("end"));
+  ASSERT_TRUE(ShowsFieldsAlone(end)) << "turned along the course again the row finds no data: " << Described(end);
+  for (const char* name : {"first", "before1", "before2", "after1", "after2", "after3", "after4"}) {
+    const PageState s = StateOf(Shot(name));
+    EXPECT_TRUE(ShowsProfile(s) || ShowsFieldsAlone(s)) << name << ": " << Described(s);
+  }
 }
 
 }  // namespace horizontal_profile_live

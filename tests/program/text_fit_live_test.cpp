@@ -34,13 +34,18 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "frame/language/ui_messages_table.h"
+#include "frame/texts/text_ids.h"
+#include "platform/gui/text/text_codec.h"
 #include "platform/host/text_fit_log.h"
 #include "tests/program/live_program.h"
 
@@ -245,6 +250,110 @@ TEST(TextFitLive, AScriptsTextWaitsAreNotLoggedAsTextsOfTheProgram) {
   EXPECT_TRUE(screens.count("LanguageScreen"));
   for (const gui::CutText& cut : fit.cuts) ADD_FAILURE() << cut.screen << ": \"" << cut.text << "\" logged as cut";
 }
+
+// ---- A language change from the setup menu --------------------------------
+//
+// The setup menu's Language row changes the language under the menu and the
+// page beneath it, which are made anew in the new language; Clear Memory's
+// "Reset default" changes it back to English on the way to the navigation
+// pages. Leaving Japanese, whose 16-pixel glyphs make a low caption bar,
+// the old menu must not be drawn again in the new language's Latin fonts,
+// whose 19-pixel glyphs reach past that bar: nothing is drawn past its box,
+// whichever way the user came into the menu, and the screen shows the new
+// language's menu, its title whole above the caption's white rule (the
+// Japanese glyphs fill their cell to its last row).
+
+constexpr int kJapanese = kLanguages - 1;
+const gui::GuiRect kCaption(0, 0, 239, 21);
+
+// From a navigation page: MENU, "Setup" (the fifth row).
+const std::string kOpenSetup = "char m\nuntil 20000 drawn\n" + testing::KeyPresses("0x28", 4) +
+                               "key 13\nuntil 20000 drawn\n";
+// From the setup menu (its first row highlighted): "Language", the
+// language `rows` below (negative: above) the current one, ENTER.
+std::string ChangeLanguage(int rows) {
+  return testing::KeyPresses("0x28", 14) + "key 13\nuntil 20000 drawn\n" +
+         testing::KeyPresses(rows < 0 ? "0x26" : "0x28", std::abs(rows)) +
+         "key 13\nuntil 20000 drawn\nuntil 20000 step\nuntil 20000 drawn\n";
+}
+// From the setup menu: "Clear Memory", "Reset default" and Yes (the left
+// button of the question), on to the navigation pages.
+const std::string kResetDefault = testing::KeyPresses("0x28", 12) + "key 13\nuntil 20000 drawn\n" +
+                                  testing::KeyPresses("0x28", 3) + "key 13\nuntil 20000 drawn\ntap 79 247\n" +
+                                  "until 20000 drawn\nuntil 20000 step\nuntil 20000 drawn\n";
+
+struct LanguageChangeCase {
+  const char* name;
+  int firstLanguage;   // of the first start
+  std::string script;  // from the first page after a later start
+  int endLanguage;     // the setup menu's caption shown at the end (-1: none)
+  int cutLanguage;     // the code page a cut text is told in: its language
+};
+
+void PrintTo(const LanguageChangeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<LanguageChangeCase> LanguageChangeCases() {
+  return {
+      {"FromAJapanesePageMenuToEnglish", kJapanese, kOpenSetup + ChangeLanguage(-9) + "shot end\n", 0, kJapanese},
+      {"IntoJapaneseByALanguageChangeThenToGerman", 0,
+       kOpenSetup + ChangeLanguage(9) + "shot japanese\n" + ChangeLanguage(-7) + "shot end\n", 2, kJapanese},
+      {"FromEnglishToFrenchAndIntoJapanese", 0, kOpenSetup + ChangeLanguage(1) + ChangeLanguage(8) + "shot end\n",
+       kJapanese, 1},
+      {"ResetDefaultFromAJapaneseSetupMenu", kJapanese, kOpenSetup + kResetDefault + "shot end\n", -1, kJapanese},
+  };
+}
+
+bool JapaneseText() { return true; }
+
+// Whether the shot's caption shows the setup menu's title of the language.
+bool ShowsSetupMenuTitle(const std::vector<uint32_t>& shot, int language) {
+  const char* title = LanguageTable()[text::kSetupMenu].texts[language];
+  if (language != kJapanese) return testing::Shows(shot, kCaption, title, gui::BuiltInFontId::kBArial16);
+  gui::SetDoubleByteTextProvider(&JapaneseText);
+  const bool shown = testing::Shows(shot, kCaption, title, gui::BuiltInFontId::kJapanese16);
+  gui::SetDoubleByteTextProvider(nullptr);
+  return shown;
+}
+
+class LanguageChangeFitLive : public testing::DemoRootProgram,
+                              public ::testing::WithParamInterface<LanguageChangeCase> {
+ protected:
+  // Runs the script with the text-fit check on; the texts drawn past their
+  // box, as the report names them.
+  std::string RunChecked(const std::string& script, int language) {
+    root_.WriteFile("checked.txt", script + "quit\n");
+    const std::string command = "exec '" + std::string(OSTREL_BINARY) + "' --root '" + Dir() +
+                                "' --headless --script '" + Dir() + "/checked.txt' --shots '" + Dir() +
+                                "/shots' --check-texts '" + Dir() + "/fit.txt' 2>'" + Dir() + "/errors.txt'";
+    EXPECT_EQ(testing::ChildProcess({"/bin/sh", "-c", command}, false).Wait(), 0);
+    const std::string errors = root_.ReadFile("errors.txt");
+    EXPECT_EQ(errors.find("did not come"), std::string::npos) << "a wait ran out:\n" << errors;
+    gui::TextFitRecorder fit;
+    EXPECT_TRUE(host::ReadTextFitLog(root_.Path() / "fit.txt", fit));
+    std::string report;
+    for (const gui::CutText& cut : fit.cuts)
+      report += cut.screen + ": \"" + Utf8(cut.text, language) + "\" drawn at " + RectText(cut.ink) + " past the " +
+                Edges(cut) + " " + RectText(cut.box) + "\n";
+    return report;
+  }
+};
+
+TEST_P(LanguageChangeFitLive, NothingIsDrawnPastItsBoxAndTheNewMenuShows) {
+  const LanguageChangeCase& c = GetParam();
+  ASSERT_EQ(Run(testing::FirstStartScript("4500000", "01600000", "00787", c.firstLanguage) + "quit\n"), 0);
+  EXPECT_EQ(RunChecked(testing::kLaterStart + c.script, c.cutLanguage), "");
+  if (HasShot("japanese")) EXPECT_TRUE(ShowsSetupMenuTitle(Shot("japanese"), kJapanese)) << "the menu in Japanese";
+  const std::vector<uint32_t> end = Shot("end");
+  if (c.endLanguage >= 0) {
+    EXPECT_TRUE(ShowsSetupMenuTitle(end, c.endLanguage)) << "the new menu's caption";
+  } else {
+    EXPECT_FALSE(ShowsSetupMenuTitle(end, kJapanese)) << "the navigation pages, the menu gone";
+    EXPECT_FALSE(ShowsSetupMenuTitle(end, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LanguageChangeFitLive, ::testing::ValuesIn(LanguageChangeCases()),
+                         [](const ::testing::TestParamInfo<LanguageChangeCase>& info) { return info.param.name; });
 
 }  // namespace text_fit_live
 }  // namespace ostrel

@@ -14,6 +14,8 @@ uint16_t CaptionStyle(uint16_t style) {
 
 CaptionBar::CaptionBar(const char* text, uint16_t style) : GuiTitleBar(nullptr, style) {
   SetStyle(CaptionStyle(style));
+  // The rule along the bottom row is not the text's.
+  SetRuleRows(1);
   SetText(text);
 }
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "platform/gui/core/gui_bitmap_button.h"
+#include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_draw_scope.h"
 #include "platform/gui/core/gui_kit_bitmaps.h"
+#include "platform/gui/text/font_chain.h"
 
 namespace ostrel::gui {
 
@@ -32,7 +34,18 @@ GuiTitleBar::GuiTitleBar(const char* text, uint16_t style, const GuiFont* font)
   GuiTitleBar::Resize(rect_);
 }
 
-int GuiTitleBar::PreferredHeight() const { return std::max(kMinHeight, FontHeight(text_.Font()) + 2); }
+int GuiTitleBar::PreferredHeight() const {
+  const GuiFont* font = text_.Font();
+  // Glyphs that fill their cell (their ink in its top row, as the
+  // double-byte glyphs) reach its last row too: the rule rows go below it.
+  const int rule = ruleRows_ > 0 && font != nullptr && font->type != 2 && TextInkTop(font) == 0 ? ruleRows_ : 0;
+  return std::max(kMinHeight, FontHeight(font) + 2 + rule);
+}
+
+void GuiTitleBar::SetRuleRows(int rows) {
+  ruleRows_ = rows;
+  Resize(GuiRect(rect_.left, rect_.top, rect_.right, rect_.top + PreferredHeight() - 1));
+}
 
 void GuiTitleBar::Resize(const GuiRect& rect) {
   GuiWidget::Resize(rect);
@@ -51,7 +64,11 @@ void GuiTitleBar::Draw() {
   if ((style_ & kJustifyMask) == kJustifyCenter) {
     x = left + (rect_.right + 1 - left - MeasureText(text_.Get(), text_.Font())) / 2;
   }
+  // The text's box is the bar above the rule rows.
+  GuiDisplay& display = scope.Display();
+  display.BeginDraw(display.GetClip().Intersect(GuiRect(rect_.left, rect_.top, rect_.right, rect_.bottom - ruleRows_)));
   PaintText(x, rect_.top + kTextTop, text_.Get(), GuiBrush{textColour, textColour, 0}, text_.Font());
+  display.EndDraw();
   DrawChildren();
 }
 

@@ -83,7 +83,15 @@ MapPage::MapPage() : MenuNavPage(kMenuMapPage) {
   RebuildStrip();
 }
 
-MapPage::~MapPage() { MapScreenActive() = 0; }
+MapPage::~MapPage() {
+  MapScreenActive() = 0;
+  SetProfileStripPossible(false);
+}
+
+void MapPage::TellProfilePossible() const {
+  gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
+  SetProfileStripPossible(MapPageCursorMode() == 0 && desktop != nullptr && desktop->TopWindow() == this);
+}
 
 bool MapPage::ProfileAllowed(int32_t extra) {
   const int32_t orientation = ReadSetting(setting::MapOrientation);
@@ -129,6 +137,7 @@ void MapPage::EnsurePanel(Strip kind) {
 
 void MapPage::RebuildStrip() {
   MapScreenActive() = 0;
+  TellProfilePossible();
   extra_ = ReadSetting(setting::MapPageExtra);
   if (MapPageCursorMode() != 0) {
     EnsurePanel(Strip::kCursorInfo);
@@ -157,16 +166,24 @@ void MapPage::RebuildStrip() {
   extra_ = ReadSetting(setting::MapPageExtra);
 }
 
+bool MapPage::FollowProfileData() {
+  if (MapPageStripShown() == 0 || !IsLastRenderComplete() || MapPageCursorMode() != 0) return false;
+  if (extra_ != kExtraProfile && extra_ != kExtraTerrain) return false;
+  const Strip before = panelKind_;
+  if (ProfileAllowed(extra_)) {
+    EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
+    ConfigurePanelLayer(true);
+  } else {
+    EnsurePanel(Strip::kTwoFields);
+    ConfigurePanelLayer(false);
+  }
+  return panelKind_ != before;
+}
+
 void MapPage::UpdateStrip() {
   if (MapPageStripShown() == 0 || !IsLastRenderComplete() || MapPageCursorMode() != 0) return;
   if (extra_ == kExtraProfile || extra_ == kExtraTerrain) {
-    if (ProfileAllowed(extra_)) {
-      EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
-      ConfigurePanelLayer(true);
-    } else {
-      EnsurePanel(Strip::kTwoFields);
-      ConfigurePanelLayer(false);
-    }
+    FollowProfileData();
   } else if (extra_ == kExtraStreetInfo) {
     EnsurePanel(GetMapCursorInfoLines().count <= 0 ? Strip::kTwoFields : Strip::kStreetInfo);
     ConfigurePanelLayer(false);
@@ -203,6 +220,12 @@ void MapPage::UpdateMap() {
     }
   }
   RunMapUpdate();
+  // The map step may have drawn a new image (the first one after the page
+  // was built, a turn along the course): the scale panel and the profile
+  // line were drawn for it, by whether the profile finds data there. The
+  // strip follows at once, so that no frame shows the fields beside "Max:"
+  // or a profile beside the narrow panel.
+  if (FollowProfileData() && panel_ != nullptr) panel_->Invalidate();
   // A profile strip samples the map image: after the image was drawn again
   // (a zoom, a turn to Track Up, the elevation layer's data in view) it is
   // painted, and so sampled, anew.
@@ -267,6 +290,7 @@ void MapPage::CursorModeStep(bool stripOn) {
     return;
   }
   MapPageCursorMode() = 1;
+  TellProfilePossible();
   if (stripOn) RebuildStrip();
 }
 
@@ -322,6 +346,7 @@ void MapPage::OnKey(const gui::GuiMessage& message, bool stripOn) {
         return;
       }
       MapPageCursorMode() = 0;
+      TellProfilePossible();
       if (stripOn) {
         RebuildStrip();
         if (MapPageStripShown() == 0) FocusOn(this);
@@ -372,6 +397,7 @@ int MapPage::Message(const gui::GuiMessage& message) {
       Present();
       return NavPageScreen::Message(message);
     case gui::kMsgFocusLost:
+      SetProfileStripPossible(false);
       SuspendMapCursor();
       HideMapCursor();
       MapScreenActive() = 0;

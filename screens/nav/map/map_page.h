@@ -38,6 +38,11 @@ class MapPage : public MenuNavPage {
   void RebuildStrip();
   // The periodic re-evaluation of the chosen strip outside cursor mode.
   void UpdateStrip();
+  // With a profile chosen (outside cursor mode, the strip shown, the last
+  // render complete): the profile panel where it can show on the map image
+  // now shown (ProfileAllowed), else the two data fields, and the scale
+  // panel to match. True when the strip's panel changed.
+  bool FollowProfileData();
   // The map step (see above).
   void UpdateMap();
   // The white line between map and strip, on the screen surface, right of
@@ -62,6 +67,10 @@ class MapPage : public MenuNavPage {
   // profile finding data on the map now shown (ProfileFindsData); else the
   // page shows the two data fields, as without the elevation layer.
   static bool ProfileAllowed(int32_t extra);
+  // Tells the map view whether a profile can show here: the page in front
+  // and outside cursor mode (SetProfileStripPossible), so that the scale
+  // panel's "Max:" and the profile line show with the profile strip alone.
+  void TellProfilePossible() const;
 
   gui::GuiWidget* panel_ = nullptr;
   Strip panelKind_ = Strip::kNone;

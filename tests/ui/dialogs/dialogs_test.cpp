@@ -7,6 +7,8 @@
 #include <ostream>
 #include <vector>
 
+#include "frame/language/ui_messages.h"
+#include "frame/texts/text_ids.h"
 #include "platform/gui/controls/gui_text_button.h"
 #include "platform/gui/core/text_fit_check.h"
 #include "tests/support/shown_text.h"
@@ -258,6 +260,45 @@ TEST_F(DialogTest, YesAndNoShowWholeOnTheirButtonsInEveryLanguage) {
     dialog->Run();
     RunLoop();
   });
+}
+
+// A caption's title shows whole above its white rule in every language: the
+// Japanese glyphs, which fill their cell to its last row, are not drawn
+// over by the rule (the bar is a row taller for them).
+TEST_F(DialogTest, ACaptionsTitleShowsWholeAboveItsRuleInEveryLanguage) {
+  testing::EveryLanguage([&](int language) {
+    auto* screen = new TitledScreen(GetUiMessage(text::kSetupMenu), true);
+    desktop_->Add(screen, true);
+    desktop_->DrawInvalid();
+    const gui::GuiRect bar = screen->Caption()->Rect();
+    EXPECT_EQ(CountIn(gui::GuiRect(bar.left, bar.bottom, bar.right, bar.bottom), gui::kColorWhite), bar.Width())
+        << "language " << language << ": the rule";
+    EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), gui::GuiRect(bar.left, bar.top, bar.right, bar.bottom - 1),
+                                     screen->Caption()->Text(), screen->Caption()->Font()))
+        << "language " << language << ": the title above the rule";
+    screen->Destroy();
+    RunLoop();
+  });
+}
+
+// A glyph on the rule is a text past its box: the check sees what the rule
+// hides ("_" reaches the last row of the Latin default font's cell).
+TEST_F(DialogTest, ACaptionGlyphOnTheRuleIsToldAsCut) {
+  testing::UseLanguage(0);
+  gui::TextFitRecorder fit;
+  gui::SetTextFitSink(&fit);
+  auto* screen = new TitledScreen("Setup_Menu", true);
+  desktop_->Add(screen, true);
+  desktop_->DrawInvalid();
+  gui::SetTextFitSink(nullptr);
+  const gui::GuiRect bar = screen->Caption()->Rect();
+  screen->Destroy();
+  RunLoop();
+  testing::UseEnglishAgain();
+  ASSERT_EQ(fit.cuts.size(), 1u);
+  EXPECT_EQ(fit.cuts[0].text, "Setup_Menu");
+  EXPECT_EQ(fit.cuts[0].box.bottom, bar.bottom - 1) << "the text's box ends above the rule";
+  EXPECT_EQ(fit.cuts[0].ink.bottom, bar.bottom) << "\"_\" on the rule";
 }
 
 TEST_F(DialogTest, QuestionEndedByTheQuitReturns19) {
