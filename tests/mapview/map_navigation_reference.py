@@ -6,7 +6,8 @@ METRICINFO 1000000) is moved by the navigation operations, written here
 from their formulas in Python's doubles: fitting a rectangle (mode 1),
 showing view corners, showing a map rectangle with its margin, zooming to
 a scale-list index and one step in or out, with the view-scale clamp, the
-re-centring and the latitude correction. Prints one line per scenario:
+re-centring, the latitude correction, the return to the list scale and the
+settled matrix. Prints one line per scenario:
   name a e d f viewscale index
 with the map-to-image matrix (image x = a x + e, image y = d y + f)."""
 import math
@@ -152,7 +153,42 @@ def fit_rect(view, x0, x1, y0, y1):
     view.scale_by(k)
 
 
+SETTLED_BITS = 32
+SETTLED_CENTRE = 191.5 + 2.0 ** -10
+
+
+def round_to_settled_bits(v):
+    """v to SETTLED_BITS significant bits, ties to even."""
+    if v == 0:
+        return v
+    _, exponent = math.frexp(v)
+    unit = math.ldexp(1.0, exponent - SETTLED_BITS)
+    return round(v / unit) * unit
+
+
+def settle(view, q, along_x, along_y):
+    """The settled north-up view: the axis lengths rounded, q on the
+    settled centre."""
+    a = math.copysign(round_to_settled_bits(along_x), view.a)
+    d = math.copysign(round_to_settled_bits(along_y), view.d)
+    view.forward(a, SETTLED_CENTRE - (0.0 * q[1] + a * q[0]), d, SETTLED_CENTRE - (d * q[1] + 0.0 * q[0]))
+
+
+def finish(view, q, scale):
+    """At a list scale (none when 0): square pixels at it; the latitude
+    correction; the return to the scale; the settled view about q."""
+    if scale > 0:
+        per_unit = ((METRIC * UNIT_Y) + (METRIC * UNIT_X)) * 0.5
+        settle(view, q, per_unit / scale, per_unit / scale)
+    view.correct_latitude()
+    if scale > 0:
+        now = ((METRIC * UNIT_Y) / abs(view.d) + (METRIC * UNIT_X) / abs(view.a)) * 0.5
+        view.scale_by(now / scale)
+    settle(view, q, abs(view.a), abs(view.d))
+
+
 def show_map_rect(view, x0, x1, y0, y1):
+    q = ((x0 + x1) * 0.5, (y0 + y1) * 0.5)
     mx, my = (x1 - x0) * 0.05, (y1 - y0) * 0.05
     x0, x1, y0, y1 = x0 - mx, x1 + mx, y0 - my, y1 + my
     c = view.corners()
@@ -166,18 +202,18 @@ def show_map_rect(view, x0, x1, y0, y1):
     else:
         k = math.exp(math.ceil(math.log(k) / step) * step)
     show_corners(view, scale_corners(c, k))
-    view.correct_latitude()
+    finish(view, q, 0)
 
 
 def zoom_to_index(view, i):
     c = view.corners()
-    cx, cy = centre(c)
+    q = view.to_map(SETTLED_CENTRE, SETTLED_CENTRE)
     i = 1 if i == 0 else min(i, len(SCALES) - 1)
     t = scale_corners(c, view.scale(i) / view.v)
     view.three_points((0, 0, 383, 0, 0, 383), (t[0][0], t[0][1], t[1][0], t[1][1], t[2][0], t[2][1]))
-    mx, my = centre(view.corners())
-    view.add_offset(cx - mx, cy - my)
-    view.correct_latitude()
+    mx, my = view.to_map(SETTLED_CENTRE, SETTLED_CENTRE)
+    view.add_offset(q[0] - mx, q[1] - my)
+    finish(view, q, view.scale(i))
     view.index = i
 
 
@@ -186,12 +222,13 @@ def zoom_step(view, step):
     c = view.corners()
     cx, cy = centre(c)
     n = view.index + step
-    if (step < 0 and view.index >= 2) or (step > 0 and view.index < len(SCALES) - 1):
+    stepped = (step < 0 and view.index >= 2) or (step > 0 and view.index < len(SCALES) - 1)
+    if stepped:
         c = scale_corners(c, view.scale(n) / view.v)
         view.index = n
     show_corners(view, c)
     view.add_offset(qx - cx, qy - cy)
-    view.correct_latitude()
+    finish(view, (qx, qy), view.scale(n) if stepped else 0)
 
 
 SCENARIOS = [

@@ -3,14 +3,18 @@
 // translation of the map pages, the scale text, and the update cycle over
 // the render fixture's map set: the first view, a zoom step, a cycle
 // entered with the abort bit, a render cut short by a key and finished by
-// the repeat, and a scroll bit that keeps coming back; the map page whose
-// map left cursor mode by itself, following the position at once.
+// the repeat, and a scroll bit that keeps coming back; zooming there and
+// back, which leaves the screen as it was at every level; the map page
+// whose map left cursor mode by itself, following the position at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "frame/settings/settings_store.h"
 #include "app/startup/program_main.h"
@@ -19,6 +23,7 @@
 #include "mapdb/config/icons/icon_set.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/screen/map_cursor.h"
+#include "mapview/screen/map_cursor_mode.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
@@ -28,6 +33,7 @@
 #include "mapview/screen/map_scale_display.h"
 #include "mapview/screen/map_update.h"
 #include "navigation/track/fix_pipeline.h"
+#include "frame/time/gps_clock.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/base/gui_message_queue.h"
@@ -47,6 +53,7 @@ namespace {
 
 using testing::kDeg;
 constexpr uint8_t kRed = 7;
+constexpr uint8_t kBlack = 3;
 
 // --- Key translation ---------------------------------------------------
 
@@ -326,6 +333,184 @@ TEST_F(MapDisplayTest, ZoomingInStopsAtLevelOne) {
   ZoomToLevel(1);
   EXPECT_EQ(GetScaleText(), before) << "the current level changes nothing";
 }
+
+// --- Zoom there and back ----------------------------------------------------
+
+// Where the map screen zooms back and forth: the position (some of them on
+// the layer grid, whose unit point then is the one the renderer projects
+// from), the orientation, and whether the cursor (off the position) is
+// shown, whose position the zoom keeps; at the crossing of the highway and
+// the road both lines cross the screen at every level.
+struct ZoomBackCase {
+  const char* name;
+  double longitude, latitude;
+  int32_t orientation;
+  float speed;
+  double course;
+  bool cursor;
+  bool crossing;
+};
+
+void PrintTo(const ZoomBackCase& c, std::ostream* os) { *os << c.name; }
+
+// Where the road crosses the highway (at 46 north).
+constexpr double kCrossingLongitude = 8.0 + testing::kRoadX / 1024.0;
+
+class MapZoomBackTest : public MapDisplayTest, public ::testing::WithParamInterface<ZoomBackCase> {
+ protected:
+  void TearDown() override {
+    SetMapCursorMode(false);
+    ResetSettingsToFactory();
+    MapDisplayTest::TearDown();
+  }
+  // A fix of now with a velocity, as the receiver gives it while moving.
+  static void MovingFix(const ZoomBackCase& c) {
+    int16_t week = 0;
+    int32_t seconds = 0;
+    GetGpsTime(week, seconds);
+    PositionFix fix{};
+    fix.latitude = c.latitude * kDeg;
+    fix.longitude = c.longitude * kDeg;
+    fix.week = week;
+    fix.secondsOfWeek = double(seconds);
+    fix.fixMode = 3;
+    fix.valid = 1;
+    SetCurrentFix(fix, FixHeader{}, false);
+    VelocityRecord v{};
+    v.speed = v.speedCopy = c.speed;
+    v.course = v.courseCopy = float(c.course * kDeg);
+    StoreVelocity(v);
+  }
+  // The screen as the window shows it, with and without the cursor.
+  static std::vector<gdi::Pixel> Screen() {
+    std::vector<gdi::Pixel> pixels;
+    for (uint8_t surface : {kSurfaceCursorScreen, kSurfaceScreen}) {
+      const SurfaceRect& r = kSurfaceTable[surface];
+      for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x) pixels.push_back(GetMapCanvas().PixelAt(x, y));
+    }
+    return pixels;
+  }
+  // Empty when the screens are alike, else how many pixels differ and the
+  // rectangle (screen coordinates, either surface) that holds them.
+  static std::string Difference(const std::vector<gdi::Pixel>& before, const std::vector<gdi::Pixel>& after) {
+    if (before.size() != after.size()) return "sizes differ";
+    constexpr int kWidth = 240, kHeight = 320;
+    int count = 0, left = kWidth, right = -1, top = kHeight, bottom = -1;
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (before[i] == after[i]) continue;
+      const int x = int(i % kWidth), y = int(i / kWidth % kHeight);
+      ++count;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    if (count == 0) return "";
+    return std::to_string(count) + " pixels differ in x " + std::to_string(left) + ".." + std::to_string(right) +
+           ", y " + std::to_string(top) + ".." + std::to_string(bottom);
+  }
+  // One press of the zoom key (2 in, 3 out) through the map screen's
+  // update cycle.
+  static void Press(int16_t key) {
+    TranslateMapKey(key, 0);
+    RunMapUpdate();
+  }
+  // Pixels of a logical colour on the screen.
+  static int ScreenCount(int colour) {
+    const SurfaceRect& r = kSurfaceTable[kSurfaceScreen];
+    int n = 0;
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = r.left; x <= r.right; ++x) n += GetMapCanvas().PixelAt(x, y) == GetMapCanvas().LogicalPixel(colour);
+    return n;
+  }
+  // Presses the keys, and expects the screen of before.
+  void ExpectRoundTrip(std::initializer_list<int16_t> keys, const char* trip) {
+    const int16_t level = GetZoomLevel();
+    if (GetParam().crossing) {
+      // Not an empty screen: the highway (red) and the road (black) cross it.
+      EXPECT_GT(ScreenCount(kRed), 100) << "level " << level;
+      EXPECT_GT(ScreenCount(kBlack), 100) << "level " << level;
+    }
+    const std::vector<gdi::Pixel> before = Screen();
+    for (int16_t key : keys) Press(key);
+    ASSERT_EQ(GetZoomLevel(), level) << trip;
+    EXPECT_EQ(Difference(before, Screen()), "") << trip << " at level " << level;
+  }
+  // The round trips that the level allows: one step in and out, out and
+  // in, two steps in and back, two out and back.
+  void ExpectRoundTrips() {
+    const int16_t level = GetZoomLevel(), highest = GetMaxZoomLevel();
+    if (level >= 2) ExpectRoundTrip({kZoomInKey, kZoomOutKey}, "in, out");
+    if (level < highest) ExpectRoundTrip({kZoomOutKey, kZoomInKey}, "out, in");
+    if (level >= 3) ExpectRoundTrip({kZoomInKey, kZoomInKey, kZoomOutKey, kZoomOutKey}, "in twice, out twice");
+    if (level + 2 <= highest)
+      ExpectRoundTrip({kZoomOutKey, kZoomOutKey, kZoomInKey, kZoomInKey}, "out twice, in twice");
+  }
+  static constexpr int16_t kZoomInKey = 2, kZoomOutKey = 3;
+};
+
+// Zooming in and out, or out and in, one step or two, leaves the screen as
+// it was, pixel for pixel, at every level of the scale list: the first
+// view and each level reached by the zoom keys.
+TEST_P(MapZoomBackTest, ZoomingThereAndBackGivesTheSameScreen) {
+  const ZoomBackCase& c = GetParam();
+  WriteSetting(setting::MapOrientation, c.orientation);
+  MovingFix(c);
+  StartUp();
+  RunMapUpdate();
+  ASSERT_TRUE(IsMapViewShown());
+  if (c.orientation == kOrientationTrackUp) {
+    // The map turns with the course after two steady updates.
+    for (int i = 0; i < 8 && IsMapRotated() == 0; ++i) {
+      RequestMapRefresh(kMapRefreshOverlays);
+      RunMapUpdate();
+    }
+    ASSERT_EQ(IsMapRotated(), 1) << "the map is drawn Track Up";
+  }
+  if (c.cursor) {
+    const SurfacePoint marker = GetPositionMarkerPoint();
+    SetMapCursorPosition(marker.x + 37, marker.y - 23);
+    EnterMapCursorMode();
+    ASSERT_TRUE(IsMapCursorMode());
+    // The first zoom centres the map on the cursor; from then on the view
+    // stays.
+    Press(kZoomInKey);
+    Press(kZoomOutKey);
+  }
+  const int16_t first = GetZoomLevel(), highest = GetMaxZoomLevel();
+  ASSERT_GE(highest, 3);
+  // From the first view in to level 1, then out to the highest level; each
+  // level is checked once.
+  for (int16_t level = first; level >= 1; --level) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(GetZoomLevel(), level);
+    ExpectRoundTrips();
+    if (level > 1) Press(kZoomInKey);
+  }
+  for (int16_t level = 2; level <= highest; ++level) {
+    Press(kZoomOutKey);
+    ASSERT_EQ(GetZoomLevel(), level);
+    if (level <= first) continue;
+    SCOPED_TRACE(level);
+    ExpectRoundTrips();
+  }
+}
+
+// The render fixture's map covers 8..12 east, 44..48 north; its layer grid
+// has 1024 units a degree from 8 east, 48 north. The highway runs along
+// the grid row of 46 north, the road down the grid column of
+// kCrossingLongitude; 10.8 east is off the grid.
+INSTANTIATE_TEST_SUITE_P(
+    Views, MapZoomBackTest,
+    ::testing::Values(
+        ZoomBackCase{"NorthUpAtTheCrossing", kCrossingLongitude, 46.0, kOrientationNorthUp, 0, 0, false, true},
+        ZoomBackCase{"NorthUpBesideTheCrossing", kCrossingLongitude + 4e-6, 46.0 - 3e-6, kOrientationNorthUp, 0, 0,
+                     false, true},
+        ZoomBackCase{"NorthUpOnTheHighway", 10.8, 46.0, kOrientationNorthUp, 0, 0, false, false},
+        ZoomBackCase{"SouthWest", -70.6, -33.4, kOrientationNorthUp, 0, 0, false, false},
+        ZoomBackCase{"TrackUpAtTheCrossing", kCrossingLongitude, 46.0, kOrientationTrackUp, 12.0f, 63.0, false, true},
+        ZoomBackCase{"Cursor", kCrossingLongitude, 46.0, kOrientationNorthUp, 0, 0, true, false},
+        ZoomBackCase{"CursorTrackUp", kCrossingLongitude + 4e-6, 46.0 - 3e-6, kOrientationTrackUp, 12.0f, 200.0, true,
+                     false}),
+    [](const ::testing::TestParamInfo<ZoomBackCase>& info) { return std::string(info.param.name); });
 
 // The update cycle with the main window's input pump, through which the
 // render's key poll takes keys (and a test posts refresh bits while a

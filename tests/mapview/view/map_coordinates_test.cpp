@@ -111,12 +111,14 @@ TEST_F(MapCoordinatesTest, CenterMapOn) {
   MapViewCentre().Longitude = 170;
   CenterMapOn(-175.0, 20.0);
   // The view shows the position at the centre of the 384-pixel image
-  // (191.5) at the same zoom, corrected for its latitude about (191, 191).
+  // (191.5, a 1/1024 pixel beyond it in the settled view, so that it is
+  // always drawn on pixel 192) at the same zoom, corrected for its latitude.
   MapImagePointD q = T().MapToScreenD(-175.0, -20.0);
-  EXPECT_NEAR(q.x, 191.5, 0.5);
-  EXPECT_NEAR(q.y, 191.5, 0.5);
+  EXPECT_NEAR(q.x, 191.5 + 1.0 / 1024, 1e-6);
+  EXPECT_NEAR(q.y, 191.5 + 1.0 / 1024, 1e-6);
   EXPECT_NEAR(std::fabs(T().A / T().D), std::cos(Radians(20)), 1e-9);
-  EXPECT_NEAR(1 / std::fabs(T().A) + 1 / std::fabs(T().D), 2.0 / 100, 1e-15);
+  // (Up to the settled matrix's 32 significant bits.)
+  EXPECT_NEAR(1 / std::fabs(T().A) + 1 / std::fabs(T().D), 2.0 / 100, 1e-11);
   // The stored image point was taken with the previous centre's longitude
   // (170): -175 was moved to 185, a whole turn east of the centre.
   MapImagePoint stored = GetCenterScreenPoint();
@@ -126,16 +128,17 @@ TEST_F(MapCoordinatesTest, CenterMapOn) {
   EXPECT_EQ(MapViewCentre().Latitude, 20.0);
 
   // Again at the same position: the point is now taken next to the centre,
-  // and once the view sits on the position it stays.
+  // on pixel (192, 192), and once the view sits on the position it stays,
+  // bit for bit.
   CenterMapOn(-175.0, 20.0);
   EXPECT_EQ(GetCenterScreenPoint(), T().MapToScreen(-175.0, -20.0));
-  EXPECT_LE(std::abs(GetCenterScreenPoint().x - 192), 1);
+  EXPECT_EQ(GetCenterScreenPoint(), (MapImagePoint{192, 192}));
   MapTransform before = T();
   CenterMapOn(-175.0, 20.0);
-  EXPECT_NEAR(T().A, before.A, 1e-9);
-  EXPECT_NEAR(T().D, before.D, 1e-9);
-  EXPECT_NEAR(T().E, before.E, 1e-7);
-  EXPECT_NEAR(T().F, before.F, 1e-7);
+  EXPECT_EQ(T().A, before.A);
+  EXPECT_EQ(T().D, before.D);
+  EXPECT_EQ(T().E, before.E);
+  EXPECT_EQ(T().F, before.F);
 }
 
 TEST_F(MapCoordinatesTest, ViewQuestions) {

@@ -106,17 +106,17 @@ TEST_F(MapNavigationTest, ShowMapRectFitsTheMarginByWholeZoomSteps) {
   const double before = UnitsPerPixel();
   Set().ShowMapRect(10, 11, -50, -49);
   // The latitude correction keeps the sum, so the fit's zoom shows in it: a
-  // whole power of 1.1.
+  // whole power of 1.1 (up to the settled matrix's 32 significant bits).
   const double steps = std::log(before / UnitsPerPixel()) / std::log(1.1);
-  EXPECT_NEAR(steps, std::round(steps), 1e-9);
+  EXPECT_NEAR(steps, std::round(steps), 1e-8);
   EXPECT_EQ(std::round(steps), 13);
   // The view is centred on the rectangle; at the same zoom without the
   // correction it shows 4 / 1.1^13 degrees, just more than the 1.1 asked.
-  // (Within a pixel: the correction keeps the point under pixel 191 in
-  // place, half a pixel off the middle of the 384-pixel image.)
+  // (A 1/1024 pixel off: the settled view has the centre a little beyond
+  // the middle of the image.)
   const MapPoint c = CentreOfView();
-  EXPECT_NEAR(c.X, 10.5, 1 / std::fabs(T().A));
-  EXPECT_NEAR(c.Y, -49.5, 1 / std::fabs(T().D));
+  EXPECT_NEAR(c.X, 10.5, 0.01 / std::fabs(T().A));
+  EXPECT_NEAR(c.Y, -49.5, 0.01 / std::fabs(T().D));
   EXPECT_GT(4 / std::pow(1.1, 13), 1.1);
   EXPECT_LT(4 / std::pow(1.1, 14), 1.1);  // one step more would cut the margin
 }
@@ -178,13 +178,16 @@ TEST_F(MapNavigationTest, ZoomToIndexEndsAndTheSavedLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.asked));
     const MapPoint centre = CentreOfView();
+    const double before = 1 / std::fabs(T().A);
     Set().ZoomToIndex(c.asked);
     EXPECT_EQ(Set().Scales.CurrentIndex, c.index);
     EXPECT_EQ(ReadSetting(setting::MapZoomLevel), c.index);
     EXPECT_EQ(FindZoomLevelForScale(T().ViewScale), c.index);
-    // The zoom keeps the view centre (up to the latitude correction about
-    // the image's middle pixel).
-    EXPECT_NEAR(CentreOfView().X, centre.X, 2 * (1 / std::fabs(T().A)));
+    // The zoom keeps the view centre (up to the 1/1024 pixel by which the
+    // settled view's centre lies beyond the middle of the image, before and
+    // after), and the view ends on the scale of the index.
+    EXPECT_NEAR(CentreOfView().X, centre.X, 0.01 * (before + 1 / std::fabs(T().A)));
+    EXPECT_NEAR(T().ViewScale / Set().ScaleOf(c.index), 1.0, 1e-9);
   }
 }
 
@@ -204,6 +207,49 @@ TEST_F(MapNavigationTest, StepsStopAtTheListEndsButStillRecentre) {
   for (int i = 0; i < 3; ++i) Set().ZoomIn(GetViewCentreGeo());
   EXPECT_EQ(Set().Scales.CurrentIndex, 14);
   EXPECT_EQ(FindZoomLevelForScale(T().ViewScale), 14);
+}
+
+// A zoom in and back out, or out and back in, returns to the view it
+// started from bit for bit, at every level, turned or not, east and west,
+// north and south: a point exactly on a pixel boundary then falls on the
+// same side of it. (Near 46.54 north the latitude the correction reads lies
+// by a half degree at level 10, where the level a zoom came from decided
+// the whole degree.)
+TEST_F(MapNavigationTest, ZoomingThereAndBackReturnsTheSameViewBitForBit) {
+  const GeoPoint positions[] = {{10.123456789, 46.54321}, {-70.6, -33.4}, {1e-4, -2e-4}};
+  const double turns[] = {0.0, 0.7, -2.9};
+  for (const GeoPoint& q : positions) {
+    for (const double turn : turns) {
+      SCOPED_TRACE(::testing::Message() << q.Longitude << ", " << q.Latitude << " turned " << turn);
+      ASSERT_EQ(OpenSet(), 1);
+      if (turn != 0) T().RotateAbout({191, 191}, turn);
+      Set().ZoomToIndex(2);
+      Set().ZoomIn(q);
+      const int32_t highest = int32_t(Set().Scales.ScaleCount) - 1;
+      for (int32_t level = 1; level <= highest; ++level) {
+        SCOPED_TRACE(level);
+        if (level > 1) Set().ZoomOut(q);
+        ASSERT_EQ(Set().Scales.CurrentIndex, level);
+        EXPECT_EQ(T().MapToScreen(q.Longitude, -q.Latitude), (MapImagePoint{192, 192})) << "the position in the middle";
+        const MapTransform before = T();
+        auto expectSame = [&](const char* trip) {
+          for (double MapTransform::*term : {&MapTransform::A, &MapTransform::B, &MapTransform::C, &MapTransform::D,
+                                             &MapTransform::E, &MapTransform::F})
+            EXPECT_EQ(T().*term, before.*term) << trip;
+        };
+        if (level >= 2) {
+          Set().ZoomIn(q);
+          Set().ZoomOut(q);
+          expectSame("in, out");
+        }
+        if (level < highest) {
+          Set().ZoomOut(q);
+          Set().ZoomIn(q);
+          expectSame("out, in");
+        }
+      }
+    }
+  }
 }
 
 TEST_F(MapNavigationTest, PanByMovesTheView) {
