@@ -120,8 +120,6 @@ void FormatUserGridLine(double value, char letter, char* line) {
   for (size_t i = 0; i < sizeof layout; ++i) line[i] = layout[i];
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The value of c0 c1 c2 - c3 c4 - c5 c6 c7: digits throughout (the edit
 // field blanks no leading zeros here, as its first position takes a sign),
 // except that c0 may be the minus sign which the converter writes for a

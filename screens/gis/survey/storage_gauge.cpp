@@ -12,6 +12,7 @@
 #include "frame/window/tick_counter.h"
 #include "frame/device/data_storage_root.h"
 #include "platform/storage/dos_attributes.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
@@ -21,8 +22,6 @@ constexpr int kBarSpan = 109;  // pixels from the frame's left edge at 100 %
 constexpr std::string_view kSecondMapFile = "SECNDMAP.DAT";
 // The file sizes are summed again after this many periodic steps (700 ms).
 constexpr int32_t kRawBytesLifetime = 4 * 256;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A raw-data file: reference-station files begin with 'R', a job's carry the
 // extensions R00 to R99.

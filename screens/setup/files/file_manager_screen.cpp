@@ -32,6 +32,7 @@
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
@@ -48,8 +49,6 @@ constexpr uint16_t kInfoLimit = 1000;
 
 // Whole extensions of the job, library and map files.
 constexpr std::string_view kMapAndJobExtensions[] = {"QVJ", "QVF", "IMI", "VKX", "TIF"};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The host's short date of the entry's day.
 std::string ShortDate(const FileEntry& entry) {

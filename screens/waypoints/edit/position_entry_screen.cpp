@@ -34,6 +34,7 @@
 #include "ui/base/program_messages.h"
 #include "ui/region/region_screen.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {
@@ -50,7 +51,6 @@ constexpr int kElevationSpare = 18;
 
 constexpr int32_t kGridUtm = 1;
 constexpr int32_t kTimeFormatUtc = 2;
-constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLocalOffsetStep = 3600;
 // The receiver's time bits that an entered time clears.
 constexpr uint32_t kReceiverTimeBits = kStatusGpsTimeKnown | 0x0020;
