@@ -15,8 +15,6 @@ namespace ostrel {
 namespace {
 
 constexpr int32_t kLargestLocalOffset = 46800;
-constexpr int kTimeFormatAmPm = 1;
-constexpr int kTimeFormatUtc = 2;
 
 UtcParameters CopyUtcParameters() {
   AtomicSection atomic;

@@ -50,7 +50,6 @@ constexpr char kElevationWidthText[] = "000000";
 constexpr int kElevationSpare = 18;
 
 constexpr int32_t kGridUtm = 1;
-constexpr int32_t kTimeFormatUtc = 2;
 constexpr int32_t kLocalOffsetStep = 3600;
 // The receiver's time bits that an entered time clears.
 constexpr uint32_t kReceiverTimeBits = kStatusGpsTimeKnown | 0x0020;
