@@ -12,6 +12,7 @@
 #include "geodesy/grids/user_grid_format.h"
 #include "geodesy/grids/utm_mgrs.h"
 #include "frame/base/unit_format_number.h"
+#include "geodesy/grids/national_grid_text.h"
 
 namespace ostrel {
 namespace {
@@ -106,12 +107,6 @@ const NotationRule& RuleOf(int32_t notation) {
   for (const NotationRule& rule : kNotationRules)
     if (rule.notation == notation) return rule;
   return kSecondsRule;
-}
-
-int32_t PowerOfTen(int n) {
-  int32_t value = 1;
-  while (n-- > 0) value *= 10;
-  return value;
 }
 
 // Angles of 1000 degrees and more do not fit the three degree digits.
