@@ -14,8 +14,6 @@ namespace {
 
 WaypointStore waypointStore{};
 
-bool IsSlot(int i) { return i >= 0 && i < kWaypointSlots; }
-
 bool InUse(uint8_t status) { return status == kWaypointInUse || status == kWaypointEntered; }
 
 // Writes slot i inside the atomic section and folds the change into the
@@ -62,13 +60,13 @@ void MakeWaypointNameKey(const char* name, char (&key)[kWaypointNameLength]) {
 }
 
 int WaypointStore::Get(WaypointRecord& record, int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   record = CopySlot(i);
   return InUse(record.status) ? 1 : 0;
 }
 
 int WaypointStore::Put(const WaypointRecord& record, int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   const uint8_t status = InUse(record.status) ? record.status : kWaypointInUse;
   {
     CriticalSectionGuard lock(GlobalDataLock());
@@ -79,7 +77,7 @@ int WaypointStore::Put(const WaypointRecord& record, int i) {
 }
 
 int WaypointStore::WriteIfFree(const WaypointRecord& record, int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   {
     CriticalSectionGuard lock(GlobalDataLock());
     if (InUse(waypointStore.slots[i].status)) return 0;
@@ -104,7 +102,7 @@ int WaypointStore::Add(const WaypointRecord& record) {
 }
 
 int WaypointStore::Delete(int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   WaypointRecord old;
   {
     CriticalSectionGuard lock(GlobalDataLock());

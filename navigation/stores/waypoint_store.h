@@ -31,6 +31,7 @@ static_assert(offsetof(WaypointRecord, height) == 36);
 static_assert(offsetof(WaypointRecord, status) == 40);
 
 constexpr int kWaypointSlots = 1008;
+constexpr bool IsWaypointSlot(int slot) { return slot >= 0 && slot < kWaypointSlots; }
 constexpr int kUserWaypointSlots = 1000;
 constexpr uint8_t kWaypointFree = 0;
 constexpr uint8_t kWaypointInUse = 1;
