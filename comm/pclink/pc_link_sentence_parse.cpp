@@ -103,7 +103,7 @@ struct ParsedConversion {
   char letter = '\0';
 };
 
-const char* ReadNumber(const char* p, int& value) {
+const char* ReadWidthDigits(const char* p, int& value) {
   value = 0;
   while (IsDigit(*p) && value < 1000) value = value * 10 + (*p++ - '0');
   while (IsDigit(*p)) ++p;
@@ -111,13 +111,13 @@ const char* ReadNumber(const char* p, int& value) {
 }
 
 // Reads the conversion after the '%'; returns the position behind it.
-const char* ReadConversion(const char* p, ParsedConversion& c) {
+const char* ReadParsedConversion(const char* p, ParsedConversion& c) {
   while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;
   if (*p == '*') {
     c.starWidth = true;
     ++p;
   } else if (IsDigit(*p)) {
-    p = ReadNumber(p, c.width);
+    p = ReadWidthDigits(p, c.width);
   }
   if (*p == '.') {
     ++p;
@@ -125,7 +125,7 @@ const char* ReadConversion(const char* p, ParsedConversion& c) {
     if (*p == '*') {
       ++p;  // a precision means nothing to the reader
     } else {
-      p = ReadNumber(p, c.precision);
+      p = ReadWidthDigits(p, c.precision);
     }
   }
   while (*p == 'l' || *p == 'h') c.shortInteger = (*p++ == 'h') || c.shortInteger;
@@ -363,7 +363,7 @@ int ParsePcLinkSentence(const char* fields, const char* format, std::span<const 
       continue;
     }
     ParsedConversion c;
-    f = ReadConversion(f + 1, c);
+    f = ReadParsedConversion(f + 1, c);
     if (!IsReadConversion(c.letter)) {
       Field skipped{};
       if (!cursor.Take(skipped)) break;

@@ -76,7 +76,7 @@ void CopyMessage(char* line, int message) {
   line[kGridLineBytes - 1] = '\0';
 }
 
-char FirstLetter(int message) {
+char FirstLetterOrEnglish(int message) {
   const char letter = GetUiMessage(message)[0];
   return letter != '\0' ? letter : EnglishUiMessage(message)[0];
 }
@@ -199,9 +199,9 @@ AngleDigits SplitAngleDigits(double angle, bool isLatitude, int32_t notation) {
     }
   }
   if (isLatitude)
-    digits.hemisphere = FirstLetter(a >= 0.0 ? text::kNorthShort : text::kSouthShort);
+    digits.hemisphere = FirstLetterOrEnglish(a >= 0.0 ? text::kNorthShort : text::kSouthShort);
   else
-    digits.hemisphere = FirstLetter(a > 0.0 ? text::kEastShort : text::kWestShort);
+    digits.hemisphere = FirstLetterOrEnglish(a > 0.0 ? text::kEastShort : text::kWestShort);
   return digits;
 }
 

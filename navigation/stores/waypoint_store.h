@@ -36,6 +36,7 @@ constexpr int kUserWaypointSlots = 1000;
 constexpr uint8_t kWaypointFree = 0;
 constexpr uint8_t kWaypointInUse = 1;
 constexpr uint8_t kWaypointEntered = 2;  // in use, stored from entered or searched coordinates
+constexpr bool IsWaypointInUse(uint8_t status) { return status == kWaypointInUse || status == kWaypointEntered; }
 constexpr uint8_t kWaypointIconCount = 128;
 
 // The engine's own slots.

@@ -50,7 +50,7 @@ bool ReadClockTerms(SentenceCursor& c) {
   return c.AtEnd();
 }
 
-bool InRange(const AlmanacSentence& s) {
+bool AlmanacInRange(const AlmanacSentence& s) {
   return s.prn >= 1 && s.prn <= kLastGpsPrn && s.total >= 1 && s.total <= kLastGpsPrn && s.number >= 1 &&
          s.number <= kLastGpsPrn && s.rootA != 0;
 }
@@ -68,7 +68,7 @@ bool ReadAlmanacSentence(const ReceiverFrame& frame, AlmanacSentence& out) {
   for (const HexFieldRow& row : kHexFields) {
     if (!c.Comma() || !HexField(c, row.digits, out.*row.field)) return false;
   }
-  return ReadClockTerms(c) && InRange(out);
+  return ReadClockTerms(c) && AlmanacInRange(out);
 }
 
 AlmanacRecord BuildAlmanacRecord(const AlmanacSentence& s) {
