@@ -21,7 +21,6 @@ const gui::GuiRect kBoxRect(23, 50, 215, 272);
 // Frames 16 and 4 together: the kit draws the 5-pixel frame.
 constexpr uint16_t kBoxStyle = 20;
 constexpr size_t kBoxLineBytes = 79;
-constexpr int kKeyNoAnswer = 12;
 
 std::string CentredTitle(const char* title, int clientWidth) {
   const std::string text = title ? title : "";
@@ -38,7 +37,7 @@ std::string CentredTitle(const char* title, int clientWidth) {
 bool IsBoxClosingKey(const gui::GuiMessage& message) {
   if (message.type != gui::kMsgKeyDown || gui::IsTypedCharacter(message)) return false;
   const int key = message.parameter;
-  return key == gui::kKeyPage || key == gui::kKeyMenu || key == gui::kKeyLog || key == kKeyNoAnswer ||
+  return key == gui::kKeyPage || key == gui::kKeyMenu || key == gui::kKeyLog || key == gui::kKeyClose ||
          key == gui::kKeyMark || key == gui::kKeyEsc;
 }
 

@@ -37,8 +37,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kKeyCloseWindow = 12;
-
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;                  // 0x2002
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;  // 0x8041
 constexpr uint16_t kButtonStyle = gui::kStyleEnabled;                                     // 0x8000
@@ -409,7 +407,7 @@ int FileManagerScreen::Message(const gui::GuiMessage& message) {
         Destroy();
         return 0;
       }
-      if (IsGlobalKey(key) || key == kKeyCloseWindow) {
+      if (IsGlobalKey(key) || key == gui::kKeyClose) {
         gui::GuiMessage again = message;
         again.target = Parent();
         if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(again);
