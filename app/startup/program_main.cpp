@@ -50,8 +50,6 @@ std::atomic<gui::GuiDisplay*> mainWindowDC{nullptr};
 std::atomic<bool> shutdownSequenceDone{false};
 std::atomic<RestartFunction> restartFunction{nullptr};
 
-const gui::GuiRect kScreenRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1);
-
 // The receiver thread waits for GlobalDataLock on every fix: the GUI thread
 // never destroys a widget (nor runs the kit's work that follows) holding it.
 void AssertGlobalDataLockFree(const gui::GuiWidget*) { assert(!GlobalDataLock().IsHeldByCurrentThread()); }
@@ -69,7 +67,7 @@ class KitObjects {
     gui::GuiDisplay::SetInstance(display_);
     queue_ = std::make_unique<gui::GuiMessageQueue>();
     queue_->SetIdlePump(&PumpWin32Message);
-    desktop_ = std::make_unique<gui::GuiDesktop>(kScreenRect);
+    desktop_ = std::make_unique<gui::GuiDesktop>(gui::kScreenRect);
     gui::SetDestroyCheck(&AssertGlobalDataLockFree);
   }
   ~KitObjects() {

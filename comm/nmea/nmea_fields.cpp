@@ -12,7 +12,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 // PrimaryDatum is the datum of position format 1, which takes user datum 1.
 constexpr uint8_t kPrimaryUserDatum = 1;
 

@@ -2,17 +2,17 @@
 
 #include "comm/pclink/pc_link_sender.h"
 #include "comm/serial/serial_port_hub.h"
+#include "comm/pclink/pc_link_sentence.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 // Characters a sentence may hold: the buffer keeps one byte for the NUL.
 constexpr uint32_t kMaxSentenceChars = kPcLinkSentenceBytes - 1;
 // Shortest sentence handed out: longer than "$PZTL*hh".
 constexpr uint32_t kMinSentenceChars = 9;
 
-bool IsStored(uint8_t byte) { return (byte >= 0x20 && byte <= 0x7E) || byte == kEsc; }
+bool IsStored(uint8_t byte) { return (byte >= 0x20 && byte <= 0x7E) || byte == kPcLinkEscape; }
 
 void StoreByte(PcLinkState& state, uint8_t byte) {
   if (state.length >= kMaxSentenceChars) {

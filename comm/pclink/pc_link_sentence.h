@@ -16,6 +16,9 @@ namespace ostrel {
 
 // Longest sentence, '$' to LF.
 constexpr size_t kPcLinkSentenceBytes = 256;
+// The escape of a text field: ESC and two hexadecimal digits stand for a
+// byte the text cannot hold as is (a control character, '$', ',' or '*').
+constexpr char kPcLinkEscape = 0x1B;
 
 // The positions the sentence readers take, in degrees either way: latitudes
 // up to the poles, longitudes up to 180 (the position entry gives 180

@@ -20,7 +20,6 @@ constexpr size_t kBodyLimit = kPcLinkSentenceBytes - kSentenceChecksumTail;
 constexpr int kDefaultTextWidth = 120;
 constexpr int kDefaultPrecision = 6;
 constexpr int kDefaultTimeDecimals = 2;
-constexpr uint8_t kEsc = 0x1B;
 // |latitude| and |longitude| in minutes of arc as the position readers take
 // them.
 constexpr AcceptedRange kLatitudeMinutes{0.0, kPcLinkLatitudeLimit * 60.0};
@@ -140,7 +139,7 @@ void WriteText(SentenceWriter& w, const Conversion& c, const char* text) {
       w.Put(static_cast<char>(ch));
       continue;
     }
-    char escape[3] = {static_cast<char>(kEsc)};
+    char escape[3] = {static_cast<char>(kPcLinkEscape)};
     PutHexPair(ch, escape + 1);
     w.Put(escape, sizeof escape);
   }

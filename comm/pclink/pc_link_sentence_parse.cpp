@@ -16,18 +16,17 @@
 #include "frame/time/gps_clock.h"
 #include "frame/time/utc_time.h"
 #include "geodesy/datums/geodesy_constants.h"
+#include "frame/base/gps_time.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
 
 constexpr int kUnboundedTextChars = 120;
-constexpr char kEscape = 0x1B;
-constexpr double kSecondsPerDay = 86400.0;
 constexpr int kMaxPositionIntegerDigits = 5;  // dddmm
 constexpr int kMaxFractionDigits = 12;
 
 bool IsFieldEnd(char c) { return c == ',' || c == '*' || c == '\0' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
@@ -96,7 +95,7 @@ class FieldCursor {
 };
 
 // One conversion of the format.
-struct Conversion {
+struct ParsedConversion {
   bool starWidth = false;
   int width = -1;
   int precision = -1;
@@ -104,7 +103,7 @@ struct Conversion {
   char letter = '\0';
 };
 
-const char* ReadNumber(const char* p, int& value) {
+const char* ReadWidthDigits(const char* p, int& value) {
   value = 0;
   while (IsDigit(*p) && value < 1000) value = value * 10 + (*p++ - '0');
   while (IsDigit(*p)) ++p;
@@ -112,13 +111,13 @@ const char* ReadNumber(const char* p, int& value) {
 }
 
 // Reads the conversion after the '%'; returns the position behind it.
-const char* ReadConversion(const char* p, Conversion& c) {
+const char* ReadParsedConversion(const char* p, ParsedConversion& c) {
   while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;
   if (*p == '*') {
     c.starWidth = true;
     ++p;
   } else if (IsDigit(*p)) {
-    p = ReadNumber(p, c.width);
+    p = ReadWidthDigits(p, c.width);
   }
   if (*p == '.') {
     ++p;
@@ -126,7 +125,7 @@ const char* ReadConversion(const char* p, Conversion& c) {
     if (*p == '*') {
       ++p;  // a precision means nothing to the reader
     } else {
-      p = ReadNumber(p, c.precision);
+      p = ReadWidthDigits(p, c.precision);
     }
   }
   while (*p == 'l' || *p == 'h') c.shortInteger = (*p++ == 'h') || c.shortInteger;
@@ -230,7 +229,7 @@ void PlaceOnCurrentDay(double secondsOfDay, uint16_t& week, double& secondsOfWee
 int DecodeText(const Field& field, char* out, size_t n) {
   size_t count = 0;
   for (const char* p = field.begin; p < field.end && count < n; ++count) {
-    if (*p != kEscape) {
+    if (*p != kPcLinkEscape) {
       out[count] = *p++;
       continue;
     }
@@ -243,7 +242,7 @@ int DecodeText(const Field& field, char* out, size_t n) {
   return static_cast<int>(count);
 }
 
-bool ReadText(const Field& field, const Conversion& c, const PcLinkTarget& target) {
+bool ReadText(const Field& field, const ParsedConversion& c, const PcLinkTarget& target) {
   char* out = static_cast<char*>(target.pointer);
   if (out == nullptr || target.capacity == 0) return false;
   char decoded[kPcLinkSentenceBytes];
@@ -277,7 +276,7 @@ bool StoreReal(const PcLinkTarget& target, double value) {
   return true;
 }
 
-bool StoreInteger(const Field& field, const Conversion& c, const PcLinkTarget& target) {
+bool StoreInteger(const Field& field, const ParsedConversion& c, const PcLinkTarget& target) {
   if (target.pointer == nullptr) return false;
   const bool wide = target.kind == PcLinkTarget::Kind::kInt32;
   if (!wide && target.kind != PcLinkTarget::Kind::kInt16) return false;
@@ -321,7 +320,7 @@ bool IsReadConversion(char letter) {
 }
 
 // Reads one field (two for a position) by the conversion into the target.
-bool ReadField(FieldCursor& cursor, const Conversion& c, const PcLinkTarget& target) {
+bool ReadField(FieldCursor& cursor, const ParsedConversion& c, const PcLinkTarget& target) {
   Field field{};
   if (!cursor.Take(field)) return false;
   switch (c.letter) {
@@ -363,8 +362,8 @@ int ParsePcLinkSentence(const char* fields, const char* format, std::span<const 
       ++f;
       continue;
     }
-    Conversion c;
-    f = ReadConversion(f + 1, c);
+    ParsedConversion c;
+    f = ReadParsedConversion(f + 1, c);
     if (!IsReadConversion(c.letter)) {
       Field skipped{};
       if (!cursor.Take(skipped)) break;

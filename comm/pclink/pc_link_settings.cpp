@@ -15,6 +15,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
@@ -49,8 +50,6 @@ void LetOutputLeave(int16_t port) {
   DelayTicks(MsToTicks(kBaudDelayMs));
   std::this_thread::sleep_for(std::chrono::milliseconds(GetPcLinkTiming().baudSettleMs + kSlowestReplyMs));
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The whole field: a name as long as the field is stored without a NUL.
 void WriteFileSetting(TextSetting field, const std::string& name) {

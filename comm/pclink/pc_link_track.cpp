@@ -27,7 +27,6 @@ namespace {
 constexpr double kHighestTrackAltitude = 99999.0;
 constexpr int kTrackTimeDecimals = 2;
 constexpr char kTrackDateMode = '2';
-constexpr double kSecondsPerDay = 86400.0;
 constexpr size_t kTextFieldBytes = 8;
 constexpr int kTrackDateDigits = 6;
 constexpr int kFieldsBeforeDate = 6;  // a seventh field read is the date

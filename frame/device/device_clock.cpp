@@ -7,7 +7,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kLowestOffset = -12 * 3600;
 constexpr int64_t kHighestOffset = 14 * 3600;
 

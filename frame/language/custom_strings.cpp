@@ -9,7 +9,7 @@
 namespace ostrel {
 namespace {
 
-constexpr std::string_view kFileName = "CustomStrings";
+constexpr std::string_view kStringsFileName = "CustomStrings";
 constexpr size_t kVersionCharacters = 9;
 
 // Reads a byte string line by line and byte by byte.
@@ -84,13 +84,13 @@ std::string LanguageName(std::string_view line) {
   return std::string(line.substr(0, kCustomLanguageNameSize - 1));
 }
 
-std::unique_ptr<CustomStrings>& Loaded() {
+std::unique_ptr<CustomStrings>& LoadedStrings() {
   static std::unique_ptr<CustomStrings> loaded;
   return loaded;
 }
 
 // Strings no longer current, kept because UiMessages may still point into them.
-std::vector<std::unique_ptr<CustomStrings>>& Retired() {
+std::vector<std::unique_ptr<CustomStrings>>& RetiredStrings() {
   static std::vector<std::unique_ptr<CustomStrings>> retired;
   return retired;
 }
@@ -148,18 +148,18 @@ std::unique_ptr<CustomStrings> ParseCustomStrings(std::string_view file) {
 void LoadCustomStringsFile() {
   ResetCustomStrings();
   std::string bytes;
-  if (!ReadCustomFile(kFileName, bytes)) return;
-  Loaded() = ParseCustomStrings(bytes);
+  if (!ReadCustomFile(kStringsFileName, bytes)) return;
+  LoadedStrings() = ParseCustomStrings(bytes);
 }
 
-bool HasCustomStrings() { return Loaded() != nullptr; }
+bool HasCustomStrings() { return LoadedStrings() != nullptr; }
 
-const CustomStrings* GetCustomStrings() { return Loaded().get(); }
+const CustomStrings* GetCustomStrings() { return LoadedStrings().get(); }
 
-const char* GetCustomLanguageName() { return Loaded() ? Loaded()->name.c_str() : ""; }
+const char* GetCustomLanguageName() { return LoadedStrings() ? LoadedStrings()->name.c_str() : ""; }
 
 void ResetCustomStrings() {
-  if (Loaded()) Retired().push_back(std::move(Loaded()));
+  if (LoadedStrings()) RetiredStrings().push_back(std::move(LoadedStrings()));
 }
 
 }  // namespace ostrel

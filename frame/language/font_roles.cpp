@@ -5,14 +5,13 @@
 #include "frame/settings/settings_store.h"
 #include "platform/gui/controls/gui_text_part.h"
 #include "platform/gui/text/text_codec.h"
+#include "frame/language/ui_language.h"
 
 namespace ostrel {
 namespace {
 
 using gui::BuiltInFontId;
 
-constexpr int kLanguageJapanese = 9;
-constexpr int kLanguageCustom = 10;
 constexpr uint16_t kLatinSlotCount = gui::kNamedFontSlotCount;
 
 // The named slots that the 12-pixel Japanese font serves; the 16-pixel one

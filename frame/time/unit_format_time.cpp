@@ -12,9 +12,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int32_t kTimeFormatAmPm = 1;
-constexpr int32_t kTimeFormatUtc = 2;
-
 void PutMonth(char* at, int month) {
   static constexpr const char* kEnglish[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};

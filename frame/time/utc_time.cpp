@@ -14,10 +14,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLargestLocalOffset = 46800;
-constexpr int kTimeFormatAmPm = 1;
-constexpr int kTimeFormatUtc = 2;
 
 UtcParameters CopyUtcParameters() {
   AtomicSection atomic;

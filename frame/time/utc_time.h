@@ -13,6 +13,11 @@ namespace ostrel {
 // UTC minus GPS time since the leap second of 2017-01-01.
 constexpr double kDefaultUtcMinusGpsSeconds = -18.0;
 
+// The values of the TimeFormat setting besides 0 (local time, 24 hours):
+// local time with AM and PM, and UTC.
+constexpr int32_t kTimeFormatAmPm = 1;
+constexpr int32_t kTimeFormatUtc = 2;
+
 // UTC minus GPS time now, in seconds.
 double GetUtcMinusGpsSeconds();
 

@@ -7,6 +7,9 @@
 
 namespace ostrel {
 
+// Whether c is one of the decimal digits '0' to '9' (no locale).
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 uint32_t ParseDecimalDigits(const char* text, int32_t n);
 uint32_t ParseHexDigits(const char* text, int32_t n);
 

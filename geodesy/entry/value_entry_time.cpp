@@ -8,11 +8,11 @@
 #include "geodesy/entry/value_entry_digits.h"
 #include "frame/base/gps_time.h"
 #include "frame/time/unit_format_time.h"
+#include "frame/time/utc_time.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int32_t kTimeFormat12Hour = 1;
 constexpr int kMonthNameLength = 3;
 constexpr int kMonths = 12;
 constexpr uint32_t kDaysInMonth[kMonths] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -37,7 +37,7 @@ const char* const kDateMask = "jnsMMMsnn";
 const char* const kTime12HourMask = "hnsknu";
 const char* const kTime24HourMask = "insknss";
 
-bool Is12HourFormat() { return ReadSetting(setting::TimeFormat) == kTimeFormat12Hour; }
+bool Is12HourFormat() { return ReadSetting(setting::TimeFormat) == kTimeFormatAmPm; }
 
 // The month name as the date text shows it: the language's, or the English
 // one where the language's is shorter than three characters.

@@ -8,8 +8,6 @@
 namespace ostrel {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Positions [from, to) of a digit run: blanks, then at least one digit.
 bool DigitRunFits(const char* text, size_t from, size_t to) {
   size_t i = from;

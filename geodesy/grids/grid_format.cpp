@@ -12,6 +12,7 @@
 #include "geodesy/grids/user_grid_format.h"
 #include "geodesy/grids/utm_mgrs.h"
 #include "frame/base/unit_format_number.h"
+#include "geodesy/grids/national_grid_text.h"
 
 namespace ostrel {
 namespace {
@@ -75,7 +76,7 @@ void CopyMessage(char* line, int message) {
   line[kGridLineBytes - 1] = '\0';
 }
 
-char FirstLetter(int message) {
+char FirstLetterOrEnglish(int message) {
   const char letter = GetUiMessage(message)[0];
   return letter != '\0' ? letter : EnglishUiMessage(message)[0];
 }
@@ -106,12 +107,6 @@ const NotationRule& RuleOf(int32_t notation) {
   for (const NotationRule& rule : kNotationRules)
     if (rule.notation == notation) return rule;
   return kSecondsRule;
-}
-
-int32_t PowerOfTen(int n) {
-  int32_t value = 1;
-  while (n-- > 0) value *= 10;
-  return value;
 }
 
 // Angles of 1000 degrees and more do not fit the three degree digits.
@@ -204,9 +199,9 @@ AngleDigits SplitAngleDigits(double angle, bool isLatitude, int32_t notation) {
     }
   }
   if (isLatitude)
-    digits.hemisphere = FirstLetter(a >= 0.0 ? text::kNorthShort : text::kSouthShort);
+    digits.hemisphere = FirstLetterOrEnglish(a >= 0.0 ? text::kNorthShort : text::kSouthShort);
   else
-    digits.hemisphere = FirstLetter(a > 0.0 ? text::kEastShort : text::kWestShort);
+    digits.hemisphere = FirstLetterOrEnglish(a > 0.0 ? text::kEastShort : text::kWestShort);
   return digits;
 }
 

@@ -31,13 +31,13 @@ constexpr int32_t kFrenchZoneCount = sizeof kFrenchZones / sizeof kFrenchZones[0
 
 constexpr double kParisMeridian = 2.337229167 * kDegToRad;
 constexpr uint8_t kTwoParallels = 0;
-constexpr double kGridScale = 1.0;
-constexpr double kRounding = 0.5;
+constexpr double kFrenchGridScale = 1.0;
+constexpr double kFrenchRounding = 0.5;
 constexpr int kDigits = 6;
 constexpr NumberLayout kFrenchLayout{4, kDigits, kDigits};
 
-constexpr double kMinLat = 40.0 * kDegToRad, kMaxLat = 55.0 * kDegToRad;
-constexpr double kMinLon = -5.0 * kDegToRad, kMaxLon = 10.0 * kDegToRad;
+constexpr double kFrenchMinLat = 40.0 * kDegToRad, kFrenchMaxLat = 55.0 * kDegToRad;
+constexpr double kFrenchMinLon = -5.0 * kDegToRad, kFrenchMaxLon = 10.0 * kDegToRad;
 
 const FrenchZone* ZoneOf(const GridSettings& settings) {
   const int32_t zone = settings.frenchZone;
@@ -47,18 +47,18 @@ const FrenchZone* ZoneOf(const GridSettings& settings) {
 void ProjectZone(bool forward, const FrenchZone& zone, ProjectedPoint& p,
                  const DatumRecord& datum) {
   LambertConformalConic(forward, kTwoParallels, zone.lat0, kParisMeridian, zone.lat1, zone.lat2,
-                        kGridScale, p, datum);
+                        kFrenchGridScale, p, datum);
 }
 
 bool ProjectFrench(double lat, double lon, const DatumRecord& datum, const GridSettings& settings,
                    double& east, double& north) {
   const FrenchZone* zone = ZoneOf(settings);
   if (zone == nullptr) return false;
-  if (!(lat >= kMinLat && lat <= kMaxLat && lon >= kMinLon && lon <= kMaxLon)) return false;
+  if (!(lat >= kFrenchMinLat && lat <= kFrenchMaxLat && lon >= kFrenchMinLon && lon <= kFrenchMaxLon)) return false;
   ProjectedPoint p{lat, lon, 0.0, 0.0};
   ProjectZone(1, *zone, p, datum);
-  east = p.x + zone->falseEasting + kRounding;
-  north = p.y + zone->falseNorthing + kRounding;
+  east = p.x + zone->falseEasting + kFrenchRounding;
+  north = p.y + zone->falseNorthing + kFrenchRounding;
   return true;
 }
 
@@ -92,7 +92,7 @@ void StartFrench(const GridSettings&, double& lat, double& lon) {
 
 constexpr NationalGridForm kFrenchForm{{0.0, 999999.0, 0.0, 999999.0},
                                        &GridSettings::frenchPrecision,
-                                       kRounding,
+                                       kFrenchRounding,
                                        ProjectFrench,
                                        LocateFrench,
                                        WriteFrench,

@@ -16,14 +16,14 @@ constexpr double kFirstStripMeridian = 6.0;  // degrees
 constexpr double kStripWidth = 3.0;
 constexpr char kFirstStripDigit = '2';
 constexpr double kFalseEasting = 500000.0;
-constexpr double kRounding = 0.5;
-constexpr double kGridScale = 1.0;
+constexpr double kGermanRounding = 0.5;
+constexpr double kGermanGridScale = 1.0;
 constexpr int kEastDigits = 6;
 constexpr int kNorthDigits = 7;
 constexpr NumberLayout kGermanLayout{2, kEastDigits, kNorthDigits};
 
-constexpr double kMinLat = 0.0, kMaxLat = 60.0 * kDegToRad;
-constexpr double kMinLon = 0.0, kMaxLon = 20.0 * kDegToRad;
+constexpr double kGermanMinLat = 0.0, kGermanMaxLat = 60.0 * kDegToRad;
+constexpr double kGermanMinLon = 0.0, kGermanMaxLon = 20.0 * kDegToRad;
 
 bool ValidZone(int32_t zone) { return zone >= 0 && zone < kGermanZoneCount; }
 
@@ -34,11 +34,11 @@ double StripMeridian(int32_t zone) {
 bool ProjectGerman(double lat, double lon, const DatumRecord& datum, const GridSettings& settings,
                    double& east, double& north) {
   if (!ValidZone(settings.germanZone)) return false;
-  if (!(lat >= kMinLat && lat <= kMaxLat && lon >= kMinLon && lon <= kMaxLon)) return false;
+  if (!(lat >= kGermanMinLat && lat <= kGermanMaxLat && lon >= kGermanMinLon && lon <= kGermanMaxLon)) return false;
   ProjectedPoint p{lat, lon, 0.0, 0.0};
-  TransverseMercator(1, 0.0, StripMeridian(settings.germanZone), kGridScale, p, datum);
-  east = p.x + kFalseEasting + kRounding;
-  north = p.y + kRounding;
+  TransverseMercator(1, 0.0, StripMeridian(settings.germanZone), kGermanGridScale, p, datum);
+  east = p.x + kFalseEasting + kGermanRounding;
+  north = p.y + kGermanRounding;
   return true;
 }
 
@@ -47,7 +47,7 @@ bool LocateGerman(double east, double north, const DatumRecord& datum,
   if (!ValidZone(settings.germanZone)) return false;
   p.x = east - kFalseEasting;
   p.y = north;
-  TransverseMercatorInverseSolved(0.0, StripMeridian(settings.germanZone), kGridScale, p, datum);
+  TransverseMercatorInverseSolved(0.0, StripMeridian(settings.germanZone), kGermanGridScale, p, datum);
   return true;
 }
 
@@ -72,7 +72,7 @@ void StartGerman(const GridSettings& settings, double& lat, double& lon) {
 
 constexpr NationalGridForm kGermanForm{{0.0, 999999.0, 0.0, 9999999.0},
                                        &GridSettings::germanPrecision,
-                                       kRounding,
+                                       kGermanRounding,
                                        ProjectGerman,
                                        LocateGerman,
                                        WriteGerman,

@@ -12,8 +12,8 @@
 namespace ostrel {
 namespace {
 
-constexpr double kRounding = 0.5;
-constexpr double kGridScale = 1.0;
+constexpr double kNordicRounding = 0.5;
+constexpr double kNordicGridScale = 1.0;
 
 constexpr double kSwedishCentralMeridian = 15.80827778 * kDegToRad;
 constexpr double kSwedishFalseEasting = 1500000.0;
@@ -30,9 +30,9 @@ constexpr NumberLayout kFinnishLayout{1, kFinnishEastDigits, kFinnishNorthDigits
 bool ProjectOnMeridian(double lon0, double falseEasting, double lat, double lon,
                        const DatumRecord& datum, double& east, double& north) {
   ProjectedPoint p{lat, lon, 0.0, 0.0};
-  TransverseMercator(1, 0.0, lon0, kGridScale, p, datum);
-  east = p.x + falseEasting + kRounding;
-  north = p.y + kRounding;
+  TransverseMercator(1, 0.0, lon0, kNordicGridScale, p, datum);
+  east = p.x + falseEasting + kNordicRounding;
+  north = p.y + kNordicRounding;
   return true;
 }
 
@@ -40,7 +40,7 @@ bool LocateOnMeridian(double lon0, double falseEasting, double east, double nort
                       const DatumRecord& datum, ProjectedPoint& p) {
   p.x = east - falseEasting;
   p.y = north;
-  TransverseMercatorInverseSolved(0.0, lon0, kGridScale, p, datum);
+  TransverseMercatorInverseSolved(0.0, lon0, kNordicGridScale, p, datum);
   return true;
 }
 
@@ -79,7 +79,7 @@ void StartSwedish(const GridSettings&, double& lat, double& lon) {
 
 constexpr NationalGridForm kSwedishForm{{1200000.0, 1900000.0, 6100000.0, 7700000.0},
                                         &GridSettings::swedishPrecision,
-                                        kRounding,
+                                        kNordicRounding,
                                         ProjectSwedish,
                                         LocateSwedish,
                                         WriteSwedish,
@@ -113,7 +113,7 @@ void StartFinnish(const GridSettings&, double& lat, double& lon) {
 
 constexpr NationalGridForm kFinnishForm{{0.0, 999999.0, 0.0, 9999999.0},
                                         &GridSettings::finnishPrecision,
-                                        kRounding,
+                                        kNordicRounding,
                                         ProjectFinnish,
                                         LocateFinnish,
                                         WriteFinnish,

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kSwissFalseEasting = 600000.0;
 constexpr double kSwissFalseNorthing = 200000.0;
-constexpr double kRounding = 0.5;
+constexpr double kSwissRounding = 0.5;
 constexpr int kSwissDigits = 6;
 constexpr NumberLayout kSwissLayout{0, kSwissDigits, kSwissDigits};
 
@@ -19,8 +19,8 @@ bool ProjectSwiss(double lat, double lon, const DatumRecord&, const GridSettings
                   double& north) {
   double eastOffset = 0.0, northOffset = 0.0;
   SwissGridSeries(1, lat, lon, eastOffset, northOffset);
-  east = eastOffset + kSwissFalseEasting + kRounding;
-  north = northOffset + kSwissFalseNorthing + kRounding;
+  east = eastOffset + kSwissFalseEasting + kSwissRounding;
+  north = northOffset + kSwissFalseNorthing + kSwissRounding;
   return true;
 }
 
@@ -48,7 +48,7 @@ void StartSwiss(const GridSettings&, double& lat, double& lon) {
 
 constexpr NationalGridForm kSwissForm{{400000.0, 999999.0, 0.0, 400000.0},
                                       &GridSettings::swissPrecision,
-                                      kRounding,
+                                      kSwissRounding,
                                       ProjectSwiss,
                                       LocateSwiss,
                                       WriteSwiss,

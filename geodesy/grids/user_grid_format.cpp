@@ -19,14 +19,6 @@
 namespace ostrel {
 namespace {
 
-namespace user_projection {
-constexpr int16_t kTransverseMercator = 0;
-constexpr int16_t kLambert = 1;
-constexpr int16_t kStereographic = 2;
-constexpr int16_t kObliqueMercator = 3;
-constexpr int16_t kPolyconic = 4;
-}  // namespace user_projection
-
 // The values that fit eight characters.
 constexpr double kMinValue = -9999999.0;
 constexpr double kMaxValue = 99999999.0;
@@ -104,7 +96,7 @@ bool ReachesBack(const UserGridRecord& grid, const ProjectedPoint& p, const Datu
 
 // Far from its origin a projection may fold, so that x, y name another
 // place; such positions are outside the grid.
-bool LeadsBack(const UserGridRecord& grid, const ProjectedPoint& p, const DatumRecord& datum) {
+bool UserGridLeadsBack(const UserGridRecord& grid, const ProjectedPoint& p, const DatumRecord& datum) {
   ProjectedPoint back{0.0, 0.0, p.x, p.y};
   ProjectUserGrid(false, grid, back, datum);
   return SamePlace(back.lat, back.lon, p.lat, p.lon);
@@ -119,8 +111,6 @@ void FormatUserGridLine(double value, char letter, char* line) {
                          '-',       digits[5], digits[6], digits[7], letter,  '\0'};
   for (size_t i = 0; i < sizeof layout; ++i) line[i] = layout[i];
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of c0 c1 c2 - c3 c4 - c5 c6 c7: digits throughout (the edit
 // field blanks no leading zeros here, as its first position takes a sign),
@@ -152,7 +142,7 @@ int FormatUserGrid(double latitude, double longitude, char* line1, char* line2,
   ProjectedPoint p{latitude, longitude, 0.0, 0.0};
   if (!ProjectUserGrid(true, grid, p, datum))
     p.x = p.y = 0.0;  // no projection: every position shows the false origin
-  else if (!LeadsBack(grid, p, datum))
+  else if (!UserGridLeadsBack(grid, p, datum))
     return 0;
   const double toUnits = 1.0 / grid.unitToMetres;
   const double easting = (p.x + grid.falseEasting) * toUnits;

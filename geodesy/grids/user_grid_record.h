@@ -9,6 +9,15 @@ namespace ostrel {
 
 constexpr int kUserGridNameBytes = 32;
 
+// The projections of a user grid (UserGridRecord::projection).
+namespace user_projection {
+constexpr int16_t kTransverseMercator = 0;
+constexpr int16_t kLambert = 1;
+constexpr int16_t kStereographic = 2;
+constexpr int16_t kObliqueMercator = 3;
+constexpr int16_t kPolyconic = 4;
+}  // namespace user_projection
+
 struct UserGridRecord {
   char name[kUserGridNameBytes];  // NUL-terminated
   int16_t projection;  // 0 TM, 1 Lambert, 2 stereographic, 3 oblique Mercator, 4 polyconic

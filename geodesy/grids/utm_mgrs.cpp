@@ -8,6 +8,7 @@
 #include "geodesy/grids/utm_grid_point.h"
 #include "geodesy/grids/utm_zone.h"
 #include "frame/base/unit_format_number.h"
+#include "geodesy/grids/national_grid_text.h"
 
 namespace ostrel {
 namespace {
@@ -24,12 +25,6 @@ constexpr int kLastBand = 19;
 constexpr double kUtmEastingLimit = 999999.5;
 constexpr double kUtmNorthingLimit = 9999999.5;
 
-int64_t PowerOfTen(int n) {
-  int64_t value = 1;
-  while (n-- > 0) value *= 10;
-  return value;
-}
-
 // North of the equator the band comes from the same whole degrees as the
 // zone rules (UtmZoneFromLatLon), so that band X and the Svalbard zones, and
 // band V and the Norway zone, begin at the same parallel, and a position on
@@ -43,11 +38,6 @@ int MgrsBand(double latitude) {
   auto t = static_cast<int>((latitude + kBandEdgeShift) * -kRadToDeg);
   int band = kEquatorBand - 1 - t / kBandDegrees;
   return band < 0 ? 0 : band;
-}
-
-char* PutChar(char* out, char c) {
-  *out = c;
-  return out + 1;
 }
 
 char* PutDigits(char* out, int64_t value, int width) {

@@ -55,7 +55,7 @@ HotineConstants Setup(const EllipsoidShape& el, uint16_t twoPoint, const Oblique
   return {a, b, e, lon0, gamma0, std::asin(d * std::sin(gamma0))};
 }
 
-void Forward(const EllipsoidShape& el, const HotineConstants& c, ProjectedPoint& p) {
+void HotineForward(const EllipsoidShape& el, const HotineConstants& c, ProjectedPoint& p) {
   double u, v;
   if (std::fabs(p.lat) <= kPoleLimit) {
     double q = c.e / std::pow(ConformalTsfn(p.lat, el.e), c.b);
@@ -81,7 +81,7 @@ void Forward(const EllipsoidShape& el, const HotineConstants& c, ProjectedPoint&
   p.y = u * cosR - v * sinR;
 }
 
-void Inverse(const HotineConstants& c, ProjectedPoint& p, const DatumRecord& datum) {
+void HotineInverse(const HotineConstants& c, ProjectedPoint& p, const DatumRecord& datum) {
   double cosR = std::cos(c.rotation), sinR = std::sin(c.rotation);
   double v = p.x * cosR - p.y * sinR;
   double u = p.y * cosR + p.x * sinR;
@@ -109,7 +109,7 @@ void HotineObliqueMercator(bool forward, uint16_t twoPoint, const ObliqueMercato
                            double k0, ProjectedPoint& p, const DatumRecord& datum) {
   EllipsoidShape el = ShapeOf(datum);
   HotineConstants c = Setup(el, twoPoint, line, k0);
-  ProjectInDirection(forward, [&] { Forward(el, c, p); }, [&] { Inverse(c, p, datum); });
+  ProjectInDirection(forward, [&] { HotineForward(el, c, p); }, [&] { HotineInverse(c, p, datum); });
 }
 
 }  // namespace ostrel

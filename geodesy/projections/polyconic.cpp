@@ -12,7 +12,7 @@ constexpr double kOriginLimit = 1e-7;
 constexpr double kConvergence = 2.424e-8;
 constexpr int kMaxSteps = 50;
 
-void Forward(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
+void PolyconicForward(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
   double m0 = MeridianArc(el.a, el.e2, lat0);
   double dLon = WrapAngle(p.lon - lon0);
   if (std::fabs(p.lat) < kEquatorLimit) {
@@ -37,7 +37,7 @@ double MeridianArcSlope(double e2, double lat) {
          6.0 * (35.0 * e6 / 3072.0) * std::cos(6.0 * lat);
 }
 
-void Inverse(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
+void PolyconicInverse(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
   double ak = el.a * k0;
   double m0 = MeridianArc(el.a, el.e2, lat0);
   double a = (p.y + m0) / ak;
@@ -74,7 +74,7 @@ void Inverse(const EllipsoidShape& el, double lat0, double lon0, double k0, Proj
 
 void Polyconic(bool forward, double lat0, double lon0, double k0, ProjectedPoint& p,
                const DatumRecord& datum) {
-  ProjectInDirection(forward, Forward, Inverse, ShapeOf(datum), lat0, lon0, k0, p);
+  ProjectInDirection(forward, PolyconicForward, PolyconicInverse, ShapeOf(datum), lat0, lon0, k0, p);
 }
 
 }  // namespace ostrel

@@ -7,7 +7,7 @@
 namespace ostrel {
 namespace {
 
-void Forward(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
+void TransverseMercatorForward(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
   double m0 = MeridianArc(el.a, el.e2, lat0);
   double m = MeridianArc(el.a, el.e2, p.lat);
   double sinLat = std::sin(p.lat);
@@ -41,7 +41,7 @@ double FootpointLatitude(const EllipsoidShape& el, double mu) {
                   (1.5 * e1 - p + c * (2.625 * e1sq - q + c * (1.427456083 * q * c + 2.603448276 * p)));
 }
 
-void Inverse(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
+void TransverseMercatorInverse(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
   double e4 = el.e2 * el.e2;
   double m0 = MeridianArc(el.a, el.e2, lat0);
   double mu = (m0 + p.y / k0) / (el.a * (1.0 - 0.25 * el.e2 - 0.046875 * e4 - 0.01953125 * e4 * el.e2));
@@ -72,7 +72,7 @@ void Inverse(const EllipsoidShape& el, double lat0, double lon0, double k0, Proj
 
 void TransverseMercator(bool forward, double lat0, double lon0, double k0, ProjectedPoint& p,
                         const DatumRecord& datum) {
-  ProjectInDirection(forward, Forward, Inverse, ShapeOf(datum), lat0, lon0, k0, p);
+  ProjectInDirection(forward, TransverseMercatorForward, TransverseMercatorInverse, ShapeOf(datum), lat0, lon0, k0, p);
 }
 
 }  // namespace ostrel

@@ -63,7 +63,7 @@ RawDataSession& Session() {
   return session;
 }
 
-void CopyText(char* field, size_t room, std::string_view text) {
+void CopyFieldText(char* field, size_t room, std::string_view text) {
   std::memset(field, 0, room);
   std::memcpy(field, text.data(), std::min(text.size(), room - 1));
 }
@@ -213,7 +213,7 @@ Creation CreateNextFile(const std::string& jobFileName) {
   if (file == nullptr) return error == kStorageNameUnusable ? Creation::kNameTaken : Creation::kFailed;
   s.rawFile = file;
   s.fileRoot = root;
-  CopyText(s.fileName, sizeof s.fileName, name);
+  CopyFieldText(s.fileName, sizeof s.fileName, name);
   s.recordingActive = 1;
   ResetRawSession(ProgramVersionText(), siteName);
   return Creation::kOpened;
@@ -259,8 +259,8 @@ void ResetRawSession(std::string_view version, std::string_view site) {
   {
     CriticalSectionGuard lock(ReceiverDataLock());
     RawDataSession& s = Session();
-    CopyText(s.version, sizeof s.version, version);
-    CopyText(s.site, sizeof s.site, site);
+    CopyFieldText(s.version, sizeof s.version, version);
+    CopyFieldText(s.site, sizeof s.site, site);
     s.allEphemeridesPending = 1;
     for (int n = 0; n < kRawSatellites; ++n) {
       s.ephemerisPending[n] = 1;
@@ -302,7 +302,7 @@ void CommitRawSiteOccupation(const RawSiteOccupation& occupation) {
   CriticalSectionGuard lock(ReceiverDataLock());
   RawDataSession& s = Session();
   s.occupationKind = occupation.kind;
-  CopyText(s.siteId, sizeof s.siteId, occupation.siteId);
+  CopyFieldText(s.siteId, sizeof s.siteId, occupation.siteId);
   s.inb = occupation.inb ? 1 : 0;
   s.sitePending = 1;
   if (!GpsTimeKnown()) return;

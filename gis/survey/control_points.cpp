@@ -11,13 +11,13 @@
 namespace ostrel {
 namespace {
 
-constexpr std::string_view kFileName = "ctrlpnt.dat";
-constexpr std::string_view kTemporaryName = "ctrlpnt.tmp";
+constexpr std::string_view kControlPointsFileName = "ctrlpnt.dat";
+constexpr std::string_view kControlPointsTemporaryName = "ctrlpnt.tmp";
 constexpr size_t kIdReadChars = 6;
 constexpr size_t kDescriptionReadChars = 22;
 // The most a full read can take: per record an ID with its blank, a
 // description and CR LF.
-constexpr size_t kMostFileBytes = kControlPoints * (kIdReadChars + 1 + kDescriptionReadChars + 2);
+constexpr size_t kMostControlPointsBytes = kControlPoints * (kIdReadChars + 1 + kDescriptionReadChars + 2);
 
 struct ControlPointTable {
   std::array<ControlPointRecord, kControlPoints> records{};
@@ -37,7 +37,7 @@ void CopyField(char* field, size_t size, std::string_view text, size_t most) {
 
 void Load(ControlPointTable& table) {
   table.loaded = true;
-  std::optional<std::string> bytes = ReadSurveyFile(kFileName, kMostFileBytes);
+  std::optional<std::string> bytes = ReadSurveyFile(kControlPointsFileName, kMostControlPointsBytes);
   if (!bytes) return;
   SurveyTextCursor cursor(*bytes);
   size_t used = 0;
@@ -93,7 +93,7 @@ StorageError SaveControlPoints() {
     if (described > 0) line.append(" ").append(r.description, described);
     lines.push_back(std::move(line));
   }
-  return WriteSurveyFile(kFileName, kTemporaryName, lines);
+  return WriteSurveyFile(kControlPointsFileName, kControlPointsTemporaryName, lines);
 }
 
 bool AddControlPoint(std::string_view siteId, std::string_view description) {

@@ -11,11 +11,11 @@
 namespace ostrel {
 namespace {
 
-constexpr std::string_view kFileName = "sitedesc.dat";
-constexpr std::string_view kTemporaryName = "sitedesc.tmp";
+constexpr std::string_view kSiteDescriptionsFileName = "sitedesc.dat";
+constexpr std::string_view kSiteDescriptionsTemporaryName = "sitedesc.tmp";
 constexpr size_t kLineReadChars = 22;
 constexpr size_t kKeptChars = kSiteDescriptionSize - 1;
-constexpr size_t kMostFileBytes = kSiteDescriptions * (kLineReadChars + 2);
+constexpr size_t kMostSiteDescriptionsBytes = kSiteDescriptions * (kLineReadChars + 2);
 
 using Entry = std::array<char, kSiteDescriptionSize>;
 
@@ -43,7 +43,7 @@ void LoadSiteDescriptions() {
   SiteDescriptionList& list = List();
   if (list.loaded) return;
   list.loaded = true;
-  std::optional<std::string> bytes = ReadSurveyFile(kFileName, kMostFileBytes);
+  std::optional<std::string> bytes = ReadSurveyFile(kSiteDescriptionsFileName, kMostSiteDescriptionsBytes);
   if (!bytes) return;
   SurveyTextCursor cursor(*bytes);
   size_t used = 0;
@@ -68,7 +68,7 @@ StorageError SaveSiteDescriptions() {
   LoadSiteDescriptions();
   std::vector<std::string> lines;
   for (int i = 0; i < CountSiteDescriptions(); ++i) lines.emplace_back(GetSiteDescription(i));
-  return WriteSurveyFile(kFileName, kTemporaryName, lines);
+  return WriteSurveyFile(kSiteDescriptionsFileName, kSiteDescriptionsTemporaryName, lines);
 }
 
 void PromoteSiteDescription(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "frame/settings/settings_store.h"
 #include "frame/language/text_cut.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
@@ -13,7 +14,6 @@ namespace {
 int32_t siteStepsTaken = 0;
 int32_t occupationEpochBase = 0;
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // One more than c under the kind's rule; whether it carries.

@@ -22,6 +22,11 @@ inline constexpr SurveyInitMode kSurveyInitNone = 28;
 inline constexpr SurveyInitMode kSurveyInitBar = 29;
 inline constexpr SurveyInitMode kSurveyInitKnown = 30;
 
+// The units of the antenna height (the values of AntennaHeightUnit).
+inline constexpr int16_t kAntennaUnitIntFeet = 1;
+inline constexpr int16_t kAntennaUnitUsFeet = 2;
+inline constexpr int16_t kAntennaUnitMetres = 3;
+
 inline constexpr int kSurveyDefaultInterval = 10;
 inline constexpr int kSurveyLongestInterval = 120;
 inline constexpr int kSurveyDefaultTimeOnSite = 15;

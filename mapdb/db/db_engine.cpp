@@ -40,6 +40,8 @@ int16_t& DbStatusWord() {
 
 int16_t DbReportError(int16_t code) { return DbStatusWord() = code; }
 
+int16_t DbFinish(int16_t status) { return DbExit(DbReportError(status)); }
+
 const DbDatabaseEntry& LoadedDatabase() { return Db().databases[size_t(Db().loaded)]; }
 
 int DbEncodeAddress(uint32_t file, uint32_t slot, uint32_t& address) {
@@ -62,8 +64,6 @@ void LoadDatabase(int n) {
   t.loaded = n;
   t.currentRecord = t.databases[size_t(n)].savedCurrent;
 }
-
-int16_t Finish(int16_t status) { return DbExit(DbReportError(status)); }
 
 // The merged record index of a type id of the loaded database, or -1.
 int RecordIndex(int typeId) {
@@ -113,9 +113,9 @@ int16_t DbEnter(int, int database) {
   if (t.depth < 0) return DbReportError(kDbUnbalanced);
   ++t.depth;
   if (database == kDbNoDatabase) return kDbOk;
-  if (!t.open) return Finish(kDbNotOpen);
+  if (!t.open) return DbFinish(kDbNotOpen);
   int n = database == -1 || database == -2 ? t.current : database;
-  if (n < 0 || n >= int(t.databases.size())) return Finish(kDbBadDatabase);
+  if (n < 0 || n >= int(t.databases.size())) return DbFinish(kDbBadDatabase);
   LoadDatabase(n);
   return kDbOk;
 }
@@ -209,43 +209,43 @@ int16_t DbOpen(std::string_view names, std::string_view mode) {
   if (int16_t s = DbEnter(kCallOpen, kDbNoDatabase)) return s;
   int16_t status = OpenDatabases(names, mode);
   if (status != kDbOk) CloseAll();
-  return Finish(status);
+  return DbFinish(status);
 }
 
 int16_t DbCloseDatabases() {
   if (int16_t s = DbEnter(kCallCloseDatabases, kDbNoDatabase)) return s;
   CloseAll();
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 int16_t DbClose() {
   if (int16_t s = DbEnter(kCallClose, kDbNoDatabase)) return s;
-  return Finish(DbCloseDatabases());
+  return DbFinish(DbCloseDatabases());
 }
 
 int16_t DbGetDatabaseNumber(std::string_view name) {
   if (int16_t s = DbEnter(kCallGetDatabaseNumber, kDbNoDatabase)) return s;
-  if (name.size() >= 15) return Finish(kDbNameTooLong);
+  if (name.size() >= 15) return DbFinish(kDbNameTooLong);
   size_t split = name.rfind('\\');
   if (split == std::string_view::npos) split = name.find(':');
   std::string_view before = split == std::string_view::npos ? std::string_view() : name.substr(0, split + 1);
   std::string_view after = split == std::string_view::npos ? name : name.substr(split + 1);
-  if (after.size() >= 8 || before.size() >= 6) return Finish(kDbNameTooLong);
-  if (!before.empty() || !Db().open) return Finish(kDbBadDatabase);
+  if (after.size() >= 8 || before.size() >= 6) return DbFinish(kDbNameTooLong);
+  if (!before.empty() || !Db().open) return DbFinish(kDbBadDatabase);
   for (size_t i = 0; i < Db().databases.size(); ++i) {
     if (after == Db().databases[i].name) {
       DbExit(DbReportError(kDbOk));
       return int16_t(i);
     }
   }
-  return Finish(kDbBadDatabase);
+  return DbFinish(kDbBadDatabase);
 }
 
 int16_t DbGetCurrentRecord(uint32_t& address, int database) {
   if (int16_t s = DbEnter(kCallGetCurrentRecord, database)) return s;
-  if (Db().currentRecord == 0) return Finish(kDbNoCurrent);
+  if (Db().currentRecord == 0) return DbFinish(kDbNoCurrent);
   address = Db().currentRecord;
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 int16_t DbSetCurrentRecord(const uint32_t* address, int database) {
@@ -253,15 +253,15 @@ int16_t DbSetCurrentRecord(const uint32_t* address, int database) {
   DbTask& t = Db();
   if (address == nullptr || *address == 0) {
     t.currentRecord = 0;
-    return Finish(kDbOk);
+    return DbFinish(kDbOk);
   }
-  if (int16_t s = DbCheckAddress(*address)) return Finish(s);
+  if (int16_t s = DbCheckAddress(*address)) return DbFinish(s);
   t.currentRecord = *address;
   const uint8_t* slot = nullptr;
   int type = 0;
   int16_t s = DbReadCurrentSlot(slot, type);
   if (s == kDbDeleted || s == kDbBadAddress) t.currentRecord = 0;
-  return Finish(s);
+  return DbFinish(s);
 }
 
 int16_t DbGetCurrentRecordType(int16_t& type, int database) {
@@ -270,9 +270,9 @@ int16_t DbGetCurrentRecordType(int16_t& type, int database) {
   int merged = 0;
   int16_t s = DbReadCurrentSlot(slot, merged);
   if (s == kDbDeleted) Db().currentRecord = 0;
-  if (s) return Finish(s);
+  if (s) return DbFinish(s);
   type = int16_t(kDbRecordTypeBase + merged - LoadedDatabase().firstRecord);
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 namespace {
@@ -313,24 +313,24 @@ int16_t CopyField(int field, const uint8_t* slot, int slotType, std::span<uint8_
 int16_t DbReadCurrentField(int fieldId, std::span<uint8_t> buffer, int database) {
   if (int16_t s = DbEnter(kCallReadCurrentField, database)) return s;
   int field = FieldIndex(fieldId);
-  if (field < 0) return Finish(kDbBadField);
+  if (field < 0) return DbFinish(kDbBadField);
   const uint8_t* slot = nullptr;
   int type = 0;
-  if (int16_t s = DbReadCurrentSlot(slot, type)) return Finish(s);
-  return Finish(CopyField(field, slot, type, buffer));
+  if (int16_t s = DbReadCurrentSlot(slot, type)) return DbFinish(s);
+  return DbFinish(CopyField(field, slot, type, buffer));
 }
 
 int16_t DbReadCurrentRecord(std::span<uint8_t> buffer, int database) {
   if (int16_t s = DbEnter(kCallReadCurrentRecord, database)) return s;
   const uint8_t* slot = nullptr;
   int type = 0;
-  if (int16_t s = DbReadCurrentSlot(slot, type)) return Finish(s);
-  if (LoadU32Le(slot + 2) != Db().currentRecord) return Finish(kDbBadAddress);
+  if (int16_t s = DbReadCurrentSlot(slot, type)) return DbFinish(s);
+  if (LoadU32Le(slot + 2) != Db().currentRecord) return DbFinish(kDbBadAddress);
   const DbRecordEntry& r = Db().records[size_t(type)];
   size_t length = size_t(r.length - r.dataOffset);
-  if (buffer.size() < length) return Finish(kDbNoBuffer);
+  if (buffer.size() < length) return DbFinish(kDbNoBuffer);
   std::memcpy(buffer.data(), slot + r.dataOffset, length);
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 namespace {
@@ -392,22 +392,22 @@ int16_t NextOrPrev(bool next) {
 
 int16_t DbFirstRecordOfType(int recordTypeId, int database) {
   if (int16_t s = DbEnter(kCallFirstRecordOfType, database)) return s;
-  return Finish(FirstOrLast(recordTypeId, true));
+  return DbFinish(FirstOrLast(recordTypeId, true));
 }
 
 int16_t DbLastRecordOfType(int recordTypeId, int database) {
   if (int16_t s = DbEnter(kCallLastRecordOfType, database)) return s;
-  return Finish(FirstOrLast(recordTypeId, false));
+  return DbFinish(FirstOrLast(recordTypeId, false));
 }
 
 int16_t DbNextRecordOfType(int database) {
   if (int16_t s = DbEnter(kCallNextRecordOfType, database)) return s;
-  return Finish(NextOrPrev(true));
+  return DbFinish(NextOrPrev(true));
 }
 
 int16_t DbPrevRecordOfType(int database) {
   if (int16_t s = DbEnter(kCallPrevRecordOfType, database)) return s;
-  return Finish(NextOrPrev(false));
+  return DbFinish(NextOrPrev(false));
 }
 
 int16_t DbSetRecordScan(int recordTypeId, int database) {
@@ -415,11 +415,11 @@ int16_t DbSetRecordScan(int recordTypeId, int database) {
   DbTask& t = Db();
   int record = RecordIndex(recordTypeId);
   const DbDatabaseEntry& db = LoadedDatabase();
-  if (record < 0 || t.currentRecord == 0) return Finish(kDbBadRecordType);
+  if (record < 0 || t.currentRecord == 0) return DbFinish(kDbBadRecordType);
   if (int(DbAddressFile(t.currentRecord)) + db.firstFile != t.records[size_t(record)].file)
-    return Finish(kDbBadRecordType);
+    return DbFinish(kDbBadRecordType);
   t.scans[size_t(t.loaded)] = {int16_t(record - db.firstRecord), t.currentRecord};
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 }  // namespace ostrel

@@ -22,8 +22,6 @@ enum SetCallId : int {
   kCallSetOwnerToCurrent = 222,
 };
 
-int16_t Finish(int16_t status) { return DbExit(DbReportError(status)); }
-
 // The merged set of a set id of the loaded database, or -1.
 int SetIndex(int setId) {
   const DbDatabaseEntry& db = LoadedDatabase();
@@ -114,51 +112,51 @@ int16_t NextMember(int set) {
 int16_t DbFindFirstMember(int setId, int database) {
   if (int16_t s = DbEnter(kCallFindFirstMember, database)) return s;
   int set = SetIndex(setId);
-  return Finish(set < 0 ? int16_t(kDbBadSet) : FirstMember(set));
+  return DbFinish(set < 0 ? int16_t(kDbBadSet) : FirstMember(set));
 }
 
 int16_t DbFindNextMember(int setId, int database) {
   if (int16_t s = DbEnter(kCallFindNextMember, database)) return s;
   int set = SetIndex(setId);
-  return Finish(set < 0 ? int16_t(kDbBadSet) : NextMember(set));
+  return DbFinish(set < 0 ? int16_t(kDbBadSet) : NextMember(set));
 }
 
 int16_t DbCountMembers(int setId, uint32_t& count, int database) {
   if (int16_t s = DbEnter(kCallCountMembers, database)) return s;
   int set = SetIndex(setId);
-  if (set < 0) return Finish(kDbBadSet);
+  if (set < 0) return DbFinish(kDbBadSet);
   DbSetPointer header{};
-  if (int16_t s = OwnerHeader(set, header)) return Finish(s);
+  if (int16_t s = OwnerHeader(set, header)) return DbFinish(s);
   count = header.count;
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 int16_t DbSetOwnerToCurrent(int setId, int database) {
   if (int16_t s = DbEnter(kCallSetOwnerToCurrent, database)) return s;
   int set = SetIndex(setId);
-  if (set < 0) return Finish(kDbBadSet);
+  if (set < 0) return DbFinish(kDbBadSet);
   const uint8_t* slot = nullptr;
   int type = 0;
   int16_t s = DbReadCurrentSlot(slot, type);
   if (s == kDbDeleted) Db().currentRecord = 0;
-  if (s) return Finish(s);
-  if (type != Db().sets[size_t(set)].owner) return Finish(kDbNotOwnerType);
+  if (s) return DbFinish(s);
+  if (type != Db().sets[size_t(set)].owner) return DbFinish(kDbNotOwnerType);
   Db().owners[size_t(set)] = Db().currentRecord;
   Db().members[size_t(set)] = 0;
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 int16_t DbSetCurrentDatabase(int database) {
   if (int16_t s = DbEnter(kCallSetCurrentDatabase, kDbNoDatabase)) return s;
   DbTask& t = Db();
-  if (!t.open || database < 0 || database >= int(t.databases.size())) return Finish(kDbBadDatabase);
+  if (!t.open || database < 0 || database >= int(t.databases.size())) return DbFinish(kDbBadDatabase);
   t.current = database;
   if (t.loaded != database) {
     if (t.loaded >= 0) t.databases[size_t(t.loaded)].savedCurrent = t.currentRecord;
     t.loaded = database;
     t.currentRecord = t.databases[size_t(database)].savedCurrent;
   }
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 namespace {
@@ -236,11 +234,11 @@ int16_t DbGetInternalTable(int group, int item, int index, std::span<uint8_t> bu
   int16_t value = 0;
   DbEngineStateBlock block{};
   Source source = Select(group, item, index, value, block);
-  if (!source.known) return Finish(kDbBadTableSelector);
+  if (!source.known) return DbFinish(kDbBadTableSelector);
   if (source.data == nullptr) return DbExit(DbStatusWord());  // not loaded: nothing copied
-  if (count > source.size || count > buffer.size()) return Finish(kDbBadTableSelector);
+  if (count > source.size || count > buffer.size()) return DbFinish(kDbBadTableSelector);
   std::memcpy(buffer.data(), source.data, count);
-  return Finish(kDbOk);
+  return DbFinish(kDbOk);
 }
 
 }  // namespace ostrel

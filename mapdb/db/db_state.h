@@ -64,6 +64,9 @@ struct DbTask {
 DbTask& Db();
 int16_t& DbStatusWord();
 int16_t DbReportError(int16_t code);
+// Reports status as the call's error and leaves the call with it
+// (DbExit); the end of every engine call that failed or is done.
+int16_t DbFinish(int16_t status);
 const DbDatabaseEntry& LoadedDatabase();
 
 // Storage side.

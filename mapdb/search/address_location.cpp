@@ -16,7 +16,6 @@
 namespace ostrel {
 namespace {
 
-constexpr uint32_t kLinkBit = 0x80000000u;
 constexpr double kShortestSegment = 1e-7;
 
 // The engine's current record and its type, put back when it goes.
@@ -72,7 +71,7 @@ bool ResolveObjectReference(AttributeDatabase& database, int32_t reference, uint
     AttributeTable* owner = table != nullptr ? database.Table(table->TableIndex) : nullptr;
     if (subId == 0 || owner == nullptr) return false;
     KeepCurrentRecord keep(owner->Database);
-    if (!ReadLinkRecord(owner->Database, linkFile, linkType, uint32_t(reference) & ~kLinkBit, ref.objectId, ref.subId))
+    if (!ReadLinkRecord(owner->Database, linkFile, linkType, uint32_t(reference) & ~kLinkRecordBit, ref.objectId, ref.subId))
       return false;
   }
   out = ref;

@@ -60,6 +60,10 @@ bool GetPointAlongStreet(MapCollection& collection, const RecordObjectRef& ref, 
 // first point for t <= 0 or a single point, the last for t >= 1.
 MapUnitPoint PointAlongPolyline(const LayerPoint* points, uint32_t count, double t, const VectorConversion& conversion);
 
+// A negative object reference names link records: the reference without
+// this bit is the first one's number.
+inline constexpr uint32_t kLinkRecordBit = 0x80000000u;
+
 // Link record `record` of a type: its object id and sub-id.
 bool ReadLinkRecord(int database, int file, int type, uint32_t record, uint32_t& objectId, uint16_t& subId);
 

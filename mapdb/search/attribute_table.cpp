@@ -18,7 +18,6 @@
 namespace ostrel {
 namespace {
 
-constexpr uint32_t kLinkBit = 0x80000000u;
 constexpr size_t kLetterStartBytes = 4 * kInitialClassCount;
 
 // The size a field of a type must have, which is also its alignment; 0
@@ -239,7 +238,7 @@ bool AttributeTable::ReadReferences(const MainFields& main, std::vector<RecordOb
     return true;
   }
   // Several objects: sub-id link records from the one the reference names.
-  const uint32_t first = uint32_t(main.reference) & ~kLinkBit;
+  const uint32_t first = uint32_t(main.reference) & ~kLinkRecordBit;
   const uint32_t count = refs != nullptr ? main.sub : std::min<uint32_t>(main.sub, 1);
   if (main.sub == 0) return true;
   if (first == 0 || uint64_t(first) + main.sub - 1 > LinkCount) return false;
@@ -332,7 +331,7 @@ bool AttributeTable::FindRecordForObject(NameId id, uint16_t layer, uint32_t obj
       }
       continue;
     }
-    const uint32_t first = uint32_t(main.reference) & ~kLinkBit;
+    const uint32_t first = uint32_t(main.reference) & ~kLinkRecordBit;
     if (first == 0 || uint64_t(first) + main.sub - 1 > LinkCount) continue;
     for (uint32_t i = 0; i < main.sub; ++i) {
       uint32_t linkObject = 0;

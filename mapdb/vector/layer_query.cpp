@@ -10,10 +10,6 @@
 namespace ostrel {
 namespace {
 
-bool Overlaps(const MapWindow& a, const MapWindow& b) {
-  return a.maxX >= b.minX && a.minX <= b.maxX && a.minY <= b.maxY && a.maxY >= b.minY;
-}
-
 MapWindow Clip(const MapWindow& w, const MapWindow& e) {
   return {std::max(w.minX, e.minX), std::min(w.maxX, e.maxX), std::max(w.minY, e.minY), std::min(w.maxY, e.maxY)};
 }

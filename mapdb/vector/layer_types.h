@@ -16,6 +16,11 @@ struct MapWindow {
   double minX, maxX, minY, maxY;
 };
 
+// Whether two windows share a point (touching edges count).
+inline bool Overlaps(const MapWindow& a, const MapWindow& b) {
+  return a.maxX >= b.minX && a.minX <= b.maxX && a.minY <= b.maxY && a.maxY >= b.minY;
+}
+
 // Minimum x, minimum y, maximum x, maximum y in layer integers.
 struct CellRect {
   int32_t minX, minY, maxX, maxY;

@@ -21,7 +21,7 @@ void PurgeCollection(void* collection, uint32_t wanted, int) {
   static_cast<MapCollection*>(collection)->PurgeCaches(wanted);
 }
 
-void Unlink(MapCollection* c, uint16_t i) {
+void UnlinkLayer(MapCollection* c, uint16_t i) {
   LayerRingLink* ring = c->ring;
   if (ring == nullptr || ring[i].next == kNoRingLink) return;
   if (ring[i].next == i) {
@@ -87,7 +87,7 @@ bool MapCollection::AddLayer(SubfileStream* lay, SubfileStream* clt, const char*
   if (!layer->failed && FindLayerById(layer->LayerId()) == nullptr)
     copy = static_cast<char*>(EngineAlloc(length + 1, 0));
   if (copy == nullptr) {
-    Unlink(this, count);
+    UnlinkLayer(this, count);
     MapLayer::Destroy(layer);
     return false;
   }

@@ -9,10 +9,6 @@
 namespace ostrel {
 namespace {
 
-bool Overlaps(const MapWindow& w, const MapWindow& e) {
-  return w.maxX >= e.minX && w.minX <= e.maxX && w.minY <= e.maxY && w.maxY >= e.minY;
-}
-
 // Mode 1 without decoding: the record box lies inside the window relative
 // to the record's cell.
 bool BoxInsideRelativeWindow(const LayerFile* file, const uint8_t* record) {

@@ -54,7 +54,7 @@ uint32_t LowerBound(const uint8_t* entries, uint32_t count, uint32_t from) {
   return lo;
 }
 
-void Unlink(PagedLocator* p, uint16_t i) {
+void UnlinkPage(PagedLocator* p, uint16_t i) {
   LocatorPage& page = p->pages[i];
   if (page.next == i) {
     p->head = kNoLocatorPage;
@@ -67,10 +67,10 @@ void Unlink(PagedLocator* p, uint16_t i) {
 }
 
 // Makes a page the most recently used one (linking it when it is not).
-void MoveToHead(PagedLocator* p, uint16_t i) {
+void MovePageToHead(PagedLocator* p, uint16_t i) {
   if (p->head == i) return;
   LocatorPage& page = p->pages[i];
-  if (page.next != kNoLocatorPage) Unlink(p, i);
+  if (page.next != kNoLocatorPage) UnlinkPage(p, i);
   if (p->head == kNoLocatorPage) {
     page.prev = page.next = i;
   } else {
@@ -87,7 +87,7 @@ uint32_t EvictLeastRecent(PagedLocator* p) {
   if (p->head == kNoLocatorPage) return 0;
   uint16_t victim = p->loadedCount == 1 ? p->head : p->pages[p->head].prev;
   LocatorPage& page = p->pages[victim];
-  Unlink(p, victim);
+  UnlinkPage(p, victim);
   uint32_t bytes = page.count * kLocatorEntrySize;
   p->loadedBytes -= std::min(bytes, p->loadedBytes);
   EngineFree(page.entries);
@@ -177,7 +177,7 @@ int32_t PageOf(const PagedLocator* p, uint32_t node) {
 // Loads page i when it is not and makes it the most recently used one.
 bool UsePage(PagedLocator* p, uint16_t i) {
   if (p->pages[i].entries == nullptr && !LoadPage(p, i)) return false;
-  MoveToHead(p, i);
+  MovePageToHead(p, i);
   return true;
 }
 

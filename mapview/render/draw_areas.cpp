@@ -42,8 +42,6 @@ AreaBuffers& Buffers() {
   return buffers;
 }
 
-int64_t Gap(int32_t a, int32_t b) { return std::llabs(int64_t(a) - b); }
-
 uint32_t RingVertices(const VectorObject& object, uint32_t k) {
   return uint32_t(object.ringStarts[k + 1] - object.ringStarts[k] - 1);
 }

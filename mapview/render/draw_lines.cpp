@@ -25,8 +25,6 @@ GrowingBuffer<CanvasPoint>& Buffer() {
   return buffer;
 }
 
-int64_t Gap(int32_t a, int32_t b) { return std::llabs(int64_t(a) - b); }
-
 // Keeps the first point and every point at least the units per pixel away
 // from the last kept one in x or y.
 void ThinLine(VectorObject& object, int32_t unitsX, int32_t unitsY) {

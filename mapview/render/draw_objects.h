@@ -6,6 +6,7 @@
 // the label manager and street names for the street-name labeler.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 
 #include "mapview/view/map_types.h"
 
@@ -19,6 +20,9 @@ struct VectorObject;
 
 inline constexpr uint32_t kAreaFillLimit = 5000;  // parts + points beyond this are not filled
 inline constexpr uint16_t kAreaPollCount = 100;   // rings between polls while outlining
+
+// The distance between two layer coordinates, which need not fit 32 bits.
+inline int64_t Gap(int32_t a, int32_t b) { return std::llabs(int64_t(a) - b); }
 
 void DrawPointObject(VectorObject& object, const MapTransform& transform);
 void DrawValuedPoint(VectorObject& object, const MapTransform& transform);

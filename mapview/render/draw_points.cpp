@@ -15,7 +15,7 @@
 namespace ostrel {
 namespace {
 
-constexpr uint8_t kNoTablePriority = 1;
+constexpr uint8_t kPointNoTablePriority = 1;
 
 MapImagePoint PositionOf(const VectorObject& object, const MapTransform& transform) {
   ScreenProjection project;
@@ -37,7 +37,7 @@ void OfferPointLabel(RenderState& s, const VectorObject& object, MapImagePoint a
   LabelManager& labels = GetLabelManager();
   if (!labels.Contains(at.x, at.y) || BuildObjectLabel(s.labelTable, object, record) == 0) return;
   record.Priority =
-      s.nameTable != nullptr ? LabelPriorityForCode(s.nameTable, object.semanticCode) : kNoTablePriority;
+      s.nameTable != nullptr ? LabelPriorityForCode(s.nameTable, object.semanticCode) : kPointNoTablePriority;
   record.AnchorKind = kPointLabel;
   labels.Add(record);
 }

@@ -67,8 +67,6 @@ bool BoxOverlapsRect(const LabelRecord& r, const ImageRect& rect) {
   return left < rect.Right && left + r.BoxWidth > rect.Left && top < rect.Bottom && top + r.BoxHeight > rect.Top;
 }
 
-bool AllZero(const ImageRect& r) { return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0; }
-
 // The upper part of a rectangle and the lower part: with an odd height
 // they share the middle row.
 ImageRect UpperHalf(const ImageRect& r) { return {r.Left, r.Top, r.Right, r.Bottom - (r.Bottom - r.Top) / 2}; }
@@ -199,7 +197,7 @@ void LabelList::Clear() {
 }
 
 void LabelList::Draw(const ImageRect& given) {
-  const ImageRect rect = AllZero(given) ? rect_ : given;
+  const ImageRect rect = given == ImageRect{} ? rect_ : given;
   TextStyle saved;
   GetTextStyle(saved);
   for (uint32_t i = 0; i < count_; ++i) {

@@ -28,7 +28,7 @@ namespace {
 constexpr uint16_t kDeferredNamesVersion = 1000;
 constexpr char kPlaceholder[] = "Abcdefghij";
 constexpr int64_t kShortLineSquared = 625;  // lines shorter than 25 pixels get no label
-constexpr uint8_t kNoTablePriority = 2;
+constexpr uint8_t kLabelNoTablePriority = 2;
 
 bool LabelAllowed(uint8_t objectClass, uint16_t code) {
   const ForbiddenSemTypeTable* table = GetForbiddenSemTypeTable();
@@ -96,7 +96,7 @@ void PlaceSegmentLabels(RenderState& s, const VectorObject& object, LabelRecord&
   }
   LabelManager& labels = GetLabelManager();
   const uint8_t priority = s.nameTable != nullptr ? LabelPriorityForCode(s.nameTable, object.semanticCode)
-                                                  : kNoTablePriority;
+                                                  : kLabelNoTablePriority;
   const int64_t spaceX = s.labelRepeatDivisorX != 0 ? (s.view.Right - s.view.Left) / s.labelRepeatDivisorX : 0;
   const int64_t spaceY = s.labelRepeatDivisorY != 0 ? (s.view.Bottom - s.view.Top) / s.labelRepeatDivisorY : 0;
   bool built = false, used = false;

@@ -1,6 +1,7 @@
 #include "mapview/render/street_labeler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -19,8 +20,6 @@ constexpr int64_t kCoordinateLimit = int64_t(1) << 24;
 constexpr uint8_t kStreetTextColor = 3;
 constexpr int32_t kStreetTextHalo = 1;
 constexpr int32_t kRotatedText = 1;
-
-int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
 int32_t ClampCoordinate(int32_t v) { return int32_t(std::clamp<int64_t>(v, -kCoordinateLimit, kCoordinateLimit)); }
 
@@ -68,7 +67,7 @@ bool ExtentsOverlap(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
 // margin adds two characters. False when the segment would be shorter than
 // a pixel.
 bool FitSegment(LabelSegment& s, int64_t textWidth, int64_t n, int64_t charWidth, int64_t charHeight, bool margin) {
-  const int64_t adx = Abs(int64_t(s.X2) - s.X1), ady = Abs(int64_t(s.Y2) - s.Y1);
+  const int64_t adx = std::llabs(int64_t(s.X2) - s.X1), ady = std::llabs(int64_t(s.Y2) - s.Y1);
   const int64_t alongWidth = margin ? textWidth + 2 * charWidth : textWidth;
   int64_t a = 0, b = 0;
   if (adx <= ady && s.X2 <= s.X1) {
@@ -106,8 +105,6 @@ int64_t NameWidth(const char* text, int64_t& n, bool& placeholder) {
 MapImagePoint First(const LabelSegment& s) { return {s.X1, s.Y1}; }
 MapImagePoint Second(const LabelSegment& s) { return {s.X2, s.Y2}; }
 
-bool AllZero(const ImageRect& r) { return r.Left == 0 && r.Top == 0 && r.Right == 0 && r.Bottom == 0; }
-
 // How a name runs along a segment: from its left end (text always runs
 // left to right), along x, or along y either rotated (reading upwards) or
 // as upright letters stacked downwards.
@@ -129,7 +126,7 @@ bool WritingAlong(const LabelSegment& s, int64_t charWidth, int64_t charHeight, 
     w.start = Second(s);
     sy = -sy;
   }
-  w.alongX = (sy < 0 && Abs(w.dy) < Abs(w.dx)) || (sy > 0 && Abs(w.dx) * charHeight > Abs(w.dy) * charWidth);
+  w.alongX = (sy < 0 && std::llabs(w.dy) < std::llabs(w.dx)) || (sy > 0 && std::llabs(w.dx) * charHeight > std::llabs(w.dy) * charWidth);
   w.rotated = !w.alongX && sy < 0;
   return w.alongX ? w.dx != 0 : w.dy != 0;
 }
@@ -200,7 +197,7 @@ bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapI
     if (o1 == 0 && o2 == 0) {
       // On one line: overlapping, or else near only by the distance below
       // (two names in a row along a street, a few pixels apart).
-      const bool alongX = Abs(int64_t(p2.x) - p1.x) >= Abs(int64_t(p2.y) - p1.y);
+      const bool alongX = std::llabs(int64_t(p2.x) - p1.x) >= std::llabs(int64_t(p2.y) - p1.y);
       if (alongX ? ExtentsOverlap(p1.x, p2.x, q1.x, q2.x) : ExtentsOverlap(p1.y, p2.y, q1.y, q2.y)) return true;
     } else if (o1 * o2 <= 0 && Orientation(q1, q2, p1) * Orientation(q1, q2, p2) <= 0) {
       return true;
@@ -470,7 +467,7 @@ void StreetLabeler::DrawName(const char* text, const LabelSegment& s, const Imag
 }
 
 void StreetLabeler::Draw(const ImageRect& given) {
-  const ImageRect r = AllZero(given) ? rect_ : given;
+  const ImageRect r = given == ImageRect{} ? rect_ : given;
   const ImageRect test{r.Left - charWidth_, r.Top - charHeight_, r.Right + charWidth_, r.Bottom + charHeight_};
   TextStyle saved;
   GetTextStyle(saved);

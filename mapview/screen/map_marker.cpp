@@ -15,11 +15,11 @@
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
 #include "mapview/screen/map_scale_display.h"
+#include "mapview/screen/map_status.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int32_t kNorthUp = 2;
 constexpr SurfacePoint kFullScreenBanner{0, 296};
 constexpr int16_t kBannerRows = 9;
 constexpr uint8_t kBannerColor = 3;
@@ -64,7 +64,7 @@ void FlushPositionMarker() {
 }
 
 void FlushHeadingIndicator() {
-  if (ReadSetting(setting::MapOrientation) != kNorthUp) FlushDrawingLayer(GetMapScreenLayers().headingIndicator);
+  if (ReadSetting(setting::MapOrientation) != kOrientationNorthUp) FlushDrawingLayer(GetMapScreenLayers().headingIndicator);
 }
 
 int NorthArrowIndex(float rotation) {

@@ -26,7 +26,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int32_t kNorthUp = 2;
 constexpr int32_t kDateLineNudge = 4;
 constexpr double kDateLineSide = 90.0;
 // A recentring that had to clamp the window by more than this moves the
@@ -107,7 +106,7 @@ void ClampIntoImage(int32_t& sx, int32_t& sy, int32_t bottom) {
 
 int IsMapCursorMoveBlocked(int32_t x, int32_t y, int32_t dx, int32_t dy) {
   const MapImagePoint p = ScreenToBitmap(x, y);
-  if (ReadSetting(setting::MapOrientation) != kNorthUp && IsMapRotated()) {
+  if (ReadSetting(setting::MapOrientation) != kOrientationNorthUp && IsMapRotated()) {
     if (dx == 0 && dy == 0) return 0;
     const double before = ScreenToGeo(p.x, p.y).Latitude;
     const double after = ScreenToGeo(p.x + dx, p.y + dy).Latitude;

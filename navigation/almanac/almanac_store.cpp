@@ -19,8 +19,6 @@ constexpr int kMaxUsableHealth = 62;
 
 AlmanacRecords almanacRecords{};
 
-bool IsPrn(int prn) { return prn >= 1 && prn <= kAlmanacRecordCount; }
-
 bool RecordChecksumHolds(int index) {
   AtomicSection atomic;
   const AlmanacRecord& r = almanacRecords[index];
@@ -71,7 +69,7 @@ bool KeepsStoredRecord(int prn, int16_t week, int toa) {
 AlmanacRecords& GetAlmanacRecords() { return almanacRecords; }
 
 void AlmanacStore::Put(const AlmanacRecord& record, int prn) {
-  if (!IsPrn(prn)) return;
+  if (!IsGpsPrn(prn)) return;
   AtomicSection atomic;
   AlmanacRecord& r = almanacRecords[prn - 1];
   r = record;
@@ -79,7 +77,7 @@ void AlmanacStore::Put(const AlmanacRecord& record, int prn) {
 }
 
 int AlmanacStore::Get(AlmanacRecord& record, int prn) {
-  if (!IsPrn(prn)) {
+  if (!IsGpsPrn(prn)) {
     record.health = kAlmanacHealthNone;
     return 0;
   }
@@ -120,7 +118,7 @@ double ExtractAlmanacField(int offset, int count, int exponent, bool isSigned, c
 }
 
 int DecodeCompactAlmanac(const AlmanacEntry& entry, int prn, int16_t week, bool force) {
-  if (!IsPrn(prn)) return 0;
+  if (!IsGpsPrn(prn)) return 0;
   const int toa = entry[2] * 4096;
   if (!force) {
     if ((StatusFlags().load() & kStatusGpsTimeKnown) == 0) return 0;

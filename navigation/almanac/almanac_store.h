@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "navigation/almanac/default_almanac.h"
+#include "navigation/almanac/gps_prn.h"
 
 namespace ostrel {
 
@@ -35,7 +36,7 @@ static_assert(offsetof(AlmanacRecord, week) == 44);
 static_assert(offsetof(AlmanacRecord, health) == 46);
 static_assert(offsetof(AlmanacRecord, checksum) == 48);
 
-constexpr int kAlmanacRecordCount = 32;
+constexpr int kAlmanacRecordCount = kLastGpsPrn;
 using AlmanacRecords = std::array<AlmanacRecord, kAlmanacRecordCount>;
 static_assert(sizeof(AlmanacRecords) == 1792);
 

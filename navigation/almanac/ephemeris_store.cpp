@@ -8,12 +8,12 @@
 #include "frame/window/tick_counter.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/time/gps_clock.h"
+#include "navigation/almanac/gps_prn.h"
 
 namespace ostrel {
 namespace {
 
 constexpr uint16_t kCheckedHalfwords = offsetof(EphemerisRecord, checksum) / 2;
-constexpr int kLargestPrn = 32;
 constexpr size_t kDefaultMarkerOffsets[] = {160, 168};
 constexpr float kDefaultMarker = -1.0f;
 
@@ -28,7 +28,6 @@ std::array<EphemerisRecord, kEphemerisSlots> EmptySlots() {
 
 std::array<EphemerisRecord, kEphemerisSlots> slots = EmptySlots();
 
-bool IsPrn(int prn) { return prn >= 1 && prn <= kLargestPrn; }
 bool IsOccupied(const EphemerisRecord& r) { return r.issue != -1; }
 void StoreChecksum(EphemerisRecord& r) { r.checksum = int16_t(WordXorChecksum(&r, kCheckedHalfwords)); }
 uint16_t TickWord() { return static_cast<uint16_t>(ReadTickCounter() >> 8); }
@@ -74,7 +73,7 @@ EphemerisRecord EphemerisStore::DefaultRecord() {
 }
 
 void EphemerisStore::Put(const EphemerisRecord& record, int prn) {
-  if (!IsPrn(prn)) return;
+  if (!IsGpsPrn(prn)) return;
   CriticalSectionGuard lock(GlobalDataLock());
   EphemerisRecord& r = slots[size_t(ChooseSlot(prn))];
   AtomicSection atomic;
@@ -85,7 +84,7 @@ void EphemerisStore::Put(const EphemerisRecord& record, int prn) {
 }
 
 int EphemerisStore::FindSlot(int prn) {
-  if (!IsPrn(prn)) return -1;
+  if (!IsGpsPrn(prn)) return -1;
   CriticalSectionGuard lock(GlobalDataLock());
   for (int i = 0; i < kEphemerisSlots; ++i)
     if (IsOccupied(slots[size_t(i)]) && slots[size_t(i)].prn == prn) return i;

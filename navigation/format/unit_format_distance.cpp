@@ -18,8 +18,6 @@ namespace {
 
 constexpr int32_t kElevationFeet = 1;
 constexpr int32_t kElevationSurveyFeet = 2;
-constexpr float kFeetPerMetre = 3.2808399f;
-constexpr float kSurveyFeetPerMetre = 3.2808332f;
 constexpr float kMetresPerFoot = 0.3048f;
 constexpr float kMetresPerSurveyFoot = 0.3048006f;
 constexpr float kLargestShownDistance = 9999.0f;

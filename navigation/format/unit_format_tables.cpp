@@ -15,8 +15,6 @@ constexpr float kPerNauticalMile = 1.0f / 1852.0f;
 constexpr float kPerStatuteMile = 1.0f / 1609.344f;
 constexpr float kPerKilometre = 0.001f;
 constexpr float kYardsPerMetre = 1.0936133f;
-constexpr float kFeetPerMetre = 3.2808399f;
-constexpr float kSurveyFeetPerMetre = 3937.0f / 1200.0f;
 // Half a nautical mile and a tenth of a mile or kilometre.
 constexpr float kYardThreshold = 0.5676137f;
 constexpr float kTenth = 0.1f;

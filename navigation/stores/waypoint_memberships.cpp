@@ -10,24 +10,22 @@ namespace {
 
 std::array<RouteMembership, kWaypointSlots> memberships{};
 
-bool IsSlot(int i) { return i >= 0 && i < kWaypointSlots; }
-
 }  // namespace
 
 RouteMembership GetRouteMembership(int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   CriticalSectionGuard lock(GlobalDataLock());
   return memberships[i];
 }
 
 void SetRouteMembership(int i, RouteMembership bits) {
-  if (!IsSlot(i)) return;
+  if (!IsWaypointSlot(i)) return;
   CriticalSectionGuard lock(GlobalDataLock());
   memberships[i] |= bits;
 }
 
 void ClearRouteMembership(int i, RouteMembership bits) {
-  if (!IsSlot(i)) return;
+  if (!IsWaypointSlot(i)) return;
   CriticalSectionGuard lock(GlobalDataLock());
   memberships[i] &= ~bits;
 }

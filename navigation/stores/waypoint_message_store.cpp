@@ -13,7 +13,7 @@ namespace {
 
 WaypointMessageStore messageStore{};
 
-bool IsSlot(int slot) { return slot >= 0 && slot < kWaypointMessageSlots; }
+bool IsMessageSlot(int slot) { return slot >= 0 && slot < kWaypointMessageSlots; }
 
 void FoldIntoChecksum(size_t offset, const void* oldBytes, const void* newBytes, size_t n) {
   messageStore.checksum = static_cast<int16_t>(
@@ -65,7 +65,7 @@ int WaypointMessageStore::Set(int id, std::string_view text) {
 }
 
 void WaypointMessageStore::WriteSlot(int slot, int16_t id, std::string_view text) {
-  if (!IsSlot(slot)) return;
+  if (!IsMessageSlot(slot)) return;
   char padded[kWaypointMessageLength];
   std::memset(padded, ' ', sizeof padded);
   if (!text.empty()) std::memcpy(padded, text.data(), std::min(text.size(), sizeof padded));

@@ -21,13 +21,10 @@ const char* NameOf(int16_t id) { return GetWaypointStore().slots[id].name; }
 
 int CompareNames(const char* a, const char* b, size_t n = kWaypointNameLength) { return std::memcmp(a, b, n); }
 
-bool InUse(int i) {
-  const uint8_t status = GetWaypointStore().slots[i].status;
-  return status == kWaypointInUse || status == kWaypointEntered;
-}
+bool SlotInUse(int i) { return IsWaypointInUse(GetWaypointStore().slots[i].status); }
 
 // One insertion-sort pass over the ids `gap` apart.
-void GapPass(int gap) {
+void NameGapPass(int gap) {
   for (int i = gap; i < nameIndex.count; ++i) {
     const int16_t id = nameIndex.ids[i];
     int j = i;
@@ -70,14 +67,14 @@ void WaypointNameIndex::Rebuild() {
   CriticalSectionGuard lock(GlobalDataLock());
   nameIndex.count = 0;
   for (int16_t i = 0; i < kUserWaypointSlots; ++i)
-    if (InUse(i)) nameIndex.ids[nameIndex.count++] = i;
+    if (SlotInUse(i)) nameIndex.ids[nameIndex.count++] = i;
   Sort();
 }
 
 void WaypointNameIndex::Sort() {
   CriticalSectionGuard lock(GlobalDataLock());
   const int bits = std::bit_width(static_cast<unsigned>(nameIndex.count));
-  for (int gap = (1 << std::max(bits - 1, 0)) - 1; gap > 0; gap /= 2) GapPass(gap);
+  for (int gap = (1 << std::max(bits - 1, 0)) - 1; gap > 0; gap /= 2) NameGapPass(gap);
 }
 
 bool WaypointNameIndex::FindByPrefix(const char* name, int& p, int n) {

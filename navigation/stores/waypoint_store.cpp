@@ -14,10 +14,6 @@ namespace {
 
 WaypointStore waypointStore{};
 
-bool IsSlot(int i) { return i >= 0 && i < kWaypointSlots; }
-
-bool InUse(uint8_t status) { return status == kWaypointInUse || status == kWaypointEntered; }
-
 // Writes slot i inside the atomic section and folds the change into the
 // block's checksum.
 void StoreSlot(int i, const WaypointRecord& record) {
@@ -62,14 +58,14 @@ void MakeWaypointNameKey(const char* name, char (&key)[kWaypointNameLength]) {
 }
 
 int WaypointStore::Get(WaypointRecord& record, int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   record = CopySlot(i);
-  return InUse(record.status) ? 1 : 0;
+  return IsWaypointInUse(record.status) ? 1 : 0;
 }
 
 int WaypointStore::Put(const WaypointRecord& record, int i) {
-  if (!IsSlot(i)) return 0;
-  const uint8_t status = InUse(record.status) ? record.status : kWaypointInUse;
+  if (!IsWaypointSlot(i)) return 0;
+  const uint8_t status = IsWaypointInUse(record.status) ? record.status : kWaypointInUse;
   {
     CriticalSectionGuard lock(GlobalDataLock());
     StoreSlot(i, Normalised(record, status));
@@ -79,10 +75,10 @@ int WaypointStore::Put(const WaypointRecord& record, int i) {
 }
 
 int WaypointStore::WriteIfFree(const WaypointRecord& record, int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   {
     CriticalSectionGuard lock(GlobalDataLock());
-    if (InUse(waypointStore.slots[i].status)) return 0;
+    if (IsWaypointInUse(waypointStore.slots[i].status)) return 0;
     StoreSlot(i, Normalised(record, kWaypointInUse));
   }
   NotifyWaypointOverlay(i, record, 1);
@@ -94,7 +90,7 @@ int WaypointStore::Add(const WaypointRecord& record) {
   {
     CriticalSectionGuard lock(GlobalDataLock());
     for (int i = 0; i < kUserWaypointSlots && slot < 0; ++i) {
-      if (!InUse(waypointStore.slots[i].status)) slot = i;
+      if (!IsWaypointInUse(waypointStore.slots[i].status)) slot = i;
     }
     if (slot < 0) return -1;
     StoreSlot(slot, Normalised(record, kWaypointInUse));
@@ -104,7 +100,7 @@ int WaypointStore::Add(const WaypointRecord& record) {
 }
 
 int WaypointStore::Delete(int i) {
-  if (!IsSlot(i)) return 0;
+  if (!IsWaypointSlot(i)) return 0;
   WaypointRecord old;
   {
     CriticalSectionGuard lock(GlobalDataLock());
@@ -115,7 +111,7 @@ int WaypointStore::Delete(int i) {
     freed.status = kWaypointFree;
     StoreSlot(i, freed);
   }
-  if (InUse(old.status)) NotifyWaypointOverlay(i, old, 0);
+  if (IsWaypointInUse(old.status)) NotifyWaypointOverlay(i, old, 0);
   return 1;
 }
 
@@ -127,7 +123,7 @@ int WaypointStore::FindByName(const char* name, int& i) {
   CriticalSectionGuard lock(GlobalDataLock());
   for (int k = 0; k < kWaypointSlots; ++k) {
     const WaypointRecord& slot = waypointStore.slots[k];
-    if (!InUse(slot.status)) continue;
+    if (!IsWaypointInUse(slot.status)) continue;
     char stored[kWaypointNameLength];
     std::memcpy(stored, slot.name, sizeof stored);
     TrimWaypointName(stored);  // a name loaded from a file may still carry blanks

@@ -31,10 +31,12 @@ static_assert(offsetof(WaypointRecord, height) == 36);
 static_assert(offsetof(WaypointRecord, status) == 40);
 
 constexpr int kWaypointSlots = 1008;
+constexpr bool IsWaypointSlot(int slot) { return slot >= 0 && slot < kWaypointSlots; }
 constexpr int kUserWaypointSlots = 1000;
 constexpr uint8_t kWaypointFree = 0;
 constexpr uint8_t kWaypointInUse = 1;
 constexpr uint8_t kWaypointEntered = 2;  // in use, stored from entered or searched coordinates
+constexpr bool IsWaypointInUse(uint8_t status) { return status == kWaypointInUse || status == kWaypointEntered; }
 constexpr uint8_t kWaypointIconCount = 128;
 
 // The engine's own slots.

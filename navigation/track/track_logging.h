@@ -31,6 +31,9 @@ void ClearAndRedraw();
 
 namespace ostrel {
 
+// The TrackMode that logs no track.
+constexpr int32_t kTrackModeOff = 0;
+
 // Point spacing in metres of TrackMode `mode` with DistanceUnits `units`:
 // 30 for mode 1, 10 for mode 2, a share of the long unit for modes 3..9, 0
 // for other modes.

@@ -44,4 +44,8 @@ class WinHostSink : public HostSink {
 // Pen coordinates as the window messages carry them.
 inline intptr_t PenLParam(int x, int y) { return intptr_t(uint32_t(x & 0xFFFF) | uint32_t(y & 0xFFFF) << 16); }
 
+constexpr intptr_t kKeyDownLParam = 1;         // a key message's repeat count 1
+constexpr intptr_t kKeyUpLParam = 0xC0000001;  // released, previously down
+constexpr uintptr_t kLeftButton = 0x0001;      // the button state of a pen-down
+
 }  // namespace ostrel::host

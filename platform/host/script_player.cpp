@@ -13,14 +13,6 @@
 
 namespace ostrel::host {
 
-namespace {
-
-constexpr intptr_t kKeyDownLParam = 1;            // repeat count 1
-constexpr intptr_t kKeyUpLParam = 0xC0000001;     // released, previously down
-constexpr uintptr_t kLeftButton = 0x0001;         // button state of a pen-down
-
-}  // namespace
-
 ScriptPlayer::ScriptPlayer(const gui::GuiDisplay& display, HostSink& sink, std::vector<ScriptCommand> script,
                            std::filesystem::path shotsDir, std::filesystem::path touchDir)
     : display_(display),

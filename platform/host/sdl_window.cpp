@@ -41,10 +41,6 @@ const KeyMapping kKeyMap[] = {
     {SDLK_KP_PERIOD, win::kVkDecimal},  {SDLK_KP_DIVIDE, win::kVkDivide},
 };
 
-constexpr intptr_t kKeyDownLParam = 1;
-constexpr intptr_t kKeyUpLParam = 0xC0000001;
-constexpr uintptr_t kLeftButton = 0x0001;
-
 }  // namespace
 
 uint32_t VirtualKeyOfSdlKey(int sdlKey) {

@@ -11,7 +11,7 @@ extern char** environ;
 namespace ostrel::win {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsWordBreak(char c) { return c == ' ' || c == '\t'; }
 
 // Spawns argv[0], an absolute path (never searched for), with only the
 // standard descriptors open. Returns the process id, or -1.
@@ -42,7 +42,7 @@ std::optional<std::vector<std::string>> SplitCommand(std::string_view command) {
     } else if (c == '"') {
       quoted = !quoted;
       inWord = true;
-    } else if (!quoted && IsBlank(c)) {
+    } else if (!quoted && IsWordBreak(c)) {
       if (inWord) words.push_back(std::move(word));
       word.clear();
       inWord = false;

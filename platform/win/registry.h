@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel::win {
@@ -42,6 +43,10 @@ struct RegistryValue {
   std::string text;     // kString
   uint32_t number = 0;  // kDword
 };
+
+// Whether two names are equal but for ASCII letter case, as the registry's
+// keys and value names (and the device's file names) compare.
+bool EqualNoCase(std::string_view a, std::string_view b);
 
 std::filesystem::path RegistryFilePath();
 // How often the file has been read so far (tests and benchmarks).

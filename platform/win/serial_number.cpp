@@ -11,15 +11,6 @@ namespace {
 constexpr const char kDeviceInfoLibrary[] = "tessivar.dll";
 constexpr const char kSerialNumberFunction[] = "getSerialNumber";
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int GetDeviceSerialNumber(char* buffer, uint32_t* length) {

@@ -21,7 +21,7 @@ std::mutex& PanelMutex() {
   return m;
 }
 
-PanelState& State() {
+PanelState& SipState() {
   static PanelState s;
   return s;
 }
@@ -31,9 +31,9 @@ PanelState& State() {
 bool SipGetInfo(SipInfo& info) {
   std::lock_guard lock(PanelMutex());
   info.size = sizeof(SipInfo);
-  info.flags = State().shown ? kSipfOn : kSipfOff;
+  info.flags = SipState().shown ? kSipfOn : kSipfOff;
   info.visibleDesktop = kScreen;
-  info.panel = State().panel;
+  info.panel = SipState().panel;
   return true;
 }
 
@@ -41,25 +41,25 @@ bool SipSetInfo(const SipInfo& info) {
   const PanelRect& r = info.panel;
   if (r.right <= r.left || r.bottom <= r.top) return false;
   std::lock_guard lock(PanelMutex());
-  State().panel = r;
-  State().shown = (info.flags & kSipfOn) != 0;
+  SipState().panel = r;
+  SipState().shown = (info.flags & kSipfOn) != 0;
   return true;
 }
 
 bool SipShowIM(uint32_t flags) {
   std::lock_guard lock(PanelMutex());
-  State().shown = (flags & kSipfOn) != 0;
+  SipState().shown = (flags & kSipfOn) != 0;
   return true;
 }
 
 bool IsSoftInputPanelShown() {
   std::lock_guard lock(PanelMutex());
-  return State().shown;
+  return SipState().shown;
 }
 
 void ResetSoftInputPanel() {
   std::lock_guard lock(PanelMutex());
-  State() = PanelState{};
+  SipState() = PanelState{};
 }
 
 }  // namespace ostrel::win

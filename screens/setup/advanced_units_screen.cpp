@@ -13,7 +13,6 @@
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
 constexpr uint8_t kKindScrollMode = 0x8A;
 constexpr uint16_t kUnitListId = 2;
 constexpr uint16_t kSpeedListId = 3;
@@ -76,7 +75,7 @@ void FocusList(gui::GuiVerticalList* list) {
 
 }  // namespace
 
-AdvancedUnitsScreen::AdvancedUnitsScreen() : TitledListScreen(kFullScreen, GetUiMessage(text::kUnits), nullptr, true) {
+AdvancedUnitsScreen::AdvancedUnitsScreen() : TitledListScreen(gui::kScreenRect, GetUiMessage(text::kUnits), nullptr, true) {
   kinds_ = MakeSettingList(client_, kKindListId);
   kinds_->SetScrollMode(kKindScrollMode);
   for (const UnitKind& kind : kKinds) AddSettingRow(kinds_, kind.message, kind.id);

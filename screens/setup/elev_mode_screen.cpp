@@ -18,6 +18,7 @@
 #include "ui/base/program_messages.h"
 #include "ui/base/screen_focus.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/setup/base/setup_styles.h"
 
 namespace ostrel {
 namespace {
@@ -28,18 +29,17 @@ const gui::GuiRect kCancelRect(127, 144, 208, 182);
 constexpr int kFieldX = 55;
 constexpr int kFieldY = 94;
 constexpr uint16_t kFieldStyle = 0x8108;
-constexpr uint16_t kButtonStyle = 0x8088;
 constexpr uint16_t kFieldLength = 9;
 constexpr int32_t kMode3d = 0;
 constexpr int32_t kMode2d = 1;
 constexpr uint8_t kPrimaryUserDatum = 1;
 constexpr int32_t kDefaultFormatSlot = 1;
 
-constexpr SettingRow kRows[] = {{text::k3d, ElevModeScreen::k3d}, {text::k2d, ElevModeScreen::k2d}};
+constexpr SettingRow kElevModeRows[] = {{text::k3d, ElevModeScreen::k3d}, {text::k2d, ElevModeScreen::k2d}};
 
 }  // namespace
 
-ElevModeScreen::ElevModeScreen() : SettingListPage(kElevModeRect, text::kElevMode, kRows, int(std::size(kRows))) {
+ElevModeScreen::ElevModeScreen() : SettingListPage(kElevModeRect, text::kElevMode, kElevModeRows, int(std::size(kElevModeRows))) {
   const int32_t mode = ReadSetting(setting::ElevationMode);
   if (mode == kMode3d) Preselect(k3d);
   if (mode == kMode2d) Preselect(k2d);
@@ -73,8 +73,8 @@ FixedElevationScreen::FixedElevationScreen(const char* caption)
     elevation_ = working_.height;
   }
   FormatElevationEntry(elevation_, text_, mask_);
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), gui::kIdOk, kButtonStyle, ListRowFont());
-  cancel_ = new gui::GuiTextButton(kCancelRect, GetUiMessage(text::kCancel), gui::kIdCancel, kButtonStyle, ListRowFont());
+  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), gui::kIdOk, kSetupButtonStyle, ListRowFont());
+  cancel_ = new gui::GuiTextButton(kCancelRect, GetUiMessage(text::kCancel), gui::kIdCancel, kSetupButtonStyle, ListRowFont());
   Add(ok_, false);
   Add(cancel_, false);
   field_ = new MaskedEditField(kFieldX, kFieldY, text_, mask_, kFieldId, kFieldStyle, kFieldLength, DefaultTextFont());

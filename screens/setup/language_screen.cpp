@@ -15,7 +15,6 @@ namespace ostrel {
 namespace {
 
 constexpr uint16_t kListId = 1;
-constexpr gui::GuiRect kScreenRect(0, 0, 239, 319);
 
 struct LanguageItem {
   int language;
@@ -34,10 +33,6 @@ FirstStartSuccessor& Successor() {
   return successor;
 }
 
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
-
 int LanguageOfItem(int id) {
   int language = id - kLanguageItemBase;
   return language >= 1 && language <= kLanguageCustom ? language : kLanguageEnglish;
@@ -48,7 +43,7 @@ int LanguageOfItem(int id) {
 void SetFirstStartSuccessor(FirstStartSuccessor open) { Successor() = open; }
 
 LanguageScreen::LanguageScreen(bool firstStart)
-    : TitledListScreen(kScreenRect, GetUiMessage(text::kLanguage), nullptr, false),
+    : TitledListScreen(gui::kScreenRect, GetUiMessage(text::kLanguage), nullptr, false),
       firstStart_(firstStart),
       selectedId_(CurrentLanguage() + kLanguageItemBase) {
   list_ = new gui::GuiVerticalList(client_, kListId);

@@ -30,7 +30,7 @@ namespace ostrel {
 namespace {
 
 constexpr uint16_t kNotebookStyle = 0x501;
-constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
+constexpr uint16_t kMapSetupFieldStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
 constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleTransparent;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 constexpr int kFieldHeight = 31;
@@ -101,7 +101,7 @@ MapFormatPage::MapFormatPage(const gui::GuiRect& rect)
         false);
     y += labelHeight + 2;
     Add(new DropDownField(gui::GuiRect(left, y, right, y + kFieldHeight - 1), choices_[f].data(), visible[f],
-                          int16_t(values[f]), ids[f], kFieldStyle),
+                          int16_t(values[f]), ids[f], kMapSetupFieldStyle),
         false);
     y += kFieldHeight + 2;
   }

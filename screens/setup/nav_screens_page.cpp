@@ -18,7 +18,7 @@ namespace {
 
 const gui::GuiRect kPageRect(0, 0, 239, 319);
 const gui::GuiRect kPopupRect(32, 44, 207, 168);
-constexpr uint16_t kListId = 1;
+constexpr uint16_t kPagesListId = 1;
 constexpr int kLastIndex = 8;
 constexpr int kPositionTripIndex = 4;
 constexpr int kPositionIndex = 5;
@@ -52,7 +52,7 @@ bool NavScreensPage::IsEnabled(uint16_t mask, int index) {
 NavScreensPage::NavScreensPage() : BasicScreen(kPageRect, gui::kFrameThin) {
   mask_ = ReadSetting(setting::NavPageMask);
   popup_ = new TitledListScreen(kPopupRect, " ", this, false);
-  list_ = MakeSettingList(popup_->ClientRect(), kListId);
+  list_ = MakeSettingList(popup_->ClientRect(), kPagesListId);
   AddSettingRow(list_, text::kOff, kOff);
   AddSettingRow(list_, text::kOn, kOn);
   popup_->Add(list_, false);
@@ -106,7 +106,7 @@ int NavScreensPage::Message(const gui::GuiMessage& message) {
     default:
       break;
   }
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (message.type == gui::SignalType(kPagesListId, gui::kSignalSelect)) {
     kept_ = uint16_t(message.parameter);
     return 0;
   }

@@ -29,6 +29,7 @@
 #include "ui/base/screen_focus.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "screens/setup/base/setup_styles.h"
 
 namespace ostrel {
 
@@ -37,16 +38,14 @@ float SimulatorUserSpeed = kDefaultSimulatorSpeed;
 
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
-const gui::GuiRect kOkRect(81, 269, 174, 299);
-constexpr uint16_t kListId = 1;
+const gui::GuiRect kSimulateOkRect(81, 269, 174, 299);
+constexpr uint16_t kSimulateListId = 1;
 constexpr int kShortNotice = 3;
 constexpr uint16_t kPromptStyle = 0x4041;
-constexpr uint16_t kFieldStyle = 0x8101;
-constexpr uint16_t kButtonStyle = 0x8088;
+constexpr uint16_t kSimulateFieldStyle = 0x8101;
 constexpr int kPromptX = 23;
 constexpr int kPromptWidth = 104;
-constexpr int kFieldX = 139;
+constexpr int kSimulateFieldX = 139;
 constexpr int kSpeedY = 140;
 constexpr int kHeadingY = 100;
 constexpr uint16_t kSpeedDigits = 3;
@@ -66,7 +65,7 @@ bool SimulatorRunning() { return (StatusFlags().load() & kStatusSimulation) != 0
 // its widgets leave to the simulate screen, which moves the focus.
 class SimulatorUserPanel : public TitledListScreen {
  public:
-  explicit SimulatorUserPanel(gui::GuiWidget* owner) : TitledListScreen(kFullScreen, "", owner, true) {}
+  explicit SimulatorUserPanel(gui::GuiWidget* owner) : TitledListScreen(gui::kScreenRect, "", owner, true) {}
   int Message(const gui::GuiMessage& message) override {
     const bool arrow = message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message) &&
                        (message.parameter == gui::kKeyLeft || message.parameter == gui::kKeyRight ||
@@ -86,8 +85,8 @@ void FormatSimulatorSpeed(float speed, char* text) {
   AppendGlyph(text, unit.glyph[0]);
 }
 
-SimulateScreen::SimulateScreen() : TitledListScreen(kFullScreen, GetUiMessage(text::kSimulate), nullptr, true) {
-  list_ = MakeSettingList(client_, kListId);
+SimulateScreen::SimulateScreen() : TitledListScreen(gui::kScreenRect, GetUiMessage(text::kSimulate), nullptr, true) {
+  list_ = MakeSettingList(client_, kSimulateListId);
   AddSettingRow(list_, text::kOff, kOff);
   AddSettingRow(list_, text::kAuto, kAuto);
   AddSettingRow(list_, text::kUser, kUser);
@@ -118,7 +117,7 @@ SimulateScreen::SimulateScreen() : TitledListScreen(kFullScreen, GetUiMessage(te
 void SimulateScreen::BuildUserPanel() {
   FormatBearing(headingText_, variation_, SimulatorUserCourse, northReference_);
   FormatSimulatorSpeed(SimulatorUserSpeed, speedText_);
-  Resize(kFullScreen);
+  Resize(gui::kScreenRect);
   panel_ = new (std::nothrow) SimulatorUserPanel(this);
   if (!panel_) return;
   const gui::GuiFont* font = DefaultTextFont();
@@ -127,7 +126,7 @@ void SimulateScreen::BuildUserPanel() {
   panel_->Add(new gui::GuiPrompt(gui::GuiRect(kPromptX, kSpeedY, kPromptX + kPromptWidth - 1, kSpeedY + lineHeight - 1),
                                  GetUiMessage(text::kSpeed), 0, kPromptStyle, font),
               false);
-  speed_ = new MaskedEditField(kFieldX, kSpeedY, speedText_, kSpeedMask, kSpeedId, kFieldStyle, kSpeedDigits, font);
+  speed_ = new MaskedEditField(kSimulateFieldX, kSpeedY, speedText_, kSpeedMask, kSpeedId, kSimulateFieldStyle, kSpeedDigits, font);
   // Speed and heading show their leading zeros ("005", "045"), before an
   // edit and after it.
   speed_->KeepLeadingZeros();
@@ -136,11 +135,11 @@ void SimulateScreen::BuildUserPanel() {
                                               kHeadingY + lineHeight - 1),
                                  GetUiMessage(text::kHeading), 0, kPromptStyle, font),
               false);
-  heading_ = new MaskedEditField(kFieldX, kHeadingY, headingText_, mils ? kMilsMask : kDegreesMask, kHeadingId,
-                                 kFieldStyle, uint16_t(mils ? 4 : 3), font);
+  heading_ = new MaskedEditField(kSimulateFieldX, kHeadingY, headingText_, mils ? kMilsMask : kDegreesMask, kHeadingId,
+                                 kSimulateFieldStyle, uint16_t(mils ? 4 : 3), font);
   heading_->KeepLeadingZeros();
   panel_->Add(heading_, false);
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), kOkId, kButtonStyle, ListRowFont());
+  ok_ = new gui::GuiTextButton(kSimulateOkRect, GetUiMessage(text::kOk), kOkId, kSetupButtonStyle, ListRowFont());
   panel_->Add(ok_, false);
   if (Caption()) {
     Caption()->SetText(GetUiMessage(text::kUserSetup));
@@ -296,7 +295,7 @@ int SimulateScreen::Message(const gui::GuiMessage& message) {
     Redraw();
     return 0;
   }
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (message.type == gui::SignalType(kSimulateListId, gui::kSignalSelect)) {
     kept_ = uint8_t(message.parameter);
     return 0;
   }

@@ -1,6 +1,7 @@
 #include "tests/support/container_writer.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace ostrel::testing {
 
@@ -11,6 +12,12 @@ void PutU16(std::string& out, uint16_t value) {
 
 void PutU32(std::string& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
+}
+
+void PutF64(std::string& out, double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  PutU32(out, uint32_t(bits));
+  PutU32(out, uint32_t(bits >> 32));
 }
 
 void PokeU32(std::string& bytes, size_t offset, uint32_t value) {

@@ -33,6 +33,7 @@ class ContainerWriter {
 // Little-endian helpers of the fixture writers.
 void PutU16(std::string& out, uint16_t value);
 void PutU32(std::string& out, uint32_t value);
+void PutF64(std::string& out, double value);  // the bits of the double
 void PokeU32(std::string& bytes, size_t offset, uint32_t value);
 
 }  // namespace ostrel::testing

@@ -4,23 +4,16 @@
 
 #include <stdexcept>
 
+#include "tests/support/container_writer.h"
+
 namespace ostrel::testing {
 namespace {
 
-void Put16(std::string& out, int16_t v) {
-  out.push_back(char(uint16_t(v) & 0xFF));
-  out.push_back(char(uint16_t(v) >> 8));
-}
-
-void Put32(std::string& out, uint32_t v) {
-  for (int s = 0; s < 32; s += 8) out.push_back(char((v >> s) & 0xFF));
-}
-
-std::string Header(uint32_t word0, uint32_t slotLimit) {
+std::string FileHeader(uint32_t word0, uint32_t slotLimit) {
   std::string h;
-  Put32(h, word0);
-  Put32(h, slotLimit);
-  Put32(h, 0);
+  PutU32(h, word0);
+  PutU32(h, slotLimit);
+  PutU32(h, 0);
   return h;
 }
 
@@ -78,41 +71,41 @@ void DbWriter::SetPageForm(int file, uint32_t page, PageForm form) { files_.at(s
 
 std::string DbWriter::Slot(int16_t type, uint32_t address, size_t size) {
   std::string s;
-  Put16(s, type);
-  Put32(s, address);
+  PutU16(s, type);
+  PutU32(s, address);
   s.resize(size, '\0');
   return s;
 }
 
 void DbWriter::PutPointer(std::string& slot, size_t offset, uint32_t a, uint32_t b, uint32_t c) {
   std::string p;
-  Put32(p, a);
-  Put32(p, b);
-  Put32(p, c);
+  PutU32(p, a);
+  PutU32(p, b);
+  PutU32(p, c);
   slot.replace(offset, 12, p);
 }
 
 std::string DbWriter::Dictionary() const {
   std::string out("V3.00\x1A", 6);
-  Put16(out, pageSize_);
+  PutU16(out, pageSize_);
   for (size_t n : {files_.size(), records_.size(), fields_.size(), sets_.size(), members_.size(), size_t(0),
                    keys_.size()})
-    Put16(out, int16_t(n));
+    PutU16(out, int16_t(n));
   for (const File& f : files_) {
     std::string entry(48, '\0');
     entry.replace(0, f.name.size(), f.name);
-    Put16(entry, 0);
+    PutU16(entry, 0);
     entry.push_back('c');
     entry.push_back(f.type);
-    Put16(entry, f.slotsPerPage);
-    Put16(entry, f.slotSize);
-    Put16(entry, f.pageSize);
-    Put16(entry, int16_t(f.flags));
+    PutU16(entry, f.slotsPerPage);
+    PutU16(entry, f.slotSize);
+    PutU16(entry, f.pageSize);
+    PutU16(entry, int16_t(f.flags));
     out += entry;
   }
   for (const auto* table : {&records_, &fields_, &sets_, &members_, &keys_})
     for (const auto& row : *table)
-      for (int16_t v : row) Put16(out, v);
+      for (int16_t v : row) PutU16(out, v);
   return out + "names";
 }
 
@@ -135,7 +128,7 @@ std::string DbWriter::Page(const File& f, uint32_t page) const {
 std::string DbWriter::PlainFile(const File& f) const {
   uint32_t pages = PageCount(f);
   uint32_t limit = f.slots.empty() ? 1 : f.slots.rbegin()->first + 1;
-  std::string out = Header(f.type == 'c' ? 0xFFFFFFFF : 0, limit);
+  std::string out = FileHeader(f.type == 'c' ? 0xFFFFFFFF : 0, limit);
   out.resize(size_t(f.pageSize), '\0');
   for (uint32_t p = 1; p <= pages; ++p) out += Page(f, p);
   return out;
@@ -145,7 +138,7 @@ std::string DbWriter::FileBytes(int file) const {
   const File& f = files_.at(size_t(file));
   if (!(f.flags & 0xF0)) return PlainFile(f);
   uint32_t limit = f.slots.empty() ? 1 : f.slots.rbegin()->first + 1;
-  std::string out = Header(0, limit);
+  std::string out = FileHeader(0, limit);
   out.resize(size_t(f.pageSize), '\0');
   for (uint32_t p = 1; p <= PageCount(f); ++p) {
     auto form = f.forms.count(p) ? f.forms.at(p) : PageForm::kZlib;
@@ -184,9 +177,9 @@ std::string DbWriter::IndexBytes(int file) const {
       length = uint32_t(size);
     }
     int32_t stored = form == PageForm::kEmpty ? 0 : form == PageForm::kRaw ? ~int32_t(offset) : int32_t(offset);
-    Put32(slot, uint32_t(stored));
-    Put16(slot, int16_t(length));
-    Put16(slot, 0);
+    PutU32(slot, uint32_t(stored));
+    PutU16(slot, int16_t(length));
+    PutU16(slot, 0);
     table.slots[p] = slot;
     offset += length;
   }

@@ -19,7 +19,7 @@
 namespace ostrel::testing {
 namespace {
 
-constexpr uint8_t kPoint = 11, kArea = 12, kLine = 13, kValued = 16;
+using layer_type::kPoint, layer_type::kArea, layer_type::kLine, layer_type::kValued;
 constexpr int16_t kUnsigned = PlainTableWriter::kUnsigned;
 
 // The maps' extents: lower corners and layer integers per degree.
@@ -45,7 +45,7 @@ constexpr const char* kTileFile = "n45e016.blx";
 constexpr int kDetailLastLevel = 8;
 constexpr int kPoiLastLevel = 6, kFootpathNamesLast = 4, kStreetNamesLast = 5, kMainRoadNamesLast = 7;
 
-[[noreturn]] void Fail(const std::string& why) { throw std::logic_error("DemoMapWriter: " + why); }
+[[noreturn]] void FailDemoMap(const std::string& why) { throw std::logic_error("DemoMapWriter: " + why); }
 
 // Rules of names the formats set: 8.3 subfile names, database names of at
 // most 7 characters, section names of at most 19, names of at most 29.
@@ -54,10 +54,10 @@ void CheckSubfileName(const std::string& name) {
   const std::string base = name.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos)
-    Fail("subfile name " + name + " is not 8.3");
+    FailDemoMap("subfile name " + name + " is not 8.3");
 }
 void CheckLength(const std::string& what, const std::string& text, size_t most) {
-  if (text.empty() || text.size() > most) Fail(what + " \"" + text + "\" is longer than " + std::to_string(most));
+  if (text.empty() || text.size() > most) FailDemoMap(what + " \"" + text + "\" is longer than " + std::to_string(most));
 }
 void CheckIni(const IniWriter& ini) {
   for (const IniSection& section : ini.Sections()) CheckLength("section name", section.name, 19);
@@ -108,7 +108,7 @@ std::vector<DemoPosition> Blob(DemoPosition c, double rx, double ry, int n, doub
   return ring;
 }
 
-std::vector<DemoPosition> Rectangle(double west, double south, double east, double north) {
+std::vector<DemoPosition> RectangleRing(double west, double south, double east, double north) {
   return {{west, south}, {east, south}, {east, north}, {west, north}};
 }
 
@@ -167,7 +167,7 @@ class PlannedLayer {
     LayerFiles files = writer.Build();
     for (size_t i = 0; i < objects_.size(); ++i) {
       const PlacedObject p = writer.Place(int(i));
-      if (p.node != placed[i].node || p.slot != placed[i].slot) Fail("an object moved between the passes");
+      if (p.node != placed[i].node || p.slot != placed[i].slot) FailDemoMap("an object moved between the passes");
     }
     return files;
   }
@@ -210,7 +210,7 @@ class PlannedLayer {
         writer.AddValuedPoint(o.points[0], o.value, o.code, 4, address);
         break;
       default:
-        Fail("no such layer type");
+        FailDemoMap("no such layer type");
     }
   }
 
@@ -228,7 +228,7 @@ struct DemoLayer {
 FixtureLayer LayerLine(const std::string& name, const std::string& file, uint8_t type, uint16_t id, int table,
                        const std::string& colour, const std::string& style, int drawLast, int labelLast) {
   CheckLength("layer name", name, 29);
-  if (name.find(' ') != std::string::npos) Fail("layer name " + name + " is not one word");
+  if (name.find(' ') != std::string::npos) FailDemoMap("layer name " + name + " is not one word");
   CheckLength("layer file", file, 8);
   FixtureLayer layer{name, file, type, id, table};
   const uint8_t levels[6] = {1, uint8_t(drawLast), 1, uint8_t(labelLast), 1, uint8_t(labelLast)};
@@ -506,14 +506,14 @@ DemoMapFiles DemoMapWriter::Build() {
     const DemoPosition c{22000 * std::cos(a), 30000 * std::sin(a)};
     farmland.Area({Blob(c, 7000, 9000, 10, 0.15)}, 1, false);
   }
-  farmland.Area({Rectangle(-9000, -9000, 9000, 8000)}, 1, false);
+  farmland.Area({RectangleRing(-9000, -9000, 9000, 8000)}, 1, false);
   forest.Area({Blob({1500, 5200}, 2600, 2100, 14, 0.12)}, 2, false);
   forest.Area({Blob({-3600, -5600}, 2200, 1900, 12, 0.1)}, 2, false);
   forest.Area({Blob({-24000, 26000}, 6000, 5000, 12, 0.2)}, 2, false);
   forest.Area({Blob({26000, -24000}, 5000, 6000, 12, 0.2)}, 2, false);
   const DemoPosition villages[4] = {{15000, 300}, {-15000, -300}, {0, -20000}, {-12000, 14000}};
   const char* villageNames[4] = {"Mirnovac", "Sutlovo", "Gradinja", "Korvica"};
-  builtUp.Area({Rectangle(-2600, -2200, 2600, 2600)}, 0, false);
+  builtUp.Area({RectangleRing(-2600, -2200, 2600, 2600)}, 0, false);
   for (DemoPosition v : villages) builtUp.Area({Blob(v, 700, 600, 10, 0.1)}, 0, false);
   const std::vector<DemoPosition> lakeRing = Blob({2700, -2250}, 320, 260, 16, 0.08);
   baseNamed.push_back({&lake, lake.Area({lakeRing}, 0, true), &waterNames, 1, "Lake Mirna", {2700, -2250}});
@@ -547,11 +547,11 @@ DemoMapFiles DemoMapWriter::Build() {
   }
   // The region's airfield, west of the town, and the town's parks (drawn
   // under the detail map's, where they lie).
-  baseNamed.push_back({&airfields, airfields.Area({Rectangle(-7600, -3900, -6400, -3700)}, 0, true), &airportNames, 1,
+  baseNamed.push_back({&airfields, airfields.Area({RectangleRing(-7600, -3900, -6400, -3700)}, 0, true), &airportNames, 1,
                        "Korva Airfield", {-7000, -3800}});
   for (const Ground& g : kGrounds) {
     if (g.layer != kDemoParks) continue;
-    baseNamed.push_back({&regionParks, regionParks.Area({Rectangle(g.west, g.south, g.east, g.north)}, 0, true),
+    baseNamed.push_back({&regionParks, regionParks.Area({RectangleRing(g.west, g.south, g.east, g.north)}, 0, true),
                          &parkNames, 1, g.name, {(g.west + g.east) / 2, (g.south + g.north) / 2}});
   }
 
@@ -679,11 +679,11 @@ DemoMapFiles DemoMapWriter::Build() {
     for (double s = -kGridHalf; s < kGridHalf; s += kGridStep) {
       const DemoPosition middle{w + kGridStep / 2, s + kGridStep / 2};
       if (InGround(middle)) continue;
-      blocks.Area({Rectangle(w + 20, s + 20, w + kGridStep - 20, s + kGridStep - 20)}, 0, false);
+      blocks.Area({RectangleRing(w + 20, s + 20, w + kGridStep - 20, s + kGridStep - 20)}, 0, false);
       if (std::fabs(middle.east) > 900 || std::fabs(middle.north) > 900) continue;
       for (int b = 0; b < 4; ++b) {
         const double bw = w + 45 + (b % 2) * 115, bs = s + 45 + (b / 2) * 115;
-        buildings.Area({Rectangle(bw, bs, bw + 90, bs + 80 - 10 * (b % 2))}, 0, false);
+        buildings.Area({RectangleRing(bw, bs, bw + 90, bs + 80 - 10 * (b % 2))}, 0, false);
       }
     }
   }
@@ -699,7 +699,7 @@ DemoMapFiles DemoMapWriter::Build() {
   for (const Ground& g : kGrounds) {
     PlannedLayer* layer = detailById.at(g.layer);
     const bool park = g.layer == kDemoParks;
-    detailNamed.push_back({layer, layer->Area({Rectangle(g.west, g.south, g.east, g.north)}, 0, true),
+    detailNamed.push_back({layer, layer->Area({RectangleRing(g.west, g.south, g.east, g.north)}, 0, true),
                            park ? &parkTable : &placeTable, 1, g.name, {(g.west + g.east) / 2, (g.south + g.north) / 2}});
   }
   {
@@ -850,7 +850,7 @@ DemoMapFiles DemoMapWriter::Build() {
     for (const auto& placed : poiTable.Records()) {
       if (placed.objectId == p.object.node && placed.subId == p.object.slot) p.record = placed.record;
     }
-    if (p.record == 0) Fail("no record for " + p.name);
+    if (p.record == 0) FailDemoMap("no record for " + p.name);
     detailAddresses[&pois][i] = uint32_t(poiTable.File(2)) << 24 | p.record;
   }
 
@@ -943,7 +943,7 @@ DemoMapFiles DemoMapWriter::Build() {
   // must not share one.
   for (const auto& [name, bytes] : detailFiles) {
     for (const auto& [other, ignored] : baseFiles) {
-      if (name == other) Fail("both maps hold " + name);
+      if (name == other) FailDemoMap("both maps hold " + name);
     }
   }
   return {Container(baseFiles), Container(detailFiles)};

@@ -7,25 +7,12 @@
 #include <map>
 #include <stdexcept>
 
+#include "tests/support/container_writer.h"
+
 namespace ostrel::testing {
 namespace {
 
 int16_t Wrap(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
-
-void Put16(std::string& out, int v) {
-  out.push_back(char(v & 0xFF));
-  out.push_back(char((v >> 8) & 0xFF));
-}
-void Put32(std::string& out, uint32_t v) {
-  Put16(out, int(v & 0xFFFF));
-  Put16(out, int(v >> 16));
-}
-void PutF64(std::string& out, double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  Put32(out, uint32_t(bits));
-  Put32(out, uint32_t(bits >> 32));
-}
 
 // The forward lifting steps of one line of 2n samples: the low values, and
 // the high values less the predictor (which uses the unpredicted next high
@@ -128,15 +115,15 @@ std::optional<CodedBand> CodeBand(const std::vector<int16_t>& sequence, bool lev
     }
   }
   out.header.push_back(char(count));
-  for (int16_t v : table) Put16(out.header, v);
-  Put16(out.header, int(out.data.size()));
+  for (int16_t v : table) PutU16(out.header, v);
+  PutU16(out.header, int(out.data.size()));
   return out;
 }
 
 CodedBand RawBand(const std::vector<int16_t>& rowOrder) {
   CodedBand out;
   out.header.push_back('\0');
-  for (int16_t v : rowOrder) Put16(out.data, v);
+  for (int16_t v : rowOrder) PutU16(out.data, v);
   return out;
 }
 
@@ -245,11 +232,11 @@ std::string EncodeTileSymbols(const ElevationTile& input, const TileCoding& codi
   std::string stream(1, '\0');
   stream += headers;
   stream += data;
-  for (int16_t v : p.low) Put16(stream, v);
+  for (int16_t v : p.low) PutU16(stream, v);
   stream.push_back(char(coding.base));
   int previous = 0;
   for (const TileCorrectionSpec& c : coding.corrections) {
-    Put16(stream, c.position - previous);
+    PutU16(stream, c.position - previous);
     stream.push_back(char(CorrectionByte(c.delta, coding.base)));
     previous = c.position;
   }
@@ -298,22 +285,22 @@ ElevationFile WriteElevationFile(const ElevationFileSpec& spec) {
     largest = std::max<uint32_t>(largest, uint32_t(symbols.size()));
   }
   std::string& b = file.bytes;
-  Put16(b, spec.version);
-  Put16(b, spec.indexOffset.value_or(uint16_t(ElevationFile::kIndexOffset)));
-  Put32(b, uint32_t(spec.columns * 128));
-  Put32(b, uint32_t(spec.rows * 128));
-  Put16(b, spec.tileWidth.value_or(128));
-  Put16(b, spec.tileHeight.value_or(128));
-  Put16(b, spec.columns);
-  Put16(b, spec.rows);
+  PutU16(b, spec.version);
+  PutU16(b, spec.indexOffset.value_or(uint16_t(ElevationFile::kIndexOffset)));
+  PutU32(b, uint32_t(spec.columns * 128));
+  PutU32(b, uint32_t(spec.rows * 128));
+  PutU16(b, spec.tileWidth.value_or(128));
+  PutU16(b, spec.tileHeight.value_or(128));
+  PutU16(b, spec.columns);
+  PutU16(b, spec.rows);
   PutF64(b, spec.originLongitude.value_or(TileOriginLongitude(spec.firstColumn, spec.spacingLongitude)));
   PutF64(b, spec.originLatitude.value_or(TileOriginLatitude(spec.firstRow, spec.spacingLatitude)));
   PutF64(b, spec.spacingLongitude);
   PutF64(b, spec.spacingLatitude);
-  Put16(b, spec.lowest.value_or(Extreme(spec, false)));
-  Put16(b, spec.highest.value_or(Extreme(spec, true)));
-  Put16(b, spec.multiplier);
-  Put32(b, spec.largestStream.value_or(largest));
+  PutU16(b, spec.lowest.value_or(Extreme(spec, false)));
+  PutU16(b, spec.highest.value_or(Extreme(spec, true)));
+  PutU16(b, spec.multiplier);
+  PutU32(b, spec.largestStream.value_or(largest));
   b.resize(ElevationFile::kIndexOffset, '\0');
   size_t at = ElevationFile::kIndexOffset + 8 * count;
   for (size_t i = 0; i < count; ++i) {
@@ -322,9 +309,9 @@ ElevationFile WriteElevationFile(const ElevationFileSpec& spec) {
     at += stored[i].size() + 4;
   }
   for (const ElevationFile::Placed& t : file.tiles) {
-    Put32(b, t.offset);
-    Put16(b, t.symbolLength);
-    Put16(b, t.storedLength);
+    PutU32(b, t.offset);
+    PutU16(b, t.symbolLength);
+    PutU16(b, t.storedLength);
   }
   for (size_t i = 0; i < count; ++i) {
     if (stored[i].empty()) continue;

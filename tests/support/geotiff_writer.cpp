@@ -19,7 +19,7 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-std::string Number(double v) {
+std::string ExactNumber(double v) {
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.17g", v);
   return buffer;
@@ -65,7 +65,7 @@ std::string Vrt(const GeoTiffSpec& spec, const std::string& rawName) {
   v << "<VRTDataset rasterXSize=\"" << spec.width << "\" rasterYSize=\"" << spec.height << "\">\n";
   if (!spec.srs.empty()) v << "  <SRS>" << spec.srs << "</SRS>\n";
   v << "  <GeoTransform>";
-  for (int i = 0; i < 6; ++i) v << (i ? ", " : "") << Number(spec.geoTransform[size_t(i)]);
+  for (int i = 0; i < 6; ++i) v << (i ? ", " : "") << ExactNumber(spec.geoTransform[size_t(i)]);
   v << "</GeoTransform>\n";
   for (int b = 0; b < bands; ++b) {
     v << "  <VRTRasterBand dataType=\"Byte\" band=\"" << b + 1 << "\" subClass=\"VRTRawRasterBand\">\n"
@@ -177,8 +177,8 @@ ReferenceWindow TranslateWindow(const fs::path& path, const std::array<double, 6
   const double x0 = (west - geoTransform[0]) / geoTransform[1], x1 = (east - geoTransform[0]) / geoTransform[1];
   const double y0 = (north - geoTransform[3]) / geoTransform[5], y1 = (south - geoTransform[3]) / geoTransform[5];
   const std::string command = "gdal_translate -q -of ENVI -co INTERLEAVE=BIP -r near" +
-                              std::string(expandPalette ? " -expand rgba" : "") + " -srcwin " + Number(x0) +
-                              " " + Number(y0) + " " + Number(x1 - x0) + " " + Number(y1 - y0) + " -outsize " +
+                              std::string(expandPalette ? " -expand rgba" : "") + " -srcwin " + ExactNumber(x0) +
+                              " " + ExactNumber(y0) + " " + ExactNumber(x1 - x0) + " " + ExactNumber(y1 - y0) + " -outsize " +
                               std::to_string(width) + " " + std::to_string(height) + " " + Quote(path.string()) +
                               " " + Quote(out.string());
   if (!Run(command)) return window;

@@ -15,11 +15,6 @@ void Fail(const std::string& why) { throw std::logic_error("LayerWriter: " + why
 
 void PutI32(std::string& out, int32_t v) { PutU32(out, uint32_t(v)); }
 void PutF32(std::string& out, float v) { PutU32(out, std::bit_cast<uint32_t>(v)); }
-void PutF64(std::string& out, double v) {
-  uint64_t bits = std::bit_cast<uint64_t>(v);
-  PutU32(out, uint32_t(bits));
-  PutU32(out, uint32_t(bits >> 32));
-}
 
 // Index geometry, as the format lays it out.
 uint64_t Pow4(int k) { return uint64_t(1) << (2 * k); }

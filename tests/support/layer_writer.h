@@ -73,8 +73,13 @@ struct AreaSpec {
   bool storeEdgeFlags = false;  // flag byte 0 and one flag per vertex
 };
 
+// The object type codes of a layer (its header's typeCode).
+namespace layer_type {
+inline constexpr uint8_t kPoint = 11, kArea = 12, kLine = 13, kBoxed = 15, kValued = 16;
+}  // namespace layer_type
+
 struct LayerHeaderSpec {
-  uint8_t typeCode = 11;
+  uint8_t typeCode = layer_type::kPoint;
   uint16_t layerId = 1;
   uint32_t version = 1;
   bool layoutB = false;

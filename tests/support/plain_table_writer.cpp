@@ -11,7 +11,7 @@ namespace {
 constexpr int16_t kPageBytes = 1024;
 constexpr int16_t kLinkSlot = kSlotHeaderBytes + 6;
 constexpr int16_t kMainFixedBytes = 14;
-constexpr std::string_view kNameEnds{"\0", 1};
+constexpr std::string_view kTableNameEnds{"\0", 1};
 
 }  // namespace
 
@@ -81,13 +81,13 @@ uint32_t PlainTableWriter::RecordOf(const std::string& stored) const {
 void PlainTableWriter::Finish() {
   placed_ = added_;
   std::stable_sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) {
-    return NameSortKey(a.stored, kNameEnds) < NameSortKey(b.stored, kNameEnds);
+    return NameSortKey(a.stored, kTableNameEnds) < NameSortKey(b.stored, kTableNameEnds);
   });
   std::vector<std::string> keys;
   for (size_t i = 0; i < placed_.size(); ++i) {
     Placed& p = placed_[i];
     p.record = uint32_t(i + 1);
-    keys.push_back(NameSortKey(p.stored, kNameEnds));
+    keys.push_back(NameSortKey(p.stored, kTableNameEnds));
     std::string slot = DbWriter::Slot(int16_t(records_[0]), SlotAddress(files_[0], p.record), size_t(mainSlot_));
     std::string data = Le32(p.nameId) + Le32(uint32_t(p.reference)) + Le32(p.sub) + U16(p.category);
     for (size_t f = 0; f < fields_.size(); ++f) {

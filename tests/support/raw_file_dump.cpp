@@ -25,11 +25,11 @@ double LeF64(const uint8_t* p) {
   std::memcpy(&d, &bits, 8);
   return d;
 }
-uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint16_t LoadBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 uint16_t BeWordSum(const uint8_t* p, size_t bytes) {
   uint32_t sum = 0;
-  for (size_t i = 0; i + 1 < bytes; i += 2) sum += Be16(p + i);
+  for (size_t i = 0; i + 1 < bytes; i += 2) sum += LoadBe16(p + i);
   return uint16_t(sum);
 }
 
@@ -143,7 +143,7 @@ bool ReadEpoch(const uint8_t* p, size_t length, DumpedEpoch& e, std::string& err
   e.clock = b.S(22);
   e.pdop = int(b.U(9));
   e.paddingZero = padded == b.at || DumpGetBits(p, b.at, int(padded - b.at)) == 0;
-  e.check = Be16(p + padded / 8);
+  e.check = LoadBe16(p + padded / 8);
   if (e.check != BeWordSum(p + 2, padded / 8 - 2)) {
     error = "epoch word sum";
     return false;
@@ -258,7 +258,7 @@ RawFileDump RawFileDump::Parse(const std::string& text, const RawBlockLength& bl
         fail(true, "comment cut short");
         break;
       }
-      if (Be16(p + 5 + 2 * words) != BeWordSum(p + 5, 2 * words)) {
+      if (LoadBe16(p + 5 + 2 * words) != BeWordSum(p + 5, 2 * words)) {
         fail(false, "comment word sum");
         break;
       }

@@ -10,7 +10,7 @@
 namespace ostrel::testing {
 namespace {
 
-constexpr uint8_t kPoint = 11, kArea = 12, kLine = 13, kBoxed = 15, kValued = 16;
+using layer_type::kPoint, layer_type::kArea, layer_type::kLine, layer_type::kBoxed, layer_type::kValued;
 constexpr uint8_t kDetailLevels[6] = {1, kDetailMapLevel, 1, kDetailMapLevel, 1, kDetailMapLevel};
 
 RingSpec Rectangle(const IntBox& b) {

@@ -3,10 +3,15 @@
 // is cut to a byte limit on a character boundary; with wrap the rest of a
 // long line continues on the next one instead of being dropped.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace ostrel {
+
+// The style of a line's prompt: its own copy of the text, centred, with no
+// background and no frame.
+constexpr uint16_t kBoxLineStyle = 0x6081;
 
 std::vector<std::string> SplitBoxText(const char* text, size_t maxBytes, bool wrap);
 

@@ -20,9 +20,7 @@ namespace {
 const gui::GuiRect kBoxRect(23, 50, 215, 272);
 // Frames 16 and 4 together: the kit draws the 5-pixel frame.
 constexpr uint16_t kBoxStyle = 20;
-constexpr uint16_t kLineStyle = 0x6081;
 constexpr size_t kBoxLineBytes = 79;
-constexpr int kKeyNoAnswer = 12;
 
 std::string CentredTitle(const char* title, int clientWidth) {
   const std::string text = title ? title : "";
@@ -39,7 +37,7 @@ std::string CentredTitle(const char* title, int clientWidth) {
 bool IsBoxClosingKey(const gui::GuiMessage& message) {
   if (message.type != gui::kMsgKeyDown || gui::IsTypedCharacter(message)) return false;
   const int key = message.parameter;
-  return key == gui::kKeyPage || key == gui::kKeyMenu || key == gui::kKeyLog || key == kKeyNoAnswer ||
+  return key == gui::kKeyPage || key == gui::kKeyMenu || key == gui::kKeyLog || key == gui::kKeyClose ||
          key == gui::kKeyMark || key == gui::kKeyEsc;
 }
 
@@ -82,7 +80,7 @@ void ShowMessageBox(const char* text, const char* title, gui::GuiWidget* owner, 
   const std::vector<std::string> lines = SplitBoxText(text, kBoxLineBytes, false);
   for (size_t i = 0; i < lines.size(); ++i) {
     const int top = 70 + int(i + 1) * h;
-    box->AddToEnd(new gui::GuiPrompt(gui::GuiRect(32, top, 206, top + h), lines[i].c_str(), 0, kLineStyle), false);
+    box->AddToEnd(new gui::GuiPrompt(gui::GuiRect(32, top, 206, top + h), lines[i].c_str(), 0, kBoxLineStyle), false);
   }
   box->Add(new gui::GuiTextButton(gui::GuiRect(73, 254 - h, 165, 264), "OK", gui::kIdOk, gui::kStyleEnabled), false);
   desktop->Add(box, true);

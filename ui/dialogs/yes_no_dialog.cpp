@@ -19,7 +19,6 @@ namespace {
 
 const gui::GuiRect kQuestionRect(23, 50, 215, 268);
 constexpr uint16_t kQuestionStyle = 20;  // the kit draws the 5-pixel frame
-constexpr uint16_t kLineStyle = 0x6081;
 constexpr size_t kQuestionLineBytes = 19;
 
 }  // namespace
@@ -44,7 +43,7 @@ YesNoDialog::YesNoDialog(const char* question, const char* title, gui::GuiWidget
   const std::vector<std::string> lines = SplitBoxText(question, kQuestionLineBytes, true);
   for (size_t i = 0; i < lines.size(); ++i) {
     const int top = 70 + int(i + 1) * h;
-    window_->AddToEnd(new gui::GuiPrompt(gui::GuiRect(32, top, 206, top + h), lines[i].c_str(), 0, kLineStyle), false);
+    window_->AddToEnd(new gui::GuiPrompt(gui::GuiRect(32, top, 206, top + h), lines[i].c_str(), 0, kBoxLineStyle), false);
   }
   // Both buttons as wide as the wider answer needs (at least "YES_").
   const gui::GuiFont* font = gui::DefaultTextFont();

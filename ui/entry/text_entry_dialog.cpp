@@ -17,7 +17,6 @@ constexpr uint16_t kDialogStyle = gui::kFrameRaised;
 constexpr uint16_t kTitleStyle = 0x6081;  // centred, own copy, no background, no frame
 constexpr uint16_t kFieldStyle = 0x8108;  // enabled, editable, 2-pixel frame
 constexpr uint16_t kNoteStyle = 0x2448;   // left-aligned, own copy, 2-pixel frame
-constexpr gui::GuiRect kScreen(0, 0, 239, 319);
 constexpr gui::GuiRect kTitleRect(6, 28, 233, 54);
 constexpr gui::GuiRect kFieldRect(9, 57, 230, 81);
 constexpr gui::GuiRect kFieldRectWithNote(9, 35, 230, 75);
@@ -32,7 +31,7 @@ const char* FittingText(const char* text, int maxLength) {
 }  // namespace
 
 TextEntryDialog::TextEntryDialog(const char* title, int maxLength, const char* initialText, gui::GuiWidget* owner)
-    : gui::GuiDialog(kScreen, nullptr, nullptr, kDialogStyle),
+    : gui::GuiDialog(gui::kScreenRect, nullptr, nullptr, kDialogStyle),
       maxLength_(int16_t(std::clamp(maxLength, 0, kMaxTextLength))),
       owner_(owner) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);

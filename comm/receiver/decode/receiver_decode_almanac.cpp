@@ -5,6 +5,7 @@
 #include "comm/receiver/decode/receiver_decode_fields.h"
 #include "comm/receiver/messages/receiver_field_readers.h"
 #include "geodesy/datums/geodesy_constants.h"
+#include "navigation/almanac/gps_prn.h"
 
 namespace ostrel {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 // The value of pi of the GPS interface specification.
 constexpr double kInclinationOffset = 0.3;  // semicircles
 constexpr size_t kFirstFieldByte = 7;
-constexpr int kLastPrn = 32;
 
 double Signed(uint32_t value, int bits) {
   const uint32_t sign = 1u << (bits - 1);
@@ -50,9 +50,9 @@ bool ReadClockTerms(SentenceCursor& c) {
   return c.AtEnd();
 }
 
-bool InRange(const AlmanacSentence& s) {
-  return s.prn >= 1 && s.prn <= kLastPrn && s.total >= 1 && s.total <= kLastPrn && s.number >= 1 &&
-         s.number <= kLastPrn && s.rootA != 0;
+bool AlmanacInRange(const AlmanacSentence& s) {
+  return s.prn >= 1 && s.prn <= kLastGpsPrn && s.total >= 1 && s.total <= kLastGpsPrn && s.number >= 1 &&
+         s.number <= kLastGpsPrn && s.rootA != 0;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ bool ReadAlmanacSentence(const ReceiverFrame& frame, AlmanacSentence& out) {
   for (const HexFieldRow& row : kHexFields) {
     if (!c.Comma() || !HexField(c, row.digits, out.*row.field)) return false;
   }
-  return ReadClockTerms(c) && InRange(out);
+  return ReadClockTerms(c) && AlmanacInRange(out);
 }
 
 AlmanacRecord BuildAlmanacRecord(const AlmanacSentence& s) {

@@ -7,6 +7,7 @@
 #include "frame/base/byte_order.h"
 #include "frame/base/critical_section.h"
 #include "geodesy/datums/geodesy_constants.h"
+#include "navigation/almanac/gps_prn.h"
 
 namespace ostrel {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr size_t kPrnByte = 128;
 constexpr size_t kHealthByte = 125;
 constexpr uint16_t kHealthBase = 256;
-constexpr int kLastPrn = 32;
 
 enum class Field { kSquareF64, kF64, kSinPiF64, kCosPiF64, kBytes4, kI32AsF32, kU16 };
 
@@ -34,21 +34,16 @@ constexpr EphemerisFieldRow kFields[] = {
     {192, 2, Field::kBytes4},
 };
 
-template <typename T>
-void Put(uint8_t* record, size_t offset, T value) {
-  std::memcpy(record + offset, &value, sizeof value);
-}
-
 void PutField(const ReversedPayload& p, const EphemerisFieldRow& row, uint8_t* record) {
   const size_t at = row.recordOffset;
   switch (row.kind) {
-    case Field::kSquareF64: Put(record, at, p.F64(row.wireOffset) * p.F64(row.wireOffset)); break;
-    case Field::kF64: Put(record, at, p.F64(row.wireOffset)); break;
-    case Field::kSinPiF64: Put(record, at, std::sin(p.F64(row.wireOffset) * kPi)); break;
-    case Field::kCosPiF64: Put(record, at, std::cos(p.F64(row.wireOffset) * kPi)); break;
+    case Field::kSquareF64: PutRecordValue(record, at, p.F64(row.wireOffset) * p.F64(row.wireOffset)); break;
+    case Field::kF64: PutRecordValue(record, at, p.F64(row.wireOffset)); break;
+    case Field::kSinPiF64: PutRecordValue(record, at, std::sin(p.F64(row.wireOffset) * kPi)); break;
+    case Field::kCosPiF64: PutRecordValue(record, at, std::cos(p.F64(row.wireOffset) * kPi)); break;
     case Field::kBytes4: StoreU32Le(record + at, p.U32(row.wireOffset)); break;
-    case Field::kI32AsF32: Put(record, at, static_cast<float>(p.I32(row.wireOffset))); break;
-    case Field::kU16: Put(record, at, p.U16(row.wireOffset)); break;
+    case Field::kI32AsF32: PutRecordValue(record, at, static_cast<float>(p.I32(row.wireOffset))); break;
+    case Field::kU16: PutRecordValue(record, at, p.U16(row.wireOffset)); break;
   }
 }
 
@@ -58,7 +53,7 @@ bool BuildEphemerisRecord(const ReceiverFrame& frame, EphemerisRecord& record, i
   const ReversedPayload p(frame, kReceiverSnv);
   if (!p.Valid()) return false;
   prn = p.U8(kPrnByte) + 1;
-  if (prn > kLastPrn) return false;
+  if (prn > kLastGpsPrn) return false;
   record = {};
   auto* bytes = reinterpret_cast<uint8_t*>(&record);
   for (const EphemerisFieldRow& row : kFields) PutField(p, row, bytes);

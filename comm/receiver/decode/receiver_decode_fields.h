@@ -5,9 +5,11 @@
 //  - SentenceCursor: a walk over the comma-separated fields of a text frame
 //    that checks each separator, so that a garbled sentence is refused as a
 //    whole.
+// The records they build are written with PutRecordValue.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "comm/receiver/messages/receiver_message_types.h"
 
@@ -15,6 +17,13 @@ namespace ostrel {
 
 // The first data byte of a frame, right after the header's comma.
 inline constexpr size_t kFrameDataStart = 11;
+
+// Writes value at a byte offset of a record a decoder builds, as the value
+// lies in memory.
+template <typename T>
+void PutRecordValue(uint8_t* record, size_t offset, T value) {
+  std::memcpy(record + offset, &value, sizeof value);
+}
 
 class ReversedPayload {
  public:

@@ -11,6 +11,7 @@
 #include "frame/base/critical_section.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "navigation/fix/averaging_start_time.h"
+#include "frame/base/gps_time.h"
 
 namespace ostrel {
 namespace {
@@ -19,7 +20,6 @@ constexpr double kMpsPerKmh = 0.2777777777777778;
 constexpr double kVerticalScale = -0.1;
 constexpr size_t kModeByte = 11;
 constexpr size_t kSatellitesByte = 13;
-constexpr double kSecondsPerDay = 86400.0;
 constexpr int kFewestSatellitesForFix = 3;
 
 bool InRange(double value, double lowest, double highest) {

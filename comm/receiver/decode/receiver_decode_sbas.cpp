@@ -18,11 +18,6 @@ constexpr int kSmallValues = 6;
 constexpr int kIdentifierBelow32 = 64;
 constexpr int kIdentifierAbove32 = 32;
 
-template <typename T>
-void Put(uint8_t* record, size_t offset, T value) {
-  std::memcpy(record + offset, &value, sizeof value);
-}
-
 // The week to resolve against: the receiver's, else the GPS clock's.
 int CurrentWeek() {
   const uint16_t receiverWeek = GetReceiverDecodeState().time.week;
@@ -54,19 +49,19 @@ bool BuildSbasRecord(const ReceiverFrame& frame, int currentWeek, uint8_t (&reco
   if (!p.Valid()) return false;
   std::memset(record, 0, sizeof record);
   const uint32_t time = p.U32(62);
-  Put(record, 0, static_cast<uint16_t>(ResolveSbasWeek(p.U8(kWeekByte), currentWeek)));
-  Put(record, 2, static_cast<uint16_t>(time & 0xFFFF));
-  Put(record, 4, static_cast<uint16_t>(time >> 16));
-  Put(record, 6, static_cast<uint16_t>(p.U8(0) + 256 * p.U8(1)));
-  Put(record, 8, p.U32(2));
-  Put(record, 12, p.F64(6));
-  Put(record, 20, p.F64(14));
-  Put(record, 28, p.F64(22));
+  PutRecordValue(record, 0, static_cast<uint16_t>(ResolveSbasWeek(p.U8(kWeekByte), currentWeek)));
+  PutRecordValue(record, 2, static_cast<uint16_t>(time & 0xFFFF));
+  PutRecordValue(record, 4, static_cast<uint16_t>(time >> 16));
+  PutRecordValue(record, 6, static_cast<uint16_t>(p.U8(0) + 256 * p.U8(1)));
+  PutRecordValue(record, 8, p.U32(2));
+  PutRecordValue(record, 12, p.F64(6));
+  PutRecordValue(record, 20, p.F64(14));
+  PutRecordValue(record, 28, p.F64(22));
   for (int i = 0; i < kSmallValues; ++i) {
-    Put(record, 36 + 8 * size_t(i), static_cast<double>(p.F32(30 + 4 * size_t(i))));
+    PutRecordValue(record, 36 + 8 * size_t(i), static_cast<double>(p.F32(30 + 4 * size_t(i))));
   }
-  Put(record, 84, p.U32(54));
-  Put(record, 88, p.U32(58));
+  PutRecordValue(record, 84, p.U32(54));
+  PutRecordValue(record, 88, p.U32(58));
   slot = p.U8(kSlotByte);
   return true;
 }

@@ -4,15 +4,14 @@
 #include "comm/receiver/messages/receiver_field_readers.h"
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "frame/base/atomic_section.h"
+#include "frame/base/gps_time.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
 
 constexpr size_t kFirstDigitByte = 11;
 constexpr size_t kSecondDigitByte = 13;
-constexpr double kSecondsPerDay = 86400.0;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Clears a pending skip; true when this sentence is to be skipped.
 bool TakeSkip(ObservationIndicatorValues& values) {

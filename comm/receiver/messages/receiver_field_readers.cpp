@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "geodesy/digits/digit_readers.h"
+
 namespace ostrel {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 double ParseDegrees(const char* text, int degreeDigits, const char* hemispheres, const char** end) {
   const char* p = text;

@@ -17,11 +17,6 @@ constexpr size_t kTextRoom = kReceiverFrameBufferSize - 3;
 
 Clock::time_point After(uint32_t ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
-uint32_t MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<uint32_t>(left) : 0;
-}
-
 }  // namespace
 
 ReceiverMessageRouter::ReceiverMessageRouter(ReceiverPortReader* reader) : reader_(reader) {}
@@ -70,7 +65,7 @@ int ReceiverMessageRouter::ReadFrame(const char** frame, size_t* length, uint32_
     // The reader waits for a byte no longer than this read may take, so a
     // silent line ends the read at its own time-out; a byte that arrives ends
     // the wait at once. Bytes at hand cost no wait (nor a look at the clock).
-    if (!reader_->HasInput() && !reader_->WaitForInput(MsLeft(deadline))) continue;
+    if (!reader_->HasInput() && !reader_->WaitForInput(MillisecondsLeft(deadline))) continue;
     uint8_t byte = 0;
     if (reader_->Read(&byte, 1) != 1) return kReceiverNone;
     char c = static_cast<char>(byte);

@@ -11,12 +11,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-uint32_t MsLeft(Clock::time_point deadline) {
+}  // namespace
+
+uint32_t MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<uint32_t>(left) : 0;
 }
-
-}  // namespace
 
 size_t ReceiverPortReader::Held() {
   if (port_ != nullptr && port_->InputPurges() != purgesSeen_) {
@@ -52,7 +52,7 @@ int ReceiverPortReader::Read(uint8_t* buffer, int n) {
     if (!Fill()) return got > 0 ? got : -1;
     if (Held() > 0) continue;
     if (!deadline) deadline = Clock::now() + std::chrono::milliseconds(kReceiverReadTimeoutMs);
-    uint32_t left = MsLeft(*deadline);
+    uint32_t left = MillisecondsLeft(*deadline);
     if (left == 0) break;
     uint32_t events = 0;
     // False: the mask was cleared (a stop) or the port closed.

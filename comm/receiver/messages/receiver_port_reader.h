@@ -11,6 +11,7 @@
 // HasInput; a reader without a port only pauses in WaitForInput.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,6 +22,10 @@ namespace ostrel {
 inline constexpr uint32_t kReceiverReadTimeoutMs = 5000;
 // The most one system read takes from the line.
 inline constexpr size_t kReceiverReadBlockSize = 4096;
+
+// The whole milliseconds from now to deadline, rounded up; 0 once it has
+// passed.
+uint32_t MillisecondsLeft(std::chrono::steady_clock::time_point deadline);
 
 class ReceiverPortReader {
  public:

@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::string_view kAddMapsFile = "add_maps.cfg";
 constexpr std::string_view kLayers = "LAYERS";
-constexpr std::string_view kGroups = "GROUPS";
 constexpr std::string_view kInterpreters = "FLDS_INTERPRETATORS";
 constexpr int16_t kDefaultCityGroup = 4;
 // More FLDS_INTERPRETATORS entries than any map has; NUMBER is cut to it.
@@ -230,18 +229,18 @@ bool MapSetConfig::LoadMapInfo(std::span<MapGroup> groups) {
 void MapSetConfig::LoadSearchGroups(MapSearchSetup& set) {
   ConfigReader* reader = GetBaseMapReader();
   set.SearchGroups.reset(new (std::nothrow) SearchGroupList());
-  if (set.SearchGroups != nullptr) set.SearchGroups->Parse(ReadConfigString(reader, kGroups, "SEARCH_GROUPS"));
-  const int32_t city = ReadConfigInt(reader, kGroups, "CITY_GROUP", 0);
+  if (set.SearchGroups != nullptr) set.SearchGroups->Parse(ReadConfigString(reader, kGroupsSection, "SEARCH_GROUPS"));
+  const int32_t city = ReadConfigInt(reader, kGroupsSection, "CITY_GROUP", 0);
   set.CityGroup = city == 0 ? kDefaultCityGroup : int16_t(city);
   set.States.reset(new (std::nothrow) StateList());
   if (set.States == nullptr) return;
   // ABB_NUM: the highest code, then the lowest; without both the built-in
   // list serves.
-  std::string codes = ReadConfigString(reader, kGroups, "ABB_NUM");
+  std::string codes = ReadConfigString(reader, kGroupsSection, "ABB_NUM");
   ConfigTokenizer tokens(codes.data());
   int32_t highest = 0, lowest = 0;
   if (ReadPair(tokens, highest, lowest))
-    set.States->Parse(ReadConfigString(reader, kGroups, "ABB_LIST"), int16_t(lowest), int16_t(highest));
+    set.States->Parse(ReadConfigString(reader, kGroupsSection, "ABB_LIST"), int16_t(lowest), int16_t(highest));
   else
     set.States->SetBuiltIn();
 }

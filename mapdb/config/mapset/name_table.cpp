@@ -14,7 +14,6 @@
 namespace ostrel {
 namespace {
 
-constexpr std::string_view kGroups = "GROUPS";
 constexpr char kFieldMark = '!';
 constexpr char kWordListFileMark = '#';
 
@@ -287,7 +286,7 @@ namespace {
 void LoadTableWordLists(ConfigReader* reader, NameTable& table, int k) {
   static constexpr std::string_view kListKeys[kNamePartListCount] = {"_PREFIXES", "_SUFFIXES", "_TYPES"};
   for (int list = 0; list < kNamePartListCount; ++list) {
-    std::string value = ReadConfigString(reader, kGroups, std::to_string(k) + std::string(kListKeys[list]));
+    std::string value = ReadConfigString(reader, kGroupsSection, std::to_string(k) + std::string(kListKeys[list]));
     if (value.empty()) continue;
     std::string file;
     if (value[0] == kWordListFileMark && value.size() > 2 && ReadWordListFile(std::string_view(value).substr(2), file))
@@ -304,8 +303,8 @@ bool LoadMapGroups(MapConfig& map, LayerRecord* layers, std::span<NameTable> tab
   count = 0;
   if (layers == nullptr && map.LayerCount > 0) return false;
   ConfigReader* reader = map.Reader;
-  const int32_t fieldLogic = ReadConfigInt(reader, kGroups, "NEW_DB_FLD_LOGIC", 0);
-  const int32_t entries = ReadConfigInt(reader, kGroups, "NUMBER", 0);
+  const int32_t fieldLogic = ReadConfigInt(reader, kGroupsSection, "NEW_DB_FLD_LOGIC", 0);
+  const int32_t entries = ReadConfigInt(reader, kGroupsSection, "NUMBER", 0);
   std::vector<uint8_t> used(map.LayerCount, 0);
   // The next table of the array, or null when it is full.
   auto take = [&]() -> NameTable* {
@@ -315,7 +314,7 @@ bool LoadMapGroups(MapConfig& map, LayerRecord* layers, std::span<NameTable> tab
   auto index = [&] { return uint16_t(first + count - 1); };
   bool ok = true;
   for (int32_t k = 0; ok && k < entries; ++k) {
-    std::string value = ReadConfigString(reader, kGroups, std::to_string(k));
+    std::string value = ReadConfigString(reader, kGroupsSection, std::to_string(k));
     if (value.empty()) break;
     NameTable* table = take();
     if (table == nullptr) {
@@ -324,11 +323,11 @@ bool LoadMapGroups(MapConfig& map, LayerRecord* layers, std::span<NameTable> tab
     }
     ok = table->ParseEntry(value, used, layers, map.FirstLayer, index());
     std::string key = std::to_string(k);
-    std::string added = ReadConfigString(reader, kGroups, key + "_ADD_FLDS");
+    std::string added = ReadConfigString(reader, kGroupsSection, key + "_ADD_FLDS");
     if (!added.empty()) table->ParseAddedFields(added);
     table->FieldLogic = uint16_t(fieldLogic);
-    table->AddressInfo = uint16_t(ReadConfigInt(reader, kGroups, key + "_ADDRESS_INFO", 0));
-    table->ProperlySorted = uint16_t(ReadConfigInt(reader, kGroups, key + "_PROPERLY_SORTED", 0));
+    table->AddressInfo = uint16_t(ReadConfigInt(reader, kGroupsSection, key + "_ADDRESS_INFO", 0));
+    table->ProperlySorted = uint16_t(ReadConfigInt(reader, kGroupsSection, key + "_PROPERLY_SORTED", 0));
     table->CreateNamePartLists();
     LoadTableWordLists(reader, *table, k);
   }

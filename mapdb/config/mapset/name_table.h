@@ -24,6 +24,8 @@ inline constexpr size_t kNamePartWordLimit = 63;   // characters of a list word
 inline constexpr size_t kCategoryPairLimit = 255;
 inline constexpr size_t kWordListFileLimit = 64 * 1024;  // bytes read of a word-list subfile
 inline constexpr std::string_view kUndefinedTableName = "not_defined";
+// The configuration section of the name tables and the search groups.
+inline constexpr std::string_view kGroupsSection = "GROUPS";
 
 // The word lists of a name table: list 0 prefixes, 1 suffixes, 2 street types.
 enum NamePartList : int { kPrefixList = 0, kSuffixList = 1, kTypeList = 2, kNamePartListCount = 3 };

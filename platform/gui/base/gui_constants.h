@@ -68,6 +68,7 @@ constexpr int kKeyMenu = 8;
 constexpr int kKeyLog = 9;
 constexpr int kKeyUp = 10;
 constexpr int kKeyDown = 11;
+constexpr int kKeyClose = 12;  // closes the window that takes it, without an answer
 constexpr int kKeyEnter = 13;
 constexpr int kKeyMark = 17;
 constexpr int kKeyEsc = 27;

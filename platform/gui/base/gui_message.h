@@ -40,6 +40,10 @@ inline bool IsTypedCharacter(const GuiMessage& message) {
   return (message.type == kMsgKeyDown || message.type == kMsgKeyUp) && (message.word & kKeyCharacterMark) != 0;
 }
 
+// A key-down of any function, navigation or device key (never a typed
+// character).
+inline bool IsKeyDown(const GuiMessage& message) { return message.type == kMsgKeyDown && !IsTypedCharacter(message); }
+
 // A key-down of the key (a function, navigation or device key, never a typed
 // character of the same number).
 inline bool IsKeyPressed(const GuiMessage& message, int key) {

@@ -53,6 +53,9 @@ struct GuiRect {
   constexpr bool operator==(const GuiRect&) const = default;
 };
 
+// The whole screen.
+constexpr GuiRect kScreenRect(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+
 // Brush of the drawing functions: outline (or text) colour, fill (or text
 // background) colour, and whether the fill is painted.
 struct GuiBrush {

@@ -12,8 +12,6 @@ namespace {
 GuiDisplay* g_instance = nullptr;
 GuiDisplay::WidgetClipFunction g_widgetClip = nullptr;
 
-constexpr GuiRect kScreen(0, 0, kScreenWidth - 1, kScreenHeight - 1);
-
 GuiRect Union(const GuiRect& a, const GuiRect& b) {
   if (a.IsEmpty()) return b;
   if (b.IsEmpty()) return a;
@@ -36,7 +34,7 @@ void GuiDisplay::SetInstance(GuiDisplay* d) { g_instance = d; }
 void GuiDisplay::SetWidgetClipFunction(WidgetClipFunction f) { g_widgetClip = f; }
 
 void GuiDisplay::BeginDraw(const GuiWidget* widget) {
-  GuiRect clip = kScreen;
+  GuiRect clip = kScreenRect;
   if (widget && g_widgetClip) clip = g_widgetClip(widget);
   BeginDraw(clip);
 }
@@ -118,7 +116,7 @@ GuiColor GuiDisplay::GetPixel(int x, int y) const {
     if (!state_->TargetRect().Contains(x, y)) return kColorWhite;
     return state_->target->pixels[size_t(y) * state_->target->width + x];
   }
-  if (!kScreen.Contains(x, y)) return kColorWhite;
+  if (!kScreenRect.Contains(x, y)) return kColorWhite;
   return NearestPaletteColor(state_->surface[size_t(y) * kScreenWidth + x]);
 }
 
@@ -162,7 +160,7 @@ void GuiDisplay::Frame3D(const GuiRect& r, bool sunk) {
 }
 
 void GuiDisplay::Invalidate(const GuiRect& r) {
-  GuiRect a = r.Intersect(kScreen);
+  GuiRect a = r.Intersect(kScreenRect);
   if (a.IsEmpty()) return;
   state_->invalid = Union(state_->invalid, a);
   ++state_->invalidations;

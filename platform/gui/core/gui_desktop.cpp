@@ -13,9 +13,7 @@ namespace {
 
 GuiDesktop* g_desktop = nullptr;
 
-constexpr GuiRect kScreen(0, 0, kScreenWidth - 1, kScreenHeight - 1);
-
-GuiRect WidgetClip(const GuiWidget* widget) { return widget ? widget->VisibleRect() : kScreen; }
+GuiRect WidgetClip(const GuiWidget* widget) { return widget ? widget->VisibleRect() : kScreenRect; }
 
 // From the widget up to (not including) the desktop.
 std::vector<GuiWidget*> ChainOf(GuiWidget* widget) {
@@ -39,7 +37,7 @@ GuiWidget* DeepestAt(GuiWidget* widget, int x, int y) {
 
 }  // namespace
 
-GuiDesktop::GuiDesktop(const GuiRect& rect) : GuiWidget(rect, 0, kFrameNone), paintRegion_(kScreen) {
+GuiDesktop::GuiDesktop(const GuiRect& rect) : GuiWidget(rect, 0, kFrameNone), paintRegion_(kScreenRect) {
   g_desktop = this;
   SetStatus(kStatusVisible);
   colors_[kColorNormalBack] = kColorWhite;
@@ -384,7 +382,7 @@ void GuiDesktop::Draw() { DrawArea(rect_); }
 
 void GuiDesktop::DrawArea(const GuiRect& area) {
   GuiDisplay* display = GuiDisplay::Instance();
-  const GuiRect region = area.Intersect(rect_).Intersect(kScreen);
+  const GuiRect region = area.Intersect(rect_).Intersect(kScreenRect);
   if (!display || region.IsEmpty()) return;
   const GuiRect savedRegion = paintRegion_;
   const bool savedPainting = painting_;

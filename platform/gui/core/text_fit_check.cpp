@@ -37,8 +37,6 @@ CheckState& State() {
   return state;
 }
 
-constexpr GuiRect kScreen(0, 0, kScreenWidth - 1, kScreenHeight - 1);
-
 std::string Demangled(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
@@ -107,7 +105,7 @@ TextFitScope::~TextFitScope() {
 
 GuiRect TextFitPaintArea() {
   const CheckState& s = State();
-  return s.frames.empty() ? kScreen : s.frames.back().paintArea;
+  return s.frames.empty() ? kScreenRect : s.frames.back().paintArea;
 }
 
 void NoteDrawnText(const char* text, int length, const GuiRect& box, const GuiRect& ink, bool cut, bool toBitmap) {

@@ -54,8 +54,6 @@ constexpr size_t kRowTextBytes = 80;
 // Decimals shown of a numeric value (the definition may ask for any number).
 constexpr int kMostShownDecimals = 15;
 
-constexpr uint16_t kLineStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText | gui::kStyleTransparent;
-
 // A private signal the screen queues to itself when it regains the focus
 // with a text dialog noted: the dialog has gone (a delivered text arrives
 // before it, within the dialog's own close).
@@ -112,7 +110,7 @@ FeatureLoggingScreen::FeatureLoggingScreen(FeatureEntry* entry, bool editable)
   for (int i = 0; i < kStatusLines; ++i) {
     const int top = kPanelTop + i * kStatusLineHeight;
     status_[i] = new gui::GuiPrompt(gui::GuiRect(c.left + kStatusMargin, top, c.right - 1, top + kStatusLineHeight - 1),
-                                    "", 0, kLineStyle);
+                                    "", 0, kGisLineStyle);
     panel_->AddToEnd(status_[i], false);
   }
   AddToEnd(panel_, false);

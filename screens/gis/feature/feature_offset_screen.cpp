@@ -15,7 +15,6 @@
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kScreenStyle = gui::kFrameNone;
 constexpr uint16_t kCaptionStyle = 2049;
 constexpr int kFieldLeft = 23;
 constexpr int kFieldRight = 197;
@@ -26,7 +25,6 @@ constexpr int kVerticalTop = 160;
 constexpr int kUnitX = 201;
 const gui::GuiRect kOkRect(69, 271, 170, 299);
 constexpr const char* kMask = "nnn";
-constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
 constexpr uint16_t kChooserStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
 
 // The side chooser's table: the texts follow the UI language of the moment
@@ -52,7 +50,7 @@ double FeatureOffsetScreen::Entry::Value(double stored, double factor) const {
   return ReadEntryNumber(field->Text()) / factor;
 }
 
-FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect, 0, kScreenStyle) {
+FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect, 0, kGisFormStyle) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
   Add(new ShortCaption(GetUiMessage(text::kOffset), nullptr, kCaptionStyle), false);
   const DistanceUnitRow& units = JobDistanceUnits();
@@ -104,7 +102,7 @@ FeatureOffsetScreen::FeatureOffsetScreen() : GuiDecoratedWindow(kFullScreenRect,
 void FeatureOffsetScreen::AddEntry(Entry& entry, uint16_t id, int top, double value, const char* unit) {
   entry.shown = ThreeDigitText(value, &entry.clamped);
   entry.field = new MaskedEditField(gui::GuiRect(kFieldLeft, top, kFieldRight, top + kFieldHeight - 1),
-                                    entry.shown.c_str(), kMask, id, kFieldStyle, 3, DefaultTextFont());
+                                    entry.shown.c_str(), kMask, id, kGisFieldStyle, 3, DefaultTextFont());
   // The numbers show their leading zeros ("033"), before an edit and after it.
   entry.field->KeepLeadingZeros();
   AddToEnd(entry.field, false);

@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
-constexpr uint16_t kLineStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText | gui::kStyleTransparent;
 
 }  // namespace
 
@@ -75,7 +74,7 @@ bool HandleFeatureListMessage(gui::GuiWidget* screen, const gui::GuiMessage& mes
 gui::GuiPrompt* AddHeadingLine(gui::GuiWidget* screen, const char* text, gui::GuiRect* below) {
   const gui::GuiRect c = screen->ClientRect();
   const int h = gui::FontHeight(DefaultTextFont());
-  auto* line = new gui::GuiPrompt(gui::GuiRect(c.left, c.top, c.right, c.top + h - 1), text, 0, kLineStyle);
+  auto* line = new gui::GuiPrompt(gui::GuiRect(c.left, c.top, c.right, c.top + h - 1), text, 0, kGisLineStyle);
   line->SetColor(gui::GuiWidget::kColorNormalText, gui::kColorWhite);
   screen->AddToEnd(line, false);
   if (below) *below = gui::GuiRect(c.left, c.top + h, c.right, c.bottom);
@@ -83,7 +82,7 @@ gui::GuiPrompt* AddHeadingLine(gui::GuiWidget* screen, const char* text, gui::Gu
 }
 
 gui::GuiPrompt* AddWhiteText(gui::GuiWidget* screen, int x, int y, const char* text, const gui::GuiFont* font) {
-  auto* prompt = new gui::GuiPrompt(x, y, text, 0, kLineStyle, font);
+  auto* prompt = new gui::GuiPrompt(x, y, text, 0, kGisLineStyle, font);
   prompt->SetColor(gui::GuiWidget::kColorNormalText, gui::kColorWhite);
   screen->AddToEnd(prompt, false);
   return prompt;

@@ -19,7 +19,14 @@ namespace ostrel {
 // The size of the "Num Sat" and "PDOP" texts, terminator included.
 inline constexpr size_t kFixBoxTextSize = 10;
 // The full-screen screens' rectangle.
-inline constexpr gui::GuiRect kFullScreenRect{0, 0, 239, 319};
+inline constexpr gui::GuiRect kFullScreenRect = gui::kScreenRect;
+// The styles of the full-screen forms (offset, grid setup, intervals,
+// numeric attribute): the form without a frame, its entry fields and its
+// lines of text (own copy, on the left, no background, no frame).
+inline constexpr uint16_t kGisFormStyle = gui::kFrameNone;
+inline constexpr uint16_t kGisFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
+inline constexpr uint16_t kGisLineStyle =
+    gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText | gui::kStyleTransparent;
 
 // The lists of the screens (rows of the list font, wrapping selection with
 // its signal) and their lines of text.

@@ -22,24 +22,22 @@
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kScreenStyle = gui::kFrameNone;
-constexpr uint16_t kCaptionStyle = 1;
+constexpr uint16_t kGridCaptionStyle = 1;
 constexpr int kNameInset = 4;
 constexpr int kLabelX = 4;
-constexpr int kFieldLeft = 116;
-constexpr int kFieldRight = 185;
-constexpr int kFieldHeight = 31;
-constexpr int kUnitX = 189;
+constexpr int kGridFieldLeft = 116;
+constexpr int kGridFieldRight = 185;
+constexpr int kGridFieldHeight = 31;
+constexpr int kGridUnitX = 189;
 constexpr int kSpacingTop = 80;
 constexpr int kColumnsTop = 130;
 constexpr int kRowsTop = 180;
 constexpr int kHeadingTop = 230;
-const gui::GuiRect kOkRect(59, 279, 179, 309);
+const gui::GuiRect kGridOkRect(59, 279, 179, 309);
 constexpr const char* kSpacingMask = "nnnn";
 constexpr const char* kThreeDigitMask = "nnn";
 constexpr int kMostColumnsOrRows = 100;
 constexpr double kMostHeading = 360.0;
-constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
 
 // The grid type record of the open job at the index, or null.
 GridFeatureTypeRecord* GridType(int32_t index) {
@@ -63,9 +61,9 @@ uint16_t CountValue(double value) {
 double GridSetupScreen::Entry::Value() const { return ReadEntryNumber(field->Text()); }
 
 GridSetupScreen::GridSetupScreen(int32_t typeIndex)
-    : GuiDecoratedWindow(kFullScreenRect, 0, kScreenStyle), typeIndex_(typeIndex) {
+    : GuiDecoratedWindow(kFullScreenRect, 0, kGisFormStyle), typeIndex_(typeIndex) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
-  Add(new ShortCaption(GetUiMessage(text::kGridSetup), nullptr, kCaptionStyle), false);
+  Add(new ShortCaption(GetUiMessage(text::kGridSetup), nullptr, kGridCaptionStyle), false);
   const DistanceUnitRow& units = JobDistanceUnits();
   factor_ = units.smallFactor;
 
@@ -89,22 +87,22 @@ GridSetupScreen::GridSetupScreen(int32_t typeIndex)
   AddEntry(rows_, kRowsId, kRowsTop, rows, 3, kThreeDigitMask, GetUiMessage(text::kRows), nullptr);
   AddEntry(heading_, kHeadingId, kHeadingTop, heading, 3, kThreeDigitMask, GetUiMessage(text::kHeadingLabel),
            GetUiMessage(text::kDegrees));
-  ok_ = new gui::GuiTextButton(kOkRect, GetUiMessage(text::kOk), kOkId);
+  ok_ = new gui::GuiTextButton(kGridOkRect, GetUiMessage(text::kOk), kOkId);
   ok_->SetSignalMask(gui::SignalBit(gui::kSignalClicked));
   AddToEnd(ok_, false);
 }
 
 void GridSetupScreen::AddEntry(Entry& entry, uint16_t id, int top, double value, int digits, const char* mask,
                                const char* label, const char* unit) {
-  const int labelTop = top + (kFieldHeight - gui::FontHeight(DefaultTextFont())) / 2;
+  const int labelTop = top + (kGridFieldHeight - gui::FontHeight(DefaultTextFont())) / 2;
   AddWhiteText(this, kLabelX, labelTop, label, DefaultTextFont());
   const std::string shown = DigitsText(value, digits, nullptr);
-  entry.field = new MaskedEditField(gui::GuiRect(kFieldLeft, top, kFieldRight, top + kFieldHeight - 1),
-                                    shown.c_str(), mask, id, kFieldStyle, uint16_t(digits), DefaultTextFont());
+  entry.field = new MaskedEditField(gui::GuiRect(kGridFieldLeft, top, kGridFieldRight, top + kGridFieldHeight - 1),
+                                    shown.c_str(), mask, id, kGisFieldStyle, uint16_t(digits), DefaultTextFont());
   // The numbers show their leading zeros ("003"), before an edit and after it.
   entry.field->KeepLeadingZeros();
   AddToEnd(entry.field, false);
-  if (unit) AddWhiteText(this, kUnitX, top, unit, DefaultTextFont());
+  if (unit) AddWhiteText(this, kGridUnitX, top, unit, DefaultTextFont());
 }
 
 void GridSetupScreen::Accept() {

@@ -31,11 +31,9 @@ constexpr int32_t kMostDistanceInterval = 100;
 constexpr const char* kTimeMask = "nn";
 constexpr const char* kDistanceMask = "nnn";
 
-constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
-constexpr uint16_t kTextStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText | gui::kStyleTransparent;
-constexpr int kFieldLeft = 23;
-constexpr int kFieldRight = 69;
-constexpr int kFieldHeight = 24;
+constexpr int kIntervalFieldLeft = 23;
+constexpr int kIntervalFieldRight = 69;
+constexpr int kIntervalFieldHeight = 24;
 constexpr int kUnitGap = 5;
 constexpr size_t kUnitTextBytes = 19;
 
@@ -170,14 +168,15 @@ LogIntervalValueScreen::LogIntervalValueScreen(int16_t current, int32_t minimum,
   char text[16];
   std::snprintf(text, sizeof text, "%0*d", int(mask_.size()), int(shown));
   const int top = below.top;
-  const gui::GuiRect fieldRect(below.left + kFieldLeft, top, below.left + kFieldRight, top + kFieldHeight - 1);
-  field_ = new MaskedEditField(fieldRect, text, mask_.c_str(), kFieldId, kFieldStyle, uint16_t(mask_.size()),
+  const gui::GuiRect fieldRect(below.left + kIntervalFieldLeft, top, below.left + kIntervalFieldRight,
+                               top + kIntervalFieldHeight - 1);
+  field_ = new MaskedEditField(fieldRect, text, mask_.c_str(), kFieldId, kGisFieldStyle, uint16_t(mask_.size()),
                                DefaultTextFont());
   // The value keeps its leading zeros ("07") when an edit ends.
   field_->KeepLeadingZeros();
   Add(field_, false);
   auto* unit = new gui::GuiPrompt(fieldRect.right + kUnitGap, top, CutText(unitText ? unitText : "", kUnitTextBytes).c_str(),
-                                  0, kTextStyle);
+                                  0, kGisLineStyle);
   unit->SetColor(kColorNormalText, gui::kColorWhite);
   AddToEnd(unit, false);
   field_->BeginEdit();

@@ -24,11 +24,11 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kOptionsRect(34, 80, 205, 207);
-constexpr size_t kRowTextBytes = 60;
+constexpr size_t kOptionRowTextBytes = 60;
 
 // "<command> <feature type>".
 std::string WithTypeName(int message, const char* typeName) {
-  return CutText(std::string(GetUiMessage(message)) + " " + typeName, kRowTextBytes);
+  return CutText(std::string(GetUiMessage(message)) + " " + typeName, kOptionRowTextBytes);
 }
 
 // The feature logging screen on top, when it is.

@@ -18,9 +18,9 @@
 namespace ostrel {
 namespace {
 
-constexpr int kListSpaceBelow = 96;
-const gui::GuiRect kSatelliteBoxRect(4, 223, 117, 271);
-const gui::GuiRect kPdopBoxRect(121, 223, 237, 271);
+constexpr int kNewFeatureListSpaceBelow = 96;
+const gui::GuiRect kNewFeatureSatelliteBoxRect(4, 223, 117, 271);
+const gui::GuiRect kNewFeaturePdopBoxRect(121, 223, 237, 271);
 const gui::GuiRect kLogButtonRect(4, 279, 117, 309);
 const gui::GuiRect kRightButtonRect(121, 279, 235, 309);
 // Row ids are type index + 1 and stay below the ids that send no signals.
@@ -32,7 +32,7 @@ NewFeatureScreen::NewFeatureScreen(bool nested)
     : TitledListScreen(kFullScreenRect, "", nullptr, false), nested_(nested) {
   gui::GuiRect below;
   heading_ = AddHeadingLine(this, GetUiMessage(nested ? text::kNestedFeature : text::kNewFeature), &below);
-  list_ = NewGisList(gui::GuiRect(below.left, below.top, below.right, below.bottom - kListSpaceBelow), kListId);
+  list_ = NewGisList(gui::GuiRect(below.left, below.top, below.right, below.bottom - kNewFeatureListSpaceBelow), kListId);
   int selectedRow = 0;
   {
     JobModelGuard lock;
@@ -53,7 +53,7 @@ NewFeatureScreen::NewFeatureScreen(bool nested)
     hasRows_ = true;
   }
   Add(list_, false);
-  fixBoxes_.Add(this, kSatelliteBoxRect, kPdopBoxRect);
+  fixBoxes_.Add(this, kNewFeatureSatelliteBoxRect, kNewFeaturePdopBoxRect);
 
   AddToEnd(new gui::GuiTextButton(kLogButtonRect, GetUiMessage(text::kLog), kLogId,
                                   hasRows_ ? gui::kStyleEnabled : uint16_t(0)),

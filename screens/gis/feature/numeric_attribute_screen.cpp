@@ -16,8 +16,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kFieldHeight = 30;
-constexpr uint16_t kFieldStyle = gui::kStyleEnabled | gui::kStyleEditable | gui::kFrameSunk;
+constexpr int kNumberFieldHeight = 30;
 // Digits beyond the widest field: log10 is not taken of larger limits.
 constexpr double kBeyondAnyField = 1e20;
 
@@ -103,8 +102,9 @@ NumericAttributeScreen::NumericAttributeScreen(const NumericAttributeDefinition&
     if (value_) current = value_->value;
   }
   const std::string text = FormatNumericEntry(format_, current);
-  field_ = new MaskedEditField(gui::GuiRect(below.left, below.top, below.right, below.top + kFieldHeight), text.c_str(),
-                               format_.mask.c_str(), kFieldId, kFieldStyle, uint16_t(format_.width), DefaultTextFont());
+  field_ = new MaskedEditField(gui::GuiRect(below.left, below.top, below.right, below.top + kNumberFieldHeight),
+                               text.c_str(), format_.mask.c_str(), kFieldId, kGisFieldStyle,
+                               uint16_t(format_.width), DefaultTextFont());
   // An unsigned value keeps its leading zeros ("05") when an edit ends; a
   // signed one starts with its sign, before which nothing is blanked.
   field_->KeepLeadingZeros();

@@ -2,14 +2,14 @@
 
 #include "frame/settings/settings_store.h"
 #include "gis/raw/observation_monitor.h"
+#include "gis/survey/survey_settings.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int kGaugeWidth = 116;
-constexpr int kBarSpan = 44;  // pixels from the bar's left edge at level 100
+constexpr int kRangeGaugeWidth = 116;
+constexpr int kRangeBarSpan = 44;  // pixels from the bar's left edge at level 100
 constexpr int kLowestShownLevel = 10;
-constexpr int16_t kUnitMeters = 3;
 constexpr const char* kKilometres[] = {"0 KM", "5 KM", "10 KM", "15 KM", "20+ KM"};
 constexpr const char* kMiles[] = {"0 MI", "3 MI", "6 MI", "9 MI", "12+ MI"};
 
@@ -26,10 +26,10 @@ int ObservationRangeLevel(int8_t status) {
 
 const char* ObservationRangeLabel(int level) {
   const int step = level >= 100 ? 4 : level >= 75 ? 3 : level >= 50 ? 2 : level >= 25 ? 1 : 0;
-  return ReadSetting(setting::AntennaHeightUnit) == kUnitMeters ? kKilometres[step] : kMiles[step];
+  return ReadSetting(setting::AntennaHeightUnit) == kAntennaUnitMetres ? kKilometres[step] : kMiles[step];
 }
 
-ObservationRangeBar::ObservationRangeBar(gui::GuiPoint origin) : SurveyGauge(origin, kGaugeWidth, true) {}
+ObservationRangeBar::ObservationRangeBar(gui::GuiPoint origin) : SurveyGauge(origin, kRangeGaugeWidth, true) {}
 
 int8_t ObservationRangeBar::StatusByte() const { return GetObservationMonitorFlag(); }
 
@@ -37,7 +37,7 @@ void ObservationRangeBar::DrawContent(gui::GuiDisplay& display) {
   DrawLine(display, 0, 0, 111, 0);
   DrawLine(display, 0, 0, 0, 30);
   const int level = ObservationRangeLevel(StatusByte());
-  if (level > kLowestShownLevel) Fill(display, 4, 4, 4 + level * kBarSpan / 100, 28, kGaugeColour);
+  if (level > kLowestShownLevel) Fill(display, 4, 4, 4 + level * kRangeBarSpan / 100, 28, kGaugeColour);
   DrawCentredLabel(display, ObservationRangeLabel(level));
 }
 

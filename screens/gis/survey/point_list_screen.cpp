@@ -12,28 +12,22 @@
 #include "ui/screen/short_caption.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kScreenRect(0, 0, 239, 319);
 const gui::GuiRect kControlPointListRect(2, 24, 237, 315);
-constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
 constexpr uint8_t kScrollBarWhenNeeded = 0x81;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 constexpr int kIgnoredKeys[] = {gui::kKeyPage, gui::kKeyMenu, gui::kKeyLog, 12, gui::kKeyMark};
-
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
 
 }  // namespace
 
 PointListScreen::PointListScreen(const char* title, std::span<char> destination, int maxRows)
-    : GuiDecoratedWindow(kScreenRect, 0, gui::kFrameNone), destination_(destination), maxRows_(maxRows) {
+    : GuiDecoratedWindow(gui::kScreenRect, 0, gui::kFrameNone), destination_(destination), maxRows_(maxRows) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
   Add(new ShortCaption(title, nullptr, CaptionBar::kStyleClose), false);
-  list_ = new gui::GuiVerticalList(ClientRect(), kListId, kListStyle);
+  list_ = new gui::GuiVerticalList(ClientRect(), kListId, kPickListStyle);
   list_->SetScrollMode(kScrollBarWhenNeeded);
   Add(list_, false);
 }
@@ -76,7 +70,7 @@ void ControlPointListScreen::Fill() {
     return CompareSiteIds(GetControlPoint(a).siteId, GetControlPoint(b).siteId) < 0;
   });
   for (size_t row = 0; row < order_.size(); ++row) {
-    List()->AddToEnd(new gui::GuiTextItem(0, 0, GetControlPoint(order_[row]).siteId, uint16_t(row + 1), kRowStyle,
+    List()->AddToEnd(new gui::GuiTextItem(0, 0, GetControlPoint(order_[row]).siteId, uint16_t(row + 1), kPickRowStyle,
                                           ListRowFont()),
                      false);
   }

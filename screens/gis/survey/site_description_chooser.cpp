@@ -7,23 +7,17 @@
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
-namespace {
-
-const gui::GuiRect kScreenRect(0, 0, 239, 319);
-constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
-
-}  // namespace
 
 SiteDescriptionChooser::SiteDescriptionChooser(std::span<char> destination)
-    : TitledListScreen(kScreenRect, GetUiMessage(text::kSiteDescription), nullptr, false), destination_(destination) {
-  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+    : TitledListScreen(gui::kScreenRect, GetUiMessage(text::kSiteDescription), nullptr, false), destination_(destination) {
+  list_ = new gui::GuiVerticalList(client_, kListId, kPickListStyle);
   LoadSiteDescriptions();
   const int count = CountSiteDescriptions();
   for (int i = 0; i < count; ++i) {
-    list_->AddToEnd(new gui::GuiTextItem(0, 0, GetSiteDescription(i), uint16_t(kFirstRowId + i), kRowStyle,
+    list_->AddToEnd(new gui::GuiTextItem(0, 0, GetSiteDescription(i), uint16_t(kFirstRowId + i), kPickRowStyle,
                                          ListRowFont()),
                     false);
   }

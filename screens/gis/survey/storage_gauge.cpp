@@ -12,17 +12,16 @@
 #include "frame/window/tick_counter.h"
 #include "frame/device/data_storage_root.h"
 #include "platform/storage/dos_attributes.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int kGaugeWidth = 118;
-constexpr int kBarSpan = 109;  // pixels from the frame's left edge at 100 %
+constexpr int kStorageGaugeWidth = 118;
+constexpr int kStorageBarSpan = 109;  // pixels from the frame's left edge at 100 %
 constexpr std::string_view kSecondMapFile = "SECNDMAP.DAT";
 // The file sizes are summed again after this many periodic steps (700 ms).
 constexpr int32_t kRawBytesLifetime = 4 * 256;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A raw-data file: reference-station files begin with 'R', a job's carry the
 // extensions R00 to R99.
@@ -42,7 +41,7 @@ int Percent(double part, double whole) {
 
 }  // namespace
 
-StorageGauge::StorageGauge(gui::GuiPoint origin) : SurveyGauge(origin, kGaugeWidth, false) {}
+StorageGauge::StorageGauge(gui::GuiPoint origin) : SurveyGauge(origin, kStorageGaugeWidth, false) {}
 
 uint64_t StorageGauge::RawDataBytes() {
   const uint32_t now = ReadTickCounter();
@@ -87,7 +86,7 @@ void StorageGauge::DrawContent(gui::GuiDisplay& display) {
   Outline(display, 4, 4, 113, 28);
   const int root = GetStorageRoot();
   const int percent = FreePercentOn(root);
-  if (percent > 0) Fill(display, 4, 4, 4 + percent * kBarSpan / 100, 28, kGaugeColour);
+  if (percent > 0) Fill(display, 4, 4, 4 + percent * kStorageBarSpan / 100, 28, kGaugeColour);
   if (root == kStorageRootCard) DrawCentredLabel(display, GetUiMessage(text::kSdCard));
 }
 

@@ -32,25 +32,20 @@
 #include "ui/screen/short_caption.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
+#include "screens/gis/survey/survey_styles.h"
 
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kScreenRect(0, 0, 239, 319);
 const gui::GuiRect kLeftRect(2, 271, 117, 299);
 const gui::GuiRect kRightRect(121, 271, 237, 299);
 const gui::GuiRect kSingleRect(69, 271, 170, 299);
-constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleTransparent;
 constexpr uint16_t kDisplayStyle = gui::kFrameThin | gui::kJustifyCenter;
 constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
 constexpr double kLeastGpsSeconds = 1.0;
 // The largest time the timer shows: hours that keep the text within its
 // buffer.
 constexpr double kLongestTimerSeconds = 999999.0 * 3600.0;
-
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
 
 double SystemSecondsNow() {
   int16_t week = 0;
@@ -84,7 +79,7 @@ double SecondsOfWeekSince(double start, double now) {
   return elapsed < 0.0 ? elapsed + kSecondsPerWeek : elapsed;
 }
 
-SurveyScreen::SurveyScreen() : GuiDecoratedWindow(kScreenRect, 0, gui::kFrameNone) {
+SurveyScreen::SurveyScreen() : GuiDecoratedWindow(gui::kScreenRect, 0, gui::kFrameNone) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
   SurveyState& state = Survey();
   SetSiteStepsTaken(0);
@@ -115,7 +110,7 @@ SurveyScreen::~SurveyScreen() {
 }
 
 void SurveyScreen::AddLabel(int x, int y, int message) {
-  Add(new gui::GuiPrompt(x, y, GetUiMessage(message), 0, kLabelStyle, GlobalTextFont()), false);
+  Add(new gui::GuiPrompt(x, y, GetUiMessage(message), 0, kSurveyLabelStyle, GlobalTextFont()), false);
 }
 
 void SurveyScreen::Build() {

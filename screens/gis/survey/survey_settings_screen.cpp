@@ -37,6 +37,7 @@
 #include "ui/entry/text_entry_dialog.h"
 #include "ui/base/widget_tree.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "screens/gis/survey/survey_styles.h"
 
 namespace ostrel {
 namespace {
@@ -59,9 +60,6 @@ constexpr uint16_t kHeightTypeValues[] = {1, 2};
 constexpr uint16_t kUnitValues[] = {3, 2, 1};
 constexpr uint16_t kIntervalValues[] = {1, 2, 5, 10, 15, 20, 30};
 
-constexpr int kUnitIntFeet = 1;
-constexpr int kUnitUsFeet = 2;
-constexpr int kUnitMeters = 3;
 constexpr double kIntFeetPerMetre = 3.280839895013123;
 constexpr double kUsFeetPerMetre = 3.2808333333333337;
 constexpr double kMetresPerIntFoot = 0.3048;
@@ -74,7 +72,6 @@ constexpr size_t kSiteIdChars = 4;
 constexpr size_t kDescriptionChars = 20;
 constexpr char kNullDescription[] = "(null)";
 
-const gui::GuiRect kScreenRect(0, 0, 239, 319);
 const gui::GuiRect kSiteIdRect(2, 44, 116, 68);
 const gui::GuiRect kModeRect(118, 44, 236, 68);
 const gui::GuiRect kDescriptionRect(2, 88, 219, 112);
@@ -90,16 +87,11 @@ constexpr int kCheckBoxX = 6;
 constexpr int kCheckBoxY = 252;
 constexpr int kCheckBoxWidth = 150;
 
-constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleTransparent;
-constexpr uint16_t kDisplayStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
+constexpr uint16_t kSettingDisplayStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
 constexpr uint16_t kChooserStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
 constexpr uint16_t kEntryStyle = gui::kStyleEnabled | gui::kFrameThin | gui::kJustifyLeft;
 constexpr char kAntennaMask[] = "nnsnnn";
 constexpr char kTimeOnSiteMask[] = "nnnn.";
-
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
 
 bool IsMovingSite(const char* siteId) { return std::strcmp(siteId, kMovingSiteId) == 0; }
 
@@ -127,7 +119,7 @@ bool DestinationWaypoint(std::string& name, std::string& message) {
 void CopySiteId(char (&to)[16], const char* from) { CopyCut(to, sizeof to, from, kSiteIdChars); }
 
 double AntennaFactor(int unit) {
-  return unit == kUnitIntFeet ? kIntFeetPerMetre : unit == kUnitUsFeet ? kUsFeetPerMetre : 1.0;
+  return unit == kAntennaUnitIntFeet ? kIntFeetPerMetre : unit == kAntennaUnitUsFeet ? kUsFeetPerMetre : 1.0;
 }
 
 }  // namespace
@@ -172,7 +164,7 @@ std::string NormaliseSiteId(const char* text, int16_t surveyMode) {
   return id;
 }
 
-SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0, gui::kFrameNone) {
+SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(gui::kScreenRect, 0, gui::kFrameNone) {
   SetColor(kColorNormalBack, gui::kColorDarkGray);
   for (size_t i = 0; i < std::size(kChoiceTexts); ++i) texts_[i] = GetUiMessage(kChoiceTexts[i]);
   Add(new ShortCaption(GetUiMessage(text::kSurveySettings), nullptr, CaptionBar::kStyleClose), false);
@@ -195,7 +187,7 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
   CopySiteId(savedSiteId_, siteId_);
   if (initMode_ != kSurveyInitKnown) SetSurveySiteIdField(state.chosenSiteId, siteId_);
   AddLabel(kSiteIdRect.left, kSiteIdRect.top, text::kSiteId);
-  siteIdDisplay_ = new gui::GuiPrompt(kSiteIdRect, siteId_, kSiteIdId, kDisplayStyle);
+  siteIdDisplay_ = new gui::GuiPrompt(kSiteIdRect, siteId_, kSiteIdId, kSettingDisplayStyle);
   Add(siteIdDisplay_, false);
 
   if (state.settingsOpenedBefore) {
@@ -220,7 +212,7 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
           hasDestination ? destinationMessage.c_str() : ReadSettingText(setting::SurveySiteDescription).c_str(),
           kDescriptionChars);
   AddLabel(kDescriptionRect.left, kDescriptionRect.top, text::kSiteDescription);
-  descriptionDisplay_ = new gui::GuiPrompt(kDescriptionRect, description_, kDescriptionId, kDisplayStyle);
+  descriptionDisplay_ = new gui::GuiPrompt(kDescriptionRect, description_, kDescriptionId, kSettingDisplayStyle);
   Add(descriptionDisplay_, false);
   chooserButton_ = new gui::GuiBitmapButton(kChooserRect, &gui::KitArrowBitmap(gui::GuiArrow::kDown),
                                             kChooserButtonId, gui::kStyleEnabled | gui::kFrameThin);
@@ -228,8 +220,8 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(kScreenRect, 0
   if (initMode_ == kSurveyInitKnown) chooserButton_->Enable(false);
 
   unit_ = ReadSetting(setting::AntennaHeightUnit);
-  if (unit_ < kUnitIntFeet || unit_ > kUnitMeters) {
-    unit_ = kUnitUsFeet;
+  if (unit_ < kAntennaUnitIntFeet || unit_ > kAntennaUnitMetres) {
+    unit_ = kAntennaUnitUsFeet;
     WriteSetting(setting::AntennaHeightUnit, static_cast<int16_t>(unit_));
   }
   double shown = ReadSetting(setting::AntennaHeight) * AntennaFactor(unit_);
@@ -268,7 +260,7 @@ SurveySettingsScreen::~SurveySettingsScreen() = default;
 
 void SurveySettingsScreen::AddLabel(int x, int y, int message, gui::GuiWidget** keep) {
   const int h = gui::FontHeight(GlobalTextFont());
-  auto* label = new gui::GuiPrompt(x, y - h, GetUiMessage(message), 0, kLabelStyle, GlobalTextFont());
+  auto* label = new gui::GuiPrompt(x, y - h, GetUiMessage(message), 0, kSurveyLabelStyle, GlobalTextFont());
   Add(label, false);
   if (keep) *keep = label;
 }
@@ -646,9 +638,9 @@ void SurveySettingsScreen::Confirm() {
   WriteSetting(setting::AntennaHeightUnit, static_cast<int16_t>(unit_));
   double entered = std::strtod(antennaEntry_->Text(), nullptr);
   if (!std::isfinite(entered) || entered < 0.0) entered = 0.0;
-  const double metres = unit_ == kUnitIntFeet   ? entered * kMetresPerIntFoot
-                        : unit_ == kUnitUsFeet ? entered * kMetresPerUsFoot
-                                               : entered;
+  const double metres = unit_ == kAntennaUnitIntFeet  ? entered * kMetresPerIntFoot
+                        : unit_ == kAntennaUnitUsFeet ? entered * kMetresPerUsFoot
+                                                      : entered;
   WriteSetting(setting::AntennaHeight, metres);
   WriteSetting(setting::SurveyRecordInterval, static_cast<uint8_t>(chosenInterval_));
 }

@@ -13,15 +13,13 @@
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
 const gui::GuiRect kOnOffRect(23, 40, 208, 140);
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;               // 0x2002
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;  // 0x8041
-constexpr int kKeyNoAnswer = 12;
 
 bool IsCancelKey(int key) {
   return key == gui::kKeyEsc || key == gui::kKeyPage || key == gui::kKeyMenu || key == gui::kKeyLog ||
-         key == kKeyNoAnswer || key == gui::kKeyMark;
+         key == gui::kKeyClose || key == gui::kKeyMark;
 }
 
 }  // namespace
@@ -89,7 +87,7 @@ int AlarmPicker::RunPicker(AlarmPicker* picker, const int& result) {
 }
 
 AlarmDistancePicker::AlarmDistancePicker(const char* title, int set, int32_t current, int* result)
-    : AlarmPicker(kFullScreen, title, result) {
+    : AlarmPicker(gui::kScreenRect, title, result) {
   int selected = 0;
   for (int i = 0; i < kAlarmDistanceChoices; ++i) {
     const AlarmDistanceChoice& row = FindAlarmDistanceInSet(set, i);

@@ -28,7 +28,7 @@ namespace {
 
 
 const gui::GuiRect kListRect(4, 194, 234, 314);
-constexpr uint16_t kRowStyle = 0xA041;  // enabled, own text, left, no frame
+constexpr uint16_t kAlarmRowStyle = 0xA041;  // enabled, own text, left, no frame
 constexpr uint16_t kLabelStyle = gui::kStyleOwnText | gui::kStyleTransparent | gui::kJustifyLeft;
 constexpr uint16_t kValueStyle = 0x8048;  // enabled, left, sunk frame
 
@@ -115,7 +115,7 @@ void AlarmMessageList::Refresh(gui::GuiWidget*& rememberedFocus) {
       row->SetText(texts[i].c_str());
       row->SetId(uint16_t(i + 1));
     } else {
-      row = new gui::GuiTextItem(0, 0, texts[i].c_str(), uint16_t(i + 1), kRowStyle, ListRowFont());
+      row = new gui::GuiTextItem(0, 0, texts[i].c_str(), uint16_t(i + 1), kAlarmRowStyle, ListRowFont());
       AddToEnd(row, false);
     }
     kept.push_back(row);

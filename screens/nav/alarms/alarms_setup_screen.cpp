@@ -21,7 +21,6 @@
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
 const gui::GuiRect kPdopRect(34, 100, 205, 219);
 constexpr uint16_t kPromptStyle = 0x6081;  // own text, transparent, centred, no frame
 constexpr uint16_t kFieldStyle = 0xA188;   // enabled, own text, editable, centred, sunk frame
@@ -54,7 +53,7 @@ int ReadNumber(const char* text) {
 
 }  // namespace
 
-AlarmsSetupScreen::AlarmsSetupScreen() : TitledListScreen(kFullScreen, GetUiMessage(text::kAlarms), nullptr, false) {
+AlarmsSetupScreen::AlarmsSetupScreen() : TitledListScreen(gui::kScreenRect, GetUiMessage(text::kAlarms), nullptr, false) {
   list_ = MakeAlarmChoiceList(client_);
   AddAlarmChoiceRow(list_, GetUiMessage(text::kArrival), kArrivalEntry);
   AddAlarmChoiceRow(list_, GetUiMessage(text::kAlarmPdop), kPdopEntry);

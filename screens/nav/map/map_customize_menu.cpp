@@ -16,14 +16,13 @@
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
 const gui::GuiRect kMenuRect(46, 80, 193, 239);
 constexpr int kNoteTimeout = 6;
-constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
 void SendToTopWindow(uint16_t type) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
@@ -42,10 +41,10 @@ MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(
     extra_ = 0;
     WriteSetting(setting::MapPageExtra, extra_);
   }
-  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  list_ = new gui::GuiVerticalList(client_, kListId, kPickListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
   auto row = [&](int message, uint16_t id) {
-    auto* item = new gui::GuiTextItem(0, 0, GetUiMessage(message), id, kRowStyle, ListRowFont());
+    auto* item = new gui::GuiTextItem(0, 0, GetUiMessage(message), id, kPickRowStyle, ListRowFont());
     list_->AddToEnd(item, false);
     return item;
   };

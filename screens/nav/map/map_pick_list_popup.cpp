@@ -17,14 +17,13 @@
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
 const gui::GuiRect kPopupRect(0, 40, 239, 239);
 constexpr uint8_t kGotoOffered = 1;
-constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ bool MapPickListPopup::IsSlotInMapSet(const MapObjectSlot& slot) {
 }
 
 MapPickListPopup::MapPickListPopup() : TitledListScreen(kPopupRect, GetUiMessage(text::kSelectItem), nullptr, false) {
-  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  list_ = new gui::GuiVerticalList(client_, kListId, kPickListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
   const MapSelection& selection = GetMapSelection();
   // Each row goes in front of the earlier ones: waypoints on top, the last
@@ -50,7 +49,7 @@ MapPickListPopup::MapPickListPopup() : TitledListScreen(kPopupRect, GetUiMessage
     std::memcpy(terminated, slot.name, kSelectionNameBytes);
     char name[kSelectionNameBytes + 1] = {};
     CopyCut(name, sizeof name, terminated, kSelectionNameBytes);
-    list_->Add(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstObjectRow + i), kRowStyle, ListRowFont()), false);
+    list_->Add(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstObjectRow + i), kPickRowStyle, ListRowFont()), false);
   }
   for (int i = 0; i < kSelectionWaypointHits; ++i) {
     const uint16_t hit = selection.waypointHits[i];
@@ -59,7 +58,7 @@ MapPickListPopup::MapPickListPopup() : TitledListScreen(kPopupRect, GetUiMessage
     WaypointStore::GetName(hit, stored);
     char name[kWaypointNameLength + 1] = {};
     std::memcpy(name, stored, kWaypointNameLength);
-    list_->Add(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstWaypointRow + i), kRowStyle, ListRowFont()), false);
+    list_->Add(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstWaypointRow + i), kPickRowStyle, ListRowFont()), false);
   }
   list_->SetScrollMode(gui::kScrollVertical);
   const std::vector<gui::GuiWidget*> rows = list_->Rows();

@@ -22,6 +22,7 @@
 #include "ui/screen/basic_screen.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
@@ -29,8 +30,6 @@ namespace {
 using Row = ContextMenu::Row;
 
 const gui::GuiRect kDefaultRect(46, 48, 193, 271);
-constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
 constexpr Row kFileManagerRow{kCmdFileManager, text::kFileManager};
 constexpr Row kMarkRow{kCmdMark, text::kMark};
@@ -222,12 +221,12 @@ ContextMenu::ContextMenu(int typeCode) : ContextMenu(uint16_t(typeCode), LayoutF
 ContextMenu::ContextMenu(uint16_t typeCode, const Layout& layout)
     : TitledListScreen(layout.rect, GetUiMessage(text::kMenu), nullptr, false), typeCode_(typeCode) {
   SetCloseOnFocusLoss(1);
-  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  list_ = new gui::GuiVerticalList(client_, kListId, kPickListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
   // Each row goes in front of the earlier ones: the bottom row first.
   const auto addRows = [this](const std::vector<Row>& rows) {
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-      list_->Add(new gui::GuiTextItem(0, 0, RowText(*it).c_str(), it->command, kRowStyle, ListRowFont()), false);
+      list_->Add(new gui::GuiTextItem(0, 0, RowText(*it).c_str(), it->command, kPickRowStyle, ListRowFont()), false);
   };
   addRows(layout.belowSeparator);
   if (layout.separator) list_->Add(new gui::GuiSeparator, false);

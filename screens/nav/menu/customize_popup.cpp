@@ -6,13 +6,12 @@
 #include "platform/gui/controls/gui_text_item.h"
 #include "screens/nav/menu/nav_field_choices.h"
 #include "ui/base/standard_fonts.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
 const gui::GuiRect kPopupRect(10, 12, 229, 306);
-constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 
 }  // namespace
 
@@ -20,14 +19,14 @@ CustomizePopup::CustomizePopup(uint32_t field)
     : TitledListScreen(kPopupRect, GetUiMessage(text::kCustomize), nullptr, false), field_(field) {
   int32_t current = -1;
   ReadSetting(field_, &current, sizeof current);
-  list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
+  list_ = new gui::GuiVerticalList(client_, kListId, kPickListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
   gui::GuiWidget* highlight = nullptr;
   for (const NavFieldChoice& choice : NavFieldChoiceTable()) {
     if (rowCount_ == kMaxRows) break;
     kinds_[rowCount_] = choice.kind;
     ++rowCount_;
-    auto* row = new gui::GuiTextItem(0, 0, GetUiMessage(choice.message), uint16_t(rowCount_), kRowStyle, ListRowFont());
+    auto* row = new gui::GuiTextItem(0, 0, GetUiMessage(choice.message), uint16_t(rowCount_), kPickRowStyle, ListRowFont());
     list_->AddToEnd(row, false);
     if (choice.kind == current && !highlight) highlight = row;
   }

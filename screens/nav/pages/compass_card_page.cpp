@@ -24,6 +24,7 @@
 #include "screens/nav/pages/data_field_box.h"
 #include "screens/nav/pages/field_page.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/nav/pages/page_common.h"
 
 namespace ostrel {
 namespace {
@@ -31,8 +32,6 @@ namespace {
 using gui::GuiBrush;
 using gui::GuiPoint;
 using gui::GuiRect;
-
-constexpr uint32_t kDotted = 0x66666666;
 
 // The boxes by field: top left, top right, bottom left, bottom right.
 constexpr GuiRect kBoxRects[CompassCardPage::kFieldCount] = {
@@ -53,12 +52,6 @@ struct NeedlePointEntry {
 };
 constexpr NeedlePointEntry kNeedleShaft[] = {{10, 6}, {50, 6}, {62, 0}, {50, -6}, {10, -6}, {10, 6}};
 constexpr NeedlePointEntry kNeedleTail[] = {{10, -6}, {6, -10}, {0, -12}, {0, 12}, {6, 10}, {10, 6}, {10, -6}};
-
-constexpr GuiBrush Brush(gui::GuiColor line, gui::GuiColor fill, bool filled) {
-  return GuiBrush{line, fill, uint8_t(filled ? gui::kBrushFill : 0)};
-}
-
-bool PositionAvailable() { return (StatusFlags().load() & kStatusPositionAvailable) != 0; }
 
 // Radians as whole degrees, rounded as the page rounds them (+0.5 and
 // truncated); a non-number or an absurd angle counts as 0.
@@ -239,7 +232,7 @@ void CompassCardPage::DrawMarkers(gui::GuiDisplay& d) {
 }
 
 void CompassCardPage::DrawLubber(gui::GuiDisplay& d) {
-  d.Line(kCentreX, 171, kCentreX, kCentreY, gui::kColorBlack, 1, kDotted);
+  d.Line(kCentreX, 171, kCentreX, kCentreY, gui::kColorBlack, 1, kDottedLinePattern);
   d.Circle(kCentreX, kCentreY, 6, Brush(gui::kColorBlack, gui::kColorBlack, true), 1);
 }
 

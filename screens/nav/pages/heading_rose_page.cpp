@@ -23,6 +23,7 @@
 #include "screens/nav/pages/data_field_box.h"
 #include "screens/nav/pages/field_page.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/nav/pages/page_common.h"
 
 namespace ostrel {
 namespace {
@@ -36,27 +37,20 @@ constexpr int kTapeLastX = 550;
 constexpr int kTickStep = 24;   // 10 degrees
 constexpr int kTickMargin = 23;
 constexpr int kTapeMiddle = 252;
-constexpr uint32_t kDotted = 0x66666666;
 // A kit message that asks a page to paint itself again, like the tick.
 constexpr uint16_t kMsgRepaintRequest = 42;
 
 // The boxes by field: the left column top to bottom, then the right one.
-constexpr GuiRect kBoxRects[HeadingRosePage::kFieldCount] = {
+constexpr GuiRect kRoseBoxRects[HeadingRosePage::kFieldCount] = {
     GuiRect(2, 34, 117, 86),   GuiRect(2, 88, 117, 140),   GuiRect(2, 142, 117, 194),
     GuiRect(121, 34, 237, 86), GuiRect(121, 88, 237, 140), GuiRect(121, 142, 237, 194)};
-
-constexpr GuiBrush Brush(gui::GuiColor line, gui::GuiColor fill, bool filled) {
-  return GuiBrush{line, fill, uint8_t(filled ? gui::kBrushFill : 0)};
-}
-
-bool PositionAvailable() { return (StatusFlags().load() & kStatusPositionAvailable) != 0; }
 
 bool Magnetic() { return ReadSetting(setting::NorthReference) == 1; }
 
 }  // namespace
 
 HeadingRosePage::HeadingRosePage() : walk_(setting::RosePageFields) {
-  BuildFieldPage(*this, walk_, {0, 3, 1, 4, 2, 5}, caption_, sizeof caption_, kBoxRects, values_, kFieldCount);
+  BuildFieldPage(*this, walk_, {0, 3, 1, 4, 2, 5}, caption_, sizeof caption_, kRoseBoxRects, values_, kFieldCount);
   walk_.LoadKinds();
 }
 
@@ -140,7 +134,7 @@ void HeadingRosePage::DrawTape(gui::GuiDisplay& d, float r) {
   }
   d.Rectangle(GuiRect(-kTapeNorthOffset, kTapeTop, kTapeLastX + 1, kTapeBottom),
               Brush(gui::kColorBlack, gui::kColorWhite, true));
-  d.Line(kLubberX, kTapeBottom, kLubberX, kTapeTop, gui::kColorRed, 1, kDotted);
+  d.Line(kLubberX, kTapeBottom, kLubberX, kTapeTop, gui::kColorRed, 1, kDottedLinePattern);
   const char blank[2] = {kNavSymbolBlank4, '\0'};
   d.DrawText(110, kTapeBottom, blank, Brush(gui::kColorWhite, gui::kColorDarkGray, false), NavSymbolFont(), 1);
 

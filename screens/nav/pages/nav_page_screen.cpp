@@ -17,10 +17,6 @@ namespace {
 
 const gui::GuiRect kPageRect(0, 0, 239, 319);
 
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
-
 // The next index in the direction of the key, wrapping 8 to 0 and 0 to 8.
 int64_t NextIndex(int64_t index, int key) {
   if (key == gui::kKeyPage) return index == kNavPageCount - 1 ? 0 : index + 1;

@@ -19,12 +19,12 @@
 #include "screens/nav/pages/data_field_box.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/nav/pages/page_common.h"
+#include "screens/nav/menu/menu_commands.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int kMenuPositionTrip = 7;
-constexpr int kMenuPosition = 8;
 constexpr int32_t kPositionTripIndex = 4;
 constexpr int32_t kPositionIndex = 5;
 constexpr uint16_t kPositionPagesBits = 0x18;
@@ -36,11 +36,6 @@ bool positionTipsPending = true;
 
 bool IsLeftOrRight(const gui::GuiMessage& message) {
   return gui::IsKeyPressed(message, gui::kKeyLeft) || gui::IsKeyPressed(message, gui::kKeyRight);
-}
-
-double TripOdometerMetres() {
-  AtomicSection atomic;
-  return GetCurrentFixBlock().tripOdometer;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace ostrel {
 namespace {
 
 // The boxes by field: top left, bottom left, top right, bottom right.
-constexpr gui::GuiRect kBoxRects[RoadViewPage::kFieldCount] = {
+constexpr gui::GuiRect kRoadBoxRects[RoadViewPage::kFieldCount] = {
     gui::GuiRect(2, 34, 117, 86), gui::GuiRect(2, 88, 117, 140), gui::GuiRect(121, 34, 237, 86),
     gui::GuiRect(121, 88, 237, 140)};
 
@@ -27,7 +27,7 @@ int32_t RoadViewPage::NextScale(int32_t scale, int key) {
 }
 
 RoadViewPage::RoadViewPage() : walk_(setting::RoadViewPageFields) {
-  BuildFieldPage(*this, walk_, {0, 2, 1, 3}, caption_, sizeof caption_, kBoxRects, values_, kFieldCount);
+  BuildFieldPage(*this, walk_, {0, 2, 1, 3}, caption_, sizeof caption_, kRoadBoxRects, values_, kFieldCount);
   gui::GuiRect area = ClientRect();
   area.top = kWindowTop;
   view_ = new RoadViewWindow(area.Inflated(-1));

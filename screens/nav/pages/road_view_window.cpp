@@ -24,6 +24,7 @@
 #include "platform/gui/core/gui_draw_scope.h"
 #include "screens/nav/pages/compass_letters.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/nav/pages/page_common.h"
 
 namespace ostrel {
 namespace {
@@ -35,8 +36,8 @@ using gui::kBrushFill;
 constexpr double kTapePixelsPerRadian = -1080.0 / kPi;  // 6 pixels a degree, negated
 constexpr int kTapeNorth = -960;
 constexpr int kSkyNorth = -961;
-constexpr int kTapeSpan = 2160;  // 360 degrees
-constexpr int kTapeLastX = 1198;
+constexpr int kRoadTapeSpan = 2160;  // 360 degrees
+constexpr int kRoadTapeLastX = 1198;
 constexpr int kTapeTicks = 72;
 constexpr int kTapeTickStep = 30;
 constexpr int kTapeMargin = 23;
@@ -52,12 +53,6 @@ constexpr int64_t kMostJointQ = 29585;
 constexpr int64_t kLongestJointEdge = 400;
 constexpr uint32_t kCentreLinePattern = 0xf0f0f0f0;
 constexpr int kCutMargin = 4;  // pixels outside the clip where drawn shapes are cut
-
-constexpr GuiBrush Brush(gui::GuiColor line, gui::GuiColor fill, bool filled) {
-  return GuiBrush{line, fill, uint8_t(filled ? kBrushFill : 0)};
-}
-
-bool PositionAvailable() { return (StatusFlags().load() & kStatusPositionAvailable) != 0; }
 
 // An angle brought into [0, 2 pi); 0 for a non-number.
 double WrapAngle(double a) {
@@ -270,7 +265,7 @@ void RoadViewWindow::DrawHeadingTape(gui::GuiDisplay& d, double tapeAngle) {
   const int x0 = ScreenXOf(tapeAngle, kTapeNorth);
   for (int i = 0; i < kTapeTicks; ++i) {
     int x = x0 + kTapeTickStep * i;
-    if (x > kTapeLastX) x -= kTapeSpan;
+    if (x > kRoadTapeLastX) x -= kRoadTapeSpan;
     if (!reach.Contains(x, y0)) continue;
     if (i % 2 == 1) {
       d.Line(x, y0, x, y0 + kShortTick, gui::kColorBlack, 1);

@@ -28,6 +28,8 @@
 #include "screens/nav/menu/context_menu.h"
 #include "screens/nav/menu/menu_commands.h"
 #include "ui/base/standard_fonts.h"
+#include "frame/base/gps_time.h"
+#include "screens/nav/pages/page_common.h"
 
 namespace ostrel {
 namespace {
@@ -52,11 +54,6 @@ constexpr int kSbasNumberOffset = 87;
 constexpr int kFirstSbasPrn = 33;
 constexpr int kLastSbasPrn = 64;
 constexpr double kSbasDataMaxAge = 360.0;
-constexpr int32_t kSecondsPerDay = 86400;
-
-constexpr GuiBrush Brush(gui::GuiColor line, gui::GuiColor fill, bool filled) {
-  return GuiBrush{line, fill, uint8_t(filled ? kBrushFill : 0)};
-}
 
 bool HasSystemStatus(uint32_t bits) { return (StatusFlags().load() & bits) == bits; }
 

@@ -20,6 +20,7 @@
 #include "screens/nav/pages/field_page.h"
 #include "ui/widgets/sector_drawing.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/nav/pages/page_common.h"
 
 namespace ostrel {
 namespace {
@@ -37,13 +38,8 @@ constexpr int kRangeFall = 64;
 constexpr int kCentreRise = 6;
 
 // The boxes by field: the left column top to bottom, then the right one.
-constexpr GuiRect kBoxRects[SpeedometerPage::kFieldCount] = {
+constexpr GuiRect kSpeedometerBoxRects[SpeedometerPage::kFieldCount] = {
     GuiRect(2, 34, 117, 86), GuiRect(2, 88, 117, 140), GuiRect(121, 34, 237, 86), GuiRect(121, 88, 237, 140)};
-
-double TripOdometerMetres() {
-  AtomicSection atomic;
-  return GetCurrentFixBlock().tripOdometer;
-}
 
 // The tick directions, 180 degrees down to 0 in steps of 20, in single
 // precision.
@@ -191,7 +187,7 @@ SpeedometerPage::SpeedometerPage() : walk_(setting::SpeedometerPageFields) {
   odometer_->HeaderPrompt()->SetText(GetUiMessage(text::kTripOdometer));
   UpdateValues();
   for (int i = 0; i < kFieldCount; ++i) {
-    auto* box = new DataFieldBox(kBoxRects[i], values_[i], this);
+    auto* box = new DataFieldBox(kSpeedometerBoxRects[i], values_[i], this);
     Add(box, false);
     walk_.SetBox(i, box);
   }

@@ -8,10 +8,6 @@
 namespace ostrel {
 namespace {
 
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
-
 bool IsArrowKey(int key) {
   return key == gui::kKeyLeft || key == gui::kKeyRight || key == gui::kKeyUp || key == gui::kKeyDown;
 }

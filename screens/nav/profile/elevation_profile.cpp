@@ -28,11 +28,11 @@
 #include "navigation/track/track_log.h"
 #include "mapview/screen/map_highlight.h"
 #include "mapview/screen/overlay_point_list.h"
+#include "navigation/track/track_logging.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int32_t kTrackOff = 0;
 constexpr double kSurveyFeetPerMetre = 3.2808333;
 constexpr double kMetresPerSurveyFoot = 0.3048006096;
 constexpr float kStepPixels = 5.0f;
@@ -228,7 +228,7 @@ void ElevationProfile::LoadTrackPoints() {
     ringHeights_.push_back(int16_t(std::isfinite(h) ? std::clamp(h, -32767.0, 32767.0) : 0));
     trackTimes_.push_back({p.week, p.secondsOfWeek});
   }
-  const bool recording = ReadSetting(setting::TrackMode) != kTrackOff;
+  const bool recording = ReadSetting(setting::TrackMode) != kTrackModeOff;
   const int ringCount = int(ring.size());
   const int count = ringCount + (recording ? 1 : 0);
   if (ringCount < 1 || count < 2) {

@@ -26,6 +26,7 @@
 #include "ui/base/standard_fonts.h"
 #include "ui/screen/titled_list_screen.h"
 #include "screens/common/please_wait.h"
+#include "navigation/track/track_logging.h"
 
 namespace ostrel {
 namespace {
@@ -37,7 +38,6 @@ constexpr int kPolygonLimit = 243;
 constexpr int kAreaBottom = 187;
 // The axes' width: the left axis covers the graph's first two columns.
 constexpr int kAxisWidth = 2;
-constexpr int kTrackOff = 0;
 
 gui::GuiPoint Point(int x, int y) {
   gui::GuiPoint p;
@@ -375,7 +375,7 @@ void ElevationProfileScreen::DrawPositionSymbol() {
   const float along = p.ProjectionDistance();
   float elevation = 0;
   if (p.IsTrack()) {
-    if (ReadSetting(setting::TrackMode) == kTrackOff) return;
+    if (ReadSetting(setting::TrackMode) == kTrackModeOff) return;
     elevation = p.PositionElevation();
   } else if (leg >= p.Legs()) {
     elevation = p.Elevation(p.Legs());

@@ -10,7 +10,6 @@
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;                  // 0x2002
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;  // 0x8041
 
@@ -27,7 +26,7 @@ void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
 }
 
 SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)
-    : SettingListPage(kFullScreen, captionMessage, rows, count) {}
+    : SettingListPage(gui::kScreenRect, captionMessage, rows, count) {}
 
 SettingListPage::SettingListPage(const gui::GuiRect& rect, int captionMessage, const SettingRow* rows, int count)
     : TitledListScreen(rect, GetUiMessage(captionMessage), nullptr, true) {

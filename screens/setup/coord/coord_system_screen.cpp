@@ -16,8 +16,6 @@
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
-
 // The box of a grid that works with one datum only; -1 for the others.
 int OneDatumMessage(int32_t grid) {
   switch (grid) {
@@ -40,7 +38,7 @@ void CloseScreen(gui::GuiWidget* screen) {
 }  // namespace
 
 CoordSystemScreen::CoordSystemScreen() : TitledScreen(nullptr, false) {
-  choice_ = new PositionFormatChoice(kFullScreen, GetUiMessage(text::kCoordSystem));
+  choice_ = new PositionFormatChoice(gui::kScreenRect, GetUiMessage(text::kCoordSystem));
   Add(choice_, false);
 }
 

@@ -22,15 +22,13 @@
 #include "ui/base/program_messages.h"
 #include "ui/base/screen_focus.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/setup/base/setup_styles.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint8_t kScrollBarMode = 0x81;
 constexpr uint16_t kEditStyleBit = 0x8000;
 constexpr uint16_t kFieldStyle = gui::kFrameSunk | gui::kStyleEditable;
-constexpr uint16_t kButtonStyle = 0x8088;
-constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
 const gui::GuiRect kPanelRect(0, 40, 239, 280);
 const gui::GuiRect kButtonRect(68, 284, 170, 314);
 constexpr int kFieldLeft = 9;
@@ -84,7 +82,7 @@ MaskedEditField* AddLabelledField(gui::GuiWidget* parent, const FieldSpec& spec,
   const int labelHeight = font ? int(font->height) : 12;
   const int labelTop = std::max(spec.y - labelHeight, int(parent->ClientRect().top));
   if (auto* label = new (std::nothrow)
-          gui::GuiPrompt(kFieldLeft, labelTop, GetUiMessage(spec.label), 0, kLabelStyle, font)) {
+          gui::GuiPrompt(kFieldLeft, labelTop, GetUiMessage(spec.label), 0, kSetupLabelStyle, font)) {
     parent->Add(label, false);
   }
   auto* field = new (std::nothrow) MaskedEditField(gui::GuiRect(kFieldLeft, spec.y, kFieldRight, spec.y + kFieldHeight),
@@ -129,7 +127,7 @@ MapDatumList::MapDatumList() : TitledScreen(GetUiMessage(text::kMapDatum), false
       list_->AddToEnd(row, false);
     }
   }
-  list_->SetScrollMode(kScrollBarMode);
+  list_->SetScrollMode(gui::kScrollAutoVertical);
   list_->SetSelected(0);
   Add(list_, false);
 }
@@ -275,7 +273,7 @@ int UserDatumPage::Message(const gui::GuiMessage& message) {
 UserDatumScreen::UserDatumScreen(int16_t userDatum) : UserDatumPage(userDatum) {
   panel_ = new DatumShiftPanel(userDatum, true);
   Add(panel_, false);
-  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(text::kNextArrow), kNextId, kButtonStyle, ListRowFont());
+  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(text::kNextArrow), kNextId, kSetupButtonStyle, ListRowFont());
   if (button_) AddToEnd(button_, false);
   MaskedEditField* fields[5];
   for (int i = 0; i < 5; ++i) fields[i] = panel_->Field(uint16_t(DatumShiftPanel::kAxisId + i));
@@ -323,7 +321,7 @@ UserDatumRotationScreen::UserDatumRotationScreen(int16_t userDatum) : UserDatumP
     FormatInto(text_[i], values[i], kRotationFields[i].format);
     fields_[i] = AddLabelledField(this, kRotationFields[i], text_[i], kFieldStyle | kEditStyleBit);
   }
-  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(text::kDone), kDoneId, kButtonStyle, ListRowFont());
+  button_ = new (std::nothrow) gui::GuiTextButton(kButtonRect, GetUiMessage(text::kDone), kDoneId, kSetupButtonStyle, ListRowFont());
   if (button_) AddToEnd(button_, false);
   SetRing(fields_, 4);
 }

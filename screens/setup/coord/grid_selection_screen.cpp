@@ -25,8 +25,6 @@
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
-constexpr uint8_t kScrollBarMode = 0x81;
 constexpr int16_t kNad83Datum = 2;
 constexpr int32_t kUsngStyle = 1;
 constexpr size_t kMgrsStyleNameChars = 13;
@@ -155,7 +153,7 @@ void GridSettingsCopy::Write() const {
 }
 
 GridSelectionScreen::GridSelectionScreen()
-    : TitledListScreen(kFullScreen, GetUiMessage(text::kCoordSystem), nullptr, false) {
+    : TitledListScreen(gui::kScreenRect, GetUiMessage(text::kCoordSystem), nullptr, false) {
   working_ = GridSettingsCopy::Read();
   restore_ = working_;
   formatList_ = MakeSettingList(client_, kFormatListId);
@@ -166,7 +164,7 @@ GridSelectionScreen::GridSelectionScreen()
   Add(formatList_, false);
   gridList_ = MakeSettingList(client_, kGridListId);
   for (const GridRow& row : kGridRows) AddSettingRow(gridList_, row.message, row.id);
-  gridList_->SetScrollMode(kScrollBarMode);
+  gridList_->SetScrollMode(gui::kScrollAutoVertical);
 }
 
 GridSelectionScreen::~GridSelectionScreen() {
@@ -205,7 +203,7 @@ void GridSelectionScreen::ShowGridList() {
 void GridSelectionScreen::ChooseFormat() {
   if (highlighted_ != kPrimaryRow && highlighted_ != kSecondaryRow) return;
   primary_ = highlighted_ == kPrimaryRow;
-  Resize(kFullScreen);
+  Resize(gui::kScreenRect);
   formatList_->Destroy();
   formatList_ = nullptr;
   gridList_->Resize(client_);
@@ -215,7 +213,7 @@ void GridSelectionScreen::ChooseFormat() {
 }
 
 bool GridSelectionScreen::OpenList(FollowUp kind, const char* caption, int32_t stored) {
-  auto* screen = new (std::nothrow) TitledListScreen(kFullScreen, caption, this, false);
+  auto* screen = new (std::nothrow) TitledListScreen(gui::kScreenRect, caption, this, false);
   if (!screen) return false;
   gui::GuiVerticalList* list = MakeSettingList(screen->ClientRect(), kFollowUpListId);
   const std::string zone = CutText(GetUiMessage(text::kZone), kZoneWordChars) + " ";

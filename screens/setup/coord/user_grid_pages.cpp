@@ -18,6 +18,8 @@
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
+#include "screens/setup/base/setup_styles.h"
+#include "geodesy/grids/user_grid_record.h"
 
 namespace ostrel {
 namespace {
@@ -30,9 +32,7 @@ constexpr double kLeastFactor = 0.01;
 constexpr double kLeastScale = 0.5;
 constexpr double kMostScale = 1.5;
 
-constexpr uint16_t kFieldStyle = 0x8108;
-constexpr uint16_t kButtonStyle = 0x8088;
-constexpr uint16_t kLabelStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
+constexpr uint16_t kGridFieldStyle = 0x8108;
 
 const gui::GuiRect kNextRect(118, 288, 234, 314);
 // The left edges of the oblique Mercator's two-point fields: the latitudes
@@ -43,9 +43,6 @@ const gui::GuiRect kBackRect(4, 288, 113, 314);
 const gui::GuiRect kDoneRect(118, 288, 234, 314);
 
 // Projections and variants of the working copy.
-constexpr int16_t kLambert = 1;
-constexpr int16_t kStereographic = 2;
-constexpr int16_t kObliqueMercator = 3;
 constexpr int16_t kLambertTwoParallels = 0;
 constexpr int16_t kStereoInputParallel = 2;
 constexpr int16_t kStereoOblique = 3;
@@ -61,13 +58,13 @@ UserGridPage::UserGridPage() : TitledScreen("", false) {}
 void UserGridPage::AddLabel(int message, int x, int y) { AddLabelText(GetUiMessage(message), x, y); }
 
 void UserGridPage::AddLabelText(const char* text, int x, int y) {
-  if (auto* label = new (std::nothrow) gui::GuiPrompt(x, y, text, 0, kLabelStyle, DefaultTextFont())) Add(label, false);
+  if (auto* label = new (std::nothrow) gui::GuiPrompt(x, y, text, 0, kSetupLabelStyle, DefaultTextFont())) Add(label, false);
 }
 
 void UserGridPage::AddField(int id, int x, int y) {
   char* text = text_[id - 1];
   auto* field = new (std::nothrow)
-      MaskedEditField(x, y, text, mask_[id - 1], uint16_t(id), kFieldStyle, uint16_t(std::strlen(text)), DefaultTextFont());
+      MaskedEditField(x, y, text, mask_[id - 1], uint16_t(id), kGridFieldStyle, uint16_t(std::strlen(text)), DefaultTextFont());
   if (!field) return;
   // The angles keep the leading zeros of their degrees ("016°"); the
   // factors and signed lengths have none that would be blanked.
@@ -233,7 +230,7 @@ UserGridOriginPage::UserGridOriginPage() {
   using R = UserGridRecord;
   const int16_t variant = working.variant;
   switch (working.projection) {
-    case kStereographic:
+    case user_projection::kStereographic:
       if (variant == kStereoInputParallel) {
         AddLabel(text::kLatitude, 4, 40);
         AddLabel(text::kConstantScale, 4, 66);
@@ -250,7 +247,7 @@ UserGridOriginPage::UserGridOriginPage() {
         Place(1, &R::longitudeOfOrigin, true, Rule::kParse, 11, 66);
       }
       break;
-    case kObliqueMercator:
+    case user_projection::kObliqueMercator:
       if (variant == kObliqueTwoPoints) {
         // The fields end where the screen does, the latitudes' hemisphere
         // letters and the fields' frames in view.
@@ -282,7 +279,7 @@ UserGridOriginPage::UserGridOriginPage() {
       Place(1, &R::latitudeOfOrigin, false, Rule::kNotPole, 11, 66);
       AddLabel(text::kLongitudeOfOrigin, 4, 106);
       Place(2, &R::longitudeOfOrigin, true, Rule::kParse, 11, 132);
-      if (working.projection == kLambert) {
+      if (working.projection == user_projection::kLambert) {
         // The standard parallels stand under their labels as the origin's
         // fields do: beside a label a latitude runs past the screen's edge.
         AddLabel(text::kLatitudeOfStandard, 4, 162);
@@ -298,7 +295,7 @@ UserGridOriginPage::UserGridOriginPage() {
       }
       break;
   }
-  next_ = new (std::nothrow) gui::GuiTextButton(kNextRect, GetUiMessage(text::kNextArrow), kNextId, kButtonStyle, ListRowFont());
+  next_ = new (std::nothrow) gui::GuiTextButton(kNextRect, GetUiMessage(text::kNextArrow), kNextId, kSetupButtonStyle, ListRowFont());
   if (next_) AddToEnd(next_, false);
 }
 
@@ -350,7 +347,7 @@ UserGridScalePage::UserGridScalePage() {
   UserGridRecord& working = UserGridWorkingCopy();
   if (working.scaleFactor < kLeastFactor) working.scaleFactor = 1.0;
   if (working.unitToMetres < kLeastFactor) working.unitToMetres = 1.0;
-  const bool twoParallels = working.projection == kLambert && working.variant == kLambertTwoParallels;
+  const bool twoParallels = working.projection == user_projection::kLambert && working.variant == kLambertTwoParallels;
   // Without the scale factor the three other fields move up.
   const int up = twoParallels ? 46 : 0;
   if (!twoParallels) {
@@ -367,9 +364,9 @@ UserGridScalePage::UserGridScalePage() {
   AddLabel(text::kFalseNorthAtOrigin, 4, 226 - up);
   FormatSignedMetresEntry(working.falseNorthing, text_[3], mask_[3], working.unitToMetres);
   AddField(4, 11, 248 - up);
-  back_ = new (std::nothrow) gui::GuiTextButton(kBackRect, GetUiMessage(text::kBackArrow), kBackId, kButtonStyle, ListRowFont());
+  back_ = new (std::nothrow) gui::GuiTextButton(kBackRect, GetUiMessage(text::kBackArrow), kBackId, kSetupButtonStyle, ListRowFont());
   if (back_) AddToEnd(back_, false);
-  done_ = new (std::nothrow) gui::GuiTextButton(kDoneRect, GetUiMessage(text::kDone), kDoneId, kButtonStyle, ListRowFont());
+  done_ = new (std::nothrow) gui::GuiTextButton(kDoneRect, GetUiMessage(text::kDone), kDoneId, kSetupButtonStyle, ListRowFont());
   if (done_) AddToEnd(done_, false);
 }
 

@@ -12,19 +12,12 @@
 #include "screens/setup/coord/user_grid_pages.h"
 #include "screens/setup/base/setting_list_page.h"
 #include "ui/screen/basic_screen.h"
+#include "geodesy/grids/user_grid_record.h"
 
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kFullScreen(0, 0, 239, 319);
 const gui::GuiRect kChoiceRect(0, 24, 239, 319);
-constexpr uint8_t kScrollBarMode = 0x81;
-
-constexpr int32_t kTransverseMercator = 0;
-constexpr int32_t kLambert = 1;
-constexpr int32_t kStereographic = 2;
-constexpr int32_t kObliqueMercator = 3;
-constexpr int32_t kPolyconic = 4;
 
 struct Row {
   int message;
@@ -32,8 +25,11 @@ struct Row {
 };
 // Top to bottom.
 constexpr Row kProjectionRows[] = {
-    {text::kTransMerc, kTransverseMercator}, {text::kLambertCon, kLambert},     {text::kStereograph, kStereographic},
-    {text::kOblqMerc, kObliqueMercator},     {text::kPolyconic, kPolyconic},
+    {text::kTransMerc, user_projection::kTransverseMercator},
+    {text::kLambertCon, user_projection::kLambert},
+    {text::kStereograph, user_projection::kStereographic},
+    {text::kOblqMerc, user_projection::kObliqueMercator},
+    {text::kPolyconic, user_projection::kPolyconic},
 };
 constexpr Row kLambertRows[] = {{text::k2StandardPar, 0}, {text::k1StandardPar, 1}};
 constexpr Row kStereographicRows[] = {{text::kScaleAtNorthPol, 0},
@@ -53,8 +49,8 @@ int ProjectionMessage(int32_t projection) {
 // The variant a stored value preselects: its own row where it has one.
 int16_t PreselectedVariant(int32_t projection, int16_t stored) {
   switch (projection) {
-    case kLambert: return stored == 0 ? 0 : 1;
-    case kStereographic: return stored >= 0 && stored <= 4 ? stored : 0;
+    case user_projection::kLambert: return stored == 0 ? 0 : 1;
+    case user_projection::kStereographic: return stored >= 0 && stored <= 4 ? stored : 0;
     default: return stored == 1 ? 1 : 0;
   }
 }
@@ -127,9 +123,11 @@ ProjectionChoice::ProjectionChoice(int16_t gridNumber)
     : TitledListScreen(kChoiceRect, GetUiMessage(text::kGridProjection), nullptr, false), grid_(gridNumber) {
   list_ = MakeSettingList(client_, kListId);
   for (const Row& row : kProjectionRows) AddSettingRow(list_, row.message, uint16_t(kRowBase + row.value));
-  list_->SetScrollMode(kScrollBarMode);
+  list_->SetScrollMode(gui::kScrollAutoVertical);
   const int32_t stored = ReadSetting(setting::UserGridProjection);
-  const int32_t projection = stored >= kLambert && stored <= kPolyconic ? stored : kTransverseMercator;
+  const int32_t projection = stored >= user_projection::kLambert && stored <= user_projection::kPolyconic
+                                 ? stored
+                                 : user_projection::kTransverseMercator;
   highlighted_ = uint16_t(kRowBase + projection);
   if (gui::GuiWidget* row = list_->Find(highlighted_)) list_->SetSelected(row);
   Add(list_, false);
@@ -144,7 +142,7 @@ int ProjectionChoice::Message(const gui::GuiMessage& message) {
     const int32_t projection = highlighted_ - kRowBase;
     WriteSetting(setting::UserGridProjection, projection);
     Destroy();
-    if (projection == kTransverseMercator || projection == kPolyconic) {
+    if (projection == user_projection::kTransverseMercator || projection == user_projection::kPolyconic) {
       DeliverStep(kMsgProjectionChosen, 0);
     } else {
       OpenScreen(new (std::nothrow) ProjectionVariantChoice(grid_, projection));
@@ -165,17 +163,17 @@ int ProjectionChoice::Message(const gui::GuiMessage& message) {
 }
 
 ProjectionVariantChoice::ProjectionVariantChoice(int16_t gridNumber, int32_t projection)
-    : TitledListScreen(kFullScreen, "", nullptr, false) {
+    : TitledListScreen(gui::kScreenRect, "", nullptr, false) {
   if (Caption()) {
     Caption()->SetText(GetUiMessage(ProjectionMessage(projection)));
     Caption()->Redraw();
   }
   const Row* rows = kLambertRows;
   size_t count = std::size(kLambertRows);
-  if (projection == kStereographic) {
+  if (projection == user_projection::kStereographic) {
     rows = kStereographicRows;
     count = std::size(kStereographicRows);
-  } else if (projection == kObliqueMercator) {
+  } else if (projection == user_projection::kObliqueMercator) {
     rows = kObliqueMercatorRows;
     count = std::size(kObliqueMercatorRows);
   }

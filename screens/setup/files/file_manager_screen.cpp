@@ -32,11 +32,10 @@
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
 namespace {
-
-constexpr int kKeyCloseWindow = 12;
 
 constexpr uint16_t kListStyle = gui::kFrameThin | gui::kStyleWrapAround;                  // 0x2002
 constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;  // 0x8041
@@ -48,8 +47,6 @@ constexpr uint16_t kInfoLimit = 1000;
 
 // Whole extensions of the job, library and map files.
 constexpr std::string_view kMapAndJobExtensions[] = {"QVJ", "QVF", "IMI", "VKX", "TIF"};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The host's short date of the entry's day.
 std::string ShortDate(const FileEntry& entry) {
@@ -410,7 +407,7 @@ int FileManagerScreen::Message(const gui::GuiMessage& message) {
         Destroy();
         return 0;
       }
-      if (IsGlobalKey(key) || key == kKeyCloseWindow) {
+      if (IsGlobalKey(key) || key == gui::kKeyClose) {
         gui::GuiMessage again = message;
         again.target = Parent();
         if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(again);

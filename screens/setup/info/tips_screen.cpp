@@ -14,6 +14,7 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 
@@ -50,7 +51,6 @@ constexpr std::array<int, kTipPageCount> MakePageTable() {
 constexpr int kTopicRows[kTipTopicCount] = {text::kNavScreen, text::kMap,          text::kRoute, text::kSetup,
                                             text::kDatabase,  text::kUserWaypoint, text::kMisc};
 constexpr uint16_t kListStyle = 0x2008;
-constexpr uint16_t kRowStyle = 0x8041;
 constexpr uint16_t kBoxStyle = 0x448;
 constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
 constexpr uint16_t kTextLimit = 1000;
@@ -63,7 +63,7 @@ TipsScreen::TipsScreen() : TitledScreen(GetUiMessage(text::kTipsOn), false) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
   for (int topic = 0; topic < kTipTopicCount; ++topic) {
     if (auto* row = new (std::nothrow)
-            gui::GuiTextItem(0, 0, GetUiMessage(kTopicRows[topic]), uint16_t(topic + 1), kRowStyle, ListRowFont())) {
+            gui::GuiTextItem(0, 0, GetUiMessage(kTopicRows[topic]), uint16_t(topic + 1), kPickRowStyle, ListRowFont())) {
       list_->AddToEnd(row, false);
     }
   }

@@ -27,7 +27,6 @@ namespace {
 const gui::GuiRect kListRect(9, 60, 227, 246);
 const gui::GuiRect kLoadingRect(23, 40, 218, 162);
 constexpr int kErrorTicks = 3;
-constexpr int kKeyCloseWindow = 12;
 constexpr size_t kMapNameLength = 14;  // the settings' name fields
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kRowStyle = 0xA041;
@@ -200,7 +199,7 @@ int MapListScreen::Message(const gui::GuiMessage& message) {
   if (message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message)) {
     const int key = message.parameter;
     if (key == gui::kKeyEnter && Apply() != 0) ShowErrorBox(errorText_.c_str(), this, kErrorTicks);
-    if (key == gui::kKeyEnter || key == gui::kKeyEsc || IsGlobalKey(key) || key == kKeyCloseWindow) {
+    if (key == gui::kKeyEnter || key == gui::kKeyEsc || IsGlobalKey(key) || key == gui::kKeyClose) {
       gui::GuiMessage close(uint16_t(kCloseSignal), int16_t(gui::kIdOk), this, this);
       if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(close);
       return 0;

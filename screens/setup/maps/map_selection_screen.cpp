@@ -27,7 +27,6 @@ namespace ostrel {
 namespace {
 
 constexpr int kLabelMessages[3] = {text::kBasemap, text::kDetailMap, text::kRasterMap};
-constexpr int kKeyCloseWindow = 12;
 constexpr uint16_t kLabelStyle = 0x4041;
 constexpr uint16_t kValueStyle = 0x8048;
 constexpr int kValueHeight = 30;
@@ -210,9 +209,9 @@ int MapSelectionScreen::Message(const gui::GuiMessage& message) {
         }
         break;
       }
-      if (key == gui::kKeyEsc || IsGlobalKey(key) || key == kKeyCloseWindow) {
+      if (key == gui::kKeyEsc || IsGlobalKey(key) || key == gui::kKeyClose) {
         RestoreOpening();
-        if (key == kKeyCloseWindow) {
+        if (key == gui::kKeyClose) {
           Destroy();
           return 0;
         }

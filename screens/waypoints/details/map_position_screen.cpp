@@ -35,15 +35,14 @@
 #include "screens/nav/menu/menu_commands.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "ui/base/program_messages.h"
+#include "mapview/screen/map_status.h"
 
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kScreenRect(0, 0, 239, 319);
 const gui::GuiRect kStripRect(0, 260, 239, 319);
 constexpr uint16_t kStripStyle = 8;
 constexpr double kPointScale = 500.0, kLayerScaleCap = 3000.0;
-constexpr int32_t kNorthUp = 2;
 // The map key that returns the map to the present position.
 constexpr int16_t kMapKeyLeaveCursor = 1;
 constexpr uint8_t kLastSurface = 255;
@@ -69,7 +68,7 @@ int16_t MapPositionScreen::ChooseZoomLevel(uint8_t layerFlag, int16_t layerIndex
 
 MapPositionScreen::MapPositionScreen(const char* title, float latitude, float longitude, uint8_t cursorOrigin,
                                      uint8_t layerFlag, int16_t layerIndex)
-    : BasicScreen(kScreenRect, gui::kFrameNone),
+    : BasicScreen(gui::kScreenRect, gui::kFrameNone),
       latitude_(latitude),
       longitude_(longitude),
       cursorOrigin_(cursorOrigin),
@@ -81,7 +80,7 @@ MapPositionScreen::MapPositionScreen(const char* title, float latitude, float lo
   box_.Update(cursorOrigin_ != 0, latitude, longitude, false);
 }
 
-MapPositionScreen::MapPositionScreen(const char* title, RouteTag) : BasicScreen(kScreenRect, gui::kFrameNone) {
+MapPositionScreen::MapPositionScreen(const char* title, RouteTag) : BasicScreen(gui::kScreenRect, gui::kFrameNone) {
   route_ = 1;
   Open(title);
 }
@@ -90,9 +89,9 @@ MapPositionScreen* MapPositionScreen::MapPositionScreenForRoute(const char* titl
   auto* screen = new (std::nothrow) MapPositionScreen(title, RouteTag{});
   if (screen == nullptr) return nullptr;
   screen->routeLength_ = length;
-  if (screen->orientation_ != kNorthUp) {
-    screen->orientation_ = kNorthUp;
-    WriteSetting(setting::MapOrientation, kNorthUp);
+  if (screen->orientation_ != kOrientationNorthUp) {
+    screen->orientation_ = kOrientationNorthUp;
+    WriteSetting(setting::MapOrientation, kOrientationNorthUp);
   }
   double latitude = 0, longitude = 0;
   const int16_t fit = ComputeRouteViewCenter(route, latitude, longitude);

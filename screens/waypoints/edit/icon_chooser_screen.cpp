@@ -7,7 +7,6 @@
 namespace ostrel {
 namespace {
 
-const gui::GuiRect kScreenRect(0, 0, 239, 319);
 const gui::GuiRect kTitleRect(0, 0, 239, 31);
 const gui::GuiRect kNameLineRect(9, 36, 228, 69);
 constexpr uint16_t kTitleStyle = 0x4081 | gui::kStyleOwnText;  // centred, no background
@@ -20,10 +19,6 @@ constexpr int kButtonWidth = 34;
 constexpr int kButtonHeight = 30;
 constexpr int kIconCount = IconChooserScreen::kColumns * IconChooserScreen::kRows;
 static_assert(kIconCount == kWaypointIconRows);
-
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
 
 gui::GuiRect ButtonRect(int icon) {
   const int x = kGridLeft + kColumnStep * (icon % IconChooserScreen::kColumns);
@@ -41,7 +36,7 @@ LabelButton* MakeButton(int icon) {
 }  // namespace
 
 IconChooserScreen::IconChooserScreen(const char* title, int currentIcon)
-    : TitledListScreen(kScreenRect, nullptr, nullptr, false) {
+    : TitledListScreen(gui::kScreenRect, nullptr, nullptr, false) {
   if (title) {
     auto* titleLine = new gui::GuiPrompt(kTitleRect, title, 0, kTitleStyle);
     titleLine->SetColor(kColorNormalText, gui::kColorWhite);

@@ -20,8 +20,6 @@ constexpr uint16_t kLineWidth = 20;
 constexpr int kLineLeft = 9;
 constexpr int kLine1Top = 4;
 constexpr int kLine2Top = 28;
-constexpr int kKeyTwelve = 12;
-constexpr int32_t kGridUtm = 1;
 
 void Post(const gui::GuiMessage& message) {
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(message);
@@ -127,7 +125,7 @@ void LocationField::Highlight(bool on) {
 
 void LocationField::BeginEdit() {
   if (!editable_ || !line1_) return;
-  if (GridTypeOf(format_) == kGridUtm) {
+  if (GridTypeOf(format_) == grid_type::kUtm) {
     ClearStatus(gui::kStatusAcceptsFocus);
     AskUtmHemisphere();
     SetStatus(gui::kStatusAcceptsFocus);
@@ -184,7 +182,7 @@ int LocationField::Message(const gui::GuiMessage& message) {
       }
       break;
     case gui::kMsgKeyDown:
-      if (!gui::IsTypedCharacter(message) && (IsGlobalKey(message.parameter) || message.parameter == kKeyTwelve)) {
+      if (!gui::IsTypedCharacter(message) && (IsGlobalKey(message.parameter) || message.parameter == gui::kKeyClose)) {
         gui::GuiMessage copy = message;
         copy.target = parent_;
         if (parent_) Post(copy);

@@ -34,6 +34,8 @@
 #include "ui/base/program_messages.h"
 #include "ui/region/region_screen.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "frame/base/gps_time.h"
+#include "geodesy/grids/grid_types.h"
 
 namespace ostrel {
 namespace {
@@ -48,9 +50,6 @@ const gui::GuiRect kDoneRect(53, 270, 178, 304);
 constexpr char kElevationWidthText[] = "000000";
 constexpr int kElevationSpare = 18;
 
-constexpr int32_t kGridUtm = 1;
-constexpr int32_t kTimeFormatUtc = 2;
-constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLocalOffsetStep = 3600;
 // The receiver's time bits that an entered time clears.
 constexpr uint32_t kReceiverTimeBits = kStatusGpsTimeKnown | 0x0020;
@@ -208,7 +207,7 @@ void PositionEntryScreen::MoveUp(Control from) {
 // Line 2 done: the hemisphere for UTM, then both lines are read. A bad
 // position starts the screen's entries again from the start position.
 void PositionEntryScreen::EnterPosition(bool ended) {
-  if (gridType_ == kGridUtm && (ended || askHemisphere_)) AskUtmHemisphere();
+  if (gridType_ == grid_type::kUtm && (ended || askHemisphere_)) AskUtmHemisphere();
   askHemisphere_ = false;
   const char* line1 = AsField(controls_[kLine1])->Text();
   const char* line2 = AsField(controls_[kLine2])->Text();
@@ -231,7 +230,7 @@ void PositionEntryScreen::EnterPosition(bool ended) {
 void PositionEntryScreen::MoveDown(Control from, bool ended) {
   switch (from) {
     case kLine1:
-      if (ended && gridType_ == kGridUtm) askHemisphere_ = true;
+      if (ended && gridType_ == grid_type::kUtm) askHemisphere_ = true;
       Focus(kLine2, ended);
       break;
     case kLine2:

@@ -24,8 +24,6 @@ namespace ostrel {
 namespace {
 
 const gui::GuiRect kSaveAloneRect(63, 284, 175, 314);
-const gui::GuiRect kSaveRect(9, 284, 115, 314);
-const gui::GuiRect kViewRect(123, 284, 230, 314);
 
 // A stored fixed-length text without its trailing blanks and NULs.
 std::string Trimmed(const char* text, size_t length) {
@@ -65,7 +63,7 @@ WaypointEditScreen::WaypointEditScreen(int /*mode*/, int slot, uint8_t cursorOri
   if (withoutView) {
     AddButtons(kSaveAloneRect, 0, nullptr);
   } else {
-    AddButtons(kSaveRect, text::kView, &kViewRect);
+    AddButtons(kSaveRect, text::kView, &kSecondRect);
   }
 }
 

@@ -60,6 +60,10 @@ class WaypointForm : public TitledScreen {
   // Builds the panel from the record with the message text shown, and adds
   // it.
   void BuildPanel(const char* message);
+  // Where Save and the second button stand when the form has both.
+  static constexpr gui::GuiRect kSaveRect{9, 284, 115, 314};
+  static constexpr gui::GuiRect kSecondRect{123, 284, 230, 314};
+
   // Adds the two buttons at their rectangles (the second one when given).
   void AddButtons(const gui::GuiRect& save, int secondText, const gui::GuiRect* second);
 

@@ -16,12 +16,6 @@
 #include "ui/dialogs/yes_no_dialog.h"
 
 namespace ostrel {
-namespace {
-
-const gui::GuiRect kSaveRect(9, 284, 115, 314);
-const gui::GuiRect kRouteRect(123, 284, 230, 314);
-
-}  // namespace
 
 WaypointMarkScreen::WaypointMarkScreen(const char* title, const MapPointDegrees* mapPoint) : WaypointForm(title) {
   InitNewWaypointRecord(record_, mapPoint);
@@ -65,7 +59,7 @@ WaypointMarkScreen* WaypointMarkScreen::WaypointMarkScreenFor(const char* title,
 
 void WaypointMarkScreen::BuildWidgets() {
   BuildPanel(record_.message);
-  AddButtons(kSaveRect, text::kRoute, &kRouteRect);
+  AddButtons(kSaveRect, text::kRoute, &kSecondRect);
   AskFixQuestion();
 }
 

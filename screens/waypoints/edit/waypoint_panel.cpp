@@ -32,13 +32,8 @@ constexpr uint16_t kNameStyle = 0x0048;       // left, sunk frame
 constexpr uint16_t kIconStyle = 0x0088;       // centred, sunk frame
 constexpr uint16_t kMessageLimit = 32;
 constexpr uint16_t kElevationLength = 9;
-constexpr int kKeyTwelve = 12;
 
 uint16_t FieldStyle(uint16_t style, bool editable) { return editable ? uint16_t(style | kEditable) : style; }
-
-bool IsKeyDown(const gui::GuiMessage& message) {
-  return message.type == gui::kMsgKeyDown && !gui::IsTypedCharacter(message);
-}
 
 }  // namespace
 
@@ -94,7 +89,7 @@ int WaypointPanel::Message(const gui::GuiMessage& message) {
     return 0;
   }
   const bool formKey =
-      IsKeyDown(message) && (IsGlobalKey(message.parameter) || message.parameter == kKeyTwelve);
+      IsKeyDown(message) && (IsGlobalKey(message.parameter) || message.parameter == gui::kKeyClose);
   if (formKey || message.type == kMsgFieldEdited) {
     gui::GuiMessage copy = message;
     copy.target = parent_;

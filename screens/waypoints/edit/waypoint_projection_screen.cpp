@@ -40,16 +40,16 @@ constexpr const char* kDistanceMask = "nnnnsnnn";
 constexpr const char* kDegreesMask = "jnnsnnn";
 constexpr const char* kMilsMask = "gnnnsnnn";
 constexpr size_t kFromNameBytes = 32;
-constexpr uint16_t kFieldLength = kFieldTextSize - 1;
+constexpr uint16_t kProjectionFieldLength = kFieldTextSize - 1;
 // The user datum that stands for datum index 71 in each position format.
 constexpr uint8_t kPrimaryUserDatum = 1;
 constexpr uint8_t kSecondaryUserDatum = 0;
 
-constexpr uint16_t kLabelStyle = 0x4040;             // no background, left
+constexpr uint16_t kProjectionLabelStyle = 0x4040;             // no background, left
 constexpr uint16_t kSystemLabelStyle = 0x6040;       // own text, no background, left
 constexpr uint16_t kFromStyle = 0xA048;              // can take the focus, own text, left, sunk frame
 constexpr uint16_t kEntryStyle = 0xA148;             // enabled, own text, editable, left, sunk frame
-constexpr uint16_t kLocationStyle = 0x8008;          // can take the focus, sunk frame
+constexpr uint16_t kProjectionLocationStyle = 0x8008;          // can take the focus, sunk frame
 constexpr uint16_t kSaveStyle = gui::kStyleEnabled;
 
 const gui::GuiRect kFromLabel(6, 42, 74, 64);
@@ -62,7 +62,7 @@ const gui::GuiRect kPrimaryLabel(6, 130, 232, 150);
 const gui::GuiRect kPrimaryRect(6, 150, 229, 204);
 const gui::GuiRect kSecondaryLabel(6, 204, 232, 224);
 const gui::GuiRect kSecondaryRect(6, 224, 229, 278);
-const gui::GuiRect kSaveRect(69, 284, 162, 314);
+const gui::GuiRect kProjectionSaveRect(69, 284, 162, 314);
 
 // The entry text without its leading blanks.
 const char* SkipBlanks(const char* text) {
@@ -111,14 +111,14 @@ void WaypointProjectionScreen::BuildControls() {
     prompt->SetColor(kColorNormalText, gui::kColorWhite);
     AddToEnd(prompt, false);
   };
-  label(kFromLabel, GetUiMessage(text::kFrom), kLabelStyle);
+  label(kFromLabel, GetUiMessage(text::kFrom), kProjectionLabelStyle);
   from_ = new gui::GuiPrompt(kFromRect, GetUiMessage(text::kPosition), 0, kFromStyle, ListRowFont());
   AddToEnd(from_, false);
-  label(kDistanceLabel, GetUiMessage(text::kDistance), kLabelStyle);
-  distance_ = new MaskedEditField(kDistanceRect, distanceText_, distanceMask_, kDistanceId, kEntryStyle, kFieldLength);
+  label(kDistanceLabel, GetUiMessage(text::kDistance), kProjectionLabelStyle);
+  distance_ = new MaskedEditField(kDistanceRect, distanceText_, distanceMask_, kDistanceId, kEntryStyle, kProjectionFieldLength);
   AddToEnd(distance_, false);
-  label(kBearingLabel, GetUiMessage(text::kBearing), kLabelStyle);
-  bearing_ = new MaskedEditField(kBearingRect, bearingText_, bearingMask_, kBearingId, kEntryStyle, kFieldLength);
+  label(kBearingLabel, GetUiMessage(text::kBearing), kProjectionLabelStyle);
+  bearing_ = new MaskedEditField(kBearingRect, bearingText_, bearingMask_, kBearingId, kEntryStyle, kProjectionFieldLength);
   AddToEnd(bearing_, false);
   label(kPrimaryLabel, std::string(GetUiMessage(text::kPrimary)) + " " + GetUiMessage(text::kCoordSystem),
         kSystemLabelStyle);
@@ -126,14 +126,14 @@ void WaypointProjectionScreen::BuildControls() {
         kSystemLabelStyle);
   double lat = projected_.latitude, lon = projected_.longitude;
   ConvertForFormat(kWgs84ToDatum, kEntryFormat1, lat, lon);
-  primary_ = new LocationField(kPrimaryRect, lat, lon, true, kEntryFormat1, kLocationStyle);
+  primary_ = new LocationField(kPrimaryRect, lat, lon, true, kEntryFormat1, kProjectionLocationStyle);
   AddToEnd(primary_, false);
   lat = projected_.latitude;
   lon = projected_.longitude;
   ConvertForFormat(kWgs84ToDatum, kEntryFormat2, lat, lon);
-  secondary_ = new LocationField(kSecondaryRect, lat, lon, true, kEntryFormat2, kLocationStyle);
+  secondary_ = new LocationField(kSecondaryRect, lat, lon, true, kEntryFormat2, kProjectionLocationStyle);
   AddToEnd(secondary_, false);
-  save_ = new gui::GuiTextButton(kSaveRect, GetUiMessage(text::kSave), kSaveId, kSaveStyle);
+  save_ = new gui::GuiTextButton(kProjectionSaveRect, GetUiMessage(text::kSave), kSaveId, kSaveStyle);
   AddToEnd(save_, false);
 }
 

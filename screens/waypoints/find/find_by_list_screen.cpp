@@ -17,14 +17,13 @@
 #include "screens/common/screen_messages.h"
 #include "screens/waypoints/find/select_region_screen.h"
 #include "ui/base/standard_fonts.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kListStyle = 0x2008;
 constexpr uint8_t kListScrollMode = 129;
 constexpr uint16_t kLabelStyle = 0x4081, kModeStyle = 136;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
 constexpr int kListBottom = 244, kListBottomNoLine = 315;
 constexpr int kLabelTop = 248, kLabelBottom = 274, kArrowTop = 278, kArrowBottom = 315;
 constexpr int kLeftArrowWidth = 18, kRightArrowWidth = 16;
@@ -43,7 +42,7 @@ FindByListScreen::FindByListScreen(const char* title, uint8_t purpose)
   const bool line = purpose_ != kPurposeNearestReference;
   list_ = new gui::GuiVerticalList(
       gui::GuiRect(client.left, client.top, client.right, line ? kListBottom : kListBottomNoLine), kFindListId,
-      kListStyle);
+      kSunkPickListStyle);
   list_->SetScrollMode(kListScrollMode);
   Add(list_, false);
   if (!line) return;
@@ -73,7 +72,7 @@ const char* FindByListScreen::RowText(uint16_t id) const {
 }
 
 void FindByListScreen::AddRow(const char* text, uint16_t id, const gui::GuiFont* font) {
-  list_->AddToEnd(new gui::GuiTextItem(0, 0, text, id, kRowStyle, font != nullptr ? font : ListRowFont()), false);
+  list_->AddToEnd(new gui::GuiTextItem(0, 0, text, id, kPickRowStyle, font != nullptr ? font : ListRowFont()), false);
 }
 
 void FindByListScreen::AddSeparator() { list_->AddToEnd(new gui::GuiSeparator(), false); }

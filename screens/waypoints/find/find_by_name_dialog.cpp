@@ -14,11 +14,11 @@
 #include "ui/screen/basic_screen.h"
 #include "frame/language/text_cut.h"
 #include "ui/base/text_entry_font.h"
+#include "screens/waypoints/search/poi_name_list.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kNoFilter = 255;
 constexpr uint16_t kTextChanged = uint16_t(gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged));
 constexpr uint16_t kResetClicked = uint16_t(gui::SignalType(1, gui::kSignalClicked));
 constexpr uint16_t kOkClicked = uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked));
@@ -124,7 +124,7 @@ int FindByNameDialog::FindFirstNameWithPrefix(std::string_view prefix) {
       if (!wanted.empty() && CompareUpperCaseN(name, wanted, wanted.size()) != 0 &&
           !table_->NameStartsWith(index + 1, wanted))
         break;  // past the names with the prefix
-      if (subcategory_ == kNoFilter || result.CategoryNumber() == subcategory_ + 1) {
+      if (subcategory_ == kNoSubcategoryFilter || result.CategoryNumber() == subcategory_ + 1) {
         CopyCut(found_, sizeof found_, result.name, kFoundNameChars);
         foundRecord_ = index;
         matchFound_ = 1;

@@ -36,12 +36,11 @@
 namespace ostrel {
 namespace {
 
-constexpr int kListBottom = 263;
-constexpr uint16_t kListStyle = 0x0008;
+constexpr int kFoundListBottom = 263;
+constexpr uint16_t kFoundListStyle = 0x0008;
 constexpr uint16_t kNothingStyle = 0x4041;
 constexpr uint16_t kListSelection = uint16_t(gui::SignalType(kFoundObjectsListId, gui::kSignalSelect));
-const gui::GuiRect kNothingRect(6, 120, 233, 160);
-const gui::GuiRect kPanelRect(0, 264, 239, 319);
+const gui::GuiRect kFoundPanelRect(0, 264, 239, 319);
 
 }  // namespace
 
@@ -51,7 +50,7 @@ FoundObjectsScreen::FoundObjectsScreen(uint8_t group, uint8_t purpose, const cha
       category_(category),
       subcategory_(subcategory),
       listAtOnce_(listAtOnce != 0 ? 1 : 0) {
-  panel_.Init(kPanelRect, gui::kFrameThin, this, nullptr);
+  panel_.Init(kFoundPanelRect, gui::kFrameThin, this, nullptr);
   if (listAtOnce_ != 0) ShowNames(" ", 0);
 }
 
@@ -80,14 +79,14 @@ void FoundObjectsScreen::RemoveList() {
 void FoundObjectsScreen::ShowNames(const char* filter, int direction) {
   RemoveList();
   const gui::GuiRect client = ClientRect();
-  list_ = new PoiNameList(gui::GuiRect(client.left, client.top, client.right, kListBottom), filter,
-                          kFoundObjectsListId, kListStyle, group_, category_, subcategory_, direction);
+  list_ = new PoiNameList(gui::GuiRect(client.left, client.top, client.right, kFoundListBottom), filter,
+                          kFoundObjectsListId, kFoundListStyle, group_, category_, subcategory_, direction);
   Add(list_, false);
   found_ = int16_t(list_->RowCount());
   selectedId_ = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Id() : 0;
   ShowSelection(false);
   if (found_ == 0) {
-    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(text::kNoObjects), kFoundObjectsNothingId, kNothingStyle,
+    nothing_ = new gui::GuiPrompt(kNothingFoundRect, GetUiMessage(text::kNoObjects), kFoundObjectsNothingId, kNothingStyle,
                                   DefaultTextFont());
     Add(nothing_, false);
     if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop != nullptr && IsAttached())

@@ -59,13 +59,14 @@
 #include "frame/language/text_cut.h"
 #include "ui/screen/titled_list_screen.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
 constexpr size_t kCaptionChars = 16;
 constexpr uint16_t kListId = 1, kNothingFoundId = 128;
-constexpr uint16_t kListStyle = 0x2008, kRowStyle = 0xA041, kMessageBoxStyle = 0x2448;
+constexpr uint16_t kMessageBoxStyle = 0x2448;
 constexpr uint16_t kMessageLimit = 1000;
 constexpr int kPanelTop = 260, kRowAreaBottom = 256, kMessageGap = 22;
 constexpr int kTextScrollStep = 3;
@@ -263,7 +264,7 @@ void MapSearchScreen::RunMapSearch() {
   RemoveRowList();
   const gui::GuiRect client = ClientRect();
   if (found_ > 0) {
-    list_ = new ScrollingList(gui::GuiRect(client.left, client.top, client.right, rowBottom_), kListId, kListStyle);
+    list_ = new ScrollingList(gui::GuiRect(client.left, client.top, client.right, rowBottom_), kListId, kSunkPickListStyle);
     const gui::GuiFont* font = RoleFontOf(state_.category == kNoSearchFilter ? UnnamedFontRole::kPlainRow
                                                                               : UnnamedFontRole::kCategoryFilterRow);
     AttributeDatabase* database = state_.set != nullptr ? state_.set->AttributeDb : nullptr;
@@ -275,7 +276,7 @@ void MapSearchScreen::RunMapSearch() {
       if (GetObjectNameText(database, int32_t(row.recordId), uint16_t(row.object.layerId & 0xFFFF), name, style,
                             kind) == 0)
         continue;
-      list_->Add(new ScrollTextItem(0, 0, name, uint16_t(k + kFirstSearchRowId), kRowStyle, font), false);
+      list_->Add(new ScrollTextItem(0, 0, name, uint16_t(k + kFirstSearchRowId), kOwnTextPickRowStyle, font), false);
     }
     list_->SetScrollMode(gui::kScrollAutoVertical);  // rows that do not all fit show the bar
     Add(list_, false);
@@ -307,7 +308,7 @@ void MapSearchScreen::FillWaypointList() {
   RemoveRowList();
   waypointOrder_.clear();
   const gui::GuiRect client = ClientRect();
-  list_ = new ScrollingList(gui::GuiRect(client.left, client.top, client.right, rowBottom_), kListId, kListStyle);
+  list_ = new ScrollingList(gui::GuiRect(client.left, client.top, client.right, rowBottom_), kListId, kSunkPickListStyle);
   for (int k = 0; k < count; ++k) {
     WaypointRecord record{};
     const int w = ids[size_t(k)];
@@ -316,7 +317,7 @@ void MapSearchScreen::FillWaypointList() {
     if (record.status != kWaypointInUse && record.status != kWaypointEntered) continue;
     const std::string name = WaypointName(record);
     list_->AddToEnd(new gui::GuiTextItem(0, 0, name.c_str(), uint16_t(waypointOrder_.size() + kFirstSearchRowId),
-                                         kRowStyle, RoleFontOf(UnnamedFontRole::kList)),
+                                         kOwnTextPickRowStyle, RoleFontOf(UnnamedFontRole::kList)),
                     false);
     waypointOrder_.push_back(int16_t(w));
   }

@@ -37,17 +37,16 @@
 #include "ui/base/screen_focus.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
+#include "ui/base/list_styles.h"
+#include "screens/waypoints/search/poi_name_list.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kListStyle = 0x2008;
 constexpr int kAddressLineTop = 238, kAddressLineBottom = 267;
-constexpr int kListBottomWithAddress = 237, kListBottom = 267;
-constexpr uint8_t kNoFilter = 255;
+constexpr int kListBottomWithAddress = 237, kResultListBottom = 267;
 constexpr int16_t kDetailsLeft = 27;
-const gui::GuiRect kNothingRect(6, 120, 233, 160);
-const gui::GuiRect kPanelRect(0, 268, 239, 319);
+const gui::GuiRect kResultPanelRect(0, 268, 239, 319);
 
 }  // namespace
 
@@ -66,13 +65,13 @@ NameResultScreen::NameResultScreen(uint8_t group, uint8_t purpose, const char* c
     Add(addressLine_, false);
   }
   list_ = new NameRecordList(
-      gui::GuiRect(client.left, client.top, client.right, address ? kListBottomWithAddress : kListBottom),
-      kNameResultListId, kListStyle, kNameResultRows, true, cursor_, 0);
+      gui::GuiRect(client.left, client.top, client.right, address ? kListBottomWithAddress : kResultListBottom),
+      kNameResultListId, kSunkPickListStyle, kNameResultRows, true, cursor_, 0);
   rowCount_ = list_->RowCount();
-  panel_.Init(kPanelRect, gui::kFrameThin, this, nullptr);
+  panel_.Init(kResultPanelRect, gui::kFrameThin, this, nullptr);
   ShowSelection(true, false);
   if (rowCount_ == 0) {
-    nothing_ = new gui::GuiPrompt(kNothingRect, GetUiMessage(text::kNoObjects), kNameResultNothingId,
+    nothing_ = new gui::GuiPrompt(kNothingFoundRect, GetUiMessage(text::kNoObjects), kNameResultNothingId,
                                   gui::kFrameNone | gui::kJustifyCenter, DefaultTextFont());
     Add(nothing_, false);
     listPending_ = 0;
@@ -110,8 +109,8 @@ void NameResultScreen::RedrawAll() {
 }
 
 void NameResultScreen::OpenNameDialog(const char* initialText) {
-  dialog_ = new (std::nothrow) FindByNameDialog(group_, caption_.c_str(), kNameDialogChars, initialText, kNoFilter,
-                                                kNoFilter, prefixOnly_ ? 1 : 0);
+  dialog_ = new (std::nothrow) FindByNameDialog(group_, caption_.c_str(), kNameDialogChars, initialText, kNoSubcategoryFilter,
+                                                kNoSubcategoryFilter, prefixOnly_ ? 1 : 0);
   OpenScreen(dialog_);
 }
 

@@ -14,12 +14,12 @@
 #include "screens/common/screen_messages.h"
 #include "screens/waypoints/find/map_search_screen.h"
 #include "ui/base/standard_fonts.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kListId = 1;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kJustifyLeft | gui::kFrameNone;
+constexpr uint16_t kNearestListId = 1;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ NearestToChooser::NearestToChooser(const gui::GuiRect& rect, const MapSet* set)
     : TitledListScreen(rect, GetUiMessage(text::kNearestTo), nullptr, false) {
   const gui::GuiRect client = ClientRect();
   list_ = new gui::GuiVerticalList(
-      gui::GuiRect(client.left + 1, client.top + 1, client.right - 1, client.bottom - 1), kListId);
+      gui::GuiRect(client.left + 1, client.top + 1, client.right - 1, client.bottom - 1), kNearestListId);
   list_->SetScrollMode(gui::kScrollAutoVertical);
   AddRow(GetUiMessage(text::kPosition), kNearestPosition);
   AddRow(GetUiMessage(text::kCities), kNearestCity);
@@ -49,12 +49,12 @@ NearestToChooser::NearestToChooser(const gui::GuiRect& rect, const MapSet* set)
 }
 
 void NearestToChooser::AddRow(const char* text, int16_t kind) {
-  list_->AddToEnd(new gui::GuiTextItem(0, 0, text, uint16_t(kind + 2), kRowStyle, RoleFontOf(UnnamedFontRole::kEmptySlot)),
+  list_->AddToEnd(new gui::GuiTextItem(0, 0, text, uint16_t(kind + 2), kPickRowStyle, RoleFontOf(UnnamedFontRole::kEmptySlot)),
                   false);
 }
 
 int NearestToChooser::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (message.type == gui::SignalType(kNearestListId, gui::kSignalSelect)) {
     chosen_ = int16_t(message.parameter - 2);
     return 0;
   }

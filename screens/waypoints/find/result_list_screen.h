@@ -23,6 +23,9 @@ namespace ostrel {
 
 class FindByNameDialog;
 
+// Where both lists say that nothing was found.
+inline constexpr gui::GuiRect kNothingFoundRect{6, 120, 233, 160};
+
 class ResultListScreen : public CaptionedScreen {
  public:
   int Message(const gui::GuiMessage& message) override;

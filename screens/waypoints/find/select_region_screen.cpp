@@ -13,15 +13,14 @@
 #include "screens/common/screen_messages.h"
 #include "screens/waypoints/find/street_address_screen.h"
 #include "ui/base/standard_fonts.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
 const gui::GuiRect kRegionRect(9, 60, 227, 246);
 constexpr uint16_t kPromptStyle = 0x4041;
-constexpr uint16_t kListStyle = 0x2008;
-constexpr uint16_t kRowStyle = 0x8041;
-constexpr uint16_t kListId = 1;
+constexpr uint16_t kRegionListId = 1;
 constexpr uint16_t kFirstRowId = 2;
 constexpr int16_t kNoRegion = -1;
 constexpr uint16_t kRegionUnset = 0xFFFF;
@@ -45,10 +44,10 @@ SelectRegionScreen::SelectRegionScreen(const char* caption, uint8_t purpose, Map
                                     GetUiMessage(text::kSelectRegion), 0, kPromptStyle, DefaultTextFont());
   Add(prompt, false);
   list_ = new gui::GuiVerticalList(gui::GuiRect(client.left, client.top + h + 10, client.right, client.bottom),
-                                   kListId, kListStyle);
+                                   kRegionListId, kSunkPickListStyle);
   if (set_ != nullptr && set_->GroupCount > 1) {
     for (uint16_t g = uint16_t(set_->GroupCount - 1); g >= 1; --g) {
-      auto* row = new gui::GuiTextItem(0, 0, set_->Groups[g].Name, uint16_t(g + kFirstRowId), kRowStyle);
+      auto* row = new gui::GuiTextItem(0, 0, set_->Groups[g].Name, uint16_t(g + kFirstRowId), kPickRowStyle);
       list_->AddToEnd(row, false);
     }
   }
@@ -72,7 +71,7 @@ void SelectRegionScreen::OpenStreetSearch() {
 }
 
 int SelectRegionScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (message.type == gui::SignalType(kRegionListId, gui::kSignalSelect)) {
     selectedGroup_ = uint8_t(message.parameter - kFirstRowId);
     return 0;
   }

@@ -40,7 +40,7 @@
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kLabelStyle = 0x4041, kFieldStyle = 0x8148, kDisplayStyle = 0x8048, kSummaryStyle = 0x2448;
+constexpr uint16_t kAddressLabelStyle = 0x4041, kFieldStyle = 0x8148, kDisplayStyle = 0x8048, kSummaryStyle = 0x2448;
 constexpr uint16_t kSummaryLimit = 1000;
 constexpr size_t kNameChars = 42;
 constexpr uint16_t kMarkClicked = uint16_t(gui::SignalType(kAddressMarkId, gui::kSignalClicked));
@@ -72,13 +72,13 @@ void StreetAddressScreen::BuildWidgets() {
   const gui::GuiFont* font = ListRowFont();
   gui::GuiDisplay* display = gui::GuiDisplay::Instance();
   const int h = display != nullptr ? display->TextHeight(font) : 16;
-  numberLabel_ = new gui::GuiPrompt(gui::GuiRect(9, 60 - h, 230, 64), GetUiMessage(text::kNumber), 0, kLabelStyle, font);
-  blockLabel_ = new gui::GuiPrompt(gui::GuiRect(9, 64, 230, 68 + h), "Mixed address block", 0, kLabelStyle, font);
+  numberLabel_ = new gui::GuiPrompt(gui::GuiRect(9, 60 - h, 230, 64), GetUiMessage(text::kNumber), 0, kAddressLabelStyle, font);
+  blockLabel_ = new gui::GuiPrompt(gui::GuiRect(9, 64, 230, 68 + h), "Mixed address block", 0, kAddressLabelStyle, font);
   std::strcpy(block_.number, "000000");
   std::strcpy(block_.mask, "nnnnnn");
   numberField_ = new MaskedEditField(gui::GuiRect(9, 68 + h, 230, 98 + h), block_.number, block_.mask,
                                      kAddressNumberFieldId, kFieldStyle, uint16_t(kNumberTextBytes - 1));
-  auto* streetLabel = new gui::GuiPrompt(9, 122, GetUiMessage(text::kStreet), 0, kLabelStyle, font);
+  auto* streetLabel = new gui::GuiPrompt(9, 122, GetUiMessage(text::kStreet), 0, kAddressLabelStyle, font);
   streetDisplay_ = new gui::GuiPrompt(gui::GuiRect(9, 122 + h, 230, 152 + h), "", kAddressStreetId, kDisplayStyle,
                                       nullptr);
   summaryBox_ = new gui::GuiTextBox(gui::GuiRect(9, 166 + h, 230, 271), kAddressSummaryId, kSummaryStyle, " ",

@@ -28,18 +28,17 @@
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
 constexpr int kMenuPointRow = 23;
 constexpr int kMenuAppendRow = 24;
-constexpr size_t kRowNameBytes = 30;
 constexpr int kMostDashes = 14;
 
 const gui::GuiRect kListRect(4, 40, 234, 198);
 const gui::GuiRect kSaveRect(53, 204, 178, 232);
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameNone;
 
 void FocusOn(gui::GuiWidget* widget) {
   if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && widget && widget->IsAttached())
@@ -106,10 +105,10 @@ void RouteEditScreen::BuildList() {
   const gui::GuiFont* font = RoleFontOf(UnnamedFontRole::kEmptySlot);
   const std::string dashes = DashedRow();
   for (int k = 0; k < kRows; ++k) {
-    char name[kRowNameBytes] = {};
+    char name[kRoutePointNameBytes] = {};
     if (k <= legs_) GetWaypointDisplayName(points_[size_t(k)].waypoint, name, sizeof name);
     const char* text = k <= legs_ ? name : dashes.c_str();
-    list_->AddToEnd(new gui::GuiTextItem(0, 0, text, uint16_t(kFirstRowId + k), kRowStyle, font), false);
+    list_->AddToEnd(new gui::GuiTextItem(0, 0, text, uint16_t(kFirstRowId + k), kOwnTextPickRowStyle, font), false);
   }
   Add(list_, false);
   selectedRow_ = int16_t(std::clamp<int>(selectedRow_, kFirstRowId, lastUsableRow_));

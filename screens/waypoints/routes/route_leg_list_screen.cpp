@@ -12,14 +12,13 @@
 #include "navigation/guidance/destination_caption.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
 
-constexpr size_t kRowNameBytes = 30;
 constexpr size_t kQuestionNameChars = 8;
-const gui::GuiRect kListRect(4, 40, 234, 228);
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameNone;
+const gui::GuiRect kLegListRect(4, 40, 234, 228);
 
 }  // namespace
 
@@ -32,16 +31,16 @@ RouteLegListScreen::RouteLegListScreen(const char* title, int route)
 
 void RouteLegListScreen::BuildList() {
   if (list_) list_->Destroy();
-  list_ = new gui::GuiVerticalList(kListRect, kListId, gui::kFrameThin);
+  list_ = new gui::GuiVerticalList(kLegListRect, kListId, gui::kFrameThin);
   list_->SetScrollMode(gui::kScrollAutoVertical);
   int active = -1;
   if (legs_ > 0 && RouteStore::GetActiveLeg(route_, active)) ++active;  // the active leg's end point
   for (int k = 0; k <= legs_ && k < kRoutePoints; ++k) {
-    char name[kRowNameBytes];
+    char name[kRoutePointNameBytes];
     GetWaypointDisplayName(points_[size_t(k)].waypoint, name, sizeof name);
     const gui::GuiFont* font =
         RoleFontOf(k == active ? UnnamedFontRole::kActiveRow : UnnamedFontRole::kEmptySlot);
-    list_->AddToEnd(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstRowId + k), kRowStyle, font), false);
+    list_->AddToEnd(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstRowId + k), kOwnTextPickRowStyle, font), false);
   }
   Add(list_, false);
   selectedPoint_ = int16_t(selectedRow_ - kFirstRowId);
@@ -61,7 +60,7 @@ void RouteLegListScreen::ShowLegData() { strip_.ShowLegData(MakeRouteLegTexts(po
 void RouteLegListScreen::ChooseLeg() {
   const int p = selectedPoint_;
   if (p < 1 || p > legs_) return;
-  char name[kRowNameBytes];
+  char name[kRoutePointNameBytes];
   GetWaypointDisplayName(points_[size_t(p)].waypoint, name, sizeof name);
   const std::string question = std::string(GetUiMessage(text::kSelectLeg)) + "$" + GetUiMessage(text::kTo) + "$" +
                                std::string(name).substr(0, kQuestionNameChars) + "?";

@@ -1,8 +1,10 @@
 // What the route legs and route edit screens share: the route's points in
-// travel order, and the strip under their lists with the number, bearing
-// and length of the leg that ends at the selected point.
+// travel order, the room for a point's name in their rows, and the strip
+// under their lists with the number, bearing and length of the leg that
+// ends at the selected point.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "navigation/stores/route_store.h"
@@ -15,6 +17,9 @@ class GuiWidget;
 }  // namespace gui
 
 using RoutePoints = std::array<RoutePointRef, kRoutePoints>;
+
+// The bytes of a point's name in the rows of the lists.
+inline constexpr size_t kRoutePointNameBytes = 30;
 
 // Copies a route's points in travel order (point k of a reversed route is
 // stored point legs - k); the legs count, -1 for a free route or one outside

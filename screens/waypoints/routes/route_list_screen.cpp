@@ -39,6 +39,7 @@
 #include "ui/base/standard_fonts.h"
 #include "ui/screen/titled_list_screen.h"
 #include "ui/dialogs/yes_no_dialog.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
@@ -59,9 +60,8 @@ constexpr int kSavingPromptY = 90;
 constexpr int kTotalsLabelTop = 240;
 constexpr int kTotalsLabelBottom = 268;
 constexpr int kTotalsValueTop = 270;
-constexpr uint16_t kRowStyle = gui::kStyleEnabled | gui::kStyleOwnText | gui::kJustifyLeft | gui::kFrameNone;
-constexpr uint16_t kLabelStyle = gui::kStyleTransparent | gui::kStyleOwnText | gui::kJustifyCenter | gui::kFrameNone;
-constexpr uint16_t kValueStyle = gui::kStyleOwnText | gui::kJustifyCenter | gui::kFrameSunk;
+constexpr uint16_t kRouteLabelStyle = gui::kStyleTransparent | gui::kStyleOwnText | gui::kJustifyCenter | gui::kFrameNone;
+constexpr uint16_t kRouteValueStyle = gui::kStyleOwnText | gui::kJustifyCenter | gui::kFrameSunk;
 
 const gui::GuiFont* ActiveFont() { return RoleFontOf(UnnamedFontRole::kActiveRow); }
 const gui::GuiFont* StoredFont() { return RoleFontOf(UnnamedFontRole::kStoredEntry); }
@@ -176,10 +176,10 @@ void RouteListScreen::BuildTotalsStrip() {
     AddToEnd(prompt, false);
     return prompt;
   };
-  add(gui::GuiRect(left, kTotalsLabelTop, middle - 1, kTotalsLabelBottom), GetUiMessage(text::kLegs), kLabelStyle);
-  legsValue_ = add(gui::GuiRect(left + 2, kTotalsValueTop, middle - 2, bottom), "- -", kValueStyle);
-  add(gui::GuiRect(middle, kTotalsLabelTop, right, kTotalsLabelBottom), GetUiMessage(text::kDistance), kLabelStyle);
-  distanceValue_ = add(gui::GuiRect(middle + 1, kTotalsValueTop, right - 2, bottom), "0.00", kValueStyle);
+  add(gui::GuiRect(left, kTotalsLabelTop, middle - 1, kTotalsLabelBottom), GetUiMessage(text::kLegs), kRouteLabelStyle);
+  legsValue_ = add(gui::GuiRect(left + 2, kTotalsValueTop, middle - 2, bottom), "- -", kRouteValueStyle);
+  add(gui::GuiRect(middle, kTotalsLabelTop, right, kTotalsLabelBottom), GetUiMessage(text::kDistance), kRouteLabelStyle);
+  distanceValue_ = add(gui::GuiRect(middle + 1, kTotalsValueTop, right - 2, bottom), "0.00", kRouteValueStyle);
 }
 
 void RouteListScreen::BuildRows(bool create) {
@@ -193,7 +193,7 @@ void RouteListScreen::BuildRows(bool create) {
     const int rowWidth = list_->ClientRect().Width();
     for (int row = 0; row < kRows; ++row) {
       rows_[row] = new MultiLinePrompt(gui::GuiRect(0, 0, rowWidth - 1, kRowHeight - 1), "",
-                                       uint16_t(kBacktrackRowId + row), kRowStyle);
+                                       uint16_t(kBacktrackRowId + row), kOwnTextPickRowStyle);
       list_->AddToEnd(rows_[row], false);
     }
   }

@@ -19,8 +19,6 @@ constexpr const char* kUndefinedBlock = "Undef address block";
 constexpr char kLeadingDigitLetters[] = "shijfkglmn";
 constexpr size_t kMaskChars = kNumberTextBytes - 1;
 
-std::string_view View(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
-
 template <size_t N>
 void Put(char (&field)[N], std::string_view text) {
   const std::string copy(text);
@@ -46,7 +44,7 @@ int32_t HouseNumberValue(const char* text) {
 
 void RightAlignNumber(const char* text, size_t width, char (&out)[kNumberTextBytes]) {
   width = std::min(width, kMaskChars);
-  std::string_view t = View(text);
+  std::string_view t = TextView(text);
   std::string aligned;
   if (t.size() <= width) {
     aligned = std::string(width - t.size(), ' ') + std::string(t);
@@ -117,7 +115,7 @@ void BuildHouseNumberBlock(const AddressSideTexts& sideA, const AddressSideTexts
     const bool keep = block.numberEntered && !IsNumberOutsideBlock(block, entered.c_str(), insideRanges);
     RightAlignNumber(keep ? entered.c_str() : smaller, width, block.number);
     Put(block.blockLabel, kMixedBlock);
-    Put(block.numberLabel, std::string(View(numberWord)) + " (" + Pair(smaller, larger) + ")");
+    Put(block.numberLabel, std::string(TextView(numberWord)) + " (" + Pair(smaller, larger) + ")");
     return;
   }
   block.kind = HouseBlockKind::kUndefined;
@@ -128,17 +126,17 @@ void BuildHouseNumberBlock(const AddressSideTexts& sideA, const AddressSideTexts
   Put(block.mask, "nnnnnnnn");
   Put(block.number, "00000000");
   Put(block.blockLabel, kUndefinedBlock);
-  Put(block.numberLabel, View(numberWord));
+  Put(block.numberLabel, TextView(numberWord));
 }
 
 void ComposeAddressMessage(const char* number, const char* street, const AddressSideTexts& sideA,
                            const AddressSideTexts& sideB, uint16_t hasSecondSide,
                            char (&out)[kAddressMessageChars + 1]) {
-  std::string_view n = View(number);
+  std::string_view n = TextView(number);
   while (!n.empty() && (n.front() == ' ' || n.front() == '0')) n.remove_prefix(1);
   std::string text(n);
   text += ' ';
-  text += View(street);
+  text += TextView(street);
   text += ' ';
   text += sideA.city;
   const bool second = hasSecondSide != 0;

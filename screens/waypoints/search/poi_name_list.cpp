@@ -27,8 +27,6 @@
 namespace ostrel {
 namespace {
 
-constexpr uint8_t kNoFilter = 255;
-constexpr int kInitialTries = 128;
 constexpr size_t kFilterChars = 43;
 constexpr int kTextScrollStep = 3;
 // A subcategory fill is dense when the category holds fewer than this many
@@ -79,7 +77,7 @@ PoiNameRow* PoiNameList::Row(int i) const {
 PoiNameRow* PoiNameList::SelectedRow() const { return dynamic_cast<PoiNameRow*>(Current()); }
 
 bool PoiNameList::Matches(const SearchResult& result) const {
-  return result.name[0] != 0 && (subcategory_ == kNoFilter || result.CategoryNumber() == subcategory_ + 1);
+  return result.name[0] != 0 && (subcategory_ == kNoSubcategoryFilter || result.CategoryNumber() == subcategory_ + 1);
 }
 
 int PoiNameList::SearchByPrefix(const char* filter, size_t length, int direction) {
@@ -92,7 +90,7 @@ int PoiNameList::SearchByPrefix(const char* filter, size_t length, int direction
   int status = 0;
   if (text.size() == 1) {
     char c = text[0];
-    for (int tries = 0; tries < kInitialTries; ++tries) {
+    for (int tries = 0; tries < kInitialLetterTries; ++tries) {
       if (table_->SearchByName(std::string_view(&c, 1), status, range) &&
           table_->ReadCurrentResult(result, index, false, true)) {
         const signed char f = static_cast<signed char>(storage::FoldUpperCp1252(uint8_t(result.name[0])));
@@ -135,7 +133,7 @@ void PoiNameList::Fill(bool initial) {
     firstRecord_ = range.first;
     lastRecord_ = range.last;
     subcategoryCount_ = 0;
-    if (subcategory_ != kNoFilter) {
+    if (subcategory_ != kNoSubcategoryFilter) {
       SetLastKeyCode(-1);
       CategoryRecord record;
       ClearSearchRecord(record);
@@ -168,7 +166,7 @@ void PoiNameList::ReadRows(bool initial) {
       row->Set(index, result.name, result.RangeNumber(), refs.empty() ? RecordObjectRef{} : refs.front());
       AddToEnd(row, false);
       ++rows_;
-      if (subcategory_ != kNoFilter) {
+      if (subcategory_ != kNoSubcategoryFilter) {
         if (rows_ >= subcategoryCount_) break;
         if (PollInterrupt != nullptr && PollInterrupt()) {
           SetLastKeyCode(-1);
@@ -310,7 +308,7 @@ bool PoiNameList::VScrollInfo(gui::GuiScrollInfo& info) {
 
 int PoiNameList::Message(const gui::GuiMessage& message) {
   if (message.type == kMsgWaypointStored && message.target == this) {
-    if (subcategory_ != kNoFilter && rows_ < kPoiNameRows && rows_ < subcategoryCount_) {
+    if (subcategory_ != kNoSubcategoryFilter && rows_ < kPoiNameRows && rows_ < subcategoryCount_) {
       Fill(false);
       Invalidate();
       Redraw();

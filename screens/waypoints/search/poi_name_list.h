@@ -16,6 +16,9 @@
 
 namespace ostrel {
 
+// The subcategory that filters nothing.
+inline constexpr uint8_t kNoSubcategoryFilter = 255;
+
 class AttributeTable;
 struct NameTable;
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr size_t kZipDigits = 5;
 constexpr size_t kSearchTextChars = 43;
-constexpr int kInitialTries = 128;
 
 // Appends a text to a field of kEntryTextChars characters, cut at its end.
 template <size_t N>
@@ -38,8 +37,6 @@ template <size_t N>
 bool Fits(const char (&field)[N], size_t more) {
   return strnlen(field, N - 1) + more <= N - 1;
 }
-
-std::string_view View(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
 
 // The numeric value of a text's leading digits (after blanks and a sign),
 // as strtol reads it, clamped to 32 bits.
@@ -76,14 +73,14 @@ bool ReadFields(const RecordCursor& cursor) {
 
 // A side's texts: zip and state only for five-character zip codes.
 void FillSide(AddressSideTexts& side, const char* city, const char* zip, const char* first, const char* second) {
-  CopyText(side.city, sizeof side.city, View(city));
-  const std::string_view z = View(zip);
+  CopyText(side.city, sizeof side.city, TextView(city));
+  const std::string_view z = TextView(zip);
   if (z.size() == kZipDigits) {
     CopyText(side.zip, sizeof side.zip, z);
     CopyText(side.state, sizeof side.state, StateForZip(z));
   }
-  CopyText(side.first, sizeof side.first, View(first));
-  CopyText(side.second, sizeof side.second, View(second));
+  CopyText(side.first, sizeof side.first, TextView(first));
+  CopyText(side.second, sizeof side.second, TextView(second));
 }
 
 }  // namespace
@@ -196,7 +193,7 @@ bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name
     AddressRangeTexts a, b;
     uint16_t sideB = 0;
     if (!ReadStreetRanges(cursor, a, b, sideB)) return true;
-    const std::string_view cityA = View(a.city), cityB = View(b.city);
+    const std::string_view cityA = TextView(a.city), cityB = TextView(b.city);
     if (!cityA.empty()) {
       Append(suffix, ", ");
       Append(suffix, cityA);
@@ -210,11 +207,11 @@ bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name
         Append(cityLine, cityB);
       }
     }
-    const std::string rangeA = ", " + std::string(View(a.from)) + "-" + std::string(View(a.to));
+    const std::string rangeA = ", " + std::string(TextView(a.from)) + "-" + std::string(TextView(a.to));
     if (Fits(suffix, rangeA.size())) Append(suffix, rangeA);
-    if (sideB != 0 && !(CompareUpperCase(View(a.from), View(b.from)) == 0 &&
-                        CompareUpperCase(View(a.to), View(b.to)) == 0)) {
-      const std::string rangeB = ", " + std::string(View(b.from)) + "-" + std::string(View(b.to));
+    if (sideB != 0 && !(CompareUpperCase(TextView(a.from), TextView(b.from)) == 0 &&
+                        CompareUpperCase(TextView(a.to), TextView(b.to)) == 0)) {
+      const std::string rangeB = ", " + std::string(TextView(b.from)) + "-" + std::string(TextView(b.to));
       if (Fits(suffix, rangeB.size())) Append(suffix, rangeB);
     }
     return true;
@@ -247,7 +244,7 @@ bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name
 
   if (count == 4 && !table->Search) {
     if (!ReadFields(cursor)) return true;
-    const std::string_view city = View(MapObject::GetAttributeText(table, 1));
+    const std::string_view city = TextView(MapObject::GetAttributeText(table, 1));
     Append(suffix, ", ");
     Append(suffix, city);
     if (addressMode) CopyText(cityLine, sizeof cityLine, city);
@@ -310,7 +307,7 @@ bool PositionCursorByName(const RecordCursor& cursor, std::string_view text, int
   bool found = false;
   if (mode == 0 || mode == 1) {
     char c = text.empty() ? ' ' : text[0];
-    for (int tries = 0; tries < kInitialTries && !found; ++tries) {
+    for (int tries = 0; tries < kInitialLetterTries && !found; ++tries) {
       if (SearchHasResults(table, std::string_view(&c, 1)) && table->ReadCurrentResult(result, index, false, true)) {
         const signed char f = static_cast<signed char>(result.name[0]);
         const signed char s = static_cast<signed char>(c);

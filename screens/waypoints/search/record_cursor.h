@@ -111,6 +111,14 @@ bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name
 bool ReadEntryAddress(const RecordCursor& cursor, char (&street)[kEntryTextChars + 1], AddressSideTexts& sideA,
                       AddressSideTexts& sideB, uint16_t& secondSide, EntryReference& ref);
 
+// A stored text as a view; a null text is empty.
+inline std::string_view TextView(const char* text) {
+  return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+// The initial letters a search by the initial steps through at most.
+inline constexpr int kInitialLetterTries = 128;
+
 // Makes the first record whose name matches current: modes 0 and 1 by the
 // initial letter (stepping to the next initial in the direction until a
 // name begins at or after it, at or before it backward), other modes by
