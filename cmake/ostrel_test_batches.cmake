@@ -1,12 +1,14 @@
 # Run by CTest (in script mode) before it runs a test program's tests: lists
-# the program's GoogleTest tests and writes one CTest test per GoogleTest
-# suite, which runs the suite's tests in one process.
+# the program's GoogleTest tests and writes the CTest tests that run them:
+# a batch of whole GoogleTest suites to a process, each suite's tests one
+# after another.
 #
-# One process per suite instead of one per test: a sanitized test program
-# spends about half a CPU-second starting (the sanitizers register every
-# global and fill their shadow memory), which per test was half of the whole
-# test run's time on two cores. A suite's tests share their fixture, so
-# they are run together anyway when a developer runs the suite.
+# Batches instead of one process per test, or per suite: a sanitized test
+# program spends about half a CPU-second starting (the sanitizers register
+# every global and fill their shadow memory), which per test was half of the
+# whole test run's time on two cores, and per suite still a quarter. A
+# suite's tests share their fixture, so they are run together anyway when a
+# developer runs the suite.
 #
 # Inputs (set by the including file): exe (the test program), out (the file
 # to write), label (the CTest label), workdir (the working directory),
@@ -81,8 +83,44 @@ foreach(line IN LISTS lines)
   set(tests_${current_id} "")
 endforeach()
 
+# The suites of a program run a batch of whole suites to a process, in the
+# program's order: a batch takes suites until it holds batch_tests tests
+# or more. A process for every suite spent more processor time
+# starting (some 600 processes, half a second each) than many suites spend
+# testing; a suite still runs its tests one after another, after the suites
+# before it in its batch.
+set(batch_tests 100)
 set(script "")
 set(total 0)
+set(batch "")
+set(batch_count 0)
+function(ostrel_write_batch)
+  if(NOT batch)
+    return()
+  endif()
+  list(GET batch 0 first)
+  list(LENGTH batch suites_in_batch)
+  if(suites_in_batch EQUAL 1)
+    set(test_name "${label}/${first}")
+  else()
+    list(GET batch -1 last)
+    set(test_name "${label}/${first}..${last}")
+  endif()
+  list(TRANSFORM batch APPEND ".*")
+  list(JOIN batch ":" filter)
+  # A batch runs its tests one after another: its time limit grows with
+  # them (CTest's default limit stands for one test), and a longer batch
+  # starts earlier.
+  math(EXPR timeout "300 + 20 * ${batch_count}")
+  if(timeout GREATER 1200)
+    set(timeout 1200)
+  endif()
+  string(APPEND script
+    "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
+    "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${batch_count})\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" id)
   if(suite MATCHES "^DISABLED_" OR count_${id} EQUAL 0)
@@ -100,26 +138,23 @@ foreach(suite IN LISTS suites)
     endforeach()
     continue()
   endif()
-  set(test_name "${label}/${suite}")
-  # A suite runs its tests one after another: its time limit grows with
-  # them (CTest's default limit stands for one test), and a longer suite
-  # starts earlier.
-  math(EXPR timeout "300 + 20 * ${count_${id}}")
-  if(timeout GREATER 1200)
-    set(timeout 1200)
-  endif()
   math(EXPR total "${total} + ${count_${id}}")
-  string(APPEND script
-    "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
-    "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${count_${id}})\n")
+  list(APPEND batch "${suite}")
+  math(EXPR batch_count "${batch_count} + ${count_${id}}")
+  if(batch_count GREATER_EQUAL batch_tests)
+    ostrel_write_batch()
+    set(batch "")
+    set(batch_count 0)
+  endif()
 endforeach()
+ostrel_write_batch()
 
-# The shuffled runs: a shard for every 400 tests or part of it (a shard runs
-# about as long as a suite of the longest), each with the suites' time limit
-# for its share.
+# The shuffled runs: a shard for every 150 tests or part of it, each with
+# the batches' time limit for its share. Shards of a program run at once: a
+# program whose tests mostly wait for a serial line (the links' suite) would
+# otherwise be the run's longest process by far.
 if(NOT per_test AND total GREATER 0)
-  math(EXPR shards "(${total} + 399) / 400")
+  math(EXPR shards "(${total} + 149) / 150")
   math(EXPR share "(${total} + ${shards} - 1) / ${shards}")
   math(EXPR timeout "300 + 20 * ${share}")
   if(timeout GREATER 1200)
