@@ -1021,8 +1021,12 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
         result.add("suite-place", False, text, file=path)
 
     # The numbers: every UI text number named in its home, every window
-    # message number in the home of its layer, each once.
-    for kind, path, text in local_numbers(source_dir, tree, closures):
+    # message number in the home of its layer, each once. A name is taken
+    # for the declaration its file sees, so each file needs all it
+    # includes: a source of a unit after the first opened first only what
+    # the sources before it had not, and gets the rest back from its own
+    # includes and what they reach.
+    for kind, path, text in local_numbers(source_dir, tree, unit_member_closures(source_dir, build, closures)):
         result.add(kind, True, text, file=path)
 
     # What the report counts besides the findings.
@@ -1100,6 +1104,31 @@ def holder(source, offset):
         if best is None or d.init_offset > best.init_offset:
             best = d
     return best
+
+
+def unit_member_closures(source_dir, build, closures):
+    """closures, with every source of a unit after the first given the files
+    it includes itself (by their path in the tree, as the program writes
+    them) and what those reach, which the compiler's list gave to the
+    source of the unit that opened them first."""
+    result = {path: set(reached) for path, reached in closures.items()}
+    for obj in build.objects:
+        for member in obj.members[1:]:
+            try:
+                with open(os.path.join(source_dir, member), encoding="utf-8", errors="replace") as f:
+                    lines = f.read().splitlines()
+            except OSError:
+                continue
+            reached = result.setdefault(member, set())
+            for line in lines:
+                match = INCLUDE_DIRECTIVE.match(line)
+                if match is None or match.group(1) != '"':
+                    continue
+                header = os.path.normpath(match.group(2))
+                if header in closures or os.path.isfile(os.path.join(source_dir, header)):
+                    reached.add(header)
+                    reached.update(closures.get(header, ()))
+    return result
 
 
 def local_numbers(source_dir, tree, closures=None):
