@@ -81,6 +81,13 @@ double EpochTime(const ReceiverMeasurementEpoch& e) { return double(e.week) * kS
 
 int EpochCount(const ReceiverMeasurementEpoch& e) { return std::clamp<int>(e.count, 0, kEpochMeasurements); }
 
+// The file just closed, when it does not hold its header yet: it would read
+// as a damaged file.
+void DeleteIfHeaderPending(const RawDataSession& s) {
+  if (s.headerPending == 0) return;
+  StorageDelete(std::string_view(s.fileName, strnlen(s.fileName, sizeof s.fileName)), s.fileRoot);
+}
+
 // A write error or a file that cannot be created: nothing is recorded any
 // more and reference-station mode ends, so that neither the recorder nor data
 // collection waits for a file that cannot come. A file that does not hold
@@ -88,8 +95,7 @@ int EpochCount(const ReceiverMeasurementEpoch& e) { return std::clamp<int>(e.cou
 void EndRecordingOnFailure(RawDataSession& s) {
   if (s.rawFile != nullptr) {
     StorageClose(s.rawFile);
-    const std::string_view name(s.fileName, strnlen(s.fileName, sizeof s.fileName));
-    if (s.headerPending != 0) StorageDelete(name, s.fileRoot);
+    DeleteIfHeaderPending(s);
   }
   s.rawFile = nullptr;
   s.recordingActive = 0;
@@ -250,6 +256,9 @@ bool StopRawRecording() {
   if (s.rawFile != nullptr) {
     closed = StorageClose(s.rawFile) == kStorageOk;
     s.rawFile = nullptr;
+    // A recording stopped before it wrote anything leaves no empty file;
+    // its name is free for the next recording.
+    DeleteIfHeaderPending(s);
   }
   s.recordingActive = 0;
   return closed;

@@ -25,7 +25,8 @@
 // Logging stopped"; nothing is retried. A file that cannot be created does
 // the same, and so does a start on a store where the header itself would
 // cut into that room (no file is made then). A file that ends so before its
-// header is written whole is deleted: it would read as a damaged file. With
+// header is written whole is deleted: it would read as a damaged file, and
+// so is one whose recording is stopped before it wrote anything. With
 // no file open every Record and Write call returns false.
 #pragma once
 #include <cstdint>

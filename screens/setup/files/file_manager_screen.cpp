@@ -278,7 +278,7 @@ int FileManagerScreen::DeleteFile(int rowId) {
   const std::string base(FileBaseName(name));
   StorageDelete(base + ".QVW", storageRoot_);
   for (int n = 0; n <= 99; ++n) {
-    char raw[8];
+    char raw[16];  // ".R00" to ".R99", with room for any int the compiler assumes
     std::snprintf(raw, sizeof raw, ".R%02d", n);
     const std::string rawName = base + raw;
     if (IsFileInUse(rawName, storageRoot_) || StorageDelete(rawName, storageRoot_) != kStorageOk) break;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/gis/raw_session_fixture.h"
@@ -45,27 +46,34 @@ TEST_F(RawSessionTest, StopAndSitesFromTheGuiWhileTheReceiverRecords) {
       if (int prn = NextPendingEphemeris(); prn > 0) RecordEphemeris(prn);
     }
   });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   for (int i = 0; i < kSessions; ++i) {
     SetRawSiteOccupation(i % 2 ? "????" : "0001", i % 3 == 0);
     SetRawPendingSiteTime(302400.0 + i);
     StopRawRecording();
     StartRawRecording();
+    // Each session records an epoch before the next stop (a session stopped
+    // before it recorded anything leaves no file), while the receiver goes
+    // on recording through the stops and starts.
+    const uint32_t now = GetRawEpochCount();
+    while (GetRawEpochCount() == now && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
   guiDone.store(true);
   receiver.join();
   worker.join();
   StopRawRecording();
 
+  // A session the GUI stopped before it recorded anything leaves no file;
+  // every file left begins with its one header.
   size_t recorded = 0;
   const std::vector<std::string> files = RawFiles();
   EXPECT_GE(files.size(), size_t(kSessions));
   for (const std::string& name : files) {
     RawFileDump dump = DumpFile(name);
     ASSERT_TRUE(dump.complete) << name << ": " << dump.error;
-    if (!dump.records.empty()) {
-      EXPECT_EQ(dump.records[0].kind, RawRecordKind::kHeader) << name;
-    }
-    EXPECT_EQ(dump.Count(RawRecordKind::kHeader), dump.records.empty() ? 0u : 1u) << name;
+    ASSERT_FALSE(dump.records.empty()) << name << " is left empty";
+    EXPECT_EQ(dump.records[0].kind, RawRecordKind::kHeader) << name;
+    EXPECT_EQ(dump.Count(RawRecordKind::kHeader), 1u) << name;
     recorded += dump.Count(RawRecordKind::kEpoch);
   }
   EXPECT_EQ(recorded, GetRawEpochCount() - before);

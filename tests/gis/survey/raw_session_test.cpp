@@ -133,12 +133,15 @@ TEST_F(RawSessionTest, ReferenceStationFilesAreNamedFromSiteDateAndSession) {
   EXPECT_TRUE(StopRawRecording());
   ASSERT_TRUE(StartRawRecording());
   EXPECT_TRUE(StartRawRecording()) << "open already";
+  Step(302401, kFour);
   StopRawRecording();
   WriteSettingText(setting::RawFileSession, "Z");
   ASSERT_TRUE(StartRawRecording());
+  Step(302402, kFour);
   StopRawRecording();
   SetGpsClock(kSessionSeconds + 86400.0, kWeek);
   ASSERT_TRUE(StartRawRecording());
+  Step(302403, kFour);
   StopRawRecording();
   EXPECT_EQ(RawFiles(), (std::vector<std::string>{"R__ABA24.038", "R__ABA24.039", "R__ABAA4.038", "R__ABB24.038"}));
   EXPECT_EQ(ReadSettingText(setting::RawFileSession), "A");
@@ -150,6 +153,7 @@ TEST_F(RawSessionTest, TakenNamesArePassedOverAndNeverOverwritten) {
   Put("R__ABA24.038", "recorded before");
   std::filesystem::create_directory(root_.Internal() / "R__ABB24.038");
   ASSERT_TRUE(StartRawRecording());
+  Step(302400, kFour);
   StopRawRecording();
   EXPECT_EQ(Get("R__ABA24.038"), "recorded before");
   EXPECT_TRUE(Exists("R__ABC24.038"));
@@ -172,8 +176,10 @@ TEST_F(RawSessionTest, ADayWithEveryNameTakenEndsAfter702Tries) {
 TEST_F(RawSessionTest, JobFilesTakeTheNextOfR00ToR99) {
   ASSERT_TRUE(NewJob("SURVEY", "GENERIC.QVF", true));
   EXPECT_TRUE(IsRawDataFileOpen()) << "a post-processing job records";
+  Step(302400, kFour);
   StopRawRecording();
   ASSERT_TRUE(StartRawRecording());
+  Step(302401, kFour);
   StopRawRecording();
   EXPECT_EQ(RawFiles(), (std::vector<std::string>{"SURVEY.R00", "SURVEY.R01"}));
   for (int n = 2; n < 100; ++n) Put("SURVEY.R" + std::string(n < 10 ? "0" : "") + std::to_string(n), "");
@@ -181,6 +187,31 @@ TEST_F(RawSessionTest, JobFilesTakeTheNextOfR00ToR99) {
   EXPECT_FALSE(StartRawRecording());
   EXPECT_FALSE(IsRawRecordingActive());
   EXPECT_FALSE(IsAlarmActive(AlarmKind::kOutOfDataMemory)) << "no file, no alarm";
+}
+
+// A recording stopped before its first epoch wrote nothing, not even its
+// header: it leaves no file (a reader would take an empty one for a damaged
+// file), and the next recording takes its name. A recording that wrote its
+// header keeps its file whole.
+TEST_F(RawSessionTest, ARecordingStoppedBeforeItsFirstEpochLeavesNoFile) {
+  PutEphemeris(3, 9);
+  ASSERT_TRUE(NewJob("EMPTY", "GENERIC.QVF", true));
+  ASSERT_TRUE(IsRawDataFileOpen());
+  EXPECT_TRUE(StopRawRecording());
+  EXPECT_EQ(RawFiles(), std::vector<std::string>{}) << "the job's recording stopped before its first epoch";
+  ASSERT_TRUE(StartRawRecording());
+  Step(302400, kFour);
+  EXPECT_TRUE(StopRawRecording());
+  EXPECT_EQ(RawFiles(), std::vector<std::string>{"EMPTY.R00"}) << "the next recording took the free name";
+  const RawFileDump dump = DumpFile("EMPTY.R00");
+  EXPECT_TRUE(dump.complete && !dump.damaged) << dump.error;
+  CloseJob(true);
+
+  EnterReferenceStationMode();
+  ASSERT_TRUE(StartRawRecording());
+  EXPECT_TRUE(StopRawRecording());
+  EXPECT_EQ(RawFiles(), std::vector<std::string>{"EMPTY.R00"}) << "nor a reference-station session";
+  SetReferenceStationFlag(false);
 }
 
 TEST_F(RawSessionTest, AFailedCreationEndsRecordingAndReferenceStationMode) {
