@@ -102,12 +102,33 @@ class JobDocument {
   FeatureTypeRecord* TypeOf(const FeatureEntry& entry) const;
 };
 
+// What a reader beside the job engine (the desktop export) learns from a
+// load besides the model: every record the loader reads, with the entry it
+// belongs to, and every entry the loader appends, selects or removes, so
+// that the reader keeps its own facts per entry (positions, timing,
+// offsets, nesting) in step with the entry array.
+class JobLoadObserver {
+ public:
+  virtual ~JobLoadObserver() = default;
+  // A record as read, before the loader takes it; entry is the index of the
+  // entry that the record belongs to (that of the nesting slot in use), or
+  // -1 when none.
+  virtual void OnRecord(const JobRecord& record, int entry) = 0;
+  // After a feature-entry record: the entry it selected (-1: none); appended
+  // when it is a new entry at the end of the array.
+  virtual void OnEntrySelected(int entry, bool appended) = 0;
+  // The entry at the index was removed; later entries moved down by one.
+  virtual void OnEntryRemoved(int entry) = 0;
+};
+
 // Replays a job or library file into the document (see job_loader.cpp).
 // False on a bad header, when the record memory counter reaches its limit,
 // or when the model cannot take a record (65535 entries, vertices or
 // parts). A damaged or cut record ends the load quietly: everything before
 // it is kept and the load succeeds. Afterwards the entry array has room for
 // 1000 new features (65534 entries at most).
-bool LoadJobFile(JobDocument& document, JobFileStream& stream, bool withHeader);
+// An observer, when given, is told what the load reads (JobLoadObserver).
+bool LoadJobFile(JobDocument& document, JobFileStream& stream, bool withHeader,
+                 JobLoadObserver* observer = nullptr);
 
 }  // namespace ostrel

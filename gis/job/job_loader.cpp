@@ -31,13 +31,15 @@ std::unique_ptr<R> Take(JobRecordPtr& record) {
 
 class Replay {
  public:
-  Replay(JobDocument& document, JobFileStream& stream) : document_(document), stream_(stream) {}
+  Replay(JobDocument& document, JobFileStream& stream, JobLoadObserver* observer)
+      : document_(document), stream_(stream), observer_(observer) {}
 
   bool Run() {
     for (;;) {
       uint32_t start = stream_.ByteCount();
       JobRecordPtr record = ReadJobRecord(stream_, &scratch_);
       if (!record) return !IsRecordMemoryExhausted();
+      if (observer_ != nullptr) observer_->OnRecord(*record, slots_[level_].entry);
       if (!Apply(record, start)) return false;
       document_.loadedLength = stream_.ByteCount();
     }
@@ -61,6 +63,7 @@ class Replay {
       else if (slot.entry > index) --slot.entry;
     }
     document_.entries.RemoveAt(uint16_t(index));
+    if (observer_ != nullptr) observer_->OnEntryRemoved(index);
   }
 
   bool Apply(JobRecordPtr& record, uint32_t start) {
@@ -134,6 +137,9 @@ class Replay {
       }
     }
     previousId_ = record.entryId;
+    if (observer_ != nullptr) {
+      observer_->OnEntrySelected(slot.entry, slot.entry >= 0 && slot.entry == count);
+    }
     return true;
   }
 
@@ -172,6 +178,7 @@ class Replay {
 
   JobDocument& document_;
   JobFileStream& stream_;
+  JobLoadObserver* observer_;
   JobRecordScratch scratch_;
   ReplaySlot slots_[2];
   int level_ = 0;
@@ -189,10 +196,11 @@ void ReserveRoomForNewFeatures(JobDocument& document) {
 
 }  // namespace
 
-bool LoadJobFile(JobDocument& document, JobFileStream& stream, bool withHeader) {
+bool LoadJobFile(JobDocument& document, JobFileStream& stream, bool withHeader,
+                 JobLoadObserver* observer) {
   if (withHeader && !document.ReadHeader(stream)) return false;
   document.loadedLength = stream.ByteCount();
-  auto replay = std::make_unique<Replay>(document, stream);
+  auto replay = std::make_unique<Replay>(document, stream, observer);
   if (!replay->Run()) return false;
   ReserveRoomForNewFeatures(document);
   return true;

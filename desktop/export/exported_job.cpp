@@ -1,0 +1,269 @@
+#include "desktop/export/exported_job.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
+#include "gis/job/attribute_values.h"
+#include "gis/job/feature_values.h"
+#include "gis/job/job_state.h"
+#include "platform/storage/device_root.h"
+
+namespace ostrel::desktop {
+namespace {
+
+// The name the job has on the export's own device root.
+constexpr const char* kRootJobName = "EXPORT.QVJ";
+
+FixMode FixModeOf(uint16_t satellitesAndFlags) {
+  if (satellitesAndFlags & 0x4000) return FixMode::kDifferential;
+  if (satellitesAndFlags & 0x2000) return FixMode::kSbas;
+  return FixMode::kAutonomous;
+}
+
+// Follows the load: the records the model does not keep go to the entry they
+// belong to, and nesting is read from the order the job engine writes in. A
+// feature is open from its entry record to its block record (its values are
+// written when it is finished); a new entry that starts while a line or an
+// area is open, and not nested itself, is nested in it. Finishing the nested
+// feature selects the parent again, which stays open.
+class SideRecords : public JobLoadObserver {
+ public:
+  explicit SideRecords(const JobDocument& document) : document_(document) {}
+
+  std::vector<ExportedFeature> features;
+
+  void OnRecord(const JobRecord& record, int entry) override {
+    ExportedFeature* feature = entry >= 0 && size_t(entry) < features.size() ? &features[size_t(entry)] : nullptr;
+    switch (record.TypeCode()) {
+      case kJobRecordPosition:
+        if (feature) AddPosition(*feature, static_cast<const PositionRecord&>(record));
+        break;
+      case kJobRecordFeatureTiming:
+        if (feature && !feature->loggingStart) {
+          const auto& timing = static_cast<const FeatureTimingRecord&>(record);
+          feature->loggingStart = std::make_pair(timing.startWeek, double(timing.startSeconds));
+        }
+        break;
+      case kJobRecordPointOffset:
+        if (feature) feature->pointOffset = static_cast<const PointOffsetRecord&>(record);
+        break;
+      case kJobRecordLineOffset:
+        if (feature) feature->lineOffset = static_cast<const LineOffsetRecord&>(record);
+        break;
+      case kJobRecordBlock:
+        if (entry >= 0 && entry == current_) currentOpen_ = false;
+        break;
+      case kJobRecordJobKind:  // the job opened again: nothing is open
+        current_ = -1;
+        currentOpen_ = false;
+        nestedParent_ = -1;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnEntrySelected(int entry, bool appended) override {
+    if (appended) {
+      features.resize(size_t(entry) + 1);
+      if (current_ >= 0 && currentOpen_ && nestedParent_ < 0 && IsLineOrArea(current_)) {
+        features[size_t(entry)].parent = current_;
+        nestedParent_ = current_;
+      } else {
+        nestedParent_ = -1;
+      }
+    } else {
+      // A parent selected again after its nested feature, or a feature
+      // reopened: either stays open until its block record.
+      nestedParent_ = -1;
+    }
+    current_ = entry;
+    currentOpen_ = entry >= 0;
+  }
+
+  void OnEntryRemoved(int entry) override {
+    if (size_t(entry) < features.size()) features.erase(features.begin() + entry);
+    for (ExportedFeature& feature : features) Follow(feature.parent, entry);
+    Follow(current_, entry);
+    Follow(nestedParent_, entry);
+  }
+
+ private:
+  static void Follow(int& index, int removed) {
+    if (index == removed) index = -1;
+    else if (index > removed) --index;
+  }
+
+  bool IsLineOrArea(int entry) const {
+    if (entry >= document_.entries.Count()) return false;
+    const FeatureTypeRecord* type = document_.TypeOf(document_.entries[size_t(entry)]);
+    return type != nullptr && !type->IsGrid() &&
+           (type->geometryKind == kFeatureLine || type->geometryKind == kFeatureArea);
+  }
+
+  static void AddPosition(ExportedFeature& feature, const PositionRecord& position) {
+    PositionSummary& summary = feature.positions;
+    int satellites = position.satellitesAndFlags & 0xFF;
+    FixMode fix = FixModeOf(position.satellitesAndFlags);
+    double pdop = position.pdop100 / 100.0;
+    if (summary.count == 0) {
+      summary.firstWeek = position.week;
+      summary.firstSeconds = position.secondsOfWeek;
+      summary.highestPdop = pdop;
+      summary.fewestSatellites = satellites;
+      summary.weakestFix = fix;
+    } else {
+      if (pdop > summary.highestPdop) summary.highestPdop = pdop;
+      if (satellites < summary.fewestSatellites) summary.fewestSatellites = satellites;
+      if (fix < summary.weakestFix) summary.weakestFix = fix;
+    }
+    ++summary.count;
+  }
+
+  const JobDocument& document_;
+  int current_ = -1;
+  bool currentOpen_ = false;
+  int nestedParent_ = -1;
+};
+
+std::string CannotOpen(const std::filesystem::path& jobFile, const std::string& reason) {
+  std::string text = GetUiMessage(text::kCannotOpen);
+  for (char& c : text) {
+    if (c == '$') c = ' ';
+  }
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, jobFile.string());
+  return text + ": " + reason;
+}
+
+// Whether every byte of the file from the offset on is 0 (the reader skips
+// zero bytes between records, so such a tail holds nothing).
+bool OnlyZerosFrom(const std::filesystem::path& file, uint32_t offset) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(offset);
+  char c;
+  while (in.get(c)) {
+    if (c != '\0') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ExportedJob::~ExportedJob() {
+  ResetJobState();
+  if (!root_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+}
+
+const JobDocument& ExportedJob::Document() const { return GetJobDocument(); }
+
+bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error) {
+  features_.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(jobFile, ec)) {
+    error = CannotOpen(jobFile, "no such file");
+    return false;
+  }
+  const uintmax_t size = std::filesystem::file_size(jobFile, ec);
+  if (ec || size > UINT32_MAX) {
+    error = CannotOpen(jobFile, ec ? ec.message() : "larger than a job file can be");
+    return false;
+  }
+  // The job on a device root of its own, where the program's file layer
+  // finds it.
+  std::string pattern = (std::filesystem::temp_directory_path() / "job-export-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot make a temporary folder";
+    return false;
+  }
+  root_ = pattern;
+  std::filesystem::create_directories(root_ / "DaVadero", ec);
+  std::filesystem::path copy = root_ / "DaVadero" / kRootJobName;
+  if (ec || !std::filesystem::copy_file(jobFile, copy, ec) || ec) {
+    error = CannotOpen(jobFile, "cannot be read");
+    return false;
+  }
+  storage::SetDeviceRoot(root_);
+  ResetSettingsToFactory();
+  ResetJobState();
+
+  JobDocument& document = GetJobDocument();
+  SideRecords side(document);
+  JobFileStream stream;
+  if (!stream.Open(kRootJobName, kJobFileRead)) {
+    error = CannotOpen(jobFile, "cannot be read");
+    return false;
+  }
+  bool loaded = LoadJobFile(document, stream, true, &side);
+  stream.Close();
+  if (!loaded) {
+    error = CannotOpen(jobFile, document.loadedLength < kJobFileHeaderBytes
+                                    ? "not a job file (its header is wrong or cut short)"
+                                    : "more than the device can load");
+    document.Clear();
+    return false;
+  }
+  if (document.loadedLength < size && !OnlyZerosFrom(copy, document.loadedLength)) {
+    error = CannotOpen(jobFile, "damaged record at byte " + std::to_string(document.loadedLength) +
+                                    " of " + std::to_string(size) +
+                                    " (cut short, a wrong length or check sum); nothing exported");
+    document.Clear();
+    return false;
+  }
+  if (side.features.size() != size_t(document.entries.Count())) {
+    error = CannotOpen(jobFile, "its features could not be followed");
+    document.Clear();
+    return false;
+  }
+
+  // The values as the device reads them back, from the job's own file.
+  JobState& state = GetJobState();
+  CopyBoundedText(state.jobFileName, kJobFileNameLength, kRootJobName);
+  AttributeValueList list(16);
+  for (size_t i = 0; i < side.features.size(); ++i) {
+    ExportedFeature& feature = side.features[i];
+    feature.entry = &document.entries[i];
+    const FeatureTypeRecord* type = document.TypeOf(*feature.entry);
+    if (type == nullptr) continue;
+    if (!LoadFeatureAttributeValues(feature.entry, list)) list.Clear();
+    for (uint16_t d = 0; d < type->definitions.Count(); ++d) {
+      const AttributeDefinition& definition = *type->definitions[d];
+      const AttributeValue* value = d < list.Count() ? list[d].get() : nullptr;
+      std::optional<std::variant<std::string, double>> cell;
+      if (value != nullptr && value->Kind() == definition.Kind()) {
+        switch (definition.Kind()) {
+          case kAttributeMenu: {
+            const auto& menu = static_cast<const MenuAttributeDefinition&>(definition);
+            int32_t index = static_cast<const MenuAttributeValue*>(value)->index;
+            if (index >= 0 && index < menu.items.Count()) {
+              cell = std::string(static_cast<const MenuAttributeValue*>(value)->GetText(menu));
+            }
+            break;
+          }
+          case kAttributeNumeric:
+            cell = static_cast<const NumericAttributeValue*>(value)->value;
+            break;
+          case kAttributeText:
+            cell = static_cast<const TextAttributeValue*>(value)->text;
+            break;
+          default:
+            break;
+        }
+      }
+      feature.values.push_back(std::move(cell));
+    }
+  }
+  list.Clear();
+  features_ = std::move(side.features);
+  return true;
+}
+
+}  // namespace ostrel::desktop

@@ -1,0 +1,58 @@
+// Writes a job read for export (exported_job.h) through GDAL/OGR: a layer
+// per feature type (points, lines, areas; grid points as points) in WGS 84
+// (EPSG:4326, longitude first), each feature with its entry number, its
+// parent when nested, its GPS time, the quality of its positions, its offset
+// (applied to the geometry, feature_offsets.h), its length and area where it
+// has them, and every attribute as a typed field.
+//
+// GeoPackage and KML hold every layer in one file; GeoJSON, ESRI Shapefile
+// and CSV hold one layer a file, so for them the output is a folder of one
+// file per layer. Everything is written under a temporary name beside the
+// output and renamed into place at the end: a failed export leaves nothing,
+// and an old output stays until the new one is whole.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/export/exported_job.h"
+
+namespace ostrel::desktop {
+
+enum class ExportFormat { kGpkg, kGeoJson, kShapefile, kCsv, kKml };
+
+// A format by its name as --format takes it (GDAL's driver names: "GPKG",
+// "GeoJSON", "ESRI Shapefile", "CSV", "KML"; case does not matter).
+std::optional<ExportFormat> ExportFormatNamed(std::string_view name);
+// The format OUT's extension names (.gpkg, .geojson or .json, .shp, .csv,
+// .kml); GeoPackage for any other.
+ExportFormat ExportFormatOfPath(const std::filesystem::path& out);
+const char* ExportFormatName(ExportFormat format);
+// The format writes a folder of one file per layer.
+bool ExportFormatIsFolder(ExportFormat format);
+
+struct ExportedLayer {
+  std::string layer;     // the layer's name (a file's stem in a folder format)
+  std::string typeName;  // the feature type's name in the job
+  std::string kind;      // "points", "lines", "areas", "grid points"
+  int features = 0;
+};
+
+struct ExportReport {
+  std::vector<ExportedLayer> layers;
+  // Features left out: of a type whose geometry kind is unknown, or whose
+  // geometry does not fit their type's kind (a damaged job).
+  int leftOut = 0;
+};
+
+// The layer name of a feature type: the name with every character other
+// than a letter, a digit, '-' and '_' made '_' ("type<N>" when empty), and
+// a number added when two types would get one name (without case).
+std::vector<std::string> ExportLayerNames(const JobDocument& document);
+
+bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& out, ExportFormat format,
+                    ExportReport& report, std::string& error);
+
+}  // namespace ostrel::desktop
