@@ -10,18 +10,14 @@
 namespace ostrel::desktop {
 namespace {
 
-// A local east, north step (metres) from a position, as the grid walk takes it.
+// A local east, north step (metres) from a position on the ground, as the
+// grid walk takes it.
 LonLat StepLocal(const LonLat& at, double east, double north) {
   double latitude = at.lat * kDegToRad;
   double longitude = at.lon * kDegToRad;
   EcefPoint ecef;
   GeodeticToEcefWgs84(latitude, longitude, 0.0f, ecef);
-  EcefOffset offset = LocalToEcefOffset(latitude, longitude, east, north, 0.0);
-  ecef.x += offset.dx;
-  ecef.y += offset.dy;
-  ecef.z += offset.dz;
-  float height = 0.0f;
-  EcefToGeodeticWgs84(ecef, latitude, longitude, height);
+  StepWgs84Position(ecef, latitude, longitude, east, north);
   return LonLat{longitude * kRadToDeg, latitude * kRadToDeg};
 }
 

@@ -47,14 +47,7 @@ struct GridWalker {
   double latitude;   // radians
   double longitude;  // radians
 
-  void Step(double east, double north) {
-    EcefOffset offset = LocalToEcefOffset(latitude, longitude, east, north, 0.0);
-    ecef.x += offset.dx;
-    ecef.y += offset.dy;
-    ecef.z += offset.dz;
-    float height = 0.0f;
-    EcefToGeodeticWgs84(ecef, latitude, longitude, height);
-  }
+  void Step(double east, double north) { StepWgs84Position(ecef, latitude, longitude, east, north); }
 };
 
 // Ends any feature goto and starts one to a WGS 84 position (degrees)
@@ -78,6 +71,15 @@ EcefOffset LocalToEcefOffset(double latitude, double longitude, double east, dou
   return EcefOffset{-sinLon * east - sinLat * cosLon * north + cosLat * cosLon * up,
                     cosLon * east - sinLat * sinLon * north + cosLat * sinLon * up,
                     cosLat * north + sinLat * up};
+}
+
+void StepWgs84Position(EcefPoint& ecef, double& latitude, double& longitude, double east, double north) {
+  EcefOffset offset = LocalToEcefOffset(latitude, longitude, east, north, 0.0);
+  ecef.x += offset.dx;
+  ecef.y += offset.dy;
+  ecef.z += offset.dz;
+  float height = 0.0f;
+  EcefToGeodeticWgs84(ecef, latitude, longitude, height);
 }
 
 bool CanCreateGridFeatures(int typeIndex) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "geodesy/datums/ecef.h"
+
 namespace ostrel {
 
 struct EcefOffset {
@@ -20,6 +22,11 @@ struct EcefOffset {
 // A local east, north, up step (metres) as an earth-centred offset at a
 // geodetic latitude and longitude (radians).
 EcefOffset LocalToEcefOffset(double latitude, double longitude, double east, double north, double up);
+// A WGS 84 position (its earth-centred point, and its latitude and
+// longitude in radians) moved by a local east and north step (metres): the
+// step made an earth-centred offset at the position and converted back. The
+// grid's points are laid out by it.
+void StepWgs84Position(EcefPoint& ecef, double& latitude, double& longitude, double east, double north);
 
 // Feature type t is a grid whose points fit the job: columns x rows x the
 // bytes a point charges stay below 4,980,000 - the record memory counter,

@@ -52,21 +52,16 @@ void Timing(JobFileWriter& w, double start) {
   w.Record(11, {int64_t(kWeek), start, 5.0, int64_t(0), int64_t(0), int64_t(1), int64_t(0)});
 }
 
-// The fixture job, as the job engine writes its records.
-JobFileWriter FixtureWriter() {
+// The fixture job: the tutorial library's types (a point, a line, an area
+// and a grid type with menu, numeric and text attributes), then features
+// as the job engine writes their records.
+struct Fixture {
+  std::string bytes;
+  std::vector<size_t> boundaries;  // after each record
+};
+Fixture FixtureJob() {
+  const std::string types = testing::TutorialJobFile("FIELD");
   JobFileWriter w;
-  w.Header("FIELD", 4).JobKind(1);
-  w.FeatureType("Str Light", 0, 19)
-      .MenuDefinition("Condition", {"Good", "Needs repair", "Needs paint"})
-      .NumericDefinition("# of bulbs", 0, 4, 1)
-      .TextDefinition("Closest Ad", 20, "Unknown");
-  w.FeatureType("Road", 1)
-      .TextDefinition("Name", 20, "Unknown")
-      .MenuDefinition("Pavement", {"Asphalt", "Concrete"})
-      .NumericDefinition("# of lanes", 0, 16, 2);
-  w.FeatureType("Park", 2).TextDefinition("Name").MenuDefinition("Type", {"City", "State"});
-  w.GridType("Soil dpth", 2, 1, 20.0, 45.0).NumericDefinition("Depth", 0, 50, 0, 1);
-
   // 0: a point with an offset 5 m east and a text in the device's code page.
   w.Entry(0, 0);
   Position(w, 100.0, 0x2009, 150);
@@ -91,7 +86,7 @@ JobFileWriter FixtureWriter() {
   w.Record(14, {std::string("Main St")}).Record(12, {int64_t(1)}).Record(13, {4.0}).Block();
   w.Line(100.0, {{800100, -4700000}, {800100, -4700100}});
   w.Line(200.0, {{800100, -4700100}, {800100, -4700200}});
-  // 3: an area without a menu choice.
+  // 3: an area without a menu choice and without its third value.
   w.Entry(3, 2);
   Position(w, 300.0, 0x0005, 250);
   Timing(w, 300.0);
@@ -114,9 +109,10 @@ JobFileWriter FixtureWriter() {
   Timing(w, 500.0);
   w.Record(15, {0.0, 2.0, 0.0});
   w.Record(13, {12.5}).Block().Vertex(800300, -4700000);
-  return w;
+  Fixture fixture{types + w.Bytes(), {}};
+  for (size_t boundary : w.Boundaries()) fixture.boundaries.push_back(types.size() + boundary);
+  return fixture;
 }
-std::string FixtureJob() { return FixtureWriter().Bytes(); }
 
 // What the fixture's records say beyond the program's model, by entry.
 struct Beyond {
@@ -235,7 +231,7 @@ std::vector<ExpectedFeature> ReadWithTheProgram(const std::string& bytes) {
 
 const char* const kLayers[] = {"Str_Light", "Road", "Park", "Soil_dpth"};
 const char* const kAttributeNames[4][3] = {
-    {"Condition", "# of bulbs", "Closest Ad"}, {"Name", "Pavement", "# of lanes"}, {"Name", "Type"}, {"Depth"}};
+    {"Condition", "# of bulbs", "Closest Ad"}, {"Name", "Pavement", "# of lanes"}, {"Name", "Type", "Str Addres"}, {"Depth"}};
 
 struct Format {
   const char* out;     // the output's name; its extension names the format
@@ -316,14 +312,14 @@ class JobExport : public ::testing::Test {
   static void SetUpTestSuite() { GDALAllRegister(); }
   void SetUp() override {
     job_ = root_.Path() / "FIELD.QVJ";
-    root_.WriteFile("FIELD.QVJ", FixtureJob());
+    root_.WriteFile("FIELD.QVJ", FixtureJob().bytes);
   }
   TestRoot root_;
   fs::path job_;
 };
 
 TEST_F(JobExport, EveryFormatReadsBackAsTheProgramReadsTheJob) {
-  const std::vector<ExpectedFeature> expected = ReadWithTheProgram(FixtureJob());
+  const std::vector<ExpectedFeature> expected = ReadWithTheProgram(FixtureJob().bytes);
   ASSERT_EQ(expected.size(), 6u);
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.out);
@@ -454,8 +450,8 @@ TEST_F(JobExport, GeoPackagePassesGdalsValidation) {
 // A damaged job: the program's "Cannot open" with the reason, nothing written
 // and an older output left as it was.
 TEST_F(JobExport, ADamagedJobGivesAnErrorAndNoOutput) {
-  const JobFileWriter fixture = FixtureWriter();
-  const std::string good = fixture.Bytes();
+  const Fixture fixture = FixtureJob();
+  const std::string& good = fixture.bytes;
   // Behind the tenth record, a line record whose vertex count runs past the file.
   JobFileWriter longLine;
   std::string payload = JobFileWriter::Payload(21, {100.0, testing::JobVertices{{1, 2}, {3, 4}}});
@@ -468,7 +464,7 @@ TEST_F(JobExport, ADamagedJobGivesAnErrorAndNoOutput) {
   } cases[] = {
       {"cut inside a record", good.substr(0, good.size() - 7), "damaged record"},
       {"a wrong record length",
-       good.substr(0, fixture.Boundaries()[10]) + longLine.Bytes() + good.substr(fixture.Boundaries()[10]),
+       good.substr(0, fixture.boundaries[10]) + longLine.Bytes() + good.substr(fixture.boundaries[10]),
        "damaged record"},
       {"a wrong header", "PGX" + good.substr(3), "header"},
   };
