@@ -345,11 +345,12 @@ def walk_code(root, top_folders):
 
 
 def subfolders_of(layout, files):
-    """{folder: {units}} for every program folder with subfolders."""
+    """{folder: {units}} for every program folder with subfolders, and for
+    every other folder that docs/layout.md gives a subfolder table (desktop/)."""
     units = defaultdict(set)
     for path in files:
         top = path.split("/")[0]
-        if not layout.is_folder(top):
+        if not layout.is_folder(top) and top not in layout.subtables:
             continue
         parts = path.split("/")
         for depth in range(1, len(parts)):
