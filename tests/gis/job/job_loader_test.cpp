@@ -294,6 +294,42 @@ TEST_F(JobLoaderTest, TruncatedAndBitFlippedJobsNeverCrashOrLeak) {
   }
 }
 
+// Writes down what an observer of a load is told, from the first entry
+// record on: "t<type>@<entry>" a record and the entry it belongs to,
+// "s<entry>" (with "+" when appended) an entry selected, "r<entry>" removed.
+class LoadLog : public JobLoadObserver {
+ public:
+  std::string log;
+  void OnRecord(const JobRecord& record, int entry) override {
+    started_ = started_ || record.TypeCode() == kJobRecordFeatureEntry;
+    if (started_) Add("t" + std::to_string(record.TypeCode()) + "@" + std::to_string(entry));
+  }
+  void OnEntrySelected(int entry, bool appended) override {
+    Add("s" + std::to_string(entry) + (appended ? "+" : ""));
+  }
+  void OnEntryRemoved(int entry) override { Add("r" + std::to_string(entry)); }
+
+ private:
+  void Add(const std::string& item) { log += (log.empty() ? "" : " ") + item; }
+  bool started_ = false;
+};
+
+TEST_F(JobLoaderTest, AnObserverHearsEveryRecordWithItsEntryAndEveryChangeOfTheEntries) {
+  JobFileWriter w = JobStart();
+  w.Entry(0, 0).Position(2250, 1.0).Entry(1, 1);
+  w.Slot(1).Position(2250, 2.0).Slot(0).Position(2250, 3.0);
+  w.Entry(0xFFFF, 1).Block().Entry(0, 0x8000).Record(15, {90.0, 1.0, 0.0});
+  Put("T.QVJ", w.Bytes());
+  JobFileStream stream;
+  ASSERT_TRUE(stream.Open("T.QVJ", kJobFileRead));
+  JobDocument document;
+  LoadLog observer;
+  ASSERT_TRUE(LoadJobFile(document, stream, true, &observer));
+  EXPECT_EQ(observer.log,
+            "t6@-1 s0+ t10@0 t6@0 s1+ t18@1 t10@-1 t18@-1 t10@1 t6@1 r1 s-1 t24@-1 t6@-1 s0 t15@0");
+  EXPECT_EQ(DescribeEntries(document), "32768-");
+}
+
 TEST_F(JobLoaderTest, ReachingTheRecordMemoryLimitFailsTheLoad) {
   JobFileWriter w = JobStart();
   w.Entry(0, 1).Line(1.0, {{1, 1}});
