@@ -117,15 +117,15 @@ enum CommonField {
   kAreaField,    // areas
 };
 
-struct FieldSpec {
+struct FieldPlan {
   std::string name;
   OGRFieldType type;
   std::string alias;
 };
 
-std::vector<FieldSpec> CommonFields(LayerKind kind, bool dateTime) {
+std::vector<FieldPlan> CommonFields(LayerKind kind, bool dateTime) {
   const bool point = kind == LayerKind::kPoint;
-  std::vector<FieldSpec> fields = {
+  std::vector<FieldPlan> fields = {
       {"entry", OFTInteger, "Entry number in the job (0 the first)"},
       {"parent", OFTInteger, "Entry number of the feature it is nested in"},
       {"revisited", OFTInteger, "Reopened after it was logged, or a grid point visited (1)"},
@@ -134,8 +134,8 @@ std::vector<FieldSpec> CommonFields(LayerKind kind, bool dateTime) {
       {"pdop", OFTReal, "Highest PDOP of the positions"},
       {"sats", OFTInteger, "Fewest satellites of the positions"},
       {"fix", OFTString, "Weakest fix of the positions: autonomous, SBAS or differential"},
-      point ? FieldSpec{"off_bear_d", OFTReal, "Offset bearing (degrees from true north)"}
-            : FieldSpec{"off_side", OFTString, "Offset side (Left or Right)"},
+      point ? FieldPlan{"off_bear_d", OFTReal, "Offset bearing (degrees from true north)"}
+            : FieldPlan{"off_side", OFTString, "Offset side (Left or Right)"},
       {"off_hor_m", OFTReal, "Offset, horizontal distance (m), applied to the geometry"},
       {"off_ver_m", OFTReal, "Offset, vertical distance (m)"},
   };
@@ -147,8 +147,8 @@ std::vector<FieldSpec> CommonFields(LayerKind kind, bool dateTime) {
 // The attribute fields of a type: the attribute's name, made unique among
 // the layer's fields (a number added, within the ten characters a
 // shapefile's field name holds).
-std::vector<FieldSpec> AttributeFields(const FeatureTypeRecord& type, std::set<std::string>& used) {
-  std::vector<FieldSpec> fields;
+std::vector<FieldPlan> AttributeFields(const FeatureTypeRecord& type, std::set<std::string>& used) {
+  std::vector<FieldPlan> fields;
   for (uint16_t d = 0; d < type.definitions.Count(); ++d) {
     const AttributeDefinition& definition = *type.definitions[d];
     std::string base = ToUtf8(definition.name);
@@ -334,15 +334,15 @@ class LayerWriter {
       layer->SetMetadataItem("OSTREL_GRID", text.c_str());
     }
 
-    std::vector<FieldSpec> fields = CommonFields(kind, dateTime_);
+    std::vector<FieldPlan> fields = CommonFields(kind, dateTime_);
     std::set<std::string> used;
-    for (const FieldSpec& field : fields) used.insert(Lower(field.name));
+    for (const FieldPlan& field : fields) used.insert(Lower(field.name));
     const size_t firstAttribute = fields.size();
-    for (FieldSpec& field : AttributeFields(type, used)) fields.push_back(std::move(field));
+    for (FieldPlan& field : AttributeFields(type, used)) fields.push_back(std::move(field));
     // Where each field landed: a driver may keep fields of its own (KML's
     // name and description come first, and take an attribute of that name).
     std::vector<int> at;
-    for (const FieldSpec& field : fields) {
+    for (const FieldPlan& field : fields) {
       OGRFieldDefn definition(field.name.c_str(), field.type);
       definition.SetAlternativeName(field.alias.c_str());
       OGRFeatureDefn* layout = layer->GetLayerDefn();
