@@ -121,14 +121,15 @@ DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& bo
   const int windowX = x1 - x0, windowY = y1 - y0;
   const int bufferX = std::min(windowX, std::max(kMaxReadSide, 2 * width));
   const int bufferY = std::min(windowY, std::max(kMaxReadSide, 2 * height));
-  std::vector<double> pixels(static_cast<size_t>(bufferX) * bufferY);
+  std::vector<float> pixels(static_cast<size_t>(bufferX) * bufferY);
   GDALRasterBand* band = dataset->GetRasterBand(1);
   GDALRasterIOExtraArg extra;
   INIT_RASTERIO_EXTRA_ARG(extra);
   extra.eResampleAlg = GRIORA_Average;
-  if (band->RasterIO(GF_Read, x0, y0, windowX, windowY, pixels.data(), bufferX, bufferY, GDT_Float64, 0, 0, &extra) !=
+  if (band->RasterIO(GF_Read, x0, y0, windowX, windowY, pixels.data(), bufferX, bufferY, GDT_Float32, 0, 0, &extra) !=
       CE_None)
     return Failure(OsmReadError::kDemCannotOpen, name + ": its heights cannot be read");
+  // The heights are read as 32-bit floats: the no-data value as one.
   int hasNoData = 0;
   const double noData = band->GetNoDataValue(&hasNoData);
   const double scaleX = static_cast<double>(bufferX) / windowX, scaleY = static_cast<double>(bufferY) / windowY;
@@ -136,7 +137,7 @@ DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& bo
     bx = std::clamp(bx, 0, bufferX - 1);
     by = std::clamp(by, 0, bufferY - 1);
     const double v = pixels[static_cast<size_t>(by) * bufferX + bx];
-    return (hasNoData && v == noData) || !std::isfinite(v) ? std::numeric_limits<double>::quiet_NaN() : v;
+    return (hasNoData && std::fabs(noData) < 3e38 && v == static_cast<double>(static_cast<float>(noData))) || !std::isfinite(v) ? std::numeric_limits<double>::quiet_NaN() : v;
   };
   for (size_t k = 0; k < count; ++k) {
     if (!ok[k]) continue;

@@ -84,16 +84,16 @@ class ExtractCollector : public osmium::handler::Handler {
     if (auto roadClass = RoadClassOf(tags)) {
       const char* name = tags.get_value_by_key("name");
       // A street's name is checked in its composite form (BuildStreets).
-      highways_.push_back({way.id(), *roadClass, name ? Name(tags, name, nullptr, 0) : std::string(), std::move(ids),
-                           std::move(points)});
+      std::string converted = name ? Name(tags, name, nullptr, 0) : std::string();
+      if (name) streetNames_.try_emplace(name, converted);
+      highways_.push_back({way.id(), *roadClass, std::move(converted), std::move(ids), std::move(points)});
       return;
     }
     if (const char* interpolation = tags.get_value_by_key("addr:interpolation")) {
       const std::string_view kind = interpolation;
       if (kind == "even" || kind == "odd" || kind == "all") {
         const char* street = tags.get_value_by_key("addr:street");
-        interpolations_.push_back({way.id(), kind == "all" ? 1 : 2, street ? Name(tags, street, nullptr, 0) : std::string(),
-                                   std::move(ids), std::move(points)});
+        interpolations_.push_back({way.id(), kind == "all" ? 1 : 2, street ? street : "", std::move(ids), std::move(points)});
       }
       return;
     }
@@ -144,9 +144,24 @@ class ExtractCollector : public osmium::handler::Handler {
   const std::unordered_map<int64_t, size_t>& NumberedNodes() const { return numberedNodes_; }
   const LonLatBox& DataBounds() const { return dataBounds_; }
 
+  // The addresses' and interpolation ways' addr:street (read as written)
+  // into the name its street took: a street named in Cyrillic with a
+  // name:en is found under that name. A name no highway has is converted
+  // on its own.
+  void ResolveStreetNames() {
+    const auto resolve = [this](std::string& street) {
+      if (street.empty()) return;
+      if (auto it = streetNames_.find(street); it != streetNames_.end()) street = it->second;
+      else street = converter_.Convert(street, "", "").text;
+    };
+    for (auto& address : model_.addresses) resolve(address.street);
+    for (auto& way : interpolations_) resolve(way.street);
+  }
+
  private:
-  // The name in the code page, checked against the tables' length
-  // (objectKind null: no check, a text that is not stored as a name).
+  // The object's name in the code page (name:en, name:latn of its tags
+  // when the name has no place there), checked against the tables' length
+  // (objectKind null: no check; a street's is checked in its composite form).
   std::string Name(const osmium::TagList& tags, const char* name, const char* objectKind, int64_t id) {
     const char* en = tags.get_value_by_key("name:en");
     const char* latn = tags.get_value_by_key("name:latn");
@@ -165,16 +180,17 @@ class ExtractCollector : public osmium::handler::Handler {
   void AddAddress(const osmium::TagList& tags, const char* number, LonLat at, const char* objectKind, int64_t id) {
     const char* street = tags.get_value_by_key("addr:street");
     AddressPoint address;
-    address.street = street ? Name(tags, street, nullptr, 0) : std::string();
-    address.number = number;
+    address.street = street ? street : "";  // ResolveStreetNames converts it
+    address.number = converter_.Convert(number, "", "").text;
     if (address.number.size() > kMaxNameLength) {
       problem_(OsmReadError::kNameTooLong, std::string(objectKind) + " " + std::to_string(id) + ": the house number \"" +
                                                address.number + "\" is longer than " + std::to_string(kMaxNameLength) +
                                                " characters");
       address.number.resize(kMaxNameLength);
     }
-    if (const char* postcode = tags.get_value_by_key("addr:postcode")) address.postcode = Name(tags, postcode, nullptr, 0);
-    if (const char* city = tags.get_value_by_key("addr:city")) address.city = Name(tags, city, nullptr, 0);
+    if (const char* postcode = tags.get_value_by_key("addr:postcode"))
+      address.postcode = converter_.Convert(postcode, "", "").text;
+    if (const char* city = tags.get_value_by_key("addr:city")) address.city = converter_.Convert(city, "", "").text;
     address.at = at;
     model_.addresses.push_back(std::move(address));
   }
@@ -198,6 +214,7 @@ class ExtractCollector : public osmium::handler::Handler {
   std::vector<HighwayWay> highways_;
   std::vector<InterpolationWay> interpolations_;
   std::unordered_map<int64_t, size_t> numberedNodes_;
+  std::unordered_map<std::string, std::string> streetNames_;  // as written, converted
   LonLatBox dataBounds_;
 };
 
@@ -256,6 +273,7 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
       model.bounds = collector.DataBounds();
     if (collector.Highways().empty())
       throw ReadStop{OsmReadError::kNoStreets, name + ": the extract has no streets (no way with a highway tag the map takes)"};
+    collector.ResolveStreetNames();
     BuildStreets(collector.Highways(), model, problem);
     AddInterpolatedHouses(collector.Interpolations(), collector.NumberedNodes(), model);
     AssignAddresses(model, options.maxHouseDistance);

@@ -83,8 +83,8 @@ class OsmExtractReader : public ::testing::Test {
 TEST_F(OsmExtractReader, ReadsTheTownsStreetsWithTheirNamesSplit) {
   ASSERT_FALSE(read_->failure) << read_->failure.message;
   const OsmModel& model = Model();
-  // 28 halves of the grid, the motorway, two short streets, the footpath.
-  EXPECT_EQ(model.streets.size(), 32u);
+  // 28 halves of the grid, the motorway, three short streets, the footpath.
+  EXPECT_EQ(model.streets.size(), 33u);
   EXPECT_EQ(model.words.types, (std::vector<std::string>{"St", "Ave", "Rd", "Ln"}));
   EXPECT_EQ(model.words.prefixes, (std::vector<std::string>{"N", "S", "E", "W"}));
   EXPECT_TRUE(model.words.suffixes.empty());
@@ -138,7 +138,7 @@ TEST_F(OsmExtractReader, PutsNamesIntoTheCodePage) {
   EXPECT_EQ(model.places[0].population, 4200u);
   EXPECT_EQ(model.places[1].name, "Athina");
   EXPECT_EQ(model.places[2].name, "??");
-  EXPECT_EQ(model.counts.renamedNames, 4u);
+  EXPECT_EQ(model.counts.renamedNames, 5u);
   EXPECT_EQ(model.counts.lossyNames, 1u);
 }
 
@@ -182,6 +182,15 @@ TEST_F(OsmExtractReader, PlacesHousesOnTheirSideOfTheirStreet) {
     EXPECT_LT(MetresApart(north.houses[k].at, Town(50 + 20.0 * k, 420)), 0.5) << k;
   }
   EXPECT_EQ(Model().counts.unassignedAddresses, 0u);
+
+  // A house addressed by a street's own (Cyrillic) name is found on the
+  // street under the name the map gives it (its name:en).
+  const Street* peace = FindStreet("Peace St");
+  ASSERT_NE(peace, nullptr);
+  ASSERT_EQ(peace->segments.size(), 1u);
+  ASSERT_EQ(peace->segments[0].right.houses.size(), 1u);
+  EXPECT_EQ(peace->segments[0].right.houses[0].text, "1");
+  EXPECT_NEAR(peace->segments[0].right.houses[0].fraction, 0.5, 1e-3);
 
   ASSERT_EQ(Model().postcodes.size(), 2u);
   EXPECT_EQ(Model().postcodes[0].code, "1000");
@@ -227,6 +236,7 @@ TEST_F(OsmExtractReader, ReadsAreasWithHolesRiversAndRailways) {
   ASSERT_TRUE(areas.count(""));  // the building
   EXPECT_EQ(areas[""]->kind, AreaKind::kBuilding);
   EXPECT_EQ(Model().areas.size(), 4u);
+  EXPECT_EQ(Model().counts.incompleteRelations, 1u);  // Far Wood
 
   ASSERT_EQ(Model().lines.size(), 2u);
   EXPECT_EQ(Model().lines[0].kind, LineKind::kRiver);
@@ -292,7 +302,8 @@ TEST_F(OsmExtractReader, StreetsMatchGdalsOwnOsmDriver) {
     ASSERT_TRUE(ours.count(id)) << "way " << id << " " << name;
     const auto& [street, points] = ours[id];
     // Names of the code page's ASCII part read the same both ways.
-    if (name.find_first_of("\x80\xC0\xC3\xC4\xC5") == std::string::npos) EXPECT_EQ(street->osmName, name) << id;
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      EXPECT_EQ(street->osmName, name) << id;
     OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
     ASSERT_EQ(static_cast<size_t>(OGR_G_GetPointCount(geometry)), points.size()) << id;
     for (int k = 0; k < OGR_G_GetPointCount(geometry); ++k) {
@@ -303,7 +314,7 @@ TEST_F(OsmExtractReader, StreetsMatchGdalsOwnOsmDriver) {
   }
   GDALClose(dataset);
   EXPECT_EQ(compared, ours.size());
-  EXPECT_EQ(compared, 32u);  // the 32 streets, a way each
+  EXPECT_EQ(compared, 33u);  // the 33 streets, a way each
 }
 
 // Every kind of bad input, each with its own error and a message that names

@@ -120,6 +120,8 @@ std::string RivertonXml() {
   osm.Way({grid[6][5], osm.Node(650, 450), osm.Node(700, 500)}, {{"highway", "residential"}, {"name", "Čopova ulica"}});
   osm.Way({grid[6][1], osm.Node(650, -350), osm.Node(700, -300)}, {{"highway", "residential"}, {"name", "Zürich Ln"}});
   osm.Way({osm.Node(-280, -280), osm.Node(-200, -200), osm.Node(-120, -120)}, {{"highway", "footway"}, {"name", "Park Path"}});
+  osm.Way({osm.Node(-700, -100), osm.Node(-900, -100)}, {{"highway", "residential"}, {"name", "Улица Мира"}, {"name:en", "Peace St"}});
+  osm.Node(-800, -85, {{"addr:housenumber", "1"}, {"addr:street", "Улица Мира"}});
 
   // Houses on N Oak St (x = -400): even east, odd west.
   for (int k = 1; k <= 9; ++k) {
@@ -154,6 +156,8 @@ std::string RivertonXml() {
   const int64_t lakeOuter = osm.Rectangle(400, -800, 800, -650, {});
   const int64_t lakeIsland = osm.Rectangle(550, -760, 650, -700, {});
   osm.Relation({{lakeOuter, "outer"}, {lakeIsland, "inner"}}, {{"type", "multipolygon"}, {"natural", "water"}, {"name", "Lake Clear"}});
+  // A wood whose way lies outside the extract, as at an extract's edge.
+  osm.Relation({{999999, "outer"}}, {{"type", "multipolygon"}, {"natural", "wood"}, {"name", "Far Wood"}});
   osm.Rectangle(-300, -300, -100, -100, {{"leisure", "park"}, {"name", "Central Park"}});
   osm.Rectangle(-1000, -600, -800, 600, {{"landuse", "forest"}, {"name", "Town Forest"}});
   return osm.Text();

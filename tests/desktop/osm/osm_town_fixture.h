@@ -11,7 +11,9 @@
 // streets sharing their crossing nodes. Main (x = 0) is primary, Station Rd
 // (y = 0) secondary, the rest residential; a footpath "Park Path" in the
 // park, an unnamed motorway at y = 900, "Čopova ulica" (accented, not in
-// the code page) and "Zürich Ln" (in it).
+// the code page), "Zürich Ln" (in it) and "Улица Мира" with name:en "Peace
+// St" (running west from x = -700 to -900 at y = -100; its house 1 stands
+// north of it, at x = -800, addressed by the Cyrillic name).
 // Houses: on N Oak St (x = -400, running north) from y = 20 to 180 every
 // 20 m: even 2 .. 18 on the east side (its right), odd 1 .. 17 on the west
 // (its left); a building numbered "12A" east of N Elm St (x = 200) at y = 310; an interpolation
@@ -20,7 +22,8 @@
 // POIs: one per category and a Cyrillic cafe with name:en, "Café Zürich",
 // an unnamed ATM. Places: the town Riverton, the village "Αθήνα" and the
 // hamlet "北村" (neither with name:en). Green River (y = -900), North Railway (y = 800), Lake Clear (a
-// multipolygon with an island), Central Park, Town Forest.
+// multipolygon with an island), Central Park, Town Forest, and "Far Wood",
+// a multipolygon whose member way the extract lacks.
 #pragma once
 #include <cstdint>
 #include <map>
