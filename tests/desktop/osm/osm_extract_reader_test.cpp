@@ -145,6 +145,7 @@ TEST_F(OsmExtractReader, PutsNamesIntoTheCodePage) {
 TEST_F(OsmExtractReader, PlacesHousesOnTheirSideOfTheirStreet) {
   const Street* oak = FindStreet("N Oak St");
   ASSERT_NE(oak, nullptr);
+  ASSERT_EQ(oak->segments.size(), 4u);
   const StreetSegment& block = oak->segments[0];
   // Running north: the west side (odd) is its left, the east (even) its right.
   EXPECT_EQ(block.left.parity, Parity::kOdd);
@@ -162,6 +163,7 @@ TEST_F(OsmExtractReader, PlacesHousesOnTheirSideOfTheirStreet) {
   // The building's "12A" kept as written, east of N Elm St.
   const Street* elm = FindStreet("N Elm St");
   ASSERT_NE(elm, nullptr);
+  ASSERT_EQ(elm->segments.size(), 4u);
   ASSERT_EQ(elm->segments[1].right.houses.size(), 1u);
   EXPECT_EQ(elm->segments[1].right.houses[0].text, "12A");
   EXPECT_EQ(elm->segments[1].right.houses[0].number, 12u);
@@ -171,6 +173,7 @@ TEST_F(OsmExtractReader, PlacesHousesOnTheirSideOfTheirStreet) {
   // the north side (the left of E Mill Rd, which runs east).
   const Street* mill = FindStreet("E Mill Rd");
   ASSERT_NE(mill, nullptr);
+  ASSERT_EQ(mill->segments.size(), 4u);
   const SideRange& north = mill->segments[0].left;
   EXPECT_EQ(north.parity, Parity::kEven);
   EXPECT_EQ(north.first, 2u);
