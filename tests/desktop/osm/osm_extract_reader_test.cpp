@@ -220,7 +220,16 @@ TEST_F(OsmExtractReader, SortsPointsOfInterestIntoTheirCategories) {
 
 TEST_F(OsmExtractReader, ReadsAreasWithHolesRiversAndRailways) {
   std::map<std::string, const Area*> areas;
-  for (const auto& area : Model().areas) areas[area.name] = &area;
+  std::map<AreaKind, int> kinds;
+  for (const auto& area : Model().areas) {
+    areas[area.name] = &area;
+    ++kinds[area.kind];
+  }
+  const std::map<AreaKind, int> expectedKinds = {{AreaKind::kWater, 1},   {AreaKind::kForest, 1},
+                                                 {AreaKind::kFarmland, 1}, {AreaKind::kBuiltUp, 1},
+                                                 {AreaKind::kPark, 1},     {AreaKind::kAirfield, 1},
+                                                 {AreaKind::kBuilding, 1}};
+  EXPECT_EQ(kinds, expectedKinds);
   ASSERT_TRUE(areas.count("Lake Clear"));
   const Area& lake = *areas["Lake Clear"];
   EXPECT_EQ(lake.kind, AreaKind::kWater);
@@ -236,9 +245,9 @@ TEST_F(OsmExtractReader, ReadsAreasWithHolesRiversAndRailways) {
   EXPECT_FALSE(areas["Central Park"]->fromRelation);
   ASSERT_TRUE(areas.count("Town Forest"));
   EXPECT_EQ(areas["Town Forest"]->kind, AreaKind::kForest);
-  ASSERT_TRUE(areas.count(""));  // the building
-  EXPECT_EQ(areas[""]->kind, AreaKind::kBuilding);
-  EXPECT_EQ(Model().areas.size(), 4u);
+  ASSERT_TRUE(areas.count("Riverton Airfield"));
+  EXPECT_EQ(areas["Riverton Airfield"]->kind, AreaKind::kAirfield);
+  EXPECT_EQ(Model().areas.size(), 7u);
   EXPECT_EQ(Model().counts.incompleteRelations, 1u);  // Far Wood
 
   ASSERT_EQ(Model().lines.size(), 2u);
@@ -250,7 +259,7 @@ TEST_F(OsmExtractReader, ReadsAreasWithHolesRiversAndRailways) {
 
   // The header's box: the data's extent and 100 m.
   EXPECT_LT(MetresApart(Model().bounds.southWest, Town(-1100, -1050)), 0.05);
-  EXPECT_LT(MetresApart(Model().bounds.northEast, Town(1100, 1100)), 0.05);
+  EXPECT_LT(MetresApart(Model().bounds.northEast, Town(1100, 1300)), 0.05);
 }
 
 TEST_F(OsmExtractReader, GivesTheSameModelFromThePbfThatOsmiumWrites) {

@@ -160,6 +160,9 @@ std::string RivertonXml() {
   osm.Relation({{999999, "outer"}}, {{"type", "multipolygon"}, {"natural", "wood"}, {"name", "Far Wood"}});
   osm.Rectangle(-300, -300, -100, -100, {{"leisure", "park"}, {"name", "Central Park"}});
   osm.Rectangle(-1000, -600, -800, 600, {{"landuse", "forest"}, {"name", "Town Forest"}});
+  osm.Rectangle(800, -600, 1000, 600, {{"landuse", "farmland"}});
+  osm.Rectangle(-700, -700, 700, 700, {{"landuse", "residential"}, {"name", "Riverton"}});
+  osm.Rectangle(-1000, 1100, 1000, 1200, {{"aeroway", "aerodrome"}, {"name", "Riverton Airfield"}});
   return osm.Text();
 }
 

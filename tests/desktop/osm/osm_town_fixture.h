@@ -22,7 +22,8 @@
 // POIs: one per category and a Cyrillic cafe with name:en, "Café Zürich",
 // an unnamed ATM. Places: the town Riverton, the village "Αθήνα" and the
 // hamlet "北村" (neither with name:en). Green River (y = -900), North Railway (y = 800), Lake Clear (a
-// multipolygon with an island), Central Park, Town Forest, and "Far Wood",
+// multipolygon with an island), Central Park, Town Forest, farmland east
+// of the town, the town's built-up area, Riverton Airfield, and "Far Wood",
 // a multipolygon whose member way the extract lacks.
 #pragma once
 #include <cstdint>
