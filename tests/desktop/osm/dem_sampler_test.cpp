@@ -29,6 +29,7 @@ struct DemSpec {
   int epsg = 4326;  // 0: no coordinate system
   bool withTransform = true;
   Formula heightAt;
+  bool withNoData = false;  // -32768 marks pixels without a height
 };
 
 class DemSampler : public ::testing::Test {
@@ -57,6 +58,7 @@ class DemSampler : public ::testing::Test {
       GDALSetSpatialRef(dataset, srs);
       OSRDestroySpatialReference(srs);
     }
+    if (spec.withNoData) GDALSetRasterNoDataValue(GDALGetRasterBand(dataset, 1), -32768);
     std::vector<float> row(static_cast<size_t>(spec.width));
     const double* t = spec.transform;
     for (int j = 0; j < spec.height; ++j) {
@@ -134,6 +136,31 @@ TEST_F(DemSampler, SamplesAProjectedModelWhereItsMetresPutThePlace) {
   OCTDestroyCoordinateTransformation(toUtm);
   OSRDestroySpatialReference(wgs84);
   OSRDestroySpatialReference(utm);
+}
+
+// The model's no-data pixels (a void in SRTM) give samples without a height
+// where they touch them, and heights elsewhere.
+TEST_F(DemSampler, LeavesNoDataPixelsWithoutAHeight) {
+  const auto withVoid = [](double lon, double lat) {
+    return std::fabs(lon - 14.54) < 0.005 && std::fabs(lat - 46.57) < 0.005 ? -32768 : HillInDegrees(lon, lat);
+  };
+  DemSpec spec{600, 480, {14.3, 3.0 / 3600, 0, 46.8, 0, -3.0 / 3600}, 4326, true, withVoid, true};
+  const DemSampleResult result = SampleDem(WriteDem("void.tif", spec), kTownBox);
+  ASSERT_FALSE(result.failure) << result.failure.message;
+  const ElevationGrid& grid = result.grid;
+  int voids = 0;
+  for (int j = 0; j < grid.Height(); ++j)
+    for (int i = 0; i < grid.Width(); ++i) {
+      const LonLat p = grid.PositionOf(i, j);
+      const double dx = std::fabs(p.lon - 14.54), dy = std::fabs(p.lat - 46.57);
+      if (dx < 0.0045 && dy < 0.0045) {
+        EXPECT_TRUE(std::isnan(grid.At(i, j))) << p.lon << ", " << p.lat;
+        ++voids;
+      } else if (dx > 0.006 || dy > 0.006) {
+        EXPECT_NEAR(grid.At(i, j), HillInDegrees(p.lon, p.lat), 0.08) << p.lon << ", " << p.lat;
+      }
+    }
+  EXPECT_GT(voids, 40);
 }
 
 // Models that cannot serve the town, each with its own error and a message
