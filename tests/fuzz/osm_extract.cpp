@@ -1,7 +1,10 @@
 // The map builder's reading of an OpenStreetMap extract, XML or PBF (the
-// reader tells them by the first byte, as it does a file), from memory.
+// reader tells them by the first byte, as it does a file), from memory; an
+// input of odd length is read stepping over damaged objects, one of even
+// length stopping at them.
 // Holds: the read either fails with one of its errors and a message, leaving
-// the model empty, or gives a model within the map's limits: every name in
+// the model empty (stepping over damaged objects, only for a fault of the
+// whole file), or gives a model within the map's limits: every name in
 // the code page (no byte Windows-1252 leaves undefined) and no longer than
 // the name tables take (a street's composite form included); streets'
 // segments of two points or more and no longer than a way may be; every
@@ -54,15 +57,20 @@ void CheckSide(const SideRange& side) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes{reinterpret_cast<const char*>(data), size};
-  const OsmReadResult read = ReadOsmExtractFromMemory(bytes, "fuzz.osm");
+  OsmReadOptions options;
+  options.skipDamagedObjects = size % 2 == 1;
+  const OsmReadResult read = ReadOsmExtractFromMemory(bytes, "fuzz.osm", options);
   const OsmModel& model = read.model;
   if (read.failure) {
     ostrel::fuzz::Check(read.failure.error >= OsmReadError::kCannotOpen &&
                             read.failure.error <= OsmReadError::kMultipolygonNotClosed && !read.failure.message.empty(),
                         "a failure with its error and message");
+    ostrel::fuzz::Check(!options.skipDamagedObjects || read.failure.error < OsmReadError::kNameTooLong,
+                        "damaged objects stepped over");
     ostrel::fuzz::Check(model == OsmModel{}, "no model after a failure");
     return 0;
   }
+  ostrel::fuzz::Check(options.skipDamagedObjects || model.skipped.empty(), "no object skipped unless told");
   ostrel::fuzz::Check(!model.streets.empty(), "an extract with streets");
   for (const auto& street : model.streets) {
     CheckName(street.name.Composite(), kMaxNameLength);
