@@ -15,6 +15,7 @@
 
 #include "desktop/osm/code_page_names.h"
 #include "desktop/osm/osm_tags.h"
+#include "desktop/osm/pbf_framing.h"
 #include "desktop/osm/street_addresses.h"
 
 namespace ostrel::desktop {
@@ -233,6 +234,10 @@ InputFormat FormatOf(std::string_view head, const std::string& name) {
   return !head.empty() && head.front() == '<' ? InputFormat::kXml : InputFormat::kPbf;
 }
 
+OsmReadResult DamagedPbf(const std::string& name, const std::string& problem) {
+  return {{}, {OsmReadError::kDamagedPbf, name + ": damaged or truncated PBF file (" + problem + ")"}};
+}
+
 OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const std::string& name,
                        const OsmReadOptions& options) {
   OsmReadResult result;
@@ -283,7 +288,7 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
   } catch (const std::exception& e) {
     result.model = {};
     if (format == InputFormat::kPbf)
-      result.failure = {OsmReadError::kDamagedPbf, name + ": damaged or truncated PBF file (" + e.what() + ")"};
+      result = DamagedPbf(name, e.what());
     else
       result.failure = {OsmReadError::kNotOsmXml, name + ": not an OSM XML file (" + e.what() + ")"};
   }
@@ -312,6 +317,22 @@ OsmReadResult ReadOsmExtract(const std::filesystem::path& path, const OsmReadOpt
   const auto got = static_cast<size_t>(in.gcount());
   if (got == 0) return {{}, {OsmReadError::kEmptyFile, name + ": the file is empty"}};
   const InputFormat format = FormatOf({head, got}, name);
+  // The PBF's framing is walked first: libosmium's parser is not made for
+  // every damage (a blob header without its type reaches a string
+  // comparison with no string).
+  if (format == InputFormat::kPbf) {
+    std::error_code sizeError;
+    const uint64_t size = std::filesystem::file_size(path, sizeError);
+    if (sizeError) return {{}, {OsmReadError::kCannotOpen, name + ": " + sizeError.message()}};
+    in.clear();
+    const std::string problem = PbfFramingProblem(size, [&in](uint64_t offset, size_t n, std::string& out) {
+      out.resize(n);
+      in.seekg(static_cast<std::streamoff>(offset));
+      in.read(out.data(), static_cast<std::streamsize>(n));
+      return static_cast<size_t>(in.gcount()) == n;
+    });
+    if (!problem.empty()) return DamagedPbf(name, problem);
+  }
   try {
     const osmium::io::File file = format == InputFormat::kCompressedXml ? osmium::io::File{name}
                                                                          : osmium::io::File{name, OsmiumFormatOf(format)};
@@ -325,6 +346,14 @@ OsmReadResult ReadOsmExtractFromMemory(std::string_view bytes, const std::string
   if (bytes.empty()) return {{}, {OsmReadError::kEmptyFile, name + ": the file is empty"}};
   InputFormat format = FormatOf(bytes.substr(0, 64), name);
   if (format == InputFormat::kCompressedXml) format = InputFormat::kXml;
+  if (format == InputFormat::kPbf) {
+    const std::string problem = PbfFramingProblem(bytes.size(), [bytes](uint64_t offset, size_t n, std::string& out) {
+      if (offset > bytes.size() || n > bytes.size() - offset) return false;
+      out.assign(bytes.substr(static_cast<size_t>(offset), n));
+      return true;
+    });
+    if (!problem.empty()) return DamagedPbf(name, problem);
+  }
   const osmium::io::File file{bytes.data(), bytes.size(), OsmiumFormatOf(format)};
   return ReadFile(file, format, name, options);
 }

@@ -340,6 +340,15 @@ TEST_F(OsmExtractReader, RefusesBadInputWithItsOwnError) {
   ASSERT_GT(pbf.size(), 600u);
   std::string flipped = pbf;
   for (size_t k = 200; k < flipped.size(); k += 97) flipped[k] = static_cast<char>(flipped[k] ^ 0x5A);
+  // The first blob header's type field (1, a string: 0x0A) made field 9.
+  std::string untyped = pbf;
+  ASSERT_EQ(untyped[4], '\x0A');
+  untyped[4] = '\x4A';
+  // A blob that the file's end cuts inside its data, and one whose length
+  // says 64 KiB and more.
+  const std::string cut = pbf.substr(0, pbf.size() - 1);
+  std::string huge = pbf;
+  huge[1] = '\x01';
 
   OsmXmlText noStreets;
   noStreets.Node(0, 0, {{"place", "town"}, {"name", "Nowhere"}});
@@ -370,7 +379,10 @@ TEST_F(OsmExtractReader, RefusesBadInputWithItsOwnError) {
   };
   const Case cases[] = {
       {"empty file", "empty.osm", "", OsmReadError::kEmptyFile, "empty"},
-      {"truncated PBF", "cut.osm.pbf", pbf.substr(0, pbf.size() / 2), OsmReadError::kDamagedPbf, "PBF"},
+      {"truncated PBF", "half.osm.pbf", pbf.substr(0, pbf.size() / 2), OsmReadError::kDamagedPbf, "PBF"},
+      {"PBF short of a byte", "cut.osm.pbf", cut, OsmReadError::kDamagedPbf, "the file ends inside its data"},
+      {"PBF blob without its type", "untyped.osm.pbf", untyped, OsmReadError::kDamagedPbf, "blob 0 at byte 0"},
+      {"PBF blob header too long", "huge.osm.pbf", huge, OsmReadError::kDamagedPbf, "a blob header of"},
       {"damaged PBF", "flipped.osm.pbf", flipped, OsmReadError::kDamagedPbf, "PBF"},
       {"not PBF at all", "noise.pbf", std::string(300, '\x07'), OsmReadError::kDamagedPbf, "PBF"},
       {"XML that is not OSM", "page.osm", "<?xml version='1.0'?>\n<html><body>hello</body></html>\n",
