@@ -112,8 +112,15 @@ function(ostrel_add_test_suite folder)
   endif()
   string(REPLACE "/" "_" name ${folder})
   string(REGEX REPLACE "/.*" "" layer ${folder})
+  set(library ostrel_${layer})
   if(layer STREQUAL "program")
     set(layer app)
+    set(library ostrel_app)
+  elseif(layer STREQUAL "desktop")
+    # A desktop tools' library (desktop/<sub>) stands on the whole program:
+    # its suite links that library and runs with the program's hooks.
+    set(layer app)
+    set(library ostrel_${name})
   endif()
   # Every test starts with the hooks of its layer and those below
   # (tests/hooks/<layer>_hooks.cpp); a generated source names the suite's
@@ -157,7 +164,7 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
     ostrel_compile_as_units(sources "${sources}" "${members}" tests/units/${name} 8)
   endif()
   add_executable(test_${name} ${sources} ${hooks})
-  target_link_libraries(test_${name} PRIVATE ostrel_test_support ostrel_${layer} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ostrel_test_support ${library} GTest::gtest GTest::gmock GTest::gtest_main)
   # The whole-program suite's tests run one per process: they mostly wait
   # for the program they start.
   set(per_test FALSE)

@@ -313,7 +313,7 @@ def judge(layout, source, target, generated=False):
         return None               # outside every row: reported on its own
     if a != b:
         return Edge("", a, b, layout.allows(layout.root, a, b))
-    if generated or not layout.is_folder(a):
+    if generated or not has_subfolder_rules(layout, a):
         return None
     folder = a
     while True:
@@ -344,13 +344,18 @@ def walk_code(root, top_folders):
     return files
 
 
+def has_subfolder_rules(layout, top):
+    """A top-level folder whose subfolders are held to a table: a program
+    folder, or another folder with a table of its own (desktop/)."""
+    return layout.is_folder(top) or top in layout.subtables
+
+
 def subfolders_of(layout, files):
-    """{folder: {units}} for every program folder with subfolders, and for
-    every other folder that docs/layout.md gives a subfolder table (desktop/)."""
+    """{folder: {units}} for every folder with subfolders that has_subfolder_rules."""
     units = defaultdict(set)
     for path in files:
         top = path.split("/")[0]
-        if not layout.is_folder(top) and top not in layout.subtables:
+        if not has_subfolder_rules(layout, top):
             continue
         parts = path.split("/")
         for depth in range(1, len(parts)):

@@ -1,0 +1,49 @@
+// Names into the map's code page (Windows-1252). A name whose every
+// character has a place there is kept as it is; otherwise the object's
+// name:en or name:latn when that one fits, else the transliteration iconv
+// gives (accents dropped, "?" for characters it cannot write). glibc's
+// iconv transliterates by the locale: the "C" locale's tables write Greek
+// and Cyrillic in Latin letters but not Latin letters with accents outside
+// the code page, "C.UTF-8"'s the other way round; the name takes the one
+// that loses fewer characters.
+#pragma once
+#include <iconv.h>
+#include <locale.h>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel::desktop {
+
+struct CodePageName {
+  std::string text;     // Windows-1252
+  bool changed = false;  // not the name itself: an alternative or a transliteration
+  bool lossy = false;    // characters became "?"
+};
+
+class CodePageConverter {
+ public:
+  CodePageConverter();
+  ~CodePageConverter();
+  CodePageConverter(const CodePageConverter&) = delete;
+  CodePageConverter& operator=(const CodePageConverter&) = delete;
+
+  // The UTF-8 text in the code page, or nothing when a character has no
+  // place there (or the text is not UTF-8).
+  std::optional<std::string> Exact(std::string_view utf8);
+  // The text as iconv transliterates it; a byte that is not UTF-8 becomes
+  // "?". lossy tells whether any "?" was made.
+  std::string Transliterated(std::string_view utf8, bool* lossy);
+
+  // The name for the map: name when it fits, else nameEn, else nameLatn
+  // (each only when it fits), else name transliterated.
+  CodePageName Convert(std::string_view name, std::string_view nameEn, std::string_view nameLatn);
+
+ private:
+  iconv_t exact_;
+  iconv_t translit_;
+  locale_t plainLocale_;
+  locale_t utf8Locale_;
+};
+
+}  // namespace ostrel::desktop

@@ -1,0 +1,361 @@
+#include "desktop/osm/osm_extract_reader.h"
+
+#include <exception>
+#include <fstream>
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/area/problem_reporter.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/relations/relations_manager.hpp>
+#include <osmium/visitor.hpp>
+#include <unordered_map>
+
+#include "desktop/osm/code_page_names.h"
+#include "desktop/osm/osm_tags.h"
+#include "desktop/osm/pbf_framing.h"
+#include "desktop/osm/street_addresses.h"
+
+namespace ostrel::desktop {
+
+namespace {
+
+// A failure that ends the read (thrown from the handlers through libosmium).
+struct ReadStop {
+  OsmReadError error;
+  std::string message;
+};
+
+LonLat ToLonLat(const osmium::Location& location) { return {location.lon(), location.lat()}; }
+
+// The multipolygon assembler's problems that matter to the map: a ring that
+// does not close. (Members outside the extract never reach the assembler.)
+class RingProblems : public osmium::area::ProblemReporter {
+ public:
+  void report_ring_not_closed(const osmium::NodeRef& nr, const osmium::Way*) override {
+    if (!openRelations.empty() && openRelations.back().first == object_id()) return;
+    openRelations.emplace_back(object_id(), nr.ref());
+  }
+  std::vector<std::pair<osmium::object_id_type, osmium::object_id_type>> openRelations;  // relation, open end
+};
+
+class ExtractCollector : public osmium::handler::Handler {
+ public:
+  ExtractCollector(OsmModel& model, const ProblemSink& problem) : model_(model), problem_(problem) {}
+
+  void node(const osmium::Node& node) {
+    if (!node.location().valid()) return;
+    const LonLat at = ToLonLat(node.location());
+    dataBounds_.Extend(at);
+    const osmium::TagList& tags = node.tags();
+    if (tags.empty()) return;
+    if (const char* number = tags.get_value_by_key("addr:housenumber")) {
+      numberedNodes_[node.id()] = model_.addresses.size();
+      AddAddress(tags, number, at, "node", node.id());
+    }
+    if (auto kind = PlaceKindOf(tags)) {
+      if (const char* name = tags.get_value_by_key("name")) {
+        const char* population = tags.get_value_by_key("population");
+        model_.places.push_back({*kind, Name(tags, name, "node", node.id()), at,
+                                 population ? static_cast<uint32_t>(std::strtoul(population, nullptr, 10)) : 0u});
+      }
+    }
+    AddPoi(tags, at, node.id(), "node");
+  }
+
+  void way(const osmium::Way& way) {
+    const osmium::TagList& tags = way.tags();
+    if (tags.empty()) return;
+    const auto& nodes = way.nodes();
+    if (nodes.size() > kMaxWayNodes) {
+      problem_(OsmReadError::kWayTooLong, "way " + std::to_string(way.id()) + " has " + std::to_string(nodes.size()) +
+                                              " nodes; OSM allows " + std::to_string(kMaxWayNodes));
+      return;
+    }
+    std::vector<int64_t> ids;
+    std::vector<LonLat> points;
+    for (const auto& nr : nodes) {
+      if (!nr.location().valid()) continue;  // a node outside the extract
+      ids.push_back(nr.ref());
+      points.push_back(ToLonLat(nr.location()));
+    }
+    if (points.size() < 2) return;
+    if (auto roadClass = RoadClassOf(tags)) {
+      const char* name = tags.get_value_by_key("name");
+      // A street's name is checked in its composite form (BuildStreets).
+      std::string converted = name ? Name(tags, name, nullptr, 0) : std::string();
+      if (name) streetNames_.try_emplace(name, converted);
+      highways_.push_back({way.id(), *roadClass, std::move(converted), std::move(ids), std::move(points)});
+      return;
+    }
+    if (const char* interpolation = tags.get_value_by_key("addr:interpolation")) {
+      const std::string_view kind = interpolation;
+      if (kind == "even" || kind == "odd" || kind == "all") {
+        const char* street = tags.get_value_by_key("addr:street");
+        interpolations_.push_back({way.id(), kind == "all" ? 1 : 2, street ? street : "", std::move(ids), std::move(points)});
+      }
+      return;
+    }
+    if (auto kind = LineKindOf(tags)) {
+      const char* name = tags.get_value_by_key("name");
+      model_.lines.push_back({*kind, name ? Name(tags, name, "way", way.id()) : std::string(), way.id(), std::move(points)});
+      return;
+    }
+    // A building's address and a point of interest drawn as an area stand
+    // at the mean of its nodes.
+    if (way.is_closed() && points.size() >= 4) {
+      LonLat centre;
+      for (size_t k = 0; k + 1 < points.size(); ++k) {
+        centre.lon += points[k].lon;
+        centre.lat += points[k].lat;
+      }
+      centre.lon /= static_cast<double>(points.size() - 1);
+      centre.lat /= static_cast<double>(points.size() - 1);
+      if (const char* number = tags.get_value_by_key("addr:housenumber")) AddAddress(tags, number, centre, "way", way.id());
+      AddPoi(tags, centre, way.id(), "way");
+    }
+  }
+
+  void area(const osmium::Area& area) {
+    auto kind = AreaKindOf(area.tags());
+    if (!kind) return;
+    Area result;
+    result.kind = *kind;
+    result.osmId = area.orig_id();
+    result.fromRelation = !area.from_way();
+    if (const char* name = area.tags().get_value_by_key("name"))
+      result.name = Name(area.tags(), name, result.fromRelation ? "relation" : "way", result.osmId);
+    for (const auto& outer : area.outer_rings()) {
+      Polygon polygon;
+      for (const auto& nr : outer) polygon.outer.push_back(ToLonLat(nr.location()));
+      for (const auto& inner : area.inner_rings(outer)) {
+        Ring ring;
+        for (const auto& nr : inner) ring.push_back(ToLonLat(nr.location()));
+        polygon.inners.push_back(std::move(ring));
+      }
+      result.polygons.push_back(std::move(polygon));
+    }
+    if (!result.polygons.empty()) model_.areas.push_back(std::move(result));
+  }
+
+  const std::vector<HighwayWay>& Highways() const { return highways_; }
+  const std::vector<InterpolationWay>& Interpolations() const { return interpolations_; }
+  const std::unordered_map<int64_t, size_t>& NumberedNodes() const { return numberedNodes_; }
+  const LonLatBox& DataBounds() const { return dataBounds_; }
+
+  // The addresses' and interpolation ways' addr:street (read as written)
+  // into the name its street took: a street named in Cyrillic with a
+  // name:en is found under that name. A name no highway has is converted
+  // on its own.
+  void ResolveStreetNames() {
+    const auto resolve = [this](std::string& street) {
+      if (street.empty()) return;
+      if (auto it = streetNames_.find(street); it != streetNames_.end()) street = it->second;
+      else street = converter_.Convert(street, "", "").text;
+    };
+    for (auto& address : model_.addresses) resolve(address.street);
+    for (auto& way : interpolations_) resolve(way.street);
+  }
+
+ private:
+  // The object's name in the code page (name:en, name:latn of its tags
+  // when the name has no place there), checked against the tables' length
+  // (objectKind null: no check; a street's is checked in its composite form).
+  std::string Name(const osmium::TagList& tags, const char* name, const char* objectKind, int64_t id) {
+    const char* en = tags.get_value_by_key("name:en");
+    const char* latn = tags.get_value_by_key("name:latn");
+    CodePageName converted = converter_.Convert(name, en ? en : "", latn ? latn : "");
+    if (converted.changed) ++model_.counts.renamedNames;
+    if (converted.lossy) ++model_.counts.lossyNames;
+    if (objectKind && converted.text.size() > kMaxNameLength) {
+      problem_(OsmReadError::kNameTooLong, std::string(objectKind) + " " + std::to_string(id) + ": the name \"" +
+                                               converted.text + "\" takes " + std::to_string(converted.text.size()) +
+                                               " characters; the name tables take " + std::to_string(kMaxNameLength));
+      converted.text.resize(kMaxNameLength);
+    }
+    return converted.text;
+  }
+
+  void AddAddress(const osmium::TagList& tags, const char* number, LonLat at, const char* objectKind, int64_t id) {
+    const char* street = tags.get_value_by_key("addr:street");
+    AddressPoint address;
+    address.street = street ? street : "";  // ResolveStreetNames converts it
+    address.number = converter_.Convert(number, "", "").text;
+    if (address.number.size() > kMaxNameLength) {
+      problem_(OsmReadError::kNameTooLong, std::string(objectKind) + " " + std::to_string(id) + ": the house number \"" +
+                                               address.number + "\" is longer than " + std::to_string(kMaxNameLength) +
+                                               " characters");
+      address.number.resize(kMaxNameLength);
+    }
+    if (const char* postcode = tags.get_value_by_key("addr:postcode"))
+      address.postcode = converter_.Convert(postcode, "", "").text;
+    if (const char* city = tags.get_value_by_key("addr:city")) address.city = converter_.Convert(city, "", "").text;
+    address.at = at;
+    model_.addresses.push_back(std::move(address));
+  }
+
+  void AddPoi(const osmium::TagList& tags, LonLat at, int64_t id, const char* objectKind) {
+    auto kind = PoiKindOf(tags);
+    if (!kind) return;
+    const char* name = tags.get_value_by_key("name");
+    if (!name) name = tags.get_value_by_key("brand");
+    if (!name) name = tags.get_value_by_key("operator");
+    if (!name || !*name) {
+      ++model_.counts.unnamedPois;
+      return;
+    }
+    model_.pois.push_back({kind->category, Name(tags, name, objectKind, id), kind->kind, at, id});
+  }
+
+  OsmModel& model_;
+  const ProblemSink& problem_;
+  CodePageConverter converter_;
+  std::vector<HighwayWay> highways_;
+  std::vector<InterpolationWay> interpolations_;
+  std::unordered_map<int64_t, size_t> numberedNodes_;
+  std::unordered_map<std::string, std::string> streetNames_;  // as written, converted
+  LonLatBox dataBounds_;
+};
+
+enum class InputFormat { kXml, kCompressedXml, kPbf };
+
+// The format by the content's first byte (after a byte-order mark and
+// blanks), compressed XML by the name.
+InputFormat FormatOf(std::string_view head, const std::string& name) {
+  const auto endsWith = [&](std::string_view suffix) {
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  if (endsWith(".gz") || endsWith(".bz2")) return InputFormat::kCompressedXml;
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+  while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
+    head.remove_prefix(1);
+  return !head.empty() && head.front() == '<' ? InputFormat::kXml : InputFormat::kPbf;
+}
+
+OsmReadResult DamagedPbf(const std::string& name, const std::string& problem) {
+  return {{}, {OsmReadError::kDamagedPbf, name + ": damaged or truncated PBF file (" + problem + ")"}};
+}
+
+OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const std::string& name,
+                       const OsmReadOptions& options) {
+  OsmReadResult result;
+  OsmModel& model = result.model;
+  const ProblemSink problem = [&](OsmReadError error, const std::string& message) {
+    if (!options.skipDamagedObjects) throw ReadStop{error, name + ": " + message};
+    model.skipped.push_back({static_cast<int>(error), message});
+  };
+  try {
+    RingProblems ringProblems;
+    osmium::area::Assembler::config_type config;
+    config.problem_reporter = &ringProblems;
+    config.create_empty_areas = false;
+    osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, AreaTagsFilter()};
+    osmium::relations::read_relations(file, areas);
+
+    using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+    Index index;
+    osmium::handler::NodeLocationsForWays<Index> locations{index};
+    locations.ignore_errors();
+    ExtractCollector collector{model, problem};
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr};
+    const osmium::Box header = reader.header().box();
+    osmium::apply(reader, locations, collector, areas.handler([&collector](osmium::memory::Buffer&& buffer) {
+      osmium::apply(buffer, collector);
+    }));
+    reader.close();
+    for (const auto& [relation, node] : ringProblems.openRelations)
+      problem(OsmReadError::kMultipolygonNotClosed, "the multipolygon of relation " + std::to_string(relation) +
+                                                        " does not close (its ring ends open at node " +
+                                                        std::to_string(node) + ")");
+    model.counts.incompleteRelations = static_cast<uint32_t>(areas.relations_database().count_relations());
+
+    if (header.valid())
+      model.bounds = {{header.bottom_left().lon(), header.bottom_left().lat()},
+                      {header.top_right().lon(), header.top_right().lat()}};
+    else
+      model.bounds = collector.DataBounds();
+    if (collector.Highways().empty())
+      throw ReadStop{OsmReadError::kNoStreets, name + ": the extract has no streets (no way with a highway tag the map takes)"};
+    collector.ResolveStreetNames();
+    BuildStreets(collector.Highways(), model, problem);
+    AddInterpolatedHouses(collector.Interpolations(), collector.NumberedNodes(), model);
+    AssignAddresses(model, options.maxHouseDistance);
+  } catch (const ReadStop& stop) {
+    result.model = {};
+    result.failure = {stop.error, stop.message};
+  } catch (const std::exception& e) {
+    result.model = {};
+    if (format == InputFormat::kPbf)
+      result = DamagedPbf(name, e.what());
+    else
+      result.failure = {OsmReadError::kNotOsmXml, name + ": not an OSM XML file (" + e.what() + ")"};
+  }
+  return result;
+}
+
+const char* OsmiumFormatOf(InputFormat format) {
+  switch (format) {
+    case InputFormat::kXml: return "osm";
+    case InputFormat::kCompressedXml: return "";
+    case InputFormat::kPbf: return "pbf";
+  }
+  return "";
+}
+
+}  // namespace
+
+OsmReadResult ReadOsmExtract(const std::filesystem::path& path, const OsmReadOptions& options) {
+  const std::string name = path.string();
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(path, ec))
+    return {{}, {OsmReadError::kCannotOpen, name + ": cannot open the file"}};
+  char head[64];
+  in.read(head, sizeof head);
+  const auto got = static_cast<size_t>(in.gcount());
+  if (got == 0) return {{}, {OsmReadError::kEmptyFile, name + ": the file is empty"}};
+  const InputFormat format = FormatOf({head, got}, name);
+  // The PBF's framing is walked first: libosmium's parser is not made for
+  // every damage (a blob header without its type reaches a string
+  // comparison with no string).
+  if (format == InputFormat::kPbf) {
+    std::error_code sizeError;
+    const uint64_t size = std::filesystem::file_size(path, sizeError);
+    if (sizeError) return {{}, {OsmReadError::kCannotOpen, name + ": " + sizeError.message()}};
+    in.clear();
+    const std::string problem = PbfFramingProblem(size, [&in](uint64_t offset, size_t n, std::string& out) {
+      out.resize(n);
+      in.seekg(static_cast<std::streamoff>(offset));
+      in.read(out.data(), static_cast<std::streamsize>(n));
+      return static_cast<size_t>(in.gcount()) == n;
+    });
+    if (!problem.empty()) return DamagedPbf(name, problem);
+  }
+  try {
+    const osmium::io::File file = format == InputFormat::kCompressedXml ? osmium::io::File{name}
+                                                                         : osmium::io::File{name, OsmiumFormatOf(format)};
+    return ReadFile(file, format, name, options);
+  } catch (const std::exception& e) {
+    return {{}, {OsmReadError::kCannotOpen, name + ": " + e.what()}};
+  }
+}
+
+OsmReadResult ReadOsmExtractFromMemory(std::string_view bytes, const std::string& name, const OsmReadOptions& options) {
+  if (bytes.empty()) return {{}, {OsmReadError::kEmptyFile, name + ": the file is empty"}};
+  InputFormat format = FormatOf(bytes.substr(0, 64), name);
+  if (format == InputFormat::kCompressedXml) format = InputFormat::kXml;
+  if (format == InputFormat::kPbf) {
+    const std::string problem = PbfFramingProblem(bytes.size(), [bytes](uint64_t offset, size_t n, std::string& out) {
+      if (offset > bytes.size() || n > bytes.size() - offset) return false;
+      out.assign(bytes.substr(static_cast<size_t>(offset), n));
+      return true;
+    });
+    if (!problem.empty()) return DamagedPbf(name, problem);
+  }
+  const osmium::io::File file{bytes.data(), bytes.size(), OsmiumFormatOf(format)};
+  return ReadFile(file, format, name, options);
+}
+
+}  // namespace ostrel::desktop

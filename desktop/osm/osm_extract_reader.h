@@ -1,0 +1,43 @@
+// Reads an OpenStreetMap extract (.osm XML, .osm.pbf, and XML compressed
+// with gzip or bzip2) into the map builder's model (osm_model.h) with
+// libosmium: node locations for the ways from a location index, areas and
+// multipolygon relations from its multipolygon assembler. Which tags go
+// where is in docs/map_builder.md.
+//
+// Bad input ends the read with a failure that names the problem (its own
+// OsmReadError). A damaged object (a name longer than the tables take, a
+// way of more nodes than OSM allows, a multipolygon whose rings do not
+// close) ends it too, unless the options say to step over it: the object is
+// then left out (a long name shortened) and listed in the model's skipped
+// objects.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "desktop/osm/osm_model.h"
+#include "desktop/osm/osm_read_error.h"
+
+namespace ostrel::desktop {
+
+struct OsmReadOptions {
+  bool skipDamagedObjects = false;
+  // How far a house may stand from a segment of its street, in metres.
+  double maxHouseDistance = 150;
+};
+
+struct OsmReadResult {
+  OsmModel model;         // empty on failure
+  OsmReadFailure failure;  // kNone on success
+};
+
+// The format is the content's: text starting with '<' is XML, a name ending
+// ".gz" or ".bz2" compressed XML, anything else PBF.
+OsmReadResult ReadOsmExtract(const std::filesystem::path& file, const OsmReadOptions& options = {});
+
+// The same from bytes in memory (the fuzz target's way in); name is used in
+// messages.
+OsmReadResult ReadOsmExtractFromMemory(std::string_view bytes, const std::string& name,
+                                       const OsmReadOptions& options = {});
+
+}  // namespace ostrel::desktop

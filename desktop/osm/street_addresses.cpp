@@ -1,0 +1,260 @@
+#include "desktop/osm/street_addresses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
+
+#include "desktop/osm/street_names.h"
+#include "geodesy/datums/geodesy_constants.h"
+
+namespace ostrel::desktop {
+
+namespace {
+
+// Metres east and north of a reference point (an equirectangular view,
+// good over the few hundred metres a house lies from its street).
+struct LocalXY {
+  double x = 0;
+  double y = 0;
+};
+
+LocalXY ToLocal(LonLat p, LonLat origin) {
+  return {(p.lon - origin.lon) * kDegToRad * kEarthMeanRadius * std::cos(origin.lat * kDegToRad),
+          (p.lat - origin.lat) * kDegToRad * kEarthMeanRadius};
+}
+
+double PolylineLength(const std::vector<LonLat>& points, size_t from, size_t to) {
+  double length = 0;
+  for (size_t k = from; k + 1 <= to && k + 1 < points.size(); ++k) {
+    const LocalXY d = ToLocal(points[k + 1], points[k]);
+    length += std::hypot(d.x, d.y);
+  }
+  return length;
+}
+
+// Where a house stands against a polyline: its distance, the fraction of
+// the length at its foot, and the side (left of the line's direction).
+struct Foot {
+  double distance = std::numeric_limits<double>::infinity();
+  double fraction = 0;
+  bool left = false;
+};
+
+Foot FootOn(const std::vector<LonLat>& points, LonLat house) {
+  Foot best;
+  const double total = PolylineLength(points, 0, points.size() - 1);
+  double along = 0;
+  for (size_t k = 0; k + 1 < points.size(); ++k) {
+    const LocalXY b = ToLocal(points[k + 1], points[k]);
+    const LocalXY h = ToLocal(house, points[k]);
+    const double len2 = b.x * b.x + b.y * b.y;
+    const double t = len2 > 0 ? std::clamp((h.x * b.x + h.y * b.y) / len2, 0.0, 1.0) : 0.0;
+    const double dx = h.x - t * b.x, dy = h.y - t * b.y;
+    const double distance = std::hypot(dx, dy);
+    const double len = std::sqrt(len2);
+    if (distance < best.distance) {
+      best.distance = distance;
+      best.fraction = total > 0 ? (along + t * len) / total : 0;
+      best.left = b.x * h.y - b.y * h.x > 0;
+    }
+    along += len;
+  }
+  return best;
+}
+
+// The ways cut at every inner node that another way (or the way itself
+// again) uses.
+std::vector<std::pair<size_t, size_t>> CutPoints(const HighwayWay& way,
+                                                 const std::unordered_map<int64_t, int>& uses) {
+  std::vector<std::pair<size_t, size_t>> pieces;
+  size_t start = 0;
+  for (size_t k = 1; k + 1 < way.nodeIds.size(); ++k) {
+    if (uses.at(way.nodeIds[k]) < 2) continue;
+    pieces.emplace_back(start, k);
+    start = k;
+  }
+  if (way.points.size() >= 2) pieces.emplace_back(start, way.points.size() - 1);
+  return pieces;
+}
+
+void FillSide(SideRange& side) {
+  std::sort(side.houses.begin(), side.houses.end(),
+            [](const HouseOnSegment& a, const HouseOnSegment& b) { return a.fraction < b.fraction; });
+  bool anyEven = false, anyOdd = false, first = true;
+  for (const auto& house : side.houses) {
+    if (house.number == 0) continue;
+    (house.number % 2 == 0 ? anyEven : anyOdd) = true;
+    if (first) side.first = house.number;
+    side.last = house.number;
+    first = false;
+  }
+  side.parity = first ? Parity::kUndefined : anyEven && anyOdd ? Parity::kMixed : anyEven ? Parity::kEven : Parity::kOdd;
+}
+
+template <typename Count>
+std::string MostCommon(const std::map<std::string, Count>& counts) {
+  std::string best;
+  Count most = 0;
+  for (const auto& [text, n] : counts)
+    if (!text.empty() && n > most) {
+      best = text;
+      most = n;
+    }
+  return best;
+}
+
+}  // namespace
+
+uint32_t LeadingNumber(const std::string& text) {
+  uint32_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    if (n > 100000000) return 0;  // no house number
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return n;
+}
+
+void BuildStreets(const std::vector<HighwayWay>& ways, OsmModel& model, const ProblemSink& problem) {
+  std::unordered_map<int64_t, int> uses;
+  for (const auto& way : ways)
+    for (int64_t id : way.nodeIds) ++uses[id];
+
+  std::vector<std::string> names;
+  for (const auto& way : ways)
+    if (!way.name.empty()) names.push_back(way.name);
+  model.words = MakeStreetWordLists(names);
+
+  std::map<std::pair<std::string, RoadClass>, size_t> streetOf;
+  for (const auto& way : ways) {
+    auto [it, added] = streetOf.try_emplace({way.name, way.roadClass}, model.streets.size());
+    if (added) {
+      Street street;
+      street.osmName = way.name;
+      street.roadClass = way.roadClass;
+      street.name = SplitStreetName(way.name, model.words);
+      const size_t length = street.name.Composite().size();
+      if (length > kMaxNameLength) {
+        problem(OsmReadError::kNameTooLong,
+                "way " + std::to_string(way.id) + ": the street name \"" + way.name + "\" takes " +
+                    std::to_string(length) + " characters; the name tables take " + std::to_string(kMaxNameLength));
+        street.name.base.resize(street.name.base.size() - std::min(street.name.base.size(), length - kMaxNameLength));
+      }
+      model.streets.push_back(std::move(street));
+    }
+    Street& street = model.streets[it->second];
+    for (const auto& [from, to] : CutPoints(way, uses)) {
+      StreetSegment segment;
+      segment.wayId = way.id;
+      segment.points.assign(way.points.begin() + static_cast<std::ptrdiff_t>(from),
+                            way.points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+      street.segments.push_back(std::move(segment));
+    }
+  }
+}
+
+void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
+                           const std::unordered_map<int64_t, size_t>& numberedNodes, OsmModel& model) {
+  for (const auto& way : ways) {
+    // The numbered nodes along the way, by their index in it.
+    std::vector<std::pair<size_t, size_t>> numbered;  // way index, address index
+    for (size_t k = 0; k < way.nodeIds.size(); ++k)
+      if (auto it = numberedNodes.find(way.nodeIds[k]); it != numberedNodes.end()) numbered.emplace_back(k, it->second);
+    for (size_t n = 0; n + 1 < numbered.size(); ++n) {
+      const auto [i, a] = numbered[n];
+      const auto [j, b] = numbered[n + 1];
+      const AddressPoint from = model.addresses[a];
+      const AddressPoint to = model.addresses[b];
+      const uint32_t first = LeadingNumber(from.number), last = LeadingNumber(to.number);
+      const std::string street = !way.street.empty() ? way.street : from.street;
+      if (first == 0 || last == 0 || first == last || street.empty()) continue;
+      const int64_t step = last > first ? way.step : -way.step;
+      const double total = PolylineLength(way.points, i, j);
+      if ((static_cast<int64_t>(last) - first) / step > 1000) continue;  // no street has that many houses
+      for (int64_t number = static_cast<int64_t>(first) + step; step > 0 ? number < last : number > last; number += step) {
+        // The position at the number's share of the length between the ends.
+        const double share = static_cast<double>(number - first) / (static_cast<double>(last) - first);
+        double want = share * total, along = 0;
+        LonLat at = way.points[j];
+        for (size_t k = i; k < j; ++k) {
+          const double len = PolylineLength(way.points, k, k + 1);
+          if (along + len >= want && len > 0) {
+            const double t = (want - along) / len;
+            at = {way.points[k].lon + t * (way.points[k + 1].lon - way.points[k].lon),
+                  way.points[k].lat + t * (way.points[k + 1].lat - way.points[k].lat)};
+            break;
+          }
+          along += len;
+        }
+        AddressPoint house;
+        house.street = street;
+        house.number = std::to_string(number);
+        house.postcode = from.postcode;
+        house.city = from.city;
+        house.at = at;
+        house.interpolated = true;
+        model.addresses.push_back(std::move(house));
+      }
+    }
+  }
+}
+
+void AssignAddresses(OsmModel& model, double maxDistance) {
+  std::unordered_map<std::string, std::vector<size_t>> streetsByName;
+  for (size_t s = 0; s < model.streets.size(); ++s)
+    if (!model.streets[s].osmName.empty()) streetsByName[model.streets[s].osmName].push_back(s);
+
+  std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
+  for (auto& address : model.addresses) {
+    auto it = streetsByName.find(address.street);
+    if (it == streetsByName.end()) continue;
+    Foot best;
+    StreetSegment* bestSegment = nullptr;
+    size_t bestStreet = 0;
+    for (size_t s : it->second)
+      for (auto& segment : model.streets[s].segments) {
+        const Foot foot = FootOn(segment.points, address.at);
+        if (foot.distance < best.distance) {
+          best = foot;
+          bestSegment = &segment;
+          bestStreet = s;
+        }
+      }
+    if (!bestSegment || best.distance > maxDistance) continue;
+    address.assigned = true;
+    (best.left ? bestSegment->left : bestSegment->right)
+        .houses.push_back({address.number, LeadingNumber(address.number), best.fraction, address.at, address.interpolated});
+    ++streetPostcodes[bestStreet][address.postcode];
+  }
+  for (size_t s = 0; s < model.streets.size(); ++s) {
+    model.streets[s].postcode = MostCommon(streetPostcodes[s]);
+    for (auto& segment : model.streets[s].segments) {
+      FillSide(segment.left);
+      FillSide(segment.right);
+    }
+  }
+
+  model.counts.unassignedAddresses = 0;
+  struct PostcodeSum {
+    double lon = 0, lat = 0;
+    uint32_t houses = 0;
+    std::map<std::string, int> cities;
+  };
+  std::map<std::string, PostcodeSum> sums;
+  for (const auto& address : model.addresses) {
+    if (!address.assigned) ++model.counts.unassignedAddresses;
+    if (address.postcode.empty()) continue;
+    PostcodeSum& sum = sums[address.postcode];
+    sum.lon += address.at.lon;
+    sum.lat += address.at.lat;
+    ++sum.houses;
+    ++sum.cities[address.city];
+  }
+  model.postcodes.clear();
+  for (const auto& [code, sum] : sums)
+    model.postcodes.push_back({code, MostCommon(sum.cities), {sum.lon / sum.houses, sum.lat / sum.houses}, sum.houses});
+}
+
+}  // namespace ostrel::desktop

@@ -1,0 +1,58 @@
+// The street network and its house numbers, made from the ways and
+// addresses the extract's read collected: highways cut into segments at
+// the nodes they share (the crossings), grouped into streets by name and
+// class, their names split into the composite form; interpolation ways
+// spread into houses; every house placed on the nearest segment of its
+// street, on the side it stands, and each side's range and parity taken
+// from its houses.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/osm/osm_model.h"
+#include "desktop/osm/osm_read_error.h"
+
+namespace ostrel::desktop {
+
+struct HighwayWay {
+  int64_t id = 0;
+  RoadClass roadClass = RoadClass::kStreet;
+  std::string name;  // converted
+  std::vector<int64_t> nodeIds;
+  std::vector<LonLat> points;  // one per node
+};
+
+// addr:interpolation: the way's nodes, of which some carry house numbers.
+struct InterpolationWay {
+  int64_t id = 0;
+  int step = 2;        // 2 for even and odd, 1 for all
+  std::string street;  // the way's addr:street, converted (may be empty)
+  std::vector<int64_t> nodeIds;
+  std::vector<LonLat> points;
+};
+
+// Reports a damaged object; throws when the read stops there.
+using ProblemSink = std::function<void(OsmReadError, const std::string&)>;
+
+// model.streets and model.words from the ways; a composite name longer
+// than the tables take is reported and (when the sink returns) its base cut.
+void BuildStreets(const std::vector<HighwayWay>& ways, OsmModel& model, const ProblemSink& problem);
+
+// Houses between the numbered nodes of each way (numberedNodes: node id to
+// its index in model.addresses), appended to model.addresses.
+void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
+                           const std::unordered_map<int64_t, size_t>& numberedNodes, OsmModel& model);
+
+// Places every address on its street's nearest segment within
+// maxDistance metres; fills the sides' ranges, the streets' postcodes, the
+// model's postcodes and the unassigned count.
+void AssignAddresses(OsmModel& model, double maxDistance);
+
+// The leading decimal digits of a house number ("12A" 12, "3-1" 3); 0
+// when it has none.
+uint32_t LeadingNumber(const std::string& text);
+
+}  // namespace ostrel::desktop
