@@ -9,7 +9,8 @@
 //
 // Prints the name its pty is opened by, then streams one epoch a second
 // along a straight track from the start position at the given speed and
-// course (a receiver that stands, --speed 0, reports no course). It stands
+// course (a receiver that stands, --speed 0, reports no course unless
+// --course gives the course it last moved on). It stands
 // --height metres above the ellipsoid; without --height, on the ground of
 // the device root's elevation data where they cover the start (--root), else
 // at 545.4 m.
@@ -92,7 +93,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup/program_hooks.h"
 #include "desktop/gnss/sky_model.h"
+#include "frame/settings/settings_store.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/screen/map_startup.h"
+#include "mapview/topo/elevation_tile_decoder.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_set.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 #include "tests/support/maths_constants.h"
@@ -145,6 +154,33 @@ struct Options {
   uint64_t noiseSeed = 0;
 };
 
+// The ground at a place from the elevation data of the device root's map
+// set, as the program's profiles read it; false where the root has none
+// there (or no map set).
+bool GroundHeight(const std::string& root, double latitude, double longitude, double& metres) {
+  if (!ostrel::InstallProgramHooks()) return false;
+  ostrel::storage::SetDeviceRoot(root);
+  ostrel::ResetSettingsToFactory();
+  ostrel::gui::GuiDisplay display;
+  ostrel::GetMapCanvas().Create(&display);
+  ostrel::InitMapEngine();
+  ostrel::PrepareMapFiles();
+  bool found = false;
+  if (ostrel::LoadStartupMap() && ostrel::CurrentMapSet() != nullptr &&
+      ostrel::CurrentMapSet()->ElevationLayer != nullptr) {
+    const double point[2] = {longitude, latitude};
+    int16_t elevation = ostrel::kNoElevation;
+    if (ostrel::CurrentMapSet()->ElevationLayer->ElevationsAlongLine(point, 1, &elevation, 0) != ostrel::kProfileFailed &&
+        elevation != ostrel::kNoElevation) {
+      metres = elevation;
+      found = true;
+    }
+  }
+  ostrel::DestroyMapSet();
+  ostrel::GetMapCanvas().Destroy();
+  return found;
+}
+
 int BaudCode(uint32_t baud) {
   for (int i = 0; i < 10; ++i) {
     if (kBaudTable[i] == baud) return i;
@@ -166,8 +202,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.state.longitudeDeg = atof(value);
     else if (key == "--speed")
       o.state.speedMps = atof(value);
-    else if (key == "--course")
+    else if (key == "--course") {
       o.state.courseDeg = atof(value);
+      o.state.keepsCourse = true;
+    }
     else if (key == "--sats")
       o.state.satellites.assign(kGpsSatellites, kGpsSatellites + std::clamp(atoi(value), 0, 12));
     else if (key == "--sbas")
@@ -829,6 +867,12 @@ int main(int argc, char** argv) {
                  "  [--height M] [--noise SEED]\n");
     return 2;
   }
+  // Without --height it stands on the ground where the root's elevation
+  // data cover the start.
+  double ground = 0.0;
+  if (!options.heightGiven && !options.root.empty() &&
+      GroundHeight(options.root, options.state.latitudeDeg, options.state.longitudeDeg, ground))
+    options.state.heightM = ground;
   for (const std::string& file : {options.hold, options.lose}) {
     if (!file.empty() && unlink(file.c_str()) != 0 && errno != ENOENT) {
       std::fprintf(stderr, "receiver_emulator: cannot remove the file %s\n", file.c_str());

@@ -109,6 +109,9 @@ struct EpochState {
   double heightM = 545.4;
   double speedMps = 1.5;
   double courseDeg = 84.4;
+  // Standing (speed 0), it still reports courseDeg, the course it last
+  // moved on; otherwise a standing receiver reports no course.
+  bool keepsCourse = false;
   int gpsWeek = 2300;
   double gpsSeconds = 302400.0;  // seconds of week
   int leapSeconds = 18;
@@ -168,9 +171,10 @@ inline std::string Gga(const EpochState& s) {
                   Format(",1,%02zu,0.9,%.1f,M,47.0,M,,", s.satellites.size(), s.heightM));
 }
 
-// The course field: empty for a receiver that stands (it has no course).
+// The course field: empty for a receiver that stands (it has no course),
+// unless it keeps the course it last moved on.
 inline std::string CourseField(const EpochState& s, const char* format) {
-  return s.speedMps == 0.0 ? std::string() : Format(format, s.courseDeg);
+  return s.speedMps == 0.0 && !s.keepsCourse ? std::string() : Format(format, s.courseDeg);
 }
 
 inline std::string Rmc(const EpochState& s) {
