@@ -3,8 +3,8 @@
 // the raw-data file and RTKLIB's rnx2rtkp solves it (single point, broadcast
 // ephemerides and ionosphere, Saastamoinen troposphere). Every epoch's
 // solution lands within 5 m of the emulator's position without noise and
-// within 10 m with it, standing and moving alike. The same file, damaged,
-// is refused with nothing written.
+// within 10 m with it, standing and moving alike. A job file converts its
+// raw files; the same file, damaged, is refused with nothing written.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +150,21 @@ TEST_P(RawToRinexLive, RtklibSolvesTheConvertedSessionAtTheEmulatorsPlace) {
   EXPECT_GE(solutions, kEpochs);
   EXPECT_EQ(solutions, epochs) << "every epoch solved";
   std::printf("%s: %zu epochs, largest distance from the emulator's place %.3f m\n", s.name, solutions, worst);
+
+  // A job file stands for its raw files (NAME.R00 .. R99, any case).
+  const fs::path job = root_.Path() / "job";
+  fs::create_directories(job);
+  std::ofstream(job / "SURVEY.QVJ") << "job";
+  fs::copy_file(raw, job / "SURVEY.R00");
+  fs::copy_file(raw, job / "survey.r01");
+  fs::copy_file(raw, job / "SURVEY2.R00");
+  const ToolRun jobRun = RunTool({kRawToRinex, (job / "SURVEY.QVJ").string()});
+  EXPECT_EQ(jobRun.code, 0);
+  EXPECT_EQ(jobRun.lines.size(), 4u) << "observation and navigation of its two raw files";
+  EXPECT_TRUE(fs::exists(job / "SURVEY_R00.obs"));
+  EXPECT_TRUE(fs::exists(job / "survey_r01.obs"));
+  EXPECT_FALSE(fs::exists(job / "SURVEY2_R00.obs")) << "another job's";
+  EXPECT_EQ(ReadText(job / "SURVEY_R00.obs").substr(200), obsText.substr(200)) << "the same conversion";
 
   // The same file damaged: refused, nothing written.
   const std::string bytes = ReadText(raw);
