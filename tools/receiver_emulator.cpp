@@ -729,7 +729,7 @@ class Emulator {
     o_.state.satellites.clear();
     for (const gnss::Measurement& m : measured) o_.state.satellites.push_back(InView(m));
     for (size_t i = 0; i < o_.sbas.size(); ++i)
-      measured.push_back(receiver_.Fixed(o_.sbas[i].prn, geo_[i], kGeoClockOffset, Now(), at));
+      measured.push_back(receiver_.Fixed(o_.sbas[i].prn, geo_[i], kGeoClockOffset, o_.sbas[i].snr, Now(), at));
     return measured;
   }
 

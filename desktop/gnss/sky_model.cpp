@@ -314,10 +314,13 @@ std::vector<Measurement> Receiver::Epoch(const GpsTime& receiverTime, const Geod
   return out;
 }
 
-Measurement Receiver::Fixed(int prn, const Vector3& position, double clock, const GpsTime& t, const Geodetic& at) {
+Measurement Receiver::Fixed(int prn, const Vector3& position, double clock, int snr, const GpsTime& t,
+                           const Geodetic& at) {
   const Vector3 ecef = ToEcef(at);
-  return Measure(prn, [&](const GpsTime& when) { return ViewFromFixed(position, clock, when, ecef, at); }, 0.0, t,
-                 at);
+  Measurement m = Measure(prn, [&](const GpsTime& when) { return ViewFromFixed(position, clock, when, ecef, at); },
+                          0.0, t, at);
+  m.snr = snr;
+  return m;
 }
 
 }  // namespace ostrel::gnss

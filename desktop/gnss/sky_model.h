@@ -109,8 +109,9 @@ class Receiver {
   std::vector<Measurement> Epoch(const GpsTime& t, const Geodetic& at);
   const std::vector<int>& Tracked() const { return tracked_; }
   // A satellite outside the constellation that stands still in the
-  // earth-fixed frame (an SBAS GEO), measured at receiver time t.
-  Measurement Fixed(int prn, const Vector3& position, double clock, const GpsTime& t, const Geodetic& at);
+  // earth-fixed frame (an SBAS GEO), at a steady signal level, measured at
+  // receiver time t.
+  Measurement Fixed(int prn, const Vector3& position, double clock, int snr, const GpsTime& t, const Geodetic& at);
 
  private:
   using Viewer = std::function<SatelliteView(const GpsTime&)>;
