@@ -1,5 +1,5 @@
 // GPS satellites from their broadcast ephemerides: the user algorithm of the
-// GPS interface specification for the satellite's earth-fixed position and
+// GPS interface document (IS-GPS-200) for the satellite's earth-fixed position and
 // its clock correction (the polynomial and the relativistic term), and GPS
 // time as week and seconds, which keeps the precision a carrier phase needs
 // (a count of seconds since 1980 in one double would not).
@@ -9,7 +9,7 @@
 
 namespace ostrel::gnss {
 
-// The constants the interface specification fixes for the user algorithm.
+// The constants the interface document fixes for the user algorithm.
 inline constexpr double kGpsGravity = 3.986005e14;         // m^3/s^2
 inline constexpr double kEarthRotationRate = 7.2921151467e-5;  // rad/s
 inline constexpr double kLightSpeed = 299792458.0;         // m/s
