@@ -5,11 +5,25 @@
 //                     [--seconds N]
 //                     [--bad-checksum N] [--truncate N] [--garbage N]
 //                     [--silence FROM:SECONDS] [--hold FILE] [--lose FILE]
-//                     [--epoch-ms MS] [--log 1]
+//                     [--epoch-ms MS] [--log 1] [--height M] [--noise SEED]
 //
 // Prints the name its pty is opened by, then streams one epoch a second
 // along a straight track from the start position at the given speed and
-// course. The name is /proc/PID/fd/N, its own open descriptor of the pty's
+// course (a receiver that stands, --speed 0, reports no course unless
+// --course gives the course it last moved on). It stands
+// --height metres above the ellipsoid; without --height, on the ground of
+// the device root's elevation data where they cover the start (--root), else
+// at 545.4 m.
+//
+// The satellites fly on orbits (desktop/gnss/sky_model.h): the GPS
+// satellites of its sky stand at their listed elevations and azimuths at the
+// start, as seen from the start position, and move on from there; those
+// that set give way to others that rise. Each measurement (MCA) carries the
+// code range, the L1 carrier phase and the Doppler the orbit, the clocks,
+// the ionosphere and the troposphere give; the ephemerides (SNV), the
+// ionosphere parameters (ION) and the almanac are those of the same orbits.
+// --noise SEED adds seeded white noise to the measurements; without it they
+// are exact. The name is /proc/PID/fd/N, its own open descriptor of the pty's
 // terminal side: it opens the pty while the emulator runs and nothing once
 // it is gone, however it ended (SIGKILL too), whereas the pty's number
 // (/dev/pts/N) is given to the next pty opened anywhere. At power-on
@@ -20,8 +34,9 @@
 // the observation indicator (OBI) and the A2D values, and answers the
 // almanac request with one "$GPALM" per satellite.
 //
-// --sats N (0..12) streams N GPS satellites (five by default), each with its
-// own PRN, elevation, azimuth and signal; --sbas N (0..2) adds SBAS
+// --sats N (0..12) tracks N GPS satellites (five by default), at the start
+// the first N of the sky's table, each with its own PRN, elevation, azimuth
+// and signal; --sbas N (0..2) adds SBAS
 // satellites 33 and 35 (SBAS numbers 120 and 122), measured on channels of
 // their own and sending GEO navigation data (SNW) for their slots.
 //
@@ -78,6 +93,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/startup/program_hooks.h"
+#include "desktop/gnss/sky_model.h"
+#include "frame/settings/settings_store.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/screen/map_startup.h"
+#include "mapview/topo/elevation_tile_decoder.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_set.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 #include "tests/support/maths_constants.h"
@@ -103,7 +127,13 @@ const rf::SatelliteInView kGpsSatellites[] = {
 const rf::SatelliteInView kSbasSatellites[] = {{33, 30, 200, 40}, {35, 25, 120, 38}};
 constexpr int kFirstSbasPrn = 33;
 constexpr double kGeoRadius = 42164000.0;  // metres from the earth's centre
+constexpr float kGeoClockOffset = 2.5e-8f, kGeoClockDrift = 1.0e-12f;  // s, s/s
 constexpr int kFullLineLookMs = 100;
+constexpr double kDegree = ostrel::testing::kDeg;
+constexpr double kSemicircle = ostrel::testing::kGpsPi;  // radians
+// The Doppler goes in the measurement's 32-bit range word in millihertz.
+constexpr double kDopplerUnitsPerHz = 1000.0;
+constexpr int kUsedLock = 24;
 
 struct Options {
   std::string root;
@@ -120,7 +150,36 @@ struct Options {
   bool log = false;
   rf::EpochState state;
   std::vector<rf::SatelliteInView> sbas;
+  bool heightGiven = false;
+  uint64_t noiseSeed = 0;
 };
+
+// The ground at a place from the elevation data of the device root's map
+// set, as the program's profiles read it; false where the root has none
+// there (or no map set).
+bool GroundHeight(const std::string& root, double latitude, double longitude, double& metres) {
+  if (!ostrel::InstallProgramHooks()) return false;
+  ostrel::storage::SetDeviceRoot(root);
+  ostrel::ResetSettingsToFactory();
+  ostrel::gui::GuiDisplay display;
+  ostrel::GetMapCanvas().Create(&display);
+  ostrel::InitMapEngine();
+  ostrel::PrepareMapFiles();
+  bool found = false;
+  if (ostrel::LoadStartupMap() && ostrel::CurrentMapSet() != nullptr &&
+      ostrel::CurrentMapSet()->ElevationLayer != nullptr) {
+    const double point[2] = {longitude, latitude};
+    int16_t elevation = ostrel::kNoElevation;
+    if (ostrel::CurrentMapSet()->ElevationLayer->ElevationsAlongLine(point, 1, &elevation, 0) != ostrel::kProfileFailed &&
+        elevation != ostrel::kNoElevation) {
+      metres = elevation;
+      found = true;
+    }
+  }
+  ostrel::DestroyMapSet();
+  ostrel::GetMapCanvas().Destroy();
+  return found;
+}
 
 int BaudCode(uint32_t baud) {
   for (int i = 0; i < 10; ++i) {
@@ -143,8 +202,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.state.longitudeDeg = atof(value);
     else if (key == "--speed")
       o.state.speedMps = atof(value);
-    else if (key == "--course")
+    else if (key == "--course") {
       o.state.courseDeg = atof(value);
+      o.state.keepsCourse = true;
+    }
     else if (key == "--sats")
       o.state.satellites.assign(kGpsSatellites, kGpsSatellites + std::clamp(atoi(value), 0, 12));
     else if (key == "--sbas")
@@ -165,6 +226,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.hold = value;
     else if (key == "--lose")
       o.lose = value;
+    else if (key == "--height") {
+      o.state.heightM = atof(value);
+      o.heightGiven = true;
+    } else if (key == "--noise")
+      o.noiseSeed = std::strtoull(value, nullptr, 10);
     else if (key == "--silence") {
       if (std::sscanf(value, "%d:%d", &o.silenceFrom, &o.silenceFor) != 2) return false;
     } else {
@@ -417,9 +483,147 @@ class ReceiverPortMapping {
   bool mapped_ = false;
 };
 
+namespace gnss = ostrel::gnss;
+
+gnss::Geodetic PlaceOf(const rf::EpochState& s) {
+  return {s.latitudeDeg * kDegree, s.longitudeDeg * kDegree, s.heightM};
+}
+
+// The start sky: the table's satellites where the table puts them, the
+// azimuth in the middle of the two-degree step the measurement message
+// carries, so that the sky plot shows the table's places for a while.
+std::vector<gnss::SkyPlace> StartSky() {
+  std::vector<gnss::SkyPlace> sky;
+  for (const rf::SatelliteInView& sat : kGpsSatellites)
+    sky.push_back({sat.prn, double(sat.elevationDeg), double(sat.azimuthDeg / 2 * 2 + 1), sat.snr});
+  return sky;
+}
+
+std::vector<int> PrnsOf(const std::vector<rf::SatelliteInView>& satellites) {
+  std::vector<int> prns;
+  for (const rf::SatelliteInView& sat : satellites) prns.push_back(sat.prn);
+  return prns;
+}
+
+// What the sky plot, the satellite counts and the measurement message show
+// of a measurement: whole degrees of elevation, azimuth in whole degrees.
+rf::SatelliteInView InView(const gnss::Measurement& m) {
+  return {m.prn, int(std::clamp(std::lround(m.elevationDeg), 0L, 90L)), int(m.azimuthDeg) % 360, m.snr};
+}
+
+// "$PKVRR,MCA": one measurement; left counts those still to come this epoch.
+// Code (m) and carrier (L1 cycles) as doubles, the Doppler in the range word
+// (millihertz), no smoothing.
+std::string MeasurementFrame(const gnss::Measurement& m, int left, int channel) {
+  const rf::SatelliteInView view = InView(m);
+  std::string d;
+  rf::PutBe(d, 0, 2);
+  rf::PutBe(d, static_cast<uint64_t>(left), 1);
+  rf::PutBe(d, static_cast<uint64_t>(m.prn), 1);
+  rf::PutBe(d, static_cast<uint64_t>(view.elevationDeg), 1);
+  rf::PutBe(d, static_cast<uint64_t>(view.azimuthDeg / 2), 1);
+  rf::PutBe(d, static_cast<uint64_t>(channel), 1);
+  rf::PutBe(d, 0, 1);  // status
+  rf::PutBe(d, kUsedLock, 1);
+  rf::PutBe(d, 0, 1);
+  rf::PutBe(d, static_cast<uint64_t>(m.snr), 1);
+  rf::PutBe(d, 0, 1);
+  rf::PutF64(d, m.code);
+  rf::PutF64(d, m.carrier);
+  rf::PutBe(d, static_cast<uint32_t>(static_cast<int32_t>(std::lround(m.doppler * kDopplerUnitsPerHz))), 4);
+  rf::PutBe(d, 0, 4);
+  return rf::BinaryFrame("MCA", d);
+}
+
+// "$PKVRR,SNV": the broadcast ephemeris at its wire offsets, angles in
+// semicircles, the harmonic corrections in radians and metres.
+std::string EphemerisFrame(const gnss::GpsEphemeris& e) {
+  rf::WireData d(rf::kSnvDataBytes);
+  auto f32 = [&](size_t at, double v) { d.PutF32(at, static_cast<float>(v)); };
+  auto i32 = [&](size_t at, double v) { d.Put(at, static_cast<uint32_t>(static_cast<int32_t>(std::lround(v))), 4); };
+  d.Put(0, static_cast<uint16_t>(e.week), 2);
+  i32(2, e.transmitTime);
+  f32(6, e.groupDelay);
+  i32(10, e.iodc);
+  i32(14, e.toc);
+  f32(18, e.af2);
+  f32(22, e.af1);
+  f32(26, e.af0);
+  i32(30, e.iode);
+  f32(34, e.deltaN / kSemicircle);
+  d.PutF64(38, e.m0 / kSemicircle);
+  d.PutF64(46, e.eccentricity);
+  d.PutF64(54, e.rootA);
+  i32(62, e.toe);
+  const double corrections[] = {e.cic, e.crc, e.cis, e.crs, e.cuc, e.cus};
+  for (size_t i = 0; i < 6; ++i) f32(66 + 4 * i, corrections[i]);
+  d.PutF64(90, e.omega0 / kSemicircle);
+  d.PutF64(98, e.omega / kSemicircle);
+  d.PutF64(106, e.i0 / kSemicircle);
+  f32(114, e.omegaDot / kSemicircle);
+  f32(118, e.iDot / kSemicircle);
+  d.Put(122, static_cast<uint16_t>(e.accuracy), 2);
+  d.Put(124, static_cast<uint16_t>(e.health), 2);
+  d.Put(128, static_cast<uint8_t>(e.prn - 1), 1);
+  return rf::Snv(d);
+}
+
+// "$PKVRR,ION": the Klobuchar parameters alpha0..3 and beta0..3 as eight
+// doubles from wire offset 0.
+std::string IonosphereFrame(const gnss::KlobucharParameters& p) {
+  rf::WireData d(rf::kIonDataBytes);
+  for (size_t i = 0; i < 4; ++i) {
+    d.PutF64(8 * i, p.alpha[i]);
+    d.PutF64(32 + 8 * i, p.beta[i]);
+  }
+  return rf::Ion(d.bytes());
+}
+
+// Two's complement of value in bits bits.
+uint32_t Field(double value, int bits) {
+  return static_cast<uint32_t>(std::llround(value)) & ((bits >= 32 ? 0u : (1u << bits)) - 1u);
+}
+
+// The almanac of an orbit, taken to a reference time on a 4096 s step.
+rf::AlmanacFields AlmanacOf(const gnss::GpsEphemeris& e, int total, int number) {
+  constexpr double kAlmanacStep = 4096.0;
+  const double toa = std::floor(e.toe / kAlmanacStep) * kAlmanacStep;
+  const double dt = toa - e.toe;
+  const double a = e.rootA * e.rootA;
+  const double motion = std::sqrt(gnss::kGpsGravity / (a * a * a)) + e.deltaN;
+  rf::AlmanacFields f;
+  f.total = total;
+  f.number = number;
+  f.prn = e.prn;
+  f.week = e.week;
+  f.health = static_cast<uint32_t>(e.health);
+  f.eccentricity = Field(std::ldexp(e.eccentricity, 21), 16);
+  f.referenceTime = static_cast<uint32_t>(toa / kAlmanacStep);
+  f.inclination = Field(std::ldexp((e.i0 + e.iDot * dt) / kSemicircle - 0.3, 19), 16);
+  f.ascensionRate = Field(std::ldexp(e.omegaDot / kSemicircle, 38), 16);
+  f.rootA = Field(std::ldexp(e.rootA, 11), 24);
+  f.perigee = Field(std::ldexp(e.omega / kSemicircle, 23), 24);
+  f.ascendingNode = Field(std::ldexp(std::remainder(e.omega0 + e.omegaDot * dt, 2 * kSemicircle) / kSemicircle, 23), 24);
+  f.meanAnomaly = Field(std::ldexp(std::remainder(e.m0 + motion * dt, 2 * kSemicircle) / kSemicircle, 23), 24);
+  f.clockBias = Field(std::ldexp(e.af0, 20), 11);
+  f.clockDrift = Field(std::ldexp(e.af1, 38), 11);
+  return f;
+}
+
 class Emulator {
  public:
-  explicit Emulator(Options options) : o_(std::move(options)) { dialogue_.baudCode = o_.baudCode; }
+  explicit Emulator(Options options)
+      : o_(std::move(options)),
+        sky_(gnss::GpsTime{o_.state.gpsWeek, o_.state.gpsSeconds}, PlaceOf(o_.state), StartSky()),
+        receiver_(sky_, gnss::GpsTime{o_.state.gpsWeek, o_.state.gpsSeconds}, PrnsOf(o_.state.satellites),
+                  static_cast<int>(o_.state.satellites.size()), o_.noiseSeed) {
+    dialogue_.baudCode = o_.baudCode;
+    // The SBAS satellites stand where the table puts them in the start sky.
+    for (const rf::SatelliteInView& sat : o_.sbas) {
+      geo_.push_back(gnss::PointInSight(PlaceOf(o_.state),
+                                        {sat.azimuthDeg * kDegree, sat.elevationDeg * kDegree}, kGeoRadius));
+    }
+  }
 
   bool Open() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -515,18 +719,31 @@ class Emulator {
 
   bool On(const char* name) const { return dialogue_.IsEnabled(name); }
 
+  gnss::GpsTime Now() const { return {o_.state.gpsWeek, o_.state.gpsSeconds}; }
+
+  // The epoch's measurements: GPS satellites first, then SBAS ones. The sky
+  // the other messages show follows the GPS ones.
+  std::vector<gnss::Measurement> Measure() {
+    const gnss::Geodetic at = PlaceOf(o_.state);
+    std::vector<gnss::Measurement> measured = receiver_.Epoch(Now(), at);
+    o_.state.satellites.clear();
+    for (const gnss::Measurement& m : measured) o_.state.satellites.push_back(InView(m));
+    for (size_t i = 0; i < o_.sbas.size(); ++i)
+      measured.push_back(receiver_.Fixed(o_.sbas[i].prn, geo_[i], kGeoClockOffset, o_.sbas[i].snr, Now(), at));
+    return measured;
+  }
+
   void SendEpoch(int second) {
+    const std::vector<gnss::Measurement> measured = Measure();
     const rf::EpochState& s = o_.state;
     std::vector<std::string> frames;
     if (On("GGA")) frames.push_back(rf::Gga(s));
     if (On("RMC")) frames.push_back(rf::Rmc(s));
     if (On("POS")) frames.push_back(rf::Pos(s));
-    // GPS satellites first, then SBAS ones, each on its own channel.
-    std::vector<rf::SatelliteInView> measured = s.satellites;
-    measured.insert(measured.end(), o_.sbas.begin(), o_.sbas.end());
+    // Each on its own channel.
     int count = std::min(static_cast<int>(measured.size()), 14);
     for (int i = 0; i < count && On("MCA"); ++i)
-      frames.push_back(rf::Mca(measured[size_t(i)], count - 1 - i, i + 1, s.gpsSeconds));
+      frames.push_back(MeasurementFrame(measured[size_t(i)], count - 1 - i, i + 1));
     if (On("PBN")) frames.push_back(rf::Pbn(s));
     if (On("ZDA")) frames.push_back(rf::Zda(s));
     AddDataFrames(second, frames);
@@ -540,46 +757,37 @@ class Emulator {
     const rf::EpochState& s = o_.state;
     if (On("SNV") && (firstSnv_ < 0 || (second - firstSnv_) % kSlowDataPeriod == 0)) {
       if (firstSnv_ < 0) firstSnv_ = second;
-      for (const rf::SatelliteInView& sat : s.satellites) {
-        rf::EphemerisFields e;
-        e.prn = sat.prn;
-        e.week = static_cast<uint16_t>(s.gpsWeek);
-        e.referenceTime = static_cast<int32_t>(s.gpsSeconds) / 7200 * 7200;
-        frames.push_back(rf::Snv(e));
-      }
+      for (const rf::SatelliteInView& sat : s.satellites) frames.push_back(EphemerisFrame(sky_.Broadcast(sat.prn, Now())));
     }
     if (On("SNW")) {
       rf::SbasMessageFields sbas;
       sbas.time = static_cast<uint32_t>(s.gpsSeconds);
       sbas.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
       frames.push_back(rf::Snw(sbas));
-      for (const rf::SatelliteInView& sat : o_.sbas) frames.push_back(rf::Snw(GeoNavigation(sat, s)));
+      for (size_t i = 0; i < o_.sbas.size(); ++i) frames.push_back(rf::Snw(GeoNavigation(o_.sbas[i], geo_[i], s)));
       frames.push_back(rf::SbaData(rf::Format("120,%d,9A3F00C1", second % 100)));
     }
     if (On("ION") && (firstIon_ < 0 || (second - firstIon_) % kSlowDataPeriod == 0)) {
       if (firstIon_ < 0) firstIon_ = second;
-      frames.push_back(rf::Ion(std::string(rf::kIonDataBytes, '\x11')));
+      frames.push_back(IonosphereFrame(sky_.Ionosphere()));
     }
     if (On("OBI")) frames.push_back(rf::Obi(rf::TimeField(rf::UtcOf(s)), "12.50"));
     if (On("A2D")) frames.push_back(rf::A2d('1', '0'));
   }
 
-  // The GEO navigation data of an SBAS satellite standing over the
-  // meridian of its azimuth, with a reference time of the current day.
-  static rf::SbasMessageFields GeoNavigation(const rf::SatelliteInView& sat, const rf::EpochState& s) {
+  // The GEO navigation data of an SBAS satellite standing still where the
+  // start sky puts it, with a reference time of the current day.
+  static rf::SbasMessageFields GeoNavigation(const rf::SatelliteInView& sat, const gnss::Vector3& position,
+                                             const rf::EpochState& s) {
     rf::SbasMessageFields f;
     f.slot = static_cast<uint8_t>(sat.prn - kFirstSbasPrn);
     f.time = static_cast<uint32_t>(s.gpsSeconds);
     f.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
     f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % 86400 / 16 * 16);  // t0
-    f.values[0] = kGeoRadius * std::cos(sat.azimuthDeg * ostrel::testing::kDeg);
-    f.values[1] = kGeoRadius * std::sin(sat.azimuthDeg * ostrel::testing::kDeg);
-    f.values[2] = 1000.0;
-    const float motion[6] = {0.5f, -0.25f, 0.125f, 0.0001f, -0.0002f, 0.001f};
-    std::copy(std::begin(motion), std::end(motion), f.smallValues);
-    float clockOffset = 2.5e-8f, clockDrift = 1.0e-12f;
-    std::memcpy(&f.word54, &clockOffset, sizeof f.word54);
-    std::memcpy(&f.word58, &clockDrift, sizeof f.word58);
+    for (size_t i = 0; i < 3; ++i) f.values[i] = position[i];
+    std::fill(std::begin(f.smallValues), std::end(f.smallValues), 0.0f);  // it stands still
+    std::memcpy(&f.word54, &kGeoClockOffset, sizeof f.word54);
+    std::memcpy(&f.word58, &kGeoClockDrift, sizeof f.word58);
     return f;
   }
 
@@ -588,14 +796,7 @@ class Emulator {
     const rf::EpochState& s = o_.state;
     std::string out;
     int total = static_cast<int>(s.satellites.size());
-    for (int i = 0; i < total; ++i) {
-      rf::AlmanacFields a;
-      a.total = total;
-      a.number = i + 1;
-      a.prn = s.satellites[size_t(i)].prn;
-      a.week = s.gpsWeek;
-      out += rf::Alm(a);
-    }
+    for (int i = 0; i < total; ++i) out += rf::Alm(AlmanacOf(sky_.Broadcast(s.satellites[size_t(i)].prn, Now()), total, i + 1));
     Send(out);
   }
 
@@ -639,6 +840,9 @@ class Emulator {
   }
 
   Options o_;
+  gnss::Constellation sky_;
+  gnss::Receiver receiver_;
+  std::vector<gnss::Vector3> geo_;
   rf::ReceiverDialogue dialogue_;
   int firstSnv_ = -1;
   int firstIon_ = -1;
@@ -659,9 +863,16 @@ int main(int argc, char** argv) {
                  "usage: receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG] [--speed M/S]\n"
                  "  [--course DEG] [--sats N] [--sbas N] [--seconds N] [--bad-checksum N] [--truncate N]\n"
                  "  [--garbage N]"
-                 "  [--silence FROM:SECONDS] [--hold FILE] [--lose FILE] [--epoch-ms MS] [--log 1]\n");
+                 "  [--silence FROM:SECONDS] [--hold FILE] [--lose FILE] [--epoch-ms MS] [--log 1]\n"
+                 "  [--height M] [--noise SEED]\n");
     return 2;
   }
+  // Without --height it stands on the ground where the root's elevation
+  // data cover the start.
+  double ground = 0.0;
+  if (!options.heightGiven && !options.root.empty() &&
+      GroundHeight(options.root, options.state.latitudeDeg, options.state.longitudeDeg, ground))
+    options.state.heightM = ground;
   for (const std::string& file : {options.hold, options.lose}) {
     if (!file.empty() && unlink(file.c_str()) != 0 && errno != ENOENT) {
       std::fprintf(stderr, "receiver_emulator: cannot remove the file %s\n", file.c_str());

@@ -161,8 +161,11 @@ class Layout:
     # ------------------------------------------------------------ the rows
 
     def is_folder(self, key):
-        """A folder of the program: a row of the stack."""
-        return key in self.stack
+        """A folder of the program: a row of the stack, or a row of the tests,
+        tools and benchmarks table that is grouped into subfolders with a
+        table of its own (desktop/, the desktop tools' libraries): its
+        subfolders and its suite are held as a program folder's."""
+        return key in self.stack or (key in self.subtables and key in self.root.rows)
 
     def suite_folder(self, unit):
         """The program folder whose suite unit is (tests/<folder>), or None."""

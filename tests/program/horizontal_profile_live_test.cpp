@@ -12,7 +12,7 @@
 // strip again before the shot.
 //
 // With a receiver standing at the town centre (course 84 degrees, as it
-// last moved): at the start-up level the profile row, 59 pixels ahead of
+// last moved: the emulator's --course): at the start-up level the profile row, 59 pixels ahead of
 // the marker on the map turned Track Up, lies east of the elevation tile,
 // so no column finds data there; the page then shows what it shows without
 // the elevation layer (the two data fields, no "Max:"), and one step in,
@@ -219,7 +219,8 @@ class StandingReceiverProfileLiveTest : public MapPageNextProgram {
   // stays 84 degrees); the script starts once the map shows the receiver's
   // position, North Up as from the factory.
   void RunWithStandingReceiver(const std::string& script) {
-    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0"});
+    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0",
+                           "--course", "84.4"});
     ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     ASSERT_EQ(Run(std::string(testing::kLaterStart) + "until 30000 receiver-position\nuntil 10000 map-drawn\n" +
                   kSettled + script + "quit\n"),
@@ -422,7 +423,7 @@ TEST_F(StandingReceiverProfileLiveTest, EveryFrameAfterARestartShowsTheProfileOr
   // those after it came, when the map turns Track Up again.
   {
     ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed",
-                           "0", "--hold", Dir() + "/receiver.start"});
+                           "0", "--course", "84.4", "--hold", Dir() + "/receiver.start"});
     ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     ASSERT_EQ(Run(kFirstFrame + ShotEachStep("before", 2) +
                   "touch receiver.start\nuntil 30000 receiver-position\n" + ShotEachStep("after", 4) +

@@ -15,50 +15,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/program/emulator_line.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {
 namespace receiver_emulator_hold {
-
-using Clock = std::chrono::steady_clock;
-
-// The emulator's line, opened as the program would, at 9600 baud.
-class EmulatorLine {
- public:
-  explicit EmulatorLine(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-    termios tio{};
-    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return;
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B9600);
-    cfsetospeed(&tio, B9600);
-    tcsetattr(fd_, TCSANOW, &tio);
-  }
-  ~EmulatorLine() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Ok() const { return fd_ >= 0; }
-  // Everything the emulator sends until the text came, the line hung up
-  // (the emulator ended) or ms passed.
-  std::string ReadUntil(const std::string& text, int ms) {
-    std::string got;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (got.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, int(left)) <= 0) break;
-      char chunk[512];
-      const ssize_t n = read(fd_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      got.append(chunk, size_t(n));
-    }
-    return got;
-  }
-
- private:
-  int fd_;
-};
 
 TEST(ReceiverEmulatorHold, NoEpochUntilTheFileAppearsAndALeftOverFileStartsNothing) {
   TestRoot root;

@@ -109,6 +109,9 @@ struct EpochState {
   double heightM = 545.4;
   double speedMps = 1.5;
   double courseDeg = 84.4;
+  // Standing (speed 0), it still reports courseDeg, the course it last
+  // moved on; otherwise a standing receiver reports no course.
+  bool keepsCourse = false;
   int gpsWeek = 2300;
   double gpsSeconds = 302400.0;  // seconds of week
   int leapSeconds = 18;
@@ -168,11 +171,17 @@ inline std::string Gga(const EpochState& s) {
                   Format(",1,%02zu,0.9,%.1f,M,47.0,M,,", s.satellites.size(), s.heightM));
 }
 
+// The course field: empty for a receiver that stands (it has no course),
+// unless it keeps the course it last moved on.
+inline std::string CourseField(const EpochState& s, const char* format) {
+  return s.speedMps == 0.0 && !s.keepsCourse ? std::string() : Format(format, s.courseDeg);
+}
+
 inline std::string Rmc(const EpochState& s) {
   Calendar c = UtcOf(s);
-  return Sentence(
-      "GPRMC," + TimeField(c) + ",A," + LatitudeField(s.latitudeDeg) + "," + LongitudeField(s.longitudeDeg) +
-      Format(",%.1f,%.1f,%02d%02d%02d,,,A", s.speedMps * 3600.0 / 1852.0, s.courseDeg, c.day, c.month, c.year % 100));
+  return Sentence("GPRMC," + TimeField(c) + ",A," + LatitudeField(s.latitudeDeg) + "," +
+                  LongitudeField(s.longitudeDeg) + Format(",%.1f,", s.speedMps * 3600.0 / 1852.0) +
+                  CourseField(s, "%.1f") + Format(",%02d%02d%02d,,,A", c.day, c.month, c.year % 100));
 }
 
 inline std::string Zda(const EpochState& s) {
@@ -180,12 +189,14 @@ inline std::string Zda(const EpochState& s) {
   return Sentence("GPZDA," + TimeField(c) + Format(",%02d,%02d,%04d,00,00", c.day, c.month, c.year));
 }
 
-// "$PKVRR,POS": mode, satellites, time, position, height, (empty), course,
-// speed in km/h, vertical velocity, PDOP, HDOP, VDOP, TDOP.
+// "$PKVRR,POS": mode, satellites, time, position, height, (empty), course
+// (empty while standing), speed in km/h, vertical velocity, PDOP, HDOP,
+// VDOP, TDOP.
 inline std::string Pos(const EpochState& s) {
   return Sentence("PKVRR,POS," + Format("0,%02zu,", s.satellites.size()) + TimeField(UtcOf(s)) + "," +
                   LatitudeField(s.latitudeDeg) + "," + LongitudeField(s.longitudeDeg) +
-                  Format(",%+.3f,,%.3f,%.3f,%+.3f,1.8,0.9,1.5,1.0", s.heightM, s.courseDeg, s.speedMps * 3.6, 0.0));
+                  Format(",%+.3f,,", s.heightM) + CourseField(s, "%.3f") +
+                  Format(",%.3f,%+.3f,1.8,0.9,1.5,1.0", s.speedMps * 3.6, 0.0));
 }
 
 // One measurement; left counts the measurements still to come this epoch.

@@ -12,14 +12,8 @@
 
 #include <set>
 
-#include "comm/receiver/setup/receiver_commander.h"
-#include "comm/receiver/state/receiver_decode_state.h"
-#include "app/startup/program_threads.h"
-#include "frame/window/tick_counter.h"
-#include "navigation/almanac/gps_clock_reset.h"
-#include "platform/win/device_clock.h"
+#include "tests/app/startup/raw_recording_live_fixture.h"
 #include "tests/app/startup/receiver_emulator_run.h"
-#include "tests/gis/raw_session_fixture.h"
 #include "tests/support/child_process.h"
 
 namespace ostrel::testing {
@@ -28,24 +22,8 @@ namespace {
 const std::set<int> kEmulatedSatellites = {3, 6, 9, 17, 28};
 constexpr int kSbasRecordNumber = 3 + 1 + 64;  // the emulator's SBAS slot 3
 
-bool GpsTimeFromReceiver() { return (StatusFlags().load() & kStatusGpsTimeKnown) != 0; }
-
-class RawRecordingLiveTest : public RawSessionTest {
+class RawRecordingLiveTest : public RawRecordingLiveFixture {
  protected:
-  RawRecordingLiveTest() {
-    SetTickCounter(1000);
-    ResetGpsClock(1);
-    win::ResetDeviceClock();
-    ResetReceiverDecoders();
-    StatusFlags().store(0);
-    SetReceiverCommanderTimesForTest({100, 300});
-  }
-  ~RawRecordingLiveTest() override {
-    StopReceiverLink();
-    SetReceiverCommanderTimesForTest({});
-    win::ResetDeviceClock();
-  }
-
   std::unique_ptr<ChildProcess> StartEmulator() {
     auto emulator = std::make_unique<ChildProcess>(std::vector<std::string>{
         kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "100"});

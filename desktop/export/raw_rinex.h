@@ -1,0 +1,47 @@
+// A raw-data file to RINEX 3.04: an observation file of the GPS and SBAS
+// measurements (C1C, L1C, D1C, S1C) with the sites of the file's comments
+// (the first in the header, later ones as events), and a GPS navigation
+// file of the recorded ephemerides and ionosphere parameters.
+//
+// The file is read with the checked reader of the raw-data records
+// (tests/support/raw_file_dump): a file that is cut short, holds a record
+// that fails its check, or does not start with its header record is
+// refused whole. What the raw file does not hold (the antenna type, the
+// receiver's serial number, the L2 fields of the ephemerides, a vertical
+// antenna height where a slant one was measured) is left blank or noted in
+// a comment, never made up.
+//
+// Field meanings beyond the record layouts, as the receiver (and its
+// stand-in) fills them: the range is the L1 C/A code range in metres, the
+// phase the L1 carrier in cycles, the Doppler count units of 0.01 Hz, the
+// signal byte dB-Hz; ephemeris angles are semicircles (rates semicircles a
+// second); the "IREC" block holds the Klobuchar alpha0..3 and beta0..3 as
+// eight big-endian doubles. A measurement whose code range is longer than
+// any GPS satellite's (30000 km) is an SBAS GEO's: the file keeps only the
+// low five bits of a satellite number, which GPS PRN 1..19 and SBAS 120..138
+// share.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace ostrel::desktop {
+
+struct RinexConversion {
+  bool ok = false;
+  std::string error;        // why a file was refused
+  std::string observation;  // the observation file's text
+  std::string navigation;   // the navigation file's text; empty when the raw file holds no ephemeris
+  // What was written.
+  size_t epochs = 0;
+  std::vector<std::string> satellites;  // "G03", "S20", ... in order
+  std::string firstEpoch, lastEpoch;    // "2024-02-07 12:00:00.000 GPS"
+  size_t ephemerides = 0;
+  bool ionosphere = false;
+  size_t events = 0;
+};
+
+// Converts the bytes of one raw-data file; runDate is the "PGM / RUN BY /
+// DATE" stamp ("yyyymmdd hhmmss UTC").
+RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& runDate);
+
+}  // namespace ostrel::desktop

@@ -1,0 +1,210 @@
+// End to end: the receiver emulator on a pseudo-terminal drives the real
+// receiver link into a reference-station recording; raw_to_rinex converts
+// the raw-data file and RTKLIB's rnx2rtkp solves it (single point, broadcast
+// ephemerides and ionosphere, Saastamoinen troposphere). Every epoch's
+// solution lands within 5 m of the emulator's position without noise and
+// within 10 m with it, standing and moving alike. A job file converts its
+// raw files; the same file, damaged, is refused with nothing written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "desktop/gnss/signal_path.h"
+#include "tests/app/startup/raw_recording_live_fixture.h"
+#include "tests/app/startup/receiver_emulator_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/receiver_frames.h"
+
+namespace ostrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRawToRinex = std::string(OSTREL_BINARY_DIR) + "/raw_to_rinex";
+// RTKLIB's post-processor, as Debian's rtklib installs it.
+const std::string kRnx2rtkp = "/usr/bin/rnx2rtkp";
+constexpr uint32_t kEpochs = 90;
+constexpr double kLatitude = 47.3769, kLongitude = 8.5417, kHeight = 480.0;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The run's outputs: standard output and the exit code.
+struct ToolRun {
+  int code = -1;
+  std::vector<std::string> lines;
+};
+ToolRun RunTool(const std::vector<std::string>& args) {
+  ChildProcess child(args);
+  ToolRun run;
+  run.lines = child.Lines(60000);
+  run.code = child.WaitFor(60000);
+  return run;
+}
+
+struct Session {
+  const char* name;
+  double speed;  // m/s, course 90
+  const char* noise;
+  double bound;  // metres
+};
+void PrintTo(const Session& s, std::ostream* out) { *out << s.name; }
+
+class RawToRinexLive : public RawRecordingLiveFixture, public ::testing::WithParamInterface<Session> {
+ protected:
+  // Records kEpochs epochs of the emulator; the raw file's path.
+  fs::path Record(const Session& s) {
+    ChildProcess emulator({kEmulator, "--root", root_.Path().string(), "--baud", "57600", "--epoch-ms", "50",
+                           "--lat", std::to_string(kLatitude), "--lon", std::to_string(kLongitude), "--height",
+                           std::to_string(kHeight), "--speed", std::to_string(s.speed), "--course", "90", "--sats",
+                           "8", "--sbas", "2", "--noise", s.noise});
+    EXPECT_FALSE(emulator.ReadLine(5000).empty()) << "the emulator maps GPS2: to its pty";
+    StartReceiverLink();
+    EXPECT_TRUE(WaitUntil(GpsTimeFromReceiver, 15000));
+    EnterReferenceStationMode();
+    const uint32_t first = GetRawEpochCount();
+    EXPECT_TRUE(WaitUntil([&] { return GetRawEpochCount() - first >= 10; }, 30000));
+    SetRawSiteOccupation("0001", false);
+    EXPECT_TRUE(WaitUntil([&] { return GetRawEpochCount() - first >= kEpochs; }, 60000));
+    StopRawRecording();
+    StopReceiverLink();
+    emulator.Kill();
+    const std::vector<std::string> files = RawFiles();
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? fs::path() : root_.Internal() / files[0];
+  }
+};
+
+// The emulator's place at GPS seconds of week t: it starts at 302400 s and
+// moves a second's way an epoch.
+gnss::Vector3 TruthAt(double t, double speed) {
+  receiver_frames::EpochState s;
+  s.latitudeDeg = kLatitude;
+  s.longitudeDeg = kLongitude;
+  s.heightM = kHeight;
+  s.speedMps = speed;
+  s.courseDeg = 90.0;
+  const long steps = std::lround(t - s.gpsSeconds);
+  for (long i = 0; i < steps; ++i) receiver_frames::Advance(s, 1.0);
+  gnss::Vector3 r;
+  receiver_frames::Ecef(s, r[0], r[1], r[2]);
+  return r;
+}
+
+TEST_P(RawToRinexLive, RtklibSolvesTheConvertedSessionAtTheEmulatorsPlace) {
+  const Session s = GetParam();
+  const fs::path raw = Record(s);
+  ASSERT_FALSE(raw.empty());
+  const fs::path out = root_.Path() / "rinex";
+  fs::create_directories(out);
+
+  const ToolRun convert = RunTool({kRawToRinex, raw.string(), "--out", out.string()});
+  ASSERT_EQ(convert.code, 0);
+  const std::string base = raw.filename().string().replace(8, 1, "_");
+  const fs::path obs = out / (base + ".obs"), nav = out / (base + ".nav");
+  ASSERT_TRUE(fs::exists(obs));
+  ASSERT_TRUE(fs::exists(nav));
+  ASSERT_EQ(convert.lines.size(), 2u);
+  EXPECT_NE(convert.lines[0].find("satellites (G"), std::string::npos) << convert.lines[0];
+  EXPECT_NE(convert.lines[0].find("S20 S22)"), std::string::npos) << "the two GEOs: " << convert.lines[0];
+  EXPECT_NE(convert.lines[1].find("ionosphere parameters"), std::string::npos) << convert.lines[1];
+  const std::string obsText = ReadText(obs);
+  EXPECT_NE(obsText.find("3.04           OBSERVATION DATA    M"), std::string::npos);
+  EXPECT_NE(obsText.find("G    4 C1C L1C D1C S1C"), std::string::npos);
+  EXPECT_NE(obsText.find("0001                                                        MARKER NAME"),
+            std::string::npos)
+      << "the site set during the session, as an event";
+
+  // rnx2rtkp: single point, GPS, broadcast ionosphere, Saastamoinen (its
+  // progress on standard error left out).
+  const fs::path conf = out / "spp.conf";
+  std::ofstream(conf) << "pos1-posmode=single\npos1-navsys=1\npos1-elmask=10\npos1-ionoopt=brdc\n"
+                         "pos1-tropopt=saas\nout-solformat=xyz\nout-timesys=gpst\nout-timeform=tow\n";
+  const fs::path pos = out / "solution.pos";
+  const ToolRun solve = RunTool({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null", kRnx2rtkp, "-k", conf.string(), "-o", pos.string(), obs.string(), nav.string()});
+  ASSERT_EQ(solve.code, 0);
+  std::istringstream lines(ReadText(pos));
+  std::string line;
+  size_t solutions = 0;
+  double worst = 0.0;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '%') continue;
+    int week = 0;
+    double tow = 0.0, x = 0.0, y = 0.0, z = 0.0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &week, &tow, &x, &y, &z), 5) << line;
+    const double error = gnss::Distance({x, y, z}, TruthAt(std::round(tow), s.speed));
+    EXPECT_LT(error, s.bound) << "at " << tow;
+    worst = std::max(worst, error);
+    ++solutions;
+  }
+  const size_t epochs = size_t(std::count(obsText.begin(), obsText.end(), '>')) - 1;  // less the site event
+  EXPECT_GE(solutions, kEpochs);
+  EXPECT_EQ(solutions, epochs) << "every epoch solved";
+  std::printf("%s: %zu epochs, largest distance from the emulator's place %.3f m\n", s.name, solutions, worst);
+
+  // A job file stands for its raw files (NAME.R00 .. R99, any case).
+  const fs::path job = root_.Path() / "job";
+  fs::create_directories(job);
+  std::ofstream(job / "SURVEY.QVJ") << "job";
+  fs::copy_file(raw, job / "SURVEY.R00");
+  fs::copy_file(raw, job / "survey.r01");
+  fs::copy_file(raw, job / "SURVEY2.R00");
+  const ToolRun jobRun = RunTool({kRawToRinex, (job / "SURVEY.QVJ").string()});
+  EXPECT_EQ(jobRun.code, 0);
+  EXPECT_EQ(jobRun.lines.size(), 4u) << "observation and navigation of its two raw files";
+  EXPECT_TRUE(fs::exists(job / "SURVEY_R00.obs"));
+  EXPECT_TRUE(fs::exists(job / "survey_r01.obs"));
+  EXPECT_FALSE(fs::exists(job / "SURVEY2_R00.obs")) << "another job's";
+  EXPECT_EQ(ReadText(job / "SURVEY_R00.obs").substr(200), obsText.substr(200)) << "the same conversion";
+
+  // The same file damaged: refused, nothing written.
+  const std::string bytes = ReadText(raw);
+  const size_t epochAt = bytes.find("VFIL", 98);
+  ASSERT_NE(epochAt, std::string::npos);
+  std::string badCheck = bytes, badLength = bytes, badHeader = bytes;
+  badCheck[epochAt + 20] ^= 0x40;
+  badLength[epochAt + 4] ^= 0x7F;
+  badHeader[0] = 'X';
+  const struct {
+    std::string name, bytes, error;
+  } damaged[] = {{"CUT.R00", bytes.substr(0, bytes.size() - 7), "cut short"},
+                 {"CHECK.R00", badCheck, "damaged"},
+                 {"LENGTH.R00", badLength, "damaged"},
+                 {"HEADER.R00", badHeader, "no raw-data header"}};
+  for (const auto& d : damaged) {
+    const fs::path dir = root_.Path() / ("bad_" + d.name);
+    fs::create_directories(dir);
+    std::ofstream(dir / d.name, std::ios::binary) << d.bytes;
+    // Its standard error read as its output.
+    const ToolRun refused =
+        RunTool({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", kRawToRinex, (dir / d.name).string(), "--out", dir.string()});
+    EXPECT_EQ(refused.code, 1) << d.name;
+    std::string all;
+    for (const std::string& l : refused.lines) all += l + "\n";
+    EXPECT_NE(all.find(d.error), std::string::npos) << d.name << ": " << all;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().filename() != d.name ? 1 : 0;
+    EXPECT_EQ(files, 0u) << d.name << ": nothing written";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, RawToRinexLive,
+                         ::testing::Values(Session{"static", 0.0, "0", 5.0}, Session{"static noisy", 0.0, "7", 10.0},
+                                           Session{"kinematic", 4.0, "0", 5.0}),
+                         [](const ::testing::TestParamInfo<Session>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace ostrel::testing

@@ -1,0 +1,51 @@
+// The receiver emulator's line read by a test: a second opening of its
+// pty, set to 9600 baud, the emulator's rate at the start, so that its bytes
+// arrive unchanged.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+namespace ostrel::testing {
+
+// The emulator's line, opened as the program would, at 9600 baud.
+class EmulatorLine {
+ public:
+  explicit EmulatorLine(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    termios tio{};
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return;
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B9600);
+    cfsetospeed(&tio, B9600);
+    tcsetattr(fd_, TCSANOW, &tio);
+  }
+  ~EmulatorLine() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+  // Everything the emulator sends until the text came, the line hung up
+  // (the emulator ended) or ms passed.
+  std::string ReadUntil(const std::string& text, int ms) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd p{fd_, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, int(left)) <= 0) break;
+      char chunk[512];
+      const ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, size_t(n));
+    }
+    return got;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace ostrel::testing

@@ -1,0 +1,79 @@
+// Where the receiver emulator stands and what it reports of its course:
+// without --height, on the ground of the device root's elevation data where
+// they cover its place (the demonstration town, whose heights follow
+// DemoHeight), else at its default height; with --height, there. Standing
+// (--speed 0) it reports no course in RMC and POS, unless --course gives
+// the course it last moved on; moving, it reports its course.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/program/emulator_line.h"
+#include "tests/program/live_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/demo_map_writer.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::testing {
+namespace receiver_emulator_place {
+
+// The comma-separated fields of the first sentence that starts with head.
+std::vector<std::string> Fields(const std::string& sent, const std::string& head) {
+  const size_t at = sent.find(head);
+  if (at == std::string::npos) return {};
+  const size_t end = sent.find('*', at);
+  std::vector<std::string> fields;
+  std::stringstream line(sent.substr(at, end - at));
+  std::string field;
+  while (std::getline(line, field, ',')) fields.push_back(field);
+  return fields;
+}
+
+struct Case {
+  const char* name;
+  bool demoRoot;
+  std::vector<std::string> args;
+  double height;        // NAN: the demonstration's ground
+  const char* course;   // "": none
+};
+
+TEST(ReceiverEmulatorPlace, HeightAndCourseAsAUserWouldHaveThem) {
+  const double ground = DemoHeight(DemoLonLat{16.0, 45.0});
+  const Case cases[] = {
+      {"on the town's ground", true, {"--speed", "0"}, ground, ""},
+      {"given a height", true, {"--speed", "0", "--height", "123.5", "--course", "84.4"}, 123.5, "84.4"},
+      {"without elevation data", false, {"--speed", "2", "--course", "90"}, 545.4, "90.0"},
+  };
+  for (const Case& c : cases) {
+    TestRoot root;
+    if (c.demoRoot) {
+      ChildProcess make({kMakeDemoRoot, root.Path().string()});
+      ASSERT_EQ(make.Wait(), 0) << c.name;
+    }
+    std::vector<std::string> args = {kEmulator, "--baud", "9600", "--lat", "45", "--lon", "16", "--epoch-ms", "50"};
+    if (c.demoRoot) args.insert(args.end(), {"--root", root.Path().string()});
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildProcess emulator(args);
+    const std::string path = emulator.ReadLine(kEmulatorStartMs);
+    ASSERT_FALSE(path.empty()) << c.name;
+    EmulatorLine line(path);
+    ASSERT_TRUE(line.Ok());
+    const std::string sent = line.ReadUntil("$PKVRR,PBN", 60000) + line.ReadUntil("$GPZDA", 60000);
+    const std::vector<std::string> gga = Fields(sent, "$GPGGA,");
+    const std::vector<std::string> rmc = Fields(sent, "$GPRMC,");
+    const std::vector<std::string> pos = Fields(sent, "$PKVRR,POS,");
+    ASSERT_GE(gga.size(), 10u) << c.name << ": " << sent;
+    ASSERT_GE(rmc.size(), 9u) << c.name;
+    ASSERT_GE(pos.size(), 12u) << c.name;
+    EXPECT_NEAR(std::atof(gga[9].c_str()), c.height, 2.0) << c.name;
+    EXPECT_NEAR(std::atof(pos[9].c_str()), c.height, 2.0) << c.name;
+    EXPECT_EQ(rmc[8], c.course) << c.name;
+    EXPECT_EQ(pos[11].empty(), std::string(c.course).empty()) << c.name << ": " << pos[11];
+  }
+}
+
+}  // namespace receiver_emulator_place
+}  // namespace ostrel::testing
