@@ -48,9 +48,9 @@
 #include "platform/storage/device_path.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/support/demo_map_writer.h"
-#include "tests/support/icon_set_writer.h"
 #include "tests/support/job_file_writer.h"
 
 namespace {

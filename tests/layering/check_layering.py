@@ -164,6 +164,11 @@ class Layout:
         """A folder of the program: a row of the stack."""
         return key in self.stack
 
+    def is_grouped(self, key):
+        """A folder whose subfolders a table holds: a folder of the program, or
+        another row with a table of its own (the desktop tools' libraries)."""
+        return self.is_folder(key) or (key in self.root.rows and key in self.subtables)
+
     def suite_folder(self, unit):
         """The program folder whose suite unit is (tests/<folder>), or None."""
         if unit.startswith("tests/") and unit not in self.root.rows:
@@ -313,7 +318,7 @@ def judge(layout, source, target, generated=False):
         return None               # outside every row: reported on its own
     if a != b:
         return Edge("", a, b, layout.allows(layout.root, a, b))
-    if generated or not layout.is_folder(a):
+    if generated or not layout.is_grouped(a):
         return None
     folder = a
     while True:
@@ -345,11 +350,11 @@ def walk_code(root, top_folders):
 
 
 def subfolders_of(layout, files):
-    """{folder: {units}} for every program folder with subfolders."""
+    """{folder: {units}} for every grouped folder with subfolders."""
     units = defaultdict(set)
     for path in files:
         top = path.split("/")[0]
-        if not layout.is_folder(top):
+        if not layout.is_grouped(top):
             continue
         parts = path.split("/")
         for depth in range(1, len(parts)):

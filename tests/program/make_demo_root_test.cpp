@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/container_writer.h"
 #include "tests/support/demo_map_writer.h"
-#include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::make_demo_root {

@@ -8,11 +8,11 @@
 #include <tuple>
 #include <utility>
 
-#include "tests/support/attribute_db_writer.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/elevation_tile_writer.h"
-#include "tests/support/icon_set_writer.h"
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/elevation_tile_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/view_map_set.h"
 

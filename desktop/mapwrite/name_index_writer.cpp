@@ -1,9 +1,9 @@
-#include "tests/support/name_index_writer.h"
+#include "desktop/mapwrite/name_index_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tests/support/name_sort_key.h"
+#include "desktop/mapwrite/name_sort_key.h"
 
 namespace ostrel::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "tests/support/db_writer.h"
+#include "desktop/mapwrite/db_writer.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 namespace ostrel::testing {
 namespace {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/address_table_writer.h"
-#include "tests/support/db_writer.h"
-#include "tests/support/ini_writer.h"
-#include "tests/support/name_index_writer.h"
-#include "tests/support/plain_table_writer.h"
-#include "tests/support/record_stream_writer.h"
+#include "desktop/mapwrite/address_table_writer.h"
+#include "desktop/mapwrite/db_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/name_index_writer.h"
+#include "desktop/mapwrite/plain_table_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 
 namespace ostrel::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/support/layer_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 namespace ostrel::testing {
 namespace {

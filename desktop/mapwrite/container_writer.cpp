@@ -1,4 +1,4 @@
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 #include <algorithm>
 #include <bit>
