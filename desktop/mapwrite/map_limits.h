@@ -38,6 +38,14 @@ inline constexpr size_t kBlockSlotsMax = 0xFFFF;      // records (and free slots
 inline constexpr uint16_t kIndexDepthMax = 15;        // the deepest index whose node numbers are 32-bit
 inline constexpr uint64_t kLayerFileMaxBytes = 0xFFFFFFFFull;  // block offsets and sizes are 32-bit
 
+// Name indexes: a main record numbers its range and its category in one
+// byte each (from 1); a range's and a category's kept names take 24
+// characters; a name id keeps its text record's number in 24 bits.
+inline constexpr size_t kNameIndexRangesMax = 255;
+inline constexpr size_t kNameIndexCategoriesMax = 255;
+inline constexpr size_t kNameIndexKeptNameMax = 24;
+inline constexpr uint32_t kNameTextRecordsMax = 0xFFFFFF;
+
 // A writer's refusal to write past a limit or a rule of its format.
 class WriteRefusal : public std::logic_error {
  public:
