@@ -58,6 +58,8 @@ class AttributeDbWriter {
   // Finishes every part; call once.
   void Finish();
   std::map<std::string, std::string> Files() const { return db_.Files(); }
+  // Files() with the database's limits checked (DbWriter::Write).
+  mapwrite::Checked<std::map<std::string, std::string>> Write() const { return db_.Write(); }
 
   // DB_NAME, POI_INDEX (when there is a POI table) and HELP_INDEX into the
   // current section (LAYERS).

@@ -86,9 +86,7 @@ mapwrite::Checked<std::string> ContainerWriter::Write() const {
   uint64_t total = 8 + 24 * uint64_t(std::max<int32_t>(capacity, int32_t(count)));
   for (const Entry& e : entries_) {
     const std::string name = e.extension.empty() ? e.name : e.name + "." + e.extension;
-    if (e.name.empty() || e.name.size() > mapwrite::kSubfileNameMax ||
-        e.extension.size() > mapwrite::kSubfileExtensionMax || e.extension.find('.') != std::string::npos ||
-        e.name.find('\0') != std::string::npos || e.extension.find('\0') != std::string::npos) {
+    if (!mapwrite::IsSubfileName(name)) {
       return Result::Refused("ContainerWriter: subfile name \"" + name + "\" is not 8.3");
     }
     std::string folded = name;

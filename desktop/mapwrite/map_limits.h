@@ -26,6 +26,21 @@ inline constexpr int kContainerMaxSubfiles = 299;
 inline constexpr size_t kSubfileNameMax = 8, kSubfileExtensionMax = 3;
 inline constexpr uint64_t kContainerMaxBytes = 0xFFFFFFFFull;
 
+// A subfile name of a container: 1 to 8 characters, then optionally a dot
+// and up to 3 more, none of them a dot or a NUL.
+inline bool IsSubfileName(const std::string& name) {
+  const size_t dot = name.find('.');
+  const size_t base = dot == std::string::npos ? name.size() : dot;
+  const size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
+  return base >= 1 && base <= kSubfileNameMax && extension <= kSubfileExtensionMax &&
+         name.find('.', base + 1) == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// Databases: the engine opens a database by a name of at most 7
+// characters; its dictionary counts each table in 16 bits.
+inline constexpr size_t kDatabaseNameMax = 7;
+inline constexpr size_t kDictionaryTableMax = 0x7FFF;
+
 // Layer files.
 inline constexpr size_t kLinePointsMax = 0x1FFF;      // the point count's 13 bits
 inline constexpr size_t kAreaRingsMax = 0x3FFF;       // the ring count's 14 bits

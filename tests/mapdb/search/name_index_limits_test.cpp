@@ -72,5 +72,35 @@ TEST(NameIndexWriterLimits, KeptNamesOfTwentyFourCharactersAreTakenAndLongerRefu
   }
 }
 
+TEST_F(NameIndexLimits, ADatabaseNameOfSevenCharactersOpensAndLongerOrOddNamesAreRefused) {
+  testing::DbWriter writer{"poiname", 1024};
+  NameIndexWriter names(writer);
+  const int range = names.AddRange(1);
+  names.AddCategory(range, 1, "Any");
+  names.AddName(range, 0, "LAST", 7, 1);
+  names.Finish();
+  const auto files = writer.Write();
+  ASSERT_TRUE(files.Ok()) << files.Error();
+  testing::ContainerWriter container;
+  for (const auto& [name, bytes] : files.Value()) container.Add(name, bytes);
+  ASSERT_TRUE(AttachBytes(0, container.Write().Value()));
+  ASSERT_EQ(DbOpen("poiname", "o"), kDbOk);
+  SearchResult result;
+  ASSERT_TRUE(search_.Setup(testing::FilesOf(names), testing::TypesOf(names), testing::SetsOf(names)));
+  ASSERT_TRUE(search_.ReadEntry(names.RecordOf("LAST") - 1, result, nullptr, false));
+  EXPECT_STREQ(result.name, "LAST");
+
+  for (const char* name : {"poinames", "", "poi.x"}) {
+    testing::DbWriter longer{name, 1024};
+    NameIndexWriter(longer).Finish();
+    const auto refused = longer.Write();
+    EXPECT_FALSE(refused.Ok()) << name;
+    EXPECT_NE(refused.Error().find("DbWriter: "), std::string::npos) << refused.Error();
+  }
+  testing::DbWriter oddFile{"poi", 1024};
+  oddFile.AddFile("records.data", 4, 64, 260);
+  EXPECT_FALSE(oddFile.Write().Ok());
+}
+
 }  // namespace
 }  // namespace ostrel::name_index_limits_test
