@@ -19,8 +19,8 @@
 #include "mapdb/db/db_engine.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
+#include "desktop/mapwrite/record_stream_writer.h"
 #include "tests/mapdb/db_fixture.h"
-#include "tests/support/record_stream_writer.h"
 
 namespace {
 

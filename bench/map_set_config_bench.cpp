@@ -17,8 +17,8 @@
 #include "mapdb/config/mapset/name_table.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
+#include "desktop/mapwrite/map_set_writer.h"
 #include "tests/support/container_mount.h"
-#include "tests/support/map_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "navigation/track/fix_pipeline.h"
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/icon_set_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/support/render_map_set.h"
 #include "tests/support/test_fix.h"
 #include "tests/support/test_root.h"

@@ -14,8 +14,8 @@
 #include "mapdb/config/mapset/map_containers.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
-#include "tests/support/container_writer.h"
-#include "tests/support/db_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/db_writer.h"
 #include "tests/mapdb/db_fixture.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "bench/base_map_mount.h"
 #include "screens/waypoints/search/name_record_list.h"
 // The fixture writers of the tests, built into this program.
-#include "tests/support/attribute_db_writer.h"
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/search/search_nearest.h"
 // The fixture writers of the tests, built into this program.
-#include "tests/support/container_writer.h"
-#include "tests/support/layer_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "platform/storage/device_root.h"
 #include "tests/mapview/topo_fixture.h"
 #include "tests/support/container_mount.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/elevation_tile_writer.h"
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/elevation_tile_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 #include "tests/support/test_root.h"
 
 namespace {

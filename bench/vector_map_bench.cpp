@@ -23,8 +23,8 @@
 #include "mapdb/vector/vector_object.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
-#include "tests/support/container_writer.h"
-#include "tests/support/layer_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
 
 namespace {
 

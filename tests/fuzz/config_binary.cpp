@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/dat_config_writer.h"
 #include "tests/fuzz/support/fuzz_map_config.h"
 #include "tests/fuzz/support/fuzz_world.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/dat_config_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostrel;

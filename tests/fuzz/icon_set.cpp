@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/mapwrite/container_writer.h"
 #include "mapdb/config/icons/icon_set.h"
 #include "mapdb/containers/container_files.h"
 #include "platform/gui/core/display.h"
 #include "tests/fuzz/support/fuzz_world.h"
-#include "tests/support/container_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostrel;

@@ -21,7 +21,7 @@
 #include "mapview/view/map_transform.h"
 #include "platform/gui/core/display.h"
 #include "tests/fuzz/support/fuzz_world.h"
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 #include "tests/support/view_map_set.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "desktop/mapwrite/container_writer.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_transform.h"
 #include "tests/fuzz/support/fuzz_world.h"
-#include "tests/support/container_writer.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/container_writer.h"
 #include "frame/device/device_hooks.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/vector/object_types.h"
 #include "tests/fuzz/support/fuzz_world.h"
 #include "tests/mapdb/vector/layer_exercise.h"
-#include "tests/support/container_writer.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #pragma once
 #include <memory>
 
+#include "desktop/mapwrite/address_table_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 #include "mapdb/attributes/record_formatter.h"
 #include "mapdb/db/db_engine.h"
 #include "tests/mapdb/db_fixture.h"
-#include "tests/support/address_table_writer.h"
-#include "tests/support/record_stream_writer.h"
 
 namespace ostrel::testing {
 

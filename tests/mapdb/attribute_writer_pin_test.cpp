@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desktop/mapwrite/address_table_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 #include "tests/build_paths.h"
-#include "tests/support/address_table_writer.h"
-#include "tests/support/record_stream_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {

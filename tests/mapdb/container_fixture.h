@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/mapwrite/container_writer.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
 #include "mapdb/containers/container_files.h"
 #include "mapdb/containers/container_subfiles.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/container_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "desktop/mapwrite/db_writer.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/db_writer.h"
 
 namespace ostrel::testing {
 

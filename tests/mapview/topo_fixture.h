@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/mapwrite/elevation_tile_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 #include "mapview/view/map_transform.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/elevation_tile_writer.h"
-#include "tests/support/ini_writer.h"
 
 namespace ostrel::testing {
 

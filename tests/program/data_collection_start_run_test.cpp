@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/container_writer.h"
 #include "frame/window/program_quit.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
@@ -20,7 +21,6 @@
 #include "platform/storage/device_root.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/container_writer.h"
 #include "tests/support/job_file_writer.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"

@@ -1,7 +1,7 @@
 // make_demo_root and the demonstration map set: a fresh root gets the town,
 // a run that is cut off while writing leaves no container the program
-// reads, the tool's older maps are refreshed, and nothing a user made in
-// the root is changed.
+// reads and an older set as it was, the tool's older maps are refreshed,
+// and nothing a user made in the root is changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/container_writer.h"
 #include "tests/support/demo_map_writer.h"
-#include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::make_demo_root {
@@ -54,6 +54,14 @@ std::vector<std::string> Listing(const TestRoot& root) {
   for (const auto& entry : fs::directory_iterator(root.Internal())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A line of the tools' note: a file's name, size and CRC-32.
+std::string NoteLine(const char* name, const std::string& bytes) {
+  char text[100];
+  std::snprintf(text, sizeof text, "%s %zu %08lx\n", name, bytes.size(),
+                crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+  return text;
 }
 
 TEST(MakeDemoRoot, AFreshRootGetsTheTownAndASecondRunWritesNothing) {
@@ -109,15 +117,9 @@ TEST(MakeDemoRoot, TheToolsOlderMapsAreRefreshedAndUserFilesAreNot) {
 
   // The note names the same files as an older version's: both are
   // written again.
-  auto line = [](const char* name, const std::string& bytes) {
-    char text[100];
-    std::snprintf(text, sizeof text, "%s %zu %08lx\n", name, bytes.size(),
-                  crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
-    return std::string(text);
-  };
   root.WriteFile("DaVadero/demomaps.ver", "ostrel demonstration maps 0\n" +
-                                              line("basemap.vkx", Expected().baseMap) +
-                                              line("detail00.imi", Expected().detailMap));
+                                              NoteLine("basemap.vkx", Expected().baseMap) +
+                                              NoteLine("detail00.imi", Expected().detailMap));
   const ino_t base = Inode(root.Internal() / "basemap.vkx"), detail = Inode(root.Internal() / "detail00.imi");
   ASSERT_EQ(MakeDemoRoot(root), 0);
   EXPECT_NE(Inode(root.Internal() / "basemap.vkx"), base);
@@ -145,6 +147,33 @@ TEST(MakeDemoRoot, TheToolsOlderMapsAreRefreshedAndUserFilesAreNot) {
   EXPECT_EQ(root.ReadFile("DaVadero/MEMORY.DAT"), std::string(1000, '\x5A'));
   EXPECT_EQ(root.ReadFile("DaVadero/ROADS.QVJ"), "a job");
   EXPECT_EQ(root.ReadFile("DaVadero/mymap.imi"), "a map of my own");
+}
+
+TEST(MakeDemoRoot, ARefreshCutShortLeavesTheOlderSetAndItsNoteAsTheyWere) {
+  // An older set of the tool's: two small containers its note names.
+  const std::string oldBase = ostrel::testing::ContainerWriter().Add("meta.cfg", "; old base map\r\n").Bytes();
+  const std::string oldDetail = ostrel::testing::ContainerWriter().Add("add_maps.cfg", "0\r\n").Bytes();
+  const std::string oldNote =
+      "ostrel demonstration maps 1\n" + NoteLine("basemap.vkx", oldBase) + NoteLine("detail00.imi", oldDetail);
+  const size_t base = Expected().baseMap.size(), detail = Expected().detailMap.size();
+  // Cut short in the first new map, then in the second (the first one
+  // already complete).
+  for (size_t limit : {base / 2048, (base + detail / 2) / 1024}) {
+    SCOPED_TRACE(limit);
+    TestRoot root;
+    root.WriteFile("DaVadero/basemap.vkx", oldBase);
+    root.WriteFile("DaVadero/detail00.imi", oldDetail);
+    root.WriteFile("DaVadero/demomaps.ver", oldNote);
+    EXPECT_NE(MakeDemoRoot(root, int(limit)), 0);
+    EXPECT_TRUE(root.ReadFile("DaVadero/basemap.vkx") == oldBase);
+    EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == oldDetail);
+    EXPECT_EQ(root.ReadFile("DaVadero/demomaps.ver"), oldNote);
+    // The next run refreshes the set and leaves no temporary file.
+    ASSERT_EQ(MakeDemoRoot(root), 0);
+    EXPECT_TRUE(root.ReadFile("DaVadero/basemap.vkx") == Expected().baseMap);
+    EXPECT_TRUE(root.ReadFile("DaVadero/detail00.imi") == Expected().detailMap);
+    EXPECT_EQ(Listing(root), (std::vector<std::string>{"basemap.vkx", "demomaps.ver", "detail00.imi"}));
+  }
 }
 
 }  // namespace ostrel::make_demo_root

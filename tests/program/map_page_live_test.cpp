@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "frame/language/ui_language.h"
 #include "mapview/canvas/drawing_state.h"
 #include "platform/gui/base/gui_types.h"
 #include "platform/host/png_file.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/icon_set_writer.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/render_map_set.h"

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "tests/support/attribute_db_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
 
 namespace ostrel::testing {
 

@@ -8,11 +8,11 @@
 #include <tuple>
 #include <utility>
 
-#include "tests/support/attribute_db_writer.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/elevation_tile_writer.h"
-#include "tests/support/icon_set_writer.h"
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/elevation_tile_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/view_map_set.h"
 
@@ -47,15 +47,16 @@ constexpr int kPoiLastLevel = 6, kFootpathNamesLast = 4, kStreetNamesLast = 5, k
 
 [[noreturn]] void FailDemoMap(const std::string& why) { throw std::logic_error("DemoMapWriter: " + why); }
 
-// Rules of names the formats set: 8.3 subfile names, database names of at
-// most 7 characters, section names of at most 19, names of at most 29.
-void CheckSubfileName(const std::string& name) {
-  const size_t dot = name.find('.');
-  const std::string base = name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || extension.size() > 3 || extension.find('.') != std::string::npos)
-    FailDemoMap("subfile name " + name + " is not 8.3");
+// What a writer's checked form refused ends the build.
+template <class T>
+T Written(mapwrite::Checked<T> written) {
+  if (!written.Ok()) FailDemoMap(written.Error());
+  return std::move(written).Value();
 }
+
+// Rules of names the formats set beyond the writers' own (8.3 subfile names
+// and database names of at most 7 characters are theirs): section names of
+// at most 19, names of at most 29.
 void CheckLength(const std::string& what, const std::string& text, size_t most) {
   if (text.empty() || text.size() > most) FailDemoMap(what + " \"" + text + "\" is longer than " + std::to_string(most));
 }
@@ -164,7 +165,7 @@ class PlannedLayer {
   LayerFiles Build(const std::vector<uint32_t>& addresses, const std::vector<PlacedObject>& placed) const {
     LayerWriter writer(header_);
     for (size_t i = 0; i < objects_.size(); ++i) Write(writer, objects_[i], addresses.at(i));
-    LayerFiles files = writer.Build();
+    LayerFiles files = Written(writer.Write());
     for (size_t i = 0; i < objects_.size(); ++i) {
       const PlacedObject p = writer.Place(int(i));
       if (p.node != placed[i].node || p.slot != placed[i].slot) FailDemoMap("an object moved between the passes");
@@ -263,14 +264,11 @@ std::string PoiIconSet() {
 
 std::string Container(const std::vector<std::pair<std::string, std::string>>& files) {
   ContainerWriter writer;
-  for (const auto& [name, bytes] : files) {
-    CheckSubfileName(name);
-    writer.Add(name, bytes);
-  }
+  for (const auto& [name, bytes] : files) writer.Add(name, bytes);
   // Every subfile may be open at once (layer files, database files and the
   // elevation tiles stay open while the map set lives).
   writer.SetCapacity(int32_t(files.size()) + 16);
-  return writer.Bytes();
+  return Written(writer.Write());
 }
 
 // Records of plain tables by (category, object id, sub-id), after Finish.
@@ -629,8 +627,7 @@ DemoMapFiles DemoMapWriter::Build() {
     baseFiles.push_back({l.line.file + ".lay", files.lay});
     baseFiles.push_back({l.line.file + ".clt", files.clt});
   }
-  CheckLength("database name", region.Name(), 7);
-  for (const auto& [name, bytes] : region.Files()) baseFiles.push_back({name, bytes});
+  for (const auto& [name, bytes] : Written(region.Write())) baseFiles.push_back({name, bytes});
 
   // ---- The detail map: the town and its database "korven". ----
   AttributeDbWriter korven("korven");
@@ -936,8 +933,7 @@ DemoMapFiles DemoMapWriter::Build() {
   const LayerFiles poiFiles = pois.Build(detailAddresses[&pois], detailPlaced[&pois]);
   detailFiles.push_back({poiLayer.line.file + ".lay", poiFiles.lay});
   detailFiles.push_back({poiLayer.line.file + ".clt", poiFiles.clt});
-  CheckLength("database name", korven.Name(), 7);
-  for (const auto& [name, bytes] : korven.Files()) detailFiles.push_back({name, bytes});
+  for (const auto& [name, bytes] : Written(korven.Write())) detailFiles.push_back({name, bytes});
 
   // A subfile name is looked up in the base map first: the two containers
   // must not share one.

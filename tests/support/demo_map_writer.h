@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/layer_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
 
 namespace ostrel::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/attribute_db_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
 
 namespace ostrel::testing {
 namespace {

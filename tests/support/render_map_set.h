@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/layer_writer.h"
-#include "tests/support/map_set_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 #include "tests/support/view_map_set.h"
 
 namespace ostrel::testing {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/layer_writer.h"
-#include "tests/support/map_set_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 
 namespace ostrel::testing {
 

@@ -11,7 +11,7 @@
 #include "mapview/screen/map_startup.h"
 #include "platform/storage/device_root.h"
 #include "tests/app/startup/startup_fixture.h"
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {

@@ -25,8 +25,8 @@
 #include "platform/storage/device_root.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/power.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/icon_set_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/window/main_window_proc.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "frame/window/main_window.h"
 #include "gis/map/job_feature_hit.h"
 #include "mapdb/config/icons/icon_set.h"
 #include "platform/storage/device_root.h"
 #include "tests/gis/map/job_layer_fixture.h"
-#include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {

@@ -44,7 +44,7 @@
 #include "screens/waypoints/details/map_position_screen.h"
 #include "tests/app/window/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
-#include "tests/support/icon_set_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/test_fix.h"
 

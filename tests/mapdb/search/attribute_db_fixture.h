@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/attribute_db_writer.h"
 #include "mapdb/config/map/layer_record.h"
 #include "mapdb/config/mapset/map_set_config.h"
 #include "mapdb/config/mapset/name_table.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/attribute_database.h"
 #include "tests/mapdb/db_fixture.h"
-#include "tests/support/attribute_db_writer.h"
 
 namespace ostrel::testing {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/name_sort_key.h"
 #include "mapdb/search/letter_index.h"
 #include "platform/storage/code_page.h"
-#include "tests/support/name_sort_key.h"
 
 namespace ostrel {
 namespace {

@@ -13,9 +13,9 @@
 #include "mapdb/search/name_compare.h"
 #include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
-#include "tests/support/address_table_writer.h"
-#include "tests/support/plain_table_writer.h"
-#include "tests/support/record_stream_writer.h"
+#include "desktop/mapwrite/address_table_writer.h"
+#include "desktop/mapwrite/plain_table_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 
 namespace ostrel::map_object_test {
 namespace {

@@ -25,9 +25,9 @@
 #include "mapdb/config/mapset/map_group.h"
 #include "mapdb/config/mapset/map_set_config.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/attribute_db_writer.h"
-#include "tests/support/layer_writer.h"
-#include "tests/support/map_set_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 
 namespace ostrel::testing {
 

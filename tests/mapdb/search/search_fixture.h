@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "desktop/mapwrite/name_index_writer.h"
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/record_search.h"
 #include "tests/mapdb/db_fixture.h"
-#include "tests/support/name_index_writer.h"
 
 namespace ostrel::testing {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/layer_writer.h"
 #include "frame/base/engine_alloc.h"
 #include "frame/device/device_hooks.h"
 #include "mapdb/containers/data_file_stream.h"
@@ -15,7 +16,6 @@
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/vector_object.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/layer_writer.h"
 
 namespace ostrel {
 

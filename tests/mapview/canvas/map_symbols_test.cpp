@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "mapdb/config/icons/icon_set.h"
 #include "mapview/canvas/map_symbols.h"
 #include "platform/storage/device_root.h"
 #include "tests/mapview/canvas_fixture.h"
-#include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/address_table_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
+#include "desktop/mapwrite/plain_table_writer.h"
 #include "frame/settings/settings_store.h"
 #include "mapdb/config/map/layer_record.h"
 #include "mapview/canvas/drawing_layers.h"
@@ -23,11 +28,6 @@
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/core/display.h"
 #include "tests/mapview/map_set_fixture.h"
-#include "tests/support/address_table_writer.h"
-#include "tests/support/attribute_db_writer.h"
-#include "tests/support/layer_writer.h"
-#include "tests/support/map_set_writer.h"
-#include "tests/support/plain_table_writer.h"
 
 namespace ostrel::testing {
 

@@ -16,8 +16,8 @@
 #include "mapview/screen/map_update.h"
 #include "mapview/view/map_set.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/icon_set_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {

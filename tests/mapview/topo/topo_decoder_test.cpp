@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/elevation_tile_writer.h"
 #include "mapview/topo/elevation_tile_decoder.h"
-#include "tests/support/elevation_tile_writer.h"
 
 namespace ostrel {
 namespace {

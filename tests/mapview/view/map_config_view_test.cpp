@@ -17,8 +17,8 @@
 #include "mapdb/config/map/initial_view.h"
 #include "mapview/view/map_transform.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/dat_config_writer.h"
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/dat_config_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 
 namespace ostrel {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/map_set_writer.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/mapview/view/map_set_fixture.h"
-#include "tests/support/map_set_writer.h"
 
 namespace ostrel {
 namespace {

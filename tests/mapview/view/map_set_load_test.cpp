@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/map_set_writer.h"
 #include "mapdb/config/map/map_config_names.h"
 #include "mapdb/config/mapset/state_list.h"
 #include "mapdb/config/reader/config_reader.h"
@@ -16,7 +17,6 @@
 #include "mapview/view/map_set_links.h"
 #include "mapview/view/map_transform_config.h"
 #include "tests/mapview/view/map_set_fixture.h"
-#include "tests/support/map_set_writer.h"
 
 namespace ostrel {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "mapdb/config/icons/icon_set.h"
 #include "mapdb/config/mapset/map_containers.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/icon_set_writer.h"
 
 namespace ostrel {
 namespace {

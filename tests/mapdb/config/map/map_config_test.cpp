@@ -12,8 +12,8 @@
 #include "mapdb/config/map/map_config.h"
 #include "mapdb/config/map/map_config_names.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/dat_config_writer.h"
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/dat_config_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 
 namespace ostrel {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "frame/storage/file_list.h"
 #include "mapdb/config/mapset/map_containers.h"
 #include "mapdb/containers/map_file_lists.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/icon_set_writer.h"
 
 namespace ostrel {
 namespace {

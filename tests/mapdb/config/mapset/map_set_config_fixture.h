@@ -23,7 +23,7 @@
 #include "mapdb/search/street_names.h"
 #include "mapdb/config/map/forbidden_sem_types.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/map_set_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 
 namespace ostrel {
 

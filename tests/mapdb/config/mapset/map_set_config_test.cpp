@@ -18,7 +18,7 @@
 #include "mapdb/config/mapset/state_list.h"
 #include "mapdb/config/map/zoom_limits.h"
 #include "tests/mapdb/config/mapset/map_set_config_fixture.h"
-#include "tests/support/map_set_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 
 namespace ostrel {
 namespace {

@@ -18,8 +18,8 @@
 #include "mapdb/search/search_group_lookups.h"
 #include "tests/mapdb/container_fixture.h"
 #include "tests/mapdb/config/mapset/map_set_config_fixture.h"
-#include "tests/support/ini_writer.h"
-#include "tests/support/map_set_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 
 namespace ostrel {
 namespace {

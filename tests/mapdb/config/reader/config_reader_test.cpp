@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/dat_config_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 #include "mapdb/config/reader/binary_ini_reader.h"
 #include "mapdb/config/reader/config_reader.h"
 #include "mapdb/config/reader/config_tokenizer.h"
 #include "tests/mapdb/container_fixture.h"
-#include "tests/support/dat_config_writer.h"
-#include "tests/support/ini_writer.h"
 
 namespace ostrel {
 namespace {

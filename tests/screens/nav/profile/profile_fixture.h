@@ -33,8 +33,8 @@
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "mapdb/containers/data_file_stream.h"
 #include "mapdb/vector/map_collection.h"
-#include "tests/support/container_writer.h"
-#include "tests/support/layer_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/icon_set_writer.h"
 #include "mapdb/config/icons/icon_set.h"
 #include "mapdb/config/icons/waypoint_icon_set.h"
 #include "navigation/stores/waypoint_icon_table.h"
 #include "platform/storage/device_root.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "tests/support/icon_set_writer.h"
 #include "tests/support/test_root.h"
 #include "ui/base/program_messages.h"
 #include "ui/screen/titled_screen.h"

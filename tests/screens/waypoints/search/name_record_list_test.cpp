@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/address_table_writer.h"
+#include "desktop/mapwrite/plain_table_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 #include "frame/window/main_window.h"
 #include "mapdb/config/mapset/name_table.h"
 #include "mapdb/config/mapset/state_list.h"
@@ -19,9 +22,6 @@
 #include "screens/waypoints/search/name_record_list.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "tests/mapdb/search/attribute_db_fixture.h"
-#include "tests/support/address_table_writer.h"
-#include "tests/support/plain_table_writer.h"
-#include "tests/support/record_stream_writer.h"
 #include "tests/ui/ui_test_kit.h"
 
 namespace ostrel {

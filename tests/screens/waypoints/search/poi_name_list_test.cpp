@@ -21,8 +21,8 @@
 #include "platform/storage/device_root.h"
 #include "screens/waypoints/search/poi_name_list.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "tests/support/attribute_db_writer.h"
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {

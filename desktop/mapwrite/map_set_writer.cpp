@@ -1,9 +1,9 @@
-#include "tests/support/map_set_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 
 #include <algorithm>
 
-#include "tests/support/container_writer.h"
-#include "tests/support/dat_config_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/dat_config_writer.h"
 
 namespace ostrel::testing {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/db_writer.h"
+#include "desktop/mapwrite/db_writer.h"
 
 namespace ostrel::testing {
 

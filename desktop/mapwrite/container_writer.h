@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/map_limits.h"
+
 namespace ostrel::testing {
 
 class ContainerWriter {
@@ -19,6 +21,10 @@ class ContainerWriter {
   ContainerWriter& SetCapacity(int32_t capacity);
 
   std::string Bytes() const;
+  // Bytes() when the container keeps the format's limits: 1 to 299
+  // subfiles of distinct 8.3 names (case aside), counts the directory
+  // allows, offsets and sizes in 32 bits; else why not.
+  mapwrite::Checked<std::string> Write() const;
   // Offset of entry index's 24 bytes within Bytes().
   static size_t EntryOffset(int index) { return 8 + 24 * size_t(index); }
 

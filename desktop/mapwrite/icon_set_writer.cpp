@@ -1,6 +1,6 @@
-#include "tests/support/icon_set_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
 
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 namespace ostrel::testing {
 namespace {

@@ -1,7 +1,9 @@
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <set>
 
 namespace ostrel::testing {
 
@@ -66,6 +68,34 @@ std::string ContainerWriter::Bytes() const {
   }
   for (const Entry& e : entries_) out += e.data;
   return out;
+}
+
+mapwrite::Checked<std::string> ContainerWriter::Write() const {
+  using Result = mapwrite::Checked<std::string>;
+  const size_t count = entries_.size();
+  if (count < 1 || count > size_t(mapwrite::kContainerMaxSubfiles)) {
+    return Result::Refused("ContainerWriter: a container holds 1 to " +
+                           std::to_string(mapwrite::kContainerMaxSubfiles) + " subfiles, not " + std::to_string(count));
+  }
+  const int32_t used = used_.value_or(int32_t(count)), capacity = capacity_.value_or(int32_t(count));
+  if (used < 1 || used > mapwrite::kContainerMaxSubfiles || capacity < used ||
+      capacity > mapwrite::kContainerMaxSubfiles + 1 || size_t(used) != count) {
+    return Result::Refused("ContainerWriter: the directory's counts do not name every subfile");
+  }
+  std::set<std::string> names;
+  uint64_t total = 8 + 24 * uint64_t(std::max<int32_t>(capacity, int32_t(count)));
+  for (const Entry& e : entries_) {
+    const std::string name = e.extension.empty() ? e.name : e.name + "." + e.extension;
+    if (!mapwrite::IsSubfileName(name)) {
+      return Result::Refused("ContainerWriter: subfile name \"" + name + "\" is not 8.3");
+    }
+    std::string folded = name;
+    for (char& c : folded) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!names.insert(folded).second) return Result::Refused("ContainerWriter: two subfiles are named \"" + name + "\"");
+    total += e.data.size();
+  }
+  if (total > mapwrite::kContainerMaxBytes) return Result::Refused("ContainerWriter: a container holds less than 4 GiB");
+  return Bytes();
 }
 
 }  // namespace ostrel::testing

@@ -1,4 +1,4 @@
-#include "tests/support/layer_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,12 +6,21 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/map_limits.h"
 
 namespace ostrel::testing {
 namespace {
 
-void Fail(const std::string& why) { throw std::logic_error("LayerWriter: " + why); }
+using mapwrite::kAreaRingStartMax;
+using mapwrite::kAreaRingsMax;
+using mapwrite::kAreaVerticesMax;
+using mapwrite::kBlockSlotsMax;
+using mapwrite::kLinePointsMax;
+using mapwrite::kRecordPayloadMax;
+
+void Fail(const std::string& why) { throw mapwrite::WriteRefusal("LayerWriter: " + why); }
+std::string Count(size_t n) { return std::to_string(n); }
 
 void PutI32(std::string& out, int32_t v) { PutU32(out, uint32_t(v)); }
 void PutF32(std::string& out, float v) { PutU32(out, std::bit_cast<uint32_t>(v)); }
@@ -177,7 +186,9 @@ std::string RecordBytes(const IntBox& r, const std::string& payload) {
   const int cx = MinCode(r.minX), cy = MinCode(r.minY);
   const int mx = MaxCode(r.maxX, r.minX), my = MaxCode(r.maxY, r.minY);
   std::string out;
-  if (payload.size() > 0xFFFF - 20) Fail("payload too long");
+  if (payload.size() > kRecordPayloadMax) {
+    Fail("a record's payload holds at most " + Count(kRecordPayloadMax) + " bytes, not " + Count(payload.size()));
+  }
   PutU16(out, uint16_t(18 + payload.size()));
   out.push_back(char(cx | cy << 2 | mx << 4 | my << 6));
   PutBoxValue(out, cx, r.minX);
@@ -255,7 +266,7 @@ int LayerWriter::AddBoxedPoint(IntBox box, uint8_t alignment, uint16_t a, uint16
 
 int LayerWriter::AddLine(const LineSpec& line) {
   const size_t n = line.points.size();
-  if (n < 1 || n > 0x1FFF) Fail("a line holds 1 to 8191 points");
+  if (n < 1 || n > kLinePointsMax) Fail("a line holds 1 to " + Count(kLinePointsMax) + " points, not " + Count(n));
   const IntBox box = BoxOf(line.points);
   const bool escapes = header_.version != 0 && !SinglePoint(box);
   std::string data;
@@ -290,7 +301,7 @@ int LayerWriter::AddLine(const LineSpec& line) {
 
 int LayerWriter::AddArea(const AreaSpec& area) {
   const size_t rings = area.rings.size();
-  if (rings < 1 || rings > 0x3FFF) Fail("an area holds 1 to 16383 rings");
+  if (rings < 1 || rings > kAreaRingsMax) Fail("an area holds 1 to " + Count(kAreaRingsMax) + " rings, not " + Count(rings));
   std::vector<IntPoint> all;
   for (const RingSpec& ring : area.rings) {
     if (ring.vertices.size() < 2) Fail("a ring holds at least two vertices");
@@ -300,7 +311,12 @@ int LayerWriter::AddArea(const AreaSpec& area) {
   const bool escapes = header_.version != 0 && !SinglePoint(box);
   std::vector<uint32_t> starts{0};
   for (const RingSpec& ring : area.rings) starts.push_back(starts.back() + uint32_t(ring.vertices.size()) + 1);
-  if (all.size() > 0xFFFF || starts[rings - 1] > 0x3FFF) Fail("too many vertices");
+  if (all.size() > kAreaVerticesMax) {
+    Fail("an area holds at most " + Count(kAreaVerticesMax) + " vertices, not " + Count(all.size()));
+  }
+  if (starts[rings - 1] > kAreaRingStartMax) {
+    Fail("an area's last ring starts at most at vertex " + Count(kAreaRingStartMax) + " (its vertices and one closing point per ring before it), not " + Count(starts[rings - 1]));
+  }
   std::string rings_data;
   std::vector<int> modes;
   for (const RingSpec& ring : area.rings) {
@@ -347,8 +363,12 @@ uint32_t LayerWriter::NodeFor(const IntBox& b, IntBox* cellOut) const {
   auto contains = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     return b.minX >= x0 && b.maxX <= x1 && b.minY >= y0 && b.maxY <= y1;
   };
+  if (header_.depth > mapwrite::kIndexDepthMax) {
+    Fail("the index is at most " + Count(mapwrite::kIndexDepthMax) + " levels deep, not " + Count(header_.depth));
+  }
   for (int k = header_.depth; k >= 1; --k) {
     const int64_t cw = w >> k, ch = h >> k;
+    if (cw < 1 || ch < 1) Fail("the index cells of level " + Count(size_t(k)) + " are below one integer");
     for (int shifted = 0; shifted <= 1; ++shifted) {
       const int64_t ox = e.minX - (shifted ? cw / 2 : 0), oy = e.minY - (shifted ? ch / 2 : 0);
       const int64_t per = int64_t(Side(k)) + shifted;
@@ -449,7 +469,10 @@ LayerFiles LayerWriter::Build() {
   for (const auto& [node, members] : byNode) {
     std::vector<uint16_t> free = freeSlots_.count(node) ? freeSlots_.at(node) : std::vector<uint16_t>{};
     const size_t n = members.size() + free.size();
-    if (n > 0xFFFF) Fail("too many slots in a block");
+    if (n > kBlockSlotsMax) {
+      Fail("an index node holds at most " + Count(kBlockSlotsMax) + " records, not " + Count(n) + " (node " +
+           Count(node) + ")");
+    }
     for (uint16_t s : free) {
       if (s < 1 || s >= n) Fail("free slots lie in 1..N - 1");
     }
@@ -472,6 +495,7 @@ LayerFiles LayerWriter::Build() {
     PutU32(clt, uint32_t(block.size()));
     largest = std::max(largest, uint32_t(block.size()));
     body += block;
+    if (88 + body.size() > mapwrite::kLayerFileMaxBytes) Fail("a layer file holds less than 4 GiB");
   }
   const uint32_t first = byNode.empty() ? 1 : byNode.begin()->first;
   const uint32_t last = byNode.empty() ? 1 : byNode.rbegin()->first;
@@ -481,6 +505,30 @@ LayerFiles LayerWriter::Build() {
               body;
   files.clt = clt;
   return files;
+}
+
+mapwrite::Checked<LayerFiles> LayerWriter::Write() {
+  const LayerHeaderSpec& h = header_;
+  const IntBox& e = h.extent;
+  const int64_t w = int64_t(e.maxX) - e.minX, height = int64_t(e.maxY) - e.minY;
+  std::string why;
+  if (h.depth > mapwrite::kIndexDepthMax) {
+    why = "the index is at most " + Count(mapwrite::kIndexDepthMax) + " levels deep, not " + Count(h.depth);
+  } else if (w < 1 || height < 1 || w > INT32_MAX || height > INT32_MAX) {
+    why = "the integer extent spans 1 to 2^31 - 1 both ways";
+  } else if ((w >> h.depth) < 1 || (height >> h.depth) < 1) {
+    why = "the deepest index cells (extent >> " + Count(h.depth) + ") are below one integer";
+  } else if (!(h.scaleX > 0.0) || !(h.scaleY > 0.0) || !std::isfinite(h.scaleX) || !std::isfinite(h.scaleY) ||
+             !std::isfinite(h.offsetX) || !std::isfinite(h.offsetY)) {
+    why = "the scales are finite and above 0, the offsets finite";
+  } else if (h.version > 1) {
+    why = "the layer version is 0 or 1";
+  } else if (h.typeCode != layer_type::kPoint && h.typeCode != layer_type::kArea && h.typeCode != layer_type::kLine &&
+             h.typeCode != layer_type::kBoxed && h.typeCode != layer_type::kValued) {
+    why = "no such object type " + Count(h.typeCode);
+  }
+  if (!why.empty()) return mapwrite::Checked<LayerFiles>::Refused("LayerWriter: " + why);
+  return mapwrite::CheckLimits([this] { return Build(); });
 }
 
 }  // namespace ostrel::testing

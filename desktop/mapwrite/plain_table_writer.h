@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/db_writer.h"
-#include "tests/support/record_stream_writer.h"
+#include "desktop/mapwrite/db_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 
 namespace ostrel::testing {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/db_writer.h"
-#include "tests/support/record_stream_writer.h"
+#include "desktop/mapwrite/db_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 
 namespace ostrel::testing {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 
 namespace ostrel::testing {
 

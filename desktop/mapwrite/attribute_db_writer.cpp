@@ -1,4 +1,4 @@
-#include "tests/support/attribute_db_writer.h"
+#include "desktop/mapwrite/attribute_db_writer.h"
 
 namespace ostrel::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/support/record_stream_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 
 #include <cstdio>
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/map_limits.h"
+
 namespace ostrel::testing {
 
 class DbWriter {
@@ -38,6 +40,10 @@ class DbWriter {
 
   // Dictionary and record files by subfile name.
   std::map<std::string, std::string> Files() const;
+  // Files() when the database keeps the format's limits: a name the engine
+  // opens (1 to 7 characters), 8.3 file names that differ, tables the
+  // dictionary counts; else why not.
+  mapwrite::Checked<std::map<std::string, std::string>> Write() const;
   std::string Dictionary() const;
   std::string FileBytes(int file) const;
   std::string IndexBytes(int file) const;

@@ -1,9 +1,10 @@
-#include "tests/support/name_index_writer.h"
+#include "desktop/mapwrite/name_index_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tests/support/name_sort_key.h"
+#include "desktop/mapwrite/map_limits.h"
+#include "desktop/mapwrite/name_sort_key.h"
 
 namespace ostrel::testing {
 namespace {
@@ -16,7 +17,7 @@ constexpr int16_t kCategorySlot = kTwoPointers + 192;
 constexpr int16_t kPartSlot = kTwoPointers + 26;
 constexpr int16_t kMainSlot = kSlotHeaderBytes + 12;
 // The 25 bytes kept with a range: its name, NUL-terminated.
-constexpr size_t kRangeNameOffset = 172, kRangeNameChars = 24;
+constexpr size_t kRangeNameOffset = 172, kRangeNameChars = mapwrite::kNameIndexKeptNameMax;
 constexpr int16_t kTextSlot = kSlotHeaderBytes + int16_t(StreamBytes::kRecordBytes);
 constexpr std::string_view kNameEnds{"\0\x07\x09", 3};
 
@@ -50,20 +51,48 @@ NameIndexWriter::NameIndexWriter(DbWriter& w, const std::string& prefix) : w_(w)
   sets_[2] = w.AddSet(int16_t(records_[1]), 18, int16_t(w.AddMember(int16_t(records_[4]), 18)), 1);
 }
 
+namespace {
+
+// The limits of a name index: a main record numbers its range and its
+// category in one byte each (from 1), and a range or category keeps its
+// name in 25 bytes with the terminator.
+void Refuse(const std::string& why) { throw mapwrite::WriteRefusal("NameIndexWriter: " + why); }
+void CheckKeptName(const char* what, const std::string& name) {
+  if (name.size() > kRangeNameChars || name.find('\0') != std::string::npos) {
+    Refuse(std::string(what) + " name \"" + name + "\" is longer than " + std::to_string(kRangeNameChars) +
+           " characters");
+  }
+}
+
+}  // namespace
+
 int NameIndexWriter::AddRange(uint8_t kind, std::vector<uint8_t> commonParts, const std::string& name) {
-  ranges_.push_back(Range{kind, std::move(commonParts), name.substr(0, kRangeNameChars), {}, {}, {}, {}});
+  if (ranges_.size() >= mapwrite::kNameIndexRangesMax) {
+    Refuse("an index holds at most " + std::to_string(mapwrite::kNameIndexRangesMax) + " ranges");
+  }
+  CheckKeptName("a range's", name);
+  ranges_.push_back(Range{kind, std::move(commonParts), name, {}, {}, {}, {}});
   return int(ranges_.size()) - 1;
 }
 
 int NameIndexWriter::AddCategory(int range, uint8_t kind, const std::string& name, std::vector<uint8_t> ownParts,
                                  uint32_t objects) {
   auto& categories = ranges_.at(size_t(range)).categories;
+  if (categories.size() >= mapwrite::kNameIndexCategoriesMax) {
+    Refuse("a range holds at most " + std::to_string(mapwrite::kNameIndexCategoriesMax) + " categories");
+  }
+  CheckKeptName("a category's", name);
   categories.push_back({kind, name, std::move(ownParts), objects});
   return int(categories.size()) - 1;
 }
 
 void NameIndexWriter::AddName(int range, int category, const std::string& stored, uint32_t objectId,
                               uint16_t subId) {
+  // The name id keeps the number of the text record the name starts in in
+  // 24 bits.
+  if (texts_.Bytes().size() / StreamBytes::kRecordBytes + 1 > mapwrite::kNameTextRecordsMax) {
+    Refuse("the names fill more than " + std::to_string(mapwrite::kNameTextRecordsMax) + " text records");
+  }
   uint32_t id = NameIdOf(texts_.Append(stored + '\0'));
   ranges_.at(size_t(range)).names.push_back({category, stored, id, objectId, subId});
 }
@@ -118,7 +147,7 @@ void NameIndexWriter::Finish() {
       writeParts(category.parts, address, 18, slot, 18);
       const size_t data = size_t(kTwoPointers);
       PutLe32(slot, data + 4, category.objects);
-      slot.replace(data + 164, std::min<size_t>(category.name.size(), 24), category.name.substr(0, 24));
+      slot.replace(data + 164, category.name.size(), category.name);
       slot[data + 189] = char(category.kind);
       w_.PutSlot(int(categoryFile), categorySlot, slot);
     }

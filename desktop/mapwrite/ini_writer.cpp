@@ -1,4 +1,4 @@
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 
 namespace ostrel::testing {
 

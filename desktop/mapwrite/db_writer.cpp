@@ -1,10 +1,11 @@
-#include "tests/support/db_writer.h"
+#include "desktop/mapwrite/db_writer.h"
 
 #include <zlib.h>
 
+#include <set>
 #include <stdexcept>
 
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 namespace ostrel::testing {
 namespace {
@@ -196,6 +197,26 @@ std::map<std::string, std::string> DbWriter::Files() const {
     if (f.flags & 0xF0) out[files_[i + 1].name] = IndexBytes(int(i));
   }
   return out;
+}
+
+mapwrite::Checked<std::map<std::string, std::string>> DbWriter::Write() const {
+  using Result = mapwrite::Checked<std::map<std::string, std::string>>;
+  if (name_.empty() || name_.size() > mapwrite::kDatabaseNameMax || !mapwrite::IsSubfileName(name_ + ".dbd")) {
+    return Result::Refused("DbWriter: a database name holds 1 to " + std::to_string(mapwrite::kDatabaseNameMax) +
+                           " characters, not \"" + name_ + "\"");
+  }
+  std::set<std::string> names{name_ + ".dbd"};
+  for (const File& f : files_) {
+    if (!mapwrite::IsSubfileName(f.name)) return Result::Refused("DbWriter: file name \"" + f.name + "\" is not 8.3");
+    if (!names.insert(f.name).second) return Result::Refused("DbWriter: two files are named \"" + f.name + "\"");
+  }
+  for (size_t n : {files_.size(), records_.size(), fields_.size(), sets_.size(), members_.size(), keys_.size()}) {
+    if (n > mapwrite::kDictionaryTableMax) {
+      return Result::Refused("DbWriter: a dictionary table holds at most " +
+                             std::to_string(mapwrite::kDictionaryTableMax) + " rows, not " + std::to_string(n));
+    }
+  }
+  return Files();
 }
 
 }  // namespace ostrel::testing

@@ -1,4 +1,4 @@
-#include "tests/support/elevation_tile_writer.h"
+#include "desktop/mapwrite/elevation_tile_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "tests/support/container_writer.h"
+#include "desktop/mapwrite/container_writer.h"
 
 namespace ostrel::testing {
 namespace {

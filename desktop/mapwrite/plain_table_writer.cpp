@@ -1,9 +1,9 @@
-#include "tests/support/plain_table_writer.h"
+#include "desktop/mapwrite/plain_table_writer.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "tests/support/name_sort_key.h"
+#include "desktop/mapwrite/name_sort_key.h"
 
 namespace ostrel::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/dat_config_writer.h"
+#include "desktop/mapwrite/dat_config_writer.h"
 
 namespace ostrel::testing {
 namespace {

@@ -8,18 +8,26 @@
 // cell's lower-left corner with the smallest flag, and its payload is coded
 // with the smallest forms unless a spec asks for a particular one.
 //
-// The writer keeps the rules the format implies and refuses (throws
-// std::logic_error on) what would break them: no empty payload, no
-// version-1 byte vertex data starting with the difference (0, 0), no ring of
-// one vertex, no object outside the extent, a map extent that is exactly the
-// integer extent x scale + offset in 32-bit floats. Damaged files are made
-// by editing the built bytes or with the raw record and override knobs.
+// The writer keeps the rules and limits the format implies and refuses
+// (throws mapwrite::WriteRefusal, a std::logic_error, on) what would break
+// them: no empty payload, no version-1 byte vertex data starting with the
+// difference (0, 0), no ring of one vertex, no object outside the extent, a
+// map extent that is exactly the integer extent x scale + offset in 32-bit
+// floats, and the limits of desktop/mapwrite/map_limits.h (points of a
+// line, rings and vertices of an area, a record's payload, records of an
+// index node, the file's size). Write() checks the header's limits too (the
+// index depth, the extent and its deepest cells, the scales, the version
+// and the type) and hands every refusal back as its result. Damaged files
+// are made by editing the built bytes or with the raw record and override
+// knobs, and with Build(), which writes any header it is given.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "desktop/mapwrite/map_limits.h"
 
 namespace ostrel::testing {
 
@@ -130,6 +138,9 @@ class LayerWriter {
   void SetFreeSlots(uint32_t node, std::vector<uint16_t> slots);
 
   LayerFiles Build();
+  // Build() with every limit checked, the header's among them: the files,
+  // or why the writer refused them.
+  mapwrite::Checked<LayerFiles> Write();
   PlacedObject Place(int object) const { return placed_.at(size_t(object)); }
   const std::vector<BlockPlace>& Blocks() const { return blocks_; }
   // The node an object of that box goes to, and that node's cell.

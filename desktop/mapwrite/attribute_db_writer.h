@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/address_table_writer.h"
-#include "tests/support/db_writer.h"
-#include "tests/support/ini_writer.h"
-#include "tests/support/name_index_writer.h"
-#include "tests/support/plain_table_writer.h"
-#include "tests/support/record_stream_writer.h"
+#include "desktop/mapwrite/address_table_writer.h"
+#include "desktop/mapwrite/db_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/name_index_writer.h"
+#include "desktop/mapwrite/plain_table_writer.h"
+#include "desktop/mapwrite/record_stream_writer.h"
 
 namespace ostrel::testing {
 
@@ -58,6 +58,8 @@ class AttributeDbWriter {
   // Finishes every part; call once.
   void Finish();
   std::map<std::string, std::string> Files() const { return db_.Files(); }
+  // Files() with the database's limits checked (DbWriter::Write).
+  mapwrite::Checked<std::map<std::string, std::string>> Write() const { return db_.Write(); }
 
   // DB_NAME, POI_INDEX (when there is a POI table) and HELP_INDEX into the
   // current section (LAYERS).

@@ -1,4 +1,4 @@
-#include "tests/support/address_table_writer.h"
+#include "desktop/mapwrite/address_table_writer.h"
 
 namespace ostrel::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/name_sort_key.h"
+#include "desktop/mapwrite/name_sort_key.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@ namespace ostrel::testing {
 
 const Cp1252Entry& Cp1252(uint8_t byte) {
   static const Cp1252Entry kTable[256] = {
-#include "tests/support/cp1252_upper.inc"
+#include "desktop/mapwrite/cp1252_upper.inc"
   };
   return kTable[byte];
 }

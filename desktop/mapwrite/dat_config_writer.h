@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/support/ini_writer.h"
+#include "desktop/mapwrite/ini_writer.h"
 
 namespace ostrel::testing {
 

@@ -1,0 +1,236 @@
+#include "desktop/mapwrite/map_install.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+namespace ostrel::mapwrite {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kNotePrefix[] = "ostrel ";
+constexpr char kTemporarySuffix[] = ".new";
+
+// The size and CRC-32 of a file's bytes.
+struct Fingerprint {
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+Fingerprint FingerprintOf(const std::string& bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const uInt chunk = uInt(std::min<size_t>(bytes.size() - at, 1u << 30));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), chunk);
+    at += chunk;
+  }
+  return {bytes.size(), uint32_t(crc)};
+}
+
+std::optional<std::string> ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+// Writes the bytes to the path and flushes them to the disk; an error
+// number (0 when written).
+int WriteAndFlush(const fs::path& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  size_t written = 0;
+  int error = 0;
+  while (error == 0 && written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+    } else {
+      written += size_t(n);
+    }
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+void FlushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+fs::path TemporaryOf(const fs::path& path) { return path.string() + kTemporarySuffix; }
+
+// What the note says: the kind and version of the set it names and the
+// fingerprints of the tools' own files, by name (several while a set is
+// replaced).
+struct Note {
+  std::string kind;
+  int version = 0;
+  std::multimap<std::string, Fingerprint> files;
+
+  bool Owns(const std::string& name, const Fingerprint& fingerprint) const {
+    auto [first, last] = files.equal_range(name);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == fingerprint) return true;
+    }
+    return false;
+  }
+  std::string Text() const {
+    std::string text = kind + " " + std::to_string(version) + "\n";
+    for (const auto& [name, f] : files) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%s %llu %08x\n", name.c_str(), static_cast<unsigned long long>(f.size), f.crc);
+      text += line;
+    }
+    return text;
+  }
+};
+
+// A note that cannot be read names nothing: every existing map file then
+// counts as the user's.
+Note ReadNote(const fs::path& path) {
+  Note note;
+  const std::optional<std::string> text = ReadWhole(path);
+  if (!text) return note;
+  std::istringstream lines(*text);
+  std::string line;
+  if (!std::getline(lines, line) || line.rfind(kNotePrefix, 0) != 0) return note;
+  const size_t space = line.rfind(' ');
+  note.kind = line.substr(0, space);
+  note.version = std::atoi(line.c_str() + space + 1);
+  while (std::getline(lines, line)) {
+    char name[64] = {};
+    unsigned long long size = 0;
+    unsigned crc = 0;
+    if (std::sscanf(line.c_str(), "%63s %llu %x", name, &size, &crc) == 3) note.files.insert({name, {size, crc}});
+  }
+  return note;
+}
+
+MapInstallResult Failed(const fs::path& file, const std::string& what, int error) {
+  return {MapInstallStatus::kFailed, file, "cannot " + what + " " + file.string() + ": " + std::strerror(error)};
+}
+
+void RemoveQuietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
+  const fs::path temporary = TemporaryOf(path);
+  if (WriteAndFlush(temporary, bytes) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  FlushFolder(path.parent_path());
+  return true;
+}
+
+MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSetInstall& install) {
+  const fs::path notePath = folder / kMapSetNoteName;
+  const Note note = ReadNote(notePath);
+  std::vector<std::pair<std::string, Fingerprint>> ownWithoutNote;
+  for (const MapSetFile& file : install.ownWithoutNote) ownWithoutNote.push_back({file.name, FingerprintOf(file.bytes)});
+
+  // A temporary file of an interrupted run is the tools' own.
+  for (const std::string& name : install.names) RemoveQuietly(folder / (name + kTemporarySuffix));
+  for (const auto& [name, fingerprint] : note.files) RemoveQuietly(folder / (name + kTemporarySuffix));
+
+  bool current = install.keepCurrent && note.kind == install.kind && note.version == install.version;
+  for (const std::string& name : install.names) {
+    const fs::path path = folder / name;
+    const std::optional<std::string> bytes = ReadWhole(path);
+    std::error_code error;
+    if (!bytes) {
+      if (fs::exists(path, error)) return Failed(path, "read", EIO);
+      current = false;
+      continue;
+    }
+    const Fingerprint fingerprint = FingerprintOf(*bytes);
+    const bool noted = note.Owns(name, fingerprint);
+    const bool known = std::find(ownWithoutNote.begin(), ownWithoutNote.end(), std::pair{name, fingerprint}) !=
+                       ownWithoutNote.end();
+    if (!noted && !known) {
+      return {MapInstallStatus::kForeignMap, path,
+              path.string() + " is a map these tools did not write; the maps are left as they are"};
+    }
+    if (!noted) current = false;
+  }
+  if (current) return {MapInstallStatus::kCurrent, {}, "the maps are up to date"};
+
+  const std::vector<std::string> contents = install.build();
+  if (contents.size() != install.names.size()) {
+    return {MapInstallStatus::kFailed, folder, "the map set to install has no file for every name"};
+  }
+
+  // Every file under its temporary name first: a failure leaves the old set.
+  for (size_t k = 0; k < contents.size(); ++k) {
+    const int error = WriteAndFlush(TemporaryOf(folder / install.names[k]), contents[k]);
+    if (error != 0) {
+      for (size_t j = 0; j <= k; ++j) RemoveQuietly(TemporaryOf(folder / install.names[j]));
+      return Failed(folder / install.names[k], "write", error);
+    }
+  }
+  // While the files are renamed the note names both the old and the new
+  // ones, so that an interrupted run still knows every file as the tools'.
+  Note transition = note;
+  transition.kind = install.kind;
+  transition.version = 0;
+  Note done;
+  done.kind = install.kind;
+  done.version = install.version;
+  for (size_t k = 0; k < contents.size(); ++k) {
+    transition.files.insert({install.names[k], FingerprintOf(contents[k])});
+    done.files.insert({install.names[k], FingerprintOf(contents[k])});
+  }
+  auto removeTemporaries = [&](size_t from) {
+    for (size_t j = from; j < install.names.size(); ++j) RemoveQuietly(TemporaryOf(folder / install.names[j]));
+  };
+  if (!WriteFileAtomically(notePath, transition.Text())) {
+    removeTemporaries(0);
+    return Failed(notePath, "write", errno != 0 ? errno : EIO);
+  }
+  for (size_t k = 0; k < contents.size(); ++k) {
+    const fs::path path = folder / install.names[k];
+    if (::rename(TemporaryOf(path).c_str(), path.c_str()) != 0) {
+      const int error = errno;
+      removeTemporaries(k);
+      return Failed(path, "rename the new file to", error);
+    }
+  }
+  FlushFolder(folder);
+  // The tools' files that the new set no longer has.
+  for (const auto& [name, fingerprint] : note.files) {
+    if (std::find(install.names.begin(), install.names.end(), name) != install.names.end()) continue;
+    const std::optional<std::string> bytes = ReadWhole(folder / name);
+    if (bytes && FingerprintOf(*bytes) == fingerprint) RemoveQuietly(folder / name);
+  }
+  if (!WriteFileAtomically(notePath, done.Text())) return Failed(notePath, "write", errno != 0 ? errno : EIO);
+  return {MapInstallStatus::kInstalled, {}, "the maps are installed"};
+}
+
+}  // namespace ostrel::mapwrite

@@ -1,0 +1,82 @@
+// Installs a map set that a desktop tool made into a device root's folder,
+// so that the program never meets a half-written set and a user's own map
+// is never overwritten.
+//
+// The tools know their own files by their note ("demomaps.ver" in the
+// folder): its first line names the kind of set and its version, and each
+// further line the name, size and CRC-32 of a file a tool wrote. A file
+// under a name of the new set is replaced only when the note (or the list
+// of files the tools wrote before the note existed) knows it; any other
+// file under such a name is the user's, and then nothing is written at all,
+// so that a user's base map never meets a tool's detail map. Files the note
+// names that the new set no longer has are removed once the new set is in
+// place (while they still are the tools' own). Nothing else in the folder
+// is touched.
+//
+// Every file is written under a temporary name (the name and ".new") and
+// flushed to the disk first; only when all of them are written does the
+// note name the old and the new files, and the temporary files are renamed
+// over their names, then the note names the new files alone. A run that
+// fails or is cut off while writing leaves the old set and its note as they
+// were (its temporary files are removed, by it or by the next run).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ostrel::mapwrite {
+
+// The tools' note in a map folder.
+inline constexpr char kMapSetNoteName[] = "demomaps.ver";
+
+// A file of a set: its name in the folder and its bytes.
+struct MapSetFile {
+  std::string name;
+  std::string bytes;
+};
+
+struct MapSetInstall {
+  // The note's first words for this kind of set (the tools' notes all start
+  // with "ostrel "), and the set's version.
+  std::string kind;
+  int version = 0;
+  // The files of the set, in the order they are written.
+  std::vector<std::string> names;
+  // Files the tools wrote before they kept a note: the tools' own under
+  // that name whatever the note says.
+  std::vector<MapSetFile> ownWithoutNote;
+  // A set of the same kind and version that is whole and the tools' own is
+  // left as it is (false: always written again).
+  bool keepCurrent = true;
+  // Makes the files' bytes, one per name; called only when the set is
+  // written.
+  std::function<std::vector<std::string>()> build;
+};
+
+enum class MapInstallStatus {
+  kInstalled,   // the set was written
+  kCurrent,     // the set in place is this one already: nothing written
+  kForeignMap,  // a file the tools did not write is in the way: nothing written
+  kFailed,      // a file could not be read or written: the old set is left
+};
+
+struct [[nodiscard]] MapInstallResult {
+  MapInstallStatus status = MapInstallStatus::kFailed;
+  std::filesystem::path file;  // the foreign file, or the file that failed
+  std::string message;         // what happened, for the user
+
+  bool Ok() const { return status == MapInstallStatus::kInstalled || status == MapInstallStatus::kCurrent; }
+};
+
+// Installs the set in the folder (which must exist).
+MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSetInstall& install);
+
+// Writes the bytes under a temporary name beside the file, flushes them to
+// the disk, renames the temporary file over the name and flushes the
+// folder: the file under its name is either the old one or the whole new
+// one. False (and no temporary file left) when it could not be written.
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace ostrel::mapwrite
