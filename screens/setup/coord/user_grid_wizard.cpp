@@ -20,7 +20,7 @@ namespace {
 const gui::GuiRect kChoiceRect(0, 24, 239, 319);
 
 struct Row {
-  int message;
+  TextId message;
   int16_t value;
 };
 // Top to bottom.
@@ -39,7 +39,7 @@ constexpr Row kStereographicRows[] = {{text::kScaleAtNorthPol, 0},
                                       {text::kEquatorial, 4}};
 constexpr Row kObliqueMercatorRows[] = {{text::kPointAz, 0}, {text::kTwoPoints, 1}};
 
-int ProjectionMessage(int32_t projection) {
+TextId ProjectionMessage(int32_t projection) {
   for (const Row& row : kProjectionRows) {
     if (row.value == projection) return row.message;
   }

@@ -32,7 +32,7 @@ constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kRowStyle = 0xA041;
 constexpr int kCloseSignal = gui::SignalType(gui::kIdOk, gui::kSignalClicked);  // 16168
 
-int LabelMessage(int kind) {
+TextId LabelMessage(int kind) {
   return kind == kBaseMapKind ? text::kBasemap : kind == kDetailMapKind ? text::kDetailMap : text::kRasterMap;
 }
 

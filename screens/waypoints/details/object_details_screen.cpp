@@ -496,7 +496,7 @@ void ObjectDetailsScreen::BuildWidgets() {
 
 void ObjectDetailsScreen::AddButtons() {
   struct Button {
-    int message;
+    TextId message;
     uint16_t id;
   };
   std::vector<Button> buttons;

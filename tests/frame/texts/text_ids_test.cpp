@@ -172,7 +172,7 @@ TEST(TextIds, NameRuleTakesAbbreviationsAndRefusesOtherWords) {
 }
 
 // The header compiles into the program's numbers.
-static_assert(text::kWarning == 11 && text::kYes == 27 && text::kNo == 28);
+static_assert(text::kWarning.Number() == 11 && text::kYes.Number() == 27 && text::kNo.Number() == 28);
 
 }  // namespace
 }  // namespace ostrel
