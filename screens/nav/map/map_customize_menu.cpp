@@ -24,7 +24,7 @@ namespace {
 const gui::GuiRect kMenuRect(46, 80, 193, 239);
 constexpr int kNoteTimeout = 6;
 
-void SendToTopWindow(uint16_t type) {
+void SendToTopWindow(gui::MessageType type) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr) top->Message(gui::GuiMessage(type));
 }

@@ -55,7 +55,7 @@ int16_t PreselectedVariant(int32_t projection, int16_t stored) {
   }
 }
 
-void DeliverStep(uint16_t type, int16_t parameter) { DeliverToTopWindow(gui::GuiMessage(type, parameter, nullptr)); }
+void DeliverStep(gui::MessageType type, int16_t parameter) { DeliverToTopWindow(gui::GuiMessage(type, parameter, nullptr)); }
 
 bool IsKey(const gui::GuiMessage& message, int key) { return gui::IsKeyPressed(message, key); }
 

@@ -697,7 +697,7 @@ class RecordingScreen : public BasicScreen {
   int Message(const gui::GuiMessage& message) override {
     if (message.type < gui::kFirstProgramMessage) return BasicScreen::Message(message);
     gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-    received.push_back(message.type);
+    received.push_back(gui::MessageNumber(message.type));
     const std::vector<gui::GuiWidget*> windows = desktop->Children();
     menuOnDesktop = std::find(windows.begin(), windows.end(), menu) != windows.end();
     onTop = desktop->TopWindow() == this;
