@@ -1121,10 +1121,10 @@ def code_only(text):
 
 def local_numbers(source_dir, tree):
     """The UI texts and kit message types made from a number outside their
-    homes, in the program's folders: a TextId, TextRun or MessageType
-    constructed (with parentheses or braces, with or without a declarator's
-    name) from an integer literal or another value's number, and any cast to
-    one of them. Returns findings as (kind, path, text)."""
+    homes, in the program's folders: a TextId or MessageType constructed
+    (with parentheses or braces, with or without a declarator's name) from
+    an integer literal or another value's number, any TextRun constructed,
+    and any cast to one of them. Returns findings as (kind, path, text)."""
     found = []
     for path in sorted(tree):
         if path.split("/")[0] in NUMBER_EXEMPT or not path.endswith(CODE_SUFFIXES):
@@ -1141,8 +1141,9 @@ def local_numbers(source_dir, tree):
                 declarator, inside = match.group(1), match.group(2)
                 # A declaration of a function that returns one, or a copy of
                 # a named value, is no number.
-                if not NUMBER_IN.search(inside) and (declarator or re.fullmatch(r"\s*(?:[\w:]*::)?k\w+\s*", inside)
-                                                     or not inside.strip()):
+                # A run is made only in its home, from whatever it is made.
+                if name != "TextRun" and not NUMBER_IN.search(inside) and (
+                        declarator or re.fullmatch(r"\s*(?:[\w:]*::)?k\w+\s*", inside) or not inside.strip()):
                     continue
                 line = text.count("\n", 0, match.start()) + 1
                 found.append((kind, path, f"{path}:{line}: a {name} is made from a number outside its home "
