@@ -60,7 +60,7 @@ void BM_ShowFileInfo(benchmark::State& state) {
   int id = FileManagerScreen::kFirstRowId;
   for (auto _ : state) {
     // One selection change: a job's info sums its raw files over the root.
-    screen.Message(gui::GuiMessage(uint16_t(gui::SignalType(FileManagerScreen::kListId, gui::kSignalSelect)),
+    screen.Message(gui::GuiMessage(gui::SignalType(FileManagerScreen::kListId, gui::kSignalSelect),
                                    int16_t(id)));
     id = id + 1 < FileManagerScreen::kFirstRowId + screen.EntryCount() ? id + 1 : FileManagerScreen::kFirstRowId;
   }

@@ -101,7 +101,7 @@ void Keystroke(benchmark::State& state, const char* typed) {
     state.SkipWithError("no names");
     return;
   }
-  const gui::GuiMessage changed(uint16_t(gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged)));
+  const gui::GuiMessage changed(gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged));
   const int8_t caret = int8_t(std::string(typed).size());
   for (auto _ : state) {
     dialog.EditField()->SetText(typed);

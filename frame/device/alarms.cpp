@@ -75,7 +75,7 @@ std::string FillPlaceholder(const char* pattern, const std::string& value) {
 }
 
 // Makes, posts and queues a record; nothing when it cannot be allocated.
-AlarmRecord* MakeAlarm(AlarmKind kind, int title, const std::string& text) {
+AlarmRecord* MakeAlarm(AlarmKind kind, TextId title, const std::string& text) {
   auto* record = new (std::nothrow) AlarmRecord;
   if (!record) return nullptr;
   record->Init(kind, GetUiMessage(title), text.c_str(), true);
@@ -83,7 +83,7 @@ AlarmRecord* MakeAlarm(AlarmKind kind, int title, const std::string& text) {
   return record;
 }
 
-void SwitchAlarm(AlarmKind kind, bool on, int title, const std::string& text) {
+void SwitchAlarm(AlarmKind kind, bool on, TextId title, const std::string& text) {
   CriticalSectionGuard lock(GlobalDataLock());
   AlarmRecord* listed = FindKind(alarmHead, kind);
   if (listed && !on) {

@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
+
 namespace ostrel {
 
 struct AlarmDistanceChoice {
-  int label;      // UI message number
+  TextId label;
   float metres;
   int32_t choice; // 0..6
 };

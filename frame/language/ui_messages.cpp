@@ -9,12 +9,16 @@
 namespace ostrel {
 namespace {
 
+// The English text of an entry of the table, by its place (0 to
+// kUiMessageCount - 1).
+const char* EnglishText(int n) { return LanguageTable()[n].texts[0]; }
+
 using MessageArray = std::array<std::atomic<const char*>, kUiMessageCount>;
 
 struct MessageTable {
   MessageArray entries;
   MessageTable() {
-    for (int n = 0; n < kUiMessageCount; ++n) entries[n].store(EnglishUiMessage(n), std::memory_order_relaxed);
+    for (int n = 0; n < kUiMessageCount; ++n) entries[n].store(EnglishText(n), std::memory_order_relaxed);
   }
 };
 
@@ -23,21 +27,17 @@ MessageArray& Messages() {
   return table.entries;
 }
 
-bool InRange(int number) { return number >= 0 && number < kUiMessageCount; }
-
 }  // namespace
 
-const char* GetUiMessage(int number) {
-  return InRange(number) ? Messages()[number].load(std::memory_order_acquire) : "";
-}
+const char* GetUiMessage(TextId text) { return Messages()[text.Number()].load(std::memory_order_acquire); }
 
-const char* EnglishUiMessage(int number) { return InRange(number) ? LanguageTable()[number].texts[0] : ""; }
+const char* EnglishUiMessage(TextId text) { return EnglishText(text.Number()); }
 
 int FillUiMessages(std::span<const char* const> texts) {
   MessageArray& messages = Messages();
   int refused = 0;
   for (int n = 0; n < kUiMessageCount; ++n) {
-    const char* english = EnglishUiMessage(n);
+    const char* english = EnglishText(n);
     const char* text = static_cast<size_t>(n) < texts.size() ? texts[n] : nullptr;
     if (text != nullptr && !SameConversions(text, english)) {
       ++refused;

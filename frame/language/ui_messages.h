@@ -5,17 +5,18 @@
 #pragma once
 #include <span>
 
+#include "frame/texts/text_id.h"
+
 namespace ostrel {
 
-constexpr int kUiMessageCount = 1154;
+// The message numbers by name: frame/texts/text_ids.h; the type and
+// kUiMessageCount: frame/texts/text_id.h.
 
-// The message numbers by name: frame/texts/text_ids.h.
+// The text of a message. Never null.
+const char* GetUiMessage(TextId text);
 
-// The text of a message number; "" for a number outside 0..1153. Never null.
-const char* GetUiMessage(int number);
-
-// The built-in English text of a message number ("" outside 0..1153).
-const char* EnglishUiMessage(int number);
+// The built-in English text of a message.
+const char* EnglishUiMessage(TextId text);
 
 // Sets every entry N to texts[N] when that text takes the same printf
 // arguments as the English text of N (see message_format.h), else to the

@@ -16,7 +16,7 @@ void PutMonth(char* at, int month) {
   static constexpr const char* kEnglish[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   if (month < 1 || month > 12) month = 1;
-  const char* name = GetUiMessage(text::kJan + month - 1);
+  const char* name = GetUiMessage(text::kMonths.At(month - 1).value_or(text::kJan));
   if (strnlen(name, 3) < 3) name = kEnglish[month - 1];
   std::memcpy(at, name, 3);
 }

@@ -42,7 +42,7 @@ void PutTwoDigits(char* at, int value) {
 void PutMonthName(char* at, int month) {
   static constexpr const char* kEnglishMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  const char* name = GetUiMessage(text::kJan + month - 1);
+  const char* name = GetUiMessage(text::kMonths.At(month - 1).value_or(text::kJan));
   if (name == nullptr || std::strlen(name) < 3) name = kEnglishMonths[month - 1];
   std::memcpy(at, name, 3);
 }

@@ -23,13 +23,13 @@ void PushKit(const gui::GuiMessage& message) {
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(message);
 }
 
-gui::GuiMessage KeyMessage(uint16_t type, int code, bool character) {
+gui::GuiMessage KeyMessage(gui::MessageType type, int code, bool character) {
   gui::GuiMessage message(type, int16_t(code));
   message.word = GetShiftState() | (character ? kKeyCharacterMark : 0);
   return message;
 }
 
-gui::GuiMessage PointerMessage(uint16_t type, intptr_t lParam, const gui::GuiDisplay& display) {
+gui::GuiMessage PointerMessage(gui::MessageType type, intptr_t lParam, const gui::GuiDisplay& display) {
   gui::GuiMessage message(type, int16_t(GetShiftState()));
   message.point.x = int16_t(int16_t(lParam & 0xFFFF) - display.XOrigin());
   message.point.y = int16_t(int16_t((lParam >> 16) & 0xFFFF) - display.YOrigin());

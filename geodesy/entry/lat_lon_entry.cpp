@@ -98,7 +98,7 @@ bool SumGroups(const char* text, const LayoutRule& rule, double& degrees) {
 // The letter as the formatter writes it: the language's, or the English one
 // where the language leaves the message empty.
 bool IsNegativeLetter(int16_t which, char letter) {
-  const int message = which == kLatitudeEntry ? text::kSouthShort : text::kWestShort;
+  const TextId message = which == kLatitudeEntry ? text::kSouthShort : text::kWestShort;
   const char own = GetUiMessage(message)[0];
   return letter == (own != '\0' ? own : EnglishUiMessage(message)[0]);
 }

@@ -42,7 +42,7 @@ bool Is12HourFormat() { return ReadSetting(setting::TimeFormat) == kTimeFormatAm
 // The month name as the date text shows it: the language's, or the English
 // one where the language's is shorter than three characters.
 const char* MonthName(int month) {
-  const int message = text::kJan + month - 1;
+  const TextId message = text::kMonths.At(month - 1).value_or(text::kJan);
   const char* name = GetUiMessage(message);
   return strnlen(name, kMonthNameLength) < kMonthNameLength ? EnglishUiMessage(message) : name;
 }

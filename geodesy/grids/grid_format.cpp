@@ -20,11 +20,11 @@ namespace {
 struct GridEntry {
   int32_t grid;
   GridConverter convert;
-  int failureName;  // UI message of line 2 when the converter fails
+  std::optional<TextId> failureName;  // UI message of line 2 when the converter fails
 };
 
 constexpr GridEntry kGridTable[] = {
-    {grid_type::kLatLon, FormatLatLonGrid, -1},
+    {grid_type::kLatLon, FormatLatLonGrid, std::nullopt},
     {grid_type::kUtm, FormatUtm, text::kUtm},
     {grid_type::kFrench, FormatFrenchGrid, text::kFrenchGrid},
     {grid_type::kOsgb, FormatOsgbGrid, text::kOsgbGrid},
@@ -71,12 +71,13 @@ constexpr FormatSettingFields kSecondaryFields = {
     setting::SecondaryMgrsStyle};
 
 // A UI message copied into a grid line, cut to fit.
-void CopyMessage(char* line, int message) {
-  std::strncpy(line, GetUiMessage(message), kGridLineBytes - 1);
+// Nothing copies an empty line.
+void CopyMessage(char* line, std::optional<TextId> message) {
+  std::strncpy(line, message ? GetUiMessage(*message) : "", kGridLineBytes - 1);
   line[kGridLineBytes - 1] = '\0';
 }
 
-char FirstLetterOrEnglish(int message) {
+char FirstLetterOrEnglish(TextId message) {
   const char letter = GetUiMessage(message)[0];
   return letter != '\0' ? letter : EnglishUiMessage(message)[0];
 }
@@ -154,9 +155,9 @@ GridConverter FindGridConverter(int32_t grid) {
   return entry != nullptr ? entry->convert : nullptr;
 }
 
-int GridFailureNameMessage(int32_t grid) {
+std::optional<TextId> GridFailureNameMessage(int32_t grid) {
   const GridEntry* entry = FindGrid(grid);
-  return entry != nullptr ? entry->failureName : -1;
+  return entry != nullptr ? entry->failureName : std::nullopt;
 }
 
 void FormatPositionInGrid(double latitude, double longitude, int32_t grid, int16_t selector,

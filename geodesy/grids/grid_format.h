@@ -7,7 +7,9 @@
 // name; a reserved grid value writes nothing at all.
 #pragma once
 #include <cstdint>
+#include <optional>
 
+#include "frame/texts/text_id.h"
 #include "geodesy/grids/grid_types.h"
 
 namespace ostrel {
@@ -34,8 +36,8 @@ void FormatPositionInGrid(double latitude, double longitude, int32_t grid, int16
 // The converter of a grid (the lat/lon text for grid 0); null for a
 // reserved or out-of-range value.
 GridConverter FindGridConverter(int32_t grid);
-// The UI message shown on line 2 when the converter fails; -1 when none.
-int GridFailureNameMessage(int32_t grid);
+// The UI message shown on line 2 when the converter fails; nothing when none.
+std::optional<TextId> GridFailureNameMessage(int32_t grid);
 
 // The digit groups of one angle in a notation, rounded half a step of the
 // last shown digit away from zero before splitting, so that carries run

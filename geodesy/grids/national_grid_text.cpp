@@ -10,7 +10,7 @@
 namespace ostrel {
 namespace {
 
-char FirstLetter(int message, char fallback) {
+char FirstLetter(TextId message, char fallback) {
   const char* text = GetUiMessage(message);
   return text[0] != '\0' ? text[0] : fallback;
 }

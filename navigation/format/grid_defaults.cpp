@@ -32,7 +32,7 @@ struct GridDefault {
   int32_t grid;
   Coordinate latitude;
   Coordinate longitude;
-  int nameMessage;  // UI message of the display name
+  TextId nameMessage;  // UI message of the display name
 };
 
 constexpr GridDefault kGridDefaults[] = {
@@ -85,9 +85,9 @@ double LongitudeOf(const GridDefault* entry, bool secondary) {
 
 }  // namespace
 
-int GridDisplayNameMessage(int32_t grid) {
+std::optional<TextId> GridDisplayNameMessage(int32_t grid) {
   const GridDefault* entry = FindDefault(grid);
-  return entry != nullptr ? entry->nameMessage : -1;
+  return entry != nullptr ? std::optional<TextId>(entry->nameMessage) : std::nullopt;
 }
 
 void GetGridDefaultPosition(int32_t grid, int32_t formatSlot, GridDefaultRecord& record) {

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "frame/texts/text_id.h"
 #include "navigation/fix/position_fix.h"
 
 namespace ostrel {
@@ -25,7 +27,7 @@ static_assert(offsetof(GridDefaultRecord, name) == 80);
 // format 2, any other value those of format 1.
 void GetGridDefaultPosition(int32_t grid, int32_t formatSlot, GridDefaultRecord& record);
 
-// The UI message of a grid's display name; -1 when it has none.
-int GridDisplayNameMessage(int32_t grid);
+// The UI message of a grid's display name; nothing when it has none.
+std::optional<TextId> GridDisplayNameMessage(int32_t grid);
 
 }  // namespace ostrel

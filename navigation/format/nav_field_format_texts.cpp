@@ -34,7 +34,6 @@ constexpr float kLargestEpe = 999.0f;
 constexpr int kLabelWidthForValue = 4;
 constexpr uint32_t kCorrectionsInUse = 0x0002 | 0x0004;
 constexpr double kAveragingHours = 100.0;
-constexpr int kSearchMessages = 4;
 
 bool FreshEntry(const PositionFix& entry) {
   int16_t week = 0;
@@ -56,7 +55,7 @@ void CopyLabel(char* text, const char* label, int labelWidth) {
 // channels that track one.
 void FormatEpeSearchLabel(char* text, int labelWidth) {
   const int tracking = CountTrackingChannels();
-  const int message = tracking < kSearchMessages ? text::kSearch1stSat + (tracking < 0 ? 0 : tracking) : text::kCollectingData;
+  const TextId message = text::kSearchSatellites.At(tracking < 0 ? 0 : tracking).value_or(text::kCollectingData);
   CopyLabel(text, GetUiMessage(message), labelWidth);
 }
 
@@ -144,7 +143,7 @@ void FormatAveragingField(const PositionFix& fix, char* label, char* time) {
     return RequestAveragingRestart();
   }
   const bool corrected = fix.valid != 0 && (StatusFlags().load() & kCorrectionsInUse) == kCorrectionsInUse;
-  int message = text::kAveraging;
+  TextId message = text::kAveraging;
   if (corrected && fix.sbas != 0) message = text::kWaasAveraging;
   else if (corrected && fix.differential != 0) message = text::kDgpsAveraging;
   CopyLabel(label, GetUiMessage(message), kFieldTextSize - 1);

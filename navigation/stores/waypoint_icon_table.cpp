@@ -14,7 +14,6 @@ constexpr size_t kCodeBytes = 6;
 
 struct WaypointIconRecord {
   const gui::GuiBitmap* bitmap;
-  int16_t nameMessage;
   int16_t index;
   char code[kCodeBytes];
 };
@@ -41,7 +40,6 @@ const IconTable& WaypointIconTable() {
     for (int i = 0; i < kWaypointIconRows; ++i) {
       WaypointIconRecord& row = t.rows[size_t(i)];
       row.bitmap = &BuiltInWaypointIcon(i);
-      row.nameMessage = int16_t(text::kDefault + i);  // the names follow "Default" in index order
       row.index = int16_t(i);
       const std::array<char, kCodeBytes> code = CodeOfRow(i);
       std::memcpy(row.code, code.data(), kCodeBytes);
@@ -59,7 +57,11 @@ const WaypointIconRecord& Row(int icon) {
 
 }  // namespace
 
-const char* GetWaypointIconName(int icon) { return GetUiMessage(Row(icon).nameMessage); }
+// The names follow "Default" in index order.
+static_assert(text::kWaypointIconNames.count == kWaypointIconRows);
+const char* GetWaypointIconName(int icon) {
+  return GetUiMessage(text::kWaypointIconNames.At(Row(icon).index).value_or(text::kDefault));
+}
 
 const gui::GuiBitmap* GetWaypointIconBuiltIn(int icon) { return Row(icon).bitmap; }
 

@@ -34,7 +34,7 @@ gui::GuiWidget* ShowPleaseWait(gui::GuiWidget* /*owner*/) {
   return window;
 }
 
-TitledListScreen* NewTitledWaitPopup(const gui::GuiRect& rect, int titleText, int promptY) {
+TitledListScreen* NewTitledWaitPopup(const gui::GuiRect& rect, TextId titleText, int promptY) {
   auto* popup = new (std::nothrow) TitledListScreen(rect, GetUiMessage(titleText), nullptr, false);
   if (popup == nullptr) return nullptr;
   if (auto* prompt = new (std::nothrow) gui::GuiPrompt(kTextX, promptY, GetUiMessage(text::kPleaseWait),

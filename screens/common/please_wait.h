@@ -5,6 +5,7 @@
 // is busy with ("Calculating", "Loading", "Searching", "Sorting") over
 // "Please wait". The caller destroys the window when its work is done.
 #pragma once
+#include "frame/texts/text_id.h"
 #include "platform/gui/base/gui_types.h"
 #include "platform/gui/core/gui_widget.h"
 
@@ -19,6 +20,6 @@ gui::GuiWidget* ShowPleaseWait(gui::GuiWidget* owner);
 // A popup titled with the text titleText over "Please wait" at (34,
 // promptY), not yet on the desktop (a caller may add lines below it); null
 // when memory is short.
-TitledListScreen* NewTitledWaitPopup(const gui::GuiRect& rect, int titleText, int promptY = 90);
+TitledListScreen* NewTitledWaitPopup(const gui::GuiRect& rect, TextId titleText, int promptY = 90);
 
 }  // namespace ostrel

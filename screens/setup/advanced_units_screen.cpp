@@ -18,7 +18,7 @@ constexpr uint16_t kUnitListId = 2;
 constexpr uint16_t kSpeedListId = 3;
 
 struct UnitRow {
-  int message;
+  TextId message;
   uint16_t id;
   int32_t value;
 };
@@ -38,7 +38,7 @@ constexpr UnitRow kAreaRows[] = {{text::kHectares, 34, 1},     {text::kSqKilomet
                                  {text::kSqNautMiles, 41, 8}};
 
 struct UnitKind {
-  int message;
+  TextId message;
   uint16_t id;
   uint16_t listId;
   const UnitRow* rows;

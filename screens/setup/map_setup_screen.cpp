@@ -38,7 +38,7 @@ constexpr uint32_t kRedraw = kMapRefreshFull;
 constexpr uint32_t kRedrawOverlays = kMapRefreshWaypoints;
 
 struct ChoiceRow {
-  int message;
+  TextId message;
   uint16_t value;
 };
 // Top to bottom as the user sees them.
@@ -47,7 +47,7 @@ constexpr ChoiceRow kDetailRows[] = {
     {text::kHighest, 0}, {text::kHigh, 1}, {text::kMedium, 2}, {text::kLow, 3}, {text::kLowest, 4}};
 constexpr ChoiceRow kUsageRows[] = {{text::kMarine, 1}, {text::kLand, 0}};
 constexpr ChoiceRow kTrackModeFixedRows[] = {{text::kTrackOff, 0}, {text::kTrackAuto, 1}, {text::kAutoDetailed, 2}};
-constexpr int kTrackDistanceRows = 7;
+constexpr int kTrackDistanceRows = text::kTrackDistancesNm.count;
 
 void RequestRedraw() {
   RequestMapRefresh(kRedraw);
@@ -56,9 +56,10 @@ void RequestRedraw() {
 
 }  // namespace
 
-int TrackModeDistanceMessage(int32_t distanceUnits, int step) {
-  const int first = distanceUnits == 0 ? text::k001Nm : distanceUnits == 2 ? text::k001Km : text::k001Mi;
-  return first + std::clamp(step, 0, kTrackDistanceRows - 1);
+TextId TrackModeDistanceMessage(int32_t distanceUnits, int step) {
+  const TextRun& run =
+      distanceUnits == 0 ? text::kTrackDistancesNm : distanceUnits == 2 ? text::kTrackDistancesKm : text::kTrackDistancesMi;
+  return run.At(std::clamp(step, 0, kTrackDistanceRows - 1)).value_or(run.first);
 }
 
 // ---- Format page ------------------------------------------------------------
@@ -78,7 +79,7 @@ MapFormatPage::MapFormatPage(const gui::GuiRect& rect)
   for (int step = 0; step < kTrackDistanceRows; ++step) {
     rows[2].push_back({TrackModeDistanceMessage(units, step), uint16_t(3 + step)});
   }
-  const int labels[4] = {text::kOrientation, text::kDetail, text::kTrackMode, text::kPrimaryUsage};
+  const TextId labels[4] = {text::kOrientation, text::kDetail, text::kTrackMode, text::kPrimaryUsage};
   const uint16_t ids[4] = {kOrientationId, kDetailId, kTrackModeId, kUsageId};
   const uint16_t visible[4] = {3, 5, 6, 2};
   const int32_t values[4] = {openingOrientation_, openingDetail_, ReadSetting(setting::TrackMode), openingUsage_};
@@ -165,7 +166,7 @@ MapDisplayPage::MapDisplayPage(const gui::GuiRect& rect)
   list_ = new gui::GuiVerticalList(area, kListId, gui::kFrameThin);
   list_->SetScrollMode(gui::kScrollAutoVertical);
   rowHeight_ = gui::FontHeight(ListRowFont()) + 4;
-  for (int message : {text::kMarkAll, text::kClearAll}) {
+  for (TextId message : {text::kMarkAll, text::kClearAll}) {
     const uint16_t id = message == text::kMarkAll ? kMarkAllId : kClearAllId;
     if (auto* row = new (std::nothrow)
             gui::GuiTextItem(gui::GuiRect(0, 0, area.Width() - 1, rowHeight_ - 1), GetUiMessage(message), id, kRowStyle,

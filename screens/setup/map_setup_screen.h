@@ -24,7 +24,7 @@ namespace ostrel {
 class MapCategoryList;
 
 // The seven track-mode distance rows' UI messages for a DistanceUnits value.
-int TrackModeDistanceMessage(int32_t distanceUnits, int step);
+TextId TrackModeDistanceMessage(int32_t distanceUnits, int step);
 
 class MapFormatPage : public gui::GuiWindow {
  public:

@@ -25,10 +25,11 @@ constexpr int kPositionIndex = 5;
 constexpr uint16_t kPositionTripBit = kNavPageEnableBits[kPositionTripIndex];  // 0x08
 constexpr uint16_t kPositionBit = kNavPageEnableBits[kPositionIndex];          // 0x10
 
-// The popup caption of each offered index; 0 for the indexes never offered.
-constexpr int kCaptions[kLastIndex + 1] = {
-    text::kSatStatus, 0, text::kCompass, text::kLargeData, text::kPosition,
-    0,                text::kRoad, text::kData, text::kFieldSpeed};
+// The popup caption of each offered index; nothing for the indexes never
+// offered.
+constexpr std::optional<TextId> kCaptions[kLastIndex + 1] = {
+    text::kSatStatus, std::nullopt, text::kCompass, text::kLargeData, text::kPosition,
+    std::nullopt,     text::kRoad,  text::kData,    text::kFieldSpeed};
 
 }  // namespace
 
@@ -38,7 +39,7 @@ uint16_t NavScreensPage::ApplyChoice(uint16_t mask, int index, bool on) {
     if (mask & (kPositionTripBit | kPositionBit)) return mask;
     return uint16_t((mask | kPositionTripBit) & ~kPositionBit);
   }
-  if (index < 0 || index > kLastIndex || kCaptions[index] == 0) return mask;
+  if (index < 0 || index > kLastIndex || !kCaptions[index]) return mask;
   const uint16_t bit = kNavPageEnableBits[index];
   return uint16_t(on ? mask | bit : mask & ~bit);
 }
@@ -68,8 +69,8 @@ void NavScreensPage::ShowPage(gui::GuiWidget* page, bool enabled, int index) {
   if (sample_) AddToEnd(sample_, false);
   kept_ = enabled ? kOn : kOff;
   if (gui::GuiWidget* row = list_->Find(kept_)) list_->SetSelected(row);
-  if (index >= 0 && index <= kLastIndex && kCaptions[index] != 0 && popup_->Caption()) {
-    popup_->Caption()->SetText(GetUiMessage(kCaptions[index]));
+  if (index >= 0 && index <= kLastIndex && kCaptions[index] && popup_->Caption()) {
+    popup_->Caption()->SetText(GetUiMessage(*kCaptions[index]));
   }
   index_ = index;
   if (gui::GuiDesktop* desktop = gui::GuiDesktop::Instance(); desktop && Parent() == desktop) FocusWithin(list_);

@@ -46,7 +46,7 @@ bool IsDataLogging() {
   return IsRawDataFileOpen() || IsOccupationActive() || IsJobOpen() || IsReferenceStationMode();
 }
 
-void ShowBox(gui::GuiWidget* owner, int text, int title) {
+void ShowBox(gui::GuiWidget* owner, TextId text, TextId title) {
   ShowMessageBox(GetUiMessage(text), GetUiMessage(title), owner, kBoxUntilKey);
 }
 
@@ -77,7 +77,7 @@ constexpr SettingRow kClearRows[] = {{text::kMemoryTrackHistory, ClearMemoryPage
 
 struct ClearQuestion {
   uint16_t id;
-  int message;
+  TextId message;
 };
 constexpr ClearQuestion kClearQuestions[] = {{ClearMemoryPage::kAll, text::kClearAllMemory},
                                              {ClearMemoryPage::kResetDefault, text::kResetSystemToDefault},
@@ -214,12 +214,12 @@ ClearMemoryPage::ClearMemoryPage() : SettingListPage(text::kClearMemory, kClearR
 }
 
 bool ClearMemoryPage::Apply(uint16_t id) {
-  int question = 0;
+  std::optional<TextId> question;
   for (const ClearQuestion& q : kClearQuestions) {
     if (q.id == id) question = q.message;
   }
-  if (question == 0) return false;
-  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(question), GetUiMessage(text::kWarning), this, 1);
+  if (!question) return false;
+  auto* dialog = new (std::nothrow) YesNoDialog(GetUiMessage(*question), GetUiMessage(text::kWarning), this, 1);
   if (!dialog || dialog->Run() != kAnswerYes) return false;
   ClearMemory(this, id);
   // The page key closes this page and the setup menu on its way to the

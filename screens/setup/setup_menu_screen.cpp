@@ -37,7 +37,7 @@ namespace {
 constexpr uint16_t kListStyle = gui::kStyleWrapAround | gui::kFrameSunk;                  // 0x2008
 
 struct MenuRow {
-  int message;
+  TextId message;
   uint16_t item;
 };
 

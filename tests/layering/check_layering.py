@@ -26,10 +26,9 @@ What fails:
     not closed downward, or names what it does not know; OSTREL_LAYERS in
     CMakeLists.txt not in the stack's order; a top-level folder with sources
     and no row; an object the build has not recorded;
-  - an integer literal of the program's folders that reaches GetUiMessage
-    outside frame/texts/text_ids.h, or a kit message's type as a window
-    message number outside its homes, by whatever way number_flow.py
-    follows; a window message number or name defined twice.
+  - a UI text (TextId, TextRun) or a kit message type (MessageType) made
+    from a number (constructed from an integer literal or another value's
+    number, or cast) in the program's folders outside its homes.
   Held with --hold-subfolders-and-suites (CTest's layering test passes it;
   without it they are reported and do not fail):
     the subfolder tables (a folder with subfolders and no table, an include
@@ -59,8 +58,6 @@ import time
 from collections import defaultdict
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import number_flow  # noqa: E402
 
 HEADER_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".ipp", ".tcc")
 SOURCE_SUFFIXES = (".cpp", ".cc", ".cxx", ".c")
@@ -1029,13 +1026,9 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     for path, text in test_places(source_dir, layout):
         result.add("suite-place", False, text, file=path)
 
-    # The numbers: every UI text number named in its home, every window
-    # message number in the home of its layer, each once. A name is taken
-    # for the declaration its file sees, so each file needs all it
-    # includes: a source of a unit after the first opened first only what
-    # the sources before it had not, and gets the rest back from its own
-    # includes and what they reach.
-    for kind, path, text in local_numbers(source_dir, tree, unit_member_closures(source_dir, build, closures)):
+    # The typed numbers: a UI text or a kit message type made from a number
+    # only in its home.
+    for kind, path, text in local_numbers(source_dir, tree):
         result.add(kind, True, text, file=path)
 
     # What the report counts besides the findings.
@@ -1085,143 +1078,93 @@ def test_places(source_dir, layout):
 
 # ---------------------------------------------------------------- the numbers
 
-# The one home of the UI text numbers, and the homes of the window message
-# numbers (kit message types from 16384 up): the kit's base, the messages the
-# program's widgets and dialogs post or handle, and those only the screens use.
-TEXT_IDS = "frame/texts/text_ids.h"
+# Where the typed numbers are made from a number: a UI text (TextId) only in
+# its home, where the names and the one conversion from outside are, and a
+# kit message type (MessageType) only in the kit's base (the kit's messages,
+# the signals' conversion) and the homes of the program's messages. The
+# compiler refuses a plain number anywhere else; what it lets through is a
+# construction written out from a number, which these rules find.
+TEXT_HOMES = ("frame/texts/text_ids.h", "frame/texts/text_id.h")
 MESSAGE_HOMES = ("platform/gui/base/gui_constants.h", "ui/base/program_messages.h",
                  "screens/common/screen_messages.h")
-FIRST_PROGRAM_MESSAGE = 16384
 # Program folders whose code the number rules hold (tests, tools and
 # benchmarks may name a number as a fact of their own).
 NUMBER_EXEMPT = ("tests", "tools", "bench", "installer")
-# Where the numbers are taken: the text function's argument, and the type of
-# a kit message (the struct's field, set by its constructor too).
-TEXT_FUNCTION = "GetUiMessage"
-MESSAGE_STRUCT, MESSAGE_FIELD = "GuiMessage", "type"
-MESSAGE_BASE = "kFirstProgramMessage"
+# A construction: the type, a declarator's name or none, and what is in the
+# parentheses or braces.
+CONSTRUCTION = r"\b{type}\b(\s+[A-Za-z_]\w*)?\s*[({{]([^(){{}};]*(?:\([^(){{}};]*\)[^(){{}};]*)*)[)}}]"
+# A number in it: an integer literal, or the number of another typed value.
+NUMBER_IN = re.compile(r"(?<![\w.])\d|\bNumber\(|\bMessageNumber\(")
+CAST = re.compile(r"\b(?:static_cast|reinterpret_cast|bit_cast)\s*<\s*(?:[\w:]*::)?(TextId|TextRun|MessageType)\s*>")
+TYPED = (("TextId", "text-number", TEXT_HOMES), ("TextRun", "text-number", TEXT_HOMES),
+         ("MessageType", "message-number", MESSAGE_HOMES))
 
 
-def holder(source, offset):
-    """The named constant or variable whose initialiser holds offset, or None."""
-    best = None
-    decls = [d for ds in source.globals.values() for d in ds] + \
-        [d for s in source.scopes for d in s.locals.values()]
-    for d in decls:
-        if d.init is None or not d.init_offset <= offset < d.init_offset + len(d.init):
-            continue
-        if best is None or d.init_offset > best.init_offset:
-            best = d
-    return best
-
-
-def unit_member_closures(source_dir, build, closures):
-    """closures, with every source of a unit after the first given the files
-    it includes itself (by their path in the tree, as the program writes
-    them) and what those reach, which the compiler's list gave to the
-    source of the unit that opened them first."""
-    result = {path: set(reached) for path, reached in closures.items()}
-    for obj in build.objects:
-        for member in obj.members[1:]:
-            try:
-                with open(os.path.join(source_dir, member), encoding="utf-8", errors="replace") as f:
-                    lines = f.read().splitlines()
-            except OSError:
-                continue
-            reached = result.setdefault(member, set())
-            for line in lines:
-                match = INCLUDE_DIRECTIVE.match(line)
-                if match is None or match.group(1) != '"':
-                    continue
-                header = os.path.normpath(match.group(2))
-                if header in closures or os.path.isfile(os.path.join(source_dir, header)):
-                    reached.add(header)
-                    reached.update(closures.get(header, ()))
-    return result
-
-
-def local_numbers(source_dir, tree, closures=None):
-    """The UI text numbers and window message numbers written outside their homes.
-
-    Every file of the program folders is read at once (tests/layering/
-    number_flow.py): a value is followed by name from wherever it is written
-    to where it is taken, across files, through initialisers, assignments,
-    members, function and lambda parameters, returns and tables of rows.
-    closures gives each file the files it includes (the compiler's lists),
-    so that a name is taken for the declaration its file sees.
-
-    Returns findings as (kind, path, text): "text-number" for an integer
-    literal that reaches GetUiMessage anywhere outside frame/texts/text_ids.h
-    (one finding per constant or table that holds such literals, else one
-    per literal); "message-number" for a literal of 16384 and up that
-    reaches a kit message's type outside the homes, for a constant named
-    kMsg... of 16384 and up outside them, and for a number or a name the
-    constants define twice."""
-    program = [p for p in tree if p.split("/")[0] not in NUMBER_EXEMPT and p.endswith(CODE_SUFFIXES)]
-    sources = number_flow.parse_tree(source_dir, program)
-    names = number_flow.Tree(sources, closures)
-    found, messages = [], defaultdict(list)
-
-    texts = number_flow.Flow(names, lambda value: value != 0)
-    sink = texts.from_calls(TEXT_FUNCTION)
-    reported = set()
-    for source, offset, value, key in sorted(texts.run(), key=lambda f: (f[0].path, f[1])):
-        if source.path == TEXT_IDS:
-            continue
-        held = holder(source, offset)
-        if held is not None:
-            line = source.line(held.offset)
-            text = f"{source.path}:{line}: {held.name} holds UI text numbers of its own (name them in {TEXT_IDS})"
-        elif key == sink:
-            text = f"{source.path}: {TEXT_FUNCTION} takes the bare number {value} (name it in {TEXT_IDS})"
+def code_only(text):
+    """text with its comments and the insides of its string and character
+    literals blanked (lines kept), so that only code is matched."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n else ""))
+            i = j + 1
         else:
-            text = (f"{source.path}:{source.line(offset)}: the bare number {value} reaches {TEXT_FUNCTION} "
-                    f"through {texts.describe(key)} (name it in {TEXT_IDS})")
-        if text not in reported:
-            reported.add(text)
-            found.append(("text-number", source.path, text))
+            out.append(c)
+            i += 1
+    return "".join(out)
 
-    kinds = number_flow.Flow(names, lambda value: value >= FIRST_PROGRAM_MESSAGE,
-                             base=(MESSAGE_BASE, FIRST_PROGRAM_MESSAGE))
-    for struct in names.structs.get(MESSAGE_STRUCT, ()):
-        kinds.demand(("field", struct.path, struct.name, MESSAGE_FIELD))
-    bare = []
-    for source, offset, value, key in kinds.run():
-        held = holder(source, offset)
-        if held is not None and held.scope is None:
-            messages[value].append((source.path, source.line(held.offset), held.name))
-        elif source.path not in MESSAGE_HOMES:
-            bare.append((source.path, source.line(offset), value, key))
-    for source in sources.values():
-        for name, decls in source.globals.items():
-            if not name.startswith("kMsg"):
+
+def local_numbers(source_dir, tree):
+    """The UI texts and kit message types made from a number outside their
+    homes, in the program's folders: a TextId or MessageType constructed
+    (with parentheses or braces, with or without a declarator's name) from
+    an integer literal or another value's number, any TextRun constructed,
+    and any cast to one of them. Returns findings as (kind, path, text)."""
+    found = []
+    for path in sorted(tree):
+        if path.split("/")[0] in NUMBER_EXEMPT or not path.endswith(CODE_SUFFIXES):
+            continue
+        try:
+            with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
+                text = code_only(f.read())
+        except OSError:
+            continue
+        for name, kind, homes in TYPED:
+            if path in homes or name not in text:
                 continue
-            for decl in decls:
-                if decl.init is None or decl.scope is not None:
+            for match in re.finditer(CONSTRUCTION.format(type=name), text):
+                declarator, inside = match.group(1), match.group(2)
+                # A declaration of a function that returns one, or a copy of
+                # a named value, is no number.
+                # A run is made only in its home, from whatever it is made.
+                if name != "TextRun" and not NUMBER_IN.search(inside) and (
+                        declarator or re.fullmatch(r"\s*(?:[\w:]*::)?k\w+\s*", inside) or not inside.strip()):
                     continue
-                init = decl.init[1:-1] if decl.kind in "({" else decl.init
-                for term in number_flow.terms(init, 0, (MESSAGE_BASE, FIRST_PROGRAM_MESSAGE)):
-                    if term.kind == "literal" and term.value >= FIRST_PROGRAM_MESSAGE:
-                        messages[term.value].append((source.path, source.line(decl.offset), name))
-    for path, line, value, key in sorted(set(bare)):
-        found.append(("message-number", path, f"{path}:{line}: the bare window message number {value} reaches "
-                                              f"{kinds.describe(key)} (name it in its home: "
-                                              f"{', '.join(MESSAGE_HOMES[1:])})"))
-    names_of = defaultdict(set)
-    for number, places in sorted(messages.items()):
-        places = sorted(set(places))
-        for path, line, name in places:
-            names_of[name].add(number)
-            if path not in MESSAGE_HOMES:
-                found.append(("message-number", path, f"{path}:{line}: window message {name} = {number} is defined "
-                                                      f"outside its home ({', '.join(MESSAGE_HOMES[1:])})"))
-        if len(places) > 1:
-            where = ", ".join(f"{p}:{l} {n}" for p, l, n in places)
-            found.append(("message-number", places[0][0], f"window message number {number} is defined "
-                                                          f"{len(places)} times: {where}"))
-    for name, numbers in sorted(names_of.items()):
-        if len(numbers) > 1:
-            found.append(("message-number", "", f"window message {name} has {len(numbers)} numbers"))
+                line = text.count("\n", 0, match.start()) + 1
+                found.append((kind, path, f"{path}:{line}: a {name} is made from a number outside its home "
+                                          f"({', '.join(homes)}): {' '.join(match.group(0).split())}"))
+        for match in CAST.finditer(text):
+            name = match.group(1)
+            kind, homes = next((k, h) for t, k, h in TYPED if t == name)
+            if path in homes:
+                continue
+            line = text.count("\n", 0, match.start()) + 1
+            found.append((kind, path, f"{path}:{line}: a {name} is made by a cast outside its home "
+                                      f"({', '.join(homes)})"))
     return found
 
 
@@ -1406,13 +1349,10 @@ def report(result, out=None):
     listing("suite-place")
     counts["test files away from what they test"] = len(result.of("suite-place"))
 
-    heading(f"UI text numbers outside {TEXT_IDS} and window message numbers outside their homes")
+    heading("UI texts and kit message types made from a number outside their homes")
     listing("text-number", "message-number")
-    texts = result.of("text-number")
-    counts["local text-number constants and tables"] = sum(1 for f in texts if "holds UI text numbers" in f.text)
-    counts["bare numbers in GetUiMessage calls"] = sum(1 for f in texts if "takes the bare number" in f.text)
-    counts["bare numbers passed on to GetUiMessage"] = sum(1 for f in texts if "reaches" in f.text)
-    counts["window message numbers outside their home or defined twice"] = len(result.of("message-number"))
+    counts["UI texts made from a number outside their home"] = len(result.of("text-number"))
+    counts["kit message types made from a number outside their homes"] = len(result.of("message-number"))
 
     heading("Counts")
     for key, value in counts.items():

@@ -16,16 +16,9 @@ The check must find every probe, and nothing else:
     folder that mirrors none of the program;
   - a source compiled in a unity unit after a neighbour that reaches gis/
     (found, and put down to that source alone);
-  - a UI text number outside frame/texts/text_ids.h in every spelling
-    that reaches GetUiMessage (TEXT_PROBES: a constant set with = or with
-    braces, a bare number in the call, a table reached through a row, a
-    table or a number handed to a function of another file, rows a
-    function hands out, a lambda's parameter, a member, a returned number),
-    and nothing in the pixel rows beside named texts, in the findings or
-    the report;
-  - a window message number outside its homes (MESSAGE_PROBES: kMsg
-    constants set with = or braces, one under another name, 16384 itself)
-    and one named twice (the numbers named in their homes pass).
+  - a UI text and a kit message type made from a literal outside their
+    homes, and a kit message type made by a cast (NUMBER_PROBES); the homes
+    and the uses of the named ones pass.
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -41,42 +34,14 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layering  # noqa: E402
 
-# Each spelling of a text number outside frame/texts/text_ids.h: the start
-# of its finding, and what it probes.
-TEXT_PROBES = [
-    ("frame/probe/text_numbers.cpp: GetUiMessage takes the bare number 855", "a bare number in a GetUiMessage call"),
-    ("frame/probe/text_numbers.cpp:11: kTitleXte holds UI text numbers", "a constant set with ="),
-    ("frame/probe/text_numbers.cpp:19: ProbeTopicTable holds UI text numbers", "a table reached through a row"),
-    ("frame/probe/brace_constant.cpp:7: kContrastTitle holds UI text numbers", "a constant set with braces"),
-    ("frame/probe/handed_on.cpp:12: kBeeperRows holds UI text numbers",
-     "a table handed to a function of another file"),
-    ("frame/probe/handed_on.cpp:14: the bare number 24 reaches GetUiMessage through AddProbeRow()'s parameter",
-     "a number handed to a function of another file"),
-    ("frame/probe/distance_table.cpp:7: kProbeDistances holds UI text numbers",
-     "a table whose row a function hands to another file"),
-    ("frame/probe/distance_table.cpp:8: kProbeAreas holds UI text numbers",
-     "a table whose row another file reads through a reference"),
-    ("frame/probe/lambda_rows.cpp:12: kTransportRows holds UI text numbers", "a table handed to a generic lambda"),
-    ("frame/probe/lambda_rows.cpp:21: the bare number 518 reaches GetUiMessage through show()'s parameter",
-     "a number handed to a lambda"),
-    ("frame/probe/member_title.cpp:9: the bare number 96 reaches GetUiMessage through ProbeCaption::footer_",
-     "a member set in a constructor's initialiser list"),
-    ("frame/probe/member_title.cpp:14: the bare number 147 reaches GetUiMessage through ProbeCaption::title_",
-     "a member's default initialiser"),
-    ("frame/probe/returned_number.cpp:9: the bare number 589 reaches GetUiMessage through what OneDatumMessage()",
-     "a number a function returns"),
-]
-# Each window message number outside its home, and the number defined twice.
-MESSAGE_PROBES = [
-    ("kMsgProbeDone = 16389 is defined outside its home", "a kMsg constant"),
-    ("kMsgProbeStored = 16389 is defined outside its home", "a second kMsg constant of the same number"),
-    ("window message number 16389 is defined 2 times", "a number defined twice"),
-    ("brace_constant.cpp:8: window message kMsgBraceStored = 16390 is defined outside its home",
-     "a kMsg constant set with braces"),
-    ("window_messages.cpp:8: window message kWaypointStoredMessage = 16391 is defined outside its home",
-     "a message number under another name"),
-    ("window_messages.cpp:9: window message kMsgProbeFirst = 16384 is defined outside its home",
-     "the first program message number itself"),
+# The typed numbers made from a number outside their homes, one for each
+# rule: the start of its finding, and what it probes.
+NUMBER_PROBES = [
+    ("frame/probe/typed_numbers.cpp:9: a TextId is made from a number outside its home", "a UI text from a literal"),
+    ("frame/probe/typed_numbers.cpp:11: a MessageType is made from a number outside its home",
+     "a kit message type from a literal"),
+    ("frame/probe/typed_numbers.cpp:20: a MessageType is made by a cast outside its home",
+     "a kit message type by a cast"),
 ]
 SPELLINGS = ["angle_brackets", "relative_path", "dot_prefix", "comment_in_directive",
              "line_continuation", "macro_include", "hh_header"]
@@ -145,19 +110,12 @@ def main():
     expect([(f.data["target"], f.data["linked"]) for f in cmake] == [("ostrel_frame", "ostrel_gis")],
            f"the CMake link findings are not ostrel_frame -> ostrel_gis alone: {[f.text for f in cmake]}")
 
-    # The numbers: every spelling by which a UI text number reaches
-    # GetUiMessage outside its home, and every window message number outside
-    # the homes, is found; the pixel rows beside named texts are not.
-    texts = sorted(f.text for f in strict if f.kind == "text-number")
-    for probe, what in TEXT_PROBES:
-        expect(any(t.startswith(probe) for t in texts), f"{what} passed the check ({probe})")
-    extra = [t for t in texts if not any(t.startswith(probe) for probe, _ in TEXT_PROBES)]
-    expect(not extra, f"text-number findings beyond the probes: {extra}")
-    messages = sorted(f.text for f in strict if f.kind == "message-number")
-    for probe, what in MESSAGE_PROBES:
-        expect(any(probe in t for t in messages), f"{what} passed the check ({probe})")
-    expect(len(messages) == len(MESSAGE_PROBES),
-           f"the message-number findings are not the probes alone: {messages}")
+    # The typed numbers: each made from a number outside its home is found,
+    # the homes and the uses of the named ones are not.
+    numbers = sorted(f.text for f in strict if f.kind in ("text-number", "message-number"))
+    for probe, what in NUMBER_PROBES:
+        expect(any(t.startswith(probe) for t in numbers), f"{what} passed the check ({probe})")
+    expect(len(numbers) == len(NUMBER_PROBES), f"the number findings are not the probes alone: {numbers}")
 
     other = [f.text for f in strict if f.kind not in ("include", "link", "cmake", "text-number", "message-number")]
     expect(not other, f"other strict findings: {other}")
@@ -175,8 +133,6 @@ def main():
         code = check_layering.main(["--report", "--ninja", args.ninja, "--nm", args.nm, source, build])
     expect(code == 0 and "frame/probe/macro_include.cpp" in out.getvalue(),
            f"the report failed or left out a probe (exit {code})")
-    expect("frame/probe/pixel_rows.cpp" not in out.getvalue(),
-           "the report lists the pixel rows beside named texts as text numbers")
 
     layout = os.path.join(source, "docs", "layout.md")
     with open(layout, encoding="utf-8") as f:
@@ -192,7 +148,7 @@ def main():
     upward = text.replace("| `frame/` | |", "| `frame/` | `gis/` |")
     expect(any("frame/ may include gis/, which stands above it" in t for t in findings_with(upward, "table")),
            "the stack's frame/ row naming gis/ passed")
-    upward = text.replace("| `frame/base/` | |", "| `frame/base/` | `frame/probe/` |")
+    upward = text.replace("| `frame/base/` | `frame/texts/` |", "| `frame/base/` | `frame/probe/`, `frame/texts/` |")
     expect(any("frame/base/ may include frame/probe/, which stands above it" in t
                for t in findings_with(upward, "subfolder-table")),
            "frame/'s table naming a row above passed")
@@ -224,9 +180,8 @@ def main():
 
     for failure in failures:
         print(failure)
-    print(f"{len(SPELLINGS)} spellings, a header, an upward call, an upward link, {len(TEXT_PROBES)} text number "
-          f"and {len(MESSAGE_PROBES)} window message probes: "
-          f"{len(failures)} failures")
+    print(f"{len(SPELLINGS)} spellings, a header, an upward call, an upward link, {len(NUMBER_PROBES)} typed "
+          f"number probes: {len(failures)} failures")
     return 1 if failures else 0
 
 

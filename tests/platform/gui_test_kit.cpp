@@ -66,7 +66,7 @@ std::vector<GuiMessage> KitTest::QueuedMessages() {
   return all;
 }
 
-int RecordingWindow::Count(uint16_t type) const {
+int RecordingWindow::Count(MessageType type) const {
   return int(std::count_if(received.begin(), received.end(), [type](const GuiMessage& m) { return m.type == type; }));
 }
 

@@ -50,7 +50,7 @@ class RecordingWindow : public GuiWindow {
     received.push_back(message);
     return GuiWindow::Message(message);
   }
-  int Count(uint16_t type) const;
+  int Count(MessageType type) const;
   std::vector<GuiMessage> received;
 };
 

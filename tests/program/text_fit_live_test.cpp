@@ -307,7 +307,7 @@ bool JapaneseText() { return true; }
 
 // Whether the shot's caption shows the setup menu's title of the language.
 bool ShowsSetupMenuTitle(const std::vector<uint32_t>& shot, int language) {
-  const char* title = LanguageTable()[text::kSetupMenu].texts[language];
+  const char* title = LanguageTable()[text::kSetupMenu.Number()].texts[language];
   if (language != kJapanese) return testing::Shows(shot, kCaption, title, gui::BuiltInFontId::kBArial16);
   gui::SetDoubleByteTextProvider(&JapaneseText);
   const bool shown = testing::Shows(shot, kCaption, title, gui::BuiltInFontId::kJapanese16);

@@ -113,7 +113,7 @@ TEST_F(TipsLive, TheTipLinesStandAsFarApartInJapaneseAsInEnglish) {
   const int latinGap = LineGapOf(BuiltInFontId::kArial15);
   ASSERT_GT(latinGap, 0);
   ASSERT_EQ(Run(TipsScript()), 0);
-  const char* const title = LanguageTable()[TipTopicTable[0].titleMessage].texts[0];
+  const char* const title = LanguageTable()[TipTopicTable[0].titleMessage.Number()].texts[0];
   ASSERT_TRUE(testing::Shows(Shot("tip0"), gui::GuiRect(0, 0, 239, 24), title, BuiltInFontId::kBArial16))
       << "the first topic's tips";
   ExpectLinesApart("English", gui::BuiltInFont(BuiltInFontId::kArial15)->height, latinGap);
@@ -121,7 +121,7 @@ TEST_F(TipsLive, TheTipLinesStandAsFarApartInJapaneseAsInEnglish) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kUiLanguage, int32_t{kJapanese}));
   ASSERT_EQ(Run(TipsScript()), 0);
   // The first tip's first words (six double-byte characters).
-  const char* const tip = LanguageTable()[TipPageTable[0]].texts[kJapanese];
+  const char* const tip = LanguageTable()[TipPageText(0).Number()].texts[kJapanese];
   ASSERT_GE(std::strlen(tip), 12u);
   const std::string words(tip, 12);
   gui::SetDoubleByteTextProvider(&JapaneseText);

@@ -98,7 +98,7 @@ TEST_F(WaypointFormLive, TheNameAndMessageEntriesShowTheirTitleAboveTheField) {
     UseFontsOf(language);
     const struct {
       const char* shot;
-      int title;
+      TextId title;
     } entries[] = {{"mark-name", text::kName},
                    {"mark-message", text::kMessage},
                    {"edit-name", text::kName},
@@ -108,7 +108,7 @@ TEST_F(WaypointFormLive, TheNameAndMessageEntriesShowTheirTitleAboveTheField) {
       const std::vector<uint32_t> shot = Shot(entry.shot);
       const int fieldTop = FieldTop(shot);
       ASSERT_GT(fieldTop, kTitleLine.top) << "the edit field";
-      const char* title = LanguageTable()[entry.title].texts[language];
+      const char* title = LanguageTable()[entry.title.Number()].texts[language];
       EXPECT_TRUE(testing::ShowsTextIn(shot, gui::GuiRect(kTitleLine.left, kTitleLine.top, kTitleLine.right,
                                                           fieldTop - 1),
                                        title, DefaultTextFont()))

@@ -13,7 +13,7 @@ class RecordingWindow : public gui::GuiWindow {
     received.push_back(message);
     return gui::GuiWindow::Message(message);
   }
-  std::vector<gui::GuiMessage> OfType(uint16_t type) const {
+  std::vector<gui::GuiMessage> OfType(gui::MessageType type) const {
     std::vector<gui::GuiMessage> out;
     for (const gui::GuiMessage& m : received) {
       if (m.type == type) out.push_back(m);

@@ -5,21 +5,21 @@
 // screens/common/screen_messages.h; each number is named once, in one of the
 // two.
 #pragma once
-#include <cstdint>
+#include "platform/gui/base/gui_constants.h"
 
 namespace ostrel {
 
 // An entry field's editing ended; parameter 13 (ENTER) or 27 (ESC).
-constexpr uint16_t kMsgFieldEdited = 16385;
+constexpr gui::MessageType kMsgFieldEdited{16385};
 // The text-entry dialog hands its text to the window on top.
-constexpr uint16_t kMsgTextEntered = 16387;
+constexpr gui::MessageType kMsgTextEntered{16387};
 // A titled list screen was left with ESC; parameter 27, to its owner.
-constexpr uint16_t kMsgListCancelled = 16388;
+constexpr gui::MessageType kMsgListCancelled{16388};
 // A position chain ended (the region screen to its owner); parameter 1 when a
 // position was set, 0 when cancelled.
-constexpr uint16_t kMsgPositionDone = 16390;
+constexpr gui::MessageType kMsgPositionDone{16390};
 // A short caption tells its target about itself: source = the caption,
 // payload word = pointer to the caption's text.
-constexpr uint16_t kMsgCaptionCreated = 16420;
+constexpr gui::MessageType kMsgCaptionCreated{16420};
 
 }  // namespace ostrel

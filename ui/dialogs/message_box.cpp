@@ -45,7 +45,7 @@ void PushBoxAnswer(gui::GuiWidget* window, uint16_t buttonId, const gui::GuiMess
   gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance();
   if (!queue) return;
   gui::GuiMessage clicked = from;
-  clicked.type = uint16_t(gui::SignalType(buttonId, gui::kSignalClicked));
+  clicked.type = gui::SignalType(buttonId, gui::kSignalClicked);
   clicked.parameter = int16_t(buttonId);
   clicked.target = window;  // the window's own close handling answers it
   queue->Push(clicked);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kCycleSize = int(sizeof kMaskCycleTable) - 1;
 constexpr int kFirstDigit = 30;
-constexpr int kMonthCount = 12;
+constexpr int kMonthCount = text::kMonths.count;
 
 constexpr const char* kLettersBlankApostrophe = "ABCDEFGHIJKLMNOPQRSTUVWXYZ '";
 constexpr const char* kLettersBlankApostropheDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZ '0123456789";
@@ -77,7 +77,7 @@ char StepInRange(char c, bool forward, const CycleRange& range) {
   return c;
 }
 
-char FirstLetterOf(int message) {
+char FirstLetterOf(TextId message) {
   const char* text = GetUiMessage(message);
   return text ? text[0] : '\0';
 }
@@ -138,10 +138,10 @@ void ToggleMaskCharacter(std::string& text, size_t at) {
 bool CycleMonthName(std::string& text, size_t at, bool forward) {
   if (at + 3 > text.size()) return false;
   for (int m = 0; m < kMonthCount; ++m) {
-    const char* name = GetUiMessage(text::kJan + m);
+    const char* name = GetUiMessage(text::kMonths.At(m).value_or(text::kJan));
     if (!name || std::strlen(name) < 3 || text.compare(at, 3, name, 3) != 0) continue;
     const int next = (m + (forward ? 1 : kMonthCount - 1)) % kMonthCount;
-    const char* replacement = GetUiMessage(text::kJan + next);
+    const char* replacement = GetUiMessage(text::kMonths.At(next).value_or(text::kJan));
     if (!replacement || std::strlen(replacement) < 3) return false;
     text.replace(at, 3, replacement, 3);
     return true;

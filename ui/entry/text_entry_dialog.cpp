@@ -21,7 +21,7 @@ constexpr gui::GuiRect kTitleRect(6, 28, 233, 54);
 constexpr gui::GuiRect kFieldRect(9, 57, 230, 81);
 constexpr gui::GuiRect kFieldRectWithNote(9, 35, 230, 75);
 constexpr gui::GuiRect kNoteRect(9, 77, 230, 97);
-constexpr uint16_t kOkClicked = uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked));  // 16168
+constexpr gui::MessageType kOkClicked = gui::SignalType(gui::kIdOk, gui::kSignalClicked);  // 16168
 
 const char* FittingText(const char* text, int maxLength) {
   if (!text) return "";

@@ -7,42 +7,48 @@
 
 namespace ostrel::gui {
 
-// Message types (GuiMessage::type).
-constexpr uint16_t kMsgAddChild = 1;         // add the source as a child of the target
-constexpr uint16_t kMsgRemoveChild = 2;      // remove the source from the target
-constexpr uint16_t kMsgDestroy = 3;          // delete the source (deferred delete)
-constexpr uint16_t kMsgResize = 4;           // payload rect = the new rectangle
-constexpr uint16_t kMsgClose = 6;            // close a window (modal result 1000)
-constexpr uint16_t kMsgHide = 7;
-constexpr uint16_t kMsgShow = 8;
-constexpr uint16_t kMsgPointerMove = 9;
-constexpr uint16_t kMsgPointerDown = 10;     // payload point; parameter = shift state
-constexpr uint16_t kMsgPointerUp = 11;
-constexpr uint16_t kMsgDraw = 14;
-constexpr uint16_t kMsgFocusGained = 15;
-constexpr uint16_t kMsgFocusLost = 16;
-constexpr uint16_t kMsgPointerEnter = 17;
-constexpr uint16_t kMsgPointerLeave = 18;
-constexpr uint16_t kMsgQuit = 19;            // ends the execute loop and modal loops
-constexpr uint16_t kMsgResizeStart = 21;
-constexpr uint16_t kMsgParentResized = 22;
-constexpr uint16_t kMsgVScroll = 23;         // parameter old position, payload new position and move
-constexpr uint16_t kMsgHScroll = 24;
-constexpr uint16_t kMsgMaximize = 25;
-constexpr uint16_t kMsgMinimize = 26;
-constexpr uint16_t kMsgRestore = 27;
-constexpr uint16_t kMsgPeriodic = 29;        // kit timers (parameter = timer id) and the 700 ms tick
-constexpr uint16_t kMsgKeyDown = 30;         // parameter = kit key code, payload word = shift state
-constexpr uint16_t kMsgKeyUp = 31;
-constexpr uint16_t kMsgCut = 32;
-constexpr uint16_t kMsgCopy = 33;
-constexpr uint16_t kMsgPaste = 34;
-constexpr uint16_t kMsgDialogResult = 37;    // parameter = the button id that closed a dialog
-constexpr uint16_t kMsgDesktopRefocus = 39;
-constexpr uint16_t kMsgMapCursor = 41;       // payload word = x | y << 16
-constexpr uint16_t kFirstSignalMessage = 128;
-constexpr uint16_t kLastSignalMessage = 16383;
-constexpr uint16_t kFirstProgramMessage = 16384;
+// Message types (GuiMessage::type): a type of their own, so that a plain
+// number never stands for one. The kit's own are named here, the program's
+// (from kFirstProgramMessage up) in ui/base/program_messages.h and
+// screens/common/screen_messages.h, and a widget's signal is SignalType; no
+// other file writes a MessageType from a number.
+enum class MessageType : uint16_t {};
+constexpr MessageType kMsgAddChild{1};        // add the source as a child of the target
+constexpr MessageType kMsgRemoveChild{2};     // remove the source from the target
+constexpr MessageType kMsgDestroy{3};         // delete the source (deferred delete)
+constexpr MessageType kMsgResize{4};          // payload rect = the new rectangle
+constexpr MessageType kMsgClose{6};           // close a window (modal result 1000)
+constexpr MessageType kMsgHide{7};
+constexpr MessageType kMsgShow{8};
+constexpr MessageType kMsgPointerMove{9};
+constexpr MessageType kMsgPointerDown{10};    // payload point; parameter = shift state
+constexpr MessageType kMsgPointerUp{11};
+constexpr MessageType kMsgDraw{14};
+constexpr MessageType kMsgFocusGained{15};
+constexpr MessageType kMsgFocusLost{16};
+constexpr MessageType kMsgPointerEnter{17};
+constexpr MessageType kMsgPointerLeave{18};
+constexpr MessageType kMsgQuit{19};           // ends the execute loop and modal loops
+constexpr MessageType kMsgResizeStart{21};
+constexpr MessageType kMsgParentResized{22};
+constexpr MessageType kMsgVScroll{23};        // parameter old position, payload new position and move
+constexpr MessageType kMsgHScroll{24};
+constexpr MessageType kMsgMaximize{25};
+constexpr MessageType kMsgMinimize{26};
+constexpr MessageType kMsgRestore{27};
+constexpr MessageType kMsgPeriodic{29};       // kit timers (parameter = timer id) and the 700 ms tick
+constexpr MessageType kMsgKeyDown{30};        // parameter = kit key code, payload word = shift state
+constexpr MessageType kMsgKeyUp{31};
+constexpr MessageType kMsgCut{32};
+constexpr MessageType kMsgCopy{33};
+constexpr MessageType kMsgPaste{34};
+constexpr MessageType kMsgDialogResult{37};   // parameter = the button id that closed a dialog
+constexpr MessageType kMsgDesktopRefocus{39};
+constexpr MessageType kMsgMapCursor{41};      // payload word = x | y << 16
+constexpr MessageType kMsgRepaintRequest{42};  // a page paints itself again, like the tick
+constexpr MessageType kFirstSignalMessage{128};
+constexpr MessageType kLastSignalMessage{16383};
+constexpr MessageType kFirstProgramMessage{16384};
 
 // Signals: a widget's signal reaches its parent as message type
 // (id + 8) * 16 + signal, parameter = the widget id.
@@ -52,10 +58,19 @@ constexpr int kSignalTextChanged = 9;
 constexpr int kSignalEditDone = 10;
 constexpr int kSignalSelect = 13;      // a list's selection changed (parameter = row id)
 constexpr uint32_t SignalBit(int signal) { return uint32_t(1) << signal; }
-constexpr int SignalType(int id, int signal) { return (id + 8) * 16 + signal; }
-constexpr bool IsSignalType(int type) { return type >= kFirstSignalMessage && type <= kLastSignalMessage; }
-constexpr int SignalIdOf(int type) { return type / 16 - 8; }
-constexpr int SignalNumberOf(int type) { return type % 16; }
+// Whether the signal of a widget id has a message type of its own (a large
+// id would reach the program's messages, or beyond).
+constexpr bool SignalFits(int id, int signal) {
+  return (id + 8) * 16 + signal <= static_cast<int>(kLastSignalMessage);
+}
+constexpr MessageType SignalType(int id, int signal) {
+  return static_cast<MessageType>(static_cast<uint16_t>((id + 8) * 16 + signal));
+}
+constexpr bool IsSignalType(MessageType type) { return type >= kFirstSignalMessage && type <= kLastSignalMessage; }
+constexpr int SignalIdOf(MessageType type) { return static_cast<int>(type) / 16 - 8; }
+constexpr int SignalNumberOf(MessageType type) { return static_cast<int>(type) % 16; }
+// The number of a message type, for a record or a log.
+constexpr int MessageNumber(MessageType type) { return static_cast<int>(type); }
 
 // Kit key codes (parameter of key messages). Printable characters are their
 // own code; double-byte characters are codes of 256 and above.

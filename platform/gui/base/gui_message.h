@@ -15,7 +15,7 @@ namespace ostrel::gui {
 class GuiWidget;
 
 struct GuiMessage {
-  uint16_t type = 0;
+  MessageType type{};
   int16_t parameter = 0;
   GuiWidget* target = nullptr;  // null = route by type
   GuiWidget* source = nullptr;
@@ -27,7 +27,7 @@ struct GuiMessage {
   int32_t scrollMove = 0;       // scroll messages: new position - old position
 
   GuiMessage() = default;
-  GuiMessage(uint16_t t, int16_t p = 0, GuiWidget* tg = nullptr, GuiWidget* src = nullptr)
+  GuiMessage(MessageType t, int16_t p = 0, GuiWidget* tg = nullptr, GuiWidget* src = nullptr)
       : type(t), parameter(p), target(tg), source(src) {}
 
   void* Pointer() const { return reinterpret_cast<void*>(word); }

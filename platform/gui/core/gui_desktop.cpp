@@ -208,12 +208,12 @@ int GuiDesktop::RunModal(GuiWindow* window) {
   GuiMessage message;
   while (!frame.ended) {
     if (!NextMessage(message)) {
-      frame.result = kMsgQuit;
+      frame.result = MessageNumber(kMsgQuit);
       break;
     }
     if (message.type == kMsgQuit) {
       if (GuiMessageQueue* queue = GuiMessageQueue::Instance()) queue->PushFront(message);
-      frame.result = kMsgQuit;
+      frame.result = MessageNumber(kMsgQuit);
       break;
     }
     GuiWidget* receiver = nullptr;

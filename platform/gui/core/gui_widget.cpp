@@ -212,12 +212,12 @@ int GuiWidget::Message(const GuiMessage& message) {
 }
 
 GuiMessage GuiWidget::MakeSignal(int signal, int16_t parameter) const {
-  return GuiMessage(uint16_t(SignalType(id_, signal)), parameter, parent_, const_cast<GuiWidget*>(this));
+  return GuiMessage(SignalType(id_, signal), parameter, parent_, const_cast<GuiWidget*>(this));
 }
 
 void GuiWidget::SendSignal(int signal) {
   if (id_ == 0 || !parent_ || !(signalMask_ & SignalBit(signal))) return;
-  if (SignalType(id_, signal) > kLastSignalMessage) return;  // would read as a program message
+  if (!SignalFits(id_, signal)) return;  // would read as a program message
   if (GuiMessageQueue* queue = GuiMessageQueue::Instance()) queue->Push(MakeSignal(signal, int16_t(id_)));
 }
 

@@ -75,7 +75,7 @@ void GuiList::MakeCurrent(GuiWidget* row) {
   current_ = row;
   ScrollIntoView(row);
   if (!changed || id_ == 0 || !parent_ || !(signalMask_ & SignalBit(kSignalSelect))) return;
-  if (SignalType(id_, kSignalSelect) > kLastSignalMessage) return;
+  if (!SignalFits(id_, kSignalSelect)) return;
   if (GuiMessageQueue* queue = GuiMessageQueue::Instance()) queue->Push(MakeSignal(kSignalSelect, int16_t(row->Id())));
 }
 

@@ -177,7 +177,7 @@ void GuiTextBox::ScrollTo(int line) {
 void GuiTextBox::LineUp() {
   if (topLine_ <= 0) return;
   if (vbar_) {
-    vbar_->Message(GuiMessage(uint16_t(SignalType(kIdScrollUp, kSignalClicked)), int16_t(kIdScrollUp), vbar_));
+    vbar_->Message(GuiMessage(SignalType(kIdScrollUp, kSignalClicked), int16_t(kIdScrollUp), vbar_));
   } else {
     ScrollTo(topLine_ - 1);
   }
@@ -186,7 +186,7 @@ void GuiTextBox::LineUp() {
 void GuiTextBox::LineDown() {
   if (topLine_ + visibleLines_ >= totalLines_) return;
   if (vbar_) {
-    vbar_->Message(GuiMessage(uint16_t(SignalType(kIdScrollDown, kSignalClicked)), int16_t(kIdScrollDown), vbar_));
+    vbar_->Message(GuiMessage(SignalType(kIdScrollDown, kSignalClicked), int16_t(kIdScrollDown), vbar_));
   } else {
     ScrollTo(topLine_ + 1);
   }

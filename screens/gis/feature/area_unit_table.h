@@ -4,10 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
+
 namespace ostrel {
 
 struct AreaUnitRow {
-  int nameMessage;
+  TextId nameMessage;
   double factor;  // units per square metre
 };
 

@@ -371,7 +371,7 @@ void FeatureLoggingScreen::Done() {
                                      desktop ? desktop->TopWindow() : nullptr, 0);
     if (question->Run() == kAnswerYes) {
       if (gui::GuiMessageQueue* queue = Queue()) {
-        gui::GuiMessage next(uint16_t(gui::SignalType(kNextGridPointId, gui::kSignalClicked)), kNextGridPointId, this);
+        gui::GuiMessage next(gui::SignalType(kNextGridPointId, gui::kSignalClicked), kNextGridPointId, this);
         queue->Push(next);
       }
       return;
@@ -419,7 +419,7 @@ int FeatureLoggingScreen::Message(const gui::GuiMessage& message) {
     case gui::kMsgFocusGained: {
       if (dialog_ != nullptr) {
         if (gui::GuiMessageQueue* queue = Queue())
-          queue->Push(gui::GuiMessage(uint16_t(gui::SignalType(kDialogGoneId, gui::kSignalClicked)), 0, this));
+          queue->Push(gui::GuiMessage(gui::SignalType(kDialogGoneId, gui::kSignalClicked), 0, this));
       }
       RebuildAttributeList();
       UpdateFixBoxes();

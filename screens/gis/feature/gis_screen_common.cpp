@@ -138,7 +138,7 @@ void FixBoxes::Update(bool redraw) {
 bool HasPositionFix() { return (StatusFlags().load() & kStatusReceiverFix) != 0; }
 
 void ShowNoFixBox(gui::GuiWidget* owner, bool errorTitle) {
-  const int title = errorTitle ? text::kError : text::kAttention;
+  const TextId title = errorTitle ? text::kError : text::kAttention;
   ShowMessageBox(GetUiMessage(text::kPositionFixNotComputed), GetUiMessage(title), owner, kBoxUntilKey);
 }
 

@@ -46,7 +46,7 @@ GridFeatureTypeRecord* GridType(int32_t index) {
   return dynamic_cast<GridFeatureTypeRecord*>(document.featureTypes[size_t(index)].get());
 }
 
-void ShowErrorText(gui::GuiWidget* owner, int message) {
+void ShowErrorText(gui::GuiWidget* owner, TextId message) {
   ShowMessageBox(GetUiMessage(message), GetUiMessage(text::kError), owner, kBoxUntilKey);
 }
 
@@ -107,7 +107,7 @@ void GridSetupScreen::AddEntry(Entry& entry, uint16_t id, int top, double value,
 
 void GridSetupScreen::Accept() {
   bool fits = false;
-  int refused = 0;
+  std::optional<TextId> refused;
   {
     JobModelGuard lock;
     GridFeatureTypeRecord* type = GridType(typeIndex_);
@@ -127,8 +127,8 @@ void GridSetupScreen::Accept() {
       }
     }
   }
-  if (refused != 0) {
-    ShowErrorText(this, refused);
+  if (refused) {
+    ShowErrorText(this, *refused);
     return;
   }
   fits = CanCreateGridFeatures(typeIndex_);

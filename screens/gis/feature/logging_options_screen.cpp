@@ -27,7 +27,7 @@ const gui::GuiRect kOptionsRect(34, 80, 205, 207);
 constexpr size_t kOptionRowTextBytes = 60;
 
 // "<command> <feature type>".
-std::string WithTypeName(int message, const char* typeName) {
+std::string WithTypeName(TextId message, const char* typeName) {
   return CutText(std::string(GetUiMessage(message)) + " " + typeName, kOptionRowTextBytes);
 }
 

@@ -21,7 +21,7 @@
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kOkClicked = uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked));
+constexpr gui::MessageType kOkClicked = gui::SignalType(gui::kIdOk, gui::kSignalClicked);
 constexpr int32_t kSatellitePageIndex = 0;
 
 bool IsAsciiLetterOrDigit(char c) {

@@ -13,7 +13,7 @@ namespace {
 
 void ShowSurveyFileError(StorageError error) {
   if (error == kStorageOk) return;
-  const int text = error == kStorageShortWrite ? text::kErrorWritingNotEnoughSpace : text::kErrorWritingGeneralError;
+  const TextId text = error == kStorageShortWrite ? text::kErrorWritingNotEnoughSpace : text::kErrorWritingGeneralError;
   ShowMessageBox(GetUiMessage(text), GetUiMessage(text::kFileError), nullptr, kBoxUntilKey);
 }
 

@@ -109,13 +109,13 @@ SurveyScreen::~SurveyScreen() {
   if (Survey().currentScreen == this) Survey().currentScreen = nullptr;
 }
 
-void SurveyScreen::AddLabel(int x, int y, int message) {
+void SurveyScreen::AddLabel(int x, int y, TextId message) {
   Add(new gui::GuiPrompt(x, y, GetUiMessage(message), 0, kSurveyLabelStyle, GlobalTextFont()), false);
 }
 
 void SurveyScreen::Build() {
   const int16_t mode = SurveyModeNow();
-  const int titleMessage =
+  const TextId titleMessage =
       mode == kSurveyKinematic ? text::kKinematicSurvey : mode == kSurveyStopAndGo ? text::kStopAndGoSurvey : text::kStaticSurvey;
   CopyCut(title_, sizeof title_, GetUiMessage(titleMessage), ShortCaption::kTextSize - 1);
   Add(new ShortCaption(title_, nullptr, CaptionBar::kStylePlain), false);
@@ -154,19 +154,19 @@ void SurveyScreen::Build() {
   if (mode == kSurveyKinematic && SurveyInitModeNow() == kSurveyInitNone) {
     SetButtons(text::kPause, text::kDone, false);
   } else {
-    SetButtons(0, mode == kSurveyStatic ? text::kDone : text::kCancel, true);
+    SetButtons(std::nullopt, mode == kSurveyStatic ? text::kDone : text::kCancel, true);
   }
   Survey().buttonFocus = 1;
 }
 
 const char* SurveyScreen::TimerHeader() const { return timerBox_->HeaderPrompt()->Text(); }
 
-void SurveyScreen::SetTimerHeader(int message) {
+void SurveyScreen::SetTimerHeader(TextId message) {
   timerBox_->HeaderPrompt()->SetText(GetUiMessage(message));
   timerBox_->HeaderPrompt()->Redraw();
 }
 
-void SurveyScreen::SetButtons(int leftText, int rightText, bool singleRight) {
+void SurveyScreen::SetButtons(std::optional<TextId> leftText, std::optional<TextId> rightText, bool singleRight) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   for (gui::GuiTextButton** button : {&left_, &right_}) {
     if (*button == nullptr) continue;
@@ -174,12 +174,12 @@ void SurveyScreen::SetButtons(int leftText, int rightText, bool singleRight) {
     (*button)->Destroy();
     *button = nullptr;
   }
-  if (leftText != 0) {
-    left_ = new gui::GuiTextButton(kLeftRect, GetUiMessage(leftText), kLeftButtonId, kButtonStyle);
+  if (leftText) {
+    left_ = new gui::GuiTextButton(kLeftRect, GetUiMessage(*leftText), kLeftButtonId, kButtonStyle);
     Add(left_, false);
   }
-  if (rightText != 0) {
-    right_ = new gui::GuiTextButton(singleRight ? kSingleRect : kRightRect, GetUiMessage(rightText), kRightButtonId,
+  if (rightText) {
+    right_ = new gui::GuiTextButton(singleRight ? kSingleRect : kRightRect, GetUiMessage(*rightText), kRightButtonId,
                                     kButtonStyle);
     Add(right_, false);
   }
@@ -297,7 +297,7 @@ void SurveyScreen::StartOccupation() {
   OccupyRawSite(ReadSettingText(setting::SurveySiteId).c_str(), init == kSurveyInitBar);
   UpdateStatus();
   if (mode == kSurveyStopAndGo || init != kSurveyInitNone) {
-    SetButtons(0, text::kCancel, true);
+    SetButtons(std::nullopt, text::kCancel, true);
     state.buttonFocus = 1;
   } else if (left_) {
     left_->SetText(GetUiMessage(text::kPause));

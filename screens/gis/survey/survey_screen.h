@@ -23,6 +23,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
 #include "platform/gui/windows/gui_decorated_window.h"
 #include "platform/gui/controls/gui_prompt.h"
 #include "platform/gui/controls/gui_text_button.h"
@@ -72,14 +73,14 @@ class SurveyScreen : public gui::GuiDecoratedWindow {
 
  private:
   void Build();
-  void AddLabel(int x, int y, int message);
+  void AddLabel(int x, int y, TextId message);
   void StartOccupation();
   void CloseSurvey();
-  // Removes both buttons and adds the ones asked for (text message numbers;
-  // 0 for none): a left and a right one, or a single centred right one.
-  void SetButtons(int leftText, int rightText, bool singleRight);
+  // Removes both buttons and adds the ones asked for (their texts; nothing
+  // for none): a left and a right one, or a single centred right one.
+  void SetButtons(std::optional<TextId> leftText, std::optional<TextId> rightText, bool singleRight);
   void FocusNamedButton();
-  void SetTimerHeader(int message);
+  void SetTimerHeader(TextId message);
   bool IsTimedOccupation() const;
   int OccupationTimeOnSite() const;
   void ShowSiteId();

@@ -43,7 +43,7 @@ namespace ostrel {
 namespace {
 
 // The chooser texts, in the order of the screen's text slots.
-constexpr int kChoiceTexts[] = {
+constexpr TextId kChoiceTexts[] = {
     text::kStatic, text::kStopAndGo, text::kKinematic,  // survey mode 0..2
     text::kSlant, text::kVertical,  // height type 3..4
     text::kMeters, text::kUsFeet, text::kIntFeet,  // units 5..7
@@ -258,7 +258,7 @@ SurveySettingsScreen::SurveySettingsScreen() : GuiDecoratedWindow(gui::kScreenRe
 
 SurveySettingsScreen::~SurveySettingsScreen() = default;
 
-void SurveySettingsScreen::AddLabel(int x, int y, int message, gui::GuiWidget** keep) {
+void SurveySettingsScreen::AddLabel(int x, int y, TextId message, gui::GuiWidget** keep) {
   const int h = gui::FontHeight(GlobalTextFont());
   auto* label = new gui::GuiPrompt(x, y - h, GetUiMessage(message), 0, kSurveyLabelStyle, GlobalTextFont());
   Add(label, false);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/texts/text_id.h"
 #include "gis/survey/survey_settings.h"
 #include "platform/gui/core/gui_bitmap_button.h"
 #include "platform/gui/controls/gui_check_box.h"
@@ -96,7 +97,7 @@ class SurveySettingsScreen : public gui::GuiDecoratedWindow {
   gui::GuiBitmapButton* ChooserButton() const { return chooserButton_; }
 
  private:
-  void AddLabel(int x, int y, int message, gui::GuiWidget** keep = nullptr);
+  void AddLabel(int x, int y, TextId message, gui::GuiWidget** keep = nullptr);
   DropDownField* AddChooser(const gui::GuiRect& rect, const DropDownChoice* choices, uint16_t rows, int value,
                             uint16_t id);
   void BuildInitChooser();

@@ -46,7 +46,7 @@ void AlarmPicker::CloseWith(int choice, const gui::GuiMessage& key) {
   result_ = nullptr;  // written once
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) {
     gui::GuiMessage clicked = key;
-    clicked.type = uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked));
+    clicked.type = gui::SignalType(gui::kIdOk, gui::kSignalClicked);
     clicked.target = this;
     clicked.source = nullptr;
     queue->Push(clicked);

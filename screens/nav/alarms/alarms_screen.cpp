@@ -180,7 +180,7 @@ AlarmsScreen::AlarmsScreen() : TitledScreen(GetUiMessage(text::kAlarms), false) 
   rememberedFocus_ = values_[kAnchorValue];
 }
 
-void AlarmsScreen::AddRow(Value value, const gui::GuiBitmap* icon, int label) {
+void AlarmsScreen::AddRow(Value value, const gui::GuiBitmap* icon, TextId label) {
   const RowPlace& place = kRowPlaces[value];
   AddToEnd(new gui::GuiBitmapPrompt(place.icon, icon, 0, gui::kFrameNone | gui::kStyleTransparent), false);
   auto* text = new gui::GuiPrompt(place.label, GetUiMessage(label), 0, kLabelStyle, ListRowFont());

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "frame/device/alarms.h"
+#include "frame/texts/text_id.h"
 #include "platform/gui/core/display.h"
 #include "platform/gui/controls/gui_prompt.h"
 #include "platform/gui/windows/gui_vertical_list.h"
@@ -74,7 +75,7 @@ class AlarmsScreen : public TitledScreen {
   bool IsRefreshPending() const { return refreshPending_; }
 
  private:
-  void AddRow(Value value, const gui::GuiBitmap* icon, int label);
+  void AddRow(Value value, const gui::GuiBitmap* icon, TextId label);
   void RefreshList();
   void EnterOnValue(Value value);
   void SetAnchor(int choice);

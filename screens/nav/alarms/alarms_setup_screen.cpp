@@ -29,7 +29,7 @@ constexpr char kPdopMask[] = "nn";
 constexpr size_t kPromptBytes = 63;
 
 // "<word> (0 - 99)" and "<text>$(0 - 99)", the texts cut to fit.
-std::string WithRange(int message, const char* separator) {
+std::string WithRange(TextId message, const char* separator) {
   char range[24];
   std::snprintf(range, sizeof range, "%s(%d - %d)", separator, 0, PdopEntryScreen::kLargestLimit);
   return CutText(GetUiMessage(message), kPromptBytes - std::string(range).size()) + range;

@@ -24,7 +24,7 @@ namespace {
 const gui::GuiRect kMenuRect(46, 80, 193, 239);
 constexpr int kNoteTimeout = 6;
 
-void SendToTopWindow(uint16_t type) {
+void SendToTopWindow(gui::MessageType type) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   if (gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr) top->Message(gui::GuiMessage(type));
 }
@@ -43,7 +43,7 @@ MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(
   }
   list_ = new gui::GuiVerticalList(client_, kListId, kPickListStyle);
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
-  auto row = [&](int message, uint16_t id) {
+  auto row = [&](TextId message, uint16_t id) {
     auto* item = new gui::GuiTextItem(0, 0, GetUiMessage(message), id, kPickRowStyle, ListRowFont());
     list_->AddToEnd(item, false);
     return item;
@@ -77,7 +77,7 @@ void MapCustomizeMenu::Choose() {
   // The value is read again: the popup may have been open for a while.
   const int32_t before = ReadSetting(setting::MapPageExtra);
   int32_t value = before;
-  int note = 0;
+  std::optional<TextId> note;
   switch (row) {
     case kRowFields:
       value = 0;
@@ -114,7 +114,7 @@ void MapCustomizeMenu::Choose() {
   Destroy();
   // The strip already shows the two fields: their customize mode starts.
   if (row == kRowFields && before == 0) SendToTopWindow(kMsgCustomizeFields);
-  if (note != 0) ShowMessageBox(GetUiMessage(note), GetUiMessage(text::kInfo), nullptr, kNoteTimeout);
+  if (note) ShowMessageBox(GetUiMessage(*note), GetUiMessage(text::kInfo), nullptr, kNoteTimeout);
 }
 
 int MapCustomizeMenu::Message(const gui::GuiMessage& message) {

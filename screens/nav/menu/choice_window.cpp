@@ -89,7 +89,7 @@ int ChoiceWindow::Message(const gui::GuiMessage& message) {
   if (IsClosingKey(message)) {
     const int closeWith = buttonCount_ == 2 ? 0 : 2;
     gui::GuiTextButton* button = buttons_[closeWith];
-    Post(gui::GuiMessage(uint16_t(gui::SignalType(button->Id(), gui::kSignalClicked)), int16_t(button->Id()), this,
+    Post(gui::GuiMessage(gui::SignalType(button->Id(), gui::kSignalClicked), int16_t(button->Id()), this,
                          button));
     if (message.parameter != gui::kKeyEsc) {
       gui::GuiMessage again = message;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <optional>
 
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
@@ -146,7 +147,7 @@ ContextMenu::Layout RouteLayout(int typeCode) {
 
 struct CommandMessage {
   uint16_t command;
-  uint16_t message;
+  gui::MessageType message;
 };
 
 constexpr CommandMessage kCommandMessages[] = {
@@ -165,15 +166,17 @@ constexpr CommandMessage kCommandMessages[] = {
     {kCmdDeleteSearchWaypoint, kMsgDeleteSearchWaypoint}, {kCmdEditSearchWaypoint, kMsgEditSearchWaypoint},
 };
 
-// The program message of a command handed to the screen beneath; 0 for none.
-uint16_t MessageOf(uint16_t command) {
+// The program message of a command handed to the screen beneath; nothing
+// for none.
+std::optional<gui::MessageType> MessageOf(uint16_t command) {
   auto it = std::find_if(std::begin(kCommandMessages), std::end(kCommandMessages),
                          [command](const CommandMessage& m) { return m.command == command; });
-  return it == std::end(kCommandMessages) ? 0 : it->message;
+  if (it == std::end(kCommandMessages)) return std::nullopt;
+  return it->message;
 }
 
 // A direct call of the topmost window's handler, never through the queue.
-void SendToTopWindow(uint16_t type) {
+void SendToTopWindow(gui::MessageType type) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   gui::GuiWidget* top = desktop ? desktop->TopWindow() : nullptr;
   if (top) top->Message(gui::GuiMessage(type));
@@ -182,8 +185,8 @@ void SendToTopWindow(uint16_t type) {
 // Runs after the menu has left the desktop: only the copied command and
 // type code, never the menu.
 void RunCommand(uint16_t command, uint16_t typeCode) {
-  if (const uint16_t message = MessageOf(command)) {
-    SendToTopWindow(message);
+  if (const std::optional<gui::MessageType> message = MessageOf(command)) {
+    SendToTopWindow(*message);
     return;
   }
   switch (command) {

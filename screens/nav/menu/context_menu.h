@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/texts/text_id.h"
 #include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_list_screen.h"
 
@@ -38,7 +39,7 @@ class ContextMenu : public TitledListScreen {
 
   struct Row {
     uint16_t command;
-    int text;               // UI message
+    TextId text;            // UI message
     bool ellipsis = false;  // "..." follows: the row opens a further choice
   };
   struct Layout {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "frame/texts/text_id.h"
+
 namespace ostrel {
 
 struct NavFieldChoice {
-  int message;   // UI message of the label
+  TextId message;   // UI message of the label
   int32_t kind;  // NavFieldKind
 };
 

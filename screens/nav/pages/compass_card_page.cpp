@@ -38,14 +38,14 @@ constexpr GuiRect kBoxRects[CompassCardPage::kFieldCount] = {
     GuiRect(2, 38, 117, 90), GuiRect(121, 38, 237, 90), GuiRect(2, 92, 117, 144), GuiRect(121, 92, 237, 144)};
 
 // The card's labels counter-clockwise from North every 30 degrees: a UI
-// message number, or the text itself (tens of degrees).
+// message, or the text itself (tens of degrees).
 struct CardLabelText {
-  int message;
+  std::optional<TextId> message;
   const char* text;
 };
 constexpr CardLabelText kCardLabels[CompassCardPage::kLabelCount] = {
-    {text::kNorthShort, nullptr}, {0, "33"}, {0, "30"}, {text::kWestShort, nullptr}, {0, "24"}, {0, "21"},
-    {text::kSouthShort, nullptr}, {0, "15"}, {0, "12"}, {text::kEastShort, nullptr}, {0, "6"},  {0, "3"}};
+    {text::kNorthShort, nullptr}, {std::nullopt, "33"}, {std::nullopt, "30"}, {text::kWestShort, nullptr}, {std::nullopt, "24"}, {std::nullopt, "21"},
+    {text::kSouthShort, nullptr}, {std::nullopt, "15"}, {std::nullopt, "12"}, {text::kEastShort, nullptr}, {std::nullopt, "6"},  {std::nullopt, "3"}};
 
 struct NeedlePointEntry {
   int along, across;
@@ -103,7 +103,7 @@ void CompassCardPage::MakeCardLabels() {
   gui::GuiBitmap* const target = d->DrawTarget();
   for (int i = 0; i < kLabelCount; ++i) {
     const CardLabelText& label = kCardLabels[i];
-    const char* text = label.text ? label.text : GetUiMessage(label.message);
+    const char* text = label.text ? label.text : GetUiMessage(*label.message);
     if (!text) text = "";
     const bool number = text[0] >= '0' && text[0] <= '9';
     const gui::GuiFont* font = number ? ListRowFont() : GlobalTextFont();

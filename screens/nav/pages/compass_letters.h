@@ -7,6 +7,6 @@
 
 namespace ostrel {
 
-inline constexpr int kCompassLetters[4] = {text::kNorthShort, text::kEastShort, text::kSouthShort, text::kWestShort};
+inline constexpr TextId kCompassLetters[4] = {text::kNorthShort, text::kEastShort, text::kSouthShort, text::kWestShort};
 
 }  // namespace ostrel

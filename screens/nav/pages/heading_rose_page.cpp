@@ -37,8 +37,6 @@ constexpr int kTapeLastX = 550;
 constexpr int kTickStep = 24;   // 10 degrees
 constexpr int kTickMargin = 23;
 constexpr int kTapeMiddle = 252;
-// A kit message that asks a page to paint itself again, like the tick.
-constexpr uint16_t kMsgRepaintRequest = 42;
 
 // The boxes by field: the left column top to bottom, then the right one.
 constexpr GuiRect kRoseBoxRects[HeadingRosePage::kFieldCount] = {
@@ -178,7 +176,7 @@ void HeadingRosePage::DrawTape(gui::GuiDisplay& d, float r) {
 }
 
 int HeadingRosePage::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::kMsgPeriodic || message.type == kMsgRepaintRequest) {
+  if (message.type == gui::kMsgPeriodic || message.type == gui::kMsgRepaintRequest) {
     Invalidate();
     Redraw();
     return 0;

@@ -26,7 +26,7 @@ constexpr size_t kDatumNameBytes = 5;
 constexpr size_t kDatumLineChars = 19;
 constexpr uint32_t kReceiverFixBits = kStatusReceiverPosition | kStatusReceiverFix;
 
-void CopyMessage(char* text, int message) { CopyCut(text, kPositionTextBytes, GetUiMessage(message), kPositionTextBytes - 1); }
+void CopyMessage(char* text, TextId message) { CopyCut(text, kPositionTextBytes, GetUiMessage(message), kPositionTextBytes - 1); }
 
 void FillDatumLine(int16_t datum, const char* gridName, char* line) {
   char name[kDatumNameBytes + 1] = "     ";

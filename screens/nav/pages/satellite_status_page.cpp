@@ -215,7 +215,8 @@ void SatelliteStatusPage::Draw() {
   d.Circle(kSkyX, kSkyY, kInnerRadius, black);
 
   const struct {
-    int message, angle;
+    TextId message;
+    int angle;
   } labels[] = {{text::kNorthShort, 90}, {text::kWestShort, 180}, {text::kSouthShort, 270}, {text::kEastShort, 0}};
   for (auto [message, angle] : labels) {
     int32_t s = 0, c = 0;

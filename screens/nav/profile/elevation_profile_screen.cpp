@@ -119,7 +119,7 @@ void ElevationProfileScreen::BuildStrip() {
   // rows on the frame).
   const gui::GuiRect area = strip->ClientRect();
   const int h = Display().TextHeight(GlobalTextFont());
-  auto caption = [&](int x, int y, int message) {
+  auto caption = [&](int x, int y, TextId message) {
     if (auto* p = new (std::nothrow) gui::GuiPrompt(x, y, GetUiMessage(message), 0, kCaptionStyle, GlobalTextFont()))
       strip->Add(p, false);
   };

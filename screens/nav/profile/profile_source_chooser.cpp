@@ -54,7 +54,7 @@ ProfileSourceChooser::ProfileSourceChooser(uint8_t roadFlag)
   list_ = new (std::nothrow) gui::GuiVerticalList(client_, kListId, kListStyle);
   if (list_ == nullptr) return;
   list_->SetSignalMask(gui::SignalBit(gui::kSignalSelect));
-  auto row = [&](int message, uint16_t id) {
+  auto row = [&](TextId message, uint16_t id) {
     if (auto* item = new (std::nothrow) gui::GuiTextItem(0, 0, GetUiMessage(message), id, kRowStyle, ListRowFont()))
       list_->AddToEnd(item, false);
   };

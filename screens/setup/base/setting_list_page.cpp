@@ -19,16 +19,16 @@ gui::GuiVerticalList* MakeSettingList(const gui::GuiRect& area, uint16_t id) {
   return new gui::GuiVerticalList(area, id, kListStyle);
 }
 
-void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id) {
+void AddSettingRow(gui::GuiVerticalList* list, TextId message, uint16_t id) {
   if (auto* row = new (std::nothrow) gui::GuiTextItem(0, 0, GetUiMessage(message), id, kRowStyle, ListRowFont())) {
     list->AddToEnd(row, false);
   }
 }
 
-SettingListPage::SettingListPage(int captionMessage, const SettingRow* rows, int count)
+SettingListPage::SettingListPage(TextId captionMessage, const SettingRow* rows, int count)
     : SettingListPage(gui::kScreenRect, captionMessage, rows, count) {}
 
-SettingListPage::SettingListPage(const gui::GuiRect& rect, int captionMessage, const SettingRow* rows, int count)
+SettingListPage::SettingListPage(const gui::GuiRect& rect, TextId captionMessage, const SettingRow* rows, int count)
     : TitledListScreen(rect, GetUiMessage(captionMessage), nullptr, true) {
   list_ = MakeSettingList(client_, kListId);
   for (int i = 0; i < count; ++i) AddSettingRow(list_, rows[i].message, rows[i].id);

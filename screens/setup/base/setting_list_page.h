@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
 #include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/titled_list_screen.h"
 
@@ -17,10 +18,10 @@ namespace ostrel {
 // list-row font, enabled, left, added below the others (a failed allocation
 // leaves the row out).
 gui::GuiVerticalList* MakeSettingList(const gui::GuiRect& area, uint16_t id);
-void AddSettingRow(gui::GuiVerticalList* list, int message, uint16_t id);
+void AddSettingRow(gui::GuiVerticalList* list, TextId message, uint16_t id);
 
 struct SettingRow {
-  int message;  // UI message of the row's text
+  TextId message;  // UI message of the row's text
   uint16_t id;
 };
 
@@ -35,8 +36,8 @@ class SettingListPage : public TitledListScreen {
 
  protected:
   // rows: top to bottom. The page covers the screen unless given a rect.
-  SettingListPage(int captionMessage, const SettingRow* rows, int count);
-  SettingListPage(const gui::GuiRect& rect, int captionMessage, const SettingRow* rows, int count);
+  SettingListPage(TextId captionMessage, const SettingRow* rows, int count);
+  SettingListPage(const gui::GuiRect& rect, TextId captionMessage, const SettingRow* rows, int count);
   // Selects the row of the id (nothing when no row has it) and keeps the id.
   void Preselect(uint16_t id);
   // ENTER with the kept id: writes the setting and returns true to close the

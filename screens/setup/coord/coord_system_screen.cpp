@@ -16,8 +16,8 @@
 namespace ostrel {
 namespace {
 
-// The box of a grid that works with one datum only; -1 for the others.
-int OneDatumMessage(int32_t grid) {
+// The box of a grid that works with one datum only; nothing for the others.
+std::optional<TextId> OneDatumMessage(int32_t grid) {
   switch (grid) {
     case grid_type::kFrench: return text::kOnlyFrencDatum;
     case grid_type::kOsgb: return text::kOnlyGrb36Datum;
@@ -26,7 +26,7 @@ int OneDatumMessage(int32_t grid) {
     case grid_type::kSwedish: return text::kOnlyRt90Datum;
     case grid_type::kFinnish: return text::kOnlyKkjDatum;
     case grid_type::kGerman: return text::kOnlyGermaDatum;
-    default: return -1;
+    default: return std::nullopt;
   }
 }
 
@@ -45,9 +45,9 @@ CoordSystemScreen::CoordSystemScreen() : TitledScreen(nullptr, false) {
 void CoordSystemScreen::ChooseFormat() {
   primary_ = choice_->IsPrimary() != 0;
   const int32_t grid = ReadSetting(primary_ ? setting::PrimaryGridType : setting::SecondaryGridType);
-  const int box = OneDatumMessage(grid);
-  if (box >= 0) {
-    ShowMessageBox(GetUiMessage(box), GetUiMessage(text::kInfo), this, kBoxUntilKey);
+  const std::optional<TextId> box = OneDatumMessage(grid);
+  if (box) {
+    ShowMessageBox(GetUiMessage(*box), GetUiMessage(text::kInfo), this, kBoxUntilKey);
     CloseScreen(this);
     return;
   }

@@ -44,7 +44,7 @@ constexpr double kLeastInverseFlattening = 100.0;
 constexpr double kMostInverseFlattening = 1000.0;
 
 struct FieldSpec {
-  int label;
+  TextId label;
   int y;
   const char* format;
   const char* mask;

@@ -18,7 +18,7 @@ constexpr double kLargestDegrees = 999.0 + 59.0 / 60.0 + 59.99999 / 3600.0;
 
 // The first letter of a one-letter message; the English one where the
 // language leaves it empty, as the parser reads it.
-char HemisphereLetter(int message) {
+char HemisphereLetter(TextId message) {
   const char own = GetUiMessage(message)[0];
   return own != '\0' ? own : EnglishUiMessage(message)[0];
 }

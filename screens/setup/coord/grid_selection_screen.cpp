@@ -36,7 +36,7 @@ using FollowUp = GridSelectionScreen::FollowUp;
 enum class Next : uint8_t { kNotation, kFinish, kPrecision, kGermanZone, kFrenchZone, kMgrsPrecision, kWizard };
 
 struct GridRow {
-  int message;
+  TextId message;
   uint16_t id;
   int32_t grid;
   int16_t datum;      // written with the grid; -1 none
@@ -74,7 +74,7 @@ constexpr int kGermanZoneWord = 10;
 
 // Rows of the value lists: the UI message and the value written.
 struct ValueRow {
-  int message;
+  TextId message;
   int32_t value;
 };
 constexpr ValueRow kPrecisionRows[] = {{text::k1Meter, 0}, {text::k10Meters, 1}, {text::k100Meters, 2}};

@@ -55,7 +55,7 @@ bool NearEquator(double latitude) { return std::fabs(latitude) < kArcSecond; }
 
 UserGridPage::UserGridPage() : TitledScreen("", false) {}
 
-void UserGridPage::AddLabel(int message, int x, int y) { AddLabelText(GetUiMessage(message), x, y); }
+void UserGridPage::AddLabel(TextId message, int x, int y) { AddLabelText(GetUiMessage(message), x, y); }
 
 void UserGridPage::AddLabelText(const char* text, int x, int y) {
   if (auto* label = new (std::nothrow) gui::GuiPrompt(x, y, text, 0, kSetupLabelStyle, DefaultTextFont())) Add(label, false);

@@ -18,6 +18,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
 #include "geodesy/grids/user_grid_record.h"
 #include "platform/gui/controls/gui_text_button.h"
 #include "ui/entry/masked_edit_field.h"
@@ -48,7 +49,7 @@ class UserGridPage : public TitledScreen {
   // Reads the field's text: true with the value written to the working
   // copy, false when it is refused.
   virtual bool TestField(int id) = 0;
-  void AddLabel(int message, int x, int y);
+  void AddLabel(TextId message, int x, int y);
   void AddLabelText(const char* text, int x, int y);
   void AddField(int id, int x, int y);
   // The button the field order ends on ("Next >" or "Done").

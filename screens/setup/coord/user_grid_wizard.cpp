@@ -20,7 +20,7 @@ namespace {
 const gui::GuiRect kChoiceRect(0, 24, 239, 319);
 
 struct Row {
-  int message;
+  TextId message;
   int16_t value;
 };
 // Top to bottom.
@@ -39,7 +39,7 @@ constexpr Row kStereographicRows[] = {{text::kScaleAtNorthPol, 0},
                                       {text::kEquatorial, 4}};
 constexpr Row kObliqueMercatorRows[] = {{text::kPointAz, 0}, {text::kTwoPoints, 1}};
 
-int ProjectionMessage(int32_t projection) {
+TextId ProjectionMessage(int32_t projection) {
   for (const Row& row : kProjectionRows) {
     if (row.value == projection) return row.message;
   }
@@ -55,7 +55,7 @@ int16_t PreselectedVariant(int32_t projection, int16_t stored) {
   }
 }
 
-void DeliverStep(uint16_t type, int16_t parameter) { DeliverToTopWindow(gui::GuiMessage(type, parameter, nullptr)); }
+void DeliverStep(gui::MessageType type, int16_t parameter) { DeliverToTopWindow(gui::GuiMessage(type, parameter, nullptr)); }
 
 bool IsKey(const gui::GuiMessage& message, int key) { return gui::IsKeyPressed(message, key); }
 

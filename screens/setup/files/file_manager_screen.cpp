@@ -138,7 +138,7 @@ FileManagerScreen::FileManagerScreen(int storageRoot, int, int selectRow)
   infoBox_->SetFont(ListRowFont());
   Add(infoBox_, false);
   struct ButtonSpec {
-    int message;
+    TextId message;
     uint16_t id;
     gui::GuiRect rect;
   };

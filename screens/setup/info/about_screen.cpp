@@ -108,7 +108,9 @@ AboutScreen::AboutScreen() : TitledScreen(nullptr, false) {
 
   const AboutPercentages p = ComputeAboutPercentages(freeBytes, SumDataFileSizes(kStorageRootInternal, false));
   const struct {
-    int top, bottom, message, percent;
+    int top, bottom;
+    TextId message;
+    int percent;
   } rows[] = {
       {234, 252, text::kDataMapsIndented, p.data},
       {254, 272, text::kRoutesIndented, p.routes},

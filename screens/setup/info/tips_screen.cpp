@@ -27,28 +27,13 @@ const TipTopic TipTopicTable[kTipTopicCount] = {
 namespace {
 
 // Pages 0..20, 21..28, 29..50 and 51..57 are these runs of messages.
-struct PageRun {
-  int firstPage;
-  int firstMessage;
-};
-constexpr PageRun kPageRuns[] = {{0, text::kSatStatusScreenBlocked},
-                                  {21, text::kToCreateRoute},
-                                  {29, text::kSelectChangeUnitSetup},
-                                  {51, text::kToCreateUserWaypoint}};
+constexpr TextRun kPageRuns[] = {text::kTipPagesNavigation, text::kTipPagesRoute, text::kTipPagesSetup,
+                                 text::kTipPagesWaypoint};
+static_assert(text::kTipPagesNavigation.count + text::kTipPagesRoute.count + text::kTipPagesSetup.count +
+                  text::kTipPagesWaypoint.count ==
+              kTipPageCount);
 
-constexpr std::array<int, kTipPageCount> MakePageTable() {
-  std::array<int, kTipPageCount> table{};
-  for (int page = 0; page < kTipPageCount; ++page) {
-    int run = 0;
-    for (int r = 0; r < int(std::size(kPageRuns)); ++r) {
-      if (page >= kPageRuns[r].firstPage) run = r;
-    }
-    table[size_t(page)] = kPageRuns[run].firstMessage + page - kPageRuns[run].firstPage;
-  }
-  return table;
-}
-
-constexpr int kTopicRows[kTipTopicCount] = {text::kNavScreen, text::kMap,          text::kRoute, text::kSetup,
+constexpr TextId kTopicRows[kTipTopicCount] = {text::kNavScreen, text::kMap,          text::kRoute, text::kSetup,
                                             text::kDatabase,  text::kUserWaypoint, text::kMisc};
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kBoxStyle = 0x448;
@@ -57,7 +42,13 @@ constexpr uint16_t kTextLimit = 1000;
 
 }  // namespace
 
-const std::array<int, kTipPageCount> TipPageTable = MakePageTable();
+TextId TipPageText(int page) {
+  for (const TextRun& run : kPageRuns) {
+    if (page < run.count) return run.At(page).value_or(run.first);
+    page -= run.count;
+  }
+  return kPageRuns[0].first;
+}
 
 TipsScreen::TipsScreen() : TitledScreen(GetUiMessage(text::kTipsOn), false) {
   list_ = new gui::GuiVerticalList(client_, kListId, kListStyle);
@@ -118,7 +109,7 @@ void TipPageScreen::ShowPage(const char* text) {
   box_->SetScrollMode(gui::kTextBoxScrollToStart);
 }
 
-void TipPageScreen::ShowCurrentPage() { ShowPage(GetUiMessage(TipPageTable[page_])); }
+void TipPageScreen::ShowCurrentPage() { ShowPage(GetUiMessage(TipPageText(page_))); }
 
 void TipPageScreen::SwitchTopic(bool forward) {
   topic_ = int16_t((topic_ + (forward ? 1 : kTipTopicCount - 1)) % kTipTopicCount);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
 #include "platform/gui/windows/gui_text_box.h"
 #include "platform/gui/windows/gui_vertical_list.h"
 #include "ui/screen/caption_bar.h"
@@ -14,15 +15,16 @@
 namespace ostrel {
 
 struct TipTopic {
-  int titleMessage;
+  TextId titleMessage;
   uint8_t firstPage;
   uint8_t pageCount;
 };
 inline constexpr int kTipTopicCount = 7;
 inline constexpr int kTipPageCount = 58;
 extern const TipTopic TipTopicTable[kTipTopicCount];
-// The UI message of each page.
-extern const std::array<int, kTipPageCount> TipPageTable;
+// The UI message of a page (0 to kTipPageCount - 1; the first page's for
+// any other).
+TextId TipPageText(int page);
 
 class TipsScreen : public TitledScreen {
  public:

@@ -30,9 +30,9 @@ constexpr int kErrorTicks = 3;
 constexpr size_t kMapNameLength = 14;  // the settings' name fields
 constexpr uint16_t kListStyle = 0x2008;
 constexpr uint16_t kRowStyle = 0xA041;
-constexpr int kCloseSignal = gui::SignalType(gui::kIdOk, gui::kSignalClicked);  // 16168
+constexpr gui::MessageType kCloseSignal = gui::SignalType(gui::kIdOk, gui::kSignalClicked);  // 16168
 
-int LabelMessage(int kind) {
+TextId LabelMessage(int kind) {
   return kind == kBaseMapKind ? text::kBasemap : kind == kDetailMapKind ? text::kDetailMap : text::kRasterMap;
 }
 
@@ -200,7 +200,7 @@ int MapListScreen::Message(const gui::GuiMessage& message) {
     const int key = message.parameter;
     if (key == gui::kKeyEnter && Apply() != 0) ShowErrorBox(errorText_.c_str(), this, kErrorTicks);
     if (key == gui::kKeyEnter || key == gui::kKeyEsc || IsGlobalKey(key) || key == gui::kKeyClose) {
-      gui::GuiMessage close(uint16_t(kCloseSignal), int16_t(gui::kIdOk), this, this);
+      gui::GuiMessage close(kCloseSignal, int16_t(gui::kIdOk), this, this);
       if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(close);
       return 0;
     }

@@ -26,7 +26,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int kLabelMessages[3] = {text::kBasemap, text::kDetailMap, text::kRasterMap};
+constexpr TextId kLabelMessages[3] = {text::kBasemap, text::kDetailMap, text::kRasterMap};
 constexpr uint16_t kLabelStyle = 0x4041;
 constexpr uint16_t kValueStyle = 0x8048;
 constexpr int kValueHeight = 30;

@@ -70,7 +70,7 @@ constexpr uint16_t kPanelStyle = gui::kFrameThin | gui::kStyleWordWrap | gui::kS
 constexpr uint16_t kPromptStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
 
 // The clicked signals of the buttons.
-constexpr uint16_t Clicked(uint16_t id) { return uint16_t((id + 8) * 16 + 8); }
+constexpr gui::MessageType Clicked(uint16_t id) { return gui::SignalType(id, gui::kSignalClicked); }
 
 // Appends pieces within the text's bytes, never splitting a character.
 class BoundedText {
@@ -496,7 +496,7 @@ void ObjectDetailsScreen::BuildWidgets() {
 
 void ObjectDetailsScreen::AddButtons() {
   struct Button {
-    int message;
+    TextId message;
     uint16_t id;
   };
   std::vector<Button> buttons;

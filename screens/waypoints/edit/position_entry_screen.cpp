@@ -186,7 +186,7 @@ void PositionEntryScreen::Focus(Control control, bool begin) {
   if (MaskedEditField* field = AsField(controls_[control]); field && begin) field->BeginEdit();
 }
 
-void PositionEntryScreen::SetTitle(int message) {
+void PositionEntryScreen::SetTitle(TextId message) {
   if (!caption_) return;
   caption_->SetText(GetUiMessage(message));
   caption_->Redraw();

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
 #include "geodesy/grids/grid_types.h"
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/controls/gui_text_button.h"
@@ -50,7 +51,7 @@ class PositionEntryScreen : public TitledScreen {
   void SetupField(Control control, const char* text, const char* mask, uint16_t id, int top);
   Control FocusedControl(const gui::GuiMessage& message) const;
   void Focus(Control control, bool begin);
-  void SetTitle(int message);
+  void SetTitle(TextId message);
   void MoveUp(Control from);
   void MoveDown(Control from, bool ended);
   void EnterPosition(bool ended);

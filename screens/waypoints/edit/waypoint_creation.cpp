@@ -51,7 +51,7 @@ std::string TrimmedName(const char (&name)[kWaypointNameLength]) {
   return text;
 }
 
-bool AskYes(const std::string& question, int title, gui::GuiWidget* owner, uint8_t noInFront) {
+bool AskYes(const std::string& question, TextId title, gui::GuiWidget* owner, uint8_t noInFront) {
   auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(title), owner, noInFront);
   return dialog->Run() == kAnswerYes;
 }

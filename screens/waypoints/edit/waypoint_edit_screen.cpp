@@ -61,7 +61,7 @@ WaypointEditScreen::WaypointEditScreen(int /*mode*/, int slot, uint8_t cursorOri
     BuildPanel(record_.message);
   }
   if (withoutView) {
-    AddButtons(kSaveAloneRect, 0, nullptr);
+    AddButtons(kSaveAloneRect, std::nullopt, nullptr);
   } else {
     AddButtons(kSaveRect, text::kView, &kSecondRect);
   }

@@ -41,9 +41,9 @@ void WaypointForm::BuildPanel(const char* message) {
   Add(panel_, false);
 }
 
-void WaypointForm::AddButtons(const gui::GuiRect& save, int secondText, const gui::GuiRect* second) {
-  if (second) {
-    second_ = new gui::GuiTextButton(*second, GetUiMessage(secondText), kSecondId, kButtonStyle);
+void WaypointForm::AddButtons(const gui::GuiRect& save, std::optional<TextId> secondText, const gui::GuiRect* second) {
+  if (second && secondText) {
+    second_ = new gui::GuiTextButton(*second, GetUiMessage(*secondText), kSecondId, kButtonStyle);
     Add(second_, false);
   }
   save_ = new gui::GuiTextButton(save, GetUiMessage(text::kSave), kSaveId, kButtonStyle);

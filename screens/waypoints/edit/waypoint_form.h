@@ -25,6 +25,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
 #include "platform/gui/controls/gui_text_button.h"
 #include "screens/waypoints/edit/waypoint_creation.h"
 #include "screens/waypoints/edit/waypoint_panel.h"
@@ -64,8 +65,9 @@ class WaypointForm : public TitledScreen {
   static constexpr gui::GuiRect kSaveRect{9, 284, 115, 314};
   static constexpr gui::GuiRect kSecondRect{123, 284, 230, 314};
 
-  // Adds the two buttons at their rectangles (the second one when given).
-  void AddButtons(const gui::GuiRect& save, int secondText, const gui::GuiRect* second);
+  // Adds the two buttons at their rectangles (the second one when given
+  // both a rectangle and a text).
+  void AddButtons(const gui::GuiRect& save, std::optional<TextId> secondText, const gui::GuiRect* second);
 
   // Whether the second button exists and can take the focus.
   virtual bool SecondTakesFocus() const;

@@ -64,11 +64,11 @@ void WaypointMarkScreen::BuildWidgets() {
 }
 
 void WaypointMarkScreen::AskFixQuestion() {
-  int question = 0;
+  std::optional<TextId> question;
   if (record_.fixQuality == kFixQualityNone) question = text::kNoGpsFixContinue;
   if (record_.fixQuality == kFixQuality2d) question = text::k2dFixContinue;
-  if (question == 0) return;
-  auto* dialog = new YesNoDialog(GetUiMessage(question), GetUiMessage(text::kWarning), this, 0);
+  if (!question) return;
+  auto* dialog = new YesNoDialog(GetUiMessage(*question), GetUiMessage(text::kWarning), this, 0);
   if (dialog->Run() == kAnswerNo) close_ = 1;
 }
 

@@ -72,7 +72,7 @@ WaypointPanel::WaypointPanel(const PositionFix& position, const char* message, c
 
 // The label sits on the panel just above the field's top-left corner, in
 // the small label font.
-void WaypointPanel::AddLabel(int message, const gui::GuiRect& field) {
+void WaypointPanel::AddLabel(TextId message, const gui::GuiRect& field) {
   const gui::GuiFont* font = SlotFont(gui::BuiltInFontId::kArial11);
   const int height = gui::FontHeight(font);
   auto* label = new gui::GuiPrompt(field.left, field.top - height - 1, GetUiMessage(message), 0, kLabelStyle, font);

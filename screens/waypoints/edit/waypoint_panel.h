@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/texts/text_id.h"
 #include "geodesy/grids/grid_types.h"
 #include "navigation/fix/position_fix.h"
 #include "platform/gui/controls/gui_bitmap_prompt.h"
@@ -43,7 +44,7 @@ class WaypointPanel : public gui::GuiDecoratedWindow {
   int Message(const gui::GuiMessage& message) override;
 
  private:
-  void AddLabel(int message, const gui::GuiRect& field);
+  void AddLabel(TextId message, const gui::GuiRect& field);
 
   GridLine elevationText_ = {};
   GridLine elevationMask_ = {};

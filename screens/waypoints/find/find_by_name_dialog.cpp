@@ -19,9 +19,9 @@
 namespace ostrel {
 namespace {
 
-constexpr uint16_t kTextChanged = uint16_t(gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged));
-constexpr uint16_t kResetClicked = uint16_t(gui::SignalType(1, gui::kSignalClicked));
-constexpr uint16_t kOkClicked = uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked));
+constexpr gui::MessageType kTextChanged = gui::SignalType(TextEntryDialog::kEditFieldId, gui::kSignalTextChanged);
+constexpr gui::MessageType kResetClicked = gui::SignalType(1, gui::kSignalClicked);
+constexpr gui::MessageType kOkClicked = gui::SignalType(gui::kIdOk, gui::kSignalClicked);
 constexpr gui::GuiRect kSecondLineRect(9, 85, 230, 109);
 constexpr uint16_t kSecondLineStyle = 0x2448;
 // Type-ahead tries before the typed text is kept as it stands.

@@ -26,7 +26,7 @@ namespace ostrel {
 namespace {
 
 struct DefaultRow {
-  int message;
+  TextId message;
   uint16_t id;
 };
 // The default point-of-interest rows by the base map's category count.
@@ -70,7 +70,8 @@ std::string FindSourceListScreen::ShownCategoryName(const char* name) {
     if (c == '_') c = ' ';
   if (CurrentLanguage() == kLanguageEnglish) return shown;
   for (int n = 0; n < kUiMessageCount; ++n) {
-    if (shown == EnglishUiMessage(n)) return GetUiMessage(n);
+    const std::optional<TextId> message = TextIdFromNumber(n);
+    if (message && shown == EnglishUiMessage(*message)) return GetUiMessage(*message);
   }
   return shown;
 }

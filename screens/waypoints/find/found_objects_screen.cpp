@@ -39,7 +39,7 @@ namespace {
 constexpr int kFoundListBottom = 263;
 constexpr uint16_t kFoundListStyle = 0x0008;
 constexpr uint16_t kNothingStyle = 0x4041;
-constexpr uint16_t kListSelection = uint16_t(gui::SignalType(kFoundObjectsListId, gui::kSignalSelect));
+constexpr gui::MessageType kListSelection = gui::SignalType(kFoundObjectsListId, gui::kSignalSelect);
 const gui::GuiRect kFoundPanelRect(0, 264, 239, 319);
 
 }  // namespace

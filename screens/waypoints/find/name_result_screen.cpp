@@ -173,7 +173,7 @@ void NameResultScreen::AnswerWaypoint(int16_t parameter, int waypoint) {
   Answer(kMsgWaypointChosen, parameter, uintptr_t(waypoint), nullptr);
 }
 
-void NameResultScreen::Answer(uint16_t type, int16_t parameter, uintptr_t word, gui::GuiWidget* source) {
+void NameResultScreen::Answer(gui::MessageType type, int16_t parameter, uintptr_t word, gui::GuiWidget* source) {
   gui::GuiMessage answer(type, parameter, nullptr, source);
   answer.word = word;
   Destroy();

@@ -58,7 +58,7 @@ class NameResultScreen : public ResultListScreen {
   // details.
   void ActOnOtherPurpose() override;
   void OpenDetails();
-  void Answer(uint16_t type, int16_t parameter, uintptr_t word, gui::GuiWidget* source);
+  void Answer(gui::MessageType type, int16_t parameter, uintptr_t word, gui::GuiWidget* source);
   bool LocateSelected(double& latitude, double& longitude) override;
   const char* SelectedName() const override;
   int StoreSelectedAt(int slot, double latitude, double longitude) override;

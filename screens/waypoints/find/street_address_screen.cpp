@@ -43,8 +43,8 @@ namespace {
 constexpr uint16_t kAddressLabelStyle = 0x4041, kFieldStyle = 0x8148, kDisplayStyle = 0x8048, kSummaryStyle = 0x2448;
 constexpr uint16_t kSummaryLimit = 1000;
 constexpr size_t kNameChars = 42;
-constexpr uint16_t kMarkClicked = uint16_t(gui::SignalType(kAddressMarkId, gui::kSignalClicked));
-constexpr uint16_t kViewClicked = uint16_t(gui::SignalType(kAddressViewId, gui::kSignalClicked));
+constexpr gui::MessageType kMarkClicked = gui::SignalType(kAddressMarkId, gui::kSignalClicked);
+constexpr gui::MessageType kViewClicked = gui::SignalType(kAddressViewId, gui::kSignalClicked);
 constexpr int kNoTarget = -1;
 
 std::string WithoutLeadingBlanks(const char* text) {

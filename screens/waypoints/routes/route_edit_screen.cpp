@@ -145,7 +145,7 @@ void RouteEditScreen::WrapToButton() {
 }
 
 void RouteEditScreen::OpenWaypointList(EditKind kind) {
-  static constexpr int kTitles[] = {text::kInsertWpt, text::kReplaceWpt, text::kAddWpt};
+  static constexpr TextId kTitles[] = {text::kInsertWpt, text::kReplaceWpt, text::kAddWpt};
   pendingKind_ = kind;
   OpenScreen(new (std::nothrow) FindSourceListScreen(GetUiMessage(kTitles[kind]), kPurposeRoutePoint));
 }

@@ -386,7 +386,7 @@ void RouteListScreen::OpenProfile() {
   if (RouteInUse(selectedRoute_) && HasTopoLayer()) OpenRouteElevationProfile(selectedRoute_);
 }
 
-void RouteListScreen::RunCommand(uint16_t message) {
+void RouteListScreen::RunCommand(gui::MessageType message) {
   const int route = selectedRoute_;
   const bool isRoute = route >= 0 && route < kRouteCount;
   switch (message) {

@@ -73,7 +73,7 @@ class RouteListScreen : public TitledScreen {
   void RestoreAfterMapView();
   bool RouteInUse(int route) const;
   void Enter();
-  void RunCommand(uint16_t message);
+  void RunCommand(gui::MessageType message);
   void DeleteRoute();
   void ActivateBacktrack();
   void DeactivateBacktrack();

@@ -199,7 +199,7 @@ void PoiNameList::FinishRows() {
   if (VerticalBar() != nullptr) UpdateScrollBars();
 }
 
-void PoiNameList::PostToSelf(uint16_t type) {
+void PoiNameList::PostToSelf(gui::MessageType type) {
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) queue->Push(gui::GuiMessage(type, 0, this, this));
 }
 

@@ -91,7 +91,7 @@ class PoiNameList : public gui::GuiVerticalList {
   void MoveDown();
   void MoveUp();
   void FinishRows();
-  void PostToSelf(uint16_t type);
+  void PostToSelf(gui::MessageType type);
 
   AttributeTable* table_ = nullptr;
   const NameTable* groupRecord_ = nullptr;

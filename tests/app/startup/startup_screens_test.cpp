@@ -19,6 +19,7 @@
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "tests/support/shown_text.h"
+#include "tests/support/text_number.h"
 #include "tests/ui/ui_test_kit.h"
 #include "screens/nav/pages/nav_page_screen.h"
 #include "ui/region/region_screen.h"
@@ -115,7 +116,7 @@ TEST_F(StartupScreensTest, TheNoticesTitleShowsItsLinesWholeInEveryLanguage) {
     auto* screen = new MapNoticesScreen(TwoNotices());
     desktop_->Add(screen, true);
     RunLoop();
-    const std::string title = GetUiMessage(94);
+    const std::string title = GetUiMessage(testing::TextNumber(94));
     const size_t lineBreak = title.find('\n');
     EXPECT_NE(lineBreak, std::string::npos) << language;
     const gui::GuiFont* captionFont = SlotFont(gui::BuiltInFontId::kComicSans16);

@@ -83,7 +83,7 @@ class MainWindowTest : public ::testing::Test {
     while (queue_->Take(m)) out.push_back(m);
     return out;
   }
-  std::vector<gui::GuiMessage> TakeKitOfType(uint16_t type) {
+  std::vector<gui::GuiMessage> TakeKitOfType(gui::MessageType type) {
     std::vector<gui::GuiMessage> out;
     for (const gui::GuiMessage& m : TakeKit()) {
       if (m.type == type) out.push_back(m);

@@ -10,6 +10,7 @@
 #include "platform/storage/device_root.h"
 #include "tests/frame/custom_files_fixture.h"
 #include "tests/support/test_root.h"
+#include "tests/support/text_number.h"
 
 namespace ostrel {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(CustomStringsTest, OnlyTheProgramsVersionIsAccepted) {
     LoadCustomStringsFile();
     EXPECT_EQ(HasCustomStrings(), c.accepted) << c.version;
     ChooseCustomLanguage();
-    EXPECT_STREQ(GetUiMessage(253), c.accepted ? "Lingvo" : "Language") << c.version;
+    EXPECT_STREQ(GetUiMessage(testing::TextNumber(253)), c.accepted ? "Lingvo" : "Language") << c.version;
     EXPECT_EQ(ReadSetting(setting::UiLanguage), c.accepted ? kLanguageCustom : kLanguageEnglish) << c.version;
     EXPECT_EQ(CurrentLanguage(), c.accepted ? kLanguageCustom : kLanguageEnglish) << c.version;
     EXPECT_STREQ(GetCustomLanguageName(), c.accepted ? "Esperanto" : "") << c.version;
@@ -129,13 +130,13 @@ TEST_F(CustomStringsTest, TextWithOtherConversionsKeepsTheEnglishText) {
                              {563, "Ongeldig$bestand"}}));
   LoadCustomStringsFile();
   ChooseCustomLanguage();
-  EXPECT_STREQ(GetUiMessage(666), "WITHIN %s OF ");
-  EXPECT_STREQ(GetUiMessage(662), "MOVED MORE THAN %s FROM ANCHOR");
-  EXPECT_STREQ(GetUiMessage(667), "XTE EXCEEDS %s");
-  EXPECT_STREQ(GetUiMessage(563), "Invalid$%s$File");
-  EXPECT_STREQ(GetUiMessage(921), "Taille: %lu\nCree: %d.%d.%02d\n%s %ld Ko");
-  EXPECT_STREQ(GetUiMessage(957), "Nombre$%.*lf$%.*lf");
-  EXPECT_STREQ(GetUiMessage(0), "T0");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(666)), "WITHIN %s OF ");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(662)), "MOVED MORE THAN %s FROM ANCHOR");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(667)), "XTE EXCEEDS %s");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(563)), "Invalid$%s$File");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(921)), "Taille: %lu\nCree: %d.%d.%02d\n%s %ld Ko");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(957)), "Nombre$%.*lf$%.*lf");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(0)), "T0");
 }
 
 // Truncations and byte flips of a good file must never crash the reader or

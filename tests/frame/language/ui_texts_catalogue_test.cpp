@@ -15,6 +15,7 @@
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/language/ui_messages_table.h"
+#include "tests/support/text_number.h"
 
 namespace ostrel {
 namespace {
@@ -140,7 +141,7 @@ TEST(UiTextsTest, CompiledTableHoldsTheConvertedFiles) {
 TEST(UiTextsTest, EveryCompiledTextTakesTheEnglishArguments) {
   for (int language = 0; language < kBuiltInLanguageCount; ++language) {
     for (int n = 0; n < kUiMessageCount; ++n) {
-      EXPECT_TRUE(SameConversions(LanguageTable()[n].texts[language], EnglishUiMessage(n)))
+      EXPECT_TRUE(SameConversions(LanguageTable()[n].texts[language], EnglishUiMessage(testing::TextNumber(n))))
           << kCodes[language] << " message " << n;
     }
   }
@@ -163,11 +164,13 @@ TEST_F(UiLanguageLoadTest, FillsTheMessagesOfTheChosenLanguage) {
     WriteSetting(setting::UiLanguage, int32_t{language});
     LoadUiMessages();
     for (int n : {0, 94, 253, 666, 921, 1153}) {
-      EXPECT_STREQ(GetUiMessage(n), LanguageTable()[n].texts[language]) << kCodes[language] << " " << n;
+      EXPECT_STREQ(GetUiMessage(testing::TextNumber(n)), LanguageTable()[n].texts[language]) << kCodes[language] << " " << n;
     }
   }
-  EXPECT_STREQ(GetUiMessage(-1), "");
-  EXPECT_STREQ(GetUiMessage(kUiMessageCount), "");
+  // A number out of range names no text at all.
+  EXPECT_FALSE(TextIdFromNumber(-1).has_value());
+  EXPECT_FALSE(TextIdFromNumber(kUiMessageCount).has_value());
+  EXPECT_EQ(TextIdFromNumber(kUiMessageCount - 1)->Number(), kUiMessageCount - 1);
 }
 
 TEST_F(UiLanguageLoadTest, CustomLanguageWithoutStringsFallsBackToEnglish) {
@@ -177,7 +180,7 @@ TEST_F(UiLanguageLoadTest, CustomLanguageWithoutStringsFallsBackToEnglish) {
   LoadUiMessages();
   EXPECT_EQ(ReadSetting(setting::UiLanguage), kLanguageEnglish);
   EXPECT_EQ(CurrentLanguage(), kLanguageEnglish);
-  EXPECT_STREQ(GetUiMessage(253), "Language");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(253)), "Language");
 }
 
 TEST_F(UiLanguageLoadTest, CurrentLanguageTakesOnlyKnownNumbers) {

@@ -43,10 +43,11 @@ std::vector<std::string> EnglishTexts() {
   return texts;
 }
 
-// Every line of the header inside the namespace is one name; anything else
-// there fails.
+// Every line of the header inside the namespace is one name, up to the runs
+// of texts read by position (their own lines and comments, after the
+// names); anything else there fails.
 std::vector<Id> ReadIds() {
-  static const std::regex kLine(R"re(inline constexpr int (k[A-Za-z0-9]+) = (\d+);  // "(.*)")re");
+  static const std::regex kLine(R"re(inline constexpr TextId (k[A-Za-z0-9]+)\{(\d+)\};  // "(.*)")re");
   std::vector<Id> ids;
   bool inside = false;
   std::vector<std::string> lines = ReadLines(std::string(OSTREL_TEXT_SOURCE_DIR) + "/text_ids.h");
@@ -55,6 +56,8 @@ std::vector<Id> ReadIds() {
     if (line == "namespace ostrel::text {") {
       inside = true;
     } else if (line.starts_with("}  // namespace")) {
+      inside = false;
+    } else if (line.starts_with("// Runs of texts")) {
       inside = false;
     } else if (inside && !line.empty()) {
       std::smatch m;
@@ -172,7 +175,7 @@ TEST(TextIds, NameRuleTakesAbbreviationsAndRefusesOtherWords) {
 }
 
 // The header compiles into the program's numbers.
-static_assert(text::kWarning == 11 && text::kYes == 27 && text::kNo == 28);
+static_assert(text::kWarning.Number() == 11 && text::kYes.Number() == 27 && text::kNo.Number() == 28);
 
 }  // namespace
 }  // namespace ostrel

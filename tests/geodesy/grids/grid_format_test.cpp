@@ -17,6 +17,7 @@
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/grids/utm_mgrs.h"
+#include "tests/support/text_number.h"
 
 namespace ostrel {
 namespace {
@@ -233,8 +234,8 @@ TEST_F(GridFormatTest, FailureShowsInvalidAndTheGridsName) {
     EXPECT_STREQ(line2, c.name) << c.grid;
     EXPECT_EQ(count, 2) << c.grid;
   }
-  EXPECT_EQ(GridFailureNameMessage(grid_type::kUser), 73);
-  EXPECT_EQ(GridFailureNameMessage(grid_type::kLatLon), -1);
+  EXPECT_EQ(GridFailureNameMessage(grid_type::kUser), testing::TextNumber(73));
+  EXPECT_FALSE(GridFailureNameMessage(grid_type::kLatLon).has_value());
 }
 
 // A translated failure text longer than a line is cut to fit its buffer.

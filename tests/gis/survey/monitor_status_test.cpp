@@ -21,6 +21,7 @@
 #include "navigation/fix/position_fix.h"
 #include "platform/win/power.h"
 #include "tests/support/maths_constants.h"
+#include "tests/support/text_number.h"
 
 namespace ostrel {
 namespace {
@@ -289,7 +290,7 @@ TEST_F(AnchorCheckTest, AlarmIsTitledAnchorAndNamesTheRow) {
   ASSERT_NE(alarm, nullptr);
   EXPECT_STREQ(alarm->title, "ANCHOR");
   EXPECT_STREQ(alarm->text, "MOVED MORE THAN 100ft FROM ANCHOR");
-  EXPECT_EQ(std::string(GetUiMessage(662)), "MOVED MORE THAN %s FROM ANCHOR");
+  EXPECT_EQ(std::string(GetUiMessage(testing::TextNumber(662))), "MOVED MORE THAN %s FROM ANCHOR");
 }
 
 TEST_F(AnchorCheckTest, WithoutAFixTheAlarmStaysAsItIs) {

@@ -14,6 +14,7 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/text/text_codec.h"
+#include "tests/support/text_number.h"
 
 namespace ostrel {
 namespace {
@@ -56,9 +57,9 @@ class AlarmListTest : public ::testing::Test {
     ASSERT_EQ(WaypointStore::Put(record, index), 1);
   }
   static std::string Filled(int pattern, int label) {
-    std::string text = GetUiMessage(pattern);
+    std::string text = GetUiMessage(testing::TextNumber(pattern));
     const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, GetUiMessage(label));
+    if (at != std::string::npos) text.replace(at, 2, GetUiMessage(testing::TextNumber(label)));
     return text;
   }
   // Ten switched alarms of distinct kinds, oldest first.
@@ -122,7 +123,7 @@ TEST_F(AlarmListTest, ArrivalTextHasTheLabelAndTheNameUpToItsFirstBlank) {
   AlarmRecord* record = FindAlarm(AlarmKind::kArrival, 3);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(std::string(record->text), Filled(666, 867) + "HOME");
-  EXPECT_STREQ(record->title, GetUiMessage(646));
+  EXPECT_STREQ(record->title, GetUiMessage(testing::TextNumber(646)));
   EXPECT_EQ(record->subject, 3);
   EXPECT_EQ(record->id, -1);
   RaiseArrivalAlarm(3);
@@ -146,9 +147,9 @@ TEST_F(AlarmListTest, NauticalRowTwoIsTheHundredFeetDistance) {
   const AlarmDistanceChoice& statute = FindAlarmDistance(1, 2);
   EXPECT_EQ(nautical.label, statute.label);
   EXPECT_FLOAT_EQ(nautical.metres, 30.48f);
-  EXPECT_EQ(FindAlarmDistance(2, 6).label, 271);
+  EXPECT_EQ(FindAlarmDistance(2, 6).label.Number(), 271);
   EXPECT_EQ(FindAlarmDistance(3, 2).metres, 27.432f);
-  EXPECT_EQ(FindAlarmDistance(7, 4).label, 261) << "other units use row A";
+  EXPECT_EQ(FindAlarmDistance(7, 4).label.Number(), 261) << "other units use row A";
 }
 
 TEST_F(AlarmListTest, NoSdCardAlarmIsListedOnceAndQueuedOnEveryCall) {
@@ -187,7 +188,7 @@ TEST_F(AlarmListTest, TakenPendingCopyIsDetachedAndTheSameAlarm) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->next, nullptr);
   EXPECT_TRUE(copy->IsSameAlarm(*FindAlarm(AlarmKind::kPowerLost, 0)));
-  EXPECT_EQ(std::string(copy->text).rfind(GetUiMessage(665), 0), 0u);
+  EXPECT_EQ(std::string(copy->text).rfind(GetUiMessage(testing::TextNumber(665)), 0), 0u);
   delete copy;
   EXPECT_EQ(AlarmListCount(), 1) << "deleting a copy leaves the listed alarm";
   EXPECT_EQ(TakePendingAlarm(), nullptr);
@@ -226,8 +227,8 @@ TEST_F(AlarmListTest, DistanceSetOfEveryUnitSystem) {
   for (const Case& c : {Case{0, 1, 266}, Case{1, 0, 263}, Case{2, 2, 271}, Case{3, 3, 263}, Case{4, 0, 263},
                         Case{-1, 0, 263}, Case{99, 0, 263}}) {
     EXPECT_EQ(SelectAlarmDistanceSet(c.units), c.set) << c.units;
-    EXPECT_EQ(FindAlarmDistance(c.units, 6).label, c.label6) << c.units;
-    EXPECT_EQ(FindAlarmDistance(c.units, 0).label, 115);
+    EXPECT_EQ(FindAlarmDistance(c.units, 6).label.Number(), c.label6) << c.units;
+    EXPECT_EQ(FindAlarmDistance(c.units, 0).label.Number(), 115);
     EXPECT_EQ(FindAlarmDistance(c.units, 7).choice, 0) << "a row the set lacks reads as row 0";
   }
   EXPECT_EQ(FindAlarmDistanceInSet(9, 5).metres, FindAlarmDistanceInSet(0, 5).metres);

@@ -157,7 +157,7 @@ TEST_F(LanguageScreenTest, EnterTakesTheSelectedLanguageAndTellsTheWindowBeneath
   EXPECT_EQ(ReadSetting(setting::UiLanguage), 2);
   EXPECT_EQ(CurrentLanguage(), 2);
   EXPECT_EQ(ReadSetting(setting::LanguageChosen), 1);
-  EXPECT_STREQ(GetUiMessage(text::kLanguage), LanguageTable()[text::kLanguage].texts[2]);
+  EXPECT_STREQ(GetUiMessage(text::kLanguage), LanguageTable()[text::kLanguage.Number()].texts[2]);
   EXPECT_EQ(AssignedFontLanguage(), 2);
   EXPECT_EQ(desktop_->TopWindow(), beneath);
   EXPECT_EQ(beneath->settingChanged, 1);

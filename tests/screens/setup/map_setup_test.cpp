@@ -31,6 +31,7 @@
 #include "mapview/view/map_category_list.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/test_root.h"
+#include "tests/support/text_number.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
@@ -106,7 +107,7 @@ TEST_F(MapSetupTest, TheFieldLabelsShowWholeInEveryLanguage) {
     MapSetupScreen* screen = Open();
     desktop_->DrawInvalid();
     for (int message : {449, 447, 470, 462}) {
-      EXPECT_TRUE(ShowsText(screen->Rect(), GetUiMessage(message), ListRowFont())) << language << " " << message;
+      EXPECT_TRUE(ShowsText(screen->Rect(), GetUiMessage(testing::TextNumber(message)), ListRowFont())) << language << " " << message;
     }
     screen->Destroy();
     RunLoop();
@@ -141,7 +142,7 @@ TEST_F(MapSetupTest, AChoiceRequestsARedrawOnlyWhenItDiffersFromTheOpeningValue)
   MapFormatPage* page = screen->FormatPage();
   auto choose = [&](uint16_t id, int value) {
     ClearMapRefresh(0xFFFFFFFF);
-    page->Message(gui::GuiMessage(uint16_t(gui::SignalType(id, gui::kSignalSelect)), int16_t(value)));
+    page->Message(gui::GuiMessage(gui::SignalType(id, gui::kSignalSelect), int16_t(value)));
     return GetMapRefresh();
   };
   EXPECT_EQ(choose(MapFormatPage::kOrientationId, 0) & 0x2800u, 0x2800u);

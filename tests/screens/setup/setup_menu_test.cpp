@@ -58,6 +58,7 @@
 #include "navigation/guidance/simulator.h"
 #include "frame/base/status_flags.h"
 #include "navigation/format/unit_format_tables.h"
+#include "tests/support/text_number.h"
 #include "ui/region/region_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/maths_constants.h"
@@ -433,7 +434,7 @@ TEST_F(SetupMenuTest, LanguageChangeRebuildsMenuAndPageInTheNewLanguage) {
 // re-created page, and no screen is left in the old language.
 TEST_F(SetupMenuTest, LanguageChangeClosesTheScreensBetweenThePageAndTheMenu) {
   WriteSetting(setting::NavPageIndex, int32_t(3));
-  for (int caption : {text::kGoto, text::kFindBy}) desktop_->Add(new CaptionedScreen(GetUiMessage(caption)), false);
+  for (TextId caption : {text::kGoto, text::kFindBy}) desktop_->Add(new CaptionedScreen(GetUiMessage(caption)), false);
   Choose(14);
   ASSERT_NE(TopAs<LanguageScreen>(), nullptr);
   RunWithKeys({gui::kKeyDown, gui::kKeyDown, gui::kKeyEnter});
@@ -758,7 +759,7 @@ TEST_F(ClearMemoryTest, ResetDefaultKeepsTheStartFlagsAndReloadsEnglish) {
   EXPECT_EQ(ReadSetting(setting::BeeperMode), 3) << "the factory value";
   EXPECT_EQ(ReadSetting(setting::StartupMode), 0) << "no second detail map: no restart";
   EXPECT_FALSE(IsRestartRequested());
-  EXPECT_STREQ(GetUiMessage(237), "Setup Menu");
+  EXPECT_STREQ(GetUiMessage(testing::TextNumber(237)), "Setup Menu");
 }
 
 TEST_F(ClearMemoryTest, ResetDefaultRestartsOnlyForAnotherFactoryMapAmongSeveral) {

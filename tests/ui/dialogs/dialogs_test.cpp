@@ -39,7 +39,7 @@ class RecordingScreen : public TitledScreen {
     }
     return input;
   }
-  int Count(uint16_t type) const {
+  int Count(gui::MessageType type) const {
     int n = 0;
     for (const gui::GuiMessage& m : received) n += m.type == type;
     return n;
@@ -48,7 +48,7 @@ class RecordingScreen : public TitledScreen {
 };
 
 gui::GuiMessage Clicked(gui::GuiWidget* target, uint16_t id) {
-  return gui::GuiMessage(uint16_t(gui::SignalType(id, gui::kSignalClicked)), int16_t(id), target);
+  return gui::GuiMessage(gui::SignalType(id, gui::kSignalClicked), int16_t(id), target);
 }
 
 class DialogTest : public ScreenTest {
@@ -304,7 +304,7 @@ TEST_F(DialogTest, ACaptionGlyphOnTheRuleIsToldAsCut) {
 TEST_F(DialogTest, QuestionEndedByTheQuitReturns19) {
   auto* dialog = new YesNoDialog("Sure?", nullptr, nullptr, 1);
   Script({gui::GuiMessage(gui::kMsgQuit)});
-  EXPECT_EQ(dialog->Run(), gui::kMsgQuit);
+  EXPECT_EQ(dialog->Run(), gui::MessageNumber(gui::kMsgQuit));
   gui::GuiMessage left;
   ASSERT_TRUE(queue_.PeekHead(left));
   EXPECT_EQ(left.type, gui::kMsgQuit) << "the quit goes on to the loops outside";

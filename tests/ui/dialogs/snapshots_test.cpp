@@ -74,7 +74,7 @@ TEST_F(SnapshotTest, QuestionShowsItsButtonsInPlace) {
   EXPECT_EQ(CountIn(gui::GuiRect(32, 80, 206, 90), gui::kColorBlack), 6 * 60) << "\"Go on?\" on line 0";
   EXPECT_EQ(display_.GetPixel(215, 268), gui::kColorBlack);
   StopWhenIdle();
-  EXPECT_EQ(dialog->Run(), gui::kMsgQuit);
+  EXPECT_EQ(dialog->Run(), gui::MessageNumber(gui::kMsgQuit));
 }
 
 }  // namespace

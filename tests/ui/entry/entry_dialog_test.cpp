@@ -113,7 +113,7 @@ TEST_F(EntryDialogTest, TypingStopsAtTheLimitAndEnterHandsTheTextToTheScreenBene
   ASSERT_EQ(desktop_->Focus(), dialog->EditField());
   Type("ABCDEFGH");
   EXPECT_STREQ(dialog->Text(), "ABCDE");
-  EXPECT_EQ(screen_->OfType(uint16_t(gui::SignalType(5, gui::kSignalTextChanged))).size(), 0u)
+  EXPECT_EQ(screen_->OfType(gui::SignalType(5, gui::kSignalTextChanged)).size(), 0u)
       << "signal 9 goes to the dialog, not past it";
   Key(gui::kKeyEnter);
   ASSERT_EQ(screen_->answers.size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(EntryDialogTest, PasteAlsoStopsAtTheLimit) {
 
 TEST_F(EntryDialogTest, OkButtonSignalConfirmsLikeEnter) {
   TextEntryDialog* dialog = Open(nullptr, 10, "XY");
-  dialog->Message(gui::GuiMessage(uint16_t(gui::SignalType(gui::kIdOk, gui::kSignalClicked)), gui::kIdOk, dialog));
+  dialog->Message(gui::GuiMessage(gui::SignalType(gui::kIdOk, gui::kSignalClicked), gui::kIdOk, dialog));
   ASSERT_EQ(screen_->answers.size(), 1u);
   EXPECT_EQ(screen_->answers[0], "XY");
   RunLoop();
@@ -217,7 +217,7 @@ TEST_F(KeyboardFieldTest, TypingPostsTextChangedAndOverwriteReplaces) {
   Key(field, 'X', gui::kKeyCharacterMark);
   EXPECT_STREQ(field->Text(), "AXC");
   RunLoop();
-  EXPECT_EQ(window_->OfType(uint16_t(gui::SignalType(5, gui::kSignalTextChanged))).size(), 1u);
+  EXPECT_EQ(window_->OfType(gui::SignalType(5, gui::kSignalTextChanged)).size(), 1u);
 }
 
 TEST_F(KeyboardFieldTest, MoveCursorToStopsAtTheTextEnd) {

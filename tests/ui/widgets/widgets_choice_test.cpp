@@ -47,7 +47,7 @@ class ChoiceTest : public testing::ScreenTest {
     return texts;
   }
   std::vector<gui::GuiMessage> Chosen() const {
-    return window_->OfType(uint16_t(gui::SignalType(40, gui::kSignalSelect)));
+    return window_->OfType(gui::SignalType(40, gui::kSignalSelect));
   }
   RecordingWindow* window_ = nullptr;
   DropDownField* field_ = nullptr;

@@ -148,7 +148,7 @@ TEST_F(WidgetsTest, FramedButtonFocusTellsTheParentItsUserValueAndTurnsBlue) {
   auto* button = new FramedTextButton(gui::GuiRect(20, 20, 80, 45), "OK", 12, 777, nullptr);
   Window()->Add(button, true);
   desktop_->SetFocus(button);
-  const auto signals = window_->OfType(uint16_t(gui::SignalType(12, gui::kSignalSelect)));
+  const auto signals = window_->OfType(gui::SignalType(12, gui::kSignalSelect));
   ASSERT_EQ(signals.size(), 1u) << "handed to the parent directly";
   EXPECT_EQ(signals[0].parameter, 777);
   EXPECT_EQ(signals[0].source, button);

@@ -56,15 +56,15 @@ TEST_F(QueueTest, TakenMessageCanBePutBackAtTheHead) {
 TEST_F(QueueTest, PurgeDropsMessagesToTheWidgetAndItsDeletesButKeepsWhatItSent) {
   queue.Push(GuiMessage(kMsgKeyDown, 13, &a));
   queue.Push(GuiMessage(kMsgDestroy, 0, nullptr, &a));
-  queue.Push(GuiMessage(uint16_t(SignalType(2, kSignalClicked)), 2, &b, &a));
+  queue.Push(GuiMessage(SignalType(2, kSignalClicked), 2, &b, &a));
   queue.Push(GuiMessage(kMsgKeyDown, 13, &b));
   queue.Purge(&a);
   auto all = TakeAll();
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].type, 168);
+  EXPECT_EQ(all[0].type, MessageType{168});
   EXPECT_EQ(all[0].source, &a);
   EXPECT_EQ(all[1].target, &b);
-  queue.Push(GuiMessage(168, 2, &b, &a));
+  queue.Push(GuiMessage(MessageType{168}, 2, &b, &a));
   queue.ForgetSource(&a);
   all = TakeAll();
   ASSERT_EQ(all.size(), 1u);

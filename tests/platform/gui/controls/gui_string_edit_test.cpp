@@ -16,7 +16,7 @@ using testing::SetJapanese;
 
 constexpr GuiRect kField(10, 10, 100, 25);  // client 13..97: 85 pixels
 constexpr uint16_t kEditable = 0x8108;
-constexpr int kEditDone = SignalType(5, kSignalEditDone);  // 218
+constexpr gui::MessageType kEditDone = SignalType(5, kSignalEditDone);  // 218
 
 class StringEditTest : public KitTest {
  protected:
@@ -142,7 +142,7 @@ TEST_F(StringEditTest, EnterAndFocusLossSendEditFinished) {
   desktop_->SetFocus(field);  // with a text: selection mode
   desktop_->SetFocus(other);  // focus lost in selection mode
   RunLoop();
-  EXPECT_EQ(screen->Count(uint16_t(kEditDone)), 2);
+  EXPECT_EQ(screen->Count(kEditDone), 2);
 }
 
 TEST_F(StringEditTest, ReadOnlyFieldTakesNoFocusAndPassesKeysOn) {

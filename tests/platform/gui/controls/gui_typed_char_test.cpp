@@ -68,10 +68,10 @@ TEST_F(TypedCharacterKitTest, ControlCharactersNeverActAsKeys) {
   Key(kKeyEnter, true);
   RunLoop();
   EXPECT_EQ(desktop_->Focus(), button);
-  EXPECT_EQ(screen->Count(uint16_t(SignalType(4, kSignalClicked))), 0);
+  EXPECT_EQ(screen->Count(SignalType(4, kSignalClicked)), 0);
   Key(kKeyEnter, false);
   RunLoop();
-  EXPECT_EQ(screen->Count(uint16_t(SignalType(4, kSignalClicked))), 1);
+  EXPECT_EQ(screen->Count(SignalType(4, kSignalClicked)), 1);
 }
 
 }  // namespace

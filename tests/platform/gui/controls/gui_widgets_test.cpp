@@ -30,11 +30,11 @@ TEST_F(WidgetsTest, ScrollBarArrowsStepAndTrackPressesPageWithASignedMove) {
   const GuiRect thumb = bar->ThumbRect();
   EXPECT_EQ(thumb.top, bar->TrackRect().top);
 
-  queue_.Push(GuiMessage(uint16_t(SignalType(kIdScrollDown, kSignalClicked)), kIdScrollDown, bar));  // 16152
+  queue_.Push(GuiMessage(SignalType(kIdScrollDown, kSignalClicked), kIdScrollDown, bar));  // 16152
   GuiMessage below(kMsgPointerDown, 0, bar);
   below.point = GuiPoint{207, 200};
   queue_.Push(below);
-  queue_.Push(GuiMessage(uint16_t(SignalType(kIdScrollUp, kSignalClicked)), kIdScrollUp, bar));  // 16136
+  queue_.Push(GuiMessage(SignalType(kIdScrollUp, kSignalClicked), kIdScrollUp, bar));  // 16136
   RunLoop();
 
   std::vector<std::pair<int, int>> moves;  // (old position, move)
@@ -61,7 +61,7 @@ TEST_F(WidgetsTest, ScrollBarThumbFollowsTheDraggingPen) {
   const GuiRect track = bar->TrackRect();
   const GuiRect thumb = bar->ThumbRect();
   const int travel = track.Height() - thumb.Height();
-  auto pen = [&](uint16_t type, int y) {
+  auto pen = [&](MessageType type, int y) {
     GuiMessage m(type, 0, nullptr);
     m.point = GuiPoint{207, int16_t(y)};
     queue_.Push(m);
@@ -190,7 +190,7 @@ TEST_F(WidgetsTest, SliderTakesKeysWhenFocusedAndPenPressesAndSignalsUserChanges
   slider->SetValue(middle);  // set by the program: no signal
   EXPECT_EQ(slider->ValueAt(slider->KnobX()), middle);
   RunLoop();
-  EXPECT_EQ(owner->Count(uint16_t(SignalType(7, kSignalSelect))), 3);
+  EXPECT_EQ(owner->Count(SignalType(7, kSignalSelect)), 3);
   PushKey(kKeyUp);  // not the slider's: goes on to the owner
   RunLoop();
   EXPECT_EQ(owner->Count(kMsgKeyDown), 1);
@@ -217,11 +217,11 @@ TEST_F(WidgetsTest, DisabledButtonTakesNoFocusAndIgnoresClicks) {
   EXPECT_FALSE(button->AcceptsFocus());
   PushTap(20, 20);
   RunLoop();
-  EXPECT_EQ(window->Count(168), 0);
+  EXPECT_EQ(window->Count(MessageType{168}), 0);
   button->Enable(true);
   PushTap(20, 20);
   RunLoop();
-  EXPECT_EQ(window->Count(168), 1);
+  EXPECT_EQ(window->Count(MessageType{168}), 1);
   EXPECT_EQ(desktop_->Focus(), button);
 }
 
@@ -233,7 +233,7 @@ TEST_F(WidgetsTest, BitmapButtonWithoutStyle0x8000PassesPenPressesToItsParent) {
   PushTap(105, 20);
   RunLoop();
   EXPECT_EQ(field->Count(kMsgPointerUp), 1);
-  EXPECT_EQ(field->Count(uint16_t(SignalType(kIdClose, kSignalClicked))), 0);
+  EXPECT_EQ(field->Count(SignalType(kIdClose, kSignalClicked)), 0);
   EXPECT_EQ(desktop_->TopWindow(), field);  // not closed
 }
 

@@ -37,7 +37,7 @@ TEST_F(DesktopTest, KeysGoToTheFocusWidgetAndWhatItLeavesReachesItsWindow) {
 
   std::vector<int> signals;
   for (const GuiMessage& m : window->received) {
-    if (IsSignalType(m.type)) signals.push_back(m.type);
+    if (IsSignalType(m.type)) signals.push_back(MessageNumber(m.type));
   }
   EXPECT_EQ(signals, (std::vector<int>{184, 168}));
   EXPECT_EQ(desktop_->Focus(), first);
@@ -59,17 +59,17 @@ TEST_F(DesktopTest, UntargetedMessagesAreRoutedByType) {
   child->received.clear();
 
   queue_.Push(GuiMessage(kMsgPeriodic));                // to the top window
-  queue_.Push(GuiMessage(16417, 20002));                // to the widget with id 20002
-  queue_.Push(GuiMessage(16417, 20001));                // found below the top window
-  queue_.Push(GuiMessage(16417, 0));                    // id 0 names nobody
+  queue_.Push(GuiMessage(MessageType{16417}, 20002));                // to the widget with id 20002
+  queue_.Push(GuiMessage(MessageType{16417}, 20001));                // found below the top window
+  queue_.Push(GuiMessage(MessageType{16417}, 0));                    // id 0 names nobody
   queue_.Push(GuiMessage(kMsgKeyDown, 'a'));            // to the focus widget
   RunLoop();
 
   EXPECT_EQ(top->Count(kMsgPeriodic), 1);
   EXPECT_EQ(beneath->Count(kMsgPeriodic), 0);
-  EXPECT_EQ(beneath->Count(16417), 1);
-  EXPECT_EQ(child->Count(16417), 1);
-  EXPECT_EQ(top->Count(16417), 0);
+  EXPECT_EQ(beneath->Count(MessageType{16417}), 1);
+  EXPECT_EQ(child->Count(MessageType{16417}), 1);
+  EXPECT_EQ(top->Count(MessageType{16417}), 0);
   EXPECT_EQ(desktop_->Focus(), child);
   EXPECT_EQ(child->Count(kMsgKeyDown), 1);
   EXPECT_EQ(desktop_->Find(20001), child);
@@ -149,7 +149,7 @@ TEST_F(DesktopTest, ScrollArrowClicksNeverCloseAWindow) {
   desktop_->Add(window);
   GuiWidget* arrow = window->VerticalBar()->Find(kIdScrollUp);
   ASSERT_NE(arrow, nullptr);
-  window->Message(GuiMessage(uint16_t(SignalType(kIdScrollUp, kSignalClicked)), kIdScrollUp, window, arrow));
+  window->Message(GuiMessage(SignalType(kIdScrollUp, kSignalClicked), kIdScrollUp, window, arrow));
   EXPECT_EQ(desktop_->TopWindow(), window);
 }
 
@@ -335,7 +335,7 @@ TEST_F(DesktopTest, QuitEndsModalLoopsAndTheExecuteLoopStillSeesIt) {
     return idle < 50;
   });
   EXPECT_TRUE(quitPushed);
-  EXPECT_EQ(window->innerResult, kMsgQuit);
+  EXPECT_EQ(window->innerResult, MessageNumber(kMsgQuit));
   EXPECT_EQ(code, 7);  // the execute loop ended on the same quit
   EXPECT_LT(idle, 50);
 }
@@ -355,13 +355,13 @@ TEST_P(CloseIdTest, ClickedSignalOfAStandardIdClosesWithThatId) {
   const CloseCase c = GetParam();
   auto* window = new RecordingWindow(GuiRect(20, 20, 200, 200));
   desktop_->Add(window);
-  queue_.Push(GuiMessage(uint16_t(SignalType(c.id, kSignalClicked)), int16_t(c.id), window));
+  queue_.Push(GuiMessage(SignalType(c.id, kSignalClicked), int16_t(c.id), window));
   const int result = window->RunModal();  // ends with 19 when nothing closed it and input ran out
   if (c.expected) {
     EXPECT_EQ(result, c.expected);
     EXPECT_TRUE(desktop_->Children().empty());
   } else {
-    EXPECT_EQ(result, kMsgQuit);
+    EXPECT_EQ(result, MessageNumber(kMsgQuit));
     EXPECT_EQ(desktop_->TopWindow(), window);
   }
 }
@@ -373,10 +373,10 @@ INSTANTIATE_TEST_SUITE_P(StandardIds, CloseIdTest,
                                            CloseCase{2, 0}));
 
 TEST_F(DesktopTest, SignalTypesFollowTheIdFormula) {
-  EXPECT_EQ(SignalType(1, kSignalSelect), 157);
-  EXPECT_EQ(SignalType(kIdOk, kSignalClicked), 16168);
-  EXPECT_EQ(SignalType(kIdNo, kSignalClicked), 16248);
-  EXPECT_EQ(SignalType(kIdScrollDown, kSignalClicked), 16152);
+  EXPECT_EQ(MessageNumber(SignalType(1, kSignalSelect)), 157);
+  EXPECT_EQ(MessageNumber(SignalType(kIdOk, kSignalClicked)), 16168);
+  EXPECT_EQ(MessageNumber(SignalType(kIdNo, kSignalClicked)), 16248);
+  EXPECT_EQ(MessageNumber(SignalType(kIdScrollDown, kSignalClicked)), 16152);
 }
 
 TEST_F(DesktopTest, OkButtonClickEndsTheModalLoopWithItsId) {

@@ -26,6 +26,7 @@
 #include "platform/gui/controls/gui_title_bar.h"
 #include "platform/gui/core/text_fit_check.h"
 #include "tests/screens/gis/gis_screen_kit.h"
+#include "tests/support/text_number.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel::testing {
@@ -84,7 +85,7 @@ class RenderTest : public GisScreenTest, public ::testing::WithParamInterface<st
 TEST_P(RenderTest, TextsFitTheirBoxes) {
   const auto& [language, screen] = GetParam();
   UseLanguage(language);
-  EXPECT_EQ(std::string(GetUiMessage(955)) == "Logging...", language == kLanguageEnglish) << "the language's texts";
+  EXPECT_EQ(std::string(GetUiMessage(testing::TextNumber(955))) == "Logging...", language == kLanguageEnglish) << "the language's texts";
   ASSERT_TRUE(TutorialJob());
   GiveFix();
   ASSERT_TRUE(StartFeature(kRoad, false));
@@ -175,7 +176,7 @@ const ScreenCase kScreens[] = {
     {"PleaseWait", [] { ShowPleaseWait(nullptr); }, "Please wait..."},
     {"Welcome", Opens<WelcomeScreen>(), "Reference Station"},
     {"JobMode", Opens<JobModeScreen>("GENERIC.QVF"), "Post-processing"},
-    {"JobList", Opens<JobFileListScreen>(GetUiMessage(923), true), "TUTORIAL.QVF"},
+    {"JobList", Opens<JobFileListScreen>(GetUiMessage(testing::TextNumber(923)), true), "TUTORIAL.QVF"},
     {"JobName", Opens<JobNameScreen>(), "Job Name"},
     {"SiteId", Opens<SiteIdScreen>(), "Site ID"},
     {"GridSetup", Opens<GridSetupScreen>(kSoilGrid), "Heading:"},

@@ -199,8 +199,8 @@ TEST_F(SurveySettingsTest, TheSiteIdAndDescriptionEntriesShowTheirTitleAboveTheF
   constexpr int kFieldColumn = 14;  // inside the field, clear of the centred title
   WriteSetting(setting::SurveyModeSetting, kSurveyStopAndGo);
   NotedSettings* screen = Open();
-  const std::pair<Field, int> entries[] = {{SurveySettingsScreen::kSiteId, text::kSiteId},
-                                           {SurveySettingsScreen::kDescription, text::kDescription}};
+  const std::pair<Field, TextId> entries[] = {{SurveySettingsScreen::kSiteId, text::kSiteId},
+                                              {SurveySettingsScreen::kDescription, text::kDescription}};
   for (const auto& [field, title] : entries) {
     SCOPED_TRACE(GetUiMessage(title));
     FocusOn(screen, field);

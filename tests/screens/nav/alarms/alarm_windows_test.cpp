@@ -27,6 +27,7 @@
 #include "screens/nav/alarms/pending_alarms.h"
 #include "screens/nav/alarms/power_off_alarm_window.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/text_number.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 
@@ -227,7 +228,7 @@ TEST_F(AlarmWindowTest, ArrivalWithAPendingFeatureGotoAsksToUpdateTheFeature) {
   EXPECT_EQ(popup->FirstButton()->Rect(), gui::GuiRect(c.left, c.bottom - 29, middle, c.bottom));
   EXPECT_EQ(popup->SecondButton()->Rect(), gui::GuiRect(middle + 4, c.bottom - 29, c.right, c.bottom));
   EXPECT_EQ(popup->TextBox()->Rect().bottom, c.bottom - 36);
-  EXPECT_STREQ(popup->TextBox()->Text(), (std::string(GetUiMessage(900)) + " Point?").c_str());
+  EXPECT_STREQ(popup->TextBox()->Text(), (std::string(GetUiMessage(testing::TextNumber(900))) + " Point?").c_str());
   EXPECT_TRUE(ShowsText(popup->FirstButton()->Rect(), "Yes", popup->FirstButton()->Font()));
   EXPECT_EQ(desktop_->Focus(), popup->FirstButton());
 
@@ -287,7 +288,7 @@ TEST_F(AlarmWindowTest, ArrivalWithoutAFeatureGotoIsAPlainPopup) {
 
 TEST_F(AlarmWindowTest, PowerOffCountdownKeysAndTicks) {
   AlarmRecord record;
-  record.Init(AlarmKind::kPowerOffCountdown, GetUiMessage(656), GetUiMessage(657), false);
+  record.Init(AlarmKind::kPowerOffCountdown, GetUiMessage(testing::TextNumber(656)), GetUiMessage(testing::TextNumber(657)), false);
   auto* window = new PowerOffAlarmWindow(record);
   desktop_->Add(window, true);
   EXPECT_EQ(window->Id(), 0) << "the title variant";

@@ -16,6 +16,7 @@
 #include "screens/nav/alarms/alarm_pickers.h"
 #include "tests/screens/nav/alarms/alarms_setup_fixture.h"
 #include "tests/screens/nav/nav_screen_kit.h"
+#include "tests/support/text_number.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/program_messages.h"
 #include "ui/base/standard_fonts.h"
@@ -115,7 +116,7 @@ TEST_F(AlarmsSetupTest, ThePdopPopupsTextsShowWholeInEveryLanguage) {
     desktop_->Add(popup, true);
     RunLoop();
     desktop_->DrawInvalid();
-    EXPECT_TRUE(ShowsText(popup->Rect(), GetUiMessage(959), DefaultTextFont())) << language;
+    EXPECT_TRUE(ShowsText(popup->Rect(), GetUiMessage(testing::TextNumber(959)), DefaultTextFont())) << language;
     popup->Destroy();
     RunLoop();
   });

@@ -55,6 +55,7 @@
 #include "screens/waypoints/edit/waypoint_projection_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/maths_constants.h"
+#include "tests/support/text_number.h"
 #include "ui/screen/basic_screen.h"
 #include "ui/base/standard_fonts.h"
 
@@ -72,7 +73,9 @@ struct R {
   bool ellipsis = false;
 };
 
-std::string TextOf(const R& row) { return std::string(GetUiMessage(row.text)) + (row.ellipsis ? "..." : ""); }
+std::string TextOf(const R& row) {
+  return std::string(GetUiMessage(testing::TextNumber(row.text))) + (row.ellipsis ? "..." : "");
+}
 
 // The profile source chooser's row.
 const R kProfileSource{26, 468, true};
@@ -694,7 +697,7 @@ class RecordingScreen : public BasicScreen {
   int Message(const gui::GuiMessage& message) override {
     if (message.type < gui::kFirstProgramMessage) return BasicScreen::Message(message);
     gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
-    received.push_back(message.type);
+    received.push_back(gui::MessageNumber(message.type));
     const std::vector<gui::GuiWidget*> windows = desktop->Children();
     menuOnDesktop = std::find(windows.begin(), windows.end(), menu) != windows.end();
     onTop = desktop->TopWindow() == this;

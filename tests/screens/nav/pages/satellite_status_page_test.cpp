@@ -39,6 +39,7 @@
 #include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
+#include "tests/support/text_number.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
@@ -369,7 +370,7 @@ TEST_F(SatellitePageTest, ALongPowerLabelKeepsTheGaugeOnScreen) {
   WriteSetting(setting::UiLanguage, int32_t{kLanguageCustom});
   SetCurrentLanguage(kLanguageCustom);
   LoadUiMessages();
-  ASSERT_GT(display_.TextWidth(GetUiMessage(142), DefaultTextFont()) + 10, 215) << "wider than the gauge";
+  ASSERT_GT(display_.TextWidth(GetUiMessage(testing::TextNumber(142)), DefaultTextFont()) + 10, 215) << "wider than the gauge";
 
   // Looked at on the row under the label, which runs into the gauge.
   OnBattery(100);

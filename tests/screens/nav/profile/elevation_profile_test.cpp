@@ -37,6 +37,7 @@
 #include "mapview/screen/overlay_point_list.h"
 #include "tests/screens/nav/profile/profile_fixture.h"
 #include "tests/screens/waypoints/nearest_fixture.h"
+#include "tests/support/text_number.h"
 #include "ui/base/standard_fonts.h"
 #include "tests/support/maths_constants.h"
 
@@ -389,7 +390,7 @@ TEST_F(ProfileTest, TheStripsCaptionsShowWholeInEveryLanguage) {
     desktop_->DrawInvalid();
     const gui::GuiRect strip(0, 252, 239, 319);
     for (int message : {55, 465, 464}) {  // "Elevation", "Min:", "Max:"
-      EXPECT_TRUE(ShowsText(strip, GetUiMessage(message), GlobalTextFont())) << language << " " << message;
+      EXPECT_TRUE(ShowsText(strip, GetUiMessage(testing::TextNumber(message)), GlobalTextFont())) << language << " " << message;
     }
     screen->Destroy();
     RunLoop();

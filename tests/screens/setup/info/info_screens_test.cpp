@@ -17,6 +17,7 @@
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
+#include "tests/support/text_number.h"
 #include "tests/ui/ui_test_kit.h"
 #include "ui/base/standard_fonts.h"
 
@@ -38,12 +39,12 @@ class InfoScreensTest : public NavScreenTest {
 };
 
 TEST_F(InfoScreensTest, TipPagesRunThroughTheTopicsAndRoundTheEnds) {
-  EXPECT_EQ(TipPageTable[0], 722);
-  EXPECT_EQ(TipPageTable[20], 742);
-  EXPECT_EQ(TipPageTable[21], 765);
-  EXPECT_EQ(TipPageTable[29], 743);
-  EXPECT_EQ(TipPageTable[50], 764);
-  EXPECT_EQ(TipPageTable[57], 779);
+  EXPECT_EQ(TipPageText(0).Number(), 722);
+  EXPECT_EQ(TipPageText(20).Number(), 742);
+  EXPECT_EQ(TipPageText(21).Number(), 765);
+  EXPECT_EQ(TipPageText(29).Number(), 743);
+  EXPECT_EQ(TipPageText(50).Number(), 764);
+  EXPECT_EQ(TipPageText(57).Number(), 779);
 
   desktop_->Add(new TipsScreen, true);
   RunWithKeys({gui::kKeyUp, gui::kKeyEnter});  // from "Nav Screen" up round to "Misc"
@@ -57,7 +58,7 @@ TEST_F(InfoScreensTest, TipPagesRunThroughTheTopicsAndRoundTheEnds) {
   page->Message(gui::GuiMessage(gui::SignalType(TipPageScreen::kNextId, gui::kSignalClicked)));
   EXPECT_EQ(page->Topic(), 0);  // "Next" from page 57: the first topic's first page
   EXPECT_EQ(page->Page(), 0);
-  EXPECT_STREQ(page->TextBox()->Text(), GetUiMessage(722));
+  EXPECT_STREQ(page->TextBox()->Text(), GetUiMessage(testing::TextNumber(722)));
   EXPECT_TRUE(ShowsText(kAll, "Nav Screen Tips", DefaultTextFont()));
   page->Message(gui::GuiMessage(gui::SignalType(TipPageScreen::kPreviousId, gui::kSignalClicked)));
   EXPECT_EQ(page->Topic(), 6);
@@ -78,8 +79,8 @@ TEST_F(InfoScreensTest, TipPageButtonsShowPreviousAndNextWholeInEveryLanguage) {
     auto* next = dynamic_cast<gui::GuiTextButton*>(page->Find(TipPageScreen::kNextId, false));
     ASSERT_NE(previous, nullptr);
     ASSERT_NE(next, nullptr);
-    EXPECT_STREQ(previous->Text(), GetUiMessage(701)) << language;
-    EXPECT_STREQ(next->Text(), GetUiMessage(702)) << language;
+    EXPECT_STREQ(previous->Text(), GetUiMessage(testing::TextNumber(701))) << language;
+    EXPECT_STREQ(next->Text(), GetUiMessage(testing::TextNumber(702))) << language;
     EXPECT_LT(previous->Rect().right, next->Rect().right);
     for (gui::GuiTextButton* button : {previous, next}) {
       EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), button->Rect().Inflated(-2), button->Text(), button->Font()))

@@ -24,6 +24,7 @@
 #include "tests/support/test_root.h"
 #include "frame/language/ui_messages.h"
 #include "platform/gui/core/text_fit_check.h"
+#include "tests/support/text_number.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
 
@@ -125,7 +126,7 @@ TEST_F(MapSelectionTest, LabelsAndSaveShowWholeInEveryLanguage) {
     MapSelectionScreen* screen = Open();
     desktop_->DrawInvalid();
     for (int message : {560, 561, 1152}) {
-      EXPECT_TRUE(ShowsText(screen->Rect(), GetUiMessage(message), ListRowFont())) << language << " " << message;
+      EXPECT_TRUE(ShowsText(screen->Rect(), GetUiMessage(testing::TextNumber(message)), ListRowFont())) << language << " " << message;
     }
     screen->Destroy();
     RunLoop();

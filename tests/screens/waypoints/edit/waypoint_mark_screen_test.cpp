@@ -25,6 +25,7 @@
 #include "tests/screens/waypoints/waypoint_fixture.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
+#include "tests/support/text_number.h"
 #include "ui/base/program_messages.h"
 #include "ui/entry/text_entry_dialog.h"
 #include "ui/dialogs/yes_no_dialog.h"
@@ -164,9 +165,9 @@ TEST_F(WaypointMarkTest, TheFieldLabelsShowWholeInEveryLanguage) {
     desktop_->DrawInvalid();
     const gui::GuiFont* labelFont = SlotFont(gui::BuiltInFontId::kArial11);
     for (int message : {127, 128, 131, 55, 126}) {
-      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), gui::GuiRect(0, 40, 238, 280), GetUiMessage(message),
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), gui::GuiRect(0, 40, 238, 280), GetUiMessage(testing::TextNumber(message)),
                                        labelFont))
-          << "language " << language << ": " << GetUiMessage(message);
+          << "language " << language << ": " << GetUiMessage(testing::TextNumber(message));
     }
     mark->Destroy();
     RunLoop();

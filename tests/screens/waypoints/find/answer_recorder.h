@@ -21,7 +21,8 @@ class AnswerRecorder : public TitledScreen {
   }
 
   struct Answer {
-    int type, parameter, word;
+    gui::MessageType type;
+    int parameter, word;
     gui::GuiWidget* source;
   };
   // Every answer, in the order they came.

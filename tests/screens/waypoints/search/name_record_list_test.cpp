@@ -367,7 +367,7 @@ TEST_F(NameListTest, KeysMoveTheSelectionAndReachTheParent) {
   EXPECT_EQ(list->Row(0)->ScrollOffset(), 3);
   // The bar's arrow moves the selection as a key does.
   ASSERT_NE(list->VerticalBar(), nullptr);
-  list->VerticalBar()->Message(gui::GuiMessage(uint16_t(gui::SignalType(gui::kIdScrollDown, gui::kSignalClicked)),
+  list->VerticalBar()->Message(gui::GuiMessage(gui::SignalType(gui::kIdScrollDown, gui::kSignalClicked),
                                                gui::kIdScrollDown, list->VerticalBar()));
   kit_.RunLoop();
   EXPECT_EQ(list->SelectedRow(), list->Row(3));

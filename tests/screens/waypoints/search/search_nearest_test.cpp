@@ -20,6 +20,7 @@
 #include "screens/waypoints/search/search_nearest.h"
 #include "tests/screens/waypoints/nearest_fixture.h"
 #include "tests/support/maths_constants.h"
+#include "tests/support/text_number.h"
 #include "tests/support/tool_filter.h"
 
 namespace ostrel {
@@ -116,7 +117,7 @@ class SearchNearestTest : public testing::NearestFixture {
   }
   // The distance of a question, in metres.
   static double QuestionMetres(const std::string& question) {
-    const std::string lead = GetUiMessage(548);
+    const std::string lead = GetUiMessage(testing::TextNumber(548));
     EXPECT_EQ(question.compare(0, lead.size(), lead), 0) << question;
     return std::atof(question.c_str() + lead.size()) / CurrentDistanceUnits().bigFactor;
   }
@@ -161,7 +162,7 @@ TEST_F(SearchNearestTest, ADetailGroupAsksAtGrowingRadii) {
   EXPECT_EQ(Search(1, 10.0, 45.0, {false}), 0);
   ASSERT_EQ(questions_.size(), 1u);
   EXPECT_NEAR(QuestionMetres(questions_[0]), 82500, 500);
-  EXPECT_NE(questions_[0].find(GetUiMessage(549)), std::string::npos);
+  EXPECT_NE(questions_[0].find(GetUiMessage(testing::TextNumber(549))), std::string::npos);
   // Yes moves the next question 24.75 km out; the object comes after the
   // second yes.
   EXPECT_EQ(Search(1, 10.0, 45.0, {true, true}), 1);

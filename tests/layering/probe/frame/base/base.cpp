@@ -4,7 +4,7 @@ namespace probe {
 
 int BaseValue() { return 7; }
 
-const char* GetUiMessage(int number) { return number == 647 ? "XTE" : ""; }
+const char* GetUiMessage(TextId text) { return text.Number() == 647 ? "XTE" : ""; }
 
 void PostProbeMessage(const GuiMessage&) {}
 

@@ -1,17 +1,20 @@
 // The bottom of the probe tree.
 #pragma once
+#include "frame/texts/text_id.h"
 
 namespace probe {
 int BaseValue();
-// The text of a UI text number.
-const char* GetUiMessage(int number);
+// The text of a UI text.
+const char* GetUiMessage(TextId text);
 
-// A kit message: its type says what it is (window messages from 16384 up).
+// A kit message's type: a type of its own, named only in its homes.
+enum class MessageType : unsigned short {};
+// A kit message: its type says what it is.
 struct GuiMessage {
-  unsigned short type = 0;
+  MessageType type{};
   short parameter = 0;
   GuiMessage() = default;
-  explicit GuiMessage(unsigned short t, short p = 0) : type(t), parameter(p) {}
+  explicit GuiMessage(MessageType t, short p = 0) : type(t), parameter(p) {}
 };
 // Hands a message to the window on top.
 void PostProbeMessage(const GuiMessage& message);

@@ -2,6 +2,6 @@
 
 namespace probe {
 
-int LastTextNumber() { return text::kXte; }
+int LastTextNumber() { return text::kXte.Number(); }
 
 }  // namespace probe

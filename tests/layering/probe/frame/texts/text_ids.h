@@ -1,8 +1,9 @@
-// The home of the probe tree's UI text numbers.
+// The home of the probe tree's UI text numbers: made from literals here.
 #pragma once
+#include "frame/texts/text_id.h"
 
 namespace probe::text {
 
-inline constexpr int kXte = 647;  // "XTE"
+inline constexpr TextId kXte{647};  // "XTE"
 
 }  // namespace probe::text
