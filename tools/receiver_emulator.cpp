@@ -78,6 +78,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/base/time_units.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
 #include "tests/support/maths_constants.h"
@@ -571,7 +572,7 @@ class Emulator {
     f.slot = static_cast<uint8_t>(sat.prn - kFirstSbasPrn);
     f.time = static_cast<uint32_t>(s.gpsSeconds);
     f.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
-    f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % 86400 / 16 * 16);  // t0
+    f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % ostrel::kSecondsPerDay / 16 * 16);  // t0
     f.values[0] = kGeoRadius * std::cos(sat.azimuthDeg * ostrel::testing::kDeg);
     f.values[1] = kGeoRadius * std::sin(sat.azimuthDeg * ostrel::testing::kDeg);
     f.values[2] = 1000.0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/base/critical_section.h"
+#include "frame/base/unit_lengths.h"
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
@@ -60,10 +61,6 @@ constexpr uint16_t kHeightTypeValues[] = {1, 2};
 constexpr uint16_t kUnitValues[] = {3, 2, 1};
 constexpr uint16_t kIntervalValues[] = {1, 2, 5, 10, 15, 20, 30};
 
-constexpr double kIntFeetPerMetre = 3.280839895013123;
-constexpr double kUsFeetPerMetre = 3.2808333333333337;
-constexpr double kMetresPerIntFoot = 0.3048;
-constexpr double kMetresPerUsFoot = 0.3048006096012192;
 constexpr double kHighestAntenna = 99.999;
 
 constexpr uint16_t kIconControlPoint = 105;
@@ -119,7 +116,7 @@ bool DestinationWaypoint(std::string& name, std::string& message) {
 void CopySiteId(char (&to)[16], const char* from) { CopyCut(to, sizeof to, from, kSiteIdChars); }
 
 double AntennaFactor(int unit) {
-  return unit == kAntennaUnitIntFeet ? kIntFeetPerMetre : unit == kAntennaUnitUsFeet ? kUsFeetPerMetre : 1.0;
+  return unit == kAntennaUnitIntFeet ? kFeetPerMetre : unit == kAntennaUnitUsFeet ? kSurveyFeetPerMetre : 1.0;
 }
 
 }  // namespace
@@ -638,8 +635,8 @@ void SurveySettingsScreen::Confirm() {
   WriteSetting(setting::AntennaHeightUnit, static_cast<int16_t>(unit_));
   double entered = std::strtod(antennaEntry_->Text(), nullptr);
   if (!std::isfinite(entered) || entered < 0.0) entered = 0.0;
-  const double metres = unit_ == kAntennaUnitIntFeet  ? entered * kMetresPerIntFoot
-                        : unit_ == kAntennaUnitUsFeet ? entered * kMetresPerUsFoot
+  const double metres = unit_ == kAntennaUnitIntFeet  ? entered * kMetresPerFoot
+                        : unit_ == kAntennaUnitUsFeet ? entered * kMetresPerSurveyFoot
                                                       : entered;
   WriteSetting(setting::AntennaHeight, metres);
   WriteSetting(setting::SurveyRecordInterval, static_cast<uint8_t>(chosenInterval_));
