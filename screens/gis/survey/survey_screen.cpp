@@ -360,7 +360,7 @@ void SurveyScreen::CloseSurvey() {
 
 int SurveyScreen::Message(const gui::GuiMessage& message) {
   SurveyState& state = Survey();
-  if (message.type == gui::SignalType(kLeftButtonId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kLeftButtonId)) {
     if (IsOccupationActive()) {
       EndOccupation(true);
       if (left_) {
@@ -373,7 +373,7 @@ int SurveyScreen::Message(const gui::GuiMessage& message) {
     }
     return 0;
   }
-  if (message.type == gui::SignalType(kRightButtonId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kRightButtonId)) {
     const bool untimed = SurveyModeNow() != kSurveyStopAndGo && SurveyInitModeNow() == kSurveyInitNone;
     if (untimed || !IsOccupationActive()) {
       CloseSurvey();

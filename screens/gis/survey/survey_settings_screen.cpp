@@ -657,11 +657,11 @@ int SurveySettingsScreen::Message(const gui::GuiMessage& message) {
     Leave();
     return 0;
   }
-  if (message.type == gui::SignalType(kOkId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kOkId)) {
     Confirm();
     return 0;
   }
-  if (message.type == gui::SignalType(kChooserButtonId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kChooserButtonId)) {
     if (initMode_ != kSurveyInitKnown) {
       OpenEntry(kPendingChosen,
                 new SiteDescriptionChooser(std::span<char>(description_, kDescriptionChars + 1)), nullptr);
@@ -670,24 +670,24 @@ int SurveySettingsScreen::Message(const gui::GuiMessage& message) {
   }
   // A chooser's choice comes from the chooser itself; the select signals
   // of its open list (the same id) that arrive late are not choices.
-  if (message.type == gui::SignalType(kSurveyModeId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kSurveyModeId, gui::kSignalSelect)) {
     if (message.source == modeChooser_) ChooseMode(message.parameter);
     return 0;
   }
-  if (message.type == gui::SignalType(kInitModeId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kInitModeId, gui::kSignalSelect)) {
     if (message.source == initChooser_) ChooseInitMode(message.parameter);
     return 0;
   }
-  if (message.type == gui::SignalType(kHeightTypeId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kHeightTypeId, gui::kSignalSelect)) {
     if (message.source == heightType_) chosenHeightType_ = message.parameter;
     return 0;
   }
-  if (message.type == gui::SignalType(kUnitsId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kUnitsId, gui::kSignalSelect)) {
     if (message.source == units_) unit_ = message.parameter;
     return 0;
   }
-  if (message.type == gui::SignalType(kIntervalId, gui::kSignalSelect) && message.source != interval_) return 0;
-  if (message.type == gui::SignalType(kIntervalId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kIntervalId, gui::kSignalSelect) && message.source != interval_) return 0;
+  if (gui::IsSignalOf(message, kIntervalId, gui::kSignalSelect)) {
     chosenInterval_ = message.parameter;
     if (timeOnSite_ && std::atoi(timeOnSite_->Text()) < chosenInterval_) {
       std::snprintf(timeOnSiteText_, sizeof timeOnSiteText_, "%4d", chosenInterval_);
