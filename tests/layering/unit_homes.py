@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The unit lengths, the seconds of a day and the meridian arc's coefficients
-are written once, in their homes: a program source (comments aside) that
+"""The unit lengths, the seconds of a day, the whole degrees' cosines and the
+meridian arc's coefficients are written once, in their homes: a program source (comments aside) that
 spells one of them elsewhere fails. The check also runs on a planted copy
 of each spelling and fails unless it finds every one.
 
@@ -16,6 +16,7 @@ PROGRAM_FOLDERS = ("platform", "frame", "geodesy", "navigation", "comm", "mapdb"
 UNITS = "frame/base/unit_lengths.h"
 TIME = "frame/base/time_units.h"
 ARC = "geodesy/projections/projection_support.cpp"
+DEGREES = "geodesy/earth/degree_tables.h"
 
 # What is written once, where, and a spelling of it that must be caught.
 RULES = [
@@ -26,6 +27,7 @@ RULES = [
     ("the statute mile", r"(?<![\d.])(1609\.344|1\.609344|5280(?:\.0)?f?\b|0\.000621371)", UNITS, "1609.344f"),
     ("the nautical mile", r"(?<![\d.])(1852|1853)(?:\.0)?f?\b|(?<![\d.])0\.000539957", UNITS, "1852.0"),
     ("the seconds of a day", r"(?<![\d.])86400(?:\.0)?\b|24u? \* 3600", TIME, "% 86400"),
+    ("the whole degrees' cosines", r"(?<![\d.])(0\.70710678|0\.86602540|0\.9998476951)", DEGREES, "0.7071067812"),
     ("the meridian arc's coefficients", r"(?<![\d.])(0\.046875|0\.01953125)\b", ARC, "0.01953125 * e6"),
 ]
 
