@@ -95,6 +95,7 @@
 
 #include "app/startup/program_hooks.h"
 #include "desktop/gnss/sky_model.h"
+#include "frame/base/time_units.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_startup.h"
@@ -783,7 +784,7 @@ class Emulator {
     f.slot = static_cast<uint8_t>(sat.prn - kFirstSbasPrn);
     f.time = static_cast<uint32_t>(s.gpsSeconds);
     f.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
-    f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % 86400 / 16 * 16);  // t0
+    f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % ostrel::kSecondsPerDay / 16 * 16);  // t0
     for (size_t i = 0; i < 3; ++i) f.values[i] = position[i];
     std::fill(std::begin(f.smallValues), std::end(f.smallValues), 0.0f);  // it stands still
     std::memcpy(&f.word54, &kGeoClockOffset, sizeof f.word54);

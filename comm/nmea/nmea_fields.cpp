@@ -118,9 +118,11 @@ DayTime SplitDayTime(int16_t week, double secondsOfWeek, bool toUtc) {
   }
   double ofDay = std::fmod(secondsOfWeek, kSecondsPerDay);
   DayTime t{week, secondsOfWeek - ofDay, 0, 0, 0.0};
-  t.hours = static_cast<int>(ofDay / 3600.0);
-  t.minutes = static_cast<int>((ofDay - t.hours * 3600.0) / 60.0);
-  t.seconds = ofDay - t.hours * 3600.0 - t.minutes * 60.0;
+  const double whole = std::floor(ofDay);
+  const ClockSplit clock = SplitSeconds(static_cast<int64_t>(whole));
+  t.hours = static_cast<int>(clock.hours);
+  t.minutes = clock.minutes;
+  t.seconds = clock.seconds + (ofDay - whole);
   return t;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "comm/nmea/nmea_fields.h"
+#include "frame/base/unit_lengths.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr double kKnotsPerMps = 1.9438444924406049;
 constexpr double kKmhPerMps = 3.6;
-constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr double kLargestSpeed = 99.9;
 constexpr double kLargestRmcSpeed = 999.9;
 constexpr double kLargestDistance = 999.9;

@@ -9,6 +9,7 @@
 #include "comm/pclink/pc_link_sentence.h"
 #include "frame/base/critical_section.h"
 #include "frame/base/unit_format_number.h"
+#include "frame/base/unit_lengths.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/format/unit_format_distance.h"
@@ -20,7 +21,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kMetresPerFoot = 0.3048;
 constexpr size_t kIconCodeBytes = 8;
 
 bool IsBlank(const char* text, size_t n) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "frame/base/time_units.h"
+
 namespace ostrel::gnss {
 namespace {
 
@@ -16,7 +18,6 @@ constexpr int kLatitudeIterations = 10;
 constexpr double kNightDelay = 5.0e-9;
 constexpr double kPeakHour = 50400.0;
 constexpr double kShortestPeriod = 72000.0;
-constexpr double kSecondsPerDay = 86400.0;
 
 // The standard atmosphere and Saastamoinen's coefficients.
 constexpr double kSeaLevelPressure = 1013.25;  // hPa
@@ -87,7 +88,7 @@ double KlobucharDelay(const KlobucharParameters& p, const Geodetic& at, const Di
   const double lambda = at.longitude / kPi + psi * std::sin(d.azimuth) / std::cos(phi * kPi);
   const double phiM = phi + 0.064 * std::cos((lambda - 1.617) * kPi);
   double local = 43200.0 * lambda + t;
-  local -= std::floor(local / kSecondsPerDay) * kSecondsPerDay;
+  local -= std::floor(local / ostrel::kSecondsPerDay) * ostrel::kSecondsPerDay;
   const double slant = 1.0 + 16.0 * std::pow(0.53 - el, 3.0);
   double amplitude = 0.0, period = 0.0;
   for (int n = 3; n >= 0; --n) {

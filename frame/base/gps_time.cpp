@@ -60,7 +60,7 @@ void CalendarToGpsTime(int year, int month, int day, int hours, int minutes, dou
   const int64_t fullYear = year + FloorDiv(monthIndex, 12);
   const int64_t days = DaysFromCivil(fullYear, FloorMod(monthIndex, 12) + 1, day) - kGpsEpochDays;
   double inWeek = Bounded(static_cast<double>(FloorMod(days, kDaysPerWeek) * kSecondsPerDay) +
-                          hours * 3600.0 + minutes * 60.0 + seconds);
+                          hours * double(kSecondsPerHour) + minutes * double(kSecondsPerMinute) + seconds);
   int64_t weeks = FloorDiv(days, kDaysPerWeek);
   const double carry = std::floor(inWeek / kSecondsPerWeek);
   weeks += static_cast<int64_t>(carry);
@@ -78,9 +78,10 @@ void GpsTimeToCalendar(int16_t week, double seconds, int& year, int& month, int&
   CivilFromDays(days + kGpsEpochDays, year, month, day);
   const double whole = std::floor(inDay);
   const int64_t wholeSeconds = static_cast<int64_t>(whole);
-  hours = static_cast<int>(wholeSeconds / 3600);
-  minutes = static_cast<int>(wholeSeconds % 3600 / 60);
-  secondsOut = static_cast<double>(wholeSeconds % 60) + (inDay - whole);
+  const ClockSplit clock = SplitSeconds(wholeSeconds);
+  hours = static_cast<int>(clock.hours);
+  minutes = clock.minutes;
+  secondsOut = static_cast<double>(clock.seconds) + (inDay - whole);
 }
 
 void GpsTimeToDayOfYear(int16_t week, double seconds, int& year, int& dayOfYear, int& hours, int& minutes,

@@ -9,13 +9,13 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/base/time_units.h"
+
 namespace ostrel {
 
 // The seconds of a GPS week: the one week length of the whole program.
 constexpr int32_t kSecondsPerWeek = 604800;
 constexpr int32_t kHalfWeek = ostrel::kSecondsPerWeek / 2;
-// The seconds of a day.
-constexpr int32_t kSecondsPerDay = 86400;
 
 // year, month 1..12, day 1..31, hours, minutes, seconds to GPS week and
 // seconds of week (0 <= secondsOut < 604800). Fields beyond their range carry

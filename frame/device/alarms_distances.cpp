@@ -1,19 +1,29 @@
 #include "frame/device/alarms_distances.h"
 
+#include "frame/base/unit_lengths.h"
 #include "frame/texts/text_ids.h"
 
 namespace ostrel {
+namespace {
+
+// The rows' distances in metres, rounded once to single precision.
+constexpr float Feet(double n) { return static_cast<float>(n * kMetresPerFoot); }
+constexpr float Yards(double n) { return static_cast<float>(n * kMetresPerYard); }
+constexpr float Miles(double n) { return static_cast<float>(n * kMetresPerStatuteMile); }
+constexpr float NauticalMiles(double n) { return static_cast<float>(n * kMetresPerNauticalMile); }
+
+}  // namespace
 
 // Row B (nautical) choice 2 is the 100 ft distance of row A, labelled as it is.
 const AlarmDistanceChoice kAlarmDistanceTable[kAlarmDistanceRows][kAlarmDistanceChoices] = {
-    {{text::kAlarmOff, 0.0f, 0}, {text::k30Ft, 9.144f, 1}, {text::k100Ft, 30.48f, 2}, {text::k300Ft, 91.44f, 3},
-     {text::k02Mi, 321.8688f, 4}, {text::k05Mi, 804.672f, 5}, {text::k1Mi, 1609.344f, 6}},
-    {{text::kAlarmOff, 0.0f, 0}, {text::k30Ft, 9.144f, 1}, {text::k100Ft, 30.48f, 2}, {text::k300Ft, 91.44f, 3},
-     {text::k02Nm, 370.4f, 4}, {text::k05Nm, 926.0f, 5}, {text::k1Nm, 1852.0f, 6}},
+    {{text::kAlarmOff, 0.0f, 0}, {text::k30Ft, Feet(30), 1}, {text::k100Ft, Feet(100), 2}, {text::k300Ft, Feet(300), 3},
+     {text::k02Mi, Miles(0.2), 4}, {text::k05Mi, Miles(0.5), 5}, {text::k1Mi, Miles(1), 6}},
+    {{text::kAlarmOff, 0.0f, 0}, {text::k30Ft, Feet(30), 1}, {text::k100Ft, Feet(100), 2}, {text::k300Ft, Feet(300), 3},
+     {text::k02Nm, NauticalMiles(0.2), 4}, {text::k05Nm, NauticalMiles(0.5), 5}, {text::k1Nm, NauticalMiles(1), 6}},
     {{text::kAlarmOff, 0.0f, 0}, {text::k10M, 10.0f, 1}, {text::k30M, 30.0f, 2}, {text::k100M, 100.0f, 3},
      {text::k250M, 250.0f, 4}, {text::k500M, 500.0f, 5}, {text::k1Km, 1000.0f, 6}},
-    {{text::kAlarmOff, 0.0f, 0}, {text::k10Yd, 9.144f, 1}, {text::k30Yd, 27.432f, 2}, {text::k100Yd, 91.44f, 3},
-     {text::k02Mi, 321.8688f, 4}, {text::k05Mi, 804.672f, 5}, {text::k1Mi, 1609.344f, 6}},
+    {{text::kAlarmOff, 0.0f, 0}, {text::k10Yd, Yards(10), 1}, {text::k30Yd, Yards(30), 2}, {text::k100Yd, Yards(100), 3},
+     {text::k02Mi, Miles(0.2), 4}, {text::k05Mi, Miles(0.5), 5}, {text::k1Mi, Miles(1), 6}},
 };
 
 int SelectAlarmDistanceSet(int32_t distanceUnits) {

@@ -8,7 +8,9 @@
 namespace ostrel {
 namespace {
 
-// sin(n degrees), n = 0..90, written to ten decimals, about eight of them correct.
+// sin(n degrees), n = 0..90, as the quick distance and the rose have it:
+// written to ten decimals, about eight of them correct (not kCosDegrees
+// rounded; six entries differ from it).
 constexpr std::array<double, 91> kSineDegreeTable = {
     0.0, 0.0174524076, 0.0348994967, 0.0523359562, 0.0697564737, 0.0871557427,
     0.1045284633, 0.1218693434, 0.1391731010, 0.1564344650, 0.1736481777, 0.1908089954,
@@ -29,18 +31,11 @@ constexpr std::array<double, 91> kSineDegreeTable = {
 };
 
 // 65536 sin(n degrees), n = 0..90, truncated towards zero.
-constexpr std::array<int32_t, 91> kSineQ16Table = {
-    0, 1143, 2287, 3429, 4571, 5711, 6850, 7986, 9120, 10252,
-    11380, 12504, 13625, 14742, 15854, 16961, 18064, 19160, 20251, 21336,
-    22414, 23486, 24550, 25606, 26655, 27696, 28729, 29752, 30767, 31772,
-    32768, 33753, 34728, 35693, 36647, 37589, 38521, 39440, 40347, 41243,
-    42125, 42995, 43852, 44695, 45525, 46340, 47142, 47929, 48702, 49460,
-    50203, 50931, 51643, 52339, 53019, 53683, 54331, 54963, 55577, 56175,
-    56755, 57319, 57864, 58393, 58903, 59395, 59870, 60326, 60763, 61183,
-    61583, 61965, 62328, 62672, 62997, 63302, 63589, 63856, 64103, 64331,
-    64540, 64729, 64898, 65047, 65176, 65286, 65376, 65446, 65496, 65526,
-    65536,
-};
+constexpr std::array<int32_t, 91> kSineQ16Table = [] {
+  std::array<int32_t, 91> t{};
+  for (std::size_t n = 0; n < t.size(); ++n) t[n] = static_cast<int32_t>(65536 * kCosDegrees[90 - n]);
+  return t;
+}();
 
 }  // namespace
 

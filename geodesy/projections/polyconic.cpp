@@ -31,7 +31,7 @@ void PolyconicForward(const EllipsoidShape& el, double lat0, double lon0, double
 double MeridianArcSlope(double e2, double lat) {
   double e4 = e2 * e2;
   double e6 = e4 * e2;
-  return 1.0 - 0.25 * e2 - 0.046875 * e4 - 0.01953125 * e6 -
+  return MeridianArcFactor(e2) -
          2.0 * (3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0) * std::cos(2.0 * lat) +
          4.0 * (15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0) * std::cos(4.0 * lat) -
          6.0 * (35.0 * e6 / 3072.0) * std::cos(6.0 * lat);

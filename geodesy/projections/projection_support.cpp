@@ -20,12 +20,26 @@ double WrapAngle(double alpha) {
 
 double WrapAngleDifference(double alpha, double beta) { return WrapAngle(alpha - beta); }
 
+namespace {
+
+// The meridian arc's series coefficients of e2, e2^2 and e2^3: 1/4, 3/64, 5/256.
+constexpr double kArcE2 = 0.25;
+constexpr double kArcE4 = 0.046875;
+constexpr double kArcE6 = 0.01953125;
+
+}  // namespace
+
+double MeridianArcFactor(double e2) {
+  const double e4 = e2 * e2;
+  return 1.0 - kArcE2 * e2 - kArcE4 * e4 - kArcE6 * e4 * e2;
+}
+
 double MeridianArc(double a, double e2, double phi) {
   double e4 = e2 * e2;
-  double c1 = -0.25 * e2;
-  double c2 = -0.046875 * e4;
-  double c3 = -0.01953125 * e4 * e2;
-  double mc = 1.0 + c1 + c2 + c3;
+  double c1 = -kArcE2 * e2;
+  double c2 = -kArcE4 * e4;
+  double c3 = -kArcE6 * e4 * e2;
+  double mc = MeridianArcFactor(e2);
   double c = std::cos(2.0 * phi);
   return a * (mc * phi + std::sin(2.0 * phi) *
                              (1.5 * c1 + 2.0 * c2 + 1.666666666666667 * c3 -

@@ -22,6 +22,10 @@ EllipsoidShape ShapeOf(const DatumRecord& datum);
 double WrapAngle(double alpha);
 double WrapAngleDifference(double alpha, double beta);
 
+// The meridian arc's rectifying factor 1 - e2/4 - 3 e2^2/64 - 5 e2^3/256: the
+// arc is a times this times phi plus its periodic terms.
+double MeridianArcFactor(double e2);
+
 // Distance along the meridian from the equator to latitude phi, metres.
 double MeridianArc(double a, double e2, double phi);
 

@@ -42,9 +42,8 @@ double FootpointLatitude(const EllipsoidShape& el, double mu) {
 }
 
 void TransverseMercatorInverse(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
-  double e4 = el.e2 * el.e2;
   double m0 = MeridianArc(el.a, el.e2, lat0);
-  double mu = (m0 + p.y / k0) / (el.a * (1.0 - 0.25 * el.e2 - 0.046875 * e4 - 0.01953125 * e4 * el.e2));
+  double mu = (m0 + p.y / k0) / (el.a * MeridianArcFactor(el.e2));
   double lat1 = FootpointLatitude(el, mu);
   double sinLat1 = std::sin(lat1);
   double cosLat1 = std::cos(lat1);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "frame/base/saturating_int.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "gis/job/geometry_records.h"
 
@@ -17,10 +18,8 @@ inline constexpr double kVertexOffset = 0.0;
 // A value in vertex units, rounded half away from zero; saturated to the
 // i32 range (a position is never that far, but a damaged one must not wrap).
 inline int32_t RoundVertexUnit(double units) {
-  double rounded = units >= 0.0 ? units + 0.5 : units - 0.5;
-  if (!(rounded > -2147483648.0)) return INT32_MIN;
-  if (!(rounded < 2147483647.0)) return INT32_MAX;
-  return int32_t(rounded);
+  const double rounded = units >= 0.0 ? units + 0.5 : units - 0.5;
+  return rounded == rounded ? TruncToInt32(rounded) : INT32_MIN;  // NaN as the lowest
 }
 
 // y in vertex units before rounding (the map code keeps it).

@@ -13,7 +13,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kSecondsPerMinute = 60.0;
 constexpr int kResultKind = 1;
 
 struct MonitorSlot {

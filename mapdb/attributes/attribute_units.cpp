@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "frame/base/unit_lengths.h"
+
 namespace ostrel {
 namespace {
 
@@ -14,21 +16,18 @@ struct UnitInfo {
   double size;
 };
 
-constexpr double kMetresPerNauticalMile = 1853.0;
-constexpr double kMetresPerMile = 1609.344;
-
 constexpr UnitInfo kUnits[kAttributeUnitCount] = {
     {kQuantityLength, "mm", 1},
     {kQuantityLength, "sm", 10},
     {kQuantityLength, "m", 1000},
     {kQuantityLength, "km", 1e6},
     {kQuantityLength, "in", 25.4},
-    {kQuantityLength, "ft", 304.8},
-    {kQuantityLength, "mi", kMetresPerMile * 1000},
-    {kQuantityLength, "nm", kMetresPerNauticalMile * 1000},
+    {kQuantityLength, "ft", kMetresPerFoot * 1000},
+    {kQuantityLength, "mi", kMetresPerStatuteMile * 1000},
+    {kQuantityLength, "nm", kAttributeMetresPerNauticalMile * 1000},
     {kQuantitySpeed, "km/h", 1},
-    {kQuantitySpeed, "mi/h", kMetresPerMile / 1000},
-    {kQuantitySpeed, "knt", kMetresPerNauticalMile / 1000},
+    {kQuantitySpeed, "mi/h", kMetresPerStatuteMile / 1000},
+    {kQuantitySpeed, "knt", kAttributeMetresPerNauticalMile / 1000},
     {kQuantityWeight, "tn", 1},
     {kQuantityTime, "sec", 1},
     {kQuantityTime, "min", 60},
@@ -47,11 +46,11 @@ struct Conversion {
 };
 constexpr Conversion kToMetric[] = {
     {kUnitInch, kUnitCentimetre, 2.54},
-    {kUnitFoot, kUnitMetre, 0.3048},
-    {kUnitMile, kUnitKilometre, kMetresPerMile / 1000},
-    {kUnitNauticalMile, kUnitKilometre, kMetresPerNauticalMile / 1000},
-    {kUnitMilePerHour, kUnitKmPerHour, kMetresPerMile / 1000},
-    {kUnitKnot, kUnitKmPerHour, kMetresPerNauticalMile / 1000},
+    {kUnitFoot, kUnitMetre, kMetresPerFoot},
+    {kUnitMile, kUnitKilometre, kMetresPerStatuteMile / 1000},
+    {kUnitNauticalMile, kUnitKilometre, kAttributeMetresPerNauticalMile / 1000},
+    {kUnitMilePerHour, kUnitKmPerHour, kMetresPerStatuteMile / 1000},
+    {kUnitKnot, kUnitKmPerHour, kAttributeMetresPerNauticalMile / 1000},
 };
 
 // The units a group is scaled among, smallest first.

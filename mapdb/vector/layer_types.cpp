@@ -2,14 +2,13 @@
 
 #include <cmath>
 
+#include "frame/base/saturating_int.h"
+
 namespace ostrel {
 
 int32_t RoundToLayer(double value) {
   if (std::isnan(value)) return 0;
-  double r = value >= 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
-  if (r >= 2147483647.0) return INT32_MAX;
-  if (r <= -2147483648.0) return INT32_MIN;
-  return int32_t(r);
+  return TruncToInt32(value >= 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5));
 }
 
 }  // namespace ostrel

@@ -144,14 +144,21 @@ void DisableDrawingLayer(int id) {
   if (DrawingLayer* layer = InUse(id)) layer->enabled = 0;
 }
 
+int DrawingLayerPlaceFits(int id, int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sourceX,
+                          int32_t sourceY) {
+  CriticalSectionGuard lock(GlobalDataLock());
+  const DrawingLayer* layer = InUse(id);
+  return layer != nullptr &&
+         SourceFits(layer->sourceSurface, AlignLeft(sourceX), sourceY, AlignRight(right) - AlignLeft(left), bottom - top);
+}
+
 int PlaceDrawingLayer(int id, int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sourceX,
                       int32_t sourceY) {
   CriticalSectionGuard lock(GlobalDataLock());
   DrawingLayer* layer = InUse(id);
-  if (layer == nullptr) return 0;
+  if (layer == nullptr || !DrawingLayerPlaceFits(id, left, right, top, bottom, sourceX, sourceY)) return 0;
   const int32_t alignedLeft = AlignLeft(left), alignedRight = AlignRight(right);
   const int32_t alignedSourceX = AlignLeft(sourceX);
-  if (!SourceFits(layer->sourceSurface, alignedSourceX, sourceY, alignedRight - alignedLeft, bottom - top)) return 0;
   layer->left = alignedLeft;
   layer->right = alignedRight;
   layer->top = top;

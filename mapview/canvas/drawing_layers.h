@@ -79,6 +79,11 @@ int GetDrawingLayer(DrawingLayer& layer, int id);
 DrawingLayer* GetDrawingLayerRecord(int id);
 void EnableDrawingLayer(int id);
 void DisableDrawingLayer(int id);
+// 1 when layer id is in use and the source rectangle of that place (aligned
+// as PlaceDrawingLayer aligns it) fits its source surface: the test
+// PlaceDrawingLayer accepts a place by.
+int DrawingLayerPlaceFits(int id, int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sourceX,
+                          int32_t sourceY);
 // 1 and the rectangle and source stored (aligned) when the source rectangle
 // fits the source surface; else 0 and nothing changed.
 int PlaceDrawingLayer(int id, int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t sourceX,

@@ -215,7 +215,9 @@ void SetLevelFilter(const ScaleList* scales) { Settings().levelFilter = scales; 
 
 const ScaleList* GetLevelFilter() { return Settings().levelFilter; }
 
-void BeginLabelFrame(const ImageRect& view) {
+void BeginLabelFrame(const ImageRect& view) { BeginLabelFrame(view, StreetLabeler::kShownEverywhere); }
+
+void BeginLabelFrame(const ImageRect& view, const ImageRect& shown) {
   RenderState& s = GetRenderState();
   TextStyle saved;
   GetTextStyle(saved);
@@ -233,6 +235,7 @@ void BeginLabelFrame(const ImageRect& view) {
     StreetLabeler& streets = GetStreetLabeler();
     streets.Reset();
     streets.SetRect(view);
+    streets.SetShownRect(shown);
     streets.SetMetrics();
   }
   GetDrawingState().textStyle = saved;

@@ -38,8 +38,11 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
 // Opens a label frame for the view: the label manager (and, while labels
 // are on, the street-name labeler) start empty, with the metrics of the
 // map's label font (MapLabelTextFont), and the next render places what it
-// collects and writes it in that font.
+// collects and writes it in that font. The labeler prefers names shown
+// whole inside shown (the part of the image the screen shows); without it
+// nothing is preferred.
 void BeginLabelFrame(const ImageRect& view);
+void BeginLabelFrame(const ImageRect& view, const ImageRect& shown);
 // Told at the end of every render with the objects drawn plus one (at most
 // 32767): the map screen shows the image drawn so far
 // (ProgressMapDisplay, mapview/screen/map_update.h), which the map view's

@@ -52,17 +52,18 @@ class StreetLabeler {
 
   // Every name's segments emptied; no names.
   void Reset();
-  // The label frame's rectangle. Until the screen tells which part of the
-  // image it shows, every name counts as shown whole and nothing is
-  // preferred.
-  void SetRect(const ImageRect& rect) {
-    rect_ = rect;
-    shown_ = kShownEverywhere;
-  }
+  // The shown part that prefers nothing: every name counts as shown whole.
+  static constexpr ImageRect kShownEverywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
+  // The label frame's rectangle; the shown part stays as it was set.
+  void SetRect(const ImageRect& rect) { rect_ = rect; }
   const ImageRect& Rect() const { return rect_; }
   // The part of the image the screen shows (edges included): names written
   // whole inside it are preferred where the settling leaves a choice.
+  // kShownEverywhere (the start) prefers nothing; each label frame sets it
+  // (BeginLabelFrame).
   void SetShownRect(const ImageRect& rect) { shown_ = rect; }
+  const ImageRect& ShownRect() const { return shown_; }
   // Takes the character size of the current text font: the average lower-
   // case width and the font height.
   void SetMetrics();
@@ -104,8 +105,6 @@ class StreetLabeler {
   void DropUnderLabels(const LabelList& labels);
   void Drop(StreetName& name, LabelSegment& segment);
   void DrawName(const char* text, const LabelSegment& segment, const ImageRect& test);
-
-  static constexpr ImageRect kShownEverywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
   StreetName names_[kNameCapacity];
   uint32_t namesUsed_ = 0;

@@ -99,11 +99,10 @@ int32_t RunRenderPass(const ImageRect& request) {
   ResetProfileLine();
   ResetGotoLine();
   ResetTrackTrail();
-  BeginLabelFrame(request);
   // Street names are placed over the whole image, but where the placement
   // leaves a choice they go where the map window will show them whole.
   const SurfaceRect window = RecentredMapWindow();
-  GetStreetLabeler().SetShownRect({window.left, window.top, window.right, window.bottom});
+  BeginLabelFrame(request, {window.left, window.top, window.right, window.bottom});
   MapSet* set = CurrentMapSet();
   if (set == nullptr || set->OpenStatus == 0) {
     // No map to draw: the image is the background, and it is complete.

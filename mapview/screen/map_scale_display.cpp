@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/base/unit_lengths.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
@@ -45,11 +46,11 @@ struct ScaleUnits {
 // feet, 2 kilometres and metres, 3 miles and yards, 4 miles and US survey
 // feet (shown as feet).
 constexpr ScaleUnits kScaleUnits[] = {
-    {"nm", 0.000539957f, "Yd", float(1852.0 / 0.9144), 290.0f},
-    {"mi", 0.000621371f, "ft", 5280.0f, 290.0f},
+    {"nm", kScaleBarNauticalMilesPerMetre, "Yd", float(kMetresPerNauticalMile / kMetresPerYard), 290.0f},
+    {"mi", kScaleBarStatuteMilesPerMetre, "ft", float(kFeetPerStatuteMile), 290.0f},
     {"km", 0.001f, "m ", 1000.0f, 950.0f},
-    {"mi", 0.000621371f, "Yd", 1760.0f, 290.0f},
-    {"mi", 0.000621371f, "ft", 5280.0f, 290.0f},
+    {"mi", kScaleBarStatuteMilesPerMetre, "Yd", float(kFeetPerStatuteMile / 3), 290.0f},
+    {"mi", kScaleBarStatuteMilesPerMetre, "ft", float(kFeetPerStatuteMile), 290.0f},
 };
 constexpr int kMetricUnits = 2;
 

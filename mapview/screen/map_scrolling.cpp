@@ -145,9 +145,9 @@ int ScrollMapForPosition(uint8_t directionBits, int32_t dx, int32_t dy) {
 SurfaceRect RecentredMapWindow() {
   CriticalSectionGuard lock(GlobalDataLock());
   Recentring r = PlanRecentring();
-  const bool fits = r.sx >= 0 && r.sy >= 0 && r.sx + kMapWindowWidth - 1 <= kMapRectRightLimit &&
-                    r.sy + r.bottom <= kMapRectBottomLimit;
-  if (!fits) ClampIntoImage(r.sx, r.sy, r.bottom);
+  // RecentreMapImage's test: whether the map image layer takes the place.
+  if (!DrawingLayerPlaceFits(GetMapScreenLayers().mapImage, 0, kMapWindowWidth - 1, 0, r.bottom, r.sx, r.sy))
+    ClampIntoImage(r.sx, r.sy, r.bottom);
   // The layer keeps its source on a column pair.
   const int32_t sx = r.sx & kLayerAlignMaskX;
   return {sx, sx + kMapWindowWidth - 1, r.sy, r.sy + r.bottom};
@@ -277,12 +277,10 @@ void ConfigureInfoPanelLayer(bool dataStrip, int32_t extraPanel, bool elevationS
   const int id = GetMapScreenLayers().scalePanel;
   DrawingLayer panel;
   if (!GetDrawingLayer(panel, id)) return;
-  const int32_t orientation = ReadSetting(setting::MapOrientation);
   // The wide panel with "Max:" only beside a profile that shows and finds
   // data.
-  const bool profile = dataStrip && (orientation == 0 || orientation == 3) && elevationShown &&
-                       (extraPanel == 2 || extraPanel == 3) && IsProfileStripPossible() &&
-                       ProfileFindsData(extraPanel);
+  const bool profile = dataStrip && elevationShown && IsProfileStripPossible() &&
+                       ProfileShowsData(extraPanel, ReadSetting(setting::MapOrientation));
   const int32_t right = profile ? kScalePanelWideRight : kScalePanelNarrowRight;
   if (panel.right != right || panel.bottom != kScalePanelBottom)
     PlaceDrawingLayer(id, 0, right, kScalePanelTop, kScalePanelBottom, panel.sourceX, panel.sourceY);

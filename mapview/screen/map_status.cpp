@@ -47,8 +47,6 @@ constexpr int32_t kStartPoint = 191;        // map image point of the first view
 constexpr int32_t kNoLine = -1;
 constexpr int16_t kCrossbarHalf = 4;
 constexpr int16_t kArrowBack = 4;
-constexpr int32_t kProfileHorizontal = 2;
-constexpr int32_t kProfileTerrain = 3;
 
 struct ProfileLine {
   int32_t topX = kNoLine, topY = kNoLine, baseX = kNoLine, baseY = kNoLine;
@@ -94,9 +92,6 @@ bool StoreLegDestination(const RoutePointRef& to) {
   return true;
 }
 
-bool TrackOrientation(int32_t orientation) {
-  return orientation == kOrientationTrackUp || orientation == kOrientationTrack2;
-}
 
 // Debounces a new Track Up rotation: it becomes pending once it has held
 // for two updates (at once after a change of the settings).
@@ -134,7 +129,7 @@ void XorProfileLine(const ProfileLine& line) {
   };
   const SurfacePoint top{line.topX, line.topY};
   segment({line.baseX, line.baseY}, top);
-  if (line.extra == kProfileHorizontal) {
+  if (line.extra == kMapExtraHorizProfile) {
     segment({top.x - kCrossbarHalf, top.y}, {top.x + kCrossbarHalf, top.y});
   } else {
     segment(top, {top.x + kCrossbarHalf, top.y + kArrowBack});
@@ -343,7 +338,7 @@ void UpdateMapRotationState(bool cursorMode) {
   if (s.rotationChanged) {
     const float rotationF = NormaliseDegreesF(float(360.0 - Degrees(target)));
     const int16_t rotation = int16_t(int32_t(rotationF) % 360);
-    if (TrackOrientation(orientation)) {
+    if (IsTrackOrientation(orientation)) {
       SampleRotation(s, rotation, rotationF, threshold);
     } else {
       s.pendingRotation = rotation;
@@ -390,7 +385,7 @@ int UpdateMapForPosition() {
 
   if (s.fixValid && !s.polar && s.rotationPending) {
     if (!cursorMode && IsPointInMapWindow(next.X, next.Y, 0) == 0) redraw = true;
-    if (TrackOrientation(s.orientation) && s.velocityValid &&
+    if (IsTrackOrientation(s.orientation) && s.velocityValid &&
         AngleApart(s.pendingRotationF, s.appliedRotationF) >= kRotationStep)
       redraw = true;
     if (s.orientation == kOrientationCourseUp && s.pendingRotation != s.appliedRotation) redraw = true;
@@ -477,10 +472,8 @@ void EraseProfileLine() {
 
 void DrawProfileLine() {
   const int32_t extra = ReadSetting(setting::MapPageExtra);
-  const int32_t orientation = ReadSetting(setting::MapOrientation);
-  if (extra != kProfileHorizontal && extra != kProfileTerrain) return;
-  if (IsTopoLayerShown() == 0 || !TrackOrientation(orientation) || !IsDataStripShown()) return;
-  if (!IsProfileStripPossible() || !ProfileFindsData(extra)) return;
+  if (!IsDataStripShown() || !IsProfileStripPossible()) return;
+  if (!ProfileShowsData(extra, ReadSetting(setting::MapOrientation))) return;
   const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   ProfileLine& line = Status().profile;
   line.baseX = position.X;
@@ -515,13 +508,22 @@ void SetProfileStripPossible(bool possible) { Status().profileStripPossible = po
 
 bool IsProfileStripPossible() { return Status().profileStripPossible; }
 
+bool IsTrackOrientation(int32_t orientation) {
+  return orientation == kOrientationTrackUp || orientation == kOrientationTrack2;
+}
+
+bool ProfileShowsData(int32_t extra, int32_t orientation) {
+  if (extra != kMapExtraHorizProfile && extra != kMapExtraTerrain) return false;
+  return IsTrackOrientation(orientation) && IsTopoLayerShown() != 0 && ProfileFindsData(extra);
+}
+
 bool ProfileFindsData(int32_t extra) {
-  if (extra != kProfileHorizontal && extra != kProfileTerrain) return false;
+  if (extra != kMapExtraHorizProfile && extra != kMapExtraTerrain) return false;
   SurfaceRect window;
   GetMapWindowRect(window);
   const MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
   for (int32_t i = 0; i < kProfileStripColumns; ++i) {
-    const MapImagePoint p = ProfileSamplePoint(extra == kProfileHorizontal, position, window, kProfileStripColumns, i);
+    const MapImagePoint p = ProfileSamplePoint(extra == kMapExtraHorizProfile, position, window, kProfileStripColumns, i);
     float elevation = 0;
     if (GetElevationAtScreenPoint(p.x, p.y, elevation) != 0) return true;
   }

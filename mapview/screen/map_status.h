@@ -17,6 +17,16 @@ inline constexpr int32_t kOrientationTrackUp = 0;
 inline constexpr int32_t kOrientationCourseUp = 1;
 inline constexpr int32_t kOrientationNorthUp = 2;
 inline constexpr int32_t kOrientationTrack2 = 3;  // a track mode steered by the first course field
+// Whether the map turns with the track: Track Up or the second track mode.
+bool IsTrackOrientation(int32_t orientation);
+
+// The map page's extra panel beside the data strip, the MapPageExtra
+// setting: the two data fields, the street information, the horizontal
+// profile ("Horiz. Profile") and the terrain projection ahead.
+inline constexpr int32_t kMapExtraTwoFields = 0;
+inline constexpr int32_t kMapExtraStreetInfo = 1;
+inline constexpr int32_t kMapExtraHorizProfile = 2;
+inline constexpr int32_t kMapExtraTerrain = 3;
 
 // Below this speed (m/s) the position counts as standing still.
 inline constexpr float kSlowSpeed = 0.025722222222222226f;
@@ -106,14 +116,21 @@ inline constexpr int32_t kProfileStripColumns = 239;
 // point, staying on the window's top row once it is reached.
 MapImagePoint ProfileSamplePoint(bool across, const MapViewRecord& position, const SurfaceRect& window,
                                  int32_t columns, int32_t i);
-// Whether the map page's profile of MapPageExtra (2 the horizontal profile,
-// 3 the terrain projection; any other value: false) finds elevation data
-// at one of its samples at least on the map image now shown. Where it finds
+// Whether the map page's profile panel extra (kMapExtraHorizProfile or
+// kMapExtraTerrain; any other value: false) finds elevation data at one of
+// its samples at least on the map image now shown. Where it finds
 // none (the line lies off the elevation layer's tiles) the page shows what
 // it shows while the elevation layer is not shown: the two data fields
 // instead of a flat profile of nothing, no "Max:" beside the scale bar and
 // no profile direction line.
 bool ProfileFindsData(int32_t extra);
+// The one rule of a profile panel that shows its profile: extra is a
+// profile panel, the map turns with the track (orientation), the elevation
+// layer is shown and the profile finds data (ProfileFindsData). The map
+// page's strip, its "Max:" beside the scale bar and the direction line all
+// ask it; each adds what it depends on besides (the data strip shown, the
+// page in front).
+bool ProfileShowsData(int32_t extra, int32_t orientation);
 // Whether the map page, the one screen with a profile strip, stands in
 // front outside cursor mode: the page sets it. Without it no profile shows
 // (the map position screen, the page's cursor information), and so neither

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/base/engine_alloc.h"
+#include "frame/base/saturating_int.h"
 #include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/reader/config_source.h"
 #include "mapdb/config/reader/config_tokenizer.h"
@@ -15,13 +16,6 @@ namespace ostrel {
 namespace {
 
 constexpr size_t kValueSize = 2000;
-
-int32_t ClampToInt32(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
-}
 
 int32_t ClampSample(double v) {
   if (!(v == v)) return 0;
@@ -45,10 +39,10 @@ SampleBox SampleParallelogram::Bounds() const {
 }
 
 void TopoScaleGeometry::SetScreenAffine(double a, double b, double c, double d, double invE, double invF) {
-  Matrix[0] = ClampToInt32(std::nearbyint(a * SpacingX1024));
-  Matrix[1] = ClampToInt32(std::nearbyint(-b * SpacingY1024));
-  Matrix[2] = ClampToInt32(std::nearbyint(c * SpacingX1024));
-  Matrix[3] = ClampToInt32(std::nearbyint(-d * SpacingY1024));
+  Matrix[0] = TruncToInt32(std::nearbyint(a * SpacingX1024));
+  Matrix[1] = TruncToInt32(std::nearbyint(-b * SpacingY1024));
+  Matrix[2] = TruncToInt32(std::nearbyint(c * SpacingX1024));
+  Matrix[3] = TruncToInt32(std::nearbyint(-d * SpacingY1024));
   int32_t origin[2] = {};
   GeoToSamples(invE, -invF, origin);
   ScreenOrigin[0] = origin[0];

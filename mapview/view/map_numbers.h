@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "frame/base/saturating_int.h"
 #include "mapview/view/map_types.h"
 
 namespace ostrel {
@@ -14,14 +15,6 @@ namespace ostrel {
 // Determinants, scales and coordinate differences at or below this count as
 // zero.
 inline constexpr double kMapEpsilon = 1e-15;
-
-// Truncation toward zero, saturated to the 32-bit range.
-inline int32_t TruncToInt32(double v) {
-  if (!(v == v)) return 0;
-  if (v <= -2147483648.0) return INT32_MIN;
-  if (v >= 2147483647.0) return INT32_MAX;
-  return int32_t(v);
-}
 
 // Truncation of a magnitude toward zero, saturated to 0..UINT32_MAX.
 inline uint32_t TruncToUint32(double v) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geodesy/earth/degree_tables.h"
 #include "mapview/view/map_numbers.h"
 
 namespace ostrel {
@@ -19,21 +20,6 @@ bool AllFinite(const double* v, int n) {
 // -1 for a negative value, +1 otherwise.
 double SignOf(double v) { return v < 0 ? -1.0 : 1.0; }
 
-// Cosines of the whole degrees 0..90, each to 10 significant digits.
-constexpr double kCosineTable[91] = {
-    1.0,           0.9998476952,  0.9993908270,  0.9986295348,  0.9975640503,  0.9961946981,  0.9945218954,
-    0.9925461516,  0.9902680687,  0.9876883406,  0.9848077530,  0.9816271834,  0.9781476007,  0.9743700648,
-    0.9702957263,  0.9659258263,  0.9612616959,  0.9563047560,  0.9510565163,  0.9455185756,  0.9396926208,
-    0.9335804265,  0.9271838546,  0.9205048535,  0.9135454576,  0.9063077870,  0.8987940463,  0.8910065242,
-    0.8829475929,  0.8746197071,  0.8660254038,  0.8571673007,  0.8480480962,  0.8386705679,  0.8290375726,
-    0.8191520443,  0.8090169944,  0.7986355100,  0.7880107536,  0.7771459615,  0.7660444431,  0.7547095802,
-    0.7431448255,  0.7313537016,  0.7193398003,  0.7071067812,  0.6946583705,  0.6819983601,  0.6691306064,
-    0.6560590290,  0.6427876097,  0.6293203910,  0.6156614753,  0.6018150232,  0.5877852523,  0.5735764364,
-    0.5591929035,  0.5446390350,  0.5299192642,  0.5150380749,  0.5000000000,  0.4848096202,  0.4694715628,
-    0.4539904997,  0.4383711468,  0.4226182617,  0.4067366431,  0.3907311285,  0.3746065934,  0.3583679495,
-    0.3420201433,  0.3255681545,  0.3090169944,  0.2923717047,  0.2756373558,  0.2588190451,  0.2419218956,
-    0.2249510543,  0.2079116908,  0.1908089954,  0.1736481777,  0.1564344650,  0.1391731010,  0.1218693434,
-    0.1045284633,  0.08715574275, 0.06975647374, 0.05233595624, 0.03489949670, 0.01745240644, 0.0};
 constexpr int kSmallestCosineDegree = 87;
 
 }  // namespace
@@ -284,8 +270,8 @@ int16_t MapTransform::CorrectLatitudeScale(int32_t sx, int32_t sy) {
 double CosineOfDegrees(double y) {
   int64_t n = Nearest(y);
   int64_t m = (n < 0 ? -n : n) % 180;
-  double value = kCosineTable[m <= 90 ? m : 180 - m];
-  return std::max(value, kCosineTable[kSmallestCosineDegree]);
+  double value = kCosDegreesTenDigits[m <= 90 ? m : 180 - m];
+  return std::max(value, kCosDegreesTenDigits[kSmallestCosineDegree]);
 }
 
 MapPoint MapTransform::ScreenToMap(int32_t sx, int32_t sy) const { return ScreenToMapD(sx, sy); }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/base/atomic_section.h"
+#include "frame/base/time_units.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/earth/geoid_height.h"
@@ -69,13 +70,14 @@ void PutTwoDigits(char* text, int32_t value) {
 
 void PutClock(char* text, int32_t seconds, bool withHours) {
   text[0] = 0;
+  const ClockSplit clock = SplitSeconds(seconds);
   if (withHours) {
-    PutTwoDigits(text, seconds / 3600);
+    PutTwoDigits(text, static_cast<int32_t>(clock.hours));
     AppendText(text, ":");
   }
-  PutTwoDigits(text, withHours ? seconds / 60 % 60 : seconds / 60);
+  PutTwoDigits(text, withHours ? clock.minutes : seconds / kSecondsPerMinute);
   AppendText(text, ":");
-  PutTwoDigits(text, seconds % 60);
+  PutTwoDigits(text, clock.seconds);
 }
 
 // "hh:mm" and the AM or PM glyph of the time fields.
@@ -128,8 +130,9 @@ void Ete(const FieldInputs& in, char* text) {
   const float ete = in.solution.ete;
   if (!in.solutionValid || ete == 0.0f || !std::isfinite(ete)) return NoTime(text);
   const int32_t s = static_cast<int32_t>(std::fmin(std::fmax(ete, 0.0f), 2e9f)) % kLargestEteSeconds;
-  const int32_t h = s / 3600;
-  const int32_t m = s / 60 - 60 * h;
+  const ClockSplit clock = SplitSeconds(s);
+  const int32_t h = static_cast<int32_t>(clock.hours);
+  const int32_t m = clock.minutes;
   if (h == 0 && m < 5) {
     std::snprintf(text, kFieldTextSize, "%03is", s);
   } else {

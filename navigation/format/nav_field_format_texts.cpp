@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/base/time_units.h"
 #include "frame/device/device_clock.h"
 #include "frame/settings/settings_store.h"
 #include "frame/language/ui_messages.h"
@@ -26,7 +27,6 @@
 namespace ostrel {
 namespace {
 
-constexpr float kSecondsPerHour = 3600.0f;
 constexpr float kLargestSpeed = 999.9f;
 constexpr double kMilsPerDegree = 17.77777777777778;
 constexpr double kFreshFixSeconds = 10.0;
@@ -136,10 +136,8 @@ void FormatAveragingField(const PositionFix& fix, char* label, char* time) {
   GetGpsTime(week, now);
   double e = double(now) - double(start);
   if (e < -kHalfWeek) e += kSecondsPerWeek;
-  const double h = std::trunc(e / 3600.0);
-  const double m = std::trunc((e - h * 3600.0) / 60.0);
-  const double s = std::trunc(e - h * 3600.0 - m * 60.0);
-  if (!(s >= 0 && s < 60 && m >= 0 && m < 60 && h >= 0 && h < kAveragingHours)) {
+  const ClockSplit clock = SplitSeconds(static_cast<int64_t>(e));  // e is whole: a difference of whole seconds
+  if (!(clock.seconds >= 0 && clock.minutes >= 0 && clock.hours >= 0 && clock.hours < kAveragingHours)) {
     return RequestAveragingRestart();
   }
   const bool corrected = fix.valid != 0 && (StatusFlags().load() & kCorrectionsInUse) == kCorrectionsInUse;
@@ -147,7 +145,7 @@ void FormatAveragingField(const PositionFix& fix, char* label, char* time) {
   if (corrected && fix.sbas != 0) message = text::kWaasAveraging;
   else if (corrected && fix.differential != 0) message = text::kDgpsAveraging;
   CopyLabel(label, GetUiMessage(message), kFieldTextSize - 1);
-  std::snprintf(time, kAveragingTimeSize, "%02d:%02d:%02d", int(h), int(m), int(s));
+  std::snprintf(time, kAveragingTimeSize, "%02d:%02d:%02d", int(clock.hours), clock.minutes, clock.seconds);
 }
 
 void FormatEpeField(char* text, int labelWidth) {

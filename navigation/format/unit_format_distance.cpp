@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/base/unit_lengths.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/digits/digit_readers.h"
 #include "geodesy/earth/magnetic_variation.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int32_t kElevationFeet = 1;
 constexpr int32_t kElevationSurveyFeet = 2;
-constexpr float kMetresPerFoot = 0.3048f;
-constexpr float kMetresPerSurveyFoot = 0.3048006f;
 constexpr float kLargestShownDistance = 9999.0f;
 constexpr int kEntryDigits = 5;
 
@@ -41,8 +40,8 @@ const char* BigUnitCode(float big) {
 float ElevationFactor(char& unitGlyph) {
   const int32_t units = ReadSetting(setting::ElevationUnits);
   unitGlyph = units == kElevationFeet || units == kElevationSurveyFeet ? glyph::kFeet : glyph::kMetres;
-  if (units == kElevationFeet) return kFeetPerMetre;
-  if (units == kElevationSurveyFeet) return kSurveyFeetPerMetre;
+  if (units == kElevationFeet) return kFeetPerMetreFloat;
+  if (units == kElevationSurveyFeet) return kSurveyFeetPerMetreFloat;
   return 1.0f;
 }
 
@@ -130,8 +129,8 @@ int ParseElevationEntry(float& elevation, const char* text) {
   float value = static_cast<float>(ParseDecimalDigits(text + 1, kEntryDigits));
   if (text[0] == '-') value = -value;
   const int32_t units = ReadSetting(setting::ElevationUnits);
-  if (units == kElevationFeet) value *= kMetresPerFoot;
-  if (units == kElevationSurveyFeet) value *= kMetresPerSurveyFoot;
+  if (units == kElevationFeet) value *= kMetresPerFootFloat;
+  if (units == kElevationSurveyFeet) value *= kMetresPerSurveyFootFloat;
   if (!kEnteredElevations.Holds(value)) return 0;
   elevation = value;
   return 1;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "frame/settings/settings_store.h"
 #include "frame/base/unit_format_number.h"
+#include "frame/base/unit_lengths.h"
+#include "frame/settings/settings_store.h"
 
 namespace ostrel {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 constexpr int32_t kFactoryDistanceUnits = 1;
 constexpr int32_t kFactorySpeedUnits = 1;
 
-constexpr float kPerNauticalMile = 1.0f / 1852.0f;
-constexpr float kPerStatuteMile = 1.0f / 1609.344f;
+constexpr float kPerNauticalMile = 1.0f / kMetresPerNauticalMileFloat;
+constexpr float kPerStatuteMile = 1.0f / kMetresPerStatuteMileFloat;
 constexpr float kPerKilometre = 0.001f;
 constexpr float kYardsPerMetre = 1.0936133f;
 // Half a nautical mile and a tenth of a mile or kilometre.
@@ -23,10 +24,10 @@ constexpr float kTenth = 0.1f;
 
 const DistanceUnitRow DistanceUnitTable[kDistanceUnitRows] = {
     {kPerNauticalMile, kYardThreshold, kYardsPerMetre, {glyph::kNauticalMiles, 0}, {glyph::kYards, 0}},
-    {kPerStatuteMile, kTenth, kFeetPerMetre, {glyph::kMiles, 0}, {glyph::kFeet, 0}},
+    {kPerStatuteMile, kTenth, kFeetPerMetreFloat, {glyph::kMiles, 0}, {glyph::kFeet, 0}},
     {kPerKilometre, kTenth, 1.0f, {glyph::kKilometres, 0}, {glyph::kMetres, 0}},
     {kPerStatuteMile, kYardThreshold, kYardsPerMetre, {glyph::kMiles, 0}, {glyph::kYards, 0}},
-    {kPerStatuteMile, kTenth, kSurveyFeetPerMetre, {glyph::kMiles, 0}, {glyph::kFeet, 0}},
+    {kPerStatuteMile, kTenth, kSurveyFeetPerMetreFloat, {glyph::kMiles, 0}, {glyph::kFeet, 0}},
 };
 
 const SpeedUnitRow SpeedUnitTable[kSpeedUnitRows] = {

@@ -11,11 +11,6 @@ namespace ostrel {
 // Every field text fits in this many bytes, terminator included.
 constexpr int kFieldTextSize = 20;
 
-// Feet per metre: the international foot (0.3048 m) and the US survey foot
-// (1200/3937 m).
-constexpr float kFeetPerMetre = 3.2808399f;
-constexpr float kSurveyFeetPerMetre = 3937.0f / 1200.0f;
-
 namespace glyph {
 constexpr char kMiles = 1;
 constexpr char kNauticalMiles = 2;

@@ -7,6 +7,7 @@
 #include "frame/device/alarms.h"
 #include "navigation/guidance/arrival_alarm.h"
 #include "frame/base/critical_section.h"
+#include "frame/base/unit_lengths.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/guidance/backtrack.h"
 #include "navigation/track/fix_pipeline.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr float kSlowestSpeed = 0.1028888888888889f;  // 0.2 knot
 constexpr float kShortestEtaDistance = 20.0f;
-constexpr float kNearLegDistance = 18520.0f;
+constexpr float kNearLegDistance = static_cast<float>(10 * kMetresPerNauticalMile);
 
 // The target and the leg being followed, gathered under the lock.
 struct Guidance {

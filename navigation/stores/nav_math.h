@@ -10,9 +10,6 @@
 
 namespace ostrel {
 
-// The sphere of the navigation maths is the program's mean earth sphere.
-constexpr double kNavEarthRadius = kEarthMeanRadius;  // metres
-
 // Back bearing (at the second point toward the first), distance (metres) and
 // initial bearing (at the first point toward the second), in that order.
 void GreatCircle(double lat1, double lon1, double lat2, double lon2, float& backBearing, float& distance,

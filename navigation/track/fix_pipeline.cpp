@@ -6,6 +6,7 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
+#include "frame/base/unit_lengths.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "frame/base/status_flags.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr double kLongestSmoothedStep = 10.0;  // seconds
 constexpr int16_t kSmoothingRamp = 6;
 constexpr float kSteadyWeight = 1.0f / 3.0f;
-constexpr double kLongestOdometerStep = 1609.344;  // metres
+constexpr double kLongestOdometerStep = kMetresPerStatuteMile;
 constexpr double kNoFixYet = -1.0;
 constexpr uint32_t kFixModeTwoDimensional = 2;
 

@@ -6,6 +6,7 @@
 
 #include "frame/base/atomic_section.h"
 #include "frame/base/critical_section.h"
+#include "frame/base/unit_lengths.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/word_xor_checksum.h"
 #include "geodesy/earth/quick_distance.h"
@@ -60,7 +61,9 @@ float TrackPointThreshold(int32_t mode, int32_t units) {
   if (mode == 1) return 30.0f;
   if (mode == 2) return 10.0f;
   if (mode < 3 || mode > 9) return 0.0f;
-  const float longUnit = units == 0 ? 1852.0f : (units == 1 || units == 3 || units == 4) ? 1609.344f : 1000.0f;
+  const float longUnit = units == 0                                  ? kMetresPerNauticalMileFloat
+                          : (units == 1 || units == 3 || units == 4) ? kMetresPerStatuteMileFloat
+                                                                     : 1000.0f;
   return longUnit * kTrackModeShares[mode - 3];
 }
 

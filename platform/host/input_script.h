@@ -31,6 +31,7 @@
 // The whole script is checked before it runs: an unknown command, a missing
 // or extra argument or a value out of range is an error naming the line.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -58,7 +59,7 @@ struct ScriptCommand {
   int line = 0;      // 1-based source line
 };
 
-constexpr uint32_t kMaxWaitMs = 24u * 3600u * 1000u;
+constexpr uint32_t kMaxWaitMs = std::chrono::milliseconds(std::chrono::days(1)).count();  // a day
 constexpr size_t kMaxScriptBytes = 1 << 20;
 constexpr size_t kMaxShotNameLength = 64;
 constexpr size_t kMaxConditionTextLength = 80;

@@ -60,9 +60,9 @@ void Fields(int64_t unixMs, bool local, CalendarTime& out) {
 }
 
 int64_t UtcMsOf(const CalendarTime& t) {
-  int64_t days = std::chrono::sys_days(DateOf(t)).time_since_epoch().count();
-  int64_t seconds = days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
-  return seconds * kMsPerSecond + t.milliseconds;
+  using namespace std::chrono;
+  const sys_seconds moment = sys_days(DateOf(t)) + hours(t.hour) + minutes(t.minute) + seconds(t.second);
+  return moment.time_since_epoch().count() * kMsPerSecond + t.milliseconds;
 }
 
 // Local fields to a moment through the host's time zone; nothing when the

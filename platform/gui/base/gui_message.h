@@ -50,6 +50,11 @@ inline bool IsKeyPressed(const GuiMessage& message, int key) {
   return message.type == kMsgKeyDown && message.parameter == key && !IsTypedCharacter(message);
 }
 
+// The message is the signal of the child with the id (clicked by default).
+inline bool IsSignalOf(const GuiMessage& message, uint16_t id, int signal = kSignalClicked) {
+  return message.type == SignalType(id, signal);
+}
+
 // Anything that can receive kit messages: every widget, and owner objects to
 // which a screen forwards its input.
 class MessageHandler {

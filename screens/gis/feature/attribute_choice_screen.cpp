@@ -37,7 +37,7 @@ AttributeChoiceScreen::AttributeChoiceScreen(const MenuAttributeDefinition& defi
 }
 
 int AttributeChoiceScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kListId, gui::kSignalSelect)) {
     selected_ = int16_t(message.parameter - 1);
     return 0;
   }

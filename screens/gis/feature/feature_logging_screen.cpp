@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "frame/base/time_units.h"
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
@@ -213,7 +214,9 @@ void FeatureLoggingScreen::UpdateMeasurements() {
     } else if (type->IsGrid() || type->geometryKind == kFeaturePoint) {
       if (ShowsOpenFeature() && IsAnyFeatureLogging()) {
         const int32_t s = GetOpenFeatureOccupationSeconds();
-        FormatText(line2_, GetUiMessage(text::kTimeOnPointFormat), {s / 3600, (s / 60) % 60, s % 60});
+        const ClockSplit clock = SplitSeconds(s);
+        FormatText(line2_, GetUiMessage(text::kTimeOnPointFormat),
+                   {static_cast<int32_t>(clock.hours), clock.minutes, clock.seconds});
       }
     } else if (type->geometryKind == kFeatureArea && part->Kind() == kGeometryArea) {
       const auto* area = static_cast<const AreaGeometryRecord*>(part);

@@ -124,11 +124,11 @@ void FeatureOffsetScreen::Store() {
 }
 
 int FeatureOffsetScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kSideId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kSideId, gui::kSignalSelect)) {
     side_ = uint16_t(message.parameter);
     return 0;
   }
-  if (message.type == gui::SignalType(kOkId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kOkId)) {
     Store();
     Destroy();
     return 0;

@@ -64,10 +64,7 @@ class FixBoxes {
   char pdopText_[kFixBoxTextSize] = {};
 };
 
-// The message is the signal of the child with the id (clicked by default).
-inline bool IsSignalOf(const gui::GuiMessage& message, uint16_t id, int signal = gui::kSignalClicked) {
-  return message.type == gui::SignalType(id, signal);
-}
+using gui::IsSignalOf;
 
 // What the feature lists (feature logging, new feature) do alike once the
 // screen has taken its own keys: any other key ends here (a typed

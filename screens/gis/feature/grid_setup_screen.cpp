@@ -151,7 +151,7 @@ void GridSetupScreen::Accept() {
 }
 
 int GridSetupScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kOkId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kOkId)) {
     Accept();
     return 0;
   }

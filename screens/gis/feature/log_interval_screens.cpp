@@ -77,7 +77,7 @@ LogIntervalTypeScreen::LogIntervalTypeScreen()
 }
 
 int LogIntervalTypeScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kListId, gui::kSignalSelect)) {
     selected_ = message.parameter;
     return 0;
   }
@@ -138,7 +138,7 @@ void LogIntervalMenuScreen::Choose() {
 }
 
 int LogIntervalMenuScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kListId, gui::kSignalSelect)) {
     selected_ = message.parameter;
     return 0;
   }

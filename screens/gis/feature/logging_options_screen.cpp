@@ -138,7 +138,7 @@ void LoggingOptionsScreen::Carry(uint16_t row) {
 }
 
 int LoggingOptionsScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(kListId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kListId, gui::kSignalSelect)) {
     selected_ = uint16_t(message.parameter);
     return 0;
   }

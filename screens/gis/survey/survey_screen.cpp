@@ -7,6 +7,7 @@
 
 #include "comm/receiver/setup/receiver_commander.h"
 #include "comm/receiver/state/receiver_decode_state.h"
+#include "frame/base/time_units.h"
 #include "frame/device/alarms.h"
 #include "frame/device/device_clock.h"
 #include "frame/language/ui_messages.h"
@@ -45,7 +46,7 @@ constexpr uint16_t kButtonStyle = gui::kStyleEnabled;
 constexpr double kLeastGpsSeconds = 1.0;
 // The largest time the timer shows: hours that keep the text within its
 // buffer.
-constexpr double kLongestTimerSeconds = 999999.0 * 3600.0;
+constexpr double kLongestTimerSeconds = 999999.0 * kSecondsPerHour;
 
 double SystemSecondsNow() {
   int16_t week = 0;
@@ -68,10 +69,8 @@ void SetSetting(const char* siteId) { WriteSettingText(setting::SurveySiteId, si
 void FormatSurveyTimer(double seconds, char (&text)[20]) {
   if (!(seconds > 0.0)) seconds = 0.0;
   if (seconds > kLongestTimerSeconds) seconds = kLongestTimerSeconds;
-  const int hours = static_cast<int>(seconds / 3600.0);
-  const int minutes = static_cast<int>(seconds / 60.0 - hours * 60.0);
-  const int secs = static_cast<int>(seconds - minutes * 60.0 - hours * 3600.0);
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", hours, minutes, secs);
+  const ClockSplit clock = SplitSeconds(static_cast<int64_t>(seconds));
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(clock.hours), clock.minutes, clock.seconds);
 }
 
 double SecondsOfWeekSince(double start, double now) {
@@ -361,7 +360,7 @@ void SurveyScreen::CloseSurvey() {
 
 int SurveyScreen::Message(const gui::GuiMessage& message) {
   SurveyState& state = Survey();
-  if (message.type == gui::SignalType(kLeftButtonId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kLeftButtonId)) {
     if (IsOccupationActive()) {
       EndOccupation(true);
       if (left_) {
@@ -374,7 +373,7 @@ int SurveyScreen::Message(const gui::GuiMessage& message) {
     }
     return 0;
   }
-  if (message.type == gui::SignalType(kRightButtonId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kRightButtonId)) {
     const bool untimed = SurveyModeNow() != kSurveyStopAndGo && SurveyInitModeNow() == kSurveyInitNone;
     if (untimed || !IsOccupationActive()) {
       CloseSurvey();

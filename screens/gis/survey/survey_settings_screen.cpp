@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/base/critical_section.h"
+#include "frame/base/unit_lengths.h"
 #include "frame/language/message_format.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
@@ -60,10 +61,6 @@ constexpr uint16_t kHeightTypeValues[] = {1, 2};
 constexpr uint16_t kUnitValues[] = {3, 2, 1};
 constexpr uint16_t kIntervalValues[] = {1, 2, 5, 10, 15, 20, 30};
 
-constexpr double kIntFeetPerMetre = 3.280839895013123;
-constexpr double kUsFeetPerMetre = 3.2808333333333337;
-constexpr double kMetresPerIntFoot = 0.3048;
-constexpr double kMetresPerUsFoot = 0.3048006096012192;
 constexpr double kHighestAntenna = 99.999;
 
 constexpr uint16_t kIconControlPoint = 105;
@@ -119,7 +116,7 @@ bool DestinationWaypoint(std::string& name, std::string& message) {
 void CopySiteId(char (&to)[16], const char* from) { CopyCut(to, sizeof to, from, kSiteIdChars); }
 
 double AntennaFactor(int unit) {
-  return unit == kAntennaUnitIntFeet ? kIntFeetPerMetre : unit == kAntennaUnitUsFeet ? kUsFeetPerMetre : 1.0;
+  return unit == kAntennaUnitIntFeet ? kFeetPerMetre : unit == kAntennaUnitUsFeet ? kSurveyFeetPerMetre : 1.0;
 }
 
 }  // namespace
@@ -638,8 +635,8 @@ void SurveySettingsScreen::Confirm() {
   WriteSetting(setting::AntennaHeightUnit, static_cast<int16_t>(unit_));
   double entered = std::strtod(antennaEntry_->Text(), nullptr);
   if (!std::isfinite(entered) || entered < 0.0) entered = 0.0;
-  const double metres = unit_ == kAntennaUnitIntFeet  ? entered * kMetresPerIntFoot
-                        : unit_ == kAntennaUnitUsFeet ? entered * kMetresPerUsFoot
+  const double metres = unit_ == kAntennaUnitIntFeet  ? entered * kMetresPerFoot
+                        : unit_ == kAntennaUnitUsFeet ? entered * kMetresPerSurveyFoot
                                                       : entered;
   WriteSetting(setting::AntennaHeight, metres);
   WriteSetting(setting::SurveyRecordInterval, static_cast<uint8_t>(chosenInterval_));
@@ -660,11 +657,11 @@ int SurveySettingsScreen::Message(const gui::GuiMessage& message) {
     Leave();
     return 0;
   }
-  if (message.type == gui::SignalType(kOkId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kOkId)) {
     Confirm();
     return 0;
   }
-  if (message.type == gui::SignalType(kChooserButtonId, gui::kSignalClicked)) {
+  if (gui::IsSignalOf(message, kChooserButtonId)) {
     if (initMode_ != kSurveyInitKnown) {
       OpenEntry(kPendingChosen,
                 new SiteDescriptionChooser(std::span<char>(description_, kDescriptionChars + 1)), nullptr);
@@ -673,24 +670,24 @@ int SurveySettingsScreen::Message(const gui::GuiMessage& message) {
   }
   // A chooser's choice comes from the chooser itself; the select signals
   // of its open list (the same id) that arrive late are not choices.
-  if (message.type == gui::SignalType(kSurveyModeId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kSurveyModeId, gui::kSignalSelect)) {
     if (message.source == modeChooser_) ChooseMode(message.parameter);
     return 0;
   }
-  if (message.type == gui::SignalType(kInitModeId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kInitModeId, gui::kSignalSelect)) {
     if (message.source == initChooser_) ChooseInitMode(message.parameter);
     return 0;
   }
-  if (message.type == gui::SignalType(kHeightTypeId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kHeightTypeId, gui::kSignalSelect)) {
     if (message.source == heightType_) chosenHeightType_ = message.parameter;
     return 0;
   }
-  if (message.type == gui::SignalType(kUnitsId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kUnitsId, gui::kSignalSelect)) {
     if (message.source == units_) unit_ = message.parameter;
     return 0;
   }
-  if (message.type == gui::SignalType(kIntervalId, gui::kSignalSelect) && message.source != interval_) return 0;
-  if (message.type == gui::SignalType(kIntervalId, gui::kSignalSelect)) {
+  if (gui::IsSignalOf(message, kIntervalId, gui::kSignalSelect) && message.source != interval_) return 0;
+  if (gui::IsSignalOf(message, kIntervalId, gui::kSignalSelect)) {
     chosenInterval_ = message.parameter;
     if (timeOnSite_ && std::atoi(timeOnSite_->Text()) < chosenInterval_) {
       std::snprintf(timeOnSiteText_, sizeof timeOnSiteText_, "%4d", chosenInterval_);

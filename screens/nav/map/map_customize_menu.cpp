@@ -37,8 +37,8 @@ MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(
   SetCloseOnFocusLoss(1);
   extra_ = ReadSetting(setting::MapPageExtra);
   const bool profiles = OffersProfiles();
-  if (!profiles && (extra_ == 2 || extra_ == 3)) {
-    extra_ = 0;
+  if (!profiles && (extra_ == kMapExtraHorizProfile || extra_ == kMapExtraTerrain)) {
+    extra_ = kMapExtraTwoFields;
     WriteSetting(setting::MapPageExtra, extra_);
   }
   list_ = new gui::GuiVerticalList(client_, kListId, kPickListStyle);
@@ -49,7 +49,7 @@ MapCustomizeMenu::MapCustomizeMenu() : TitledListScreen(kMenuRect, GetUiMessage(
     return item;
   };
   gui::GuiWidget* rows[4] = {};
-  rows[0] = row(extra_ != 0 ? text::kTwoDataFields : text::kCustomizeFields, kRowFields);
+  rows[0] = row(extra_ != kMapExtraTwoFields ? text::kTwoDataFields : text::kCustomizeFields, kRowFields);
   rows[1] = row(text::kStreetInfo, kRowStreet);
   if (profiles) {
     rows[2] = row(text::kHorizProfile, kRowProfile);
@@ -80,15 +80,15 @@ void MapCustomizeMenu::Choose() {
   std::optional<TextId> note;
   switch (row) {
     case kRowFields:
-      value = 0;
+      value = kMapExtraTwoFields;
       break;
     case kRowStreet:
-      value = 1;
+      value = kMapExtraStreetInfo;
       break;
     case kRowProfile:
     case kRowTerrain:
       if (HasTopoLayer() != 0) {
-        value = row == kRowProfile ? 2 : 3;
+        value = row == kRowProfile ? kMapExtraHorizProfile : kMapExtraTerrain;
         if (ReadSetting(setting::MapOrientation) != kOrientationTrackUp) {
           WriteSetting(setting::MapOrientation, kOrientationTrackUp);
           RequestMapRefresh(kMapRefreshFull);
@@ -96,7 +96,7 @@ void MapCustomizeMenu::Choose() {
           note = text::kOrientationTrackUp;
         }
       } else {
-        value = 0;
+        value = kMapExtraTwoFields;
         if (IsRouteProfileRegion()) note = text::kTopoRequired;
       }
       break;
@@ -107,13 +107,13 @@ void MapCustomizeMenu::Choose() {
   // Written before the menu closes: the page rebuilds its strip as soon as
   // it has the focus again.
   WriteSetting(setting::MapPageExtra, value);
-  if ((before == 2 || before == 3) && value != before) {
+  if ((before == kMapExtraHorizProfile || before == kMapExtraTerrain) && value != before) {
     RequestMapRefresh(kMapRefreshFull);
     RequestMapRefresh(kMapRefreshWaypoints);
   }
   Destroy();
   // The strip already shows the two fields: their customize mode starts.
-  if (row == kRowFields && before == 0) SendToTopWindow(kMsgCustomizeFields);
+  if (row == kRowFields && before == kMapExtraTwoFields) SendToTopWindow(kMsgCustomizeFields);
   if (note) ShowMessageBox(GetUiMessage(*note), GetUiMessage(text::kInfo), nullptr, kNoteTimeout);
 }
 

@@ -58,10 +58,6 @@ constexpr int16_t kPositionViewKey = 1;
 // the view it shows, the cursor's place included.
 constexpr int16_t kRefreshOnlyKey = 27;
 
-constexpr int32_t kExtraTwoFields = 0;
-constexpr int32_t kExtraStreetInfo = 1;
-constexpr int32_t kExtraProfile = 2;
-constexpr int32_t kExtraTerrain = 3;
 
 bool StripSettingOn() { return ReadSetting(setting::MapDataStripShown) == 1; }
 
@@ -94,9 +90,7 @@ void MapPage::TellProfilePossible() const {
 }
 
 bool MapPage::ProfileAllowed(int32_t extra) {
-  const int32_t orientation = ReadSetting(setting::MapOrientation);
-  return (orientation == kOrientationTrackUp || orientation == kOrientationTrack2) && IsMapSetLoaded() &&
-         IsTopoLayerShown() != 0 && ProfileFindsData(extra);
+  return IsMapSetLoaded() && ProfileShowsData(extra, ReadSetting(setting::MapOrientation));
 }
 
 void MapPage::ConfigurePanelLayer(bool topographic) const {
@@ -145,13 +139,13 @@ void MapPage::RebuildStrip() {
   } else {
     if (panelKind_ == Strip::kCursorInfo) {
       DestroyPanel();
-      extra_ = kExtraTwoFields;
+      extra_ = kMapExtraTwoFields;
     }
     if (MapPageStripShown() != 0) {
-      if ((extra_ == kExtraProfile || extra_ == kExtraTerrain) && ProfileAllowed(extra_)) {
-        EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
+      if ((extra_ == kMapExtraHorizProfile || extra_ == kMapExtraTerrain) && ProfileAllowed(extra_)) {
+        EnsurePanel(extra_ == kMapExtraHorizProfile ? Strip::kProfile : Strip::kTerrain);
         ConfigurePanelLayer(true);
-      } else if (extra_ == kExtraStreetInfo) {
+      } else if (extra_ == kMapExtraStreetInfo) {
         EnsurePanel(Strip::kStreetInfo);
         ConfigurePanelLayer(false);
       } else {
@@ -168,10 +162,10 @@ void MapPage::RebuildStrip() {
 
 bool MapPage::FollowProfileData() {
   if (MapPageStripShown() == 0 || !IsLastRenderComplete() || MapPageCursorMode() != 0) return false;
-  if (extra_ != kExtraProfile && extra_ != kExtraTerrain) return false;
+  if (extra_ != kMapExtraHorizProfile && extra_ != kMapExtraTerrain) return false;
   const Strip before = panelKind_;
   if (ProfileAllowed(extra_)) {
-    EnsurePanel(extra_ == kExtraProfile ? Strip::kProfile : Strip::kTerrain);
+    EnsurePanel(extra_ == kMapExtraHorizProfile ? Strip::kProfile : Strip::kTerrain);
     ConfigurePanelLayer(true);
   } else {
     EnsurePanel(Strip::kTwoFields);
@@ -182,9 +176,9 @@ bool MapPage::FollowProfileData() {
 
 void MapPage::UpdateStrip() {
   if (MapPageStripShown() == 0 || !IsLastRenderComplete() || MapPageCursorMode() != 0) return;
-  if (extra_ == kExtraProfile || extra_ == kExtraTerrain) {
+  if (extra_ == kMapExtraHorizProfile || extra_ == kMapExtraTerrain) {
     FollowProfileData();
-  } else if (extra_ == kExtraStreetInfo) {
+  } else if (extra_ == kMapExtraStreetInfo) {
     EnsurePanel(GetMapCursorInfoLines().count <= 0 ? Strip::kTwoFields : Strip::kStreetInfo);
     ConfigurePanelLayer(false);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/base/critical_section.h"
+#include "frame/base/unit_lengths.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/geodesy_constants.h"
@@ -33,8 +34,6 @@
 namespace ostrel {
 namespace {
 
-constexpr double kSurveyFeetPerMetre = 3.2808333;
-constexpr double kMetresPerSurveyFoot = 0.3048006096;
 constexpr float kStepPixels = 5.0f;
 constexpr int kFixAgeStale = 31;
 
@@ -80,8 +79,8 @@ void ProfileStatistics::Add(float elevation) {
 
 float ProfileUnitLength() {
   const int32_t units = ReadSetting(setting::DistanceUnits);
-  if (units == 0) return 1852.0f;
-  if (units == 1 || units == 3) return 1609.344f;
+  if (units == 0) return kMetresPerNauticalMileFloat;
+  if (units == 1 || units == 3) return kMetresPerStatuteMileFloat;
   return 1000.0f;
 }
 
@@ -469,9 +468,9 @@ void ElevationProfile::TakeStatistics() {
 void ElevationProfile::SetVerticalAxis(int minimum, int maximum) {
   double top = (maximum / 20 + 1) * 20, bottom = (minimum / 20) * 20;
   if (!AreElevationsMetric()) {
-    const int t = int(top * kSurveyFeetPerMetre), b = int(bottom * kSurveyFeetPerMetre);
-    top = (t / 100 + 1) * 100 * kMetresPerSurveyFoot;
-    bottom = (b / 100) * 100 * kMetresPerSurveyFoot;
+    const int t = int(top * kProfileSurveyFeetPerMetre), b = int(bottom * kProfileSurveyFeetPerMetre);
+    top = (t / 100 + 1) * 100 * kProfileMetresPerSurveyFoot;
+    bottom = (b / 100) * 100 * kProfileMetresPerSurveyFoot;
   }
   axisTop_ = float(top);
   axisBottom_ = float(bottom);

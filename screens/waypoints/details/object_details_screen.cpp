@@ -624,7 +624,7 @@ void ObjectDetailsScreen::GotoObject() {
   // The question's key 5 is not to close the screen as well.
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) {
     gui::GuiMessage next;
-    if (queue->Take(next) && !(next.type == gui::kMsgKeyDown && next.parameter == gui::kKeyPage))
+    if (queue->Take(next) && !gui::IsKeyPressed(next, gui::kKeyPage))
       queue->PushFront(next);
   }
   Invalidate();

@@ -130,7 +130,7 @@ int FindSourceListScreen::Message(const gui::GuiMessage& message) {
       }
     }
   }
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     OpenSelected();
     return 0;
   }

@@ -125,7 +125,7 @@ void GroupCategoryScreen::OpenSelected() {
 }
 
 int GroupCategoryScreen::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     OpenSelected();
     return 0;
   }
@@ -172,7 +172,7 @@ int SubcategoryScreen::Message(const gui::GuiMessage& message) {
     chosen_ = message.parameter == kAllSubcategoriesRow ? 255 : uint8_t(message.parameter - kAllSubcategoriesRow - 1);
     return FindByListScreen::Message(message);
   }
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     OpenSearch();
     return 0;
   }

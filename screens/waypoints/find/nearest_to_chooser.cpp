@@ -58,12 +58,12 @@ int NearestToChooser::Message(const gui::GuiMessage& message) {
     chosen_ = int16_t(message.parameter - 2);
     return 0;
   }
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     const int16_t kind = chosen_;
     Destroy();
     return DeliverToTopWindow(gui::GuiMessage(kMsgNearestToChosen, kind));
   }
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEsc) {
+  if (gui::IsKeyPressed(message, gui::kKeyEsc)) {
     const gui::GuiMessage key = message;
     Destroy();
     gui::GuiMessage passed(key.type, key.parameter);

@@ -75,7 +75,7 @@ int SelectRegionScreen::Message(const gui::GuiMessage& message) {
     selectedGroup_ = uint8_t(message.parameter - kFirstRowId);
     return 0;
   }
-  if (message.type == gui::kMsgKeyDown && message.parameter == gui::kKeyEnter) {
+  if (gui::IsKeyPressed(message, gui::kKeyEnter)) {
     OpenStreetSearch();
     return 0;
   }

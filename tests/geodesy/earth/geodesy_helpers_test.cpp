@@ -26,6 +26,29 @@ TEST(DegreeTablesTest, TablesHoldWholeDegreeSines) {
   EXPECT_EQ(SineQ16Table(89), 65526);
 }
 
+// The ten-digit tables are the fourteen-digit cosines rounded: each entry
+// is the decimal of ten significant digits nearest the cosine.
+TEST(DegreeTablesTest, TenDigitTablesAreTheCosinesRounded) {
+  for (int n = 0; n <= 90; ++n) {
+    const double c = std::cos(Rad(n));
+    EXPECT_NEAR(kCosDegrees[size_t(n)], c, 1e-14) << n;
+    const double digit = n == 90 ? 0.0 : std::pow(10.0, std::floor(std::log10(c)) - 9);
+    const double digitSquared = n == 90 ? 0.0 : std::pow(10.0, std::floor(std::log10(c * c)) - 9);
+    EXPECT_NEAR(kCosDegreesTenDigits[size_t(n)], c, digit * 0.5 + 1e-15) << n;
+    EXPECT_NEAR(kCosSquaredDegreesTenDigits[size_t(n)], c * c, digitSquared * 0.5 + 1e-15) << n;
+  }
+  struct Case {
+    double value;
+    double written;
+  };
+  const Case cases[] = {
+      {kCosDegreesTenDigits[45], 0.7071067812},   {kCosDegreesTenDigits[87], 0.05233595624},
+      {kCosDegreesTenDigits[1], 0.9998476952},    {kCosSquaredDegreesTenDigits[0], 1.0},
+      {kCosSquaredDegreesTenDigits[60], 0.25},    {kCosDegreesTenDigits[90], 0.0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.value, c.written);
+}
+
 TEST(DegreeTablesTest, SinCosByDegreeTableRoundsAndFolds) {
   double s, c;
   SinCosByDegreeTable(Rad(-30), s, c);

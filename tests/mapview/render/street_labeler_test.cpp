@@ -14,7 +14,9 @@
 #include <utility>
 
 #include "mapview/canvas/map_text.h"
+#include "mapview/render/render_map_layers.h"
 #include "mapview/render/street_labeler.h"
+#include "mapview/view/map_label_state.h"
 #include "tests/mapview/label_fixture.h"
 
 namespace ostrel {
@@ -171,17 +173,20 @@ TEST_F(LabelTest, OfTwoConflictingPlacementsTheOneTheScreenShowsBetterStays) {
 // on the screen. Taken in the order given, the off-screen one would be
 // accepted first and Elmwood would then lose the crossing to a street with
 // none yet; tried first, the crossing is a full tie, which the first name
-// takes in every frame.
+// takes in every frame. The shown part holds whether the frame's rectangle
+// is set before it or after.
 TEST_F(LabelTest, ANamesPlacementsTheScreenShowsWholeAreTriedFirst) {
   StreetLabeler& streets = GetStreetLabeler();
   const ImageRect screen{100, 100, 299, 299};
   const int32_t elm = MeasureTextWidth("Elmwood", 7), oak = MeasureTextWidth("Oakfield", 8);
   const int32_t ch = streets.CharHeight();
   std::string onScreen;
-  for (int frame = 0; frame < 2; ++frame) {
+  for (int frame = 0; frame < 4; ++frame) {
     FillSurface(kWhite);
     streets.Reset();
+    if (frame < 2) streets.SetRect(kMapImageRect);
     streets.SetShownRect(screen);
+    if (frame >= 2) streets.SetRect(kMapImageRect);
     ASSERT_EQ(streets.AddSegment({20, 350}, {20 + elm, 350}, "Elmwood"), 1);
     ASSERT_EQ(streets.AddSegment({150, 200}, {150 + elm, 200}, "Elmwood"), 1);
     const int32_t x = 150 + elm / 2;
@@ -196,7 +201,7 @@ TEST_F(LabelTest, ANamesPlacementsTheScreenShowsWholeAreTriedFirst) {
     EXPECT_NE(elmShown, oakShown) << "frame " << frame;
     onScreen += elmShown ? "Elmwood " : (oakShown ? "Oakfield " : "none ");
   }
-  EXPECT_EQ(onScreen, "Elmwood Elmwood ");
+  EXPECT_EQ(onScreen, "Elmwood Elmwood Elmwood Elmwood ");
 }
 
 TEST_F(LabelTest, SegmentConflictsByCrossingOverlapAndProximity) {
@@ -369,6 +374,20 @@ TEST_F(LabelTest, StreetDrawingStopsOnTheStopFlag) {
   streets.Draw({});
   EXPECT_GT(Black(0, 80, 383, 120), 5);
   EXPECT_EQ(Black(0, 250, 383, 383), 0);
+}
+
+// Each label frame says which part the screen shows: a frame without one
+// prefers nothing, whatever an earlier frame showed.
+TEST_F(LabelTest, EachLabelFrameSetsItsShownPart) {
+  const bool wereEnabled = AreLabelsEnabled();
+  SetLabelsEnabled(1);
+  const ImageRect screen{100, 100, 299, 299};
+  BeginLabelFrame(kMapImageRect, screen);
+  EXPECT_TRUE(GetStreetLabeler().ShownRect() == screen);
+  BeginLabelFrame(kMapImageRect);
+  EXPECT_TRUE(GetStreetLabeler().ShownRect() == StreetLabeler::kShownEverywhere);
+  EXPECT_TRUE(GetStreetLabeler().Rect() == kMapImageRect);
+  SetLabelsEnabled(wereEnabled ? 1 : 0);
 }
 
 }  // namespace

@@ -111,6 +111,19 @@ TEST_F(SelectRegionTest, RowsFromTheLastGroupDownAndTheRegionRules) {
   EXPECT_EQ(TopAs<SelectRegionScreen>(), screen);
 }
 
+// A typed character of ENTER's number is no ENTER: the region's address
+// search does not open.
+TEST_F(SelectRegionTest, ATypedCharacterOfEntersNumberOpensNothing) {
+  SelectRegionScreen* screen = Open();
+  PushKey(gui::kKeyDown);
+  RunLoop();
+  ASSERT_EQ(screen->SelectedGroup(), 2);
+  PushKey(gui::kKeyEnter, gui::kKeyCharacterMark);
+  RunLoop();
+  EXPECT_EQ(TopAs<SelectRegionScreen>(), screen);
+  EXPECT_EQ(StreetScreen(), nullptr);
+}
+
 TEST_F(SelectRegionTest, AnAnsweredWaypointGoesToTheScreenBeneath) {
   Open();
   gui::GuiMessage answer(kMsgWaypointChosen, 0, nullptr);
