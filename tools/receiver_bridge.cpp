@@ -20,10 +20,8 @@
 // there, that closes the connection or restarts is said on standard error
 // and tried again every second; meanwhile the receiver sends nothing.
 #include <gps.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +37,7 @@
 #include "desktop/gnss/receiver_line.h"
 #include "desktop/gnss/receiver_port_mapping.h"
 #include "frame/time/utc_time.h"
+#include "tests/support/local_port.h"
 
 extern char** environ;
 
@@ -83,21 +82,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
   }
   return (argc % 2) == 1 && o.baudCode >= 0;
-}
-
-// A local TCP port nobody listens on now.
-std::string FreeLocalPort() {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  std::string port;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = std::to_string(ntohs(address.sin_port));
-  if (s >= 0) close(s);
-  return port;
 }
 
 // A gpsd of the bridge's own on a device, ended with the bridge.
@@ -252,7 +236,7 @@ int main(int argc, char** argv) {
   PrivateGpsd privateGpsd;
   if (!options.device.empty()) {
     options.host = "127.0.0.1";
-    options.port = FreeLocalPort();
+    options.port = ostrel::testing::FreeLocalPort();
     if (options.port.empty() || !privateGpsd.Start(options.device, options.port)) {
       std::fprintf(stderr, "%s: cannot start gpsd on %s\n", kTool, options.device.c_str());
       return 1;

@@ -14,9 +14,7 @@
 //   closed the connection, and that it reads it again, and it ends in order
 //   on SIGTERM (it never crashed).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -30,6 +28,7 @@
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
+#include "tests/support/local_port.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
@@ -147,20 +146,6 @@ std::string SecondLog(double lat, double lon) {
   return log;
 }
 
-std::string FreeLocalPort() {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  std::string port;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = std::to_string(ntohs(address.sin_port));
-  if (s >= 0) close(s);
-  return port;
-}
-
 // gpsfake with its gpsd in a process group of their own, ended together.
 class FakeGpsd {
  public:
@@ -212,7 +197,7 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   std::ofstream(first) << FirstLog(lat, lon);
   const double secondLat = -33.8688, secondLon = 151.2093;
   std::ofstream(second) << SecondLog(secondLat, secondLon);
-  const std::string port = FreeLocalPort();
+  const std::string port = testing::FreeLocalPort();
   ASSERT_FALSE(port.empty());
   const std::filesystem::path said = root_.Path() / "bridge.txt";
 
