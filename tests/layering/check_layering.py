@@ -345,11 +345,13 @@ def walk_code(root, top_folders):
 
 
 def subfolders_of(layout, files):
-    """{folder: {units}} for every program folder with subfolders."""
+    """{folder: {units}} for every program folder with subfolders, and every
+    other top-level folder that docs/layout.md gives a subfolder table (the
+    desktop tools' code)."""
     units = defaultdict(set)
     for path in files:
         top = path.split("/")[0]
-        if not layout.is_folder(top):
+        if not layout.is_folder(top) and top not in layout.subtables:
             continue
         parts = path.split("/")
         for depth in range(1, len(parts)):
