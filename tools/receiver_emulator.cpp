@@ -104,7 +104,8 @@
 #include "mapview/view/map_set.h"
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
-#include "platform/win/registry.h"
+#include "desktop/gnss/receiver_line.h"
+#include "desktop/gnss/receiver_port_mapping.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/receiver_frames.h"
 #include "tests/support/receiver_frames_data.h"
@@ -113,9 +114,10 @@ namespace {
 
 namespace rf = ostrel::testing::receiver_frames;
 using Clock = std::chrono::steady_clock;
+using ostrel::desktop::CatchEndSignals;
+using ostrel::desktop::Ending;
+using ostrel::desktop::ReceiverLine;
 
-constexpr uint32_t kBaudTable[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-constexpr speed_t kSpeeds[] = {B300, B600, B1200, B2400, B4800, B9600, B19200, B38400, B57600, B115200};
 // Ephemerides and ionosphere data go out on the first enabled epoch and then
 // at this period, as a receiver repeats them.
 constexpr int kSlowDataPeriod = 30;
@@ -129,7 +131,6 @@ const rf::SatelliteInView kSbasSatellites[] = {{33, 30, 200, 40}, {35, 25, 120, 
 constexpr int kFirstSbasPrn = 33;
 constexpr double kGeoRadius = 42164000.0;  // metres from the earth's centre
 constexpr float kGeoClockOffset = 2.5e-8f, kGeoClockDrift = 1.0e-12f;  // s, s/s
-constexpr int kFullLineLookMs = 100;
 constexpr double kDegree = ostrel::testing::kDeg;
 constexpr double kSemicircle = ostrel::testing::kGpsPi;  // radians
 // The Doppler goes in the measurement's 32-bit range word in millihertz.
@@ -182,13 +183,6 @@ bool GroundHeight(const std::string& root, double latitude, double longitude, do
   return found;
 }
 
-int BaudCode(uint32_t baud) {
-  for (int i = 0; i < 10; ++i) {
-    if (kBaudTable[i] == baud) return i;
-  }
-  return -1;
-}
-
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string key = argv[i];
@@ -196,7 +190,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     if (key == "--root")
       o.root = value;
     else if (key == "--baud")
-      o.baudCode = BaudCode(static_cast<uint32_t>(atol(value)));
+      o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(atol(value)));
     else if (key == "--lat")
       o.state.latitudeDeg = atof(value);
     else if (key == "--lon")
@@ -240,249 +234,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   }
   return (argc % 2) == 1 && o.baudCode >= 0;
 }
-
-// The signal that ends the emulator early (0 while none came).
-volatile sig_atomic_t gEndSignal = 0;
-
-void OnEndSignal(int signal) { gEndSignal = signal; }
-
-bool Ending() { return gEndSignal != 0; }
-
-// SIGINT, SIGTERM and SIGHUP end the run (a wait in progress is cut short)
-// instead of the process, so that the registry entry is put back.
-void CatchEndSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
-// The emulators that have pointed "GPS2:" of one device root at their ptys
-// and are still running, in the order they started, each with the host path
-// it found there: DIR/receiver_emulators.txt, one line an emulator,
-// "PID<tab>START<tab>PTY<tab>EARLIER" (START: the process's start time, so
-// that a reused process number is not taken for it). The file and the
-// registry are read and changed under an exclusive lock of the device root
-// folder, and both are replaced whole, so emulators starting and ending at
-// the same time on one root never lose each other's changes.
-struct MappingRecord {
-  long pid = 0;
-  unsigned long long start = 0;
-  std::string pty;
-  std::string earlier;
-};
-
-constexpr char kRecordFileName[] = "receiver_emulators.txt";
-
-// The start time of a running process (field 22 of /proc/PID/stat); 0 when
-// it is gone or has ended and waits for its parent (a zombie holds no pty).
-unsigned long long ProcessStart(long pid) {
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (!file) return 0;
-  char buffer[1024];
-  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
-  std::fclose(file);
-  buffer[n] = '\0';
-  // The command (field 2) may hold blanks and brackets: the fields from the
-  // state (field 3) on follow its last ')'.
-  const char* fields = std::strrchr(buffer, ')');
-  if (!fields) return 0;
-  std::vector<std::string> words;
-  for (const char* at = fields + 1; *at != '\0';) {
-    while (*at == ' ') ++at;
-    const char* end = at;
-    while (*end != '\0' && *end != ' ') ++end;
-    if (end != at) words.emplace_back(at, end);
-    at = end;
-  }
-  constexpr size_t kStartWord = 22 - 3;
-  if (words.size() <= kStartWord || words[0] == "Z" || words[0] == "X") return 0;
-  return std::strtoull(words[kStartWord].c_str(), nullptr, 10);
-}
-
-bool IsRunning(const MappingRecord& r) { return r.start != 0 && ProcessStart(r.pid) == r.start; }
-
-std::vector<MappingRecord> ParseRecords(const std::string& text) {
-  std::vector<MappingRecord> records;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1), t3 = line.find('\t', t2 + 1);
-    if (t3 == std::string::npos || t2 == std::string::npos || t1 == std::string::npos) continue;  // damaged
-    MappingRecord r;
-    r.pid = std::strtol(line.c_str(), nullptr, 10);
-    r.start = std::strtoull(line.c_str() + t1 + 1, nullptr, 10);
-    r.pty = line.substr(t2 + 1, t3 - t2 - 1);
-    r.earlier = line.substr(t3 + 1);
-    if (r.pid > 0 && !r.pty.empty()) records.push_back(std::move(r));
-  }
-  return records;
-}
-
-// Replaces the file whole (removes it when no emulator is left).
-bool WriteRecords(const std::string& root, const std::vector<MappingRecord>& records) {
-  const std::string path = root + "/" + kRecordFileName;
-  if (records.empty()) return unlink(path.c_str()) == 0 || errno == ENOENT;
-  std::string text;
-  for (const MappingRecord& r : records)
-    text += std::to_string(r.pid) + "\t" + std::to_string(r.start) + "\t" + r.pty + "\t" + r.earlier + "\n";
-  const std::string temporary = path + ".new";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  if (!file) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
-
-std::string ReadText(const std::string& path) {
-  std::string text;
-  if (std::FILE* file = std::fopen(path.c_str(), "r")) {
-    char chunk[4096];
-    while (size_t n = std::fread(chunk, 1, sizeof chunk, file)) text.append(chunk, n);
-    std::fclose(file);
-  }
-  return text;
-}
-
-// Drops the records that `gone` picks. What a gone emulator found is handed
-// on to the records that found its pty, so each record keeps naming what
-// to put back: a running emulator's pty, or what was there before them all.
-// Returns, for each gone pty, the host path that stands for it now.
-std::vector<std::pair<std::string, std::string>> DropRecords(std::vector<MappingRecord>& records,
-                                                             const std::function<bool(const MappingRecord&)>& gone) {
-  std::vector<std::pair<std::string, std::string>> standIns;
-  for (auto it = records.begin(); it != records.end();) {
-    if (!gone(*it)) {
-      ++it;
-      continue;
-    }
-    for (MappingRecord& r : records) {
-      if (&r != &*it && r.earlier == it->pty) r.earlier = it->earlier;
-    }
-    for (auto& standIn : standIns) {
-      if (standIn.second == it->pty) standIn.second = it->earlier;
-    }
-    standIns.emplace_back(it->pty, it->earlier);
-    it = records.erase(it);
-  }
-  return standIns;
-}
-
-std::string StandInFor(const std::string& path, const std::vector<std::pair<std::string, std::string>>& standIns) {
-  for (const auto& [pty, earlier] : standIns) {
-    if (pty == path) return earlier;
-  }
-  return path;
-}
-
-// A name of a pty that is gone: an emulator's /proc/PID/fd/N whose process
-// has ended, or a /dev/pts/N (its number may be given to any program).
-bool IsGonePty(const std::string& path) {
-  return (path.rfind("/dev/pts/", 0) == 0 || path.rfind("/proc/", 0) == 0) && access(path.c_str(), F_OK) != 0;
-}
-
-// The device root folder locked against the other emulators while it lives.
-class RootLock {
- public:
-  explicit RootLock(const std::string& root) : fd_(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~RootLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  RootLock(const RootLock&) = delete;
-  RootLock& operator=(const RootLock&) = delete;
-  bool Ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-// "GPS2:" of the registry in a device root pointed at the pty, and put back
-// when the emulator ends. With several emulators on one root the entry
-// names the newest running one; when that one ends, it goes back to the
-// next newer running one, or to what was there before them all. An
-// emulator that ends while a later one owns the entry leaves it alone.
-// Never is the entry left naming a pty that is gone.
-class ReceiverPortMapping {
- public:
-  // Points "GPS2:" at path (a new entry when none).
-  bool Map(const std::string& root, const std::string& path) {
-    root_ = root;
-    ostrel::storage::SetDeviceRoot(root);
-    RootLock lock(root);
-    if (!lock.Ok()) return false;
-    const std::string active = ostrel::win::kActiveDriversKey;
-    for (const std::string& sub : ostrel::win::EnumRegistrySubkeys(active)) {
-      auto name = ostrel::win::ReadRegistryString(active + "\\" + sub, ostrel::win::kDriverNameValue);
-      if (name && (*name == "GPS2:" || *name == "gps2:")) key_ = active + "\\" + sub;
-    }
-    if (key_.empty()) {
-      key_ = active + "\\GPS2";
-      if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kDriverNameValue, "GPS2:")) return false;
-    }
-    own_ = MappingRecord{long(getpid()), ProcessStart(getpid()), path, HostPath()};
-    std::vector<MappingRecord> records = ParseRecords(ReadText(RecordFile()));
-    const auto standIns = DropRecords(records, [](const MappingRecord& r) { return !IsRunning(r); });
-    own_.earlier = StandInFor(own_.earlier, standIns);
-    // A stale entry naming a pty that is gone (or the one just given to
-    // this emulator) is nothing to put back.
-    if (own_.earlier == path || IsGonePty(own_.earlier)) own_.earlier.clear();
-    records.push_back(own_);
-    if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, path)) return false;
-    mapped_ = true;
-    if (!WriteRecords(root_, records))
-      std::fprintf(stderr, "receiver_emulator: cannot write %s\n", RecordFile().c_str());
-    return true;
-  }
-
-  // Takes this emulator (and any that ended without a word) out of the
-  // record; when the entry names a pty of theirs, it gets the host path that
-  // stands for it now. A pty that is gone (or this one) is named by nothing.
-  void Restore() {
-    if (!mapped_) return;
-    mapped_ = false;
-    RootLock lock(root_);
-    if (!lock.Ok()) {
-      std::fprintf(stderr, "receiver_emulator: cannot lock %s to put back GPS2:\n", root_.c_str());
-      return;
-    }
-    std::vector<MappingRecord> records = ParseRecords(ReadText(RecordFile()));
-    const long self = own_.pid;
-    const bool listed =
-        std::any_of(records.begin(), records.end(), [self](const MappingRecord& r) { return r.pid == self; });
-    auto standIns = DropRecords(records, [self](const MappingRecord& r) { return r.pid == self || !IsRunning(r); });
-    if (!listed) standIns.emplace_back(own_.pty, own_.earlier);
-    const std::string current = HostPath();
-    std::string wanted = StandInFor(current, standIns);
-    if (wanted == own_.pty || IsGonePty(wanted)) wanted.clear();
-    if (wanted != current && !ostrel::win::WriteRegistryString(key_, ostrel::win::kPortHostPathValue, wanted))
-      std::fprintf(stderr, "receiver_emulator: cannot put back GPS2:'s host path %s\n", wanted.c_str());
-    if (!WriteRecords(root_, records))
-      std::fprintf(stderr, "receiver_emulator: cannot write %s\n", RecordFile().c_str());
-  }
-
- private:
-  std::string HostPath() const {
-    return ostrel::win::ReadRegistryString(key_, ostrel::win::kPortHostPathValue).value_or("");
-  }
-  std::string RecordFile() const { return root_ + "/" + kRecordFileName; }
-
-  std::string root_;
-  std::string key_;
-  MappingRecord own_;
-  bool mapped_ = false;
-};
 
 namespace gnss = ostrel::gnss;
 
@@ -617,8 +368,10 @@ class Emulator {
       : o_(std::move(options)),
         sky_(gnss::GpsTime{o_.state.gpsWeek, o_.state.gpsSeconds}, PlaceOf(o_.state), StartSky()),
         receiver_(sky_, gnss::GpsTime{o_.state.gpsWeek, o_.state.gpsSeconds}, PrnsOf(o_.state.satellites),
-                  static_cast<int>(o_.state.satellites.size()), o_.noiseSeed) {
-    dialogue_.baudCode = o_.baudCode;
+                  static_cast<int>(o_.state.satellites.size()), o_.noiseSeed),
+        line_(o_.baudCode) {
+    line_.OnAlmanacRequest([this] { SendAlmanac(); });
+    line_.LogCommands(o_.log);
     // The SBAS satellites stand where the table puts them in the start sky.
     for (const rf::SatelliteInView& sat : o_.sbas) {
       geo_.push_back(gnss::PointInSight(PlaceOf(o_.state),
@@ -626,24 +379,8 @@ class Emulator {
     }
   }
 
-  bool Open() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname(master_) == nullptr) return false;
-    if (fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) return false;
-    const std::string device = ptsname(master_);
-    termios tio{};
-    tcgetattr(master_, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(master_, TCSANOW, &tio);
-    // Held open so that the line stays up between the program's opens; its
-    // settings are the ones the program sets on the line. The pty is named
-    // by this descriptor, a name that goes with the process.
-    slave_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) return false;
-    name_ = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(slave_);
-    return true;
-  }
-  const std::string& Name() const { return name_; }
+  bool Open() { return line_.Open(); }
+  const std::string& Name() const { return line_.Name(); }
 
   void Run() {
     Clock::time_point next = Clock::now();
@@ -661,11 +398,6 @@ class Emulator {
   }
 
  private:
-  bool AtOwnRate() const {
-    termios tio{};
-    return tcgetattr(slave_, &tio) == 0 && cfgetospeed(&tio) == kSpeeds[dialogue_.baudCode];
-  }
-
   // Until the hold file appears; once it has, the hold is over for good.
   bool Held() {
     if (o_.hold.empty()) return false;
@@ -687,27 +419,7 @@ class Emulator {
     return o_.silenceFrom >= 0 && streamed >= o_.silenceFrom && streamed < o_.silenceFrom + o_.silenceFor;
   }
 
-  void Send(std::string bytes) {
-    // At the wrong rate the program receives garbled characters.
-    if (!AtOwnRate()) {
-      for (char& c : bytes) c = static_cast<char>(c ^ 0x5A);
-    }
-    // A line that nobody reads fills up: the bytes wait for room, but an
-    // end signal ends the wait (it is looked at again at least every
-    // kFullLineLookMs, should it come just before the wait began).
-    size_t done = 0;
-    while (done < bytes.size() && !Ending()) {
-      ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        pollfd p{master_, POLLOUT, 0};
-        poll(&p, 1, kFullLineLookMs);
-      } else {
-        return;
-      }
-    }
-  }
+  void Send(std::string bytes) { line_.Send(std::move(bytes)); }
 
   // One frame with the faults the options ask for.
   std::string Damaged(std::string frame) {
@@ -718,7 +430,7 @@ class Emulator {
     return frame;
   }
 
-  bool On(const char* name) const { return dialogue_.IsEnabled(name); }
+  bool On(const char* name) const { return line_.On(name); }
 
   gnss::GpsTime Now() const { return {o_.state.gpsWeek, o_.state.gpsSeconds}; }
 
@@ -801,56 +513,15 @@ class Emulator {
     Send(out);
   }
 
-  void Listen(Clock::time_point until) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(std::max<int64_t>(ms, 0))) <= 0) return;
-    char buffer[256];
-    ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) {
-      usleep(10000);  // the program has the line closed
-      return;
-    }
-    bool heard = AtOwnRate();
-    for (ssize_t i = 0; i < n; ++i) {
-      char c = buffer[i];
-      if (c == '\n') {
-        if (heard) Answer(line_);
-        line_.clear();
-      } else if (c != '\r' && line_.size() < 200) {
-        line_.push_back(c);
-      }
-    }
-  }
-
-  void Answer(const std::string& line) {
-    if (o_.log) {
-      std::printf("%s\n", line.c_str());
-      std::fflush(stdout);
-    }
-    int requests = dialogue_.almanacRequests;
-    int newCode = -1;
-    std::string reply = dialogue_.Answer(line, newCode);
-    if (!reply.empty()) Send(reply);
-    if (dialogue_.almanacRequests != requests) SendAlmanac();
-    if (newCode >= 0) {
-      // The acknowledgement leaves at the old rate.
-      tcdrain(master_);
-      dialogue_.baudCode = newCode;
-    }
-  }
+  void Listen(Clock::time_point until) { line_.Listen(until); }
 
   Options o_;
   gnss::Constellation sky_;
   gnss::Receiver receiver_;
   std::vector<gnss::Vector3> geo_;
-  rf::ReceiverDialogue dialogue_;
+  ReceiverLine line_;
   int firstSnv_ = -1;
   int firstIon_ = -1;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string name_;
-  std::string line_;
   long frames_ = 0;
   bool lost_ = false;
 };
@@ -886,7 +557,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   CatchEndSignals();
-  ReceiverPortMapping mapping;
+  ostrel::desktop::ReceiverPortMapping mapping("receiver_emulator");
   if (!options.root.empty() && !mapping.Map(options.root, emulator.Name())) {
     std::fprintf(stderr, "receiver_emulator: cannot write the registry of %s\n", options.root.c_str());
     return 1;
@@ -895,11 +566,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   emulator.Run();
   mapping.Restore();
-  if (Ending()) {
-    // Ended by the signal, as its sender expects.
-    const int signal = gEndSignal;
-    ::signal(signal, SIG_DFL);
-    raise(signal);
-  }
+  // Ended by the signal, as its sender expects.
+  ostrel::desktop::EndByTheSignal();
   return 0;
 }

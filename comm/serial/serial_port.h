@@ -63,6 +63,9 @@ class SerialPort {
   bool IsCarrierOn() const;
   // Whether the line has modem lines whose changes can be waited for.
   bool HasModemLines() const { return device_.HasModemLines(); }
+  // Whether the line has failed since it was opened (hung up, its other side
+  // gone, a read error): it stays so until closed and opened again.
+  bool HasFailed() const { return device_.HasFailed(); }
 
   bool IsUsbFunction() const { return usbFunction_ != 0; }
   void SetUsbFunction(bool flag) { usbFunction_ = flag ? 1 : 0; }

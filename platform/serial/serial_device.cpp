@@ -243,6 +243,7 @@ bool SerialDevice::Open(const std::string& path) {
   fd_ = fd;
   wakeFd_ = wakeFd;
   eventMask_ = 0;
+  failed_ = false;
   SetTimeouts(Timeouts{});
   return true;
 }
@@ -322,7 +323,10 @@ bool SerialDevice::Read(void* buffer, uint32_t n, uint32_t& got) {
       continue;
     }
     if (r < 0 && errno == EINTR) continue;
-    if (r == 0 || errno != EAGAIN) return got > 0;
+    if (r == 0 || errno != EAGAIN) {
+      failed_ = true;  // the end of a hung-up line, or a read error
+      return got > 0;
+    }
     if (ReturnsAtOnce(t)) return true;
     Deadline until = total.Earlier(interval);
     if (until.Passed()) return true;
@@ -337,11 +341,14 @@ bool SerialDevice::ReadNow(void* buffer, uint32_t n, uint32_t& got) {
   for (;;) {
     ssize_t r = read(fd_, buffer, n);
     if (r >= 0) {
-      got = static_cast<uint32_t>(r);  // 0: the line has hung up
+      got = static_cast<uint32_t>(r);
+      if (r == 0 && n > 0) failed_ = true;  // the end of a hung-up line
       return true;
     }
     if (errno == EINTR) continue;
-    return errno == EAGAIN;
+    if (errno == EAGAIN) return true;
+    failed_ = true;
+    return false;
   }
 }
 
@@ -404,6 +411,10 @@ bool SerialDevice::WaitEvent(uint32_t& events, uint32_t timeoutMs) {
   uint64_t changesAtStart = maskChanges_;
   uint32_t mask = eventMask_;
   if (!IsOpen() || mask == 0) return false;
+  if ((mask & kEventError) != 0 && failed_) {
+    events = kEventError;
+    return true;
+  }
   Deadline limit = timeoutMs == kMaxTimeout ? Deadline::Never() : Deadline::After(timeoutMs);
   bool watchModem = hasModemLines_ && (mask & (kEventCts | kEventDsr | kEventRlsd | kEventRing)) != 0;
   uint32_t modem = 0;
@@ -429,8 +440,16 @@ bool SerialDevice::WaitEvent(uint32_t& events, uint32_t timeoutMs) {
         events = kEventRxChar;
         return true;
       }
-      // From here on only the mask and the modem lines are watched.
+      // From here on only the mask and the modem lines are watched, unless
+      // the waiter asked to hear of the failure.
       hungUp = lineEnded;
+      if (lineEnded && !HasInput()) {
+        failed_ = true;
+        if ((mask & kEventError) != 0) {
+          events = kEventError;
+          return true;
+        }
+      }
     }
     uint32_t now = 0;
     if (watchModem && GetModemStatus(now) && (events = ModemEvents(modem, now, mask)) != 0) {

@@ -47,11 +47,11 @@ class SerialDevice {
 
   // Reads up to n bytes within the time-outs (see serial_types.h); got is
   // what arrived. False when the device fails (a hung-up line with nothing
-  // read) or is closed.
+  // read) or is closed. A failure marks the line failed (HasFailed).
   bool Read(void* buffer, uint32_t n, uint32_t& got);
   // Takes what the line holds now, up to n bytes, in one read and without
-  // waiting (got is 0 when nothing waits, or the line has hung up). False
-  // when the device fails or is closed.
+  // waiting (got is 0 when nothing waits, or the line has hung up: then
+  // HasFailed tells). False when the device fails or is closed.
   bool ReadNow(void* buffer, uint32_t n, uint32_t& got);
   // Writes n bytes within the write time-out; written is what was taken. True
   // also when the time-out cut the write short (written tells).
@@ -67,9 +67,12 @@ class SerialDevice {
   bool GetEventMask(uint32_t& mask) const;
   // Waits up to timeoutMs (kMaxTimeout: no limit) for an event of the mask:
   // kEventRxChar while received bytes wait to be read (at once when some are
-  // there already), the modem-line events when their line changes. True with
-  // the events seen, true with 0 when the mask was set meanwhile or the time
-  // ran out, false when the port is closed or the mask is 0.
+  // there already), the modem-line events when their line changes,
+  // kEventError once the line has failed (at once when it has already).
+  // True with the events seen, true with 0 when the mask was set meanwhile
+  // or the time ran out, false when the port is closed or the mask is 0. A
+  // line that fails while the mask lacks kEventError is watched no more
+  // until the time runs out (the wait neither spins nor fails).
   //
   // The wait sleeps in the kernel until one of these can happen: received
   // bytes and mask changes wake it at once. Modem lines are looked at only
@@ -78,6 +81,11 @@ class SerialDevice {
   bool WaitEvent(uint32_t& events, uint32_t timeoutMs = kMaxTimeout);
   // Whether the device reports modem lines at all.
   bool HasModemLines() const { return hasModemLines_; }
+  // Whether the line has failed since it was opened: it hung up (a
+  // pseudo-terminal whose other side closed, a USB adapter unplugged), a
+  // read found its end or failed. It stays failed until closed; its user
+  // closes it and opens the device again.
+  bool HasFailed() const { return failed_.load(); }
 
   // Bytes waiting in each direction (the device's error word is always 0
   // here: a raw host line reports no framing or overrun errors).
@@ -95,6 +103,7 @@ class SerialDevice {
   int wakeFd_ = -1;
   bool hasModemLines_ = false;
   std::atomic<uint32_t> eventMask_{0};
+  std::atomic<bool> failed_{false};
   std::atomic<uint64_t> maskChanges_{0};
   mutable std::mutex timeoutsMutex_;
   Timeouts timeouts_;

@@ -51,6 +51,9 @@ inline constexpr uint32_t kEventRxChar = 0x0001;
 inline constexpr uint32_t kEventCts = 0x0008;
 inline constexpr uint32_t kEventDsr = 0x0010;
 inline constexpr uint32_t kEventRlsd = 0x0020;
+// A line error. On the host: the line has failed for good (it hung up, its
+// other side is gone, a read failed); asked for, it ends a wait at once.
+inline constexpr uint32_t kEventError = 0x0080;
 inline constexpr uint32_t kEventRing = 0x0100;
 
 // Modem status bits.

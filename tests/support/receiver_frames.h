@@ -199,6 +199,77 @@ inline std::string Pos(const EpochState& s) {
                   Format(",%.3f,%+.3f,1.8,0.9,1.5,1.0", s.speedMps * 3.6, 0.0));
 }
 
+// A position sentence whose values may be missing: a value that is not
+// finite is an empty field (the handheld reads it as 0); without latitude or
+// longitude both position fields are empty.
+struct PositionFields {
+  char mode = '0';  // '1': corrected
+  int satellites = 0;
+  Calendar utc{};
+  double latitudeDeg = NAN;
+  double longitudeDeg = NAN;
+  double heightM = NAN;
+  double courseDeg = NAN;
+  double speedKmh = NAN;
+  double vertical = NAN;
+  double pdop = NAN;
+  double hdop = NAN;
+  double vdop = NAN;
+  double tdop = NAN;
+};
+
+inline std::string FieldOrEmpty(double value, const char* format) {
+  return std::isfinite(value) ? Format(format, value) : std::string();
+}
+
+inline std::string PosOf(const PositionFields& p) {
+  const bool position = std::isfinite(p.latitudeDeg) && std::isfinite(p.longitudeDeg);
+  const std::string where = position ? LatitudeField(p.latitudeDeg) + "," + LongitudeField(p.longitudeDeg) : ",,,";
+  return Sentence("PKVRR,POS," + Format("%c,%02d,", p.mode, p.satellites) + TimeField(p.utc) + "," + where + "," +
+                  FieldOrEmpty(p.heightM, "%+.3f") + ",," + FieldOrEmpty(p.courseDeg, "%.3f") + "," +
+                  FieldOrEmpty(p.speedKmh, "%.3f") + "," + FieldOrEmpty(p.vertical, "%+.3f") + "," +
+                  FieldOrEmpty(p.pdop, "%.1f") + "," + FieldOrEmpty(p.hdop, "%.1f") + "," +
+                  FieldOrEmpty(p.vdop, "%.1f") + "," + FieldOrEmpty(p.tdop, "%.1f"));
+}
+
+// One measurement of given values: the code and carrier values as they
+// are (0: none), the Doppler in hertz as its sign and magnitude in units of
+// 0.01 (bits 0 to 22, sign in bit 23).
+struct MeasurementFields {
+  int left = 0;  // measurements still to come this epoch
+  int prn = 0;
+  int elevationDeg = 0;
+  int azimuthDeg = 0;
+  int channel = 1;
+  int lockStatus = 0;  // 24: used
+  int signal = 0;
+  double code = 0.0;
+  double carrier = 0.0;
+  double dopplerHz = 0.0;
+};
+
+inline std::string McaOf(const MeasurementFields& m) {
+  std::string d;
+  PutBe(d, 0, 2);
+  PutBe(d, static_cast<uint64_t>(m.left), 1);
+  PutBe(d, static_cast<uint64_t>(m.prn), 1);
+  PutBe(d, static_cast<uint64_t>(m.elevationDeg), 1);
+  PutBe(d, static_cast<uint64_t>(m.azimuthDeg / 2), 1);
+  PutBe(d, static_cast<uint64_t>(m.channel), 1);
+  PutBe(d, 0, 1);  // status
+  PutBe(d, static_cast<uint64_t>(m.lockStatus), 1);
+  PutBe(d, 0, 1);
+  PutBe(d, static_cast<uint64_t>(m.signal), 1);
+  PutBe(d, 0, 1);
+  PutF64(d, m.code);
+  PutF64(d, m.carrier);
+  PutBe(d, 0, 4);  // range word
+  const double hundredths = std::fabs(m.dopplerHz) * 100.0;
+  const uint32_t magnitude = hundredths < double(0x7FFFFF) ? static_cast<uint32_t>(std::lround(hundredths)) : 0x7FFFFF;
+  PutBe(d, magnitude | (m.dopplerHz < 0.0 ? 0x800000u : 0u), 4);
+  return BinaryFrame("MCA", d);
+}
+
 // One measurement; left counts the measurements still to come this epoch.
 inline std::string Mca(const SatelliteInView& sat, int left, int channel, double gpsSeconds) {
   std::string d;

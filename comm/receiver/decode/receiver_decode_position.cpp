@@ -134,4 +134,10 @@ void DecodePosition(const PositionSentence& s) {
   ClearEpochCounts(state);
 }
 
+void DecodeReceiverGone() {
+  ReceiverDecodeState& state = GetReceiverDecodeState();
+  DecodeEmptyPosition(state);
+  state.epochState = kEpochIdle;
+}
+
 }  // namespace ostrel

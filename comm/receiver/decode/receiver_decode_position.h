@@ -33,4 +33,9 @@ bool ReadPositionSentence(const ReceiverFrame& frame, PositionSentence& out);
 // week is known, nor for a non-empty sentence without a position.
 void DecodePosition(const PositionSentence& sentence);
 
+// The receiver has gone (its line failed): as an empty position, the
+// position is invalid and the snapshot empty until it delivers again; the
+// last fix stays in the stores.
+void DecodeReceiverGone();
+
 }  // namespace ostrel

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
+#include "comm/receiver/decode/receiver_decode_position.h"
 #include "comm/receiver/decode/receiver_message_handler.h"
 #include "frame/device/device_clock.h"
 #include "navigation/almanac/almanac_store.h"
@@ -12,11 +14,15 @@
 namespace ostrel {
 namespace {
 
-// An absent receiver port is tried again after a second, then after twice
-// the previous pause, up to ten seconds.
+// A receiver port absent at start is tried again after a second, then after
+// twice the previous pause, up to ten seconds. One whose line failed is
+// tried every second: a receiver unplugged or restarted is usually back
+// soon, and its user waits for it.
 constexpr uint32_t kOpenRetryMs = 1000;
 constexpr uint32_t kLongestOpenRetryMs = 10000;
 constexpr uint32_t kSettleMs = 500;
+// What the reader waits for on the line: received bytes, and its failure.
+constexpr uint32_t kLinkEvents = serial::kEventRxChar | serial::kEventError;
 
 std::unique_ptr<ReceiverMessageListener> MakeProgramHandlers(ReceiverMessageRouter& router) {
   return std::make_unique<ReceiverMessageHandler>(&router);
@@ -59,8 +65,24 @@ bool ReceiverLinkThread::OpenPort() {
   if (Stopped()) return false;
   port_.Open(kReceiverPortName);
   // The reader waits for received bytes through this mask; Stop clears it.
-  if (port_.IsOpen()) port_.SetEventMask(serial::kEventRxChar);
+  if (port_.IsOpen()) port_.SetEventMask(kLinkEvents);
   return port_.IsOpen();
+}
+
+bool ReceiverLinkThread::OpenPortRetrying(bool afterFailure) {
+  uint32_t retryMs = kOpenRetryMs;
+  while (!OpenPort()) {
+    if (!Pause(retryMs)) return false;
+    if (!afterFailure) retryMs = std::min(2 * retryMs, kLongestOpenRetryMs);
+  }
+  return true;
+}
+
+void ReceiverLinkThread::DropFailedPort() {
+  ClosePort();
+  DecodeReceiverGone();
+  std::fprintf(stderr, "ostrel: the receiver's line (%s) failed; looking for the receiver again every second\n",
+               kReceiverPortName);
 }
 
 void ReceiverLinkThread::ClosePort() {
@@ -99,25 +121,32 @@ void ReceiverLinkThread::SeedGpsClock() {
 }
 
 uint32_t ReceiverLinkThread::Run() {
-  for (uint32_t retryMs = kOpenRetryMs; !OpenPort(); retryMs = std::min(2 * retryMs, kLongestOpenRetryMs)) {
-    if (!Pause(retryMs)) break;
+  // Once more from the opening of the port, as at start, each time the
+  // line fails under the link.
+  for (bool afterFailure = false;; afterFailure = true) {
+    if (!OpenPortRetrying(afterFailure) || Stopped()) {
+      ClosePort();
+      return afterFailure ? kLinkEndedNormally : kLinkStoppedBeforeOpen;
+    }
+    AlmanacStore::Validate(0);
+    port_.SetBaud(kReceiverBaud);
+    Pause(kSettleMs);
+    port_.Purge(serial::kPurgeTxClear | serial::kPurgeRxClear);
+    Pause(kSettleMs);
+    MakeObjects();
+    SeedGpsClock();
+    if (!commander_->Setup()) {
+      if (!Stopped() && port_.HasFailed()) {
+        DropFailedPort();
+        continue;
+      }
+      ClosePort();
+      return kLinkSetupFailed;
+    }
+    router_->Run();
+    if (Stopped() || !port_.HasFailed()) break;
+    DropFailedPort();
   }
-  if (Stopped()) {
-    ClosePort();
-    return kLinkStoppedBeforeOpen;
-  }
-  AlmanacStore::Validate(0);
-  port_.SetBaud(kReceiverBaud);
-  Pause(kSettleMs);
-  port_.Purge(serial::kPurgeTxClear | serial::kPurgeRxClear);
-  Pause(kSettleMs);
-  MakeObjects();
-  SeedGpsClock();
-  if (!commander_->Setup()) {
-    ClosePort();
-    return kLinkSetupFailed;
-  }
-  router_->Run();
   commander_->SendAllOff();
   ClosePort();
   return kLinkEndedNormally;

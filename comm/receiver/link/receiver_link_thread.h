@@ -6,9 +6,17 @@
 // runs the router's receive loop until stopped; then the commander turns the
 // receiver's messages off and the port is closed.
 //
-// Run returns 0 after a normal end, 666 when stopped before the port opened,
-// 777 when the set-up failed. Stop (any thread, never blocks) sets the stop
-// flags and wakes the thread from its sleeps and from a read in progress.
+// A line that fails under the link (it hangs up, its other side goes, a
+// read fails), in the set-up or in the receive loop, is closed; the
+// position goes invalid (no fix) and the link starts again from the opening
+// of "GPS2:", tried every second with the registry read anew, and sets the
+// receiver up again once one answers. A set-up that fails on a working line
+// ends the link as before.
+//
+// Run returns 0 after a normal end, 666 when stopped before the port first
+// opened, 777 when the set-up failed. Stop (any thread, never blocks) sets
+// the stop flags and wakes the thread from its sleeps and from a read in
+// progress.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -51,6 +59,11 @@ class ReceiverLinkThread : public Runnable {
   // Sleeps ms unless stopped meanwhile; false when stopped.
   bool Pause(uint32_t ms);
   bool OpenPort();
+  // Opens the port, trying again (on the back-off at start, every second
+  // after a failed line) until it opens; false when stopped first.
+  bool OpenPortRetrying(bool afterFailure);
+  // Closes the failed line and tells the decoders the receiver is gone.
+  void DropFailedPort();
   void MakeObjects();
   void SeedGpsClock();
   void ClosePort();

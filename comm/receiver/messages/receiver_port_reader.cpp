@@ -33,7 +33,8 @@ bool ReceiverPortReader::Fill() {
   uint32_t got = 0;
   if (!port_->ReadNow(block_.data(), static_cast<uint32_t>(block_.size()), got)) return false;
   end_ = got;
-  return true;
+  // An empty read of a failed line is its end.
+  return got > 0 || !port_->HasFailed();
 }
 
 int ReceiverPortReader::Read(uint8_t* buffer, int n) {
@@ -57,11 +58,12 @@ int ReceiverPortReader::Read(uint8_t* buffer, int n) {
     uint32_t events = 0;
     // False: the mask was cleared (a stop) or the port closed.
     if (!port_->WaitEvent(events, left)) break;
+    if ((events & serial::kEventError) != 0) return got > 0 ? got : -1;
   }
   return got;
 }
 
-bool ReceiverPortReader::IsClosed() { return !port_->IsOpen(); }
+bool ReceiverPortReader::IsClosed() { return !port_->IsOpen() || port_->HasFailed(); }
 
 bool ReceiverPortReader::HasInput() { return Held() > 0 || (Fill() && Held() > 0); }
 

@@ -5,7 +5,9 @@
 // empty it sleeps until bytes come (the port's received-character event). A
 // purge of the port's input drops what the block still holds too.
 // Its owner wakes a read in progress by clearing the port's event mask; the
-// read then returns what it has (the link thread does this on Stop).
+// read then returns what it has (the link thread does this on Stop). With
+// kEventError in the mask a line that fails (hangs up, its other side gone,
+// a read error) ends a wait at once; a failed line counts as closed.
 //
 // Test doubles derive from it without a port and give Read, IsClosed and
 // HasInput; a reader without a port only pauses in WaitForInput.
@@ -37,6 +39,7 @@ class ReceiverPortReader {
   // The bytes read (up to n) within the time-out; -1 when the port failed
   // before any byte arrived. A time-out is no failure.
   virtual int Read(uint8_t* buffer, int n);
+  // Whether the port is closed or its line has failed.
   virtual bool IsClosed();
   // Whether a byte waits to be read now.
   virtual bool HasInput();

@@ -117,7 +117,8 @@ int ReceiverCommander::SendAndWait(int index, int replyType, ReceiverFrame* repl
   const std::string command = FormatReceiverCommand(index, portLetter_);
   int strays = 0;
   for (int pass = 0; pass < (strays > 0 ? 3 : 2); ++pass) {
-    if (Stopped()) return 0;
+    // A failed line answers nothing more: the link opens the port anew.
+    if (Stopped() || port_->HasFailed()) return 0;
     const int writes = strays > 0 ? kWritesAfterStray : 1;
     for (int i = 0; i < writes && !Stopped(); ++i) {
       Write(command);
@@ -142,7 +143,7 @@ int ReceiverCommander::SendAndWait(int index, int replyType, ReceiverFrame* repl
 
 bool ReceiverCommander::SearchBaud(ReceiverFrame* reply) {
   for (int code : kReceiverBaudSearchOrder) {
-    if (Stopped()) return false;
+    if (Stopped() || port_->HasFailed()) return false;
     SetLine(code);
     if (SendAndWait(kCommandQueryPort, kReceiverPrt, reply)) return true;
   }

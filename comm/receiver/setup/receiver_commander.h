@@ -9,6 +9,7 @@
 //
 // Everything runs on the receiver link thread; Stop may come from any thread
 // and ends every pause at once (the link thread stops the router's reads).
+// A line that has failed ends the set-up's queries as a stop does.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -209,6 +209,33 @@ TEST_F(SerialPtyTest, AHungUpLineNeitherSpinsNorFailsTheWait) {
   EXPECT_EQ(got, 0u);
 }
 
+// Asked for, the failure of the line ends the wait: at once once it has
+// failed, and a read that finds the line's end marks it failed too.
+TEST_F(SerialPtyTest, AFailedLineAnswersAWaitForTheErrorEvent) {
+  ASSERT_TRUE(port_.SetEventMask(kEventRxChar | kEventError));
+  EXPECT_FALSE(port_.HasFailed());
+  uint32_t events = 0xFFFF;
+  EXPECT_TRUE(port_.WaitEvent(events, 20));
+  EXPECT_EQ(events, 0u) << "a working line";
+  pty_.CloseMaster();
+  EXPECT_TRUE(port_.WaitEvent(events, kMaxTimeout));
+  EXPECT_EQ(events, kEventError);
+  EXPECT_TRUE(port_.HasFailed());
+  EXPECT_TRUE(port_.WaitEvent(events, kMaxTimeout));
+  EXPECT_EQ(events, kEventError) << "and again at once";
+  port_.Close();
+
+  ostrel::testing::PtyPair other;
+  ASSERT_TRUE(port_.Open(other.SlavePath()));
+  EXPECT_FALSE(port_.HasFailed()) << "a line opened anew";
+  other.CloseMaster();
+  char buffer[8];
+  uint32_t got = 1;
+  EXPECT_TRUE(port_.ReadNow(buffer, sizeof buffer, got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_TRUE(port_.HasFailed());
+}
+
 TEST_F(SerialPtyTest, PseudoTerminalHasNoModemLines) {
   uint32_t status = 0xFFFF;
   EXPECT_TRUE(port_.GetModemStatus(status));

@@ -1,0 +1,138 @@
+#include "desktop/gnss/gpsd_report_frames.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "tests/support/receiver_frames.h"
+
+namespace ostrel::desktop {
+namespace {
+
+namespace rf = ostrel::testing::receiver_frames;
+
+constexpr double kGpsEpochUnixSeconds = 315964800.0;  // 1980-01-06 00:00:00 UTC
+constexpr double kWeekSeconds = 604800.0;
+// The last week the handheld's u16 week and the sentences' four-digit year
+// can carry (the year 9999).
+constexpr double kLastWeek = 417000.0;
+constexpr int kFirstSbasNumber = 33;
+constexpr int kLastSbasNumber = 64;
+constexpr int kFirstSbasPrn = 120;
+constexpr int kLastSbasPrn = 158;
+constexpr int kSbasPrnOffset = 87;
+constexpr int kLockUsed = 24;
+constexpr int kMostSatellitesField = 99;
+// What the position sentence's fields hold: five integer digits for height,
+// course and speed, two for the dilutions of precision.
+constexpr double kMostFiveDigits = 99999.0;
+constexpr double kMostTwoDigits = 99.9;
+constexpr double kKmhPerMps = 3.6;
+constexpr int kMostSignal = 99;
+
+bool Finite(double v) { return std::isfinite(v); }
+
+double Within(double value, double lowest, double highest) {
+  return Finite(value) && value >= lowest && value <= highest ? value : NAN;
+}
+
+bool HasFix(const GpsdReport& r) {
+  return r.mode >= 2 && Finite(Within(r.latitudeDeg, -90.0, 90.0)) && Finite(Within(r.longitudeDeg, -180.0, 180.0));
+}
+
+const GpsdMeasurement* RawOf(const GpsdReport& r, int prn) {
+  for (const GpsdMeasurement& m : r.raw) {
+    if (m.prn == prn) return &m;
+  }
+  return nullptr;
+}
+
+double ValueOrZero(double v) { return Finite(v) ? v : 0.0; }
+
+// The satellites the protocol can carry, used first, then the strongest.
+std::vector<const GpsdSatellite*> Carried(const GpsdReport& r) {
+  std::vector<const GpsdSatellite*> out;
+  for (const GpsdSatellite& s : r.sky) {
+    if (ReceiverSatelliteNumber(s.prn) == 0 || !Finite(Within(s.elevationDeg, 0.0, 90.0)) ||
+        !Finite(Within(s.azimuthDeg, 0.0, 360.0)))
+      continue;
+    out.push_back(&s);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const GpsdSatellite* a, const GpsdSatellite* b) {
+    if (a->used != b->used) return a->used;
+    return ValueOrZero(a->signalDbHz) > ValueOrZero(b->signalDbHz);
+  });
+  if (out.size() > kMostMeasurements) out.resize(kMostMeasurements);
+  return out;
+}
+
+std::string Measurement(const GpsdReport& r, const GpsdSatellite& s, int left, int channel) {
+  rf::MeasurementFields m;
+  m.left = left;
+  m.prn = ReceiverSatelliteNumber(s.prn);
+  m.elevationDeg = static_cast<int>(std::lround(s.elevationDeg));
+  // 360 degrees is north again; the field holds the azimuth halved.
+  m.azimuthDeg = static_cast<int>(std::lround(s.azimuthDeg)) % 360;
+  m.channel = channel;
+  m.lockStatus = s.used ? kLockUsed : 0;
+  const double signal = Within(s.signalDbHz, 0.0, kMostSignal);
+  m.signal = Finite(signal) ? static_cast<int>(std::lround(signal)) : 0;
+  if (const GpsdMeasurement* raw = RawOf(r, s.prn)) {
+    m.code = ValueOrZero(raw->pseudorangeM);
+    m.carrier = ValueOrZero(raw->carrierCycles);
+    m.dopplerHz = ValueOrZero(Within(raw->dopplerHz, -80000.0, 80000.0));
+  }
+  return rf::McaOf(m);
+}
+
+}  // namespace
+
+int ReceiverSatelliteNumber(int prn) {
+  if (prn >= 1 && prn <= kLastSbasNumber) return prn;
+  if (prn >= kFirstSbasPrn && prn <= kLastSbasPrn) return prn - kSbasPrnOffset;
+  return 0;
+}
+
+std::vector<ReceiverMessage> ReceiverMessagesOf(const GpsdReport& r, int defaultLeapSeconds) {
+  std::vector<ReceiverMessage> out;
+  const int leap = r.leapSeconds > 0 && r.leapSeconds < 100 ? r.leapSeconds : defaultLeapSeconds;
+  const double gps = r.utcSeconds - kGpsEpochUnixSeconds + leap;
+  if (!Finite(gps) || gps < 0.0 || gps / kWeekSeconds >= kLastWeek) return out;
+  rf::EpochState state;
+  state.gpsWeek = static_cast<int>(gps / kWeekSeconds);
+  state.gpsSeconds = gps - state.gpsWeek * kWeekSeconds;
+  state.leapSeconds = leap;
+  const bool fix = HasFix(r);
+  const std::vector<const GpsdSatellite*> carried = Carried(r);
+
+  rf::PositionFields p;
+  p.utc = rf::UtcOf(state);
+  if (fix) {
+    p.mode = r.differential ? '1' : '0';
+    int used = 0;
+    for (const GpsdSatellite& s : r.sky) used += s.used ? 1 : 0;
+    p.satellites = std::min(used, kMostSatellitesField);
+    p.latitudeDeg = r.latitudeDeg;
+    p.longitudeDeg = r.longitudeDeg;
+    p.heightM = r.mode >= 3 ? Within(r.heightM, -kMostFiveDigits, kMostFiveDigits) : NAN;
+    p.speedKmh = Within(r.speedMps * kKmhPerMps, 0.0, kMostFiveDigits);
+    p.courseDeg = Within(r.courseDeg, 0.0, 360.0);
+    p.hdop = Within(r.hdop, 0.0, kMostTwoDigits);
+    p.vdop = r.mode >= 3 ? Within(r.vdop, 0.0, kMostTwoDigits) : NAN;
+    // A VDOP of 0 with a PDOP marks a 2D fix: a 3D fix without a VDOP goes
+    // without its PDOP too.
+    p.pdop = r.mode >= 3 && !(p.vdop > 0.0) ? NAN : Within(r.pdop, 0.0, kMostTwoDigits);
+  }
+  out.push_back({"POS", rf::PosOf(p)});
+  const int count = static_cast<int>(carried.size());
+  for (int i = 0; i < count; ++i) out.push_back({"MCA", Measurement(r, *carried[size_t(i)], count - 1 - i, i + 1)});
+  if (fix) {
+    state.latitudeDeg = r.latitudeDeg;
+    state.longitudeDeg = r.longitudeDeg;
+    state.heightM = Finite(p.heightM) ? p.heightM : 0.0;
+    out.push_back({"PBN", rf::Pbn(state)});
+  }
+  out.push_back({"ZDA", rf::Zda(state)});
+  return out;
+}
+
+}  // namespace ostrel::desktop
