@@ -311,9 +311,11 @@ void RoadViewWindow::DrawTargetSymbol(gui::GuiDisplay& d, int x, int y) {
   const gui::GuiFont* font = NavSymbolFont();
   const int w = d.TextWidth(text, font, 1);
   const int h = d.TextHeight(font);
-  // Off the sides of the road's area the target is left out, not cut.
+  // Off the road's area the target is left out, not cut: past its sides,
+  // and near the horizon, where the far target would cross its top.
   const GuiRect area = d.GetClip();
   if (x - w / 2 < area.left || x - w / 2 + w - 1 > area.right) return;
+  if (y - h / 2 < area.top || y - h / 2 + h - 1 > area.bottom) return;
   d.Rectangle(GuiRect(x - w / 2, y - h / 2 + 1, x + w / 2 - 2, y + h / 2 - 1),
               Brush(gui::kColorWhite, gui::kColorWhite, true));
   d.DrawText(x - w / 2, y - h / 2, text, Brush(gui::kColorBlack, gui::kColorWhite, false), font, 1);

@@ -361,6 +361,31 @@ TEST_F(RoadViewPageTest, TheDestinationMarkerShowsWholeOrNotAtAll) {
 
 // With magnetic bearings the tape reads the course less the declination:
 // heading 10 degrees magnetic puts its north 60 pixels left of the middle.
+// The destination's marker on the road, from close by to far beyond the
+// horizon, at every range: whole inside the road's area or not drawn, never
+// cut by its top (a far target stands near the horizon).
+TEST_F(RoadViewPageTest, TheTargetOnTheRoadShowsWholeOrNotAtAllAtEveryDistance) {
+  StartGotoAhead();
+  gui::TextFitRecorder recorder;
+  gui::SetTextFitSink(&recorder);
+  Open();
+  for (int scale = 0; scale < 5; ++scale) {
+    WriteSetting(setting::RoadViewScale, int32_t(scale));
+    for (float distance = 10.0f; distance < 2.0e7f; distance *= 1.15f) {
+      Guide(0.0f, false, distance);
+      desktop_->InvalidateAll();
+      Redraw();
+    }
+  }
+  gui::SetTextFitSink(nullptr);
+  EXPECT_NE(std::find(recorder.screens.begin(), recorder.screens.end(), "RoadViewPage"), recorder.screens.end())
+      << "the check saw the page draw";
+  for (const gui::CutText& cut : recorder.cuts)
+    ADD_FAILURE() << cut.screen << " cuts a text at (" << cut.ink.left << "," << cut.ink.top << ")-(" << cut.ink.right
+                  << "," << cut.ink.bottom << ") against its box (" << cut.box.left << "," << cut.box.top << ")-("
+                  << cut.box.right << "," << cut.box.bottom << ")";
+}
+
 TEST_F(RoadViewPageTest, MagneticNorthReferenceTurnsTheTapeByTheDeclination) {
   StandAt(64.1, -21.9);  // Iceland: a large westerly declination
   const double declination = MagneticVariation(float(64.1 * kDeg), float(-21.9 * kDeg)) / kDeg;
