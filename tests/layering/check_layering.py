@@ -1030,6 +1030,9 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     # only in its home.
     for kind, path, text in local_numbers(source_dir, tree):
         result.add(kind, True, text, file=path)
+    # ... and no kit message number or name given twice across its homes.
+    for path, text in messages_named_twice(read_homes(source_dir, MESSAGE_HOMES)):
+        result.add("message-number", True, text, file=path)
 
     # What the report counts besides the findings.
     result.include_edges = include_edges
@@ -1165,6 +1168,45 @@ def local_numbers(source_dir, tree):
             line = text.count("\n", 0, match.start()) + 1
             found.append((kind, path, f"{path}:{line}: a {name} is made by a cast outside its home "
                                       f"({', '.join(homes)})"))
+    return found
+
+
+MESSAGE_DEFINITION = re.compile(r"\bMessageType\s+(kMsg\w+)\s*\{\s*(\d+)\s*\}")
+
+
+def read_homes(source_dir, homes):
+    """{path: code} of the homes that exist."""
+    texts = {}
+    for path in homes:
+        try:
+            with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
+                texts[path] = code_only(f.read())
+        except OSError:
+            pass
+    return texts
+
+
+def messages_named_twice(texts):
+    """The kit message types of the homes (texts: {path: code}) whose number
+    or name another one has too: (path, text) pairs (the messages, kMsg...;
+    a bound such as the first program message is none). An enum class lets two
+    names share a value silently; a window would then take one message for
+    the other."""
+    found, numbers, names = [], {}, {}
+    for path in sorted(texts):
+        text = texts[path]
+        for match in MESSAGE_DEFINITION.finditer(text):
+            name, number = match.group(1), int(match.group(2))
+            line = text.count("\n", 0, match.start()) + 1
+            where = f"{path}:{line}"
+            if number in numbers:
+                found.append((path, f"{where}: the message number {number} of {name} is {numbers[number]}'s too"))
+            else:
+                numbers[number] = f"{name} ({where})"
+            if name in names:
+                found.append((path, f"{where}: the message {name} is defined twice (first at {names[name]})"))
+            else:
+                names[name] = where
     return found
 
 

@@ -117,6 +117,22 @@ def main():
         expect(any(t.startswith(probe) for t in numbers), f"{what} passed the check ({probe})")
     expect(len(numbers) == len(NUMBER_PROBES), f"the number findings are not the probes alone: {numbers}")
 
+    # A kit message number or name given twice across the homes is found;
+    # the program's own homes give none.
+    planted = check_layering.messages_named_twice({
+        "platform/gui/base/gui_constants.h": "constexpr MessageType kMsgA{1};\nconstexpr MessageType kMsgB{2};\n",
+        "ui/base/program_messages.h": "constexpr gui::MessageType kMsgC{2};\nconstexpr gui::MessageType kMsgA{9};\n"})
+    expect([text for _, text in planted] == [
+        "ui/base/program_messages.h:1: the message number 2 of kMsgC is kMsgB (platform/gui/base/gui_constants.h:2)'s too",
+        "ui/base/program_messages.h:2: the message kMsgA is defined twice (first at platform/gui/base/gui_constants.h:1)"],
+        f"messages named twice were not each found: {planted}")
+    homes = check_layering.read_homes(args.source_dir, check_layering.MESSAGE_HOMES)
+    expect(len(homes) == len(check_layering.MESSAGE_HOMES) and
+           sum(len(check_layering.MESSAGE_DEFINITION.findall(t)) for t in homes.values()) > 60,
+           "the program's message homes were not read")
+    expect(not check_layering.messages_named_twice(homes),
+           f"the program's messages: {check_layering.messages_named_twice(homes)}")
+
     other = [f.text for f in strict if f.kind not in ("include", "link", "cmake", "text-number", "message-number")]
     expect(not other, f"other strict findings: {other}")
 
