@@ -69,7 +69,7 @@ struct Epoch {
 };
 
 std::string Lines(const Epoch& e) {
-  char time[16];
+  char time[40];  // room for any int the compiler assumes
   std::snprintf(time, sizeof time, "%02d%02d%02d.00", e.second / 3600, e.second / 60 % 60, e.second % 60);
   const bool fix = e.mode >= 2;
   const std::string where = fix ? Minutes(e.lat, 2, 'N', 'S') + "," + Minutes(e.lon, 3, 'E', 'W') : ",,,";
