@@ -133,8 +133,6 @@ constexpr double kGeoRadius = 42164000.0;  // metres from the earth's centre
 constexpr float kGeoClockOffset = 2.5e-8f, kGeoClockDrift = 1.0e-12f;  // s, s/s
 constexpr double kDegree = ostrel::testing::kDeg;
 constexpr double kSemicircle = ostrel::testing::kGpsPi;  // radians
-// The Doppler goes in the measurement's 32-bit range word in millihertz.
-constexpr double kDopplerUnitsPerHz = 1000.0;
 constexpr int kUsedLock = 24;
 
 struct Options {
@@ -268,23 +266,18 @@ rf::SatelliteInView InView(const gnss::Measurement& m) {
 // (millihertz), no smoothing.
 std::string MeasurementFrame(const gnss::Measurement& m, int left, int channel) {
   const rf::SatelliteInView view = InView(m);
-  std::string d;
-  rf::PutBe(d, 0, 2);
-  rf::PutBe(d, static_cast<uint64_t>(left), 1);
-  rf::PutBe(d, static_cast<uint64_t>(m.prn), 1);
-  rf::PutBe(d, static_cast<uint64_t>(view.elevationDeg), 1);
-  rf::PutBe(d, static_cast<uint64_t>(view.azimuthDeg / 2), 1);
-  rf::PutBe(d, static_cast<uint64_t>(channel), 1);
-  rf::PutBe(d, 0, 1);  // status
-  rf::PutBe(d, kUsedLock, 1);
-  rf::PutBe(d, 0, 1);
-  rf::PutBe(d, static_cast<uint64_t>(m.snr), 1);
-  rf::PutBe(d, 0, 1);
-  rf::PutF64(d, m.code);
-  rf::PutF64(d, m.carrier);
-  rf::PutBe(d, static_cast<uint32_t>(static_cast<int32_t>(std::lround(m.doppler * kDopplerUnitsPerHz))), 4);
-  rf::PutBe(d, 0, 4);
-  return rf::BinaryFrame("MCA", d);
+  rf::MeasurementFields f;
+  f.left = left;
+  f.prn = m.prn;
+  f.elevationDeg = view.elevationDeg;
+  f.azimuthDeg = view.azimuthDeg;
+  f.channel = channel;
+  f.lockStatus = kUsedLock;
+  f.signal = m.snr;
+  f.code = m.code;
+  f.carrier = m.carrier;
+  f.rangeWord = rf::DopplerRangeWord(m.doppler);
+  return rf::McaOf(f);
 }
 
 // "$PKVRR,SNV": the broadcast ephemeris at its wire offsets, angles in

@@ -80,6 +80,7 @@ std::string Measurement(const GpsdReport& r, const GpsdSatellite& s, int left, i
     m.code = ValueOrZero(raw->pseudorangeM);
     m.carrier = ValueOrZero(raw->carrierCycles);
     m.dopplerHz = ValueOrZero(Within(raw->dopplerHz, -80000.0, 80000.0));
+    m.rangeWord = rf::DopplerRangeWord(m.dopplerHz);  // what a raw-data session records
   }
   return rf::McaOf(m);
 }

@@ -246,7 +246,17 @@ struct MeasurementFields {
   double code = 0.0;
   double carrier = 0.0;
   double dopplerHz = 0.0;
+  // The 32-bit range word, which the raw-data recorder copies as the epoch's
+  // Doppler: the stand-ins put the Doppler there in millihertz
+  // (docs/raw_data.md).
+  int32_t rangeWord = 0;
 };
+
+// The range word of a Doppler (Hz) in millihertz, saturated.
+inline int32_t DopplerRangeWord(double dopplerHz) {
+  const double millihertz = std::clamp(dopplerHz * 1000.0, double(INT32_MIN), double(INT32_MAX));
+  return std::isfinite(millihertz) ? static_cast<int32_t>(std::lround(millihertz)) : 0;
+}
 
 inline std::string McaOf(const MeasurementFields& m) {
   std::string d;
@@ -263,7 +273,7 @@ inline std::string McaOf(const MeasurementFields& m) {
   PutBe(d, 0, 1);
   PutF64(d, m.code);
   PutF64(d, m.carrier);
-  PutBe(d, 0, 4);  // range word
+  PutBe(d, static_cast<uint32_t>(m.rangeWord), 4);
   const double hundredths = std::fabs(m.dopplerHz) * 100.0;
   const uint32_t magnitude = hundredths < double(0x7FFFFF) ? static_cast<uint32_t>(std::lround(hundredths)) : 0x7FFFFF;
   PutBe(d, magnitude | (m.dopplerHz < 0.0 ? 0x800000u : 0u), 4);
