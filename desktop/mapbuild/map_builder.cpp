@@ -327,12 +327,7 @@ class MapComposer {
 };
 
 std::string Container(const std::vector<std::pair<std::string, std::string>>& files, const std::string& what) {
-  testing::ContainerWriter writer;
-  for (const auto& [name, bytes] : files) writer.Add(name, bytes);
-  // Every subfile may be open at once (layer files, database files and the
-  // elevation tiles stay open while the map set lives).
-  writer.SetCapacity(int32_t(std::min<size_t>(files.size() + 16, mapwrite::kContainerMaxSubfiles)));
-  return Take(writer.Write(), what);
+  return Take(testing::WriteMapContainer(files), what);
 }
 
 // The icons of the POI kinds: a 16 x 16 badge of the kind's colour with a
@@ -980,14 +975,7 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
       spec.tiles.push_back(std::move(tile));
     }
   }
-  // Contours every 10 m close in, 20 m and 50 m further out, a label every
-  // sixth segment.
-  std::string params;
-  for (int level = 1; level <= 9; ++level) params += level <= 5 ? " 10 33 6" : level <= 7 ? " 20 66 6" : " 50 164 6";
-  IniWriter topo;
-  topo.Section("BLX0").Key("total_blx_scale", "1 9").Key("0", "heights.blx").Key("lower_scale_index", 1);
-  topo.Key("params", params.substr(1)).Key("memory", "8 8 16 256");
-  files.push_back({"topo3d.ini", topo.Text()});
+  files.push_back({"topo3d.ini", testing::ContourSettings("heights.blx").Text()});
   files.push_back({"heights.blx", testing::WriteElevationFile(spec).bytes});
   state.Report("elevation", spec.tiles.size());
 }
