@@ -175,6 +175,49 @@ std::vector<std::vector<IntPoint>> PolygonRings(const Frame& frame, const Polygo
   return rings;
 }
 
+// An upper bound of the bytes an area's record takes: each ring's corners
+// as differences of the widest form any of them needs, with its count and
+// first corner.
+size_t AreaRecordBytes(const std::vector<std::vector<IntPoint>>& rings) {
+  size_t bytes = 32;
+  for (const auto& ring : rings) {
+    size_t width = 1;
+    for (size_t i = 1; i < ring.size(); ++i) {
+      const int64_t d = std::max(std::llabs(int64_t(ring[i].x) - ring[i - 1].x), std::llabs(int64_t(ring[i].y) - ring[i - 1].y));
+      width = std::max(width, d > 32767 ? size_t(4) : d > 127 ? size_t(2) : size_t(1));
+    }
+    bytes += 16 + ring.size() * 2 * width;
+  }
+  return bytes;
+}
+
+// Thins an area that its record cannot hold (a record's payload, the
+// corners an area counts) to every second corner, again until it fits;
+// holes of fewer than three corners go. False when the outer ring cannot
+// keep three.
+bool ThinToFit(std::vector<std::vector<IntPoint>>& rings, bool& thinned) {
+  auto corners = [&] {
+    size_t n = 0;
+    for (const auto& ring : rings) n += ring.size();
+    return n;
+  };
+  while (AreaRecordBytes(rings) > mapwrite::kRecordPayloadMax || corners() > mapwrite::kAreaVerticesMax) {
+    thinned = true;
+    std::vector<std::vector<IntPoint>> kept;
+    for (const auto& ring : rings) {
+      std::vector<IntPoint> half;
+      for (size_t i = 0; i < ring.size(); i += 2) {
+        if (half.empty() || !(half.back() == ring[i])) half.push_back(ring[i]);
+      }
+      while (half.size() > 1 && half.back() == half.front()) half.pop_back();
+      if (half.size() >= 3) kept.push_back(std::move(half));
+      else if (kept.empty()) return false;
+    }
+    rings = std::move(kept);
+  }
+  return true;
+}
+
 double SquareMetres(const Polygon& polygon) {
   auto ringArea = [](const Ring& ring) {
     if (ring.size() < 3) return 0.0;
@@ -268,6 +311,9 @@ class MapComposer {
             const std::string& name) {
     std::vector<std::vector<IntPoint>> rings = PolygonRings(frame_, polygon);
     if (rings.empty()) return;
+    bool thinned = false;
+    if (!ThinToFit(rings, thinned)) Refuse("layer " + layer.name + ": an area \"" + name + "\" its record cannot hold");
+    thinnedAreas_ += thinned ? 1 : 0;
     Named(layer, layer.plan->Area(std::move(rings), code, table != nullptr), table, category, name, {});
   }
   void Point(MapLayer& layer, LonLat at, uint8_t code, PlainTableWriter* table, uint16_t category,
@@ -307,6 +353,8 @@ class MapComposer {
     }
   }
   size_t NamedCount() const { return named_.size(); }
+  // Areas drawn with every second corner (or fewer) to fit their records.
+  uint64_t ThinnedAreas() const { return thinnedAreas_; }
   uint64_t ObjectCount() const {
     uint64_t n = 0;
     for (const auto& layer : layers_) n += layer->plan->Count();
@@ -324,6 +372,7 @@ class MapComposer {
   AttributeDbWriter db_;
   std::vector<std::unique_ptr<MapLayer>> layers_;
   std::vector<NamedObject> named_;
+  uint64_t thinnedAreas_ = 0;
 };
 
 std::string Container(const std::vector<std::pair<std::string, std::string>>& files, const std::string& what) {
@@ -389,6 +438,7 @@ struct BuildState {
   const MapBuildOptions& options;
   const MapBuildProgress& progress;
   MapBuildSummary summary;
+  uint64_t thinnedAreas = 0;
   void Report(const std::string& stage, uint64_t count) const {
     if (progress) progress(stage, count);
   }
@@ -508,6 +558,7 @@ std::vector<std::pair<std::string, std::string>> BuildBaseMap(BuildState& state)
   state.summary.layers += int(map.Layers().size());
   state.summary.objects += map.ObjectCount();
   state.summary.names += map.NamedCount();
+  state.thinnedAreas += map.ThinnedAreas();
   state.Report("base map", map.ObjectCount());
   return files;
 }
@@ -933,6 +984,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
   state.summary.objects += map.ObjectCount();
   state.summary.names += map.NamedCount() + poiEntries.size();
   state.summary.pois += poiEntries.size();
+  state.thinnedAreas += map.ThinnedAreas();
 }
 
 // ---- Elevation -------------------------------------------------------------------------
@@ -1018,6 +1070,7 @@ MapBuildResult Build(BuildState& state) {
   std::string addMaps;
   for (size_t m = 0; m < parts.size(); ++m) BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
   state.Report("addresses", state.summary.addresses);
+  state.Report("areas thinned", state.thinnedAreas);
   state.Report("points of interest", state.summary.pois);
   files.insert(files.begin(), {"add_maps.cfg", std::to_string(parts.size()) + addMaps + "\r\n"});
   if (state.heights != nullptr) AddElevation(state, files);
@@ -1043,7 +1096,7 @@ MapBuildResult Build(BuildState& state) {
 
 MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
                            const MapBuildProgress& progress) {
-  BuildState state{model, heights, options, progress, {}};
+  BuildState state{model, heights, options, progress, {}, 0};
   try {
     return Build(state);
   } catch (const Refused& refused) {
