@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "desktop/mapbuild/address_pieces.h"
+#include "desktop/mapbuild/street_shape.h"
 #include "desktop/mapwrite/attribute_db_writer.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/elevation_tile_writer.h"
@@ -716,19 +717,6 @@ LonLatBox ContentBox(const OsmModel& m, const std::vector<StreetPiece>& pieces, 
   return box;
 }
 
-// The points of a piece with the shape points that carry its name: the
-// draw loop offers a line's name along its pieces from the second point to
-// the third (the fourth to the fifth ...). A straight piece gets its
-// middle (the name on the half away from its start) or, for a main road,
-// its quarter and three quarters (the name in its middle).
-std::vector<LonLat> NamedShape(const std::vector<LonLat>& points, bool mainRoad) {
-  if (points.size() != 2) return points;
-  const LonLat a = points[0], b = points[1];
-  auto at = [&](double t) { return LonLat{a.lon + t * (b.lon - a.lon), a.lat + t * (b.lat - a.lat)}; };
-  if (mainRoad) return {a, at(0.25), at(0.75), b};
-  return {a, at(0.5), b};
-}
-
 std::string KindName(const std::string& kind) {
   std::string out = kind;
   for (char& c : out) c = c == '_' ? ' ' : c;
@@ -834,7 +822,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
     const Street& street = *sp.street;
     const int layer = LayerOfStreet(street.roadClass);
     const std::string stored = street.name.Composite();
-    const std::vector<LonLat> shape = NamedShape(sp.piece.points, layer == kMainRoadLayer);
+    const std::vector<LonLat> shape = NamedStreetShape(sp.piece.points, layer == kMainRoadLayer);
     const uint8_t category = uint8_t(StreetCategoryOf(street.roadClass));
     if (street.name.IsEmpty()) {
       map.Line(*layers[layer], shape, category, nullptr, 0, "");
