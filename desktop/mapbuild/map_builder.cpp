@@ -1085,6 +1085,18 @@ MapBuildResult Build(BuildState& state) {
 MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
                            const MapBuildProgress& progress) {
   BuildState state{model, heights, options, progress, {}, 0};
+  // The program opens a base map by a plain 8.3 name ending ".vkx" or
+  // ".img".
+  const std::string& name = options.baseMapName;
+  const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+  std::string lower;
+  for (char c : extension) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (!mapwrite::IsSubfileName(name) || (lower != ".vkx" && lower != ".img") ||
+      name.find_first_of("\\/:*?\"<>|") != std::string::npos) {
+    MapBuildResult result;
+    result.error = "the base map's name \"" + name + "\" is not a map file name (8.3, ending .vkx or .img)";
+    return result;
+  }
   try {
     return Build(state);
   } catch (const Refused& refused) {

@@ -461,5 +461,23 @@ TEST_F(MapBuilderTest, AnAreaTooLargeForItsRecordIsThinnedAndReported) {
   EXPECT_STREQ(result.name, "Round Lake");
 }
 
+TEST_F(MapBuilderTest, ABaseMapNameTheProgramCannotOpenIsRefused) {
+  for (const char* name : {"region.vkx", "REGION.IMG"}) {
+    MapBuildOptions options = Options();
+    options.baseMapName = name;
+    const MapBuildResult built = BuildMapSet(Town(), nullptr, options);
+    EXPECT_TRUE(built.Ok()) << name << ": " << built.error;
+    if (built.Ok()) EXPECT_EQ(built.files[0].name, name);
+  }
+  for (const char* name : {"", "basemap", "longbasemap.vkx", "base.map.vkx", "map.imi", "a/b.vkx"}) {
+    MapBuildOptions options = Options();
+    options.baseMapName = name;
+    const MapBuildResult built = BuildMapSet(Town(), nullptr, options);
+    EXPECT_FALSE(built.Ok()) << name;
+    EXPECT_TRUE(built.files.empty()) << name;
+    EXPECT_NE(built.error.find("base map's name"), std::string::npos) << built.error;
+  }
+}
+
 }  // namespace
 }  // namespace ostrel
