@@ -546,7 +546,10 @@ std::vector<std::pair<std::string, std::string>> BuildBaseMap(BuildState& state)
   ini.Key("ATTR2AREA", "2 1 PAIL_YELLOW SOLID_FILL 2 PAIL_GREEN SOLID_FILL");
   ini.Section("TRANSFORMCOORD").Key("METRICINFO", "215000");
   ini.Key("TRANSFORM", frame.TransformText());
-  ini.Key("INITIAL_CENTER", Frame(model.bounds.IsEmpty() ? DataBox(model) : model.bounds, kBoxStep * 16).BoxText());
+  // The start-up view frames the extract.
+  const LonLatBox view = model.bounds.IsEmpty() ? DataBox(model) : model.bounds;
+  ini.Key("INITIAL_CENTER", IniNumber(view.southWest.lon) + " " + IniNumber(view.northEast.lon) + " " +
+                                IniNumber(-view.northEast.lat) + " " + IniNumber(-view.southWest.lat));
   ini.Section("LIMITRECTANGLE").Key("BOUNDRECT", frame.BoxText());
 
   std::vector<std::pair<std::string, std::string>> files = {
