@@ -38,6 +38,7 @@ const std::string kMapBuild = std::string(OSTREL_BINARY_DIR) + "/map_build";
 const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
 
 // The tool's exit codes (docs/map_builder.md, "The builder tool").
+constexpr int kExitRootUnwritable = 1;
 constexpr int kExitForeignMap = 3;
 int ExitCodeOf(OsmReadError error) { return 10 + static_cast<int>(error); }
 
@@ -239,6 +240,16 @@ TEST_F(MapBuildTool, AMapOfTheUsersInTheWayStopsTheBuildWithNothingWritten) {
   Snapshot after = SnapshotOf(root.Path());
   after.erase("registry.txt");
   EXPECT_EQ(after, before);
+}
+
+// A root that cannot be made (a file stands in its place): the build stops
+// with its code and the file is left as it was.
+TEST_F(MapBuildTool, ARootThatCannotBeMadeStopsTheBuild) {
+  const fs::path notAFolder = WriteBytes(dir_ / "not_a_folder", "a file");
+  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), notAFolder.string()});
+  EXPECT_EQ(run.code, kExitRootUnwritable) << run.output;
+  EXPECT_NE(run.output.find("cannot make " + (notAFolder / "DaVadero").string()), std::string::npos) << run.output;
+  EXPECT_EQ(ReadBytes(notAFolder), "a file");
 }
 
 // Every kind of bad input, each with its own exit code and a message that
