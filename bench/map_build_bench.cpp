@@ -4,10 +4,11 @@
 // of the built map's densest view beside the same view of a one-town map.
 //
 // The builder and ogr2ogr each run as a child process, one after the other
-// in every iteration, so that both meet the same load: the builder is this
-// program started again as "map_build_bench --build-child PBF ROOT", which
-// reads the extract, builds the map set and writes its files into the root
-// as a fresh process. Each child's wall time is taken from its start to
+// in every iteration, so that all meet the same load: the builder tool
+// (map_build --osm PBF ROOT) as a user runs it, and the library's reading,
+// building and installing in this program started again as
+// "map_build_bench --build-child PBF ROOT", a fresh process that reports
+// how long each phase took. Each child's wall time is taken from its start to
 // wait4's return, and its peak resident memory is the ru_maxrss wait4 gives
 // for that one child (the kernel's high-water mark of its resident set, in
 // KB): exact for each process, with nothing of this process in it. The goals:
@@ -214,9 +215,10 @@ ChildRun RunBuilder(const fs::path& pbf, const fs::path& root) {
 
 // ---------------------------------------------------------------------------
 
-// Per iteration: the builder, then ogr2ogr, on the same PBF. Manual time is
-// the builder's; the counters give both (means over the iterations) and
-// the peaks (the largest of any iteration).
+// Per iteration: the builder tool (tools/map_build, what a user runs), the
+// library's child (which reports its phases), then ogr2ogr, all on the same
+// PBF. Manual time is the tool's; the counters give the times (means over
+// the iterations) and the peaks (the largest of any iteration).
 void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   const int towns = bench::QuickRun() ? 4 : kTowns;
   const fs::path pbf = TownsExtract(towns);
@@ -230,12 +232,18 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
     return;
   }
   const fs::path gpkg = DataFolder() / ("towns_" + std::to_string(towns) + ".gpkg");
-  double builderSeconds = 0, ogrSeconds = 0, builderPeak = 0, ogrPeak = 0, readSeconds = 0, readPeak = 0, buildSeconds = 0;
+  double toolSeconds = 0, toolPeak = 0, librarySeconds = 0, libraryPeak = 0, ogrSeconds = 0, ogrPeak = 0;
+  double readSeconds = 0, readPeak = 0, buildSeconds = 0;
   fs::path root;
   for (auto _ : state) {
+    const ChildRun tool = RunChild({OSTREL_MAP_BUILD, "--osm", pbf.string(), FreshRoot("root_tool").string()});
+    if (tool.exitCode != 0) {
+      state.SkipWithError(("map_build failed on the extract with exit code " + std::to_string(tool.exitCode)).c_str());
+      return;
+    }
     root = FreshRoot("root_build");
-    const ChildRun builder = RunBuilder(pbf, root);
-    if (builder.exitCode != 0) {
+    const ChildRun library = RunBuilder(pbf, root);
+    if (library.exitCode != 0) {
       state.SkipWithError(ReportError(root).c_str());
       return;
     }
@@ -246,10 +254,12 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
       state.SkipWithError("ogr2ogr failed on the extract");
       return;
     }
-    state.SetIterationTime(builder.seconds);
-    builderSeconds += builder.seconds;
+    state.SetIterationTime(tool.seconds);
+    toolSeconds += tool.seconds;
+    toolPeak = std::max(toolPeak, tool.peakMb);
+    librarySeconds += library.seconds;
+    libraryPeak = std::max(libraryPeak, library.peakMb);
     ogrSeconds += ogr.seconds;
-    builderPeak = std::max(builderPeak, builder.peakMb);
     ogrPeak = std::max(ogrPeak, ogr.peakMb);
     readSeconds += ReportValue(root, "read_s");
     buildSeconds += ReportValue(root, "build_s");
@@ -258,19 +268,21 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   const double n = double(state.iterations());
   state.counters["towns"] = towns;
   state.counters["pbf_kb"] = double(fs::file_size(pbf)) / 1024.0;
-  state.counters["builder_s"] = builderSeconds / n;
-  state.counters["builder_read_s"] = readSeconds / n;
-  state.counters["builder_build_s"] = buildSeconds / n;
+  state.counters["tool_s"] = toolSeconds / n;
+  state.counters["tool_peak_mb"] = toolPeak;
   state.counters["ogr2ogr_s"] = ogrSeconds / n;
-  state.counters["time_ratio"] = builderSeconds / ogrSeconds;
-  state.counters["builder_peak_mb"] = builderPeak;
-  state.counters["builder_read_peak_mb"] = readPeak;
   state.counters["ogr2ogr_peak_mb"] = ogrPeak;
+  state.counters["time_ratio"] = toolSeconds / ogrSeconds;
+  state.counters["library_s"] = librarySeconds / n;
+  state.counters["library_peak_mb"] = libraryPeak;
+  state.counters["library_read_s"] = readSeconds / n;
+  state.counters["library_read_peak_mb"] = readPeak;
+  state.counters["library_build_s"] = buildSeconds / n;
   state.counters["streets"] = ReportValue(root, "streets");
   state.counters["maps"] = ReportValue(root, "maps");
   state.counters["objects"] = ReportValue(root, "objects");
   state.counters["set_kb"] = ReportValue(root, "bytes") / 1024.0;
-  const bool inTime = builderSeconds <= ogrSeconds, inMemory = builderPeak < kMemoryGoalMb;
+  const bool inTime = toolSeconds <= ogrSeconds, inMemory = std::max(toolPeak, libraryPeak) < kMemoryGoalMb;
   state.SetLabel(std::string("builder ") + (inTime ? "no slower than" : "SLOWER than") + " ogr2ogr, " +
                  (inMemory ? "under" : "OVER") + " 1 GB");
 }
