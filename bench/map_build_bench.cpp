@@ -369,6 +369,7 @@ double MedianRender(MapSet& set, int renders, bool labels) {
 // as the program draws them and without dynamic labels.
 struct ViewCost {
   int objects = 0;
+  bool turned = false;  // the view is not north up
   double seconds = 0, secondsNoLabels = 0;
 };
 
@@ -379,6 +380,7 @@ ViewCost MeasureView(const fs::path& root, GeoPoint centre, int level, int rende
   MapSet* set = OpenRoot(root);
   if (set == nullptr) return cost;
   cost.objects = ShowView(*set, centre, level);
+  cost.turned = IsMapRotated() != 0;
   cost.seconds = MedianRender(*set, renders, true);
   cost.secondsNoLabels = MedianRender(*set, renders, false);
   return cost;
@@ -439,6 +441,8 @@ void BM_RenderBesideSmallMap(benchmark::State& state) {
   state.counters["big_ms_no_labels"] = bigCost.secondsNoLabels * 1e3;
   state.counters["small_ms_no_labels"] = smallCost.secondsNoLabels * 1e3;
   state.counters["per_object_ratio_no_labels"] = perObjectNoLabels;
+  state.counters["big_turned"] = bigCost.turned ? 1 : 0;
+  state.counters["small_turned"] = smallCost.turned ? 1 : 0;
   state.SetLabel(std::string("time per object ") + (perObject <= kRenderCostGoal ? "within" : "OVER") +
                  " 1.5x the small map's");
 }
