@@ -10,8 +10,10 @@
 // "map_build_bench --build-child PBF ROOT", a fresh process that reports
 // how long each phase took. Each child's wall time is taken from its start to
 // wait4's return, and its peak resident memory is the ru_maxrss wait4 gives
-// for that one child (the kernel's high-water mark of its resident set, in
-// KB): exact for each process, with nothing of this process in it. The goals:
+// for that child (the kernel's high-water mark of its resident set, in KB,
+// the larger of its own and those of any children it waited for; these
+// programs start none): exact for each process, with nothing of this
+// process in it. The goals:
 // the builder takes no longer than ogr2ogr and peaks under 1 GB; the label
 // says whether they are met. The child's own phases (read, build, write)
 // come back in a report file in its root.
