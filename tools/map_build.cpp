@@ -236,9 +236,10 @@ int main(int argc, char** argv) {
   MapBuildOptions options;
   options.baseMapName = *baseMapName;
   options.setName = arguments->name.empty() ? SetNameOf(arguments->osm) : arguments->name;
+  std::printf("assembling the map set \"%s\"\n", options.setName.c_str());
   MapBuildResult built = BuildMapSet(read.model, dem ? &dem->grid : nullptr, options,
                                      [](const std::string& stage, uint64_t count) {
-                                       std::printf("assembled %s: %" PRIu64 "\n", stage.c_str(), count);
+                                       std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
                                        std::fflush(stdout);
                                      });
   if (!built.Ok()) {

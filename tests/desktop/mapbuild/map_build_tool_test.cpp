@@ -160,7 +160,7 @@ TEST_F(MapBuildTool, BuildsTheTownIntoTheRootAndTellsWhatItBuilt) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("read: 1 elevation tiles"), std::string::npos) << out;
-  EXPECT_NE(out.find("map set \"riverton\":"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nmap set \"riverton\":\n"), std::string::npos) << out;
   for (const auto& [name, content] : maps) {
     if (name != "demomaps.ver") {
       EXPECT_NE(out.find("written: " + name + ", " + std::to_string(content.size()) + " bytes\n"), std::string::npos)
@@ -171,8 +171,8 @@ TEST_F(MapBuildTool, BuildsTheTownIntoTheRootAndTellsWhatItBuilt) {
   // The builder's stages as they are assembled, and the summary's rows:
   // the town's 28 houses and 9 named POIs, its 5 names put into the code
   // page.
-  for (const char* line : {"assembled streets: ", "assembled addresses: 28\n", "assembled points of interest: 9\n",
-                           "assembled elevation: 1\n", "  maps           ", "  layers         ",
+  for (const char* line : {"assembling the map set \"riverton\"\n", "  streets: ", "  addresses: 28\n",
+                           "  points of interest: 9\n", "  elevation: 1\n", "  maps           ", "  layers         ",
                            "  objects        ", "  names          ", "  addresses      28\n", "  POIs           9\n",
                            "  changed names  5\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line;
