@@ -1023,6 +1023,7 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
 MapBuildResult Build(BuildState& state) {
   const OsmModel& model = state.model;
   MapBuildResult result;
+  if (model.streets.empty()) Refuse("the extract has no streets");
   const std::vector<std::pair<std::string, std::string>> baseFiles = BuildBaseMap(state);
   const std::string base = Container(baseFiles, "the base map");
 
