@@ -121,8 +121,13 @@ class Frame {
   std::string BoxText() const {
     return IniNumber(west_) + " " + IniNumber(east_) + " " + IniNumber(-north_) + " " + IniNumber(-south_);
   }
+  // Two control points make a turn and one scale: they must span a square
+  // of the map (the image's diagonal onto a square's), or a frame wider
+  // than high opens turned. The square's side is the frame's longer one.
   std::string TransformText() const {
-    return "2 0 0 " + IniNumber(west_) + " " + IniNumber(-north_) + " 383 383 " + IniNumber(east_) + " " + IniNumber(-south_);
+    const double side = std::max(east_ - west_, north_ - south_);
+    return "2 0 0 " + IniNumber(west_) + " " + IniNumber(-north_) + " 383 383 " + IniNumber(west_ + side) + " " +
+           IniNumber(side - north_);
   }
 
  private:

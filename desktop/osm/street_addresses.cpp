@@ -64,6 +64,33 @@ Foot FootOn(const std::vector<LonLat>& points, LonLat house) {
   return best;
 }
 
+// A segment's box in degrees, with the smallest cosine of its latitudes: a
+// house farther from the box than a distance, on either axis, is farther
+// from every point of the segment in FootOn's measure too (that measure
+// scales longitudes by the cosine of a vertex's latitude, never smaller
+// than the box's smallest).
+struct SegmentBox {
+  LonLat low{180, 90}, high{-180, -90};
+  double minCos = 1;
+
+  explicit SegmentBox(const std::vector<LonLat>& points) {
+    for (LonLat p : points) {
+      low = {std::min(low.lon, p.lon), std::min(low.lat, p.lat)};
+      high = {std::max(high.lon, p.lon), std::max(high.lat, p.lat)};
+    }
+    if (!points.empty()) minCos = std::cos(std::max(std::abs(low.lat), std::abs(high.lat)) * kDegToRad);
+  }
+
+  bool FartherThan(LonLat p, double distance) const {
+    const double metresPerDegree = kDegToRad * kEarthMeanRadius;
+    const double dLon = std::max({low.lon - p.lon, p.lon - high.lon, 0.0});
+    const double dLat = std::max({low.lat - p.lat, p.lat - high.lat, 0.0});
+    // A little slack for the rounding of the two measures.
+    const double limit = distance * (1 + 1e-9) + 1e-6;
+    return dLat * metresPerDegree > limit || dLon * metresPerDegree * minCos > limit;
+  }
+};
+
 // The ways cut at every inner node that another way (or the way itself
 // again) uses.
 std::vector<std::pair<size_t, size_t>> CutPoints(const HighwayWay& way,
@@ -202,26 +229,37 @@ void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
 }
 
 void AssignAddresses(OsmModel& model, double maxDistance) {
-  std::unordered_map<std::string, std::vector<size_t>> streetsByName;
-  for (size_t s = 0; s < model.streets.size(); ++s)
-    if (!model.streets[s].osmName.empty()) streetsByName[model.streets[s].osmName].push_back(s);
+  // The segments of each name with their boxes: a common name ("Main St")
+  // has segments all over a large extract, and a house is measured only
+  // against those whose box it could stand near.
+  struct NamedSegment {
+    size_t street;
+    StreetSegment* segment;
+    SegmentBox box;
+  };
+  std::unordered_map<std::string, std::vector<NamedSegment>> segmentsByName;
+  for (size_t s = 0; s < model.streets.size(); ++s) {
+    if (model.streets[s].osmName.empty()) continue;
+    std::vector<NamedSegment>& named = segmentsByName[model.streets[s].osmName];
+    for (auto& segment : model.streets[s].segments) named.push_back({s, &segment, SegmentBox(segment.points)});
+  }
 
   std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
   for (auto& address : model.addresses) {
-    auto it = streetsByName.find(address.street);
-    if (it == streetsByName.end()) continue;
+    auto it = segmentsByName.find(address.street);
+    if (it == segmentsByName.end()) continue;
     Foot best;
     StreetSegment* bestSegment = nullptr;
     size_t bestStreet = 0;
-    for (size_t s : it->second)
-      for (auto& segment : model.streets[s].segments) {
-        const Foot foot = FootOn(segment.points, address.at);
-        if (foot.distance < best.distance) {
-          best = foot;
-          bestSegment = &segment;
-          bestStreet = s;
-        }
+    for (const NamedSegment& named : it->second) {
+      if (named.box.FartherThan(address.at, maxDistance)) continue;
+      const Foot foot = FootOn(named.segment->points, address.at);
+      if (foot.distance < best.distance) {
+        best = foot;
+        bestSegment = named.segment;
+        bestStreet = named.street;
       }
+    }
     if (!bestSegment || best.distance > maxDistance) continue;
     address.assigned = true;
     (best.left ? bestSegment->left : bestSegment->right)

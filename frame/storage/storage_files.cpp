@@ -3,6 +3,7 @@
 #include <stdio_ext.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,16 @@ struct StorageFile {
   std::FILE* stream;
   bool commit;          // opened for writing: flush and close reach the medium
   bool uncommitted;     // written since the last commit
+  // Where a stream opened for reading stands, when known: every seek, read
+  // and tell through the layer keeps it, and anything whose effect on it is
+  // not certain (a short read, a failed seek, a seek from the end, a line
+  // read, a write, a flush) forgets it. Streams opened for writing never
+  // know it (an appending stream writes at the end wherever it stands). A known place also means no end mark is set, since a read
+  // that reaches the end is short. A seek to the known place is then left
+  // out: fseek is a system call each time, even where the stream's buffer
+  // holds the place already.
+  long position;
+  bool positionKnown;
 };
 
 namespace {
@@ -42,7 +53,7 @@ std::vector<StorageFile*>& Writing() {
 
 StorageFile* Wrap(std::FILE* stream, bool commit) {
   if (stream == nullptr) return nullptr;
-  StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit};
+  StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit, 0, false};
   if (file == nullptr) {
     std::fclose(stream);
     return nullptr;
@@ -83,7 +94,9 @@ StorageFile* OpenForWriting(std::string_view name, int root, StorageError* error
 }  // namespace
 
 StorageFile* StorageOpenRead(std::string_view name, int root) {
-  return Wrap(storage::OpenDeviceFile(BuildStoragePath(name, root), "rb"), false);
+  StorageFile* file = Wrap(storage::OpenDeviceFile(BuildStoragePath(name, root), "rb"), false);
+  if (file != nullptr) file->positionKnown = true;  // at the start
+  return file;
 }
 
 StorageFile* StorageCreate(std::string_view name, int root, StorageError* error) {
@@ -123,14 +136,43 @@ StorageError StorageClose(StorageFile* file) {
 
 int StorageSeek(StorageFile* file, long offset, int whence) {
   if (file == nullptr) return -1;
-  return std::fseek(file->stream, offset, whence) == 0 ? 0 : -1;
+  if (file->commit) return std::fseek(file->stream, offset, whence) == 0 ? 0 : -1;
+  long target = -1;  // the place the seek reaches, where it is certain
+  if (whence == SEEK_SET && offset >= 0) {
+    target = offset;
+  } else if (whence == SEEK_CUR && file->positionKnown && offset >= -file->position &&
+             offset <= LONG_MAX - file->position) {
+    target = file->position + offset;
+  }
+  if (target >= 0 && file->positionKnown && target == file->position) return 0;
+  const bool moved = std::fseek(file->stream, offset, whence) == 0;
+  file->positionKnown = moved && target >= 0;
+  file->position = file->positionKnown ? target : 0;
+  return moved ? 0 : -1;
 }
 
-long StorageTell(StorageFile* file) { return file == nullptr ? -1 : std::ftell(file->stream); }
+long StorageTell(StorageFile* file) {
+  if (file == nullptr) return -1;
+  if (file->positionKnown) return file->position;
+  const long at = std::ftell(file->stream);
+  if (at >= 0 && !file->commit) {
+    // A stream being read learns its place again (an appending stream's
+    // place before its next write is not where the write goes).
+    file->position = at;
+    file->positionKnown = std::feof(file->stream) == 0 && std::ferror(file->stream) == 0;
+  }
+  return at;
+}
 
 size_t StorageRead(StorageFile* file, void* buffer, size_t n) {
   if (file == nullptr || buffer == nullptr) return 0;
-  return std::fread(buffer, 1, n, file->stream);
+  const size_t read = std::fread(buffer, 1, n, file->stream);
+  if (read == n && n <= size_t(LONG_MAX - file->position)) {
+    file->position += long(read);
+  } else {
+    file->positionKnown = false;
+  }
+  return read;
 }
 
 bool StorageIsEof(StorageFile* file) { return file == nullptr || std::feof(file->stream) != 0; }
@@ -138,6 +180,7 @@ bool StorageIsEof(StorageFile* file) { return file == nullptr || std::feof(file-
 size_t StorageReadLine(StorageFile* file, std::span<char> buffer) {
   if (file == nullptr || buffer.size() < 2) return 0;
   int size = buffer.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(buffer.size());
+  file->positionKnown = false;  // a line may hold a zero byte: its length is not what was read
   if (std::fgets(buffer.data(), size, file->stream) == nullptr) {
     buffer[0] = '\0';
     return 0;
@@ -149,12 +192,16 @@ StorageError StorageWrite(StorageFile* file, const void* buffer, size_t n) {
   if (n == 0) return kStorageOk;
   if (file == nullptr || buffer == nullptr) return kStorageShortWrite;
   file->uncommitted = file->commit;
+  file->positionKnown = false;
   return std::fwrite(buffer, 1, n, file->stream) == n ? kStorageOk : kStorageShortWrite;
 }
 
 StorageError StorageFlush(StorageFile* file) {
   if (file == nullptr) return kStorageShortWrite;
-  if (!file->commit) return std::fflush(file->stream) == 0 ? kStorageOk : kStorageShortWrite;
+  if (!file->commit) {
+    file->positionKnown = false;
+    return std::fflush(file->stream) == 0 ? kStorageOk : kStorageShortWrite;
+  }
   if (!file->uncommitted) return kStorageOk;  // all it holds is on the medium already
   if (!storage::FlushToMedium(file->stream)) return kStorageShortWrite;
   file->uncommitted = false;

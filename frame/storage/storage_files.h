@@ -1,7 +1,9 @@
 // The data-file streams of the storage layer: stdio streams on a storage root
-// (see storage_paths.h). Every call reports its own result; nothing is kept
-// between calls, so the layer serves the GUI, receiver and PC-link threads at
-// once (one stream is used by one thread at a time).
+// (see storage_paths.h). Every call reports its own result; a stream being
+// read keeps where it stands, so that a seek to that place costs no system
+// call, and nothing else is kept between calls, so the layer serves the
+// GUI, receiver and PC-link threads at once (one stream is used by one
+// thread at a time).
 //
 // Streams opened for writing commit their data to the medium (fflush and
 // fsync) at StorageFlush and at StorageClose, each time only when something

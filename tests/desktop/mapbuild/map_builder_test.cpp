@@ -28,7 +28,9 @@
 #include "mapview/screen/map_startup.h"
 #include "mapview/screen/map_update.h"
 #include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
+#include "mapview/view/map_transform.h"
 #include "platform/storage/device_root.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/test_root.h"
@@ -399,6 +401,39 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
   EXPECT_FALSE(refused.Ok());
   EXPECT_TRUE(refused.files.empty());
   EXPECT_NE(refused.error.find("at most 0"), std::string::npos) << refused.error;
+}
+
+TEST_F(MapBuilderTest, ASetOfAnyExtentsShapeOpensNorthUp) {
+  // The base map's frame follows the extract's box: square for the town, a
+  // band for an extract stretched east or north.
+  const struct {
+    const char* name;
+    double east, north;  // degrees added to the extract's box
+  } cases[] = {{"the town", 0, 0}, {"wider than high", 0.09, 0}, {"higher than wide", 0, 0.07},
+               {"a long band", 0.6, 0.02}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OsmModel model = Town();
+    model.bounds.northEast.lon += c.east;
+    model.bounds.northEast.lat += c.north;
+    Open(BuildMapSet(model, nullptr, Options()));
+    if (::testing::Test::HasFatalFailure()) return;
+    set_->ShowStartupView();
+    ASSERT_NE(CurrentMapTransform(), nullptr);
+    const MapTransform& t = *CurrentMapTransform();
+    ASSERT_EQ(t.Valid, 1);
+    EXPECT_NEAR(std::atan2(t.C, t.A) / kDegree, 0.0, 1e-9) << "the view's turn in degrees";
+    EXPECT_EQ(IsMapRotated(), 0);
+    // North is up and east to the right: a point north of the centre lies
+    // above it in the image, one east of it to its right.
+    const MapPoint centre = t.ScreenToMap(192, 192);
+    const MapImagePointD north = t.MapToScreenD(centre.X, centre.Y - 0.001);
+    const MapImagePointD east = t.MapToScreenD(centre.X + 0.001, centre.Y);
+    EXPECT_LT(north.y, 192 - 0.01);
+    EXPECT_NEAR(north.x, 192, 1e-6);
+    EXPECT_GT(east.x, 192 + 0.01);
+    EXPECT_NEAR(east.y, 192, 1e-6);
+  }
 }
 
 TEST_F(MapBuilderTest, TwoBuildsAreTheSameByteForByteAndReportTheirStages) {

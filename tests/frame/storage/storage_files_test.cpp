@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -75,6 +76,81 @@ TEST_F(StorageFilesTest, WriteThenReadBack) {
   EXPECT_TRUE(StorageIsEof(in));
   EXPECT_EQ(StorageReadLine(in, line), 0u);
   EXPECT_EQ(StorageSeek(in, -100, SEEK_SET), -1);
+  EXPECT_EQ(StorageClose(in), kStorageOk);
+}
+
+// A stream being read keeps where it stands and leaves out a seek to that
+// place; every mix of seeks, reads, line reads, tells and flushes must still
+// give the file's bytes at the right place, and the end mark as a real seek
+// leaves it (cleared by every seek that succeeds).
+TEST_F(StorageFilesTest, MixedSeeksAndReadsGiveTheBytesAtTheirPlace) {
+  constexpr long kSize = 20000;  // several times a stream buffer
+  std::string data(kSize, '\0');
+  for (long i = 0; i < kSize; ++i) data[size_t(i)] = char((i * 7 + i / 251) & 0xFF);
+  for (long i : {40L, 5000L, 12345L}) data[size_t(i)] = '\n';
+  root_.WriteFile("DaVadero/mixed.bin", data);
+
+  enum Kind { kSet, kCur, kEnd, kRead, kLine, kFlush };
+  struct Step {
+    Kind kind;
+    long value;  // the seek's offset or the count to read
+  };
+  const Step steps[] = {
+      {kRead, 10},    {kSet, 10},     {kRead, 5},       {kSet, 5000},  {kRead, 100},    {kCur, -100},
+      {kRead, 100},   {kSet, 5100},   {kRead, 3},       {kCur, 0},     {kRead, 4096},   {kSet, 30},
+      {kLine, 0},     {kSet, 30},     {kRead, 4},       {kLine, 0},    {kSet, 12000},   {kLine, 0},
+      {kCur, -1},     {kRead, 2},     {kSet, -5},       {kRead, 1},    {kEnd, -50},     {kRead, 100},
+      {kSet, kSize},  {kRead, 1},     {kSet, kSize},    {kCur, -20},   {kRead, 20},     {kRead, 5},
+      {kSet, 9000},   {kFlush, 0},    {kSet, 9000},     {kRead, 8},    {kEnd, 0},       {kCur, -kSize},
+      {kRead, 16},    {kSet, kSize + 10}, {kRead, 4},   {kSet, 16},    {kRead, 16},     {kSet, 7},
+      {kSet, 7},      {kRead, 1},
+  };
+  StorageFile* in = StorageOpenRead("mixed.bin", 0);
+  ASSERT_NE(in, nullptr);
+  long at = 0;       // where the file's stream must stand
+  bool end = false;  // whether the end mark must be set
+  std::string got;
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& step = steps[k];
+    SCOPED_TRACE(::testing::Message() << "step " << k);
+    switch (step.kind) {
+      case kSet:
+      case kCur:
+      case kEnd: {
+        const int whence = step.kind == kSet ? SEEK_SET : step.kind == kCur ? SEEK_CUR : SEEK_END;
+        const long target = step.value + (step.kind == kSet ? 0 : step.kind == kCur ? at : kSize);
+        EXPECT_EQ(StorageSeek(in, step.value, whence), target >= 0 ? 0 : -1);
+        if (target >= 0) at = target, end = false;
+        break;
+      }
+      case kRead: {
+        got.assign(size_t(step.value), '?');
+        const long expected = std::max(0L, std::min(step.value, kSize - at));
+        ASSERT_EQ(StorageRead(in, got.data(), got.size()), size_t(expected));
+        EXPECT_EQ(got.substr(0, size_t(expected)), data.substr(size_t(std::min(at, kSize)), size_t(expected)));
+        at += expected;
+        if (expected < step.value) end = true;
+        break;
+      }
+      case kLine: {
+        std::array<char, 8192> line;
+        // The stream passes the line end; the length counts up to a zero
+        // byte, which the line from 12000 holds.
+        const size_t newline = data.find('\n', size_t(at));
+        const size_t taken = std::min(newline - size_t(at) + 1, line.size() - 1);
+        const std::string expected = data.substr(size_t(at), taken);
+        ASSERT_EQ(StorageReadLine(in, line), std::min(expected.find('\0'), taken));
+        EXPECT_EQ(std::string(line.data(), taken), expected);
+        at += long(taken);
+        break;
+      }
+      case kFlush:
+        EXPECT_EQ(StorageFlush(in), kStorageOk);
+        break;
+    }
+    EXPECT_EQ(StorageTell(in), at);
+    EXPECT_EQ(StorageIsEof(in), end);
+  }
   EXPECT_EQ(StorageClose(in), kStorageOk);
 }
 
