@@ -1,15 +1,23 @@
 // End to end through a real gpsd: gpsfake (gpsd's own test tool) replays an
 // NMEA log that the test writes into a gpsd of its own, the receiver bridge
 // reads that gpsd and plays the receiver on "GPS2:", and the real program,
-// headless, runs on it. The log: a lead-in (gpsd finds the sentences), a
-// drive east, a stop, the fix lost (the receiver's clock runs on 30 s), a
-// 2D stretch north in which one satellite sets and another rises. Then gpsd
-// goes away (its process group killed, the connection closed under the
-// bridge) and starts again with a second log at another place.
-// - The program has a 3D fix, raises the poor-coverage alarm when the fix
-//   is lost, has a 2D fix again, and after gpsd's restart a 3D fix at the
-//   second log's place; MEMORY.DAT's fix then is that place within the
-//   log's precision.
+// headless, runs on it. The first log: a lead-in (gpsd finds the sentences),
+// a drive east, a stop, the fix lost (the receiver's clock runs on 30 s), a
+// 2D stretch north in which one satellite sets and another rises, then the
+// receiver standing there. Then gpsd goes away (its process group killed,
+// the connection closed under the bridge) and starts again with a second
+// log at another place.
+// - The satellite page: a 3D fix with the log's satellites where their
+//   elevations and azimuths put them; the poor-coverage alarm when the fix
+//   is lost, gone by itself when the fix comes back; a 2D fix with the risen
+//   satellite and without the set one; after gpsd's restart a 3D fix and the
+//   second log's sky.
+// - The position page (UTM) shows the end of the 2D stretch and then the
+//   second log's place, as GeoConvert writes them; only that text proves
+//   that the second log's positions arrived (the fix mode could come from
+//   either log).
+// - A point feature of a job logged at the second place, the track log and
+//   MEMORY.DAT's fix lie on the logs' positions within their precision.
 // - The bridge says on standard error that gpsd was not there yet, that it
 //   closed the connection, and that it reads it again, and it ends in order
 //   on SIGTERM (it never crashed).
@@ -17,8 +25,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <tuple>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -29,6 +41,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
 #include "tests/support/local_port.h"
+#include "tests/support/job_file_writer.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
 namespace ostrel {
@@ -109,40 +123,64 @@ std::string Lines(const Epoch& e) {
 // 10 m/s is 19.44 knots; a metre is 1 / 111195 degree of latitude.
 constexpr double kMetreLat = 1.0 / 111195.0;
 
-std::string FirstLog(double& lastLat, double& lastLon) {
+// A place as the log writes it: minutes with four decimals.
+struct Place {
+  double lat, lon;
+};
+double Logged(double deg) {
+  const double a = std::fabs(deg);
+  const double d = std::floor(a);
+  return std::copysign(d + std::round((a - d) * 60.0 * 1e4) / 1e4 / 60.0, deg);
+}
+Place LoggedPlace(double lat, double lon) { return {Logged(lat), Logged(lon)}; }
+
+struct Log {
+  std::string text;
+  std::vector<Place> fixes;  // every epoch with a fix, in order
+};
+
+// The first log. It ends with the receiver standing at the 2D stretch's end
+// for long enough that a slow run need not race it: the test ends the log
+// once the program has shown that end.
+Log FirstLog() {
   std::vector<Satellite> sky = {{3, 61, 85, 44, true},  {6, 42, 140, 41, true}, {9, 33, 201, 39, true},
                                 {17, 70, 310, 46, true}, {28, 15, 45, 33, true}, {22, 2, 20, 0, false}};
   double lat = 45.0, lon = 16.0;
   const double metreLon = kMetreLat / std::cos(lat * 3.141592653589793 / 180.0);
-  std::string log;
+  Log log;
   int second = 12 * 3600;
-  for (int i = 0; i < 6; ++i) log += Lines({second++, 3, lat, lon, 0.0, -1.0, sky});  // lead-in
-  for (int i = 0; i < 8; ++i) {  // east at 10 m/s
+  const auto add = [&](int mode, double knots, double course) {
+    log.text += Lines({second++, mode, lat, lon, knots, course, sky});
+    if (mode >= 2) log.fixes.push_back(LoggedPlace(lat, lon));
+  };
+  for (int i = 0; i < 6; ++i) add(3, 0.0, -1.0);  // lead-in
+  for (int i = 0; i < 8; ++i) {                   // east at 10 m/s
     lon += 10.0 * metreLon;
-    log += Lines({second++, 3, lat, lon, 19.44, 90.0, sky});
+    add(3, 19.44, 90.0);
   }
-  for (int i = 0; i < 4; ++i) log += Lines({second++, 3, lat, lon, 0.0, -1.0, sky});  // the stop
+  for (int i = 0; i < 4; ++i) add(3, 0.0, -1.0);  // the stop
   second += 30;
-  for (int i = 0; i < 3; ++i) log += Lines({second++, 1, 0, 0, 0.0, -1.0, sky});  // the fix lost
-  for (int i = 0; i < 10; ++i) {  // 2D, north at 5 m/s; 28 sets, 22 rises
+  for (int i = 0; i < 6; ++i) add(1, 0.0, -1.0);  // the fix lost
+  for (int i = 0; i < 10; ++i) {                  // 2D, north at 5 m/s; 28 sets, 22 rises
     sky[4].elevation = std::max(0, 15 - 3 * i);
     if (i == 3) sky.erase(sky.begin() + 4);
     sky.back().elevation = 2 + 2 * i;
     sky.back().signal = 30;
     sky.back().used = i >= 3;
     lat += 5.0 * kMetreLat;
-    log += Lines({second++, 2, lat, lon, 9.72, 0.0, sky});
+    add(2, 9.72, 0.0);
   }
-  lastLat = lat;
-  lastLon = lon;
+  for (int i = 0; i < 120; ++i) add(2, 0.0, -1.0);  // standing
   return log;
 }
 
-std::string SecondLog(double lat, double lon) {
+// The second log: standing at the place, 3D, for longer than a slow run
+// needs; the test ends it.
+std::string SecondLog(const Place& at) {
   const std::vector<Satellite> sky = {{3, 61, 85, 44, true},  {6, 42, 140, 41, true}, {9, 33, 201, 39, true},
                                       {17, 70, 310, 46, true}, {22, 40, 20, 40, true}};
   std::string log;
-  for (int i = 0; i < 30; ++i) log += Lines({13 * 3600 + i, 3, lat, lon, 0.0, -1.0, sky});
+  for (int i = 0; i < 600; ++i) log += Lines({13 * 3600 + i, 3, at.lat, at.lon, 0.0, -1.0, sky});
   return log;
 }
 
@@ -187,16 +225,59 @@ bool WaitForText(const std::filesystem::path& file, const std::string& text, int
   }
 }
 
+// The track log's points in MEMORY.DAT, oldest first: a ring of 2000
+// 32-byte points (seconds of week f64, latitude and longitude f32 radians,
+// ...) with the newest one's slot at byte 64000 and the count at 64008.
+std::vector<Place> TrackPoints(const std::filesystem::path& memoryDat) {
+  const std::string all = Text(memoryDat);
+  const testing::MemoryDatEntry block = testing::DirectoryEntry(testing::kTrackLogBlockId);
+  std::vector<Place> points;
+  if (all.size() < size_t(block.offset) + block.size) return points;
+  const char* base = all.data() + block.offset;
+  int16_t head = 0, count = 0;
+  std::memcpy(&head, base + 64000, 2);
+  std::memcpy(&count, base + 64008, 2);
+  if (head < 0 || head >= 2000 || count < 0 || count > 2000) return points;
+  for (int back = count - 1; back >= 0; --back) {
+    const int slot = (head - back + 2000) % 2000;
+    float lat = 0, lon = 0;
+    std::memcpy(&lat, base + slot * 32 + 8, 4);
+    std::memcpy(&lon, base + slot * 32 + 12, 4);
+    points.push_back({lat * 180.0 / 3.141592653589793, lon * 180.0 / 3.141592653589793});
+  }
+  return points;
+}
+
+// Metres between two nearby places.
+double Metres(const Place& a, const Place& b) {
+  const double north = (a.lat - b.lat) / kMetreLat;
+  const double east = (a.lon - b.lon) / kMetreLat * std::cos(a.lat * 3.141592653589793 / 180.0);
+  return std::hypot(north, east);
+}
+
 class GpsdBridgeLive : public testing::LiveProgram {};
 
 TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvived) {
+  ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, "--job", "ROADS", Dir()}, false).Wait(), 0);
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kGpsFixAlarmOn, uint8_t{1}));
-  double lat = 0, lon = 0;
+  // The satellite page and the position page in UTM; a track point every
+  // 10 m; a job position every second.
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryGridType, int32_t{1}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryDatum, int16_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kTrackMode, int32_t{2}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kLogTimeInterval, int16_t{1}));
+
+  const Log firstLog = FirstLog();
+  const Place firstEnd = firstLog.fixes.back();
+  const Place secondPlace = LoggedPlace(-33.8688, 151.2093);
   const std::filesystem::path first = root_.Path() / "first.nmea";
   const std::filesystem::path second = root_.Path() / "second.nmea";
-  std::ofstream(first) << FirstLog(lat, lon);
-  const double secondLat = -33.8688, secondLon = 151.2093;
-  std::ofstream(second) << SecondLog(secondLat, secondLon);
+  std::ofstream(first) << firstLog.text;
+  std::ofstream(second) << SecondLog(secondPlace);
+  const testing::UtmLines firstEndUtm = testing::UtmLinesByGeoConvert(firstEnd.lat, firstEnd.lon);
+  const testing::UtmLines secondUtm = testing::UtmLinesByGeoConvert(secondPlace.lat, secondPlace.lon);
   const std::string port = testing::FreeLocalPort();
   ASSERT_FALSE(port.empty());
   const std::filesystem::path said = root_.Path() / "bridge.txt";
@@ -208,15 +289,23 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   ASSERT_FALSE(bridge.ReadLine(testing::kEmulatorStartMs).empty()) << "the bridge maps GPS2: to its pty";
   ASSERT_TRUE(WaitForText(said, "no gpsd at 127.0.0.1:" + port, 1, kWaitMs));
 
+  // NAV (keypad *) steps between the two pages; keypad / opens the New
+  // Feature list, whose first row is the street light, a point.
   const std::string wait = "until " + std::to_string(kWaitMs) + " ";
-  const std::string script = testing::kLaterStart + "touch ready\n" + wait + "fix\n" + wait + "text 3D\nshot drive\n" +
-                             wait + "text POOR GPS\nshot alarm\nkey 13\n" + wait + "fix\n" + wait +
-                             "text 2D\nshot twod\ntouch lost-gpsd\n" + wait + "text 3D\nshot again\nquit\n";
+  const std::string shown = wait + "step\n" + wait + "drawn\n";
+  const std::string script =
+      testing::kLaterStart + "touch ready\n" + wait + "fix\n" + wait + "text 3D\n" + shown + "shot drive\n" + wait +
+      "text POOR GPS\nshot alarm\n" + wait + "not text POOR GPS\n" + wait + "text 2D\nshot twod\nkey 0x6A\n" + wait +
+      "text " + firstEndUtm.line2 + "\n" + shown + "shot twodend\nkey 0x6A\n" + wait + "text 2D\n" + shown +
+      "shot risen\ntouch lost-gpsd\nkey 0x6A\n" + wait + "text " + secondUtm.line2 + "\n" + shown +
+      "shot position\nkey 0x6A\n" + wait + "text 3D\n" + shown + "shot again\nkey 0x6F\n" + wait +
+      "text New Feature\nkey 13\n" + wait + "text Time on Point:\n" + shown + "shot point\ntap 178 294\n" + wait +
+      "not text Time on Point:\n" + wait + "drawn\nquit\n";
   std::unique_ptr<ChildProcess> program = Start(script);
   ASSERT_TRUE(testing::WaitForFile(root_.Path() / "ready", kWaitMs));
   {
     FakeGpsd gpsd(first.string(), port);
-    ASSERT_TRUE(testing::WaitForFile(root_.Path() / "lost-gpsd", kWaitMs)) << "a 2D fix after the fix lost";
+    ASSERT_TRUE(testing::WaitForFile(root_.Path() / "lost-gpsd", kWaitMs)) << "the first log's end shown";
   }
   EXPECT_TRUE(WaitForText(said, "closed the connection", 1, kWaitMs)) << Text(said);
   FakeGpsd restarted(second.string(), port);
@@ -229,15 +318,39 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   bridge.Signal(SIGTERM);
   bridge.Wait();
 
-  // The satellite page's fix mode, and the alarm's pop-up.
-  const auto shows = [this](const char* shot, const char* text, gui::BuiltInFontId font) {
-    return HasShot(shot) && testing::Shows(Shot(shot), testing::kWholeScreen, text, font);
+  // The satellite page: the fix mode, the satellites in the sky plot.
+  const auto shows = [this](const char* shot, const gui::GuiRect& area, const std::string& text,
+                            gui::BuiltInFontId font) {
+    return HasShot(shot) && testing::Shows(Shot(shot), area, text, font);
   };
-  EXPECT_TRUE(shows("drive", "3D", gui::BuiltInFontId::kComicSans16));
-  EXPECT_TRUE(shows("alarm", "POOR GPS", gui::BuiltInFontId::kBArial16));
-  EXPECT_TRUE(shows("twod", "2D", gui::BuiltInFontId::kComicSans16));
-  EXPECT_FALSE(shows("twod", "POOR GPS", gui::BuiltInFontId::kBArial16));
-  EXPECT_TRUE(shows("again", "3D", gui::BuiltInFontId::kComicSans16));
+  using gui::BuiltInFontId;
+  const auto inSky = [&](const char* shot, const char* prn, int elevation, int azimuth) {
+    return shows(shot, testing::SkyLabelArea(prn, elevation, azimuth), prn, BuiltInFontId::kBArial16);
+  };
+  const gui::GuiRect sky(0, 0, 239, 175);
+  EXPECT_TRUE(shows("drive", testing::kWholeScreen, "3D", BuiltInFontId::kComicSans16));
+  EXPECT_TRUE(inSky("drive", "17", 70, 310));
+  EXPECT_TRUE(inSky("drive", "28", 15, 45)) << "the satellite that sets, still up";
+  EXPECT_TRUE(inSky("drive", "22", 2, 20)) << "the satellite that rises, on the horizon";
+  EXPECT_TRUE(shows("alarm", testing::kWholeScreen, "POOR GPS", BuiltInFontId::kBArial16));
+  EXPECT_TRUE(shows("twod", testing::kWholeScreen, "2D", BuiltInFontId::kComicSans16));
+  EXPECT_FALSE(shows("twod", testing::kWholeScreen, "POOR GPS", BuiltInFontId::kBArial16)) << "gone by itself";
+  EXPECT_TRUE(inSky("risen", "22", 20, 20));
+  EXPECT_FALSE(shows("risen", sky, "28", BuiltInFontId::kBArial16)) << "set";
+  EXPECT_TRUE(shows("again", testing::kWholeScreen, "3D", BuiltInFontId::kComicSans16));
+  for (const auto& [prn, elevation, azimuth] : {std::tuple{"03", 61, 85}, std::tuple{"06", 42, 140},
+                                               std::tuple{"09", 33, 201}, std::tuple{"17", 70, 310},
+                                               std::tuple{"22", 40, 20}})
+    EXPECT_TRUE(inSky("again", prn, elevation, azimuth)) << prn;
+
+  // The position page: the first log's end, then the second log's place.
+  const gui::GuiRect top(0, 0, 239, 110);
+  EXPECT_TRUE(shows("twodend", top, firstEndUtm.line1, BuiltInFontId::kBArial19)) << firstEndUtm.line1;
+  EXPECT_TRUE(shows("twodend", top, firstEndUtm.line2, BuiltInFontId::kBArial19)) << firstEndUtm.line2;
+  EXPECT_TRUE(shows("position", top, secondUtm.line1, BuiltInFontId::kBArial19)) << secondUtm.line1;
+  EXPECT_TRUE(shows("position", top, secondUtm.line2, BuiltInFontId::kBArial19)) << secondUtm.line2;
+
+  // MEMORY.DAT's fix: the second log's place and time.
   const std::string report = testing::RunTool("python3 '" + std::string(OSTREL_SOURCE_DIR) +
                                               "/tests/program/memory_dat_fix.py' '" + MemoryDat().string() +
                                               "' '2026-12-17 13:00:00'");
@@ -249,15 +362,43 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
       << report;
   EXPECT_EQ(fixMode, 3);
   EXPECT_EQ(week, expectedWeek);
-  EXPECT_NEAR(seconds, expectedSeconds, 60.0) << "a fix of the second log's minute";
+  EXPECT_GE(seconds, expectedSeconds) << "a fix of the second log";
+  EXPECT_LT(seconds, expectedSeconds + 600);
   // The height above the ellipsoid (240 m and the geoid's 45 m), or none (0)
   // on the first fix after gpsd's start, which has no altitude yet: never
   // another.
   EXPECT_TRUE(std::fabs(height - 285.0) < 0.01 || height == 0.0) << height;
   // The log's precision: a ten-thousandth of a minute, about 0.2 m.
-  EXPECT_NEAR(storedLat * 180.0 / 3.141592653589793, secondLat, 2e-6);
-  EXPECT_NEAR(storedLon * 180.0 / 3.141592653589793, secondLon, 2e-6);
+  EXPECT_NEAR(storedLat * 180.0 / 3.141592653589793, secondPlace.lat, 2e-6);
+  EXPECT_NEAR(storedLon * 180.0 / 3.141592653589793, secondPlace.lon, 2e-6);
 
+  // The track log: every point one of the logs' fixes (within the float's
+  // half metre), through the stop, the 2D stretch's end and the second
+  // place, in that order.
+  const std::vector<Place> track = TrackPoints(MemoryDat());
+  std::vector<Place> logged = firstLog.fixes;
+  logged.push_back(secondPlace);
+  size_t reached = 0;  // of the three marks
+  const Place marks[] = {firstLog.fixes[17], firstEnd, secondPlace};
+  for (const Place& point : track) {
+    double nearest = 1e9;
+    for (const Place& fix : logged) nearest = std::min(nearest, Metres(point, fix));
+    EXPECT_LT(nearest, 0.5) << point.lat << " " << point.lon;
+    if (reached < 3 && Metres(point, marks[reached]) < 0.5) ++reached;
+  }
+  EXPECT_EQ(reached, 3u) << track.size() << " track points";
+
+  // The street light: one point at the second place, in the job's units of
+  // 1e-5 degree (latitude counted southwards).
+  const testing::JobFileDump dump = testing::JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
+  ASSERT_TRUE(dump.complete);
+  std::vector<std::array<int64_t, 2>> points;
+  for (const testing::DumpedRecord& record : dump.records)
+    if (record.type == 20)
+      points.push_back({std::get<int64_t>(record.fields[0]), std::get<int64_t>(record.fields[1])});
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(double(points[0][0]), secondPlace.lon * 1e5, 1.0);
+  EXPECT_NEAR(double(points[0][1]), -secondPlace.lat * 1e5, 1.0);
 }
 
 }  // namespace gpsd_bridge_live

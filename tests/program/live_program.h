@@ -158,5 +158,17 @@ gui::GuiRect LineAt(int y, gui::BuiltInFontId font);
 void BritishGridByProj(const char* lat, const char* lon, double& east, double& north);
 // The two 100 km square letters of the British grid at a grid position.
 std::string BritishSquareLetters(double east, double north);
+// The two lines of a WGS 84 position (decimal degrees) in UTM as the
+// position page writes them ("ZZ EEEEEEE", "NNNNNNNN": metres rounded), from
+// GeographicLib's GeoConvert; a value within 5 cm of its rounding edge fails
+// the test (the program's and the tool's last digits could part there).
+struct UtmLines {
+  std::string line1, line2;
+};
+UtmLines UtmLinesByGeoConvert(double latitude, double longitude);
+// Where the satellite page's sky plot writes a satellite's number (the
+// global text font) for its elevation and azimuth in whole degrees, with a
+// pixel to spare on every side for the plot's fixed-point sines.
+gui::GuiRect SkyLabelArea(const std::string& number, int elevation, int azimuth);
 
 }  // namespace ostrel::testing
