@@ -21,29 +21,36 @@
 // - The bridge says on standard error that gpsd was not there yet, that it
 //   closed the connection, and that it reads it again, and it ends in order
 //   on SIGTERM (it never crashed).
+// A second test gives the bridge a serial device (--device), on which it
+// runs a gpsd of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <tuple>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
-#include "tests/support/local_port.h"
 #include "tests/support/job_file_writer.h"
+#include "tests/support/local_port.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
+#include "tests/support/pty_pair.h"
 
 namespace ostrel {
 namespace gpsd_bridge_live {
@@ -399,6 +406,70 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   ASSERT_EQ(points.size(), 1u);
   EXPECT_NEAR(double(points[0][0]), secondPlace.lon * 1e5, 1.0);
   EXPECT_NEAR(double(points[0][1]), -secondPlace.lat * 1e5, 1.0);
+}
+
+// The processes whose command line names the gpsd program and the path.
+std::vector<pid_t> GpsdsOn(const std::string& path) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string line = Text(entry.path() / "cmdline");
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    if (line.find("gpsd ") != std::string::npos && line.find(" " + path + " ") != std::string::npos)
+      found.push_back(pid_t(std::atoi(name.c_str())));
+  }
+  return found;
+}
+
+// The bridge with --device starts a gpsd of its own on a serial device, a
+// pty whose far end the test plays: an epoch of NMEA every 200 ms, each a
+// second later (the receiver's rhythm, not a wait; what gpsd writes to the
+// receiver is read and dropped). The program shows the place; the bridge's
+// gpsd reads that pty and only that, and ends with the bridge.
+TEST_F(GpsdBridgeLive, OnADeviceTheBridgeRunsItsOwnGpsdAndEndsIt) {
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryGridType, int32_t{1}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryDatum, int16_t{0}));
+  testing::PtyPair device;
+  ASSERT_TRUE(device.Ok());
+  ASSERT_EQ(fcntl(device.Master(), F_SETFL, fcntl(device.Master(), F_GETFL) | O_NONBLOCK), 0);
+  const Place place = LoggedPlace(47.31, 8.52);
+  const testing::UtmLines utm = testing::UtmLinesByGeoConvert(place.lat, place.lon);
+  const std::vector<Satellite> sky = {{5, 50, 100, 42, true}, {12, 35, 220, 40, true}, {19, 65, 300, 45, true},
+                                      {24, 20, 160, 36, true}, {31, 40, 30, 41, true}};
+  std::atomic<bool> stop{false};
+  std::thread receiver([&] {
+    for (int second = 9 * 3600; !stop; ++second) {
+      device.Send(Lines({second, 3, place.lat, place.lon, 0.0, -1.0, sky}));  // a full line drops the epoch
+      device.Receive(1 << 16, 200);
+    }
+  });
+  ChildProcess bridge({kBridge, "--root", Dir(), "--baud", "57600", "--device", device.SlavePath()});
+  const bool mapped = !bridge.ReadLine(testing::kEmulatorStartMs).empty();
+  const std::vector<pid_t> running = GpsdsOn(device.SlavePath());
+  int exitCode = -1;
+  if (mapped) {
+    const std::string wait = "until " + std::to_string(kWaitMs) + " ";
+    exitCode = Run(testing::kLaterStart + wait + "fix\nkey 0x6A\n" + wait + "text " + utm.line2 + "\n" + wait +
+                   "step\n" + wait + "drawn\nshot place\nquit\n");
+  }
+  bridge.Signal(SIGTERM);
+  bridge.Wait();
+  const std::vector<pid_t> left = GpsdsOn(device.SlavePath());
+  for (const pid_t pid : left) kill(pid, SIGKILL);  // a gpsd the bridge left behind
+  stop = true;
+  receiver.join();
+
+  ASSERT_TRUE(mapped) << "the bridge maps GPS2: to its pty";
+  EXPECT_EQ(running.size(), 1u) << "one gpsd on the device, the bridge's";
+  EXPECT_EQ(exitCode, 0);
+  const gui::GuiRect top(0, 0, 239, 110);
+  ASSERT_TRUE(HasShot("place"));
+  EXPECT_TRUE(testing::Shows(Shot("place"), top, utm.line1, gui::BuiltInFontId::kBArial19)) << utm.line1;
+  EXPECT_TRUE(testing::Shows(Shot("place"), top, utm.line2, gui::BuiltInFontId::kBArial19)) << utm.line2;
+  EXPECT_TRUE(left.empty()) << "the bridge's gpsd ended with it";
 }
 
 }  // namespace gpsd_bridge_live
