@@ -6,18 +6,19 @@
 // 2D stretch north in which one satellite sets and another rises, then the
 // receiver standing there. Then gpsd goes away (its process group killed,
 // the connection closed under the bridge) and starts again with a second
-// log at another place.
+// log at another place: the program's own NMEA output, recorded first from
+// its PC port in a run on the receiver emulator standing there.
 // - The satellite page: a 3D fix with the log's satellites where their
 //   elevations and azimuths put them; the poor-coverage alarm when the fix
 //   is lost, gone by itself when the fix comes back; a 2D fix with the risen
 //   satellite and without the set one; after gpsd's restart a 3D fix and the
-//   second log's sky.
+//   sky the program itself sent.
 // - The position page (UTM) shows the end of the 2D stretch and then the
 //   second log's place, as GeoConvert writes them; only that text proves
 //   that the second log's positions arrived (the fix mode could come from
 //   either log).
-// - A point feature of a job logged at the second place, the track log and
-//   MEMORY.DAT's fix lie on the logs' positions within their precision.
+// - A point feature of a job logged at the second log's place, the track log
+//   and MEMORY.DAT's fix lie on the logs' positions within their precision.
 // - The bridge says on standard error that gpsd was not there yet, that it
 //   closed the connection, and that it reads it again, and it ends in order
 //   on SIGTERM (it never crashed).
@@ -31,16 +32,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "tests/program/live_program.h"
@@ -50,6 +52,7 @@
 #include "tests/support/local_port.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
+#include "tests/support/pc_peer.h"
 #include "tests/support/pty_pair.h"
 
 namespace ostrel {
@@ -123,7 +126,7 @@ std::string Lines(const Epoch& e) {
     std::snprintf(motion, sizeof motion, "%.1f,%.1f", e.knots, e.course);
   else
     std::snprintf(motion, sizeof motion, "%.1f,", e.knots);
-  out += Sentence("GPRMC," + std::string(time) + (fix ? ",A," : ",V,") + where + "," + motion + ",171226,,,A");
+  out += Sentence("GPRMC," + std::string(time) + (fix ? ",A," : ",V,") + where + "," + motion + ",070224,,,A");
   return out;
 }
 
@@ -155,7 +158,7 @@ Log FirstLog() {
   double lat = 45.0, lon = 16.0;
   const double metreLon = kMetreLat / std::cos(lat * 3.141592653589793 / 180.0);
   Log log;
-  int second = 12 * 3600;
+  int second = 10 * 3600;  // 2024-02-07, two hours before the receiver emulator's day starts
   const auto add = [&](int mode, double knots, double course) {
     log.text += Lines({second++, mode, lat, lon, knots, course, sky});
     if (mode >= 2) log.fixes.push_back(LoggedPlace(lat, lon));
@@ -181,22 +184,14 @@ Log FirstLog() {
   return log;
 }
 
-// The second log: standing at the place, 3D, for longer than a slow run
-// needs; the test ends it.
-std::string SecondLog(const Place& at) {
-  const std::vector<Satellite> sky = {{3, 61, 85, 44, true},  {6, 42, 140, 41, true}, {9, 33, 201, 39, true},
-                                      {17, 70, 310, 46, true}, {22, 40, 20, 40, true}};
-  std::string log;
-  for (int i = 0; i < 600; ++i) log += Lines({13 * 3600 + i, 3, at.lat, at.lon, 0.0, -1.0, sky});
-  return log;
-}
-
-// gpsfake with its gpsd in a process group of their own, ended together.
+// gpsfake with its gpsd in a process group of their own, ended together;
+// `cycle` seconds between sentences.
 class FakeGpsd {
  public:
-  FakeGpsd(const std::string& log, const std::string& port)
+  FakeGpsd(const std::string& log, const std::string& port, const char* cycle = "0.2")
       : process_({"/bin/sh", "-c",
-                  "echo $$; exec setsid gpsfake -1 -q -P " + port + " -c 0.2 '" + log + "' >/dev/null 2>&1"}) {
+                  "echo $$; exec setsid gpsfake -1 -q -P " + port + " -c " + cycle + " '" + log +
+                      "' >/dev/null 2>&1"}) {
     pid_ = std::atoi(process_.ReadLine(30000).c_str());
   }
   ~FakeGpsd() { End(); }
@@ -262,9 +257,85 @@ double Metres(const Place& a, const Place& b) {
   return std::hypot(north, east);
 }
 
-class GpsdBridgeLive : public testing::LiveProgram {};
+struct SkyEntry {
+  std::string prn;
+  int elevation, azimuth;
+};
+
+// The satellites of the last GSV group of an NMEA text that the sky plot
+// places (elevation and azimuth given and not 0).
+std::vector<SkyEntry> LastSky(const std::string& nmea) {
+  std::vector<SkyEntry> sky;
+  std::istringstream lines(nmea);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("$GPGSV,", 0) != 0) continue;
+    line = line.substr(0, line.find('*'));
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+    if (fields.size() > 2 && fields[2] == "1") sky.clear();
+    for (size_t i = 4; i + 2 < fields.size(); i += 4) {
+      const int elevation = std::atoi(fields[i + 1].c_str()), azimuth = std::atoi(fields[i + 2].c_str());
+      if (elevation > 0 && azimuth > 0) sky.push_back({fields[i], elevation, azimuth});
+    }
+  }
+  return sky;
+}
+
+class GpsdBridgeLive : public testing::LiveProgram {
+ protected:
+  // The program's own NMEA output, as a PC on its port gets it: a run on the
+  // receiver emulator standing at the place, the PC port on a pty, the
+  // output switched on from there ("$PZTLCMD,NMEAON"); everything the port
+  // sent from the first output with a fix through the end of the `ticks`th.
+  std::string RecordNmeaOutput(const Place& at, int ticks) {
+    testing::PtyPair pty;
+    const std::string registry = root_.ReadFile("registry.txt");
+    EXPECT_TRUE(pty.Ok() && MapPcPort(pty.SlavePath()));
+    char lat[32], lon[32];
+    std::snprintf(lat, sizeof lat, "%.10f", at.lat);
+    std::snprintf(lon, sizeof lon, "%.10f", at.lon);
+    ChildProcess emulator({testing::kEmulator, "--root", Dir(), "--baud", "57600", "--lat", lat, "--lon", lon,
+                           "--speed", "0"});
+    EXPECT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
+    // The run lasts until the test ends it; the wait is only its upper bound.
+    std::unique_ptr<ChildProcess> program =
+        Start(testing::kLaterStart + "until " + std::to_string(kWaitMs) + " fix\nwait 600000\n");
+    testing::PcPeer pc(pty);
+    std::string recorded;
+    int fixes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (recorded.empty()) pc.SendSentence("PZTLCMD,NMEAON");  // again until the port is served
+      const std::optional<std::string> line = pc.ReadLine(2000);
+      if (!line) continue;
+      // An output starts with GLL (and its satellites and status may come
+      // in any order after it).
+      const bool starts = line->rfind("$GPGLL,", 0) == 0;
+      if (recorded.empty() && !(starts && line->find(",A*") != std::string::npos)) continue;
+      if (starts && fixes == ticks) break;
+      recorded += *line + "\r\n";
+      if (line->rfind("$GPGGA,", 0) == 0 && line->find(",1,") != std::string::npos) ++fixes;
+    }
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(), 0);
+    emulator.Signal(SIGTERM);
+    emulator.Wait();
+    // The port's name goes with the pty: the next pty opened (the bridge's)
+    // may get it.
+    root_.WriteFile("registry.txt", registry);
+    EXPECT_EQ(fixes, ticks) << recorded;
+    return recorded;
+  }
+};
 
 TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvived) {
+  // The second log first: recorded from the program's own output.
+  const Place secondPlace = LoggedPlace(-33.8688, 151.2093);
+  const std::string secondLog = RecordNmeaOutput(secondPlace, 10);
+  const std::vector<SkyEntry> secondSky = LastSky(secondLog);
+  ASSERT_FALSE(secondSky.empty()) << secondLog;
+
   ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, "--job", "ROADS", Dir()}, false).Wait(), 0);
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kGpsFixAlarmOn, uint8_t{1}));
   // The satellite page and the position page in UTM; a track point every
@@ -278,11 +349,10 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
 
   const Log firstLog = FirstLog();
   const Place firstEnd = firstLog.fixes.back();
-  const Place secondPlace = LoggedPlace(-33.8688, 151.2093);
   const std::filesystem::path first = root_.Path() / "first.nmea";
   const std::filesystem::path second = root_.Path() / "second.nmea";
   std::ofstream(first) << firstLog.text;
-  std::ofstream(second) << SecondLog(secondPlace);
+  std::ofstream(second) << secondLog;
   const testing::UtmLines firstEndUtm = testing::UtmLinesByGeoConvert(firstEnd.lat, firstEnd.lon);
   const testing::UtmLines secondUtm = testing::UtmLinesByGeoConvert(secondPlace.lat, secondPlace.lon);
   const std::string port = testing::FreeLocalPort();
@@ -300,14 +370,19 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   // Feature list, whose first row is the street light, a point.
   const std::string wait = "until " + std::to_string(kWaitMs) + " ";
   const std::string shown = wait + "step\n" + wait + "drawn\n";
+  // The point counts only positions timed after its start by the
+  // handheld's clock, which the receiver's epochs set: three seconds on
+  // the point take in at least one whatever the pace.
+  std::string onPoint;
+  for (const char* shown : {"00", "01", "02"}) onPoint += wait + "not text Time on Point: 00:00:" + shown + "\n";
   const std::string script =
       testing::kLaterStart + "touch ready\n" + wait + "fix\n" + wait + "text 3D\n" + shown + "shot drive\n" + wait +
       "text POOR GPS\nshot alarm\n" + wait + "not text POOR GPS\n" + wait + "text 2D\nshot twod\nkey 0x6A\n" + wait +
       "text " + firstEndUtm.line2 + "\n" + shown + "shot twodend\nkey 0x6A\n" + wait + "text 2D\n" + shown +
       "shot risen\ntouch lost-gpsd\nkey 0x6A\n" + wait + "text " + secondUtm.line2 + "\n" + shown +
       "shot position\nkey 0x6A\n" + wait + "text 3D\n" + shown + "shot again\nkey 0x6F\n" + wait +
-      "text New Feature\nkey 13\n" + wait + "text Time on Point:\n" + shown + "shot point\ntap 178 294\n" + wait +
-      "not text Time on Point:\n" + wait + "drawn\nquit\n";
+      "text New Feature\nkey 13\n" + wait + "text Time on Point:\n" + onPoint + shown + "shot point\ntap 178 294\n" +
+      wait + "not text Time on Point:\n" + wait + "drawn\nquit\n";
   std::unique_ptr<ChildProcess> program = Start(script);
   ASSERT_TRUE(testing::WaitForFile(root_.Path() / "ready", kWaitMs));
   {
@@ -315,7 +390,10 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
     ASSERT_TRUE(testing::WaitForFile(root_.Path() / "lost-gpsd", kWaitMs)) << "the first log's end shown";
   }
   EXPECT_TRUE(WaitForText(said, "closed the connection", 1, kWaitMs)) << Text(said);
-  FakeGpsd restarted(second.string(), port);
+  // The recorded log has an epoch every 2 s of its time; fed slower, its
+  // few epochs last as long as a slow run needs to look at them and to log
+  // a point.
+  FakeGpsd restarted(second.string(), port, "1");
   EXPECT_TRUE(WaitForText(said, "reading gpsd at 127.0.0.1:" + port, 2, kWaitMs)) << Text(said);
   // Said once for each time gpsd was away (before its start and between the
   // runs), not at every try.
@@ -345,10 +423,8 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   EXPECT_TRUE(inSky("risen", "22", 20, 20));
   EXPECT_FALSE(shows("risen", sky, "28", BuiltInFontId::kBArial16)) << "set";
   EXPECT_TRUE(shows("again", testing::kWholeScreen, "3D", BuiltInFontId::kComicSans16));
-  for (const auto& [prn, elevation, azimuth] : {std::tuple{"03", 61, 85}, std::tuple{"06", 42, 140},
-                                               std::tuple{"09", 33, 201}, std::tuple{"17", 70, 310},
-                                               std::tuple{"22", 40, 20}})
-    EXPECT_TRUE(inSky("again", prn, elevation, azimuth)) << prn;
+  for (const SkyEntry& satellite : secondSky)
+    EXPECT_TRUE(inSky("again", satellite.prn.c_str(), satellite.elevation, satellite.azimuth)) << satellite.prn;
 
   // The position page: the first log's end, then the second log's place.
   const gui::GuiRect top(0, 0, 239, 110);
@@ -357,10 +433,11 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   EXPECT_TRUE(shows("position", top, secondUtm.line1, BuiltInFontId::kBArial19)) << secondUtm.line1;
   EXPECT_TRUE(shows("position", top, secondUtm.line2, BuiltInFontId::kBArial19)) << secondUtm.line2;
 
-  // MEMORY.DAT's fix: the second log's place and time.
+  // MEMORY.DAT's fix: the second log's place and time (the emulator's day
+  // starts at GPS week 2300, 302400 s).
   const std::string report = testing::RunTool("python3 '" + std::string(OSTREL_SOURCE_DIR) +
                                               "/tests/program/memory_dat_fix.py' '" + MemoryDat().string() +
-                                              "' '2026-12-17 13:00:00'");
+                                              "' '2024-02-07 11:59:42'");
   double storedLat = 0, storedLon = 0, height = 0, seconds = 0;
   int week = 0, fixMode = 0, expectedWeek = -1, expectedSeconds = 0;
   ASSERT_EQ(std::sscanf(report.c_str(), "%lf %lf %lf %d %lf %d %d %d", &storedLat, &storedLon, &height, &week, &seconds,
@@ -371,10 +448,11 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   EXPECT_EQ(week, expectedWeek);
   EXPECT_GE(seconds, expectedSeconds) << "a fix of the second log";
   EXPECT_LT(seconds, expectedSeconds + 600);
-  // The height above the ellipsoid (240 m and the geoid's 45 m), or none (0)
-  // on the first fix after gpsd's start, which has no altitude yet: never
-  // another.
-  EXPECT_TRUE(std::fabs(height - 285.0) < 0.01 || height == 0.0) << height;
+  // The height above the ellipsoid: the emulator's 545.4 m, which the
+  // program wrote above its geoid in whole metres and gpsd put back on its
+  // own geoid; or none (0) on the first fix after gpsd's start, which has no
+  // altitude yet: never another.
+  EXPECT_TRUE(std::fabs(height - 545.4) < 3.0 || height == 0.0) << height;
   // The log's precision: a ten-thousandth of a minute, about 0.2 m.
   EXPECT_NEAR(storedLat * 180.0 / 3.141592653589793, secondPlace.lat, 2e-6);
   EXPECT_NEAR(storedLon * 180.0 / 3.141592653589793, secondPlace.lon, 2e-6);
@@ -395,8 +473,8 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   }
   EXPECT_EQ(reached, 3u) << track.size() << " track points";
 
-  // The street light: one point at the second place, in the job's units of
-  // 1e-5 degree (latitude counted southwards).
+  // The street light: one point at the second log's place, in the job's
+  // units of 1e-5 degree (latitude counted southwards).
   const testing::JobFileDump dump = testing::JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
   ASSERT_TRUE(dump.complete);
   std::vector<std::array<int64_t, 2>> points;

@@ -74,6 +74,16 @@ int DemoRootProgram::RunWithErrors(const std::string& script, std::string& error
   return std::atoi(out.c_str() + last + 5);
 }
 
+bool DemoRootProgram::MapPcPort(const std::string& hostPath) {
+  std::string registry = root_.ReadFile("registry.txt");
+  const std::string unmapped = "DRIVERS\\ACTIVE\\01\\HostPath =\n";
+  const size_t at = registry.find(unmapped);
+  if (at == std::string::npos) return false;
+  registry.replace(at, unmapped.size(), "DRIVERS\\ACTIVE\\01\\HostPath = " + hostPath + "\n");
+  root_.WriteFile("registry.txt", registry);
+  return true;
+}
+
 bool DemoRootProgram::HasShot(const std::string& name) const {
   return fs::exists(root_.Path() / "shots" / (name + ".png"));
 }

@@ -55,6 +55,9 @@ class DemoRootProgram : public ::testing::Test {
   // `ignored` are ignored in the program from its start.
   std::unique_ptr<ChildProcess> Start(const std::string& script, const std::vector<int>& ignored = {});
   bool HasShot(const std::string& name) const;
+  // Maps the PC link's port "COM1:" to a host device in registry.txt (the
+  // default maps none); false when the registry has no unmapped entry.
+  bool MapPcPort(const std::string& hostPath);
   // The shot's 240 x 320 pixels (all black when it cannot be read).
   std::vector<uint32_t> Shot(const std::string& name);
 
