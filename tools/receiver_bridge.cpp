@@ -87,12 +87,16 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 // A gpsd of the bridge's own on a device, ended with the bridge.
 class PrivateGpsd {
  public:
-  ~PrivateGpsd() {
+  ~PrivateGpsd() { End(); }
+  // Ends gpsd and waits for it; the bridge does so before it ends itself
+  // by the signal it was given, which runs no destructor.
+  void End() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
   }
   bool Start(const std::string& device, const std::string& port) {
     std::vector<std::string> args = {"gpsd", "-N", "-n", "-S", port, device};
@@ -268,6 +272,7 @@ int main(int argc, char** argv) {
       line.Listen(Clock::now() + std::chrono::milliseconds(100));
   }
   bridge.Run();
+  privateGpsd.End();
   mapping.Restore();
   ostrel::desktop::EndByTheSignal();
   return 0;

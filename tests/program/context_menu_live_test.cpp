@@ -161,11 +161,7 @@ void UploadRoute(testing::PtyPair& pty) {
 TEST_F(ContextMenuLive, LargeDataPageShowsTheDestinationAndWalksItsFourFields) {
   testing::PtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  std::string registry = root_.ReadFile("registry.txt");
-  const std::string unmapped = "DRIVERS\\ACTIVE\\01\\HostPath =\n";
-  ASSERT_NE(registry.find(unmapped), std::string::npos);
-  registry.replace(registry.find(unmapped), unmapped.size(), "DRIVERS\\ACTIVE\\01\\HostPath = " + pty.SlavePath() + "\n");
-  root_.WriteFile("registry.txt", registry);
+  ASSERT_TRUE(MapPcPort(pty.SlavePath()));
   {
     // The upload takes well under a second; the run then ends in order and
     // saves the stores.

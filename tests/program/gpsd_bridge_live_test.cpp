@@ -1,35 +1,59 @@
 // End to end through a real gpsd: gpsfake (gpsd's own test tool) replays an
 // NMEA log that the test writes into a gpsd of its own, the receiver bridge
 // reads that gpsd and plays the receiver on "GPS2:", and the real program,
-// headless, runs on it. The log: a lead-in (gpsd finds the sentences), a
-// drive east, a stop, the fix lost (the receiver's clock runs on 30 s), a
-// 2D stretch north in which one satellite sets and another rises. Then gpsd
-// goes away (its process group killed, the connection closed under the
-// bridge) and starts again with a second log at another place.
-// - The program has a 3D fix, raises the poor-coverage alarm when the fix
-//   is lost, has a 2D fix again, and after gpsd's restart a 3D fix at the
-//   second log's place; MEMORY.DAT's fix then is that place within the
-//   log's precision.
+// headless, runs on it. The first log: a lead-in (gpsd finds the sentences),
+// a drive east, a stop, the fix lost (the receiver's clock runs on 30 s), a
+// 2D stretch north in which one satellite sets and another rises, then the
+// receiver standing there. Then gpsd goes away (its process group killed,
+// the connection closed under the bridge) and starts again with a second
+// log at another place: the program's own NMEA output, recorded first from
+// its PC port in a run on the receiver emulator standing there.
+// - The satellite page: a 3D fix with the log's satellites where their
+//   elevations and azimuths put them; the poor-coverage alarm when the fix
+//   is lost, gone by itself when the fix comes back; a 2D fix with the risen
+//   satellite and without the set one; after gpsd's restart a 3D fix and the
+//   sky the program itself sent.
+// - The position page (UTM) shows the end of the 2D stretch and then the
+//   second log's place, as GeoConvert writes them; only that text proves
+//   that the second log's positions arrived (the fix mode could come from
+//   either log).
+// - A point feature of a job logged at the second log's place, the track log
+//   and MEMORY.DAT's fix lie on the logs' positions within their precision.
 // - The bridge says on standard error that gpsd was not there yet, that it
 //   closed the connection, and that it reads it again, and it ends in order
 //   on SIGTERM (it never crashed).
+// A second test gives the bridge a serial device (--device), on which it
+// runs a gpsd of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
+#include "tests/support/job_file_writer.h"
 #include "tests/support/local_port.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
+#include "tests/support/pc_peer.h"
+#include "tests/support/pty_pair.h"
 
 namespace ostrel {
 namespace gpsd_bridge_live {
@@ -102,56 +126,72 @@ std::string Lines(const Epoch& e) {
     std::snprintf(motion, sizeof motion, "%.1f,%.1f", e.knots, e.course);
   else
     std::snprintf(motion, sizeof motion, "%.1f,", e.knots);
-  out += Sentence("GPRMC," + std::string(time) + (fix ? ",A," : ",V,") + where + "," + motion + ",171226,,,A");
+  out += Sentence("GPRMC," + std::string(time) + (fix ? ",A," : ",V,") + where + "," + motion + ",070224,,,A");
   return out;
 }
 
 // 10 m/s is 19.44 knots; a metre is 1 / 111195 degree of latitude.
 constexpr double kMetreLat = 1.0 / 111195.0;
 
-std::string FirstLog(double& lastLat, double& lastLon) {
+// A place as the log writes it: minutes with four decimals.
+struct Place {
+  double lat, lon;
+};
+double Logged(double deg) {
+  const double a = std::fabs(deg);
+  const double d = std::floor(a);
+  return std::copysign(d + std::round((a - d) * 60.0 * 1e4) / 1e4 / 60.0, deg);
+}
+Place LoggedPlace(double lat, double lon) { return {Logged(lat), Logged(lon)}; }
+
+struct Log {
+  std::string text;
+  std::vector<Place> fixes;  // every epoch with a fix, in order
+};
+
+// The first log. It ends with the receiver standing at the 2D stretch's end
+// for long enough that a slow run need not race it: the test ends the log
+// once the program has shown that end.
+Log FirstLog() {
   std::vector<Satellite> sky = {{3, 61, 85, 44, true},  {6, 42, 140, 41, true}, {9, 33, 201, 39, true},
                                 {17, 70, 310, 46, true}, {28, 15, 45, 33, true}, {22, 2, 20, 0, false}};
   double lat = 45.0, lon = 16.0;
   const double metreLon = kMetreLat / std::cos(lat * 3.141592653589793 / 180.0);
-  std::string log;
-  int second = 12 * 3600;
-  for (int i = 0; i < 6; ++i) log += Lines({second++, 3, lat, lon, 0.0, -1.0, sky});  // lead-in
-  for (int i = 0; i < 8; ++i) {  // east at 10 m/s
+  Log log;
+  int second = 10 * 3600;  // 2024-02-07, two hours before the receiver emulator's day starts
+  const auto add = [&](int mode, double knots, double course) {
+    log.text += Lines({second++, mode, lat, lon, knots, course, sky});
+    if (mode >= 2) log.fixes.push_back(LoggedPlace(lat, lon));
+  };
+  for (int i = 0; i < 6; ++i) add(3, 0.0, -1.0);  // lead-in
+  for (int i = 0; i < 8; ++i) {                   // east at 10 m/s
     lon += 10.0 * metreLon;
-    log += Lines({second++, 3, lat, lon, 19.44, 90.0, sky});
+    add(3, 19.44, 90.0);
   }
-  for (int i = 0; i < 4; ++i) log += Lines({second++, 3, lat, lon, 0.0, -1.0, sky});  // the stop
+  for (int i = 0; i < 4; ++i) add(3, 0.0, -1.0);  // the stop
   second += 30;
-  for (int i = 0; i < 3; ++i) log += Lines({second++, 1, 0, 0, 0.0, -1.0, sky});  // the fix lost
-  for (int i = 0; i < 10; ++i) {  // 2D, north at 5 m/s; 28 sets, 22 rises
+  for (int i = 0; i < 6; ++i) add(1, 0.0, -1.0);  // the fix lost
+  for (int i = 0; i < 10; ++i) {                  // 2D, north at 5 m/s; 28 sets, 22 rises
     sky[4].elevation = std::max(0, 15 - 3 * i);
     if (i == 3) sky.erase(sky.begin() + 4);
     sky.back().elevation = 2 + 2 * i;
     sky.back().signal = 30;
     sky.back().used = i >= 3;
     lat += 5.0 * kMetreLat;
-    log += Lines({second++, 2, lat, lon, 9.72, 0.0, sky});
+    add(2, 9.72, 0.0);
   }
-  lastLat = lat;
-  lastLon = lon;
+  for (int i = 0; i < 120; ++i) add(2, 0.0, -1.0);  // standing
   return log;
 }
 
-std::string SecondLog(double lat, double lon) {
-  const std::vector<Satellite> sky = {{3, 61, 85, 44, true},  {6, 42, 140, 41, true}, {9, 33, 201, 39, true},
-                                      {17, 70, 310, 46, true}, {22, 40, 20, 40, true}};
-  std::string log;
-  for (int i = 0; i < 30; ++i) log += Lines({13 * 3600 + i, 3, lat, lon, 0.0, -1.0, sky});
-  return log;
-}
-
-// gpsfake with its gpsd in a process group of their own, ended together.
+// gpsfake with its gpsd in a process group of their own, ended together;
+// `cycle` seconds between sentences.
 class FakeGpsd {
  public:
-  FakeGpsd(const std::string& log, const std::string& port)
+  FakeGpsd(const std::string& log, const std::string& port, const char* cycle = "0.2")
       : process_({"/bin/sh", "-c",
-                  "echo $$; exec setsid gpsfake -1 -q -P " + port + " -c 0.2 '" + log + "' >/dev/null 2>&1"}) {
+                  "echo $$; exec setsid gpsfake -1 -q -P " + port + " -c " + cycle + " '" + log +
+                      "' >/dev/null 2>&1"}) {
     pid_ = std::atoi(process_.ReadLine(30000).c_str());
   }
   ~FakeGpsd() { End(); }
@@ -187,16 +227,134 @@ bool WaitForText(const std::filesystem::path& file, const std::string& text, int
   }
 }
 
-class GpsdBridgeLive : public testing::LiveProgram {};
+// The track log's points in MEMORY.DAT, oldest first: a ring of 2000
+// 32-byte points (seconds of week f64, latitude and longitude f32 radians,
+// ...) with the newest one's slot at byte 64000 and the count at 64008.
+std::vector<Place> TrackPoints(const std::filesystem::path& memoryDat) {
+  const std::string all = Text(memoryDat);
+  const testing::MemoryDatEntry block = testing::DirectoryEntry(testing::kTrackLogBlockId);
+  std::vector<Place> points;
+  if (all.size() < size_t(block.offset) + block.size) return points;
+  const char* base = all.data() + block.offset;
+  int16_t head = 0, count = 0;
+  std::memcpy(&head, base + 64000, 2);
+  std::memcpy(&count, base + 64008, 2);
+  if (head < 0 || head >= 2000 || count < 0 || count > 2000) return points;
+  for (int back = count - 1; back >= 0; --back) {
+    const int slot = (head - back + 2000) % 2000;
+    float lat = 0, lon = 0;
+    std::memcpy(&lat, base + slot * 32 + 8, 4);
+    std::memcpy(&lon, base + slot * 32 + 12, 4);
+    points.push_back({lat * 180.0 / 3.141592653589793, lon * 180.0 / 3.141592653589793});
+  }
+  return points;
+}
+
+// Metres between two nearby places.
+double Metres(const Place& a, const Place& b) {
+  const double north = (a.lat - b.lat) / kMetreLat;
+  const double east = (a.lon - b.lon) / kMetreLat * std::cos(a.lat * 3.141592653589793 / 180.0);
+  return std::hypot(north, east);
+}
+
+struct SkyEntry {
+  std::string prn;
+  int elevation, azimuth;
+};
+
+// The satellites of the last GSV group of an NMEA text that the sky plot
+// places (elevation and azimuth given and not 0).
+std::vector<SkyEntry> LastSky(const std::string& nmea) {
+  std::vector<SkyEntry> sky;
+  std::istringstream lines(nmea);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("$GPGSV,", 0) != 0) continue;
+    line = line.substr(0, line.find('*'));
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+    if (fields.size() > 2 && fields[2] == "1") sky.clear();
+    for (size_t i = 4; i + 2 < fields.size(); i += 4) {
+      const int elevation = std::atoi(fields[i + 1].c_str()), azimuth = std::atoi(fields[i + 2].c_str());
+      if (elevation > 0 && azimuth > 0) sky.push_back({fields[i], elevation, azimuth});
+    }
+  }
+  return sky;
+}
+
+class GpsdBridgeLive : public testing::LiveProgram {
+ protected:
+  // The program's own NMEA output, as a PC on its port gets it: a run on the
+  // receiver emulator standing at the place, the PC port on a pty, the
+  // output switched on from there ("$PZTLCMD,NMEAON"); everything the port
+  // sent from the first output with a fix through the end of the `ticks`th.
+  std::string RecordNmeaOutput(const Place& at, int ticks) {
+    testing::PtyPair pty;
+    const std::string registry = root_.ReadFile("registry.txt");
+    EXPECT_TRUE(pty.Ok() && MapPcPort(pty.SlavePath()));
+    char lat[32], lon[32];
+    std::snprintf(lat, sizeof lat, "%.10f", at.lat);
+    std::snprintf(lon, sizeof lon, "%.10f", at.lon);
+    ChildProcess emulator({testing::kEmulator, "--root", Dir(), "--baud", "57600", "--lat", lat, "--lon", lon,
+                           "--speed", "0"});
+    EXPECT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
+    // The run lasts until the test ends it; the wait is only its upper bound.
+    std::unique_ptr<ChildProcess> program =
+        Start(testing::kLaterStart + "until " + std::to_string(kWaitMs) + " fix\nwait 600000\n");
+    testing::PcPeer pc(pty);
+    std::string recorded;
+    int fixes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (recorded.empty()) pc.SendSentence("PZTLCMD,NMEAON");  // again until the port is served
+      const std::optional<std::string> line = pc.ReadLine(2000);
+      if (!line) continue;
+      // An output starts with GLL (and its satellites and status may come
+      // in any order after it).
+      const bool starts = line->rfind("$GPGLL,", 0) == 0;
+      if (recorded.empty() && !(starts && line->find(",A*") != std::string::npos)) continue;
+      if (starts && fixes == ticks) break;
+      recorded += *line + "\r\n";
+      if (line->rfind("$GPGGA,", 0) == 0 && line->find(",1,") != std::string::npos) ++fixes;
+    }
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(), 0);
+    emulator.Signal(SIGTERM);
+    emulator.Wait();
+    // The port's name goes with the pty: the next pty opened (the bridge's)
+    // may get it.
+    root_.WriteFile("registry.txt", registry);
+    EXPECT_EQ(fixes, ticks) << recorded;
+    return recorded;
+  }
+};
 
 TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvived) {
+  // The second log first: recorded from the program's own output.
+  const Place secondPlace = LoggedPlace(-33.8688, 151.2093);
+  const std::string secondLog = RecordNmeaOutput(secondPlace, 10);
+  const std::vector<SkyEntry> secondSky = LastSky(secondLog);
+  ASSERT_FALSE(secondSky.empty()) << secondLog;
+
+  ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, "--job", "ROADS", Dir()}, false).Wait(), 0);
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kGpsFixAlarmOn, uint8_t{1}));
-  double lat = 0, lon = 0;
+  // The satellite page and the position page in UTM; a track point every
+  // 10 m; a job position every second.
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryGridType, int32_t{1}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryDatum, int16_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kTrackMode, int32_t{2}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kLogTimeInterval, int16_t{1}));
+
+  const Log firstLog = FirstLog();
+  const Place firstEnd = firstLog.fixes.back();
   const std::filesystem::path first = root_.Path() / "first.nmea";
   const std::filesystem::path second = root_.Path() / "second.nmea";
-  std::ofstream(first) << FirstLog(lat, lon);
-  const double secondLat = -33.8688, secondLon = 151.2093;
-  std::ofstream(second) << SecondLog(secondLat, secondLon);
+  std::ofstream(first) << firstLog.text;
+  std::ofstream(second) << secondLog;
+  const testing::UtmLines firstEndUtm = testing::UtmLinesByGeoConvert(firstEnd.lat, firstEnd.lon);
+  const testing::UtmLines secondUtm = testing::UtmLinesByGeoConvert(secondPlace.lat, secondPlace.lon);
   const std::string port = testing::FreeLocalPort();
   ASSERT_FALSE(port.empty());
   const std::filesystem::path said = root_.Path() / "bridge.txt";
@@ -208,18 +366,34 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   ASSERT_FALSE(bridge.ReadLine(testing::kEmulatorStartMs).empty()) << "the bridge maps GPS2: to its pty";
   ASSERT_TRUE(WaitForText(said, "no gpsd at 127.0.0.1:" + port, 1, kWaitMs));
 
+  // NAV (keypad *) steps between the two pages; keypad / opens the New
+  // Feature list, whose first row is the street light, a point.
   const std::string wait = "until " + std::to_string(kWaitMs) + " ";
-  const std::string script = testing::kLaterStart + "touch ready\n" + wait + "fix\n" + wait + "text 3D\nshot drive\n" +
-                             wait + "text POOR GPS\nshot alarm\nkey 13\n" + wait + "fix\n" + wait +
-                             "text 2D\nshot twod\ntouch lost-gpsd\n" + wait + "text 3D\nshot again\nquit\n";
+  const std::string shown = wait + "step\n" + wait + "drawn\n";
+  // The point counts only positions timed after its start by the
+  // handheld's clock, which the receiver's epochs set: three seconds on
+  // the point take in at least one whatever the pace.
+  std::string onPoint;
+  for (const char* shown : {"00", "01", "02"}) onPoint += wait + "not text Time on Point: 00:00:" + shown + "\n";
+  const std::string script =
+      testing::kLaterStart + "touch ready\n" + wait + "fix\n" + wait + "text 3D\n" + shown + "shot drive\n" + wait +
+      "text POOR GPS\nshot alarm\n" + wait + "not text POOR GPS\n" + wait + "text 2D\nshot twod\nkey 0x6A\n" + wait +
+      "text " + firstEndUtm.line2 + "\n" + shown + "shot twodend\nkey 0x6A\n" + wait + "text 2D\n" + shown +
+      "shot risen\ntouch lost-gpsd\nkey 0x6A\n" + wait + "text " + secondUtm.line2 + "\n" + shown +
+      "shot position\nkey 0x6A\n" + wait + "text 3D\n" + shown + "shot again\nkey 0x6F\n" + wait +
+      "text New Feature\nkey 13\n" + wait + "text Time on Point:\n" + onPoint + shown + "shot point\ntap 178 294\n" +
+      wait + "not text Time on Point:\n" + wait + "drawn\nquit\n";
   std::unique_ptr<ChildProcess> program = Start(script);
   ASSERT_TRUE(testing::WaitForFile(root_.Path() / "ready", kWaitMs));
   {
     FakeGpsd gpsd(first.string(), port);
-    ASSERT_TRUE(testing::WaitForFile(root_.Path() / "lost-gpsd", kWaitMs)) << "a 2D fix after the fix lost";
+    ASSERT_TRUE(testing::WaitForFile(root_.Path() / "lost-gpsd", kWaitMs)) << "the first log's end shown";
   }
   EXPECT_TRUE(WaitForText(said, "closed the connection", 1, kWaitMs)) << Text(said);
-  FakeGpsd restarted(second.string(), port);
+  // The recorded log has an epoch every 2 s of its time; fed slower, its
+  // few epochs last as long as a slow run needs to look at them and to log
+  // a point.
+  FakeGpsd restarted(second.string(), port, "1");
   EXPECT_TRUE(WaitForText(said, "reading gpsd at 127.0.0.1:" + port, 2, kWaitMs)) << Text(said);
   // Said once for each time gpsd was away (before its start and between the
   // runs), not at every try.
@@ -229,18 +403,41 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   bridge.Signal(SIGTERM);
   bridge.Wait();
 
-  // The satellite page's fix mode, and the alarm's pop-up.
-  const auto shows = [this](const char* shot, const char* text, gui::BuiltInFontId font) {
-    return HasShot(shot) && testing::Shows(Shot(shot), testing::kWholeScreen, text, font);
+  // The satellite page: the fix mode, the satellites in the sky plot.
+  const auto shows = [this](const char* shot, const gui::GuiRect& area, const std::string& text,
+                            gui::BuiltInFontId font) {
+    return HasShot(shot) && testing::Shows(Shot(shot), area, text, font);
   };
-  EXPECT_TRUE(shows("drive", "3D", gui::BuiltInFontId::kComicSans16));
-  EXPECT_TRUE(shows("alarm", "POOR GPS", gui::BuiltInFontId::kBArial16));
-  EXPECT_TRUE(shows("twod", "2D", gui::BuiltInFontId::kComicSans16));
-  EXPECT_FALSE(shows("twod", "POOR GPS", gui::BuiltInFontId::kBArial16));
-  EXPECT_TRUE(shows("again", "3D", gui::BuiltInFontId::kComicSans16));
+  using gui::BuiltInFontId;
+  const auto inSky = [&](const char* shot, const char* prn, int elevation, int azimuth) {
+    return shows(shot, testing::SkyLabelArea(prn, elevation, azimuth), prn, BuiltInFontId::kBArial16);
+  };
+  const gui::GuiRect sky(0, 0, 239, 175);
+  EXPECT_TRUE(shows("drive", testing::kWholeScreen, "3D", BuiltInFontId::kComicSans16));
+  EXPECT_TRUE(inSky("drive", "17", 70, 310));
+  EXPECT_TRUE(inSky("drive", "28", 15, 45)) << "the satellite that sets, still up";
+  EXPECT_TRUE(inSky("drive", "22", 2, 20)) << "the satellite that rises, on the horizon";
+  EXPECT_TRUE(shows("alarm", testing::kWholeScreen, "POOR GPS", BuiltInFontId::kBArial16));
+  EXPECT_TRUE(shows("twod", testing::kWholeScreen, "2D", BuiltInFontId::kComicSans16));
+  EXPECT_FALSE(shows("twod", testing::kWholeScreen, "POOR GPS", BuiltInFontId::kBArial16)) << "gone by itself";
+  EXPECT_TRUE(inSky("risen", "22", 20, 20));
+  EXPECT_FALSE(shows("risen", sky, "28", BuiltInFontId::kBArial16)) << "set";
+  EXPECT_TRUE(shows("again", testing::kWholeScreen, "3D", BuiltInFontId::kComicSans16));
+  for (const SkyEntry& satellite : secondSky)
+    EXPECT_TRUE(inSky("again", satellite.prn.c_str(), satellite.elevation, satellite.azimuth)) << satellite.prn;
+
+  // The position page: the first log's end, then the second log's place.
+  const gui::GuiRect top(0, 0, 239, 110);
+  EXPECT_TRUE(shows("twodend", top, firstEndUtm.line1, BuiltInFontId::kBArial19)) << firstEndUtm.line1;
+  EXPECT_TRUE(shows("twodend", top, firstEndUtm.line2, BuiltInFontId::kBArial19)) << firstEndUtm.line2;
+  EXPECT_TRUE(shows("position", top, secondUtm.line1, BuiltInFontId::kBArial19)) << secondUtm.line1;
+  EXPECT_TRUE(shows("position", top, secondUtm.line2, BuiltInFontId::kBArial19)) << secondUtm.line2;
+
+  // MEMORY.DAT's fix: the second log's place and time (the emulator's day
+  // starts at GPS week 2300, 302400 s).
   const std::string report = testing::RunTool("python3 '" + std::string(OSTREL_SOURCE_DIR) +
                                               "/tests/program/memory_dat_fix.py' '" + MemoryDat().string() +
-                                              "' '2026-12-17 13:00:00'");
+                                              "' '2024-02-07 11:59:42'");
   double storedLat = 0, storedLon = 0, height = 0, seconds = 0;
   int week = 0, fixMode = 0, expectedWeek = -1, expectedSeconds = 0;
   ASSERT_EQ(std::sscanf(report.c_str(), "%lf %lf %lf %d %lf %d %d %d", &storedLat, &storedLon, &height, &week, &seconds,
@@ -249,15 +446,108 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
       << report;
   EXPECT_EQ(fixMode, 3);
   EXPECT_EQ(week, expectedWeek);
-  EXPECT_NEAR(seconds, expectedSeconds, 60.0) << "a fix of the second log's minute";
-  // The height above the ellipsoid (240 m and the geoid's 45 m), or none (0)
-  // on the first fix after gpsd's start, which has no altitude yet: never
-  // another.
-  EXPECT_TRUE(std::fabs(height - 285.0) < 0.01 || height == 0.0) << height;
+  EXPECT_GE(seconds, expectedSeconds) << "a fix of the second log";
+  EXPECT_LT(seconds, expectedSeconds + 600);
+  // The height above the ellipsoid: the emulator's 545.4 m, which the
+  // program wrote above its geoid in whole metres and gpsd put back on its
+  // own geoid; or none (0) on the first fix after gpsd's start, which has no
+  // altitude yet: never another.
+  EXPECT_TRUE(std::fabs(height - 545.4) < 3.0 || height == 0.0) << height;
   // The log's precision: a ten-thousandth of a minute, about 0.2 m.
-  EXPECT_NEAR(storedLat * 180.0 / 3.141592653589793, secondLat, 2e-6);
-  EXPECT_NEAR(storedLon * 180.0 / 3.141592653589793, secondLon, 2e-6);
+  EXPECT_NEAR(storedLat * 180.0 / 3.141592653589793, secondPlace.lat, 2e-6);
+  EXPECT_NEAR(storedLon * 180.0 / 3.141592653589793, secondPlace.lon, 2e-6);
 
+  // The track log: every point one of the logs' fixes (within the float's
+  // half metre), through the stop, the 2D stretch's end and the second
+  // place, in that order.
+  const std::vector<Place> track = TrackPoints(MemoryDat());
+  std::vector<Place> logged = firstLog.fixes;
+  logged.push_back(secondPlace);
+  size_t reached = 0;  // of the three marks
+  const Place marks[] = {firstLog.fixes[17], firstEnd, secondPlace};
+  for (const Place& point : track) {
+    double nearest = 1e9;
+    for (const Place& fix : logged) nearest = std::min(nearest, Metres(point, fix));
+    EXPECT_LT(nearest, 0.5) << point.lat << " " << point.lon;
+    if (reached < 3 && Metres(point, marks[reached]) < 0.5) ++reached;
+  }
+  EXPECT_EQ(reached, 3u) << track.size() << " track points";
+
+  // The street light: one point at the second log's place, in the job's
+  // units of 1e-5 degree (latitude counted southwards).
+  const testing::JobFileDump dump = testing::JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
+  ASSERT_TRUE(dump.complete);
+  std::vector<std::array<int64_t, 2>> points;
+  for (const testing::DumpedRecord& record : dump.records)
+    if (record.type == 20)
+      points.push_back({std::get<int64_t>(record.fields[0]), std::get<int64_t>(record.fields[1])});
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(double(points[0][0]), secondPlace.lon * 1e5, 1.0);
+  EXPECT_NEAR(double(points[0][1]), -secondPlace.lat * 1e5, 1.0);
+}
+
+// The processes whose command line names the gpsd program and the path.
+std::vector<pid_t> GpsdsOn(const std::string& path) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string line = Text(entry.path() / "cmdline");
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    if (line.find("gpsd ") != std::string::npos && line.find(" " + path + " ") != std::string::npos)
+      found.push_back(pid_t(std::atoi(name.c_str())));
+  }
+  return found;
+}
+
+// The bridge with --device starts a gpsd of its own on a serial device, a
+// pty whose far end the test plays: an epoch of NMEA every 200 ms, each a
+// second later (the receiver's rhythm, not a wait; what gpsd writes to the
+// receiver is read and dropped). The program shows the place; the bridge's
+// gpsd reads that pty and only that, and ends with the bridge.
+TEST_F(GpsdBridgeLive, OnADeviceTheBridgeRunsItsOwnGpsdAndEndsIt) {
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryGridType, int32_t{1}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryDatum, int16_t{0}));
+  testing::PtyPair device;
+  ASSERT_TRUE(device.Ok());
+  ASSERT_EQ(fcntl(device.Master(), F_SETFL, fcntl(device.Master(), F_GETFL) | O_NONBLOCK), 0);
+  const Place place = LoggedPlace(47.31, 8.52);
+  const testing::UtmLines utm = testing::UtmLinesByGeoConvert(place.lat, place.lon);
+  const std::vector<Satellite> sky = {{5, 50, 100, 42, true}, {12, 35, 220, 40, true}, {19, 65, 300, 45, true},
+                                      {24, 20, 160, 36, true}, {31, 40, 30, 41, true}};
+  std::atomic<bool> stop{false};
+  std::thread receiver([&] {
+    for (int second = 9 * 3600; !stop; ++second) {
+      device.Send(Lines({second, 3, place.lat, place.lon, 0.0, -1.0, sky}));  // a full line drops the epoch
+      device.Receive(1 << 16, 200);
+    }
+  });
+  ChildProcess bridge({kBridge, "--root", Dir(), "--baud", "57600", "--device", device.SlavePath()});
+  const bool mapped = !bridge.ReadLine(testing::kEmulatorStartMs).empty();
+  const std::vector<pid_t> running = GpsdsOn(device.SlavePath());
+  int exitCode = -1;
+  if (mapped) {
+    const std::string wait = "until " + std::to_string(kWaitMs) + " ";
+    exitCode = Run(testing::kLaterStart + wait + "fix\nkey 0x6A\n" + wait + "text " + utm.line2 + "\n" + wait +
+                   "step\n" + wait + "drawn\nshot place\nquit\n");
+  }
+  bridge.Signal(SIGTERM);
+  bridge.Wait();
+  const std::vector<pid_t> left = GpsdsOn(device.SlavePath());
+  for (const pid_t pid : left) kill(pid, SIGKILL);  // a gpsd the bridge left behind
+  stop = true;
+  receiver.join();
+
+  ASSERT_TRUE(mapped) << "the bridge maps GPS2: to its pty";
+  EXPECT_EQ(running.size(), 1u) << "one gpsd on the device, the bridge's";
+  EXPECT_EQ(exitCode, 0);
+  const gui::GuiRect top(0, 0, 239, 110);
+  ASSERT_TRUE(HasShot("place"));
+  EXPECT_TRUE(testing::Shows(Shot("place"), top, utm.line1, gui::BuiltInFontId::kBArial19)) << utm.line1;
+  EXPECT_TRUE(testing::Shows(Shot("place"), top, utm.line2, gui::BuiltInFontId::kBArial19)) << utm.line2;
+  EXPECT_TRUE(left.empty()) << "the bridge's gpsd ended with it";
 }
 
 }  // namespace gpsd_bridge_live

@@ -1,6 +1,7 @@
 #include "tests/program/live_program.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,16 @@ int DemoRootProgram::RunWithErrors(const std::string& script, std::string& error
   if (last == std::string::npos) return -1;
   errors = out.substr(0, last);
   return std::atoi(out.c_str() + last + 5);
+}
+
+bool DemoRootProgram::MapPcPort(const std::string& hostPath) {
+  std::string registry = root_.ReadFile("registry.txt");
+  const std::string unmapped = "DRIVERS\\ACTIVE\\01\\HostPath =\n";
+  const size_t at = registry.find(unmapped);
+  if (at == std::string::npos) return false;
+  registry.replace(at, unmapped.size(), "DRIVERS\\ACTIVE\\01\\HostPath = " + hostPath + "\n");
+  root_.WriteFile("registry.txt", registry);
+  return true;
 }
 
 bool DemoRootProgram::HasShot(const std::string& name) const {
@@ -183,6 +194,40 @@ void BritishGridByProj(const char* lat, const char* lon, double& east, double& n
   east = north = 0;
   grid >> east >> north;
   EXPECT_GT(east, 0.0) << "cs2cs ran";
+}
+
+UtmLines UtmLinesByGeoConvert(double latitude, double longitude) {
+  std::ostringstream command;
+  command.precision(12);
+  command << "echo '" << latitude << " " << longitude << "' | GeoConvert -u -p 3";
+  std::istringstream utm(RunTool(command.str()));
+  std::string zone;
+  double easting = 0, northing = 0;
+  utm >> zone >> easting >> northing;
+  EXPECT_GT(northing, 0.0) << "GeoConvert ran";
+  for (const double metres : {easting, northing})
+    EXPECT_GT(std::fabs(metres - std::floor(metres) - 0.5), 0.05) << metres << ": away from the rounding edge";
+  char text[48];
+  UtmLines lines;
+  std::snprintf(text, sizeof text, "%02d %06.0fE", std::atoi(zone.c_str()), std::floor(easting + 0.5));
+  lines.line1 = text;
+  std::snprintf(text, sizeof text, "%07.0fN", std::floor(northing + 0.5));
+  lines.line2 = text;
+  return lines;
+}
+
+gui::GuiRect SkyLabelArea(const std::string& number, int elevation, int azimuth) {
+  // The plot: horizon radius 75 around (119, 91), north up; the angle from
+  // east counter-clockwise in 16.16 fixed point.
+  const gui::GuiFont* font = gui::BuiltInFont(gui::BuiltInFontId::kBArial16);
+  int w = 0;
+  for (const char c : number) w += int(font->offsets[c - font->first + 1] - font->offsets[c - font->first]);
+  const int64_t r = (90 - elevation) * 75 / 90;
+  const double a = Radians(double((90 - azimuth + 360) % 360));
+  const auto q16 = [](double v) { return int64_t(std::trunc(v * 65536.0)); };
+  const int x = 119 + int((q16(std::cos(a)) * r) >> 16) - w / 2;
+  const int y = 91 - int((q16(std::sin(a)) * r) >> 16) - int(font->height) / 2;
+  return gui::GuiRect(x - 1, y - 1, x + w, y + int(font->height));
 }
 
 // The Ordnance Survey's letters: 25 letters without I, the 500 km and

@@ -55,6 +55,9 @@ class DemoRootProgram : public ::testing::Test {
   // `ignored` are ignored in the program from its start.
   std::unique_ptr<ChildProcess> Start(const std::string& script, const std::vector<int>& ignored = {});
   bool HasShot(const std::string& name) const;
+  // Maps the PC link's port "COM1:" to a host device in registry.txt (the
+  // default maps none); false when the registry has no unmapped entry.
+  bool MapPcPort(const std::string& hostPath);
   // The shot's 240 x 320 pixels (all black when it cannot be read).
   std::vector<uint32_t> Shot(const std::string& name);
 
@@ -158,5 +161,17 @@ gui::GuiRect LineAt(int y, gui::BuiltInFontId font);
 void BritishGridByProj(const char* lat, const char* lon, double& east, double& north);
 // The two 100 km square letters of the British grid at a grid position.
 std::string BritishSquareLetters(double east, double north);
+// The two lines of a WGS 84 position (decimal degrees) in UTM as the
+// position page writes them ("ZZ EEEEEEE", "NNNNNNNN": metres rounded), from
+// GeographicLib's GeoConvert; a value within 5 cm of its rounding edge fails
+// the test (the program's and the tool's last digits could part there).
+struct UtmLines {
+  std::string line1, line2;
+};
+UtmLines UtmLinesByGeoConvert(double latitude, double longitude);
+// Where the satellite page's sky plot writes a satellite's number (the
+// global text font) for its elevation and azimuth in whole degrees, with a
+// pixel to spare on every side for the plot's fixed-point sines.
+gui::GuiRect SkyLabelArea(const std::string& number, int elevation, int azimuth);
 
 }  // namespace ostrel::testing

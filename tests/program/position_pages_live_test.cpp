@@ -11,9 +11,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,6 @@ using gui::BuiltInFontId;
 using testing::ChildProcess;
 using testing::kEmulator;
 using testing::LineAt;
-using testing::RunTool;
 using testing::Shows;
 
 // 53 deg 48.000' N, 1 deg 33.000' W: whole thousandths of a minute, as the
@@ -62,18 +61,10 @@ struct Expected {
 // "EEEEE NNNNN" for the British grid (metres + 0.2, truncated).
 Expected ExpectedLines() {
   Expected e;
-  std::istringstream utm(RunTool(std::string("echo '") + kLat + " " + kLon + "' | GeoConvert -u -p 3"));
-  std::string zone;
-  double easting = 0, northing = 0;
-  utm >> zone >> easting >> northing;
-  EXPECT_EQ(zone, "30n");
-  EXPECT_GT(std::fabs(Fraction(easting) - 0.5), 0.05) << "a point away from the rounding edge";
-  EXPECT_GT(std::fabs(Fraction(northing) - 0.5), 0.05);
-  char text[32];
-  std::snprintf(text, sizeof text, "30 %06.0fE", std::floor(easting + 0.5));
-  e.utm1 = text;
-  std::snprintf(text, sizeof text, "%07.0fN", std::floor(northing + 0.5));
-  e.utm2 = text;
+  const testing::UtmLines utm = testing::UtmLinesByGeoConvert(std::atof(kLat), std::atof(kLon));
+  e.utm1 = utm.line1;
+  e.utm2 = utm.line2;
+  EXPECT_EQ(e.utm1.substr(0, 3), "30 ") << "zone 30";
 
   double east = 0, north = 0;
   testing::BritishGridByProj(kLat, kLon, east, north);
@@ -84,6 +75,7 @@ Expected ExpectedLines() {
   EXPECT_GT(Fraction(north), 0.05);
   EXPECT_LT(Fraction(north), 0.95);
   e.osgb1 = testing::BritishSquareLetters(east, north);
+  char text[32];
   std::snprintf(text, sizeof text, "%05d %05d", int(east) % 100000, int(north) % 100000);
   e.osgb2 = text;
   std::snprintf(text, sizeof text, "%05d %05d", (int(east) + 1) % 100000, int(north) % 100000);

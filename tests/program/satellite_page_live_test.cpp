@@ -26,7 +26,6 @@ using gui::BuiltInFontId;
 using gui::GuiRect;
 using testing::ChildProcess;
 using testing::kEmulator;
-using testing::Radians;
 using testing::Shows;
 
 constexpr uint32_t kBlue = 0x0000FF;
@@ -67,19 +66,10 @@ TEST_F(SatellitePageLive, TenGpsAndTwoSbasSatellitesWithTheirBarsNumbersAndThe3d
       EXPECT_TRUE(shows(11 + 16 * k, 228 + 12 * i, std::string(1, number[i]))) << number << " " << i;
   }
 
-  // PRN 17 at elevation 70, azimuth 310 in the sky plot, white on blue:
-  // radius (90 - 70) 75 / 90, angle 90 - 310 + 360 = 140 degrees.
-  const gui::GuiFont* sky = gui::BuiltInFont(BuiltInFontId::kBArial16);
-  auto width = [sky](char c) { return int(sky->offsets[c - sky->first + 1] - sky->offsets[c - sky->first]); };
-  auto q16 = [](double v) { return int64_t(std::trunc(v * 65536.0)); };
-  const int64_t r = (90 - 70) * 75 / 90;
-  const double a = Radians(140.0);
-  const int w = width('1') + width('7');
-  const int x = 119 + int((q16(std::cos(a)) * r) >> 16) - w / 2;
-  const int y = 91 - int((q16(std::sin(a)) * r) >> 16) - sky->height / 2;
-  EXPECT_TRUE(Shows(shot, GuiRect(x, y, x + w - 1, y + sky->height - 1), "17", BuiltInFontId::kBArial16))
-      << x << " " << y;
-  EXPECT_EQ(PixelAt(shot, x - 2, y), kBlue);
+  // PRN 17 at elevation 70, azimuth 310 in the sky plot, white on blue.
+  const gui::GuiRect label = testing::SkyLabelArea("17", 70, 310);
+  EXPECT_TRUE(Shows(shot, label, "17", BuiltInFontId::kBArial16)) << label.left << " " << label.top;
+  EXPECT_EQ(PixelAt(shot, label.left - 1, label.top + 1), kBlue);
 
   const gui::GuiFont* large = gui::BuiltInFont(BuiltInFontId::kComicSans16);
   EXPECT_TRUE(Shows(shot, GuiRect(180, 17 - large->height / 2, 239, 17 + large->height), "3D", BuiltInFontId::kComicSans16));
