@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop/mapwrite/db_writer.h"
+#include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/record_stream_writer.h"
 
 namespace ostrel::testing {
@@ -43,16 +44,26 @@ class PlainTableWriter {
     std::vector<std::string> values;
   };
 
+  // Refuses a main record whose slot would not fit a page.
   PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, const std::string& prefix = "pt");
 
   // A record: its stored name (empty: no name), object reference and
   // sub-id, category code and one value per attribute field (the field's
   // bytes, little-endian; shorter values are padded with zeros). Returns
-  // the order in which it was added.
+  // the order in which it was added. Refuses (throws
+  // mapwrite::WriteRefusal) more values than fields and a value longer
+  // than its field (never cut to fit). The name may be any bytes (the
+  // readers' tests store names longer than they read).
   int AddRecord(const std::string& stored, int32_t reference, uint32_t sub, uint16_t category,
                 std::vector<std::string> values = {});
+  // AddRecord() when the name also keeps the limits: at most the 41
+  // characters a name is read and searched as (a hidden tail included), no
+  // NUL within it, and a start within the name id's 24-bit text record
+  // number; else why not.
+  mapwrite::Checked<int> AddCheckedRecord(const std::string& stored, int32_t reference, uint32_t sub,
+                                          uint16_t category, std::vector<std::string> values = {});
   // Link records for a record of several objects: the reference to give it
-  // (bit 31 and the first link record).
+  // (bit 31 and the first link record); refuses links past 31 bits.
   int32_t AddLinks(const std::vector<std::pair<uint32_t, uint16_t>>& objects);
   void StartNextNameAt(uint32_t offset) { texts_.PadToOffset(offset); }
   void OverrideStarts(const std::array<uint32_t, 39>& starts) { starts_ = starts; }
