@@ -104,6 +104,8 @@ inline constexpr size_t kConfigFileMaxBytes = size_t(1) << 20;
 // at most 2000 bytes naming at most 254 maps; the set's layers are
 // numbered in 16 bits (65535 is none).
 inline constexpr size_t kLayerNameMax = 29;
+// A layer line's zoom numbers index the 18-entry level table.
+inline constexpr uint32_t kZoomNumberMax = 17;
 inline constexpr size_t kMapNameMax = 18;
 inline constexpr size_t kMapVersionMax = 8;
 inline constexpr size_t kMapIdMax = 8;
@@ -112,6 +114,8 @@ inline constexpr size_t kNoticeLineMax = 23;
 inline constexpr size_t kNameTableNameMax = 29;
 inline constexpr size_t kNameTableWordMax = 63;
 inline constexpr size_t kNameTableCategoriesMax = 255;
+// POI layers' category icons: categories 0 to 255, at most 256 pairs.
+inline constexpr size_t kPoiCategoriesMax = 256;
 // Names between two '!' (added fields, field interpreter kinds): 29.
 inline constexpr size_t kMarkedNameMax = 29;
 inline constexpr size_t kAddMapsLineMax = 2000;

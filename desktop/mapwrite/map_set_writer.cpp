@@ -97,6 +97,30 @@ std::string TooLongFor(const std::string& what, const std::string& text, size_t 
          std::to_string(limit);
 }
 
+// Why a POI_CAT2ICON value breaks its limits: a count of at most 256
+// pairs, that many given, each category 0 to 255 and given once.
+std::string CategoryIconProblem(const std::string& value) {
+  std::vector<std::string> words = ConfigTokens(value);
+  if (words.empty()) return "";
+  const long count = std::strtol(words[0].c_str(), nullptr, 10);
+  if (count < 0 || size_t(count) > mapwrite::kPoiCategoriesMax) {
+    return "POI_CAT2ICON counts " + words[0] + " pairs; it takes at most " + std::to_string(mapwrite::kPoiCategoriesMax);
+  }
+  if (words.size() != 1 + 2 * size_t(count)) {
+    return "POI_CAT2ICON counts " + words[0] + " pairs but gives " + std::to_string(words.size() - 1) + " words";
+  }
+  std::vector<bool> seen(mapwrite::kPoiCategoriesMax, false);
+  for (size_t k = 1; k < words.size(); k += 2) {
+    const long category = std::strtol(words[k].c_str(), nullptr, 10);
+    if (!IsNumberKey(words[k]) || category >= long(mapwrite::kPoiCategoriesMax)) {
+      return "POI_CAT2ICON's category " + words[k] + " is not 0 to " + std::to_string(mapwrite::kPoiCategoriesMax - 1);
+    }
+    if (seen[size_t(category)]) return "POI_CAT2ICON gives category " + words[k] + " twice; the first wins";
+    seen[size_t(category)] = true;
+  }
+  return "";
+}
+
 // The names written between two '!' of a value.
 std::vector<std::string> MarkedNames(const std::string& value) {
   std::vector<std::string> names;
@@ -163,11 +187,22 @@ std::string MapSetWriter::MapSetProblem() const {
         break;
       }
       check(TooLongFor("layer " + std::to_string(i) + "'s name", words[0], mapwrite::kLayerNameMax));
+      // The thirty zoom numbers follow the name, file, cache limit, enabled
+      // flag and table.
+      for (size_t k = 5; k < std::min<size_t>(words.size(), 35); ++k) {
+        const long zoom = std::strtol(words[k].c_str(), nullptr, 10);
+        if (zoom < 0 || zoom > long(mapwrite::kZoomNumberMax)) {
+          check("layer " + std::to_string(i) + "'s zoom number " + words[k] + " is not one of the " +
+                std::to_string(mapwrite::kZoomNumberMax + 1) + " zoom levels (0 to " +
+                std::to_string(mapwrite::kZoomNumberMax) + ")");
+        }
+      }
       if (words[1].find('.') != std::string::npos || !mapwrite::IsSubfileName(words[1] + ".lay")) {
         check("layer " + std::to_string(i) + "'s file word \"" + words[1] + "\" is not a subfile name of 1 to " +
               std::to_string(mapwrite::kSubfileNameMax) + " characters without a dot");
       }
     }
+    if (const std::string* v = FindModelKey(model, "LAYERS", "POI_CAT2ICON")) check(CategoryIconProblem(*v));
     if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_NAME")) check(TooLongFor("MAP_NAME", *v, mapwrite::kMapNameMax));
     if (const std::string* v = FindModelKey(model, "MAP_INFO", "VERSION")) check(TooLongFor("VERSION", *v, mapwrite::kMapVersionMax));
     if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_ID")) check(TooLongFor("MAP_ID", *v, mapwrite::kMapIdMax));

@@ -37,10 +37,12 @@ void SetKeyOf(MapSetWriter& set, const std::string& file, const std::string& sec
   model.Section(section).Key(key, value);
 }
 
-// The fixture set, with a database name the engine opens.
+// The fixture set, with a database name the engine opens and each POI
+// category given once.
 MapSetWriter Standard() {
   MapSetWriter set = testing::StandardMapSet();
   SetKeyOf(set, "detail.ini", "LAYERS", "DB_NAME", "detdb");
+  SetKeyOf(set, "poi.ini", "LAYERS", "POI_CAT2ICON", "3 10 MARINA 11 FUEL 20 Marina");
   return set;
 }
 
@@ -70,7 +72,9 @@ TEST_F(MapSetLimits, TheFixtureSetKeepsEveryLimit) {
     ASSERT_TRUE(split.Ok()) << split.Error();
     EXPECT_EQ(split.Value(), Standard().Containers(binary, 3));
   }
-  const auto base = testing::StandardMapSet().Write(false);
+  MapSetWriter longName = Standard();
+  SetKeyOf(longName, "detail.ini", "LAYERS", "DB_NAME", "detaildb");
+  const auto base = longName.Write(false);
   EXPECT_NE(base.Error().find("the database name \"detaildb\" has 8 characters; it takes at most 7 in detail.ini"),
             std::string::npos)
       << base.Error();
@@ -89,6 +93,12 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
        nullptr, "", "layer 1's file word \"abcdefghi\" is not a subfile name of 1 to 8 characters without a dot in poi.ini"},
       {"layer file", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "1", LayerLine("Food", "fo.od", 4)); },
        nullptr, "", "layer 1's file word \"fo.od\""},
+      {"zoom number",
+       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "1", LayerLine("Streets", "streets", 2, "", "", 8)); },
+       [](const LoadedMapSetConfig& c) { return std::to_string(c.layers[1].LineLast[4]); }, "17", nullptr},
+      {"zoom number",
+       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "1", LayerLine("Streets", "streets", 2, "", "", 9)); },
+       nullptr, "", "layer 1's zoom number 18 is not one of the 18 zoom levels (0 to 17) in lay_info.ini"},
       {"layer count", [](MapSetWriter& s) { SetKeyOf(s, "detail.ini", "LAYERS", "NUMBER", "4"); }, nullptr, "",
        "LAYERS/NUMBER counts 4 layers in detail.ini but layer 3 has no name and file"},
       {"map name", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "MAP_INFO", "MAP_NAME", n18); },
@@ -147,6 +157,23 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
       {"interpreter name",
        [&](MapSetWriter& s) { SetKeyOf(s, "detail.ini", "FLDS_INTERPRETATORS", "0", "!" + n29 + "X! 1 0 1"); },
        nullptr, "", "FLDS_INTERPRETATORS/0's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters"},
+      {"POI category",
+       [](MapSetWriter& s) {
+         std::string pairs = "256";
+         for (int c = 255; c >= 0; --c) pairs += " " + std::to_string(c) + (c == 255 ? " FUEL" : " ATM");
+         SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", pairs);
+       },
+       [](const LoadedMapSetConfig& c) {
+         return std::to_string(c.poiMaps[0].Icons[255]) + " " + std::to_string(c.poiMaps[0].Icons[0]);
+       },
+       std::to_string(IconIndexForName("FUEL")) + " " + std::to_string(IconIndexForName("ATM")), nullptr},
+      {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "1 256 FUEL"); },
+       nullptr, "", "POI_CAT2ICON's category 256 is not 0 to 255 in poi.ini"},
+      {"POI category",
+       [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "2 10 FUEL 10 MARINA"); }, nullptr,
+       "", "POI_CAT2ICON gives category 10 twice"},
+      {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "3 10 FUEL"); },
+       nullptr, "", "POI_CAT2ICON counts 3 pairs but gives 2 words"},
       {"add_maps.cfg count", [](MapSetWriter& s) { s.AddMaps("2 detail.ini"); }, nullptr, "",
        "add_maps.cfg counts 2 maps but names 1"},
       {"add_maps.cfg map", [](MapSetWriter& s) { s.AddMaps("1 other.ini"); }, nullptr, "",
