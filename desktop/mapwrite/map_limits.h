@@ -114,6 +114,8 @@ inline constexpr size_t kNoticeLineMax = 23;
 inline constexpr size_t kNameTableNameMax = 29;
 inline constexpr size_t kNameTableWordMax = 63;
 inline constexpr size_t kNameTableCategoriesMax = 255;
+// Attribute colour lists keep the entries of attribute values 0 to 1023.
+inline constexpr uint32_t kColourListValueMax = 1023;
 // POI layers' category icons: categories 0 to 255, at most 256 pairs.
 inline constexpr size_t kPoiCategoriesMax = 256;
 // Names between two '!' (added fields, field interpreter kinds): 29.

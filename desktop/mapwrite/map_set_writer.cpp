@@ -121,6 +121,29 @@ std::string CategoryIconProblem(const std::string& value) {
   return "";
 }
 
+// Why an attribute colour list (COLORS4BITS/ATTR2POINT, ATTR2LINE,
+// ATTR2AREA and their continuations) breaks its limits: attribute values 0
+// to 1023, entries as counted (a value and a style, with a colour name
+// between them but for points).
+std::string ColourListProblem(const std::string& key, const std::string& value) {
+  const bool points = key.starts_with("ATTR2POINT");
+  if (!points && !key.starts_with("ATTR2LINE") && !key.starts_with("ATTR2AREA")) return "";
+  const std::vector<std::string> words = ConfigTokens(value);
+  if (words.empty()) return "";
+  const size_t step = points ? 2 : 3;
+  const long count = std::strtol(words[0].c_str(), nullptr, 10);
+  if (count < 0 || words.size() != 1 + step * size_t(count)) {
+    return key + " counts " + words[0] + " entries but gives " + std::to_string(words.size() - 1) + " words";
+  }
+  for (size_t k = 1; k < words.size(); k += step) {
+    const long index = std::strtol(words[k].c_str(), nullptr, 10);
+    if (!IsNumberKey(words[k]) || index > long(mapwrite::kColourListValueMax)) {
+      return key + "'s attribute value " + words[k] + " is not 0 to " + std::to_string(mapwrite::kColourListValueMax);
+    }
+  }
+  return "";
+}
+
 // The names written between two '!' of a value.
 std::vector<std::string> MarkedNames(const std::string& value) {
   std::vector<std::string> names;
@@ -217,6 +240,7 @@ std::string MapSetWriter::MapSetProblem() const {
           }
           check(TooLongFor("notice line " + key, value, mapwrite::kNoticeLineMax));
         }
+        if (section.name == "COLORS4BITS") check(ColourListProblem(key, value));
         const bool addedFields = section.name == "GROUPS" && key.ends_with("_ADD_FLDS");
         if (addedFields || (section.name == "FLDS_INTERPRETATORS" && IsNumberKey(key))) {
           for (const std::string& name : MarkedNames(value))

@@ -46,6 +46,7 @@ class MapSetWriter {
   // of at most 63 characters (inline or in their word-list subfile), added
   // field and field interpreter names of at most 29; POI_CAT2ICON pairs
   // as counted, at most 256, of categories 0 to 255 each given once;
+  // attribute colour lists' entries as counted, of values 0 to 1023;
   // "add_maps.cfg" one line of at most 2000 bytes whose count is the number
   // of maps it names (at most 254), each a file of the set; fewer than
   // 65535 layers in all; the containers' own limits. Else why not.

@@ -174,6 +174,19 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
        "", "POI_CAT2ICON gives category 10 twice"},
       {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "3 10 FUEL"); },
        nullptr, "", "POI_CAT2ICON counts 3 pairs but gives 2 words"},
+      {"colour list value",
+       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 5 RED SOLID_FILL 1023 BLUE 3"); },
+       [](const LoadedMapSetConfig& c) {
+         const ColourEntry* entry = c.groups[0].LineColours.Entry(1023);
+         return std::to_string(c.groups[0].LineColours.Last) + " " + std::to_string(entry ? int(entry->Colour) : -1);
+       },
+       "1023 4", nullptr},
+      {"colour list value",
+       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 5 RED SOLID_FILL 1024 BLUE 3"); },
+       nullptr, "", "ATTR2LINE's attribute value 1024 is not 0 to 1023 in lay_info.ini"},
+      {"colour list value",
+       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2POINT", "2 4 AIRPORTS"); }, nullptr,
+       "", "ATTR2POINT counts 2 entries but gives 2 words"},
       {"add_maps.cfg count", [](MapSetWriter& s) { s.AddMaps("2 detail.ini"); }, nullptr, "",
        "add_maps.cfg counts 2 maps but names 1"},
       {"add_maps.cfg map", [](MapSetWriter& s) { s.AddMaps("1 other.ini"); }, nullptr, "",
