@@ -45,6 +45,9 @@ mapwrite::Checked<uint32_t> AddressTableWriter::AddCheckedName(std::string_view 
 }
 
 uint32_t AddressTableWriter::AddAddress(uint32_t number, uint32_t nameId, uint32_t third, uint32_t fourth) {
+  if (addresses_.size() >= mapwrite::kFileRecordsMax) {
+    RefuseAddress("a table holds at most " + std::to_string(mapwrite::kFileRecordsMax) + " address records");
+  }
   addresses_.push_back({number, nameId, third, fourth});
   return uint32_t(addresses_.size());
 }

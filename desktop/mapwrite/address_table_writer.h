@@ -30,7 +30,8 @@ class AddressTableWriter {
   // address's names are read as, no NUL within it, and a start within the
   // name id's 24-bit text record number; else why not.
   mapwrite::Checked<uint32_t> AddCheckedName(std::string_view name);
-  // The next address record; its record number (1-based).
+  // The next address record; its record number (1-based). Refuses records
+  // past a file's 24-bit slot numbers.
   uint32_t AddAddress(uint32_t number, uint32_t nameId, uint32_t third = 0, uint32_t fourth = 0);
 
   // A name id in link form: bit 31, slot in bits 0-22, offset in bits 23-30;

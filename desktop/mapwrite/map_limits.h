@@ -74,12 +74,15 @@ inline constexpr uint32_t kLongRangeDifferenceMax = 0x1FFFFFFF;
 inline constexpr uint32_t kNameLinkRecordMax = 0x7FFFFF;
 inline constexpr size_t kAddressNameMax = 42;
 
+// A record file's slots are numbered in the 24 bits of a record address.
+inline constexpr uint32_t kFileRecordsMax = 0xFFFFFF;
+
 // Plain attribute tables: a record's name is read (and searched) as at
-// most 41 characters, a hidden tail included; a main record's reference
-// to its first link record keeps the number in 31 bits; a main record
-// fills at most one page's slot room.
+// most 41 characters, a hidden tail included; a main record refers to its
+// first link record (31 bits, within a file's 24-bit slot numbers); a main
+// record fills at most one page's slot room.
 inline constexpr size_t kPlainNameMax = 41;
-inline constexpr uint32_t kLinkRecordsMax = 0x7FFFFFFF;
+inline constexpr uint32_t kLinkRecordsMax = kFileRecordsMax;
 inline constexpr size_t kPlainRecordBytesMax = 1024 - 4;
 
 // Icon sets: a pixel block is at most 512 bytes; 1, 2, 4 or 8 bits a

@@ -67,6 +67,9 @@ PlainTableWriter::PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, 
 
 int PlainTableWriter::AddRecord(const std::string& stored, int32_t reference, uint32_t sub, uint16_t category,
                                 std::vector<std::string> values) {
+  if (added_.size() >= mapwrite::kFileRecordsMax) {
+    RefusePlain("a table holds at most " + std::to_string(mapwrite::kFileRecordsMax) + " main records");
+  }
   if (values.size() > fields_.size()) {
     RefusePlain("record \"" + stored + "\" has " + std::to_string(values.size()) + " values for " +
            std::to_string(fields_.size()) + " fields");
@@ -90,6 +93,15 @@ mapwrite::Checked<int> PlainTableWriter::AddCheckedRecord(const std::string& sto
                                                           uint16_t category, std::vector<std::string> values) {
   const std::string problem = texts_.NameProblem(stored, mapwrite::kPlainNameMax);
   if (!problem.empty()) return mapwrite::Checked<int>::Refused("PlainTableWriter: " + problem);
+  if (reference < 0) {
+    const auto group = linkGroups_.find(uint32_t(reference) & 0x7FFFFFFF);
+    if (group == linkGroups_.end() || group->second != sub) {
+      return mapwrite::Checked<int>::Refused(
+          "PlainTableWriter: record \"" + mapwrite::Shown(stored) + "\" refers to " + std::to_string(sub) +
+          " link records from " + std::to_string(uint32_t(reference) & 0x7FFFFFFF) +
+          ", which AddLinks did not make");
+    }
+  }
   return mapwrite::CheckLimits(
       [&] { return AddRecord(stored, reference, sub, category, std::move(values)); });
 }
@@ -100,6 +112,7 @@ int32_t PlainTableWriter::AddLinks(const std::vector<std::pair<uint32_t, uint16_
            std::to_string(links_.size() + objects.size()));
   }
   const uint32_t first = uint32_t(links_.size()) + 1;
+  linkGroups_[first] = uint32_t(objects.size());
   links_.insert(links_.end(), objects.begin(), objects.end());
   return int32_t(0x80000000u | first);
 }

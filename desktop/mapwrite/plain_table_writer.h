@@ -13,6 +13,7 @@
 // (at most 41 characters, a hidden tail included).
 #pragma once
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,11 +60,13 @@ class PlainTableWriter {
   // AddRecord() when the name also keeps the limits: at most the 41
   // characters a name is read and searched as (a hidden tail included), no
   // NUL within it, and a start within the name id's 24-bit text record
-  // number; else why not.
+  // number; a reference to link records one AddLinks gave, with their
+  // count as the sub-id; else why not.
   mapwrite::Checked<int> AddCheckedRecord(const std::string& stored, int32_t reference, uint32_t sub,
                                           uint16_t category, std::vector<std::string> values = {});
   // Link records for a record of several objects: the reference to give it
-  // (bit 31 and the first link record); refuses links past 31 bits.
+  // (bit 31 and the first link record); refuses links past a file's 24-bit
+  // slot numbers.
   int32_t AddLinks(const std::vector<std::pair<uint32_t, uint16_t>>& objects);
   void StartNextNameAt(uint32_t offset) { texts_.PadToOffset(offset); }
   void OverrideStarts(const std::array<uint32_t, 39>& starts) { starts_ = starts; }
@@ -89,6 +92,7 @@ class PlainTableWriter {
   StreamBytes texts_;
   std::vector<Placed> added_, placed_;
   std::vector<std::pair<uint32_t, uint16_t>> links_;
+  std::map<uint32_t, uint32_t> linkGroups_;  // first link record -> its count
   std::optional<std::array<uint32_t, 39>> starts_;
   int16_t mainSlot_;
   int files_[3];

@@ -48,6 +48,15 @@ TEST_F(PlainTableLimits, NamesAndValuesAtTheirEdgesAreReadWholeAndOnePastRefused
     EXPECT_EQ(added.Ok(), e.refusal == nullptr) << added.Error();
     if (e.refusal) EXPECT_NE(added.Error().find(e.refusal), std::string::npos) << added.Error();
   }
+  // A reference to link records is one AddLinks gave, with their count.
+  const int32_t links = table.AddLinks({{10, 1}, {11, 2}});
+  const auto linked = table.AddCheckedRecord("LINKED", links, 2, 0);
+  EXPECT_TRUE(linked.Ok()) << linked.Error();
+  const auto miscounted = table.AddCheckedRecord("MISCOUNTED", links, 3, 0);
+  EXPECT_NE(miscounted.Error().find("record \"MISCOUNTED\" refers to 3 link records from 1, which AddLinks did not make"),
+            std::string::npos)
+      << miscounted.Error();
+  EXPECT_FALSE(table.AddCheckedRecord("LOOSE", int32_t(0x80000005u), 1, 0).Ok());
   // The plain form refuses a value past its field too, rather than cut it.
   EXPECT_FALSE(CheckLimits([&] { return table.AddRecord("CUT", 1, 1, 0, {"1234567"}); }).Ok());
 
@@ -56,17 +65,21 @@ TEST_F(PlainTableLimits, NamesAndValuesAtTheirEdgesAreReadWholeAndOnePastRefused
   AddNameTable(0, 0, {0});
   ASSERT_TRUE(Build());
   AttributeTable& read = Table(0);
-  ASSERT_EQ(read.RecordCount, 2u);
+  ASSERT_EQ(read.RecordCount, 3u);
   char indexed[kIndexedNameBytes];
   std::vector<std::string> names;
   for (uint32_t n = 1; n <= read.RecordCount; ++n) {
     ASSERT_TRUE(read.ReadIndexedName(n, indexed));
     names.emplace_back(indexed);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{tailed, name}));
-  EXPECT_TRUE(read.NameStartsWith(2, name));
+  EXPECT_EQ(names, (std::vector<std::string>{"LINKED", tailed, name}));
+  EXPECT_TRUE(read.NameStartsWith(3, name));
   SearchResult result;
-  ASSERT_TRUE(read.ReadEntry(1, result, nullptr, true));
+  std::vector<RecordObjectRef> refs;
+  ASSERT_TRUE(read.ReadEntry(0, result, &refs, false));
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[1], (RecordObjectRef{50, 11, 2}));
+  ASSERT_TRUE(read.ReadEntry(2, result, nullptr, true));
   EXPECT_EQ(std::string(result.name), name);
   EXPECT_STREQ(read.GetFieldValueText(0), "ABCDEF");
 }
