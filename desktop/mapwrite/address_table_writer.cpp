@@ -17,7 +17,7 @@ uint32_t CheckedRange(const char* form, uint32_t parity, int32_t difference, uin
   const uint64_t magnitude = difference < 0 ? uint64_t(-int64_t(difference)) : uint64_t(difference);
   if (magnitude > differenceMax) {
     RefuseAddress(std::string("a ") + form + " range's difference is at most " + std::to_string(differenceMax) +
-           " either way, not " + std::to_string(difference));
+                  " either way, not " + std::to_string(difference));
   }
   return uint32_t(magnitude);
 }
@@ -56,7 +56,7 @@ uint32_t AddressTableWriter::NameLink(uint32_t nameId) {
   uint32_t slot = nameId & 0xFFFFFF;
   if (slot > mapwrite::kNameLinkRecordMax) {
     RefuseAddress("a link reaches text records up to " + std::to_string(mapwrite::kNameLinkRecordMax) + ", not " +
-           std::to_string(slot));
+                  std::to_string(slot));
   }
   uint32_t offset = nameId >> 24;
   return 0x80000000u | (slot & 0x7FFFFF) | offset << 23;
@@ -65,8 +65,8 @@ uint32_t AddressTableWriter::NameLink(uint32_t nameId) {
 uint32_t AddressTableWriter::ShortRange(uint32_t parity, uint32_t first, int32_t difference) {
   const uint32_t magnitude = CheckedRange("short", parity, difference, mapwrite::kShortRangeDifferenceMax);
   if (first > mapwrite::kShortRangeFirstMax) {
-    RefuseAddress("a short range's first number is at most " + std::to_string(mapwrite::kShortRangeFirstMax) + ", not " +
-           std::to_string(first));
+    RefuseAddress("a short range's first number is at most " + std::to_string(mapwrite::kShortRangeFirstMax) +
+                  ", not " + std::to_string(first));
   }
   return (magnitude & 0xFFF) | uint32_t(difference < 0) << 12 | (first & 0xFFFF) << 13 | (parity & 3) << 29;
 }

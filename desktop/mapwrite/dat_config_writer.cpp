@@ -15,7 +15,7 @@ void PutName(std::string& out, const std::string& name) {
   static_assert(kNameField == mapwrite::kDatNameMax + 1);
   if (name.size() > mapwrite::kDatNameMax) {
     RefuseDat("name \"" + name + "\" has " + std::to_string(name.size()) + " bytes; a name field holds " +
-           std::to_string(mapwrite::kDatNameMax) + " and its NUL");
+              std::to_string(mapwrite::kDatNameMax) + " and its NUL");
   }
   if (name.find('\0') != std::string::npos) RefuseDat("name \"" + mapwrite::Shown(name) + "\" holds a NUL byte");
   std::string field = name;

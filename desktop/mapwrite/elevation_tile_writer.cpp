@@ -355,8 +355,8 @@ std::string TileProblem(const ElevationFileSpec& spec) {
   } axes[] = {{"column", spec.firstColumn, spec.columns}, {"row", spec.firstRow, spec.rows}};
   for (const auto& axis : axes) {
     if (axis.count < 1 || axis.count > mapwrite::kTileGridMax) {
-      return std::string("a file has 1 to ") + std::to_string(mapwrite::kTileGridMax) + " tile " + axis.what + "s, not " +
-             std::to_string(axis.count);
+      return std::string("a file has 1 to ") + std::to_string(mapwrite::kTileGridMax) + " tile " + axis.what +
+             "s, not " + std::to_string(axis.count);
     }
     if (axis.first < 0 || int64_t(axis.first) + axis.count - 1 > mapwrite::kTileGridMax) {
       return std::string("the tile ") + axis.what + "s " + std::to_string(axis.first) + " to " +

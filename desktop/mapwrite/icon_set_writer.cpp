@@ -71,10 +71,6 @@ std::string IconSetWriter::Bytes() const {
   return out;
 }
 
-}  // namespace ostrel::testing
-
-namespace ostrel::testing {
-
 uint64_t IconSetWriter::BlockBytes(const IconSpec& icon) {
   const uint64_t pixels = uint64_t(icon.width) * icon.height;
   if (icon.type >= kBytePerPixelType) return pixels;
@@ -99,8 +95,8 @@ mapwrite::Checked<std::string> IconSetWriter::Write() const {
     }
     const uint64_t block = BlockBytes(icon);
     if (block > mapwrite::kIconBlockMax) {
-      return Result::Refused(which + " needs a pixel block of " + std::to_string(block) + " bytes; a block holds at most " +
-                             std::to_string(mapwrite::kIconBlockMax));
+      return Result::Refused(which + " needs a pixel block of " + std::to_string(block) +
+                             " bytes; a block holds at most " + std::to_string(mapwrite::kIconBlockMax));
     }
     if (!bytePerPixel && uint64_t(icon.width) * icon.height * icon.bitsPerPixel % 8 != 0) {
       return Result::Refused(which + " does not fill whole bytes at " + std::to_string(icon.bitsPerPixel) +

@@ -5,14 +5,16 @@
 namespace ostrel::testing {
 namespace {
 
-bool HasLineBreakOrNul(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+bool HasLineBreakOrNul(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
 
 }  // namespace
 
 std::string IniWriter::SectionNameProblem(const std::string& name) {
   if (name.empty() || name.size() > mapwrite::kIniSectionNameMax) {
-    return "section name \"" + name + "\" has " + std::to_string(name.size()) + " characters; a section name has 1 to " +
-           std::to_string(mapwrite::kIniSectionNameMax);
+    return "section name \"" + name + "\" has " + std::to_string(name.size()) +
+           " characters; a section name has 1 to " + std::to_string(mapwrite::kIniSectionNameMax);
   }
   if (name.find(']') != std::string::npos || HasLineBreakOrNul(name)) {
     return "section name \"" + name + "\" holds a ']', a line break or a NUL";
@@ -54,8 +56,8 @@ mapwrite::Checked<std::string> IniWriter::Write() const {
   }
   std::string text = Text();
   if (text.size() > mapwrite::kConfigFileMaxBytes) {
-    return Result::Refused("IniWriter: the text has " + std::to_string(text.size()) + " bytes; a configuration file has at most " +
-                           std::to_string(mapwrite::kConfigFileMaxBytes));
+    return Result::Refused("IniWriter: the text has " + std::to_string(text.size()) +
+                           " bytes; a configuration file has at most " + std::to_string(mapwrite::kConfigFileMaxBytes));
   }
   return text;
 }

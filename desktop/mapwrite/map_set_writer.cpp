@@ -65,7 +65,8 @@ std::vector<ContainerWriter> MapSetWriter::ContainerWriters(bool binary, size_t 
 
 std::vector<std::string> MapSetWriter::Containers(bool binary, size_t perContainer) const {
   std::vector<std::string> containers;
-  for (const ContainerWriter& container : ContainerWriters(binary, perContainer)) containers.push_back(container.Bytes());
+  for (const ContainerWriter& container : ContainerWriters(binary, perContainer))
+    containers.push_back(container.Bytes());
   return containers;
 }
 
@@ -104,7 +105,8 @@ std::string CategoryIconProblem(const std::string& value) {
   if (words.empty()) return "";
   const long count = std::strtol(words[0].c_str(), nullptr, 10);
   if (count < 0 || size_t(count) > mapwrite::kPoiCategoriesMax) {
-    return "POI_CAT2ICON counts " + words[0] + " pairs; it takes at most " + std::to_string(mapwrite::kPoiCategoriesMax);
+    return "POI_CAT2ICON counts " + words[0] + " pairs; it takes at most " +
+           std::to_string(mapwrite::kPoiCategoriesMax);
   }
   if (words.size() != 1 + 2 * size_t(count)) {
     return "POI_CAT2ICON counts " + words[0] + " pairs but gives " + std::to_string(words.size() - 1) + " words";
@@ -226,9 +228,12 @@ std::string MapSetWriter::MapSetProblem() const {
       }
     }
     if (const std::string* v = FindModelKey(model, "LAYERS", "POI_CAT2ICON")) check(CategoryIconProblem(*v));
-    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_NAME")) check(TooLongFor("MAP_NAME", *v, mapwrite::kMapNameMax));
-    if (const std::string* v = FindModelKey(model, "MAP_INFO", "VERSION")) check(TooLongFor("VERSION", *v, mapwrite::kMapVersionMax));
-    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_ID")) check(TooLongFor("MAP_ID", *v, mapwrite::kMapIdMax));
+    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_NAME"))
+      check(TooLongFor("MAP_NAME", *v, mapwrite::kMapNameMax));
+    if (const std::string* v = FindModelKey(model, "MAP_INFO", "VERSION"))
+      check(TooLongFor("VERSION", *v, mapwrite::kMapVersionMax));
+    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_ID"))
+      check(TooLongFor("MAP_ID", *v, mapwrite::kMapIdMax));
     if (const std::string* v = FindModelKey(model, "LAYERS", "DB_NAME"))
       check(TooLongFor("the database name", *v, mapwrite::kDatabaseNameMax));
     for (const IniSection& section : model.Sections()) {
@@ -253,13 +258,16 @@ std::string MapSetWriter::MapSetProblem() const {
           size_t categories = 0;
           bool open = false;
           for (const std::string& w : words) {
-            if (w == "(") open = true;
-            else if (w == ")") open = false;
-            else if (open) ++categories;
+            if (w == "(")
+              open = true;
+            else if (w == ")")
+              open = false;
+            else if (open)
+              ++categories;
           }
           if (categories > mapwrite::kNameTableCategoriesMax) {
-            check("name table " + key + " has " + std::to_string(categories) + " category numbers; a table has at most " +
-                  std::to_string(mapwrite::kNameTableCategoriesMax));
+            check("name table " + key + " has " + std::to_string(categories) +
+                  " category numbers; a table has at most " + std::to_string(mapwrite::kNameTableCategoriesMax));
           }
         }
         for (const char* list : {"_PREFIXES", "_SUFFIXES", "_TYPES"}) {

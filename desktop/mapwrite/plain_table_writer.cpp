@@ -35,7 +35,7 @@ PlainTableWriter::PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, 
   }
   if (bytes > mapwrite::kPlainRecordBytesMax) {
     RefusePlain("a main record's slot fills at most " + std::to_string(mapwrite::kPlainRecordBytesMax) +
-           " bytes of a page, not " + std::to_string(bytes));
+                " bytes of a page, not " + std::to_string(bytes));
   }
   mainSlot_ = size;
   files_[0] = w.AddFile(prefix + "m.d", int16_t((kPageBytes - 4) / mainSlot_), mainSlot_, kPageBytes);
@@ -72,12 +72,12 @@ int PlainTableWriter::AddRecord(const std::string& stored, int32_t reference, ui
   }
   if (values.size() > fields_.size()) {
     RefusePlain("record \"" + stored + "\" has " + std::to_string(values.size()) + " values for " +
-           std::to_string(fields_.size()) + " fields");
+                std::to_string(fields_.size()) + " fields");
   }
   for (size_t f = 0; f < values.size(); ++f) {
     if (values[f].size() > size_t(fields_[f].size)) {
-      RefusePlain("value " + std::to_string(f) + " of record \"" + stored + "\" has " + std::to_string(values[f].size()) +
-             " bytes for a field of " + std::to_string(fields_[f].size));
+      RefusePlain("value " + std::to_string(f) + " of record \"" + stored + "\" has " +
+                  std::to_string(values[f].size()) + " bytes for a field of " + std::to_string(fields_[f].size));
     }
   }
   uint32_t nameId = 0;
@@ -98,18 +98,16 @@ mapwrite::Checked<int> PlainTableWriter::AddCheckedRecord(const std::string& sto
     if (group == linkGroups_.end() || group->second != sub) {
       return mapwrite::Checked<int>::Refused(
           "PlainTableWriter: record \"" + mapwrite::Shown(stored) + "\" refers to " + std::to_string(sub) +
-          " link records from " + std::to_string(uint32_t(reference) & 0x7FFFFFFF) +
-          ", which AddLinks did not make");
+          " link records from " + std::to_string(uint32_t(reference) & 0x7FFFFFFF) + ", which AddLinks did not make");
     }
   }
-  return mapwrite::CheckLimits(
-      [&] { return AddRecord(stored, reference, sub, category, std::move(values)); });
+  return mapwrite::CheckLimits([&] { return AddRecord(stored, reference, sub, category, std::move(values)); });
 }
 
 int32_t PlainTableWriter::AddLinks(const std::vector<std::pair<uint32_t, uint16_t>>& objects) {
   if (links_.size() + objects.size() > mapwrite::kLinkRecordsMax) {
     RefusePlain("a reference numbers link records up to " + std::to_string(mapwrite::kLinkRecordsMax) + ", not " +
-           std::to_string(links_.size() + objects.size()));
+                std::to_string(links_.size() + objects.size()));
   }
   const uint32_t first = uint32_t(links_.size()) + 1;
   linkGroups_[first] = uint32_t(objects.size());

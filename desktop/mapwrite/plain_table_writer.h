@@ -13,8 +13,8 @@
 // (at most 41 characters, a hidden tail included).
 #pragma once
 #include <array>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +62,8 @@ class PlainTableWriter {
   // NUL within it, and a start within the name id's 24-bit text record
   // number; a reference to link records one AddLinks gave, with their
   // count as the sub-id; else why not.
-  mapwrite::Checked<int> AddCheckedRecord(const std::string& stored, int32_t reference, uint32_t sub,
-                                          uint16_t category, std::vector<std::string> values = {});
+  mapwrite::Checked<int> AddCheckedRecord(const std::string& stored, int32_t reference, uint32_t sub, uint16_t category,
+                                          std::vector<std::string> values = {});
   // Link records for a record of several objects: the reference to give it
   // (bit 31 and the first link record); refuses links past a file's 24-bit
   // slot numbers.

@@ -1,8 +1,8 @@
 #include "desktop/mapwrite/record_stream_writer.h"
 
-#include "desktop/mapwrite/map_limits.h"
-
 #include <cstdio>
+
+#include "desktop/mapwrite/map_limits.h"
 
 namespace ostrel::testing {
 namespace {

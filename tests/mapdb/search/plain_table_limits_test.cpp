@@ -53,8 +53,9 @@ TEST_F(PlainTableLimits, NamesAndValuesAtTheirEdgesAreReadWholeAndOnePastRefused
   const auto linked = table.AddCheckedRecord("LINKED", links, 2, 0);
   EXPECT_TRUE(linked.Ok()) << linked.Error();
   const auto miscounted = table.AddCheckedRecord("MISCOUNTED", links, 3, 0);
-  EXPECT_NE(miscounted.Error().find("record \"MISCOUNTED\" refers to 3 link records from 1, which AddLinks did not make"),
-            std::string::npos)
+  EXPECT_NE(
+      miscounted.Error().find("record \"MISCOUNTED\" refers to 3 link records from 1, which AddLinks did not make"),
+      std::string::npos)
       << miscounted.Error();
   EXPECT_FALSE(table.AddCheckedRecord("LOOSE", int32_t(0x80000005u), 1, 0).Ok());
   // The plain form refuses a value past its field too, rather than cut it.

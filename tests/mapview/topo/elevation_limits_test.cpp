@@ -71,7 +71,8 @@ TEST(ElevationWriterLimits, FilesAtTheGridsEdgeAreReadBackAndOnePastRefused) {
   uncodable.tiles[0].coding.corrections = {{7, 200}};
   const Edge edges[] = {
       {"last column", TwoTiles(0xFFFE, 3, true), nullptr},
-      {"last column", TwoTiles(0xFFFF, 3, true), "the tile columns 65535 to 65536 pass the 16-bit tile numbers (0 to 65535)"},
+      {"last column", TwoTiles(0xFFFF, 3, true),
+       "the tile columns 65535 to 65536 pass the 16-bit tile numbers (0 to 65535)"},
       {"last row", TwoTiles(3, 0xFFFE, false), nullptr},
       {"last row", TwoTiles(3, 0xFFFF, false), "the tile rows 65535 to 65536 pass the 16-bit tile numbers"},
       {"first column", OneTile(0xFFFF, 3), "do not place the first tile at column 65535, row 3"},

@@ -21,7 +21,7 @@ using testing::MapSetWriter;
 // Sets a key of a file's section, adding the key (or the section) when the
 // file has none.
 void SetKeyOf(MapSetWriter& set, const std::string& file, const std::string& section, const std::string& key,
-         const std::string& value) {
+              const std::string& value) {
   IniWriter& model = set.File(file);
   for (IniSection& s : model.MutableSections()) {
     if (s.name != section) continue;
@@ -85,26 +85,32 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
   const Edge edges[] = {
       {"layer name", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "0", LayerLine(n29, "hwy", 2)); },
        [](const LoadedMapSetConfig& c) { return std::string(c.layers[0].Name); }, n29, nullptr},
-      {"layer name", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "0", LayerLine(n29 + "X", "hwy", 2)); },
-       nullptr, "", "layer 0's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters; it takes at most 29 in lay_info.ini"},
+      {"layer name",
+       [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "0", LayerLine(n29 + "X", "hwy", 2)); }, nullptr,
+       "", "layer 0's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters; it takes at most 29 in lay_info.ini"},
       {"layer file", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "1", LayerLine("Food", "abcdefgh", 4)); },
        [](const LoadedMapSetConfig& c) { return std::to_string(c.layersLoaded); }, "1", nullptr},
       {"layer file", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "1", LayerLine("Food", "abcdefghi", 4)); },
-       nullptr, "", "layer 1's file word \"abcdefghi\" is not a subfile name of 1 to 8 characters without a dot in poi.ini"},
+       nullptr, "",
+       "layer 1's file word \"abcdefghi\" is not a subfile name of 1 to 8 characters without a dot in poi.ini"},
       {"layer file", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "1", LayerLine("Food", "fo.od", 4)); },
        nullptr, "", "layer 1's file word \"fo.od\""},
       {"zoom number",
-       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "1", LayerLine("Streets", "streets", 2, "", "", 8)); },
+       [](MapSetWriter& s) {
+         SetKeyOf(s, "lay_info.ini", "LAYERS", "1", LayerLine("Streets", "streets", 2, "", "", 8));
+       },
        [](const LoadedMapSetConfig& c) { return std::to_string(c.layers[1].LineLast[4]); }, "17", nullptr},
       {"zoom number",
-       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "1", LayerLine("Streets", "streets", 2, "", "", 9)); },
+       [](MapSetWriter& s) {
+         SetKeyOf(s, "lay_info.ini", "LAYERS", "1", LayerLine("Streets", "streets", 2, "", "", 9));
+       },
        nullptr, "", "layer 1's zoom number 18 is not one of the 18 zoom levels (0 to 17) in lay_info.ini"},
       {"layer count", [](MapSetWriter& s) { SetKeyOf(s, "detail.ini", "LAYERS", "NUMBER", "4"); }, nullptr, "",
        "LAYERS/NUMBER counts 4 layers in detail.ini but layer 3 has no name and file"},
       {"map name", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "MAP_INFO", "MAP_NAME", n18); },
        [](const LoadedMapSetConfig& c) { return std::string(c.groups[0].Name); }, n18, nullptr},
-      {"map name", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "MAP_INFO", "MAP_NAME", n18 + "X"); }, nullptr, "",
-       "MAP_NAME \"MMMMMMMMMMMMMMMMMMX\" has 19 characters; it takes at most 18 in lay_info.ini"},
+      {"map name", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "MAP_INFO", "MAP_NAME", n18 + "X"); }, nullptr,
+       "", "MAP_NAME \"MMMMMMMMMMMMMMMMMMX\" has 19 characters; it takes at most 18 in lay_info.ini"},
       {"version", [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "MAP_INFO", "VERSION", "1.234567"); },
        [](const LoadedMapSetConfig& c) { return std::string(c.groups[0].VersionText); }, "1.234567", nullptr},
       {"version", [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "MAP_INFO", "VERSION", "1.2345678"); }, nullptr, "",
@@ -123,23 +129,28 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
        [](const LoadedMapSetConfig& c) { return c.sources.Names; }, "basedb7;detdb", nullptr},
       {"database name", [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "LAYERS", "DB_NAME", "basedb78"); }, nullptr,
        "", "the database name \"basedb78\" has 8 characters; it takes at most 7"},
-      {"name table name", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0", n29 + " 2 0 ( 1 2 ) 1 ( )"); },
+      {"name table name",
+       [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0", n29 + " 2 0 ( 1 2 ) 1 ( )"); },
        [](const LoadedMapSetConfig& c) { return c.tables[0].Name; }, n29, nullptr},
       {"name table name",
        [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0", n29 + "X 2 0 ( 1 2 ) 1 ( )"); }, nullptr, "",
        "name table 0's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters; it takes at most 29"},
       {"name table categories",
-       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0", "STREETS 2 0 (" + Categories(255) + " ) 1 ( )"); },
+       [](MapSetWriter& s) {
+         SetKeyOf(s, "lay_info.ini", "GROUPS", "0", "STREETS 2 0 (" + Categories(255) + " ) 1 ( )");
+       },
        [](const LoadedMapSetConfig& c) { return std::to_string(c.tables[0].Categories.size()); }, "255", nullptr},
       {"name table categories",
        [](MapSetWriter& s) {
-         SetKeyOf(s, "lay_info.ini", "GROUPS", "0", "STREETS 2 0 (" + Categories(200) + " ) 1 (" + Categories(56) + " )");
+         SetKeyOf(s, "lay_info.ini", "GROUPS", "0",
+                  "STREETS 2 0 (" + Categories(200) + " ) 1 (" + Categories(56) + " )");
        },
        nullptr, "", "name table 0 has 256 category numbers; a table has at most 255"},
       {"word", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0_SUFFIXES", "2 N " + w63); },
        [](const LoadedMapSetConfig& c) { return std::string(c.tables[0].WordLists->GetWord(1, 1)); }, w63, nullptr},
-      {"word", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0_SUFFIXES", "2 N " + w63 + "X"); }, nullptr,
-       "", "word list 0_SUFFIXES's word \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWX\" has 64"},
+      {"word", [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0_SUFFIXES", "2 N " + w63 + "X"); },
+       nullptr, "",
+       "word list 0_SUFFIXES's word \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWX\" has 64"},
       {"word in a word-list file", [&](MapSetWriter& s) { s.Plain("prefix.lst", "2\r\nN\r\n" + w63 + "\r\n"); },
        [](const LoadedMapSetConfig& c) { return std::string(c.tables[0].WordLists->GetWord(1, 0)); }, w63, nullptr},
       {"word in a word-list file", [&](MapSetWriter& s) { s.Plain("prefix.lst", "2\r\nN\r\n" + w63 + "X\r\n"); },
@@ -152,11 +163,11 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
        },
        n29, nullptr},
       {"added field name",
-       [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0_ADD_FLDS", "2 !ZIP! !" + n29 + "X!"); },
-       nullptr, "", "GROUPS/0_ADD_FLDS's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters; it takes at most 29"},
+       [&](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "GROUPS", "0_ADD_FLDS", "2 !ZIP! !" + n29 + "X!"); }, nullptr,
+       "", "GROUPS/0_ADD_FLDS's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters; it takes at most 29"},
       {"interpreter name",
-       [&](MapSetWriter& s) { SetKeyOf(s, "detail.ini", "FLDS_INTERPRETATORS", "0", "!" + n29 + "X! 1 0 1"); },
-       nullptr, "", "FLDS_INTERPRETATORS/0's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters"},
+       [&](MapSetWriter& s) { SetKeyOf(s, "detail.ini", "FLDS_INTERPRETATORS", "0", "!" + n29 + "X! 1 0 1"); }, nullptr,
+       "", "FLDS_INTERPRETATORS/0's name \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLX\" has 30 characters"},
       {"POI category",
        [](MapSetWriter& s) {
          std::string pairs = "256";
@@ -167,26 +178,29 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
          return std::to_string(c.poiMaps[0].Icons[255]) + " " + std::to_string(c.poiMaps[0].Icons[0]);
        },
        std::to_string(IconIndexForName("FUEL")) + " " + std::to_string(IconIndexForName("ATM")), nullptr},
-      {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "1 256 FUEL"); },
-       nullptr, "", "POI_CAT2ICON's category 256 is not 0 to 255 in poi.ini"},
-      {"POI category",
-       [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "2 10 FUEL 10 MARINA"); }, nullptr,
-       "", "POI_CAT2ICON gives category 10 twice"},
-      {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "3 10 FUEL"); },
-       nullptr, "", "POI_CAT2ICON counts 3 pairs but gives 2 words"},
+      {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "1 256 FUEL"); }, nullptr,
+       "", "POI_CAT2ICON's category 256 is not 0 to 255 in poi.ini"},
+      {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "2 10 FUEL 10 MARINA"); },
+       nullptr, "", "POI_CAT2ICON gives category 10 twice"},
+      {"POI category", [](MapSetWriter& s) { SetKeyOf(s, "poi.ini", "LAYERS", "POI_CAT2ICON", "3 10 FUEL"); }, nullptr,
+       "", "POI_CAT2ICON counts 3 pairs but gives 2 words"},
       {"colour list value",
-       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 5 RED SOLID_FILL 1023 BLUE 3"); },
+       [](MapSetWriter& s) {
+         SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 5 RED SOLID_FILL 1023 BLUE 3");
+       },
        [](const LoadedMapSetConfig& c) {
          const ColourEntry* entry = c.groups[0].LineColours.Entry(1023);
          return std::to_string(c.groups[0].LineColours.Last) + " " + std::to_string(entry ? int(entry->Colour) : -1);
        },
        "1023 4", nullptr},
       {"colour list value",
-       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 5 RED SOLID_FILL 1024 BLUE 3"); },
+       [](MapSetWriter& s) {
+         SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 5 RED SOLID_FILL 1024 BLUE 3");
+       },
        nullptr, "", "ATTR2LINE's attribute value 1024 is not 0 to 1023 in lay_info.ini"},
       {"colour list value",
-       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2POINT", "2 4 AIRPORTS"); }, nullptr,
-       "", "ATTR2POINT counts 2 entries but gives 2 words"},
+       [](MapSetWriter& s) { SetKeyOf(s, "lay_info.ini", "COLORS4BITS", "ATTR2POINT", "2 4 AIRPORTS"); }, nullptr, "",
+       "ATTR2POINT counts 2 entries but gives 2 words"},
       {"add_maps.cfg count", [](MapSetWriter& s) { s.AddMaps("2 detail.ini"); }, nullptr, "",
        "add_maps.cfg counts 2 maps but names 1"},
       {"add_maps.cfg map", [](MapSetWriter& s) { s.AddMaps("1 other.ini"); }, nullptr, "",

@@ -46,10 +46,12 @@ TEST_F(ConfigLimits, TextFilesAtTheirEdgesAreReadAndOnePastRefused) {
     const char* refusal;  // null: written and read back
   } edges[] = {
       {"section name", section, "K", "1", nullptr},
-      {"section name", section + "T", "K", "1", "section name \"SSSSSSSSSSSSSSSSSSST\" has 20 characters; a section name has 1 to 19"},
+      {"section name", section + "T", "K", "1",
+       "section name \"SSSSSSSSSSSSSSSSSSST\" has 20 characters; a section name has 1 to 19"},
       {"section name", "A]B", "K", "1", "holds a ']'"},
       {"value", "S", "K", value, nullptr},
-      {"value", "S", "K", value + "w", "the value of key K of section [S] has 2001 characters; a value has at most 2000"},
+      {"value", "S", "K", value + "w",
+       "the value of key K of section [S] has 2001 characters; a value has at most 2000"},
       {"value", "S", "K", "one\r\ntwo", "holds a line break"},
       {"key", "S", "TWO WORDS", "1", "key \"TWO WORDS\" of section [S] is empty or holds a blank"},
       {"key", "S", "A=B", "1", "holds a blank, an '='"},
@@ -85,7 +87,7 @@ TEST(IniWriterLimits, EachSectionOnceKeysInSectionsAndAFileTheReaderTakes) {
   IniWriter big;
   big.Section("BIG");
   const size_t line = 2 + mapwrite::kConfigValueMax + 2;  // "K=" value CR LF
-  size_t size = 7;                                         // "[BIG]" CR LF
+  size_t size = 7;                                        // "[BIG]" CR LF
   for (int k = 0; size + line <= mapwrite::kConfigFileMaxBytes; ++k, size += line)
     big.Key("K", std::string(mapwrite::kConfigValueMax, 'x'));
   const std::string pad(mapwrite::kConfigFileMaxBytes - size - 4, 'y');  // "P=" pad CR LF
@@ -105,7 +107,8 @@ TEST_F(ConfigLimits, BinaryNamesAtTheirEdgeAreReadAndLongerOnesRefusedNotCut) {
     const char* refusal;
   } edges[] = {
       {"section name", name, "K", nullptr},
-      {"section name", name + "X", "K", "name \"NNNNNNNNNNNNNNNNNNNNNNNX\" has 24 bytes; a name field holds 23 and its NUL"},
+      {"section name", name + "X", "K",
+       "name \"NNNNNNNNNNNNNNNNNNNNNNNX\" has 24 bytes; a name field holds 23 and its NUL"},
       {"key name", "S", name, nullptr},
       {"key name", "S", name + "X", "has 24 bytes; a name field holds 23"},
       {"key name", "S", std::string("K\0L", 3), "name \"K\\0L\" holds a NUL byte"},
