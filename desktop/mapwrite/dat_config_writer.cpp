@@ -9,8 +9,16 @@ void PutU32Be(std::string& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((value >> shift) & 0xFF));
 }
 
+void RefuseDat(const std::string& why) { throw mapwrite::WriteRefusal("DatConfigWriter: " + why); }
+
 void PutName(std::string& out, const std::string& name) {
-  std::string field = name.substr(0, kNameField - 1);
+  static_assert(kNameField == mapwrite::kDatNameMax + 1);
+  if (name.size() > mapwrite::kDatNameMax) {
+    RefuseDat("name \"" + name + "\" has " + std::to_string(name.size()) + " bytes; a name field holds " +
+              std::to_string(mapwrite::kDatNameMax) + " and its NUL");
+  }
+  if (name.find('\0') != std::string::npos) RefuseDat("name \"" + mapwrite::Shown(name) + "\" holds a NUL byte");
+  std::string field = name;
   field.resize(kNameField, '\0');
   out += field;
 }
@@ -48,6 +56,25 @@ std::string DatConfigWriter::Scramble(std::string bytes) {
   return bytes;
 }
 
+mapwrite::Checked<std::string> DatConfigWriter::Write() const {
+  using Result = mapwrite::Checked<std::string>;
+  for (const IniSection& section : model_.Sections()) {
+    for (const auto& [key, value] : section.keys) {
+      if (!IsRaw(key) && value.size() > mapwrite::kConfigValueMax) {
+        return Result::Refused("DatConfigWriter: the value of key " + key + " of section [" + section.name + "] has " +
+                               std::to_string(value.size()) + " characters; a value has at most " +
+                               std::to_string(mapwrite::kConfigValueMax));
+      }
+    }
+  }
+  auto bytes = mapwrite::CheckLimits([this] { return Bytes(); });
+  if (bytes.Ok() && bytes.Value().size() > mapwrite::kConfigFileMaxBytes) {
+    return Result::Refused("DatConfigWriter: the file has " + std::to_string(bytes.Value().size()) +
+                           " bytes; a configuration file has at most " + std::to_string(mapwrite::kConfigFileMaxBytes));
+  }
+  return bytes;
+}
+
 std::string DatConfigWriter::Plain() const {
   std::string sections, keys, pool;
   uint32_t keyCount = 0;
@@ -57,6 +84,7 @@ std::string DatConfigWriter::Plain() const {
       if (IsRaw(key)) continue;
       PutName(keys, key);
       PutU32Be(keys, uint32_t(pool.size()));
+      if (value.find('\0') != std::string::npos) RefuseDat("the value of key " + key + " holds a NUL byte");
       pool += value;
       pool.push_back('\0');
       ++keyCount;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/map_limits.h"
 
 namespace ostrel::testing {
 namespace {
@@ -129,11 +130,16 @@ CodedBand RawBand(const std::vector<int16_t>& rowOrder) {
 
 // The value byte that makes the decoder add delta with this base.
 uint8_t CorrectionByte(int delta, int8_t base) {
+  if (delta < -128 || delta > 127) {
+    throw mapwrite::WriteRefusal("ElevationTileWriter: a correction of " + std::to_string(delta) +
+                                 " is past a byte's -128 to 127");
+  }
   for (int v = -128; v <= 127; ++v) {
     const int d = (v % 2 == 0) ? base + v / 2 : (v - 1) / 2 - base;
     if (int8_t(d) == int8_t(delta)) return uint8_t(int8_t(v));
   }
-  throw std::invalid_argument("correction cannot be coded with this base");
+  throw mapwrite::WriteRefusal("ElevationTileWriter: a correction of " + std::to_string(delta) +
+                               " cannot be coded in a byte with the base " + std::to_string(base));
 }
 
 // The symbols of each code length, in code order (lengths 2..13).
@@ -279,7 +285,12 @@ ElevationFile WriteElevationFile(const ElevationFileSpec& spec) {
     if (!spec.tiles[i].samples) continue;
     const std::string symbols = EncodeTileSymbols(*spec.tiles[i].samples, spec.tiles[i].coding);
     stored[i] = EncodePrefixCode(symbols);
-    if (symbols.size() > 65535 || stored[i].size() > 65535) throw std::invalid_argument("tile too long");
+    if (symbols.size() > mapwrite::kTileStreamMax || stored[i].size() > mapwrite::kTileStreamMax) {
+      throw mapwrite::WriteRefusal("ElevationTileWriter: tile " + std::to_string(i) + "'s symbol stream (" +
+                                   std::to_string(symbols.size()) + " bytes) or stored data (" +
+                                   std::to_string(stored[i].size()) + " bytes) passes the 16-bit length of " +
+                                   std::to_string(mapwrite::kTileStreamMax));
+    }
     file.tiles[i].symbolLength = uint16_t(symbols.size());
     file.tiles[i].storedLength = uint16_t(stored[i].size());
     largest = std::max<uint32_t>(largest, uint32_t(symbols.size()));
@@ -317,6 +328,84 @@ ElevationFile WriteElevationFile(const ElevationFileSpec& spec) {
     if (stored[i].empty()) continue;
     b += stored[i];
     b.append(4, '\0');
+  }
+  return file;
+}
+
+namespace {
+
+// The first global tile the reader derives from an origin and a spacing,
+// or -1.
+int64_t ReaderFirstTile(double origin, double halfTurn, double spacing) {
+  if (!std::isfinite(origin) || !std::isfinite(spacing) || !(spacing > 0)) return -1;
+  if (origin < -halfTurn || origin > halfTurn) return -1;
+  const double samples = (origin + halfTurn) / spacing + double(kTileSide / 2);
+  if (!(samples >= 0) || samples >= double(kTileSide) * 65535.0) return -1;
+  return int64_t(samples) / kTileSide;
+}
+
+std::string TileProblem(const ElevationFileSpec& spec) {
+  if (spec.version < mapwrite::kElevationFileMinVersion) {
+    return "version " + std::to_string(spec.version) + " files are not read (from " +
+           std::to_string(mapwrite::kElevationFileMinVersion) + " on)";
+  }
+  const struct {
+    const char* what;
+    int first, count;
+  } axes[] = {{"column", spec.firstColumn, spec.columns}, {"row", spec.firstRow, spec.rows}};
+  for (const auto& axis : axes) {
+    if (axis.count < 1 || axis.count > mapwrite::kTileGridMax) {
+      return std::string("a file has 1 to ") + std::to_string(mapwrite::kTileGridMax) + " tile " + axis.what +
+             "s, not " + std::to_string(axis.count);
+    }
+    if (axis.first < 0 || int64_t(axis.first) + axis.count - 1 > mapwrite::kTileGridMax) {
+      return std::string("the tile ") + axis.what + "s " + std::to_string(axis.first) + " to " +
+             std::to_string(int64_t(axis.first) + axis.count - 1) + " pass the 16-bit tile numbers (0 to " +
+             std::to_string(mapwrite::kTileGridMax) + ")";
+    }
+  }
+  const double longitude = TileOriginLongitude(spec.firstColumn, spec.spacingLongitude);
+  const double latitude = TileOriginLatitude(spec.firstRow, spec.spacingLatitude);
+  if (ReaderFirstTile(longitude, 180.0, spec.spacingLongitude) != spec.firstColumn ||
+      ReaderFirstTile(latitude, 90.0, spec.spacingLatitude) != spec.firstRow) {
+    return "the origin " + std::to_string(longitude) + ", " + std::to_string(latitude) + " and the spacing " +
+           std::to_string(spec.spacingLongitude) + ", " + std::to_string(spec.spacingLatitude) +
+           " do not place the first tile at column " + std::to_string(spec.firstColumn) + ", row " +
+           std::to_string(spec.firstRow);
+  }
+  if (spec.tileWidth || spec.tileHeight || spec.indexOffset || spec.largestStream || spec.lowest || spec.highest ||
+      spec.originLongitude || spec.originLatitude) {
+    return "a header override makes the header disagree with the tiles";
+  }
+  if (spec.tiles.size() != size_t(spec.columns) * size_t(spec.rows)) {
+    return "the file has " + std::to_string(spec.tiles.size()) + " tiles for " + std::to_string(spec.columns) + " x " +
+           std::to_string(spec.rows);
+  }
+  for (size_t i = 0; i < spec.tiles.size(); ++i) {
+    const FileTile& tile = spec.tiles[i];
+    if (tile.samples && tile.samples->size() != size_t(kTileSide) * kTileSide) {
+      return "tile " + std::to_string(i) + " has " + std::to_string(tile.samples->size()) + " samples, not " +
+             std::to_string(kTileSide * kTileSide);
+    }
+    int previous = -1;
+    for (const TileCorrectionSpec& c : tile.coding.corrections) {
+      if (c.position < previous || c.position >= kTileSide * kTileSide) {
+        return "tile " + std::to_string(i) + "'s corrections are not at ascending positions within the tile";
+      }
+      previous = c.position;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+mapwrite::Checked<ElevationFile> WriteCheckedElevationFile(const ElevationFileSpec& spec) {
+  const std::string problem = TileProblem(spec);
+  if (!problem.empty()) return mapwrite::Checked<ElevationFile>::Refused("ElevationTileWriter: " + problem);
+  auto file = mapwrite::CheckLimits([&spec] { return WriteElevationFile(spec); });
+  if (file.Ok() && file.Value().bytes.size() > mapwrite::kElevationFileMaxBytes) {
+    return mapwrite::Checked<ElevationFile>::Refused("ElevationTileWriter: a file holds less than 4 GiB");
   }
   return file;
 }

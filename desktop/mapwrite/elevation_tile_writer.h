@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/map_limits.h"
 
 namespace ostrel::testing {
 
@@ -104,7 +105,18 @@ struct ElevationFile {
   std::vector<Placed> tiles;
   static constexpr size_t kIndexOffset = 102;
 };
+// The file as the spec gives it (its overrides make damaged headers);
+// refuses (throws mapwrite::WriteRefusal) a tile whose symbol stream or
+// stored data passes its 16-bit length and a correction past -128..127 or
+// that no byte codes with its base.
 ElevationFile WriteElevationFile(const ElevationFileSpec& spec);
+// WriteElevationFile() when the file keeps the format's limits: version 4
+// or later; 1 to 65535 tile columns and rows whose global tile numbers
+// stay within 0..65535 and which the reader derives from the origin and
+// spacing written; no header override; a tile per column and row, each of
+// 128 x 128 samples with its corrections at ascending positions within
+// it; lengths of 16 bits and offsets of 32. Else why not.
+mapwrite::Checked<ElevationFile> WriteCheckedElevationFile(const ElevationFileSpec& spec);
 
 // Tiles for tests: every sample the same; a smooth surface (a sum of waves
 // around base); uniform random values in [lo, hi].

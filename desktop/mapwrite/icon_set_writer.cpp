@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr size_t kDescriptorSize = 28;
+constexpr int32_t kBytePerPixelType = 0x7FFF0000;
 
 size_t IconSize(const IconSpec& icon) { return kDescriptorSize + icon.image.size() + icon.mask.size(); }
 
@@ -68,6 +69,48 @@ std::string IconSetWriter::Bytes() const {
     out += icon.image + icon.mask;
   }
   return out;
+}
+
+uint64_t IconSetWriter::BlockBytes(const IconSpec& icon) {
+  const uint64_t pixels = uint64_t(icon.width) * icon.height;
+  if (icon.type >= kBytePerPixelType) return pixels;
+  return pixels * icon.bitsPerPixel / 8;
+}
+
+mapwrite::Checked<std::string> IconSetWriter::Write() const {
+  using Result = mapwrite::Checked<std::string>;
+  if (count_ && *count_ != int32_t(icons_.size())) {
+    return Result::Refused("IconSetWriter: the stored count " + std::to_string(*count_) + " is not the " +
+                           std::to_string(icons_.size()) + " icons'");
+  }
+  uint64_t total = 36 + 8 * uint64_t(icons_.size());
+  for (size_t i = 0; i < icons_.size(); ++i) {
+    const IconSpec& icon = icons_[i];
+    const std::string which = "IconSetWriter: icon " + std::to_string(i) + " (" + std::to_string(icon.width) + " x " +
+                              std::to_string(icon.height) + ")";
+    const bool bytePerPixel = icon.type >= kBytePerPixelType;
+    if (!bytePerPixel && !mapwrite::IsIconBitsPerPixel(icon.bitsPerPixel)) {
+      return Result::Refused(which + " has " + std::to_string(icon.bitsPerPixel) +
+                             " bits a pixel; a pixel takes 1, 2, 4 or 8");
+    }
+    const uint64_t block = BlockBytes(icon);
+    if (block > mapwrite::kIconBlockMax) {
+      return Result::Refused(which + " needs a pixel block of " + std::to_string(block) +
+                             " bytes; a block holds at most " + std::to_string(mapwrite::kIconBlockMax));
+    }
+    if (!bytePerPixel && uint64_t(icon.width) * icon.height * icon.bitsPerPixel % 8 != 0) {
+      return Result::Refused(which + " does not fill whole bytes at " + std::to_string(icon.bitsPerPixel) +
+                             " bits a pixel");
+    }
+    if (icon.image.empty() || icon.image.size() != block || (!icon.mask.empty() && icon.mask.size() != block)) {
+      return Result::Refused(which + " has an image of " + std::to_string(icon.image.size()) + " and a mask of " +
+                             std::to_string(icon.mask.size()) + " bytes; the reader takes blocks of " +
+                             std::to_string(block));
+    }
+    total += IconSize(icon);
+  }
+  if (total > 0xFFFFFFFFull) return Result::Refused("IconSetWriter: an icon set holds less than 4 GiB");
+  return Bytes();
 }
 
 }  // namespace ostrel::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/map_limits.h"
+
 namespace ostrel::testing {
 
 struct IconSpec {
@@ -26,7 +28,19 @@ class IconSetWriter {
   IconSetWriter& Add(const IconSpec& icon);
   IconSetWriter& SetHeaderWord(int i, uint32_t value);
   IconSetWriter& SetCount(int32_t count);  // stored count override
+  // The file as given (a damaged one too: odd bit depths, blocks of any
+  // size, a count override).
   std::string Bytes() const;
+  // Bytes() when every icon keeps the format's limits: 1, 2, 4 or 8 bits a
+  // pixel (any, for byte-per-pixel types), a pixel block of at most 512
+  // bytes holding whole pixels, an image (and a mask, when given) of
+  // exactly the block the reader takes, the stored count the icons', and
+  // offsets in 32 bits; else why not.
+  mapwrite::Checked<std::string> Write() const;
+  // The bytes of an icon's pixel block as the reader sizes it: width x
+  // height at byte-per-pixel types (type word 0x7FFF0000 or above), else
+  // width x height x bits per pixel / 8.
+  static uint64_t BlockBytes(const IconSpec& icon);
 
   // Packs palette indexes at bpp bits each, first pixel in the high bits,
   // without row padding.

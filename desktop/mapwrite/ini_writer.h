@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/mapwrite/map_limits.h"
+
 namespace ostrel::testing {
 
 struct IniSection {
@@ -25,8 +27,21 @@ class IniWriter {
   const std::vector<IniSection>& Sections() const { return sections_; }
   // For tests that change or drop keys of a model.
   std::vector<IniSection>& MutableSections() { return sections_; }
-  // The text; lineEnd between lines and after the last one.
+  // The text; lineEnd between lines and after the last one. Written as
+  // the model stands (the readers' tests write long names and odd lines
+  // with it).
   std::string Text(const std::string& lineEnd = "\r\n") const;
+  // Text() when the model keeps the text form's limits and rules: section
+  // names of 1 to 19 characters without ']', each section once; keys only
+  // in sections, each a name without blanks, '=' or a leading '['; values
+  // of at most 2000 characters; no CR, LF or NUL in names or values; a
+  // text of at most 1 MiB. Raw lines are written as they stand.
+  mapwrite::Checked<std::string> Write() const;
+  // Why a section name, a key or a value breaks the text form's rules or
+  // limits (empty when none); the section is named in the message.
+  static std::string SectionNameProblem(const std::string& name);
+  static std::string KeyProblem(const std::string& section, const std::string& key, const std::string& value);
+  static bool IsRaw(const std::string& key) { return key == kRawMarker; }
 
  private:
   std::vector<IniSection> sections_;

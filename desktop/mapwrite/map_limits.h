@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -63,6 +64,87 @@ inline constexpr uint32_t kNameTextRecordsMax = 0xFFFFFF;
 // A map object refers to its table's main record by an address that keeps
 // the record's number in 24 bits.
 inline constexpr uint32_t kTableRecordsMax = 0xFFFFFF;
+
+// Street address tables: a short range word keeps the first number in 16
+// bits and the difference's size in 12 (its sign apart); a long range keeps
+// the difference's size in 29 bits; a parity is 0..3. A name link keeps
+// the text record in 23 bits. An address's names are read as at most 42
+// characters.
+inline constexpr uint32_t kParityMax = 3;
+inline constexpr uint32_t kShortRangeFirstMax = 0xFFFF;
+inline constexpr uint32_t kShortRangeDifferenceMax = 0xFFF;
+inline constexpr uint32_t kLongRangeDifferenceMax = 0x1FFFFFFF;
+inline constexpr uint32_t kNameLinkRecordMax = 0x7FFFFF;
+inline constexpr size_t kAddressNameMax = 42;
+
+// A record file's slots are numbered in the 24 bits of a record address.
+inline constexpr uint32_t kFileRecordsMax = 0xFFFFFF;
+
+// Plain attribute tables: a record's name is read (and searched) as at
+// most 41 characters, a hidden tail included; a main record refers to its
+// first link record (31 bits, within a file's 24-bit slot numbers); a main
+// record fills at most one page's slot room.
+inline constexpr size_t kPlainNameMax = 41;
+inline constexpr uint32_t kLinkRecordsMax = kFileRecordsMax;
+inline constexpr size_t kPlainRecordBytesMax = 1024 - 4;
+
+// Icon sets: a pixel block is at most 512 bytes; 1, 2, 4 or 8 bits a
+// pixel.
+inline constexpr size_t kIconBlockMax = 512;
+inline bool IsIconBitsPerPixel(int bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8; }
+
+// Configuration files. The text form's section index keeps names of at
+// most 19 characters; the binary form's name fields hold 23 and their NUL;
+// the map set's readers take a value of at most 2000 characters; the
+// program reads a configuration file of at most 1 MiB.
+inline constexpr size_t kIniSectionNameMax = 19;
+inline constexpr size_t kDatNameMax = 23;
+inline constexpr size_t kConfigValueMax = 2000;
+inline constexpr size_t kConfigFileMaxBytes = size_t(1) << 20;
+
+// Map sets: a layer's name takes 29 characters and its file word is a
+// subfile name's base (".lay" and ".clt" are put after it); a map's name
+// 18, its version text and identifier 8; at most 9 notice lines of 23
+// characters; a name table's name 29 and its words 63 characters; at most
+// 255 category numbers a name table; added field and interpreter names 29; "add_maps.cfg" is read as one line of
+// at most 2000 bytes naming at most 254 maps; the set's layers are
+// numbered in 16 bits (65535 is none).
+inline constexpr size_t kLayerNameMax = 29;
+// A layer line's zoom numbers index the 18-entry level table.
+inline constexpr uint32_t kZoomNumberMax = 17;
+inline constexpr size_t kMapNameMax = 18;
+inline constexpr size_t kMapVersionMax = 8;
+inline constexpr size_t kMapIdMax = 8;
+inline constexpr size_t kNoticeLinesMax = 9;
+inline constexpr size_t kNoticeLineMax = 23;
+inline constexpr size_t kNameTableNameMax = 29;
+inline constexpr size_t kNameTableWordMax = 63;
+inline constexpr size_t kNameTableCategoriesMax = 255;
+// Attribute colour lists keep the entries of attribute values 0 to 1023.
+inline constexpr uint32_t kColourListValueMax = 1023;
+// POI layers' category icons: categories 0 to 255, at most 256 pairs.
+inline constexpr size_t kPoiCategoriesMax = 256;
+// Names between two '!' (added fields, field interpreter kinds): 29.
+inline constexpr size_t kMarkedNameMax = 29;
+inline constexpr size_t kAddMapsLineMax = 2000;
+inline constexpr size_t kAdditionalMapsMax = 254;
+inline constexpr size_t kMapSetLayersMax = 0xFFFE;
+
+// Elevation tile files: a tile's symbol stream and stored data have 16-bit
+// lengths; columns, rows and the global tile numbers are 16-bit; the
+// index's offsets are 32-bit; files below version 4 are not read.
+inline constexpr size_t kTileStreamMax = 0xFFFF;
+inline constexpr int kTileGridMax = 0xFFFF;
+inline constexpr uint64_t kElevationFileMaxBytes = 0xFFFFFFFFull;
+inline constexpr uint16_t kElevationFileMinVersion = 4;
+
+// A text as a refusal shows it: a NUL (which would end the message) as
+// "\0".
+inline std::string Shown(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return out;
+}
 
 // A writer's refusal to write past a limit or a rule of its format.
 class WriteRefusal : public std::logic_error {

@@ -1,6 +1,9 @@
 #include "desktop/mapwrite/map_set_writer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
 
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/dat_config_writer.h"
@@ -42,7 +45,7 @@ MapSetWriter& MapSetWriter::SetKey(const std::string& file, const std::string& k
 
 std::string MapSetWriter::Bytes(bool binary) const { return Containers(binary, size_t(-1)).front(); }
 
-std::vector<std::string> MapSetWriter::Containers(bool binary, size_t perContainer) const {
+std::vector<ContainerWriter> MapSetWriter::ContainerWriters(bool binary, size_t perContainer) const {
   std::vector<std::pair<std::string, std::string>> subfiles;
   for (const auto& [name, model] : files_) {
     if (binary)
@@ -51,14 +54,278 @@ std::vector<std::string> MapSetWriter::Containers(bool binary, size_t perContain
       subfiles.emplace_back(name, model.Text());
   }
   subfiles.insert(subfiles.end(), plain_.begin(), plain_.end());
-  std::vector<std::string> containers;
+  std::vector<ContainerWriter> containers;
   for (size_t first = 0; first == 0 || first < subfiles.size(); first += perContainer) {
-    ContainerWriter container;
+    ContainerWriter& container = containers.emplace_back();
     for (size_t k = first; k < subfiles.size() && k - first < perContainer; ++k)
       container.Add(subfiles[k].first, subfiles[k].second);
-    containers.push_back(container.Bytes());
   }
   return containers;
+}
+
+std::vector<std::string> MapSetWriter::Containers(bool binary, size_t perContainer) const {
+  std::vector<std::string> containers;
+  for (const ContainerWriter& container : ContainerWriters(binary, perContainer))
+    containers.push_back(container.Bytes());
+  return containers;
+}
+
+namespace {
+
+std::vector<std::string> ConfigTokens(const std::string& value) {
+  std::istringstream in(value);
+  std::vector<std::string> out;
+  for (std::string token; in >> token;) out.push_back(token);
+  return out;
+}
+
+bool IsNumberKey(const std::string& key) {
+  return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return std::isdigit(uint8_t(c)) != 0; });
+}
+
+const std::string* FindModelKey(const IniWriter& model, const std::string& section, const std::string& key) {
+  for (const IniSection& s : model.Sections()) {
+    if (s.name != section) continue;
+    for (const auto& [name, value] : s.keys)
+      if (name == key) return &value;
+  }
+  return nullptr;
+}
+
+std::string TooLongFor(const std::string& what, const std::string& text, size_t limit) {
+  if (text.size() <= limit) return "";
+  return what + " \"" + text + "\" has " + std::to_string(text.size()) + " characters; it takes at most " +
+         std::to_string(limit);
+}
+
+// Why a POI_CAT2ICON value breaks its limits: a count of at most 256
+// pairs, that many given, each category 0 to 255 and given once.
+std::string CategoryIconProblem(const std::string& value) {
+  std::vector<std::string> words = ConfigTokens(value);
+  if (words.empty()) return "";
+  const long count = std::strtol(words[0].c_str(), nullptr, 10);
+  if (count < 0 || size_t(count) > mapwrite::kPoiCategoriesMax) {
+    return "POI_CAT2ICON counts " + words[0] + " pairs; it takes at most " +
+           std::to_string(mapwrite::kPoiCategoriesMax);
+  }
+  if (words.size() != 1 + 2 * size_t(count)) {
+    return "POI_CAT2ICON counts " + words[0] + " pairs but gives " + std::to_string(words.size() - 1) + " words";
+  }
+  std::vector<bool> seen(mapwrite::kPoiCategoriesMax, false);
+  for (size_t k = 1; k < words.size(); k += 2) {
+    const long category = std::strtol(words[k].c_str(), nullptr, 10);
+    if (!IsNumberKey(words[k]) || category >= long(mapwrite::kPoiCategoriesMax)) {
+      return "POI_CAT2ICON's category " + words[k] + " is not 0 to " + std::to_string(mapwrite::kPoiCategoriesMax - 1);
+    }
+    if (seen[size_t(category)]) return "POI_CAT2ICON gives category " + words[k] + " twice; the first wins";
+    seen[size_t(category)] = true;
+  }
+  return "";
+}
+
+// Why an attribute colour list (COLORS4BITS/ATTR2POINT, ATTR2LINE,
+// ATTR2AREA and their continuations) breaks its limits: attribute values 0
+// to 1023, entries as counted (a value and a style, with a colour name
+// between them but for points).
+std::string ColourListProblem(const std::string& key, const std::string& value) {
+  const bool points = key.starts_with("ATTR2POINT");
+  if (!points && !key.starts_with("ATTR2LINE") && !key.starts_with("ATTR2AREA")) return "";
+  const std::vector<std::string> words = ConfigTokens(value);
+  if (words.empty()) return "";
+  const size_t step = points ? 2 : 3;
+  const long count = std::strtol(words[0].c_str(), nullptr, 10);
+  if (count < 0 || words.size() != 1 + step * size_t(count)) {
+    return key + " counts " + words[0] + " entries but gives " + std::to_string(words.size() - 1) + " words";
+  }
+  for (size_t k = 1; k < words.size(); k += step) {
+    const long index = std::strtol(words[k].c_str(), nullptr, 10);
+    if (!IsNumberKey(words[k]) || index > long(mapwrite::kColourListValueMax)) {
+      return key + "'s attribute value " + words[k] + " is not 0 to " + std::to_string(mapwrite::kColourListValueMax);
+    }
+  }
+  return "";
+}
+
+// The names written between two '!' of a value.
+std::vector<std::string> MarkedNames(const std::string& value) {
+  std::vector<std::string> names;
+  for (size_t open = value.find('!'); open != std::string::npos;) {
+    const size_t close = value.find('!', open + 1);
+    if (close == std::string::npos) break;
+    names.push_back(value.substr(open + 1, close - open - 1));
+    open = value.find('!', close + 1);
+  }
+  return names;
+}
+
+// The words of a word list after its count: the value's tokens, or the
+// lines of its subfile ("# name").
+std::vector<std::string> WordListWords(const std::string& value, const std::string* file) {
+  std::vector<std::string> words;
+  if (file != nullptr) {
+    std::istringstream in(*file);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      words.push_back(line);
+    }
+  } else {
+    words = ConfigTokens(value);
+  }
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
+}  // namespace
+
+const std::string* MapSetWriter::PlainFile(const std::string& name) const {
+  for (const auto& [fileName, data] : plain_)
+    if (fileName == name) return &data;
+  return nullptr;
+}
+
+std::string MapSetWriter::MapSetProblem() const {
+  size_t layers = 0;
+  for (const auto& [file, model] : files_) {
+    const std::string* number = FindModelKey(model, "LAYERS", "NUMBER");
+    const long count = number ? std::strtol(number->c_str(), nullptr, 10) : 0;
+    if (count < 0) return "LAYERS/NUMBER " + *number + " in " + file + " is negative";
+    layers += size_t(count);
+  }
+  if (layers > mapwrite::kMapSetLayersMax) {
+    return "the set has " + std::to_string(layers) + " layers; its layer numbers reach " +
+           std::to_string(mapwrite::kMapSetLayersMax);
+  }
+  for (const auto& [file, model] : files_) {
+    const std::string in = " in " + file;
+    std::string problem;
+    auto check = [&problem](std::string found) {
+      if (problem.empty()) problem = std::move(found);
+    };
+    const std::string* number = FindModelKey(model, "LAYERS", "NUMBER");
+    const long count = number ? std::strtol(number->c_str(), nullptr, 10) : 0;
+    for (long i = 0; i < count && problem.empty(); ++i) {
+      const std::string* line = FindModelKey(model, "LAYERS", std::to_string(i));
+      const std::vector<std::string> words = line ? ConfigTokens(*line) : std::vector<std::string>();
+      if (words.size() < 2) {
+        check("LAYERS/NUMBER counts " + std::to_string(count) + " layers" + in + " but layer " + std::to_string(i) +
+              " has no name and file");
+        break;
+      }
+      check(TooLongFor("layer " + std::to_string(i) + "'s name", words[0], mapwrite::kLayerNameMax));
+      // The thirty zoom numbers follow the name, file, cache limit, enabled
+      // flag and table.
+      for (size_t k = 5; k < std::min<size_t>(words.size(), 35); ++k) {
+        const long zoom = std::strtol(words[k].c_str(), nullptr, 10);
+        if (zoom < 0 || zoom > long(mapwrite::kZoomNumberMax)) {
+          check("layer " + std::to_string(i) + "'s zoom number " + words[k] + " is not one of the " +
+                std::to_string(mapwrite::kZoomNumberMax + 1) + " zoom levels (0 to " +
+                std::to_string(mapwrite::kZoomNumberMax) + ")");
+        }
+      }
+      if (words[1].find('.') != std::string::npos || !mapwrite::IsSubfileName(words[1] + ".lay")) {
+        check("layer " + std::to_string(i) + "'s file word \"" + words[1] + "\" is not a subfile name of 1 to " +
+              std::to_string(mapwrite::kSubfileNameMax) + " characters without a dot");
+      }
+    }
+    if (const std::string* v = FindModelKey(model, "LAYERS", "POI_CAT2ICON")) check(CategoryIconProblem(*v));
+    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_NAME"))
+      check(TooLongFor("MAP_NAME", *v, mapwrite::kMapNameMax));
+    if (const std::string* v = FindModelKey(model, "MAP_INFO", "VERSION"))
+      check(TooLongFor("VERSION", *v, mapwrite::kMapVersionMax));
+    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_ID"))
+      check(TooLongFor("MAP_ID", *v, mapwrite::kMapIdMax));
+    if (const std::string* v = FindModelKey(model, "LAYERS", "DB_NAME"))
+      check(TooLongFor("the database name", *v, mapwrite::kDatabaseNameMax));
+    for (const IniSection& section : model.Sections()) {
+      for (const auto& [key, value] : section.keys) {
+        if (IniWriter::IsRaw(key)) continue;
+        if (section.name == "COPYRIGHT") {
+          if (key.size() != 1 || key[0] < '1' || key[0] > '9') {
+            check("notice line key \"" + key + "\" is not 1 to " + std::to_string(mapwrite::kNoticeLinesMax));
+          }
+          check(TooLongFor("notice line " + key, value, mapwrite::kNoticeLineMax));
+        }
+        if (section.name == "COLORS4BITS") check(ColourListProblem(key, value));
+        const bool addedFields = section.name == "GROUPS" && key.ends_with("_ADD_FLDS");
+        if (addedFields || (section.name == "FLDS_INTERPRETATORS" && IsNumberKey(key))) {
+          for (const std::string& name : MarkedNames(value))
+            check(TooLongFor(section.name + "/" + key + "'s name", name, mapwrite::kMarkedNameMax));
+        }
+        if (section.name != "GROUPS") continue;
+        if (IsNumberKey(key)) {
+          const std::vector<std::string> words = ConfigTokens(value);
+          if (!words.empty()) check(TooLongFor("name table " + key + "'s name", words[0], mapwrite::kNameTableNameMax));
+          size_t categories = 0;
+          bool open = false;
+          for (const std::string& w : words) {
+            if (w == "(")
+              open = true;
+            else if (w == ")")
+              open = false;
+            else if (open)
+              ++categories;
+          }
+          if (categories > mapwrite::kNameTableCategoriesMax) {
+            check("name table " + key + " has " + std::to_string(categories) +
+                  " category numbers; a table has at most " + std::to_string(mapwrite::kNameTableCategoriesMax));
+          }
+        }
+        for (const char* list : {"_PREFIXES", "_SUFFIXES", "_TYPES"}) {
+          if (key.size() <= std::char_traits<char>::length(list) || !key.ends_with(list)) continue;
+          const std::string* subfile = value.size() > 2 && value[0] == '#' ? PlainFile(value.substr(2)) : nullptr;
+          for (const std::string& word : WordListWords(value, subfile))
+            check(TooLongFor("word list " + key + "'s word", word, mapwrite::kNameTableWordMax));
+        }
+      }
+    }
+    if (!problem.empty()) return problem + in;
+  }
+  if (const std::string* addMaps = PlainFile("add_maps.cfg")) {
+    const size_t end = addMaps->find_first_of("\r\n");
+    const std::string line = addMaps->substr(0, end);
+    if (line.size() > mapwrite::kAddMapsLineMax) {
+      return "add_maps.cfg's line has " + std::to_string(line.size()) + " bytes; it is read as at most " +
+             std::to_string(mapwrite::kAddMapsLineMax);
+    }
+    std::vector<std::string> words = ConfigTokens(line);
+    const std::string announced = words.empty() ? "0" : words.front();
+    if (!words.empty()) words.erase(words.begin());
+    if (!IsNumberKey(announced) || announced != std::to_string(words.size())) {
+      return "add_maps.cfg counts " + announced + " maps but names " + std::to_string(words.size());
+    }
+    if (words.size() > mapwrite::kAdditionalMapsMax) {
+      return "add_maps.cfg names " + std::to_string(words.size()) + " maps; a set has at most " +
+             std::to_string(mapwrite::kAdditionalMapsMax) + " beside the base map";
+    }
+    for (const std::string& name : words) {
+      if (std::none_of(files_.begin(), files_.end(), [&](const auto& f) { return f.first == name; }))
+        return "add_maps.cfg names " + name + ", a configuration file the set does not hold";
+    }
+  }
+  return "";
+}
+
+mapwrite::Checked<std::vector<std::string>> MapSetWriter::WriteContainers(bool binary, size_t perContainer) const {
+  using Result = mapwrite::Checked<std::vector<std::string>>;
+  for (const auto& [name, model] : files_) {
+    const mapwrite::Checked<std::string> form = binary ? DatConfigWriter(model).Write() : model.Write();
+    if (!form.Ok()) return Result::Refused("MapSetWriter: " + name + ": " + form.Error());
+  }
+  const std::string problem = MapSetProblem();
+  if (!problem.empty()) return Result::Refused("MapSetWriter: " + problem);
+  std::vector<std::string> containers;
+  for (const ContainerWriter& container : ContainerWriters(binary, perContainer)) {
+    mapwrite::Checked<std::string> checked = container.Write();
+    if (!checked.Ok()) return Result::Refused("MapSetWriter: " + checked.Error());
+    containers.push_back(std::move(checked).Value());
+  }
+  return containers;
+}
+
+mapwrite::Checked<std::string> MapSetWriter::Write(bool binary) const {
+  auto containers = WriteContainers(binary, size_t(-1));
+  if (!containers.Ok()) return mapwrite::Checked<std::string>::Refused(containers.Error());
+  return std::move(containers).Value().front();
 }
 
 std::string LayerLine(const std::string& name, const std::string& file, int table, const std::string& colour,

@@ -4,11 +4,14 @@
 // subfiles such as "add_maps.cfg" and word lists. Written from the file
 // formats alone; it shares no code with the readers.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/map_limits.h"
 
 namespace ostrel::testing {
 
@@ -25,12 +28,38 @@ class MapSetWriter {
   MapSetWriter& AddMaps(const std::string& line) { return Plain("add_maps.cfg", line + "\r\n"); }
 
   // The container; configuration files in binary form when binary is set.
+  // Written as the model stands (the readers' tests write long names and
+  // damaged sets with it).
   std::string Bytes(bool binary) const;
   // The subfiles in containers of at most perContainer subfiles each, in
   // order (a container holds at most 299).
   std::vector<std::string> Containers(bool binary, size_t perContainer) const;
 
+  // The checked forms of Bytes() and Containers(): every configuration
+  // file keeps its form's limits (IniWriter::Write, DatConfigWriter::Write)
+  // and the map set's: layer lines for every layer LAYERS/NUMBER counts,
+  // each a name of at most 29 characters, a file word that is a subfile
+  // name's base and zoom numbers of the 18 zoom levels (0 to 17); a map's
+  // name of at most 18 characters, its version and identifier of at most
+  // 8; notice lines "1" to "9" of at most 23 characters; a database name
+  // of at most 7; name tables (GROUPS) named in at most 29 characters with
+  // at most 255 category numbers and words of at most 63 characters
+  // (inline or in their word-list subfile); added field and field
+  // interpreter names of at most 29; POI_CAT2ICON pairs as counted, at most
+  // 256, of categories 0 to 255 each given once; attribute colour lists'
+  // entries as counted, of values 0 to 1023; "add_maps.cfg" one line of at
+  // most 2000 bytes whose count is the number of maps it names (at most
+  // 254), each a file of the set; fewer than 65535 layers in all; the
+  // containers' own limits. Else why not.
+  mapwrite::Checked<std::string> Write(bool binary) const;
+  mapwrite::Checked<std::vector<std::string>> WriteContainers(bool binary, size_t perContainer) const;
+
  private:
+  // Why the set breaks a limit of the map set (empty when it does not).
+  std::string MapSetProblem() const;
+  const std::string* PlainFile(const std::string& name) const;
+  std::vector<ContainerWriter> ContainerWriters(bool binary, size_t perContainer) const;
+
   std::vector<std::pair<std::string, IniWriter>> files_;
   std::vector<std::pair<std::string, std::string>> plain_;
 };

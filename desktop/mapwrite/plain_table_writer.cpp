@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 
+#include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/name_sort_key.h"
 
 namespace ostrel::testing {
 namespace {
+
+void RefusePlain(const std::string& why) { throw mapwrite::WriteRefusal("PlainTableWriter: " + why); }
 
 constexpr int16_t kPageBytes = 1024;
 constexpr int16_t kLinkSlot = kSlotHeaderBytes + 6;
@@ -25,7 +28,15 @@ std::string PlainTableWriter::F64(double v) {
 PlainTableWriter::PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, const std::string& prefix)
     : w_(w), fields_(std::move(fields)) {
   int16_t size = kSlotHeaderBytes + kMainFixedBytes;
-  for (const PlainField& f : fields_) size = int16_t(size + f.size);
+  size_t bytes = size_t(size);
+  for (const PlainField& f : fields_) {
+    size = int16_t(size + f.size);
+    bytes += size_t(std::max<int16_t>(f.size, 0));
+  }
+  if (bytes > mapwrite::kPlainRecordBytesMax) {
+    RefusePlain("a main record's slot fills at most " + std::to_string(mapwrite::kPlainRecordBytesMax) +
+                " bytes of a page, not " + std::to_string(bytes));
+  }
   mainSlot_ = size;
   files_[0] = w.AddFile(prefix + "m.d", int16_t((kPageBytes - 4) / mainSlot_), mainSlot_, kPageBytes);
   files_[1] = w.AddFile(prefix + "l.d", int16_t((kPageBytes - 4) / kLinkSlot), kLinkSlot, kPageBytes);
@@ -56,6 +67,19 @@ PlainTableWriter::PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, 
 
 int PlainTableWriter::AddRecord(const std::string& stored, int32_t reference, uint32_t sub, uint16_t category,
                                 std::vector<std::string> values) {
+  if (added_.size() >= mapwrite::kFileRecordsMax) {
+    RefusePlain("a table holds at most " + std::to_string(mapwrite::kFileRecordsMax) + " main records");
+  }
+  if (values.size() > fields_.size()) {
+    RefusePlain("record \"" + stored + "\" has " + std::to_string(values.size()) + " values for " +
+                std::to_string(fields_.size()) + " fields");
+  }
+  for (size_t f = 0; f < values.size(); ++f) {
+    if (values[f].size() > size_t(fields_[f].size)) {
+      RefusePlain("value " + std::to_string(f) + " of record \"" + stored + "\" has " +
+                  std::to_string(values[f].size()) + " bytes for a field of " + std::to_string(fields_[f].size));
+    }
+  }
   uint32_t nameId = 0;
   if (!stored.empty()) {
     const uint32_t position = texts_.Append(stored + '\0');
@@ -65,8 +89,28 @@ int PlainTableWriter::AddRecord(const std::string& stored, int32_t reference, ui
   return int(added_.size()) - 1;
 }
 
+mapwrite::Checked<int> PlainTableWriter::AddCheckedRecord(const std::string& stored, int32_t reference, uint32_t sub,
+                                                          uint16_t category, std::vector<std::string> values) {
+  const std::string problem = texts_.NameProblem(stored, mapwrite::kPlainNameMax);
+  if (!problem.empty()) return mapwrite::Checked<int>::Refused("PlainTableWriter: " + problem);
+  if (reference < 0) {
+    const auto group = linkGroups_.find(uint32_t(reference) & 0x7FFFFFFF);
+    if (group == linkGroups_.end() || group->second != sub) {
+      return mapwrite::Checked<int>::Refused(
+          "PlainTableWriter: record \"" + mapwrite::Shown(stored) + "\" refers to " + std::to_string(sub) +
+          " link records from " + std::to_string(uint32_t(reference) & 0x7FFFFFFF) + ", which AddLinks did not make");
+    }
+  }
+  return mapwrite::CheckLimits([&] { return AddRecord(stored, reference, sub, category, std::move(values)); });
+}
+
 int32_t PlainTableWriter::AddLinks(const std::vector<std::pair<uint32_t, uint16_t>>& objects) {
+  if (links_.size() + objects.size() > mapwrite::kLinkRecordsMax) {
+    RefusePlain("a reference numbers link records up to " + std::to_string(mapwrite::kLinkRecordsMax) + ", not " +
+                std::to_string(links_.size() + objects.size()));
+  }
   const uint32_t first = uint32_t(links_.size()) + 1;
+  linkGroups_[first] = uint32_t(objects.size());
   links_.insert(links_.end(), objects.begin(), objects.end());
   return int32_t(0x80000000u | first);
 }

@@ -14,11 +14,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/mapwrite/db_writer.h"
+#include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/record_stream_writer.h"
 
 namespace ostrel::testing {
@@ -43,16 +45,28 @@ class PlainTableWriter {
     std::vector<std::string> values;
   };
 
+  // Refuses a main record whose slot would not fit a page.
   PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, const std::string& prefix = "pt");
 
   // A record: its stored name (empty: no name), object reference and
   // sub-id, category code and one value per attribute field (the field's
   // bytes, little-endian; shorter values are padded with zeros). Returns
-  // the order in which it was added.
+  // the order in which it was added. Refuses (throws
+  // mapwrite::WriteRefusal) more values than fields and a value longer
+  // than its field (never cut to fit). The name may be any bytes (the
+  // readers' tests store names longer than they read).
   int AddRecord(const std::string& stored, int32_t reference, uint32_t sub, uint16_t category,
                 std::vector<std::string> values = {});
+  // AddRecord() when the name also keeps the limits: at most the 41
+  // characters a name is read and searched as (a hidden tail included), no
+  // NUL within it, and a start within the name id's 24-bit text record
+  // number; a reference to link records one AddLinks gave, with their
+  // count as the sub-id; else why not.
+  mapwrite::Checked<int> AddCheckedRecord(const std::string& stored, int32_t reference, uint32_t sub, uint16_t category,
+                                          std::vector<std::string> values = {});
   // Link records for a record of several objects: the reference to give it
-  // (bit 31 and the first link record).
+  // (bit 31 and the first link record); refuses links past a file's 24-bit
+  // slot numbers.
   int32_t AddLinks(const std::vector<std::pair<uint32_t, uint16_t>>& objects);
   void StartNextNameAt(uint32_t offset) { texts_.PadToOffset(offset); }
   void OverrideStarts(const std::array<uint32_t, 39>& starts) { starts_ = starts; }
@@ -78,6 +92,7 @@ class PlainTableWriter {
   StreamBytes texts_;
   std::vector<Placed> added_, placed_;
   std::vector<std::pair<uint32_t, uint16_t>> links_;
+  std::map<uint32_t, uint32_t> linkGroups_;  // first link record -> its count
   std::optional<std::array<uint32_t, 39>> starts_;
   int16_t mainSlot_;
   int files_[3];

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "desktop/mapwrite/map_limits.h"
+
 namespace ostrel::testing {
 namespace {
 
@@ -40,6 +42,18 @@ uint32_t StreamBytes::Append(std::string_view bytes) {
   uint32_t at = Position();
   bytes_.append(bytes);
   return at;
+}
+
+std::string StreamBytes::NameProblem(std::string_view name, size_t maxChars) const {
+  if (name.size() > maxChars) {
+    return "name \"" + mapwrite::Shown(name) + "\" is longer than " + std::to_string(maxChars) + " characters (" +
+           std::to_string(name.size()) + ")";
+  }
+  if (name.find('\0') != std::string_view::npos) return "name \"" + mapwrite::Shown(name) + "\" holds a NUL byte";
+  if ((bytes_.size() + name.size()) / kRecordBytes + 1 > mapwrite::kNameTextRecordsMax) {
+    return "the names fill more than " + std::to_string(mapwrite::kNameTextRecordsMax) + " text records";
+  }
+  return "";
 }
 
 void StreamBytes::PadToOffset(uint32_t offset) {

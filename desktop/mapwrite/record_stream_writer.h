@@ -31,6 +31,10 @@ class StreamBytes {
   const std::string& Bytes() const { return bytes_; }
   // Puts the records as slots 1..n of a file (record type index, file).
   void PutRecords(DbWriter& w, int16_t recordIndex, int file) const;
+  // Why a name of at most maxChars characters cannot be appended (longer,
+  // a NUL within it, or a start past a name id's 24-bit text record
+  // number); empty when it can.
+  std::string NameProblem(std::string_view name, size_t maxChars) const;
 
  private:
   std::string bytes_;
