@@ -63,8 +63,9 @@ struct StreetName {
   bool operator==(const StreetName&) const = default;
 };
 
-// The longest composite name (and any other name) the name tables take.
-inline constexpr size_t kMaxNameLength = 42;
+// The longest composite name (and any other name) the name tables take: a
+// plain table reads and searches a name as at most 41 characters.
+inline constexpr size_t kMaxNameLength = 41;
 // The most nodes a way may have (the OSM database's own limit): a longer
 // way is damaged data.
 inline constexpr size_t kMaxWayNodes = 2000;
