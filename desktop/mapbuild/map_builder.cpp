@@ -995,7 +995,10 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
   ini.Section("MAP_INFO").Key("MAP_NAME", name.substr(0, 29)).Key("MAP_ID", "OSM" + id);
   ini.Key("VERSION", "1.0" + std::to_string(kMapVersion)).Key("IS_ADD", 0).Key("START_SCALE", "5000");
   ini.Key("BND_BOX", frame.BoxText());
-  ini.Section("COPYRIGHT").Key("1", kCredit[0]).Key("2", kCredit[1]);
+  // The start-up's notices show the base map's lines and the first detail
+  // map's: the base map carries the credit, a detail map its own name, so
+  // that the screen does not say the credit twice.
+  ini.Section("COPYRIGHT").Key("1", name.substr(0, 23));
   ini.Section("LAYERS").Key("NUMBER", long(kDetailLayerCount - 1));
   for (int i = 0; i + 1 < kDetailLayerCount; ++i) ini.Key(std::to_string(i), map.Layers()[size_t(i)]->Line());
   db.WriteLayersKeys(ini);

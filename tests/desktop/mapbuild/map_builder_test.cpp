@@ -188,6 +188,8 @@ TEST_F(MapBuilderTest, TheProgramOpensTheWholeSetAndShowsItsCredit) {
   ASSERT_NE(credit, notices.end()) << ::testing::PrintToString(notices);
   ASSERT_NE(credit + 1, notices.end());
   EXPECT_EQ(credit[1], "contributors");
+  EXPECT_EQ(std::count(notices.begin(), notices.end(), "contributors"), 1)
+      << "the credit is said once: " << ::testing::PrintToString(notices);
   // The search groups where the Find By lists take them.
   std::vector<std::string> groups;
   for (uint16_t t = 0; t < set.NameTableCount; ++t) groups.push_back(set.NameTables[t].Name);
