@@ -30,6 +30,7 @@
 #include "mapdb/search/address_location.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
+#include "mapdb/vector/map_collection.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
@@ -103,10 +104,14 @@ class BuiltMapSetTest : public ::testing::Test {
     ASSERT_TRUE(built.error.empty()) << built.error;
     ASSERT_FALSE(built.files.empty());
     files_ = new std::vector<mapwrite::MapSetFile>(built.files);
+    pois_ = new std::vector<desktop::LonLat>();
+    for (const desktop::Poi& poi : read.model.pois) pois_->push_back(poi.at);
   }
   static void TearDownTestSuite() {
     delete files_;
     files_ = nullptr;
+    delete pois_;
+    pois_ = nullptr;
     delete work_;
     work_ = nullptr;
   }
@@ -167,17 +172,25 @@ class BuiltMapSetTest : public ::testing::Test {
     set_ = std::make_unique<MapSet>();
     SetCurrentMapSet(set_.get());
     ASSERT_EQ(set_->Open("lay_info.ini"), 1);
+    // The base map and a detail map, their layers and attribute database
+    // usable.
+    ASSERT_GE(set_->GroupCount, 2);
+    ASSERT_TRUE(set_->Collection->IsReady());
+    ASSERT_NE(set_->AttributeDb, nullptr);
+    ASSERT_TRUE(set_->AttributeDb->IsReady());
     set_->ShowStartupView();
     ApplyZoomLevel();
   }
   MapSet& Set() { return *set_; }
 
-  // The view at a zoom level centred on a place of the town.
+  // The map page's view at a zoom level centred on a place of the town,
+  // drawn (the elevation layer takes the view's scale as it draws).
   void ShowAt(uint8_t level, double x, double y) {
     Set().ZoomToIndex(level);
     const TownLonLat g = TownToLonLat(x, y);
     CenterMapOn(g.lon, g.lat);
     ApplyZoomLevel();
+    testing::DrawMapSetImage(Set());
   }
 
   // The table configuration (name table) that serves a table.
@@ -192,6 +205,7 @@ class BuiltMapSetTest : public ::testing::Test {
 
   static testing::TestRoot* work_;
   static std::vector<mapwrite::MapSetFile>* files_;
+  static std::vector<desktop::LonLat>* pois_;  // where the extract's points of interest stand
   testing::TestRoot root_;
   gui::GuiDisplay display_;
   std::unique_ptr<MapSet> set_;
@@ -199,6 +213,7 @@ class BuiltMapSetTest : public ::testing::Test {
 
 testing::TestRoot* BuiltMapSetTest::work_ = nullptr;
 std::vector<mapwrite::MapSetFile>* BuiltMapSetTest::files_ = nullptr;
+std::vector<desktop::LonLat>* BuiltMapSetTest::pois_ = nullptr;
 
 // ---- The streets where GDAL puts them --------------------------------------
 
@@ -260,6 +275,14 @@ TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
     const std::vector<uint8_t> allowed = Rasterized(lines, anyHighway, t, work_->Path() / "highways.tif");
     ASSERT_EQ(wanted.size(), 384u * 384u) << "gdal_rasterize";
     ASSERT_EQ(allowed.size(), 384u * 384u) << "gdal_rasterize";
+    // Points of interest draw their icons (16 pixels square about their
+    // points) over the streets: the comparison leaves their boxes out.
+    std::vector<uint8_t> icons(384 * 384);
+    for (const desktop::LonLat& poi : *pois_) {
+      const MapImagePoint p = t.MapToScreen(poi.lon, -poi.lat);
+      for (int y = std::max(p.y - 10, 0); y <= std::min(p.y + 9, 383); ++y)
+        for (int x = std::max(p.x - 11, 0); x <= std::min(p.x + 9, 383); ++x) icons[size_t(y) * 384 + size_t(x)] = 1;
+    }
     std::vector<uint8_t> drawn(384 * 384);
     int drawnCount = 0;
     for (size_t i = 0; i < image.size(); ++i) {
@@ -268,32 +291,27 @@ TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
     }
     // Every pixel of GDAL's streets has a street pixel of ours within two
     // pixels, and every street pixel of ours lies within two pixels of
-    // GDAL's way beyond half the width the map draws it with.
-    int reference = 0, covered = 0;
-    std::vector<std::pair<int, int>> missed;
+    // GDAL's ways beyond half the width the map draws them with.
+    auto listed = [](std::string& list, int& count, int x, int y) {
+      if (++count <= 5) list += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    };
+    int reference = 0, missed = 0, stray = 0;
+    std::string missedAt, strayAt;
+    constexpr int kHalfWidth = 3;
     for (int y = 0; y < 384; ++y)
       for (int x = 0; x < 384; ++x) {
-        if (wanted[size_t(y) * 384 + size_t(x)] == 0) continue;
-        ++reference;
-        if (Near(drawn, x, y, 2)) {
-          ++covered;
-        } else if (missed.size() < 5) {
-          missed.emplace_back(x, y);
+        const size_t i = size_t(y) * 384 + size_t(x);
+        if (icons[i] != 0) continue;
+        if (wanted[i] != 0) {
+          ++reference;
+          if (!Near(drawn, x, y, 2)) listed(missedAt, missed, x, y);
         }
+        if (drawn[i] != 0 && !Near(allowed, x, y, kHalfWidth + 2)) listed(strayAt, stray, x, y);
       }
     ASSERT_GT(reference, 1000) << "GDAL's streets lie in the view";
-    std::string where;
-    for (const auto& [x, y] : missed) where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-    EXPECT_EQ(covered, reference) << "GDAL's street pixels without a street of ours beside them, first at" << where;
-    constexpr int kHalfWidth = 3;
-    int stray = 0;
-    std::string strayAt;
-    for (int y = 0; y < 384; ++y)
-      for (int x = 0; x < 384; ++x) {
-        if (drawn[size_t(y) * 384 + size_t(x)] == 0 || Near(allowed, x, y, kHalfWidth + 2)) continue;
-        if (++stray <= 5) strayAt += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-      }
-    EXPECT_EQ(stray, 0) << "street pixels of ours away from every way, of " << drawnCount << ", first at" << strayAt;
+    EXPECT_EQ(missed, 0) << "of GDAL's " << reference << " street pixels without a street of ours beside them, first"
+                         << missedAt;
+    EXPECT_EQ(stray, 0) << "of our " << drawnCount << " street pixels away from every way, first" << strayAt;
   }
 }
 
