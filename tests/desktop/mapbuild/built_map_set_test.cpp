@@ -290,14 +290,14 @@ TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
       drawnCount += drawn[i];
     }
     // Every pixel of GDAL's streets has a street pixel of ours within two
-    // pixels, and every street pixel of ours lies within two pixels of
-    // GDAL's ways beyond half the width the map draws them with.
+    // pixels, and every street pixel of ours lies within two pixels of one
+    // of GDAL's ways (the town's streets are drawn a pixel wide at these
+    // levels).
     auto listed = [](std::string& list, int& count, int x, int y) {
       if (++count <= 5) list += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
     };
     int reference = 0, missed = 0, stray = 0;
     std::string missedAt, strayAt;
-    constexpr int kHalfWidth = 3;
     for (int y = 0; y < 384; ++y)
       for (int x = 0; x < 384; ++x) {
         const size_t i = size_t(y) * 384 + size_t(x);
@@ -306,7 +306,7 @@ TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
           ++reference;
           if (!Near(drawn, x, y, 2)) listed(missedAt, missed, x, y);
         }
-        if (drawn[i] != 0 && !Near(allowed, x, y, kHalfWidth + 2)) listed(strayAt, stray, x, y);
+        if (drawn[i] != 0 && !Near(allowed, x, y, 2)) listed(strayAt, stray, x, y);
       }
     ASSERT_GT(reference, 1000) << "GDAL's streets lie in the view";
     EXPECT_EQ(missed, 0) << "of GDAL's " << reference << " street pixels without a street of ours beside them, first"
@@ -340,7 +340,7 @@ TEST_F(BuiltMapSetTest, GotoAddressPlacesAHouseNumberOnItsSideBesideTheHouse) {
   AttributeTable& streets = *cursor.Table;
   const HouseCase cases[] = {
       {"N Oak St", "12", -385, 120},   // even, east of a street running north
-      {"N Oak St", "7", -415, 140},    // odd, west of it
+      {"N Oak St", "7", -415, 80},     // odd, west of it
       {"E Mill Rd", "8", 110, 420},    // interpolated, north of a street running east
       {"N Elm St", "12A", 225, 310},   // a building's number with a letter
   };
