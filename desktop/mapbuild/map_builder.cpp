@@ -37,9 +37,11 @@ using testing::layer_type::kLine;
 using testing::layer_type::kPoint;
 using testing::layer_type::kValued;
 
-// The data's licence asks for this credit (Windows-1252: 0xA9 is the
-// copyright sign).
-constexpr const char* kCredit = "\xA9 OpenStreetMap contributors";
+// The data's licence asks for the credit "(c) OpenStreetMap contributors"
+// (Windows-1252: 0xA9 is the copyright sign). A notice line holds at most
+// 23 characters: the credit takes two, which the notices show one under
+// the other.
+constexpr const char* kCredit[2] = {"\xA9 OpenStreetMap", "contributors"};
 constexpr int kMapVersion = 1;
 // Layer integers per degree: the base map's and the detail maps'.
 constexpr double kBaseUnitsPerDegree = 65536, kDetailUnitsPerDegree = 131072;
@@ -483,7 +485,7 @@ std::string BuildBaseMap(BuildState& state) {
 
   IniWriter ini;
   ini.Section("MAP_INFO").Key("MAP_NAME", MapName(state.options)).Key("VERSION", "1.0" + std::to_string(kMapVersion));
-  ini.Section("COPYRIGHT").Key("1", kCredit).Key("2", "Built by the Ostrel map builder");
+  ini.Section("COPYRIGHT").Key("1", kCredit[0]).Key("2", kCredit[1]).Key("3", "Ostrel map builder");
   ini.Section("LAYERS").Key("NUMBER", long(map.Layers().size()));
   for (size_t i = 0; i < map.Layers().size(); ++i) ini.Key(std::to_string(i), map.Layers()[i]->Line());
   db.WriteLayersKeys(ini);
@@ -907,7 +909,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
   ini.Section("MAP_INFO").Key("MAP_NAME", name.substr(0, 29)).Key("MAP_ID", "OSM" + id);
   ini.Key("VERSION", "1.0" + std::to_string(kMapVersion)).Key("IS_ADD", 0).Key("START_SCALE", "5000");
   ini.Key("BND_BOX", frame.BoxText());
-  ini.Section("COPYRIGHT").Key("1", kCredit);
+  ini.Section("COPYRIGHT").Key("1", kCredit[0]).Key("2", kCredit[1]);
   ini.Section("LAYERS").Key("NUMBER", long(kDetailLayerCount - 1));
   for (int i = 0; i + 1 < kDetailLayerCount; ++i) ini.Key(std::to_string(i), map.Layers()[size_t(i)]->Line());
   db.WriteLayersKeys(ini);
