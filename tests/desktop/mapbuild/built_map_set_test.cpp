@@ -67,7 +67,7 @@ using testing::TownToLonLat;
 // The DEM's heights (metres) at a place: a slope up to the north and a
 // swell along the east-west axis, smooth at the elevation tiles' spacing.
 double DemHeight(double lon, double lat) {
-  return 350.0 + 4000.0 * (lat - 46.5) + 40.0 * std::sin(2 * M_PI * (lon - 14.5) / 0.025);
+  return 350.0 + 4000.0 * (lat - 46.5) + 40.0 * std::sin(2 * testing::kPi * (lon - 14.5) / 0.025);
 }
 
 // Metres between two nearby map points (longitude, negated latitude).
@@ -224,6 +224,9 @@ std::vector<uint8_t> Rasterized(const fs::path& lines, const std::string& where,
   // Pixel i of the image covers i - 0.5 .. i + 0.5 of the transform's pixel
   // coordinates: the image's outer edges in degrees.
   const MapPoint nw = t.ScreenToMapD(-0.5, -0.5), se = t.ScreenToMapD(383.5, 383.5);
+  // gdal_rasterize takes a north-up box: the map must not be turned.
+  const MapPoint ne = t.ScreenToMapD(383.5, -0.5);
+  if (std::abs(ne.Y - nw.Y) > 1e-12 || std::abs(ne.X - se.X) > 1e-12) return {};
   char box[200];
   std::snprintf(box, sizeof box, "%.9f %.9f %.9f %.9f", nw.X, -se.Y, se.X, -nw.Y);
   const std::string command = "gdal_rasterize -q -burn 1 -ot Byte -init 0 -a_srs EPSG:4326 -l lines -where \"" +
@@ -273,8 +276,8 @@ TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
     const MapTransform& t = *Set().Transform;
     const std::vector<uint8_t> wanted = Rasterized(lines, streets, t, work_->Path() / "streets.tif");
     const std::vector<uint8_t> allowed = Rasterized(lines, anyHighway, t, work_->Path() / "highways.tif");
-    ASSERT_EQ(wanted.size(), 384u * 384u) << "gdal_rasterize";
-    ASSERT_EQ(allowed.size(), 384u * 384u) << "gdal_rasterize";
+    ASSERT_EQ(wanted.size(), 384u * 384u) << "gdal_rasterize of the north-up view";
+    ASSERT_EQ(allowed.size(), 384u * 384u) << "gdal_rasterize of the north-up view";
     // Points of interest draw their icons (16 pixels square about their
     // points) over the streets: the comparison leaves their boxes out.
     std::vector<uint8_t> icons(384 * 384);
