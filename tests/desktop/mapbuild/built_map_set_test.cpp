@@ -346,6 +346,7 @@ TEST_F(BuiltMapSetTest, GotoAddressPlacesAHouseNumberOnItsSideBesideTheHouse) {
       {"N Oak St", "7", -415, 80},     // odd, west of it
       {"E Mill Rd", "8", 110, 420},    // interpolated, north of a street running east
       {"N Elm St", "12A", 225, 310},   // a building's number with a letter
+      {"Peace St", "1", -800, -85},    // the English name of a Cyrillic street, north of it running west
   };
   constexpr double kFewMetres = 6;
   for (const HouseCase& c : cases) {
