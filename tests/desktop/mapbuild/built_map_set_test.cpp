@@ -51,6 +51,7 @@
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "screens/nav/profile/profile_graph.h"
+#include "screens/waypoints/search/poi_name_list.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/map_image.h"
@@ -423,29 +424,20 @@ TEST_F(BuiltMapSetTest, APointOfInterestIsListedInItsCategoryWhereItStands) {
     for (int i = 0; i < categories.Count() && entry == nullptr; ++i)
       if (std::string(categories.Entry(i).name) == c.category) entry = &categories.Entry(i);
     ASSERT_NE(entry, nullptr) << "the category's row";
-    // The category's names as its list reads them, from its first on.
-    const RecordCursor cursor = RecordCursor::ForMapSetGroup(uint8_t(entry->group));
-    ASSERT_NE(cursor.Table, nullptr);
-    AttributeTable& table = *cursor.Table;
-    table.ResetSearch();
-    ASSERT_TRUE(table.FirstResult(entry->category));
-    bool found = false;
-    uint32_t index = 0;
-    for (uint32_t k = 0; k < 1000 && !found; ++k) {
-      SearchResult result;
-      if (!table.ReadCurrentResult(result, index, false, true)) break;
-      found = std::string(result.name) == c.name;
-      if (!found && !table.NextResult()) break;
-    }
-    table.ResetSearch();
-    ASSERT_TRUE(found) << "in the category's list";
-    SearchResult result;
-    std::vector<RecordObjectRef> refs;
-    ASSERT_TRUE(table.ReadEntry(index, result, &refs, false));
-    ASSERT_EQ(refs.size(), 1u);
+    // The category's list of names as the search screen shows it, filtered
+    // by the name's first letters as the user types them: its first row is
+    // the point, and the row's object stands where the extract puts it.
+    const std::string typed = std::string(c.name).substr(0, 5);
+    PoiNameList list(gui::GuiRect(0, 40, 239, 239), typed.c_str(), 1, kPoiRowStyle, uint8_t(entry->group),
+                     uint8_t(entry->category), kNoSubcategoryFilter, 0);
+    ASSERT_NE(list.Table(), nullptr);
+    ASSERT_GE(list.RowCount(), 1) << "the list finds the typed letters";
+    ASSERT_STREQ(list.Row(0)->Name(), c.name);
+    const RecordObjectRef object = list.Row(0)->Object();
+    AttributeTable& table = *list.Table();
     MapUnitPoint centre{}, position{};
-    ASSERT_TRUE(GetObjectPositionForRecord(*Set().AttributeDb, *Set().Collection, int32_t(refs[0].objectId),
-                                           refs[0].subId, 0, ConfigOf(table), -1, -1, centre, position));
+    ASSERT_TRUE(GetObjectPositionForRecord(*Set().AttributeDb, *Set().Collection, int32_t(object.objectId),
+                                           object.subId, 0, ConfigOf(table), -1, -1, centre, position));
     EXPECT_LT(Metres(position, MapOf(c.x, c.y)), 2.0) << "where the extract puts it";
   }
 }
