@@ -3,7 +3,8 @@
 // start-up opens them, judged by what the user sees: the map page draws the
 // streets where GDAL's own OSM driver and gdal_rasterize put them; GOTO
 // Address places a house number on its side of its street beside the
-// house; a point of interest is found in its category's list where it
+// house, through the address search and through the screen driven by
+// keys; a point of interest is found in its category's list where it
 // stands; the map cursor's elevation and the horizontal profile follow the
 // DEM's formula. The set is built once for the whole program.
 #include <gdal.h>
@@ -48,15 +49,26 @@
 #include "mapview/view/map_zoom.h"
 #include "mapview/window/map_window.h"
 #include "navigation/format/unit_format_distance.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "platform/storage/device_root.h"
 #include "screens/nav/profile/profile_graph.h"
+#include "screens/waypoints/find/find_by_list_screen.h"
+#include "screens/waypoints/find/find_by_name_dialog.h"
+#include "screens/waypoints/find/name_result_screen.h"
+#include "screens/waypoints/find/street_address_screen.h"
 #include "screens/waypoints/search/poi_name_list.h"
 #include "screens/waypoints/search/record_cursor.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/map_image.h"
 #include "tests/support/maths_constants.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/screen/basic_screen.h"
 
 namespace ostrel {
 namespace built_map_set_test {
@@ -398,6 +410,104 @@ TEST_F(BuiltMapSetTest, GotoAddressPlacesAHouseNumberOnItsSideBesideTheHouse) {
     }
     EXPECT_EQ(found, 1) << "one segment holds the number";
   }
+}
+
+// The GOTO Address screen itself on the built set, driven by keys as the
+// user drives it: the street's name typed into its name dialog, a row of
+// the street list chosen, the number typed into the number field. The
+// screen kit of the program's own screens: a desktop of the screen's size
+// over the display, its message queue, the default text font.
+class AddressScreenTest : public BuiltMapSetTest {
+ protected:
+  AddressScreenTest() {
+    gui::GuiDisplay::SetInstance(&display_);
+    gui::SetDefaultTextFont(gui::BuiltInFont(gui::BuiltInFontId::kBArial16));
+    desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
+  }
+  ~AddressScreenTest() override {
+    // The screens go before the set they read.
+    for (gui::GuiWidget* window : desktop_->Children()) delete window;
+    desktop_.reset();
+    gui::SetDefaultTextFont(nullptr);
+    gui::GuiDisplay::SetInstance(nullptr);
+  }
+  // The key pressed and let go, the loop run until the queue is empty.
+  void Press(int key, uintptr_t word = 0) {
+    for (const gui::MessageType type : {gui::kMsgKeyDown, gui::kMsgKeyUp}) {
+      gui::GuiMessage message(type, int16_t(key));
+      message.word = word;
+      queue_.Push(message);
+    }
+    desktop_->Execute();
+  }
+  void Type(const std::string& characters) {
+    for (char c : characters) Press(uint8_t(c), gui::kKeyCharacterMark);
+  }
+  template <typename T>
+  T* TopAs() const {
+    return dynamic_cast<T*>(desktop_->TopWindow());
+  }
+  // Opens the screen, types the letters into its street list's name
+  // dialog and chooses the row that many rows below the first match.
+  StreetAddressScreen* ChooseStreet(uint8_t group, const std::string& letters, int row) {
+    auto* screen = new StreetAddressScreen("Address", group, kPurposeGoto, 0);
+    OpenScreen(screen);
+    desktop_->Execute();
+    EXPECT_NE(TopAs<FindByNameDialog>(), nullptr) << "the street list's name dialog";
+    Type(letters);
+    Press(gui::kKeyEnter);
+    EXPECT_NE(TopAs<NameResultScreen>(), nullptr) << "the street list";
+    for (int i = 0; i < row; ++i) Press(gui::kKeyDown);
+    Press(gui::kKeyEnter);
+    EXPECT_EQ(TopAs<StreetAddressScreen>(), screen);
+    return screen;
+  }
+  // Types the number into the focused number field: ENTER starts editing,
+  // LEFT goes back to the first place, ENTER ends it.
+  void EnterNumber(StreetAddressScreen* screen, const std::string& digits) {
+    ASSERT_TRUE(screen->NumberField()->HasFocus());
+    Press(gui::kKeyEnter);
+    for (size_t i = 0; i < digits.size(); ++i) Press(gui::kKeyLeft);
+    Type(digits);
+    Press(gui::kKeyEnter);
+  }
+  void CloseAll() {
+    for (int i = 0; i < 8 && desktop_->TopWindow() != nullptr; ++i) Press(gui::kKeyEsc);
+  }
+
+  gui::GuiMessageQueue queue_;
+  std::unique_ptr<gui::GuiDesktop> desktop_;
+};
+
+// "12 N Oak St" stands 15 m east of the street, 120 m north of its
+// crossing with Station Rd: the user types "N OAK", walks the list of the
+// street's blocks to the one whose numbers hold 12, and types 12; the
+// screen places the number on the street beside the house and shows the
+// block's numbers.
+TEST_F(AddressScreenTest, TheTypedNumberIsPlacedOnItsBlockBesideTheHouse) {
+  Open();
+  const RecordCursor cursor = StreetCursor(Set());
+  ASSERT_NE(cursor.Table, nullptr);
+  const MapUnitPoint foot = MapOf(-400, 120);
+  bool placed = false;
+  for (int row = 0; row < 20 && !placed && !HasFatalFailure(); ++row) {
+    SCOPED_TRACE(::testing::Message() << "row " << row);
+    StreetAddressScreen* screen = ChooseStreet(cursor.SearchGroup, "N OAK", row);
+    ASSERT_TRUE(screen->StreetChosen());
+    if (std::string(screen->StreetName()) != "N Oak St") break;  // past the street's rows
+    double t = 0;
+    if (screen->LocateHouseNumber("12", t)) {
+      EnterNumber(screen, "12");
+      EXPECT_STREQ(screen->Block().number, "12");
+      EXPECT_EQ(TopAs<StreetAddressScreen>(), screen) << "no error: the number is on the block";
+      EXPECT_LT(Metres(screen->PlacedPoint(), foot), 6.0);
+      desktop_->DrawInvalid();
+      EXPECT_TRUE(testing::ShowsText(display_.Surface(), "N Oak St", gui::BuiltInFont(gui::BuiltInFontId::kBArial16)));
+      placed = true;
+    }
+    CloseAll();
+  }
+  EXPECT_TRUE(placed) << "a block of N Oak St holds 12";
 }
 
 // ---- A point of interest in its category --------------------------------------
