@@ -408,5 +408,26 @@ TEST_F(MapBuilderTest, TwoBuildsAreTheSameByteForByteAndReportTheirStages) {
   EXPECT_GT(s.addresses, 20u);
 }
 
+TEST_F(MapBuilderTest, AnExtractOfStreetsAloneMakesASetWhoseEmptyLayersOpen) {
+  OsmModel streetsOnly = Town();
+  streetsOnly.areas.clear();
+  streetsOnly.lines.clear();
+  streetsOnly.places.clear();
+  streetsOnly.pois.clear();
+  streetsOnly.addresses.clear();
+  for (desktop::Street& street : streetsOnly.streets) {
+    for (desktop::StreetSegment& segment : street.segments) segment.left = segment.right = {};
+  }
+  const MapBuildResult built = BuildMapSet(streetsOnly, nullptr, Options());
+  Open(built);
+  EXPECT_TRUE(set_->Collection->IsReady());
+  EXPECT_EQ(built.summary.pois, 0u);
+  EXPECT_EQ(built.summary.addresses, 0u);
+  AttributeTable* table = GroupTable("STREETS");
+  ASSERT_NE(table, nullptr);
+  int status = 0;
+  EXPECT_TRUE(table->SearchByName("s oak st", status, -1));
+}
+
 }  // namespace
 }  // namespace ostrel
