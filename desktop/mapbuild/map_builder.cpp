@@ -1023,6 +1023,7 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
 MapBuildResult Build(BuildState& state) {
   const OsmModel& model = state.model;
   MapBuildResult result;
+  if (model.streets.empty()) Refuse("the extract has no streets");
   const std::vector<std::pair<std::string, std::string>> baseFiles = BuildBaseMap(state);
   const std::string base = Container(baseFiles, "the base map");
 
@@ -1030,8 +1031,9 @@ MapBuildResult Build(BuildState& state) {
   std::vector<StreetPiece> pieces;
   uint64_t leftOut = 0;
   for (const Street& street : model.streets) {
+    const std::vector<uint32_t> numbers = StreetNumbers(street);
     for (const StreetSegment& segment : street.segments) {
-      AddressCut cut = CutForAddresses(segment);
+      AddressCut cut = CutForAddresses(segment, numbers);
       leftOut += cut.leftOut;
       for (AddressPiece& piece : cut.pieces) {
         const LonLatBox box = BoxOf(piece.points);

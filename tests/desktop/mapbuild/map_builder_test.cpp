@@ -304,7 +304,8 @@ TEST_F(MapBuilderTest, AHouseNumberLandsOnItsSideWithinMetresOfTheHouse) {
             EXPECT_EQ(side, s);
             EXPECT_LT(Metres(Along(refs.at(0), t), foot), 4.0);
           }
-          EXPECT_EQ(found, 1) << "one piece of the street holds the number";
+          // A number where two pieces meet is in both, at the same place.
+          EXPECT_GE(found, 1);
           ++checked;
         }
       }
@@ -345,6 +346,13 @@ TEST_F(MapBuilderTest, TheElevationSamplesAreTheGridsAndASetWithoutHeightsHasNon
   }
   Open(Built());
   EXPECT_EQ(set_->HasTopoLayer(), 0);
+
+  // A grid whose samples do not fill its tiles is refused.
+  desktop::ElevationGrid damaged = grid;
+  damaged.heights.pop_back();
+  const MapBuildResult refused = BuildMapSet(Town(), &damaged, Options());
+  EXPECT_FALSE(refused.Ok());
+  EXPECT_NE(refused.error.find("elevation grid"), std::string::npos) << refused.error;
 }
 
 TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
@@ -427,6 +435,12 @@ TEST_F(MapBuilderTest, AnExtractOfStreetsAloneMakesASetWhoseEmptyLayersOpen) {
   ASSERT_NE(table, nullptr);
   int status = 0;
   EXPECT_TRUE(table->SearchByName("s oak st", status, -1));
+
+  // Without streets there is nothing to find an address on.
+  streetsOnly.streets.clear();
+  const MapBuildResult none = BuildMapSet(streetsOnly, nullptr, Options());
+  EXPECT_FALSE(none.Ok());
+  EXPECT_EQ(none.error, "the extract has no streets");
 }
 
 TEST_F(MapBuilderTest, AnAreaTooLargeForItsRecordIsThinnedAndReported) {
