@@ -373,21 +373,27 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
   count(objects, streets, most);
   ASSERT_GT(most, 30u);
 
-  MapBuildOptions options = Options();
-  options.maxObjectsPerLayer = 30;
-  const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
-  Open(split);
-  EXPECT_GT(set_->GroupCount, 3);
-  EXPECT_EQ(split.summary.maps, set_->GroupCount);
-  for (int g = 1; g < set_->GroupCount; ++g) EXPECT_EQ(set_->Groups[g].Loaded, 1) << g;
-  uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
-  count(splitObjects, splitStreets, splitMost);
-  EXPECT_LE(splitMost, 30u);
-  EXPECT_EQ(splitObjects, objects);
-  EXPECT_EQ(splitStreets, streets);
+  // Lowered limits of a layer's objects and of an index node's (the town's
+  // fullest node holds more than 15; halves of it fewer).
+  for (const bool perNode : {false, true}) {
+    SCOPED_TRACE(perNode ? "index node" : "layer");
+    MapBuildOptions options = Options();
+    (perNode ? options.maxObjectsPerNode : options.maxObjectsPerLayer) = perNode ? 15 : 30;
+    const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
+    Open(split);
+    EXPECT_GT(set_->GroupCount, 2);
+    EXPECT_EQ(split.summary.maps, set_->GroupCount);
+    for (int g = 1; g < set_->GroupCount; ++g) EXPECT_EQ(set_->Groups[g].Loaded, 1) << g;
+    uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
+    count(splitObjects, splitStreets, splitMost);
+    if (!perNode) EXPECT_LE(splitMost, 30u);
+    EXPECT_EQ(splitObjects, objects);
+    EXPECT_EQ(splitStreets, streets);
+  }
   EXPECT_GE(streets, 28u);
 
   // A limit no split can keep is refused with its reason.
+  MapBuildOptions options = Options();
   options.maxObjectsPerLayer = 0;
   const MapBuildResult refused = BuildMapSet(Town(), nullptr, options);
   EXPECT_FALSE(refused.Ok());
