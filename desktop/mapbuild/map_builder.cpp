@@ -17,6 +17,7 @@
 #include "desktop/mapwrite/elevation_tile_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
 #include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/layer_writer.h"
 #include "desktop/mapwrite/planned_layer.h"
 
 namespace ostrel::desktop {
@@ -546,7 +547,10 @@ std::vector<std::pair<std::string, std::string>> BuildBaseMap(BuildState& state)
   ini.Key("ATTR2AREA", "2 1 PAIL_YELLOW SOLID_FILL 2 PAIL_GREEN SOLID_FILL");
   ini.Section("TRANSFORMCOORD").Key("METRICINFO", "215000");
   ini.Key("TRANSFORM", frame.TransformText());
-  ini.Key("INITIAL_CENTER", Frame(model.bounds.IsEmpty() ? DataBox(model) : model.bounds, kBoxStep * 16).BoxText());
+  // The start-up view frames the extract.
+  const LonLatBox view = model.bounds.IsEmpty() ? DataBox(model) : model.bounds;
+  ini.Key("INITIAL_CENTER", IniNumber(view.southWest.lon) + " " + IniNumber(view.northEast.lon) + " " +
+                                IniNumber(-view.northEast.lat) + " " + IniNumber(-view.southWest.lat));
   ini.Section("LIMITRECTANGLE").Key("BOUNDRECT", frame.BoxText());
 
   std::vector<std::pair<std::string, std::string>> files = {
@@ -614,6 +618,18 @@ int LayerOfStreet(RoadClass roadClass) {
   return kStreetLayer;
 }
 
+// The box of everything a content holds.
+LonLatBox ContentBox(const OsmModel& m, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
+  LonLatBox box;
+  for (size_t i : c.pieces) Extend(box, pieces[i].box);
+  for (size_t i : c.areas)
+    for (const Polygon& p : m.areas[i].polygons) Extend(box, BoxOf(p.outer));
+  for (size_t i : c.lines) Extend(box, BoxOf(m.lines[i].points));
+  for (size_t i : c.places) box.Extend(m.places[i].at);
+  for (size_t i : c.pois) box.Extend(m.pois[i].at);
+  return box;
+}
+
 // The objects of each layer and the records of each table a content makes.
 struct ContentCounts {
   size_t layers[kDetailLayerCount] = {};
@@ -645,9 +661,48 @@ ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>
   return n;
 }
 
+// The most objects of one layer that one index node of the content's map
+// would take (its deepest cells hold about kIndexCell integers; an object
+// goes to the deepest node whose cell holds its box).
+size_t FullestNode(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c, int layer) {
+  const Frame frame(ContentBox(model, pieces, c), kDetailUnitsPerDegree);
+  const testing::LayerWriter writer(frame.Header(kLine, 1));
+  std::map<uint32_t, size_t> nodes;
+  auto add = [&](const LonLatBox& box) {
+    const IntPoint a = frame.ToLayer({box.southWest.lon, box.northEast.lat});
+    const IntPoint b = frame.ToLayer({box.northEast.lon, box.southWest.lat});
+    ++nodes[writer.NodeFor({a.x, a.y, b.x, b.y})];
+  };
+  for (size_t i : c.pieces) {
+    if (LayerOfStreet(pieces[i].street->roadClass) == layer) add(pieces[i].box);
+  }
+  for (size_t i : c.areas) {
+    if (LayerOfArea(model.areas[i].kind) != layer) continue;
+    for (const Polygon& p : model.areas[i].polygons) add(BoxOf(p.outer));
+  }
+  for (size_t i : c.lines) {
+    if (LayerOfLine(model.lines[i].kind) == layer) add(BoxOf(model.lines[i].points));
+  }
+  if (layer == kPlaceLayer)
+    for (size_t i : c.places) add(BoxOf({model.places[i].at}));
+  if (layer == kPoiLayer)
+    for (size_t i : c.pois) add(BoxOf({model.pois[i].at}));
+  size_t most = 0;
+  for (const auto& [node, count] : nodes) most = std::max(most, count);
+  return most;
+}
+
 // The first limit the content passes, or empty.
-std::string PassedLimit(const ContentCounts& n, const MapBuildOptions& options) {
+std::string PassedLimit(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c,
+                        const MapBuildOptions& options) {
+  const ContentCounts n = CountContent(model, pieces, c);
   for (int l = 0; l < kDetailLayerCount; ++l) {
+    if (n.layers[l] > options.maxObjectsPerNode) {
+      const size_t most = FullestNode(model, pieces, c, l);
+      if (most > options.maxObjectsPerNode)
+        return "an index node of " + std::to_string(most) + " objects (at most " +
+               std::to_string(options.maxObjectsPerNode) + ")";
+    }
     if (n.layers[l] > options.maxObjectsPerLayer)
       return "a layer of " + std::to_string(n.layers[l]) + " objects (at most " +
              std::to_string(options.maxObjectsPerLayer) + ")";
@@ -664,7 +719,7 @@ std::string PassedLimit(const ContentCounts& n, const MapBuildOptions& options) 
 // every part keeps the limits.
 void SplitContent(const BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content,
                   const LonLatBox& box, int depth, std::vector<DetailContent>& out) {
-  const std::string passed = PassedLimit(CountContent(state.model, pieces, content), state.options);
+  const std::string passed = PassedLimit(state.model, pieces, content, state.options);
   if (passed.empty()) {
     out.push_back(content);
     return;
@@ -703,18 +758,6 @@ void SplitContent(const BuildState& state, const std::vector<StreetPiece>& piece
       continue;
     SplitContent(state, pieces, part, halves[k], depth + 1, out);
   }
-}
-
-// The box of everything a content holds.
-LonLatBox ContentBox(const OsmModel& m, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
-  LonLatBox box;
-  for (size_t i : c.pieces) Extend(box, pieces[i].box);
-  for (size_t i : c.areas)
-    for (const Polygon& p : m.areas[i].polygons) Extend(box, BoxOf(p.outer));
-  for (size_t i : c.lines) Extend(box, BoxOf(m.lines[i].points));
-  for (size_t i : c.places) box.Extend(m.places[i].at);
-  for (size_t i : c.pois) box.Extend(m.pois[i].at);
-  return box;
 }
 
 std::string KindName(const std::string& kind) {
@@ -1023,6 +1066,7 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
 MapBuildResult Build(BuildState& state) {
   const OsmModel& model = state.model;
   MapBuildResult result;
+  if (model.streets.empty()) Refuse("the extract has no streets");
   const std::vector<std::pair<std::string, std::string>> baseFiles = BuildBaseMap(state);
   const std::string base = Container(baseFiles, "the base map");
 

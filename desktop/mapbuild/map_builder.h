@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,13 @@ struct MapBuildOptions {
   std::string baseMapName = "basemap.vkx";  // the base map's file name (the settings give it)
   std::string setName;                      // the set's name (region / notices); the caller gives it
   // The split limits are the formats' (desktop/mapwrite/map_limits.h);
-  // tests may lower them here to force a split. A layer keeps no more
-  // objects than one index node takes (all of them may fall in one), a
-  // name table no more records than an object's record address counts.
-  size_t maxObjectsPerLayer = mapwrite::kBlockSlotsMax;
+  // tests may lower them here to force a split. An index node of a layer
+  // keeps no more objects than its block's slots, a name table no more
+  // records than an object's record address counts; a layer's objects
+  // have no limit of their own (its file's 32-bit offsets are the layer
+  // writer's check).
+  size_t maxObjectsPerNode = mapwrite::kBlockSlotsMax;
+  size_t maxObjectsPerLayer = std::numeric_limits<size_t>::max();
   size_t maxNamesPerTable = mapwrite::kTableRecordsMax;
 };
 

@@ -346,6 +346,13 @@ TEST_F(MapBuilderTest, TheElevationSamplesAreTheGridsAndASetWithoutHeightsHasNon
   }
   Open(Built());
   EXPECT_EQ(set_->HasTopoLayer(), 0);
+
+  // A grid whose samples do not fill its tiles is refused.
+  desktop::ElevationGrid damaged = grid;
+  damaged.heights.pop_back();
+  const MapBuildResult refused = BuildMapSet(Town(), &damaged, Options());
+  EXPECT_FALSE(refused.Ok());
+  EXPECT_NE(refused.error.find("elevation grid"), std::string::npos) << refused.error;
 }
 
 TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
@@ -366,21 +373,27 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
   count(objects, streets, most);
   ASSERT_GT(most, 30u);
 
-  MapBuildOptions options = Options();
-  options.maxObjectsPerLayer = 30;
-  const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
-  Open(split);
-  EXPECT_GT(set_->GroupCount, 3);
-  EXPECT_EQ(split.summary.maps, set_->GroupCount);
-  for (int g = 1; g < set_->GroupCount; ++g) EXPECT_EQ(set_->Groups[g].Loaded, 1) << g;
-  uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
-  count(splitObjects, splitStreets, splitMost);
-  EXPECT_LE(splitMost, 30u);
-  EXPECT_EQ(splitObjects, objects);
-  EXPECT_EQ(splitStreets, streets);
+  // Lowered limits of a layer's objects and of an index node's (the town's
+  // fullest node holds more than 15; halves of it fewer).
+  for (const bool perNode : {false, true}) {
+    SCOPED_TRACE(perNode ? "index node" : "layer");
+    MapBuildOptions options = Options();
+    (perNode ? options.maxObjectsPerNode : options.maxObjectsPerLayer) = perNode ? 15 : 30;
+    const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
+    Open(split);
+    EXPECT_GT(set_->GroupCount, 2);
+    EXPECT_EQ(split.summary.maps, set_->GroupCount);
+    for (int g = 1; g < set_->GroupCount; ++g) EXPECT_EQ(set_->Groups[g].Loaded, 1) << g;
+    uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
+    count(splitObjects, splitStreets, splitMost);
+    if (!perNode) EXPECT_LE(splitMost, 30u);
+    EXPECT_EQ(splitObjects, objects);
+    EXPECT_EQ(splitStreets, streets);
+  }
   EXPECT_GE(streets, 28u);
 
   // A limit no split can keep is refused with its reason.
+  MapBuildOptions options = Options();
   options.maxObjectsPerLayer = 0;
   const MapBuildResult refused = BuildMapSet(Town(), nullptr, options);
   EXPECT_FALSE(refused.Ok());
@@ -428,6 +441,12 @@ TEST_F(MapBuilderTest, AnExtractOfStreetsAloneMakesASetWhoseEmptyLayersOpen) {
   ASSERT_NE(table, nullptr);
   int status = 0;
   EXPECT_TRUE(table->SearchByName("s oak st", status, -1));
+
+  // Without streets there is nothing to find an address on.
+  streetsOnly.streets.clear();
+  const MapBuildResult none = BuildMapSet(streetsOnly, nullptr, Options());
+  EXPECT_FALSE(none.Ok());
+  EXPECT_EQ(none.error, "the extract has no streets");
 }
 
 TEST_F(MapBuilderTest, AnAreaTooLargeForItsRecordIsThinnedAndReported) {
