@@ -1,5 +1,7 @@
 #include "desktop/mapwrite/ini_writer.h"
 
+#include <cstdio>
+
 namespace ostrel::testing {
 
 IniWriter& IniWriter::Section(const std::string& name) {
@@ -25,6 +27,15 @@ std::string IniWriter::Text(const std::string& lineEnd) const {
     }
   }
   return out;
+}
+
+std::string IniNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
 }
 
 }  // namespace ostrel::testing

@@ -34,4 +34,8 @@ class IniWriter {
   static constexpr const char* kRawMarker = "\x01raw";
 };
 
+// A number as configuration values write it: at most six decimals, without
+// trailing zeros ("15.9375", "-45").
+std::string IniNumber(double value);
+
 }  // namespace ostrel::testing

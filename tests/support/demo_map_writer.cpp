@@ -13,6 +13,7 @@
 #include "desktop/mapwrite/elevation_tile_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
 #include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/planned_layer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/view_map_set.h"
 
@@ -64,15 +65,6 @@ void CheckIni(const IniWriter& ini) {
   for (const IniSection& section : ini.Sections()) CheckLength("section name", section.name, 19);
 }
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", v);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
-
 LayerHeaderSpec Header(uint8_t type, uint16_t id, bool detail) {
   LayerHeaderSpec h;
   h.typeCode = type;
@@ -113,117 +105,40 @@ std::vector<DemoPosition> RectangleRing(double west, double south, double east, 
   return {{west, south}, {east, south}, {east, north}, {west, north}};
 }
 
-// The layer's objects, kept so that the layer can be written twice: once to
-// learn where each object lands, once with the record addresses of its
-// main records.
-class PlannedLayer {
+// A layer of the town in its map's layer integers (desktop/mapwrite
+// planned_layer.h keeps the objects for the two passes).
+class TownLayer {
  public:
-  PlannedLayer(uint8_t type, uint16_t id, bool detail) : header_(Header(type, id, detail)), detail_(detail) {}
+  TownLayer(uint8_t type, uint16_t id, bool detail) : plan_(Header(type, id, detail)), detail_(detail) {}
 
   int Line(const std::vector<DemoPosition>& points, uint8_t code, bool named) {
-    Object o;
-    o.points = ToLayer(points, detail_);
-    o.code = code;
-    o.named = named;
-    return Add(std::move(o));
+    return plan_.Line(ToLayer(points, detail_), code, named);
   }
   int Area(const std::vector<std::vector<DemoPosition>>& rings, uint8_t code, bool named) {
-    Object o;
-    for (const auto& ring : rings) o.rings.push_back(ToLayer(ring, detail_));
-    o.code = code;
-    o.named = named;
-    return Add(std::move(o));
+    std::vector<std::vector<IntPoint>> converted;
+    for (const auto& ring : rings) converted.push_back(ToLayer(ring, detail_));
+    return plan_.Area(std::move(converted), code, named);
   }
-  int Point(DemoPosition at, uint8_t code, bool named) {
-    Object o;
-    o.points = {ToLayer(at, detail_)};
-    o.code = code;
-    o.named = named;
-    return Add(std::move(o));
-  }
-  int Valued(DemoPosition at, uint8_t value, uint8_t code) {
-    Object o;
-    o.points = {ToLayer(at, detail_)};
-    o.value = value;
-    o.code = code;
-    o.named = true;
-    return Add(std::move(o));
-  }
-  const std::vector<IntPoint>& Points(int object) const { return objects_.at(size_t(object)).points; }
+  int Point(DemoPosition at, uint8_t code, bool named) { return plan_.Point(ToLayer(at, detail_), code, named); }
+  int Valued(DemoPosition at, uint8_t value, uint8_t code) { return plan_.Valued(ToLayer(at, detail_), value, code); }
+  const std::vector<IntPoint>& Points(int object) const { return plan_.Points(object); }
 
-  // Where each object lands (record addresses do not move objects: every
-  // named object stores a 4-byte address whatever its value).
-  std::vector<PlacedObject> Place() const {
-    LayerWriter writer(header_);
-    for (const Object& o : objects_) Write(writer, o, o.named ? 0x01000001u : 0);
-    writer.Build();
-    std::vector<PlacedObject> placed;
-    for (size_t i = 0; i < objects_.size(); ++i) placed.push_back(writer.Place(int(i)));
-    return placed;
-  }
-  // The files, each named object with the address of its main record.
+  std::vector<PlacedObject> Place() const { return Written(plan_.Place()); }
   LayerFiles Build(const std::vector<uint32_t>& addresses, const std::vector<PlacedObject>& placed) const {
-    LayerWriter writer(header_);
-    for (size_t i = 0; i < objects_.size(); ++i) Write(writer, objects_[i], addresses.at(i));
-    LayerFiles files = Written(writer.Write());
-    for (size_t i = 0; i < objects_.size(); ++i) {
-      const PlacedObject p = writer.Place(int(i));
-      if (p.node != placed[i].node || p.slot != placed[i].slot) FailDemoMap("an object moved between the passes");
-    }
-    return files;
+    return Written(plan_.Build(addresses, placed));
   }
-  size_t Count() const { return objects_.size(); }
-  uint16_t Id() const { return header_.layerId; }
+  size_t Count() const { return plan_.Count(); }
+  uint16_t Id() const { return plan_.Id(); }
 
  private:
-  struct Object {
-    std::vector<IntPoint> points;
-    std::vector<std::vector<IntPoint>> rings;
-    uint8_t code = 0, value = 0;
-    bool named = false;
-  };
-  int Add(Object o) {
-    objects_.push_back(std::move(o));
-    return int(objects_.size()) - 1;
-  }
-  void Write(LayerWriter& writer, const Object& o, uint32_t address) const {
-    const IdTail tail = o.named ? IdTail::Long(uint8_t(address >> 24), address & 0xFFFFFF) : IdTail{};
-    switch (header_.typeCode) {
-      case kPoint:
-        writer.AddPoint(o.points[0], 1, o.code, tail);
-        break;
-      case kLine:
-        writer.AddLine({o.points, o.code, tail});
-        break;
-      case kArea: {
-        AreaSpec area;
-        for (const auto& ring : o.rings) {
-          RingSpec spec;
-          spec.vertices = ring;
-          area.rings.push_back(spec);
-        }
-        area.code = o.code;
-        area.tail = tail;
-        writer.AddArea(area);
-        break;
-      }
-      case kValued:
-        writer.AddValuedPoint(o.points[0], o.value, o.code, 4, address);
-        break;
-      default:
-        FailDemoMap("no such layer type");
-    }
-  }
-
-  LayerHeaderSpec header_;
+  PlannedLayer plan_;
   bool detail_;
-  std::vector<Object> objects_;
 };
 
 // A layer as its map's LAYERS list names it.
 struct DemoLayer {
   FixtureLayer line;
-  PlannedLayer* plan;
+  TownLayer* plan;
 };
 
 FixtureLayer LayerLine(const std::string& name, const std::string& file, uint8_t type, uint16_t id, int table,
@@ -484,13 +399,13 @@ DemoMapFiles DemoMapWriter::Build() {
   PlainTableWriter& waterNames = region.AddPlainTable({});  // table 2: water
   PlainTableWriter& airportNames = region.AddPlainTable({});  // table 3: airports
   PlainTableWriter& parkNames = region.AddPlainTable({});     // table 4: parks
-  PlannedLayer farmland(kArea, kDemoFarmland, false), forest(kArea, kDemoForest, false),
+  TownLayer farmland(kArea, kDemoFarmland, false), forest(kArea, kDemoForest, false),
       builtUp(kArea, kDemoBuiltUp, false), lake(kArea, kDemoLake, false), river(kLine, kDemoRiver, false),
       roads(kLine, kDemoRoads, false), motorway(kLine, kDemoMotorway, false), places(kPoint, kDemoPlaces, false),
       airfields(kArea, kDemoAirfields, false), regionParks(kArea, kDemoRegionParks, false);
 
   struct Named {
-    PlannedLayer* layer;
+    TownLayer* layer;
     int object;
     PlainTableWriter* table;
     uint16_t category;
@@ -553,8 +468,8 @@ DemoMapFiles DemoMapWriter::Build() {
                          &parkNames, 1, g.name, {(g.west + g.east) / 2, (g.south + g.north) / 2}});
   }
 
-  std::map<PlannedLayer*, std::vector<PlacedObject>> basePlaced;
-  for (PlannedLayer* l :
+  std::map<TownLayer*, std::vector<PlacedObject>> basePlaced;
+  for (TownLayer* l :
        {&farmland, &forest, &builtUp, &lake, &river, &roads, &motorway, &places, &airfields, &regionParks})
     basePlaced[l] = l->Place();
   for (const Named& n : baseNamed) {
@@ -572,7 +487,7 @@ DemoMapFiles DemoMapWriter::Build() {
   region.AddGroup("AIRPORTS 1 8 ( )");
   region.AddGroup("PARKS 1 9 ( )");
   region.Finish();
-  std::map<PlannedLayer*, std::vector<uint32_t>> baseAddresses;
+  std::map<TownLayer*, std::vector<uint32_t>> baseAddresses;
   for (auto& [layer, placed] : basePlaced) baseAddresses[layer].assign(layer->Count(), 0);
   for (const Named& n : baseNamed) {
     const PlacedObject p = basePlaced[n.layer][size_t(n.object)];
@@ -610,8 +525,8 @@ DemoMapFiles DemoMapWriter::Build() {
   base.Key("TRANSFORM", "2 0 0 15.5 -45.5 383 383 16.5 -44.5");
   {
     const DemoLonLat sw = DemoToLonLat({-2700, -2500}), ne = DemoToLonLat({2700, 2700});
-    base.Key("INITIAL_CENTER", Number(sw.longitude) + " " + Number(ne.longitude) + " " + Number(-ne.latitude) + " " +
-                                   Number(-sw.latitude));
+    base.Key("INITIAL_CENTER", IniNumber(sw.longitude) + " " + IniNumber(ne.longitude) + " " + IniNumber(-ne.latitude) + " " +
+                                   IniNumber(-sw.latitude));
   }
   base.Section("LIMITRECTANGLE").Key("BOUNDRECT", "15.5 16.5 -45.5 -44.5");
   CheckIni(base);
@@ -661,11 +576,11 @@ DemoMapFiles DemoMapWriter::Build() {
   const uint32_t sidesLink = linked({{uint8_t(rangeField), Be32(AddressTableWriter::ShortRange(0, 2, 16))},
                                      {uint8_t(rangeField), Be32(AddressTableWriter::ShortRange(1, 1, 20))}});
 
-  PlannedLayer blocks(kArea, kDemoBlocks, true), parks(kArea, kDemoParks, true), grounds(kArea, kDemoGrounds, true),
+  TownLayer blocks(kArea, kDemoBlocks, true), parks(kArea, kDemoParks, true), grounds(kArea, kDemoGrounds, true),
       water(kArea, kDemoWater, true), buildings(kArea, kDemoBuildings, true), railway(kLine, kDemoRailway, true),
       footpaths(kLine, kDemoFootpaths, true), streets(kLine, kDemoStreets, true),
       mainRoads(kLine, kDemoMainRoads, true), pois(kValued, kDemoPois, true);
-  std::map<uint16_t, PlannedLayer*> detailById = {
+  std::map<uint16_t, TownLayer*> detailById = {
       {kDemoBlocks, &blocks},       {kDemoParks, &parks},         {kDemoGrounds, &grounds},
       {kDemoWater, &water},         {kDemoBuildings, &buildings}, {kDemoRailway, &railway},
       {kDemoFootpaths, &footpaths}, {kDemoStreets, &streets},     {kDemoMainRoads, &mainRoads},
@@ -685,7 +600,7 @@ DemoMapFiles DemoMapWriter::Build() {
     }
   }
   struct NamedDetail {
-    PlannedLayer* layer;
+    TownLayer* layer;
     int object;
     PlainTableWriter* table;
     uint16_t category;
@@ -694,7 +609,7 @@ DemoMapFiles DemoMapWriter::Build() {
   };
   std::vector<NamedDetail> detailNamed;
   for (const Ground& g : kGrounds) {
-    PlannedLayer* layer = detailById.at(g.layer);
+    TownLayer* layer = detailById.at(g.layer);
     const bool park = g.layer == kDemoParks;
     detailNamed.push_back({layer, layer->Area({RectangleRing(g.west, g.south, g.east, g.north)}, 0, true),
                            park ? &parkTable : &placeTable, 1, g.name, {(g.west + g.east) / 2, (g.south + g.north) / 2}});
@@ -712,7 +627,7 @@ DemoMapFiles DemoMapWriter::Build() {
 
   // Streets: segment by segment, numbered from the west or south end (from
   // the centre outward for the main roads), even numbers on the first side.
-  auto addSegment = [&](PlannedLayer& layer, uint16_t layerId, const std::string& base, const std::string& type,
+  auto addSegment = [&](TownLayer& layer, uint16_t layerId, const std::string& base, const std::string& type,
                         const std::string& prefix, DemoPosition from, DemoPosition to, uint32_t rangeWord) {
     DemoStreetSegment s;
     s.stored = base + (type.empty() ? "" : "\t" + type) + (prefix.empty() ? "" : "\x10" + prefix);
@@ -786,7 +701,7 @@ DemoMapFiles DemoMapWriter::Build() {
     town_.pois.push_back(poi);
   }
 
-  std::map<PlannedLayer*, std::vector<PlacedObject>> detailPlaced;
+  std::map<TownLayer*, std::vector<PlacedObject>> detailPlaced;
   for (auto& [id, layer] : detailById) detailPlaced[layer] = layer->Place();
 
   // The records, each referring to its object.
@@ -827,7 +742,7 @@ DemoMapFiles DemoMapWriter::Build() {
   korven.Finish();
 
   // The record addresses for the objects.
-  std::map<PlannedLayer*, std::vector<uint32_t>> detailAddresses;
+  std::map<TownLayer*, std::vector<uint32_t>> detailAddresses;
   for (auto& [layer, placed] : detailPlaced) detailAddresses[layer].assign(layer->Count(), 0);
   const auto streetRecords = RecordsOf(streetTable);
   size_t streetIndex[3] = {0, 0, 0};

@@ -1,0 +1,58 @@
+// The map builder's writing side: a map set of the schema that
+// docs/demo_map_set.md describes, made from the model of an OpenStreetMap
+// extract (desktop/osm/osm_model.h) and, optionally, the heights of an
+// elevation model sampled on the elevation tiles' grid
+// (desktop/osm/dem_sampler.h). docs/map_builder.md, "The map set it
+// writes", says which part of the model goes where.
+//
+// The set is a base map of the whole extract and one detail container that
+// holds the detail maps of the built-up parts, split where one map would
+// pass a limit of the map files. Every limit is checked: a set that cannot
+// be made is refused with the reason, never cut silently. No clock and no
+// random source: the same model gives the same bytes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desktop/mapwrite/map_install.h"
+#include "desktop/osm/dem_sampler.h"
+#include "desktop/osm/osm_model.h"
+
+namespace ostrel::desktop {
+
+struct MapBuildOptions {
+  std::string baseMapName = "basemap.vkx";  // the base map's file name (the settings give it)
+  std::string setName;                      // the set's name (region / notices); the caller gives it
+  // The split limits are the formats' (desktop/mapwrite/map_limits.h);
+  // tests may lower them here to force a split.
+  size_t maxObjectsPerLayer = 0xFFFF;   // objects of one layer of a detail map
+  size_t maxNamesPerTable = 0x7FFF;     // records of one name table of a detail map
+};
+
+struct MapBuildSummary {
+  int maps = 0;
+  int layers = 0;
+  uint64_t objects = 0, names = 0, addresses = 0, pois = 0, changedNames = 0, bytes = 0;
+};
+
+struct MapBuildResult {
+  std::vector<mapwrite::MapSetFile> files;  // the base map first, then the detail maps
+  MapBuildSummary summary;
+  std::string error;  // empty when built; else names the limit or problem
+  bool Ok() const { return error.empty(); }
+};
+
+// progress: a stage's name ("streets", "addresses", "elevation", ...) and
+// its count.
+using MapBuildProgress = std::function<void(const std::string& stage, uint64_t count)>;
+
+// The detail container's file name.
+inline constexpr const char* kDetailMapFileName = "detail00.imi";
+
+MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
+                           const MapBuildProgress& progress = {});
+
+}  // namespace ostrel::desktop
