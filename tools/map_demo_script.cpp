@@ -20,9 +20,13 @@
 //                     points, as GOTO lists it
 //   @CATEGORY_KEYS@   the Up presses from the top of the map group's list
 //                     that reach it (the list wraps to its last rows, the
-//                     categories of the extract in name order)
+//                     map set's categories in name order)
 //   @POI@             the point of that category nearest the centre (its
 //                     name when it is plain ASCII, else the category)
+//   @SUBCATEGORY_KEYS@  ENTER on "All subcategories" when the category
+//   @SUBCATEGORY_BACK@  lists its kinds (more than one tag value: a
+//                     category of one kind opens its search at once),
+//                     and ESC back over that list (else nothing)
 //
 // It prints the centre as "LATITUDE LONGITUDE" (decimal degrees) on
 // standard output, for the receiver emulator. Exit status 0; 2 for bad
@@ -35,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,7 +94,7 @@ std::string ShownPosition(double degrees, char positive, char negative) {
   return text;
 }
 
-constexpr size_t kMaxTypedBase = 16;
+constexpr size_t kMaxTypedBase = 15;  // the name dialog shows 15 characters
 
 size_t HouseCount(const Street& street) {
   size_t n = 0;
@@ -160,17 +165,18 @@ int main(int argc, char** argv) {
   }
   const std::string& base = street->name.base;
 
-  // The categories the extract has, in the list's name order, and the one
-  // of the most points.
+  // The points of each category, by the category's name: the map group's
+  // list ends with every category in name order, with points or without.
   std::map<std::string, std::vector<const Poi*>> byName;
+  for (int c = 0; c < kPoiCategoryCount; ++c) byName[PoiCategoryName(PoiCategory(c))];
   for (const Poi& poi : model.pois) byName[PoiCategoryName(poi.category)].push_back(&poi);
-  if (byName.empty()) {
-    std::fprintf(stderr, "map_demo_script: %s has no point of interest in a category\n", extract.c_str());
-    return 1;
-  }
   auto chosen = byName.begin();
   for (auto it = byName.begin(); it != byName.end(); ++it)
     if (it->second.size() > chosen->second.size()) chosen = it;
+  if (chosen->second.empty()) {
+    std::fprintf(stderr, "map_demo_script: %s has no point of interest in a category\n", extract.c_str());
+    return 1;
+  }
   const int upPresses = int(std::distance(chosen, byName.end()));
   const Poi* nearest = *std::min_element(chosen->second.begin(), chosen->second.end(), [&](const Poi* a, const Poi* b) {
     return SquaredDistance(a->at, centre) < SquaredDistance(b->at, centre);
@@ -180,6 +186,9 @@ int main(int argc, char** argv) {
   if (centre.lat < 0) latitudeKeys += "key 0x26\n";
   std::string longitudeKeys = Typed(EntryDigits(centre.lon, 3));
   if (centre.lon >= 0) longitudeKeys += "key 0x26\n";
+  std::set<std::string> kinds;
+  for (const Poi* poi : chosen->second) kinds.insert(poi->kind);
+  const bool subcategories = kinds.size() > 1;
   std::string categoryKeys;
   for (int i = 0; i < upPresses; ++i) categoryKeys += "key 0x26\n";
   // A field that stands alone on its line takes the line's end with it.
@@ -196,6 +205,8 @@ int main(int argc, char** argv) {
   ReplaceAll(script, "@STREET_SHOWN@", street->name.Display());
   ReplaceAll(script, "@STREET@", base);
   ReplaceAll(script, "@CATEGORY_KEYS@", lines(categoryKeys));
+  ReplaceAll(script, "@SUBCATEGORY_KEYS@\n", subcategories ? "until 20000 text All subcategories\nkey 13\n" : "");
+  ReplaceAll(script, "@SUBCATEGORY_BACK@\n", subcategories ? "key 0x1B\nuntil 20000 text All subcategories\n" : "");
   ReplaceAll(script, "@CATEGORY@", chosen->first);
   ReplaceAll(script, "@POI@", PlainAscii(nearest->name) ? nearest->name : chosen->first);
 
