@@ -1,6 +1,7 @@
 #include "desktop/mapbuild/map_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -37,9 +38,11 @@ using testing::layer_type::kLine;
 using testing::layer_type::kPoint;
 using testing::layer_type::kValued;
 
-// The data's licence asks for this credit (Windows-1252: 0xA9 is the
-// copyright sign).
-constexpr const char* kCredit = "\xA9 OpenStreetMap contributors";
+// The data's licence asks for the credit "(c) OpenStreetMap contributors"
+// (Windows-1252: 0xA9 is the copyright sign). A notice line holds at most
+// 23 characters: the credit takes two, which the notices show one under
+// the other.
+constexpr const char* kCredit[2] = {"\xA9 OpenStreetMap", "contributors"};
 constexpr int kMapVersion = 1;
 // Layer integers per degree: the base map's and the detail maps'.
 constexpr double kBaseUnitsPerDegree = 65536, kDetailUnitsPerDegree = 131072;
@@ -380,7 +383,10 @@ bool IsBasePlace(PlaceKind kind) {
   return kind == PlaceKind::kCity || kind == PlaceKind::kTown || kind == PlaceKind::kVillage;
 }
 
-std::string MapName(const MapBuildOptions& options) { return options.setName.empty() ? "OpenStreetMap" : options.setName; }
+// The set's name as the maps' MAP_NAME takes it (at most 29 characters).
+std::string MapName(const MapBuildOptions& options) {
+  return (options.setName.empty() ? std::string("OpenStreetMap") : options.setName).substr(0, 29);
+}
 
 struct BuildState {
   const OsmModel& model;
@@ -405,7 +411,7 @@ LonLatBox DataBox(const OsmModel& model) {
   return box;
 }
 
-std::string BuildBaseMap(BuildState& state) {
+std::vector<std::pair<std::string, std::string>> BuildBaseMap(BuildState& state) {
   const OsmModel& model = state.model;
   const Frame frame(DataBox(model), kBaseUnitsPerDegree);
   MapComposer map(frame, "osmbase");
@@ -483,7 +489,7 @@ std::string BuildBaseMap(BuildState& state) {
 
   IniWriter ini;
   ini.Section("MAP_INFO").Key("MAP_NAME", MapName(state.options)).Key("VERSION", "1.0" + std::to_string(kMapVersion));
-  ini.Section("COPYRIGHT").Key("1", kCredit).Key("2", "Built by the Ostrel map builder");
+  ini.Section("COPYRIGHT").Key("1", kCredit[0]).Key("2", kCredit[1]).Key("3", "Ostrel map builder");
   ini.Section("LAYERS").Key("NUMBER", long(map.Layers().size()));
   for (size_t i = 0; i < map.Layers().size(); ++i) ini.Key(std::to_string(i), map.Layers()[i]->Line());
   db.WriteLayersKeys(ini);
@@ -508,7 +514,7 @@ std::string BuildBaseMap(BuildState& state) {
   state.summary.objects += map.ObjectCount();
   state.summary.names += map.NamedCount();
   state.Report("base map", map.ObjectCount());
-  return Container(files, "the base map");
+  return files;
 }
 
 // ---- The detail maps -----------------------------------------------------------------
@@ -907,7 +913,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
   ini.Section("MAP_INFO").Key("MAP_NAME", name.substr(0, 29)).Key("MAP_ID", "OSM" + id);
   ini.Key("VERSION", "1.0" + std::to_string(kMapVersion)).Key("IS_ADD", 0).Key("START_SCALE", "5000");
   ini.Key("BND_BOX", frame.BoxText());
-  ini.Section("COPYRIGHT").Key("1", kCredit);
+  ini.Section("COPYRIGHT").Key("1", kCredit[0]).Key("2", kCredit[1]);
   ini.Section("LAYERS").Key("NUMBER", long(kDetailLayerCount - 1));
   for (int i = 0; i + 1 < kDetailLayerCount; ++i) ini.Key(std::to_string(i), map.Layers()[size_t(i)]->Line());
   db.WriteLayersKeys(ini);
@@ -989,7 +995,8 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
 MapBuildResult Build(BuildState& state) {
   const OsmModel& model = state.model;
   MapBuildResult result;
-  const std::string base = BuildBaseMap(state);
+  const std::vector<std::pair<std::string, std::string>> baseFiles = BuildBaseMap(state);
+  const std::string base = Container(baseFiles, "the base map");
 
   // The streets cut into their pieces with the house-number ranges.
   std::vector<StreetPiece> pieces;
@@ -1005,6 +1012,7 @@ MapBuildResult Build(BuildState& state) {
     }
   }
   state.Report("streets", pieces.size());
+  state.Report("houses left out", leftOut);
   DetailContent all;
   for (size_t i = 0; i < pieces.size(); ++i) all.pieces.push_back(i);
   for (size_t i = 0; i < model.areas.size(); ++i) {
@@ -1017,6 +1025,7 @@ MapBuildResult Build(BuildState& state) {
   SplitContent(state, pieces, all, ContentBox(model, pieces, all), 0, parts);
   if (parts.size() > 26 * 26) Refuse(std::to_string(parts.size()) + " detail maps (at most " + std::to_string(26 * 26) + ")");
 
+  state.Report("detail maps", parts.size());
   std::vector<std::pair<std::string, std::string>> files = {{"bmp4bit.ics", PoiIconSet()}};
   std::string addMaps;
   for (size_t m = 0; m < parts.size(); ++m) BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
@@ -1024,6 +1033,13 @@ MapBuildResult Build(BuildState& state) {
   state.Report("points of interest", state.summary.pois);
   files.insert(files.begin(), {"add_maps.cfg", std::to_string(parts.size()) + addMaps + "\r\n"});
   if (state.heights != nullptr) AddElevation(state, files);
+  // A subfile name is looked up in the base map first: the two containers
+  // must not share one.
+  std::set<std::string> baseNames;
+  for (const auto& [name, bytes] : baseFiles) baseNames.insert(name);
+  for (const auto& [name, bytes] : files) {
+    if (baseNames.count(name) != 0) Refuse("both the base map and the detail maps hold " + name);
+  }
   const std::string detail = Container(files, "the detail maps");
 
   result.files.push_back({state.options.baseMapName, base});
@@ -1031,7 +1047,6 @@ MapBuildResult Build(BuildState& state) {
   state.summary.maps = 1 + int(parts.size());
   state.summary.changedNames = model.counts.renamedNames;
   state.summary.bytes = base.size() + detail.size();
-  (void)leftOut;
   result.summary = state.summary;
   return result;
 }

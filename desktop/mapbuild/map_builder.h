@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "desktop/mapwrite/map_install.h"
+#include "desktop/mapwrite/map_limits.h"
 #include "desktop/osm/dem_sampler.h"
 #include "desktop/osm/osm_model.h"
 
@@ -27,9 +28,11 @@ struct MapBuildOptions {
   std::string baseMapName = "basemap.vkx";  // the base map's file name (the settings give it)
   std::string setName;                      // the set's name (region / notices); the caller gives it
   // The split limits are the formats' (desktop/mapwrite/map_limits.h);
-  // tests may lower them here to force a split.
-  size_t maxObjectsPerLayer = 0xFFFF;   // objects of one layer of a detail map
-  size_t maxNamesPerTable = 0x7FFF;     // records of one name table of a detail map
+  // tests may lower them here to force a split. A layer keeps no more
+  // objects than one index node takes (all of them may fall in one), a
+  // name table no more records than an object's record address counts.
+  size_t maxObjectsPerLayer = mapwrite::kBlockSlotsMax;
+  size_t maxNamesPerTable = mapwrite::kTableRecordsMax;
 };
 
 struct MapBuildSummary {

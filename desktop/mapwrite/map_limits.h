@@ -60,6 +60,9 @@ inline constexpr size_t kNameIndexRangesMax = 255;
 inline constexpr size_t kNameIndexCategoriesMax = 255;
 inline constexpr size_t kNameIndexKeptNameMax = 24;
 inline constexpr uint32_t kNameTextRecordsMax = 0xFFFFFF;
+// A map object refers to its table's main record by an address that keeps
+// the record's number in 24 bits.
+inline constexpr uint32_t kTableRecordsMax = 0xFFFFFF;
 
 // A writer's refusal to write past a limit or a rule of its format.
 class WriteRefusal : public std::logic_error {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapbuild/address_pieces.h"
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "mapdb/config/icons/icon_set.h"
@@ -22,9 +23,11 @@
 #include "mapdb/search/address_location.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
+#include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/screen/map_update.h"
+#include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_set.h"
 #include "platform/storage/device_root.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
@@ -91,20 +94,339 @@ class MapBuilderTest : public ::testing::Test {
     ASSERT_EQ(set_->Open("lay_info.ini"), 1);
   }
 
+  // The attribute table of the name table (search group) with the name,
+  // counted from the map's first.
+  AttributeTable* GroupTable(const std::string& name, int map = 1) {
+    for (uint16_t t = set_->Groups[map].FirstNameTable; t < set_->NameTableCount; ++t) {
+      if (set_->NameTables[t].Name == name) return set_->AttributeDb->Table(set_->NameTables[t].TableIndex);
+    }
+    ADD_FAILURE() << "no search group " << name;
+    return nullptr;
+  }
+  // The built set opened, and its detail map's street table.
+  AttributeTable* OpenStreets() {
+    Open(Built());
+    return ::testing::Test::HasFatalFailure() ? nullptr : GroupTable("STREETS");
+  }
+  // Every record of a table: its name and its object.
+  struct Entry {
+    std::string name;
+    RecordObjectRef ref;
+  };
+  static std::vector<Entry> Entries(AttributeTable& table) {
+    std::vector<Entry> out;
+    for (uint32_t i = 0; i < table.RecordCount; ++i) {
+      SearchResult result;
+      std::vector<RecordObjectRef> refs;
+      EXPECT_TRUE(table.ReadEntry(i, result, &refs, true)) << i;
+      EXPECT_EQ(refs.size(), 1u) << result.name;
+      if (refs.size() == 1) out.push_back({result.name, refs[0]});
+    }
+    return out;
+  }
+  // The table configuration (name table) that serves a table.
+  uint32_t ConfigOf(const AttributeTable& table) {
+    AttributeDatabase& db = *set_->AttributeDb;
+    const uint32_t global = uint32_t(&table - db.Table(0));
+    for (uint32_t k = 0; k < db.TableConfigs.size(); ++k) {
+      if (db.TableConfigs[k].TableIndex == global) return k;
+    }
+    ADD_FAILURE() << "no configuration of table " << global;
+    return 0;
+  }
+  MapUnitPoint Along(const RecordObjectRef& ref, double t) {
+    MapUnitPoint at{};
+    EXPECT_TRUE(GetPointAlongStreet(*set_->Collection, ref, at, t));
+    return at;
+  }
+
   testing::TestRoot root_;
   std::unique_ptr<MapSet> set_;
 };
 
-TEST_F(MapBuilderTest, TheProgramOpensTheWholeSet) {
+// The point at a fraction of a polyline's length.
+LonLat PointAlong(const std::vector<LonLat>& points, double t) {
+  double total = 0;
+  for (size_t i = 1; i < points.size(); ++i) total += desktop::MetresBetween(points[i - 1], points[i]);
+  double left = t * total;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const double length = desktop::MetresBetween(points[i - 1], points[i]);
+    if (left <= length || i + 1 == points.size()) {
+      const double f = length > 0 ? std::min(1.0, left / length) : 0;
+      return {points[i - 1].lon + f * (points[i].lon - points[i - 1].lon),
+              points[i - 1].lat + f * (points[i].lat - points[i - 1].lat)};
+    }
+    left -= length;
+  }
+  return points.back();
+}
+
+// The distance of a point from a polyline, in metres.
+double FromLine(MapUnitPoint p, const std::vector<LonLat>& line) {
+  double best = 1e18;
+  for (int k = 0; k <= 200; ++k) best = std::min(best, Metres(p, PointAlong(line, k / 200.0)));
+  return best;
+}
+
+TEST_F(MapBuilderTest, TheProgramOpensTheWholeSetAndShowsItsCredit) {
   Open(Built());
   MapSet& set = *set_;
   ASSERT_EQ(set.GroupCount, 2);
   EXPECT_STREQ(set.Groups[0].Name, "Riverton");
   EXPECT_STREQ(set.Groups[1].Name, "Riverton");
+  EXPECT_EQ(set.Groups[1].Loaded, 1) << "the detail map's box was read";
   EXPECT_EQ(set.LayerCount, 21);
   EXPECT_TRUE(set.Collection->IsReady());
   ASSERT_NE(set.AttributeDb, nullptr);
   EXPECT_TRUE(set.AttributeDb->IsReady());
+  const std::vector<std::string> notices = MapSetNoticeTexts();
+  // The credit the data's licence asks for, whole: a notice line holds 23
+  // characters.
+  const auto credit = std::find(notices.begin(), notices.end(), "\xA9 OpenStreetMap");
+  ASSERT_NE(credit, notices.end()) << ::testing::PrintToString(notices);
+  ASSERT_NE(credit + 1, notices.end());
+  EXPECT_EQ(credit[1], "contributors");
+  // The search groups where the Find By lists take them.
+  std::vector<std::string> groups;
+  for (uint16_t t = 0; t < set.NameTableCount; ++t) groups.push_back(set.NameTables[t].Name);
+  const std::vector<std::string> expected = {"LAND", "BUILT_UP", "WATER", "ROADS", "CITIES", "AIRPORTS", "PARKS",
+                                             "STREETS", "PLACES", "WATER", "PARKS"};
+  EXPECT_EQ(std::vector<std::string>(groups.begin(), groups.begin() + std::ptrdiff_t(expected.size())), expected);
+  const NameTable& streets = set.NameTables[set.Groups[1].FirstNameTable];
+  ASSERT_NE(streets.WordLists, nullptr);
+  EXPECT_EQ(streets.WordLists->Words[2], Town().words.types);
+  EXPECT_EQ(streets.AddressInfo, 1);
+}
+
+TEST_F(MapBuilderTest, EveryStreetRecordsObjectLiesOnItsStreetAndEverySegmentStartsOne) {
+  AttributeTable* table = OpenStreets();
+  ASSERT_NE(table, nullptr);
+  const std::vector<Entry> entries = Entries(*table);
+  size_t named = 0;
+  for (const desktop::Street& street : Town().streets) {
+    if (street.name.IsEmpty()) continue;
+    for (const desktop::StreetSegment& segment : street.segments) {
+      ++named;
+      bool starts = false;
+      for (const Entry& e : entries) {
+        if (e.name != street.name.Display()) continue;
+        starts = starts || Metres(Along(e.ref, 0), segment.points.front()) < 1.0;
+      }
+      EXPECT_TRUE(starts) << street.name.Display() << " way " << segment.wayId;
+    }
+  }
+  EXPECT_GE(entries.size(), named);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    double nearest = 1e18;
+    for (const desktop::Street& street : Town().streets) {
+      if (street.name.Display() != e.name) continue;
+      for (const desktop::StreetSegment& segment : street.segments) {
+        double worst = 0;
+        for (double t : {0.0, 0.3, 0.5, 1.0}) worst = std::max(worst, FromLine(Along(e.ref, t), segment.points));
+        nearest = std::min(nearest, worst);
+      }
+    }
+    EXPECT_LT(nearest, 1.0);
+  }
+}
+
+TEST_F(MapBuilderTest, AStreetIsFoundByItsTypedNameInTheStreetsGroup) {
+  AttributeTable* table = OpenStreets();
+  ASSERT_NE(table, nullptr);
+  for (const char* typed : {"n oak st", "zurich", "peace st"}) {
+    SCOPED_TRACE(typed);
+    table->ResetSearch();
+    int status = 0;
+    ASSERT_TRUE(table->SearchByName(typed, status, -1));
+    SearchResult result;
+    uint32_t index = 0;
+    ASSERT_TRUE(table->ReadCurrentResult(result, index, true, true));
+    const std::string shown = result.name;
+    const std::string wanted = std::string(typed) == "n oak st" ? "N Oak St"
+                               : std::string(typed) == "zurich" ? "Z\xFCrich Ln"
+                                                                : "Peace St";
+    EXPECT_EQ(shown, wanted);
+  }
+}
+
+TEST_F(MapBuilderTest, APointOfInterestIsListedInItsCategoryAtItsPlace) {
+  Open(Built());
+  AttributeTable* poi = set_->AttributeDb->FindTableForLayer(set_->Layers[20].LayerId, false);
+  ASSERT_NE(poi, nullptr);
+  ASSERT_NE(poi->Search, nullptr);
+  for (const desktop::Poi& p : Town().pois) {
+    SCOPED_TRACE(p.name);
+    poi->ResetSearch();
+    int status = 0;
+    const int range = int(p.category);
+    ASSERT_TRUE(poi->SearchByName(p.name.substr(0, 4), status, range));
+    SearchResult result;
+    uint32_t index = 0;
+    bool found = false;
+    do {
+      ASSERT_TRUE(poi->ReadCurrentResult(result, index, true, true));
+      found = result.name == p.name;
+    } while (!found && poi->NextResult());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(result.RangeNumber(), range + 1);
+    poi->ResetSearch();
+    std::vector<RecordObjectRef> refs;
+    ASSERT_TRUE(poi->ReadEntry(index, result, &refs, false));
+    ASSERT_EQ(refs.size(), 1u);
+    MapUnitPoint centre{}, position{};
+    ASSERT_TRUE(GetObjectPositionForRecord(*set_->AttributeDb, *set_->Collection, int32_t(refs[0].objectId),
+                                           refs[0].subId, 0, ConfigOf(*poi), -1, -1, centre, position));
+    EXPECT_LT(Metres(position, p.at), 1.0);
+  }
+}
+
+TEST_F(MapBuilderTest, AHouseNumberLandsOnItsSideWithinMetresOfTheHouse) {
+  AttributeTable* table = OpenStreets();
+  ASSERT_NE(table, nullptr);
+  size_t checked = 0;
+  for (const desktop::Street& street : Town().streets) {
+    for (const desktop::StreetSegment& segment : street.segments) {
+      for (int s = 0; s < 2; ++s) {
+        for (const desktop::HouseOnSegment& house : (s == 0 ? segment.left : segment.right).houses) {
+          SCOPED_TRACE(house.text + " " + street.name.Display());
+          const LonLat foot = PointAlong(segment.points, house.fraction);
+          int found = 0;
+          for (uint32_t i = 0; i < table->RecordCount; ++i) {
+            SearchResult result;
+            std::vector<RecordObjectRef> refs;
+            ASSERT_TRUE(table->ReadEntry(i, result, &refs, true));
+            if (result.name != street.name.Display()) continue;
+            int side = -1;
+            double t = -1;
+            if (!table->HouseNumberToFraction(house.text, side, t)) continue;
+            ++found;
+            EXPECT_EQ(side, s);
+            EXPECT_LT(Metres(Along(refs.at(0), t), foot), 4.0);
+          }
+          EXPECT_EQ(found, 1) << "one piece of the street holds the number";
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GE(checked, 20u);
+}
+
+// Heights over the town on the elevation tiles' grid: a smooth surface in
+// whole metres.
+desktop::ElevationGrid TownHeights() {
+  const desktop::LonLatBox& box = Town().bounds;
+  desktop::ElevationGrid grid;
+  const double tile = desktop::kElevationTileSide * grid.spacing;
+  grid.firstColumn = int(std::floor((box.southWest.lon + 180) / tile));
+  grid.firstRow = int(std::floor((box.southWest.lat + 90) / tile));
+  grid.tileColumns = int(std::floor((box.northEast.lon + 180) / tile)) - grid.firstColumn + 1;
+  grid.tileRows = int(std::floor((box.northEast.lat + 90) / tile)) - grid.firstRow + 1;
+  for (int j = 0; j < grid.Height(); ++j)
+    for (int i = 0; i < grid.Width(); ++i)
+      grid.heights.push_back(float(std::round(300 + 60 * std::sin(i / 37.0) + 40 * std::cos(j / 23.0))));
+  return grid;
+}
+
+TEST_F(MapBuilderTest, TheElevationSamplesAreTheGridsAndASetWithoutHeightsHasNone) {
+  const desktop::ElevationGrid grid = TownHeights();
+  const MapBuildResult built = BuildMapSet(Town(), &grid, Options());
+  Open(built);
+  ASSERT_EQ(set_->HasTopoLayer(), 1);
+  TopoLayer& topo = *set_->ElevationLayer;
+  for (const auto& [i, j] : {std::pair{10, 20}, std::pair{grid.Width() / 2, grid.Height() / 2},
+                             std::pair{grid.Width() - 5, grid.Height() - 9}}) {
+    const LonLat at = grid.PositionOf(i, j);
+    const double line[2] = {at.lon, at.lat};
+    int16_t height = 0;
+    ASSERT_EQ(topo.ElevationsAlongLine(line, 1, &height, 0), 1);
+    EXPECT_NEAR(height, grid.At(i, j), 1.0) << i << " " << j;
+  }
+  Open(Built());
+  EXPECT_EQ(set_->HasTopoLayer(), 0);
+}
+
+TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
+  // Objects of each detail layer and street records, over all detail maps.
+  auto count = [&](uint32_t& objects, uint32_t& streets, uint32_t& most) {
+    objects = streets = most = 0;
+    for (uint16_t i = 10; i < set_->LayerCount; ++i) {
+      const uint32_t n = set_->Collection->GetLayer(i)->file->header.contentCount;
+      objects += n;
+      most = std::max(most, n);
+    }
+    for (uint16_t t = set_->Groups[1].FirstNameTable; t < set_->NameTableCount; ++t) {
+      if (set_->NameTables[t].Name == "STREETS") streets += set_->AttributeDb->Table(set_->NameTables[t].TableIndex)->RecordCount;
+    }
+  };
+  Open(Built());
+  uint32_t objects = 0, streets = 0, most = 0;
+  count(objects, streets, most);
+  ASSERT_GT(most, 30u);
+
+  MapBuildOptions options = Options();
+  options.maxObjectsPerLayer = 30;
+  const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
+  Open(split);
+  EXPECT_GT(set_->GroupCount, 3);
+  EXPECT_EQ(split.summary.maps, set_->GroupCount);
+  for (int g = 1; g < set_->GroupCount; ++g) EXPECT_EQ(set_->Groups[g].Loaded, 1) << g;
+  uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
+  count(splitObjects, splitStreets, splitMost);
+  EXPECT_LE(splitMost, 30u);
+  EXPECT_EQ(splitObjects, objects);
+  EXPECT_EQ(splitStreets, streets);
+  EXPECT_GE(streets, 28u);
+
+  // A limit no split can keep is refused with its reason.
+  options.maxObjectsPerLayer = 0;
+  const MapBuildResult refused = BuildMapSet(Town(), nullptr, options);
+  EXPECT_FALSE(refused.Ok());
+  EXPECT_TRUE(refused.files.empty());
+  EXPECT_NE(refused.error.find("at most 0"), std::string::npos) << refused.error;
+}
+
+TEST_F(MapBuilderTest, TwoBuildsAreTheSameByteForByteAndReportTheirStages) {
+  std::vector<std::string> stages;
+  const MapBuildResult again =
+      BuildMapSet(Town(), nullptr, Options(), [&](const std::string& stage, uint64_t) { stages.push_back(stage); });
+  ASSERT_TRUE(again.Ok()) << again.error;
+  ASSERT_EQ(again.files.size(), Built().files.size());
+  for (size_t i = 0; i < again.files.size(); ++i) {
+    EXPECT_EQ(again.files[i].name, Built().files[i].name);
+    EXPECT_TRUE(again.files[i].bytes == Built().files[i].bytes) << again.files[i].name;
+  }
+  EXPECT_EQ(again.files[0].name, "basemap.vkx");
+  for (const char* stage : {"base map", "streets", "addresses", "points of interest"})
+    EXPECT_NE(std::find(stages.begin(), stages.end(), stage), stages.end()) << stage;
+  const desktop::MapBuildSummary& s = again.summary;
+  EXPECT_EQ(s.maps, 2);
+  EXPECT_EQ(s.pois, Town().pois.size());
+  EXPECT_EQ(s.changedNames, Town().counts.renamedNames);
+  EXPECT_EQ(s.bytes, again.files[0].bytes.size() + again.files[1].bytes.size());
+  EXPECT_GT(s.addresses, 20u);
+}
+
+TEST_F(MapBuilderTest, AnExtractOfStreetsAloneMakesASetWhoseEmptyLayersOpen) {
+  OsmModel streetsOnly = Town();
+  streetsOnly.areas.clear();
+  streetsOnly.lines.clear();
+  streetsOnly.places.clear();
+  streetsOnly.pois.clear();
+  streetsOnly.addresses.clear();
+  for (desktop::Street& street : streetsOnly.streets) {
+    for (desktop::StreetSegment& segment : street.segments) segment.left = segment.right = {};
+  }
+  const MapBuildResult built = BuildMapSet(streetsOnly, nullptr, Options());
+  Open(built);
+  EXPECT_TRUE(set_->Collection->IsReady());
+  EXPECT_EQ(built.summary.pois, 0u);
+  EXPECT_EQ(built.summary.addresses, 0u);
+  AttributeTable* table = GroupTable("STREETS");
+  ASSERT_NE(table, nullptr);
+  int status = 0;
+  EXPECT_TRUE(table->SearchByName("s oak st", status, -1));
 }
 
 }  // namespace

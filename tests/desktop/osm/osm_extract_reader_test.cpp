@@ -350,25 +350,11 @@ TEST_F(OsmExtractReader, RefusesBadInputWithItsOwnError) {
   std::string huge = pbf;
   huge[1] = '\x01';
 
-  OsmXmlText noStreets;
-  noStreets.Node(0, 0, {{"place", "town"}, {"name", "Nowhere"}});
-  noStreets.Way({noStreets.Node(0, 0), noStreets.Node(10, 0)}, {{"waterway", "river"}, {"name", "Lonely River"}});
-
-  OsmXmlText longName;
-  longName.Way({longName.Node(0, 0), longName.Node(100, 0)},
-               {{"highway", "residential"}, {"name", "The Very Long Name Of A Street Nobody Can Store St"}});
-
   OsmXmlText longWay;
   std::vector<int64_t> nodes;
   for (int k = 0; k < 100000; ++k) nodes.push_back(longWay.Node(0.01 * k, 0));
   longWay.Way({longWay.Node(0, 10), longWay.Node(10, 10)}, {{"highway", "residential"}, {"name", "Short St"}});
   longWay.Way(nodes, {{"highway", "residential"}, {"name", "Endless St"}});
-
-  OsmXmlText openRing;
-  openRing.Way({openRing.Node(0, 0), openRing.Node(100, 0)}, {{"highway", "residential"}, {"name", "Shore St"}});
-  const int64_t a = openRing.Node(0, 50), b = openRing.Node(50, 50), c = openRing.Node(50, 100), d = openRing.Node(0, 100);
-  const int64_t open = openRing.Way({a, b, c, d}, {});
-  openRing.Relation({{open, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}, {"name", "Open Pond"}});
 
   struct Case {
     const char* what;
@@ -389,10 +375,11 @@ TEST_F(OsmExtractReader, RefusesBadInputWithItsOwnError) {
        OsmReadError::kNotOsmXml, "not an OSM XML file"},
       {"broken XML", "broken.osm", "<osm version=\"0.6\"><node id=\"1\" lat=\"1\" lon=\"1\"></osm>",
        OsmReadError::kNotOsmXml, "not an OSM XML file"},
-      {"no streets", "nostreets.osm", noStreets.Text(), OsmReadError::kNoStreets, "no streets"},
-      {"name too long", "longname.osm", longName.Text(), OsmReadError::kNameTooLong, "way 1"},
+      {"no streets", "nostreets.osm", testing::NoStreetsXml(), OsmReadError::kNoStreets, "no streets"},
+      {"name too long", "longname.osm", testing::LongStreetNameXml(), OsmReadError::kNameTooLong, "way 1"},
       {"way of 100,000 nodes", "longway.osm", longWay.Text(), OsmReadError::kWayTooLong, "way 2 has 100000 nodes"},
-      {"multipolygon not closed", "open.osm", openRing.Text(), OsmReadError::kMultipolygonNotClosed, "relation 1"},
+      {"multipolygon not closed", "open.osm", testing::OpenMultipolygonXml(), OsmReadError::kMultipolygonNotClosed,
+       "relation 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

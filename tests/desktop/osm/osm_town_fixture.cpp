@@ -166,4 +166,27 @@ std::string RivertonXml() {
   return osm.Text();
 }
 
+std::string NoStreetsXml() {
+  OsmXmlText osm;
+  osm.Node(0, 0, {{"place", "town"}, {"name", "Nowhere"}});
+  osm.Way({osm.Node(0, 0), osm.Node(10, 0)}, {{"waterway", "river"}, {"name", "Lonely River"}});
+  return osm.Text();
+}
+
+std::string LongStreetNameXml() {
+  OsmXmlText osm;
+  osm.Way({osm.Node(0, 0), osm.Node(100, 0)},
+          {{"highway", "residential"}, {"name", "The Very Long Name Of A Street Nobody Can Store St"}});
+  return osm.Text();
+}
+
+std::string OpenMultipolygonXml() {
+  OsmXmlText osm;
+  osm.Way({osm.Node(0, 0), osm.Node(100, 0)}, {{"highway", "residential"}, {"name", "Shore St"}});
+  const int64_t a = osm.Node(0, 50), b = osm.Node(50, 50), c = osm.Node(50, 100), d = osm.Node(0, 100);
+  const int64_t open = osm.Way({a, b, c, d}, {});
+  osm.Relation({{open, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}, {"name", "Open Pond"}});
+  return osm.Text();
+}
+
 }  // namespace ostrel::testing

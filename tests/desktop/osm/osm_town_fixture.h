@@ -62,4 +62,12 @@ class OsmXmlText {
 // The town's XML.
 std::string RivertonXml();
 
+// Small extracts with one fault each, for the tables of bad input: no
+// street (a place and a river); a street whose name is longer than the
+// name tables take (way 1); a multipolygon whose only ring does not close
+// (relation 1, beside a street).
+std::string NoStreetsXml();
+std::string LongStreetNameXml();
+std::string OpenMultipolygonXml();
+
 }  // namespace ostrel::testing

@@ -1,0 +1,321 @@
+// map_build, the tool, run as a user runs it on the test town
+// (osm_town_fixture) and an elevation model written here as an ASCII grid:
+// it prints its progress and a summary and installs the set as the root's
+// maps; the PBF that osmium (the command-line tool) makes of the same XML
+// gives the same set byte for byte, replacing the demonstration set that
+// make_demo_root put there; the base map takes the name the root's
+// settings give it; a map of the user's in the way stops it with nothing
+// written; and every kind of bad input exits with its own code and a
+// message naming the problem, leaving a root that held a built set as it
+// was, byte for byte.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/osm/osm_read_error.h"
+#include "frame/settings/settings_fields.h"
+#include "tests/build_paths.h"
+#include "tests/desktop/osm/osm_town_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/memory_dat_settings.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::desktop {
+namespace map_build_tool_test {
+
+namespace fs = std::filesystem;
+using testing::ChildProcess;
+using testing::OsmXmlText;
+using testing::TestRoot;
+
+const std::string kMapBuild = std::string(OSTREL_BINARY_DIR) + "/map_build";
+const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_root";
+
+// The tool's exit codes (docs/map_builder.md, "The builder tool").
+constexpr int kExitRootUnwritable = 1;
+constexpr int kExitForeignMap = 3;
+int ExitCodeOf(OsmReadError error) { return 10 + static_cast<int>(error); }
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+fs::path WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// Every file under the folder by its path inside it, with its bytes.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot SnapshotOf(const fs::path& folder) {
+  Snapshot files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> Names(const Snapshot& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  return names;
+}
+
+struct ToolRun {
+  int code = -1;
+  std::string output;  // standard output and error
+};
+
+// Runs a program with its standard error joined to its output.
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ChildProcess child(command);
+  ToolRun run;
+  for (const std::string& line : child.Lines(300000)) run.output += line + "\n";
+  run.code = child.WaitFor(300000);
+  return run;
+}
+
+// An elevation model of a formula (300 m at 46.5 N, rising 2 m every
+// 1/1000 degree north) as an ASCII grid of 1/1000 degree cells from
+// 14.47 E, 46.48 N; with its coordinate system (WGS 84 in a .prj beside
+// it) unless told otherwise.
+fs::path WriteDem(const fs::path& dir, const std::string& name, int columns, bool georeferenced = true) {
+  constexpr int kRows = 40;
+  std::ostringstream grid;
+  grid << "ncols " << columns << "\nnrows " << kRows
+       << "\nxllcorner 14.47\nyllcorner 46.48\ncellsize 0.001\nNODATA_value -9999\n";
+  for (int row = 0; row < kRows; ++row) {
+    const double lat = 46.48 + (kRows - row - 0.5) * 0.001;
+    for (int column = 0; column < columns; ++column) grid << (column ? " " : "") << 300 + 2000 * (lat - 46.5);
+    grid << "\n";
+  }
+  if (georeferenced) {
+    WriteBytes(dir / (name + ".prj"),
+               "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+               "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
+  }
+  return WriteBytes(dir / (name + ".asc"), grid.str());
+}
+
+class MapBuildTool : public ::testing::Test {
+ protected:
+  // The town as XML and as osmium's PBF, its elevation model, and a root
+  // with the town's set built from the XML.
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "ostrel_map_build_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    xml_ = WriteBytes(dir_ / "riverton.osm", testing::RivertonXml());
+    pbf_ = dir_ / "riverton.osm.pbf";
+    ChildProcess osmium({OSTREL_OSMIUM, "cat", "--overwrite", "-o", pbf_.string(), xml_.string()}, false);
+    ASSERT_EQ(osmium.Wait(), 0) << "osmium cat";
+    dem_ = WriteDem(dir_, "riverton", 60);
+    built_ = new TestRoot();
+    first_ = new ToolRun(RunTool(kMapBuild, {"--osm", xml_.string(), "--dem", dem_.string(), built_->Path().string()}));
+  }
+  static void TearDownTestSuite() {
+    delete first_;
+    delete built_;
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  static Snapshot BuiltMaps() { return SnapshotOf(built_->Internal()); }
+
+  static inline fs::path dir_, xml_, pbf_, dem_;
+  static inline TestRoot* built_ = nullptr;
+  static inline ToolRun* first_ = nullptr;
+};
+
+TEST_F(MapBuildTool, BuildsTheTownIntoTheRootAndTellsWhatItBuilt) {
+  ASSERT_EQ(first_->code, 0) << first_->output;
+  const Snapshot maps = BuiltMaps();
+  ASSERT_TRUE(maps.count("basemap.vkx")) << first_->output;
+  ASSERT_TRUE(maps.count("demomaps.ver"));
+  // The note names every map the build wrote: they are the tools' own.
+  const std::string& note = maps.at("demomaps.ver");
+  EXPECT_EQ(note.rfind("ostrel map build ", 0), 0u) << note;
+  uint64_t bytes = 0;
+  for (const auto& [name, content] : maps) {
+    EXPECT_EQ(name.find(".new"), std::string::npos) << "a temporary file is left: " << name;
+    if (name == "demomaps.ver") continue;
+    EXPECT_NE(note.find("\n" + name + " " + std::to_string(content.size()) + " "), std::string::npos) << name;
+    bytes += content.size();
+  }
+  EXPECT_EQ(maps.size(), 3u) << "the base map, the detail container and the note";
+  // The reading, the elevation model, and the summary, whose counts are
+  // those of the files.
+  const std::string& out = first_->output;
+  EXPECT_NE(out.find("read: 33 streets in 117 segments, 28 addresses, 9 points of interest, 3 places"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("read: 1 elevation tiles"), std::string::npos) << out;
+  EXPECT_NE(out.find("map set \"riverton\":"), std::string::npos) << out;
+  for (const auto& [name, content] : maps) {
+    if (name != "demomaps.ver") {
+      EXPECT_NE(out.find("written: " + name + ", " + std::to_string(content.size()) + " bytes\n"), std::string::npos)
+          << name;
+    }
+  }
+  EXPECT_NE(out.find("  size           " + std::to_string(bytes) + " bytes\n"), std::string::npos) << out;
+  // The builder's stages as they are assembled, and the summary's rows:
+  // the town's 28 houses and 9 named POIs, its 5 names put into the code
+  // page.
+  for (const char* line : {"assembled streets: ", "assembled addresses: 28\n", "assembled points of interest: 9\n",
+                           "assembled elevation: 1\n", "  maps           ", "  layers         ",
+                           "  objects        ", "  names          ", "  addresses      28\n", "  POIs           9\n",
+                           "  changed names  5\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  }
+}
+
+// The set from the PBF is the set from the XML, byte for byte (its note
+// too); it replaces the demonstration set, whose files the note knows as
+// the tools' own.
+TEST_F(MapBuildTool, ThePbfOfTheTownReplacesTheDemonstrationSetWithTheSameSet) {
+  ASSERT_EQ(first_->code, 0) << first_->output;
+  TestRoot root;
+  ASSERT_EQ(RunTool(kMakeDemoRoot, {root.Path().string()}).code, 0);
+  const Snapshot demo = SnapshotOf(root.Internal());
+  ASSERT_TRUE(demo.count("basemap.vkx") && demo.count("detail00.imi"));
+  ASSERT_EQ(demo.at("demomaps.ver").rfind("ostrel demonstration maps ", 0), 0u);
+
+  const ToolRun run = RunTool(kMapBuild, {"--osm", pbf_.string(), "--dem", dem_.string(), root.Path().string()});
+  ASSERT_EQ(run.code, 0) << run.output;
+  const Snapshot built = SnapshotOf(root.Internal());
+  EXPECT_EQ(Names(built), Names(BuiltMaps()));
+  for (const auto& [name, bytes] : BuiltMaps()) {
+    EXPECT_TRUE(built.count(name) && built.at(name) == bytes) << name << " differs from the XML's";
+  }
+  EXPECT_NE(built.at("basemap.vkx"), demo.at("basemap.vkx"));
+}
+
+// The base map takes the name the root's settings give it; the files of
+// the set the name no longer has are removed, and nothing else of the
+// root (its settings, its jobs) changes.
+TEST_F(MapBuildTool, TheBaseMapTakesTheNameTheSettingsGiveIt) {
+  TestRoot root;
+  ASSERT_EQ(RunTool(kMakeDemoRoot, {"--job", "ROADS", root.Path().string()}).code, 0);
+  const fs::path memoryDat = root.Internal() / "MEMORY.DAT";
+  char name[14] = "town.vkx";
+  ASSERT_TRUE(testing::PatchMemoryDatSettings(memoryDat, setting::BaseMapFile.offset, name, sizeof name));
+  const Snapshot before = SnapshotOf(root.Internal());
+
+  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), "--dem", dem_.string(), root.Path().string()});
+  ASSERT_EQ(run.code, 0) << run.output;
+  const Snapshot after = SnapshotOf(root.Internal());
+  EXPECT_FALSE(after.count("basemap.vkx")) << "the demonstration base map is gone";
+  ASSERT_TRUE(after.count("town.vkx"));
+  EXPECT_NE(after.at("demomaps.ver").find("\ntown.vkx " + std::to_string(after.at("town.vkx").size()) + " "),
+            std::string::npos);
+  EXPECT_EQ(after.at("MEMORY.DAT"), before.at("MEMORY.DAT"));
+  EXPECT_EQ(after.at("ROADS.QVJ"), before.at("ROADS.QVJ"));
+  // The detail maps are those of the same build under the default name.
+  for (const auto& [file, bytes] : BuiltMaps()) {
+    if (file.ends_with(".imi")) EXPECT_TRUE(after.count(file) && after.at(file) == bytes) << file;
+  }
+}
+
+// A map the tools did not write under a name of the set: the build stops,
+// says which, and writes nothing.
+TEST_F(MapBuildTool, AMapOfTheUsersInTheWayStopsTheBuildWithNothingWritten) {
+  TestRoot root;
+  root.WriteFile("DaVadero/basemap.vkx", "the user's own base map");
+  const Snapshot before = SnapshotOf(root.Path());
+  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), root.Path().string()});
+  EXPECT_EQ(run.code, kExitForeignMap) << run.output;
+  EXPECT_NE(run.output.find("foreign map"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find((root.Internal() / "basemap.vkx").string()), std::string::npos) << run.output;
+  // The root got its registry, as make_demo_root makes it; no map.
+  Snapshot after = SnapshotOf(root.Path());
+  after.erase("registry.txt");
+  EXPECT_EQ(after, before);
+}
+
+// A root that cannot be made (a file stands in its place): the build stops
+// with its code and the file is left as it was.
+TEST_F(MapBuildTool, ARootThatCannotBeMadeStopsTheBuild) {
+  const fs::path notAFolder = WriteBytes(dir_ / "not_a_folder", "a file");
+  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), notAFolder.string()});
+  EXPECT_EQ(run.code, kExitRootUnwritable) << run.output;
+  EXPECT_NE(run.output.find("cannot make " + (notAFolder / "DaVadero").string()), std::string::npos) << run.output;
+  EXPECT_EQ(ReadBytes(notAFolder), "a file");
+}
+
+// Every kind of bad input, each with its own exit code and a message that
+// names the problem and the file; the root that held the town's set keeps
+// it byte for byte, with no temporary file.
+TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
+  ASSERT_EQ(first_->code, 0) << first_->output;
+  const std::string pbf = ReadBytes(pbf_);
+  ASSERT_GT(pbf.size(), 600u);
+  std::string damaged = pbf;
+  for (size_t k = 200; k < damaged.size(); k += 97) damaged[k] = static_cast<char>(damaged[k] ^ 0x5A);
+
+  // 100,000 nodes of a way that goes back and forth between two places.
+  OsmXmlText longWay;
+  longWay.Way({longWay.Node(0, 10), longWay.Node(10, 10)}, {{"highway", "residential"}, {"name", "Short St"}});
+  const int64_t east = longWay.Node(0, 0), west = longWay.Node(10, 0);
+  std::vector<int64_t> nodes;
+  for (int k = 0; k < 100000; ++k) nodes.push_back(k % 2 ? west : east);
+  longWay.Way(nodes, {{"highway", "residential"}, {"name", "Endless St"}});
+
+  const fs::path farDem = WriteDem(dir_, "west_half", 30);
+  const fs::path plainDem = WriteDem(dir_, "no_place", 60, false);
+
+  struct Case {
+    const char* what;
+    std::string file;   // the extract's name in the scratch folder
+    std::string bytes;  // its bytes (none: the town's XML)
+    fs::path dem;
+    OsmReadError error;
+    const char* message;  // a part of the message
+  };
+  const Case cases[] = {
+      {"truncated PBF", "half.osm.pbf", pbf.substr(0, pbf.size() / 2), {}, OsmReadError::kDamagedPbf, "PBF"},
+      {"damaged PBF", "flipped.osm.pbf", damaged, {}, OsmReadError::kDamagedPbf, "PBF"},
+      {"XML that is not OSM", "page.osm", "<?xml version='1.0'?>\n<html><body>hello</body></html>\n", {},
+       OsmReadError::kNotOsmXml, "not an OSM XML file"},
+      {"DEM not covering the extract", "", "", farDem, OsmReadError::kDemNotCovering, "does not cover"},
+      {"DEM without georeference", "", "", plainDem, OsmReadError::kDemNoGeoreference, "no georeference"},
+      {"no streets", "nostreets.osm", testing::NoStreetsXml(), {}, OsmReadError::kNoStreets, "no streets"},
+      {"empty file", "empty.osm", "", {}, OsmReadError::kEmptyFile, "empty"},
+      {"name too long", "longname.osm", testing::LongStreetNameXml(), {}, OsmReadError::kNameTooLong, "way 1"},
+      {"way of 100,000 nodes", "longway.osm", longWay.Text(), {}, OsmReadError::kWayTooLong,
+       "way 2 has 100000 nodes"},
+      {"multipolygon not closed", "open.osm", testing::OpenMultipolygonXml(), {}, OsmReadError::kMultipolygonNotClosed,
+       "relation 1"},
+  };
+  const Snapshot before = SnapshotOf(built_->Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path extract = c.file.empty() ? xml_ : WriteBytes(dir_ / c.file, c.bytes);
+    std::vector<std::string> arguments{"--osm", extract.string()};
+    if (!c.dem.empty()) arguments.insert(arguments.end(), {"--dem", c.dem.string()});
+    arguments.push_back(built_->Path().string());
+    const ToolRun run = RunTool(kMapBuild, arguments);
+    EXPECT_EQ(run.code, ExitCodeOf(c.error)) << run.output;
+    EXPECT_NE(run.output.find(std::string("map_build: ") + OsmReadErrorName(c.error) + ": "), std::string::npos)
+        << run.output;
+    const fs::path named = c.dem.empty() ? extract : c.dem;
+    EXPECT_NE(run.output.find(named.filename().string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("writing"), std::string::npos) << run.output;
+    const Snapshot after = SnapshotOf(built_->Path());
+    EXPECT_EQ(Names(after), Names(before));
+    EXPECT_TRUE(after == before) << "the built set changed";
+  }
+}
+
+}  // namespace map_build_tool_test
+}  // namespace ostrel::desktop
