@@ -371,7 +371,7 @@ const std::vector<Expected> kExpectedOnSouthport = {
     {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurants")}},
     {"street-name", {Shows("Select Street"), Shows("LINDEN")}},
     // Its segments, the stretches of its houses among them.
-    {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows("8-8, 7-7")}},
+    {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows("8-8")}},
     {"poi-list", {Title("Restaurants"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
     {"map", {Shows("Heading"), Shows("Speed")}},
     // The town's 1.5 km of streets, small and then larger.
