@@ -22,7 +22,8 @@
 //                     that reach it (the list wraps to its last rows, the
 //                     map set's categories in name order)
 //   @POI@             the point of that category nearest the centre (its
-//                     name when it is plain ASCII, else the category)
+//                     name when it is plain ASCII and short enough for the
+//                     list's row, else the category: the list's title)
 //   @SUBCATEGORY_KEYS@  ENTER on "All subcategories" when the category
 //   @SUBCATEGORY_BACK@  lists its kinds (more than one tag value: a
 //                     category of one kind opens its search at once),
@@ -94,6 +95,7 @@ std::string ShownPosition(double degrees, char positive, char negative) {
   return text;
 }
 
+constexpr size_t kMaxWaitedPoiName = 20;  // a list row shows it whole
 constexpr size_t kMaxTypedBase = 15;  // the name dialog shows 15 characters
 
 size_t HouseCount(const Street& street) {
@@ -208,7 +210,8 @@ int main(int argc, char** argv) {
   ReplaceAll(script, "@SUBCATEGORY_KEYS@\n", subcategories ? "until 20000 text All subcategories\nkey 13\n" : "");
   ReplaceAll(script, "@SUBCATEGORY_BACK@\n", subcategories ? "key 0x1B\nuntil 20000 text All subcategories\n" : "");
   ReplaceAll(script, "@CATEGORY@", chosen->first);
-  ReplaceAll(script, "@POI@", PlainAscii(nearest->name) ? nearest->name : chosen->first);
+  const bool poiShown = PlainAscii(nearest->name) && nearest->name.size() <= kMaxWaitedPoiName;
+  ReplaceAll(script, "@POI@", poiShown ? nearest->name : chosen->first);
 
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
   out << script;

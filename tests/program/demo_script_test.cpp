@@ -382,15 +382,21 @@ const std::vector<Expected> kExpectedOnSouthport = {
 TEST(DemoScript, TheUserMapDemonstrationShowsTheExtract) {
   const fs::path source = OSTREL_SOURCE_DIR;
   TestRoot out;
-  const fs::path extract = out.Path() / "southport.osm", shots = out.Path() / "shots";
+  const fs::path extract = out.Path() / "southport.osm", shots = out.Path() / "shots", fit = out.Path() / "fit.txt";
   {
     std::ofstream file(extract, std::ios::binary);
     file << SouthportText();
   }
-  const std::string output = RunTool("'" + (source / "scripts/demo").string() + "' --osm '" + extract.string() + "' '" +
-                                     OSTREL_BINARY_DIR + "' '" + shots.string() + "' 2>&1; echo \"exit status $?\"");
+  // With the text-fit check on: the notices' lines and the names of the
+  // user's map in the lists fit their boxes.
+  const std::string output =
+      RunTool("'" + (source / "scripts/demo").string() + "' --osm '" + extract.string() + "' '" + OSTREL_BINARY_DIR +
+              "' '" + shots.string() + "' --check-texts '" + fit.string() + "' 2>&1; echo \"exit status $?\"");
   EXPECT_NE(output.find("exit status 0"), std::string::npos) << output;
   EXPECT_EQ(output.find("did not come"), std::string::npos) << "a wait of the script ran out:\n" << output;
+  const std::string log = ReadText(fit);
+  EXPECT_EQ(log.rfind("screen\t", 0), 0u) << "the text-fit check logged no screen first";
+  EXPECT_EQ(log.find("\ncut"), std::string::npos) << "texts drawn past their boxes:\n" << log;
 
   ExpectShotsShowTheirScreens(source / "scripts/demo_osm.script", shots, kExpectedOnSouthport);
 }
