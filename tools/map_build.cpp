@@ -20,7 +20,8 @@
 // names the problem.
 //
 // --name names the map set (its file stem by default: "riverton" of
-// "riverton.osm.pbf").
+// "riverton.osm.pbf"): the maps' name, in the maps' code page as their other
+// names are, and no longer than the program keeps of a map's name.
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -33,11 +34,13 @@
 #include "app/startup/program_hooks.h"
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapwrite/map_install.h"
+#include "desktop/osm/code_page_names.h"
 #include "desktop/osm/dem_sampler.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
 #include "mapdb/config/mapset/map_containers.h"
+#include "mapdb/config/mapset/map_group.h"
 #include "platform/storage/device_path.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
@@ -51,6 +54,8 @@ using namespace ostrel::desktop;
 constexpr char kNoteKind[] = "ostrel map build";
 constexpr int kSetVersion = 1;
 constexpr char kFactoryBaseMapName[] = "basemap.vkx";
+// The characters of a map's name that the program keeps.
+constexpr size_t kSetNameMax = ostrel::kMapNameSize - 2;
 
 // The exit codes: 0 built, a code per way of failing. An input the reader
 // refuses exits with kReadErrorBase and its OsmReadError's value.
@@ -60,6 +65,7 @@ enum ExitCode : int {
   kUsage = 2,
   kForeignMap = 3,      // a map the tools did not write is in the way
   kBuildFailed = 4,     // the data passes a limit of the map files
+  kSetNameTooLong = 5,  // the set's name is longer than a map's name takes
   kReadErrorBase = 10,  // + OsmReadError: 11 cannot open .. 21 DEM not covering
 };
 
@@ -212,6 +218,15 @@ int main(int argc, char** argv) {
   if (!ostrel::InstallProgramHooks()) return kRootUnwritable;
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) return Usage();
+  const std::string setName = arguments->name.empty() ? SetNameOf(arguments->osm) : arguments->name;
+  const std::string mapName = CodePageConverter().Convert(setName, "", "").text;
+  if (mapName.empty() || mapName.size() > kSetNameMax) {
+    std::fprintf(stderr,
+                 "map_build: set name: \"%s\" has %zu characters; a map's name takes 1 to %zu: give another with "
+                 "--name\n",
+                 setName.c_str(), mapName.size(), kSetNameMax);
+    return kSetNameTooLong;
+  }
 
   std::printf("reading %s\n", arguments->osm.c_str());
   std::fflush(stdout);
@@ -235,10 +250,11 @@ int main(int argc, char** argv) {
 
   MapBuildOptions options;
   options.baseMapName = *baseMapName;
-  options.setName = arguments->name.empty() ? SetNameOf(arguments->osm) : arguments->name;
+  options.setName = mapName;
+  std::printf("assembling the map set \"%s\"\n", setName.c_str());
   MapBuildResult built = BuildMapSet(read.model, dem ? &dem->grid : nullptr, options,
                                      [](const std::string& stage, uint64_t count) {
-                                       std::printf("assembled %s: %" PRIu64 "\n", stage.c_str(), count);
+                                       std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
                                        std::fflush(stdout);
                                      });
   if (!built.Ok()) {
@@ -248,6 +264,6 @@ int main(int argc, char** argv) {
   }
   const int installed = Install(arguments->root, built);
   if (installed != kBuilt) return installed;
-  PrintSummary(options.setName, built.summary);
+  PrintSummary(setName, built.summary);
   return kBuilt;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "desktop/mapbuild/address_pieces.h"
+#include "desktop/mapbuild/street_shape.h"
 #include "desktop/mapwrite/attribute_db_writer.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/elevation_tile_writer.h"
@@ -175,6 +176,49 @@ std::vector<std::vector<IntPoint>> PolygonRings(const Frame& frame, const Polygo
   return rings;
 }
 
+// An upper bound of the bytes an area's record takes: each ring's corners
+// as differences of the widest form any of them needs, with its count and
+// first corner.
+size_t AreaRecordBytes(const std::vector<std::vector<IntPoint>>& rings) {
+  size_t bytes = 32;
+  for (const auto& ring : rings) {
+    size_t width = 1;
+    for (size_t i = 1; i < ring.size(); ++i) {
+      const int64_t d = std::max(std::llabs(int64_t(ring[i].x) - ring[i - 1].x), std::llabs(int64_t(ring[i].y) - ring[i - 1].y));
+      width = std::max(width, d > 32767 ? size_t(4) : d > 127 ? size_t(2) : size_t(1));
+    }
+    bytes += 16 + ring.size() * 2 * width;
+  }
+  return bytes;
+}
+
+// Thins an area that its record cannot hold (a record's payload, the
+// corners an area counts) to every second corner, again until it fits;
+// holes of fewer than three corners go. False when the outer ring cannot
+// keep three.
+bool ThinToFit(std::vector<std::vector<IntPoint>>& rings, bool& thinned) {
+  auto corners = [&] {
+    size_t n = 0;
+    for (const auto& ring : rings) n += ring.size();
+    return n;
+  };
+  while (AreaRecordBytes(rings) > mapwrite::kRecordPayloadMax || corners() > mapwrite::kAreaVerticesMax) {
+    thinned = true;
+    std::vector<std::vector<IntPoint>> kept;
+    for (const auto& ring : rings) {
+      std::vector<IntPoint> half;
+      for (size_t i = 0; i < ring.size(); i += 2) {
+        if (half.empty() || !(half.back() == ring[i])) half.push_back(ring[i]);
+      }
+      while (half.size() > 1 && half.back() == half.front()) half.pop_back();
+      if (half.size() >= 3) kept.push_back(std::move(half));
+      else if (kept.empty()) return false;
+    }
+    rings = std::move(kept);
+  }
+  return true;
+}
+
 double SquareMetres(const Polygon& polygon) {
   auto ringArea = [](const Ring& ring) {
     if (ring.size() < 3) return 0.0;
@@ -268,6 +312,9 @@ class MapComposer {
             const std::string& name) {
     std::vector<std::vector<IntPoint>> rings = PolygonRings(frame_, polygon);
     if (rings.empty()) return;
+    bool thinned = false;
+    if (!ThinToFit(rings, thinned)) Refuse("layer " + layer.name + ": an area \"" + name + "\" its record cannot hold");
+    thinnedAreas_ += thinned ? 1 : 0;
     Named(layer, layer.plan->Area(std::move(rings), code, table != nullptr), table, category, name, {});
   }
   void Point(MapLayer& layer, LonLat at, uint8_t code, PlainTableWriter* table, uint16_t category,
@@ -307,6 +354,8 @@ class MapComposer {
     }
   }
   size_t NamedCount() const { return named_.size(); }
+  // Areas drawn with every second corner (or fewer) to fit their records.
+  uint64_t ThinnedAreas() const { return thinnedAreas_; }
   uint64_t ObjectCount() const {
     uint64_t n = 0;
     for (const auto& layer : layers_) n += layer->plan->Count();
@@ -324,15 +373,11 @@ class MapComposer {
   AttributeDbWriter db_;
   std::vector<std::unique_ptr<MapLayer>> layers_;
   std::vector<NamedObject> named_;
+  uint64_t thinnedAreas_ = 0;
 };
 
 std::string Container(const std::vector<std::pair<std::string, std::string>>& files, const std::string& what) {
-  testing::ContainerWriter writer;
-  for (const auto& [name, bytes] : files) writer.Add(name, bytes);
-  // Every subfile may be open at once (layer files, database files and the
-  // elevation tiles stay open while the map set lives).
-  writer.SetCapacity(int32_t(std::min<size_t>(files.size() + 16, mapwrite::kContainerMaxSubfiles)));
-  return Take(writer.Write(), what);
+  return Take(testing::WriteMapContainer(files), what);
 }
 
 // The icons of the POI kinds: a 16 x 16 badge of the kind's colour with a
@@ -394,6 +439,7 @@ struct BuildState {
   const MapBuildOptions& options;
   const MapBuildProgress& progress;
   MapBuildSummary summary;
+  uint64_t thinnedAreas = 0;
   void Report(const std::string& stage, uint64_t count) const {
     if (progress) progress(stage, count);
   }
@@ -513,6 +559,7 @@ std::vector<std::pair<std::string, std::string>> BuildBaseMap(BuildState& state)
   state.summary.layers += int(map.Layers().size());
   state.summary.objects += map.ObjectCount();
   state.summary.names += map.NamedCount();
+  state.thinnedAreas += map.ThinnedAreas();
   state.Report("base map", map.ObjectCount());
   return files;
 }
@@ -670,19 +717,6 @@ LonLatBox ContentBox(const OsmModel& m, const std::vector<StreetPiece>& pieces, 
   return box;
 }
 
-// The points of a piece with the shape points that carry its name: the
-// draw loop offers a line's name along its pieces from the second point to
-// the third (the fourth to the fifth ...). A straight piece gets its
-// middle (the name on the half away from its start) or, for a main road,
-// its quarter and three quarters (the name in its middle).
-std::vector<LonLat> NamedShape(const std::vector<LonLat>& points, bool mainRoad) {
-  if (points.size() != 2) return points;
-  const LonLat a = points[0], b = points[1];
-  auto at = [&](double t) { return LonLat{a.lon + t * (b.lon - a.lon), a.lat + t * (b.lat - a.lat)}; };
-  if (mainRoad) return {a, at(0.25), at(0.75), b};
-  return {a, at(0.5), b};
-}
-
 std::string KindName(const std::string& kind) {
   std::string out = kind;
   for (char& c : out) c = c == '_' ? ' ' : c;
@@ -788,7 +822,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
     const Street& street = *sp.street;
     const int layer = LayerOfStreet(street.roadClass);
     const std::string stored = street.name.Composite();
-    const std::vector<LonLat> shape = NamedShape(sp.piece.points, layer == kMainRoadLayer);
+    const std::vector<LonLat> shape = NamedStreetShape(sp.piece.points, layer == kMainRoadLayer);
     const uint8_t category = uint8_t(StreetCategoryOf(street.roadClass));
     if (street.name.IsEmpty()) {
       map.Line(*layers[layer], shape, category, nullptr, 0, "");
@@ -938,6 +972,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
   state.summary.objects += map.ObjectCount();
   state.summary.names += map.NamedCount() + poiEntries.size();
   state.summary.pois += poiEntries.size();
+  state.thinnedAreas += map.ThinnedAreas();
 }
 
 // ---- Elevation -------------------------------------------------------------------------
@@ -980,14 +1015,7 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
       spec.tiles.push_back(std::move(tile));
     }
   }
-  // Contours every 10 m close in, 20 m and 50 m further out, a label every
-  // sixth segment.
-  std::string params;
-  for (int level = 1; level <= 9; ++level) params += level <= 5 ? " 10 33 6" : level <= 7 ? " 20 66 6" : " 50 164 6";
-  IniWriter topo;
-  topo.Section("BLX0").Key("total_blx_scale", "1 9").Key("0", "heights.blx").Key("lower_scale_index", 1);
-  topo.Key("params", params.substr(1)).Key("memory", "8 8 16 256");
-  files.push_back({"topo3d.ini", topo.Text()});
+  files.push_back({"topo3d.ini", testing::ContourSettings("heights.blx").Text()});
   files.push_back({"heights.blx", testing::WriteElevationFile(spec).bytes});
   state.Report("elevation", spec.tiles.size());
 }
@@ -1030,6 +1058,7 @@ MapBuildResult Build(BuildState& state) {
   std::string addMaps;
   for (size_t m = 0; m < parts.size(); ++m) BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
   state.Report("addresses", state.summary.addresses);
+  state.Report("areas thinned", state.thinnedAreas);
   state.Report("points of interest", state.summary.pois);
   files.insert(files.begin(), {"add_maps.cfg", std::to_string(parts.size()) + addMaps + "\r\n"});
   if (state.heights != nullptr) AddElevation(state, files);
@@ -1055,7 +1084,19 @@ MapBuildResult Build(BuildState& state) {
 
 MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
                            const MapBuildProgress& progress) {
-  BuildState state{model, heights, options, progress, {}};
+  BuildState state{model, heights, options, progress, {}, 0};
+  // The program opens a base map by a plain 8.3 name ending ".vkx" or
+  // ".img".
+  const std::string& name = options.baseMapName;
+  const std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+  std::string lower;
+  for (char c : extension) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (!mapwrite::IsSubfileName(name) || (lower != ".vkx" && lower != ".img") ||
+      name.find_first_of("\\/:*?\"<>|") != std::string::npos) {
+    MapBuildResult result;
+    result.error = "the base map's name \"" + name + "\" is not a map file name (8.3, ending .vkx or .img)";
+    return result;
+  }
   try {
     return Build(state);
   } catch (const Refused& refused) {

@@ -98,4 +98,11 @@ mapwrite::Checked<std::string> ContainerWriter::Write() const {
   return Bytes();
 }
 
+mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std::string, std::string>>& files) {
+  ContainerWriter writer;
+  for (const auto& [name, bytes] : files) writer.Add(name, bytes);
+  writer.SetCapacity(int32_t(std::min<size_t>(files.size() + 16, mapwrite::kContainerMaxSubfiles)));
+  return writer.Write();
+}
+
 }  // namespace ostrel::testing

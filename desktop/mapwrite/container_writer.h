@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/mapwrite/map_limits.h"
@@ -35,6 +36,12 @@ class ContainerWriter {
   std::vector<Entry> entries_;
   std::optional<int32_t> used_, capacity_;
 };
+
+// A map container of the subfiles (name, bytes) in their order, with room
+// in its directory for every subfile to be open at once (layer files,
+// database files and elevation tiles stay open while a map set lives); or
+// why the format cannot hold it.
+mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std::string, std::string>>& files);
 
 // Little-endian helpers of the fixture writers.
 void PutU16(std::string& out, uint16_t value);

@@ -345,4 +345,13 @@ ElevationTile RandomTile(int lo, int hi, uint32_t seed) {
   return t;
 }
 
+IniWriter ContourSettings(const std::string& tileFile) {
+  std::string params;
+  for (int level = 1; level <= 9; ++level) params += level <= 5 ? " 10 33 6" : level <= 7 ? " 20 66 6" : " 50 164 6";
+  IniWriter topo;
+  topo.Section("BLX0").Key("total_blx_scale", "1 9").Key("0", tileFile).Key("lower_scale_index", 1);
+  topo.Key("params", params.substr(1)).Key("memory", "8 8 16 256");
+  return topo;
+}
+
 }  // namespace ostrel::testing

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/mapwrite/ini_writer.h"
+
 namespace ostrel::testing {
 
 inline constexpr int kTileSide = 128;
@@ -81,6 +83,11 @@ struct ElevationFileSpec {
   std::optional<int16_t> lowest, highest;
   std::optional<double> originLongitude, originLatitude;
 };
+
+// "topo3d.ini" of one elevation file: levels 1..9 from the file, contours
+// every 10 m at levels 1..5, 20 m at 6..7 and 50 m at 8..9, a label every
+// sixth segment.
+IniWriter ContourSettings(const std::string& tileFile);
 
 // The origin of a global tile column or row.
 double TileOriginLongitude(int column, double spacing);

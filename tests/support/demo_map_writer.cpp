@@ -178,12 +178,7 @@ std::string PoiIconSet() {
 }
 
 std::string Container(const std::vector<std::pair<std::string, std::string>>& files) {
-  ContainerWriter writer;
-  for (const auto& [name, bytes] : files) writer.Add(name, bytes);
-  // Every subfile may be open at once (layer files, database files and the
-  // elevation tiles stay open while the map set lives).
-  writer.SetCapacity(int32_t(files.size()) + 16);
-  return Written(writer.Write());
+  return Written(WriteMapContainer(files));
 }
 
 // Records of plain tables by (category, object id, sub-id), after Finish.
@@ -823,12 +818,7 @@ DemoMapFiles DemoMapWriter::Build() {
     }
   }
   tile.tiles.push_back(samples);
-  std::string params;
-  for (int level = 1; level <= 9; ++level)
-    params += level <= 5 ? " 10 33 6" : level <= 7 ? " 20 66 6" : " 50 164 6";
-  IniWriter topo;
-  topo.Section("BLX0").Key("total_blx_scale", "1 9").Key("0", kTileFile).Key("lower_scale_index", 1);
-  topo.Key("params", params.substr(1)).Key("memory", "8 8 16 256");
+  const IniWriter topo = ContourSettings(kTileFile);
   CheckIni(topo);
 
   std::vector<std::pair<std::string, std::string>> detailFiles = {

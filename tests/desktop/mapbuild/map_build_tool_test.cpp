@@ -40,6 +40,7 @@ const std::string kMakeDemoRoot = std::string(OSTREL_BINARY_DIR) + "/make_demo_r
 // The tool's exit codes (docs/map_builder.md, "The builder tool").
 constexpr int kExitRootUnwritable = 1;
 constexpr int kExitForeignMap = 3;
+constexpr int kExitSetNameTooLong = 5;
 int ExitCodeOf(OsmReadError error) { return 10 + static_cast<int>(error); }
 
 std::string ReadBytes(const fs::path& path) {
@@ -160,7 +161,7 @@ TEST_F(MapBuildTool, BuildsTheTownIntoTheRootAndTellsWhatItBuilt) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("read: 1 elevation tiles"), std::string::npos) << out;
-  EXPECT_NE(out.find("map set \"riverton\":"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nmap set \"riverton\":\n"), std::string::npos) << out;
   for (const auto& [name, content] : maps) {
     if (name != "demomaps.ver") {
       EXPECT_NE(out.find("written: " + name + ", " + std::to_string(content.size()) + " bytes\n"), std::string::npos)
@@ -171,8 +172,8 @@ TEST_F(MapBuildTool, BuildsTheTownIntoTheRootAndTellsWhatItBuilt) {
   // The builder's stages as they are assembled, and the summary's rows:
   // the town's 28 houses and 9 named POIs, its 5 names put into the code
   // page.
-  for (const char* line : {"assembled streets: ", "assembled addresses: 28\n", "assembled points of interest: 9\n",
-                           "assembled elevation: 1\n", "  maps           ", "  layers         ",
+  for (const char* line : {"assembling the map set \"riverton\"\n", "  streets: ", "  addresses: 28\n",
+                           "  points of interest: 9\n", "  elevation: 1\n", "  maps           ", "  layers         ",
                            "  objects        ", "  names          ", "  addresses      28\n", "  POIs           9\n",
                            "  changed names  5\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line;
@@ -202,7 +203,8 @@ TEST_F(MapBuildTool, ThePbfOfTheTownReplacesTheDemonstrationSetWithTheSameSet) {
 
 // The base map takes the name the root's settings give it; the files of
 // the set the name no longer has are removed, and nothing else of the
-// root (its settings, its jobs) changes.
+// root (its settings, its jobs) changes. The set's name given in UTF-8
+// names the maps in their code page.
 TEST_F(MapBuildTool, TheBaseMapTakesTheNameTheSettingsGiveIt) {
   TestRoot root;
   ASSERT_EQ(RunTool(kMakeDemoRoot, {"--job", "ROADS", root.Path().string()}).code, 0);
@@ -211,8 +213,10 @@ TEST_F(MapBuildTool, TheBaseMapTakesTheNameTheSettingsGiveIt) {
   ASSERT_TRUE(testing::PatchMemoryDatSettings(memoryDat, setting::BaseMapFile.offset, name, sizeof name));
   const Snapshot before = SnapshotOf(root.Internal());
 
-  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), "--dem", dem_.string(), root.Path().string()});
+  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), "--dem", dem_.string(), "--name",
+                                          "Z\xC3\xBCrich S\xC3\xBC" "d", root.Path().string()});
   ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("\nmap set \"Z\xC3\xBCrich S\xC3\xBC" "d\":\n"), std::string::npos) << run.output;
   const Snapshot after = SnapshotOf(root.Internal());
   EXPECT_FALSE(after.count("basemap.vkx")) << "the demonstration base map is gone";
   ASSERT_TRUE(after.count("town.vkx"));
@@ -220,9 +224,10 @@ TEST_F(MapBuildTool, TheBaseMapTakesTheNameTheSettingsGiveIt) {
             std::string::npos);
   EXPECT_EQ(after.at("MEMORY.DAT"), before.at("MEMORY.DAT"));
   EXPECT_EQ(after.at("ROADS.QVJ"), before.at("ROADS.QVJ"));
-  // The detail maps are those of the same build under the default name.
-  for (const auto& [file, bytes] : BuiltMaps()) {
-    if (file.ends_with(".imi")) EXPECT_TRUE(after.count(file) && after.at(file) == bytes) << file;
+  // The maps' names in Windows-1252.
+  ASSERT_TRUE(after.count("detail00.imi"));
+  for (const char* file : {"town.vkx", "detail00.imi"}) {
+    EXPECT_NE(after.at(file).find("MAP_NAME=Z\xFCrich S\xFC" "d\r\n"), std::string::npos) << file;
   }
 }
 
@@ -277,8 +282,8 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
     const char* what;
     std::string file;   // the extract's name in the scratch folder
     std::string bytes;  // its bytes (none: the town's XML)
-    fs::path dem;
-    OsmReadError error;
+    std::vector<std::string> options;  // --dem FILE, --name NAME: the message names it
+    OsmReadError error;   // kNone: the set's name is refused
     const char* message;  // a part of the message
   };
   const Case cases[] = {
@@ -286,8 +291,8 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
       {"damaged PBF", "flipped.osm.pbf", damaged, {}, OsmReadError::kDamagedPbf, "PBF"},
       {"XML that is not OSM", "page.osm", "<?xml version='1.0'?>\n<html><body>hello</body></html>\n", {},
        OsmReadError::kNotOsmXml, "not an OSM XML file"},
-      {"DEM not covering the extract", "", "", farDem, OsmReadError::kDemNotCovering, "does not cover"},
-      {"DEM without georeference", "", "", plainDem, OsmReadError::kDemNoGeoreference, "no georeference"},
+      {"DEM not covering the extract", "", "", {"--dem", farDem.string()}, OsmReadError::kDemNotCovering, "does not cover"},
+      {"DEM without georeference", "", "", {"--dem", plainDem.string()}, OsmReadError::kDemNoGeoreference, "no georeference"},
       {"no streets", "nostreets.osm", testing::NoStreetsXml(), {}, OsmReadError::kNoStreets, "no streets"},
       {"empty file", "empty.osm", "", {}, OsmReadError::kEmptyFile, "empty"},
       {"name too long", "longname.osm", testing::LongStreetNameXml(), {}, OsmReadError::kNameTooLong, "way 1"},
@@ -295,19 +300,22 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
        "way 2 has 100000 nodes"},
       {"multipolygon not closed", "open.osm", testing::OpenMultipolygonXml(), {}, OsmReadError::kMultipolygonNotClosed,
        "relation 1"},
+      {"set name longer than a map's name", "", "", {"--name", "Riverton And Its Surroundings"}, OsmReadError::kNone,
+       "has 29 characters; a map's name takes 1 to 18"},
   };
   const Snapshot before = SnapshotOf(built_->Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path extract = c.file.empty() ? xml_ : WriteBytes(dir_ / c.file, c.bytes);
     std::vector<std::string> arguments{"--osm", extract.string()};
-    if (!c.dem.empty()) arguments.insert(arguments.end(), {"--dem", c.dem.string()});
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(built_->Path().string());
     const ToolRun run = RunTool(kMapBuild, arguments);
-    EXPECT_EQ(run.code, ExitCodeOf(c.error)) << run.output;
-    EXPECT_NE(run.output.find(std::string("map_build: ") + OsmReadErrorName(c.error) + ": "), std::string::npos)
-        << run.output;
-    const fs::path named = c.dem.empty() ? extract : c.dem;
+    const bool setName = c.error == OsmReadError::kNone;
+    EXPECT_EQ(run.code, setName ? kExitSetNameTooLong : ExitCodeOf(c.error)) << run.output;
+    const std::string problem = setName ? "set name" : OsmReadErrorName(c.error);
+    EXPECT_NE(run.output.find("map_build: " + problem + ": "), std::string::npos) << run.output;
+    const fs::path named = c.options.empty() ? extract : fs::path(c.options.back());
     EXPECT_NE(run.output.find(named.filename().string()), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("writing"), std::string::npos) << run.output;

@@ -429,5 +429,55 @@ TEST_F(MapBuilderTest, AnExtractOfStreetsAloneMakesASetWhoseEmptyLayersOpen) {
   EXPECT_TRUE(table->SearchByName("s oak st", status, -1));
 }
 
+TEST_F(MapBuilderTest, AnAreaTooLargeForItsRecordIsThinnedAndReported) {
+  OsmModel model = Town();
+  desktop::Area lake;
+  lake.kind = desktop::AreaKind::kWater;
+  lake.name = "Round Lake";
+  desktop::Polygon polygon;
+  // A jagged shore of 40,000 corners; a record's payload holds about 32,000
+  // corners of byte-sized steps.
+  constexpr int kCorners = 40000;
+  for (int k = 0; k <= kCorners; ++k) {
+    const double a = 2 * 3.14159265358979323846 * (k % kCorners) / kCorners, r = k % 2 == 0 ? 1.0 : 1.15;
+    polygon.outer.push_back({14.5 + 0.004 * r * std::cos(a), 46.49 + 0.003 * r * std::sin(a)});
+  }
+  lake.polygons.push_back(polygon);
+  model.areas.push_back(lake);
+  uint64_t thinned = 0;
+  const MapBuildResult built = BuildMapSet(model, nullptr, Options(), [&](const std::string& stage, uint64_t n) {
+    if (stage == "areas thinned") thinned = n;
+  });
+  ASSERT_TRUE(built.Ok()) << built.error;
+  EXPECT_EQ(thinned, 2u) << "on the base map and the detail map";
+  Open(built);
+  AttributeTable* water = GroupTable("WATER");
+  ASSERT_NE(water, nullptr);
+  int status = 0;
+  ASSERT_TRUE(water->SearchByName("round", status, -1));
+  SearchResult result;
+  uint32_t index = 0;
+  ASSERT_TRUE(water->ReadCurrentResult(result, index, true, true));
+  EXPECT_STREQ(result.name, "Round Lake");
+}
+
+TEST_F(MapBuilderTest, ABaseMapNameTheProgramCannotOpenIsRefused) {
+  for (const char* name : {"region.vkx", "REGION.IMG"}) {
+    MapBuildOptions options = Options();
+    options.baseMapName = name;
+    const MapBuildResult built = BuildMapSet(Town(), nullptr, options);
+    EXPECT_TRUE(built.Ok()) << name << ": " << built.error;
+    if (built.Ok()) EXPECT_EQ(built.files[0].name, name);
+  }
+  for (const char* name : {"", "basemap", "longbasemap.vkx", "base.map.vkx", "map.imi", "a/b.vkx"}) {
+    MapBuildOptions options = Options();
+    options.baseMapName = name;
+    const MapBuildResult built = BuildMapSet(Town(), nullptr, options);
+    EXPECT_FALSE(built.Ok()) << name;
+    EXPECT_TRUE(built.files.empty()) << name;
+    EXPECT_NE(built.error.find("base map's name"), std::string::npos) << built.error;
+  }
+}
+
 }  // namespace
 }  // namespace ostrel
