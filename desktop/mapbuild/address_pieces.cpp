@@ -80,8 +80,45 @@ struct Verdict {
   bool unfit = false;  // the worst house cannot be held by the side's range at all
 };
 
-// How far the piece's ranges put its houses from their feet.
-Verdict Judge(const std::vector<House>& houses, double a, double b, PieceSide sides[2]) {
+// How far a side's range (first .. last over the piece a .. b) puts its
+// houses from their feet: the worst one.
+Verdict JudgeSide(const std::vector<House>& houses, const std::vector<size_t>& own, double a, double b,
+                  uint32_t first, uint32_t last) {
+  Verdict v;
+  const House& start = houses[own.front()];
+  const uint32_t lo = std::min(first, last), hi = std::max(first, last);
+  for (size_t i : own) {
+    const House& h = houses[i];
+    const bool unfit = h.letters != start.letters || h.prefix != start.prefix || h.value < lo || h.value > hi ||
+                       hi - lo > kLargestDifference;
+    double error = std::numeric_limits<double>::infinity();
+    if (!unfit) {
+      const double fraction = hi == lo ? 0.0 : double(h.value > first ? h.value - first : first - h.value) / double(hi - lo);
+      error = std::fabs(a + (b - a) * fraction - h.at);
+    }
+    if (!v.found || error > v.worst) v = {error, i, true, unfit};
+  }
+  return v;
+}
+
+// The nearest number of the parity (kMixed: any) within what a range word
+// holds.
+uint32_t NearestOfParity(double n, Parity parity) {
+  const double clamped = std::clamp(n, 0.0, double(kLargestNumber));
+  if (parity != Parity::kEven && parity != Parity::kOdd) return uint32_t(std::lround(clamped));
+  const double p = parity == Parity::kOdd ? 1 : 0;
+  double r = std::round((clamped - p) / 2) * 2 + p;
+  if (r < p) r += 2;
+  if (r > kLargestNumber) r -= 2;
+  return uint32_t(r);
+}
+
+// How far the piece's ranges put its houses from their feet. A side's
+// range runs from its first house's number to its last's, or, where that
+// puts the houses nearer their feet, on to the piece's ends at the pace the
+// numbers keep between them (houses that start some way from a crossing).
+Verdict Judge(const std::vector<House>& houses, double a, double b, const std::vector<uint32_t>& streetNumbers,
+              PieceSide sides[2]) {
   Verdict v;
   for (int s = 0; s < 2; ++s) {
     PieceSide& side = sides[s];
@@ -95,46 +132,83 @@ Verdict Judge(const std::vector<House>& houses, double a, double b, PieceSide si
     const House& last = houses[own.back()];
     side.letters = first.letters;
     side.letterPrefix = first.prefix;
-    side.first = first.value;
-    side.last = last.value;
-    const uint32_t lo = std::min(side.first, side.last), hi = std::max(side.first, side.last);
     bool even = true, odd = true;
     for (size_t i : own) {
-      const House& h = houses[i];
-      side.houses.push_back(h.house);
-      double error = 0;
-      bool unfit = h.letters != first.letters || h.prefix != first.prefix || h.value < lo || h.value > hi ||
-                   hi - lo > kLargestDifference;
-      if (!unfit) {
-        const double fraction = hi == lo ? 0.0 : double(h.value > side.first ? h.value - side.first
-                                                                             : side.first - h.value) / double(hi - lo);
-        error = std::fabs(a + (b - a) * fraction - h.at);
-      } else {
-        error = std::numeric_limits<double>::infinity();
-      }
-      even = even && h.value % 2 == 0;
-      odd = odd && h.value % 2 == 1;
-      if (!v.found || error > v.worst) {
-        v = {error, i, true, unfit};
-      }
+      side.houses.push_back(houses[i].house);
+      even = even && houses[i].value % 2 == 0;
+      odd = odd && houses[i].value % 2 == 1;
     }
     side.parity = side.letters ? Parity::kMixed : even ? Parity::kEven : odd ? Parity::kOdd : Parity::kMixed;
+    side.first = first.value;
+    side.last = last.value;
+    Verdict best = JudgeSide(houses, own, a, b, side.first, side.last);
+    if (!side.letters && last.at > first.at && last.value != first.value) {
+      const double pace = (double(last.value) - double(first.value)) / (last.at - first.at);
+      // An end reaches on only over numbers no other house of the street
+      // has (of the side's parity).
+      auto free = [&](uint32_t end, uint32_t reach) {
+        const uint32_t lo = std::min(end, reach), hi = std::max(end, reach);
+        auto counted = [&](uint32_t n) {
+          return n != end && n >= lo && n <= hi &&
+                 (side.parity == Parity::kMixed || (n % 2 == 1) == (side.parity == Parity::kOdd));
+        };
+        size_t others = 0;
+        for (auto n = std::lower_bound(streetNumbers.begin(), streetNumbers.end(), lo);
+             n != streetNumbers.end() && *n <= hi; ++n)
+          others += counted(*n);
+        for (size_t i : own) others -= std::min<size_t>(others, counted(houses[i].value));
+        return others == 0;
+      };
+      uint32_t from = NearestOfParity(double(first.value) - pace * (first.at - a), side.parity);
+      uint32_t to = NearestOfParity(double(last.value) + pace * (b - last.at), side.parity);
+      if (!free(first.value, from)) from = first.value;
+      if (!free(last.value, to)) to = last.value;
+      const Verdict extended = JudgeSide(houses, own, a, b, from, to);
+      if (extended.worst < best.worst) {
+        best = extended;
+        side.first = from;
+        side.last = to;
+      }
+    }
+    if (!v.found || best.worst > v.worst) v = best;
   }
   return v;
 }
 
-void Split(const std::vector<LonLat>& points, const std::vector<double>& along, std::vector<House> houses, double a,
-           double b, double tolerance, double shortest, AddressCut& out) {
+struct Cutting {
+  const std::vector<LonLat>& points;
+  const std::vector<double>& along;
+  const std::vector<uint32_t>& streetNumbers;
+  double tolerance, shortest;
+};
+
+void Split(const Cutting& c, std::vector<House> houses, double a, double b, AddressCut& out) {
   for (;;) {
     AddressPiece piece;
-    const Verdict v = Judge(houses, a, b, piece.sides);
-    if (v.found && v.worst > tolerance) {
+    const Verdict v = Judge(houses, a, b, c.streetNumbers, piece.sides);
+    if (v.found && v.worst > c.tolerance) {
       const double at = houses[v.worstHouse].at;
-      if (at - a >= shortest && b - at >= shortest) {
+      if (at - a >= c.shortest && b - at >= c.shortest) {
+        // The houses at the cut start the piece after it, and end the one
+        // before it too where that piece has others on their side (one
+        // number at one place: the ranges meet there).
         std::vector<House> before, after;
-        for (House& h : houses) (h.at < at ? before : after).push_back(std::move(h));
-        Split(points, along, std::move(before), a, at, tolerance, shortest, out);
-        Split(points, along, std::move(after), at, b, tolerance, shortest, out);
+        for (const House& h : houses) (h.at < at ? before : after).push_back(h);
+        for (const House& h : houses) {
+          if (h.at != at) continue;
+          const auto onSide = [&](const std::vector<House>& list) {
+            return std::count_if(list.begin(), list.end(), [&](const House& o) { return o.side == h.side && o.at != at; });
+          };
+          if (onSide(before) == 0) continue;
+          before.push_back(h);
+          if (onSide(after) == 0) {
+            after.erase(std::find_if(after.begin(), after.end(), [&](const House& o) {
+              return o.side == h.side && o.at == at && o.house.text == h.house.text;
+            }));
+          }
+        }
+        Split(c, std::move(before), a, at, out);
+        Split(c, std::move(after), at, b, out);
         return;
       }
       if (v.unfit) {
@@ -145,7 +219,7 @@ void Split(const std::vector<LonLat>& points, const std::vector<double>& along, 
         continue;
       }
     }
-    piece.points = Cut(points, along, a, b);
+    piece.points = Cut(c.points, c.along, a, b);
     piece.worstMetres = v.found ? v.worst : 0;
     out.pieces.push_back(std::move(piece));
     return;
@@ -160,7 +234,22 @@ double MetresBetween(LonLat a, LonLat b) {
   return std::hypot(x, y) * kEarthRadius;
 }
 
-AddressCut CutForAddresses(const StreetSegment& segment, double toleranceMetres, double shortestMetres) {
+std::vector<uint32_t> StreetNumbers(const Street& street) {
+  std::vector<uint32_t> out;
+  for (const StreetSegment& segment : street.segments) {
+    for (const SideRange* side : {&segment.left, &segment.right}) {
+      for (const HouseOnSegment& h : side->houses) {
+        House house;
+        if (ValueOf(h.text, house) && !house.letters) out.push_back(house.value);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+AddressCut CutForAddresses(const StreetSegment& segment, const std::vector<uint32_t>& streetNumbers,
+                           double toleranceMetres, double shortestMetres) {
   AddressCut out;
   if (segment.points.size() < 2) return out;
   const std::vector<double> along = Cumulative(segment.points);
@@ -180,7 +269,8 @@ AddressCut CutForAddresses(const StreetSegment& segment, double toleranceMetres,
     }
   }
   std::stable_sort(houses.begin(), houses.end(), [](const House& x, const House& y) { return x.at < y.at; });
-  Split(segment.points, along, std::move(houses), 0, length, toleranceMetres, shortestMetres, out);
+  const Cutting cutting{segment.points, along, streetNumbers, toleranceMetres, shortestMetres};
+  Split(cutting, std::move(houses), 0, length, out);
   return out;
 }
 

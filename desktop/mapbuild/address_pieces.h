@@ -36,9 +36,16 @@ struct AddressCut {
   uint32_t leftOut = 0;  // houses of a form the ranges cannot hold
 };
 
-// toleranceMetres: the most a house may stand from where its range puts
-// it before the segment is cut there; shortestMetres: no piece is shorter.
-AddressCut CutForAddresses(const StreetSegment& segment, double toleranceMetres = 4, double shortestMetres = 3);
+// streetNumbers: the plain numbers of all the street's houses (a range
+// reaches past its houses to the piece's ends only where it takes none of
+// them); toleranceMetres: the most a house may stand from where its range
+// puts it before the segment is cut there; shortestMetres: no piece is
+// shorter.
+AddressCut CutForAddresses(const StreetSegment& segment, const std::vector<uint32_t>& streetNumbers = {},
+                           double toleranceMetres = 4, double shortestMetres = 3);
+
+// The plain numbers of a street's houses, sorted, for CutForAddresses.
+std::vector<uint32_t> StreetNumbers(const Street& street);
 
 // Metres between two nearby positions.
 double MetresBetween(LonLat a, LonLat b);

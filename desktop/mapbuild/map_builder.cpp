@@ -1030,8 +1030,9 @@ MapBuildResult Build(BuildState& state) {
   std::vector<StreetPiece> pieces;
   uint64_t leftOut = 0;
   for (const Street& street : model.streets) {
+    const std::vector<uint32_t> numbers = StreetNumbers(street);
     for (const StreetSegment& segment : street.segments) {
-      AddressCut cut = CutForAddresses(segment);
+      AddressCut cut = CutForAddresses(segment, numbers);
       leftOut += cut.leftOut;
       for (AddressPiece& piece : cut.pieces) {
         const LonLatBox box = BoxOf(piece.points);

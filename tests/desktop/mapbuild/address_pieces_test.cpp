@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,18 +56,47 @@ TEST(AddressPiecesTest, ASidesRangeHoldsOneFormAndEveryHouseStandsWithinTheToler
     ASSERT_FALSE(cut.pieces.empty());
     EXPECT_EQ(cut.pieces[0].sides[0].parity, c.parity);
     EXPECT_EQ(cut.pieces[0].sides[0].letters, c.letters);
-    size_t houses = 0;
+    // Every house in a piece (one where two pieces meet may be in both).
+    std::set<std::string> houses;
     for (const AddressPiece& piece : cut.pieces) {
       EXPECT_LE(piece.worstMetres, 4.0);
-      houses += piece.sides[0].houses.size();
+      for (const HouseOnSegment& h : piece.sides[0].houses) houses.insert(h.text);
       EXPECT_TRUE(piece.sides[1].houses.empty());
     }
-    EXPECT_EQ(houses + c.leftOut, c.houses.size());
+    EXPECT_EQ(houses.size() + c.leftOut, c.houses.size());
     // The pieces run on from one another over the whole segment.
     EXPECT_EQ(cut.pieces.front().points.front(), Segment(c.houses).points.front());
     EXPECT_EQ(cut.pieces.back().points.back(), Segment(c.houses).points.back());
     for (size_t i = 1; i < cut.pieces.size(); ++i)
       EXPECT_EQ(cut.pieces[i].points.front(), cut.pieces[i - 1].points.back());
+  }
+}
+
+TEST(AddressPiecesTest, ARangeReachesPastItsHousesToThePiecesEndsOnlyWhereItTakesNoOtherHouse) {
+  // Even numbers every 20 m from 20 m to 180 m: the range 0 .. 20 puts
+  // every house at its foot without a cut.
+  std::vector<std::pair<std::string, double>> houses;
+  std::vector<uint32_t> numbers;
+  for (int n = 2; n <= 18; n += 2) {
+    houses.push_back({std::to_string(n), 10.0 * n});
+    numbers.push_back(uint32_t(n));
+  }
+  const AddressCut alone = CutForAddresses(Segment(houses), numbers);
+  ASSERT_EQ(alone.pieces.size(), 1u);
+  EXPECT_EQ(alone.pieces[0].sides[0].first, 0u);
+  EXPECT_EQ(alone.pieces[0].sides[0].last, 20u);
+  EXPECT_LE(alone.pieces[0].worstMetres, 0.01);
+  // Where the street's next segment holds 20, this range stops at 18 and
+  // the segment is cut at its last house.
+  numbers.push_back(20);
+  const AddressCut beside = CutForAddresses(Segment(houses), numbers);
+  ASSERT_EQ(beside.pieces.size(), 2u);
+  EXPECT_EQ(beside.pieces[0].sides[0].first, 0u);
+  EXPECT_EQ(beside.pieces[0].sides[0].last, 18u);
+  EXPECT_TRUE(beside.pieces[1].sides[0].houses.empty());
+  for (const AddressPiece& piece : beside.pieces) {
+    EXPECT_LE(piece.worstMetres, 4.0);
+    if (!piece.sides[0].houses.empty()) EXPECT_LE(std::max(piece.sides[0].first, piece.sides[0].last), 18u);
   }
 }
 

@@ -304,7 +304,8 @@ TEST_F(MapBuilderTest, AHouseNumberLandsOnItsSideWithinMetresOfTheHouse) {
             EXPECT_EQ(side, s);
             EXPECT_LT(Metres(Along(refs.at(0), t), foot), 4.0);
           }
-          EXPECT_EQ(found, 1) << "one piece of the street holds the number";
+          // A number where two pieces meet is in both, at the same place.
+          EXPECT_GE(found, 1);
           ++checked;
         }
       }
