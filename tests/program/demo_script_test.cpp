@@ -370,8 +370,9 @@ const std::vector<Expected> kExpectedOnSouthport = {
     {"page", {Shows("Power External")}},
     {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurants")}},
     {"street-name", {Shows("Select Street"), Shows("LINDEN")}},
-    // Its segments, the stretches of its houses among them.
-    {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows("8-8")}},
+    // Its segments, the block of its houses among them with the even
+    // side's range first (the row is cut after it).
+    {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows(", 2-8,")}},
     {"poi-list", {Title("Restaurants"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
     {"map", {Shows("Heading"), Shows("Speed")}},
     // The town's 1.5 km of streets, small and then larger.
