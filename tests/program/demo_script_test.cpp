@@ -7,15 +7,25 @@
 // now.
 //
 // A new shot in the script needs its line in kExpected below.
+//
+// The demonstration of a user's own map (scripts/demo --osm) runs the same
+// way on a small extract written here, in the southern and western
+// hemispheres: map_build makes the set, map_demo_script fills
+// scripts/demo_osm.script from the extract, and each shot is judged by the
+// screen its comment names: the data's credit among the notices, the
+// position typed at the extract's centre, the street of the most houses
+// with their ranges, the nearest restaurant, and the streets on the map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/base/gui_types.h"
@@ -208,6 +218,25 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
+// Every shot of the script shows the screen its line of the table names, and
+// every line of the table is a shot of the script.
+void ExpectShotsShowTheirScreens(const fs::path& script, const fs::path& shots, const std::vector<Expected>& table) {
+  const std::vector<std::string> names = ScriptShots(script);
+  ASSERT_FALSE(names.empty());
+  std::map<std::string, const Expected*> expected;
+  for (const Expected& e : table) expected[e.shot] = &e;
+  for (const std::string& name : names) {
+    SCOPED_TRACE("shot " + name);
+    auto it = expected.find(name);
+    ASSERT_NE(it, expected.end()) << "the script's shot has no line in the test's table";
+    std::vector<uint32_t> shot;
+    ASSERT_TRUE(ReadShot(shots / (name + ".png"), shot)) << "the run wrote no shot";
+    for (const std::string& failure : Failures(shot, it->second->checks)) ADD_FAILURE() << failure;
+  }
+  for (const Expected& e : table)
+    EXPECT_NE(std::find(names.begin(), names.end(), e.shot), names.end()) << e.shot << " is no shot of the script";
+}
+
 TEST(DemoScript, EveryShotShowsItsScreenAndTheReadmePicturesAreCurrent) {
   const fs::path source = OSTREL_SOURCE_DIR;
   TestRoot out;
@@ -218,26 +247,26 @@ TEST(DemoScript, EveryShotShowsItsScreenAndTheReadmePicturesAreCurrent) {
   EXPECT_NE(output.find("exit status 0"), std::string::npos) << output;
   EXPECT_EQ(output.find("did not come"), std::string::npos) << "a wait of the script ran out:\n" << output;
 
-  const std::vector<std::string> names = ScriptShots(source / "scripts/demo.script");
-  ASSERT_FALSE(names.empty());
+  ExpectShotsShowTheirScreens(source / "scripts/demo.script", shots, kExpected);
   std::map<std::string, const Expected*> expected;
   for (const Expected& e : kExpected) expected[e.shot] = &e;
-  for (const std::string& name : names) {
-    SCOPED_TRACE("shot " + name);
-    auto it = expected.find(name);
-    ASSERT_NE(it, expected.end()) << "the script's shot has no line in kExpected";
-    std::vector<uint32_t> shot;
-    ASSERT_TRUE(ReadShot(shots / (name + ".png"), shot)) << "the run wrote no shot";
-    for (const std::string& failure : Failures(shot, it->second->checks)) ADD_FAILURE() << failure;
-  }
-  for (const Expected& e : kExpected)
-    EXPECT_NE(std::find(names.begin(), names.end(), e.shot), names.end()) << e.shot << " is no shot of the script";
 
   // The README's pictures: shots of this run (scripts/pictures copies them),
-  // each named in the README, each showing its screen.
+  // each named in the README, each showing its screen. (The folder's
+  // subfolder osm/ holds the picture of a map built from real data: a
+  // manual run's, named in the README too.)
   const std::string readme = ReadText(source / "README.md");
   int pictures = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(source / "docs/pictures")) {
+    if (entry.is_directory()) {
+      for (const fs::directory_entry& real : fs::directory_iterator(entry.path())) {
+        const std::string named = "docs/pictures/" + entry.path().filename().string() + "/" + real.path().filename().string();
+        std::vector<uint32_t> picture;
+        EXPECT_NE(readme.find(named), std::string::npos) << "the README shows no " << named;
+        EXPECT_TRUE(ReadShot(real.path(), picture)) << named << " is not a 240 x 320 PNG";
+      }
+      continue;
+    }
     const std::string file = entry.path().filename().string();
     const std::string name = entry.path().stem().string();
     SCOPED_TRACE("docs/pictures/" + file);
@@ -262,6 +291,115 @@ TEST(DemoScript, EveryShotShowsItsScreenAndTheReadmePicturesAreCurrent) {
     EXPECT_TRUE(fs::exists(source / named)) << "the README shows " << named << ", which is not there";
     at = end;
   }
+}
+
+// A small town as OSM XML, centred on 34 30 S, 58 30 W: positions in
+// metres east and north of the centre.
+class SouthportXml {
+ public:
+  int64_t Node(double x, double y, const std::vector<std::pair<const char*, const char*>>& tags = {}) {
+    const int64_t id = nextNode_++;
+    char at[96];
+    std::snprintf(at, sizeof at, "<node id=\"%lld\" version=\"1\" lat=\"%.7f\" lon=\"%.7f\"", static_cast<long long>(id),
+                  kLatitude + y / 111132.0, kLongitude + x / 91761.0);
+    text_ += at;
+    text_ += tags.empty() ? "/>\n" : ">\n" + Tags(tags) + "</node>\n";
+    return id;
+  }
+  void Way(const std::vector<int64_t>& nodes, const std::vector<std::pair<const char*, const char*>>& tags) {
+    ways_ += "<way id=\"" + std::to_string(nextWay_++) + "\" version=\"1\">\n";
+    for (int64_t n : nodes) ways_ += "<nd ref=\"" + std::to_string(n) + "\"/>\n";
+    ways_ += Tags(tags) + "</way>\n";
+  }
+  std::string Text() const {
+    char bounds[160];
+    std::snprintf(bounds, sizeof bounds, "<bounds minlat=\"%.7f\" minlon=\"%.7f\" maxlat=\"%.7f\" maxlon=\"%.7f\"/>\n",
+                  kLatitude - 400 / 111132.0, kLongitude - 400 / 91761.0, kLatitude + 400 / 111132.0,
+                  kLongitude + 400 / 91761.0);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\" generator=\"test\">\n" +
+           std::string(bounds) + text_ + ways_ + "</osm>\n";
+  }
+
+ private:
+  static constexpr double kLatitude = -34.5, kLongitude = -58.5;
+  static std::string Tags(const std::vector<std::pair<const char*, const char*>>& tags) {
+    std::string t;
+    for (const auto& [k, v] : tags) t += std::string("<tag k=\"") + k + "\" v=\"" + v + "\"/>\n";
+    return t;
+  }
+  std::string text_, ways_;
+  int64_t nextNode_ = 1, nextWay_ = 1;
+};
+
+// Linden Avenue (y = 0) and Maple Street (y = 200) run east, crossed by
+// Harbour Road (x = 0, primary) and Church Lane (x = -200). Linden Avenue's
+// houses stand between Harbour Road and its east end: 2..8 north of it, 1..7
+// south; Maple Street has two. Two restaurants (Green Fork the nearer to the
+// centre) and a fuel station; the town Southport.
+std::string SouthportText() {
+  SouthportXml x;
+  const int64_t a = x.Node(-300, 0), b = x.Node(-200, 0), c = x.Node(0, 0), d = x.Node(300, 0);
+  const int64_t e = x.Node(-300, 200), f = x.Node(-200, 200), g = x.Node(0, 200), h = x.Node(300, 200);
+  const int64_t south = x.Node(0, -300), north = x.Node(0, 350), lane = x.Node(-200, -100), laneEnd = x.Node(-200, 300);
+  x.Way({a, b, c, d}, {{"highway", "residential"}, {"name", "Linden Avenue"}});
+  x.Way({e, f, g, h}, {{"highway", "residential"}, {"name", "Maple Street"}});
+  x.Way({south, c, g, north}, {{"highway", "primary"}, {"name", "Harbour Road"}});
+  x.Way({lane, b, f, laneEnd}, {{"highway", "residential"}, {"name", "Church Lane"}});
+  const char* even[] = {"2", "4", "6", "8"};
+  const char* odd[] = {"1", "3", "5", "7"};
+  for (int i = 0; i < 4; ++i) {
+    x.Node(40 + 40 * i, 15, {{"addr:street", "Linden Avenue"}, {"addr:housenumber", even[i]}});
+    x.Node(40 + 40 * i, -15, {{"addr:street", "Linden Avenue"}, {"addr:housenumber", odd[i]}});
+  }
+  x.Node(100, 215, {{"addr:street", "Maple Street"}, {"addr:housenumber", "10"}});
+  x.Node(140, 215, {{"addr:street", "Maple Street"}, {"addr:housenumber", "12"}});
+  x.Node(50, 30, {{"amenity", "restaurant"}, {"name", "Green Fork"}});
+  x.Node(-150, 180, {{"amenity", "restaurant"}, {"name", "Blue Plate"}});
+  x.Node(250, -30, {{"amenity", "fuel"}, {"name", "Quick Fuel"}});
+  x.Node(0, 100, {{"place", "town"}, {"name", "Southport"}});
+  return x.Text();
+}
+
+// Shot name -> the screen its comment in scripts/demo_osm.script names, on
+// Southport.
+const std::vector<Expected> kExpectedOnSouthport = {
+    {"start", {Pixel(120, 160, kSteelBlue), Pixel(120, 60, kSplashCream)}},
+    // The credit the data's licence asks for, whole, in the notices' lines.
+    {"notices", {Shows("\xA9 OpenStreetMap"), Shows("contributors")}},
+    {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("058"), Shows("30.000W")}},
+    {"page", {Shows("Power External")}},
+    {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurants")}},
+    {"street-name", {Shows("Select Street"), Shows("LINDEN")}},
+    // Its segments, the block of its houses among them with the even
+    // side's range first (the row is cut after it).
+    {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows(", 2-8,")}},
+    {"poi-list", {Title("Restaurants"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
+    {"map", {Shows("Heading"), Shows("Speed")}},
+    // The town's 1.5 km of streets, small and then larger.
+    {"map-town", {Covers(kStreetYellow, 10)}},
+    {"map-streets", {Covers(kStreetYellow, 100)}},
+};
+
+TEST(DemoScript, TheUserMapDemonstrationShowsTheExtract) {
+  const fs::path source = OSTREL_SOURCE_DIR;
+  TestRoot out;
+  const fs::path extract = out.Path() / "southport.osm", shots = out.Path() / "shots", fit = out.Path() / "fit.txt";
+  {
+    std::ofstream file(extract, std::ios::binary);
+    file << SouthportText();
+  }
+  // With the text-fit check on: the notices' lines and the names of the
+  // user's map in the lists fit their boxes.
+  const std::string output =
+      RunTool("'" + (source / "scripts/demo").string() + "' --osm '" + extract.string() + "' '" + OSTREL_BINARY_DIR +
+              "' '" + shots.string() + "' --check-texts '" + fit.string() + "' 2>&1; echo \"exit status $?\"");
+  EXPECT_NE(output.find("exit status 0"), std::string::npos) << output;
+  EXPECT_EQ(output.find("did not come"), std::string::npos) << "a wait of the script ran out:\n" << output;
+  const std::string log = ReadText(fit);
+  EXPECT_EQ(log.rfind("screen\t", 0), 0u) << "the text-fit check logged no screen first";
+  EXPECT_EQ(log.find("\ncut"), std::string::npos) << "texts drawn past their boxes:\n" << log;
+
+  ExpectShotsShowTheirScreens(source / "scripts/demo_osm.script", shots, kExpectedOnSouthport);
 }
 
 }  // namespace demo_script

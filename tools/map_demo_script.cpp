@@ -1,0 +1,225 @@
+// map_demo_script --osm FILE TEMPLATE OUT: writes the headless
+// demonstration of a map set built from an OpenStreetMap extract
+// (scripts/demo --osm). It reads the extract as the map builder does and
+// fills the template's fields (scripts/demo_osm.script) with what the
+// program will show on that map:
+//
+//   @POSITION@        the extract's centre, "43 44.536 N, 7 25.200 E"
+//   @LATITUDE_KEYS@   the script lines that type it into the position entry
+//   @LONGITUDE_KEYS@  (digits, then Up on the hemisphere letter to make the
+//                     entry's N into S and its W into E where needed)
+//   @STREET@          a street of the extract: the base of its name (the
+//                     street list shows it in every row of the street),
+//                     of the named street with the most houses whose base
+//                     is plain ASCII letters and blanks, so that the
+//                     script can type it and find it
+//   @STREET_UPPER@    the same in capitals (the name dialog's completion)
+//   @STREET_KEYS@     the lines that type it
+//   @STREET_SHOWN@    its whole name as the program shows it, "N Main St"
+//   @CATEGORY@        the category of points of interest with the most
+//                     points, as GOTO lists it
+//   @CATEGORY_KEYS@   the Up presses from the top of the map group's list
+//                     that reach it (the list wraps to its last rows, the
+//                     map set's categories in name order)
+//   @POI@             the point of that category nearest the centre (its
+//                     name when it is plain ASCII and short enough for the
+//                     list's row, else the category: the list's title)
+//   @SUBCATEGORY_KEYS@  ENTER on "All subcategories" when the category
+//   @SUBCATEGORY_BACK@  lists its kinds (more than one tag value: a
+//                     category of one kind opens its search at once),
+//                     and ESC back over that list (else nothing)
+//
+// It prints the centre as "LATITUDE LONGITUDE" (decimal degrees) on
+// standard output, for the receiver emulator. Exit status 0; 2 for bad
+// arguments; 1 when the extract cannot be read (its message), has no
+// street the script can type or no point of interest in a category.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/osm/osm_extract_reader.h"
+
+namespace {
+
+using namespace ostrel::desktop;
+
+int Usage() {
+  std::fprintf(stderr, "usage: map_demo_script --osm FILE TEMPLATE OUT\n");
+  return 2;
+}
+
+bool PlainAscii(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The script lines that type each character: a letter as itself, anything
+// else (a digit or a blank would not read as one) by its code.
+std::string Typed(const std::string& characters) {
+  std::string lines;
+  for (char c : characters) {
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      lines += std::string("char ") + c + "\n";
+    else
+      lines += "char " + std::to_string(int(static_cast<unsigned char>(c))) + "\n";
+  }
+  return lines;
+}
+
+// Degrees as the position entry takes them: whole degrees (width digits)
+// and minutes to the thousandth, "4344536" for 43 44.536.
+std::string EntryDigits(double degrees, int width) {
+  const long thousandths = std::lround(std::fabs(degrees) * 60000.0);
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*ld%05ld", width, thousandths / 60000, thousandths % 60000);
+  return text;
+}
+
+std::string ShownPosition(double degrees, char positive, char negative) {
+  const long thousandths = std::lround(std::fabs(degrees) * 60000.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld %02ld.%03ld %c", thousandths / 60000, thousandths % 60000 / 1000,
+                thousandths % 1000, degrees < 0 ? negative : positive);
+  return text;
+}
+
+constexpr size_t kMaxWaitedPoiName = 20;  // a list row shows it whole
+constexpr size_t kMaxTypedBase = 15;  // the name dialog shows 15 characters
+
+size_t HouseCount(const Street& street) {
+  size_t n = 0;
+  for (const StreetSegment& segment : street.segments) n += segment.left.houses.size() + segment.right.houses.size();
+  return n;
+}
+
+// The street the script types: a base of plain ASCII letters and blanks
+// that starts with a letter and fits the name dialog's row and the street
+// list's (kMaxTypedBase); the most houses, then the first in the extract.
+const Street* ChosenStreet(const OsmModel& model) {
+  const Street* best = nullptr;
+  for (const Street& street : model.streets) {
+    const std::string& base = street.name.base;
+    if (base.empty() || base.size() > kMaxTypedBase || !std::isalpha(static_cast<unsigned char>(base[0])) || !PlainAscii(street.name.Display()))
+      continue;
+    if (!std::all_of(base.begin(), base.end(), [](char c) { return c == ' ' || std::isalpha(static_cast<unsigned char>(c)); }))
+      continue;
+    if (best == nullptr || HouseCount(street) > HouseCount(*best)) best = &street;
+  }
+  return best;
+}
+
+double SquaredDistance(LonLat a, LonLat b) {
+  const double dx = (a.lon - b.lon) * std::cos(b.lat * M_PI / 180.0), dy = a.lat - b.lat;
+  return dx * dx + dy * dy;
+}
+
+void ReplaceAll(std::string& text, const std::string& field, const std::string& value) {
+  for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + value.size()))
+    text.replace(at, field.size(), value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 || std::strcmp(argv[1], "--osm") != 0) return Usage();
+  const std::string extract = argv[2], templatePath = argv[3], outPath = argv[4];
+
+  std::ifstream in(templatePath, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "map_demo_script: cannot read the template %s\n", templatePath.c_str());
+    return 1;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string script = buffer.str();
+
+  OsmReadOptions options;
+  options.skipDamagedObjects = true;
+  const OsmReadResult read = ReadOsmExtract(extract, options);
+  if (read.failure) {
+    std::fprintf(stderr, "map_demo_script: %s\n", read.failure.message.c_str());
+    return 1;
+  }
+  const OsmModel& model = read.model;
+  if (model.bounds.IsEmpty()) {
+    std::fprintf(stderr, "map_demo_script: %s holds no position\n", extract.c_str());
+    return 1;
+  }
+  const LonLat centre{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
+                      (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2};
+
+  const Street* street = ChosenStreet(model);
+  if (street == nullptr) {
+    std::fprintf(stderr, "map_demo_script: %s has no street whose name is plain letters\n", extract.c_str());
+    return 1;
+  }
+  const std::string& base = street->name.base;
+
+  // The points of each category, by the category's name: the map group's
+  // list ends with every category in name order, with points or without.
+  std::map<std::string, std::vector<const Poi*>> byName;
+  for (int c = 0; c < kPoiCategoryCount; ++c) byName[PoiCategoryName(PoiCategory(c))];
+  for (const Poi& poi : model.pois) byName[PoiCategoryName(poi.category)].push_back(&poi);
+  auto chosen = byName.begin();
+  for (auto it = byName.begin(); it != byName.end(); ++it)
+    if (it->second.size() > chosen->second.size()) chosen = it;
+  if (chosen->second.empty()) {
+    std::fprintf(stderr, "map_demo_script: %s has no point of interest in a category\n", extract.c_str());
+    return 1;
+  }
+  const int upPresses = int(std::distance(chosen, byName.end()));
+  const Poi* nearest = *std::min_element(chosen->second.begin(), chosen->second.end(), [&](const Poi* a, const Poi* b) {
+    return SquaredDistance(a->at, centre) < SquaredDistance(b->at, centre);
+  });
+
+  std::string latitudeKeys = Typed(EntryDigits(centre.lat, 2));
+  if (centre.lat < 0) latitudeKeys += "key 0x26\n";
+  std::string longitudeKeys = Typed(EntryDigits(centre.lon, 3));
+  if (centre.lon >= 0) longitudeKeys += "key 0x26\n";
+  std::set<std::string> kinds;
+  for (const Poi* poi : chosen->second) kinds.insert(poi->kind);
+  const bool subcategories = kinds.size() > 1;
+  std::string categoryKeys;
+  for (int i = 0; i < upPresses; ++i) categoryKeys += "key 0x26\n";
+  // A field that stands alone on its line takes the line's end with it.
+  auto lines = [](std::string keys) {
+    if (!keys.empty() && keys.back() == '\n') keys.pop_back();
+    return keys;
+  };
+
+  ReplaceAll(script, "@POSITION@", ShownPosition(centre.lat, 'N', 'S') + ", " + ShownPosition(centre.lon, 'E', 'W'));
+  ReplaceAll(script, "@LATITUDE_KEYS@", lines(latitudeKeys));
+  ReplaceAll(script, "@LONGITUDE_KEYS@", lines(longitudeKeys));
+  ReplaceAll(script, "@STREET_KEYS@", lines(Typed(Upper(base))));
+  ReplaceAll(script, "@STREET_UPPER@", Upper(base));
+  ReplaceAll(script, "@STREET_SHOWN@", street->name.Display());
+  ReplaceAll(script, "@STREET@", base);
+  ReplaceAll(script, "@CATEGORY_KEYS@", lines(categoryKeys));
+  ReplaceAll(script, "@SUBCATEGORY_KEYS@\n", subcategories ? "until 20000 text All subcategories\nkey 13\n" : "");
+  ReplaceAll(script, "@SUBCATEGORY_BACK@\n", subcategories ? "key 0x1B\nuntil 20000 text All subcategories\n" : "");
+  ReplaceAll(script, "@CATEGORY@", chosen->first);
+  const bool poiShown = PlainAscii(nearest->name) && nearest->name.size() <= kMaxWaitedPoiName;
+  ReplaceAll(script, "@POI@", poiShown ? nearest->name : chosen->first);
+
+  std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+  out << script;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "map_demo_script: cannot write %s\n", outPath.c_str());
+    return 1;
+  }
+  std::printf("%.7f %.7f\n", centre.lat, centre.lon);
+  return 0;
+}
