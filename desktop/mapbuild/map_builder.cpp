@@ -439,6 +439,12 @@ std::string MapName(const MapBuildOptions& options) {
   return (options.setName.empty() ? std::string("OpenStreetMap") : options.setName).substr(0, 29);
 }
 
+// A map's MAP_NAME: the set's name and the map's number after it, within
+// what the program keeps of a map's name (the number is never cut off).
+std::string MapTitle(const MapBuildOptions& options, const std::string& number) {
+  return MapName(options).substr(0, mapwrite::kMapNameMax - number.size()) + number;
+}
+
 struct BuildState {
   const OsmModel& model;
   const ElevationGrid* heights;
@@ -540,7 +546,7 @@ std::vector<std::pair<std::string, std::string>> BuildBaseMap(BuildState& state)
   map.Address();
 
   IniWriter ini;
-  ini.Section("MAP_INFO").Key("MAP_NAME", MapName(state.options)).Key("VERSION", "1.0" + std::to_string(kMapVersion));
+  ini.Section("MAP_INFO").Key("MAP_NAME", MapTitle(state.options, "")).Key("VERSION", "1.0" + std::to_string(kMapVersion));
   ini.Section("COPYRIGHT").Key("1", kCredit[0]).Key("2", kCredit[1]).Key("3", "Ostrel map builder");
   ini.Section("LAYERS").Key("NUMBER", long(map.Layers().size()));
   for (size_t i = 0; i < map.Layers().size(); ++i) ini.Key(std::to_string(i), map.Layers()[i]->Line());
@@ -988,11 +994,11 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
     layers[kPoiLayer]->addresses[size_t(e.object)] = uint32_t(poiTable.File(2)) << 24 | it->second;
   }
 
-  const std::string name = MapName(state.options) + (mapCount > 1 ? " " + std::to_string(m + 1) : "");
+  const std::string name = MapTitle(state.options, mapCount > 1 ? " " + std::to_string(m + 1) : "");
   IniWriter ini;
   std::string id;
   for (char c : code) id += char(std::toupper(static_cast<unsigned char>(c)));
-  ini.Section("MAP_INFO").Key("MAP_NAME", name.substr(0, 29)).Key("MAP_ID", "OSM" + id);
+  ini.Section("MAP_INFO").Key("MAP_NAME", name).Key("MAP_ID", "OSM" + id);
   ini.Key("VERSION", "1.0" + std::to_string(kMapVersion)).Key("IS_ADD", 0).Key("START_SCALE", "5000");
   ini.Key("BND_BOX", frame.BoxText());
   // The start-up's notices show the base map's lines and the first detail

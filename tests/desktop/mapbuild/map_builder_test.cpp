@@ -383,11 +383,19 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
     SCOPED_TRACE(perNode ? "index node" : "layer");
     MapBuildOptions options = Options();
     (perNode ? options.maxObjectsPerNode : options.maxObjectsPerLayer) = perNode ? 15 : 30;
+    // A set's name as long as the program keeps of a map's: each detail
+    // map's number still shows after it.
+    options.setName = "Riverton Heights N";
     const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
     Open(split);
     EXPECT_GT(set_->GroupCount, 2);
     EXPECT_EQ(split.summary.maps, set_->GroupCount);
-    for (int g = 1; g < set_->GroupCount; ++g) EXPECT_EQ(set_->Groups[g].Loaded, 1) << g;
+    for (int g = 1; g < set_->GroupCount; ++g) {
+      EXPECT_EQ(set_->Groups[g].Loaded, 1) << g;
+      const std::string name = set_->Groups[g].Name;
+      const std::string number = " " + std::to_string(g);
+      EXPECT_TRUE(name.size() > number.size() && name.ends_with(number)) << name;
+    }
     uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
     count(splitObjects, splitStreets, splitMost);
     if (!perNode) EXPECT_LE(splitMost, 30u);
