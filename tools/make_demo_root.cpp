@@ -11,7 +11,8 @@
 // tools' own file of an older version or of another set; a map file the
 // note does not recognise (the user's own map) is left alone, and then the
 // set is not touched at all, so that a user's base map never meets a
-// demonstration detail map. The set is installed as the map builder
+// demonstration detail map; a map set the user built with map_build (the
+// note names it) stays too. The set is installed as the map builder
 // installs its own (desktop/mapwrite/map_install.h): every file is written
 // under a temporary name and flushed to the disk before any is renamed
 // over its final name, so that a failed or interrupted run leaves the old
@@ -73,6 +74,8 @@ bool InstallDemoMaps(const fs::path& folder) {
   install.version = ostrel::testing::kDemoMapVersion;
   install.names = {DemoMapWriter::kBaseMapName, DemoMapWriter::kDetailMapName};
   install.ownWithoutNote = {{DemoMapWriter::kBaseMapName, FirstBaseMap()}};
+  // A map set the user built (map_build) stays the root's maps.
+  install.replaceOtherKinds = false;
   install.build = [] {
     const ostrel::testing::DemoMapFiles files = DemoMapWriter().Build();
     return std::vector<std::string>{files.baseMap, files.detailMap};
@@ -81,6 +84,10 @@ bool InstallDemoMaps(const fs::path& folder) {
   if (result.status == ostrel::mapwrite::MapInstallStatus::kForeignMap) {
     std::fprintf(stderr, "make_demo_root: %s is not the demonstration map; the maps are left as they are\n",
                  result.file.c_str());
+    return true;
+  }
+  if (result.status == ostrel::mapwrite::MapInstallStatus::kOtherSet) {
+    std::fprintf(stderr, "make_demo_root: %s\n", result.message.c_str());
     return true;
   }
   if (!result.Ok()) std::fprintf(stderr, "make_demo_root: %s\n", result.message.c_str());

@@ -1,4 +1,4 @@
-// map_build --osm FILE [--dem FILE] [--name NAME] ROOT: builds a map set of
+// map_build --osm FILE [--dem FILE] [--name NAME] [--skip-damaged] ROOT: builds a map set of
 // the user's own area from an OpenStreetMap extract (.osm XML or .osm.pbf)
 // and, optionally, a digital elevation model GDAL reads, and installs it in
 // the device root ROOT as its maps: the base map under the name the root's
@@ -18,6 +18,12 @@
 // Each way of failing has its own exit code (ExitCode below;
 // docs/map_builder.md, "The builder tool"); the message on standard error
 // names the problem.
+//
+// A damaged object of the extract (a name longer than the tables take, a
+// way past the node limit, a multipolygon that does not close) stops the
+// build; with --skip-damaged it is left out (a long name shortened to the
+// limit) and listed, and the build goes on: what a user with a large real
+// extract wants, where a few such objects are common.
 //
 // --name names the map set (its file stem by default: "riverton" of
 // "riverton.osm.pbf"): the maps' name, in the maps' code page as their other
@@ -73,11 +79,12 @@ struct Arguments {
   fs::path osm;
   std::optional<fs::path> dem;
   std::string name;
+  bool skipDamaged = false;
   fs::path root;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: map_build --osm FILE [--dem FILE] [--name NAME] ROOT\n");
+  std::fprintf(stderr, "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--skip-damaged] ROOT\n");
   return kUsage;
 }
 
@@ -99,6 +106,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       } else {
         return std::nullopt;
       }
+    } else if (argument == "--skip-damaged" && !arguments.skipDamaged) {
+      arguments.skipDamaged = true;
     } else if (!argument.empty() && argument[0] != '-' && !haveRoot) {
       arguments.root = argument;
       haveRoot = true;
@@ -230,9 +239,16 @@ int main(int argc, char** argv) {
 
   std::printf("reading %s\n", arguments->osm.c_str());
   std::fflush(stdout);
-  const OsmReadResult read = ReadOsmExtract(arguments->osm);
+  OsmReadOptions readOptions;
+  readOptions.skipDamagedObjects = arguments->skipDamaged;
+  const OsmReadResult read = ReadOsmExtract(arguments->osm, readOptions);
   if (read.failure) return ReadFailed(read.failure);
   PrintRead(read.model);
+  for (const SkippedObject& skipped : read.model.skipped) {
+    std::printf("skipped: %s: %s\n", OsmReadErrorName(static_cast<OsmReadError>(skipped.error)),
+                skipped.message.c_str());
+  }
+  if (!read.model.skipped.empty()) std::printf("skipped: %zu damaged objects\n", read.model.skipped.size());
 
   std::optional<DemSampleResult> dem;
   if (arguments->dem) {

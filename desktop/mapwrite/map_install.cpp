@@ -160,6 +160,15 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
   for (const std::string& name : install.names) RemoveQuietly(folder / (name + kTemporarySuffix));
   for (const auto& [name, fingerprint] : note.files) RemoveQuietly(folder / (name + kTemporarySuffix));
 
+  if (!install.replaceOtherKinds && !note.kind.empty() && note.kind != install.kind) {
+    for (const auto& [name, fingerprint] : note.files) {
+      const std::optional<std::string> bytes = ReadWhole(folder / name);
+      if (bytes && FingerprintOf(*bytes) == fingerprint) {
+        return {MapInstallStatus::kOtherSet, folder / name,
+                "the maps in place are a set of another kind (" + note.kind + "); they are left as they are"};
+      }
+    }
+  }
   bool current = install.keepCurrent && note.kind == install.kind && note.version == install.version;
   for (const std::string& name : install.names) {
     const fs::path path = folder / name;

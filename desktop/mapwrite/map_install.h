@@ -50,6 +50,11 @@ struct MapSetInstall {
   // A set of the same kind and version that is whole and the tools' own is
   // left as it is (false: always written again).
   bool keepCurrent = true;
+  // A set of another kind that is in place (the note names it and one of
+  // its files is there, unchanged) is replaced (true) or left as it is
+  // (false: kOtherSet): the demonstration set never replaces a map the
+  // user built, while a build replaces the demonstration set.
+  bool replaceOtherKinds = true;
   // Makes the files' bytes, one per name; called only when the set is
   // written.
   std::function<std::vector<std::string>()> build;
@@ -59,6 +64,7 @@ enum class MapInstallStatus {
   kInstalled,   // the set was written
   kCurrent,     // the set in place is this one already: nothing written
   kForeignMap,  // a file the tools did not write is in the way: nothing written
+  kOtherSet,    // a set of another kind is in place and is kept: nothing written
   kFailed,      // a file could not be read or written: the old set is left
 };
 
@@ -67,7 +73,10 @@ struct [[nodiscard]] MapInstallResult {
   std::filesystem::path file;  // the foreign file, or the file that failed
   std::string message;         // what happened, for the user
 
-  bool Ok() const { return status == MapInstallStatus::kInstalled || status == MapInstallStatus::kCurrent; }
+  bool Ok() const {
+    return status == MapInstallStatus::kInstalled || status == MapInstallStatus::kCurrent ||
+           status == MapInstallStatus::kOtherSet;
+  }
 };
 
 // Installs the set in the folder (which must exist).

@@ -94,6 +94,38 @@ TEST(MapInstall, ASetOfAnotherKindIsReplacedWholeAndTheUsersMapsStay) {
   EXPECT_EQ(root.ReadFile("DaVadero/basemap.vkx"), std::string(12, 'B'));
 }
 
+// A set told to keep sets of other kinds leaves one that is in place, and
+// replaces one whose files are gone.
+TEST(MapInstall, ASetOfAnotherKindInPlaceIsKeptWhenAsked) {
+  TestRoot root;
+  WriteEarlierBuild(root);
+  const std::vector<std::string> before = Listing(root);
+  const std::string note = root.ReadFile("DaVadero/demomaps.ver");
+  int built = 0;
+  MapSetInstall demo = TwoFileSet("ostrel demonstration maps", 7, 10, &built);
+  demo.replaceOtherKinds = false;
+  const MapInstallResult kept = InstallMapSet(root.Internal(), demo);
+  EXPECT_EQ(kept.status, MapInstallStatus::kOtherSet) << kept.message;
+  EXPECT_TRUE(kept.Ok());
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(Listing(root), before);
+  EXPECT_EQ(root.ReadFile("DaVadero/demomaps.ver"), note);
+
+  // The set of its own kind is no reason to stop.
+  MapSetInstall same = TwoFileSet("ostrel map build", 7, 10, &built);
+  same.replaceOtherKinds = false;
+  EXPECT_EQ(InstallMapSet(root.Internal(), same).status, MapInstallStatus::kInstalled);
+
+  // Once the other set's files are gone, the new set is installed.
+  TestRoot gone;
+  WriteEarlierBuild(gone);
+  for (const std::string& name : Listing(gone)) {
+    if (name != "demomaps.ver") fs::remove(gone.Internal() / name);
+  }
+  EXPECT_EQ(InstallMapSet(gone.Internal(), demo).status, MapInstallStatus::kInstalled);
+  EXPECT_EQ(gone.ReadFile("DaVadero/basemap.vkx"), std::string(10, 'B'));
+}
+
 TEST(MapInstall, AForeignMapInTheWayStopsTheInstallBeforeAnythingIsWritten) {
   for (const char* foreign : {"basemap.vkx", "detail00.imi"}) {
     SCOPED_TRACE(foreign);

@@ -199,6 +199,13 @@ TEST_F(MapBuildTool, ThePbfOfTheTownReplacesTheDemonstrationSetWithTheSameSet) {
     EXPECT_TRUE(built.count(name) && built.at(name) == bytes) << name << " differs from the XML's";
   }
   EXPECT_NE(built.at("basemap.vkx"), demo.at("basemap.vkx"));
+
+  // The demonstration set's tool, run again on the root (as every plain
+  // scripts/run does), leaves the user's built set as it is.
+  const ToolRun demoAgain = RunTool(kMakeDemoRoot, {root.Path().string()});
+  EXPECT_EQ(demoAgain.code, 0) << demoAgain.output;
+  EXPECT_NE(demoAgain.output.find("another kind"), std::string::npos) << demoAgain.output;
+  EXPECT_EQ(SnapshotOf(root.Internal()), built);
 }
 
 // The base map takes the name the root's settings give it; the files of
@@ -323,6 +330,19 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
     EXPECT_EQ(Names(after), Names(before));
     EXPECT_TRUE(after == before) << "the built set changed";
   }
+}
+
+// With --skip-damaged the damaged objects are listed and left out (a long
+// name shortened), and the rest of the extract is built.
+TEST_F(MapBuildTool, SkippingDamagedObjectsListsThemAndBuildsTheRest) {
+  const fs::path extract = WriteBytes(dir_ / "skipped.osm", testing::LongStreetNameXml());
+  TestRoot root;
+  const ToolRun run = RunTool(kMapBuild, {"--osm", extract.string(), "--skip-damaged", root.Path().string()});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("skipped: name too long: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("skipped: 1 damaged objects"), std::string::npos) << run.output;
+  const Snapshot built = SnapshotOf(root.Internal());
+  EXPECT_TRUE(built.count("basemap.vkx") && built.count("detail00.imi")) << run.output;
 }
 
 }  // namespace map_build_tool_test
