@@ -160,6 +160,9 @@ Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek) {
     o.phase = (s.sign ? -1.0 : 1.0) * (double(s.wholeCycles) + s.fraction / kPhaseFractions);
     o.doppler = double(s.doppler) * kDopplerUnit;
     o.snr = s.snr;
+    // A receiver without raw measurements (one served through gpsd, say)
+    // leaves them 0; a satellite with not even a signal is no observation.
+    if (o.code == 0.0 && o.phase == 0.0 && o.doppler == 0.0 && o.snr == 0) continue;
     out.observations.push_back(o);
   }
   std::sort(out.observations.begin(), out.observations.end(),
@@ -167,7 +170,10 @@ Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek) {
   return out;
 }
 
+// A value of 0 is a measurement the receiver did not make: left blank, as
+// the format has it for no observation, never written as a value.
 std::string ObservationValue(double value, int snr) {
+  if (value == 0.0) return std::string(16, ' ');
   const int strength = std::clamp(snr / 6, 1, 9);
   return Format("%14.3f %d", value, strength);
 }
@@ -176,7 +182,7 @@ std::string EpochLines(const Epoch& e) {
   std::string out = "> " + EpochText(CalendarOf(e.week, e.seconds)) + Format("  0%3zu\n", e.observations.size());
   for (const Observation& o : e.observations) {
     out += o.satellite + ObservationValue(o.code, o.snr) + ObservationValue(o.phase, o.snr) +
-           ObservationValue(o.doppler, o.snr) + Format("%14.3f  ", double(o.snr));
+           ObservationValue(o.doppler, o.snr) + (o.snr == 0 ? std::string() : Format("%14.3f  ", double(o.snr)));
     while (!out.empty() && out.back() == ' ') out.pop_back();
     out += "\n";
   }

@@ -9,7 +9,10 @@
 // refused whole. What the raw file does not hold (the antenna type, the
 // receiver's serial number, the L2 fields of the ephemerides, a vertical
 // antenna height where a slant one was measured) is left blank or noted in
-// a comment, never made up.
+// a comment, never made up. A code, carrier, Doppler or signal of 0 is a
+// measurement the receiver did not make (a receiver without raw
+// measurements gives positions and signals only): it is left blank, and a
+// satellite without any value is left out of its epoch.
 //
 // Field meanings beyond the record layouts, as the receiver (and its
 // stand-in) fills them: the range is the L1 C/A code range in metres, the

@@ -5,7 +5,12 @@
 // solution lands within 5 m of the emulator's position without noise and
 // within 10 m with it, standing and moving alike. A job file converts its
 // raw files; the same file, damaged, is refused with nothing written.
+// A receiver without raw measurements, a log that gpsfake replays through
+// a real gpsd into the receiver bridge, records positions only: its raw
+// file holds the log's place and no code, carrier or Doppler, and the
+// RINEX file made of it no observation but the signals.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +23,7 @@
 #include "tests/app/startup/raw_recording_live_fixture.h"
 #include "tests/app/startup/receiver_emulator_run.h"
 #include "tests/support/child_process.h"
+#include "tests/support/local_port.h"
 #include "tests/support/receiver_frames.h"
 
 namespace ostrel::testing {
@@ -26,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRawToRinex = std::string(OSTREL_BINARY_DIR) + "/raw_to_rinex";
+const std::string kBridge = std::string(OSTREL_BINARY_DIR) + "/receiver_bridge";
 // RTKLIB's post-processor, as Debian's rtklib installs it.
 const std::string kRnx2rtkp = "/usr/bin/rnx2rtkp";
 constexpr uint32_t kEpochs = 90;
@@ -195,6 +202,109 @@ TEST_P(RawToRinexLive, RtklibSolvesTheConvertedSessionAtTheEmulatorsPlace) {
     for (const auto& entry : fs::directory_iterator(dir)) files += entry.path().filename() != d.name ? 1 : 0;
     EXPECT_EQ(files, 0u) << d.name << ": nothing written";
   }
+}
+
+// A receiver standing at 47 deg 22.6140' N, 8 deg 32.5020' E, 240 m above
+// its geoid (45 m above the ellipsoid), five satellites in view, a 3D fix
+// every second for 300 s of 2024-02-07 from 12:00:00.
+constexpr double kLogLatitude = 47.0 + 22.614 / 60.0, kLogLongitude = 8.0 + 32.502 / 60.0, kLogHeight = 285.0;
+const std::map<int, int> kLogSignals = {{3, 44}, {6, 41}, {9, 39}, {17, 46}, {28, 33}};
+std::string StandingLog() {
+  using receiver_frames::Sentence;
+  std::string log;
+  for (int second = 0; second < 300; ++second) {
+    char time[16];
+    std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60, second % 60);
+    const std::string where = "4722.6140,N,00832.5020,E";
+    log += Sentence("GPGGA," + std::string(time) + "," + where + ",1,05,0.9,240.0,M,45.0,M,,");
+    log += Sentence("GPGSA,A,3,03,06,09,17,28,,,,,,,,1.8,0.9,1.5");
+    log += Sentence("GPGSV,2,1,05,03,61,085,44,06,42,140,41,09,33,201,39,17,70,310,46");
+    log += Sentence("GPGSV,2,2,05,28,15,045,33");
+    log += Sentence("GPRMC," + std::string(time) + ",A," + where + ",0.0,,070224,,,A");
+  }
+  return log;
+}
+
+class GpsdRawSession : public RawRecordingLiveFixture {};
+
+TEST_F(GpsdRawSession, AReceiverWithoutRawMeasurementsRecordsPositionsOnly) {
+  const fs::path log = root_.Path() / "standing.nmea";
+  std::ofstream(log) << StandingLog();
+  const std::string port = FreeLocalPort();
+  ASSERT_FALSE(port.empty());
+  // gpsfake and its gpsd in a process group of their own, ended together.
+  ChildProcess gpsfake({"/bin/sh", "-c",
+                        "echo $$; exec setsid gpsfake -1 -q -P " + port + " -c 0.2 '" + log.string() +
+                            "' >/dev/null 2>&1"});
+  const pid_t gpsfakeGroup = std::atoi(gpsfake.ReadLine(30000).c_str());
+  ASSERT_GT(gpsfakeGroup, 0);
+  ChildProcess bridge({"/bin/sh", "-c",
+                       "exec '" + kBridge + "' --root '" + root_.Path().string() +
+                           "' --baud 57600 --gpsd 127.0.0.1:" + port + " 2>/dev/null"});
+  EXPECT_FALSE(bridge.ReadLine(30000).empty()) << "the bridge maps GPS2: to its pty";
+  StartReceiverLink();
+  EXPECT_TRUE(WaitUntil(GpsTimeFromReceiver, 120000));
+  EnterReferenceStationMode();
+  const uint32_t first = GetRawEpochCount();
+  EXPECT_TRUE(WaitUntil([&] { return GetRawEpochCount() - first >= 5; }, 120000));
+  StopRawRecording();
+  StopReceiverLink();
+  bridge.Signal(SIGTERM);
+  bridge.Wait();
+  kill(-gpsfakeGroup, SIGKILL);
+  gpsfake.Wait();
+
+  const std::vector<std::string> files = RawFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const RawFileDump dump = DumpFile(files[0]);
+  ASSERT_TRUE(dump.complete) << dump.error;
+  EXPECT_EQ(dump.records[0].kind, RawRecordKind::kHeader);
+  receiver_frames::EpochState at;
+  at.latitudeDeg = kLogLatitude;
+  at.longitudeDeg = kLogLongitude;
+  at.heightM = kLogHeight;
+  gnss::Vector3 place;
+  receiver_frames::Ecef(at, place[0], place[1], place[2]);
+  const std::vector<const DumpedRawRecord*> epochs = dump.All(RawRecordKind::kEpoch);
+  ASSERT_GE(epochs.size(), 5u);
+  for (const DumpedRawRecord* r : epochs) {
+    const DumpedEpoch& e = r->epoch;
+    // The log's place: its minutes' precision, the height as gpsd puts it
+    // back on the ellipsoid within a few metres.
+    const double off = std::hypot(e.x * 0.01 - place[0], e.y * 0.01 - place[1], e.z * 0.01 - place[2]);
+    EXPECT_LT(off, 3.0) << e.x << " " << e.y << " " << e.z;
+    std::map<int, int> signals;
+    for (const DumpedEpochSatellite& s : e.satellites) {
+      signals[s.prn] = s.snr;
+      EXPECT_EQ(s.range, 0.0) << s.prn << ": no code";
+      EXPECT_EQ(s.doppler, 0) << s.prn << ": no Doppler";
+      EXPECT_EQ(s.wholeCycles, 0) << s.prn << ": no carrier";
+      EXPECT_EQ(s.fraction, 0) << s.prn << ": no carrier";
+      EXPECT_EQ(s.smoothing, 0) << s.prn << ": no Doppler";
+    }
+    EXPECT_EQ(signals, kLogSignals);
+  }
+
+  const fs::path out = root_.Path() / "rinex";
+  fs::create_directories(out);
+  const ToolRun convert = RunTool({kRawToRinex, root_.Internal().string() + "/" + files[0], "--out", out.string()});
+  ASSERT_EQ(convert.code, 0);
+  const std::string obs = ReadText(out / (std::string(files[0]).replace(8, 1, "_") + ".obs"));
+  const size_t body = obs.find("END OF HEADER\n");
+  ASSERT_NE(body, std::string::npos) << obs;
+  // Each satellite line: code, carrier and Doppler blank, the signal the log's.
+  std::istringstream lines(obs.substr(body + 14));
+  size_t observations = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("> ", 0) == 0) continue;
+    ++observations;
+    ASSERT_EQ(line.size(), 3u + 48u + 14u) << line;
+    EXPECT_EQ(line.substr(3, 48), std::string(48, ' ')) << line;
+    const auto signal = kLogSignals.find(std::atoi(line.substr(1, 2).c_str()));
+    ASSERT_NE(signal, kLogSignals.end()) << line;
+    EXPECT_EQ(std::atof(line.substr(51).c_str()), double(signal->second)) << line;
+  }
+  EXPECT_EQ(observations, epochs.size() * kLogSignals.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, RawToRinexLive,
