@@ -29,10 +29,11 @@ struct StorageFile {
   // and tell through the layer keeps it, and anything whose effect on it is
   // not certain (a short read, a failed seek, a seek from the end, a line
   // read, a write, a flush) forgets it. Streams opened for writing never
-  // know it (an appending stream writes at the end wherever it stands). A known place also means no end mark is set, since a read
-  // that reaches the end is short. A seek to the known place is then left
-  // out: fseek is a system call each time, even where the stream's buffer
-  // holds the place already.
+  // know it (an appending stream writes at the end wherever it stands). A
+  // known place also means no end mark is set, since a read that reaches
+  // the end is short. A seek to the known place is then left out: fseek is
+  // a system call each time, even where the stream's buffer holds the place
+  // already.
   long position;
   bool positionKnown;
 };
