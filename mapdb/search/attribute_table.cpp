@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "frame/base/byte_order.h"
 #include "mapdb/config/mapset/name_table.h"
@@ -45,6 +46,7 @@ AttributeTable::~AttributeTable() = default;
 // ---- Building -----------------------------------------------------------------
 
 bool AttributeTable::SetFieldLayout(const AttributeFieldDescriptor* fields, uint32_t count) {
+  keptLabels_.reset();
   Fields.clear();
   Values.clear();
   texts_.clear();
@@ -105,6 +107,7 @@ bool AttributeTable::SetFieldLayout(const AttributeFieldDescriptor* fields, uint
 
 bool AttributeTable::UsePlainRecords(int mainFile, int mainType, int nameField, int categoryField, int referenceField,
                                      int subField, int linkFile, int linkType, int textType, int textFile) {
+  keptLabels_.reset();
   MainFile = mainFile;
   MainType = mainType;
   NameField = nameField;
@@ -136,6 +139,7 @@ bool AttributeTable::UsePlainRecords(int mainFile, int mainType, int nameField, 
 
 bool AttributeTable::UseRecordSearch(const SearchRecordTypes& files, const SearchRecordTypes& types,
                                      const SearchSets& sets) {
+  keptLabels_.reset();
   Search = std::make_unique<RecordSearch>(this, Database);
   Search->TableConfig = TableConfig;
   return Search->Setup(files, types, sets);
@@ -152,6 +156,7 @@ bool AttributeTable::IsReady() const {
 }
 
 bool AttributeTable::SetZipLookup(ZipLookup* lookup, uint16_t field) {
+  keptLabels_.reset();
   if (!Fields.empty()) return false;
   Zip = lookup;
   ZipField = field;
@@ -159,6 +164,7 @@ bool AttributeTable::SetZipLookup(ZipLookup* lookup, uint16_t field) {
 }
 
 bool AttributeTable::SetMarineInfo(MarineInfo* marine, uint16_t field) {
+  keptLabels_.reset();
   if (!Fields.empty()) return false;
   Marine = marine;
   MarineField = field;
@@ -166,6 +172,7 @@ bool AttributeTable::SetMarineInfo(MarineInfo* marine, uint16_t field) {
 }
 
 bool AttributeTable::SetHouseNumbers(uint16_t field) {
+  keptLabels_.reset();
   if (!Fields.empty()) return false;
   HouseField = field;
   if (Zip == nullptr || ZipField == kNoField || Marine == nullptr || ZipField == HouseField) return false;
@@ -175,6 +182,7 @@ bool AttributeTable::SetHouseNumbers(uint16_t field) {
 }
 
 void AttributeTable::SetTableConfig(const NameTable* config) {
+  keptLabels_.reset();
   TableConfig = config;
   if (Search) Search->TableConfig = config;
 }
@@ -292,6 +300,43 @@ bool AttributeTable::GetLabelText(uint32_t index, SearchResult& result, uint16_t
     group = LookupCategoryGroup(*TableConfig, main.category);
   }
   return true;
+}
+
+bool AttributeTable::FindKeptLabel(uint32_t index, char (&text)[kLabelTextBytes], uint16_t& style) {
+  if (keptLabels_ == nullptr || ResultActive || HelpOnly || index == UINT32_MAX) return false;
+  KeptLabel* set = &keptLabels_[(index % kKeptLabelSets) * kKeptLabelWays];
+  for (uint32_t way = 0; way < kKeptLabelWays; ++way) {
+    KeptLabel& kept = set[way];
+    if (kept.key != index + 1) continue;
+    kept.lastUse = ++keptUses_;
+    std::memcpy(text, kept.text, sizeof text);
+    style = kept.style;
+    return true;
+  }
+  return false;
+}
+
+void AttributeTable::KeepLabel(uint32_t index, const char* text, uint16_t style) {
+  if (text == nullptr || index == UINT32_MAX || ResultActive || HelpOnly) return;
+  if (keptLabels_ == nullptr) {
+    keptLabels_.reset(new (std::nothrow) KeptLabel[kKeptLabelSets * kKeptLabelWays]);
+    if (keptLabels_ == nullptr) return;  // no room: every label is read again
+  }
+  KeptLabel* set = &keptLabels_[(index % kKeptLabelSets) * kKeptLabelWays];
+  KeptLabel* slot = &set[0];
+  for (uint32_t way = 0; way < kKeptLabelWays; ++way) {
+    if (set[way].key == index + 1) {
+      slot = &set[way];
+      break;
+    }
+    if (set[way].lastUse < slot->lastUse) slot = &set[way];
+  }
+  slot->key = index + 1;
+  slot->style = style;
+  slot->lastUse = ++keptUses_;
+  const size_t n = strnlen(text, sizeof slot->text - 1);
+  std::memcpy(slot->text, text, n);
+  slot->text[n] = '\0';
 }
 
 bool AttributeTable::GetNameText(NameId id, char* out, size_t size, bool cutTail) {

@@ -83,7 +83,10 @@ class AttributeTable : public IndexedNames {
   bool UsePlainRecords(int mainFile, int mainType, int nameField, int categoryField, int referenceField, int subField,
                        int linkFile, int linkType, int textType, int textFile);
   bool UseRecordSearch(const SearchRecordTypes& files, const SearchRecordTypes& types, const SearchSets& sets);
-  void UseHelpOnly() { HelpOnly = 1; }
+  void UseHelpOnly() {
+    HelpOnly = 1;
+    keptLabels_.reset();
+  }
   bool IsReady() const;
   // False once the table has attribute fields; otherwise they store the
   // pair and report whether the zip and marine fields differ.
@@ -97,6 +100,23 @@ class AttributeTable : public IndexedNames {
   // ---- Reading ---------------------------------------------------------------
   bool ReadEntry(uint32_t index, SearchResult& result, std::vector<RecordObjectRef>* refs, bool full);
   bool GetLabelText(uint32_t index, SearchResult& result, uint16_t& style, uint16_t& group);
+  // The map labels of this table's records as the map view cut them
+  // (kLabelTextBytes - 1 bytes at most) with their styles, kept by record
+  // index. A render labels mostly what the render before it labelled, and
+  // an uncached label costs a record read and a name read from the map
+  // file, which in a big map lie far apart: the kept labels make a view's
+  // cost follow what it shows and not the map's size. kKeptLabelSets sets
+  // of kKeptLabelWays labels (the least recently used one replaced),
+  // allocated with the first label kept and dropped when the table's
+  // records or configuration are set again. Nothing is found or kept where
+  // GetLabelText refuses (a plain search active, the help table); a label
+  // found here sets no HouseFormats (the search screens' street names set
+  // them).
+  static constexpr size_t kLabelTextBytes = 42;
+  static constexpr uint32_t kKeptLabelSets = 256;
+  static constexpr uint32_t kKeptLabelWays = 4;
+  bool FindKeptLabel(uint32_t index, char (&text)[kLabelTextBytes], uint16_t& style);
+  void KeepLabel(uint32_t index, const char* text, uint16_t style);
   bool GetNameText(NameId id, char* out, size_t size, bool cutTail);
   bool ReadRecordFields();
   bool FormatFields();
@@ -210,6 +230,15 @@ class AttributeTable : public IndexedNames {
   uint32_t zipText_ = 0, houseText_ = 0;
   uint32_t marineExtras_ = 0;
   TextRecordStream nameTexts_;
+
+  struct KeptLabel {
+    uint32_t key = 0;      // the record index + 1; 0 for none
+    uint32_t lastUse = 0;  // keptUses_ at its last use (a wrap only misorders one choice)
+    uint16_t style = 0;
+    char text[kLabelTextBytes] = {};
+  };
+  std::unique_ptr<KeptLabel[]> keptLabels_;  // kKeptLabelSets * kKeptLabelWays, or none
+  uint32_t keptUses_ = 0;
 };
 
 }  // namespace ostrel

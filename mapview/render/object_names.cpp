@@ -28,9 +28,17 @@ bool RecordIndexOf(uint32_t address, uint32_t& index) {
   return true;
 }
 
+static_assert(kObjectNameSize == AttributeTable::kLabelTextBytes);
+
 // The label text of record index of the table into text, cut at 41
-// characters; 1 when it is not empty.
+// characters; 1 when it is not empty. The table keeps what it read for the
+// next render.
 int ReadLabel(AttributeTable& table, uint32_t index, char* text, uint16_t& style) {
+  char kept[kObjectNameSize];
+  if (table.FindKeptLabel(index, kept, style)) {
+    std::memcpy(text, kept, sizeof kept);
+    return text[0] != '\0' ? 1 : 0;
+  }
   SearchResult result;
   uint16_t group = 0;
   if (!table.GetLabelText(index, result, style, group)) return 0;
@@ -40,6 +48,7 @@ int ReadLabel(AttributeTable& table, uint32_t index, char* text, uint16_t& style
   name[n] = '\0';
   // Cut on a character boundary: a double-byte character is never split.
   CopyCut(text, kObjectNameSize, name, kNameCharacters);
+  table.KeepLabel(index, text, style);
   return text[0] != '\0' ? 1 : 0;
 }
 

@@ -344,5 +344,80 @@ TEST_F(AttributeTableTest, ServicesOfTheSearchScreens) {
   EXPECT_EQ(CompareUpperCaseN("MAIN", "MAIN ST", 7), -1);
 }
 
+// The labels a table keeps for the map view: found by record index with
+// their styles until a fifth label of their set replaces the least recently
+// used one; never while the table refuses labels; gone when the table is set
+// up again.
+TEST(KeptLabels, AFullSetGivesUpItsLeastRecentlyUsedLabel) {
+  AttributeTable table;
+  constexpr uint32_t kSets = AttributeTable::kKeptLabelSets;
+  static_assert(AttributeTable::kKeptLabelWays == 4);
+  char text[AttributeTable::kLabelTextBytes];
+  uint16_t style = 0;
+  EXPECT_FALSE(table.FindKeptLabel(3, text, style));
+  const std::vector<std::string> names = {"MAIN ST", "ELM ST", "OAK AVE", "PINE RD", "BIRCH LN"};
+  for (uint32_t k = 0; k < 4; ++k) table.KeepLabel(3 + k * kSets, names[k].c_str(), uint16_t(10 + k));
+  table.KeepLabel(4, "NEXT SET", 20);
+  ASSERT_TRUE(table.FindKeptLabel(3, text, style));  // 3 is now the most recent of its set
+  EXPECT_STREQ(text, "MAIN ST");
+  table.KeepLabel(3 + 4 * kSets, names[4].c_str(), 14);
+  EXPECT_FALSE(table.FindKeptLabel(3 + kSets, text, style)) << "the least recently used label stays";
+  for (uint32_t k : {0u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(names[k]);
+    ASSERT_TRUE(table.FindKeptLabel(3 + k * kSets, text, style));
+    EXPECT_EQ(std::string(text), names[k]);
+    EXPECT_EQ(style, 10 + k);
+  }
+  ASSERT_TRUE(table.FindKeptLabel(4, text, style));
+  EXPECT_STREQ(text, "NEXT SET");
+
+  // Kept again: the new text, in its old place; a text past the label's
+  // size is cut; an empty label is kept as empty.
+  table.KeepLabel(3, "MAIN STREET", 11);
+  ASSERT_TRUE(table.FindKeptLabel(3, text, style));
+  EXPECT_STREQ(text, "MAIN STREET");
+  EXPECT_TRUE(table.FindKeptLabel(3 + 4 * kSets, text, style));
+  const std::string longName(60, 'W');
+  table.KeepLabel(5, longName.c_str(), 1);
+  ASSERT_TRUE(table.FindKeptLabel(5, text, style));
+  EXPECT_EQ(std::string(text), longName.substr(0, AttributeTable::kLabelTextBytes - 1));
+  table.KeepLabel(6, "", 2);
+  ASSERT_TRUE(table.FindKeptLabel(6, text, style));
+  EXPECT_STREQ(text, "");
+  table.KeepLabel(UINT32_MAX, "NONE", 1);
+  EXPECT_FALSE(table.FindKeptLabel(UINT32_MAX, text, style));
+}
+
+TEST(KeptLabels, NoneWhileTheTableRefusesLabelsAndNoneAfterASetUp) {
+  AttributeTable table;
+  char text[AttributeTable::kLabelTextBytes];
+  uint16_t style = 0;
+  table.KeepLabel(1, "MAIN ST", 3);
+  table.ResultActive = 1;  // a plain search holds the table's reading place
+  EXPECT_FALSE(table.FindKeptLabel(1, text, style));
+  table.KeepLabel(2, "ELM ST", 3);
+  table.ResultActive = 0;
+  EXPECT_TRUE(table.FindKeptLabel(1, text, style));
+  EXPECT_FALSE(table.FindKeptLabel(2, text, style));
+
+  struct SetUp {
+    const char* what;
+    void (*run)(AttributeTable&);
+  };
+  const SetUp setUps[] = {
+      {"configuration", [](AttributeTable& t) { t.SetTableConfig(nullptr); }},
+      {"field layout", [](AttributeTable& t) { t.SetFieldLayout(nullptr, 0); }},
+      {"help table", [](AttributeTable& t) { t.UseHelpOnly(); }},
+  };
+  for (const SetUp& s : setUps) {
+    SCOPED_TRACE(s.what);
+    AttributeTable again;
+    again.KeepLabel(1, "MAIN ST", 3);
+    ASSERT_TRUE(again.FindKeptLabel(1, text, style));
+    s.run(again);
+    EXPECT_FALSE(again.FindKeptLabel(1, text, style));
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

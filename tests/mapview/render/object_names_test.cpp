@@ -123,5 +123,29 @@ TEST_F(ObjectNamesTest, ValuedPointsFollowTheShownFlags) {
   EXPECT_TRUE(IsValuedPointShown(nullptr, 7, 7));
 }
 
+// The table keeps the labels the renderer read: read again they are the
+// same, and while a plain search holds the table no label is read, kept or
+// not (as before the labels were kept).
+TEST_F(ObjectNamesTest, LabelsReadAgainAreTheSameAndNoneWhileASearchHoldsTheTable) {
+  Open();
+  const std::vector<Drawn> first = ReadAll();
+  const std::vector<Drawn> again = ReadAll();
+  ASSERT_EQ(first.size(), again.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].name, first[i].name);
+
+  const Drawn& street = *std::find_if(first.begin(), first.end(), [](const Drawn& d) { return d.name == "MAIN ST"; });
+  AttributeTable* table = LabelTableForLayer(database_, kStreetLayer);
+  ASSERT_NE(table, nullptr);
+  char text[kObjectNameSize] = "x";
+  uint16_t style = 0;
+  uint8_t kind = 0;
+  table->ResultActive = 1;
+  EXPECT_EQ(GetObjectNameText(database_, street.recordId, street.layerId, text, style, kind), 0);
+  EXPECT_STREQ(text, "");
+  table->ResultActive = 0;
+  ASSERT_EQ(GetObjectNameText(database_, street.recordId, street.layerId, text, style, kind), 1);
+  EXPECT_STREQ(text, "MAIN ST");
+}
+
 }  // namespace
 }  // namespace ostrel
