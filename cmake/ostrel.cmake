@@ -187,6 +187,7 @@ set(out [==[${list_file}]==])
 set(label [==[${label}]==])
 set(workdir [==[${PROJECT_BINARY_DIR}]==])
 set(per_test ${per_test})
+set(waiting_suites [==[${OSTREL_WAITING_SUITES}]==])
 if(NOT EXISTS \"\${out}\" OR EXISTS \"\${out}.unlisted\" OR \"\${exe}\" IS_NEWER_THAN \"\${out}\"
    OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${out}\"
    OR [==[${PROJECT_SOURCE_DIR}/cmake/ostrel_test_batches.cmake]==] IS_NEWER_THAN \"\${out}\")

@@ -12,7 +12,9 @@
 #
 # Inputs (set by the including file): exe (the test program), out (the file
 # to write), label (the CTest label), workdir (the working directory),
-# per_test (true: one CTest test per GoogleTest test instead).
+# per_test (true: one CTest test per GoogleTest test instead),
+# waiting_suites (suites that mostly wait: each a batch of its own, started
+# early; tests/CMakeLists.txt).
 #
 # When CTest runs with OSTREL_TEST_SHUFFLE_SEED set in its environment, the
 # written file gives a program without PER_TEST shuffled runs instead: its
@@ -93,6 +95,7 @@ set(batch_tests 100)
 set(script "")
 set(total 0)
 set(batch "")
+set(waiting FALSE)
 set(batch_count 0)
 function(ostrel_write_batch)
   if(NOT batch)
@@ -115,12 +118,20 @@ function(ostrel_write_batch)
   if(timeout GREATER 1200)
     set(timeout 1200)
   endif()
+  set(cost ${batch_count})
+  if(waiting)
+    set(cost ${waiting_cost})
+  endif()
   string(APPEND script
     "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
-    "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${batch_count})\n")
+    "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${cost})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
+# A suite that mostly waits is a batch alone, started before the whole-program
+# tests (cost 1000) and the batches that compute.
+set(waiting_cost 1500)
+set(has_waiting FALSE)
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" id)
   if(suite MATCHES "^DISABLED_" OR count_${id} EQUAL 0)
@@ -139,6 +150,20 @@ foreach(suite IN LISTS suites)
     continue()
   endif()
   math(EXPR total "${total} + ${count_${id}}")
+  list(FIND waiting_suites "${suite}" waiting_at)  # (CTest's script mode knows no IN_LIST)
+  if(NOT waiting_at EQUAL -1)
+    set(has_waiting TRUE)
+    set(held "${batch}")
+    set(held_count ${batch_count})
+    set(batch "${suite}")
+    set(batch_count ${count_${id}})
+    set(waiting TRUE)
+    ostrel_write_batch()
+    set(waiting FALSE)
+    set(batch "${held}")
+    set(batch_count ${held_count})
+    continue()
+  endif()
   list(APPEND batch "${suite}")
   math(EXPR batch_count "${batch_count} + ${count_${id}}")
   if(batch_count GREATER_EQUAL batch_tests)
@@ -161,13 +186,19 @@ if(NOT per_test AND total GREATER 0)
     set(timeout 1200)
   endif()
   set(shuffled "")
+  # The shards of a program with suites that wait each hold some of them:
+  # they start first too.
+  set(cost ${share})
+  if(has_waiting)
+    set(cost ${waiting_cost})
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(shard RANGE ${last})
     set(test_name "${label}/Shuffled.${shard}")
     string(APPEND shuffled
       "  add_test([==[${test_name}]==] [==[${exe}]==] --gtest_shuffle \"--gtest_random_seed=\$ENV{OSTREL_TEST_SHUFFLE_SEED}\")\n"
       "  set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
-      "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${share} "
+      "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${cost} "
       "ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==])\n")
   endforeach()
   set(script "if(\"\$ENV{OSTREL_TEST_SHUFFLE_SEED}\" STREQUAL \"\")\n${script}else()\n${shuffled}endif()\n")
