@@ -165,6 +165,7 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
   endif()
   add_executable(test_${name} ${sources} ${hooks})
   target_link_libraries(test_${name} PRIVATE ostrel_test_support ${library} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(test_${name} PRIVATE ${OSTREL_HARNESS_SANITIZE_OPTIONS})
   # The whole-program suite's tests run one per process: they mostly wait
   # for the program they start.
   set(per_test FALSE)
