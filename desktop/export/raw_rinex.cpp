@@ -32,7 +32,6 @@ constexpr int kWeekBits = 11;
 constexpr uint32_t kLastHeaderWeek = 30000;
 constexpr int kSbasFirstRinexNumber = 19;  // raw satellite n of an SBAS GEO is S(n + 19)
 constexpr int kLastGpsPrn = 32;
-constexpr int kFirstSbasRecord = 65;
 constexpr size_t kIonosphereValues = 8;
 constexpr int kEventMoving = 2, kEventNewSite = 3;
 constexpr char kUnknownSite[] = "????";
@@ -175,12 +174,14 @@ std::string SatelliteName(int rawNumber, double code) {
 }
 
 // The epoch's week from its low bits and the header's full week (at most
-// kLastHeaderWeek), the nearest at or after the header's less half a cycle.
+// kLastHeaderWeek): the one within half a cycle of the header's, at or
+// after the header's less half a cycle.
 int FullWeek(uint32_t headerWeek, int epochWeek) {
   const int64_t header = headerWeek;
-  const int64_t mask = (int64_t{1} << kWeekBits) - 1;
-  int64_t week = header - (header & mask) + (epochWeek & mask);
-  if (week < header - (int64_t{1} << (kWeekBits - 1))) week += int64_t{1} << kWeekBits;
+  const int64_t cycle = int64_t{1} << kWeekBits, half = cycle / 2;
+  int64_t week = header - (header & (cycle - 1)) + (epochWeek & (cycle - 1));
+  if (week < header - half) week += cycle;
+  if (week >= header + half) week -= cycle;
   return int(week);
 }
 
@@ -218,11 +219,11 @@ Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek, size_t& blanked) {
 
 // A value of 0 is a measurement the receiver did not make: left blank, as
 // the format has it for no observation, never written as a value.
+// A value that fits no F14.3 field never comes here (Measured).
 std::string ObservationValue(double value, int snr) {
-  const std::optional<std::string> field = Field(value, 14, 3);
-  if (value == 0.0 || !field) return std::string(16, ' ');
+  if (value == 0.0) return std::string(16, ' ');
   const int strength = std::clamp(snr / 6, 1, 9);
-  return *field + Format(" %d", strength);
+  return Format("%14.3f %d", value, strength);
 }
 
 std::string EpochLines(const Epoch& e) {

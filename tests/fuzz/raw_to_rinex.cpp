@@ -19,6 +19,9 @@
 //   follow; every observation value an F14.3 within its 16 columns (a code
 //   of 1e10 m must not run into the next); navigation records of eight
 //   lines of D19.12 numbers;
+// - every epoch is dated within half a cycle of the epoch's 11-bit week
+//   from the header's full week (a header week beyond any date, such as
+//   0x7FFFFFFF, must be refused, not wrapped round to 1980);
 // - the summary agrees with the texts: as many epoch records as epochs,
 //   event records as events, navigation records as ephemerides, the
 //   ionosphere lines exactly when it says so;
@@ -116,6 +119,33 @@ size_t CountRecords(const std::string& text, bool events) {
   return count;
 }
 
+// Days from 1980-01-06 (GPS week 0) to the civil date.
+int64_t GpsDays(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468 - 3657;  // 1970-01-01 is day 719468; 1980-01-06 3657 days later
+}
+
+// Whether every epoch record's GPS week lies within what the header's week
+// and an epoch's 11 bits and 2^30 ms allow: [week - 1024, week + 1026].
+bool EpochsNearHeaderWeek(const std::string& observation, uint32_t headerWeek) {
+  const size_t body = observation.find("END OF HEADER");
+  for (size_t at = observation.find("\n> ", body); at != std::string::npos; at = observation.find("\n> ", at + 1)) {
+    int year = 0, month = 0, day = 0;
+    if (std::sscanf(observation.c_str() + at + 3, "%4d %2d %2d", &year, &month, &day) != 3) return false;
+    const int64_t week = GpsDays(year, month, day) / 7 - (GpsDays(year, month, day) % 7 < 0 ? 1 : 0);
+    if (week < int64_t{headerWeek} - 1024 || week > int64_t{headerWeek} + 1026) {
+      std::fprintf(stderr, "header week %u, an epoch of week %lld: %.35s\n", headerWeek, static_cast<long long>(week),
+                   observation.c_str() + at + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
 size_t CountEphemerides(const std::string& navigation) {
   const size_t body = navigation.find("END OF HEADER");
   size_t count = 0;
@@ -135,6 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Holds(testing::RinexObservationLayoutFault(r.observation), "the observation file keeps the RINEX layout");
+  constexpr size_t kHeaderWeek = 8 + 43;  // the header record's u32 LE week
+  uint32_t headerWeek = 0;
+  for (size_t i = 0; i < 4; ++i) headerWeek |= uint32_t(uint8_t(bytes[kHeaderWeek + i])) << (8 * i);
+  fuzz::Check(EpochsNearHeaderWeek(r.observation, headerWeek), "epochs dated near the header's week");
   fuzz::Check(CountRecords(r.observation, false) == r.epochs, "as many epoch records as epochs");
   fuzz::Check(CountRecords(r.observation, true) == r.events, "as many event records as events");
   if (r.navigation.empty()) {

@@ -121,6 +121,23 @@ TEST(RawRinexHeaderWeek, AWeekBeyondAnyDateIsRefusedAndEveryOtherConverts) {
   }
 }
 
+TEST(RawRinexHeaderWeek, AnEpochIsDatedWithinHalfAWeekCycleOfTheHeadersWeek) {
+  // The epoch keeps 11 bits of its week: with the header's week 2300, low
+  // bits of 1700 are week 1700 (2012), 600 weeks before, not 3748 (2051).
+  const struct {
+    int week;
+    const char* date;
+  } cases[] = {{2300, "> 2024 02 07"}, {2300 + 1023, "> 2043 09 16"}, {2300 - 1024, "> 2004 06 23"},
+               {1700, "> 2012 08 08"}, {2300 + 2, "> 2024 02 21"}};
+  for (const auto& c : cases) {
+    RawFileBytes file(2300);
+    file.Epoch(kMs, c.week & 0x7FF, FourSatellites());
+    const desktop::RinexConversion r = Convert(file);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NE(r.observation.find(c.date), std::string::npos) << c.week << "\n" << r.observation.substr(r.observation.find("\n> "), 36);
+  }
+}
+
 TEST(RawRinexLayout, TextsAndValuesFromTheFileNeverBreakAColumn) {
   // Line breaks in the header's site and version, and in a site comment's
   // name and description; a code range of 1e10 m and others that fit no
