@@ -20,6 +20,9 @@
 // satellites and time span, or ephemerides and ionosphere; what the
 // conversion mended (an ephemeris whose copies disagree) goes to standard
 // error.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -122,14 +125,28 @@ bool ReadFile(const fs::path& path, std::string& bytes, std::string& error) {
   return true;
 }
 
-// Writes text to a temporary name; empty when all of it is there, else why not.
+// Writes text to a new file at a temporary name (never through a name that
+// is there already: a link or a folder stays as it is); empty when all of
+// it is there, else why not, and the file made is gone again.
 std::string WriteTemporary(const fs::path& temporary, const std::string& text) {
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return std::strerror(errno);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    const std::string why = std::strerror(errno);
+    ::close(fd);
+    std::error_code error;
+    fs::remove(temporary, error);
+    return why;
+  }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
   const int writeError = errno;
-  if (std::fclose(file) != 0 || !written) return std::strerror(written ? errno : writeError);
-  return {};
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return {};
+  const std::string why = std::strerror(written ? errno : writeError);
+  std::error_code error;
+  fs::remove(temporary, error);
+  return why;
 }
 
 // Whether path holds an earlier output of this tool: a RINEX header whose
@@ -281,16 +298,17 @@ int main(int argc, char** argv) {
     }
     std::vector<std::pair<fs::path, const std::string*>> outputs = {{job.observation, &job.result.observation}};
     if (!job.result.navigation.empty()) outputs.emplace_back(job.navigation, &job.result.navigation);
-    std::vector<fs::path> temporaries;
+    std::vector<fs::path> temporaries;  // those written whole
     std::string failure;
     fs::path failed;
     for (const auto& [path, text] : outputs) {
       const fs::path temporary = path.string() + ".part";
-      temporaries.push_back(temporary);
-      if (failure.empty()) {
-        failure = WriteTemporary(temporary, *text);
+      failure = WriteTemporary(temporary, *text);
+      if (!failure.empty()) {
         failed = path;
+        break;
       }
+      temporaries.push_back(temporary);
     }
     for (size_t i = 0; failure.empty() && i < outputs.size(); ++i) {
       std::error_code error;
@@ -302,7 +320,7 @@ int main(int argc, char** argv) {
     }
     if (!failure.empty()) {
       std::error_code error;
-      for (const fs::path& temporary : temporaries) fs::remove(temporary, error);
+      for (const fs::path& temporary : temporaries) fs::remove(temporary, error);  // renamed ones are gone
       std::fprintf(stderr, "raw_to_rinex: cannot write %s: %s\n", failed.string().c_str(), failure.c_str());
       return 1;
     }

@@ -159,6 +159,33 @@ TEST(RawToRinexTool, WhatAKilledRunLeftOfItsOutputsIsRemoved) {
                                                                 "RAB12A24_038.obs", "RAB12A24_038.part"}));
 }
 
+TEST(RawToRinexTool, AWriteThatFailsNamesItsOutputAndLeavesWhatItDidNotWrite) {
+  TestRoot root;
+  root.WriteFile("s/RAB12A24.038", Session("NORTH"));
+  // The navigation file's temporary name is held by a folder (and the
+  // observation file's by a link to a file of the user's): neither is
+  // written through, removed or named.
+  fs::create_directories(root.Path() / "s/RAB12A24_038.nav.part");
+  root.WriteFile("mine.txt", "the user's");
+  fs::create_symlink(root.Path() / "mine.txt", root.Path() / "s/RAB12A24_038.obs.part");
+  const fs::path raw = root.Path() / "s/RAB12A24.038";
+  const ToolOutput linked = RunTool({raw.string()});
+  EXPECT_EQ(linked.code, 1) << linked.output;
+  EXPECT_NE(linked.output.find("cannot write " + (root.Path() / "s/RAB12A24_038.obs").string() + ": "),
+            std::string::npos)
+      << linked.output;
+  EXPECT_EQ(Read(root.Path() / "mine.txt"), "the user's");
+  fs::remove(root.Path() / "s/RAB12A24_038.obs.part");
+  const ToolOutput run = RunTool({raw.string()});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("cannot write " + (root.Path() / "s/RAB12A24_038.nav").string() + ": "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(".part"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_directory(root.Path() / "s/RAB12A24_038.nav.part"));
+  EXPECT_EQ(Names(root.Path() / "s"), (std::vector<std::string>{"RAB12A24.038", "RAB12A24_038.nav.part"}));
+}
+
 TEST(RawToRinexTool, CountsOfOneAreSaidInTheSingular) {
   TestRoot root;
   root.WriteFile("s/R0000001.R00", Session("ONE", 1, {3}));
