@@ -551,7 +551,7 @@ bool IsExportFileName(const std::filesystem::path& name) {
   return false;
 }
 
-std::string ErrorText(const std::error_code& ec) { return ec.message(); }
+std::string ExportErrorText(const std::error_code& ec) { return ec.message(); }
 
 // The names a folder's manifest lists; nothing when the folder has no
 // manifest of the export's, or one with a name that is not a plain file
@@ -591,7 +591,7 @@ std::vector<std::string> ForeignContents(const std::filesystem::path& folder) {
     if (own && regular && (name == kExportManifestName || own->count(name) != 0)) continue;
     foreign.push_back(type == std::filesystem::file_type::directory ? name + "/" : name);
   }
-  if (ec) foreign.push_back("(" + ErrorText(ec) + ")");
+  if (ec) foreign.push_back("(" + ExportErrorText(ec) + ")");
   std::sort(foreign.begin(), foreign.end());
   return foreign;
 }
@@ -604,7 +604,7 @@ bool WriteManifest(const std::filesystem::path& folder, std::string& failure) {
     names.push_back(it->path().filename().string());
   }
   if (ec) {
-    failure = ErrorText(ec);
+    failure = ExportErrorText(ec);
     return false;
   }
   std::sort(names.begin(), names.end());
@@ -636,7 +636,7 @@ bool PutFileInPlace(const FormatFacts& facts, const OutputNames& names, std::str
   }
   if (!ec) std::filesystem::rename(names.part, names.out, ec);
   if (ec) {
-    error = "cannot put " + names.out.string() + " in place: " + ErrorText(ec);
+    error = "cannot put " + names.out.string() + " in place: " + ExportErrorText(ec);
     return false;
   }
   return true;
@@ -647,7 +647,7 @@ bool PutFileInPlace(const FormatFacts& facts, const OutputNames& names, std::str
 // earlier export's files, then emptied of them), else by two renames.
 bool PutFolderInPlace(const OutputNames& names, bool replacing, std::string& error) {
   auto failed = [&](int number) {
-    error = "cannot put " + names.out.string() + " in place: " + ErrorText(std::error_code(number, std::generic_category()));
+    error = "cannot put " + names.out.string() + " in place: " + ExportErrorText(std::error_code(number, std::generic_category()));
     return false;
   };
   const unsigned flags = replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE;
@@ -675,7 +675,7 @@ bool PutFolderInPlace(const OutputNames& names, bool replacing, std::string& err
   return true;
 }
 
-std::string ListedNames(const std::vector<std::string>& names) {
+std::string ListedExportNames(const std::vector<std::string>& names) {
   std::string text;
   for (size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];
   if (names.size() > 3) text += " and " + std::to_string(names.size() - 3) + " more";
@@ -785,7 +785,7 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
     }
     std::vector<std::string> foreign = ForeignContents(out);
     if (!foreign.empty()) {
-      error = "cannot write into " + shown + ": it holds " + ListedNames(foreign) +
+      error = "cannot write into " + shown + ": it holds " + ListedExportNames(foreign) +
               ", which no export wrote; nothing written. Give a new or an empty folder (an export's "
               "own folder is known by its " + kExportManifestName + ")";
       return false;
@@ -828,7 +828,7 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
   bool inTransaction = false;
   if (!oneFile) {
     if (!fs::create_directory(names.part, ec)) {
-      error = "cannot write " + shown + ": " + ErrorText(ec);
+      error = "cannot write " + shown + ": " + ExportErrorText(ec);
       return fail();
     }
   } else {
