@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 
 namespace ostrel::desktop {
 
@@ -16,6 +18,11 @@ namespace {
 struct DatasetCloser {
   void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
 };
+
+// The most elevation tiles sampled at once (about 1.6 GB while sampling):
+// a box of about 9.6 by 9.6 degrees; an extract's box of a continent or
+// the planet is refused rather than exhausting the memory.
+constexpr int64_t kMaxTiles = 4096;
 
 // The largest window side read at once: a DEM finer than the grid is read
 // at about the grid's resolution.
@@ -38,13 +45,20 @@ DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& bo
   static std::once_flag registered;
   std::call_once(registered, [] { GDALAllRegister(); });
   const std::string name = path.string();
-  if (box.IsEmpty() || !(spacing > 0))
+  const auto onEarth = [](LonLat p) { return std::fabs(p.lon) <= 180 && std::fabs(p.lat) <= 90; };
+  if (box.IsEmpty() || !onEarth(box.southWest) || !onEarth(box.northEast) || !(spacing >= 1e-6))
     return Failure(OsmReadError::kDemNotCovering, name + ": the extract has no box to cover");
 
   std::unique_ptr<GDALDataset, DatasetCloser> dataset{
       GDALDataset::FromHandle(GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr))};
-  if (!dataset || dataset->GetRasterCount() < 1)
+  if (!dataset || dataset->GetRasterCount() < 1) {
+    // Some rasters are folders (an ArcInfo grid): a folder is called one
+    // only when GDAL does not read it.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+      return Failure(OsmReadError::kDemCannotOpen, name + " is a folder, not an elevation model GDAL reads");
     return Failure(OsmReadError::kDemCannotOpen, name + ": GDAL cannot open it as an elevation raster");
+  }
   double transform[6];
   const OGRSpatialReference* srs = dataset->GetSpatialRef();
   if (dataset->GetGeoTransform(transform) != CE_None || !srs || srs->IsEmpty())
@@ -62,6 +76,12 @@ DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& bo
   grid.firstRow = static_cast<int>(std::floor((box.southWest.lat + 90) / tileDegrees));
   grid.tileColumns = static_cast<int>(std::floor((box.northEast.lon + 180) / tileDegrees)) - grid.firstColumn + 1;
   grid.tileRows = static_cast<int>(std::floor((box.northEast.lat + 90) / tileDegrees)) - grid.firstRow + 1;
+  const int64_t tiles = int64_t(grid.tileColumns) * int64_t(grid.tileRows);
+  if (grid.tileColumns < 1 || grid.tileRows < 1 || tiles > kMaxTiles)
+    return Failure(OsmReadError::kDemNotCovering,
+                   name + ": the extract's box needs " + std::to_string(tiles) + " elevation tiles (" +
+                       std::to_string(grid.tileColumns) + " x " + std::to_string(grid.tileRows) + "); at most " +
+                       std::to_string(kMaxTiles) + " are sampled");
   const int width = grid.Width(), height = grid.Height();
 
   // Every sample's position in the DEM's coordinates, then its pixel.
