@@ -52,9 +52,8 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
 }
 
 // Writes the bytes to the path and flushes them to the disk; an error
-// number (0 when written).
-// The temporary file is made anew (whatever stood under its name removed
-// first, a link never followed).
+// number (0 when written). The file is made anew: whatever stood under its
+// name is removed first, and a link there is never followed.
 int WriteAndFlush(const fs::path& path, const std::string& bytes) {
   ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -13,7 +13,10 @@
 // cut off leaves), the install touches no file outside the folder,
 // leaves no temporary file and ends with the set's files under their
 // names. Seeds name files outside the folder with their sizes and CRC-32s.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -123,7 +126,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The install over it: the files beside the maps' folder (in the root
   // and beside the root) as the seeds name them.
-  const fs::path place = ostrel::fuzz::World().Path().parent_path() / "map_note";
+  // In memory where the system has a memory file system (the install
+  // flushes every file it writes), removed at exit.
+  static const fs::path place = [] {
+    std::error_code error;
+    const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    static const fs::path made = base / ("ostrel_fuzz_map_note_" + std::to_string(::getpid()));
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(made, ignored);
+    });
+    return made;
+  }();
   const fs::path root = place / "root", folder = root / "DaVadero";
   std::error_code ignored;
   fs::remove_all(place, ignored);
