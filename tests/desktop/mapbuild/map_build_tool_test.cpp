@@ -453,6 +453,25 @@ TEST_F(MapBuildTool, AFolderGivenAsAnInputFileIsCalledAFolder) {
   EXPECT_FALSE(fs::exists(root.Internal() / "demomaps.ver"));
 }
 
+// A write that fails (a medium that takes no file past 4 KB) is told with
+// the name of the map that could not be written, not the hidden
+// temporary name it was being written under, and leaves no file behind.
+TEST_F(MapBuildTool, AFailedWriteNamesTheMapNotItsTemporaryFile) {
+  TestRoot root;
+  const fs::path internal = root.Internal();
+  const ToolRun run = RunTool("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" --osm \"$1\" \"$2\"",
+                                          kMapBuild, xml_.string(), root.Path().string()});
+  EXPECT_EQ(run.code, kExitRootUnwritable) << run.output;
+  EXPECT_NE(run.output.find("map_build: cannot write " + (internal / "basemap.vkx").string() + ": "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(".new"), std::string::npos) << run.output;
+  for (const auto& entry : fs::directory_iterator(internal)) {
+    EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+  }
+  EXPECT_FALSE(fs::exists(internal / "basemap.vkx"));
+}
+
 // The temporary files a run cut off leaves (its set's, its note's) are
 // removed by the next run; a file of the same look that the builder's
 // naming did not make stays.
