@@ -1,5 +1,6 @@
 #include "desktop/osm/dem_sampler.h"
 
+#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
@@ -28,6 +29,15 @@ constexpr int64_t kMaxTiles = 4096;
 // at about the grid's resolution.
 constexpr int kMaxReadSide = 4096;
 
+// GDAL's own messages go nowhere while a DEM is read: its failures are told
+// as the sampler's, naming the file.
+struct QuietGdal {
+  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+  ~QuietGdal() { CPLPopErrorHandler(); }
+  QuietGdal(const QuietGdal&) = delete;
+  QuietGdal& operator=(const QuietGdal&) = delete;
+};
+
 DemSampleResult Failure(OsmReadError error, std::string message) {
   DemSampleResult result;
   result.failure = {error, std::move(message)};
@@ -44,6 +54,7 @@ LonLat ElevationGrid::PositionOf(int i, int j) const {
 DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& box, double spacing) {
   static std::once_flag registered;
   std::call_once(registered, [] { GDALAllRegister(); });
+  const QuietGdal quiet;
   const std::string name = path.string();
   const auto onEarth = [](LonLat p) { return std::fabs(p.lon) <= 180 && std::fabs(p.lat) <= 90; };
   if (box.IsEmpty() || !onEarth(box.southWest) || !onEarth(box.northEast) || !(spacing >= 1e-6))
@@ -143,6 +154,21 @@ DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& bo
   const int bufferY = std::min(windowY, std::max(kMaxReadSide, 2 * height));
   std::vector<float> pixels(static_cast<size_t>(bufferX) * bufferY);
   GDALRasterBand* band = dataset->GetRasterBand(1);
+  // A text grid (an ASCII grid) finds a row by reading every row before
+  // it, and in a damaged one a row that cannot be read makes every later
+  // row read all those before it again, without end: such a file is read
+  // row by row from its top to the window's last row first, and the first
+  // row that cannot be read stops the sampling.
+  const GDALDriver* driver = dataset->GetDriver();
+  const std::string driverName = driver != nullptr ? driver->GetDescription() : "";
+  if (driverName == "AAIGrid" || driverName == "GRASSASCIIGrid") {
+    std::vector<float> row(static_cast<size_t>(rasterX));
+    for (int y = 0; y < y1; ++y) {
+      if (band->RasterIO(GF_Read, 0, y, rasterX, 1, row.data(), rasterX, 1, GDT_Float32, 0, 0, nullptr) != CE_None)
+        return Failure(OsmReadError::kDemCannotOpen,
+                       name + ": its heights cannot be read (row " + std::to_string(y + 1) + " is damaged)");
+    }
+  }
   GDALRasterIOExtraArg extra;
   INIT_RASTERIO_EXTRA_ARG(extra);
   extra.eResampleAlg = GRIORA_Average;

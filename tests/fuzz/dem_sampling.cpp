@@ -14,6 +14,7 @@
 // not refused as not covering, and where all its pixels hold heights every
 // sample of the box has one; one that misses the box by more than a pixel
 // is refused as not covering.
+#include <cpl_conv.h>
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -110,6 +111,11 @@ DemFacts FactsOf() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
+    // A mutated file may name others (a VRT, a PDS label) or a URL: no
+    // folder listing and no network wait of more than a second.
+    CPLSetConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR");
+    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
+    CPLSetConfigOption("GDAL_HTTP_CONNECTTIMEOUT", "1");
     GDALAllRegister();
     CPLSetErrorHandler(CPLQuietErrorHandler);
     WriteMemoryFile(kPrj, kWgs84Prj, sizeof kWgs84Prj - 1);

@@ -292,6 +292,15 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
                  "<bounds minlat=\"-90\" minlon=\"-180\" maxlat=\"90\" maxlon=\"180\"/>");
 
   const fs::path farDem = WriteDem(dir_, "west_half", 30);
+  // An ASCII grid over the town whose header promises more rows than it
+  // holds (GDAL's reader of such a grid rereads every row before the one
+  // asked for, and without end past a row it cannot read).
+  const fs::path cutDem = WriteDem(dir_, "rows_missing", 60);
+  {
+    std::string grid = ReadBytes(cutDem);
+    grid.replace(grid.find("nrows 40"), 8, "nrows 400");
+    WriteBytes(cutDem, grid.substr(0, grid.size() / 2));
+  }
   const fs::path plainDem = WriteDem(dir_, "no_place", 60, false);
 
   struct Case {
@@ -309,6 +318,8 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
        OsmReadError::kNotOsmXml, "not an OSM XML file"},
       {"DEM not covering the extract", "", "", {"--dem", farDem.string()}, OsmReadError::kDemNotCovering, "does not cover"},
       {"DEM without georeference", "", "", {"--dem", plainDem.string()}, OsmReadError::kDemNoGeoreference, "no georeference"},
+      {"an ASCII grid of fewer rows than it says", "", "", {"--dem", cutDem.string()}, OsmReadError::kDemCannotOpen,
+       "is damaged"},
       {"an extract's box of the whole earth", "planet.osm", planet, {"--dem", dem_.string()},
        OsmReadError::kDemNotCovering, "elevation tiles (2391 x 1196); at most 4096"},
       {"no streets", "nostreets.osm", testing::NoStreetsXml(), {}, OsmReadError::kNoStreets, "no streets"},
