@@ -25,9 +25,15 @@
 // limit) and listed, and the build goes on: what a user with a large real
 // extract wants, where a few such objects are common.
 //
-// --name names the map set (its file stem by default: "riverton" of
-// "riverton.osm.pbf"): the maps' name, in the maps' code page as their other
-// names are, and no longer than the program keeps of a map's name.
+// --name names the map set: the maps' name, in the maps' code page as
+// their other names are, and no longer than the program keeps of a map's
+// name; a name that does not fit is refused. Without it the name comes
+// from the extract's file name (SetNameOfFile: "liechtenstein" of
+// "liechtenstein-latest.osm.pbf"), made to fit and told.
+#include <iconv.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -80,12 +86,62 @@ struct Arguments {
   std::optional<fs::path> dem;
   std::string name;
   bool skipDamaged = false;
+  bool help = false;  // --help: the rest is not looked at
   fs::path root;
 };
 
+constexpr char kUsageLine[] = "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--skip-damaged] ROOT\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--skip-damaged] ROOT\n");
+  std::fprintf(stderr, "%s(map_build --help tells more)\n", kUsageLine);
   return kUsage;
+}
+
+int Help() {
+  std::printf("%s", kUsageLine);
+  std::printf(
+      "\n"
+      "Builds a map set of your own area from an OpenStreetMap extract and installs it\n"
+      "as the maps of the device root ROOT, in place of the demonstration set.\n"
+      "\n"
+      "Reads:\n"
+      "  --osm FILE       the extract: .osm XML, .osm.pbf, or XML compressed as .osm.gz\n"
+      "                   or .osm.bz2\n"
+      "  --dem FILE       optional: a digital elevation model GDAL reads (a GeoTIFF of\n"
+      "                   SRTM, a national grid); it must cover the extract's box\n"
+      "  ROOT/DaVadero    the root's settings (MEMORY.DAT: the base map's name) and\n"
+      "                   the note demomaps.ver of the maps the tools wrote before\n"
+      "\n"
+      "Writes:\n"
+      "  ROOT/DaVadero    made when missing, with ROOT/registry.txt when the root\n"
+      "                   has none; in it the base map (basemap.vkx, or the name\n"
+      "                   the root's settings give), the detail maps detail00.imi\n"
+      "                   (with the heights when --dem is given) and the note\n"
+      "                   demomaps.ver\n"
+      "  Maps the tools wrote before are replaced; a file the tools did not write\n"
+      "  under one of these names stops the build with nothing written. Nothing\n"
+      "  else in the root is touched.\n"
+      "\n"
+      "Options:\n"
+      "  --name NAME      the map set's name, 1 to %zu characters (default: made\n"
+      "                   from the extract's file name, \"liechtenstein\" of\n"
+      "                   liechtenstein-latest.osm.pbf)\n"
+      "  --skip-damaged   leave out and list the extract's damaged objects (a name\n"
+      "                   too long, a way of too many nodes, an open multipolygon)\n"
+      "                   instead of stopping at the first\n"
+      "  --help           this text\n"
+      "\n"
+      "Exit status: 0 built; 1 the root cannot be written; 2 usage; 3 a map of yours\n"
+      "is in the way; 4 the data passes a limit of the map files; 5 the name does\n"
+      "not fit; 11 to 21 the extract or the elevation model cannot be used\n"
+      "(docs/map_builder.md lists them).\n",
+      kSetNameMax);
+  return kBuilt;
+}
+
+// "1 street", "2 streets".
+std::string Counted(uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::optional<Arguments> ParseArguments(int argc, char** argv) {
@@ -93,6 +149,10 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
   bool haveRoot = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+      return arguments;
+    }
     const bool valued = argument == "--osm" || argument == "--dem" || argument == "--name";
     if (valued) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
@@ -119,15 +179,120 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
   return arguments;
 }
 
-// The extract's file name without its extensions: "riverton" of
-// "riverton.osm.pbf" and of "riverton.osm.bz2".
-std::string SetNameOf(const fs::path& extract) {
-  std::string name = extract.filename().string();
-  for (const char* extension : {".bz2", ".gz", ".pbf", ".osm", ".xml"}) {
-    const std::string ending = extension;
-    if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
-      name.resize(name.size() - ending.size());
+// ---- The set's name from the extract's file name ----------------------------
+
+bool EndsWithNoCase(const std::string& text, const std::string& ending) {
+  if (text.size() < ending.size()) return false;
+  for (size_t k = 0; k < ending.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[text.size() - ending.size() + k]);
+    if (std::tolower(c) != ending[k]) return false;
+  }
+  return true;
+}
+
+bool IsDigits(const std::string& text, size_t from, size_t count) {
+  if (from + count > text.size()) return false;
+  for (size_t k = from; k < from + count; ++k)
+    if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
+  return true;
+}
+
+// Separators of a file name's words.
+bool IsSeparator(unsigned char c) { return c == ' ' || c == '-' || c == '_' || c == '.'; }
+
+// The letters and digits of the code page (Windows-1252) a name made from a
+// file name keeps: ASCII ones, the accented letters from 0xC0 (not the
+// signs of multiplication and division) and the letters among 0x80..0x9F.
+bool IsNameCharacter(unsigned char c) {
+  if (c < 0x80) return std::isalnum(c) != 0;
+  if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
+  return c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+}
+
+bool HasNameCharacter(const std::string& text) {
+  for (unsigned char c : text)
+    if (std::isalnum(c) || c >= 0x80) return true;
+  return false;
+}
+
+// The marks a download's name carries after the area's name, at the end of
+// the stem: "-latest" and a date ("-2013-08-03", "-20130803", "-130803").
+// The length of the mark with its separator, or 0.
+size_t DownloadMark(const std::string& stem) {
+  if (EndsWithNoCase(stem, "latest") && stem.size() > 6 && IsSeparator(stem[stem.size() - 7])) return 7;
+  const size_t n = stem.size();
+  if (n > 10 && IsDigits(stem, n - 10, 4) && stem[n - 6] == '-' && IsDigits(stem, n - 5, 2) && stem[n - 3] == '-' &&
+      IsDigits(stem, n - 2, 2) && IsSeparator(stem[n - 11]))
+    return 11;
+  for (const size_t digits : {size_t(8), size_t(6)}) {
+    if (n > digits && IsDigits(stem, n - digits, digits) && IsSeparator(stem[n - digits - 1]) &&
+        (n == digits + 1 || !std::isdigit(static_cast<unsigned char>(stem[n - digits - 2]))))
+      return digits + 1;
+  }
+  return 0;
+}
+
+// Windows-1252 text in UTF-8, for the output.
+std::string Utf8Of(const std::string& cp1252) {
+  iconv_t convert = iconv_open("UTF-8", "WINDOWS-1252");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return cp1252;
+  std::string in = cp1252, out(cp1252.size() * 4 + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  size_t left = in.size(), room = out.size();
+  const size_t done = iconv(convert, &from, &left, &to, &room);
+  iconv_close(convert);
+  if (done == static_cast<size_t>(-1)) return cp1252;
+  out.resize(out.size() - room);
+  return out;
+}
+
+// The name the set takes when no --name is given, made from the extract's
+// file name so that any name a download has gives one the maps take: the
+// stem without its extensions (".osm.pbf", ".osm.bz2" ...) and a
+// download's marks ("-latest", a date), in the code page (transliterated
+// where a character has no place there), of its letters and digits with
+// one separator (blank, "-", "_", ".") between words where the name had
+// any (other characters count as a blank), and within the characters a
+// map's name keeps: cut at the last separator that leaves a word, else at
+// the limit. A name without a letter or digit gives "OpenStreetMap", the
+// data's own name. Windows-1252.
+std::string SetNameOfFile(const fs::path& extract) {
+  std::string stem = extract.filename().string();
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (const char* extension : {".bz2", ".gz", ".pbf", ".osm", ".xml"}) {
+      const std::string ending = extension;
+      if (stem.size() > ending.size() && EndsWithNoCase(stem, ending)) {
+        stem.resize(stem.size() - ending.size());
+        cut = true;
+      }
     }
+  }
+  for (size_t mark = DownloadMark(stem); mark != 0; mark = DownloadMark(stem)) {
+    const std::string rest = stem.substr(0, stem.size() - mark);
+    if (!HasNameCharacter(rest)) break;
+    stem = rest;
+  }
+  const std::string converted = CodePageConverter().Convert(stem, "", "").text;
+  std::string name;
+  char separator = 0;  // the first of the separators since the last word
+  for (const char ch : converted) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (IsNameCharacter(c)) {
+      if (separator != 0 && !name.empty()) name += separator;
+      separator = 0;
+      name += ch;
+    } else if (separator == 0) {
+      separator = IsSeparator(c) ? ch : ' ';
+    }
+  }
+  if (name.empty()) return "OpenStreetMap";
+  if (name.size() > kSetNameMax) {
+    size_t cut = kSetNameMax;
+    while (cut > 0 && !IsSeparator(static_cast<unsigned char>(name[cut]))) --cut;
+    name.resize(cut > 0 ? cut : kSetNameMax);
+    while (!name.empty() && IsSeparator(static_cast<unsigned char>(name.back()))) name.pop_back();
   }
   return name;
 }
@@ -141,10 +306,17 @@ int ReadFailed(const OsmReadFailure& failure) {
 void PrintRead(const OsmModel& model) {
   size_t segments = 0;
   for (const Street& street : model.streets) segments += street.segments.size();
-  std::printf("read: %zu streets in %zu segments, %zu addresses, %zu points of interest, %zu places, "
-              "%zu postcodes, %zu areas, %zu lines\n",
-              model.streets.size(), segments, model.addresses.size(), model.pois.size(), model.places.size(),
-              model.postcodes.size(), model.areas.size(), model.lines.size());
+  const std::string counts[] = {
+      Counted(model.streets.size(), "street", "streets") + " in " + Counted(segments, "segment", "segments"),
+      Counted(model.addresses.size(), "address", "addresses"),
+      Counted(model.pois.size(), "point of interest", "points of interest"),
+      Counted(model.places.size(), "place", "places"),
+      Counted(model.postcodes.size(), "postcode", "postcodes"),
+      Counted(model.areas.size(), "area", "areas"),
+      Counted(model.lines.size(), "line", "lines")};
+  std::string line = "read:";
+  for (const std::string& count : counts) line += (line.size() > 5 ? ", " : " ") + count;
+  std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
@@ -190,7 +362,7 @@ int Install(const fs::path& root, MapBuildResult& built) {
     return bytes;
   };
   const fs::path internal = root / ostrel::storage::kInternalFolder;
-  std::printf("writing %zu files in %s\n", built.files.size(), internal.c_str());
+  std::printf("writing %s in %s\n", Counted(built.files.size(), "file", "files").c_str(), internal.c_str());
   std::fflush(stdout);
   const ostrel::mapwrite::MapInstallResult result = ostrel::mapwrite::InstallMapSet(internal, install);
   if (result.status == ostrel::mapwrite::MapInstallStatus::kForeignMap) {
@@ -226,15 +398,31 @@ int main(int argc, char** argv) {
   // program (told on standard error).
   if (!ostrel::InstallProgramHooks()) return kRootUnwritable;
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
+  if (arguments && arguments->help) return Help();
   if (!arguments) return Usage();
-  const std::string setName = arguments->name.empty() ? SetNameOf(arguments->osm) : arguments->name;
-  const std::string mapName = CodePageConverter().Convert(setName, "", "").text;
-  if (mapName.empty() || mapName.size() > kSetNameMax) {
-    std::fprintf(stderr,
-                 "map_build: set name: \"%s\" has %zu characters; a map's name takes 1 to %zu: give another with "
-                 "--name\n",
-                 setName.c_str(), mapName.size(), kSetNameMax);
-    return kSetNameTooLong;
+  // The set's name: the one given, refused when the maps cannot take it;
+  // else one made from the extract's file name, and told.
+  std::string setName = arguments->name, mapName;
+  if (!setName.empty()) {
+    mapName = CodePageConverter().Convert(setName, "", "").text;
+    if (mapName.empty() || mapName.size() > kSetNameMax) {
+      std::fprintf(stderr,
+                   "map_build: set name: \"%s\" has %zu characters; a map's name takes 1 to %zu: give another with "
+                   "--name\n",
+                   setName.c_str(), mapName.size(), kSetNameMax);
+      return kSetNameTooLong;
+    }
+  } else {
+    mapName = SetNameOfFile(arguments->osm);
+    setName = Utf8Of(mapName);
+    std::printf("set name: \"%s\" (from the file name %s; --name gives another)\n", setName.c_str(),
+                arguments->osm.filename().c_str());
+  }
+
+  // An input named as a file that is a folder is called one.
+  std::error_code ignored;
+  if (fs::is_directory(arguments->osm, ignored)) {
+    return ReadFailed({OsmReadError::kCannotOpen, arguments->osm.string() + " is a folder, not an extract file"});
   }
 
   std::printf("reading %s\n", arguments->osm.c_str());
@@ -248,7 +436,8 @@ int main(int argc, char** argv) {
     std::printf("skipped: %s: %s\n", OsmReadErrorName(static_cast<OsmReadError>(skipped.error)),
                 skipped.message.c_str());
   }
-  if (!read.model.skipped.empty()) std::printf("skipped: %zu damaged objects\n", read.model.skipped.size());
+  if (!read.model.skipped.empty())
+    std::printf("skipped: %s\n", Counted(read.model.skipped.size(), "damaged object", "damaged objects").c_str());
 
   std::optional<DemSampleResult> dem;
   if (arguments->dem) {
@@ -256,7 +445,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     dem = SampleDem(*arguments->dem, read.model.bounds);
     if (dem->failure) return ReadFailed(dem->failure);
-    std::printf("read: %d elevation tiles (%d x %d)\n", dem->grid.tileColumns * dem->grid.tileRows,
+    std::printf("read: %s (%d x %d)\n",
+                Counted(uint64_t(dem->grid.tileColumns) * uint64_t(dem->grid.tileRows), "elevation tile",
+                        "elevation tiles")
+                    .c_str(),
                 dem->grid.tileColumns, dem->grid.tileRows);
     std::fflush(stdout);
   }

@@ -595,7 +595,10 @@ struct DetailContent {
 };
 
 enum DetailLayer : int {
+  kFarmlandLayer,
+  kForestLayer,
   kBuiltUpLayer,
+  kAirfieldLayer,
   kParkLayer,
   kWaterLayer,
   kRiverLayer,
@@ -612,12 +615,15 @@ enum DetailTable : int { kPoiTable, kStreetTable, kPlaceTable, kWaterTable, kPar
 
 int LayerOfArea(AreaKind kind) {
   switch (kind) {
+    case AreaKind::kFarmland: return kFarmlandLayer;
+    case AreaKind::kForest: return kForestLayer;
     case AreaKind::kBuiltUp: return kBuiltUpLayer;
+    case AreaKind::kAirfield: return kAirfieldLayer;
     case AreaKind::kPark: return kParkLayer;
     case AreaKind::kWater: return kWaterLayer;
     case AreaKind::kBuilding: return kBuildingLayer;
-    default: return -1;  // forest, farmland and airfields are the base map's
   }
+  return -1;
 }
 int LayerOfLine(LineKind kind) { return kind == LineKind::kRailway ? kRailwayLayer : kRiverLayer; }
 int LayerOfStreet(RoadClass roadClass) {
@@ -830,20 +836,42 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
 
   const uint16_t first = uint16_t(200 + 16 * m);
   // Layer names are unique in the set: the second and later maps number
-  // theirs.
+  // theirs. The land cover comes first, under everything else: while a
+  // detail map is in view the base map draws none of its areas, so the
+  // detail maps carry the base map's forest, farmland and airfields too,
+  // at the levels of their other areas.
   const std::string own = m == 0 ? "" : "_" + std::to_string(m + 1);
   MapLayer* layers[kDetailLayerCount];
-  layers[kBuiltUpLayer] = &map.AddLayer("Built_up" + own, code + "bup", kArea, first, 2, "DARK_RED", "SOLID_FILL", kDetailLastLevel, 1);
-  layers[kParkLayer] = &map.AddLayer("Parks" + own, code + "park", kArea, uint16_t(first + 1), 4, "GREEN", "SOLID_FILL", kDetailLastLevel, 6);
-  layers[kWaterLayer] = &map.AddLayer("Water" + own, code + "watr", kArea, uint16_t(first + 2), 3, "BLUE", "SOLID_FILL", kDetailLastLevel, 7);
-  layers[kRiverLayer] = &map.AddLayer("Waterways" + own, code + "rivr", kLine, uint16_t(first + 3), 3, "BLUE", "RIVER_LINE", kDetailLastLevel, 7);
-  layers[kBuildingLayer] = &map.AddLayer("Buildings" + own, code + "bldg", kArea, uint16_t(first + 4), 2, "LIGHT_GRAY", "SOLID_FILL", 5, 1);
-  layers[kRailwayLayer] = &map.AddLayer("Railway" + own, code + "rail", kLine, uint16_t(first + 5), 2, "BLACK", "US_RAIL_ROAD", kDetailLastLevel, 6);
-  layers[kPlaceLayer] = &map.AddLayer("Localities" + own, code + "plac", kPoint, uint16_t(first + 6), 2, "BLACK", "SMALL_CITIES", kDetailLastLevel, kDetailLastLevel);
-  layers[kFootpathLayer] = &map.AddLayer("Footpaths" + own, code + "foot", kLine, uint16_t(first + 7), 1, "BROWN", "DOT_LINE", 5, kFootpathNamesLast);
-  layers[kStreetLayer] = &map.AddLayer("Streets" + own, code + "strt", kLine, uint16_t(first + 8), 1, "YELLOW", "US_STATE_HW_LINE", 7, kStreetNamesLast);
-  layers[kMainRoadLayer] = &map.AddLayer("Main_Roads" + own, code + "road", kLine, uint16_t(first + 9), 1, "ORANGE", "HIGHWAY_LINE", kDetailLastLevel, kMainRoadNamesLast);
-  layers[kPoiLayer] = &map.AddLayer("Points_of_Interest" + own, code + "poi", kValued, uint16_t(first + 10), 0, "BLACK", "NOTHING_POINT", kPoiLastLevel, 4);
+  struct LayerSpec {
+    const char* name;
+    const char* file;
+    uint8_t type;
+    int table;
+    const char* colour;
+    const char* style;
+    int drawLast, labelLast;
+  };
+  const LayerSpec specs[kDetailLayerCount] = {
+      {"Fields", "farm", kArea, 2, "PAIL_YELLOW", "SOLID_FILL", kDetailLastLevel, 1},
+      {"Woodland", "wood", kArea, 2, "PAIL_GREEN", "SOLID_FILL", kDetailLastLevel, 1},
+      {"Built_up", "bup", kArea, 2, "DARK_RED", "SOLID_FILL", kDetailLastLevel, 1},
+      {"Airfield_Grounds", "aero", kArea, 2, "DARK_GRAY", "SOLID_FILL", kDetailLastLevel, 1},
+      {"Parks", "park", kArea, 4, "GREEN", "SOLID_FILL", kDetailLastLevel, 6},
+      {"Water", "watr", kArea, 3, "BLUE", "SOLID_FILL", kDetailLastLevel, 7},
+      {"Waterways", "rivr", kLine, 3, "BLUE", "RIVER_LINE", kDetailLastLevel, 7},
+      {"Buildings", "bldg", kArea, 2, "LIGHT_GRAY", "SOLID_FILL", 5, 1},
+      {"Railway", "rail", kLine, 2, "BLACK", "US_RAIL_ROAD", kDetailLastLevel, 6},
+      {"Localities", "plac", kPoint, 2, "BLACK", "SMALL_CITIES", kDetailLastLevel, kDetailLastLevel},
+      {"Footpaths", "foot", kLine, 1, "BROWN", "DOT_LINE", 5, kFootpathNamesLast},
+      {"Streets", "strt", kLine, 1, "YELLOW", "US_STATE_HW_LINE", 7, kStreetNamesLast},
+      {"Main_Roads", "road", kLine, 1, "ORANGE", "HIGHWAY_LINE", kDetailLastLevel, kMainRoadNamesLast},
+      {"Points_of_Interest", "poi", kValued, 0, "BLACK", "NOTHING_POINT", kPoiLastLevel, 4},
+  };
+  for (int l = 0; l < kDetailLayerCount; ++l) {
+    const LayerSpec& spec = specs[l];
+    layers[l] = &map.AddLayer(spec.name + own, code + spec.file, spec.type, uint16_t(first + l), spec.table,
+                              spec.colour, spec.style, spec.drawLast, spec.labelLast);
+  }
 
   // The postcodes: one address record each (and one for streets without).
   const std::string region = MapName(state.options);

@@ -52,9 +52,11 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
 }
 
 // Writes the bytes to the path and flushes them to the disk; an error
-// number (0 when written).
+// number (0 when written). The file is made anew: whatever stood under its
+// name is removed first, and a link there is never followed.
 int WriteAndFlush(const fs::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
   size_t written = 0;
   int error = 0;
@@ -82,9 +84,8 @@ void FlushFolder(const fs::path& folder) {
 
 fs::path TemporaryOf(const fs::path& path) { return path.string() + kTemporarySuffix; }
 
-// What the note says: the kind and version of the set it names and the
-// fingerprints of the tools' own files, by name (several while a set is
-// replaced).
+// The note as the install uses it: the tools' own files by name, with
+// their fingerprints (several while a set is replaced).
 struct Note {
   std::string kind;
   int version = 0;
@@ -98,47 +99,117 @@ struct Note {
     return false;
   }
   std::string Text() const {
-    std::string text = kind + " " + std::to_string(version) + "\n";
-    for (const auto& [name, f] : files) {
-      char line[128];
-      std::snprintf(line, sizeof line, "%s %llu %08x\n", name.c_str(), static_cast<unsigned long long>(f.size), f.crc);
-      text += line;
-    }
-    return text;
+    MapSetNote note{kind, version, {}};
+    for (const auto& [name, f] : files) note.files.push_back({name, f.size, f.crc});
+    return MapSetNoteText(note);
   }
 };
 
-// A note that cannot be read names nothing: every existing map file then
-// counts as the user's.
+// What a plain file's entry is: false for a symbolic link, a folder or
+// anything else (and for no entry at all).
+bool IsPlainFile(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::regular;
+}
+
+// Whether anything at all is there, a dangling link included.
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+// A note that cannot be read, or is not a plain file, names nothing: every
+// existing map file then counts as the user's.
 Note ReadNote(const fs::path& path) {
   Note note;
+  if (!IsPlainFile(path)) return note;
   const std::optional<std::string> text = ReadWhole(path);
   if (!text) return note;
-  std::istringstream lines(*text);
-  std::string line;
-  if (!std::getline(lines, line) || line.rfind(kNotePrefix, 0) != 0) return note;
-  const size_t space = line.rfind(' ');
-  note.kind = line.substr(0, space);
-  note.version = std::atoi(line.c_str() + space + 1);
-  while (std::getline(lines, line)) {
-    char name[64] = {};
-    unsigned long long size = 0;
-    unsigned crc = 0;
-    if (std::sscanf(line.c_str(), "%63s %llu %x", name, &size, &crc) == 3) note.files.insert({name, {size, crc}});
-  }
+  const MapSetNote parsed = ParseMapSetNote(*text);
+  note.kind = parsed.kind;
+  note.version = parsed.version;
+  for (const MapSetNote::File& file : parsed.files) note.files.insert({file.name, {file.size, file.crc}});
   return note;
+}
+
+// Reads a plain file of the folder; nothing for a link or a folder.
+std::optional<std::string> ReadPlain(const fs::path& path) {
+  if (!IsPlainFile(path)) return std::nullopt;
+  return ReadWhole(path);
 }
 
 MapInstallResult Failed(const fs::path& file, const std::string& what, int error) {
   return {MapInstallStatus::kFailed, file, "cannot " + what + " " + file.string() + ": " + std::strerror(error)};
 }
 
+// Removes a file of the folder (a link itself, never what it names); a
+// folder stays.
 void RemoveQuietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
+  std::error_code error;
+  const fs::file_type type = fs::symlink_status(path, error).type();
+  if (type == fs::file_type::regular || type == fs::file_type::symlink) fs::remove(path, error);
 }
 
 }  // namespace
+
+bool IsNotedFileName(std::string_view name) {
+  if (name.empty() || name.size() > 63 || name == "." || name == "..") return false;
+  for (const char ch : name) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == 0x7F || c == '/' || c == '\\') return false;
+  }
+  return true;
+}
+
+MapSetNote ParseMapSetNote(std::string_view text) {
+  MapSetNote note;
+  // Lines end at LF; a CR before it belongs to no word.
+  std::vector<std::string_view> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    at = end + 1;
+  }
+  if (lines.empty() || lines[0].substr(0, sizeof kNotePrefix - 1) != kNotePrefix) return note;
+  // "KIND VERSION": the kind is the line up to its last blank.
+  const std::string_view head = lines[0];
+  const size_t space = head.rfind(' ');
+  const std::string_view version = head.substr(space + 1);
+  if (version.empty() || version.size() > 9 || version.find_first_not_of("0123456789") != std::string_view::npos)
+    return note;
+  note.kind = std::string(head.substr(0, space));
+  note.version = std::atoi(std::string(version).c_str());
+  for (size_t k = 1; k < lines.size(); ++k) {
+    const std::string_view line = lines[k];
+    const size_t first = line.find(' ');
+    if (first == std::string_view::npos) continue;
+    const size_t second = line.find(' ', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, first);
+    const std::string_view size = line.substr(first + 1, second - first - 1);
+    const std::string_view crc = line.substr(second + 1);
+    if (!IsNotedFileName(name) || size.empty() || size.size() > 19 ||
+        size.find_first_not_of("0123456789") != std::string_view::npos || crc.empty() || crc.size() > 8 ||
+        crc.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+      continue;
+    note.files.push_back({std::string(name), std::stoull(std::string(size)),
+                          static_cast<uint32_t>(std::stoul(std::string(crc), nullptr, 16))});
+  }
+  return note;
+}
+
+std::string MapSetNoteText(const MapSetNote& note) {
+  std::string text = note.kind + " " + std::to_string(note.version) + "\n";
+  for (const MapSetNote::File& f : note.files) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %llu %08x\n", f.name.c_str(), static_cast<unsigned long long>(f.size), f.crc);
+    text += line;
+  }
+  return text;
+}
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
   const fs::path temporary = TemporaryOf(path);
@@ -156,13 +227,20 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
   std::vector<std::pair<std::string, Fingerprint>> ownWithoutNote;
   for (const MapSetFile& file : install.ownWithoutNote) ownWithoutNote.push_back({file.name, FingerprintOf(file.bytes)});
 
-  // A temporary file of an interrupted run is the tools' own.
+  for (const std::string& name : install.names) {
+    if (!IsNotedFileName(name) || name == kMapSetNoteName)
+      return {MapInstallStatus::kFailed, folder, "\"" + name + "\" is not a name of a map file in " + folder.string()};
+  }
+
+  // A temporary file of an interrupted run is the tools' own: one of a
+  // file of the set, of a file the note names, or of the note.
   for (const std::string& name : install.names) RemoveQuietly(folder / (name + kTemporarySuffix));
   for (const auto& [name, fingerprint] : note.files) RemoveQuietly(folder / (name + kTemporarySuffix));
+  RemoveQuietly(TemporaryOf(notePath));
 
   if (!install.replaceOtherKinds && !note.kind.empty() && note.kind != install.kind) {
     for (const auto& [name, fingerprint] : note.files) {
-      const std::optional<std::string> bytes = ReadWhole(folder / name);
+      const std::optional<std::string> bytes = ReadPlain(folder / name);
       if (bytes && FingerprintOf(*bytes) == fingerprint) {
         return {MapInstallStatus::kOtherSet, folder / name,
                 "the maps in place are a set of another kind (" + note.kind + "); they are left as they are"};
@@ -172,10 +250,13 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
   bool current = install.keepCurrent && note.kind == install.kind && note.version == install.version;
   for (const std::string& name : install.names) {
     const fs::path path = folder / name;
-    const std::optional<std::string> bytes = ReadWhole(path);
-    std::error_code error;
+    if (Exists(path) && !IsPlainFile(path)) {
+      return {MapInstallStatus::kForeignMap, path,
+              path.string() + " is not a map file these tools wrote (a link or a folder); the maps are left as they are"};
+    }
+    const std::optional<std::string> bytes = ReadPlain(path);
     if (!bytes) {
-      if (fs::exists(path, error)) return Failed(path, "read", EIO);
+      if (Exists(path)) return Failed(path, "read", EIO);
       current = false;
       continue;
     }
@@ -235,7 +316,7 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
   // The tools' files that the new set no longer has.
   for (const auto& [name, fingerprint] : note.files) {
     if (std::find(install.names.begin(), install.names.end(), name) != install.names.end()) continue;
-    const std::optional<std::string> bytes = ReadWhole(folder / name);
+    const std::optional<std::string> bytes = ReadPlain(folder / name);
     if (bytes && FingerprintOf(*bytes) == fingerprint) RemoveQuietly(folder / name);
   }
   if (!WriteFileAtomically(notePath, done.Text())) return Failed(notePath, "write", errno != 0 ? errno : EIO);

@@ -18,12 +18,22 @@
 // note name the old and the new files, and the temporary files are renamed
 // over their names, then the note names the new files alone. A run that
 // fails or is cut off while writing leaves the old set and its note as they
-// were (its temporary files are removed, by it or by the next run).
+// were (its temporary files, the note's included, are removed, by it or by
+// the next run).
+//
+// The note is outside input like any file of the root: it names files of
+// its own folder only. A name with a path in it ("../x", "/x", "a/b"), "."
+// or "..", or a control character is no file of the tools (the line is
+// left out), and only plain files are the tools' own: a symbolic link or a
+// folder under a name of the set is the user's, a linked note names
+// nothing. So no note and no link makes the install read, write or remove
+// a file outside the folder.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrel::mapwrite {
@@ -78,6 +88,31 @@ struct [[nodiscard]] MapInstallResult {
            status == MapInstallStatus::kOtherSet;
   }
 };
+
+// What a note says: the kind and version of the set it names and the
+// files the tools wrote, with their sizes and CRC-32s (several of one name
+// while a set is replaced). Text that is not a note names nothing; a line
+// that is not "NAME SIZE CRC" (a plain file name, a decimal size, eight or
+// fewer hexadecimal digits, one blank between) is left out.
+struct MapSetNote {
+  struct File {
+    std::string name;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    bool operator==(const File&) const = default;
+  };
+  std::string kind;
+  int version = 0;
+  std::vector<File> files;
+  bool operator==(const MapSetNote&) const = default;
+};
+MapSetNote ParseMapSetNote(std::string_view text);
+// The note's text: its first line the kind and version, a line a file.
+std::string MapSetNoteText(const MapSetNote& note);
+// Whether a note may name the file: a plain name of a file in the note's
+// folder (1 to 63 characters, no "/" or "\\", not "." or "..", no blank
+// or control character).
+bool IsNotedFileName(std::string_view name);
 
 // Installs the set in the folder (which must exist).
 MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSetInstall& install);

@@ -1,5 +1,6 @@
 #include "desktop/osm/dem_sampler.h"
 
+#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
@@ -8,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 
 namespace ostrel::desktop {
 
@@ -17,9 +20,23 @@ struct DatasetCloser {
   void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
 };
 
+// The most elevation tiles sampled at once (about 1.6 GB while sampling):
+// a box of about 9.6 by 9.6 degrees; an extract's box of a continent or
+// the planet is refused rather than exhausting the memory.
+constexpr int64_t kMaxTiles = 4096;
+
 // The largest window side read at once: a DEM finer than the grid is read
 // at about the grid's resolution.
 constexpr int kMaxReadSide = 4096;
+
+// GDAL's own messages go nowhere while a DEM is read: its failures are told
+// as the sampler's, naming the file.
+struct QuietGdal {
+  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+  ~QuietGdal() { CPLPopErrorHandler(); }
+  QuietGdal(const QuietGdal&) = delete;
+  QuietGdal& operator=(const QuietGdal&) = delete;
+};
 
 DemSampleResult Failure(OsmReadError error, std::string message) {
   DemSampleResult result;
@@ -37,14 +54,22 @@ LonLat ElevationGrid::PositionOf(int i, int j) const {
 DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& box, double spacing) {
   static std::once_flag registered;
   std::call_once(registered, [] { GDALAllRegister(); });
+  const QuietGdal quiet;
   const std::string name = path.string();
-  if (box.IsEmpty() || !(spacing > 0))
+  const auto onEarth = [](LonLat p) { return std::fabs(p.lon) <= 180 && std::fabs(p.lat) <= 90; };
+  if (box.IsEmpty() || !onEarth(box.southWest) || !onEarth(box.northEast) || !(spacing >= 1e-6))
     return Failure(OsmReadError::kDemNotCovering, name + ": the extract has no box to cover");
 
   std::unique_ptr<GDALDataset, DatasetCloser> dataset{
       GDALDataset::FromHandle(GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr))};
-  if (!dataset || dataset->GetRasterCount() < 1)
+  if (!dataset || dataset->GetRasterCount() < 1) {
+    // Some rasters are folders (an ArcInfo grid): a folder is called one
+    // only when GDAL does not read it.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+      return Failure(OsmReadError::kDemCannotOpen, name + " is a folder, not an elevation model GDAL reads");
     return Failure(OsmReadError::kDemCannotOpen, name + ": GDAL cannot open it as an elevation raster");
+  }
   double transform[6];
   const OGRSpatialReference* srs = dataset->GetSpatialRef();
   if (dataset->GetGeoTransform(transform) != CE_None || !srs || srs->IsEmpty())
@@ -62,6 +87,12 @@ DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& bo
   grid.firstRow = static_cast<int>(std::floor((box.southWest.lat + 90) / tileDegrees));
   grid.tileColumns = static_cast<int>(std::floor((box.northEast.lon + 180) / tileDegrees)) - grid.firstColumn + 1;
   grid.tileRows = static_cast<int>(std::floor((box.northEast.lat + 90) / tileDegrees)) - grid.firstRow + 1;
+  const int64_t tiles = int64_t(grid.tileColumns) * int64_t(grid.tileRows);
+  if (grid.tileColumns < 1 || grid.tileRows < 1 || tiles > kMaxTiles)
+    return Failure(OsmReadError::kDemNotCovering,
+                   name + ": the extract's box needs " + std::to_string(tiles) + " elevation tiles (" +
+                       std::to_string(grid.tileColumns) + " x " + std::to_string(grid.tileRows) + "); at most " +
+                       std::to_string(kMaxTiles) + " are sampled");
   const int width = grid.Width(), height = grid.Height();
 
   // Every sample's position in the DEM's coordinates, then its pixel.
@@ -123,6 +154,21 @@ DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& bo
   const int bufferY = std::min(windowY, std::max(kMaxReadSide, 2 * height));
   std::vector<float> pixels(static_cast<size_t>(bufferX) * bufferY);
   GDALRasterBand* band = dataset->GetRasterBand(1);
+  // A text grid (an ASCII grid) finds a row by reading every row before
+  // it, and in a damaged one a row that cannot be read makes every later
+  // row read all those before it again, without end: such a file is read
+  // row by row from its top to the window's last row first, and the first
+  // row that cannot be read stops the sampling.
+  const GDALDriver* driver = dataset->GetDriver();
+  const std::string driverName = driver != nullptr ? driver->GetDescription() : "";
+  if (driverName == "AAIGrid" || driverName == "GRASSASCIIGrid") {
+    std::vector<float> row(static_cast<size_t>(rasterX));
+    for (int y = 0; y < y1; ++y) {
+      if (band->RasterIO(GF_Read, 0, y, rasterX, 1, row.data(), rasterX, 1, GDT_Float32, 0, 0, nullptr) != CE_None)
+        return Failure(OsmReadError::kDemCannotOpen,
+                       name + ": its heights cannot be read (row " + std::to_string(y + 1) + " is damaged)");
+    }
+  }
   GDALRasterIOExtraArg extra;
   INIT_RASTERIO_EXTRA_ARG(extra);
   extra.eResampleAlg = GRIORA_Average;

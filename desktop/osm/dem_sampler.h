@@ -42,9 +42,10 @@ struct DemSampleResult {
   OsmReadFailure failure;
 };
 
-// Fails with kDemCannotOpen, kDemNoGeoreference (no geotransform or no
-// coordinate system) or kDemNotCovering (a sample inside the box falls
-// outside the DEM).
+// Fails with kDemCannotOpen (a folder GDAL does not read is called one),
+// kDemNoGeoreference (no geotransform or no coordinate system) or
+// kDemNotCovering (a sample inside the box falls outside the DEM, or the
+// box needs more than 4,096 tiles).
 DemSampleResult SampleDem(const std::filesystem::path& dem, const LonLatBox& box,
                           double spacing = kElevationSpacing);
 

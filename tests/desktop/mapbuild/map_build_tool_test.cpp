@@ -10,6 +10,7 @@
 // was, byte for byte.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -160,7 +161,7 @@ TEST_F(MapBuildTool, BuildsTheTownIntoTheRootAndTellsWhatItBuilt) {
   EXPECT_NE(out.find("read: 33 streets in 117 segments, 28 addresses, 9 points of interest, 3 places"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("read: 1 elevation tiles"), std::string::npos) << out;
+  EXPECT_NE(out.find("read: 1 elevation tile (1 x 1)\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\nmap set \"riverton\":\n"), std::string::npos) << out;
   for (const auto& [name, content] : maps) {
     if (name != "demomaps.ver") {
@@ -282,7 +283,24 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
   for (int k = 0; k < 100000; ++k) nodes.push_back(k % 2 ? west : east);
   longWay.Way(nodes, {{"highway", "residential"}, {"name", "Endless St"}});
 
+  // The town's streets in a box of the whole earth (a header's bounds):
+  // too many elevation tiles to sample.
+  std::string planet = testing::RivertonXml();
+  const size_t bounds = planet.find("<bounds ");
+  ASSERT_NE(bounds, std::string::npos);
+  planet.replace(bounds, planet.find("/>", bounds) + 2 - bounds,
+                 "<bounds minlat=\"-90\" minlon=\"-180\" maxlat=\"90\" maxlon=\"180\"/>");
+
   const fs::path farDem = WriteDem(dir_, "west_half", 30);
+  // An ASCII grid over the town whose header promises more rows than it
+  // holds (GDAL's reader of such a grid rereads every row before the one
+  // asked for, and without end past a row it cannot read).
+  const fs::path cutDem = WriteDem(dir_, "rows_missing", 60);
+  {
+    std::string grid = ReadBytes(cutDem);
+    grid.replace(grid.find("nrows 40"), 8, "nrows 400");
+    WriteBytes(cutDem, grid.substr(0, grid.size() / 2));
+  }
   const fs::path plainDem = WriteDem(dir_, "no_place", 60, false);
 
   struct Case {
@@ -300,6 +318,10 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
        OsmReadError::kNotOsmXml, "not an OSM XML file"},
       {"DEM not covering the extract", "", "", {"--dem", farDem.string()}, OsmReadError::kDemNotCovering, "does not cover"},
       {"DEM without georeference", "", "", {"--dem", plainDem.string()}, OsmReadError::kDemNoGeoreference, "no georeference"},
+      {"an ASCII grid of fewer rows than it says", "", "", {"--dem", cutDem.string()}, OsmReadError::kDemCannotOpen,
+       "is damaged"},
+      {"an extract's box of the whole earth", "planet.osm", planet, {"--dem", dem_.string()},
+       OsmReadError::kDemNotCovering, "elevation tiles (2391 x 1196); at most 4096"},
       {"no streets", "nostreets.osm", testing::NoStreetsXml(), {}, OsmReadError::kNoStreets, "no streets"},
       {"empty file", "empty.osm", "", {}, OsmReadError::kEmptyFile, "empty"},
       {"name too long", "longname.osm", testing::LongStreetNameXml(), {}, OsmReadError::kNameTooLong, "way 1"},
@@ -340,9 +362,199 @@ TEST_F(MapBuildTool, SkippingDamagedObjectsListsThemAndBuildsTheRest) {
   const ToolRun run = RunTool(kMapBuild, {"--osm", extract.string(), "--skip-damaged", root.Path().string()});
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find("skipped: name too long: "), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("skipped: 1 damaged objects"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("skipped: 1 damaged object\n"), std::string::npos) << run.output;
   const Snapshot built = SnapshotOf(root.Internal());
   EXPECT_TRUE(built.count("basemap.vkx") && built.count("detail00.imi")) << run.output;
+}
+
+// ---- The tool as a user meets it -------------------------------------------
+
+// An extract of one short street: the least the tool builds a set of.
+std::string OneStreetXml() {
+  OsmXmlText osm;
+  osm.Way({osm.Node(0, 0), osm.Node(100, 0)}, {{"highway", "residential"}, {"name", "Short St"}});
+  return osm.Text();
+}
+
+// A download's file name gives the set a name the maps take, told in the
+// output and written as the maps' name in their code page; a name given
+// with --name that the maps cannot take is still refused (the table of bad
+// input above).
+TEST_F(MapBuildTool, AnyDownloadsFileNameGivesTheSetANameAndSaysIt) {
+  struct Case {
+    const char* file;
+    const char* name;     // as told (UTF-8)
+    const char* mapName;  // in the maps (Windows-1252)
+  };
+  const Case cases[] = {
+      {"liechtenstein-2013-08-03.osm.pbf", "liechtenstein", "liechtenstein"},  // a dated download
+      {"liechtenstein-latest.osm.pbf", "liechtenstein", "liechtenstein"},
+      {"planet-130803.osm.pbf", "planet", "planet"},
+      {"berlin_20240101.osm", "berlin", "berlin"},
+      {"baden.wuerttemberg.osm", "baden.wuerttemberg", "baden.wuerttemberg"},  // dots; 18 characters
+      {"my home town.osm", "my home town", "my home town"},                    // blanks
+      {"Wien (Vienna) [2024].OSM.PBF", "Wien Vienna 2024", "Wien Vienna 2024"},  // brackets, upper case
+      {"Z\xC3\xBCrich S\xC3\xBC" "d-latest.osm.pbf", "Z\xC3\xBCrich S\xC3\xBC" "d", "Z\xFCrich S\xFC" "d"},  // accents
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.osm", "Moskva", "Moskva"},  // Cyrillic
+      {"nordrhein-westfalen-latest.osm.pbf", "nordrhein", "nordrhein"},         // 19: cut at a word
+      {"a-region-with-a-very-long-name.osm", "a-region-with-a", "a-region-with-a"},
+      {"Llanfairpwllgwyngyllgogerychwyrndrobwll.osm", "Llanfairpwllgwyngy", "Llanfairpwllgwyngy"},  // one word
+      {"2013-08-03.osm", "2013-08-03", "2013-08-03"},  // a date alone stays
+      {"--!!--.osm.pbf", "OpenStreetMap", "OpenStreetMap"},  // only punctuation
+  };
+  const std::string xml = OneStreetXml();
+  const fs::path folder = dir_ / "downloads";
+  fs::create_directories(folder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path extract = WriteBytes(folder / c.file, xml);
+    TestRoot root;
+    const ToolRun run = RunTool(kMapBuild, {"--osm", extract.string(), root.Path().string()});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("set name: \"" + std::string(c.name) + "\" (from the file name " + c.file +
+                              "; --name gives another)\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\nmap set \"" + std::string(c.name) + "\":\n"), std::string::npos) << run.output;
+    const std::string base = ReadBytes(root.Internal() / "basemap.vkx");
+    EXPECT_NE(base.find("MAP_NAME=" + std::string(c.mapName) + "\r\n"), std::string::npos);
+  }
+  // A name given is taken as it is, and nothing is made up.
+  TestRoot root;
+  const fs::path dated = folder / "liechtenstein-2013-08-03.osm.pbf";
+  const ToolRun named = RunTool(kMapBuild, {"--osm", dated.string(), "--name", "Vaduz", root.Path().string()});
+  ASSERT_EQ(named.code, 0) << named.output;
+  EXPECT_EQ(named.output.find("set name:"), std::string::npos) << named.output;
+  EXPECT_NE(ReadBytes(root.Internal() / "basemap.vkx").find("MAP_NAME=Vaduz\r\n"), std::string::npos);
+}
+
+// --help tells what the tool reads and writes, on standard output, and
+// exits 0; a wrong command line still exits 2 with the usage line.
+TEST_F(MapBuildTool, HelpTellsWhatTheToolReadsAndWrites) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    // Its output has blank lines, which end a tool's output as RunTool
+    // reads it: the output goes through a file.
+    const fs::path out = dir_ / "help.txt";
+    ToolRun help = RunTool("/bin/sh", {"-c", "exec \"$0\" \"$1\" > \"$2\"", kMapBuild, option, out.string()});
+    help.output = ReadBytes(out);
+    EXPECT_EQ(help.code, 0) << help.output;
+    for (const char* part : {"usage: map_build --osm FILE", "Reads:", "Writes", "--dem FILE", "--name NAME",
+                             "--skip-damaged", "demomaps.ver", "basemap.vkx", "detail00.imi", "Exit status"}) {
+      EXPECT_NE(help.output.find(part), std::string::npos) << part << "\n" << help.output;
+    }
+  }
+  const ToolRun wrong = RunTool(kMapBuild, {"--osm"});
+  EXPECT_EQ(wrong.code, 2) << wrong.output;
+  EXPECT_NE(wrong.output.find("usage: map_build"), std::string::npos) << wrong.output;
+}
+
+// A folder given where a file is read is called a folder, with the code of
+// an input that cannot be read; the root is not touched.
+TEST_F(MapBuildTool, AFolderGivenAsAnInputFileIsCalledAFolder) {
+  const fs::path folder = dir_ / "a_folder.osm.pbf";
+  fs::create_directories(folder);
+  TestRoot root;
+  const ToolRun osm = RunTool(kMapBuild, {"--osm", folder.string(), root.Path().string()});
+  EXPECT_EQ(osm.code, ExitCodeOf(OsmReadError::kCannotOpen)) << osm.output;
+  EXPECT_NE(osm.output.find(folder.string() + " is a folder"), std::string::npos) << osm.output;
+  const ToolRun dem = RunTool(kMapBuild, {"--osm", xml_.string(), "--dem", folder.string(), root.Path().string()});
+  EXPECT_EQ(dem.code, ExitCodeOf(OsmReadError::kDemCannotOpen)) << dem.output;
+  EXPECT_NE(dem.output.find(folder.string() + " is a folder"), std::string::npos) << dem.output;
+  EXPECT_FALSE(fs::exists(root.Internal() / "demomaps.ver"));
+}
+
+// A write that fails (a medium that takes no file past 4 KB) is told with
+// the name of the map that could not be written, not the hidden
+// temporary name it was being written under, and leaves no file behind.
+TEST_F(MapBuildTool, AFailedWriteNamesTheMapNotItsTemporaryFile) {
+  TestRoot root;
+  const fs::path internal = root.Internal();
+  const ToolRun run = RunTool("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" --osm \"$1\" \"$2\"",
+                                          kMapBuild, xml_.string(), root.Path().string()});
+  EXPECT_EQ(run.code, kExitRootUnwritable) << run.output;
+  EXPECT_NE(run.output.find("map_build: cannot write " + (internal / "basemap.vkx").string() + ": "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(".new"), std::string::npos) << run.output;
+  for (const auto& entry : fs::directory_iterator(internal)) {
+    EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+  }
+  EXPECT_FALSE(fs::exists(internal / "basemap.vkx"));
+}
+
+// The temporary files a run cut off leaves (its set's, its note's) are
+// removed by the next run; a file of the same look that the builder's
+// naming did not make stays.
+TEST_F(MapBuildTool, TheTemporaryFilesOfARunCutOffAreRemovedByTheNext) {
+  TestRoot root;
+  const std::vector<std::string> ours = {"basemap.vkx.new", "detail00.imi.new", "demomaps.ver.new"};
+  const std::vector<std::string> users = {"mymap.imi.new", "basemap.vkx.part", "notes.new"};
+  for (const std::string& name : ours) root.WriteFile("DaVadero/" + name, "half a file");
+  for (const std::string& name : users) root.WriteFile("DaVadero/" + name, "the user's");
+  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), root.Path().string()});
+  ASSERT_EQ(run.code, 0) << run.output;
+  const Snapshot after = SnapshotOf(root.Internal());
+  for (const std::string& name : ours) EXPECT_FALSE(after.count(name)) << name << " is left";
+  for (const std::string& name : users) EXPECT_EQ(after.count(name) ? after.at(name) : "", "the user's") << name;
+}
+
+// The note is outside input: whatever names it holds ("../x", an absolute
+// path, a name of the set that is a link out of the folder), the build
+// never touches a file outside the maps' folder, and a link stays the
+// user's.
+TEST_F(MapBuildTool, ANoteNamingFilesOutsideTheFolderNeverMakesTheBuildTouchThem) {
+  const fs::path place = dir_ / "note_outside";
+  fs::remove_all(place);
+  fs::create_directories(place / "root" / "DaVadero");
+  const fs::path internal = place / "root" / "DaVadero";
+  auto crcOf = [](const std::string& bytes) {
+    return crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
+  };
+  auto line = [&](const std::string& name, const std::string& bytes) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%s %zu %08lx\n", name.c_str(), bytes.size(), crcOf(bytes));
+    return std::string(text);
+  };
+  // Files beside the root, one in the root beside its maps' folder, and
+  // the temporary names a note's names would give them.
+  const std::map<fs::path, std::string> outside = {
+      {place / "beside.txt", "beside the root"},
+      {place / "beside.txt.new", "the user's too"},
+      {place / "absolute.txt", "named by its absolute path"},
+      {place / "absolute.txt.new", "also the user's"},
+      {place / "root" / "in_root.txt", "in the root"},
+      {place / "root" / "in_root.txt.new", "in the root too"},
+      {place / "target.imi", "what a link names"},
+  };
+  for (const auto& [path, bytes] : outside) WriteBytes(path, bytes);
+  fs::create_symlink(place / "target.imi", internal / "detail00.imi");
+  WriteBytes(internal / "demomaps.ver", "ostrel map build 1\n" + line("../../beside.txt", "beside the root") +
+                                            line((place / "absolute.txt").string(), "named by its absolute path") +
+                                            line("../in_root.txt", "in the root") +
+                                            line("detail00.imi", "what a link names"));
+
+  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), (place / "root").string()});
+  for (const auto& [path, bytes] : outside) {
+    EXPECT_TRUE(fs::exists(path) && ReadBytes(path) == bytes) << path << " was touched\n" << run.output;
+  }
+  // The link under a name of the set is the user's: the build stops with
+  // nothing written, and the link still names its file.
+  EXPECT_EQ(run.code, kExitForeignMap) << run.output;
+  EXPECT_NE(run.output.find((internal / "detail00.imi").string()), std::string::npos) << run.output;
+  ASSERT_TRUE(fs::is_symlink(internal / "detail00.imi"));
+  EXPECT_EQ(fs::read_symlink(internal / "detail00.imi"), place / "target.imi");
+  EXPECT_FALSE(fs::exists(internal / "basemap.vkx"));
+
+  // Without the link the set is installed, and still nothing outside the
+  // folder is touched.
+  fs::remove(internal / "detail00.imi");
+  const ToolRun again = RunTool(kMapBuild, {"--osm", xml_.string(), (place / "root").string()});
+  EXPECT_EQ(again.code, 0) << again.output;
+  for (const auto& [path, bytes] : outside) {
+    EXPECT_TRUE(fs::exists(path) && ReadBytes(path) == bytes) << path << " was touched\n" << again.output;
+  }
+  EXPECT_TRUE(fs::exists(internal / "basemap.vkx"));
 }
 
 }  // namespace map_build_tool_test

@@ -177,7 +177,7 @@ TEST_F(MapBuilderTest, TheProgramOpensTheWholeSetAndShowsItsCredit) {
   EXPECT_STREQ(set.Groups[0].Name, "Riverton");
   EXPECT_STREQ(set.Groups[1].Name, "Riverton");
   EXPECT_EQ(set.Groups[1].Loaded, 1) << "the detail map's box was read";
-  EXPECT_EQ(set.LayerCount, 21);
+  EXPECT_EQ(set.LayerCount, 24) << "the base map's 10 layers and the detail map's 14";
   EXPECT_TRUE(set.Collection->IsReady());
   ASSERT_NE(set.AttributeDb, nullptr);
   EXPECT_TRUE(set.AttributeDb->IsReady());
@@ -256,7 +256,7 @@ TEST_F(MapBuilderTest, AStreetIsFoundByItsTypedNameInTheStreetsGroup) {
 
 TEST_F(MapBuilderTest, APointOfInterestIsListedInItsCategoryAtItsPlace) {
   Open(Built());
-  AttributeTable* poi = set_->AttributeDb->FindTableForLayer(set_->Layers[20].LayerId, false);
+  AttributeTable* poi = set_->AttributeDb->FindTableForLayer(set_->Layers[23].LayerId, false);
   ASSERT_NE(poi, nullptr);
   ASSERT_NE(poi->Search, nullptr);
   for (const desktop::Poi& p : Town().pois) {
