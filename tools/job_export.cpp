@@ -1,13 +1,16 @@
 // Exports a job file to the desktop GIS formats through GDAL/OGR.
 //
-//   job_export JOB.QVJ OUT [--format GPKG|GeoJSON|"ESRI Shapefile"|CSV|KML]
+//   job_export JOB.QVJ OUT [--format GPKG|GeoJSON|"ESRI Shapefile"|CSV|KML] [--partial]
+//   job_export --help
 //
 // The format follows OUT's extension (.gpkg, .geojson, .shp, .csv, .kml)
 // unless --format names it; GeoPackage by default. GeoJSON, Shapefile and
 // CSV hold one layer a file: OUT is then a folder of one file per feature
-// type. The job is read with the program's own job loader; a job it refuses,
-// or whose reading stops before the end of the file, gives an error and no
-// output. Prints what it wrote: the features of each type.
+// type, or that one file for a job of one type when OUT has the format's
+// extension. The job is read with the program's own job loader; a job it
+// refuses gives an error and no output, and so does a job that does not
+// hold what its header and records promise, unless --partial asks for what
+// it holds. Prints what it wrote: the features of each type.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,10 +21,65 @@
 
 namespace {
 
+// The exit statuses.
+constexpr int kWritten = 0;
+constexpr int kNothingWritten = 1;
+constexpr int kWrongCommandLine = 2;
+constexpr int kWrittenIncomplete = 3;
+
+constexpr const char* kUsage =
+    "usage: job_export JOB.QVJ OUT [--format GPKG|GeoJSON|\"ESRI Shapefile\"|CSV|KML] [--partial]\n"
+    "       job_export --help\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: job_export JOB.QVJ OUT [--format GPKG|GeoJSON|\"ESRI Shapefile\"|CSV|KML]\n");
-  return 2;
+  std::fputs(kUsage, stderr);
+  return kWrongCommandLine;
+}
+
+int Help() {
+  std::printf(
+      "job_export: a job file of the data collector to the desktop GIS formats (GDAL/OGR).\n"
+      "\n%s\n"
+      "Reads JOB.QVJ, a job file as the device writes it (it is not changed), and\n"
+      "writes OUT: a layer per feature type, in WGS 84, each feature with its time,\n"
+      "the quality of its positions, its offset (applied), length, area and\n"
+      "attributes.\n"
+      "  GPKG (.gpkg, or any other name)  one GeoPackage file\n"
+      "  KML (.kml)                       one KML file\n"
+      "  GeoJSON (.geojson, .json),       a file per layer in the folder OUT: a new\n"
+      "  \"ESRI Shapefile\" (.shp),         folder, an empty one, or one an earlier\n"
+      "  CSV (.csv)                       export wrote (known by the list of its\n"
+      "                                   files, %s); any other\n"
+      "                                   folder is refused. When OUT ends in the\n"
+      "                                   format's extension, the one file of a job\n"
+      "                                   of one feature type.\n"
+      "The format follows OUT's extension unless --format names it. OUT is written\n"
+      "under a hidden temporary name beside it and put in place when whole; what a\n"
+      "killed run left beside it is removed.\n"
+      "\n"
+      "Options:\n"
+      "  --format FORMAT  GPKG, GeoJSON, \"ESRI Shapefile\", CSV or KML\n"
+      "  --partial        write a job that does not hold what its header and records\n"
+      "                   promise (cut short, or a damaged record) as far as it goes,\n"
+      "                   and say what is missing\n"
+      "  --help           this text\n"
+      "\n"
+      "Prints what it wrote: the features of each type.\n"
+      "Exit status: 0 written; 1 nothing written (the message says why: among\n"
+      "others an incomplete job without --partial); 2 a wrong command line;\n"
+      "3 written with --partial from an incomplete job.\n",
+      kUsage, ostrel::desktop::kExportManifestName);
+  return kWritten;
+}
+
+std::string Counted(long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Missing(const std::vector<std::string>& missing) {
+  std::string text;
+  for (const std::string& part : missing) text += "\n  - " + part;
+  return text;
 }
 
 }  // namespace
@@ -29,13 +87,19 @@ int Usage() {
 int main(int argc, char** argv) {
   using namespace ostrel::desktop;
   std::string job, out, formatName;
+  bool partial = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--format") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      return Help();
+    } else if (std::strcmp(argv[i], "--format") == 0) {
       if (++i >= argc) return Usage();
       formatName = argv[i];
     } else if (std::strncmp(argv[i], "--format=", 9) == 0) {
       formatName = argv[i] + 9;
+    } else if (std::strcmp(argv[i], "--partial") == 0) {
+      partial = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "job_export: unknown option %s\n", argv[i]);
       return Usage();
     } else if (job.empty()) {
       job = argv[i];
@@ -60,24 +124,42 @@ int main(int argc, char** argv) {
   ExportedJob exported;
   if (!exported.Read(job, error)) {
     std::fprintf(stderr, "job_export: %s\n", error.c_str());
-    return 1;
+    return kNothingWritten;
+  }
+  const std::vector<std::string>& missing = exported.Missing();
+  if (!missing.empty() && !partial) {
+    std::fprintf(stderr,
+                 "job_export: %s is incomplete, nothing written:%s\n"
+                 "  (--partial writes what it holds)\n",
+                 job.c_str(), Missing(missing).c_str());
+    return kNothingWritten;
   }
   ExportReport report;
   if (!WriteJobExport(exported, out, format, report, error)) {
     std::fprintf(stderr, "job_export: %s\n", error.c_str());
-    return 1;
+    return kNothingWritten;
   }
-  std::printf("%s (%s%s):\n", out.c_str(), ExportFormatName(format),
-              ExportFormatIsFolder(format) ? ", a file per layer" : "");
+  const char* shape = !ExportFormatIsFolder(format) ? ""
+                      : ExportNamesOneFile(out, format) ? ", one layer"
+                                                        : ", a file per layer";
+  std::printf("%s (%s%s):\n", out.c_str(), ExportFormatName(format), shape);
   int total = 0;
   for (const ExportedLayer& layer : report.layers) {
-    std::printf("  %s: %d %s (feature type \"%s\")\n", layer.layer.c_str(), layer.features, layer.kind.c_str(),
-                layer.typeName.c_str());
+    std::string kinds = layer.kind + "s";
+    std::printf("  %s: %s (feature type \"%s\")\n", layer.layer.c_str(),
+                Counted(layer.features, layer.kind.c_str(), kinds.c_str()).c_str(), layer.typeName.c_str());
     total += layer.features;
   }
-  std::printf("  %d features in %zu layers\n", total, report.layers.size());
+  std::printf("  %s in %s\n", Counted(total, "feature", "features").c_str(),
+              Counted(long(report.layers.size()), "layer", "layers").c_str());
   if (report.leftOut > 0) {
-    std::printf("  %d features left out: their geometry does not fit their type\n", report.leftOut);
+    std::printf("  %s left out: %s\n", Counted(report.leftOut, "feature", "features").c_str(),
+                report.leftOut == 1 ? "its geometry does not fit its type" : "their geometry does not fit their type");
   }
-  return 0;
+  if (!missing.empty()) {
+    std::fprintf(stderr, "job_export: %s is incomplete; written what it holds:%s\n", job.c_str(),
+                 Missing(missing).c_str());
+    return kWrittenIncomplete;
+  }
+  return kWritten;
 }

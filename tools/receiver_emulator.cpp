@@ -6,10 +6,11 @@
 //                     [--bad-checksum N] [--truncate N] [--garbage N]
 //                     [--silence FROM:SECONDS] [--hold FILE] [--lose FILE]
 //                     [--epoch-ms MS] [--log 1] [--height M] [--noise SEED]
+//   receiver_emulator --help
 //
 // Prints the name its pty is opened by, then streams one epoch a second
 // along a straight track from the start position at the given speed and
-// course (a receiver that stands, --speed 0, reports no course unless
+// course, by default 1.5 m/s on 84.4 degrees (a receiver that stands, --speed 0, reports no course unless
 // --course gives the course it last moved on). It stands
 // --height metres above the ellipsoid; without --height, on the ground of
 // the device root's elevation data where they cover the start (--root: the
@@ -20,7 +21,9 @@
 // start, as seen from the start position, and move on from there; those
 // that set give way to others that rise. Each measurement (MCA) carries the
 // code range, the L1 carrier phase and the Doppler the orbit, the clocks,
-// the ionosphere and the troposphere give; the ephemerides (SNV), the
+// the ionosphere and the troposphere give, the Doppler with the receiver's
+// motion on its track; the position message (PBN) carries its earth-fixed
+// velocity; the ephemerides (SNV), the
 // ionosphere parameters (ION) and the almanac are those of the same orbits.
 // --noise SEED adds seeded white noise to the measurements; without it they
 // are exact. The name is /proc/PID/fd/N, its own open descriptor of the pty's
@@ -243,6 +246,23 @@ gnss::Geodetic PlaceOf(const rf::EpochState& s) {
   return {s.latitudeDeg * kDegree, s.longitudeDeg * kDegree, s.heightM};
 }
 
+gnss::Vector3 EcefOf(const rf::EpochState& s) {
+  gnss::Vector3 r;
+  rf::Ecef(s, r[0], r[1], r[2]);
+  return r;
+}
+
+// The earth-fixed velocity (m/s) of the track at the state's place: the
+// rate of the place the track's steps reach, taken over a second around it,
+// so that the Doppler and the position message follow the places sent.
+gnss::Vector3 VelocityOf(const rf::EpochState& s) {
+  rf::EpochState before = s, after = s;
+  rf::Advance(before, -0.5);
+  rf::Advance(after, 0.5);
+  const gnss::Vector3 a = EcefOf(before), b = EcefOf(after);
+  return {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+}
+
 // The start sky: the table's satellites where the table puts them, the
 // azimuth in the middle of the two-degree step the measurement message
 // carries, so that the sky plot shows the table's places for a while.
@@ -282,6 +302,22 @@ std::string MeasurementFrame(const gnss::Measurement& m, int left, int channel) 
   f.carrier = m.carrier;
   f.rangeWord = rf::DopplerRangeWord(m.doppler);
   return rf::McaOf(f);
+}
+
+// "$PKVRR,PBN": the position at the receiver time, and its earth-fixed
+// velocity as three floats from wire offset 36 (the clock's values and the
+// PDOP count left zero).
+std::string PositionFrame(const rf::EpochState& s, const gnss::Vector3& velocity) {
+  constexpr size_t kPbnDataBytes = 54;
+  rf::WireData d(kPbnDataBytes);
+  d.Put(0, static_cast<uint32_t>(std::llround(s.gpsSeconds * 1000.0)), 4);
+  d.Put(4, 0x47505320u, 4);  // "GPS "
+  const gnss::Vector3 at = EcefOf(s);
+  for (size_t i = 0; i < 3; ++i) {
+    d.PutF64(8 + 8 * i, at[i]);
+    d.PutF32(36 + 4 * i, static_cast<float>(velocity[i]));
+  }
+  return rf::BinaryFrame("PBN", d.bytes());
 }
 
 // "$PKVRR,SNV": the broadcast ephemeris at its wire offsets, angles in
@@ -435,11 +471,13 @@ class Emulator {
   // the other messages show follows the GPS ones.
   std::vector<gnss::Measurement> Measure() {
     const gnss::Geodetic at = PlaceOf(o_.state);
-    std::vector<gnss::Measurement> measured = receiver_.Epoch(Now(), at);
+    const gnss::Vector3 velocity = VelocityOf(o_.state);
+    std::vector<gnss::Measurement> measured = receiver_.Epoch(Now(), at, velocity);
     o_.state.satellites.clear();
     for (const gnss::Measurement& m : measured) o_.state.satellites.push_back(InView(m));
     for (size_t i = 0; i < o_.sbas.size(); ++i)
-      measured.push_back(receiver_.Fixed(o_.sbas[i].prn, geo_[i], kGeoClockOffset, o_.sbas[i].snr, Now(), at));
+      measured.push_back(
+          receiver_.Fixed(o_.sbas[i].prn, geo_[i], kGeoClockOffset, o_.sbas[i].snr, Now(), at, velocity));
     return measured;
   }
 
@@ -454,7 +492,7 @@ class Emulator {
     int count = std::min(static_cast<int>(measured.size()), 14);
     for (int i = 0; i < count && On("MCA"); ++i)
       frames.push_back(MeasurementFrame(measured[size_t(i)], count - 1 - i, i + 1));
-    if (On("PBN")) frames.push_back(rf::Pbn(s));
+    if (On("PBN")) frames.push_back(PositionFrame(s, VelocityOf(s)));
     if (On("ZDA")) frames.push_back(rf::Zda(s));
     AddDataFrames(second, frames);
     std::string out;
@@ -525,15 +563,68 @@ class Emulator {
 
 }  // namespace
 
+// What --help prints: what the emulator reads and writes, and its options
+// with the defaults it runs with.
+std::string HelpText() {
+  const rf::EpochState d;
+  const Options o;
+  char text[4096];
+  std::snprintf(text, sizeof text,
+      "usage: receiver_emulator [OPTION VALUE]...\n"
+      "A stand-in for the handheld's GNSS receiver on a pseudo-terminal. It prints the name\n"
+      "its pty is opened by (/proc/PID/fd/N) on standard output, then sends one epoch a\n"
+      "second along a straight track, and answers the handheld's set-up commands.\n"
+      "By default it moves: %.1f m/s on course %.1f degrees, from %.6f N %.6f E.\n"
+      "\n"
+      "Reads: DIR/registry.txt and DIR/receiver_emulators.txt of --root DIR, and the\n"
+      "  elevation data of DIR's map set (its ground height); the --hold and --lose files.\n"
+      "Writes: DIR/registry.txt (\"GPS2:\" pointed at its pty while it runs, put back when\n"
+      "  it ends) and DIR/receiver_emulators.txt (the stand-ins running on DIR); removes the\n"
+      "  --hold and --lose files left from an earlier run. Without --root it writes no file.\n"
+      "\n"
+      "Options (each but --help takes a value):\n"
+      "  --root DIR             device root whose \"GPS2:\" it takes (none)\n"
+      "  --baud RATE            the receiver's first rate, 300 to 115200 (%d)\n"
+      "  --lat DEG, --lon DEG   start position (%.6f, %.6f)\n"
+      "  --speed M/S            speed along the track (%.1f; 0 stands)\n"
+      "  --course DEG           course over ground (%.1f); standing, the course it reports\n"
+      "                         (none unless given)\n"
+      "  --height M             height above the ellipsoid (the ground of DIR's elevation\n"
+      "                         data where they cover the start, else %.1f)\n"
+      "  --sats N               GPS satellites tracked, 0 to 12 (%d)\n"
+      "  --sbas N               SBAS satellites, 0 to 2 (%d)\n"
+      "  --seconds N            epochs to send, then end (no end)\n"
+      "  --noise SEED           seeded white noise on the measurements (none: exact)\n"
+      "  --bad-checksum N       every Nth frame with a bad checksum (none)\n"
+      "  --truncate N           every Nth frame cut short (none)\n"
+      "  --garbage N            every Nth frame preceded by garbage (none)\n"
+      "  --silence FROM:SECONDS nothing sent for SECONDS seconds from second FROM (none)\n"
+      "  --hold FILE            no epochs until FILE exists\n"
+      "  --lose FILE            no epochs once FILE exists\n"
+      "  --epoch-ms MS          real milliseconds between epochs, 10 to 10000 (%d)\n"
+      "  --log 1                print every command understood, one a line\n"
+      "  --help                 this text\n"
+      "\n"
+      "It ends after --seconds or on SIGINT, SIGTERM or SIGHUP. Exit status: 0 done,\n"
+      "1 no pty or no registry, 2 a wrong option.\n",
+      d.speedMps, d.courseDeg, d.latitudeDeg, d.longitudeDeg, 9600, d.latitudeDeg, d.longitudeDeg, d.speedMps,
+      d.courseDeg, d.heightM, int(d.satellites.size()), int(o.sbas.size()), o.epochMs);
+  return text;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG] [--speed M/S]\n"
                  "  [--course DEG] [--sats N] [--sbas N] [--seconds N] [--bad-checksum N] [--truncate N]\n"
-                 "  [--garbage N]"
-                 "  [--silence FROM:SECONDS] [--hold FILE] [--lose FILE] [--epoch-ms MS] [--log 1]\n"
-                 "  [--height M] [--noise SEED]\n");
+                 "  [--garbage N] [--silence FROM:SECONDS] [--hold FILE] [--lose FILE] [--epoch-ms MS]\n"
+                 "  [--log 1] [--height M] [--noise SEED]\n"
+                 "receiver_emulator --help tells what it reads, writes and does by default.\n");
     return 2;
   }
   // Without --height it stands on the ground where the root's elevation

@@ -11,6 +11,7 @@
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_values.h"
 #include "gis/job/job_state.h"
+#include "platform/charset/charset.h"
 #include "platform/storage/device_root.h"
 
 namespace ostrel::desktop {
@@ -86,6 +87,18 @@ class SideRecords : public JobLoadObserver {
     currentOpen_ = entry >= 0;
   }
 
+  // The features the load ended inside (entry indices, the outer first):
+  // a line or area whose nested feature was logged and that was not
+  // selected again, and the feature open at the end.
+  std::vector<int> OpenAtEnd() const {
+    std::vector<int> open;
+    if (nestedParent_ >= 0) open.push_back(nestedParent_);
+    if (current_ >= 0 && currentOpen_) open.push_back(current_);
+    return open;
+  }
+  // The feature finished last, when nothing was selected after it; -1 none.
+  int FinishedLast() const { return current_ >= 0 && !currentOpen_ ? current_ : -1; }
+
   void OnEntryRemoved(int entry) override {
     if (size_t(entry) < features.size()) features.erase(features.begin() + entry);
     for (ExportedFeature& feature : features) Follow(feature.parent, entry);
@@ -153,6 +166,59 @@ bool OnlyZerosFrom(const std::filesystem::path& file, uint32_t offset) {
   return true;
 }
 
+std::string CountedWords(long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The feature-type count the header names.
+uint16_t HeaderTypeCount(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[kJobFileHeaderBytes] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  return in ? uint16_t(header[24] << 8 | header[25]) : 0;
+}
+
+std::string EntryName(const JobDocument& document, int entry) {
+  std::string text = "entry " + std::to_string(entry);
+  if (entry >= 0 && entry < document.entries.Count()) {
+    if (const FeatureTypeRecord* type = document.TypeOf(document.entries[size_t(entry)])) {
+      std::string name = type->name;
+      if (auto utf8 = charset::ConvertCharset("UTF-8", "CP1252", name)) name = *utf8;
+      text += " (\"" + name + "\")";
+    }
+  }
+  return text;
+}
+
+// What the loaded document and the records followed say the file lacks.
+std::vector<std::string> MissingParts(const JobDocument& document, const SideRecords& side,
+                                      const std::filesystem::path& copy, uintmax_t size) {
+  std::vector<std::string> missing;
+  uint16_t promised = HeaderTypeCount(copy);
+  if (document.featureTypes.Count() < promised) {
+    missing.push_back("its header names " + CountedWords(promised, "feature type", "feature types") +
+                      " and it holds " + std::to_string(document.featureTypes.Count()) +
+                      (document.entries.IsEmpty() ? " (and no feature: features follow the types)" : ""));
+  }
+  for (int entry : side.OpenAtEnd()) {
+    missing.push_back(EntryName(document, entry) +
+                      " is not finished: the records end before its values and geometry (cut short, or "
+                      "the device stopped while logging it)");
+  }
+  int last = side.FinishedLast();
+  if (last >= 0 && size_t(last) < side.features.size() && side.features[size_t(last)].positions.count > 0 &&
+      !document.entries[size_t(last)].geometry) {
+    missing.push_back(EntryName(document, last) + " has " +
+                      CountedWords(side.features[size_t(last)].positions.count, "position", "positions") +
+                      " logged and the records end before its geometry");
+  }
+  if (document.loadedLength < size && !OnlyZerosFrom(copy, document.loadedLength)) {
+    missing.push_back("a damaged record at byte " + std::to_string(document.loadedLength) + " of " +
+                      std::to_string(size) + " (cut short, a wrong length or check sum): nothing after it is read");
+  }
+  return missing;
+}
+
 }  // namespace
 
 ExportedJob::~ExportedJob() {
@@ -167,9 +233,15 @@ const JobDocument& ExportedJob::Document() const { return GetJobDocument(); }
 
 bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error) {
   features_.clear();
+  missing_.clear();
+  source_ = jobFile;
   std::error_code ec;
+  if (std::filesystem::is_directory(jobFile, ec)) {
+    error = CannotOpen(jobFile, "it is a folder, not a job file");
+    return false;
+  }
   if (!std::filesystem::is_regular_file(jobFile, ec)) {
-    error = CannotOpen(jobFile, "no such file");
+    error = CannotOpen(jobFile, std::filesystem::exists(jobFile, ec) ? "not a file" : "no such file");
     return false;
   }
   const uintmax_t size = std::filesystem::file_size(jobFile, ec);
@@ -211,18 +283,13 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
     document.Clear();
     return false;
   }
-  if (document.loadedLength < size && !OnlyZerosFrom(copy, document.loadedLength)) {
-    error = CannotOpen(jobFile, "damaged record at byte " + std::to_string(document.loadedLength) +
-                                    " of " + std::to_string(size) +
-                                    " (cut short, a wrong length or check sum); nothing exported");
-    document.Clear();
-    return false;
-  }
   if (side.features.size() != size_t(document.entries.Count())) {
     error = CannotOpen(jobFile, "its features could not be followed");
     document.Clear();
     return false;
   }
+
+  std::vector<std::string> missing = MissingParts(document, side, copy, size);
 
   // The values as the device reads them back, from the job's own file.
   JobState& state = GetJobState();
@@ -263,6 +330,7 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
   }
   list.Clear();
   features_ = std::move(side.features);
+  missing_ = std::move(missing);
   return true;
 }
 

@@ -58,17 +58,37 @@ class ExportedJob {
   ~ExportedJob();
 
   // Reads the job file. On failure returns false with the error in `error`
-  // and holds nothing: a job that the job loader refuses gives the
-  // program's "Cannot open file" text with the reason, and so does a job
-  // whose loader stops before its end (a cut or damaged record), since the
-  // features behind it would be missing from the export.
+  // and holds nothing: a folder, or a job that the job loader refuses,
+  // gives the program's "Cannot open file" text with the reason.
+  // A job that loads but does not hold what its own records promise is
+  // read as far as it goes, and Missing() says what it lacks.
   bool Read(const std::filesystem::path& jobFile, std::string& error);
 
+  // What the file promises and does not hold, one sentence each; empty for
+  // a whole job:
+  // - a damaged record (cut short, a wrong length or check sum): nothing
+  //   after it is read, as on the device;
+  // - fewer feature types than its header names;
+  // - a feature the file ends inside: its entry record read and not its
+  //   block record (its values and geometry are written when it is
+  //   finished), or a line or area in which a nested feature was logged and
+  //   which the file ends before selecting again;
+  // - a finished feature with positions logged and no geometry after its
+  //   block record (where its geometry is written).
+  // A cut between two finished features leaves a whole job of fewer
+  // features: nothing in the format tells it (the header's entry count is
+  // the count when the job was made).
+  const std::vector<std::string>& Missing() const { return missing_; }
+
+  // The job file as given to Read.
+  const std::filesystem::path& Source() const { return source_; }
   const JobDocument& Document() const;
   const std::vector<ExportedFeature>& Features() const { return features_; }
 
  private:
   std::vector<ExportedFeature> features_;
+  std::vector<std::string> missing_;
+  std::filesystem::path source_;
   std::filesystem::path root_;
 };
 

@@ -1,9 +1,18 @@
 #include "desktop/export/ogr_job_writer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cpl_conv.h>
@@ -15,6 +24,7 @@
 #include <ogrsf_frmts.h>
 
 #include "desktop/export/feature_offsets.h"
+#include "desktop/export/part_files.h"
 #include "frame/base/gps_time.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
@@ -31,14 +41,16 @@ struct FormatFacts {
   const char* driver;     // GDAL's driver
   const char* extension;  // of the file, or of each file in the folder
   bool folder;
+  // The files the driver writes beside a layer's file, by extension.
+  std::initializer_list<const char*> sidecars;
 };
 
-constexpr FormatFacts kFormats[] = {
-    {ExportFormat::kGpkg, "GPKG", "GPKG", ".gpkg", false},
-    {ExportFormat::kGeoJson, "GeoJSON", "GeoJSON", ".geojson", true},
-    {ExportFormat::kShapefile, "ESRI Shapefile", "ESRI Shapefile", ".shp", true},
-    {ExportFormat::kCsv, "CSV", "CSV", ".csv", true},
-    {ExportFormat::kKml, "KML", "KML", ".kml", false},
+const FormatFacts kFormats[] = {
+    {ExportFormat::kGpkg, "GPKG", "GPKG", ".gpkg", false, {}},
+    {ExportFormat::kGeoJson, "GeoJSON", "GeoJSON", ".geojson", true, {}},
+    {ExportFormat::kShapefile, "ESRI Shapefile", "ESRI Shapefile", ".shp", true, {".shx", ".dbf", ".prj", ".cpg"}},
+    {ExportFormat::kCsv, "CSV", "CSV", ".csv", true, {".csvt", ".prj"}},
+    {ExportFormat::kKml, "KML", "KML", ".kml", false, {}},
 };
 
 const FormatFacts& FactsOf(ExportFormat format) {
@@ -58,7 +70,7 @@ bool SameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Lower(std::string text) {
+std::string LowerText(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
@@ -71,19 +83,80 @@ std::string ToUtf8(std::string_view text) {
   return std::string(text);
 }
 
-// The GDAL error handler is quiet while the export runs: its last message
-// becomes the export's error.
+// The first failure GDAL reported while the export ran: a full disk
+// fails one statement, and the statements after it fail for want of what
+// it should have made, so the last message would hide the cause.
+thread_local std::string firstGdalFailure;
+
+void CPL_STDCALL KeepFirstGdalFailure(CPLErr level, CPLErrorNum, const char* message) {
+  if ((level == CE_Failure || level == CE_Fatal) && firstGdalFailure.empty() && message != nullptr) {
+    firstGdalFailure = message;
+  }
+}
+
+// The names the export writes under and the name the user gave: GDAL's
+// messages name the first, the export's the second.
+struct OutputNames {
+  std::filesystem::path part;  // the temporary file or folder
+  std::filesystem::path out;   // OUT as given
+
+  // A message of GDAL's as the user should read it: OUT for the temporary
+  // name, no SQL statement (the GeoPackage driver quotes the one that
+  // failed), and a full disk said so.
+  std::string Plain(std::string message) const {
+    auto replace = [&](const std::string& from, const std::string& to) {
+      if (from.empty()) return;
+      for (size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size())) {
+        message.replace(at, from.size(), to);
+      }
+    };
+    std::filesystem::path bare = part;
+    bare.replace_extension();
+    std::filesystem::path outBare = out;
+    outBare.replace_extension();
+    replace(part.string(), out.string());
+    replace(bare.string(), outBare.string());
+    replace(part.filename().string(), out.filename().string());
+    replace(bare.filename().string(), outBare.filename().string());
+    std::string lower = LowerText(message);
+    if (lower.find("disk is full") != std::string::npos || lower.find("no space left") != std::string::npos) {
+      return "the disk is full";
+    }
+    bool statement = false;
+    for (const char* sql : {"sqlite3_", "create table", "create index", "create trigger", "create view",
+                            "insert into", "select ", "delete from", "alter table", "pragma "}) {
+      statement = statement || lower.find(sql) != std::string::npos;
+    }
+    if (statement) {
+      size_t failed = message.rfind("failed: ");
+      message = failed == std::string::npos ? std::string() : message.substr(failed + 8);
+    }
+    return message;
+  }
+
+  // "cannot write OUT", what failed, and the reason: GDAL's last message,
+  // or the disk being full.
+  std::string Failure(const std::string& what = {}) const {
+    std::string reason = Plain(firstGdalFailure.empty() ? CPLGetLastErrorMsg() : firstGdalFailure);
+    struct statvfs space {};
+    std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
+    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) reason = "the disk is full";
+    std::string text = "cannot write " + out.string();
+    if (!what.empty()) text += " (" + what + ")";
+    return reason.empty() ? text : text + ": " + reason;
+  }
+};
+
+// The GDAL error handler is quiet while the export runs: its first failure
+// becomes part of the export's error (OutputNames::Failure).
 class QuietGdalErrors {
  public:
   QuietGdalErrors() {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLPushErrorHandler(KeepFirstGdalFailure);
     CPLErrorReset();
+    firstGdalFailure.clear();
   }
   ~QuietGdalErrors() { CPLPopErrorHandler(); }
-  static std::string Last(const std::string& what) {
-    std::string message = CPLGetLastErrorMsg();
-    return message.empty() ? what : what + ": " + message;
-  }
 };
 
 struct DatasetCloser {
@@ -154,11 +227,11 @@ std::vector<FieldPlan> AttributeFields(const FeatureTypeRecord& type, std::set<s
     std::string base = ToUtf8(definition.name);
     if (base.empty()) base = "attr" + std::to_string(d + 1);
     std::string name = base;
-    for (int k = 2; used.count(Lower(name)) != 0; ++k) {
+    for (int k = 2; used.count(LowerText(name)) != 0; ++k) {
       std::string suffix = "_" + std::to_string(k);
       name = base.substr(0, base.size() + suffix.size() > 10 ? 10 - suffix.size() : base.size()) + suffix;
     }
-    used.insert(Lower(name));
+    used.insert(LowerText(name));
     std::string alias = ToUtf8(definition.name);
     OGRFieldType fieldType = OFTString;
     switch (definition.Kind()) {
@@ -254,6 +327,9 @@ bool MakeGeometry(LayerKind kind, const ExportedFeature& feature, std::unique_pt
   return true;
 }
 
+// A length or area the device measured (0 where it did not).
+bool IsMeasured(double value) { return std::isfinite(value) && value != 0.0; }
+
 const char* FixModeName(FixMode mode) {
   switch (mode) {
     case FixMode::kDifferential: return "differential";
@@ -284,8 +360,8 @@ bool DriverTakes(GDALDriver& driver, const char* item, const char* what) {
 
 class LayerWriter {
  public:
-  LayerWriter(GDALDriver& driver, const FormatFacts& facts, const ExportedJob& job)
-      : driver_(driver), facts_(facts), job_(job) {
+  LayerWriter(GDALDriver& driver, const FormatFacts& facts, const ExportedJob& job, const OutputNames& names)
+      : driver_(driver), facts_(facts), job_(job), names_(names) {
     srs_.importFromEPSG(4326);
     srs_.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     dateTime_ = DriverTakes(driver, GDAL_DMD_CREATIONFIELDDATATYPES, "DateTime");
@@ -319,7 +395,7 @@ class LayerWriter {
     optionList.push_back(nullptr);
     OGRLayer* layer = dataset.CreateLayer(name.c_str(), &srs_, geometryType, optionList.data());
     if (layer == nullptr) {
-      error = QuietGdalErrors::Last("cannot make the layer " + name);
+      error = names_.Failure("the layer " + name);
       return false;
     }
     layer->SetMetadataItem("OSTREL_JOB", jobName.c_str());
@@ -336,7 +412,7 @@ class LayerWriter {
 
     std::vector<FieldPlan> fields = CommonFields(kind, dateTime_);
     std::set<std::string> used;
-    for (const FieldPlan& field : fields) used.insert(Lower(field.name));
+    for (const FieldPlan& field : fields) used.insert(LowerText(field.name));
     const size_t firstAttribute = fields.size();
     for (FieldPlan& field : AttributeFields(type, used)) fields.push_back(std::move(field));
     // Where each field landed: a driver may keep fields of its own (KML's
@@ -348,22 +424,22 @@ class LayerWriter {
       OGRFeatureDefn* layout = layer->GetLayerDefn();
       int before = layout->GetFieldCount();
       if (layer->CreateField(&definition) != OGRERR_NONE) {
-        error = QuietGdalErrors::Last("cannot make the field " + field.name + " of " + name);
+        error = names_.Failure("the field " + field.name + " of " + name);
         return false;
       }
       int index = layout->GetFieldCount() > before ? layout->GetFieldCount() - 1
                                                    : layout->GetFieldIndex(field.name.c_str());
       if (index < 0) {
-        error = "cannot make the field " + field.name + " of " + name;
+        error = "cannot write " + names_.out.string() + " (the field " + field.name + " of " + name + ")";
         return false;
       }
       at.push_back(index);
     }
 
-    const char* kindName = type.IsGrid() ? "grid points"
-                           : kind == LayerKind::kPoint ? "points"
-                           : kind == LayerKind::kLine  ? "lines"
-                                                       : "areas";
+    const char* kindName = type.IsGrid() ? "grid point"
+                           : kind == LayerKind::kPoint ? "point"
+                           : kind == LayerKind::kLine  ? "line"
+                                                       : "area";
     ExportedLayer written{name, typeName, kindName, 0};
     for (const ExportedFeature& feature : job_.Features()) {
       if (feature.entry->TypeIndex() != typeIndex) continue;
@@ -397,10 +473,13 @@ class LayerWriter {
         row->SetField(at[kOffsetHorizontalField], feature.lineOffset->horizontal);
         row->SetField(at[kOffsetVerticalField], feature.lineOffset->vertical);
       }
+      // The length and area as the logging screen shows them: their size,
+      // whichever way the line or area was walked; none when not measured.
       if (measured != nullptr) {
-        row->SetField(at[kLengthField], measured->length);
+        if (IsMeasured(measured->length)) row->SetField(at[kLengthField], std::fabs(measured->length));
         if (kind == LayerKind::kArea && measured->Kind() == kGeometryArea) {
-          row->SetField(at[kAreaField], static_cast<const AreaGeometryRecord*>(measured)->area);
+          double area = static_cast<const AreaGeometryRecord*>(measured)->area;
+          if (IsMeasured(area)) row->SetField(at[kAreaField], std::fabs(area));
         }
       }
       for (size_t d = 0; d < feature.values.size() && firstAttribute + d < fields.size(); ++d) {
@@ -421,7 +500,7 @@ class LayerWriter {
       }
       if (geometry) row->SetGeometryDirectly(geometry.release());
       if (layer->CreateFeature(row.get()) != OGRERR_NONE) {
-        error = QuietGdalErrors::Last("cannot write a feature of " + name);
+        error = names_.Failure("a feature of " + name);
         return false;
       }
       ++written.features;
@@ -434,58 +513,176 @@ class LayerWriter {
   GDALDriver& driver_;
   const FormatFacts& facts_;
   const ExportedJob& job_;
+  const OutputNames& names_;
   OGRSpatialReference srs_;
   bool dateTime_ = false;
 };
 
-DatasetPtr CreateDataset(GDALDriver& driver, const std::filesystem::path& path, std::string& error) {
+DatasetPtr CreateDataset(GDALDriver& driver, const OutputNames& names, const std::filesystem::path& path,
+                         std::string& error) {
   DatasetPtr dataset(driver.Create(path.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  if (!dataset) error = QuietGdalErrors::Last("cannot create " + path.string());
+  if (!dataset) error = names.Failure();
   return dataset;
 }
 
 // Closes a dataset; false when GDAL reported a failure while it wrote.
-bool CloseDataset(DatasetPtr& dataset, std::string& error) {
+bool CloseDataset(DatasetPtr& dataset, const OutputNames& names, std::string& error) {
   CPLErrorReset();
   dataset.reset();
   if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
-    error = QuietGdalErrors::Last("cannot finish the output");
+    error = names.Failure();
     return false;
   }
   return true;
 }
 
-// Puts the finished output in place of OUT: a file is renamed over it; a
-// folder takes the old one's place, which is removed after.
-bool PutInPlace(const std::filesystem::path& part, const std::filesystem::path& out, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(out, ec) != std::filesystem::is_directory(part, ec) &&
-      std::filesystem::exists(out, ec)) {
-    error = out.string() + " exists and is " +
-            (std::filesystem::is_directory(out, ec) ? "a folder" : "not a folder") + ": not replaced";
-    return false;
-  }
-  if (!std::filesystem::is_directory(part, ec)) {
-    std::filesystem::rename(part, out, ec);
-  } else {
-    std::filesystem::path old = part;
-    old += ".old";
-    bool hadOld = std::filesystem::exists(out, ec);
-    if (hadOld) std::filesystem::rename(out, old, ec);
-    if (!ec) std::filesystem::rename(part, out, ec);
-    if (ec && hadOld) {
-      std::error_code back;
-      std::filesystem::rename(old, out, back);
+// A file of the kinds the export writes in a folder, by its name: the
+// manifest and the formats' files. Only such files are ever removed from a
+// folder (an old output replaced, a temporary folder a killed run left).
+bool IsExportFileName(const std::filesystem::path& name) {
+  if (name == kExportManifestName) return true;
+  std::string extension = LowerText(name.extension().string());
+  for (const FormatFacts& facts : kFormats) {
+    if (extension == facts.extension) return true;
+    for (const char* sidecar : facts.sidecars) {
+      if (extension == sidecar) return true;
     }
-    if (!ec && hadOld) std::filesystem::remove_all(old, ec);
-    ec.clear();
+  }
+  return false;
+}
+
+std::string ExportErrorText(const std::error_code& ec) { return ec.message(); }
+
+// The names a folder's manifest lists; nothing when the folder has no
+// manifest of the export's, or one with a name that is not a plain file
+// name of the folder.
+std::optional<std::set<std::string>> ManifestNames(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::path manifest = folder / kExportManifestName;
+  if (std::filesystem::symlink_status(manifest, ec).type() != std::filesystem::file_type::regular) {
+    return std::nullopt;
+  }
+  std::ifstream in(manifest);
+  std::string line;
+  if (!std::getline(in, line) || line != kExportManifestFirstLine) return std::nullopt;
+  std::set<std::string> names;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '#') continue;
+    if (line.empty() || line == "." || line == ".." || line.find('/') != std::string::npos ||
+        line.find('\0') != std::string::npos) {
+      return std::nullopt;
+    }
+    names.insert(line);
+  }
+  return names;
+}
+
+// What a folder holds beside an earlier export's files (those its manifest
+// lists), named for the user ("photos/" a folder): empty when nothing.
+std::vector<std::string> ForeignContents(const std::filesystem::path& folder) {
+  std::optional<std::set<std::string>> own = ManifestNames(folder);
+  std::vector<std::string> foreign;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code kind;
+    auto type = it->symlink_status(kind).type();
+    bool regular = type == std::filesystem::file_type::regular;
+    if (own && regular && (name == kExportManifestName || own->count(name) != 0)) continue;
+    foreign.push_back(type == std::filesystem::file_type::directory ? name + "/" : name);
+  }
+  if (ec) foreign.push_back("(" + ExportErrorText(ec) + ")");
+  std::sort(foreign.begin(), foreign.end());
+  return foreign;
+}
+
+// The manifest of a finished folder output: every file in it.
+bool WriteManifest(const std::filesystem::path& folder, std::string& failure) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
   }
   if (ec) {
-    error = "cannot put " + out.string() + " in place: " + ec.message();
+    failure = ExportErrorText(ec);
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  std::ofstream manifest(folder / kExportManifestName, std::ios::trunc);
+  manifest << kExportManifestFirstLine << "\n"
+           << "# An export into this folder again replaces these files, and refuses to write\n"
+           << "# into it while it holds anything else.\n";
+  for (const std::string& name : names) manifest << name << "\n";
+  manifest.flush();
+  if (!manifest) {
+    failure = "cannot write its " + std::string(kExportManifestName);
     return false;
   }
   return true;
 }
+
+// Puts a finished one-file output in place: its sidecar files first, then
+// the file itself over OUT.
+bool PutFileInPlace(const FormatFacts& facts, const OutputNames& names, std::string& error) {
+  std::error_code ec;
+  for (const char* sidecar : facts.sidecars) {
+    std::filesystem::path from = names.part;
+    from.replace_extension(sidecar);
+    if (!std::filesystem::exists(from, ec)) continue;
+    std::filesystem::path to = names.out;
+    to.replace_extension(sidecar);
+    std::filesystem::rename(from, to, ec);
+    if (ec) break;
+  }
+  if (!ec) std::filesystem::rename(names.part, names.out, ec);
+  if (ec) {
+    error = "cannot put " + names.out.string() + " in place: " + ExportErrorText(ec);
+    return false;
+  }
+  return true;
+}
+
+// Puts a finished folder output in place: in one step where the file
+// system can exchange two names (the old folder, checked to hold only an
+// earlier export's files, then emptied of them), else by two renames.
+bool PutFolderInPlace(const OutputNames& names, bool replacing, std::string& error) {
+  auto failed = [&](int number) {
+    error = "cannot put " + names.out.string() + " in place: " + ExportErrorText(std::error_code(number, std::generic_category()));
+    return false;
+  };
+  const unsigned flags = replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+  if (renameat2(AT_FDCWD, names.part.c_str(), AT_FDCWD, names.out.c_str(), flags) == 0) {
+    if (replacing) RemoveOwnFolder(names.part, IsExportFileName);
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return failed(errno);
+  std::error_code ec;
+  if (!replacing) {
+    std::filesystem::rename(names.part, names.out, ec);
+    return ec ? failed(ec.value()) : true;
+  }
+  std::filesystem::path old = names.part;
+  old += ".old";
+  std::filesystem::rename(names.out, old, ec);
+  if (ec) return failed(ec.value());
+  std::filesystem::rename(names.part, names.out, ec);
+  if (ec) {
+    std::error_code back;
+    std::filesystem::rename(old, names.out, back);
+    return failed(ec.value());
+  }
+  RemoveOwnFolder(old, IsExportFileName);
+  return true;
+}
+
+std::string ListedExportNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > 3) text += " and " + std::to_string(names.size() - 3) + " more";
+  return text;
+}
+
+std::string LayerCountText(int count) { return std::to_string(count) + (count == 1 ? " layer" : " layers"); }
 
 }  // namespace
 
@@ -498,7 +695,7 @@ std::optional<ExportFormat> ExportFormatNamed(std::string_view name) {
 }
 
 ExportFormat ExportFormatOfPath(const std::filesystem::path& out) {
-  std::string extension = Lower(out.extension().string());
+  std::string extension = LowerText(out.extension().string());
   if (extension == ".json") return ExportFormat::kGeoJson;
   for (const FormatFacts& facts : kFormats) {
     if (extension == facts.extension) return facts.format;
@@ -521,17 +718,80 @@ std::vector<std::string> ExportLayerNames(const JobDocument& document) {
     }
     if (base.empty()) base = "type" + std::to_string(t + 1);
     std::string name = base;
-    for (int k = 2; used.count(Lower(name)) != 0; ++k) name = base + "_" + std::to_string(k);
-    used.insert(Lower(name));
+    for (int k = 2; used.count(LowerText(name)) != 0; ++k) name = base + "_" + std::to_string(k);
+    used.insert(LowerText(name));
     names.push_back(name);
   }
   return names;
 }
 
-bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& out, ExportFormat format,
+bool ExportNamesOneFile(const std::filesystem::path& out, ExportFormat format) {
+  return !FactsOf(format).folder || ExportFormatOfPath(out) == format;
+}
+
+bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, ExportFormat format,
                     ExportReport& report, std::string& error) {
+  namespace fs = std::filesystem;
   report = ExportReport{};
   const FormatFacts& facts = FactsOf(format);
+  std::error_code ec;
+  // OUT without a trailing separator ("proj/" is the folder proj).
+  fs::path out = given;
+  while (!out.has_filename() && out.has_parent_path() && out.parent_path() != out) out = out.parent_path();
+  const std::string shown = given.string();
+  if (out.filename().empty() || out.filename() == "." || out.filename() == "..") {
+    error = "cannot write " + shown + ": give the output a name of its own";
+    return false;
+  }
+  const fs::path directory = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+  if (!fs::is_directory(directory, ec)) {
+    error = "cannot write " + shown + ": " +
+            (fs::exists(directory, ec) ? directory.string() + " is not a folder"
+                                       : "there is no folder " + directory.string());
+    return false;
+  }
+  if (fs::exists(out, ec) && fs::equivalent(job.Source(), out, ec)) {
+    error = "cannot write " + shown + ": it is the job file itself";
+    return false;
+  }
+  RemoveStaleParts(out, IsExportFileName);
+
+  const JobDocument& document = job.Document();
+  int layers = 0;
+  for (uint16_t t = 0; t < document.featureTypes.Count(); ++t) {
+    if (KindOf(*document.featureTypes[t]) != LayerKind::kUnknown) ++layers;
+  }
+  const bool oneFile = ExportNamesOneFile(out, format);
+  const fs::file_status status = fs::symlink_status(out, ec);
+  const bool exists = fs::exists(status);
+  if (facts.folder && oneFile && layers != 1) {
+    error = "cannot write " + shown + ": it names one " + facts.name + " file, and the job's feature types make " +
+            LayerCountText(layers) + "; give a folder (a name without " + out.extension().string() +
+            ") for a file per layer";
+    return false;
+  }
+  if (oneFile && exists && fs::is_directory(out, ec)) {
+    error = "cannot write " + shown + ": it is a folder (not replaced)";
+    return false;
+  }
+  if (!oneFile && exists) {
+    if (fs::is_symlink(status)) {
+      error = "cannot write " + shown + ": it is a link (give the folder itself)";
+      return false;
+    }
+    if (!fs::is_directory(status)) {
+      error = "cannot write " + shown + ": it exists and is not a folder (not replaced)";
+      return false;
+    }
+    std::vector<std::string> foreign = ForeignContents(out);
+    if (!foreign.empty()) {
+      error = "cannot write into " + shown + ": it holds " + ListedExportNames(foreign) +
+              ", which no export wrote; nothing written. Give a new or an empty folder (an export's "
+              "own folder is known by its " + kExportManifestName + ")";
+      return false;
+    }
+  }
+
   GDALAllRegister();
   QuietGdalErrors quiet;
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(facts.driver);
@@ -539,32 +799,40 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& out, Ex
     error = std::string("GDAL has no ") + facts.driver + " driver";
     return false;
   }
-  // The output is made beside OUT under a name of its own.
-  std::filesystem::path directory = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
-  std::filesystem::path part =
-      directory / ("." + out.filename().string() + ".part" + std::to_string(getpid()));
-  if (!facts.folder) part += facts.extension;  // the drivers go by the extension
-  std::error_code ec;
-  std::filesystem::remove_all(part, ec);
-  auto fail = [&]() {
+  // The output is made beside OUT under a name of its own; the drivers of
+  // one file go by its extension.
+  const OutputNames names{PartPath(out, oneFile ? facts.extension : ""), out};
+  auto removePart = [&]() {
     std::error_code ignored;
-    std::filesystem::remove_all(part, ignored);
+    if (fs::is_directory(fs::symlink_status(names.part, ignored))) {
+      RemoveOwnFolder(names.part, IsExportFileName);
+    } else {
+      fs::remove(names.part, ignored);
+      for (const char* journal : {"-journal", "-wal", "-shm"}) fs::remove(names.part.string() + journal, ignored);
+      for (const char* sidecar : facts.sidecars) {
+        fs::path file = names.part;
+        fs::remove(file.replace_extension(sidecar), ignored);
+      }
+    }
+  };
+  auto fail = [&]() {
+    removePart();
     report = ExportReport{};
     return false;
   };
+  removePart();
 
-  const JobDocument& document = job.Document();
-  const std::vector<std::string> names = ExportLayerNames(document);
-  LayerWriter writer(*driver, facts, job);
+  const std::vector<std::string> layerNames = ExportLayerNames(document);
+  LayerWriter writer(*driver, facts, job, names);
   DatasetPtr dataset;
   bool inTransaction = false;
-  if (facts.folder) {
-    if (!std::filesystem::create_directory(part, ec)) {
-      error = "cannot make " + part.string() + ": " + ec.message();
+  if (!oneFile) {
+    if (!fs::create_directory(names.part, ec)) {
+      error = "cannot write " + shown + ": " + ExportErrorText(ec);
       return fail();
     }
   } else {
-    dataset = CreateDataset(*driver, part, error);
+    dataset = CreateDataset(*driver, names, names.part, error);
     if (!dataset) return fail();
     inTransaction = dataset->StartTransaction() == OGRERR_NONE;
   }
@@ -575,23 +843,30 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& out, Ex
       }
       continue;
     }
-    if (facts.folder) {
-      DatasetPtr file = CreateDataset(*driver, part / (names[t] + facts.extension), error);
-      if (!file || !writer.Write(*file, t, names[t], report, error) || !CloseDataset(file, error)) {
+    if (!oneFile) {
+      DatasetPtr file = CreateDataset(*driver, names, names.part / (layerNames[t] + facts.extension), error);
+      if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error)) {
         return fail();
       }
-    } else if (!writer.Write(*dataset, t, names[t], report, error)) {
+    } else if (!writer.Write(*dataset, t, layerNames[t], report, error)) {
       return fail();
     }
   }
   if (dataset) {
     if (inTransaction && dataset->CommitTransaction() != OGRERR_NONE) {
-      error = QuietGdalErrors::Last("cannot write " + out.string());
+      error = names.Failure();
       return fail();
     }
-    if (!CloseDataset(dataset, error)) return fail();
+    if (!CloseDataset(dataset, names, error)) return fail();
+    if (!PutFileInPlace(facts, names, error)) return fail();
+    return true;
   }
-  if (!PutInPlace(part, out, error)) return fail();
+  std::string failure;
+  if (!WriteManifest(names.part, failure)) {
+    error = "cannot write " + shown + ": " + failure;
+    return fail();
+  }
+  if (!PutFolderInPlace(names, exists, error)) return fail();
   return true;
 }
 

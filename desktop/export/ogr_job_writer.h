@@ -7,9 +7,14 @@
 //
 // GeoPackage and KML hold every layer in one file; GeoJSON, ESRI Shapefile
 // and CSV hold one layer a file, so for them the output is a folder of one
-// file per layer. Everything is written under a temporary name beside the
-// output and renamed into place at the end: a failed export leaves nothing,
-// and an old output stays until the new one is whole.
+// file per layer, or one file when OUT names one (x.csv) and the job has
+// one layer. Everything is written under a temporary name beside the output
+// (part_files.h) and renamed into place at the end: a failed export leaves
+// nothing, and an old output stays until the new one is whole.
+//
+// A folder output never removes what the export did not write: it goes
+// into a new folder, an empty one, or one that holds nothing but an
+// earlier export's files, which its manifest (kExportManifestName) lists.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -33,10 +38,21 @@ const char* ExportFormatName(ExportFormat format);
 // The format writes a folder of one file per layer.
 bool ExportFormatIsFolder(ExportFormat format);
 
+// The file a folder output holds beside its layers' files: its first line
+// is kExportManifestFirstLine, then comment lines ('#'), then the name of
+// each file of the export, one a line.
+inline constexpr const char* kExportManifestName = "job_export_files.txt";
+inline constexpr const char* kExportManifestFirstLine = "# job_export: the files of this export, one a line.";
+
+// OUT names one file of a per-layer format (its extension is the format's:
+// .geojson or .json, .csv, .shp): the export is then that one file, for a
+// job of one layer.
+bool ExportNamesOneFile(const std::filesystem::path& out, ExportFormat format);
+
 struct ExportedLayer {
   std::string layer;     // the layer's name (a file's stem in a folder format)
   std::string typeName;  // the feature type's name in the job
-  std::string kind;      // "points", "lines", "areas", "grid points"
+  std::string kind;      // "point", "line", "area", "grid point" (one feature's)
   int features = 0;
 };
 
@@ -52,6 +68,12 @@ struct ExportReport {
 // a number added when two types would get one name (without case).
 std::vector<std::string> ExportLayerNames(const JobDocument& document);
 
+// Writes the export to OUT. False with the error in `error` (naming OUT,
+// never a temporary name) when nothing was written: OUT's folder missing,
+// OUT the job file itself, a folder OUT that holds what an export did not
+// write, a one-file OUT for a job of another number of layers, or a
+// failure while writing (the disk full, ...). What earlier runs that were
+// killed left beside OUT is removed first.
 bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& out, ExportFormat format,
                     ExportReport& report, std::string& error);
 

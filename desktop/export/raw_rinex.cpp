@@ -1,10 +1,12 @@
 #include "desktop/export/raw_rinex.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -25,9 +27,11 @@ constexpr double kDopplerUnit = 0.01;  // Hz
 constexpr double kCentimetre = 0.01;
 constexpr double kLongestGpsRange = 3.0e7;  // metres; a GEO's is longer
 constexpr int kWeekBits = 11;
+// The latest GPS week a header may name (the year 2555): the epochs' weeks
+// and times stay within the calendar's reach.
+constexpr uint32_t kLastHeaderWeek = 30000;
 constexpr int kSbasFirstRinexNumber = 19;  // raw satellite n of an SBAS GEO is S(n + 19)
 constexpr int kLastGpsPrn = 32;
-constexpr int kFirstSbasRecord = 65;
 constexpr size_t kIonosphereValues = 8;
 constexpr int kEventMoving = 2, kEventNewSite = 3;
 constexpr char kUnknownSite[] = "????";
@@ -54,17 +58,45 @@ struct Epoch {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
-// A header line: the content in 60 columns and the label.
+// A header line of 80 columns: the content in 60 and the label in 20. A
+// control character of a text from the file (a CR or LF in a site name
+// would split the line) becomes a blank.
 std::string Line(const std::string& content, const char* label) {
   std::string text = content.substr(0, 60);
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
   text.resize(60, ' ');
-  return text + label + "\n";
+  std::string labelText = label;
+  labelText.resize(20, ' ');
+  return text + labelText + "\n";
 }
 
 std::string Format(const char* format, auto... values) {
   char text[256];
   std::snprintf(text, sizeof text, format, values...);
   return text;
+}
+
+// value in printf's %width.decimals(f or E), when it is a number and fills
+// exactly its field; nothing when it would run into the next column.
+std::optional<std::string> Field(double value, int width, int decimals, char conversion = 'f') {
+  if (!std::isfinite(value)) return std::nullopt;
+  std::string text = conversion == 'E' ? Format("%*.*E", width, decimals, value) : Format("%*.*f", width, decimals, value);
+  if (text.size() != size_t(width)) return std::nullopt;
+  return text;
+}
+
+// A number of the navigation file (D19.12) and of its ionosphere lines
+// (D12.4), written with an E and two exponent digits; a value too small for
+// them is 0, one too large fits no field.
+std::optional<std::string> Exponential(double value, int width, int decimals) {
+  if (std::fabs(value) < 1e-99) value = 0.0;
+  std::optional<std::string> field = Field(value, width, decimals, 'E');
+  constexpr size_t kExponent = 4;  // "E+dd"
+  if (field && (*field)[field->size() - kExponent] != 'E') return std::nullopt;
+  return field;
 }
 
 struct Calendar {
@@ -113,7 +145,9 @@ Site ReadSite(const testing::DumpedComment& comment) {
       if (second != std::string::npos) site.description = line.substr(second + 1);
     } else if (line.rfind("%ANT=", 0) == 0) {
       double slant = 0.0, offset = 0.0, vertical = 0.0;
-      if (std::sscanf(line.c_str() + 5, "%lf,%lf,%lf", &slant, &offset, &vertical) == 3) {
+      // A height that fits no field (damaged, or no height) is not taken.
+      if (std::sscanf(line.c_str() + 5, "%lf,%lf,%lf", &slant, &offset, &vertical) == 3 &&
+          Field(vertical, 14, 4) && Field(slant, 14, 4)) {
         site.antenna = true;
         site.slant = slant;
         site.vertical = vertical;
@@ -139,14 +173,27 @@ std::string SatelliteName(int rawNumber, double code) {
   return Format("G%02d", rawNumber == 0 ? kLastGpsPrn : rawNumber);
 }
 
+// The epoch's week from its low bits and the header's full week (at most
+// kLastHeaderWeek): the one within half a cycle of the header's, at or
+// after the header's less half a cycle.
 int FullWeek(uint32_t headerWeek, int epochWeek) {
-  const int mask = (1 << kWeekBits) - 1;
-  int week = int(headerWeek) - (int(headerWeek) & mask) + epochWeek;
-  if (week < int(headerWeek) - (1 << (kWeekBits - 1))) week += 1 << kWeekBits;
-  return week;
+  const int64_t header = headerWeek;
+  const int64_t cycle = int64_t{1} << kWeekBits, half = cycle / 2;
+  int64_t week = header - (header & (cycle - 1)) + (epochWeek & (cycle - 1));
+  if (week < header - half) week += cycle;
+  if (week >= header + half) week -= cycle;
+  return int(week);
 }
 
-Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek) {
+// A measurement that does not fit its F14.3 field (damaged: a code range of
+// 1e10 m, a carrier of NaN) is one not made; counted in blanked.
+double Measured(double value, size_t& blanked) {
+  if (value == 0.0 || Field(value, 14, 3)) return value;
+  ++blanked;
+  return 0.0;
+}
+
+Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek, size_t& blanked) {
   Epoch out;
   out.week = FullWeek(headerWeek, e.week);
   out.seconds = e.milliseconds / 1000.0;
@@ -156,9 +203,9 @@ Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek) {
   for (const testing::DumpedEpochSatellite& s : e.satellites) {
     Observation o;
     o.satellite = SatelliteName(s.prn, s.range);
-    o.code = s.range;
-    o.phase = (s.sign ? -1.0 : 1.0) * (double(s.wholeCycles) + s.fraction / kPhaseFractions);
-    o.doppler = double(s.doppler) * kDopplerUnit;
+    o.code = Measured(s.range, blanked);
+    o.phase = Measured((s.sign ? -1.0 : 1.0) * (double(s.wholeCycles) + s.fraction / kPhaseFractions), blanked);
+    o.doppler = Measured(double(s.doppler) * kDopplerUnit, blanked);
     o.snr = s.snr;
     // A receiver without raw measurements (one served through gpsd, say)
     // leaves them 0; a satellite with not even a signal is no observation.
@@ -172,6 +219,7 @@ Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek) {
 
 // A value of 0 is a measurement the receiver did not make: left blank, as
 // the format has it for no observation, never written as a value.
+// A value that fits no F14.3 field never comes here (Measured).
 std::string ObservationValue(double value, int snr) {
   if (value == 0.0) return std::string(16, ' ');
   const int strength = std::clamp(snr / 6, 1, 9);
@@ -218,33 +266,127 @@ std::string EventLines(const Site& site, const Epoch& by) {
   return "> " + EpochText(CalendarOf(week, seconds)) + Format("  %d%3d\n", flag, count) + records;
 }
 
-// A number of the navigation file: D19.12 written with an E.
-std::string Nav(double value) { return Format("%19.12E", value); }
-std::string NavBlank() { return std::string(19, ' '); }
-
-std::string EphemerisLines(const testing::DumpedEphemeris& e, int prn) {
+// The eight lines of an ephemeris; nothing when a value fits no D19.12
+// field (not a number, or beyond 1e100: a damaged record).
+std::optional<std::string> EphemerisLines(const testing::DumpedEphemeris& e, int prn) {
+  bool fits = true;
+  auto nav = [&](double value) {
+    const std::optional<std::string> field = Exponential(value, 19, 12);
+    fits = fits && field.has_value();
+    return field.value_or(std::string(19, ' '));
+  };
+  const std::string blank(19, ' ');
   const Calendar toc = CalendarOf(e.week, e.clockTime);
   std::string out = Format("G%02d %04d %02d %02d %02d %02d %02d", prn, toc.year, toc.month, toc.day, toc.hour,
                            toc.minute, int(std::lround(toc.second)));
-  out += Nav(e.af0) + Nav(e.af1) + Nav(e.af2) + "\n";
+  out += nav(e.af0) + nav(e.af1) + nav(e.af2) + "\n";
   auto row = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
     std::string line = "    " + a + b + c + d;
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out += line + "\n";
   };
-  row(Nav(e.ephemerisIssue), Nav(e.crs), Nav(e.deltaN * kSemicircle), Nav(e.m0 * kSemicircle));
-  row(Nav(e.cuc), Nav(e.eccentricity), Nav(e.cus), Nav(e.rootA));
-  row(Nav(e.ephemerisTime), Nav(e.cic), Nav(e.omega0 * kSemicircle), Nav(e.cis));
-  row(Nav(e.i0 * kSemicircle), Nav(e.crc), Nav(e.omega * kSemicircle), Nav(e.omegaDot * kSemicircle));
+  row(nav(e.ephemerisIssue), nav(e.crs), nav(e.deltaN * kSemicircle), nav(e.m0 * kSemicircle));
+  row(nav(e.cuc), nav(e.eccentricity), nav(e.cus), nav(e.rootA));
+  row(nav(e.ephemerisTime), nav(e.cic), nav(e.omega0 * kSemicircle), nav(e.cis));
+  row(nav(e.i0 * kSemicircle), nav(e.crc), nav(e.omega * kSemicircle), nav(e.omegaDot * kSemicircle));
   // The codes on L2 and the L2 P data flag are not in the file.
-  row(Nav(e.iDot * kSemicircle), NavBlank(), Nav(e.week), NavBlank());
+  row(nav(e.iDot * kSemicircle), blank, nav(e.week), blank);
   // The accuracy index as metres (2 m for index 0 and so on).
   static constexpr double kUraMetres[] = {2.4, 3.4, 4.85, 6.85, 9.65, 13.65, 24.0, 48.0,
                                           96.0, 192.0, 384.0, 768.0, 1536.0, 3072.0, 6144.0};
   const double accuracy = e.accuracy >= 0 && e.accuracy < 15 ? kUraMetres[e.accuracy] : 6144.0;
-  row(Nav(accuracy), Nav(e.health), Nav(e.groupDelay), Nav(e.clockIssue));
-  row(Nav(e.subframeTime), Nav(e.fitInterval), "", "");
+  row(nav(accuracy), nav(e.health), nav(e.groupDelay), nav(e.clockIssue));
+  row(nav(e.subframeTime), nav(e.fitInterval), "", "");
+  if (!fits) return std::nullopt;
   return out;
+}
+
+std::string Copies(size_t n) { return n == 1 ? "1 copy" : std::to_string(n) + " copies"; }
+
+// The recorder writes a satellite's ephemeris again and again (at every
+// new issue, every 15 minutes, on request), and the record carries no
+// check of its own: a copy damaged on the medium reads like any other. Of
+// the copies of one satellite and issue of data, the content that most of
+// them hold (the transmission time aside, which may move on between copies)
+// is taken; a disagreement is told, and a tie leaves the issue out. Two
+// issues of a satellite for one time of ephemeris (a damaged issue number)
+// are settled the same way. A chosen ephemeris that fits no field is left
+// out and told.
+struct EphemerisCopies {
+  int prn = 0;
+  testing::DumpedEphemeris ephemeris;  // the first of the content
+  size_t count = 0;
+};
+
+std::array<uint8_t, 128> ContentOf(const testing::DumpedEfil& efil) {
+  std::array<uint8_t, 128> content = efil.data;
+  constexpr size_t kSubframeTime = 2, kSubframeTimeBytes = 4;
+  std::fill_n(content.begin() + kSubframeTime, kSubframeTimeBytes, uint8_t{0});
+  return content;
+}
+
+std::string IssueName(int prn, int issue) { return Format("G%02d issue of data %d", prn, issue); }
+
+std::map<std::tuple<int, int, int>, EphemerisCopies> ChooseEphemerides(const std::vector<const testing::DumpedEfil*>& efils,
+                                                                      std::vector<std::string>& warnings) {
+  // (prn, issue) -> its contents in the order first seen.
+  std::map<std::pair<int, int>, std::vector<std::pair<std::array<uint8_t, 128>, EphemerisCopies>>> issues;
+  for (const testing::DumpedEfil* efil : efils) {
+    auto& contents = issues[{efil->satellite, efil->ephemeris.ephemerisIssue}];
+    const std::array<uint8_t, 128> content = ContentOf(*efil);
+    auto same = std::find_if(contents.begin(), contents.end(), [&](const auto& c) { return c.first == content; });
+    if (same == contents.end()) {
+      contents.push_back({content, EphemerisCopies{efil->satellite, efil->ephemeris, 0}});
+      same = contents.end() - 1;
+    }
+    ++same->second.count;
+  }
+  // The content most copies hold; a tie, nothing.
+  auto majority = [](const std::vector<size_t>& counts) -> std::optional<size_t> {
+    const size_t most = size_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    if (std::count(counts.begin(), counts.end(), counts[most]) > 1) return std::nullopt;
+    return most;
+  };
+  auto tell = [&](const std::string& what, const std::vector<size_t>& counts, std::optional<size_t> chosen) {
+    size_t total = 0;
+    for (size_t n : counts) total += n;
+    if (chosen) {
+      const size_t agree = counts[*chosen];
+      warnings.push_back(what + ": " + std::to_string(total - agree) + " of " + std::to_string(total) +
+                         " copies of its ephemeris disagree with the other " + std::to_string(agree) +
+                         "; the " + Copies(agree) + " that agree taken");
+    } else {
+      warnings.push_back(what + ": the " + std::to_string(total) +
+                         " copies of its ephemeris disagree and no content has most of them; left out");
+    }
+  };
+  std::map<std::tuple<int, int, int>, std::vector<EphemerisCopies>> byTime;  // (week, toe, prn)
+  for (const auto& [key, contents] : issues) {
+    std::vector<size_t> counts;
+    for (const auto& c : contents) counts.push_back(c.second.count);
+    const std::optional<size_t> chosen = majority(counts);
+    if (contents.size() > 1) tell(IssueName(key.first, key.second), counts, chosen);
+    if (!chosen) continue;
+    EphemerisCopies copies = contents[*chosen].second;
+    copies.count = 0;
+    for (size_t n : counts) copies.count += n;
+    byTime[{copies.ephemeris.week, copies.ephemeris.ephemerisTime, key.first}].push_back(copies);
+  }
+  std::map<std::tuple<int, int, int>, EphemerisCopies> taken;
+  for (const auto& [key, candidates] : byTime) {
+    std::vector<size_t> counts;
+    for (const EphemerisCopies& c : candidates) counts.push_back(c.count);
+    const std::optional<size_t> most = majority(counts);
+    if (candidates.size() > 1) {
+      std::string issuesText;
+      for (const EphemerisCopies& c : candidates)
+        issuesText += (issuesText.empty() ? "" : ", ") + std::to_string(c.ephemeris.ephemerisIssue);
+      tell(Format("G%02d issues of data %s for one time of ephemeris", std::get<2>(key), issuesText.c_str()), counts,
+           most);
+    }
+    if (most) taken[key] = candidates[*most];
+  }
+  return taken;
 }
 
 }  // namespace
@@ -261,17 +403,23 @@ RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& r
     return out;
   }
   const testing::DumpedRawHeader& header = dump.records[0].header;
+  if (header.week > kLastHeaderWeek) {
+    out.error = "damaged: its header names GPS week " + std::to_string(header.week) + " (0 to " +
+                std::to_string(kLastHeaderWeek) + " are weeks of a date)";
+    return out;
+  }
 
   // The file in order: epochs, sites, ephemerides, ionosphere.
   std::vector<Epoch> epochs;
   std::vector<std::pair<size_t, Site>> sites;  // before the epoch of that index
-  std::map<std::tuple<int, int, int>, testing::DumpedEphemeris> ephemerides;  // (week, toe, prn)
+  std::vector<const testing::DumpedEfil*> efils;
+  size_t blanked = 0;
   std::vector<double> ionosphere;
   std::set<std::string> satellites;
   for (const DumpedRawRecord& r : dump.records) {
     switch (r.kind) {
       case RawRecordKind::kEpoch:
-        epochs.push_back(ReadEpoch(r.epoch, header.week));
+        epochs.push_back(ReadEpoch(r.epoch, header.week, blanked));
         for (const Observation& o : epochs.back().observations) satellites.insert(o.satellite);
         break;
       case RawRecordKind::kComment: {
@@ -281,7 +429,7 @@ RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& r
       }
       case RawRecordKind::kEfil:
         if (r.efil.satellite >= 1 && r.efil.satellite <= kLastGpsPrn && r.efil.ephemeris.week > 0)
-          ephemerides[{r.efil.ephemeris.week, r.efil.ephemeris.ephemerisTime, r.efil.satellite}] = r.efil.ephemeris;
+          efils.push_back(&r.efil);
         break;
       case RawRecordKind::kBlock:
         if (r.block.tag == "IREC" && r.block.bytes.size() >= kIonosphereValues * 8) {
@@ -303,8 +451,31 @@ RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& r
     out.error = "no measurement epoch";
     return out;
   }
-  if (std::any_of(ionosphere.begin(), ionosphere.end(), [](double v) { return !std::isfinite(v); }))
+  if (blanked > 0)
+    out.warnings.push_back(std::to_string(blanked) + (blanked == 1 ? " measurement" : " measurements") +
+                           " beyond the range of the observation fields (damaged) left blank");
+  std::vector<std::string> ionosphereFields;
+  for (double v : ionosphere) {
+    const std::optional<std::string> field = Exponential(v, 12, 4);
+    if (field) ionosphereFields.push_back(*field);
+  }
+  if (ionosphereFields.size() != ionosphere.size()) {
+    out.warnings.push_back("ionosphere parameters that fit no field (damaged) left out");
     ionosphere.clear();
+  }
+  const auto ephemerides = ChooseEphemerides(efils, out.warnings);
+  std::string ephemerisText;
+  size_t ephemerisCount = 0;
+  for (const auto& [key, copies] : ephemerides) {
+    const std::optional<std::string> lines = EphemerisLines(copies.ephemeris, copies.prn);
+    if (!lines) {
+      out.warnings.push_back(IssueName(copies.prn, copies.ephemeris.ephemerisIssue) +
+                             ": an ephemeris value fits no field (damaged); left out");
+      continue;
+    }
+    ephemerisText += *lines;
+    ++ephemerisCount;
+  }
 
   // The header: the first site when it came before the first epoch.
   const Epoch& first = epochs.front();
@@ -327,7 +498,7 @@ RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& r
   if (headerSite && !headerSite->description.empty()) h += Line(headerSite->description, "COMMENT");
   h += Line(marker, "MARKER NAME");
   h += Line("", "OBSERVER / AGENCY");
-  h += Line(Format("%-20s%-20s%-20s", "", header.model.c_str(), header.version.c_str()), "REC # / TYPE / VERS");
+  h += Line(Format("%-20s%-20.20s%-20.20s", "", header.model.c_str(), header.version.c_str()), "REC # / TYPE / VERS");
   h += Line("", "ANT # / TYPE");
   h += Line(Format("%14.4f%14.4f%14.4f", first.x, first.y, first.z), "APPROX POSITION XYZ");
   h += headerSite && headerSite->antenna ? AntennaLines(*headerSite)
@@ -336,7 +507,8 @@ RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& r
     if (used) h += Line(Format("%c  %3d C1C L1C D1C S1C", system, 4), "SYS / # / OBS TYPES");
   }
   h += Line("DBHZ", "SIGNAL STRENGTH UNIT");
-  if (interval > 0.0) h += Line(Format("%10.3f", interval), "INTERVAL");
+  if (const std::optional<std::string> field = Field(interval, 10, 3); interval > 0.0 && field)
+    h += Line(*field, "INTERVAL");
   h += Line(ObservationTime(CalendarOf(first.week, first.seconds)), "TIME OF FIRST OBS");
   h += Line(ObservationTime(CalendarOf(last.week, last.seconds)), "TIME OF LAST OBS");
   for (auto [system, used] : {std::pair{'G', gps}, std::pair{'S', sbas}}) {
@@ -360,27 +532,24 @@ RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& r
   }
   out.observation = h + body;
 
-  if (!ephemerides.empty() || !ionosphere.empty()) {
+  if (ephemerisCount > 0 || !ionosphere.empty()) {
     std::string n;
     n += Line(Format("%9.2f%11s%-20s%-20s", 3.04, "", "N: GNSS NAV DATA", "G: GPS"), "RINEX VERSION / TYPE");
     n += Line(Format("%-20s%-20s%-20s", "raw_to_rinex", "", runDate.c_str()), "PGM / RUN BY / DATE");
     if (!ionosphere.empty()) {
-      auto ion = [](double v) { return Format("%12.4E", v); };
-      n += Line("GPSA " + ion(ionosphere[0]) + ion(ionosphere[1]) + ion(ionosphere[2]) + ion(ionosphere[3]),
-                "IONOSPHERIC CORR");
-      n += Line("GPSB " + ion(ionosphere[4]) + ion(ionosphere[5]) + ion(ionosphere[6]) + ion(ionosphere[7]),
-                "IONOSPHERIC CORR");
+      const std::vector<std::string>& ion = ionosphereFields;
+      n += Line("GPSA " + ion[0] + ion[1] + ion[2] + ion[3], "IONOSPHERIC CORR");
+      n += Line("GPSB " + ion[4] + ion[5] + ion[6] + ion[7], "IONOSPHERIC CORR");
     }
     n += Line("", "END OF HEADER");
-    for (const auto& [key, e] : ephemerides) n += EphemerisLines(e, std::get<2>(key));
-    out.navigation = n;
+    out.navigation = n + ephemerisText;
   }
   out.ok = true;
   out.epochs = epochs.size();
   out.satellites.assign(satellites.begin(), satellites.end());
   out.firstEpoch = Readable(first.week, first.seconds);
   out.lastEpoch = Readable(last.week, last.seconds);
-  out.ephemerides = ephemerides.size();
+  out.ephemerides = ephemerisCount;
   out.ionosphere = !ionosphere.empty();
   return out;
 }

@@ -14,6 +14,14 @@
 // measurements gives positions and signals only): it is left blank, and a
 // satellite without any value is left out of its epoch.
 //
+// Of the many copies of a satellite's ephemeris (an issue is recorded again
+// and again, and its record has no check of its own) the content most
+// copies of that issue hold is taken; a disagreement is told in warnings,
+// and a tie leaves the issue out. What the file holds is written only where
+// it fits its fixed columns: control characters of texts become blanks, a
+// value beyond its field is left blank or out and told, and a header week
+// beyond any calendar date refuses the file.
+//
 // Field meanings beyond the record layouts, as the receiver (and its
 // stand-in) fills them: the range is the L1 C/A code range in metres, the
 // phase the L1 carrier in cycles, the Doppler count units of 0.01 Hz, the
@@ -41,6 +49,9 @@ struct RinexConversion {
   size_t ephemerides = 0;
   bool ionosphere = false;
   size_t events = 0;
+  // What was mended or left out, one sentence each (an ephemeris whose
+  // copies disagree, measurements that fit no field).
+  std::vector<std::string> warnings;
 };
 
 // Converts the bytes of one raw-data file; runDate is the "PGM / RUN BY /

@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t kLineBaudTable[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr speed_t kLineSpeeds[] = {B300, B600, B1200, B2400, B4800, B9600, B19200, B38400, B57600, B115200};
 constexpr int kFullLineLookMs = 100;
-constexpr size_t kLongestCommand = 200;
 
 // The signal that ends the stand-in early (0 while none came).
 volatile sig_atomic_t gEndSignal = 0;
@@ -51,7 +50,32 @@ int ReceiverLine::BaudCode(uint32_t baud) {
   return -1;
 }
 
-ReceiverLine::ReceiverLine(int baudCode) { dialogue_.baudCode = baudCode; }
+void CommandAnswering::Hear(std::string_view bytes, bool atOwnRate,
+                            const std::function<void(const Answer&)>& answered) {
+  for (char c : bytes) {
+    if (c == '\n') {
+      if (atOwnRate && !overlong_) {
+        Answer answer;
+        answer.command = line_;
+        const int requests = dialogue_.almanacRequests;
+        answer.reply = dialogue_.Answer(line_, answer.newBaudCode);
+        answer.almanacRequested = dialogue_.almanacRequests != requests;
+        answered(answer);
+        if (answer.newBaudCode >= 0) dialogue_.baudCode = answer.newBaudCode;
+      }
+      line_.clear();
+      overlong_ = false;
+    } else if (c != '\r') {
+      // A line too long for a command is heard to its end and dropped.
+      if (line_.size() < kLongestCommand)
+        line_.push_back(c);
+      else
+        overlong_ = true;
+    }
+  }
+}
+
+ReceiverLine::ReceiverLine(int baudCode) : answering_(baudCode) {}
 
 ReceiverLine::~ReceiverLine() {
   if (slave_ >= 0) close(slave_);
@@ -78,7 +102,7 @@ bool ReceiverLine::Open() {
 
 bool ReceiverLine::AtOwnRate() const {
   termios tio{};
-  const int code = dialogue_.baudCode;
+  const int code = answering_.BaudCode();
   return code >= 0 && code < 10 && tcgetattr(slave_, &tio) == 0 && cfgetospeed(&tio) == kLineSpeeds[code];
 }
 
@@ -114,33 +138,20 @@ void ReceiverLine::Listen(Clock::time_point until) {
     usleep(10000);  // the program has the line closed
     return;
   }
-  bool heard = AtOwnRate();
-  for (ssize_t i = 0; i < n; ++i) {
-    char c = buffer[i];
-    if (c == '\n') {
-      if (heard) Answer(line_);
-      line_.clear();
-    } else if (c != '\r' && line_.size() < kLongestCommand) {
-      line_.push_back(c);
-    }
-  }
+  answering_.Hear(std::string_view(buffer, size_t(n)), AtOwnRate(), [this](const CommandAnswering::Answer& a) {
+    Answer(a);
+  });
 }
 
-void ReceiverLine::Answer(const std::string& line) {
+void ReceiverLine::Answer(const CommandAnswering::Answer& answer) {
   if (log_) {
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", answer.command.c_str());
     std::fflush(stdout);
   }
-  int requests = dialogue_.almanacRequests;
-  int newCode = -1;
-  std::string reply = dialogue_.Answer(line, newCode);
-  if (!reply.empty()) Send(reply);
-  if (dialogue_.almanacRequests != requests && almanacRequest_) almanacRequest_();
-  if (newCode >= 0) {
-    // The acknowledgement leaves at the old rate.
-    tcdrain(master_);
-    dialogue_.baudCode = newCode;
-  }
+  if (!answer.reply.empty()) Send(answer.reply);
+  if (answer.almanacRequested && almanacRequest_) almanacRequest_();
+  // The acknowledgement leaves at the old rate.
+  if (answer.newBaudCode >= 0) tcdrain(master_);
 }
 
 }  // namespace ostrel::desktop

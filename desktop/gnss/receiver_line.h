@@ -7,7 +7,8 @@
 // through a ReceiverDialogue only while the line runs at the receiver's own
 // baud rate, as a receiver on a serial line would; at another rate the
 // handheld sees garbled bytes. "$PKVRS,SPD,<port>,<code>" changes the rate
-// after the acknowledgement.
+// after the acknowledgement. The answering (CommandAnswering) is apart from
+// the pty, so that any bytes can be tried on it.
 //
 // The end signals (SIGINT, SIGTERM, SIGHUP) end a stand-in's run instead of
 // its process, so that it puts its registry entry back (CatchEndSignals).
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/receiver_frames.h"
 
@@ -28,6 +31,40 @@ bool Ending();
 int EndSignal();
 // Ends the process by the end signal that came, as its sender expects.
 void EndByTheSignal();
+
+// The receiver's answering of the handheld's commands over the bytes it
+// hears: a command is a line ended by LF, its CRs left out; a line longer
+// than kLongestCommand characters is no command and goes unanswered. A line
+// whose LF arrives at the receiver's own rate is answered by the receiver's
+// dialogue; at another rate it is garbled and goes unheard.
+class CommandAnswering {
+ public:
+  static constexpr size_t kLongestCommand = 200;
+
+  struct Answer {
+    std::string command;        // the line heard, without its end
+    std::string reply;          // empty: none
+    int newBaudCode = -1;       // the rate to take once the reply has gone
+    bool almanacRequested = false;
+  };
+
+  explicit CommandAnswering(int baudCode) { dialogue_.baudCode = baudCode; }
+
+  // Takes the next bytes heard, all at the same line rate, and hands each
+  // command heard with its answer to `answered`; a new rate is taken after
+  // `answered` returns.
+  void Hear(std::string_view bytes, bool atOwnRate, const std::function<void(const Answer&)>& answered);
+
+  int BaudCode() const { return dialogue_.baudCode; }
+  bool IsEnabled(std::string_view name) const { return dialogue_.IsEnabled(name); }
+  // The messages switched on, in the order they were.
+  const std::vector<std::string>& Enabled() const { return dialogue_.enabled; }
+
+ private:
+  ostrel::testing::receiver_frames::ReceiverDialogue dialogue_;
+  std::string line_;
+  bool overlong_ = false;
+};
 
 class ReceiverLine {
  public:
@@ -44,7 +81,7 @@ class ReceiverLine {
   const std::string& Name() const { return name_; }
 
   // Whether the handheld has the message switched on.
-  bool On(const char* name) const { return dialogue_.IsEnabled(name); }
+  bool On(const char* name) const { return answering_.IsEnabled(name); }
   // Sends bytes as the receiver: garbled when the line runs at another rate
   // than the receiver's; a full line is waited on until an end signal.
   void Send(std::string bytes);
@@ -62,15 +99,14 @@ class ReceiverLine {
 
  private:
   bool AtOwnRate() const;
-  void Answer(const std::string& line);
+  void Answer(const CommandAnswering::Answer& answer);
 
-  ostrel::testing::receiver_frames::ReceiverDialogue dialogue_;
+  CommandAnswering answering_;
   std::function<void()> almanacRequest_;
   bool log_ = false;
   int master_ = -1;
   int slave_ = -1;
   std::string name_;
-  std::string line_;
 };
 
 }  // namespace ostrel::desktop

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,33 +52,11 @@ unsigned long long ProcessStart(long pid) {
 
 bool IsRunning(const StandInRecord& r) { return r.start != 0 && ProcessStart(r.pid) == r.start; }
 
-std::vector<StandInRecord> ParseRecords(const std::string& text) {
-  std::vector<StandInRecord> records;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1), t3 = line.find('\t', t2 + 1);
-    if (t3 == std::string::npos || t2 == std::string::npos || t1 == std::string::npos) continue;  // damaged
-    StandInRecord r;
-    r.pid = std::strtol(line.c_str(), nullptr, 10);
-    r.start = std::strtoull(line.c_str() + t1 + 1, nullptr, 10);
-    r.pty = line.substr(t2 + 1, t3 - t2 - 1);
-    r.earlier = line.substr(t3 + 1);
-    if (r.pid > 0 && !r.pty.empty()) records.push_back(std::move(r));
-  }
-  return records;
-}
-
 // Replaces the file whole (removes it when no emulator is left).
 bool WriteRecords(const std::string& root, const std::vector<StandInRecord>& records) {
   const std::string path = root + "/" + kRecordFileName;
   if (records.empty()) return unlink(path.c_str()) == 0 || errno == ENOENT;
-  std::string text;
-  for (const StandInRecord& r : records)
-    text += std::to_string(r.pid) + "\t" + std::to_string(r.start) + "\t" + r.pty + "\t" + r.earlier + "\n";
+  const std::string text = StandInRecordsText(records);
   const std::string temporary = path + ".new";
   std::FILE* file = std::fopen(temporary.c_str(), "w");
   if (!file) return false;
@@ -156,7 +136,54 @@ class RootLock {
   int fd_;
 };
 
+// A decimal number of digits only that its type holds.
+template <typename Number>
+bool ParseDecimal(std::string_view digits, Number& value) {
+  if (digits.empty()) return false;
+  value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    const Number digit = Number(c - '0');
+    if (value > (std::numeric_limits<Number>::max() - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<StandInRecord> ParseStandInRecords(const std::string& text) {
+  std::vector<StandInRecord> records;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    at = end + 1;
+    const size_t t1 = line.find('\t');
+    const size_t t2 = t1 == line.npos ? line.npos : line.find('\t', t1 + 1);
+    const size_t t3 = t2 == line.npos ? line.npos : line.find('\t', t2 + 1);
+    if (t3 == line.npos) continue;  // damaged
+    StandInRecord r;
+    if (!ParseDecimal(line.substr(0, t1), r.pid) || r.pid <= 0) continue;
+    if (!ParseDecimal(line.substr(t1 + 1, t2 - t1 - 1), r.start)) continue;
+    r.pty = line.substr(t2 + 1, t3 - t2 - 1);
+    r.earlier = line.substr(t3 + 1);
+    if (!r.pty.empty()) records.push_back(std::move(r));
+  }
+  return records;
+}
+
+std::string StandInRecordsText(const std::vector<StandInRecord>& records) {
+  std::string text;
+  for (const StandInRecord& r : records) {
+    const bool holdable = r.pid > 0 && !r.pty.empty() && r.pty.find_first_of("\t\n") == std::string::npos &&
+                          r.earlier.find('\n') == std::string::npos;
+    if (holdable)
+      text += std::to_string(r.pid) + "\t" + std::to_string(r.start) + "\t" + r.pty + "\t" + r.earlier + "\n";
+  }
+  return text;
+}
 
 ReceiverPortMapping::ReceiverPortMapping(std::string tool) : tool_(std::move(tool)) {}
 
@@ -177,7 +204,7 @@ bool ReceiverPortMapping::Map(const std::string& root, const std::string& path) 
     if (!ostrel::win::WriteRegistryString(key_, ostrel::win::kDriverNameValue, "GPS2:")) return false;
   }
   own_ = StandInRecord{long(getpid()), ProcessStart(getpid()), path, HostPath()};
-  std::vector<StandInRecord> records = ParseRecords(ReadText(RecordFile()));
+  std::vector<StandInRecord> records = ParseStandInRecords(ReadText(RecordFile()));
   const auto standIns = DropRecords(records, [](const StandInRecord& r) { return !IsRunning(r); });
   own_.earlier = StandInFor(own_.earlier, standIns);
   // A stale entry naming a pty that is gone (or the one just given to
@@ -199,7 +226,7 @@ void ReceiverPortMapping::Restore() {
     std::fprintf(stderr, "%s: cannot lock %s to put back GPS2:\n", tool_.c_str(), root_.c_str());
     return;
   }
-  std::vector<StandInRecord> records = ParseRecords(ReadText(RecordFile()));
+  std::vector<StandInRecord> records = ParseStandInRecords(ReadText(RecordFile()));
   const long self = own_.pid;
   const bool listed =
       std::any_of(records.begin(), records.end(), [self](const StandInRecord& r) { return r.pid == self; });

@@ -19,6 +19,7 @@
 // starts or ends on the root finds it gone and takes it out.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace ostrel::desktop {
 
@@ -27,7 +28,19 @@ struct StandInRecord {
   unsigned long long start = 0;
   std::string pty;
   std::string earlier;
+  bool operator==(const StandInRecord&) const = default;
 };
+
+// The records of DIR/receiver_emulators.txt, in order. A line is a record
+// when it has three tabs or more, its PID is a decimal number above 0 and
+// its START a decimal number (digits only, each within its type) and its PTY
+// is not empty; EARLIER is the rest of the line. Any other line is damaged
+// and says nothing.
+std::vector<StandInRecord> ParseStandInRecords(const std::string& text);
+// The file's text of records, one line each; a record that no line can
+// hold (no PID above 0, an empty PTY or one with a tab or LF, an EARLIER
+// with an LF) is left out.
+std::string StandInRecordsText(const std::vector<StandInRecord>& records);
 
 class ReceiverPortMapping {
  public:

@@ -262,8 +262,9 @@ void Receiver::Track(const GpsTime& t, const Geodetic& at) {
   for (size_t i = 0; i < risen.size() && tracked_.size() < channels_; ++i) tracked_.push_back(risen[i].second);
 }
 
-double Receiver::PhaseRange(const Viewer& view, double groupDelay, const GpsTime& t, const Geodetic& at) const {
-  const SatelliteView v = view(t);
+double Receiver::PhaseRange(const Viewer& view, double groupDelay, const GpsTime& t, const Vector3& receiver,
+                            const Geodetic& at) const {
+  const SatelliteView v = view(t, receiver);
   const double bias = kStartClockBias + kClockDrift * SecondsBetween(t, start_);
   return v.range + kLightSpeed * (bias - v.clock + groupDelay) -
          KlobucharDelay(sky_.Ionosphere(), at, v.direction, t.seconds) + TroposphereDelay(at, v.direction);
@@ -275,9 +276,10 @@ double Receiver::Noise(double sigma) {
 }
 
 Measurement Receiver::Measure(int prn, const Viewer& view, double groupDelay, const GpsTime& receiverTime,
-                              const Geodetic& at) {
+                              const Geodetic& at, const Vector3& velocity) {
   const GpsTime t = Later(receiverTime, -ClockBias(receiverTime));
-  const SatelliteView v = view(t);
+  const Vector3 here = ToEcef(at);
+  const SatelliteView v = view(t, here);
   const double iono = KlobucharDelay(sky_.Ionosphere(), at, v.direction, t.seconds);
   const double tropo = TroposphereDelay(at, v.direction);
   const double clocks = kLightSpeed * (ClockBias(receiverTime) - v.clock + groupDelay);
@@ -297,28 +299,35 @@ Measurement Receiver::Measure(int prn, const Viewer& view, double groupDelay, co
     ambiguity = ambiguity_.emplace(prn, -start + 1000.0 * (prn + 7 * passes_)).first;
   }
   m.carrier = phaseRange / kL1Wavelength + ambiguity->second + Noise(kPhaseNoise);
-  const double rate = PhaseRange(view, groupDelay, Later(t, 0.5), at) - PhaseRange(view, groupDelay, Later(t, -0.5), at);
+  // The rate over a second around the epoch, the receiver half a second's
+  // way before and after its place.
+  auto movedBy = [&](double seconds) {
+    return Vector3{here[0] + velocity[0] * seconds, here[1] + velocity[1] * seconds, here[2] + velocity[2] * seconds};
+  };
+  const double rate = PhaseRange(view, groupDelay, Later(t, 0.5), movedBy(0.5), at) -
+                      PhaseRange(view, groupDelay, Later(t, -0.5), movedBy(-0.5), at);
   m.doppler = -rate / kL1Wavelength + Noise(kDopplerNoise);
   return m;
 }
 
-std::vector<Measurement> Receiver::Epoch(const GpsTime& receiverTime, const Geodetic& at) {
+std::vector<Measurement> Receiver::Epoch(const GpsTime& receiverTime, const Geodetic& at, const Vector3& velocity) {
   Track(Later(receiverTime, -ClockBias(receiverTime)), at);
-  const Vector3 ecef = ToEcef(at);
   std::vector<Measurement> out;
   for (int prn : tracked_) {
     const GpsEphemeris e = sky_.Broadcast(prn, Later(receiverTime, -ClockBias(receiverTime)));
-    out.push_back(Measure(prn, [&](const GpsTime& t) { return ViewFrom(e, t, ecef, at); }, e.groupDelay,
-                          receiverTime, at));
+    out.push_back(Measure(
+        prn, [&](const GpsTime& t, const Vector3& receiver) { return ViewFrom(e, t, receiver, at); }, e.groupDelay,
+        receiverTime, at, velocity));
   }
   return out;
 }
 
 Measurement Receiver::Fixed(int prn, const Vector3& position, double clock, int snr, const GpsTime& t,
-                           const Geodetic& at) {
-  const Vector3 ecef = ToEcef(at);
-  Measurement m = Measure(prn, [&](const GpsTime& when) { return ViewFromFixed(position, clock, when, ecef, at); },
-                          0.0, t, at);
+                           const Geodetic& at, const Vector3& velocity) {
+  Measurement m = Measure(
+      prn,
+      [&](const GpsTime& when, const Vector3& receiver) { return ViewFromFixed(position, clock, when, receiver, at); },
+      0.0, t, at, velocity);
   m.snr = snr;
   return m;
 }

@@ -21,7 +21,9 @@
 // ionosphere + troposphere; carrier phase in L1 cycles from the same range
 // with the ionosphere's sign turned and an ambiguity that stays constant
 // while the satellite is tracked; Doppler in Hz from the rate of the phase
-// range. Noise, when seeded, is white: 0.5 m on the code, 0.01 cycles on the
+// range, the receiver moving on at its velocity meanwhile (the satellite's
+// motion and the receiver's both on the line of sight, and the clocks'
+// drifts). Noise, when seeded, is white: 0.5 m on the code, 0.01 cycles on the
 // phase, 0.05 Hz on the Doppler. No multipath, no cycle slips.
 #pragma once
 #include <cstdint>
@@ -104,22 +106,28 @@ class Receiver {
 
   // The receiver clock's offset from GPS time (seconds) at receiver time t.
   double ClockBias(const GpsTime& t) const;
-  // One epoch at receiver time t (whole seconds) at a place: tracking moved
-  // on, then the tracked satellites measured, in tracking order.
-  std::vector<Measurement> Epoch(const GpsTime& t, const Geodetic& at);
+  // One epoch at receiver time t (whole seconds) at a place, the receiver
+  // moving at an earth-fixed velocity (m/s): tracking moved on, then the
+  // tracked satellites measured, in tracking order.
+  std::vector<Measurement> Epoch(const GpsTime& t, const Geodetic& at, const Vector3& velocity = {});
   const std::vector<int>& Tracked() const { return tracked_; }
   // A satellite outside the constellation that stands still in the
   // earth-fixed frame (an SBAS GEO), at a steady signal level, measured at
-  // receiver time t.
-  Measurement Fixed(int prn, const Vector3& position, double clock, int snr, const GpsTime& t, const Geodetic& at);
+  // receiver time t by a receiver at a place moving at an earth-fixed
+  // velocity.
+  Measurement Fixed(int prn, const Vector3& position, double clock, int snr, const GpsTime& t, const Geodetic& at,
+                    const Vector3& velocity = {});
 
  private:
-  using Viewer = std::function<SatelliteView(const GpsTime&)>;
+  // The satellite seen at GPS time t from an earth-fixed receiver position.
+  using Viewer = std::function<SatelliteView(const GpsTime&, const Vector3&)>;
   void Track(const GpsTime& t, const Geodetic& at);
   Measurement Measure(int prn, const Viewer& view, double groupDelay, const GpsTime& receiverTime,
-                      const Geodetic& at);
-  // The noise-free phase range (metres) at GPS time t.
-  double PhaseRange(const Viewer& view, double groupDelay, const GpsTime& t, const Geodetic& at) const;
+                      const Geodetic& at, const Vector3& velocity);
+  // The noise-free phase range (metres) at GPS time t, the receiver at an
+  // earth-fixed position (the atmosphere's delays those of the place).
+  double PhaseRange(const Viewer& view, double groupDelay, const GpsTime& t, const Vector3& receiver,
+                    const Geodetic& at) const;
   double Noise(double sigma);
 
   const Constellation& sky_;

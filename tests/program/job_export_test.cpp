@@ -91,8 +91,10 @@ Fixture FixtureJob() {
   Position(w, 300.0, 0x0005, 250);
   Timing(w, 300.0);
   w.Record(14, {std::string("Central")}).Record(12, {int64_t(0xFFFF)}).Block();
+  // Walked counter-clockwise: the device's measure keeps the area negative,
+  // and the logging screen shows its size.
   w.Area(190.0, {{800200, -4700000}, {800200, -4700050}, {800250, -4700050}, {800250, -4700000}, {800200, -4700000}},
-         1500.0);
+         -1500.0);
   // A point deleted while logged: its records follow the delete.
   w.Entry(4, 0);
   Position(w, 400.0, 0x0005, 250);
@@ -129,7 +131,7 @@ const std::map<int, Beyond> kBeyond = {
     {0, {{}, 2, 100.0, 2.10, 7, "autonomous", 5.0, 0.0, {}, {}}},
     {1, {{}, 2, 200.0, 1.20, 10, "differential", 10.0, 0.0, 200.0, {}}},
     {2, {1, 1, 210.0, 1.30, 8, "differential", 0.0, 0.0, {}, {}}},
-    {3, {{}, 1, 300.0, 2.50, 5, "autonomous", 0.0, 0.0, 190.0, 1500.0}},
+    {3, {{}, 1, 300.0, 2.50, 5, "autonomous", 0.0, 0.0, 190.0, 1500.0}},  // the area's size
     {4, {{}, 1, 500.0, 3.00, 6, "autonomous", 0.0, 2.0, {}, {}}},
     {5, {{}, 0, -1.0, {}, {}, {}, 0.0, 0.0, {}, {}}},
 };
@@ -242,26 +244,33 @@ struct Format {
 };
 const Format kFormats[] = {
     {"field.gpkg", nullptr, nullptr, false, true},
-    {"field.geojson", nullptr, ".geojson", false, false},
+    {"field_geojson", "GeoJSON", ".geojson", false, false},
     {"field_shp", "ESRI Shapefile", ".shp", true, false},
-    {"field.csv", nullptr, ".csv", true, false},
+    {"field_csv", "CSV", ".csv", true, false},
     {"field.kml", nullptr, nullptr, true, false},
 };
 
-std::string RunExport(const std::vector<std::string>& args, std::string& errors, int& code) {
-  fs::path err = fs::temp_directory_path() / ("job_export_err" + std::to_string(getpid()));
-  std::string command = "exec";
+// Runs a program (with `shell` before it: limits, traps) and returns its
+// standard output; its standard error goes to `errors`.
+std::string RunExport(const std::vector<std::string>& args, std::string& errors, int& code,
+                      const std::string& shell = {}) {
+  const fs::path base = fs::temp_directory_path() / ("job_export_run" + std::to_string(getpid()));
+  const fs::path out = base.string() + ".out", err = base.string() + ".err";
+  std::string command = shell + "exec";
   for (const std::string& arg : args) command += " '" + arg + "'";
-  ChildProcess child({"/bin/bash", "-c", command + " 2>'" + err.string() + "'"});
-  std::string out;
-  for (const std::string& line : child.Lines(120000)) out += line + "\n";
+  ChildProcess child({"/bin/bash", "-c", command + " >'" + out.string() + "' 2>'" + err.string() + "'"}, false);
   code = child.Wait();
-  std::ifstream in(err);
-  std::stringstream s;
-  s << in.rdbuf();
-  errors = s.str();
+  auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  errors = read(err);
+  std::string printed = read(out);
+  fs::remove(out);
   fs::remove(err);
-  return out;
+  return printed;
 }
 
 double Metres(const Coordinate& a, double lon, double lat) {
@@ -330,10 +339,11 @@ TEST_F(JobExport, EveryFormatReadsBackAsTheProgramReadsTheJob) {
     int code = 0;
     std::string printed = RunExport(args, errors, code);
     ASSERT_EQ(code, 0) << errors;
-    EXPECT_NE(printed.find("Str_Light: 2 points"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Road: 1 lines"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Park: 1 areas"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Soil_dpth: 2 grid points"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Str_Light: 2 points ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Road: 1 line ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Park: 1 area ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Soil_dpth: 2 grid points ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("  6 features in 4 layers\n"), std::string::npos) << printed;
     for (const auto& entry : fs::directory_iterator(root_.Path())) {
       EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
           << "left behind: " << entry.path();
@@ -457,16 +467,19 @@ TEST_F(JobExport, ADamagedJobGivesAnErrorAndNoOutput) {
   std::string payload = JobFileWriter::Payload(21, {100.0, testing::JobVertices{{1, 2}, {3, 4}}});
   payload[0] = char(0x03);  // 0x03xx vertices: far more than follow
   longLine.RawRecord(21, payload);
+  // A job the program's reader refuses cannot be opened; one it reads only
+  // up to a damaged record is incomplete.
   struct Case {
     const char* name;
     std::string bytes;
+    const char* says;
     const char* reason;
   } cases[] = {
-      {"cut inside a record", good.substr(0, good.size() - 7), "damaged record"},
+      {"cut inside a record", good.substr(0, good.size() - 7), "is incomplete, nothing written", "damaged record"},
       {"a wrong record length",
        good.substr(0, fixture.boundaries[10]) + longLine.Bytes() + good.substr(fixture.boundaries[10]),
-       "damaged record"},
-      {"a wrong header", "PGX" + good.substr(3), "header"},
+       "is incomplete, nothing written", "damaged record"},
+      {"a wrong header", "PGX" + good.substr(3), "Cannot open file", "header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -480,7 +493,7 @@ TEST_F(JobExport, ADamagedJobGivesAnErrorAndNoOutput) {
       int code = 0;
       RunExport(args, errors, code);
       EXPECT_EQ(code, 1);
-      EXPECT_NE(errors.find("Cannot open file"), std::string::npos) << errors;
+      EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
       EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
     }
     EXPECT_EQ(root_.ReadFile("old.gpkg"), "older output");
@@ -489,6 +502,284 @@ TEST_F(JobExport, ADamagedJobGivesAnErrorAndNoOutput) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"BAD.QVJ", "DaVadero", "FIELD.QVJ", "old.gpkg"}));
   }
+}
+
+// Everything under a folder: each path (folders with a trailing '/') and
+// each file's bytes.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory()) {
+      contents[name + "/"] = "";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      contents[name] = bytes.str();
+    }
+  }
+  return contents;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A job of one feature type (a point with a name) and one feature.
+std::string OneTypeJob() {
+  JobFileWriter w;
+  w.Header("TREES", 1).JobKind(1).FeatureType("Tree", 0).TextDefinition("Name");
+  w.Entry(0, 0);
+  Position(w, 100.0, 0x0007, 150);
+  w.Record(14, {std::string("Oak")}).Block().Vertex(800000, -4700000);
+  return w.Bytes();
+}
+
+struct FolderFormat {
+  const char* option;
+  const char* extension;  // of each layer's file
+};
+const FolderFormat kFolderFormats[] = {{"CSV", ".csv"}, {"GeoJSON", ".geojson"}, {"ESRI Shapefile", ".shp"}};
+
+// A per-layer format into a folder that holds what the export did not
+// write (the job itself, notes, a folder of photos) refuses and leaves it
+// as it was; a new folder, an empty one and the export's own earlier
+// output (known by its manifest) take the export.
+TEST_F(JobExport, AFolderOutputNeverRemovesWhatItDidNotWrite) {
+  root_.WriteFile("proj/FIELD.QVJ", FixtureJob().bytes);
+  root_.WriteFile("proj/notes.txt", "where the photos were taken");
+  root_.WriteFile("proj/photos/p1.jpg", "JPEG");
+  const fs::path proj = root_.Path() / "proj";
+  const auto before = Contents(proj);
+  for (const FolderFormat& format : kFolderFormats) {
+    SCOPED_TRACE(format.option);
+    std::string errors;
+    int code = 0;
+    RunExport({kJobExport, (proj / "FIELD.QVJ").string(), proj.string(), "--format", format.option}, errors, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Contents(proj), before);
+    for (const char* named : {"FIELD.QVJ", "notes.txt", "photos/"}) {
+      EXPECT_NE(errors.find(named), std::string::npos) << errors;
+    }
+    EXPECT_NE(errors.find(proj.string()), std::string::npos) << errors;
+  }
+  // A new folder, then the same again; then the export's own files with one
+  // of the user's beside them; then an empty folder. Shapefiles: a layer is
+  // five files.
+  {
+    const FolderFormat& format = kFolderFormats[2];
+    std::string errors;
+    int code = 0;
+    const fs::path out = root_.Path() / "out";
+    std::vector<std::string> layerFiles;
+    for (const char* layer : kLayers) layerFiles.push_back(std::string(layer) + format.extension);
+    for (int run = 0; run < 2; ++run) {
+      RunExport({kJobExport, job_.string(), out.string(), "--format", format.option}, errors, code);
+      ASSERT_EQ(code, 0) << errors;
+      std::vector<std::string> names = Names(out);
+      for (const std::string& file : layerFiles) {
+        EXPECT_NE(std::find(names.begin(), names.end(), file), names.end()) << file;
+      }
+      EXPECT_NE(std::find(names.begin(), names.end(), "job_export_files.txt"), names.end());
+    }
+    // A file of the user's in it: refused, nothing touched.
+    root_.WriteFile("out/mine.txt", "mine");
+    const auto withMine = Contents(out);
+    RunExport({kJobExport, job_.string(), out.string(), "--format", format.option}, errors, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("mine.txt"), std::string::npos) << errors;
+    EXPECT_EQ(Contents(out), withMine);
+    fs::remove_all(out);
+    // An empty folder takes it.
+    fs::create_directory(out);
+    RunExport({kJobExport, job_.string(), out.string(), "--format", format.option}, errors, code);
+    EXPECT_EQ(code, 0) << errors;
+    fs::remove_all(out);
+  }
+  // Nor is the job itself ever an output.
+  std::string errors;
+  int code = 0;
+  RunExport({kJobExport, job_.string(), job_.string(), "--format", "GPKG"}, errors, code);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(errors.find("the job file itself"), std::string::npos) << errors;
+  EXPECT_EQ(root_.ReadFile("FIELD.QVJ"), FixtureJob().bytes);
+  for (const auto& entry : fs::directory_iterator(root_.Path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(".", 0), 0u) << "left behind: " << entry.path();
+  }
+}
+
+// An output named as one file of a per-layer format is that file for a job
+// of one feature type, and refused (nothing made) for a job of more.
+TEST_F(JobExport, AFileNameOfAPerLayerFormatIsOneFile) {
+  root_.WriteFile("TREES.QVJ", OneTypeJob());
+  struct Case {
+    const char* out;
+    std::vector<std::string> files;  // written beside it
+  } cases[] = {
+      {"trees.geojson", {"trees.geojson"}},
+      {"trees.json", {"trees.json"}},
+      {"trees.csv", {"trees.csv", "trees.csvt"}},
+      {"trees.shp", {"trees.shp", "trees.shx", "trees.dbf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const fs::path out = root_.Path() / c.out;
+    std::string errors;
+    int code = 0;
+    std::string printed = RunExport({kJobExport, (root_.Path() / "TREES.QVJ").string(), out.string()}, errors, code);
+    ASSERT_EQ(code, 0) << errors;
+    EXPECT_NE(printed.find("Tree: 1 point ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("  1 feature in 1 layer\n"), std::string::npos) << printed;
+    for (const std::string& file : c.files) EXPECT_TRUE(fs::is_regular_file(root_.Path() / file)) << file;
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(out.c_str(), GDAL_OF_VECTOR));
+    ASSERT_TRUE(dataset);
+    ASSERT_EQ(dataset->GetLayerCount(), 1);
+    OGRLayer* layer = dataset->GetLayer(0);
+    EXPECT_EQ(layer->GetFeatureCount(), 1);
+    layer->ResetReading();
+    std::unique_ptr<OGRFeature> row(layer->GetNextFeature());
+    ASSERT_TRUE(row);
+    EXPECT_STREQ(row->GetFieldAsString("Name"), "Oak");
+  }
+  // Four feature types do not go into one file.
+  for (const char* out : {"field.geojson", "field.csv", "field.shp"}) {
+    SCOPED_TRACE(out);
+    std::string errors;
+    int code = 0;
+    RunExport({kJobExport, job_.string(), (root_.Path() / out).string()}, errors, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("give a folder"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(root_.Path() / out));
+  }
+}
+
+// A job cut short where the records leave it looking whole to the loader:
+// what its header and records promise and it does not hold is said, nothing
+// is written; --partial writes what it holds, says what is missing, and
+// exits 3.
+TEST_F(JobExport, ACutJobIsToldAndPartialWritesWhatItHolds) {
+  const Fixture fixture = FixtureJob();
+  const testing::JobFileDump dump = testing::JobFileDump::Parse(fixture.bytes);
+  // The second feature type's record: a cut there leaves one of four.
+  size_t secondType = 0;
+  int types = 0;
+  for (const auto& record : dump.records) {
+    if ((record.type == 1 || record.type == 23) && ++types == 2) secondType = record.offset;
+  }
+  ASSERT_GT(secondType, 0u);
+  const std::vector<size_t>& at = fixture.boundaries;  // after each feature record
+  struct Case {
+    const char* name;
+    size_t cut;
+    const char* says;  // in the message; null: the job is whole
+    int features;      // written with --partial
+  } cases[] = {
+      {"after the first feature type", secondType, "names 4 feature types and it holds 1", 0},
+      {"after the nested point, before its line is selected again", at[19], "entry 1 (\"Road\") is not finished", 3},
+      {"between two features", at[9], nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_.WriteFile("CUT.QVJ", fixture.bytes.substr(0, c.cut));
+    const fs::path out = root_.Path() / "cut.gpkg";
+    fs::remove(out);
+    std::string errors;
+    int code = 0;
+    RunExport({kJobExport, (root_.Path() / "CUT.QVJ").string(), out.string()}, errors, code);
+    if (c.says == nullptr) {
+      EXPECT_EQ(code, 0) << errors;
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find("is incomplete, nothing written"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    EXPECT_NE(errors.find("--partial"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(out));
+
+    std::string printed = RunExport({kJobExport, (root_.Path() / "CUT.QVJ").string(), out.string(), "--partial"},
+                                    errors, code);
+    EXPECT_EQ(code, 3) << errors;
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(out.c_str(), GDAL_OF_VECTOR));
+    ASSERT_TRUE(dataset);
+    GIntBig written = 0;
+    for (OGRLayer* layer : dataset->GetLayers()) written += layer->GetFeatureCount();
+    EXPECT_EQ(written, c.features) << printed;
+  }
+}
+
+// --help says what the tool reads and writes, and exits 0.
+TEST_F(JobExport, HelpSaysWhatItReadsAndWrites) {
+  std::string errors;
+  int code = 0;
+  std::string printed = RunExport({kJobExport, "--help"}, errors, code);
+  EXPECT_EQ(code, 0);
+  for (const char* said : {"JOB.QVJ", "OUT", "GeoPackage", "--format", "--partial", "job_export_files.txt",
+                           "Exit status"}) {
+    EXPECT_NE(printed.find(said), std::string::npos) << said << "\n" << printed;
+  }
+  RunExport({kJobExport, job_.string()}, errors, code);
+  EXPECT_EQ(code, 2);
+  EXPECT_NE(errors.find("usage:"), std::string::npos) << errors;
+}
+
+// Messages name the user's paths, never a temporary name or an SQL
+// statement: a missing output folder, a disk that fills (here a file size
+// limit), a folder given as the job.
+TEST_F(JobExport, MessagesNameTheUsersPaths) {
+  fs::create_directory(root_.Path() / "a_folder");
+  struct Case {
+    const char* name;
+    std::string job, out, shell;
+    std::string says;
+  } cases[] = {
+      {"no output folder", job_.string(), (root_.Path() / "nofolder" / "a.gpkg").string(), "",
+       "there is no folder " + (root_.Path() / "nofolder").string()},
+      {"a full disk", job_.string(), (root_.Path() / "full.gpkg").string(), "ulimit -f 24; trap '' XFSZ; ",
+       "cannot write " + (root_.Path() / "full.gpkg").string()},
+      {"a folder as the job", (root_.Path() / "a_folder").string(), (root_.Path() / "x.gpkg").string(), "",
+       "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string errors;
+    int code = 0;
+    RunExport({kJobExport, c.job, c.out}, errors, code, c.shell);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    for (const char* never : {".part", "sqlite3", "CREATE", "INSERT", "SELECT"}) {
+      EXPECT_EQ(errors.find(never), std::string::npos) << never << " in " << errors;
+    }
+  }
+  EXPECT_EQ(Names(root_.Path()), (std::vector<std::string>{"DaVadero", "FIELD.QVJ", "a_folder"}));
+}
+
+// What a killed run left beside its output under the export's hidden
+// temporary names is removed by the next run for the same output; another
+// output's, and names of any other pattern, stay.
+TEST_F(JobExport, APartLeftByAKilledRunIsRemovedByTheNextRun) {
+  // A process number no system gives (above the largest pid_max).
+  const std::string gone = "99999999";
+  root_.WriteFile(".field.gpkg.part" + gone + ".gpkg", "half");
+  root_.WriteFile(".field.gpkg.part" + gone + ".gpkg-journal", "half");
+  root_.WriteFile(".field_csv.part" + gone + "/Road.csv", "half");
+  root_.WriteFile(".other.gpkg.part" + gone + ".gpkg", "another output's");
+  root_.WriteFile(".field.gpkg.partial", "not of the pattern");
+  for (const char* out : {"field.gpkg", "field_csv"}) {
+    std::string errors;
+    int code = 0;
+    RunExport({kJobExport, job_.string(), (root_.Path() / out).string(), "--format",
+               std::string(out) == "field.gpkg" ? "GPKG" : "CSV"},
+              errors, code);
+    EXPECT_EQ(code, 0) << errors;
+  }
+  EXPECT_EQ(Names(root_.Path()),
+            (std::vector<std::string>{".field.gpkg.partial", ".other.gpkg.part" + gone + ".gpkg", "DaVadero",
+                                      "FIELD.QVJ", "field.gpkg", "field_csv"}));
 }
 
 }  // namespace ostrel::job_export_tool

@@ -348,7 +348,8 @@ inline void Advance(EpochState& s, double seconds) {
 // The receiver's side of the set-up dialogue. Commands are lines without
 // their CR LF. At power-on it streams the epoch messages; "NME,ALL,x,OFF"
 // stops them all and "NME,<NAM>,x,ON" (or OFF) switches one. A setting for
-// another port than its own is refused with a NAK.
+// another port than its own, or a known command with other fields than the
+// handheld sends, is refused with a NAK.
 struct ReceiverDialogue {
   int baudCode = 8;
   char port = 'A';
@@ -362,45 +363,58 @@ struct ReceiverDialogue {
   }
 
   // The reply to one command line; newBaudCode receives the code of a speed
-  // to take once the reply has gone, or -1.
+  // to take once the reply has gone, or -1. A command is "$PKVRQ,<CODE>" or
+  // "$PKVRS,<CODE>", CODE three upper-case letters, then its fields after
+  // commas; the codes it knows are answered when their fields are as the
+  // handheld sends them and refused (NAK) otherwise, any other code is
+  // acknowledged, and a line that is no command goes unanswered.
   std::string Answer(std::string_view line, int& newBaudCode) {
     newBaudCode = -1;
-    auto starts = [&](std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; };
-    std::string ours = std::string(1, port);
-    if (starts("$PKVRQ,PRT")) return Sentence(Format("PKVRR,PRT,%c,%d,8,N,1", port, baudCode));
-    if (starts("$PKVRQ,SBA")) return sbasReply.empty() ? std::string() : Sentence("PKVRR,SBA," + sbasReply);
-    if (starts("$PKVRQ,ALM,")) {
-      ++almanacRequests;
-      return Acknowledge(line, line.substr(11) == ours);
+    std::vector<std::string_view> f;
+    for (size_t at = 0;;) {
+      const size_t comma = line.find(',', at);
+      f.push_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+      if (comma == std::string_view::npos) break;
+      at = comma + 1;
     }
-    if (starts("$PKVRS,OBI,RST")) {
-      ++observationResets;
-      return Acknowledge(line, true);
+    const bool query = f[0] == "$PKVRQ";
+    if ((!query && f[0] != "$PKVRS") || f.size() < 2 || f[1].size() != 3 ||
+        !std::all_of(f[1].begin(), f[1].end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+      return {};
+    const std::string_view code = f[1];
+    const std::string ours(1, port);
+    if (query && code == "PRT")
+      return f.size() == 2 ? Sentence(Format("PKVRR,PRT,%c,%d,8,N,1", port, baudCode)) : Acknowledge(code, false);
+    if (query && code == "SBA") {
+      if (f.size() != 2) return Acknowledge(code, false);
+      return sbasReply.empty() ? std::string() : Sentence("PKVRR,SBA," + sbasReply);
     }
-    if (starts("$PKVRS,SPD,")) {
-      bool mine = line.substr(11, 1) == ours && line.size() > 13;
-      int code = mine ? std::atoi(std::string(line.substr(13)).c_str()) : -1;
-      if (code >= 0 && code < 10) newBaudCode = code;
-      return Acknowledge(line, newBaudCode >= 0);
+    if (query && code == "ALM") {
+      const bool mine = f.size() == 3 && f[2] == ours;
+      if (mine) ++almanacRequests;
+      return Acknowledge(code, mine);
     }
-    if (starts("$PKVRS,NME,") && line.size() > 16) return SwitchMessage(line.substr(11), line);
-    if (starts("$PKVRS,") || starts("$PKVRQ,")) return Acknowledge(line, true);
-    return {};
+    if (!query && code == "OBI" && f.size() == 3 && f[2] == "RST") ++observationResets;
+    if (!query && code == "SPD") {
+      const bool mine = f.size() == 4 && f[2] == ours && f[3].size() == 1 && f[3][0] >= '0' && f[3][0] <= '9';
+      if (mine) newBaudCode = f[3][0] - '0';
+      return Acknowledge(code, mine);
+    }
+    if (!query && code == "NME") return SwitchMessage(f);
+    return Acknowledge(code, true);
   }
 
  private:
-  static std::string Acknowledge(std::string_view line, bool ok) {
-    std::string what(line.substr(7, 3));
-    return Sentence(std::string(ok ? "PKVRR,ACK," : "PKVRR,NAK,") + what);
+  static std::string Acknowledge(std::string_view code, bool ok) {
+    return Sentence(std::string(ok ? "PKVRR,ACK," : "PKVRR,NAK,") + std::string(code));
   }
 
-  // "<NAM>,<port>,ON|OFF" (NAM may be ALL).
-  std::string SwitchMessage(std::string_view setting, std::string_view line) {
-    std::string name(setting.substr(0, 3));
-    std::string rest(setting.substr(3));
-    bool on = rest == Format(",%c,ON", port);
-    bool off = rest == Format(",%c,OFF", port);
-    if (!on && !off) return Acknowledge(line, false);
+  // "$PKVRS,NME,<NAM>,<port>,ON|OFF" (NAM three characters, perhaps ALL).
+  std::string SwitchMessage(const std::vector<std::string_view>& f) {
+    const bool mine = f.size() == 5 && f[2].size() == 3 && f[3] == std::string(1, port);
+    const bool on = mine && f[4] == "ON", off = mine && f[4] == "OFF";
+    if (!on && !off) return Acknowledge(f[1], false);
+    const std::string name(f[2]);
     if (name == "ALL") {
       if (off) enabled.clear();
     } else if (on && !IsEnabled(name)) {
@@ -408,7 +422,7 @@ struct ReceiverDialogue {
     } else if (off) {
       enabled.erase(std::remove(enabled.begin(), enabled.end(), name), enabled.end());
     }
-    return Acknowledge(line, true);
+    return Acknowledge(f[1], true);
   }
 };
 

@@ -132,31 +132,80 @@ TEST_P(RawToRinexLive, RtklibSolvesTheConvertedSessionAtTheEmulatorsPlace) {
       << "the site set during the session, as an event";
 
   // rnx2rtkp: single point, GPS, broadcast ionosphere, Saastamoinen (its
-  // progress on standard error left out).
+  // progress on standard error left out), the settings docs/raw_to_rinex.md
+  // gives. Every epoch solved within the bound; the largest distance.
   const fs::path conf = out / "spp.conf";
   std::ofstream(conf) << "pos1-posmode=single\npos1-navsys=1\npos1-elmask=10\npos1-ionoopt=brdc\n"
                          "pos1-tropopt=saas\nout-solformat=xyz\nout-timesys=gpst\nout-timeform=tow\n";
-  const fs::path pos = out / "solution.pos";
-  const ToolRun solve = RunTool({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null", kRnx2rtkp, "-k", conf.string(), "-o", pos.string(), obs.string(), nav.string()});
-  ASSERT_EQ(solve.code, 0);
-  std::istringstream lines(ReadText(pos));
-  std::string line;
-  size_t solutions = 0;
-  double worst = 0.0;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '%') continue;
-    int week = 0;
-    double tow = 0.0, x = 0.0, y = 0.0, z = 0.0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &week, &tow, &x, &y, &z), 5) << line;
-    const double error = gnss::Distance({x, y, z}, TruthAt(std::round(tow), s.speed));
-    EXPECT_LT(error, s.bound) << "at " << tow;
-    worst = std::max(worst, error);
-    ++solutions;
-  }
   const size_t epochs = size_t(std::count(obsText.begin(), obsText.end(), '>')) - 1;  // less the site event
-  EXPECT_GE(solutions, kEpochs);
-  EXPECT_EQ(solutions, epochs) << "every epoch solved";
-  std::printf("%s: %zu epochs, largest distance from the emulator's place %.3f m\n", s.name, solutions, worst);
+  auto solve = [&](const fs::path& observation, const fs::path& navigation, const std::string& what) {
+    const fs::path pos = observation.parent_path() / "solution.pos";
+    const ToolRun solved = RunTool({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null", kRnx2rtkp, "-k", conf.string(),
+                                    "-o", pos.string(), observation.string(), navigation.string()});
+    EXPECT_EQ(solved.code, 0) << what;
+    std::istringstream lines(ReadText(pos));
+    std::string line;
+    size_t solutions = 0;
+    double worst = 0.0;
+    while (std::getline(lines, line)) {
+      if (line.empty() || line[0] == '%') continue;
+      int week = 0;
+      double tow = 0.0, x = 0.0, y = 0.0, z = 0.0;
+      EXPECT_EQ(std::sscanf(line.c_str(), "%d %lf %lf %lf %lf", &week, &tow, &x, &y, &z), 5) << line;
+      const double error = gnss::Distance({x, y, z}, TruthAt(std::round(tow), s.speed));
+      EXPECT_LT(error, s.bound) << what << " at " << tow;
+      worst = std::max(worst, error);
+      ++solutions;
+    }
+    EXPECT_GE(solutions, kEpochs) << what;
+    EXPECT_EQ(solutions, epochs) << what << ": every epoch solved";
+    return worst;
+  };
+  const double worst = solve(obs, nav, "as recorded");
+  std::printf("%s: %zu epochs, largest distance from the emulator's place %.3f m\n", s.name, epochs, worst);
+
+  // Copies of an ephemeris, one of them damaged on the medium (a bit of
+  // the clock offset af0; the record's check covers its header only): the
+  // recorder writes an ephemeris again at each new issue, every 15 minutes
+  // and on request, so a long session holds dozens of copies, here three
+  // more of the first satellite's, the last damaged. The navigation file
+  // holds the copy the others confirm, the disagreement is told, and
+  // RTKLIB solves as before.
+  {
+    const std::string recorded = ReadText(raw);
+    const RawFileDump dump = RawFileDump::Parse(recorded);
+    ASSERT_TRUE(dump.complete) << dump.error;
+    const std::vector<const DumpedRawRecord*> efils = dump.All(RawRecordKind::kEfil);
+    ASSERT_FALSE(efils.empty());
+    const DumpedRawRecord& first = *efils.front();
+    const int satellite = first.efil.satellite;
+    const std::string copy = recorded.substr(first.offset, first.length);
+    std::string damagedCopy = copy;
+    constexpr size_t kEfilData = 10, kAf0 = 26;
+    damagedCopy[kEfilData + kAf0 + 2] ^= 0x10;
+    std::string damaged = recorded;
+    damaged.insert(first.offset + first.length, copy + copy + damagedCopy);
+    const size_t copies = 4;
+    const fs::path flipped = root_.Path() / "flipped";
+    fs::create_directories(flipped);
+    std::ofstream(flipped / raw.filename(), std::ios::binary) << damaged;
+    const ToolRun convert2 = RunTool(
+        {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", kRawToRinex, (flipped / raw.filename()).string(), "--out", flipped.string()});
+    ASSERT_EQ(convert2.code, 0);
+    std::string said;
+    for (const std::string& l : convert2.lines) said += l + "\n";
+    char told[64];
+    std::snprintf(told, sizeof told, "G%02d issue of data ", satellite);
+    EXPECT_NE(said.find(told), std::string::npos) << said;
+    EXPECT_NE(said.find(": 1 of " + std::to_string(copies) + " copies of its ephemeris disagree"), std::string::npos)
+        << said;
+    // The same navigation file, its run date aside.
+    const std::string good = ReadText(nav), mended = ReadText(flipped / nav.filename());
+    const size_t body = good.find("\n", 81);  // after the first two header lines
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(mended.substr(std::min(body, mended.size())), good.substr(body));
+    EXPECT_LT(solve(flipped / obs.filename(), flipped / nav.filename(), "one ephemeris copy damaged"), s.bound);
+  }
 
   // A job file stands for its raw files (NAME.R00 .. R99, any case).
   const fs::path job = root_.Path() / "job";
@@ -290,10 +339,10 @@ TEST_F(GpsdRawSession, AReceiverWithoutRawMeasurementsRecordsPositionsOnly) {
   const ToolRun convert = RunTool({kRawToRinex, root_.Internal().string() + "/" + files[0], "--out", out.string()});
   ASSERT_EQ(convert.code, 0);
   const std::string obs = ReadText(out / (std::string(files[0]).replace(8, 1, "_") + ".obs"));
-  const size_t body = obs.find("END OF HEADER\n");
+  const size_t body = obs.find("END OF HEADER       \n");
   ASSERT_NE(body, std::string::npos) << obs;
   // Each satellite line: code, carrier and Doppler blank, the signal the log's.
-  std::istringstream lines(obs.substr(body + 14));
+  std::istringstream lines(obs.substr(body + 21));
   size_t observations = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("> ", 0) == 0) continue;

@@ -161,6 +161,52 @@ TEST(SkyModel, MeasurementsAreRangesWithClocksIonosphereAndTroposphere) {
   }
 }
 
+// A receiver moving at 10 m/s: each Doppler is the rate of the phase range
+// taken numerically from the satellite's view half a second before and
+// after the epoch, the receiver half a second's way before and after its
+// place, the clock's drift with it. Driving toward a satellite or away from
+// it moves its Doppler by up to 10 m/s over the wavelength (about 52 Hz).
+TEST(SkyModel, TheDopplerIsTheRateOfTheRangeOfAMovingReceiver) {
+  const Constellation sky(kStart, kMunich, kSky);
+  const Vector3 here = ToEcef(kMunich);
+  const double lat = kMunich.latitude, lon = kMunich.longitude;
+  const Vector3 north{-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
+  const Vector3 east{-std::sin(lon), std::cos(lon), 0.0};
+  const Vector3 up{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+  auto scaled = [](const Vector3& v, double k) { return Vector3{v[0] * k, v[1] * k, v[2] * k}; };
+  const struct {
+    const char* name;
+    Vector3 velocity;
+  } ways[] = {{"north", scaled(north, 10.0)},  {"east", scaled(east, 10.0)},   {"south", scaled(north, -10.0)},
+              {"west", scaled(east, -10.0)},   {"up", scaled(up, 10.0)},       {"down", scaled(up, -10.0)},
+              {"north-east", scaled({north[0] + east[0], north[1] + east[1], north[2] + east[2]}, 10.0 / std::sqrt(2.0))}};
+  const std::vector<int> prns = {3, 6, 9, 17, 28, 12, 14, 19};
+  for (const auto& way : ways) {
+    Receiver still(sky, kStart, prns, 8, 0);
+    Receiver moving(sky, kStart, prns, 8, 0);
+    const std::vector<Measurement> standing = still.Epoch(kStart, kMunich);
+    const std::vector<Measurement> measured = moving.Epoch(kStart, kMunich, way.velocity);
+    ASSERT_EQ(measured.size(), prns.size());
+    const double drift = moving.ClockBias(Later(kStart, 0.5)) - moving.ClockBias(Later(kStart, -0.5));
+    const GpsTime t = Later(kStart, -moving.ClockBias(kStart));
+    double largest = 0.0;
+    for (size_t i = 0; i < measured.size(); ++i) {
+      const GpsEphemeris e = sky.Broadcast(measured[i].prn, t);
+      auto range = [&](double dt) {
+        const Vector3 at{here[0] + way.velocity[0] * dt, here[1] + way.velocity[1] * dt, here[2] + way.velocity[2] * dt};
+        const SatelliteView v = ViewFrom(e, Later(t, dt), at, kMunich);
+        return v.range - kLightSpeed * v.clock;
+      };
+      const double rate = range(0.5) - range(-0.5) + kLightSpeed * drift;
+      // The atmosphere's delays change by millimetres a second.
+      EXPECT_NEAR(measured[i].doppler, -rate / kL1Wavelength, 0.05) << way.name << ", PRN " << measured[i].prn;
+      largest = std::max(largest, std::fabs(measured[i].doppler - standing[i].doppler));
+      EXPECT_LE(std::fabs(measured[i].doppler - standing[i].doppler), 10.0 / kL1Wavelength + 0.01) << way.name;
+    }
+    EXPECT_GT(largest, 0.4 * 10.0 / kL1Wavelength) << way.name << ": the motion shows in the Doppler";
+  }
+}
+
 TEST(SkyModel, NoiseIsSeededAndSmall) {
   const Constellation sky(kStart, kMunich, kSky);
   Receiver exact(sky, kStart, {3, 6, 9, 17, 28}, 5, 0);
