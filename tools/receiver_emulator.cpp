@@ -13,8 +13,8 @@
 // course, by default 1.5 m/s on 84.4 degrees (a receiver that stands, --speed 0, reports no course unless
 // --course gives the course it last moved on). It stands
 // --height metres above the ellipsoid; without --height, on the ground of
-// the device root's elevation data where they cover the start (--root), else
-// at 545.4 m.
+// the device root's elevation data where they cover the start (--root: the
+// ground's height above the geoid plus the geoid's), else at 545.4 m.
 //
 // The satellites fly on orbits (desktop/gnss/sky_model.h): the GPS
 // satellites of its sky stand at their listed elevations and azimuths at the
@@ -100,6 +100,7 @@
 #include "desktop/gnss/sky_model.h"
 #include "frame/base/time_units.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/earth/geoid_height.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/topo/elevation_tile_decoder.h"
@@ -156,6 +157,9 @@ struct Options {
   bool heightGiven = false;
   uint64_t noiseSeed = 0;
 };
+
+// How high above the ground a receiver standing on it reports itself (m).
+constexpr double kAboveGround = 0.01;
 
 // The ground at a place from the elevation data of the device root's map
 // set, as the program's profiles read it; false where the root has none
@@ -624,11 +628,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Without --height it stands on the ground where the root's elevation
-  // data cover the start.
+  // data cover the start. Those give heights above the geoid, the receiver
+  // reports its height above the ellipsoid: the geoid's height is added
+  // (and a centimetre, so that the program's whole metres, truncated, come
+  // out as the ground's and not a metre below it).
   double ground = 0.0;
   if (!options.heightGiven && !options.root.empty() &&
       GroundHeight(options.root, options.state.latitudeDeg, options.state.longitudeDeg, ground))
-    options.state.heightM = ground;
+    options.state.heightM =
+        ground + ostrel::GeoidHeight(options.state.latitudeDeg * kDegree, options.state.longitudeDeg * kDegree) +
+        kAboveGround;
   for (const std::string& file : {options.hold, options.lose}) {
     if (!file.empty() && unlink(file.c_str()) != 0 && errno != ENOENT) {
       std::fprintf(stderr, "receiver_emulator: cannot remove the file %s\n", file.c_str());

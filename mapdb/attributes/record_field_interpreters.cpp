@@ -16,6 +16,8 @@ constexpr char kNoValueText[] = "No value";
 constexpr uint8_t kEnumNotAvailable = 255;
 constexpr uint8_t kEnumUnknown = 254;
 constexpr size_t kBitSetBytes = 5;
+// The raw buffer's size: the widest value a field type code can read.
+constexpr uint32_t kMaxValueWidth = 8;
 constexpr int kNumberExtraDigits = 1;
 
 constexpr AttributeUnitPair kUnitTable[10] = {
@@ -113,12 +115,9 @@ RecordFieldInterpreter::RawBuffer TextRefRecordFieldInterpreter::GetRawBuffer() 
 }
 
 uint32_t NumberRecordFieldInterpreter::ReadableWidth(uint32_t width, bool real) {
-  if (real) {
-    if (width < 4) return 4;
-    return width == 4 || width == 8 ? width : 0;
-  }
-  if (width == 8) return 4;
-  return width == 1 || width == 2 || width == 4 ? width : 0;
+  if (real && width < 4) return 4;
+  if (width == 0 || width > kMaxValueWidth) return 0;
+  return width == 8 && !real ? 4 : width;
 }
 
 NumberRecordFieldInterpreter::NumberRecordFieldInterpreter(TextRecordStream* values, TextRecordStream* texts,
@@ -141,14 +140,14 @@ RecordFieldInterpreter::RawBuffer NumberRecordFieldInterpreter::GetRawBuffer() {
   return {raw_, width_, kNoTerminator};
 }
 
-uint32_t NumberRecordFieldInterpreter::RawValue() const {
-  if (width_ == 1) return raw_[0];
-  if (width_ == 2) return LoadU16Be(raw_);
-  return LoadU32Be(raw_);
+uint64_t NumberRecordFieldInterpreter::RawValue() const {
+  uint64_t value = 0;
+  for (uint32_t i = 0; i < width_; ++i) value = value << 8 | raw_[i];
+  return value;
 }
 
 bool NumberRecordFieldInterpreter::FormatValue(FormattedField& out) {
-  uint32_t raw = RawValue();
+  const uint64_t raw = RawValue();
   if (options_.hasNotAvailable && raw == options_.notAvailable) {
     SetText(out, kNotAvailableText);
     return true;
@@ -157,20 +156,25 @@ bool NumberRecordFieldInterpreter::FormatValue(FormattedField& out) {
     SetText(out, kUnknownText);
     return true;
   }
-  // Values of 1 and 2 bytes are never sign-extended.
-  double value = options_.isUnsigned ? double(raw) : double(int32_t(raw));
+  // Values narrower than 4 bytes are never sign-extended; a signed value of
+  // 4 to 7 bytes is two's complement over its own width.
+  const uint32_t unused = 64 - 8 * width_;
+  const double value =
+      options_.isUnsigned || width_ < 4 ? double(raw) : double(int64_t(raw << unused) >> unused);
   FormatAttributeNumber(value / divisor_, AttributeUnitTableEntry(options_.unitEntry), out.text, sizeof out.text,
                         kNumberExtraDigits);
   return true;
 }
 
+// A raw value of another width than its kind's forms is skipped whole and
+// hands out no bytes: a partial word would be a different number.
 bool RawWordsRecordFieldInterpreter::FormatValue(FormattedField& out) {
-  SetRaw(out, raw_, width_ == 4 ? 4 : 8);
+  if (width_ == 4 || width_ == 8) SetRaw(out, raw_, width_);
   return true;
 }
 
 bool RawCodeRecordFieldInterpreter::FormatValue(FormattedField& out) {
-  SetRaw(out, raw_, width_ == 2 ? 2 : 4);
+  if (width_ == 2 || width_ == 4) SetRaw(out, raw_, width_);
   return true;
 }
 

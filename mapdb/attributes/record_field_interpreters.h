@@ -149,8 +149,8 @@ class TextRefRecordFieldInterpreter : public RecordFieldInterpreter {
   uint8_t raw_[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 };
 
-// Kinds 2 to 8: a big-endian number of 1, 2 or 4 bytes, divided and shown
-// with its unit; also the base of the raw kinds 10 to 14.
+// Kinds 2 to 8: a big-endian number of 1 to 8 bytes, divided and shown with
+// its unit; also the base of the raw kinds 10 to 14.
 class NumberRecordFieldInterpreter : public RecordFieldInterpreter {
  public:
   struct Options {
@@ -164,9 +164,10 @@ class NumberRecordFieldInterpreter : public RecordFieldInterpreter {
     bool hasUnknown = false;
     uint32_t unknown = 0;
   };
-  // The width the value is read with: 8 is read as 4 (and below 4 as 4 for
-  // the real kind); 0 when the width cannot be read (only 1, 2 and 4, or 4
-  // and 8 for the real kind, fit the raw buffer).
+  // The width the value is read with: 1 to 7 bytes as they are, 8 as 4
+  // (the real kind keeps 8, and reads a width below 4 as 4); 0 for a width
+  // no value can have (0, or beyond the 8-byte raw buffer): such a field
+  // gets no interpreter, and its record is read no further.
   static uint32_t ReadableWidth(uint32_t width, bool real);
 
   NumberRecordFieldInterpreter(TextRecordStream* values, TextRecordStream* texts, const Options& options);
@@ -175,7 +176,8 @@ class NumberRecordFieldInterpreter : public RecordFieldInterpreter {
  protected:
   bool FormatValue(FormattedField& out) override;
   RawBuffer GetRawBuffer() override;
-  uint32_t RawValue() const;
+  // The value's bytes as one big-endian number.
+  uint64_t RawValue() const;
 
   uint8_t raw_[8] = {};
   uint32_t width_;
@@ -185,7 +187,8 @@ class NumberRecordFieldInterpreter : public RecordFieldInterpreter {
   double divisor_;
 };
 
-// Kinds 10 and 11: the big-endian word (width 4) or two words (width 8).
+// Kinds 10 and 11: the big-endian word (width 4) or two words (width 8);
+// other widths are skipped.
 class RawWordsRecordFieldInterpreter : public NumberRecordFieldInterpreter {
  public:
   using NumberRecordFieldInterpreter::NumberRecordFieldInterpreter;
@@ -194,7 +197,8 @@ class RawWordsRecordFieldInterpreter : public NumberRecordFieldInterpreter {
   bool FormatValue(FormattedField& out) override;
 };
 
-// Kinds 12 and 13: a big-endian 16-bit (width 2) or 32-bit code.
+// Kinds 12 and 13: a big-endian 16-bit (width 2) or 32-bit (width 4) code;
+// other widths are skipped.
 class RawCodeRecordFieldInterpreter : public NumberRecordFieldInterpreter {
  public:
   using NumberRecordFieldInterpreter::NumberRecordFieldInterpreter;

@@ -16,8 +16,10 @@
 // - clearing a file's bit succeeds; afterwards its bit reads clear and every
 //   other file's bit as before; the sidecar then names the file on exactly
 //   one line, keeps every well-formed line of another file that exists, in
-//   order, and holds nothing else but well-formed lines of files that exist;
-//   no temporary file is left in the folder.
+//   order, and holds nothing else but well-formed lines of files that exist
+//   (every line of the rewritten file is looked at as it lies on disk, so a
+//   damaged line left there is seen); no temporary file is left in the
+//   folder.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -54,25 +56,38 @@ std::string Stamp(const fs::path& path) {
          " " + std::to_string(info.st_mtim.tv_nsec);
 }
 
-// The well-formed lines of a sidecar text.
-std::vector<Line> Lines(const std::string& text) {
-  std::vector<Line> lines;
+// Every line of a sidecar text, damaged ones included.
+std::vector<std::string> RawLines(const std::string& text) {
+  std::vector<std::string> lines;
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(from, end - from);
+    lines.push_back(text.substr(from, end - from));
     from = end + 1;
-    size_t cut = 0;
-    bool wellFormed = true;
-    for (int field = 0; field < 4 && wellFormed; ++field) {
-      const size_t blank = line.find(' ', cut);
-      wellFormed = blank != std::string::npos;
-      cut = blank + 1;
-    }
-    if (!wellFormed || cut >= line.size()) continue;
-    lines.push_back({line.substr(0, cut - 1), line.substr(cut)});
   }
+  return lines;
+}
+
+// A line's stamp and name; false for a damaged line.
+bool ParseLine(const std::string& line, Line& out) {
+  size_t cut = 0;
+  for (int field = 0; field < 4; ++field) {
+    const size_t blank = line.find(' ', cut);
+    if (blank == std::string::npos) return false;
+    cut = blank + 1;
+  }
+  if (cut >= line.size()) return false;
+  out = {line.substr(0, cut - 1), line.substr(cut)};
+  return true;
+}
+
+// The well-formed lines of a sidecar text.
+std::vector<Line> Lines(const std::string& text) {
+  std::vector<Line> lines;
+  Line line;
+  for (const std::string& raw : RawLines(text))
+    if (ParseLine(raw, line)) lines.push_back(line);
   return lines;
 }
 
@@ -132,14 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < kFileCount; ++k) {
     if (k != cleared) fuzz::Check(ArchiveSet(Folder() / kFiles[k]) == archiveBefore[k], "other files' bits stay");
   }
-  const std::vector<Line> after = Lines(ReadText(Sidecar()));
-  size_t kept = 0;
+  // The rewritten sidecar read line by line as it lies on disk, not through
+  // the well-formed-lines filter: a damaged line left in it is seen.
+  std::vector<Line> after;
   int named = 0;
-  for (const Line& line : after) {
+  for (const std::string& raw : RawLines(ReadText(Sidecar()))) {
+    Line line;
+    fuzz::Check(ParseLine(raw, line), "the rewritten sidecar holds no damaged line");
     std::error_code error;
     fuzz::Check(fs::exists(Folder() / line.name, error), "the sidecar names files that exist");
     if (line.name == kFiles[cleared]) ++named;
+    after.push_back(line);
   }
+  size_t kept = 0;
   fuzz::Check(named == 1, "the sidecar names the cleared file once");
   for (const Line& line : before) {
     std::error_code error;

@@ -216,17 +216,23 @@ class MapPageNextProgram : public testing::TownCentreProgram {
 class StandingReceiverProfileLiveTest : public MapPageNextProgram {
  protected:
   // Runs the script with the receiver standing at 45 N, 16 E (its course
-  // stays 84 degrees); the script starts once the map shows the receiver's
-  // position, North Up as from the factory.
-  void RunWithStandingReceiver(const std::string& script) {
-    ChildProcess emulator({kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16", "--speed", "0",
-                           "--course", "84.4"});
+  // stays 84 degrees, or the one given; none when empty); the script starts
+  // once the map shows the receiver's position, North Up as from the
+  // factory.
+  void RunWithStandingReceiver(const std::string& script, const std::string& course = "84.4") {
+    std::vector<std::string> command = {kEmulator, "--root", Dir(), "--baud", "57600", "--lat", "45", "--lon", "16",
+                                        "--speed", "0"};
+    if (!course.empty()) command.insert(command.end(), {"--course", course});
+    ChildProcess emulator(command);
     ASSERT_FALSE(emulator.ReadLine(testing::kEmulatorStartMs).empty()) << "the emulator maps GPS2: to its pty";
     ASSERT_EQ(Run(std::string(testing::kLaterStart) + "until 30000 receiver-position\nuntil 10000 map-drawn\n" +
                   kSettled + script + "quit\n"),
               0);
     emulator.Kill();
   }
+  // The strip at 4.00 mi, one step in and back out, with a row east of the
+  // elevation tile at the start-up level.
+  void CheckRowEastOfTheTile(const std::string& course);
   static bool ShowsMax(const std::vector<uint32_t>& shot) {
     return testing::ShowsTextIn(shot, kScaleAndMax, "Max:", SecondMapTextFont());
   }
@@ -242,13 +248,17 @@ class StandingReceiverProfileLiveTest : public MapPageNextProgram {
 // itself.
 const std::string kChooseProfileAndWait = kChooseProfile + "until 10000 not text Track Up\nuntil 10000 map-drawn\n";
 
-TEST_F(StandingReceiverProfileLiveTest, WhereTheProfileRowFindsNoDataThePageShowsTheFields) {
+// Along a course of 84 to 90 degrees the row lies 6.7 km east at the
+// start-up level, wholly east of the elevation tile (which ends 5.2 km
+// east); one step in, 3.4 km east, it lies on the tile.
+void StandingReceiverProfileLiveTest::CheckRowEastOfTheTile(const std::string& course) {
   // Each shot waits for the strip it judges (the fields' "Heading", or the
   // profile's "Max:"), however busy the machine.
   RunWithStandingReceiver(kChooseProfileAndWait + kSettled + "until 10000 text Heading\n" + kSettled +
-                          "shot start\n" + kZoomInStep + kSettled + "until 10000 text Max:\n" + kSettled +
-                          "shot in\n" + kZoomOutStep + kSettled + "until 10000 text Heading\n" + kSettled +
-                          "shot out\n");
+                              "shot start\n" + kZoomInStep + kSettled + "until 10000 text Max:\n" + kSettled +
+                              "shot in\n" + kZoomOutStep + kSettled + "until 10000 text Heading\n" + kSettled +
+                              "shot out\n",
+                          course);
 
   // The start-up level and the same level again after a step in and out:
   // no profile of nothing under the map, and no "Max:" beside the scale.
@@ -266,6 +276,14 @@ TEST_F(StandingReceiverProfileLiveTest, WhereTheProfileRowFindsNoDataThePageShow
   EXPECT_GT(ColourCountIn(in, kStripInside, kDataGreen), 236 * 10) << "the profile's area";
   EXPECT_TRUE(ShowsMax(in));
   EXPECT_FALSE(ShowsFields(in));
+}
+
+TEST_F(StandingReceiverProfileLiveTest, WhereTheProfileRowFindsNoDataThePageShowsTheFields) {
+  CheckRowEastOfTheTile("84.4");
+}
+
+TEST_F(StandingReceiverProfileLiveTest, DueEastTheRowFindsNoDataAtTheStartLevelAndIsGreenOneStepIn) {
+  CheckRowEastOfTheTile("90");
 }
 
 TEST_F(StandingReceiverProfileLiveTest, TheMapTurnedTrackUpShowsTheStandingReceiversMarkerPointingUp) {
@@ -437,6 +455,45 @@ TEST_F(StandingReceiverProfileLiveTest, EveryFrameAfterARestartShowsTheProfileOr
     const PageState s = StateOf(Shot(name));
     EXPECT_TRUE(ShowsProfile(s) || ShowsFieldsAlone(s)) << name << ": " << Described(s);
   }
+}
+
+// The shot with only the profile marker's red label ink kept (on white):
+// the label lies over the profile's area and the grid, so its text is found
+// by its own colour.
+std::vector<uint32_t> RedInkOnly(const std::vector<uint32_t>& shot) {
+  std::vector<uint32_t> ink(shot.size(), 0xFFFFFF);
+  for (size_t i = 0; i < shot.size(); ++i)
+    if (IsMarkerRed(shot[i])) ink[i] = 0xFF0000;
+  return ink;
+}
+
+// A receiver standing without a course: Track Up turns the map by the
+// course it reports, none, so north stays up and the profile row lies 59
+// pixels north of the marker. At the start-up level (4.00 mi) that row runs
+// 6.7 km north and 13.5 km to either side, while the town's one elevation
+// tile reaches 6.7 km west and 5.2 km east: columns at both ends find no
+// data and repeat the last good elevation, so the whole area is grey, and
+// "Max:" gives the highest sample, the northern hills (411 m, 1348 ft). One
+// step in (2.00 mi) the row still reaches past the tile's east edge: grey.
+// The receiver stands on the ground (the emulator's height above the
+// ellipsoid is the ground's height plus the geoid's), so the profile's
+// marker shows the ground's elevation under it (239 m, 784 ft), not the
+// ground less the geoid's 44 m (650 ft).
+TEST_F(StandingReceiverProfileLiveTest, WithoutACourseTheRowLiesNorthAndReachesPastTheTile) {
+  RunWithStandingReceiver(kChooseProfileAndWait + kSettled + "until 10000 text Max:\n" + kSettled + "shot start\n" +
+                              kZoomInStep + kSettled + "until 10000 text Max:\n" + kSettled + "shot in\n",
+                          "");
+  for (const char* name : {"start", "in"}) {
+    const std::vector<uint32_t> shot = Shot(name);
+    ASSERT_TRUE(ShowsScale(shot, std::string(name) == "start" ? "4.00mi" : "2.00mi")) << name;
+    EXPECT_GT(GreyAreaCount(shot, kStripInside), 236 * 10) << name << ": grey, a column found no data";
+    EXPECT_EQ(ColourCountIn(shot, kStripInside, kDataGreen), 0) << name;
+    EXPECT_TRUE(ShowsMax(shot)) << name;
+    EXPECT_FALSE(ShowsFields(shot)) << name;
+    EXPECT_TRUE(testing::ShowsTextIn(RedInkOnly(shot), kStrip, "784f", MarkerLabelFont()))
+        << name << ": the ground's elevation";
+  }
+  EXPECT_TRUE(testing::ShowsTextIn(Shot("start"), kMaxText, "1348f", SecondMapTextFont()));
 }
 
 }  // namespace horizontal_profile_live

@@ -1,7 +1,9 @@
 // Where the receiver emulator stands and what it reports of its course:
 // without --height, on the ground of the device root's elevation data where
 // they cover its place (the demonstration town, whose heights follow
-// DemoHeight), else at its default height; with --height, there. Standing
+// DemoHeight, above the geoid: the receiver's height above the ellipsoid is
+// that plus the geoid's height there, which the program takes off again),
+// else at its default height; with --height, there. Standing
 // (--speed 0) it reports no course in RMC and POS, unless --course gives
 // the course it last moved on; moving, it reports its course.
 #include <gtest/gtest.h>
@@ -11,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/earth/geoid_height.h"
 #include "tests/program/emulator_line.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_map_writer.h"
+#include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {
@@ -41,7 +45,7 @@ struct Case {
 };
 
 TEST(ReceiverEmulatorPlace, HeightAndCourseAsAUserWouldHaveThem) {
-  const double ground = DemoHeight(DemoLonLat{16.0, 45.0});
+  const double ground = DemoHeight(DemoLonLat{16.0, 45.0}) + GeoidHeight(45.0 * kDeg, 16.0 * kDeg);
   const Case cases[] = {
       {"on the town's ground", true, {"--speed", "0"}, ground, ""},
       {"given a height", true, {"--speed", "0", "--height", "123.5", "--course", "84.4"}, 123.5, "84.4"},

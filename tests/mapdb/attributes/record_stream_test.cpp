@@ -252,13 +252,93 @@ TEST_F(FormatterTest, RawKindsHandOutTheirBytes) {
   EXPECT_EQ(f.Field(5).Kind(), kFieldRawBytes);
 }
 
+// Big-endian bytes of the low `width` bytes of v.
+std::string BeBytes(uint64_t v, uint32_t width) {
+  std::string bytes;
+  for (uint32_t i = width; i-- > 0;) bytes.push_back(char(i < 8 ? v >> (8 * i) & 0xFF : 0));
+  return bytes;
+}
+
+// Every width a number field can have, 1 to 8 bytes, read whole (8 as 4)
+// and big-endian, with the field after it found where the writer put it.
+TEST_F(FormatterTest, NumbersOfEveryWidthAreReadWholeAndTheFieldsAfterThemKept) {
+  int after = streams_.AddField("After", 0x8100);
+  struct Case {
+    uint16_t code;      // kind, width; no unit, no divisor
+    uint64_t value;     // as written, big-endian over the value's bytes
+    uint32_t written;   // bytes the value takes in the stream
+    const char* text;
+  } cases[] = {
+      {0x8100, 0xC8, 1, "200 "},
+      {0x8200, 0x1234, 2, "4660 "},
+      {0x8300, 0x010203, 3, "66051 "},
+      {0x8400, 0x01020304, 4, "16909060 "},
+      {0x8500, 0x0102030405, 5, "4328719365.000000 "},
+      {0x8600, 0x010203040506, 6, "1108152157446.000000 "},
+      {0x8700, 0x01020304050607, 7, "283686952306183.000000 "},
+      {0x8800, 0x01020304, 4, "16909060 "},  // a width of 8 takes 4 bytes
+      // Signed: narrower than 4 bytes never sign-extended, 4 to 7 bytes
+      // two's complement over their width.
+      {0x3300, 0xFFFFF6, 3, "16777206 "},
+      {0x3400, 0xFFFFFFF6, 4, "-10 "},
+      {0x3500, 0xFFFFFFFFF6, 5, "-10 "},
+      {0x3600, 0xFFFFFFFFFFF6, 6, "-10 "},
+      {0x3700, 0xFFFFFFFFFFF6, 7, "281474976710646.000000 "},
+      {0x3700, 0x80000000000000, 7, "-36028797018963968.000000 "},
+      {0x3500, 0x7FFFFFFFFF, 5, "549755813887.000000 "},
+      // The reserved values are the raw number's, whatever the width.
+      {0x4300, 65535, 3, "Data not available"},
+      {0x6600, 4294967294u, 6, "Unknown"},
+      {0x7500, 2147483647, 5, "Data not available"},
+      {0x2300, 255, 3, "Data not available"},
+  };
+  std::vector<uint32_t> positions;
+  for (const Case& c : cases) {
+    int field = streams_.AddField("Number", c.code);
+    positions.push_back(streams_.AddRecord({{uint8_t(field), BeBytes(c.value, c.written)}, {uint8_t(after), "\x07"}}));
+  }
+  Open();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Formatted out = FormatAt(positions[i]);
+    EXPECT_TRUE(out.ok) << std::hex << cases[i].code;
+    EXPECT_EQ(out.texts, (std::vector<std::string>{cases[i].text, "7 "})) << std::hex << cases[i].code;
+  }
+}
+
+// A raw value of a width its kind has no form for is skipped whole: no
+// bytes are handed out, and the fields after it are read.
+TEST_F(FormatterTest, RawValuesOfOtherWidthsAreSkippedWhole) {
+  int after = streams_.AddField("After", 0x8100);
+  int word3 = streams_.AddField("Range3", 0xA300);
+  int long6 = streams_.AddField("Long6", 0xB600);
+  int code1 = streams_.AddField("Code1", 0xC100);
+  int code7 = streams_.AddField("Code7", 0xD700);
+  int chars5 = streams_.AddField("Format5", 0xE500);
+  uint32_t at = streams_.AddRecord({{uint8_t(word3), "abc"},
+                                    {uint8_t(long6), "abcdef"},
+                                    {uint8_t(code1), "a"},
+                                    {uint8_t(code7), "abcdefg"},
+                                    {uint8_t(chars5), "abcde"},
+                                    {uint8_t(after), "\x07"}});
+  Open();
+  AttributeRecordFormatter& f = Formatter();
+  ASSERT_TRUE(f.FormatRecord(StreamPosition{at}));
+  ASSERT_EQ(f.FieldCount(), 6u);
+  for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(f.Field(k).raw.count, 0) << k;
+  EXPECT_STREQ(f.Field(5).text, "7 ");
+}
+
 TEST_F(FormatterTest, AFieldThatCannotBeFormattedEndsTheRecord) {
   int count = streams_.AddField("Count", 0x8100);
-  int oddWidth = streams_.AddField("Odd", 0x2300);   // 3 bytes do not make a number here
-  int wide = streams_.AddField("Wide", 0x2F00);      // nor do 15
+  int oddWidth = streams_.AddField("Odd", 0x2000);   // no value is 0 bytes wide
+  int wide = streams_.AddField("Wide", 0x2F00);      // nor wider than 8
   int lost = streams_.AddDefinition(0x00FFFFFF, 0x8100);  // its name is nowhere
   uint32_t undefined = streams_.AddRecord({{uint8_t(count), "\x05"}, {200, "\x01"}, {uint8_t(count), "\x06"}});
   uint32_t odd = streams_.AddRecord({{uint8_t(count), "\x05"}, {uint8_t(oddWidth), std::string("\0\1\2", 3)}});
+  int nine = streams_.AddField("Nine", 0x7900);
+  int rawWide = streams_.AddField("RawWide", 0xB900);
+  uint32_t beyond = streams_.AddRecord({{uint8_t(count), "\x05"}, {uint8_t(nine), std::string(9, '\x01')}});
+  uint32_t rawBeyond = streams_.AddRecord({{uint8_t(count), "\x05"}, {uint8_t(rawWide), std::string(9, '\x01')}});
   uint32_t tooWide = streams_.AddRecord({{uint8_t(wide), std::string(15, '\x01')}});
   uint32_t noName = streams_.AddRecord({{uint8_t(lost), "\x01"}});
   uint32_t empty = streams_.AddRecord({});
@@ -272,7 +352,17 @@ TEST_F(FormatterTest, AFieldThatCannotBeFormattedEndsTheRecord) {
   EXPECT_EQ(f.Field(1).code, 0xFFFF);
   EXPECT_FALSE(f.FormatRecord(StreamPosition{odd}));
   EXPECT_EQ(f.FieldCount(), 1u);
-  EXPECT_EQ(f.Field(1).code, 0x2300);
+  EXPECT_EQ(f.Field(1).code, 0x2000);
+  EXPECT_STREQ(f.Field(1).text, "");
+  // Widths beyond the 8 bytes a value can have: refused, not read in part.
+  for (uint32_t at : {beyond, rawBeyond}) {
+    EXPECT_FALSE(f.FormatRecord(StreamPosition{at}));
+    EXPECT_EQ(f.FieldCount(), 1u);
+    EXPECT_STREQ(f.Field(0).text, "5 ");
+    EXPECT_STREQ(f.Field(1).text, "");
+    EXPECT_EQ(f.Field(1).raw.count, 0);
+  }
+  EXPECT_EQ(f.Definitions()->Entry(uint32_t(nine)).interpreter, nullptr);
   EXPECT_FALSE(f.FormatRecord(StreamPosition{tooWide}));
   EXPECT_EQ(f.FieldCount(), 0u);
   EXPECT_FALSE(f.FormatRecord(StreamPosition{noName}));

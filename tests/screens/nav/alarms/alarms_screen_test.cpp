@@ -123,6 +123,31 @@ TEST_F(AlarmsScreenTest, KilometresArrivalPickerListsTheMetricRowsAndStoresTheCh
   EXPECT_TRUE(ValueShows(screen, AlarmsScreen::kArrivalValue, "250m"));
 }
 
+// In nautical units (DistanceUnits 0) the second distance is 30.48 m, and
+// its label says so: "100ft", as with miles and feet, in the picker's list,
+// on the screen's value and in the setting stored.
+TEST_F(AlarmsScreenTest, NauticalUnitsLabelTheirSecondDistanceWithTheFeetItIs) {
+  WriteSetting(setting::DistanceUnits, int32_t{0});
+  AlarmsScreen* screen = Open();
+  EXPECT_EQ(screen->DistanceSet(), 1);
+  std::vector<std::string> listed;
+  Play({K(gui::kKeyDown), K(gui::kKeyEnter),
+        [&] {
+          auto* picker = dynamic_cast<AlarmDistancePicker*>(desktop_->TopWindow());
+          ASSERT_NE(picker, nullptr);
+          for (const gui::GuiWidget* row : picker->List()->Rows())
+            listed.emplace_back(dynamic_cast<const gui::GuiTextItem*>(row)->Text());
+          EXPECT_TRUE(ShowsText(picker->List()->Rows()[2]->Rect(), "100ft", ListRowFont()));
+          PushKey(gui::kKeyDown);
+        },
+        K(gui::kKeyDown), K(gui::kKeyEnter)});
+  EXPECT_EQ(listed, (std::vector<std::string>{"Off", " 30ft", "100ft", "300ft", "0.2nm", "0.5nm", "1.0nm"}));
+  EXPECT_EQ(ReadSetting(setting::ArrivalAlarmDistance), 2);
+  EXPECT_FLOAT_EQ(ReadSetting(setting::ArrivalAlarmState), 30.48f);
+  EXPECT_TRUE(ValueShows(screen, AlarmsScreen::kArrivalValue, "100ft"));
+  EXPECT_FALSE(ValueShows(screen, AlarmsScreen::kArrivalValue, "250ft"));
+}
+
 TEST_F(AlarmsScreenTest, XteAndGpsFixPickersStoreTheirChoices) {
   AlarmsScreen* screen = Open();
   Play({K(gui::kKeyDown), K(gui::kKeyDown), K(gui::kKeyEnter), K(gui::kKeyDown), K(gui::kKeyEnter)});
