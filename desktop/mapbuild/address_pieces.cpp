@@ -235,7 +235,11 @@ double MetresBetween(LonLat a, LonLat b) {
 }
 
 void TurnToItsHouses(AddressPiece& piece) {
-  if (!piece.sides[0].houses.empty() || piece.sides[1].houses.empty()) return;
+  // A range of one number puts it at the piece's first point, where the
+  // cutting put its house: such a piece keeps its direction.
+  if (!piece.sides[0].houses.empty() || piece.sides[1].houses.empty() ||
+      piece.sides[1].first == piece.sides[1].last)
+    return;
   std::reverse(piece.points.begin(), piece.points.end());
   std::swap(piece.sides[0], piece.sides[1]);
   PieceSide& side = piece.sides[0];

@@ -48,7 +48,8 @@ AddressCut CutForAddresses(const StreetSegment& segment, const std::vector<uint3
 // reversed, its sides exchanged, its range from the new first point on), so
 // that they stand on the first side of the street table: the address
 // search proposes the first side's numbers, and a side without houses has
-// none to propose. Any other piece stays as it is.
+// none to propose. Any other piece stays as it is, and so does a piece
+// whose range holds one number (the program puts it at the first point).
 void TurnToItsHouses(AddressPiece& piece);
 
 // The plain numbers of a street's houses, sorted, for CutForAddresses.
