@@ -432,6 +432,22 @@ TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
     EXPECT_TRUE(Shows(c.shown, dialog->SecondLine()->Font()));
     CloseAll();
   }
+  // The name dialog of a category's list writes the first name with the
+  // typed letters in the field itself, in the same capitals.
+  const MapCategoryList categories(set_.get());
+  for (int i = 0; i < categories.Count(); ++i) {
+    const MapCategoryEntry& e = categories.Entry(i);
+    if (std::string(e.name) != "Restaurants") continue;
+    OpenScreen(new FoundObjectsScreen(uint8_t(e.group), kPurposeGoto, e.name, uint8_t(e.category),
+                                      kNoSubcategoryFilter, 0));
+    desktop_->Execute();
+    Type("C");
+    auto* dialog = TopAs<FindByNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->EditField()->Text(), "CAF\xC9 \xC9LISE");
+    EXPECT_TRUE(Shows("CAF\xC9 \xC9LISE", dialog->EditField()->Font()));
+    CloseAll();
+  }
 }
 
 // ---- The height of a marked address ------------------------------------------
