@@ -234,6 +234,19 @@ double MetresBetween(LonLat a, LonLat b) {
   return std::hypot(x, y) * kEarthRadius;
 }
 
+void TurnToItsHouses(AddressPiece& piece) {
+  // A range of one number puts it at the piece's first point, where the
+  // cutting put its house: such a piece keeps its direction.
+  if (!piece.sides[0].houses.empty() || piece.sides[1].houses.empty() ||
+      piece.sides[1].first == piece.sides[1].last)
+    return;
+  std::reverse(piece.points.begin(), piece.points.end());
+  std::swap(piece.sides[0], piece.sides[1]);
+  PieceSide& side = piece.sides[0];
+  std::swap(side.first, side.last);
+  std::reverse(side.houses.begin(), side.houses.end());
+}
+
 std::vector<uint32_t> StreetNumbers(const Street& street) {
   std::vector<uint32_t> out;
   for (const StreetSegment& segment : street.segments) {

@@ -44,6 +44,14 @@ struct AddressCut {
 AddressCut CutForAddresses(const StreetSegment& segment, const std::vector<uint32_t>& streetNumbers = {},
                            double toleranceMetres = 4, double shortestMetres = 3);
 
+// A piece whose houses all stand on its right turned round (its points
+// reversed, its sides exchanged, its range from the new first point on), so
+// that they stand on the first side of the street table: the address
+// search proposes the first side's numbers, and a side without houses has
+// none to propose. Any other piece stays as it is, and so does a piece
+// whose range holds one number (the program puts it at the first point).
+void TurnToItsHouses(AddressPiece& piece);
+
 // The plain numbers of a street's houses, sorted, for CutForAddresses.
 std::vector<uint32_t> StreetNumbers(const Street& street);
 

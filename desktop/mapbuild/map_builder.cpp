@@ -19,6 +19,7 @@
 #include "desktop/mapwrite/ini_writer.h"
 #include "desktop/mapwrite/layer_writer.h"
 #include "desktop/mapwrite/planned_layer.h"
+#include "desktop/osm/street_addresses.h"
 
 namespace ostrel::desktop {
 namespace {
@@ -873,17 +874,14 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
                               spec.colour, spec.style, spec.drawLast, spec.labelLast);
   }
 
-  // The postcodes: one address record each (and one for streets without).
+  // The postcodes: one address record for each postcode and city (and
+  // for streets without a postcode, one for each place they lie in).
   const std::string region = MapName(state.options);
   const uint32_t regionName = zip.AddName(region.substr(0, kMaxNameLength));
-  std::map<std::string, uint32_t> zipRecords;
-  auto zipRecord = [&](const std::string& postcode) {
-    const auto it = zipRecords.find(postcode);
+  std::map<std::pair<std::string, std::string>, uint32_t> zipRecords;
+  auto zipRecord = [&](const std::string& postcode, const std::string& city) {
+    const auto it = zipRecords.find({postcode, city});
     if (it != zipRecords.end()) return it->second;
-    std::string city = region;
-    for (const Postcode& p : model.postcodes) {
-      if (p.code == postcode && !p.city.empty()) city = p.city;
-    }
     const uint32_t cityName = zip.AddName(city.substr(0, kMaxNameLength));
     const bool numeric = !postcode.empty() && postcode.size() <= 9 && postcode[0] != '0' &&
                          postcode.find_first_not_of("0123456789") == std::string::npos;
@@ -891,7 +889,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
                             : numeric        ? uint32_t(std::stoul(postcode))
                                              : AddressTableWriter::NameLink(zip.AddName(postcode));
     const uint32_t record = zip.AddAddress(number, cityName, cityName, regionName);
-    zipRecords[postcode] = record;
+    zipRecords[{postcode, city}] = record;
     return record;
   };
   // The value stream of the linked house-number ranges: a range of each
@@ -925,7 +923,8 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
       state.summary.addresses += left.houses.size() + right.houses.size();
     }
     map.Line(*layers[layer], shape, category, &streetTable, category, stored,
-             {PlainTableWriter::U32(zipRecord(street.postcode)), PlainTableWriter::U32(rangeWord)});
+             {PlainTableWriter::U32(zipRecord(street.postcode, AddressCity(model, street, sp.piece.points))),
+              PlainTableWriter::U32(rangeWord)});
   }
   for (size_t i : content.areas) {
     const Area& area = model.areas[i];
@@ -1121,6 +1120,7 @@ MapBuildResult Build(BuildState& state) {
       AddressCut cut = CutForAddresses(segment, numbers);
       leftOut += cut.leftOut;
       for (AddressPiece& piece : cut.pieces) {
+        TurnToItsHouses(piece);
         const LonLatBox box = BoxOf(piece.points);
         pieces.push_back({&street, std::move(piece), box});
       }

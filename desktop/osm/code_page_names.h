@@ -21,6 +21,13 @@ struct CodePageName {
   bool lossy = false;    // characters became "?"
 };
 
+// The UTF-8 text with every letter followed by a combining accent
+// (U+0300..U+030C, U+0327) that the code page holds as one accented letter
+// written as that letter ("E" U+0301 as U+00C9), as Unicode's canonical
+// composition writes it; everything else as it stands. A text that is not
+// UTF-8 is returned unchanged.
+std::string ComposeForCodePage(std::string_view utf8);
+
 class CodePageConverter {
  public:
   CodePageConverter();
@@ -36,7 +43,9 @@ class CodePageConverter {
   std::string Transliterated(std::string_view utf8, bool* lossy);
 
   // The name for the map: name when it fits, else nameEn, else nameLatn
-  // (each only when it fits), else name transliterated.
+  // (each only when it fits), else name transliterated. Each is first
+  // composed (ComposeForCodePage): a letter written with a combining accent
+  // keeps its accent where the code page has the accented letter.
   CodePageName Convert(std::string_view name, std::string_view nameEn, std::string_view nameLatn);
 
  private:

@@ -295,4 +295,32 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
     model.postcodes.push_back({code, MostCommon(sum.cities), {sum.lon / sum.houses, sum.lat / sum.houses}, sum.houses});
 }
 
+std::string AddressCity(const OsmModel& model, const Street& street, const std::vector<LonLat>& piece) {
+  if (!street.postcode.empty()) {
+    for (const Postcode& p : model.postcodes)
+      if (p.code == street.postcode && !p.city.empty()) return p.city;
+  }
+  if (piece.empty()) return {};
+  const LonLat middle = piece[piece.size() / 2];
+  const Place* nearest = nullptr;
+  double nearestShare = 1;  // of the place's reach
+  for (const Place& place : model.places) {
+    double reach = 0;
+    switch (place.kind) {
+      case PlaceKind::kCity: reach = 10000; break;
+      case PlaceKind::kTown: reach = 5000; break;
+      case PlaceKind::kVillage: reach = 2000; break;
+      case PlaceKind::kHamlet: reach = 1000; break;
+      default: continue;  // a suburb or neighbourhood is part of a city
+    }
+    const LocalXY d = ToLocal(place.at, middle);
+    const double share = std::hypot(d.x, d.y) / reach;
+    if (share <= nearestShare && !place.name.empty()) {
+      nearest = &place;
+      nearestShare = share;
+    }
+  }
+  return nearest != nullptr ? nearest->name : std::string();
+}
+
 }  // namespace ostrel::desktop

@@ -51,6 +51,14 @@ void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
 // model's postcodes and the unassigned count.
 void AssignAddresses(OsmModel& model, double maxDistance);
 
+// The city that the address record of a piece of a street names: the
+// city its postcode's houses name, else the place the piece lies in, the
+// nearest city, town, village or hamlet (measured against its reach: 10,
+// 5, 2 and 1 km) of the piece's middle; empty when no place reaches it.
+// Never the extract's or the set's name: a street away from every place
+// names no city.
+std::string AddressCity(const OsmModel& model, const Street& street, const std::vector<LonLat>& piece);
+
 // The leading decimal digits of a house number ("12A" 12, "3-1" 3); 0
 // when it has none.
 uint32_t LeadingNumber(const std::string& text);

@@ -258,6 +258,10 @@ bool HouseNumberDecoder::DecodeLinkedRanges() {
 bool HouseNumberDecoder::Decode() {
   decoded_ = false;
   formatsFromRecord_ = false;
+  // The last record's own formats end here: a record without format texts
+  // takes its name's.
+  formats_[0] = nameFormats_[0];
+  formats_[1] = nameFormats_[1];
   if (rangeWord_ == kNoRangeWord || recordNumber_ < 0) return false;
   recordToRead_ = uint32_t(recordNumber_);
   if (IsNameLink(rangeWord_)) {
@@ -274,6 +278,14 @@ bool HouseNumberDecoder::Decode() {
 
 void HouseNumberDecoder::ParseHouseNumberFormat(std::string_view format, int side) {
   formats_[side & 1] = ParseHouseNumberFormatText(format);
+}
+
+void HouseNumberDecoder::TakeNameFormats(std::string_view first, std::string_view second) {
+  nameFormats_[0] = ParseHouseNumberFormatText(first);
+  nameFormats_[1] = ParseHouseNumberFormatText(second);
+  if (formatsFromRecord_) return;
+  formats_[0] = nameFormats_[0];
+  formats_[1] = nameFormats_[1];
 }
 
 void HouseNumberDecoder::FormatAll() {

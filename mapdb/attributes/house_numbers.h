@@ -103,6 +103,12 @@ class HouseNumberDecoder {
   bool Decode();
 
   void ParseHouseNumberFormat(std::string_view format, int side);
+  // The formats a street's name carries (its texts after 0x02, empty when
+  // none): in force at once unless the current record's ranges brought
+  // their own, and the start of every later decode, so that a record's own
+  // formats never pass on to the next record, whichever of its name and its
+  // ranges is read first.
+  void TakeNameFormats(std::string_view first, std::string_view second);
   // Writes the number texts of both sides with their formats.
   void FormatAll();
   void FormatNumber(int side, bool from);
@@ -130,6 +136,7 @@ class HouseNumberDecoder {
   int32_t recordNumber_ = -1;
   uint32_t recordToRead_ = 0;
   HouseNumberFormat formats_[2];
+  HouseNumberFormat nameFormats_[2];  // of the street name read last
   bool decoded_ = false;
   bool formatsFromRecord_ = false;
 };

@@ -345,14 +345,18 @@ bool AttributeTable::GetNameText(NameId id, char* out, size_t size, bool cutTail
   if (HelpOnly) return false;
   if (Search) return Search->GetNameText(id, out, size, false, cutTail);
   if (!ReadPlainName(id, out, size, cutTail)) return false;
-  if (HasHouseTexts() && !HouseNumbers->FormatsFromRecord()) {
+  if (HasHouseTexts()) {
+    // The name's formats are kept whether or not the current record's
+    // ranges brought their own (the decoder decides which are in force);
+    // the name is cut at them in either case.
     std::string first, second;
     const size_t kept = SplitHouseNumberFormats(out, cutTail, first, second);
     if (cutTail && kept < size) out[kept] = 0;
-    HouseNumbers->ParseHouseNumberFormat(first, 0);
-    HouseNumbers->ParseHouseNumberFormat(second, 1);
-    CopyText(HouseFormats[0], sizeof HouseFormats[0], first);
-    CopyText(HouseFormats[1], sizeof HouseFormats[1], second);
+    HouseNumbers->TakeNameFormats(first, second);
+    if (!HouseNumbers->FormatsFromRecord()) {
+      CopyText(HouseFormats[0], sizeof HouseFormats[0], first);
+      CopyText(HouseFormats[1], sizeof HouseFormats[1], second);
+    }
   }
   std::string display;
   if (cutTail && HasStreetWords(TableConfig) && FormatCompositeName(out, display)) CopyText(out, size, display);

@@ -306,6 +306,17 @@ int GetElevationAtScreenPoint(int32_t x, int32_t y, float& elevation) {
   return 1;
 }
 
+int GetElevationAtMapPoint(double longitude, double latitude, float& elevation) {
+  MapSet* set = CurrentMapSet();
+  if (set == nullptr || set->HasTopoLayer() == 0 || set->ElevationLayer == nullptr) return 0;
+  const double point[2] = {longitude, latitude};
+  int16_t metres = kNoElevation;
+  if (set->ElevationLayer->ElevationsAlongLine(point, 1, &metres, 0) == kProfileFailed || metres == kNoElevation)
+    return 0;
+  elevation = float(metres);
+  return 1;
+}
+
 bool IsObjectInZoomRange(const ScaleList* scales, const VectorObject& object) {
   if (scales == nullptr || scales->ScaleCount == 0 || object.label.levelPresent == 0) return true;
   return scales->CurrentIndex >= object.label.levelMin && scales->CurrentIndex <= object.label.levelMax;

@@ -59,6 +59,11 @@ void ResetMapCursorInfo();
 // The elevation (metres) at a map image point while the elevation layer is
 // shown and has data there; 0 otherwise.
 int GetElevationAtScreenPoint(int32_t x, int32_t y, float& elevation);
+// The height (whole metres above the geoid) of the current map set's
+// elevation data at a place (degrees, WGS 84), from its finest scale,
+// whether or not the layer is shown: 1, or 0 where the set has no data
+// there.
+int GetElevationAtMapPoint(double longitude, double latitude, float& elevation);
 // Names what lies under the cursor (or the position) and prepares the
 // strip's text; with stripRefresh only the texts change, even at the same
 // point.

@@ -15,10 +15,11 @@ constexpr std::array<uint8_t, 256> MakeUpperTable() {
   for (int c = 0; c < 256; ++c) table[size_t(c)] = uint8_t(c);
   for (int c = 'a'; c <= 'z'; ++c) table[size_t(c)] = uint8_t(c - 0x20);
   for (int c = 0xE0; c <= 0xFE; ++c) {
-    if (c != 0xF0 && c != 0xF7) table[size_t(c)] = uint8_t(c - 0x20);
+    if (c != 0xF7) table[size_t(c)] = uint8_t(c - 0x20);
   }
   table[0x9A] = 0x8A;
   table[0x9C] = 0x8C;
+  table[0x9E] = 0x8E;
   table[0xFF] = 0x9F;
   return table;
 }

@@ -21,6 +21,7 @@
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/search/record_search.h"
 #include "mapview/topo/topo_layer.h"
+#include "mapview/screen/map_cursor_info.h"
 #include "mapview/view/map_set.h"
 #include "screens/common/please_wait.h"
 #include "screens/common/screen_messages.h"
@@ -289,12 +290,8 @@ std::string ObjectDetailsScreen::BuildDetailsText(uint8_t typeCode, const char* 
 }
 
 bool ObjectDetailsScreen::HasElevationAt(double longitude, double latitude) {
-  MapSet* set = CurrentMapSet();
-  if (set == nullptr || set->HasTopoLayer() == 0) return false;
-  const double point[2] = {longitude, latitude};
-  int16_t elevation = kNoElevation;
-  if (set->ElevationLayer->ElevationsAlongLine(point, 1, &elevation, 0) == kProfileFailed) return false;
-  return elevation != kNoElevation;
+  float metres = 0;
+  return GetElevationAtMapPoint(longitude, latitude, metres) != 0;
 }
 
 // ---- Construction ------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "ui/screen/basic_screen.h"
 #include "frame/language/text_cut.h"
 #include "ui/base/text_entry_font.h"
+#include "ui/entry/upper_case_latin1.h"
 #include "screens/waypoints/search/poi_name_list.h"
 
 namespace ostrel {
@@ -29,11 +30,12 @@ constexpr int kTypeAheadRetries = 2;
 // Results walked for one prefix before the walk gives up.
 constexpr uint32_t kResultWalkLimit = 65536;
 
-// Capitals by the program's table: a-z become A-Z, other bytes stay.
+// Capitals of every small letter of the code page that has one (a typed
+// or found "St\xE4dtle" shows as "ST\xC4DTLE"), two-byte characters left
+// whole.
 std::string Capitals(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  UpperCaseLatin1(out.data());
   return out;
 }
 
@@ -150,9 +152,11 @@ void FindByNameDialog::TypeAhead() {
       found = FindFirstNameWithPrefix(" ");
       if (found == 0) return ShowNothing();
     }
-    const std::string name = found > 0 ? Capitals(CutText(found_, size_t(maxLength_ - 1))) : std::string();
+    // Compared as found: the names' folding leaves a few small letters
+    // (z caron) that the capitals change.
+    const std::string name = found > 0 ? CutText(found_, size_t(maxLength_ - 1)) : std::string();
     if (name.size() >= kept && CompareUpperCaseN(name, typed, kept) == 0) {
-      shown = name;
+      shown = Capitals(name);
       break;
     }
     if (attempt >= kTypeAheadRetries) {

@@ -11,6 +11,7 @@
 #include "mapdb/db/db_engine.h"
 #include "mapdb/search/address_location.h"
 #include "mapdb/search/attribute_table.h"
+#include "mapview/screen/map_cursor_info.h"
 #include "mapview/view/map_set.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/gui/core/display.h"
@@ -218,7 +219,10 @@ void StreetAddressScreen::NumberEntered() {
 
 void StreetAddressScreen::PrepareAddressWaypoint() {
   MapUnitsToRadians(point_, record_.position.latitude, record_.position.longitude);
-  record_.position.height = 0;
+  // The address's height where the map has elevation data there (heights
+  // above the geoid, as the record keeps them), else 0.
+  float metres = 0;
+  record_.position.height = GetElevationAtMapPoint(point_.x, -point_.y, metres) != 0 ? metres : 0;
   char message[kAddressMessageChars + 1];
   ComposeAddressMessage(block_.number, street_, sideA_, sideB_, hasSecondSide_, message);
   CopyCut(record_.message, sizeof record_.message, message, kAddressMessageChars);

@@ -1,0 +1,477 @@
+// A small town built by the map builder and opened as the program opens a
+// device root's maps, judged through the real screens.
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/mapbuild/map_builder.h"
+#include "desktop/osm/dem_sampler.h"
+#include "desktop/osm/osm_extract_reader.h"
+#include "frame/settings/settings_store.h"
+#include "mapdb/config/icons/icon_set.h"
+#include "mapdb/containers/container_files.h"
+#include "mapdb/search/attribute_database.h"
+#include "mapview/canvas/drawing_state.h"
+#include "mapview/canvas/map_canvas.h"
+#include "mapview/screen/map_cursor_info.h"
+#include "mapview/screen/map_startup.h"
+#include "mapview/screen/map_update.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_label_state.h"
+#include "mapview/view/map_set.h"
+#include "mapview/view/map_view_record.h"
+#include "mapview/view/map_zoom.h"
+#include "platform/gui/base/gui_constants.h"
+#include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/core/display.h"
+#include "platform/gui/core/gui_desktop.h"
+#include "platform/gui/text/builtin_fonts.h"
+#include "platform/storage/device_root.h"
+#include "screens/waypoints/edit/waypoint_mark_screen.h"
+#include "screens/waypoints/edit/waypoint_panel.h"
+#include "screens/waypoints/find/find_by_list_screen.h"
+#include "screens/waypoints/find/find_by_name_dialog.h"
+#include "screens/waypoints/find/found_objects_screen.h"
+#include "screens/waypoints/find/name_result_screen.h"
+#include "screens/waypoints/find/street_address_screen.h"
+#include "screens/waypoints/search/name_record_list.h"
+#include "screens/waypoints/search/poi_name_list.h"
+#include "mapview/view/map_category_list.h"
+#include "screens/waypoints/search/record_cursor.h"
+#include "tests/desktop/osm/osm_town_fixture.h"
+#include "tests/support/shown_text.h"
+#include "tests/support/test_root.h"
+#include "ui/base/standard_fonts.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/entry/masked_edit_field.h"
+#include "ui/screen/basic_screen.h"
+
+namespace ostrel {
+namespace built_map_screens_test {
+
+namespace fs = std::filesystem;
+
+// The DEM's heights (metres): 42 m at the town's centre, rising gently to
+// the north.
+double DemHeight(double, double lat) { return 42.0 + 2000.0 * (lat - 46.5); }
+
+// Greyton: a village at the centre of a few streets, one of each kind of
+// house-number range the builder writes.
+std::string GreytonXml() {
+  testing::OsmXmlText osm;
+  const auto street = [&](double x0, double y0, double x1, double y1, const std::string& name) {
+    osm.Way({osm.Node(x0, y0), osm.Node(x1, y1)}, {{"highway", "residential"}, {"name", name}});
+  };
+  const auto house = [&](double x, double y, const std::string& number, const std::string& streetName,
+                         const std::string& postcode = "", const std::string& city = "") {
+    testing::OsmXmlText::Tags tags = {{"addr:housenumber", number}, {"addr:street", streetName}};
+    if (!postcode.empty()) tags.push_back({"addr:postcode", postcode});
+    if (!city.empty()) tags.push_back({"addr:city", city});
+    return osm.Node(x, y, tags);
+  };
+  // No houses at all.
+  street(-300, -200, 300, -200, "Mill Lane");
+  // "10b" north of it (its left), an odd interpolation 7 .. 41 south.
+  street(-300, 200, 300, 200, "Quarry Road");
+  osm.Rectangle(-10, 210, 10, 230, {{"building", "house"}, {"addr:housenumber", "10b"}, {"addr:street", "Quarry Road"}});
+  const int64_t from = house(-250, 185, "7", "Quarry Road");
+  const int64_t to = house(250, 185, "41", "Quarry Road");
+  osm.Way({from, to}, {{"addr:interpolation", "odd"}});
+  // Both sides, running north: even east, odd west.
+  street(500, -300, 500, 300, "Oak Street");
+  for (int k = 1; k <= 5; ++k) {
+    house(515, -300 + 100.0 * k, std::to_string(2 * k), "Oak Street", "4100", "Greyton");
+    house(485, -300 + 100.0 * k, std::to_string(2 * k - 1), "Oak Street", "4100", "Greyton");
+  }
+  // One side only: even numbers east of a street running north.
+  street(-500, -300, -500, 300, "Wood Street");
+  for (int k = 1; k <= 4; ++k) house(-485, -300 + 120.0 * k, std::to_string(2 * k), "Wood Street", "4100", "Greyton");
+  // Names with the code page's small letters.
+  street(-300, -400, 300, -400, "St\xC3\xA4" "dtle");
+  street(-300, -500, 300, -500, "Schl\xC3\xB6\xC3\x9F" "le");
+  street(-300, -600, 300, -600, "Rue du Pr\xC3\xA9");
+  street(-300, -700, 300, -700, "S\xC3\xB8ndre gate");
+  street(-300, -750, 300, -750, "Bre\xC5\xBEice cesta");
+  street(-300, -780, 300, -780, "Su\xC3\xB0urgata");
+  // Beyond the village's reach.
+  street(2600, 0, 2800, 0, "Far Lane");
+  osm.Node(100, 100, {{"amenity", "cafe"}, {"name", "Caf\xC3\xA9 E\xCC\x81lise"}});
+  osm.Node(0, 0, {{"place", "village"}, {"name", "Greyton"}});
+  osm.Rectangle(-700, -800, 700, 400, {{"landuse", "residential"}});
+  return osm.Text();
+}
+
+MapUnitPoint MapOf(double x, double y) {
+  const testing::TownLonLat g = testing::TownToLonLat(x, y);
+  return {g.lon, -g.lat};
+}
+
+// Metres between two nearby map points (longitude, negated latitude).
+double Metres(MapUnitPoint a, MapUnitPoint b) {
+  constexpr double kRadian = 3.141592653589793 / 180, kEarthRadius = 6371008.8;
+  const double dx = (a.x - b.x) * kRadian * std::cos(-(a.y + b.y) / 2 * kRadian) * kEarthRadius;
+  const double dy = (a.y - b.y) * kRadian * kEarthRadius;
+  return std::hypot(dx, dy);
+}
+
+class BuiltMapScreensTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GDALAllRegister();
+    work_ = new testing::TestRoot();
+    const fs::path osm = work_->Path() / "grey.osm", dem = work_->Path() / "dem.tif";
+    std::ofstream(osm, std::ios::binary) << GreytonXml();
+    WriteDem(dem);
+    const desktop::OsmReadResult read = desktop::ReadOsmExtract(osm);
+    ASSERT_FALSE(read.failure) << read.failure.message;
+    const desktop::DemSampleResult heights = desktop::SampleDem(dem, read.model.bounds);
+    ASSERT_FALSE(heights.failure) << heights.failure.message;
+    desktop::MapBuildOptions options;
+    options.setName = "grey";
+    const desktop::MapBuildResult built = desktop::BuildMapSet(read.model, &heights.grid, options);
+    ASSERT_TRUE(built.error.empty()) << built.error;
+    files_ = new std::vector<mapwrite::MapSetFile>(built.files);
+  }
+  static void TearDownTestSuite() {
+    delete files_;
+    files_ = nullptr;
+    delete work_;
+    work_ = nullptr;
+  }
+  static void WriteDem(const fs::path& path) {
+    constexpr double kWest = 14.48, kNorth = 46.52, kStep = 0.0005;  // to 14.57 E, 46.48 N
+    constexpr int kWidth = 180, kHeight = 80;
+    GDALDatasetH dataset =
+        GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), kWidth, kHeight, 1, GDT_Float32, nullptr);
+    ASSERT_NE(dataset, nullptr);
+    double transform[6] = {kWest, kStep, 0, kNorth, 0, -kStep};
+    GDALSetGeoTransform(dataset, transform);
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+    OSRImportFromEPSG(srs, 4326);
+    GDALSetSpatialRef(dataset, srs);
+    OSRDestroySpatialReference(srs);
+    std::vector<float> row(kWidth);
+    for (int j = 0; j < kHeight; ++j) {
+      for (int i = 0; i < kWidth; ++i)
+        row[size_t(i)] = float(DemHeight(kWest + (i + 0.5) * kStep, kNorth - (j + 0.5) * kStep));
+      ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, j, kWidth, 1, row.data(), kWidth, 1,
+                             GDT_Float32, 0, 0),
+                CE_None);
+    }
+    GDALClose(dataset);
+  }
+
+  BuiltMapScreensTest() : root_(true) {
+    storage::SetDeviceRoot(root_.Path());
+    ResetSettingsToFactory();
+    CloseMapContainers();
+    GetMapCanvas().Destroy();
+    GetMapCanvas().Create(&display_);
+    SetCurrentSurface(kSurfaceMapImage);
+    gui::GuiDisplay::SetInstance(&display_);
+    gui::SetDefaultTextFont(gui::BuiltInFont(gui::BuiltInFontId::kBArial16));
+    desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
+    AddressListMode() = 1;
+  }
+  ~BuiltMapScreensTest() override {
+    AddressListMode() = 0;
+    for (gui::GuiWidget* window : desktop_->Children()) delete window;
+    desktop_.reset();
+    gui::SetDefaultTextFont(nullptr);
+    gui::GuiDisplay::SetInstance(nullptr);
+    if (CurrentMapSet() == set_.get()) SetCurrentMapSet(nullptr);
+    CurrentElevationLayer() = nullptr;
+    set_.reset();
+    CloseIconSets();
+    CloseMapContainers();
+    CloseStartupMapSet();
+    ClearMapClipRegion();
+    SetLabelsEnabled(0);
+    GetMapCanvas().Destroy();
+    ResetMapViewRecords();
+    ResetSettingsToFactory();
+  }
+
+  void Open() {
+    for (const mapwrite::MapSetFile& f : *files_) root_.WriteFile("DaVadero/" + f.name, f.bytes);
+    InitMapEngine();
+    PrepareMapFiles();
+    ASSERT_TRUE(LoadStartupMap());
+    set_ = std::make_unique<MapSet>();
+    SetCurrentMapSet(set_.get());
+    ASSERT_EQ(set_->Open("lay_info.ini"), 1);
+    ASSERT_TRUE(set_->AttributeDb != nullptr && set_->AttributeDb->IsReady());
+    set_->ShowStartupView();
+    ApplyZoomLevel();
+  }
+  uint8_t StreetGroup() {
+    for (uint16_t g = 0; g < set_->NameTableCount; ++g) {
+      const RecordCursor cursor = RecordCursor::ForMapSetGroup(uint8_t(g));
+      if (cursor.Table != nullptr && cursor.IsStreetTable()) return cursor.SearchGroup;
+    }
+    ADD_FAILURE() << "no street group";
+    return 0;
+  }
+
+  void Press(int key, uintptr_t word = 0) {
+    for (const gui::MessageType type : {gui::kMsgKeyDown, gui::kMsgKeyUp}) {
+      gui::GuiMessage message(type, int16_t(key));
+      message.word = word;
+      queue_.Push(message);
+    }
+    desktop_->Execute();
+  }
+  void Type(const std::string& characters) {
+    for (char c : characters) Press(uint8_t(c), gui::kKeyCharacterMark);
+  }
+  template <typename T>
+  T* TopAs() const {
+    return dynamic_cast<T*>(desktop_->TopWindow());
+  }
+  std::vector<uint32_t> Screen() {
+    desktop_->DrawInvalid();
+    const uint32_t* p = display_.Surface();
+    return std::vector<uint32_t>(p, p + gui::kScreenWidth * gui::kScreenHeight);
+  }
+  bool Shows(const char* text, const gui::GuiFont* font) { return testing::ShowsText(Screen(), text, font); }
+  void CloseAll() {
+    for (int i = 0; i < 8 && desktop_->TopWindow() != nullptr; ++i) Press(gui::kKeyEsc);
+  }
+  // Opens GOTO Address, types the letters into the street list's name
+  // dialog, walks down the list to the row and chooses it: the screen, or
+  // null when the list has no such row.
+  StreetAddressScreen* ChooseRow(const char* letters, const std::string& row) {
+    auto* screen = new StreetAddressScreen("Address", StreetGroup(), kPurposeGoto, 0);
+    OpenScreen(screen);
+    desktop_->Execute();
+    Type(letters);
+    Press(gui::kKeyEnter);
+    auto* list = TopAs<NameResultScreen>();
+    if (list == nullptr) return nullptr;
+    for (int r = 0; r < 12 && list->SelectedRow() != nullptr; ++r) {
+      if (list->SelectedRow()->GetFullText() == row) {
+        Press(gui::kKeyEnter);
+        return TopAs<StreetAddressScreen>() == screen ? screen : nullptr;
+      }
+      Press(gui::kKeyDown);
+    }
+    return nullptr;
+  }
+
+  static testing::TestRoot* work_;
+  static std::vector<mapwrite::MapSetFile>* files_;
+  testing::TestRoot root_;
+  gui::GuiDisplay display_;
+  std::unique_ptr<MapSet> set_;
+  gui::GuiMessageQueue queue_;
+  std::unique_ptr<gui::GuiDesktop> desktop_;
+};
+
+testing::TestRoot* BuiltMapScreensTest::work_ = nullptr;
+std::vector<mapwrite::MapSetFile>* BuiltMapScreensTest::files_ = nullptr;
+
+// ---- GOTO Address: each kind of row the builder writes -----------------------
+
+struct RowCase {
+  const char* letters;      // typed into the street list's name dialog
+  const char* row;          // the list's row
+  const char* numberLabel;  // the screen's block, as it shows it
+  const char* blockLabel;
+  const char* proposed;     // the number it proposes
+  const char* typed;        // a number the user types
+  double x, y;              // where the number is placed: its house's foot
+  bool refused;             // "The street number was not within the block."
+};
+
+TEST_F(BuiltMapScreensTest, EveryKindOfAddressRowShowsOnItsScreenWhatTheListSays) {
+  Open();
+  const RowCase cases[] = {
+      // Both sides: odd west (the first side of a street running north),
+      // even east; the ranges reach on to the block's ends.
+      {"OAK", "Oak Street, Greyton, 1-11, 2-12", "11-1", "12-2", "11", "6", 500, 0, false},
+      {"OAK", "Oak Street, Greyton, 1-11, 2-12", "11-1", "12-2", "11", "3", 500, -100, false},
+      // One side only: the piece turned round so that its houses stand on
+      // its first side, and its first side's number proposed.
+      {"WOOD", "Wood Street, Greyton, 10-0, 0-0", "0-10", "0-0", "0", "4", -500, -60, false},
+      // An interpolation (odd 7 .. 41) south of a street running east, cut
+      // where "10b" stands north of it.
+      {"QUA", "Quarry Road, Greyton, 23-7, 0-0", "7-23", "0-0", "7", "15", -250 + 4 * 500.0 / 17, 200, false},
+      {"QUA", "Quarry Road, Greyton, 41-25, 0-0", "25-41", "0-0", "25", "33", -250 + 13 * 500.0 / 17, 200, false},
+      // A side with a lettered number: the format writes the letter.
+      {"QUA", "Quarry Road, Greyton, 10B-10B, 0-0", "10B-10B", "0-0", "10B", "10B", 0, 200, false},
+      // No houses: the undefined range holds no number; a typed one is
+      // refused and placed in the middle of the street.
+      {"MILL", "Mill Lane, Greyton, 0-0", "0-0", "Mixed address block", "0", "7", 0, -200, true},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + ", typed " + c.typed);
+    // The street's other rows lie between: each is another case's.
+    StreetAddressScreen* screen = ChooseRow(c.letters, c.row);
+    ASSERT_NE(screen, nullptr) << "the list has the row";
+    EXPECT_STREQ(screen->Block().numberLabel, c.numberLabel);
+    EXPECT_STREQ(screen->Block().blockLabel, c.blockLabel);
+    EXPECT_TRUE(Shows(c.numberLabel, ListRowFont())) << c.numberLabel;
+    EXPECT_TRUE(Shows(c.blockLabel, ListRowFont())) << c.blockLabel;
+    std::string proposed = screen->NumberField()->Text();
+    proposed.erase(0, proposed.find_first_not_of(' '));
+    EXPECT_EQ(proposed, c.proposed);
+    // The number typed over the proposed one (the field as wide as the
+    // block's longest number).
+    ASSERT_TRUE(screen->NumberField()->HasFocus());
+    Press(gui::kKeyEnter);
+    for (size_t i = 0; i < std::strlen(c.typed); ++i) Press(gui::kKeyLeft);
+    Type(std::string(std::strlen(screen->Block().mask) - std::strlen(c.typed), ' ') + c.typed);
+    Press(gui::kKeyEnter);
+    if (c.refused) {
+      EXPECT_NE(TopAs<MessageBoxWindow>(), nullptr) << "the number is refused";
+      Press(gui::kKeyEnter);
+    } else {
+      EXPECT_EQ(TopAs<StreetAddressScreen>(), screen) << "no error: the number is on the block";
+    }
+    EXPECT_LT(Metres(screen->PlacedPoint(), MapOf(c.x, c.y)), 6.0);
+    CloseAll();
+  }
+}
+
+// ---- Texts of the built map -----------------------------------------------------
+
+// Where the houses name no city and no postcode is mapped, the city is the
+// village the street lies in, or none beyond its reach: never the set's
+// file name ("grey").
+TEST_F(BuiltMapScreensTest, AStreetWithoutPostcodeNamesThePlaceItLiesIn) {
+  Open();
+  const uint8_t group = StreetGroup();
+  struct Case {
+    const char* letters;
+    const char* row;
+  } rows[] = {{"MILL", "Mill Lane, Greyton, 0-0"}, {"FAR", "Far Lane, 0-0"}};
+  for (const Case& c : rows) {
+    auto* screen = new StreetAddressScreen("Address", group, kPurposeGoto, 0);
+    OpenScreen(screen);
+    desktop_->Execute();
+    Type(c.letters);
+    Press(gui::kKeyEnter);
+    auto* list = TopAs<NameResultScreen>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SelectedRow(), nullptr);
+    EXPECT_EQ(list->SelectedRow()->GetFullText(), c.row);
+    EXPECT_TRUE(Shows(c.row, ListRowFont())) << c.row;
+    CloseAll();
+  }
+  // The waypoint an address of such a street becomes: its message names
+  // the village.
+  StreetAddressScreen* screen = ChooseRow("QUA", "Quarry Road, Greyton, 23-7, 0-0");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_STREQ(screen->SummaryText(), "Greyton,  ");
+  Press(gui::kKeyMark);
+  auto* mark = TopAs<WaypointMarkScreen>();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_STREQ(mark->Panel()->MessageField()->Text(), "7 Quarry Road Greyton");
+  EXPECT_TRUE(Shows("7 Quarry Road Greyton", mark->Panel()->MessageField()->Font()));
+  CloseAll();
+}
+
+// "Caf\xE9 \xC9lise" written with a combining accent on its E (as some
+// editors write it) keeps its capital's accent in the list.
+TEST_F(BuiltMapScreensTest, AnAccentedCapitalWrittenWithACombiningAccentIsListed) {
+  Open();
+  const MapCategoryList categories(set_.get());
+  const MapCategoryEntry* restaurants = nullptr;
+  for (int i = 0; i < categories.Count(); ++i)
+    if (std::string(categories.Entry(i).name) == "Restaurants") restaurants = &categories.Entry(i);
+  ASSERT_NE(restaurants, nullptr);
+  OpenScreen(new FoundObjectsScreen(uint8_t(restaurants->group), kPurposeGoto, restaurants->name,
+                                    uint8_t(restaurants->category), kNoSubcategoryFilter, 1));
+  desktop_->Execute();
+  auto* found = TopAs<FoundObjectsScreen>();
+  ASSERT_NE(found, nullptr);
+  ASSERT_NE(found->List(), nullptr);
+  ASSERT_GE(found->List()->RowCount(), 1);
+  EXPECT_STREQ(found->List()->Row(0)->Name(), "Caf\xE9 \xC9lise");
+  EXPECT_TRUE(Shows("Caf\xE9 \xC9lise", ListRowFont()));
+  CloseAll();
+}
+
+// The street list's name dialog shows the first street with the typed
+// letters in capitals: every small letter of the code page that has a
+// capital there, the sharp s as it is.
+TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
+  Open();
+  const uint8_t group = StreetGroup();
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"ST\xC4", "ST\xC4" "DTLE"},               // a typed capital A umlaut
+      {"SCHL", "SCHL\xD6\xDFLE"},                // o umlaut; the sharp s stays
+      {"RUE", "RUE DU PR\xC9"},                  // e acute
+      {"S\xD8N", "S\xD8NDRE GATE"},              // o slash
+      {"BRE", "BRE\x8EICE CESTA"},               // z caron, the code page's own pair
+      {"SU\xD0", "SU\xD0URGATA"},                // eth
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    auto* screen = new StreetAddressScreen("Address", group, kPurposeGoto, 0);
+    OpenScreen(screen);
+    desktop_->Execute();
+    Type(c.typed);
+    auto* dialog = TopAs<FindByNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->SecondLine(), nullptr);
+    EXPECT_STREQ(dialog->SecondLine()->Text(), c.shown);
+    EXPECT_TRUE(Shows(c.shown, dialog->SecondLine()->Font()));
+    CloseAll();
+  }
+  // The name dialog of a category's list writes the first name with the
+  // typed letters in the field itself, in the same capitals.
+  const MapCategoryList categories(set_.get());
+  for (int i = 0; i < categories.Count(); ++i) {
+    const MapCategoryEntry& e = categories.Entry(i);
+    if (std::string(e.name) != "Restaurants") continue;
+    OpenScreen(new FoundObjectsScreen(uint8_t(e.group), kPurposeGoto, e.name, uint8_t(e.category),
+                                      kNoSubcategoryFilter, 0));
+    desktop_->Execute();
+    Type("C");
+    auto* dialog = TopAs<FindByNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(dialog->EditField()->Text(), "CAF\xC9 \xC9LISE");
+    EXPECT_TRUE(Shows("CAF\xC9 \xC9LISE", dialog->EditField()->Font()));
+    CloseAll();
+  }
+}
+
+// ---- The height of a marked address ------------------------------------------
+
+// The Mark screen of an address shows the height of the map's elevation
+// data where the number is placed (about 138 ft in the town).
+TEST_F(BuiltMapScreensTest, AMarkedAddressHasTheHeightOfTheElevationData) {
+  Open();
+  ASSERT_EQ(set_->HasTopoLayer(), 1);
+  StreetAddressScreen* screen = ChooseRow("OAK", "Oak Street, Greyton, 1-11, 2-12");
+  ASSERT_NE(screen, nullptr);
+  const MapUnitPoint placed = screen->PlacedPoint();
+  Press(gui::kKeyMark);
+  auto* mark = TopAs<WaypointMarkScreen>();
+  ASSERT_NE(mark, nullptr);
+  const char* shown = mark->Panel()->Elevation()->Text();
+  ASSERT_NE(shown, nullptr);
+  const double feet = std::atof(shown);
+  // Whole metres of the tiles, interpolated: within 2 m.
+  EXPECT_NEAR(feet, DemHeight(placed.x, -placed.y) / 0.3048, 2 / 0.3048) << shown;
+  EXPECT_GT(feet, 100) << "not the height 0";
+  EXPECT_TRUE(Shows(shown, mark->Panel()->Elevation()->Font())) << shown;
+  CloseAll();
+}
+
+}  // namespace built_map_screens_test
+}  // namespace ostrel
