@@ -86,11 +86,13 @@ TEST_F(ReceiverReturnLive, EachNewStartOfTheReceiverGivesAFixAgainWithinTenSecon
     ASSERT_TRUE(Marked("lost" + std::to_string(i)));
     // The script goes on when a wait runs out: it must not have.
     ASSERT_EQ(Said("did not come"), 0) << "the program shows the fix lost";
-    EXPECT_EQ(Said("the receiver's line (GPS2:) failed"), i + 1) << "and says why";
     emulator = StartEmulator();
     ASSERT_TRUE(emulator);
     const Clock::time_point started = Clock::now();
     ASSERT_TRUE(Marked("fix" + std::to_string(i + 1))) << "a fix again";
+    // The failure is said before the line is opened again; the fix may be
+    // shown lost a moment before it is said, so it is counted here.
+    EXPECT_EQ(Said("the receiver's line (GPS2:) failed"), i + 1) << "and says why";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     EXPECT_LE(took, kRelinkLimit) << took.count() << " ms from the new start to the fix";
   }
