@@ -1,6 +1,6 @@
 // The receiver emulator's line read by a test: a second opening of its
 // pty, set to 9600 baud, the emulator's rate at the start, so that its bytes
-// arrive unchanged.
+// arrive unchanged; and the fields of a sentence it sent.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace ostrel::testing {
 
@@ -47,5 +49,18 @@ class EmulatorLine {
  private:
   int fd_;
 };
+
+// The comma-separated fields of the first sentence in `sent` that starts
+// with `head` (up to its checksum's '*'); none when no sentence does.
+inline std::vector<std::string> SentenceFields(const std::string& sent, const std::string& head) {
+  const size_t at = sent.find(head);
+  if (at == std::string::npos) return {};
+  const size_t end = sent.find('*', at);
+  std::vector<std::string> fields;
+  std::stringstream line(sent.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  std::string field;
+  while (std::getline(line, field, ',')) fields.push_back(field);
+  return fields;
+}
 
 }  // namespace ostrel::testing

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
-}
-
-// The comma-separated fields of the first sentence that starts with head.
-std::vector<std::string> Fields(const std::string& sent, const std::string& head) {
-  const size_t at = sent.find(head);
-  if (at == std::string::npos) return {};
-  const size_t end = sent.find('*', at);
-  std::vector<std::string> fields;
-  std::stringstream line(sent.substr(at, end - at));
-  std::string field;
-  while (std::getline(line, field, ',')) fields.push_back(field);
-  return fields;
 }
 
 // NMEA's ddmm.mmmm as degrees.
@@ -75,7 +62,7 @@ TEST(ReceiverEmulatorHelp, TellsWhatItReadsWritesAndDoesByDefault) {
   EmulatorLine line(path);
   ASSERT_TRUE(line.Ok());
   const std::string sent = line.ReadUntil("$GPRMC", 60000) + line.ReadUntil("$PKVRR,POS", 60000);
-  const std::vector<std::string> rmc = Fields(sent, "$GPRMC,");
+  const std::vector<std::string> rmc = SentenceFields(sent, "$GPRMC,");
   ASSERT_GE(rmc.size(), 9u) << sent;
   EXPECT_NEAR(std::atof(rmc[7].c_str()), speed * 3600.0 / 1852.0, 0.05) << "knots: " << rmc[7];
   EXPECT_NEAR(std::atof(rmc[8].c_str()), course, 0.05) << rmc[8];

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,18 +22,6 @@
 
 namespace ostrel::testing {
 namespace receiver_emulator_place {
-
-// The comma-separated fields of the first sentence that starts with head.
-std::vector<std::string> Fields(const std::string& sent, const std::string& head) {
-  const size_t at = sent.find(head);
-  if (at == std::string::npos) return {};
-  const size_t end = sent.find('*', at);
-  std::vector<std::string> fields;
-  std::stringstream line(sent.substr(at, end - at));
-  std::string field;
-  while (std::getline(line, field, ',')) fields.push_back(field);
-  return fields;
-}
 
 struct Case {
   const char* name;
@@ -66,9 +53,9 @@ TEST(ReceiverEmulatorPlace, HeightAndCourseAsAUserWouldHaveThem) {
     EmulatorLine line(path);
     ASSERT_TRUE(line.Ok());
     const std::string sent = line.ReadUntil("$PKVRR,PBN", 60000) + line.ReadUntil("$GPZDA", 60000);
-    const std::vector<std::string> gga = Fields(sent, "$GPGGA,");
-    const std::vector<std::string> rmc = Fields(sent, "$GPRMC,");
-    const std::vector<std::string> pos = Fields(sent, "$PKVRR,POS,");
+    const std::vector<std::string> gga = SentenceFields(sent, "$GPGGA,");
+    const std::vector<std::string> rmc = SentenceFields(sent, "$GPRMC,");
+    const std::vector<std::string> pos = SentenceFields(sent, "$PKVRR,POS,");
     ASSERT_GE(gga.size(), 10u) << c.name << ": " << sent;
     ASSERT_GE(rmc.size(), 9u) << c.name;
     ASSERT_GE(pos.size(), 12u) << c.name;

@@ -1,42 +1,27 @@
 // A small town built by the map builder and opened as the program opens a
 // device root's maps, judged through the real screens.
-#include <gdal.h>
 #include <gtest/gtest.h>
-#include <ogr_srs_api.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/mapbuild/map_builder.h"
-#include "desktop/osm/dem_sampler.h"
-#include "desktop/osm/osm_extract_reader.h"
-#include "frame/settings/settings_store.h"
-#include "mapdb/config/icons/icon_set.h"
-#include "mapdb/containers/container_files.h"
 #include "mapdb/search/attribute_database.h"
-#include "mapview/canvas/drawing_state.h"
-#include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor_info.h"
-#include "mapview/screen/map_startup.h"
 #include "mapview/screen/map_update.h"
-#include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_view_record.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/text/builtin_fonts.h"
-#include "platform/storage/device_root.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/edit/waypoint_panel.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
@@ -48,9 +33,9 @@
 #include "screens/waypoints/search/poi_name_list.h"
 #include "mapview/view/map_category_list.h"
 #include "screens/waypoints/search/record_cursor.h"
+#include "tests/desktop/mapbuild/built_set_fixture.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/shown_text.h"
-#include "tests/support/test_root.h"
 #include "ui/base/standard_fonts.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/entry/masked_edit_field.h"
@@ -58,8 +43,6 @@
 
 namespace ostrel {
 namespace built_map_screens_test {
-
-namespace fs = std::filesystem;
 
 // The DEM's heights (metres): 42 m at the town's centre, rising gently to
 // the north.
@@ -124,92 +107,28 @@ double Metres(MapUnitPoint a, MapUnitPoint b) {
   return std::hypot(dx, dy);
 }
 
-class BuiltMapScreensTest : public ::testing::Test {
+class BuiltMapScreensTest : public testing::WithScreens<testing::BuiltSetTest> {
  protected:
+  // Greyton and a DEM over it (from 14.48 E, 46.52 N to 14.57 E, 46.48 N,
+  // 180 by 80 cells of 0.0005 degrees), built into a set named "grey" once.
   static void SetUpTestSuite() {
-    GDALAllRegister();
-    work_ = new testing::TestRoot();
-    const fs::path osm = work_->Path() / "grey.osm", dem = work_->Path() / "dem.tif";
-    std::ofstream(osm, std::ios::binary) << GreytonXml();
-    WriteDem(dem);
-    const desktop::OsmReadResult read = desktop::ReadOsmExtract(osm);
-    ASSERT_FALSE(read.failure) << read.failure.message;
-    const desktop::DemSampleResult heights = desktop::SampleDem(dem, read.model.bounds);
-    ASSERT_FALSE(heights.failure) << heights.failure.message;
+    build_ = new testing::SuiteBuild();
+    testing::WriteDemTiff(build_->work.Path() / "dem.tif", {14.48, 46.52, 0.0005, 180, 80}, DemHeight);
+    ASSERT_FALSE(HasFatalFailure());
     desktop::MapBuildOptions options;
     options.setName = "grey";
-    const desktop::MapBuildResult built = desktop::BuildMapSet(read.model, &heights.grid, options);
-    ASSERT_TRUE(built.error.empty()) << built.error;
-    files_ = new std::vector<mapwrite::MapSetFile>(built.files);
+    testing::BuildFromExtract(*build_, "grey.osm", GreytonXml(), "dem.tif", options);
   }
   static void TearDownTestSuite() {
-    delete files_;
-    files_ = nullptr;
-    delete work_;
-    work_ = nullptr;
-  }
-  static void WriteDem(const fs::path& path) {
-    constexpr double kWest = 14.48, kNorth = 46.52, kStep = 0.0005;  // to 14.57 E, 46.48 N
-    constexpr int kWidth = 180, kHeight = 80;
-    GDALDatasetH dataset =
-        GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), kWidth, kHeight, 1, GDT_Float32, nullptr);
-    ASSERT_NE(dataset, nullptr);
-    double transform[6] = {kWest, kStep, 0, kNorth, 0, -kStep};
-    GDALSetGeoTransform(dataset, transform);
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(srs, 4326);
-    GDALSetSpatialRef(dataset, srs);
-    OSRDestroySpatialReference(srs);
-    std::vector<float> row(kWidth);
-    for (int j = 0; j < kHeight; ++j) {
-      for (int i = 0; i < kWidth; ++i)
-        row[size_t(i)] = float(DemHeight(kWest + (i + 0.5) * kStep, kNorth - (j + 0.5) * kStep));
-      ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, j, kWidth, 1, row.data(), kWidth, 1,
-                             GDT_Float32, 0, 0),
-                CE_None);
-    }
-    GDALClose(dataset);
+    delete build_;
+    build_ = nullptr;
   }
 
-  BuiltMapScreensTest() : root_(true) {
-    storage::SetDeviceRoot(root_.Path());
-    ResetSettingsToFactory();
-    CloseMapContainers();
-    GetMapCanvas().Destroy();
-    GetMapCanvas().Create(&display_);
-    SetCurrentSurface(kSurfaceMapImage);
-    gui::GuiDisplay::SetInstance(&display_);
-    gui::SetDefaultTextFont(gui::BuiltInFont(gui::BuiltInFontId::kBArial16));
-    desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
-    AddressListMode() = 1;
-  }
-  ~BuiltMapScreensTest() override {
-    AddressListMode() = 0;
-    for (gui::GuiWidget* window : desktop_->Children()) delete window;
-    desktop_.reset();
-    gui::SetDefaultTextFont(nullptr);
-    gui::GuiDisplay::SetInstance(nullptr);
-    if (CurrentMapSet() == set_.get()) SetCurrentMapSet(nullptr);
-    CurrentElevationLayer() = nullptr;
-    set_.reset();
-    CloseIconSets();
-    CloseMapContainers();
-    CloseStartupMapSet();
-    ClearMapClipRegion();
-    SetLabelsEnabled(0);
-    GetMapCanvas().Destroy();
-    ResetMapViewRecords();
-    ResetSettingsToFactory();
-  }
+  BuiltMapScreensTest() { AddressListMode() = 1; }
+  ~BuiltMapScreensTest() override { AddressListMode() = 0; }
 
   void Open() {
-    for (const mapwrite::MapSetFile& f : *files_) root_.WriteFile("DaVadero/" + f.name, f.bytes);
-    InitMapEngine();
-    PrepareMapFiles();
-    ASSERT_TRUE(LoadStartupMap());
-    set_ = std::make_unique<MapSet>();
-    SetCurrentMapSet(set_.get());
-    ASSERT_EQ(set_->Open("lay_info.ini"), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenBuilt(build_->files));
     ASSERT_TRUE(set_->AttributeDb != nullptr && set_->AttributeDb->IsReady());
     set_->ShowStartupView();
     ApplyZoomLevel();
@@ -223,30 +142,12 @@ class BuiltMapScreensTest : public ::testing::Test {
     return 0;
   }
 
-  void Press(int key, uintptr_t word = 0) {
-    for (const gui::MessageType type : {gui::kMsgKeyDown, gui::kMsgKeyUp}) {
-      gui::GuiMessage message(type, int16_t(key));
-      message.word = word;
-      queue_.Push(message);
-    }
-    desktop_->Execute();
-  }
-  void Type(const std::string& characters) {
-    for (char c : characters) Press(uint8_t(c), gui::kKeyCharacterMark);
-  }
-  template <typename T>
-  T* TopAs() const {
-    return dynamic_cast<T*>(desktop_->TopWindow());
-  }
   std::vector<uint32_t> Screen() {
     desktop_->DrawInvalid();
     const uint32_t* p = display_.Surface();
     return std::vector<uint32_t>(p, p + gui::kScreenWidth * gui::kScreenHeight);
   }
   bool Shows(const char* text, const gui::GuiFont* font) { return testing::ShowsText(Screen(), text, font); }
-  void CloseAll() {
-    for (int i = 0; i < 8 && desktop_->TopWindow() != nullptr; ++i) Press(gui::kKeyEsc);
-  }
   // Opens GOTO Address, types the letters into the street list's name
   // dialog, walks down the list to the row and chooses it: the screen, or
   // null when the list has no such row.
@@ -268,17 +169,10 @@ class BuiltMapScreensTest : public ::testing::Test {
     return nullptr;
   }
 
-  static testing::TestRoot* work_;
-  static std::vector<mapwrite::MapSetFile>* files_;
-  testing::TestRoot root_;
-  gui::GuiDisplay display_;
-  std::unique_ptr<MapSet> set_;
-  gui::GuiMessageQueue queue_;
-  std::unique_ptr<gui::GuiDesktop> desktop_;
+  static testing::SuiteBuild* build_;
 };
 
-testing::TestRoot* BuiltMapScreensTest::work_ = nullptr;
-std::vector<mapwrite::MapSetFile>* BuiltMapScreensTest::files_ = nullptr;
+testing::SuiteBuild* BuiltMapScreensTest::build_ = nullptr;
 
 // ---- GOTO Address: each kind of row the builder writes -----------------------
 

@@ -9,34 +9,25 @@
 // DEM's formula. The set is built once for the whole program.
 #include <gdal.h>
 #include <gtest/gtest.h>
-#include <ogr_srs_api.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/mapbuild/map_builder.h"
-#include "desktop/osm/dem_sampler.h"
-#include "desktop/osm/osm_extract_reader.h"
 #include "frame/settings/settings_store.h"
-#include "mapdb/containers/container_files.h"
-#include "mapdb/config/icons/icon_set.h"
 #include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/address_location.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapdb/search/attribute_table.h"
 #include "mapdb/vector/map_collection.h"
-#include "mapview/canvas/drawing_state.h"
-#include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_info.h"
-#include "mapview/screen/map_startup.h"
 #include "mapview/screen/map_status.h"
 #include "mapview/screen/map_update.h"
 #include "mapview/topo/topo_layer.h"
@@ -45,7 +36,6 @@
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "mapview/view/map_view_record.h"
 #include "mapview/view/map_zoom.h"
 #include "mapview/window/map_window.h"
 #include "navigation/format/unit_format_distance.h"
@@ -54,7 +44,6 @@
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/text/builtin_fonts.h"
-#include "platform/storage/device_root.h"
 #include "screens/nav/profile/profile_graph.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
@@ -62,11 +51,11 @@
 #include "screens/waypoints/find/street_address_screen.h"
 #include "screens/waypoints/search/poi_name_list.h"
 #include "screens/waypoints/search/record_cursor.h"
+#include "tests/desktop/mapbuild/built_set_fixture.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/map_image.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
-#include "tests/support/test_root.h"
 #include "ui/entry/masked_edit_field.h"
 #include "ui/screen/basic_screen.h"
 
@@ -99,92 +88,26 @@ MapUnitPoint MapOf(double x, double y) {
 // The streets' colours on the map page: streets yellow, main roads orange.
 constexpr uint32_t kStreetYellow = 0xFFFF00, kMainRoadOrange = 0xFFA500;
 
-class BuiltMapSetTest : public ::testing::Test {
+class BuiltMapSetTest : public testing::BuiltSetTest {
  protected:
   // The town as OSM XML and the DEM as a geographic Float32 GeoTIFF over
-  // the extract and a margin, read and built into a set once.
+  // the extract and a margin (from 14.47 E, 46.53 N, 120 by 120 cells of
+  // 0.0005 degrees), read and built into a set once.
   static void SetUpTestSuite() {
-    GDALAllRegister();
-    work_ = new testing::TestRoot();
-    const fs::path osm = work_->Path() / "town.osm", dem = work_->Path() / "dem.tif";
-    std::ofstream(osm, std::ios::binary) << testing::RivertonXml();
-    WriteDem(dem);
-    const desktop::OsmReadResult read = desktop::ReadOsmExtract(osm);
-    ASSERT_FALSE(read.failure) << read.failure.message;
-    const desktop::DemSampleResult heights = desktop::SampleDem(dem, read.model.bounds);
-    ASSERT_FALSE(heights.failure) << heights.failure.message;
-    const desktop::MapBuildResult built = desktop::BuildMapSet(read.model, &heights.grid, desktop::MapBuildOptions{});
-    ASSERT_TRUE(built.error.empty()) << built.error;
-    ASSERT_FALSE(built.files.empty());
-    files_ = new std::vector<mapwrite::MapSetFile>(built.files);
-    pois_ = new std::vector<desktop::LonLat>();
-    for (const desktop::Poi& poi : read.model.pois) pois_->push_back(poi.at);
+    build_ = new testing::SuiteBuild();
+    testing::WriteDemTiff(build_->work.Path() / "dem.tif", {14.47, 46.53, 0.0005, 120, 120}, DemHeight);
+    ASSERT_FALSE(HasFatalFailure());
+    testing::BuildFromExtract(*build_, "town.osm", testing::RivertonXml(), "dem.tif", desktop::MapBuildOptions{});
   }
   static void TearDownTestSuite() {
-    delete files_;
-    files_ = nullptr;
-    delete pois_;
-    pois_ = nullptr;
-    delete work_;
-    work_ = nullptr;
-  }
-
-  static void WriteDem(const fs::path& path) {
-    constexpr double kWest = 14.47, kNorth = 46.53, kStep = 0.0005;
-    constexpr int kWidth = 120, kHeight = 120;
-    GDALDatasetH dataset =
-        GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), kWidth, kHeight, 1, GDT_Float32, nullptr);
-    ASSERT_NE(dataset, nullptr);
-    double transform[6] = {kWest, kStep, 0, kNorth, 0, -kStep};
-    GDALSetGeoTransform(dataset, transform);
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(srs, 4326);
-    GDALSetSpatialRef(dataset, srs);
-    OSRDestroySpatialReference(srs);
-    std::vector<float> row(kWidth);
-    for (int j = 0; j < kHeight; ++j) {
-      for (int i = 0; i < kWidth; ++i)
-        row[size_t(i)] = float(DemHeight(kWest + (i + 0.5) * kStep, kNorth - (j + 0.5) * kStep));
-      ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, j, kWidth, 1, row.data(), kWidth, 1,
-                             GDT_Float32, 0, 0),
-                CE_None);
-    }
-    GDALClose(dataset);
-  }
-
-  BuiltMapSetTest() : root_(true) {
-    storage::SetDeviceRoot(root_.Path());
-    ResetSettingsToFactory();
-    CloseMapContainers();
-    GetMapCanvas().Destroy();
-    GetMapCanvas().Create(&display_);
-    SetCurrentSurface(kSurfaceMapImage);
-  }
-  ~BuiltMapSetTest() override {
-    if (CurrentMapSet() == set_.get()) SetCurrentMapSet(nullptr);
-    CurrentElevationLayer() = nullptr;
-    set_.reset();
-    CloseIconSets();
-    CloseMapContainers();
-    CloseStartupMapSet();
-    ClearMapClipRegion();
-    SetLabelsEnabled(0);
-    GetMapCanvas().Destroy();
-    ResetMapViewRecords();
-    ResetSettingsToFactory();
+    delete build_;
+    build_ = nullptr;
   }
 
   // The built files as the root's maps, opened as start-up opens them, with
   // the set's start-up view.
   void Open() {
-    for (const mapwrite::MapSetFile& f : *files_) root_.WriteFile("DaVadero/" + f.name, f.bytes);
-    InitMapEngine();
-    PrepareMapFiles();
-    ASSERT_TRUE(LoadStartupMap());
-    ASSERT_TRUE(IsStartupMapSetOpen());
-    set_ = std::make_unique<MapSet>();
-    SetCurrentMapSet(set_.get());
-    ASSERT_EQ(set_->Open("lay_info.ini"), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenBuilt(build_->files));
     // The base map and a detail map, their layers and attribute database
     // usable.
     ASSERT_GE(set_->GroupCount, 2);
@@ -216,17 +139,12 @@ class BuiltMapSetTest : public ::testing::Test {
     return 0;
   }
 
-  static testing::TestRoot* work_;
-  static std::vector<mapwrite::MapSetFile>* files_;
-  static std::vector<desktop::LonLat>* pois_;  // where the extract's points of interest stand
-  testing::TestRoot root_;
-  gui::GuiDisplay display_;
-  std::unique_ptr<MapSet> set_;
+  // The work folder with the extract and the DEM, the built files and
+  // where the extract's points of interest stand.
+  static testing::SuiteBuild* build_;
 };
 
-testing::TestRoot* BuiltMapSetTest::work_ = nullptr;
-std::vector<mapwrite::MapSetFile>* BuiltMapSetTest::files_ = nullptr;
-std::vector<desktop::LonLat>* BuiltMapSetTest::pois_ = nullptr;
+testing::SuiteBuild* BuiltMapSetTest::build_ = nullptr;
 
 // ---- The streets where GDAL puts them --------------------------------------
 
@@ -267,9 +185,9 @@ bool Near(const std::vector<uint8_t>& raster, int x, int y, int radius) {
 
 TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
   // GDAL's own reading of the extract: its OSM driver's lines layer.
-  const fs::path lines = work_->Path() / "lines.gpkg";
+  const fs::path lines = build_->work.Path() / "lines.gpkg";
   if (!fs::exists(lines)) {
-    const std::string convert = "ogr2ogr -q -f GPKG '" + lines.string() + "' '" + (work_->Path() / "town.osm").string() +
+    const std::string convert = "ogr2ogr -q -f GPKG '" + lines.string() + "' '" + (build_->work.Path() / "town.osm").string() +
                                 "' lines > /dev/null";
     ASSERT_EQ(std::system(convert.c_str()), 0);
   }
@@ -287,14 +205,14 @@ TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
     testing::DrawMapSetImage(Set());
     const std::vector<uint32_t> image = testing::MapImageRgb();
     const MapTransform& t = *Set().Transform;
-    const std::vector<uint8_t> wanted = Rasterized(lines, streets, t, work_->Path() / "streets.tif");
-    const std::vector<uint8_t> allowed = Rasterized(lines, anyHighway, t, work_->Path() / "highways.tif");
+    const std::vector<uint8_t> wanted = Rasterized(lines, streets, t, build_->work.Path() / "streets.tif");
+    const std::vector<uint8_t> allowed = Rasterized(lines, anyHighway, t, build_->work.Path() / "highways.tif");
     ASSERT_EQ(wanted.size(), 384u * 384u) << "gdal_rasterize of the north-up view";
     ASSERT_EQ(allowed.size(), 384u * 384u) << "gdal_rasterize of the north-up view";
     // Points of interest draw their icons (16 pixels square about their
     // points) over the streets: the comparison leaves their boxes out.
     std::vector<uint8_t> icons(384 * 384);
-    for (const desktop::LonLat& poi : *pois_) {
+    for (const desktop::LonLat& poi : build_->pois) {
       const MapImagePoint p = t.MapToScreen(poi.lon, -poi.lat);
       for (int y = std::max(p.y - 10, 0); y <= std::min(p.y + 9, 383); ++y)
         for (int x = std::max(p.x - 11, 0); x <= std::min(p.x + 9, 383); ++x) icons[size_t(y) * 384 + size_t(x)] = 1;
@@ -417,36 +335,8 @@ TEST_F(BuiltMapSetTest, GotoAddressPlacesAHouseNumberOnItsSideBesideTheHouse) {
 // the street list chosen, the number typed into the number field. The
 // screen kit of the program's own screens: a desktop of the screen's size
 // over the display, its message queue, the default text font.
-class AddressScreenTest : public BuiltMapSetTest {
+class AddressScreenTest : public testing::WithScreens<BuiltMapSetTest> {
  protected:
-  AddressScreenTest() {
-    gui::GuiDisplay::SetInstance(&display_);
-    gui::SetDefaultTextFont(gui::BuiltInFont(gui::BuiltInFontId::kBArial16));
-    desktop_ = std::make_unique<gui::GuiDesktop>(gui::GuiRect(0, 0, gui::kScreenWidth - 1, gui::kScreenHeight - 1));
-  }
-  ~AddressScreenTest() override {
-    // The screens go before the set they read.
-    for (gui::GuiWidget* window : desktop_->Children()) delete window;
-    desktop_.reset();
-    gui::SetDefaultTextFont(nullptr);
-    gui::GuiDisplay::SetInstance(nullptr);
-  }
-  // The key pressed and let go, the loop run until the queue is empty.
-  void Press(int key, uintptr_t word = 0) {
-    for (const gui::MessageType type : {gui::kMsgKeyDown, gui::kMsgKeyUp}) {
-      gui::GuiMessage message(type, int16_t(key));
-      message.word = word;
-      queue_.Push(message);
-    }
-    desktop_->Execute();
-  }
-  void Type(const std::string& characters) {
-    for (char c : characters) Press(uint8_t(c), gui::kKeyCharacterMark);
-  }
-  template <typename T>
-  T* TopAs() const {
-    return dynamic_cast<T*>(desktop_->TopWindow());
-  }
   // Opens the screen, types the letters into its street list's name
   // dialog and chooses the row that many rows below the first match.
   StreetAddressScreen* ChooseStreet(uint8_t group, const std::string& letters, int row) {
@@ -471,12 +361,6 @@ class AddressScreenTest : public BuiltMapSetTest {
     Type(digits);
     Press(gui::kKeyEnter);
   }
-  void CloseAll() {
-    for (int i = 0; i < 8 && desktop_->TopWindow() != nullptr; ++i) Press(gui::kKeyEsc);
-  }
-
-  gui::GuiMessageQueue queue_;
-  std::unique_ptr<gui::GuiDesktop> desktop_;
 };
 
 // "12 N Oak St" stands 15 m east of the street, 120 m north of its

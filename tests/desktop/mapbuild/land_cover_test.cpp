@@ -9,36 +9,25 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "desktop/mapbuild/map_builder.h"
-#include "desktop/osm/osm_extract_reader.h"
-#include "frame/settings/settings_store.h"
-#include "mapdb/containers/container_files.h"
-#include "mapdb/config/icons/icon_set.h"
 #include "mapdb/vector/map_collection.h"
-#include "mapview/canvas/drawing_state.h"
-#include "mapview/canvas/map_canvas.h"
-#include "mapview/screen/map_startup.h"
 #include "mapview/screen/map_update.h"
-#include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
-#include "mapview/view/map_view_record.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/core/display.h"
-#include "platform/storage/device_root.h"
+#include "tests/desktop/mapbuild/built_set_fixture.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/map_image.h"
 #include "tests/support/maths_constants.h"
-#include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace land_cover_test {
@@ -119,56 +108,20 @@ void MetresOf(const MapPoint& p, double& x, double& y) {
   y = (-p.Y - origin.lat) / (north.lat - origin.lat) * 1000;
 }
 
-class LandCoverTest : public ::testing::Test {
+class LandCoverTest : public testing::BuiltSetTest {
  protected:
   static void SetUpTestSuite() {
-    work_ = new testing::TestRoot();
-    const std::filesystem::path osm = work_->Path() / "land.osm";
-    std::ofstream(osm, std::ios::binary) << LandXml();
-    const desktop::OsmReadResult read = desktop::ReadOsmExtract(osm);
-    ASSERT_FALSE(read.failure) << read.failure.message;
-    const desktop::MapBuildResult built = desktop::BuildMapSet(read.model, nullptr, desktop::MapBuildOptions{});
-    ASSERT_TRUE(built.Ok()) << built.error;
-    files_ = new std::vector<mapwrite::MapSetFile>(built.files);
+    build_ = new testing::SuiteBuild();
+    testing::BuildFromExtract(*build_, "land.osm", LandXml(), "", desktop::MapBuildOptions{});
   }
   static void TearDownTestSuite() {
-    delete files_;
-    files_ = nullptr;
-    delete work_;
-    work_ = nullptr;
-  }
-
-  LandCoverTest() : root_(true) {
-    storage::SetDeviceRoot(root_.Path());
-    ResetSettingsToFactory();
-    CloseMapContainers();
-    GetMapCanvas().Destroy();
-    GetMapCanvas().Create(&display_);
-    SetCurrentSurface(kSurfaceMapImage);
-  }
-  ~LandCoverTest() override {
-    if (CurrentMapSet() == set_.get()) SetCurrentMapSet(nullptr);
-    CurrentElevationLayer() = nullptr;
-    set_.reset();
-    CloseIconSets();
-    CloseMapContainers();
-    CloseStartupMapSet();
-    ClearMapClipRegion();
-    SetLabelsEnabled(0);
-    GetMapCanvas().Destroy();
-    ResetMapViewRecords();
-    ResetSettingsToFactory();
+    delete build_;
+    build_ = nullptr;
   }
 
   void Open() {
-    ASSERT_NE(files_, nullptr);
-    for (const mapwrite::MapSetFile& f : *files_) root_.WriteFile("DaVadero/" + f.name, f.bytes);
-    InitMapEngine();
-    PrepareMapFiles();
-    ASSERT_TRUE(LoadStartupMap());
-    set_ = std::make_unique<MapSet>();
-    SetCurrentMapSet(set_.get());
-    ASSERT_EQ(set_->Open("lay_info.ini"), 1);
+    ASSERT_NE(build_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenBuilt(build_->files));
     ASSERT_GE(set_->GroupCount, 2) << "the base map and a detail map";
     set_->ShowStartupView();
     ApplyZoomLevel();
@@ -184,15 +137,10 @@ class LandCoverTest : public ::testing::Test {
     testing::DrawMapSetImage(*set_);
   }
 
-  static testing::TestRoot* work_;
-  static std::vector<mapwrite::MapSetFile>* files_;
-  testing::TestRoot root_;
-  gui::GuiDisplay display_;
-  std::unique_ptr<MapSet> set_;
+  static testing::SuiteBuild* build_;
 };
 
-testing::TestRoot* LandCoverTest::work_ = nullptr;
-std::vector<mapwrite::MapSetFile>* LandCoverTest::files_ = nullptr;
+testing::SuiteBuild* LandCoverTest::build_ = nullptr;
 
 // What the pixels well inside a kind of land show at one level.
 struct Tally {

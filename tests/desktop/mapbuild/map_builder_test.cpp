@@ -32,6 +32,7 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "platform/storage/device_root.h"
+#include "tests/desktop/mapbuild/built_set_fixture.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
 #include "tests/support/test_root.h"
 
@@ -87,13 +88,7 @@ class MapBuilderTest : public ::testing::Test {
     ASSERT_TRUE(built.Ok()) << built.error;
     storage::SetDeviceRoot(root_.Path());
     CloseMapContainers();
-    for (const auto& file : built.files) root_.WriteFile("DaVadero/" + file.name, file.bytes);
-    InitMapEngine();
-    PrepareMapFiles();
-    ASSERT_TRUE(LoadStartupMap());
-    set_ = std::make_unique<MapSet>();
-    SetCurrentMapSet(set_.get());
-    ASSERT_EQ(set_->Open("lay_info.ini"), 1);
+    testing::OpenAsStartup(root_, built.files, set_);
   }
 
   // The attribute table of the name table (search group) with the name,
