@@ -105,7 +105,7 @@ struct ElevationFile {
   std::vector<Placed> tiles;
   static constexpr size_t kIndexOffset = 102;
 };
-// The file as the spec gives it (its overrides make damaged headers);
+// The file that `spec` describes (its overrides make damaged headers);
 // refuses (throws mapwrite::WriteRefusal) a tile whose symbol stream or
 // stored data passes its 16-bit length and a correction past -128..127 or
 // that no byte codes with its base.
