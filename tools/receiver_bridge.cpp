@@ -226,14 +226,14 @@ class Bridge {
   }
 
   void Read() {
-    const int read = gps_read(&data_, nullptr, 0);
-    if (read < 0 || (read == 0 && Closed())) {
+    const int got = gps_read(&data_, nullptr, 0);
+    if (got < 0 || (got == 0 && Closed())) {
       std::fprintf(stderr, "%s: gpsd at %s:%s closed the connection; trying again every second\n", kTool,
                    o_.host.c_str(), o_.port.c_str());
       Drop();
       return;
     }
-    if (read == 0) return;  // the rest of the report still to come
+    if (got == 0) return;  // the rest of the report still to come
     if (!heard_) {
       heard_ = true;
       saidAbsent_ = false;
