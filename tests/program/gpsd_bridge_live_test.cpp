@@ -779,6 +779,7 @@ TEST_F(GpsdBridgeLive, WhatGpsdReportsAsNoFixOrItsAbsenceLosesTheFix) {
   // page tells).
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kGpsFixAlarmOn, uint8_t{1}));
   const std::string wait = "until " + std::to_string(kWaitMs) + " ";
   const std::string shown = wait + "step\n" + wait + "drawn\n";
   std::string script = testing::kLaterStart;
@@ -786,6 +787,9 @@ TEST_F(GpsdBridgeLive, WhatGpsdReportsAsNoFixOrItsAbsenceLosesTheFix) {
   for (const std::string stage : stages)
     script += wait + "fix\n" + wait + "text 3D\n" + shown + "shot " + stage + "-fixed\ntouch " + stage + "-fixed\n" + wait +
               "not fix\n" + shown + "shot " + stage + "-lost\ntouch " + stage + "-lost\n";
+  // gpsd gone for good: the last fix grows old, and the poor-coverage
+  // alarm comes as with any receiver that has lost its sky.
+  script += wait + "text POOR GPS\n" + shown + "shot alarm\n";
   std::unique_ptr<ChildProcess> program = Start(script + "quit\n");
   const JsonGpsd::Stage lose[] = {JsonGpsd::kModeSeven, JsonGpsd::kNoFixUntimed, JsonGpsd::kGone};
   for (size_t i = 0; i < 3; ++i) {
@@ -814,6 +818,8 @@ TEST_F(GpsdBridgeLive, WhatGpsdReportsAsNoFixOrItsAbsenceLosesTheFix) {
     EXPECT_TRUE(inSky(stage + "-fixed"));
     EXPECT_FALSE(inSky(stage + "-lost")) << "the fix lost, its satellites gone from the page";
   }
+  EXPECT_TRUE(HasShot("alarm") &&
+              testing::Shows(Shot("alarm"), testing::kWholeScreen, "POOR GPS", gui::BuiltInFontId::kBArial16));
 }
 
 }  // namespace gpsd_bridge_live
