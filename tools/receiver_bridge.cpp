@@ -18,18 +18,26 @@
 // gpsd has no almanac to give: the almanac request is acknowledged and the
 // handheld keeps its own (said once on standard error). A gpsd that is not
 // there, that closes the connection or restarts is said on standard error
-// and tried again every second; meanwhile the receiver sends nothing.
+// and tried again every second; meanwhile, and while gpsd reports no fix
+// without a time, the receiver sends its empty position every second (the
+// fix lost), stamped by this computer's clock. A fix without a height holds
+// the height of gpsd's last 3D fix, as a receiver holds its altitude.
+// A date before 2007, which the handheld takes for a receiver without a
+// date and so shows no fix, is said once on standard error.
 #include <gps.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,6 +58,15 @@ using ostrel::desktop::ReceiverLine;
 
 constexpr char kTool[] = "receiver_bridge";
 constexpr auto kRetry = std::chrono::seconds(1);
+// How often the empty position goes out while gpsd is gone or without a
+// fix and a time.
+constexpr auto kNoFixEvery = std::chrono::seconds(1);
+// How long gpsd may take to greet the bridge after it connected.
+constexpr auto kFirstWord = std::chrono::seconds(3);
+// The TPV reports on a connection without a SKY report after which gpsd is
+// taken to have no satellite view to give.
+constexpr int kTpvsBeforeNoSky = 3;
+constexpr double kFirstDateTaken = 1167609600.0;  // 2007-01-01 UTC, the handheld's first receiver date
 constexpr auto kListenSlice = std::chrono::milliseconds(20);
 // How long a private gpsd may take to listen.
 constexpr auto kPrivateGpsdStart = std::chrono::seconds(30);
@@ -62,26 +79,58 @@ struct Options {
   int baudCode = 5;  // 9600
 };
 
-bool ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i + 1 < argc; i += 2) {
+constexpr char kUsage[] = "usage: receiver_bridge [--root DIR] [--gpsd HOST:PORT | --device PATH] [--baud RATE]\n";
+
+constexpr char kHelp[] =
+    "Plays the handheld's GNSS receiver with a real one that gpsd serves.\n"
+    "Reads:  gpsd's reports (TPV, SKY, RAW) from the gpsd at HOST:PORT (default\n"
+    "        localhost:2947), or from a gpsd of its own that it starts on the\n"
+    "        serial device or NMEA file PATH (--device) and ends when it ends;\n"
+    "        the handheld's set-up commands on its pseudo-terminal.\n"
+    "Writes: the receiver's messages on a pseudo-terminal, whose name it prints\n"
+    "        on standard output (at 9600 baud first, or RATE, until the handheld\n"
+    "        asks for another); with --root, maps \"GPS2:\" of DIR/registry.txt\n"
+    "        to that pseudo-terminal and puts back what stood there when it ends\n"
+    "        (SIGINT, SIGTERM, SIGHUP); what it meets (gpsd absent or gone, no\n"
+    "        almanac, a date before 2007) on standard error.\n"
+    "Each TPV is one epoch: position, satellites of the last SKY report,\n"
+    "measurements of the last RAW report, binary position, time and date.\n"
+    "Without a fix, or with gpsd gone, it sends the empty position each second.\n";
+
+// 0 when the options are sound, 1 for --help, -1 (said) otherwise.
+int ParseOptions(int argc, char** argv, Options& o) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return 1;
+  for (int i = 1; i < argc; i += 2) {
     const std::string key = argv[i];
+    if (i + 1 == argc) {
+      std::fprintf(stderr, "%s: %s wants a value\n", kTool, key.c_str());
+      return -1;
+    }
     const std::string value = argv[i + 1];
     if (key == "--root") {
       o.root = value;
     } else if (key == "--gpsd") {
       const size_t colon = value.rfind(':');
-      if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) return false;
+      if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
+        std::fprintf(stderr, "%s: --gpsd %s is not HOST:PORT\n", kTool, value.c_str());
+        return -1;
+      }
       o.host = value.substr(0, colon);
       o.port = value.substr(colon + 1);
     } else if (key == "--device") {
       o.device = value;
     } else if (key == "--baud") {
       o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(std::atol(value.c_str())));
+      if (o.baudCode < 0) {
+        std::fprintf(stderr, "%s: --baud %s is no rate the receiver has\n", kTool, value.c_str());
+        return -1;
+      }
     } else {
-      return false;
+      std::fprintf(stderr, "%s: unknown option %s\n", kTool, key.c_str());
+      return -1;
     }
   }
-  return (argc % 2) == 1 && o.baudCode >= 0;
+  return 0;
 }
 
 // A gpsd of the bridge's own on a device, ended with the bridge.
@@ -130,9 +179,22 @@ class Bridge {
           Connect();
           nextTry = Clock::now() + kRetry;
         }
+        // gpsd gone: the fix is lost.
+        if (!connected_) SendNoFixEachSecond();
         continue;
       }
       while (connected_ && !Ending() && gps_waiting(&data_, 0)) Read();
+      if (connected_ && !heard_ && Clock::now() >= connectedAt_ + kFirstWord) {
+        // A gpsd greets its client at once: a connection without a word is
+        // no gpsd (a port that took the connection but serves nothing).
+        if (!saidAbsent_)
+          std::fprintf(stderr, "%s: no answer from gpsd at %s:%s; trying again every second\n", kTool,
+                       o_.host.c_str(), o_.port.c_str());
+        saidAbsent_ = true;
+        Drop();
+        nextTry = Clock::now() + kRetry;
+      }
+      if (!connected_ || !heard_ || !timed_) SendNoFixEachSecond();
     }
     if (connected_) gps_close(&data_);
   }
@@ -150,39 +212,80 @@ class Bridge {
     }
     gps_stream(&data_, WATCH_ENABLE | WATCH_JSON, nullptr);
     connected_ = true;
-    saidAbsent_ = false;
-    std::fprintf(stderr, "%s: reading gpsd at %s:%s\n", kTool, o_.host.c_str(), o_.port.c_str());
+    heard_ = false;
+    connectedAt_ = Clock::now();
     return true;
   }
 
  private:
+  // Whether gpsd has closed the connection: libgps's read gives 0 at its
+  // end, as for a report not yet whole, so the socket is asked.
+  bool Closed() {
+    char next = 0;
+    return recv(static_cast<int>(data_.gps_fd), &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  }
+
   void Read() {
-    if (gps_read(&data_, nullptr, 0) < 0) {
+    const int got = gps_read(&data_, nullptr, 0);
+    if (got < 0 || (got == 0 && Closed())) {
       std::fprintf(stderr, "%s: gpsd at %s:%s closed the connection; trying again every second\n", kTool,
                    o_.host.c_str(), o_.port.c_str());
-      gps_close(&data_);
-      connected_ = false;
-      report_ = GpsdReport{};
+      Drop();
       return;
     }
+    if (got == 0) return;  // the rest of the report still to come
+    if (!heard_) {
+      heard_ = true;
+      saidAbsent_ = false;
+      std::fprintf(stderr, "%s: reading gpsd at %s:%s\n", kTool, o_.host.c_str(), o_.port.c_str());
+    }
     // Each read is one report: SKY, RAW, or a TPV (the only other with a
-    // mode and a time).
+    // mode). A TPV without a time has nothing to stamp an epoch with: one
+    // without a fix is the fix lost all the same.
     if (data_.set & SATELLITE_SET) {
       TakeSky();
     } else if (data_.set & RAW_SET) {
       TakeRaw();
     } else if ((data_.set & MODE_SET) && (data_.set & TIME_SET)) {
+      timed_ = true;
       SendEpoch();
+    } else if (data_.set & MODE_SET) {
+      timed_ = data_.fix.mode == MODE_2D || data_.fix.mode == MODE_3D;
     }
+  }
+
+  // Closes the connection and forgets what gpsd reported.
+  void Drop() {
+    gps_close(&data_);
+    connected_ = false;
+    report_ = GpsdReport{};
+    heldHeightM_ = NAN;
+    skySeen_ = false;
+    tpvs_ = 0;
+  }
+
+  // The receiver's empty position, once a second.
+  void SendNoFixEachSecond() {
+    const Clock::time_point now = Clock::now();
+    if (now < nextNoFix_) return;
+    nextNoFix_ = now + kNoFixEvery;
+    const double utc = double(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count()) /
+                       1000.0;
+    if (line_.On("POS")) line_.Send(ostrel::desktop::EmptyPositionOf(utc));
   }
 
   void TakeSky() {
     report_.sky.clear();
+    report_.skyReported = true;
+    skySeen_ = true;
     const int n = std::min(std::max(data_.satellites_visible, 0), MAXCHANNELS);
     for (int i = 0; i < n; ++i) {
       const satellite_t& s = data_.skyview[i];
       report_.sky.push_back({s.PRN, s.elevation, s.azimuth, s.ss, s.used});
     }
+    report_.satellitesUsed = data_.satellites_used;
     report_.pdop = data_.dop.pdop;
     report_.hdop = data_.dop.hdop;
     report_.vdop = data_.dop.vdop;
@@ -206,9 +309,28 @@ class Bridge {
     report_.leapSeconds = data_.leap_seconds;
     report_.latitudeDeg = f.latitude;
     report_.longitudeDeg = f.longitude;
-    report_.heightM = f.altHAE;
+    // A fix without a height (a 2D fix, or gpsd's first 3D epochs after the
+    // receiver's altitude went) holds the height of the last fix that had
+    // one, as a receiver holds its altitude.
+    if (f.mode == MODE_3D && std::isfinite(f.altHAE)) heldHeightM_ = f.altHAE;
+    report_.heightM = std::isfinite(f.altHAE) ? f.altHAE : heldHeightM_;
     report_.speedMps = f.speed;
     report_.courseDeg = f.track;
+    if (!saidEarlyDate_ && std::isfinite(report_.utcSeconds) && report_.utcSeconds < kFirstDateTaken) {
+      const time_t when = static_cast<time_t>(report_.utcSeconds);
+      tm date{};
+      char text[16] = "?";
+      if (gmtime_r(&when, &date) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &date);
+      std::fprintf(stderr,
+                   "%s: gpsd gives the date %s: the handheld takes a receiver date before 2007 for none and "
+                   "shows no fix (a receiver past a GPS week rollover?)\n",
+                   kTool, text);
+      saidEarlyDate_ = true;
+    }
+    // A gpsd that gave no SKY report with its first TPVs has no satellite
+    // view to give (a receiver of GGA and RMC only).
+    report_.skyReported = skySeen_ || tpvs_ < kTpvsBeforeNoSky;
+    if (tpvs_ < kTpvsBeforeNoSky) ++tpvs_;
     const int defaultLeap = static_cast<int>(-ostrel::GetUtcMinusGpsSeconds());
     std::string out;
     for (const ostrel::desktop::ReceiverMessage& m : ostrel::desktop::ReceiverMessagesOf(report_, defaultLeap)) {
@@ -221,17 +343,31 @@ class Bridge {
   ReceiverLine& line_;
   gps_data_t data_{};
   GpsdReport report_;
+  double heldHeightM_ = NAN;
+  bool skySeen_ = false;  // a SKY report on this connection
+  int tpvs_ = 0;          // TPV reports on this connection (counted to kTpvsBeforeNoSky)
   bool connected_ = false;
+  bool heard_ = false;  // gpsd has said something on this connection
+  Clock::time_point connectedAt_{};
   bool saidAbsent_ = false;
+  bool saidEarlyDate_ = false;
+  // Whether gpsd's latest TPV had a time or a fix (else the empty position
+  // goes out each second).
+  bool timed_ = true;
+  Clock::time_point nextNoFix_{};
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: receiver_bridge [--root DIR] [--gpsd HOST:PORT | --device PATH] [--baud RATE]\n");
+  const int parsed = ParseOptions(argc, argv, options);
+  if (parsed == 1) {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
+  if (parsed < 0) {
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   // A closed gpsd connection must not end the bridge.
@@ -259,7 +395,7 @@ int main(int argc, char** argv) {
   });
   ostrel::desktop::ReceiverPortMapping mapping(kTool);
   if (!options.root.empty() && !mapping.Map(options.root, line.Name())) {
-    std::fprintf(stderr, "%s: cannot write the registry of %s\n", kTool, options.root.c_str());
+    std::fprintf(stderr, "%s: cannot map GPS2: in %s/registry.txt\n", kTool, options.root.c_str());
     return 1;
   }
   std::printf("%s\n", line.Name().c_str());

@@ -12,9 +12,6 @@ namespace rf = ostrel::testing::receiver_frames;
 
 constexpr double kGpsEpochUnixSeconds = 315964800.0;  // 1980-01-06 00:00:00 UTC
 constexpr double kWeekSeconds = 604800.0;
-// The last week the handheld's u16 week and the sentences' four-digit year
-// can carry (the year 9999).
-constexpr double kLastWeek = 417000.0;
 constexpr int kFirstSbasNumber = 33;
 constexpr int kLastSbasNumber = 64;
 constexpr int kFirstSbasPrn = 120;
@@ -28,15 +25,31 @@ constexpr double kMostFiveDigits = 99999.0;
 constexpr double kMostTwoDigits = 99.9;
 constexpr double kKmhPerMps = 3.6;
 constexpr int kMostSignal = 99;
+// The least DOP the sentence carries that the handheld does not read as 0.
+constexpr double kLeastDop = 0.1;
+// The fewest satellites of a 2D and of a 3D fix.
+constexpr int kFewestOf2d = 3;
+constexpr int kFewestOf3d = 4;
+constexpr double kSecondsPerDay = 86400.0;
 
 bool Finite(double v) { return std::isfinite(v); }
 
+// The value when it lies within the bounds (a negative zero made +0, which
+// the sentence writes without a sign), else NaN.
 double Within(double value, double lowest, double highest) {
-  return Finite(value) && value >= lowest && value <= highest ? value : NAN;
+  return Finite(value) && value >= lowest && value <= highest ? value + 0.0 : NAN;
+}
+
+// A DOP as the sentence carries it: one that would round to "0.0" goes out
+// as the least it can carry, so that the handheld never reads a reported
+// DOP as none.
+double Dop(double value) {
+  const double dop = Within(value, 0.0, kMostTwoDigits);
+  return Finite(dop) ? std::max(dop, kLeastDop) : NAN;
 }
 
 bool HasFix(const GpsdReport& r) {
-  return r.mode >= 2 && Finite(Within(r.latitudeDeg, -90.0, 90.0)) && Finite(Within(r.longitudeDeg, -180.0, 180.0));
+  return (r.mode == 2 || r.mode == 3) && Finite(Within(r.latitudeDeg, -90.0, 90.0)) && Finite(Within(r.longitudeDeg, -180.0, 180.0));
 }
 
 const GpsdMeasurement* RawOf(const GpsdReport& r, int prn) {
@@ -85,7 +98,35 @@ std::string Measurement(const GpsdReport& r, const GpsdSatellite& s, int left, i
   return rf::McaOf(m);
 }
 
+// A measurement that only fills the epoch up to the fewest of a fix: a
+// number no satellite has, on no channel, with nothing measured.
+std::string StandIn(int left) {
+  rf::MeasurementFields m;
+  m.left = left;
+  m.prn = kStandInSatellite;
+  m.channel = 0;
+  return rf::McaOf(m);
+}
+
+// gpsd's count of the satellites used, or of the SKY report's used ones
+// (of every system) when that is more; -1 when gpsd said neither.
+int SatellitesUsed(const GpsdReport& r) {
+  int used = 0;
+  for (const GpsdSatellite& s : r.sky) used += s.used ? 1 : 0;
+  return std::max(used, r.satellitesUsed);
+}
+
 }  // namespace
+
+std::string EmptyPositionOf(double utcSeconds) {
+  rf::PositionFields p;
+  const double ofDay = Finite(utcSeconds) ? std::fmod(std::fmod(utcSeconds, kSecondsPerDay) + kSecondsPerDay, kSecondsPerDay) : 0.0;
+  const int whole = static_cast<int>(ofDay);
+  p.utc.hour = whole / 3600;
+  p.utc.minute = whole / 60 % 60;
+  p.utc.second = std::floor((ofDay - whole + whole % 60) * 100.0) / 100.0;
+  return rf::PosOf(p);
+}
 
 int ReceiverSatelliteNumber(int prn) {
   if (prn >= 1 && prn <= kLastSbasNumber) return prn;
@@ -97,7 +138,7 @@ std::vector<ReceiverMessage> ReceiverMessagesOf(const GpsdReport& r, int default
   std::vector<ReceiverMessage> out;
   const int leap = r.leapSeconds > 0 && r.leapSeconds < 100 ? r.leapSeconds : defaultLeapSeconds;
   const double gps = r.utcSeconds - kGpsEpochUnixSeconds + leap;
-  if (!Finite(gps) || gps < 0.0 || gps / kWeekSeconds >= kLastWeek) return out;
+  if (!Finite(gps) || gps < 0.0 || gps / kWeekSeconds >= kFirstWeekNotCarried) return out;
   rf::EpochState state;
   state.gpsWeek = static_cast<int>(gps / kWeekSeconds);
   state.gpsSeconds = gps - state.gpsWeek * kWeekSeconds;
@@ -109,23 +150,27 @@ std::vector<ReceiverMessage> ReceiverMessagesOf(const GpsdReport& r, int default
   p.utc = rf::UtcOf(state);
   if (fix) {
     p.mode = r.differential ? '1' : '0';
-    int used = 0;
-    for (const GpsdSatellite& s : r.sky) used += s.used ? 1 : 0;
-    p.satellites = std::min(used, kMostSatellitesField);
-    p.latitudeDeg = r.latitudeDeg;
-    p.longitudeDeg = r.longitudeDeg;
-    p.heightM = r.mode >= 3 ? Within(r.heightM, -kMostFiveDigits, kMostFiveDigits) : NAN;
+    p.satellites = std::clamp(SatellitesUsed(r), r.mode == 3 ? kFewestOf3d : kFewestOf2d, kMostSatellitesField);
+    p.latitudeDeg = r.latitudeDeg + 0.0;
+    p.longitudeDeg = r.longitudeDeg + 0.0;
+    p.heightM = Within(r.heightM, -kMostFiveDigits, kMostFiveDigits);
     p.speedKmh = Within(r.speedMps * kKmhPerMps, 0.0, kMostFiveDigits);
     p.courseDeg = Within(r.courseDeg, 0.0, 360.0);
     p.hdop = Within(r.hdop, 0.0, kMostTwoDigits);
-    p.vdop = r.mode >= 3 ? Within(r.vdop, 0.0, kMostTwoDigits) : NAN;
-    // A VDOP of 0 with a PDOP marks a 2D fix: a 3D fix without a VDOP goes
-    // without its PDOP too.
-    p.pdop = r.mode >= 3 && !(p.vdop > 0.0) ? NAN : Within(r.pdop, 0.0, kMostTwoDigits);
+    if (r.mode == 3) {
+      // A VDOP of 0 with a PDOP marks a 2D fix: a 3D fix without a VDOP
+      // goes without its PDOP too.
+      p.vdop = Dop(r.vdop);
+      p.pdop = Finite(p.vdop) ? Within(r.pdop, 0.0, kMostTwoDigits) : NAN;
+    } else {
+      p.pdop = Finite(Within(r.pdop, 0.0, kMostTwoDigits)) ? Dop(r.pdop) : Dop(r.hdop);
+    }
   }
   out.push_back({"POS", rf::PosOf(p)});
-  const int count = static_cast<int>(carried.size());
-  for (int i = 0; i < count; ++i) out.push_back({"MCA", Measurement(r, *carried[size_t(i)], count - 1 - i, i + 1)});
+  const int named = static_cast<int>(carried.size());
+  const int count = fix && !r.skyReported ? std::max(named, static_cast<int>(kFewestMeasurementsOfAFix)) : named;
+  for (int i = 0; i < named; ++i) out.push_back({"MCA", Measurement(r, *carried[size_t(i)], count - 1 - i, i + 1)});
+  for (int i = named; i < count; ++i) out.push_back({"MCA", StandIn(count - 1 - i)});
   if (fix) {
     state.latitudeDeg = r.latitudeDeg;
     state.longitudeDeg = r.longitudeDeg;

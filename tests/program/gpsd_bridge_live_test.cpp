@@ -23,10 +23,18 @@
 //   closed the connection, and that it reads it again, and it ends in order
 //   on SIGTERM (it never crashed).
 // A second test gives the bridge a serial device (--device), on which it
-// runs a gpsd of its own.
+// runs a gpsd of its own. A receiver that gives gpsd only GGA and RMC (no
+// satellites, no DOPs) drives the program too, its altitude held through a
+// 2D stretch. A gpsd of the test's own speaks JSON that gpsd's clients
+// must survive: a mode that is no fix, a no-fix report without a time, a
+// date before 2007, and gpsd gone; the program loses its fix each time.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +53,7 @@
 #include <thread>
 #include <vector>
 
+#include "geodesy/earth/geoid_height.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
@@ -548,6 +557,269 @@ TEST_F(GpsdBridgeLive, OnADeviceTheBridgeRunsItsOwnGpsdAndEndsIt) {
   EXPECT_TRUE(testing::Shows(Shot("place"), top, utm.line1, gui::BuiltInFontId::kBArial19)) << utm.line1;
   EXPECT_TRUE(testing::Shows(Shot("place"), top, utm.line2, gui::BuiltInFontId::kBArial19)) << utm.line2;
   EXPECT_TRUE(left.empty()) << "the bridge's gpsd ended with it";
+}
+
+
+// The tool as a user meets it: --help says what it reads and writes (exit
+// 0); a wrong option is named with the usage (exit 2).
+TEST(GpsdBridgeTool, HelpSaysWhatItReadsAndWrites) {
+  ChildProcess help({kBridge, "--help"});
+  std::string text;
+  for (const std::string& line : help.Lines(60000)) text += line + "\n";
+  EXPECT_EQ(help.Wait(), 0);
+  for (const char* said : {"usage: receiver_bridge", "Reads:", "gpsd", "--device", "Writes:", "pseudo-terminal",
+                           "registry.txt", "standard error"})
+    EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+  ChildProcess wrong({"/bin/sh", "-c", "exec '" + kBridge + "' --gpsd nowhere 2>&1"});
+  text.clear();
+  for (const std::string& line : wrong.Lines(60000)) text += line + "\n";
+  EXPECT_EQ(wrong.Wait(), 2);
+  EXPECT_NE(text.find("--gpsd nowhere is not HOST:PORT"), std::string::npos) << text;
+}
+
+// A receiver that gives gpsd only GGA and RMC (as gpsd's own Trimble RTK
+// recording): no SKY report, so no satellite and no DOP; gpsd's first 3D
+// epochs after the altitude went have none either, then 2D. The program
+// has its fix, the satellite page lists nothing made up, and through the 2D
+// stretch the position page shows the altitude of the last 3D fix, not the
+// ellipsoid's zero above the geoid.
+TEST_F(GpsdBridgeLive, OnlyGgaAndRmcGiveAFixAndA2dFixHoldsTheAltitude) {
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryGridType, int32_t{1}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryDatum, int16_t{0}));
+  constexpr double kAltitude = 1140.0, kSeparation = 45.0;  // 3740 ft above the log's geoid
+  double lat = 45.0;
+  const double lon = 16.0;
+  std::string log;
+  int second = 12 * 3600;
+  const auto add = [&](bool altitude, double knots) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600, second / 60 % 60, second % 60);
+    ++second;
+    const std::string where = Minutes(lat, 2, 'N', 'S') + "," + Minutes(lon, 3, 'E', 'W');
+    char height[40];
+    std::snprintf(height, sizeof height, altitude ? "%.1f,M,%.1f,M" : ",M,%.1f,M", altitude ? kAltitude : kSeparation,
+                  kSeparation);
+    log += Sentence("GPGGA," + std::string(time) + "," + where + ",1,07,1.1," + height + ",,");
+    char motion[32];
+    std::snprintf(motion, sizeof motion, knots > 0 ? "%.2f,0.0" : "%.2f,", knots);
+    log += Sentence("GPRMC," + std::string(time) + ",A," + where + "," + motion + ",070224,,,A");
+  };
+  for (int i = 0; i < 8; ++i) add(true, 0.0);  // 3D, standing
+  for (int i = 0; i < 10; ++i) {                // north at 5 m/s without an altitude
+    lat += 5.0 * kMetreLat;
+    add(false, 9.72);
+  }
+  for (int i = 0; i < 600; ++i) add(false, 0.0);  // standing: the test ends the log
+  const Place end = LoggedPlace(lat, lon);
+  const testing::UtmLines endUtm = testing::UtmLinesByGeoConvert(end.lat, end.lon);
+  // What the position page shows: the height above the ellipsoid less the
+  // program's geoid, in feet; the held 3D height, never 0 less the geoid.
+  const double geoid = GeoidHeight(end.lat / 57.29577951308232, end.lon / 57.29577951308232);
+  const std::string held = std::to_string(std::lround((kAltitude + kSeparation - geoid) / 0.3048));
+  const std::string fromZero = std::to_string(std::lround(-geoid / 0.3048));
+  ASSERT_EQ(endUtm.line1.find(held) == std::string::npos && endUtm.line2.find(held) == std::string::npos, true);
+  const std::filesystem::path file = root_.Path() / "gga-rmc.nmea";
+  std::ofstream(file) << log;
+  const std::string port = testing::FreeLocalPort();
+  ASSERT_FALSE(port.empty());
+  ChildProcess bridge({kBridge, "--root", Dir(), "--baud", "57600", "--gpsd", "127.0.0.1:" + port});
+  ASSERT_FALSE(bridge.ReadLine(testing::kEmulatorStartMs).empty()) << "the bridge maps GPS2: to its pty";
+  const std::string wait = "until " + std::to_string(kWaitMs) + " ";
+  std::unique_ptr<ChildProcess> program =
+      Start(testing::kLaterStart + "touch ready\n" + wait + "fix\ntouch fixed\nkey 0x6A\n" + wait + "text " +
+            endUtm.line2 + "\n" + wait + "step\n" + wait + "drawn\nshot twod\ntouch seen\nquit\n");
+  ASSERT_TRUE(testing::WaitForFile(root_.Path() / "ready", kWaitMs));
+  {
+    FakeGpsd gpsd(file.string(), port);
+    testing::WaitForFile(root_.Path() / "seen", kWaitMs);
+  }
+  const int code = program->Wait();
+  bridge.Signal(SIGTERM);
+  bridge.Wait();
+  EXPECT_TRUE(std::filesystem::exists(root_.Path() / "fixed")) << "a fix from GGA and RMC alone";
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(HasShot("twod"));
+  const gui::GuiRect top(0, 0, 239, 110);
+  EXPECT_TRUE(testing::Shows(Shot("twod"), top, endUtm.line2, gui::BuiltInFontId::kBArial19)) << endUtm.line2;
+  bool shown = false, zeroShown = false;
+  for (int font = 0; font < gui::kNamedFontSlotCount; ++font) {
+    shown = shown || testing::Shows(Shot("twod"), top, held, gui::BuiltInFontId(font));
+    zeroShown = zeroShown || testing::Shows(Shot("twod"), top, fromZero, gui::BuiltInFontId(font));
+  }
+  EXPECT_TRUE(shown) << held << " ft, the last 3D fix's altitude";
+  EXPECT_FALSE(zeroShown) << fromZero << " ft, the ellipsoid's 0 above the geoid";
+}
+
+// A gpsd of the test's own on a local port: JSON reports as gpsd writes
+// them, every 200 ms (each a second later by its time), by stage; "gone"
+// closes the connection and the port.
+class JsonGpsd {
+ public:
+  enum Stage { kFix, kModeSeven, kNoFixUntimed, kEarlyDate, kGone };
+
+  explicit JsonGpsd(int port) {
+    // Close-on-exec: a program the test starts must not hold the ends open.
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ok_ = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 4) == 0;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~JsonGpsd() {
+    stop_ = true;
+    thread_.join();
+    if (client_ >= 0) close(client_);
+    if (listener_ >= 0) close(listener_);
+  }
+  bool Ok() const { return ok_; }
+  void Set(Stage stage) { stage_ = stage; }
+
+ private:
+  static std::string Time(double unix) {
+    const time_t whole = time_t(unix);
+    tm t{};
+    gmtime_r(&whole, &t);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &t);
+    return text;
+  }
+
+  std::string Reports() {
+    const std::string time = Time(now_);
+    now_ += 1.0;
+    const std::string sky =
+        "{\"class\":\"SKY\",\"device\":\"/dev/fake\",\"pdop\":1.8,\"hdop\":0.9,\"vdop\":1.5,\"satellites\":["
+        "{\"PRN\":3,\"el\":61,\"az\":85,\"ss\":44,\"used\":true},{\"PRN\":6,\"el\":42,\"az\":140,\"ss\":41,\"used\":true},"
+        "{\"PRN\":9,\"el\":33,\"az\":201,\"ss\":39,\"used\":true},{\"PRN\":17,\"el\":70,\"az\":310,\"ss\":46,\"used\":true},"
+        "{\"PRN\":28,\"el\":15,\"az\":45,\"ss\":33,\"used\":true}]}\r\n";
+    const std::string at = ",\"lat\":47.31,\"lon\":8.52,\"altHAE\":500.0,\"speed\":0.0}\r\n";
+    switch (stage_.load()) {
+      case kFix:
+        return sky + "{\"class\":\"TPV\",\"device\":\"/dev/fake\",\"mode\":3,\"time\":\"" + time + "\"" + at;
+      case kModeSeven:
+        return sky + "{\"class\":\"TPV\",\"device\":\"/dev/fake\",\"mode\":7,\"time\":\"" + time + "\"" + at;
+      case kNoFixUntimed:
+        return "{\"class\":\"TPV\",\"device\":\"/dev/fake\",\"mode\":1}\r\n";
+      case kEarlyDate:
+        return sky + "{\"class\":\"TPV\",\"device\":\"/dev/fake\",\"mode\":3,\"time\":\"2006-02-07T12:00:00.000Z\"" + at;
+      case kGone:
+        break;
+    }
+    return {};
+  }
+
+  void Serve() {
+    const auto next = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(200); };
+    auto due = next();
+    while (!stop_) {
+      if (stage_ == kGone) {
+        // The port first: the bridge's next try is refused.
+        if (listener_ >= 0) close(listener_), listener_ = -1;
+        if (client_ >= 0) close(client_), client_ = -1;
+      }
+      pollfd fd{client_ >= 0 ? client_ : listener_, POLLIN, 0};
+      if (fd.fd < 0) {
+        poll(nullptr, 0, 50);
+        continue;
+      }
+      poll(&fd, 1, 50);
+      if (client_ < 0 && (fd.revents & POLLIN)) {
+        client_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        Write("{\"class\":\"VERSION\",\"release\":\"3.22\",\"rev\":\"3.22\",\"proto_major\":3,\"proto_minor\":14}\r\n");
+      } else if (client_ >= 0 && (fd.revents & POLLIN)) {
+        char dropped[512];
+        if (read(client_, dropped, sizeof dropped) <= 0) close(client_), client_ = -1;  // its ?WATCH
+      }
+      if (client_ >= 0 && std::chrono::steady_clock::now() >= due) {
+        Write(Reports());
+        due = next();
+      }
+    }
+  }
+
+  void Write(const std::string& text) {
+    if (client_ >= 0 && send(client_, text.data(), text.size(), MSG_NOSIGNAL) != ssize_t(text.size()))
+      close(client_), client_ = -1;
+  }
+
+  int listener_ = -1;
+  int client_ = -1;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<Stage> stage_{kFix};
+  // The reports' time: now, a second on at each (the clock the program
+  // sets from them and its fixes' age run alike).
+  double now_ = double(time(nullptr));
+  std::thread thread_;
+};
+
+// What gpsd's clients must survive, through the bridge to the program: a
+// TPV of mode 7 is no fix; a no-fix TPV without a time, and gpsd gone, are
+// the fix lost (the bridge sends the receiver's empty position); a date
+// before 2007 is said, as the program takes none. Each time the program's
+// fix comes back first.
+TEST_F(GpsdBridgeLive, WhatGpsdReportsAsNoFixOrItsAbsenceLosesTheFix) {
+  const std::string port = testing::FreeLocalPort();
+  ASSERT_FALSE(port.empty());
+  JsonGpsd gpsd(std::atoi(port.c_str()));
+  ASSERT_TRUE(gpsd.Ok());
+  const std::filesystem::path said = root_.Path() / "bridge.txt";
+  ChildProcess bridge({"/bin/sh", "-c",
+                       "exec '" + kBridge + "' --root '" + Dir() + "' --baud 57600 --gpsd 127.0.0.1:" + port +
+                           " 2>'" + said.string() + "'"});
+  ASSERT_FALSE(bridge.ReadLine(testing::kEmulatorStartMs).empty()) << "the bridge maps GPS2: to its pty";
+  // The satellite page shows the fix's satellites, and none once it is
+  // lost (a wait that ends without its condition goes on all the same: the
+  // page tells).
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kGpsFixAlarmOn, uint8_t{1}));
+  const std::string wait = "until " + std::to_string(kWaitMs) + " ";
+  const std::string shown = wait + "step\n" + wait + "drawn\n";
+  std::string script = testing::kLaterStart;
+  const char* stages[] = {"seven", "untimed", "gone"};
+  for (const std::string stage : stages)
+    script += wait + "fix\n" + wait + "text 3D\n" + shown + "shot " + stage + "-fixed\ntouch " + stage + "-fixed\n" + wait +
+              "not fix\n" + shown + "shot " + stage + "-lost\ntouch " + stage + "-lost\n";
+  // gpsd gone for good: the last fix grows old, and the poor-coverage
+  // alarm comes as with any receiver that has lost its sky.
+  script += wait + "text POOR GPS\n" + shown + "shot alarm\n";
+  std::unique_ptr<ChildProcess> program = Start(script + "quit\n");
+  const JsonGpsd::Stage lose[] = {JsonGpsd::kModeSeven, JsonGpsd::kNoFixUntimed, JsonGpsd::kGone};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(stages[i]);
+    ASSERT_TRUE(testing::WaitForFile(root_.Path() / (std::string(stages[i]) + "-fixed"), kWaitMs));
+    gpsd.Set(lose[i]);
+    EXPECT_TRUE(testing::WaitForFile(root_.Path() / (std::string(stages[i]) + "-lost"), kWaitMs))
+        << "the fix lost\n" << Text(said);
+    if (i == 0) {
+      // Between the losses: a date the program takes for none, said once.
+      gpsd.Set(JsonGpsd::kEarlyDate);
+      EXPECT_TRUE(WaitForText(said, "date 2006-02-07", 1, kWaitMs)) << Text(said);
+    }
+    if (i < 2) gpsd.Set(JsonGpsd::kFix);
+  }
+  EXPECT_EQ(program->Wait(), 0);
+  bridge.Signal(SIGTERM);
+  bridge.Wait();
+  EXPECT_FALSE(WaitForText(said, "date 2006", 2, 0)) << "said once\n" << Text(said);
+  for (const std::string stage : stages) {
+    SCOPED_TRACE(stage);
+    const auto inSky = [&](const std::string& shot) {
+      return HasShot(shot) && testing::Shows(Shot(shot), testing::SkyLabelArea("17", 70, 310), "17",
+                                             gui::BuiltInFontId::kBArial16);
+    };
+    EXPECT_TRUE(inSky(stage + "-fixed"));
+    EXPECT_FALSE(inSky(stage + "-lost")) << "the fix lost, its satellites gone from the page";
+  }
+  EXPECT_TRUE(HasShot("alarm") &&
+              testing::Shows(Shot("alarm"), testing::kWholeScreen, "POOR GPS", gui::BuiltInFontId::kBArial16));
 }
 
 }  // namespace gpsd_bridge_live
