@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "frame/base/time_units.h"
 #include "tests/support/receiver_frames.h"
 
 namespace ostrel::desktop {
@@ -30,7 +31,6 @@ constexpr double kLeastDop = 0.1;
 // The fewest satellites of a 2D and of a 3D fix.
 constexpr int kFewestOf2d = 3;
 constexpr int kFewestOf3d = 4;
-constexpr double kSecondsPerDay = 86400.0;
 
 bool Finite(double v) { return std::isfinite(v); }
 
@@ -120,11 +120,12 @@ int SatellitesUsed(const GpsdReport& r) {
 
 std::string EmptyPositionOf(double utcSeconds) {
   rf::PositionFields p;
-  const double ofDay = Finite(utcSeconds) ? std::fmod(std::fmod(utcSeconds, kSecondsPerDay) + kSecondsPerDay, kSecondsPerDay) : 0.0;
+  const double day = kSecondsPerDay;
+  const double ofDay = Finite(utcSeconds) ? std::fmod(std::fmod(utcSeconds, day) + day, day) : 0.0;
   const int whole = static_cast<int>(ofDay);
-  p.utc.hour = whole / 3600;
-  p.utc.minute = whole / 60 % 60;
-  p.utc.second = std::floor((ofDay - whole + whole % 60) * 100.0) / 100.0;
+  p.utc.hour = whole / kSecondsPerHour;
+  p.utc.minute = whole / kSecondsPerMinute % 60;
+  p.utc.second = std::floor((ofDay - whole + whole % kSecondsPerMinute) * 100.0) / 100.0;
   return rf::PosOf(p);
 }
 

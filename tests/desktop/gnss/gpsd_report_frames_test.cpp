@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/receiver_decode_test_fixture.h"
 
 namespace ostrel::desktop {
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "comm/receiver/decode/receiver_decode_almanac.h"
-#include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/receiver_decode_test_fixture.h"
 #include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {

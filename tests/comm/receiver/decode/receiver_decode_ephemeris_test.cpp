@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "comm/receiver/decode/receiver_decode_ephemeris.h"
-#include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/receiver_decode_test_fixture.h"
 #include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {

@@ -14,7 +14,7 @@
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_store.h"
-#include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/receiver_decode_test_fixture.h"
 #include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {

@@ -6,7 +6,7 @@
 
 #include "comm/receiver/decode/receiver_decode_position.h"
 #include "comm/receiver/state/receiver_decode_state.h"
-#include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/receiver_decode_test_fixture.h"
 #include "tests/support/maths_constants.h"
 
 namespace ostrel::decode_test {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "comm/receiver/decode/receiver_decode_sbas.h"
-#include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {
 namespace {

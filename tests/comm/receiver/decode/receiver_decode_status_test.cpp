@@ -1,6 +1,6 @@
 // The observation indicator and the A2D values.
 #include "comm/receiver/state/receiver_decode_state.h"
-#include "tests/comm/receiver_decode_test_fixture.h"
+#include "tests/support/receiver_decode_test_fixture.h"
 
 namespace ostrel::decode_test {
 namespace {
