@@ -1,6 +1,6 @@
 // Raw-data recording driven by the real receiver link in the test process:
 // a fresh raw session (RawSessionTest) with the receiver decoders, the GPS
-// clock and the device clock reset, the receiver commander's waits short,
+// clock and the device clock reset, the receiver commander's pause short,
 // and the link stopped at the end. The tests start the receiver emulator
 // (receiver_emulator_run.h) and the link (StartReceiverLink) themselves.
 #pragma once
@@ -22,7 +22,11 @@ class RawRecordingLiveFixture : public RawSessionTest {
     win::ResetDeviceClock();
     ResetReceiverDecoders();
     StatusFlags().store(0);
-    SetReceiverCommanderTimesForTest({100, 300});
+    // The program's own reply wait: the emulators of these sessions send
+    // twenty epochs a second, and on a busy machine a reply can come later
+    // than a shortened wait, which ends the link's set-up for good. The
+    // search finds the emulator at its first rate, so no wait runs out.
+    SetReceiverCommanderTimesForTest({100, 1000});
   }
   ~RawRecordingLiveFixture() override {
     StopReceiverLink();
