@@ -8,9 +8,10 @@
 // (the page menu), Track (the track mode), Units; Field, a navigation data
 // field). text_ids_test holds the list against the English file. Every UI
 // text number of the program is named here, as a TextId (text_id.h): no
-// other file writes a TextId from a literal (the layering check finds one),
-// and GetUiMessage and everything that names a text take a TextId, so a
-// bare number does not compile.
+// other file can make a TextId or a TextRun from a number (their
+// constructors refuse to compile anywhere else), and GetUiMessage and
+// everything that names a text take a TextId, so a bare number does not
+// compile.
 #pragma once
 #include "frame/texts/text_id.h"
 

@@ -27,8 +27,10 @@ What fails:
     CMakeLists.txt not in the stack's order; a top-level folder with sources
     and no row; an object the build has not recorded;
   - a UI text (TextId, TextRun) or a kit message type (MessageType) made
-    from a number (constructed from an integer literal or another value's
-    number, or cast) in the program's folders outside its homes.
+    by a bit_cast in the program's folders outside its homes (their
+    constructors refuse every other spelling outside the homes when the
+    program is compiled); a kit message number or name given twice across
+    the message homes.
   Held with --hold-subfolders-and-suites (CTest's layering test passes it;
   without it they are reported and do not fail):
     the subfolder tables (a folder with subfolders and no table, an include
@@ -1026,7 +1028,7 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     for path, text in test_places(source_dir, layout):
         result.add("suite-place", False, text, file=path)
 
-    # The typed numbers: a UI text or a kit message type made from a number
+    # The typed numbers: a UI text or a kit message type made by a bit_cast
     # only in its home.
     for kind, path, text in local_numbers(source_dir, tree):
         result.add(kind, True, text, file=path)
@@ -1081,26 +1083,23 @@ def test_places(source_dir, layout):
 
 # ---------------------------------------------------------------- the numbers
 
-# Where the typed numbers are made from a number: a UI text (TextId) only in
-# its home, where the names and the one conversion from outside are, and a
-# kit message type (MessageType) only in the kit's base (the kit's messages,
-# the signals' conversion) and the homes of the program's messages. The
-# compiler refuses a plain number anywhere else; what it lets through is a
-# construction written out from a number, which these rules find.
+# A UI text (TextId, TextRun) is made from a number only in its home, where
+# the names and the one conversion from outside are, and a kit message type
+# (MessageType) only in the kit's base (the kit's messages, the signals'
+# conversion) and the homes of the program's messages: their constructors
+# refuse, when the program is compiled, a caller in any other file, however
+# the construction or cast is spelt (compile_refusals probes each spelling).
+# What no constructor sees is a copy of the bytes, std::bit_cast to one of
+# them, which this rule finds.
 TEXT_HOMES = ("frame/texts/text_ids.h", "frame/texts/text_id.h")
 MESSAGE_HOMES = ("platform/gui/base/gui_constants.h", "ui/base/program_messages.h",
                  "screens/common/screen_messages.h")
-# Program folders whose code the number rules hold (tests, tools and
+# Program folders whose code the number rule holds (tests, tools and
 # benchmarks may name a number as a fact of their own).
 NUMBER_EXEMPT = ("tests", "tools", "bench", "installer")
-# A construction: the type, a declarator's name or none, and what is in the
-# parentheses or braces.
-CONSTRUCTION = r"\b{type}\b(\s+[A-Za-z_]\w*)?\s*[({{]([^(){{}};]*(?:\([^(){{}};]*\)[^(){{}};]*)*)[)}}]"
-# A number in it: an integer literal, or the number of another typed value.
-NUMBER_IN = re.compile(r"(?<![\w.])\d|\bNumber\(|\bMessageNumber\(")
-CAST = re.compile(r"\b(?:static_cast|reinterpret_cast|bit_cast)\s*<\s*(?:[\w:]*::)?(TextId|TextRun|MessageType)\s*>")
-TYPED = (("TextId", "text-number", TEXT_HOMES), ("TextRun", "text-number", TEXT_HOMES),
-         ("MessageType", "message-number", MESSAGE_HOMES))
+BIT_CAST = re.compile(r"\bbit_cast\s*<\s*(?:[\w:]*::)?(TextId|TextRun|MessageType)\s*>")
+TYPED = {"TextId": ("text-number", TEXT_HOMES), "TextRun": ("text-number", TEXT_HOMES),
+         "MessageType": ("message-number", MESSAGE_HOMES)}
 
 
 def code_only(text):
@@ -1132,11 +1131,8 @@ def code_only(text):
 
 
 def local_numbers(source_dir, tree):
-    """The UI texts and kit message types made from a number outside their
-    homes, in the program's folders: a TextId or MessageType constructed
-    (with parentheses or braces, with or without a declarator's name) from
-    an integer literal or another value's number, any TextRun constructed,
-    and any cast to one of them. Returns findings as (kind, path, text)."""
+    """The UI texts and kit message types made by a bit_cast outside their
+    homes, in the program's folders. Returns findings as (kind, path, text)."""
     found = []
     for path in sorted(tree):
         if path.split("/")[0] in NUMBER_EXEMPT or not path.endswith(CODE_SUFFIXES):
@@ -1146,27 +1142,13 @@ def local_numbers(source_dir, tree):
                 text = code_only(f.read())
         except OSError:
             continue
-        for name, kind, homes in TYPED:
-            if path in homes or name not in text:
-                continue
-            for match in re.finditer(CONSTRUCTION.format(type=name), text):
-                declarator, inside = match.group(1), match.group(2)
-                # A declaration of a function that returns one, or a copy of
-                # a named value, is no number.
-                # A run is made only in its home, from whatever it is made.
-                if name != "TextRun" and not NUMBER_IN.search(inside) and (
-                        declarator or re.fullmatch(r"\s*(?:[\w:]*::)?k\w+\s*", inside) or not inside.strip()):
-                    continue
-                line = text.count("\n", 0, match.start()) + 1
-                found.append((kind, path, f"{path}:{line}: a {name} is made from a number outside its home "
-                                          f"({', '.join(homes)}): {' '.join(match.group(0).split())}"))
-        for match in CAST.finditer(text):
+        for match in BIT_CAST.finditer(text):
             name = match.group(1)
-            kind, homes = next((k, h) for t, k, h in TYPED if t == name)
+            kind, homes = TYPED[name]
             if path in homes:
                 continue
             line = text.count("\n", 0, match.start()) + 1
-            found.append((kind, path, f"{path}:{line}: a {name} is made by a cast outside its home "
+            found.append((kind, path, f"{path}:{line}: a {name} is made by a bit_cast outside its home "
                                       f"({', '.join(homes)})"))
     return found
 
@@ -1391,10 +1373,10 @@ def report(result, out=None):
     listing("suite-place")
     counts["test files away from what they test"] = len(result.of("suite-place"))
 
-    heading("UI texts and kit message types made from a number outside their homes")
+    heading("UI texts and kit message types made by a bit_cast outside their homes")
     listing("text-number", "message-number")
-    counts["UI texts made from a number outside their home"] = len(result.of("text-number"))
-    counts["kit message types made from a number outside their homes"] = len(result.of("message-number"))
+    counts["UI texts made by a bit_cast outside their home"] = len(result.of("text-number"))
+    counts["kit message types made by a bit_cast or named twice"] = len(result.of("message-number"))
 
     heading("Counts")
     for key, value in counts.items():

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """The compiler refuses a bare number where the program takes a UI text or a
-kit message type: refusals/bare_numbers.cpp hands each place (GetUiMessage, a
-message box, a setting row, a context menu's row, a kit message) a bare
-number in turn, and the compiler must stop at that place's line; with the
-named values everywhere it must compile, so that a refusal is never an
-error of the probe itself.
+kit message type, and a UI text, a run of texts or a kit message type made
+from a number outside their homes: refusals/bare_numbers.cpp hands each place
+(GetUiMessage, a message box, a setting row, a context menu's row, a kit
+message) a bare number in turn, and writes each spelling that makes one
+(`TextId(3)`, `TextId{n}`, `static_cast<TextId>(k)`,
+`TextId(text::kOn.Number() + 1)`, `gui::MessageType{3}`,
+`static_cast<gui::MessageType>(n)`, the same through a `using` alias, a
+`TextRun`, a caller passing a home's file name) in turn, and the compiler
+must stop at that line; with the named values everywhere it must compile, so
+that a refusal is never an error of the probe itself.
 
 Usage: compile_refusal_test.py CXX SOURCE_DIR BUILD_DIR
 """
@@ -14,7 +19,11 @@ import re
 import subprocess
 import sys
 
-PLACES = ["text", "box", "setting_row", "menu_row", "message"]
+# In the order of the probe's PROBE_<place> numbers.
+PLACES = ["text", "box", "setting_row", "menu_row", "message",
+          "text_call", "text_braces", "text_cast", "text_offset", "text_alias_call", "text_alias_cast", "text_run",
+          "text_forged_home",
+          "message_braces", "message_cast", "message_alias_braces", "message_alias_cast", "message_forged_home"]
 
 
 def compile_probe(cxx, source_dir, build_dir, bare):
@@ -32,6 +41,21 @@ def bare_line(source_dir, place):
         lines = f.read().splitlines()
     start = lines.index(f"#if BARE({place})")
     return start + 2
+
+
+def stopped_at(errors, line):
+    """Whether the compiler's first error is the probe's line: an error there,
+    or (a constructor refusing at compile time) the evaluation it began
+    there."""
+    first = re.search(r"^(.*?): error", errors, re.MULTILINE)
+    if first is None:
+        return False
+    if re.fullmatch(rf".*bare_numbers\.cpp:{line}:\d+", first.group(1)):
+        return True
+    # GCC reports a refusing constructor in its own header, after the line
+    # of the probe where the constant evaluation began.
+    before = errors[:first.start()]
+    return re.search(rf"bare_numbers\.cpp:{line}:\d+:\s+in .constexpr. expansion", before) is not None
 
 
 def main(argv):
@@ -52,11 +76,11 @@ def main(argv):
             line = bare_line(source_dir, place)
             if code == 0:
                 failures.append(f"{place}: a bare number compiled")
-            elif not re.search(rf"bare_numbers\.cpp:{line}:\d+: error", errors):
+            elif not stopped_at(errors, line):
                 failures.append(f"{place}: the compiler stopped elsewhere than line {line}:\n{errors}")
     for failure in failures:
         print(failure)
-    print(f"{len(PLACES)} places refuse a bare number: {len(failures)} failures")
+    print(f"{len(PLACES)} places and spellings refuse a number: {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -16,9 +16,8 @@ The check must find every probe, and nothing else:
     folder that mirrors none of the program;
   - a source compiled in a unity unit after a neighbour that reaches gis/
     (found, and put down to that source alone);
-  - a UI text and a kit message type made from a literal outside their
-    homes, and a kit message type made by a cast (NUMBER_PROBES); the homes
-    and the uses of the named ones pass.
+  - a UI text and a kit message type made by a bit_cast outside their
+    homes (NUMBER_PROBES); the homes and the uses of the named ones pass.
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -34,14 +33,12 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layering  # noqa: E402
 
-# The typed numbers made from a number outside their homes, one for each
-# rule: the start of its finding, and what it probes.
+# The typed numbers made by a bit_cast outside their homes, one for each
+# type's rule: the start of its finding, and what it probes.
 NUMBER_PROBES = [
-    ("frame/probe/typed_numbers.cpp:9: a TextId is made from a number outside its home", "a UI text from a literal"),
-    ("frame/probe/typed_numbers.cpp:11: a MessageType is made from a number outside its home",
-     "a kit message type from a literal"),
-    ("frame/probe/typed_numbers.cpp:20: a MessageType is made by a cast outside its home",
-     "a kit message type by a cast"),
+    ("frame/probe/typed_numbers.cpp:16: a TextId is made by a bit_cast outside its home", "a UI text by a bit_cast"),
+    ("frame/probe/typed_numbers.cpp:20: a MessageType is made by a bit_cast outside its home",
+     "a kit message type by a bit_cast"),
 ]
 SPELLINGS = ["angle_brackets", "relative_path", "dot_prefix", "comment_in_directive",
              "line_continuation", "macro_include", "hh_header"]
@@ -110,7 +107,7 @@ def main():
     expect([(f.data["target"], f.data["linked"]) for f in cmake] == [("ostrel_frame", "ostrel_gis")],
            f"the CMake link findings are not ostrel_frame -> ostrel_gis alone: {[f.text for f in cmake]}")
 
-    # The typed numbers: each made from a number outside its home is found,
+    # The typed numbers: each made by a bit_cast outside its home is found,
     # the homes and the uses of the named ones are not.
     numbers = sorted(f.text for f in strict if f.kind in ("text-number", "message-number"))
     for probe, what in NUMBER_PROBES:

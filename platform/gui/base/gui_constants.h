@@ -3,16 +3,85 @@
 // and widget type codes. They are the kit's numbering, kept as the program's
 // logic and its tests are written in them.
 #pragma once
+#include <compare>
 #include <cstdint>
+#include <string_view>
 
 namespace ostrel::gui {
+
+class MessageType;
+
+// Where a message type is written: the file of the code that calls
+// MessageType's constructor (its default argument, taken where it is
+// called). Only MessageType makes one, so no caller can pass another file's
+// name.
+class MessageHome {
+  friend class MessageType;
+
+  // The homes of the message numbers: the kit's own (this file), the
+  // program's that its widgets and dialogs use, and those only the screens
+  // use.
+  static constexpr std::string_view kHomes[] = {"platform/gui/base/gui_constants.h", "ui/base/program_messages.h",
+                                                "screens/common/screen_messages.h"};
+
+  constexpr explicit MessageHome(const char* file) : file_(file) {}
+  // The caller's file is one of the homes (its path ends in the home's,
+  // after a separator or nothing).
+  consteval bool IsHome() const {
+    const std::string_view file = file_;
+    for (const std::string_view home : kHomes) {
+      if (!file.ends_with(home)) continue;
+      const size_t before = file.size() - home.size();
+      if (before == 0 || file[before - 1] == '/' || file[before - 1] == '\\') return true;
+    }
+    return false;
+  }
+
+  const char* file_;
+};
 
 // Message types (GuiMessage::type): a type of their own, so that a plain
 // number never stands for one. The kit's own are named here, the program's
 // (from kFirstProgramMessage up) in ui/base/program_messages.h and
-// screens/common/screen_messages.h, and a widget's signal is SignalType; no
-// other file writes a MessageType from a number.
-enum class MessageType : uint16_t {};
+// screens/common/screen_messages.h, and a widget's signal is SignalType. Its
+// constructor from a number runs when the program is compiled and refuses to
+// be called from any other file, so `MessageType{3}` or
+// `static_cast<gui::MessageType>(n)` elsewhere does not compile, whatever
+// alias names the type. MessageNumber gives the number back.
+class MessageType {
+  // What a switch on a message type compares (case kMsgKeyDown:); nothing
+  // outside can name it or make a message type of it.
+  enum class Case : uint16_t {};
+
+ public:
+  // No message (0).
+  constexpr MessageType() = default;
+  // A message number written in one of the homes; compile time only.
+  consteval explicit MessageType(int number, MessageHome home = MessageHome(__builtin_FILE()))
+      : number_(Checked(number, home)) {}
+
+  constexpr operator Case() const { return static_cast<Case>(number_); }
+
+  friend constexpr bool operator==(MessageType, MessageType) = default;
+  friend constexpr std::strong_ordering operator<=>(MessageType, MessageType) = default;
+
+ private:
+  struct FromSignal {};
+  constexpr MessageType(uint16_t number, FromSignal) : number_(number) {}
+  static consteval uint16_t Checked(int number, MessageHome home) {
+    if (!home.IsHome()) throw "a message type is made from a number only in its homes (gui_constants.h)";
+    if (number < 0 || number > 0xFFFF) throw "a message number is 0 to 65535";
+    return static_cast<uint16_t>(number);
+  }
+  friend constexpr MessageType SignalType(int id, int signal);
+  friend constexpr int MessageNumber(MessageType type);
+
+  uint16_t number_ = 0;
+};
+
+// The number of a message type, for a record or a log.
+constexpr int MessageNumber(MessageType type) { return type.number_; }
+
 constexpr MessageType kMsgAddChild{1};        // add the source as a child of the target
 constexpr MessageType kMsgRemoveChild{2};     // remove the source from the target
 constexpr MessageType kMsgDestroy{3};         // delete the source (deferred delete)
@@ -61,16 +130,14 @@ constexpr uint32_t SignalBit(int signal) { return uint32_t(1) << signal; }
 // Whether the signal of a widget id has a message type of its own (a large
 // id would reach the program's messages, or beyond).
 constexpr bool SignalFits(int id, int signal) {
-  return (id + 8) * 16 + signal <= static_cast<int>(kLastSignalMessage);
+  return (id + 8) * 16 + signal <= MessageNumber(kLastSignalMessage);
 }
 constexpr MessageType SignalType(int id, int signal) {
-  return static_cast<MessageType>(static_cast<uint16_t>((id + 8) * 16 + signal));
+  return MessageType(static_cast<uint16_t>((id + 8) * 16 + signal), MessageType::FromSignal{});
 }
 constexpr bool IsSignalType(MessageType type) { return type >= kFirstSignalMessage && type <= kLastSignalMessage; }
-constexpr int SignalIdOf(MessageType type) { return static_cast<int>(type) / 16 - 8; }
-constexpr int SignalNumberOf(MessageType type) { return static_cast<int>(type) % 16; }
-// The number of a message type, for a record or a log.
-constexpr int MessageNumber(MessageType type) { return static_cast<int>(type); }
+constexpr int SignalIdOf(MessageType type) { return MessageNumber(type) / 16 - 8; }
+constexpr int SignalNumberOf(MessageType type) { return MessageNumber(type) % 16; }
 
 // Kit key codes (parameter of key messages). Printable characters are their
 // own code; double-byte characters are codes of 256 and above.

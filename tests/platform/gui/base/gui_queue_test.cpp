@@ -61,10 +61,10 @@ TEST_F(QueueTest, PurgeDropsMessagesToTheWidgetAndItsDeletesButKeepsWhatItSent) 
   queue.Purge(&a);
   auto all = TakeAll();
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].type, MessageType{168});
+  EXPECT_EQ(all[0].type, SignalType(2, kSignalClicked));
   EXPECT_EQ(all[0].source, &a);
   EXPECT_EQ(all[1].target, &b);
-  queue.Push(GuiMessage(MessageType{168}, 2, &b, &a));
+  queue.Push(GuiMessage(SignalType(2, kSignalClicked), 2, &b, &a));
   queue.ForgetSource(&a);
   all = TakeAll();
   ASSERT_EQ(all.size(), 1u);

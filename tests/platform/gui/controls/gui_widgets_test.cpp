@@ -217,11 +217,11 @@ TEST_F(WidgetsTest, DisabledButtonTakesNoFocusAndIgnoresClicks) {
   EXPECT_FALSE(button->AcceptsFocus());
   PushTap(20, 20);
   RunLoop();
-  EXPECT_EQ(window->Count(MessageType{168}), 0);
+  EXPECT_EQ(window->Count(SignalType(2, kSignalClicked)), 0);
   button->Enable(true);
   PushTap(20, 20);
   RunLoop();
-  EXPECT_EQ(window->Count(MessageType{168}), 1);
+  EXPECT_EQ(window->Count(SignalType(2, kSignalClicked)), 1);
   EXPECT_EQ(desktop_->Focus(), button);
 }
 

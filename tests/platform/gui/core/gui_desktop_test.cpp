@@ -59,17 +59,17 @@ TEST_F(DesktopTest, UntargetedMessagesAreRoutedByType) {
   child->received.clear();
 
   queue_.Push(GuiMessage(kMsgPeriodic));                // to the top window
-  queue_.Push(GuiMessage(MessageType{16417}, 20002));                // to the widget with id 20002
-  queue_.Push(GuiMessage(MessageType{16417}, 20001));                // found below the top window
-  queue_.Push(GuiMessage(MessageType{16417}, 0));                    // id 0 names nobody
+  queue_.Push(GuiMessage(kFirstProgramMessage, 20002));                // to the widget with id 20002
+  queue_.Push(GuiMessage(kFirstProgramMessage, 20001));                // found below the top window
+  queue_.Push(GuiMessage(kFirstProgramMessage, 0));                    // id 0 names nobody
   queue_.Push(GuiMessage(kMsgKeyDown, 'a'));            // to the focus widget
   RunLoop();
 
   EXPECT_EQ(top->Count(kMsgPeriodic), 1);
   EXPECT_EQ(beneath->Count(kMsgPeriodic), 0);
-  EXPECT_EQ(beneath->Count(MessageType{16417}), 1);
-  EXPECT_EQ(child->Count(MessageType{16417}), 1);
-  EXPECT_EQ(top->Count(MessageType{16417}), 0);
+  EXPECT_EQ(beneath->Count(kFirstProgramMessage), 1);
+  EXPECT_EQ(child->Count(kFirstProgramMessage), 1);
+  EXPECT_EQ(top->Count(kFirstProgramMessage), 0);
   EXPECT_EQ(desktop_->Focus(), child);
   EXPECT_EQ(child->Count(kMsgKeyDown), 1);
   EXPECT_EQ(desktop_->Find(20001), child);

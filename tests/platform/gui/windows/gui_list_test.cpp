@@ -34,7 +34,7 @@ class ListTest : public KitTest {
   std::vector<int> Selections() {  // parameters of the list's selection signals
     std::vector<int> ids;
     for (const GuiMessage& m : screen->received) {
-      if (m.type == MessageType{157}) ids.push_back(m.parameter);
+      if (m.type == SignalType(1, kSignalSelect)) ids.push_back(m.parameter);
     }
     return ids;
   }
