@@ -1373,7 +1373,7 @@ def report(result, out=None):
     listing("suite-place")
     counts["test files away from what they test"] = len(result.of("suite-place"))
 
-    heading("UI texts and kit message types made by a bit_cast outside their homes")
+    heading("UI texts and kit message types made by a bit_cast outside their homes, messages named twice")
     listing("text-number", "message-number")
     counts["UI texts made by a bit_cast outside their home"] = len(result.of("text-number"))
     counts["kit message types made by a bit_cast or named twice"] = len(result.of("message-number"))
