@@ -26,6 +26,7 @@ namespace {
 
 using namespace ostrel;
 using namespace ostrel::testing;
+using namespace ostrel::mapwrite;
 
 constexpr int kRecords = 10000;
 

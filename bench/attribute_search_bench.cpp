@@ -30,7 +30,7 @@
 namespace {
 
 using namespace ostrel;
-using namespace ostrel::testing;
+using namespace ostrel::mapwrite;
 
 constexpr int kStreetNames = 100000;
 constexpr int kRanges = 50, kCategories = 50, kNamesPerCategory = 2;

@@ -40,10 +40,10 @@
 #include "comm/receiver/messages/receiver_port_reader.h"
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "comm/serial/serial_port.h"
+#include "desktop/gnss/receiver_frames.h"
 #include "frame/settings/settings_store.h"
 #include "navigation/track/fix_pipeline.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/receiver_frames.h"
 
 // ---- system call counting on the measuring thread ----
 
@@ -127,7 +127,7 @@ int sched_yield() {
 
 namespace {
 
-namespace rf = ostrel::testing::receiver_frames;
+namespace rf = ostrel::receiver_frames;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStreamEpochs = 200;

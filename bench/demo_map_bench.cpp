@@ -9,12 +9,12 @@
 
 #include <string>
 
+#include "bench/demo_town_root.h"
+#include "desktop/demo/demo_map_writer.h"
+#include "desktop/mapimage/map_image.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/core/display.h"
-#include "tests/support/demo_map_writer.h"
-#include "tests/support/map_image.h"
-#include "bench/demo_town_root.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ double PeakResidentMb() {
 void BM_BuildDemoMapSet(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
-    testing::DemoMapWriter writer;
-    const testing::DemoMapFiles files = writer.Build();
+    demo::DemoMapWriter writer;
+    const demo::DemoMapFiles files = writer.Build();
     bytes = files.baseMap.size() + files.detailMap.size();
     benchmark::DoNotOptimize(bytes);
   }
@@ -67,7 +67,7 @@ void BM_RenderTownPeakMemory(benchmark::State& state) {
     state.SkipWithError("the demonstration set did not open");
     return;
   }
-  for (auto _ : state) testing::DrawMapSetImage(*set);
+  for (auto _ : state) mapimage::DrawMapSetImage(*set);
   state.counters["peak_rss_mb"] = PeakResidentMb();
   state.counters["before_open_mb"] = gPeakBeforeOpenMb;
   state.counters["goal_mb"] = kDeviceMemoryMb;

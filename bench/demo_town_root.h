@@ -5,12 +5,12 @@
 #pragma once
 #include <filesystem>
 
+#include "desktop/demo/demo_map_writer.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::bench {
@@ -24,8 +24,8 @@ class DemoTownRoot {
   DemoTownRoot() : files_(writer_.Build()) {
     static testing::TestRoot root;
     const std::filesystem::path internal = "DaVadero";
-    root.WriteFile(internal / testing::DemoMapWriter::kBaseMapName, files_.baseMap);
-    root.WriteFile(internal / testing::DemoMapWriter::kDetailMapName, files_.detailMap);
+    root.WriteFile(internal / demo::DemoMapWriter::kBaseMapName, files_.baseMap);
+    root.WriteFile(internal / demo::DemoMapWriter::kDetailMapName, files_.detailMap);
     storage::SetDeviceRoot(root.Path());
     ResetSettingsToFactory();
   }
@@ -33,8 +33,8 @@ class DemoTownRoot {
   DemoTownRoot& operator=(const DemoTownRoot&) = delete;
 
  private:
-  testing::DemoMapWriter writer_;
-  testing::DemoMapFiles files_;
+  demo::DemoMapWriter writer_;
+  demo::DemoMapFiles files_;
 };
 
 // The map engine started and the map files of the device root taken as

@@ -46,7 +46,7 @@ namespace testing = ostrel::testing;
 
 // 4 x 4 tiles of hills.
 std::string HillsFile() {
-  return testing::TileFile(4, 4, [](int c, int r) { return testing::SmoothTile(1500, 900, r * 4 + c); });
+  return testing::TileFile(4, 4, [](int c, int r) { return mapwrite::SmoothTile(1500, 900, r * 4 + c); });
 }
 
 using ostrel::testing::kDeg;
@@ -55,7 +55,7 @@ constexpr uint16_t kRoadLayer = 7;
 double Longitude(double sample) { return testing::SampleLongitude(sample); }
 double Latitude(double sample) { return testing::SampleLatitude(sample); }
 
-testing::IntPoint WorldPoint(double lon, double lat) {
+mapwrite::IntPoint WorldPoint(double lon, double lat) {
   return {int32_t(std::lround((lon + 180.0) * 4096)), int32_t(std::lround((-lat + 90.0) * 4096))};
 }
 
@@ -65,10 +65,10 @@ struct Scene {
     ResetSettingsToFactory();
     WriteSetting(setting::DistanceUnits, int32_t{2});
     WriteSetting(setting::TrackMode, int32_t{0});
-    const testing::IniWriter ini = testing::OneScaleIni("t.blx", "20 50 3", "16 16 32 64");
+    const mapwrite::IniWriter ini = testing::OneScaleIni("t.blx", "20 50 3", "16 16 32 64");
     // A road of 8191 vertices (the most a line record holds) winding over the
     // tiles.
-    testing::LayerHeaderSpec header;
+    mapwrite::LayerHeaderSpec header;
     header.typeCode = 13;
     header.layerId = kRoadLayer;
     header.scaleX = header.scaleY = 1.0 / 4096;
@@ -76,15 +76,15 @@ struct Scene {
     header.offsetY = -90.0f;
     header.extent = {0, 0, 360 * 4096, 180 * 4096};
     header.depth = 6;
-    testing::LayerWriter writer(header);
-    std::vector<testing::IntPoint> road;
+    mapwrite::LayerWriter writer(header);
+    std::vector<mapwrite::IntPoint> road;
     for (int i = 0; i < 8191; ++i) {
       const double t = i / 8191.0;
       road.push_back(WorldPoint(Longitude(20 + 460 * t), Latitude(250 + 150 * std::sin(t * 12))));
     }
     const int object = writer.AddLine({road, 1, {}});
-    const testing::LayerFiles files = writer.Build();
-    const std::string container = testing::ContainerWriter()
+    const mapwrite::LayerFiles files = writer.Build();
+    const std::string container = mapwrite::ContainerWriter()
                                       .Add("topo3d.ini", ini.Text())
                                       .Add("t.blx", HillsFile())
                                       .Add("road.lay", files.lay)
@@ -100,7 +100,7 @@ struct Scene {
     clt = SubfileStream::Create("road.clt");
     set.Collection->AddLayer(lay, clt, "road", 1);
     SetCurrentMapSet(&set);
-    const testing::PlacedObject placed = writer.Place(object);
+    const mapwrite::PlacedObject placed = writer.Place(object);
     const uint32_t ids[3] = {kRoadLayer, placed.node, placed.slot};
     SetHighlightedObject(ids, "Road");
     SelectHighlightedObject();

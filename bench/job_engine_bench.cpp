@@ -22,29 +22,29 @@
 #include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
 // The fixture writers of the tests, built into this program.
-#include "tests/support/job_file_writer.h"
+#include "desktop/jobwrite/job_file_writer.h"
 #include "tests/support/test_fix.h"
 
 namespace {
 
 using namespace ostrel;
-using ostrel::testing::JobFileWriter;
-using ostrel::testing::JobVertices;
+using ostrel::jobwrite::JobFileWriter;
+using ostrel::jobwrite::JobVertices;
 
 bool MountRoot() {
   if (!bench::MountTemporaryRoot("ostrel-engine-bench")) return false;
   WriteSetting(setting::LogTimeInterval, int16_t(1));
   std::ofstream(storage::DeviceRoot() / "DaVadero" / "GENERIC.QVF", std::ios::binary)
-      << ostrel::testing::GenericLibraryFile();
+      << ostrel::jobwrite::GenericLibraryFile();
   return true;
 }
 
 // A job of about 5 MB: features with 80 logged positions, their values and
 // an 80-vertex line each.
 void WriteFiveMegabyteJob(const char* name) {
-  JobFileWriter w;
+  jobwrite::JobFileWriter w;
   w.Header("BIG", 1).JobKind(1).FeatureType("Road", 1).TextDefinition("Name", 20, "Unknown");
-  JobVertices line;
+  jobwrite::JobVertices line;
   for (int i = 0; i < 80; ++i) line.push_back({1100000 + i, -4800000 - i});
   for (int feature = 0; w.Bytes().size() < (size_t(5) << 20); ++feature) {
     w.Entry(uint16_t(feature), 0);

@@ -13,13 +13,13 @@
 #include "gis/job/job_document.h"
 #include "gis/job/job_state.h"
 // The fixture writer of the tests, built into this program.
-#include "tests/support/job_file_writer.h"
+#include "desktop/jobwrite/job_file_writer.h"
 
 namespace {
 
 using namespace ostrel;
-using ostrel::testing::JobFileWriter;
-using ostrel::testing::JobVertices;
+using ostrel::jobwrite::JobFileWriter;
+using ostrel::jobwrite::JobVertices;
 
 constexpr int kPositionsPerFeature = 1000;
 
@@ -34,10 +34,10 @@ const Fixture& JobOf(int megabytes, bool withGeometry) {
   static std::map<std::pair<int, bool>, Fixture> made;
   Fixture& fixture = made[{megabytes, withGeometry}];
   if (!fixture.name.empty()) return fixture;
-  JobFileWriter w;
+  jobwrite::JobFileWriter w;
   w.Header("BENCH", 1).JobKind(1).FeatureType("Road", 1).MenuDefinition("Kind", {"A", "B"});
   w.TextDefinition("Name", 20, "Unknown");
-  JobVertices line;
+  jobwrite::JobVertices line;
   for (int i = 0; i < kPositionsPerFeature; ++i) line.push_back({i, -i});
   for (int feature = 0; w.Bytes().size() < size_t(megabytes) << 20; ++feature) {
     if (withGeometry) w.Entry(uint16_t(feature), 0);

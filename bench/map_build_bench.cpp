@@ -47,6 +47,7 @@
 #include "bench/program_runs.h"
 #include "bench/quick_run.h"
 #include "desktop/mapbuild/map_builder.h"
+#include "desktop/mapimage/map_image.h"
 #include "desktop/mapwrite/map_install.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "frame/settings/settings_store.h"
@@ -54,13 +55,12 @@
 #include "mapview/render/render_state.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/view/map_coordinates.h"
-#include "mapview/view/map_set.h"
 #include "mapview/view/map_label_state.h"
+#include "mapview/view/map_set.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/build_paths.h"
-#include "tests/support/map_image.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ int ShowView(MapSet& set, GeoPoint centre, int level) {
   set.ZoomToIndex(uint8_t(level));
   CenterMapOn(centre.Longitude, centre.Latitude);
   ApplyZoomLevel();
-  testing::DrawMapSetImage(set);
+  mapimage::DrawMapSetImage(set);
   return GetRenderState().objectsDrawn;
 }
 
@@ -359,7 +359,7 @@ double MedianRender(MapSet& set, int renders, bool labels) {
   std::vector<double> times;
   for (int i = 0; i < renders; ++i) {
     const Clock::time_point start = Clock::now();
-    testing::DrawMapSetImage(set);
+    mapimage::DrawMapSetImage(set);
     times.push_back(Seconds(start, Clock::now()));
   }
   SetLabelsEnabled(asSet ? 1 : 0);

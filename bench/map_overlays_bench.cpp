@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/demo_town_root.h"
+#include "bench/map_screen_canvas.h"
+#include "desktop/mapimage/map_image.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_set.h"
 #include "navigation/stores/waypoint_name_index.h"
 #include "navigation/stores/waypoint_store.h"
-#include "tests/support/map_image.h"
-#include "bench/demo_town_root.h"
-#include "bench/map_screen_canvas.h"
 #include "tests/support/maths_constants.h"
 
 namespace {
@@ -90,7 +90,7 @@ MapSet* OpenTown() {
     if (!bench::LoadStartupMaps()) return nullptr;
     auto* town = new MapSet;
     if (!bench::OpenStartupSet(*town)) return nullptr;
-    testing::DrawMapSetImage(*town);  // the coverage: the town's detail map is in view
+    mapimage::DrawMapSetImage(*town);  // the coverage: the town's detail map is in view
     return town;
   }();
   return set;

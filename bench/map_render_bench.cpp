@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "bench/quick_run.h"
+#include "desktop/mapimage/map_image.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/render_map_layers.h"
-#include "mapview/view/map_label_state.h"
 #include "mapview/render/render_state.h"
 #include "mapview/render/street_labeler.h"
-#include "mapview/view/map_set.h"
 #include "mapview/screen/map_startup.h"
+#include "mapview/view/map_label_state.h"
+#include "mapview/view/map_set.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/container_mount.h"
-#include "tests/support/map_image.h"
 #include "tests/support/render_map_set.h"
 #include "tests/support/test_root.h"
 
@@ -63,7 +63,7 @@ void RenderCity(benchmark::State& state, int labels) {
   SetLabelsEnabled(labels);
   int64_t objects = 0;
   for (auto _ : state) {
-    testing::DrawMapSetImage(*set);
+    mapimage::DrawMapSetImage(*set);
     objects = GetRenderState().objectsDrawn;
   }
   state.counters["objects"] = double(objects);
@@ -91,7 +91,7 @@ void BM_LabelPass(benchmark::State& state) {
   SetLabelsEnabled(1);
   for (auto _ : state) {
     state.PauseTiming();
-    testing::DrawMapSetImage(*set);
+    mapimage::DrawMapSetImage(*set);
     GetRenderState().placementRequested = 1;
     state.ResumeTiming();
     EndMapRender();

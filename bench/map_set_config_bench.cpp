@@ -37,7 +37,7 @@ bool Mount(bool binary) {
     prepared = true;
   }
   return testing::MountContainerBytes(root, binary ? "binary.vkx" : "text.vkx",
-                                     testing::LargeMapSet(kMaps, kLayersPerMap).Bytes(binary));
+                                     mapwrite::LargeMapSet(kMaps, kLayersPerMap).Bytes(binary));
 }
 
 void LoadSet(benchmark::State& state, bool binary) {

@@ -42,8 +42,8 @@ void PrepareRoot() {
   static testing::TestRoot root;
   static bool made = false;
   if (made) return;
-  testing::MapSetWriter set = testing::RenderMapSet();
-  set.Plain("bbmp4bit.ics", testing::IconSetWriter().Bytes());
+  mapwrite::MapSetWriter set = testing::RenderMapSet();
+  set.Plain("bbmp4bit.ics", mapwrite::IconSetWriter().Bytes());
   root.WriteFile("DaVadero/basemap.vkx", set.Bytes(false));
   storage::SetDeviceRoot(root.Path());
   GetMapCanvas().Create(&Display());

@@ -23,7 +23,7 @@
 namespace {
 
 using namespace ostrel;
-using namespace ostrel::testing;
+using namespace ostrel::mapwrite;
 
 constexpr uint32_t kCities = 100000;
 constexpr uint8_t kRows = 10;

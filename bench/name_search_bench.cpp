@@ -30,7 +30,7 @@
 namespace {
 
 using namespace ostrel;
-using namespace ostrel::testing;
+using namespace ostrel::mapwrite;
 
 constexpr int kStreetNames = 100000;
 constexpr int kPoiNames = 20000, kSubcategories = 50, kSparseNames = 10;

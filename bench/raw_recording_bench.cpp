@@ -17,18 +17,18 @@
 #include "bench/job_bench_support.h"
 #include "comm/receiver/decode/receiver_decode_ephemeris.h"
 #include "comm/receiver/state/receiver_measurement_epoch.h"
+#include "desktop/gnss/receiver_frames_data.h"
 #include "frame/base/critical_section.h"
+#include "frame/time/gps_clock.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "gis/raw/raw_recording.h"
-#include "frame/time/gps_clock.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/receiver_frames_data.h"
 
 namespace {
 
 using namespace ostrel;
-namespace rf = ostrel::testing::receiver_frames;
+namespace rf = ostrel::receiver_frames;
 
 constexpr int kSatellites = 14;
 constexpr int kStepsPerFile = 20000;  // then a new file, so the disk is not filled

@@ -11,18 +11,18 @@
 #include "comm/receiver/decode/receiver_message_handler.h"
 #include "comm/receiver/messages/receiver_message_router.h"
 #include "comm/receiver/state/receiver_decode_state.h"
-#include "frame/settings/settings_store.h"
+#include "desktop/gnss/receiver_frames.h"
 #include "frame/base/status_flags.h"
-#include "navigation/track/fix_pipeline.h"
+#include "frame/settings/settings_store.h"
 #include "navigation/guidance/goto_target.h"
 #include "navigation/guidance/nav_solution.h"
 #include "navigation/stores/waypoint_store.h"
+#include "navigation/track/fix_pipeline.h"
 #include "tests/support/maths_constants.h"
-#include "tests/support/receiver_frames.h"
 
 namespace {
 
-namespace rf = ostrel::testing::receiver_frames;
+namespace rf = ostrel::receiver_frames;
 
 // Serves the same bytes again and again.
 class RepeatingReader : public ostrel::ReceiverPortReader {

@@ -40,8 +40,8 @@ constexpr int32_t kSide = 1 << 16;  // one degree
 constexpr uint32_t kAccountedNoLimit = 0xFFFFFFF0u;
 constexpr int kCapacity = 20;
 
-testing::LayerFiles Points(int count) {
-  testing::LayerHeaderSpec h;
+mapwrite::LayerFiles Points(int count) {
+  mapwrite::LayerHeaderSpec h;
   h.typeCode = 11;
   h.layerId = 1;
   h.scaleX = h.scaleY = 1.0 / kSide;
@@ -49,11 +49,11 @@ testing::LayerFiles Points(int count) {
   h.offsetY = -47.0f;
   h.extent = {0, 0, kSide, kSide};
   h.depth = 8;
-  testing::LayerWriter w(h);
+  mapwrite::LayerWriter w(h);
   std::mt19937 rng{uint32_t(count)};
   for (int i = 0; i < count; ++i) {
-    const testing::IntPoint at{int32_t(rng() % kSide), int32_t(rng() % kSide)};
-    w.AddPoint(at, 1, 1, testing::IdTail::Long(1, uint32_t(i + 1)));
+    const mapwrite::IntPoint at{int32_t(rng() % kSide), int32_t(rng() % kSide)};
+    w.AddPoint(at, 1, 1, mapwrite::IdTail::Long(1, uint32_t(i + 1)));
   }
   return w.Build();
 }
@@ -82,9 +82,9 @@ MapSet* MountCity(int count) {
   if (mkdtemp(pattern) == nullptr) return nullptr;
   std::filesystem::path root(pattern);
   std::filesystem::create_directories(root / "DaVadero");
-  const testing::LayerFiles files = Points(count);
+  const mapwrite::LayerFiles files = Points(count);
   std::ofstream(root / "DaVadero" / "basemap.vkx", std::ios::binary)
-      << testing::ContainerWriter().Add("pois.lay", files.lay).Add("pois.clt", files.clt).Bytes();
+      << mapwrite::ContainerWriter().Add("pois.lay", files.lay).Add("pois.clt", files.clt).Bytes();
   storage::SetDeviceRoot(root);
   ResetSettingsToFactory();
   SetEngineBudgetLimit(kAccountedNoLimit);

@@ -36,13 +36,13 @@ using testing::kSpacing;
 
 // 4 x 4 tiles of hills.
 std::string HillsFile() {
-  return testing::TileFile(4, 4, [](int c, int r) { return testing::SmoothTile(1500, 900, r * 4 + c); });
+  return testing::TileFile(4, 4, [](int c, int r) { return mapwrite::SmoothTile(1500, 900, r * 4 + c); });
 }
 
-void DecodeSymbols(benchmark::State& state, testing::BandCoding coding) {
+void DecodeSymbols(benchmark::State& state, mapwrite::BandCoding coding) {
   SetupTileBands(128, 128);
   const std::string symbols =
-      testing::EncodeTileSymbols(testing::SmoothTile(1500, 900, 3), testing::TileCoding::All(coding));
+      mapwrite::EncodeTileSymbols(mapwrite::SmoothTile(1500, 900, 3), mapwrite::TileCoding::All(coding));
   std::vector<int16_t> work(kTileWorkSamples), tile(kElevationTileSamples);
   for (auto _ : state) {
     benchmark::DoNotOptimize(DecodeTile(reinterpret_cast<const uint8_t*>(symbols.data()), symbols.size(),
@@ -51,15 +51,15 @@ void DecodeSymbols(benchmark::State& state, testing::BandCoding coding) {
   state.SetItemsProcessed(state.iterations());
   state.counters["symbol bytes"] = double(symbols.size());
 }
-void BM_DecodeTileCoded(benchmark::State& state) { DecodeSymbols(state, testing::BandCoding::kCoded); }
-void BM_DecodeTileRaw(benchmark::State& state) { DecodeSymbols(state, testing::BandCoding::kRaw); }
+void BM_DecodeTileCoded(benchmark::State& state) { DecodeSymbols(state, mapwrite::BandCoding::kCoded); }
+void BM_DecodeTileRaw(benchmark::State& state) { DecodeSymbols(state, mapwrite::BandCoding::kRaw); }
 BENCHMARK(BM_DecodeTileCoded);
 BENCHMARK(BM_DecodeTileRaw);
 
 void BM_DecodeStoredTile(benchmark::State& state) {
   SetupTileBands(128, 128);
-  const std::string symbols = testing::EncodeTileSymbols(testing::SmoothTile(1500, 900, 3));
-  const std::string stored = testing::EncodePrefixCode(symbols);
+  const std::string symbols = mapwrite::EncodeTileSymbols(mapwrite::SmoothTile(1500, 900, 3));
+  const std::string stored = mapwrite::EncodePrefixCode(symbols);
   std::vector<uint8_t> out(symbols.size());
   std::vector<int16_t> work(kTileWorkSamples), tile(kElevationTileSamples);
   for (auto _ : state) {
@@ -79,8 +79,8 @@ struct Scene {
     storage::SetDeviceRoot(root.Path());
     ResetSettingsToFactory();
     WriteSetting(setting::DistanceUnits, int32_t{2});
-    const testing::IniWriter ini = testing::OneScaleIni("t.blx", "20 50 3", "16 16 32 64");
-    const std::string container = testing::ContainerWriter()
+    const mapwrite::IniWriter ini = testing::OneScaleIni("t.blx", "20 50 3", "16 16 32 64");
+    const std::string container = mapwrite::ContainerWriter()
                                       .Add("topo3d.ini", ini.Text())
                                       .Add("t.blx", HillsFile())
                                       .SetCapacity(8)

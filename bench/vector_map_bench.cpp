@@ -29,7 +29,7 @@
 namespace {
 
 using namespace ostrel;
-using testing::IntPoint;
+using mapwrite::IntPoint;
 
 constexpr int kLines = 100000;
 constexpr int kAreas = 20000;
@@ -37,8 +37,8 @@ constexpr int32_t kSide = 1 << 17;  // one degree at 1/131072 degree per integer
 // Counts the bytes in use without ever asking for a purge.
 constexpr uint32_t kAccountedNoLimit = 0xFFFFFFF0u;
 
-testing::LayerHeaderSpec Header(uint8_t type, uint16_t id) {
-  testing::LayerHeaderSpec h;
+mapwrite::LayerHeaderSpec Header(uint8_t type, uint16_t id) {
+  mapwrite::LayerHeaderSpec h;
   h.typeCode = type;
   h.layerId = id;
   h.scaleX = h.scaleY = 1.0 / kSide;
@@ -49,11 +49,11 @@ testing::LayerHeaderSpec Header(uint8_t type, uint16_t id) {
   return h;
 }
 
-testing::LayerFiles Lines() {
+mapwrite::LayerFiles Lines() {
   std::mt19937 random(1);
-  testing::LayerWriter w(Header(kObjectLine, 1));
+  mapwrite::LayerWriter w(Header(kObjectLine, 1));
   for (int i = 0; i < kLines; ++i) {
-    testing::LineSpec line;
+    mapwrite::LineSpec line;
     IntPoint p{int32_t(random() % (kSide - 4000)) + 2000, int32_t(random() % (kSide - 4000)) + 2000};
     const int n = 4 + int(random() % 17);
     for (int k = 0; k < n; ++k) {
@@ -62,29 +62,29 @@ testing::LayerFiles Lines() {
       p.y += int32_t(random() % 181) - 90;
     }
     line.code = uint8_t(random() % 40);
-    line.tail = testing::IdTail::Long(2, uint32_t(i + 1));
+    line.tail = mapwrite::IdTail::Long(2, uint32_t(i + 1));
     w.AddLine(line);
   }
   return w.Build();
 }
 
-testing::LayerFiles Areas() {
+mapwrite::LayerFiles Areas() {
   std::mt19937 random(2);
-  testing::LayerWriter w(Header(kObjectArea, 2));
+  mapwrite::LayerWriter w(Header(kObjectArea, 2));
   for (int i = 0; i < kAreas; ++i) {
-    testing::AreaSpec area;
+    mapwrite::AreaSpec area;
     const int32_t x = int32_t(random() % (kSide - 1000)), y = 10 + int32_t(random() % (kSide - 1000));
     const int32_t sx = 60 + int32_t(random() % 400), sy = 60 + int32_t(random() % 400);
-    testing::RingSpec outer;
+    mapwrite::RingSpec outer;
     outer.vertices = {{x, y}, {x + sx / 2, y - 10}, {x + sx, y}, {x + sx + 8, y + sy / 2}, {x + sx, y + sy}, {x, y + sy}};
     area.rings.push_back(outer);
     if (i % 4 == 0) {
-      testing::RingSpec yard;
+      mapwrite::RingSpec yard;
       yard.vertices = {{x + sx / 4, y + sy / 4}, {x + sx / 2, y + sy / 4}, {x + sx / 2, y + sy / 2}, {x + sx / 4, y + sy / 2}};
       area.rings.push_back(yard);
     }
     area.code = uint8_t(random() % 20);
-    area.tail = testing::IdTail::Long(3, uint32_t(i + 1));
+    area.tail = mapwrite::IdTail::Long(3, uint32_t(i + 1));
     w.AddArea(area);
   }
   return w.Build();
@@ -102,8 +102,8 @@ Map& MountMap() {
   if (mkdtemp(pattern) == nullptr) return map;
   std::filesystem::path root(pattern);
   std::filesystem::create_directories(root / "DaVadero");
-  const testing::LayerFiles lines = Lines(), areas = Areas();
-  std::ofstream(root / "DaVadero" / "basemap.vkx", std::ios::binary) << testing::ContainerWriter()
+  const mapwrite::LayerFiles lines = Lines(), areas = Areas();
+  std::ofstream(root / "DaVadero" / "basemap.vkx", std::ios::binary) << mapwrite::ContainerWriter()
                                                                           .Add("lines.lay", lines.lay)
                                                                           .Add("lines.clt", lines.clt)
                                                                           .Add("areas.lay", areas.lay)

@@ -1,7 +1,7 @@
 // make_demo_root [--job NAME] [DIR]: prepares a demonstration device root
 // for ostrel in DIR (default ./device): the internal storage folder
 // "DaVadero", the registry file with its default contents, and the
-// demonstration map set of the invented town Korvenik (tests/support/
+// demonstration map set of the invented town Korvenik (desktop/demo/
 // demo_map_writer.h): the base map under the name the factory settings give
 // it ("basemap.vkx") and the detail map "detail00.imi".
 //
@@ -36,32 +36,32 @@
 #include <system_error>
 #include <vector>
 
-#include "app/startup/program_hooks.h"
-#include "frame/device/memory_dat.h"
-#include "frame/settings/settings_store.h"
 #include "app/startup/module_initialisers.h"
-#include "platform/storage/device_path.h"
-#include "platform/storage/device_root.h"
-#include "platform/win/registry.h"
+#include "app/startup/program_hooks.h"
+#include "desktop/demo/demo_map_writer.h"
+#include "desktop/jobwrite/job_file_writer.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
 #include "desktop/mapwrite/map_install.h"
-#include "tests/support/demo_map_writer.h"
-#include "tests/support/job_file_writer.h"
+#include "frame/device/memory_dat.h"
+#include "frame/settings/settings_store.h"
+#include "platform/storage/device_path.h"
+#include "platform/storage/device_root.h"
+#include "platform/win/registry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using ostrel::testing::DemoMapWriter;
+using ostrel::demo::DemoMapWriter;
 
 constexpr char kNoteKind[] = "ostrel demonstration maps";
 
 // The base map the tool wrote before the town existed: a configuration file
 // and an empty icon set. It is the tool's own, of version 0.
 std::string FirstBaseMap() {
-  return ostrel::testing::ContainerWriter()
+  return ostrel::mapwrite::ContainerWriter()
       .Add("meta.cfg", "; Ostrel demonstration base map\r\n")
-      .Add("bbmp4bit.ics", ostrel::testing::IconSetWriter().Bytes())
+      .Add("bbmp4bit.ics", ostrel::mapwrite::IconSetWriter().Bytes())
       .Bytes();
 }
 
@@ -71,13 +71,13 @@ std::string FirstBaseMap() {
 bool InstallDemoMaps(const fs::path& folder) {
   ostrel::mapwrite::MapSetInstall install;
   install.kind = kNoteKind;
-  install.version = ostrel::testing::kDemoMapVersion;
+  install.version = ostrel::demo::kDemoMapVersion;
   install.names = {DemoMapWriter::kBaseMapName, DemoMapWriter::kDetailMapName};
   install.ownWithoutNote = {{DemoMapWriter::kBaseMapName, FirstBaseMap()}};
   // A map set the user built (map_build) stays the root's maps.
   install.replaceOtherKinds = false;
   install.build = [] {
-    const ostrel::testing::DemoMapFiles files = DemoMapWriter().Build();
+    const ostrel::demo::DemoMapFiles files = DemoMapWriter().Build();
     return std::vector<std::string>{files.baseMap, files.detailMap};
   };
   const ostrel::mapwrite::MapInstallResult result = ostrel::mapwrite::InstallMapSet(folder, install);
@@ -131,7 +131,7 @@ bool PrepareJob(const std::string& name) {
       ostrel::storage::MapDevicePath(std::string(ostrel::storage::kInternalFolder) + "\\" + fileName);
   std::error_code error;
   if (!jobPath ||
-      (!fs::exists(*jobPath, error) && !ostrel::mapwrite::WriteFileAtomically(*jobPath, ostrel::testing::TutorialJobFile(name)))) {
+      (!fs::exists(*jobPath, error) && !ostrel::mapwrite::WriteFileAtomically(*jobPath, ostrel::jobwrite::TutorialJobFile(name)))) {
     std::fprintf(stderr, "make_demo_root: cannot write the job %s\n", fileName.c_str());
     return false;
   }

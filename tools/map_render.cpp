@@ -12,15 +12,15 @@
 #include <string>
 
 #include "app/startup/program_hooks.h"
+#include "desktop/mapimage/map_image.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
+#include "mapview/screen/map_startup.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
-#include "mapview/screen/map_startup.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/map_image.h"
 
 namespace {
 
@@ -100,10 +100,10 @@ int main(int argc, char** argv) {
   if (options.zoom > 0) set.ZoomToIndex(uint8_t(options.zoom));
   if (options.centred) CenterMapOn(options.longitude, options.latitude);
   ApplyZoomLevel();
-  testing::DrawMapSetImage(set);
+  mapimage::DrawMapSetImage(set);
 
   std::string error;
-  const bool written = testing::WriteMapImagePng(options.out, &error);
+  const bool written = mapimage::WriteMapImagePng(options.out, &error);
   DestroyMapSet();
   GetMapCanvas().Destroy();
   if (!written) {

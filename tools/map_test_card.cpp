@@ -12,6 +12,7 @@
 
 #include "app/startup/program_hooks.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_lines.h"
@@ -22,7 +23,6 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
 #include "platform/host/png_file.h"
-#include "tests/support/maths_constants.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void DrawCard() {
   // A star with a square hole, filled even-odd.
   std::vector<SurfacePoint> star;
   for (int i = 0; i <= 10; ++i) {
-    const double a = ostrel::testing::kPi * i / 5 - ostrel::testing::kPi / 2, r = i % 2 ? 24 : 58;
+    const double a = ostrel::kPi * i / 5 - ostrel::kPi / 2, r = i % 2 ? 24 : 58;
     star.push_back({int32_t(70 + std::lround(r * std::cos(a))), int32_t(240 + std::lround(r * std::sin(a)))});
   }
   star.back() = star.front();

@@ -42,10 +42,10 @@
 #include <vector>
 
 #include "desktop/gnss/gpsd_report_frames.h"
+#include "desktop/gnss/local_port.h"
 #include "desktop/gnss/receiver_line.h"
 #include "desktop/gnss/receiver_port_mapping.h"
 #include "frame/time/utc_time.h"
-#include "tests/support/local_port.h"
 
 extern char** environ;
 
@@ -376,7 +376,7 @@ int main(int argc, char** argv) {
   PrivateGpsd privateGpsd;
   if (!options.device.empty()) {
     options.host = "127.0.0.1";
-    options.port = ostrel::testing::FreeLocalPort();
+    options.port = ostrel::desktop::FreeLocalPort();
     if (options.port.empty() || !privateGpsd.Start(options.device, options.port)) {
       std::fprintf(stderr, "%s: cannot start gpsd on %s\n", kTool, options.device.c_str());
       return 1;

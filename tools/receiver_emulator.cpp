@@ -97,9 +97,14 @@
 #include <vector>
 
 #include "app/startup/program_hooks.h"
+#include "desktop/gnss/receiver_frames.h"
+#include "desktop/gnss/receiver_frames_data.h"
+#include "desktop/gnss/receiver_line.h"
+#include "desktop/gnss/receiver_port_mapping.h"
 #include "desktop/gnss/sky_model.h"
 #include "frame/base/time_units.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_startup.h"
@@ -108,15 +113,10 @@
 #include "mapview/view/map_set.h"
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
-#include "desktop/gnss/receiver_line.h"
-#include "desktop/gnss/receiver_port_mapping.h"
-#include "tests/support/maths_constants.h"
-#include "tests/support/receiver_frames.h"
-#include "tests/support/receiver_frames_data.h"
 
 namespace {
 
-namespace rf = ostrel::testing::receiver_frames;
+namespace rf = ostrel::receiver_frames;
 using Clock = std::chrono::steady_clock;
 using ostrel::desktop::CatchEndSignals;
 using ostrel::desktop::Ending;
@@ -135,8 +135,8 @@ const rf::SatelliteInView kSbasSatellites[] = {{33, 30, 200, 40}, {35, 25, 120, 
 constexpr int kFirstSbasPrn = 33;
 constexpr double kGeoRadius = 42164000.0;  // metres from the earth's centre
 constexpr float kGeoClockOffset = 2.5e-8f, kGeoClockDrift = 1.0e-12f;  // s, s/s
-constexpr double kDegree = ostrel::testing::kDeg;
-constexpr double kSemicircle = ostrel::testing::kGpsPi;  // radians
+constexpr double kDegree = ostrel::kDegToRad;
+constexpr double kSemicircle = ostrel::kGpsPi;  // radians
 constexpr int kUsedLock = 24;
 
 struct Options {

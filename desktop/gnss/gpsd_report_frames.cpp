@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "desktop/gnss/receiver_frames.h"
 #include "frame/base/time_units.h"
-#include "tests/support/receiver_frames.h"
 
 namespace ostrel::desktop {
 namespace {
 
-namespace rf = ostrel::testing::receiver_frames;
+namespace rf = ostrel::receiver_frames;
 
 constexpr double kGpsEpochUnixSeconds = 315964800.0;  // 1980-01-06 00:00:00 UTC
 constexpr double kWeekSeconds = 604800.0;

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/receiver_frames.h"
+#include "desktop/gnss/receiver_frames.h"
 
 namespace ostrel::desktop {
 
@@ -61,7 +61,7 @@ class CommandAnswering {
   const std::vector<std::string>& Enabled() const { return dialogue_.enabled; }
 
  private:
-  ostrel::testing::receiver_frames::ReceiverDialogue dialogue_;
+  ostrel::receiver_frames::ReceiverDialogue dialogue_;
   std::string line_;
   bool overlong_ = false;
 };

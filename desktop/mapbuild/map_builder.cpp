@@ -24,22 +24,22 @@
 namespace ostrel::desktop {
 namespace {
 
-using testing::AddressTableWriter;
-using testing::AttributeDbWriter;
-using testing::IniNumber;
-using testing::IniWriter;
-using testing::IntPoint;
-using testing::LayerFiles;
-using testing::LayerHeaderSpec;
-using testing::NameIndexWriter;
-using testing::PlacedObject;
-using testing::PlainTableWriter;
-using testing::PlannedLayer;
-using testing::RecordStreamWriter;
-using testing::layer_type::kArea;
-using testing::layer_type::kLine;
-using testing::layer_type::kPoint;
-using testing::layer_type::kValued;
+using mapwrite::AddressTableWriter;
+using mapwrite::AttributeDbWriter;
+using mapwrite::IniNumber;
+using mapwrite::IniWriter;
+using mapwrite::IntPoint;
+using mapwrite::LayerFiles;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::NameIndexWriter;
+using mapwrite::PlacedObject;
+using mapwrite::PlainTableWriter;
+using mapwrite::PlannedLayer;
+using mapwrite::RecordStreamWriter;
+using mapwrite::layer_type::kArea;
+using mapwrite::layer_type::kLine;
+using mapwrite::layer_type::kPoint;
+using mapwrite::layer_type::kValued;
 
 // The data's licence asks for the credit "(c) OpenStreetMap contributors"
 // (Windows-1252: 0xA9 is the copyright sign). A notice line holds at most
@@ -384,13 +384,13 @@ class MapComposer {
 };
 
 std::string Container(const std::vector<std::pair<std::string, std::string>>& files, const std::string& what) {
-  return Take(testing::WriteMapContainer(files), what);
+  return Take(mapwrite::WriteMapContainer(files), what);
 }
 
 // The icons of the POI kinds: a 16 x 16 badge of the kind's colour with a
 // white mark of its own (bars, a square, a ring ...).
 std::string PoiIconSet() {
-  testing::IconSetWriter writer;
+  mapwrite::IconSetWriter writer;
   for (int k = 0; k < kPoiCategoryCount; ++k) {
     std::vector<uint8_t> pixels(16 * 16, 0);
     for (int y = 0; y < 16; ++y) {
@@ -408,8 +408,8 @@ std::string PoiIconSet() {
         pixels[size_t(y * 16 + x)] = mark ? 15 : kPoiColours[k];
       }
     }
-    testing::IconSpec icon;
-    icon.image = testing::IconSetWriter::Pack(pixels, 4);
+    mapwrite::IconSpec icon;
+    icon.image = mapwrite::IconSetWriter::Pack(pixels, 4);
     icon.value1 = uint16_t(k + 1);
     writer.Add(icon);
   }
@@ -684,7 +684,7 @@ ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>
 // goes to the deepest node whose cell holds its box).
 size_t FullestNode(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c, int layer) {
   const Frame frame(ContentBox(model, pieces, c), kDetailUnitsPerDegree);
-  const testing::LayerWriter writer(frame.Header(kLine, 1));
+  const mapwrite::LayerWriter writer(frame.Header(kLine, 1));
   std::map<uint32_t, size_t> nodes;
   auto add = [&](const LonLatBox& box) {
     const IntPoint a = frame.ToLayer({box.southWest.lon, box.northEast.lat});
@@ -913,7 +913,7 @@ void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, c
     const PieceSide& right = sp.piece.sides[1];
     if (!left.houses.empty() || !right.houses.empty()) {
       std::vector<std::pair<uint8_t, std::string>> fields = {
-          {uint8_t(rangeField), testing::Be32(SideWord(left))}, {uint8_t(rangeField), testing::Be32(SideWord(right))}};
+          {uint8_t(rangeField), mapwrite::Be32(SideWord(left))}, {uint8_t(rangeField), mapwrite::Be32(SideWord(right))}};
       if (left.letters || right.letters) {
         const std::string format = SideFormat(left) == SideFormat(right) ? SideFormat(left)
                                                                          : SideFormat(left) + "\x02" + SideFormat(right);
@@ -1069,7 +1069,7 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
   if (grid.tileColumns <= 0 || grid.tileRows <= 0 ||
       grid.heights.size() != size_t(grid.Width()) * size_t(grid.Height()))
     Refuse("the elevation grid does not hold its tiles' samples");
-  testing::ElevationFileSpec spec;
+  mapwrite::ElevationFileSpec spec;
   spec.firstColumn = grid.firstColumn;
   spec.firstRow = grid.firstRow;
   spec.columns = grid.tileColumns;
@@ -1084,10 +1084,10 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
           const float h = grid.At(c * kElevationTileSide + i, r * kElevationTileSide + j);
           if (!std::isnan(h)) sum += h, ++valid;
         }
-      testing::FileTile tile;
+      mapwrite::FileTile tile;
       if (valid > 0) {
         const int16_t fill = int16_t(std::lround(sum / double(valid)));
-        testing::ElevationTile samples(size_t(kElevationTileSide) * kElevationTileSide);
+        mapwrite::ElevationTile samples(size_t(kElevationTileSide) * kElevationTileSide);
         for (int j = 0; j < kElevationTileSide; ++j)
           for (int i = 0; i < kElevationTileSide; ++i) {
             const float h = grid.At(c * kElevationTileSide + i, r * kElevationTileSide + j);
@@ -1099,8 +1099,8 @@ void AddElevation(BuildState& state, std::vector<std::pair<std::string, std::str
       spec.tiles.push_back(std::move(tile));
     }
   }
-  files.push_back({"topo3d.ini", testing::ContourSettings("heights.blx").Text()});
-  files.push_back({"heights.blx", testing::WriteElevationFile(spec).bytes});
+  files.push_back({"topo3d.ini", mapwrite::ContourSettings("heights.blx").Text()});
+  files.push_back({"heights.blx", mapwrite::WriteElevationFile(spec).bytes});
   state.Report("elevation", spec.tiles.size());
 }
 

@@ -2,7 +2,7 @@
 
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 constexpr int16_t kNameSlot = kSlotHeaderBytes + int16_t(StreamBytes::kRecordBytes);
@@ -107,4 +107,4 @@ std::string AddressTableWriter::Description() const {
   return out + "]}";
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

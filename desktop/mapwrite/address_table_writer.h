@@ -11,7 +11,7 @@
 #include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/record_stream_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 // Address records and their name text records: each address record holds
 // four u32 words, little-endian: number (or a name link), name id, and two
@@ -72,4 +72,4 @@ class AddressTableWriter {
   int16_t addressRecord_, nameRecord_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -1,6 +1,6 @@
 #include "desktop/mapwrite/attribute_db_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 NameIndexWriter& AttributeDbWriter::AddPoiTable() {
   poiTable_ = tables_++;
@@ -75,4 +75,4 @@ void AttributeDbWriter::WriteTableSections(IniWriter& ini) const {
   }
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

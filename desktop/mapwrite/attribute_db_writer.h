@@ -20,7 +20,7 @@
 #include "desktop/mapwrite/plain_table_writer.h"
 #include "desktop/mapwrite/record_stream_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 class AttributeDbWriter {
  public:
@@ -83,4 +83,4 @@ class AttributeDbWriter {
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> groups_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <set>
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 void PutU16(std::string& out, uint16_t value) {
   out.push_back(char(value & 0xFF));
@@ -105,4 +105,4 @@ mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std
   return writer.Write();
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

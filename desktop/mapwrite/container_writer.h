@@ -9,7 +9,7 @@
 
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 class ContainerWriter {
  public:
@@ -49,4 +49,4 @@ void PutU32(std::string& out, uint32_t value);
 void PutF64(std::string& out, double value);  // the bits of the double
 void PokeU32(std::string& bytes, size_t offset, uint32_t value);
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

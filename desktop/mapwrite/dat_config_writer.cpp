@@ -1,6 +1,6 @@
 #include "desktop/mapwrite/dat_config_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 constexpr size_t kNameField = 24;
@@ -102,4 +102,4 @@ std::string DatConfigWriter::Plain() const {
   return out;
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

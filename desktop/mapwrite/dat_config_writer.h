@@ -13,7 +13,7 @@
 #include "desktop/mapwrite/ini_writer.h"
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 class DatConfigWriter {
  public:
@@ -35,4 +35,4 @@ class DatConfigWriter {
   const IniWriter& model_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -7,7 +7,7 @@
 
 #include "desktop/mapwrite/container_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 std::string FileHeader(uint32_t word0, uint32_t slotLimit) {
@@ -219,4 +219,4 @@ mapwrite::Checked<std::map<std::string, std::string>> DbWriter::Write() const {
   return Files();
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -9,7 +9,7 @@
 
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 class DbWriter {
  public:
@@ -72,4 +72,4 @@ class DbWriter {
   std::vector<std::vector<int16_t>> records_, fields_, sets_, members_, keys_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -10,7 +10,7 @@
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 int16_t Wrap(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
@@ -443,4 +443,4 @@ IniWriter ContourSettings(const std::string& tileFile) {
   return topo;
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

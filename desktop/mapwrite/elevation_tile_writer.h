@@ -20,7 +20,7 @@
 #include "desktop/mapwrite/ini_writer.h"
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 inline constexpr int kTileSide = 128;
 using ElevationTile = std::vector<int16_t>;  // kTileSide x kTileSide
@@ -124,4 +124,4 @@ ElevationTile FlatTile(int16_t value);
 ElevationTile SmoothTile(int base, int amplitude, int seed);
 ElevationTile RandomTile(int lo, int hi, uint32_t seed);
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

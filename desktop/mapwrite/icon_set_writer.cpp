@@ -2,7 +2,7 @@
 
 #include "desktop/mapwrite/container_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
@@ -113,4 +113,4 @@ mapwrite::Checked<std::string> IconSetWriter::Write() const {
   return Bytes();
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -9,7 +9,7 @@
 
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 struct IconSpec {
   uint16_t width = 16;
@@ -54,4 +54,4 @@ class IconSetWriter {
   std::optional<int32_t> count_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 bool HasLineBreakOrNul(const std::string& text) {
@@ -97,4 +97,4 @@ std::string IniNumber(double value) {
   return s;
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

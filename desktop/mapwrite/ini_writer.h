@@ -8,7 +8,7 @@
 
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 struct IniSection {
   std::string name;
@@ -53,4 +53,4 @@ class IniWriter {
 // trailing zeros ("15.9375", "-45").
 std::string IniNumber(double value);
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -9,7 +9,7 @@
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 using mapwrite::kAreaRingStartMax;
@@ -531,4 +531,4 @@ mapwrite::Checked<LayerFiles> LayerWriter::Write() {
   return mapwrite::CheckLimits([this] { return Build(); });
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -29,7 +29,7 @@
 
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 struct IntPoint {
   int32_t x, y;
@@ -169,4 +169,4 @@ std::string BlockBytes(uint16_t slotCount, const std::vector<uint16_t>& freeSlot
 // One record: the box relative to the cell origin with the smallest flag.
 std::string RecordBytes(const IntBox& relative, const std::string& payload);
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -8,7 +8,7 @@
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/dat_config_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 IniWriter& MapSetWriter::File(const std::string& name) {
   for (auto& [fileName, model] : files_)
@@ -336,6 +336,14 @@ std::string LayerLine(const std::string& name, const std::string& file, int tabl
   return line + " " + colour + " " + style;
 }
 
+std::string MapSetLayerLine(const MapSetLayer& layer) {
+  std::string line = layer.name + " " + layer.file + " 100 " + (layer.enabled ? "1" : "0") + " " +
+                     std::to_string(layer.table);
+  for (int d = 0; d < 5; ++d)
+    for (uint8_t level : layer.levels) line += " " + std::to_string(level);
+  return line + " " + layer.colour + " " + layer.style;
+}
+
 MapSetWriter StandardMapSet() {
   MapSetWriter set;
   IniWriter& base = set.File("lay_info.ini");
@@ -427,4 +435,4 @@ MapSetWriter LargeMapSet(int maps, int layersPerMap) {
   return set;
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -5,6 +5,7 @@
 // formats alone; it shares no code with the readers.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "desktop/mapwrite/ini_writer.h"
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 class MapSetWriter {
  public:
@@ -70,6 +71,23 @@ class MapSetWriter {
 std::string LayerLine(const std::string& name, const std::string& file, int table, const std::string& colour = "",
                       const std::string& style = "", int first = 1);
 
+// A layer as a LAYERS line names it, with its own zoom numbers.
+struct MapSetLayer {
+  std::string name;
+  std::string file;  // the layer file word (at most 8 characters)
+  uint8_t type = 13;
+  uint16_t id = 1;   // the layer id in the file's header
+  int table = 0;
+  // Draw, label and line-label first and last levels, for every detail.
+  uint8_t levels[6] = {1, 17, 1, 17, 1, 17};
+  bool enabled = true;
+  std::string colour = "RED";
+  std::string style = "SOLID_FILL";
+};
+// Its LAYERS line: name, file, cache limit 100, enabled, attribute table,
+// the six levels for each of the five details, colour and style.
+std::string MapSetLayerLine(const MapSetLayer& layer);
+
 // The fixture set of the map-set configuration tests: a base map of six
 // layers with a POI file of two layers, and one additional map of three
 // layers through "add_maps.cfg"; GROUPS with word-list subfiles, LAYER_CTRL,
@@ -82,4 +100,4 @@ MapSetWriter StandardMapSet();
 // COPYRIGHT lines, the additional maps with BND_BOX and REGION.
 MapSetWriter LargeMapSet(int maps, int layersPerMap);
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

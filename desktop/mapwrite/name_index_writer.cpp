@@ -6,7 +6,7 @@
 #include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/name_sort_key.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 constexpr int16_t kSlotsPerPage = 4;
@@ -195,4 +195,4 @@ void NameIndexWriter::Finish() {
   texts_.PutRecords(w_, int16_t(records_[3]), files_[3]);
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

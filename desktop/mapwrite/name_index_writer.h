@@ -28,7 +28,7 @@
 #include "desktop/mapwrite/db_writer.h"
 #include "desktop/mapwrite/record_stream_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 class NameIndexWriter {
  public:
@@ -130,4 +130,4 @@ class NameIndexWriter {
   int sets_[3];
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 const Cp1252Entry& Cp1252(uint8_t byte) {
   static const Cp1252Entry kTable[256] = {
@@ -30,4 +30,4 @@ void LetterStarts(const std::vector<std::string>& sortedKeys, uint32_t first, ui
   }
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

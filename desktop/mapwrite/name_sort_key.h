@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 inline constexpr size_t kSortKeyChars = 41;
 
@@ -30,4 +30,4 @@ int KeyClass(std::string_view key);
 // per class the record of its first name, 0 when none.
 void LetterStarts(const std::vector<std::string>& sortedKeys, uint32_t first, uint32_t (&starts)[39]);
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -6,7 +6,7 @@
 #include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/name_sort_key.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 void RefusePlain(const std::string& why) { throw mapwrite::WriteRefusal("PlainTableWriter: " + why); }
@@ -161,4 +161,4 @@ void PlainTableWriter::Finish() {
   out.PutRecords(w_, int16_t(records_[2]), files_[2]);
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

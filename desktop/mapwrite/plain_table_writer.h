@@ -23,7 +23,7 @@
 #include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/record_stream_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 struct PlainField {
   char type;  // 'c', 's', 'i', 'l', 'f', 'F' (or anything, for damage)
@@ -99,4 +99,4 @@ class PlainTableWriter {
   int records_[3];
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

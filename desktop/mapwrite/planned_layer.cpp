@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 int PlannedLayer::Add(Object o) {
   objects_.push_back(std::move(o));
@@ -101,4 +101,4 @@ mapwrite::Checked<LayerFiles> PlannedLayer::Build(const std::vector<uint32_t>& a
   return files;
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

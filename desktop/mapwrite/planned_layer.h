@@ -11,7 +11,7 @@
 #include "desktop/mapwrite/layer_writer.h"
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 class PlannedLayer {
  public:
@@ -51,4 +51,4 @@ class PlannedLayer {
   std::vector<Object> objects_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

@@ -4,7 +4,7 @@
 
 #include "desktop/mapwrite/map_limits.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 namespace {
 
 constexpr int16_t kStreamSlot = kSlotHeaderBytes + int16_t(StreamBytes::kRecordBytes);
@@ -132,4 +132,4 @@ std::string RecordStreamWriter::Description() const {
   return out + "]}";
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

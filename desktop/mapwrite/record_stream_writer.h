@@ -13,7 +13,7 @@
 
 #include "desktop/mapwrite/db_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapwrite {
 
 // The bytes of one stream and the slots they make.
 class StreamBytes {
@@ -104,4 +104,4 @@ class RecordStreamWriter {
   int16_t valueRecord_, textRecord_, definitionRecord_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapwrite

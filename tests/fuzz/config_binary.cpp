@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostrel;
-  using testing::DatConfigWriter;
+  using mapwrite::DatConfigWriter;
   fuzz::InputCursor in(data, size);
   const bool seal = (in.Byte() & 1) != 0;
   std::string main(in.Part());
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (seal && image->size() >= 12) DatConfigWriter::Seal(*image);
     *image = DatConfigWriter::Scramble(*image);
   }
-  if (fuzz::MountContainer(testing::ContainerWriter().Add("lay_info.dat", main).Add("poi.dat", poi).Bytes()))
+  if (fuzz::MountContainer(mapwrite::ContainerWriter().Add("lay_info.dat", main).Add("poi.dat", poi).Bytes()))
     fuzz::ReadWholeMapConfig();
   return 0;
 }

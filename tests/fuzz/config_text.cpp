@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr std::array<const char*, 5> kFiles = {"lay_info.ini", "poi.ini", "detail.ini", "add_maps.cfg",
                                                  "prefix.lst"};
   std::string_view input = fuzz::AsText(data, size);
-  testing::ContainerWriter container;
+  mapwrite::ContainerWriter container;
   for (size_t k = 0; k < kFiles.size(); ++k) {
     // The last part keeps its NUL bytes.
     const size_t nul = k + 1 < kFiles.size() ? input.find('\0') : std::string_view::npos;

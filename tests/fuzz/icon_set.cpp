@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ostrel;
   const std::string set(fuzz::AsText(data, size));
-  if (!fuzz::MountContainer(testing::ContainerWriter().Add("bbmp4bit.ics", set).Bytes())) return 0;
+  if (!fuzz::MountContainer(mapwrite::ContainerWriter().Add("bbmp4bit.ics", set).Bytes())) return 0;
   if (LoadIconSet(kBaseIconSet, "bbmp4bit.ics")) {
     const int32_t count = GetIconSet(kBaseIconSet)->Count();
     for (int32_t n = -1; n <= count && n < 64; ++n) {

@@ -29,11 +29,11 @@ namespace {
 using namespace ostrel;
 
 // The layer files every input's configuration may name.
-void AddLayerFiles(testing::ContainerWriter& container) {
+void AddLayerFiles(mapwrite::ContainerWriter& container) {
   std::vector<testing::FixtureLayer> layers = testing::ViewBaseLayers();
   for (const testing::FixtureLayer& l : testing::ViewDetailLayers()) layers.push_back(l);
   for (const testing::FixtureLayer& l : layers) {
-    const testing::LayerFiles files = testing::FixtureLayerFiles(l.type, l.id);
+    const mapwrite::LayerFiles files = testing::FixtureLayerFiles(l.type, l.id);
     container.Add(l.file + ".lay", files.lay).Add(l.file + ".clt", files.clt);
   }
 }
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteSetting(setting::MapDetail, int32_t(int8_t(cursor.Byte())));
   const uint8_t level = cursor.Byte();
   std::string_view input = cursor.Rest();
-  testing::ContainerWriter container;
+  mapwrite::ContainerWriter container;
   for (size_t k = 0; k < kFiles.size(); ++k) {
     const size_t nul = k + 1 < kFiles.size() ? input.find('\0') : std::string_view::npos;
     container.Add(kFiles[k], std::string(input.substr(0, nul)));

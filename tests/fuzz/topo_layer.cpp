@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t nul = input.find('\0');
   const std::string ini(input.substr(0, nul));
   const std::string file(nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
-  if (!fuzz::MountContainer(testing::ContainerWriter().Add("topo3d.ini", ini).Add("t.blx", file).SetCapacity(24).Bytes()))
+  if (!fuzz::MountContainer(mapwrite::ContainerWriter().Add("topo3d.ini", ini).Add("t.blx", file).SetCapacity(24).Bytes()))
     return 0;
   // North up, 2 pixels per 3-second sample, around 10 E 46 N.
   MapTransform transform;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::World();
   fuzz::InputCursor in(data, size);
   SetMapLayoutFlag(in.Byte() & 1);
-  testing::ContainerWriter container;
+  mapwrite::ContainerWriter container;
   std::vector<std::string> names;
   for (int i = 0; i < 3 && !in.Empty(); ++i) {
     const std::string name = "layer" + std::to_string(i);

@@ -39,8 +39,8 @@ template <typename Base>
 class JobEngineFixture : public JobFileFixture<Base> {
  protected:
   JobEngineFixture() {
-    this->Put("GENERIC.QVF", GenericLibraryFile());
-    this->Put("TUTORIAL.QVF", TutorialLibraryFile());
+    this->Put("GENERIC.QVF", jobwrite::GenericLibraryFile());
+    this->Put("TUTORIAL.QVF", jobwrite::TutorialLibraryFile());
     InitNavigationState(2);
     WaypointStore::Validate(2);
     ClearGoto();
@@ -79,35 +79,35 @@ class JobEngineFixture : public JobFileFixture<Base> {
   }
 
   // The open job's file as it stands (flushed first).
-  JobFileDump Dump() {
+  jobwrite::JobFileDump Dump() {
     {
       JobModelGuard lock;
       if (GetJobStream().IsOpen()) GetJobStream().Flush();
     }
-    return JobFileDump::Parse(this->Get(GetJobFileName()));
+    return jobwrite::JobFileDump::Parse(this->Get(GetJobFileName()));
   }
 
-  static std::vector<DumpedRecord> OfType(const JobFileDump& dump, uint8_t type) {
-    std::vector<DumpedRecord> found;
-    for (const DumpedRecord& record : dump.records) {
+  static std::vector<jobwrite::DumpedRecord> OfType(const jobwrite::JobFileDump& dump, uint8_t type) {
+    std::vector<jobwrite::DumpedRecord> found;
+    for (const jobwrite::DumpedRecord& record : dump.records) {
       if (record.type == type) found.push_back(record);
     }
     return found;
   }
 
-  static std::vector<uint8_t> Types(const JobFileDump& dump, size_t from = 0) {
+  static std::vector<uint8_t> Types(const jobwrite::JobFileDump& dump, size_t from = 0) {
     std::vector<uint8_t> types;
     for (size_t i = from; i < dump.records.size(); ++i) types.push_back(dump.records[i].type);
     return types;
   }
 
-  static int64_t Int(const DumpedRecord& record, size_t field) { return std::get<int64_t>(record.fields.at(field)); }
-  static double Real(const DumpedRecord& record, size_t field) { return std::get<double>(record.fields.at(field)); }
-  static const JobVertices& Vertices(const DumpedRecord& record) {
-    for (const JobField& field : record.fields) {
-      if (const auto* vertices = std::get_if<JobVertices>(&field)) return *vertices;
+  static int64_t Int(const jobwrite::DumpedRecord& record, size_t field) { return std::get<int64_t>(record.fields.at(field)); }
+  static double Real(const jobwrite::DumpedRecord& record, size_t field) { return std::get<double>(record.fields.at(field)); }
+  static const jobwrite::JobVertices& Vertices(const jobwrite::DumpedRecord& record) {
+    for (const jobwrite::JobField& field : record.fields) {
+      if (const auto* vertices = std::get_if<jobwrite::JobVertices>(&field)) return *vertices;
     }
-    static const JobVertices none;
+    static const jobwrite::JobVertices none;
     return none;
   }
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "frame/device/alarms.h"
 #include "frame/settings/settings_store.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_state.h"
 #include "platform/storage/device_root.h"
-#include "tests/support/job_file_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {

@@ -10,6 +10,7 @@
 
 #include "comm/receiver/decode/receiver_decode_ephemeris.h"
 #include "comm/receiver/state/receiver_measurement_epoch.h"
+#include "desktop/gnss/receiver_frames_data.h"
 #include "frame/base/critical_section.h"
 #include "frame/window/tick_counter.h"
 #include "gis/job/job_state.h"
@@ -19,7 +20,6 @@
 #include "navigation/almanac/gps_clock_reset.h"
 #include "tests/gis/job_engine_fixture.h"
 #include "tests/support/raw_file_dump.h"
-#include "tests/support/receiver_frames_data.h"
 
 namespace ostrel::testing {
 

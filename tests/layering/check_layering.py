@@ -22,6 +22,11 @@ What fails:
   - an object that references a symbol that only objects of rows it may not
     include define;
   - a target that links a target of a row its own row does not allow;
+  - a target of the product (a program folder, desktop/, tools/) that links
+    a test library by name (GoogleTest, Google Benchmark), which the link
+    graph names but the build does not make; the rows keep the desktop
+    libraries and the tools off the test code (tests/support/ is in neither
+    row), with one named exception (TEST_CODE_EXCEPTION);
   - a table that is not ordered (a row may include only rows above it),
     not closed downward, or names what it does not know; OSTREL_LAYERS in
     CMakeLists.txt not in the stack's order; a top-level folder with sources
@@ -79,6 +84,20 @@ HEADING_FOLDER = re.compile(r"^`?([\w.-]+(?:/[\w.-]+)*)/`?(?:\s|$)")
 OBJECT_TARGET = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/")
 INCLUDE_DIRECTIVE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
 CANONICAL_INCLUDE = re.compile(r'^#include "[\w.-]+/')
+
+
+# Test libraries that the link graph names but this build does not make.
+TEST_LIBRARY = re.compile(r"^(GTest::|GTest$|gtest(_main)?$|gmock(_main)?$|benchmark::|benchmark$)")
+# The rows that are the tests' and the benchmarks' own: they may link them.
+TEST_ROWS = ("tests", "bench")
+# The one exception to "no desktop library and no tool stands on test code":
+# the raw-data export reads raw files with the test support's checked reader
+# (what raw_file_dump.h reaches, the symbols raw_file_dump.cpp defines and
+# desktop_export's link of the test support). It goes, with the link in
+# desktop/CMakeLists.txt, when the export reads raw files through the
+# program's own raw-file reader.
+TEST_CODE_EXCEPTION = {"file": "desktop/export/raw_rinex.cpp", "reader": "tests/support/raw_file_dump",
+                       "target": "ostrel_desktop_export", "linked": "ostrel_test_support"}
 
 
 def strip_slash(key):
@@ -944,7 +963,8 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
                 suite = layout.suite_folder(edge.source) is not None
                 result.add("suite-link" if suite else "link", not suite,
                            f"{obj.source} references {symbol}, defined only in {edge.target}/ "
-                           f"({definers[0].source})", file=obj.source, symbol=symbol, edge=edge)
+                           f"({definers[0].source})", file=obj.source, symbol=symbol, edge=edge,
+                           definers=[d.source for d in definers])
 
     # Programs: what each executable pulls in, against the row of its first source.
     for name, target in sorted(targets.items()):
@@ -1024,6 +1044,23 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
                            f"{name} ({row}/) links {other} ({other_row}/){through}",
                            target=name, row=row, linked=other, unit=other_row)
 
+    # Test libraries by name: none in a target of the product.
+    for name, target in sorted(targets.items()):
+        if not target["sources"]:
+            continue
+        row = layout.root_unit(target["sources"][0])
+        if row is None or row.split("/")[0] in TEST_ROWS:
+            continue
+        for item in target["links"]:
+            linked = re.sub(r"\$<LINK_ONLY:([^>]*)>", r"\1", re.sub(r"::@\([^)]*\)", "", item))
+            if TEST_LIBRARY.match(linked):
+                result.add("test-link", True, f"{name} ({row}/) links the test library {linked}",
+                           target=name, row=row, linked=linked)
+
+    # The one named exception (TEST_CODE_EXCEPTION); the check says so when
+    # nothing uses it any more, so that it goes too.
+    result.exception_used = drop_test_code_exception(result, closures)
+
     # The tests' places: each beside what it tests.
     for path, text in test_places(source_dir, layout):
         result.add("suite-place", False, text, file=path)
@@ -1044,6 +1081,30 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     result.tree = tree
     result.source_dir = source_dir
     return result
+
+
+def drop_test_code_exception(result, closures, exception=TEST_CODE_EXCEPTION):
+    """Drops the findings that the one named exception covers: the file's
+    includes of the reader's header and what that reaches, its references to
+    symbols only the reader's source defines, and the one target's link of
+    the test support. True when it covered any."""
+    reader_header = exception["reader"] + ".h"
+    reached = {reader_header} | closures.get(reader_header, set())
+
+    def covered(f):
+        if f.kind == "include":
+            return f.data["file"] == exception["file"] and f.data["target"] in reached
+        if f.kind == "link":
+            return f.data["file"] == exception["file"] and \
+                all(d.startswith(exception["reader"] + ".") for d in f.data.get("definers", ()))
+        if f.kind == "cmake":
+            return f.data["target"] == exception["target"] and f.data["linked"] == exception["linked"]
+        return False
+
+    kept = [f for f in result.findings if not covered(f)]
+    used = len(kept) != len(result.findings)
+    result.findings = kept
+    return used
 
 
 def test_places(source_dir, layout):
@@ -1296,8 +1357,9 @@ def report(result, out=None):
         if not found:
             w("none\n")
 
-    heading("Links in the CMake link graph against the rows")
-    listing("cmake", "suite-cmake")
+    heading("Links in the CMake link graph against the rows, and test libraries linked by the product")
+    listing("cmake", "suite-cmake", "test-link")
+    w(f"the named exception (TEST_CODE_EXCEPTION): {'in use' if result.exception_used else 'used no more'}\n")
     counts["upward CMake links"] = len(result.of("cmake"))
     counts["suite programs linking above their suite (CMake)"] = len(
         {f.data["target"] for f in result.of("suite-cmake")})
@@ -1411,6 +1473,9 @@ def main(argv=None):
     held = [f for f in result.findings if f.strict or args.hold_subfolders_and_suites]
     for f in held:
         print(f.text)
+    if not getattr(result, "exception_used", True):
+        print(f"note: TEST_CODE_EXCEPTION ({TEST_CODE_EXCEPTION['file']} on {TEST_CODE_EXCEPTION['reader']}) "
+              "is used no more: remove it and desktop/CMakeLists.txt's link")
     waiting = len(result.findings) - len(held)
     print(f"{result.objects} objects, {result.checked} files checked: {len(held)} problems"
           + (f"; {waiting} more once --hold-subfolders-and-suites is on (see --report)" if waiting else ""))

@@ -17,7 +17,12 @@ The check must find every probe, and nothing else:
   - a source compiled in a unity unit after a neighbour that reaches gis/
     (found, and put down to that source alone);
   - a UI text and a kit message type made by a bit_cast outside their
-    homes (NUMBER_PROBES); the homes and the uses of the named ones pass.
+    homes (NUMBER_PROBES); the homes and the uses of the named ones pass;
+  - a desktop file and a tool that include the test support, a desktop
+    library and a tool that link it, and a tool that links a test library
+    (GoogleTest) by name (TEST_CODE_PROBES); the one named exception (the
+    raw-data export on the test support's raw-file reader: its include, its
+    call and its library's link) passes.
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -40,6 +45,13 @@ NUMBER_PROBES = [
     ("frame/probe/typed_numbers.cpp:20: a MessageType is made by a bit_cast outside its home",
      "a kit message type by a bit_cast"),
 ]
+# The product on test code: the files that include the test support, and
+# the targets that link it or a test library.
+TEST_CODE_PROBES = {
+    "includes": ["desktop/support_include.cpp", "tools/probe_tool.cpp"],
+    "links": [("ostrel_desktop_probe", "ostrel_test_support"), ("probe_tool", "ostrel_test_support")],
+    "test libraries": [("probe_tool", "GTest::gtest")],
+}
 SPELLINGS = ["angle_brackets", "relative_path", "dot_prefix", "comment_in_directive",
              "line_continuation", "macro_include", "hh_header"]
 GIS_FUNCTION = "_ZN5probe11GisFunctionEv"
@@ -92,6 +104,14 @@ def main():
         found = includes.get(probe)
         expect(found is not None and found.data["edge"].target == "gis",
                f"{probe}: its include of gis/ passed the check")
+    # A desktop file and a tool on the test support; the named exception
+    # (desktop/export/raw_rinex.cpp) is no finding.
+    for probe in TEST_CODE_PROBES["includes"]:
+        found = includes.get(probe)
+        expect(found is not None and found.data["edge"].target == "tests/support",
+               f"{probe}: its include of tests/support/ passed the check")
+    probes |= set(TEST_CODE_PROBES["includes"])
+    expect(result.exception_used, "the named exception covered nothing of desktop/export/raw_rinex.cpp")
     # unity_first.cpp shares unity_second.cpp's object and is no finding.
     extra = sorted(set(includes) - probes)
     expect(not extra, f"include findings beyond the probes: {extra}")
@@ -103,9 +123,16 @@ def main():
     expect(len(links) == 1, f"link findings beyond the probe: {[f.text for f in links]}")
 
     # The link up the stack in the CMake link graph; gis/ linking frame/ is no finding.
+    # The desktop library's and the tool's links of the test support are
+    # found, the raw-data export's (the named exception) is not.
     cmake = [f for f in strict if f.kind == "cmake"]
-    expect([(f.data["target"], f.data["linked"]) for f in cmake] == [("ostrel_frame", "ostrel_gis")],
-           f"the CMake link findings are not ostrel_frame -> ostrel_gis alone: {[f.text for f in cmake]}")
+    expected = sorted([("ostrel_frame", "ostrel_gis")] + TEST_CODE_PROBES["links"])
+    expect(sorted((f.data["target"], f.data["linked"]) for f in cmake) == expected,
+           f"the CMake link findings are not {expected}: {[f.text for f in cmake]}")
+    # A test library linked by a tool, by name.
+    tests = [(f.data["target"], f.data["linked"]) for f in strict if f.kind == "test-link"]
+    expect(tests == TEST_CODE_PROBES["test libraries"],
+           f"the test library links found are not {TEST_CODE_PROBES['test libraries']}: {tests}")
 
     # The typed numbers: each made by a bit_cast outside its home is found,
     # the homes and the uses of the named ones are not.
@@ -130,7 +157,8 @@ def main():
     expect(not check_layering.messages_named_twice(homes),
            f"the program's messages: {check_layering.messages_named_twice(homes)}")
 
-    other = [f.text for f in strict if f.kind not in ("include", "link", "cmake", "text-number", "message-number")]
+    other = [f.text for f in strict
+             if f.kind not in ("include", "link", "cmake", "test-link", "text-number", "message-number")]
     expect(not other, f"other strict findings: {other}")
 
     # Inside frame/, its table holds the subfolders, but only when asked to.
@@ -194,7 +222,7 @@ def main():
     for failure in failures:
         print(failure)
     print(f"{len(SPELLINGS)} spellings, a header, an upward call, an upward link, {len(NUMBER_PROBES)} typed "
-          f"number probes: {len(failures)} failures")
+          f"number probes, {sum(len(v) for v in TEST_CODE_PROBES.values())} on test code: {len(failures)} failures")
     return 1 if failures else 0
 
 

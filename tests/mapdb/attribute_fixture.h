@@ -43,9 +43,9 @@ class AttributeFixture : public ContainerFixture {
     return pair;
   }
 
-  DbWriter writer_{"attr", 1024};
-  RecordStreamWriter streams_;
-  AddressTableWriter addresses_;
+  mapwrite::DbWriter writer_{"attr", 1024};
+  mapwrite::RecordStreamWriter streams_;
+  mapwrite::AddressTableWriter addresses_;
   std::unique_ptr<AttributeRecordFormatter> formatter_;
 };
 

@@ -17,6 +17,8 @@ namespace {
 
 using namespace ostrel::testing;
 
+using namespace ostrel::mapwrite;
+
 int RunPinScript(const std::filesystem::path& folder) {
   std::filesystem::path script = std::filesystem::path(OSTREL_SOURCE_DIR) / "tests/mapdb/pin_attribute_writers.py";
   std::string command = std::string(OSTREL_PYTHON) + " '" + script.string() + "' '" + folder.string() + "' pin >&2";

@@ -34,7 +34,7 @@ class MapSetFixture : public ContainerFixture {
     CloseStartupMapSet();
   }
 
-  void Mount(const testing::MapSetWriter& writer, bool binary = false) {
+  void Mount(const mapwrite::MapSetWriter& writer, bool binary = false) {
     CloseMapContainers();
     ASSERT_TRUE(AttachBytes(0, writer.Bytes(binary)));
   }

@@ -8,17 +8,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "desktop/mapimage/map_image.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/render_map_layers.h"
-#include "mapview/view/map_label_state.h"
 #include "mapview/render/render_state.h"
 #include "mapview/screen/map_startup.h"
+#include "mapview/view/map_label_state.h"
 #include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/core/display.h"
 #include "tests/mapview/map_set_fixture.h"
-#include "tests/support/map_image.h"
 #include "tests/support/render_map_set.h"
 
 namespace ostrel {
@@ -47,12 +47,12 @@ class RenderFixture : public MapSetFixture {
   }
 
   // Mounts and opens the set with its layers enabled at the current level.
-  void OpenRenderSet(const testing::MapSetWriter& writer = testing::RenderMapSet()) {
+  void OpenRenderSet(const mapwrite::MapSetWriter& writer = testing::RenderMapSet()) {
     Mount(writer);
     ASSERT_EQ(OpenSet(), 1);
     ApplyZoomLevel();
   }
-  void Render() { testing::DrawMapSetImage(Set()); }
+  void Render() { mapimage::DrawMapSetImage(Set()); }
 
   // The logical colour of a map image pixel; nothing for a colour outside
   // the 16 of the palette.

@@ -27,9 +27,9 @@ inline double SampleLongitude(double x) { return -180.0 + (kColumn - 1) * 128 * 
 inline double SampleLatitude(double y) { return -90.0 + (kRow - 1) * 128 * kSpacing + y * kSpacing; }
 
 // One scale for zoom level 5 by default.
-inline IniWriter OneScaleIni(const std::string& file = "t.blx", const std::string& params = "20 50 3",
+inline mapwrite::IniWriter OneScaleIni(const std::string& file = "t.blx", const std::string& params = "20 50 3",
                              const std::string& memory = "4 4 16 64", int lower = 5) {
-  IniWriter ini;
+  mapwrite::IniWriter ini;
   ini.Section("BLX0")
       .Key("total_blx_scale", "1 " + std::to_string(std::count(params.begin(), params.end(), ' ') / 3 + 1))
       .Key("0", file)
@@ -43,7 +43,7 @@ inline IniWriter OneScaleIni(const std::string& file = "t.blx", const std::strin
 // by tile(column, row) (nothing: no data).
 template <typename Make>
 std::string TileFile(int columns, int rows, Make tile, int dc = 0, int dr = 0, uint16_t multiplier = 1) {
-  ElevationFileSpec spec;
+  mapwrite::ElevationFileSpec spec;
   spec.firstColumn = kColumn + dc;
   spec.firstRow = kRow + dr;
   spec.spacingLongitude = spec.spacingLatitude = kSpacing;
@@ -52,22 +52,22 @@ std::string TileFile(int columns, int rows, Make tile, int dc = 0, int dr = 0, u
   spec.multiplier = multiplier;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      FileTile t;
+      mapwrite::FileTile t;
       t.samples = tile(c, r);
       spec.tiles.push_back(t);
     }
   }
-  return WriteElevationFile(spec).bytes;
+  return mapwrite::WriteElevationFile(spec).bytes;
 }
 
 // A tile whose samples follow f(scale sample x, y) for the tile at file
 // column c and row r (the file starting at (kColumn + dc, kRow + dr)).
 template <typename F>
-ElevationTile PlaneTile(int c, int r, F f, int dc = 0, int dr = 0) {
-  ElevationTile t(size_t(kTileSide) * kTileSide);
-  for (int y = 0; y < kTileSide; ++y) {
-    for (int x = 0; x < kTileSide; ++x) {
-      t[size_t(y) * kTileSide + x] = int16_t(f(128 * (1 + dc + c) + x, 128 * (1 + dr + r) + y));
+mapwrite::ElevationTile PlaneTile(int c, int r, F f, int dc = 0, int dr = 0) {
+  mapwrite::ElevationTile t(size_t(mapwrite::kTileSide) * mapwrite::kTileSide);
+  for (int y = 0; y < mapwrite::kTileSide; ++y) {
+    for (int x = 0; x < mapwrite::kTileSide; ++x) {
+      t[size_t(y) * mapwrite::kTileSide + x] = int16_t(f(128 * (1 + dc + c) + x, 128 * (1 + dr + r) + y));
     }
   }
   return t;
@@ -78,7 +78,7 @@ class TopoTest : public ContainerFixture {
   // The files in one container with "topo3d.ini" (none when ini is empty).
   bool Mount(const std::string& ini, const std::vector<std::pair<std::string, std::string>>& files) {
     CloseMapContainers();
-    ContainerWriter writer;
+    mapwrite::ContainerWriter writer;
     if (!ini.empty()) writer.Add("topo3d.ini", ini);
     for (const auto& [name, bytes] : files) writer.Add(name, bytes);
     // Room for more open subfiles than entries: a file may be open once per

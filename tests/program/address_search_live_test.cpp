@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/demo/demo_map_writer.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
@@ -76,8 +76,8 @@ std::vector<StoredWaypoint> ReadStoredWaypoints(const std::filesystem::path& mem
 
 // House 14 on the first Javor St segment (x = -900 m, from y = -1500 m north
 // to -1200 m; 2..20 on its first side): 12/18 of the way.
-testing::DemoLonLat ExpectedPoint() {
-  return testing::DemoToLonLat(testing::DemoPosition{-900, -1500 + 300.0 * 12 / 18});
+demo::DemoLonLat ExpectedPoint() {
+  return demo::DemoToLonLat(demo::DemoPosition{-900, -1500 + 300.0 * 12 / 18});
 }
 
 // Degrees as the position block shows them: minutes to three places and
@@ -110,7 +110,7 @@ TEST_F(AddressSearchLive, AStreetAndANumberBecomeAMarkedWaypoint) {
   const std::vector<uint32_t> mark = Shot("mark");
   EXPECT_TRUE(ShowsInAnyFont(mark, "Adrs001"));
   EXPECT_TRUE(ShowsInAnyFont(mark, "14 Javor St Korvenik, IN")) << "the composed message";
-  const testing::DemoLonLat expected = ExpectedPoint();
+  const demo::DemoLonLat expected = ExpectedPoint();
   EXPECT_TRUE(ShowsInAnyFont(mark, MinutesText(expected.latitude, 'N', 'S')));
   EXPECT_TRUE(ShowsInAnyFont(mark, MinutesText(expected.longitude, 'E', 'W')));
 
@@ -127,7 +127,7 @@ TEST_F(AddressSearchLive, AStreetAndANumberBecomeAMarkedWaypoint) {
 TEST_F(AddressSearchLive, InNad27TheMarkScreenShowsTheShiftedPointAndStoresWgs84) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kPrimaryDatum, kNad27));
   ASSERT_EQ(Run(kAddressScript), 0);
-  const testing::DemoLonLat expected = ExpectedPoint();
+  const demo::DemoLonLat expected = ExpectedPoint();
   // The datum table's NAD27 shift as PROJ applies it.
   std::ostringstream command;
   command.precision(12);

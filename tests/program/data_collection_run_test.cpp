@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "gis/job/feature_values.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
@@ -20,7 +21,6 @@
 #include "platform/storage/device_root.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/job_file_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
@@ -93,10 +93,10 @@ TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheRec
 
   // The job file: the road's line along the track, its values and timing,
   // then the light.
-  const JobFileDump dump = JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
+  const jobwrite::JobFileDump dump = jobwrite::JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
   ASSERT_TRUE(dump.complete);
-  std::vector<const DumpedRecord*> lines, timings, texts, menus, numbers;
-  for (const DumpedRecord& record : dump.records) {
+  std::vector<const jobwrite::DumpedRecord*> lines, timings, texts, menus, numbers;
+  for (const jobwrite::DumpedRecord& record : dump.records) {
     if (record.type == 21) lines.push_back(&record);
     if (record.type == 11) timings.push_back(&record);
     if (record.type == 14) texts.push_back(&record);
@@ -104,7 +104,7 @@ TEST_F(DataCollectionRun, TheKeyOpensTheListAndARoadAndALightAreLoggedFromTheRec
     if (record.type == 13) numbers.push_back(&record);
   }
   ASSERT_EQ(lines.size(), 1u);
-  const JobVertices& road = std::get<JobVertices>(lines[0]->fields[1]);
+  const jobwrite::JobVertices& road = std::get<jobwrite::JobVertices>(lines[0]->fields[1]);
   EXPECT_GE(road.size(), 10u) << "about 20 vertices";
   // No more vertices than the receiver sent epochs while the program ran (a
   // busy machine takes longer to pause, and the road grows meanwhile).

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "frame/window/program_quit.h"
 #include "gis/job/job_file.h"
@@ -21,7 +22,6 @@
 #include "platform/storage/device_root.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/job_file_writer.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/raw_file_dump.h"
@@ -62,8 +62,8 @@ class DataCollectionStartRun : public LiveProgram {
     EXPECT_TRUE(ReadMemoryDatSettings(MemoryDat(), offset, &value, sizeof value));
     return value;
   }
-  JobFileDump JobFile(const std::string& name) { return JobFileDump::Parse(root_.ReadFile("DaVadero/" + name)); }
-  static std::vector<size_t> IndexesOf(const JobFileDump& dump, uint8_t type) {
+  jobwrite::JobFileDump JobFile(const std::string& name) { return jobwrite::JobFileDump::Parse(root_.ReadFile("DaVadero/" + name)); }
+  static std::vector<size_t> IndexesOf(const jobwrite::JobFileDump& dump, uint8_t type) {
     std::vector<size_t> found;
     for (size_t i = 0; i < dump.records.size(); ++i) {
       if (dump.records[i].type == type) found.push_back(i);
@@ -105,11 +105,11 @@ TEST_F(DataCollectionStartRun, ANewPostProcessingJobLogsALineRecordsRawDataAndIs
   EXPECT_TRUE(Shows(Shot("features"), gui::GuiRect(0, 20, 239, 225), "Line", BuiltInFontId::kArial15));
   EXPECT_TRUE(Shows(Shot("line"), gui::GuiRect(0, 151, 239, 174), "Logging...", BuiltInFontId::kBArial16));
 
-  const JobFileDump job = JobFile("JOB1.QVJ");
+  const jobwrite::JobFileDump job = JobFile("JOB1.QVJ");
   ASSERT_TRUE(job.complete);
   const std::vector<size_t> lines = IndexesOf(job, 21);
   ASSERT_EQ(lines.size(), 1u);
-  const JobVertices& line = std::get<JobVertices>(job.records[lines[0]].fields[1]);
+  const jobwrite::JobVertices& line = std::get<jobwrite::JobVertices>(job.records[lines[0]].fields[1]);
   EXPECT_GE(line.size(), 20u) << "about 30 vertices";
   EXPECT_LE(line.size(), 40u);
   const RawFileDump raw = RawFileDump::Parse(root_.ReadFile("DaVadero/JOB1.R00"));
@@ -124,7 +124,7 @@ TEST_F(DataCollectionStartRun, ANewPostProcessingJobLogsALineRecordsRawDataAndIs
   EXPECT_TRUE(Shows(Shot("jobs"), gui::GuiRect(0, 20, 239, 60), "JOB1.QVJ", BuiltInFontId::kArial15));
   EXPECT_TRUE(Shows(Shot("reopened"), kCaption, "JOB1", BuiltInFontId::kBArial16));
   EXPECT_TRUE(Shows(Shot("point"), gui::GuiRect(0, 18, 239, 42), "Point", BuiltInFontId::kBArial16));
-  const JobFileDump reopened = JobFile("JOB1.QVJ");
+  const jobwrite::JobFileDump reopened = JobFile("JOB1.QVJ");
   ASSERT_TRUE(reopened.complete);
   const std::vector<size_t> entries = IndexesOf(reopened, 6);
   const std::vector<size_t> kinds = IndexesOf(reopened, 25);
@@ -214,7 +214,7 @@ TEST_F(DataCollectionStartRun, AJobWithItsDetailMapRestartsTheProgramAndOpensAtT
   ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "FARM", Dir()}, false).Wait(), 0);
   const char none[kFileNameFieldSize] = {};
   ASSERT_TRUE(PatchMemoryDatSettings(MemoryDat(), kPendingJobFile, none, sizeof none)) << "not opened yet";
-  root_.WriteFile("DaVadero/FARM.IMI", ContainerWriter().Add("meta.cfg", "; farm\r\n").Bytes());
+  root_.WriteFile("DaVadero/FARM.IMI", mapwrite::ContainerWriter().Add("meta.cfg", "; farm\r\n").Bytes());
 
   // The exit status holds the low byte of the restart code 999.
   EXPECT_EQ(Run(kChooseJob), kRestartQuitCode & 0xFF) << "the restart request ends the scripted run";

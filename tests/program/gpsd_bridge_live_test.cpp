@@ -53,12 +53,12 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/gnss/local_port.h"
+#include "desktop/jobwrite/job_file_writer.h"
 #include "geodesy/earth/geoid_height.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
-#include "tests/support/job_file_writer.h"
-#include "tests/support/local_port.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 #include "tests/support/pc_peer.h"
@@ -364,7 +364,7 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
   std::ofstream(second) << secondLog;
   const testing::UtmLines firstEndUtm = testing::UtmLinesByGeoConvert(firstEnd.lat, firstEnd.lon);
   const testing::UtmLines secondUtm = testing::UtmLinesByGeoConvert(secondPlace.lat, secondPlace.lon);
-  const std::string port = testing::FreeLocalPort();
+  const std::string port = desktop::FreeLocalPort();
   ASSERT_FALSE(port.empty());
   const std::filesystem::path said = root_.Path() / "bridge.txt";
 
@@ -484,10 +484,10 @@ TEST_F(GpsdBridgeLive, ALogThroughGpsdDrivesTheProgramAndARestartOfGpsdIsSurvive
 
   // The street light: one point at the second log's place, in the job's
   // units of 1e-5 degree (latitude counted southwards).
-  const testing::JobFileDump dump = testing::JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
+  const jobwrite::JobFileDump dump = jobwrite::JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
   ASSERT_TRUE(dump.complete);
   std::vector<std::array<int64_t, 2>> points;
-  for (const testing::DumpedRecord& record : dump.records)
+  for (const jobwrite::DumpedRecord& record : dump.records)
     if (record.type == 20)
       points.push_back({std::get<int64_t>(record.fields[0]), std::get<int64_t>(record.fields[1])});
   ASSERT_EQ(points.size(), 1u);
@@ -622,7 +622,7 @@ TEST_F(GpsdBridgeLive, OnlyGgaAndRmcGiveAFixAndA2dFixHoldsTheAltitude) {
   ASSERT_EQ(endUtm.line1.find(held) == std::string::npos && endUtm.line2.find(held) == std::string::npos, true);
   const std::filesystem::path file = root_.Path() / "gga-rmc.nmea";
   std::ofstream(file) << log;
-  const std::string port = testing::FreeLocalPort();
+  const std::string port = desktop::FreeLocalPort();
   ASSERT_FALSE(port.empty());
   ChildProcess bridge({kBridge, "--root", Dir(), "--baud", "57600", "--gpsd", "127.0.0.1:" + port});
   ASSERT_FALSE(bridge.ReadLine(testing::kEmulatorStartMs).empty()) << "the bridge maps GPS2: to its pty";
@@ -765,7 +765,7 @@ class JsonGpsd {
 // before 2007 is said, as the program takes none. Each time the program's
 // fix comes back first.
 TEST_F(GpsdBridgeLive, WhatGpsdReportsAsNoFixOrItsAbsenceLosesTheFix) {
-  const std::string port = testing::FreeLocalPort();
+  const std::string port = desktop::FreeLocalPort();
   ASSERT_FALSE(port.empty());
   JsonGpsd gpsd(std::atoi(port.c_str()));
   ASSERT_TRUE(gpsd.Ok());

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "frame/base/gps_time.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_values.h"
@@ -29,14 +30,13 @@
 #include "platform/storage/device_root.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
-#include "tests/support/job_file_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::job_export_tool {
 
 namespace fs = std::filesystem;
 using testing::ChildProcess;
-using testing::JobFileWriter;
+using jobwrite::JobFileWriter;
 using testing::TestRoot;
 
 const std::string kJobExport = std::string(OSTREL_BINARY_DIR) + "/job_export";
@@ -60,7 +60,7 @@ struct Fixture {
   std::vector<size_t> boundaries;  // after each record
 };
 Fixture FixtureJob() {
-  const std::string types = testing::TutorialJobFile("FIELD");
+  const std::string types = jobwrite::TutorialJobFile("FIELD");
   JobFileWriter w;
   // 0: a point with an offset 5 m east and a text in the device's code page.
   w.Entry(0, 0);
@@ -464,7 +464,7 @@ TEST_F(JobExport, ADamagedJobGivesAnErrorAndNoOutput) {
   const std::string& good = fixture.bytes;
   // Behind the tenth record, a line record whose vertex count runs past the file.
   JobFileWriter longLine;
-  std::string payload = JobFileWriter::Payload(21, {100.0, testing::JobVertices{{1, 2}, {3, 4}}});
+  std::string payload = JobFileWriter::Payload(21, {100.0, jobwrite::JobVertices{{1, 2}, {3, 4}}});
   payload[0] = char(0x03);  // 0x03xx vertices: far more than follow
   longLine.RawRecord(21, payload);
   // A job the program's reader refuses cannot be opened; one it reads only
@@ -663,7 +663,7 @@ TEST_F(JobExport, AFileNameOfAPerLayerFormatIsOneFile) {
 // exits 3.
 TEST_F(JobExport, ACutJobIsToldAndPartialWritesWhatItHolds) {
   const Fixture fixture = FixtureJob();
-  const testing::JobFileDump dump = testing::JobFileDump::Parse(fixture.bytes);
+  const jobwrite::JobFileDump dump = jobwrite::JobFileDump::Parse(fixture.bytes);
   // The second feature type's record: a cut there leaves one of four.
   size_t secondType = 0;
   int types = 0;

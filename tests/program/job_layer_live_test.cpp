@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/job_file_writer.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
@@ -63,7 +63,7 @@ class JobLayerLive : public LiveProgram {
 
 TEST_F(JobLayerLive, ALineLoggedWhileWalkingShowsOnTheMapAndNeverCoversTheLoggingScreen) {
   ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "WALK", Dir()}, false).Wait(), 0);
-  JobFileWriter job;
+  jobwrite::JobFileWriter job;
   job.Header("WALK", 1).JobKind(1).FeatureType("Trail", 1, 0, 0, 3, 1, 15);
   root_.WriteFile("DaVadero/WALK.QVJ", job.Bytes());
   ASSERT_TRUE(PatchMemoryDatSetting(MemoryDat(), kLogTimeInterval, int16_t{1}));

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "desktop/demo/demo_map_writer.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::make_demo_root {
 
 namespace fs = std::filesystem;
 using ostrel::testing::ChildProcess;
-using ostrel::testing::DemoMapFiles;
-using ostrel::testing::DemoMapWriter;
+using ostrel::demo::DemoMapFiles;
+using ostrel::demo::DemoMapWriter;
 using ostrel::testing::TestRoot;
 
 using ostrel::testing::kMakeDemoRoot;
@@ -43,8 +43,8 @@ ino_t Inode(const fs::path& path) {
   return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
 }
 
-const DemoMapFiles& Expected() {
-  static const DemoMapFiles files = DemoMapWriter().Build();
+const demo::DemoMapFiles& Expected() {
+  static const demo::DemoMapFiles files = demo::DemoMapWriter().Build();
   return files;
 }
 
@@ -107,9 +107,9 @@ TEST(MakeDemoRoot, TheToolsOlderMapsAreRefreshedAndUserFilesAreNot) {
   root.WriteFile("DaVadero/ROADS.QVJ", "a job");
   root.WriteFile("DaVadero/mymap.imi", "a map of my own");
   // The base map the tool wrote before the town existed.
-  root.WriteFile("DaVadero/basemap.vkx", ostrel::testing::ContainerWriter()
+  root.WriteFile("DaVadero/basemap.vkx", ostrel::mapwrite::ContainerWriter()
                                              .Add("meta.cfg", "; Ostrel demonstration base map\r\n")
-                                             .Add("bbmp4bit.ics", ostrel::testing::IconSetWriter().Bytes())
+                                             .Add("bbmp4bit.ics", ostrel::mapwrite::IconSetWriter().Bytes())
                                              .Bytes());
   ASSERT_EQ(MakeDemoRoot(root), 0);
   EXPECT_TRUE(root.ReadFile("DaVadero/basemap.vkx") == Expected().baseMap);
@@ -151,8 +151,8 @@ TEST(MakeDemoRoot, TheToolsOlderMapsAreRefreshedAndUserFilesAreNot) {
 
 TEST(MakeDemoRoot, ARefreshCutShortLeavesTheOlderSetAndItsNoteAsTheyWere) {
   // An older set of the tool's: two small containers its note names.
-  const std::string oldBase = ostrel::testing::ContainerWriter().Add("meta.cfg", "; old base map\r\n").Bytes();
-  const std::string oldDetail = ostrel::testing::ContainerWriter().Add("add_maps.cfg", "0\r\n").Bytes();
+  const std::string oldBase = ostrel::mapwrite::ContainerWriter().Add("meta.cfg", "; old base map\r\n").Bytes();
+  const std::string oldDetail = ostrel::mapwrite::ContainerWriter().Add("add_maps.cfg", "0\r\n").Bytes();
   const std::string oldNote =
       "ostrel demonstration maps 1\n" + NoteLine("basemap.vkx", oldBase) + NoteLine("detail00.imi", oldDetail);
   const size_t base = Expected().baseMap.size(), detail = Expected().detailMap.size();

@@ -79,8 +79,8 @@ bool HighwayThroughMarker(const Shot& shot) {
 class MapPageLiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::MapSetWriter set = testing::RenderMapSet();
-    set.Plain("bbmp4bit.ics", testing::IconSetWriter().Bytes());
+    mapwrite::MapSetWriter set = testing::RenderMapSet();
+    set.Plain("bbmp4bit.ics", mapwrite::IconSetWriter().Bytes());
     root_.WriteFile("DaVadero/basemap.vkx", set.Bytes(false));
     // The tool leaves the base map it finds; it adds the registry.
     ASSERT_EQ(ChildProcess({testing::kMakeDemoRoot, Dir()}, false).Wait(), 0);

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "desktop/demo/demo_map_writer.h"
 #include "geodesy/earth/geoid_height.h"
 #include "tests/program/emulator_line.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
@@ -32,7 +32,7 @@ struct Case {
 };
 
 TEST(ReceiverEmulatorPlace, HeightAndCourseAsAUserWouldHaveThem) {
-  const double ground = DemoHeight(DemoLonLat{16.0, 45.0}) + GeoidHeight(45.0 * kDeg, 16.0 * kDeg);
+  const double ground = demo::DemoHeight(demo::DemoLonLat{16.0, 45.0}) + GeoidHeight(45.0 * kDeg, 16.0 * kDeg);
   const Case cases[] = {
       {"on the town's ground", true, {"--speed", "0"}, ground, ""},
       {"given a height", true, {"--speed", "0", "--height", "123.5", "--course", "84.4"}, 123.5, "84.4"},

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
 #include "platform/storage/device_root.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
-#include "tests/support/job_file_writer.h"
 #include "tests/support/memory_dat_layout.h"
 #include "tests/support/memory_dat_settings.h"
 
@@ -103,14 +103,14 @@ TEST_P(SignalQuit, EndsInOrderWithTheSessionSavedAndTheJobWhole) {
   ASSERT_TRUE(ReadMemoryDatSettings(MemoryDat(), kNavPageIndex, &page, sizeof page));
   EXPECT_EQ(page, 2) << "the page of the session, saved at its end";
 
-  const JobFileDump dump = JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
+  const jobwrite::JobFileDump dump = jobwrite::JobFileDump::Parse(root_.ReadFile("DaVadero/ROADS.QVJ"));
   EXPECT_TRUE(dump.complete);
-  std::vector<const DumpedRecord*> lines;
-  for (const DumpedRecord& record : dump.records) {
+  std::vector<const jobwrite::DumpedRecord*> lines;
+  for (const jobwrite::DumpedRecord& record : dump.records) {
     if (record.type == kLineRecord) lines.push_back(&record);
   }
   ASSERT_EQ(lines.size(), 1u) << "the road being logged when the signal came";
-  EXPECT_GE(std::get<JobVertices>(lines[0]->fields[1]).size(), 3u) << "the receiver's fixes logged before it";
+  EXPECT_GE(std::get<jobwrite::JobVertices>(lines[0]->fields[1]).size(), 3u) << "the receiver's fixes logged before it";
 
   storage::SetDeviceRoot(root_.Path());
   ASSERT_TRUE(OpenJob("ROADS.QVJ"));

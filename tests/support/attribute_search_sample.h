@@ -11,11 +11,11 @@
 namespace ostrel::testing {
 
 // Adds the sample's positions to an empty writer and finishes it.
-void WriteSampleSearchDatabase(AttributeDbWriter& w);
+void WriteSampleSearchDatabase(mapwrite::AttributeDbWriter& w);
 
 // The sample's keys as "KEY=value" lines (POI_INDEX, HELP_INDEX, ZIP_TABLE,
 // MARINE_TABLE, EXTENDED_ADDR_INFO, INFO), and "WORDS=t" for each table
 // whose name table has street words.
-std::string SampleSearchKeys(const AttributeDbWriter& w);
+std::string SampleSearchKeys(const mapwrite::AttributeDbWriter& w);
 
 }  // namespace ostrel::testing

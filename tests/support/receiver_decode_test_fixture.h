@@ -15,22 +15,22 @@
 #include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "comm/receiver/state/satellite_snapshot.h"
 #include "comm/receiver/state/sbas_data_table.h"
-#include "frame/settings/settings_store.h"
-#include "frame/window/tick_counter.h"
+#include "desktop/gnss/receiver_frames.h"
+#include "desktop/gnss/receiver_frames_data.h"
 #include "frame/base/status_flags.h"
-#include "navigation/almanac/almanac_store.h"
-#include "navigation/fix/averaging_start_time.h"
-#include "navigation/almanac/ephemeris_store.h"
-#include "navigation/track/fix_pipeline.h"
+#include "frame/settings/settings_store.h"
 #include "frame/time/gps_clock.h"
+#include "frame/window/tick_counter.h"
+#include "navigation/almanac/almanac_store.h"
+#include "navigation/almanac/ephemeris_store.h"
 #include "navigation/almanac/gps_clock_reset.h"
 #include "navigation/almanac/receiver_channel_table.h"
-#include "tests/support/receiver_frames.h"
-#include "tests/support/receiver_frames_data.h"
+#include "navigation/fix/averaging_start_time.h"
+#include "navigation/track/fix_pipeline.h"
 
 namespace ostrel::decode_test {
 
-namespace rf = testing::receiver_frames;
+namespace rf = receiver_frames;
 
 // Serves a byte stream and reports itself closed once drained, so that the
 // router's receive loop ends after the last frame.

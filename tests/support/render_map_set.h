@@ -21,21 +21,21 @@ namespace ostrel::testing {
 
 struct RenderLayer {
   FixtureLayer layer;
-  LayerFiles files;
+  mapwrite::LayerFiles files;
 };
 
 // Layer integers of the fixture's features.
-inline constexpr IntBox kLake{300, 300, 900, 800};
-inline constexpr IntBox kPark{2400, 400, 3400, 1200};
-inline constexpr IntBox kParkIsland{2700, 600, 3100, 1000};
-inline constexpr IntBox kBlock{1200, 2600, 1800, 3200};
+inline constexpr mapwrite::IntBox kLake{300, 300, 900, 800};
+inline constexpr mapwrite::IntBox kPark{2400, 400, 3400, 1200};
+inline constexpr mapwrite::IntBox kParkIsland{2700, 600, 3100, 1000};
+inline constexpr mapwrite::IntBox kBlock{1200, 2600, 1800, 3200};
 inline constexpr int32_t kHighwayY = 2048;   // from x 200 to 3900
 inline constexpr int32_t kRoadX = 2900;      // from y 1300 to 3900
 inline constexpr int32_t kInnerRoadX = 1600; // from y 1300 to 1800, through the detail map's box
-inline constexpr IntPoint kStreetFrom{300, 3000}, kStreetTo{1000, 3700};
-inline constexpr IntPoint kTownA{3000, 3000}, kTownB{600, 1600};
-inline constexpr IntPoint kAirport{3500, 2600};
-inline constexpr IntBox kHouses{1200, 1200, 1900, 1900};  // detail map
+inline constexpr mapwrite::IntPoint kStreetFrom{300, 3000}, kStreetTo{1000, 3700};
+inline constexpr mapwrite::IntPoint kTownA{3000, 3000}, kTownB{600, 1600};
+inline constexpr mapwrite::IntPoint kAirport{3500, 2600};
+inline constexpr mapwrite::IntBox kHouses{1200, 1200, 1900, 1900};  // detail map
 inline constexpr int32_t kLaneY = 1500;                   // detail map, from x 1100 to 2000
 // The zoom level from which the detail map shows (its layers' last level).
 inline constexpr uint8_t kDetailMapLevel = 12;
@@ -44,17 +44,17 @@ std::vector<RenderLayer> RenderBaseLayers();
 std::vector<RenderLayer> RenderDetailLayers();
 // The two maps of the render fixture (only the base map when detail is
 // empty).
-MapSetWriter RenderMapSet(const std::vector<RenderLayer>& base = RenderBaseLayers(),
+mapwrite::MapSetWriter RenderMapSet(const std::vector<RenderLayer>& base = RenderBaseLayers(),
                           const std::vector<RenderLayer>& detail = RenderDetailLayers());
 
 // The named features of LabelledMapSet (layer integers) and their names.
 struct NamedLine {
   const char* name;
-  std::vector<IntPoint> points;
+  std::vector<mapwrite::IntPoint> points;
 };
 struct NamedPoint {
   const char* name;
-  IntPoint at;
+  mapwrite::IntPoint at;
 };
 std::vector<NamedLine> LabelledStreets();
 std::vector<NamedPoint> LabelledTowns();
@@ -63,13 +63,13 @@ std::vector<NamedPoint> LabelledTowns();
 // attribute database ("labels": a plain table of street names for the
 // street layer, one of town names for the town layer), labels shown at
 // every level: the ground of the label tests on a rendered map.
-MapSetWriter LabelledMapSet();
+mapwrite::MapSetWriter LabelledMapSet();
 
 // A base map of a dense city over the whole extent: streets streets of
 // segmentsPerStreet segments each (a grid of rows and columns), areas
 // blocks and points points, with line, area and point layers of several
 // styles; no detail map. Named, its streets and points carry names in an
 // attribute database, as LabelledMapSet's do.
-MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int points, bool named = false);
+mapwrite::MapSetWriter DenseCityMapSet(int streets, int segmentsPerStreet, int areas, int points, bool named = false);
 
 }  // namespace ostrel::testing

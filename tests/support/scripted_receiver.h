@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/gnss/receiver_frames.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/receiver_frames.h"
 
 namespace ostrel::testing {
 

@@ -8,20 +8,12 @@ namespace {
 // Layer integers of 1/1024 map unit from the extent's lower corner.
 constexpr double kUnit = 1.0 / 1024;
 constexpr float kOriginX = 8.0f, kOriginY = -48.0f;
-constexpr IntBox kExtent{0, 0, 4096, 4096};
+constexpr mapwrite::IntBox kExtent{0, 0, 4096, 4096};
 
 }  // namespace
 
-std::string FixtureLayerLine(const FixtureLayer& layer) {
-  std::string line = layer.name + " " + layer.file + " 100 " + (layer.enabled ? "1" : "0") + " " +
-                     std::to_string(layer.table);
-  for (int d = 0; d < 5; ++d)
-    for (uint8_t level : layer.levels) line += " " + std::to_string(level);
-  return line + " " + layer.colour + " " + layer.style;
-}
-
-LayerHeaderSpec FixtureLayerHeader(uint8_t type, uint16_t id) {
-  LayerHeaderSpec header;
+mapwrite::LayerHeaderSpec FixtureLayerHeader(uint8_t type, uint16_t id) {
+  mapwrite::LayerHeaderSpec header;
   header.typeCode = type;
   header.layerId = id;
   header.scaleX = header.scaleY = kUnit;
@@ -31,15 +23,15 @@ LayerHeaderSpec FixtureLayerHeader(uint8_t type, uint16_t id) {
   return header;
 }
 
-LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
-  LayerWriter writer(FixtureLayerHeader(type, id));
+mapwrite::LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
+  mapwrite::LayerWriter writer(FixtureLayerHeader(type, id));
   switch (type) {
     case 11:
-      writer.AddPoint({1500, 1500}, 1, 2, IdTail::Short(1, 1));
+      writer.AddPoint({1500, 1500}, 1, 2, mapwrite::IdTail::Short(1, 1));
       break;
     case 12: {
-      AreaSpec area;
-      area.rings.push_back(RingSpec{{{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}}});
+      mapwrite::AreaSpec area;
+      area.rings.push_back(mapwrite::RingSpec{{{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}}});
       area.code = 3;
       writer.AddArea(area);
       break;
@@ -51,7 +43,7 @@ LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
       writer.AddValuedPoint({1700, 1800}, 4, 5, 2, 6);
       break;
     default: {
-      LineSpec line;
+      mapwrite::LineSpec line;
       line.points = {{1000, 1000}, {3000, 2500}, {3500, 3900}};
       line.code = 7;
       writer.AddLine(line);
@@ -60,13 +52,13 @@ LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id) {
   return writer.Build();
 }
 
-void AddFixtureLayers(MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers,
-                      const std::vector<LayerFiles>& given) {
-  IniWriter& ini = set.File(file);
+void AddFixtureLayers(mapwrite::MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers,
+                      const std::vector<mapwrite::LayerFiles>& given) {
+  mapwrite::IniWriter& ini = set.File(file);
   ini.Section("LAYERS").Key("NUMBER", long(layers.size()));
   for (size_t i = 0; i < layers.size(); ++i) {
     ini.Key(std::to_string(i), FixtureLayerLine(layers[i]));
-    LayerFiles files = i < given.size() ? given[i] : FixtureLayerFiles(layers[i].type, layers[i].id);
+    mapwrite::LayerFiles files = i < given.size() ? given[i] : FixtureLayerFiles(layers[i].type, layers[i].id);
     set.Plain(layers[i].file + ".lay", files.lay);
     set.Plain(layers[i].file + ".clt", files.clt);
   }
@@ -91,8 +83,8 @@ std::vector<FixtureLayer> ViewDetailLayers() {
 namespace {
 
 // The base map's configuration without its layers.
-void AddBaseMap(MapSetWriter& set) {
-  IniWriter& base = set.File("lay_info.ini");
+void AddBaseMap(mapwrite::MapSetWriter& set) {
+  mapwrite::IniWriter& base = set.File("lay_info.ini");
   base.Section("MAP_INFO").Key("MAP_NAME", "Testland").Key("VERSION", "1.05");
   base.Section("COPYRIGHT").Key("1", "(c) Ostrel test maps");
   base.Section("TRANSFORMCOORD").Key("METRICINFO", "1000000");
@@ -102,12 +94,12 @@ void AddBaseMap(MapSetWriter& set) {
 
 }  // namespace
 
-MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& baseLayers, const std::vector<FixtureLayer>& detailLayers,
-                        const std::vector<LayerFiles>& baseFiles, const std::vector<LayerFiles>& detailFiles) {
-  MapSetWriter set;
+mapwrite::MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& baseLayers, const std::vector<FixtureLayer>& detailLayers,
+                        const std::vector<mapwrite::LayerFiles>& baseFiles, const std::vector<mapwrite::LayerFiles>& detailFiles) {
+  mapwrite::MapSetWriter set;
   AddBaseMap(set);
   AddFixtureLayers(set, "lay_info.ini", baseLayers, baseFiles);
-  IniWriter& detail = set.File("detail.ini");
+  mapwrite::IniWriter& detail = set.File("detail.ini");
   detail.Section("MAP_INFO").Key("MAP_ID", "DET1").Key("VERSION", "2.5").Key("IS_ADD", 0);
   detail.Key("START_SCALE", "50000").Key("BND_BOX", "9 10 -47 -46");
   detail.Key("REGION", "5 9 -47 10 -47 10 -46 9.5 -45.5 9 -46");
@@ -118,8 +110,8 @@ MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& baseLayers, const std::
   return set;
 }
 
-MapSetWriter LargeViewMapSet(int maps, int layersPerMap) {
-  MapSetWriter set;
+mapwrite::MapSetWriter LargeViewMapSet(int maps, int layersPerMap) {
+  mapwrite::MapSetWriter set;
   AddBaseMap(set);
   std::string addMaps = std::to_string(maps - 1);
   constexpr uint8_t kTypes[4] = {13, 12, 11, 16};

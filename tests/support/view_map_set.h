@@ -12,31 +12,20 @@
 
 namespace ostrel::testing {
 
-struct FixtureLayer {
-  std::string name;
-  std::string file;  // the layer file word (at most 8 characters)
-  uint8_t type = 13;
-  uint16_t id = 1;   // the layer id in the file's header
-  int table = 0;
-  // Draw, label and line-label first and last levels, for every detail.
-  uint8_t levels[6] = {1, 17, 1, 17, 1, 17};
-  bool enabled = true;
-  std::string colour = "RED";
-  std::string style = "SOLID_FILL";
-};
+// A layer of the fixture sets, and its LAYERS line.
+using FixtureLayer = mapwrite::MapSetLayer;
+inline std::string FixtureLayerLine(const FixtureLayer& layer) { return mapwrite::MapSetLayerLine(layer); }
 
-// The LAYERS line of a layer.
-std::string FixtureLayerLine(const FixtureLayer& layer);
 // The header of the fixture layers: layer integers of 1/1024 map unit from
 // the extent's lower corner (8, -48), extent 0..4096 both ways.
-LayerHeaderSpec FixtureLayerHeader(uint8_t type, uint16_t id);
+mapwrite::LayerHeaderSpec FixtureLayerHeader(uint8_t type, uint16_t id);
 // The files of a layer: one object of its type.
-LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id);
+mapwrite::LayerFiles FixtureLayerFiles(uint8_t type, uint16_t id);
 // The file's LAYERS section (NUMBER and one line per layer; the section
 // must not exist yet) and every layer's ".lay" and ".clt" subfiles: the
 // given files, or one object of the layer's type where none are given.
-void AddFixtureLayers(MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers,
-                      const std::vector<LayerFiles>& files = {});
+void AddFixtureLayers(mapwrite::MapSetWriter& set, const std::string& file, const std::vector<FixtureLayer>& layers,
+                      const std::vector<mapwrite::LayerFiles>& files = {});
 
 // The layers of ViewMapSet: the base map's roads (line), areas, towns
 // (text) and POIs (styled points); the detail map's streets and houses.
@@ -48,13 +37,13 @@ std::vector<FixtureLayer> ViewDetailLayers();
 // of 9..10 x -47..-46 and LIMITRECTANGLE; one detail map ("DET1" 2.5, not
 // IS_ADD) with START_SCALE 50000, BND_BOX 9 10 -47 -46 and a REGION.
 // The layers' files are the given ones, where given.
-MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& base = ViewBaseLayers(),
+mapwrite::MapSetWriter ViewMapSet(const std::vector<FixtureLayer>& base = ViewBaseLayers(),
                         const std::vector<FixtureLayer>& detail = ViewDetailLayers(),
-                        const std::vector<LayerFiles>& baseFiles = {},
-                        const std::vector<LayerFiles>& detailFiles = {});
+                        const std::vector<mapwrite::LayerFiles>& baseFiles = {},
+                        const std::vector<mapwrite::LayerFiles>& detailFiles = {});
 
 // maps maps (the base and maps - 1 detail maps with regions) of
 // layersPerMap layers each, of the four object types in turn.
-MapSetWriter LargeViewMapSet(int maps, int layersPerMap);
+mapwrite::MapSetWriter LargeViewMapSet(int maps, int layersPerMap);
 
 }  // namespace ostrel::testing

@@ -26,7 +26,7 @@ TEST_F(JobLifecycleTest, CreateWritesTheLibraryBehindAJobKindAndKeepsTheFileOpen
   EXPECT_EQ(GetJobFileName(), "FIELDWOR.QVJ");
   EXPECT_FALSE(IsAlarmActive(AlarmKind::kOutOfDataMemory));
 
-  JobFileDump dump = Dump();
+  jobwrite::JobFileDump dump = Dump();
   ASSERT_TRUE(dump.headerOk);
   EXPECT_TRUE(dump.complete);
   EXPECT_EQ(dump.name, "FIELDWORK1");
@@ -90,13 +90,13 @@ TEST_F(JobLifecycleTest, OpenLoadsTheJobAndItsWaypointsAndReopenAppendsBehindThe
   ASSERT_TRUE(OpenJob("SURVEY.QVJ"));
   EXPECT_EQ(GetJobName(), "SURVEY");
   EXPECT_FALSE(IsJobFileOpen()) << "logging reopens the file";
-  EXPECT_EQ(InMemory(), "0P(700000,-4500000)@" + std::to_string(OfType(JobFileDump::Parse(file), 14).at(0).offset));
+  EXPECT_EQ(InMemory(), "0P(700000,-4500000)@" + std::to_string(OfType(jobwrite::JobFileDump::Parse(file), 14).at(0).offset));
   int home = -1;
   EXPECT_EQ(WaypointStore::FindByName("HOME    ", home), 1);
 
   ASSERT_TRUE(ReopenJobFile());
   EXPECT_TRUE(ReopenJobFile()) << "open already: nothing is cut again";
-  JobFileDump dump = Dump();
+  jobwrite::JobFileDump dump = Dump();
   EXPECT_TRUE(dump.complete);
   EXPECT_EQ(dump.records.back().type, 25);
   EXPECT_EQ(dump.records.back().offset, good);

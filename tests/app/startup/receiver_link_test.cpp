@@ -9,18 +9,18 @@
 #include <string>
 #include <thread>
 
+#include "app/startup/program_threads.h"
 #include "comm/receiver/link/receiver_link_thread.h"
 #include "comm/receiver/setup/receiver_commander.h"
-#include "app/startup/program_threads.h"
+#include "desktop/gnss/receiver_frames.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/receiver_frames.h"
 #include "tests/support/scripted_receiver.h"
 
 namespace ostrel {
 namespace {
 
-namespace rf = testing::receiver_frames;
+namespace rf = receiver_frames;
 using Clock = std::chrono::steady_clock;
 
 std::array<std::atomic<int>, kReceiverIdle + 1> counts{};

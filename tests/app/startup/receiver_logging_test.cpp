@@ -73,12 +73,12 @@ TEST_F(ReceiverLoggingTest, ALineGetsOnePositionAndOneVertexPerEmulatedSecond) {
   ASSERT_TRUE(FinishFeature(false));
   StopReceiverLink();
 
-  JobFileDump dump = Dump();
+  jobwrite::JobFileDump dump = Dump();
   ASSERT_TRUE(dump.complete);
-  std::vector<DumpedRecord> positions = OfType(dump, 10);
-  std::vector<DumpedRecord> lines = OfType(dump, 21);
+  std::vector<jobwrite::DumpedRecord> positions = OfType(dump, 10);
+  std::vector<jobwrite::DumpedRecord> lines = OfType(dump, 21);
   ASSERT_EQ(lines.size(), 1u);
-  const JobVertices& line = Vertices(lines[0]);
+  const jobwrite::JobVertices& line = Vertices(lines[0]);
   ASSERT_GE(positions.size(), 7u);
   ASSERT_EQ(line.size(), positions.size() + 1) << "the first vertex at the start, then one per logged fix";
   for (size_t i = 0; i < positions.size(); ++i) {

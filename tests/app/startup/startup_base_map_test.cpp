@@ -19,7 +19,7 @@ namespace {
 
 // A container of empty subfiles with the given stored counts.
 std::string Container(int32_t used, int32_t capacity, const std::vector<std::string>& names) {
-  testing::ContainerWriter writer;
+  mapwrite::ContainerWriter writer;
   for (const std::string& name : names) writer.Add(name, "");
   return writer.SetUsed(used).SetCapacity(capacity).Bytes();
 }

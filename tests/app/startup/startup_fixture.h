@@ -37,7 +37,7 @@ inline std::atomic<bool> restartSucceeds{true};
 // A base-map container that the start-up accepts: the configuration file
 // and an icon set of no icons.
 inline std::string StartupBaseMap() {
-  return ContainerWriter().Add("meta.cfg", "; base map\r\n").Add("bbmp4bit.ics", IconSetWriter().Bytes()).Bytes();
+  return mapwrite::ContainerWriter().Add("meta.cfg", "; base map\r\n").Add("bbmp4bit.ics", mapwrite::IconSetWriter().Bytes()).Bytes();
 }
 
 inline bool FakeRestart() {

@@ -100,14 +100,14 @@ TEST_F(JobLayerTest, PointsShowTheirTypesIconAndTheNextOneWhenRevisited) {
   testing::TestRoot root(true);
   const std::filesystem::path saved = storage::DeviceRoot();
   storage::SetDeviceRoot(root.Path());
-  testing::IconSetWriter icons;
+  mapwrite::IconSetWriter icons;
   for (int i = 0; i <= 132; ++i) {
-    testing::IconSpec spec;
+    mapwrite::IconSpec spec;
     spec.width = 6;
     spec.height = 6;
     spec.bitsPerPixel = 8;
     const uint8_t colour = i == 87 ? 1 : i == 88 ? 2 : i == 131 ? 4 : i == 132 ? 6 : 8;
-    spec.image = testing::IconSetWriter::Pack(std::vector<uint8_t>(36, colour), 8);
+    spec.image = mapwrite::IconSetWriter::Pack(std::vector<uint8_t>(36, colour), 8);
     icons.Add(spec);
   }
   root.WriteFile("SD Card/wpt.ics", icons.Bytes());

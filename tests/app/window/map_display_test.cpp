@@ -192,8 +192,8 @@ class MapDisplayTest : public RenderFixture {
     ResetDrawingLayers();
   }
   // The device root's base map, and the start-up as the program runs it.
-  void StartUp(testing::MapSetWriter set = testing::RenderMapSet()) {
-    set.Plain("bbmp4bit.ics", testing::IconSetWriter().Bytes());
+  void StartUp(mapwrite::MapSetWriter set = testing::RenderMapSet()) {
+    set.Plain("bbmp4bit.ics", mapwrite::IconSetWriter().Bytes());
     Put(0, "basemap.vkx", set.Bytes(false));
     InitMapEngine();
     PrepareMapFiles();
@@ -236,9 +236,9 @@ TEST_F(MapDisplayTest, InitialZoomTargetsHalfTheHighestIndexPlusOne) {
 }
 
 TEST_F(MapDisplayTest, BaseMapWithoutAMapSetStartsWithAnEmptyMapView) {
-  testing::MapSetWriter set = testing::RenderMapSet();
+  mapwrite::MapSetWriter set = testing::RenderMapSet();
   set.Remove("lay_info.ini");
-  set.Plain("bbmp4bit.ics", testing::IconSetWriter().Bytes());
+  set.Plain("bbmp4bit.ics", mapwrite::IconSetWriter().Bytes());
   Put(0, "basemap.vkx", set.Bytes(false));
   InitMapEngine();
   PrepareMapFiles();
@@ -530,7 +530,7 @@ class MapUpdateWindowTest : public MapDisplayTest {
 
 TEST_F(MapUpdateWindowTest, RenderCutShortByAKeyIsFinishedBeforeTheOverlays) {
   // A dense city, so that the render polls for keys many times.
-  const testing::MapSetWriter city = testing::DenseCityMapSet(200, 20, 800, 400);
+  const mapwrite::MapSetWriter city = testing::DenseCityMapSet(200, 20, 800, 400);
   Fix(10.0, 46.0);
   StartUp(city);
   // The first view at a level that shows the whole city.
@@ -546,7 +546,7 @@ TEST_F(MapUpdateWindowTest, RenderCutShortByAKeyIsFinishedBeforeTheOverlays) {
   EXPECT_FALSE(IsRenderPending());
   const int16_t drawn = GetRenderState().objectsDrawn;
   // The same view rendered in one go draws as many objects.
-  testing::DrawMapSetImage(*CurrentMapSet());
+  mapimage::DrawMapSetImage(*CurrentMapSet());
   EXPECT_EQ(GetRenderState().objectsDrawn, drawn);
   EXPECT_FALSE(IsMapUpdateActive());
 }

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "app/startup/program_main.h"
+#include "desktop/demo/demo_map_writer.h"
 #include "frame/window/main_window.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/topo/topo_layer.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_set.h"
 #include "platform/gui/base/gui_constants.h"
-#include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/core/gui_desktop.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/win_constants.h"
 #include "tests/app/window/main_window_harness.h"
 #include "tests/mapview/render_fixture.h"
-#include "tests/support/demo_map_writer.h"
 
 namespace ostrel {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(RenderAbortTest, AKeyStopsTheRenderAndTheNextRenderFinishesTheMap) {
   const int16_t full = s.objectsDrawn;
   ASSERT_GT(full, 1000);
   EXPECT_EQ(s.aborted, 0);
-  const std::vector<uint32_t> finished = testing::MapImageRgb();
+  const std::vector<uint32_t> finished = mapimage::MapImageRgb();
 
   // A drawing state of the caller's that the render must give back.
   LineStyle line;
@@ -75,7 +75,7 @@ TEST_F(RenderAbortTest, AKeyStopsTheRenderAndTheNextRenderFinishesTheMap) {
   EXPECT_EQ(MapRenderStopFlag(), 1);
   EXPECT_LE(s.objectsDrawn - drawnAtKey, 3);
   EXPECT_LT(s.objectsDrawn, full);
-  EXPECT_NE(testing::MapImageRgb(), finished);
+  EXPECT_NE(mapimage::MapImageRgb(), finished);
 
   LineStyle after;
   GetLineStyle(after);
@@ -100,23 +100,23 @@ TEST_F(RenderAbortTest, AKeyStopsTheRenderAndTheNextRenderFinishesTheMap) {
   Render();
   EXPECT_EQ(s.aborted, 0);
   EXPECT_EQ(s.objectsDrawn, full);
-  EXPECT_EQ(testing::MapImageRgb(), finished);
+  EXPECT_EQ(mapimage::MapImageRgb(), finished);
 }
 
 // The demonstration map set, opened as the program opens it (the map
 // set's own open makes its elevation layer), close in over the valley's
 // northern side at the town centre, where the contour lines are dense.
 TEST_F(RenderAbortTest, AKeyWaitingWhileTheContoursAreTracedEndsThem) {
-  const testing::DemoMapFiles files = testing::DemoMapWriter().Build();
+  const demo::DemoMapFiles files = demo::DemoMapWriter().Build();
   CloseMapContainers();
-  root_.WriteFile(std::string("DaVadero/") + testing::DemoMapWriter::kBaseMapName, files.baseMap);
-  root_.WriteFile(std::string("DaVadero/") + testing::DemoMapWriter::kDetailMapName, files.detailMap);
+  root_.WriteFile(std::string("DaVadero/") + demo::DemoMapWriter::kBaseMapName, files.baseMap);
+  root_.WriteFile(std::string("DaVadero/") + demo::DemoMapWriter::kDetailMapName, files.detailMap);
   PrepareMapFiles();
   ASSERT_TRUE(LoadStartupMap());
   ASSERT_EQ(OpenSet(), 1);
   Set().ShowStartupView();
   Set().ZoomToIndex(5);
-  const testing::DemoLonLat slope = testing::DemoToLonLat({0, -200});
+  const demo::DemoLonLat slope = demo::DemoToLonLat({0, -200});
   CenterMapOn(slope.longitude, slope.latitude);
   ApplyZoomLevel();
   TopoLayer* topo = Set().ElevationLayer;
@@ -133,7 +133,7 @@ TEST_F(RenderAbortTest, AKeyWaitingWhileTheContoursAreTracedEndsThem) {
   Render();
   const RenderState& s = GetRenderState();
   ASSERT_EQ(s.aborted, 0);
-  const std::vector<uint32_t> finished = testing::MapImageRgb();
+  const std::vector<uint32_t> finished = mapimage::MapImageRgb();
 
   struct Case {
     const char* name;
@@ -155,7 +155,7 @@ TEST_F(RenderAbortTest, AKeyWaitingWhileTheContoursAreTracedEndsThem) {
       EXPECT_LT(traced, whole / 2) << "the tracing went on past the key";
     } else {
       EXPECT_EQ(s.aborted, 0);
-      EXPECT_EQ(testing::MapImageRgb(), finished) << "ENTER leaves the map whole";
+      EXPECT_EQ(mapimage::MapImageRgb(), finished) << "ENTER leaves the map whole";
     }
     // Either key waits for the page once.
     int keys = 0;

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "desktop/export/exported_job.h"
-#include "tests/support/job_file_writer.h"
+#include "desktop/jobwrite/job_file_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::desktop {
 namespace {
 
-using testing::JobFileDump;
-using testing::JobFileWriter;
+using jobwrite::JobFileDump;
+using jobwrite::JobFileWriter;
 using testing::TestRoot;
 
 std::string JoinedMissing(const ExportedJob& job) {
@@ -28,7 +28,7 @@ std::string JoinedMissing(const ExportedJob& job) {
 }
 
 TEST(ExportedJobTest, ACutAtEveryRecordBoundaryIsToldWhereTheFormatTellsIt) {
-  const std::string types = testing::TutorialJobFile("CUT");  // its header names 4 types
+  const std::string types = jobwrite::TutorialJobFile("CUT");  // its header names 4 types
   JobFileWriter w;
   w.Entry(0, 0).Position(2300, 100.0).Record(12, {int64_t(1)}).Record(13, {2.0});
   w.Record(14, {std::string("a")}).Block().Vertex(800000, -4700000);
@@ -84,7 +84,7 @@ TEST(ExportedJobTest, ACutAtEveryRecordBoundaryIsToldWhereTheFormatTellsIt) {
 }
 
 TEST(ExportedJobTest, WhatIsMissingIsNamed) {
-  const std::string types = testing::TutorialJobFile("CUT");
+  const std::string types = jobwrite::TutorialJobFile("CUT");
   JobFileWriter w;
   w.Entry(0, 0).Position(2300, 100.0).Position(2300, 101.0).Block();
   const size_t afterBlock = w.Bytes().size();

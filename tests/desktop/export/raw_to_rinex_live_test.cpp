@@ -19,12 +19,12 @@
 #include <map>
 #include <sstream>
 
+#include "desktop/gnss/local_port.h"
+#include "desktop/gnss/receiver_frames.h"
 #include "desktop/gnss/signal_path.h"
 #include "tests/app/startup/raw_recording_live_fixture.h"
 #include "tests/app/startup/receiver_emulator_run.h"
 #include "tests/support/child_process.h"
-#include "tests/support/local_port.h"
-#include "tests/support/receiver_frames.h"
 
 namespace ostrel::testing {
 namespace {
@@ -279,7 +279,7 @@ class GpsdRawSession : public RawRecordingLiveFixture {};
 TEST_F(GpsdRawSession, AReceiverWithoutRawMeasurementsRecordsPositionsOnly) {
   const fs::path log = root_.Path() / "standing.nmea";
   std::ofstream(log) << StandingLog();
-  const std::string port = FreeLocalPort();
+  const std::string port = desktop::FreeLocalPort();
   ASSERT_FALSE(port.empty());
   // gpsfake and its gpsd in a process group of their own, ended together.
   ChildProcess gpsfake({"/bin/sh", "-c",

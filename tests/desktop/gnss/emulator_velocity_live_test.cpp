@@ -15,11 +15,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "desktop/gnss/receiver_frames.h"
 #include "desktop/gnss/signal_path.h"
 #include "tests/app/startup/raw_recording_live_fixture.h"
 #include "tests/app/startup/receiver_emulator_run.h"
 #include "tests/support/child_process.h"
-#include "tests/support/receiver_frames.h"
 
 namespace ostrel::testing {
 namespace emulator_velocity_live {

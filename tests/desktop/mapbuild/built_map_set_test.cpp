@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop/mapbuild/map_builder.h"
+#include "desktop/mapimage/map_image.h"
 #include "frame/settings/settings_store.h"
 #include "mapdb/config/mapset/name_table.h"
 #include "mapdb/search/address_location.h"
@@ -53,7 +54,6 @@
 #include "screens/waypoints/search/record_cursor.h"
 #include "tests/desktop/mapbuild/built_set_fixture.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
-#include "tests/support/map_image.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/shown_text.h"
 #include "ui/entry/masked_edit_field.h"
@@ -126,7 +126,7 @@ class BuiltMapSetTest : public testing::BuiltSetTest {
     const TownLonLat g = TownToLonLat(x, y);
     CenterMapOn(g.lon, g.lat);
     ApplyZoomLevel();
-    testing::DrawMapSetImage(Set());
+    mapimage::DrawMapSetImage(Set());
   }
 
   // The table configuration (name table) that serves a table.
@@ -202,8 +202,8 @@ TEST_F(BuiltMapSetTest, TheMapPageDrawsTheStreetsWhereGdalPutsThem) {
     ShowAt(level, -170, 130);
     // Labels off: no name is written over a street.
     SetLabelsEnabled(0);
-    testing::DrawMapSetImage(Set());
-    const std::vector<uint32_t> image = testing::MapImageRgb();
+    mapimage::DrawMapSetImage(Set());
+    const std::vector<uint32_t> image = mapimage::MapImageRgb();
     const MapTransform& t = *Set().Transform;
     const std::vector<uint8_t> wanted = Rasterized(lines, streets, t, build_->work.Path() / "streets.tif");
     const std::vector<uint8_t> allowed = Rasterized(lines, anyHighway, t, build_->work.Path() / "highways.tif");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop/mapbuild/map_builder.h"
+#include "desktop/mapimage/map_image.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapview/screen/map_update.h"
 #include "mapview/view/map_coordinates.h"
@@ -26,7 +27,6 @@
 #include "platform/gui/core/display.h"
 #include "tests/desktop/mapbuild/built_set_fixture.h"
 #include "tests/desktop/osm/osm_town_fixture.h"
-#include "tests/support/map_image.h"
 #include "tests/support/maths_constants.h"
 
 namespace ostrel {
@@ -134,7 +134,7 @@ class LandCoverTest : public testing::BuiltSetTest {
     CenterMapOn(g.lon, g.lat);
     ApplyZoomLevel();
     SetLabelsEnabled(0);
-    testing::DrawMapSetImage(*set_);
+    mapimage::DrawMapSetImage(*set_);
   }
 
   static testing::SuiteBuild* build_;
@@ -174,7 +174,7 @@ TEST_F(LandCoverTest, ForestFarmlandAndAirfieldsShowAtEveryLevelWithTheWoodsClea
     Tally wood, clearing, farmland, airfield;
     for (const auto& view : views) {
       ShowAt(level, view[0], view[1]);
-      const std::vector<uint32_t> image = testing::MapImageRgb();
+      const std::vector<uint32_t> image = mapimage::MapImageRgb();
       ASSERT_EQ(image.size(), 384u * 384u);
       const MapTransform& t = *set_->Transform;
       // Two pixels, in metres: no pixel this close to an edge is judged.

@@ -5,17 +5,17 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "gis/job/feature_type_records.h"
 #include "gis/job/job_records.h"
 #include "tests/fuzz/support/fuzz_world.h"
-#include "tests/support/job_file_writer.h"
 
 namespace ostrel::fuzz {
 namespace {
 
-using testing::DumpedRecord;
-using testing::JobFields;
-using testing::JobFileDump;
+using jobwrite::DumpedRecord;
+using jobwrite::JobFields;
+using jobwrite::JobFileDump;
 
 // Record types as the format numbers them.
 constexpr uint8_t kFeatureType = 1, kMenuDefinition = 2, kNumericDefinition = 4, kTextDefinition = 5;

@@ -1,5 +1,5 @@
 // The job-file targets' own reading of a job file: the test side's parser
-// (tests/support/job_file_writer.h), written from the file format alone and
+// (desktop/jobwrite/job_file_writer.h), written from the file format alone and
 // sharing no code with the program's loader, says which records a file
 // holds whole; a load of the file must have taken every one of them, with
 // their values where the model keeps them.

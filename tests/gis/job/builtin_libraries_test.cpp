@@ -11,8 +11,8 @@ using BuiltInLibrariesTest = JobFileTest;
 
 TEST_F(BuiltInLibrariesTest, WrittenWhenMissingExactlyAsListed) {
   EnsureBuiltInLibraries();
-  EXPECT_EQ(Get("GENERIC.QVF"), GenericLibraryFile());
-  EXPECT_EQ(Get("TUTORIAL.QVF"), TutorialLibraryFile());
+  EXPECT_EQ(Get("GENERIC.QVF"), jobwrite::GenericLibraryFile());
+  EXPECT_EQ(Get("TUTORIAL.QVF"), jobwrite::TutorialLibraryFile());
   EXPECT_FALSE(Exists("GENERIC.QVF.TMP"));
   EXPECT_FALSE(Exists("TUTORIAL.QVF.TMP"));
 
@@ -28,7 +28,7 @@ TEST_F(BuiltInLibrariesTest, ExistingLibrariesAreLeftAlone) {
   Put("GENERIC.QVF", "my own library");
   EnsureBuiltInLibraries();
   EXPECT_EQ(Get("GENERIC.QVF"), "my own library");
-  EXPECT_EQ(Get("TUTORIAL.QVF"), TutorialLibraryFile());
+  EXPECT_EQ(Get("TUTORIAL.QVF"), jobwrite::TutorialLibraryFile());
 }
 
 TEST_F(BuiltInLibrariesTest, WrittenToTheCardWhenDataGoesThere) {

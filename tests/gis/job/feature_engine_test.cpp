@@ -133,8 +133,8 @@ TEST_F(FeatureEngineTest, FinishingAnAreaClosesItsRingAndMeasuresIt) {
                                        std::cos(45.0005 * kDeg), 1.0);
   EXPECT_NEAR(ring.length, 2 * 0.001 * kDeg * kEarthRadius * (1 + std::cos(45.0005 * kDeg)), 0.1);
   EXPECT_EQ(Reloaded(), InMemory());
-  JobFileDump dump = Dump();
-  std::vector<DumpedRecord> areas = OfType(dump, 22);
+  jobwrite::JobFileDump dump = Dump();
+  std::vector<jobwrite::DumpedRecord> areas = OfType(dump, 22);
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(Vertices(areas[0]).size(), 5u);
   // Finishing: timing, values, block, geometry.
@@ -156,9 +156,9 @@ TEST_F(FeatureEngineTest, ANestedFeatureReturnsToItsParentWhichKeepsItsNewFeatur
   EXPECT_EQ(GetOpenFeature(), &Entry(0));
   EXPECT_TRUE(IsNewFeatureOpen()) << "the parent may still be deleted";
   EXPECT_TRUE(IsFeatureLoggingActive()) << "the parent logs on";
-  JobFileDump dump = Dump();
+  jobwrite::JobFileDump dump = Dump();
   EXPECT_EQ(dump.records.back().type, 6);
-  EXPECT_EQ(dump.records.back().fields, (JobFields{int64_t(0), int64_t(kLineType)}));
+  EXPECT_EQ(dump.records.back().fields, (jobwrite::JobFields{int64_t(0), int64_t(kLineType)}));
   LogFix(45.0, 7.002, 1002.0);
   EXPECT_EQ(Part(Entry(0)).vertices.Count(), 3);
   ASSERT_TRUE(FinishFeature(false));
@@ -168,7 +168,7 @@ TEST_F(FeatureEngineTest, ANestedFeatureReturnsToItsParentWhichKeepsItsNewFeatur
   ASSERT_TRUE(ResumeFeature(&Entry(0)));
   StartLogging(kPointType, true);
   ASSERT_TRUE(FinishFeature(false));
-  EXPECT_EQ(Dump().records.back().fields, (JobFields{int64_t(0), int64_t(0x8000 | kLineType)}));
+  EXPECT_EQ(Dump().records.back().fields, (jobwrite::JobFields{int64_t(0), int64_t(0x8000 | kLineType)}));
   EXPECT_FALSE(IsNewFeatureOpen()) << "a resumed feature is not new";
 }
 
@@ -298,9 +298,9 @@ TEST_F(FeatureEngineTest, PausingWritesTheTimingAndAnOffsetThatIsSet) {
   SetFix(45.0, 7.0, 1012.5);
   CloseFeatureTiming();
   EXPECT_FALSE(IsFeatureLoggingActive());
-  JobFileDump dump = Dump();
+  jobwrite::JobFileDump dump = Dump();
   ASSERT_GE(dump.records.size(), 2u);
-  const DumpedRecord& timing = dump.records[dump.records.size() - 2];
+  const jobwrite::DumpedRecord& timing = dump.records[dump.records.size() - 2];
   ASSERT_EQ(timing.type, 11);
   EXPECT_EQ(Int(timing, 0), kWeek);
   EXPECT_EQ(Real(timing, 1), 1000.0);
@@ -308,7 +308,7 @@ TEST_F(FeatureEngineTest, PausingWritesTheTimingAndAnOffsetThatIsSet) {
   EXPECT_EQ(Int(timing, 4), 0);
   EXPECT_EQ(Int(timing, 5), 3);
   EXPECT_EQ(dump.records.back().type, 15);
-  EXPECT_EQ(dump.records.back().fields, (JobFields{90.0, 5.0, 0.0}));
+  EXPECT_EQ(dump.records.back().fields, (jobwrite::JobFields{90.0, 5.0, 0.0}));
 
   // A line without an offset writes the timing only.
   ASSERT_TRUE(FinishFeature(false));
@@ -401,7 +401,7 @@ TEST_F(FeatureEngineTest, ANewJobWhoseHeaderCannotBeWrittenLeavesNoFile) {
     EXPECT_EQ(MakeNewJobName(), "JOB1") << "the name is free";
   }
   ASSERT_TRUE(NewJob()) << "made once the medium has room";
-  EXPECT_TRUE(JobFileDump::Parse(Get("JOB1.QVJ")).complete);
+  EXPECT_TRUE(jobwrite::JobFileDump::Parse(Get("JOB1.QVJ")).complete);
 }
 
 TEST_F(FeatureEngineTest, FeaturesCannotStartWithoutAnOpenJobFileOrAKnownType) {
@@ -421,7 +421,7 @@ TEST_F(FeatureEngineTest, FeaturesCannotStartWithoutAnOpenJobFileOrAKnownType) {
 // feature (nothing is written for it), the others are logged as ever and
 // everything reloads.
 TEST_F(FeatureEngineTest, ATypeOfUnknownGeometryKindIsRefusedAndTheRestOfTheJobLogs) {
-  JobFileWriter w;
+  jobwrite::JobFileWriter w;
   w.Header("DAMAGED", 3).JobKind(1);
   w.FeatureType("Pole", kFeaturePoint).TextDefinition("Comment");
   w.FeatureType("Hedge", 0x6e74).TextDefinition("Comment");

@@ -15,9 +15,9 @@ namespace {
 
 using JobDocumentTest = JobFileTest;
 
-std::vector<int> TypesOf(const JobFileDump& dump) {
+std::vector<int> TypesOf(const jobwrite::JobFileDump& dump) {
   std::vector<int> types;
-  for (const DumpedRecord& r : dump.records) types.push_back(r.type);
+  for (const jobwrite::DumpedRecord& r : dump.records) types.push_back(r.type);
   return types;
 }
 
@@ -30,17 +30,17 @@ TEST_F(JobDocumentTest, WriteGivesHeaderKindThenEachTypeWithItsDefinitions) {
   document.jobInfo->firstNumber = 3;
 
   ASSERT_TRUE(document.SaveFile("JOB.QVJ", false));
-  JobFileDump dump = JobFileDump::Parse(Get("JOB.QVJ"));
+  jobwrite::JobFileDump dump = jobwrite::JobFileDump::Parse(Get("JOB.QVJ"));
   ASSERT_TRUE(dump.headerOk);
   EXPECT_TRUE(dump.complete);
   EXPECT_EQ(dump.name, "A job name longer th");
   EXPECT_EQ(dump.featureTypes, 4);
   EXPECT_EQ(dump.entries, 0);
   EXPECT_EQ(TypesOf(dump), (std::vector<int>{25, 1, 2, 4, 5, 1, 5, 2, 4, 1, 5, 2, 5, 23, 4, 19}));
-  EXPECT_EQ(dump.records[0].fields, (JobFields{int64_t(2)}));
+  EXPECT_EQ(dump.records[0].fields, (jobwrite::JobFields{int64_t(2)}));
 
   ASSERT_TRUE(document.SaveFile("LIB.QVF", true));
-  EXPECT_EQ(TypesOf(JobFileDump::Parse(Get("LIB.QVF"))).back(), 4);  // no job-level record
+  EXPECT_EQ(TypesOf(jobwrite::JobFileDump::Parse(Get("LIB.QVF"))).back(), 4);  // no job-level record
 }
 
 TEST_F(JobDocumentTest, SavingReplacesTheFileInOneStepOrNotAtAll) {
@@ -55,7 +55,7 @@ TEST_F(JobDocumentTest, SavingReplacesTheFileInOneStepOrNotAtAll) {
   std::filesystem::remove(root_.Internal() / "LIB.QVF.TMP");
 
   ASSERT_TRUE(document.SaveFile("LIB.QVF", true));
-  EXPECT_EQ(Get("LIB.QVF"), GenericLibraryFile());
+  EXPECT_EQ(Get("LIB.QVF"), jobwrite::GenericLibraryFile());
   EXPECT_FALSE(Exists("LIB.QVF.TMP"));
   EXPECT_FALSE(document.SaveFile("..\\LIB.QVF", true));
 }

@@ -73,13 +73,13 @@ TEST_F(JobGridTest, ARotatedGridLiesWhereTheLocalFrameOfItsFirstPointPutsIt) {
   EXPECT_EQ(GetJobState().gridCursor, 0);
   EXPECT_FALSE(IsNewFeatureOpen());
 
-  JobFileDump dump = Dump();
+  jobwrite::JobFileDump dump = Dump();
   std::vector<uint8_t> types = Types(dump, 9);  // behind the library
   std::vector<uint8_t> expected;
   for (int i = 0; i < 6; ++i) expected.insert(expected.end(), {6, 14, 24, 20});
   expected.push_back(6);
   EXPECT_EQ(types, expected);
-  EXPECT_EQ(dump.records.back().fields, (JobFields{int64_t(0), int64_t(0x8000 | kGridType)}));
+  EXPECT_EQ(dump.records.back().fields, (jobwrite::JobFields{int64_t(0), int64_t(0x8000 | kGridType)}));
   ASSERT_TRUE(FinishFeature(false));
   EXPECT_EQ(Reloaded(), InMemory());
 }

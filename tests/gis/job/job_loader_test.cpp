@@ -17,8 +17,8 @@ namespace {
 
 // A job with a point type (0), a line type (1) with a menu, an area type (2)
 // and a grid type (3).
-JobFileWriter JobStart() {
-  JobFileWriter w;
+jobwrite::JobFileWriter JobStart() {
+  jobwrite::JobFileWriter w;
   w.Header("JOB1", 4).JobKind(1);
   w.FeatureType("Pt", 0).TextDefinition("Comment");
   w.FeatureType("Ln", 1).MenuDefinition("Kind", {"A", "B"});
@@ -29,67 +29,67 @@ JobFileWriter JobStart() {
 
 struct LoaderCase {
   const char* what;
-  std::function<void(JobFileWriter&)> records;
+  std::function<void(jobwrite::JobFileWriter&)> records;
   std::string entries;  // DescribeEntries after the load
 };
 
 std::vector<LoaderCase> LoaderCases() {
   return {
       {"each new id appends exactly one entry, whatever its value",
-       [](JobFileWriter& w) { w.Entry(0, 0).Vertex(1, 2).Entry(57, 1).Line(1.0, {{3, 4}}); },
+       [](jobwrite::JobFileWriter& w) { w.Entry(0, 0).Vertex(1, 2).Entry(57, 1).Line(1.0, {{3, 4}}); },
        "0P(1,2) 1L(3,4;)"},
       {"an entry of an unknown type is not made and takes nothing",
-       [](JobFileWriter& w) { w.Entry(0, 9).Vertex(1, 2).Line(1.0, {{3, 4}}).Entry(1, 0).Vertex(5, 6); },
+       [](jobwrite::JobFileWriter& w) { w.Entry(0, 9).Vertex(1, 2).Line(1.0, {{3, 4}}).Entry(1, 0).Vertex(5, 6); },
        "0P(5,6)"},
       {"a deletion with no previous entry removes nothing",
-       [](JobFileWriter& w) { w.Entry(0xFFFF, 0).Vertex(7, 7).Entry(0, 0).Vertex(1, 1); },
+       [](jobwrite::JobFileWriter& w) { w.Entry(0xFFFF, 0).Vertex(7, 7).Entry(0, 0).Vertex(1, 1); },
        "0P(1,1)"},
       {"a deletion removes the previous entry and drops what follows",
-       [](JobFileWriter& w) {
+       [](jobwrite::JobFileWriter& w) {
          w.Entry(0, 0).Vertex(1, 1).Entry(1, 1).Entry(0xFFFF, 1);
          w.Record(12, {int64_t(1)}).Block().Line(2.0, {{5, 5}, {6, 6}});
          w.Entry(2, 2).Area(1.0, {{0, 0}, {1, 0}, {0, 0}}, 0.5);
        },
        "0P(1,1) 2A(0,0;1,0;0,0;)"},
       {"a deletion whose previous id is beyond the count removes nothing",
-       [](JobFileWriter& w) { w.Entry(0, 0).Vertex(1, 1).Entry(40, 0).Entry(0xFFFF, 0).Vertex(2, 2); },
+       [](jobwrite::JobFileWriter& w) { w.Entry(0, 0).Vertex(1, 1).Entry(40, 0).Entry(0xFFFF, 0).Vertex(2, 2); },
        "0P(1,1) 0-"},
       {"vertex records extend the current part",
-       [](JobFileWriter& w) { w.Entry(0, 1).Line(3.0, {{1, 1}}).Vertex(2, -2).Vertex(3, 3); },
+       [](jobwrite::JobFileWriter& w) { w.Entry(0, 1).Line(3.0, {{1, 1}}).Vertex(2, -2).Vertex(3, 3); },
        "1L(1,1;2,-2;3,3;)"},
       {"a second part makes a multi-part container; later parts join it",
-       [](JobFileWriter& w) {
+       [](jobwrite::JobFileWriter& w) {
          w.Entry(0, 1).Line(1.0, {{1, 1}}).Line(1.0, {{2, 2}}).Vertex(3, 3).Line(1.0, {{4, 4}});
        },
        "1M[L(1,1;)L(2,2;3,3;)L(4,4;)]"},
       {"a part after a point joins it in a container",
-       [](JobFileWriter& w) { w.Entry(0, 2).Vertex(9, 9).Area(1.0, {{1, 1}}, 0.0); },
+       [](jobwrite::JobFileWriter& w) { w.Entry(0, 2).Vertex(9, 9).Area(1.0, {{1, 1}}, 0.0); },
        "2M[P(9,9)A(1,1;)]"},
       {"a later point replaces the earlier one",
-       [](JobFileWriter& w) { w.Entry(0, 0).Vertex(1, 1).Vertex(2, 2).Vertex(3, 3); },
+       [](jobwrite::JobFileWriter& w) { w.Entry(0, 0).Vertex(1, 1).Vertex(2, 2).Vertex(3, 3); },
        "0P(3,3)"},
       {"geometry without an entry is dropped",
-       [](JobFileWriter& w) { w.Vertex(1, 1).Line(1.0, {{2, 2}}).Area(1.0, {}, 0.0).Entry(0, 0); },
+       [](jobwrite::JobFileWriter& w) { w.Vertex(1, 1).Line(1.0, {{2, 2}}).Area(1.0, {}, 0.0).Entry(0, 0); },
        "0-"},
       {"reopening marks the entry revisited and drops its old geometry",
-       [](JobFileWriter& w) {
+       [](jobwrite::JobFileWriter& w) {
          w.Entry(0, 1).Line(1.0, {{1, 1}, {2, 2}}).Entry(1, 0).Vertex(5, 5);
          w.Entry(0, 0x8001).Line(2.0, {{1, 1}, {2, 2}, {3, 3}});
        },
        "32769L(1,1;2,2;3,3;) 0P(5,5)"},
       {"the other slot keeps its own entry",
-       [](JobFileWriter& w) {
+       [](jobwrite::JobFileWriter& w) {
          w.Entry(0, 1).Line(1.0, {{1, 1}}).Slot(1).Entry(1, 0).Vertex(5, 5).Slot(0).Vertex(2, 2);
          w.Slot(7).Vertex(3, 3);  // slot 7 does not exist: slot 0 stays
        },
        "1L(1,1;2,2;3,3;) 0P(5,5)"},
       {"reopening from the other slot lets go of the first slot's part",
-       [](JobFileWriter& w) {
+       [](jobwrite::JobFileWriter& w) {
          w.Entry(0, 1).Line(1.0, {{1, 1}}).Slot(1).Entry(0, 1).Slot(0).Vertex(4, 4);
        },
        "1P(4,4)"},
       {"deleting an entry the other slot holds lets go of it",
-       [](JobFileWriter& w) {
+       [](jobwrite::JobFileWriter& w) {
          w.Entry(0, 0).Vertex(1, 1).Entry(1, 1).Entry(2, 1).Line(1.0, {{7, 7}});
          w.Slot(1).Entry(0, 0).Entry(0xFFFF, 0);
          w.Slot(0).Vertex(8, 8);  // slot 0's entry moved down from 2 to 1
@@ -97,7 +97,7 @@ std::vector<LoaderCase> LoaderCases() {
        },
        "1- 1L(7,7;8,8;)"},
       {"a new entry in the other slot keeps the held part valid",
-       [](JobFileWriter& w) {
+       [](jobwrite::JobFileWriter& w) {
          w.Entry(0, 1).Line(1.0, {{1, 1}});
          w.Slot(1);
          for (int i = 1; i <= 1500; ++i) w.Entry(uint16_t(i), 3);  // the entry array grows
@@ -114,7 +114,7 @@ TEST_F(JobLoaderTest, RecordSequencesGiveTheirEntriesAndGeometry) {
   for (const LoaderCase& c : LoaderCases()) {
     SCOPED_TRACE(c.what);
     ResetJobState();
-    JobFileWriter w = JobStart();
+    jobwrite::JobFileWriter w = JobStart();
     c.records(w);
     JobDocument document;
     ASSERT_TRUE(Load(document, w.Bytes()));
@@ -130,7 +130,7 @@ TEST_F(JobLoaderTest, RecordSequencesGiveTheirEntriesAndGeometry) {
 }
 
 TEST_F(JobLoaderTest, TypesDefinitionsKindAndJobLevelRecordAreKept) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   w.Record(19, {int64_t(1), std::string("first"), std::string(), int64_t(2)});
   w.TextDefinition("Orphan?");  // belongs to the grid type
   w.JobKind(2);
@@ -139,7 +139,7 @@ TEST_F(JobLoaderTest, TypesDefinitionsKindAndJobLevelRecordAreKept) {
   ASSERT_TRUE(Load(document, w.Bytes()));
   EXPECT_EQ(Describe(document), "kind 2 name JOB1 | Pt:1/5 Ln:1/2 Ar:1/ Gr:23/5 info second | ");
 
-  JobFileWriter orphan;
+  jobwrite::JobFileWriter orphan;
   orphan.Header("", 0).TextDefinition("No type").FeatureType("T", 0);
   JobDocument library;
   ASSERT_TRUE(Load(library, orphan.Bytes()));
@@ -147,7 +147,7 @@ TEST_F(JobLoaderTest, TypesDefinitionsKindAndJobLevelRecordAreKept) {
 }
 
 TEST_F(JobLoaderTest, ValueOffsetIsTheStartOfTheFirstValueRecord) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   w.Entry(0, 1).Position(2250, 10.0);
   size_t firstValue = w.Bytes().size();
   w.Record(12, {int64_t(1)}).Record(13, {2.5}).Record(14, {std::string("x")}).Block();
@@ -159,14 +159,14 @@ TEST_F(JobLoaderTest, ValueOffsetIsTheStartOfTheFirstValueRecord) {
 }
 
 TEST_F(JobLoaderTest, ZeroRunsBetweenRecordsAreSkipped) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   w.Raw(std::string(5, '\0')).Entry(0, 0).Raw(std::string(1, '\0')).Vertex(1, 1).Raw(std::string(300, '\0'));
   JobDocument document;
   ASSERT_TRUE(Load(document, w.Bytes()));
   EXPECT_EQ(DescribeEntries(document), "0P(1,1)");
   EXPECT_EQ(document.loadedLength, w.Bytes().size() - 300);
 
-  JobFileWriter zeros;
+  jobwrite::JobFileWriter zeros;
   zeros.Header("Z", 0).Raw(std::string(1000, '\0'));
   JobDocument empty;
   ASSERT_TRUE(Load(empty, zeros.Bytes()));
@@ -175,26 +175,26 @@ TEST_F(JobLoaderTest, ZeroRunsBetweenRecordsAreSkipped) {
 
 struct DamageCase {
   const char* what;
-  std::function<void(JobFileWriter&)> damage;
+  std::function<void(jobwrite::JobFileWriter&)> damage;
 };
 
 TEST_F(JobLoaderTest, ADamagedRecordEndsTheLoadQuietlyAndKeepsWhatCameBefore) {
   const DamageCase cases[] = {
-      {"bad check sum", [](JobFileWriter& w) { w.RawRecord(20, std::string(8, '\1'), 0x0009); }},
-      {"type 3", [](JobFileWriter& w) { w.RawRecord(3, ""); }},
-      {"type 26", [](JobFileWriter& w) { w.RawRecord(26, std::string(4, '\0')); }},
-      {"type 255", [](JobFileWriter& w) { w.Raw(std::string(20, '\xFF')); }},
+      {"bad check sum", [](jobwrite::JobFileWriter& w) { w.RawRecord(20, std::string(8, '\1'), 0x0009); }},
+      {"type 3", [](jobwrite::JobFileWriter& w) { w.RawRecord(3, ""); }},
+      {"type 26", [](jobwrite::JobFileWriter& w) { w.RawRecord(26, std::string(4, '\0')); }},
+      {"type 255", [](jobwrite::JobFileWriter& w) { w.Raw(std::string(20, '\xFF')); }},
       {"negative menu item length",
-       [](JobFileWriter& w) { w.RawRecord(2, std::string("\0\1M\0\0\0\2\0\1A\x80\0\0\0", 14)); }},
+       [](jobwrite::JobFileWriter& w) { w.RawRecord(2, std::string("\0\1M\0\0\0\2\0\1A\x80\0\0\0", 14)); }},
       {"huge menu item count",
-       [](JobFileWriter& w) { w.RawRecord(2, std::string("\0\1M\0\0\xFF\xFF\0\1A", 10)); }},
-      {"huge string length", [](JobFileWriter& w) { w.RawRecord(14, std::string("\x7F\xFFshort", 7)); }},
-      {"huge vertex count", [](JobFileWriter& w) { w.RawRecord(21, std::string("\xFF\xFF", 2) + std::string(8, '\0')); }},
+       [](jobwrite::JobFileWriter& w) { w.RawRecord(2, std::string("\0\1M\0\0\xFF\xFF\0\1A", 10)); }},
+      {"huge string length", [](jobwrite::JobFileWriter& w) { w.RawRecord(14, std::string("\x7F\xFFshort", 7)); }},
+      {"huge vertex count", [](jobwrite::JobFileWriter& w) { w.RawRecord(21, std::string("\xFF\xFF", 2) + std::string(8, '\0')); }},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
     ResetJobState();
-    JobFileWriter w = JobStart();
+    jobwrite::JobFileWriter w = JobStart();
     w.Entry(0, 0).Vertex(1, 1);
     size_t good = w.Bytes().size();
     c.damage(w);
@@ -211,7 +211,7 @@ TEST_F(JobLoaderTest, ADamagedRecordEndsTheLoadQuietlyAndKeepsWhatCameBefore) {
 TEST_F(JobLoaderTest, ShortReadsNeverPassTheCheckSum) {
   // A job-kind record of kind 0 at the end of the file, its check word cut
   // after one byte: the missing byte must not read as the 0 that would match.
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   size_t good = w.Bytes().size();
   JobDocument document;
   ASSERT_TRUE(Load(document, w.Bytes() + std::string("\x19\0\0\0\0\0\0", 7)));
@@ -227,10 +227,10 @@ TEST_F(JobLoaderTest, ShortReadsNeverPassTheCheckSum) {
 
 TEST_F(JobLoaderTest, ABadHeaderFailsTheLoad) {
   JobDocument document;
-  JobFileWriter wrongMagic;
+  jobwrite::JobFileWriter wrongMagic;
   wrongMagic.Header("J", 0, 0, "PGJX").JobKind(1);
   EXPECT_FALSE(Load(document, wrongMagic.Bytes()));
-  JobFileWriter good = JobStart();
+  jobwrite::JobFileWriter good = JobStart();
   EXPECT_FALSE(Load(document, good.Bytes().substr(0, 27)));
   EXPECT_FALSE(Load(document, ""));
   EXPECT_FALSE(document.LoadFile("MISSING.QVJ"));
@@ -238,7 +238,7 @@ TEST_F(JobLoaderTest, ABadHeaderFailsTheLoad) {
 }
 
 TEST_F(JobLoaderTest, ACutFileLoadsAsItsLongestCompletePrefix) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   w.Entry(0, 1).Position(2250, 1.0).Position(2250, 2.0).Record(11, {int64_t(2250), 1.0, 2.0, int64_t(0),
                                                                     int64_t(0), int64_t(1), int64_t(0)});
   w.Record(12, {int64_t(0)}).Block().Line(5.0, {{1, 1}, {2, 2}, {3, 3}});
@@ -266,7 +266,7 @@ TEST_F(JobLoaderTest, ACutFileLoadsAsItsLongestCompletePrefix) {
 }
 
 TEST_F(JobLoaderTest, TruncatedAndBitFlippedJobsNeverCrashOrLeak) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   for (int i = 0; i < 6; ++i) {
     w.Entry(uint16_t(i), uint16_t(i % 4)).Position(2250, i);
     w.Record(12, {int64_t(1)}).Record(14, {std::string("text")}).Block();
@@ -315,7 +315,7 @@ class LoadLog : public JobLoadObserver {
 };
 
 TEST_F(JobLoaderTest, AnObserverHearsEveryRecordWithItsEntryAndEveryChangeOfTheEntries) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   w.Entry(0, 0).Position(2250, 1.0).Entry(1, 1);
   w.Slot(1).Position(2250, 2.0).Slot(0).Position(2250, 3.0);
   w.Entry(0xFFFF, 1).Block().Entry(0, 0x8000).Record(15, {90.0, 1.0, 0.0});
@@ -331,7 +331,7 @@ TEST_F(JobLoaderTest, AnObserverHearsEveryRecordWithItsEntryAndEveryChangeOfTheE
 }
 
 TEST_F(JobLoaderTest, ReachingTheRecordMemoryLimitFailsTheLoad) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   w.Entry(0, 1).Line(1.0, {{1, 1}});
   ChargeRecordMemory(kRecordMemoryLimit - 1500);
   JobDocument document;
@@ -344,8 +344,8 @@ TEST_F(JobLoaderTest, ReachingTheRecordMemoryLimitFailsTheLoad) {
 }
 
 TEST_F(JobLoaderTest, AVertexThatAFullPartCannotTakeFailsTheLoad) {
-  JobVertices full(65535, {1, 1});
-  JobFileWriter w = JobStart();
+  jobwrite::JobVertices full(65535, {1, 1});
+  jobwrite::JobFileWriter w = JobStart();
   w.Entry(0, 1).Line(1.0, full).Vertex(2, 2);
   JobDocument document;
   EXPECT_FALSE(Load(document, w.Bytes()));
@@ -354,7 +354,7 @@ TEST_F(JobLoaderTest, AVertexThatAFullPartCannotTakeFailsTheLoad) {
 TEST_F(JobLoaderTest, AfterALoadThereIsRoomForAThousandNewFeatures) {
   for (uint16_t hint : {0, 1000, 64534}) {
     SCOPED_TRACE(hint);
-    JobFileWriter w;
+    jobwrite::JobFileWriter w;
     w.Header("J", 1, hint).JobKind(1).FeatureType("Pt", 0);
     for (int i = 0; i < 1000; ++i) w.Entry(uint16_t(i), 0);
     ResetJobState();
@@ -364,7 +364,7 @@ TEST_F(JobLoaderTest, AfterALoadThereIsRoomForAThousandNewFeatures) {
     EXPECT_EQ(document.entries.Capacity(), 2000);
   }
   JobDocument document;
-  JobFileWriter big;
+  jobwrite::JobFileWriter big;
   big.Header("J", 1, 64534);
   Put("H.QVJ", big.Bytes());
   JobFileStream stream;
@@ -375,7 +375,7 @@ TEST_F(JobLoaderTest, AfterALoadThereIsRoomForAThousandNewFeatures) {
 }
 
 TEST_F(JobLoaderTest, AppendingAfterABrokenTailKeepsLaterRecords) {
-  JobFileWriter w = JobStart();
+  jobwrite::JobFileWriter w = JobStart();
   w.Entry(0, 0).Vertex(1, 1);
   std::string bytes = w.Bytes() + std::string("\x14\0\0\0\0\0", 6);  // a vertex cut by a crash
   Put("J.QVJ", bytes);

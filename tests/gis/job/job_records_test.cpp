@@ -20,9 +20,9 @@ namespace {
 struct RecordCase {
   const char* what;
   uint8_t type;
-  JobFields fields;                             // as the file holds them
+  jobwrite::JobFields fields;                             // as the file holds them
   std::function<std::unique_ptr<JobRecord>()> make;  // ours, with the same values
-  JobFields readBack = {};                      // rewritten after reading, when it differs
+  jobwrite::JobFields readBack = {};                      // rewritten after reading, when it differs
 };
 
 template <typename R, typename F>
@@ -163,14 +163,14 @@ std::vector<RecordCase> Cases() {
          r.x = INT32_MIN;
          r.y = INT32_MAX;
        })},
-      {"line", 21, {12.5, JobVertices{{1, 2}, {-3, 4}, {5, -6}}}, Make<LineGeometryRecord>([](LineGeometryRecord& r) {
+      {"line", 21, {12.5, jobwrite::JobVertices{{1, 2}, {-3, 4}, {5, -6}}}, Make<LineGeometryRecord>([](LineGeometryRecord& r) {
          r.length = 12.5;
          r.AppendVertex(1, 2);
          r.AppendVertex(-3, 4);
          r.AppendVertex(5, -6);
        })},
-      {"line without vertices", 21, {0.0, JobVertices{}}, Make<LineGeometryRecord>([](LineGeometryRecord&) {})},
-      {"area", 22, {30.0, JobVertices{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 50.0},
+      {"line without vertices", 21, {0.0, jobwrite::JobVertices{}}, Make<LineGeometryRecord>([](LineGeometryRecord&) {})},
+      {"area", 22, {30.0, jobwrite::JobVertices{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 50.0},
        Make<AreaGeometryRecord>([](AreaGeometryRecord& r) {
          r.length = 30.0;
          for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 0}}) r.AppendVertex(x, y);
@@ -207,11 +207,11 @@ class JobRecordsTest : public JobFileTest {
     EXPECT_TRUE(stream.Open("R.QVJ", kJobFileRead));
     return ReadJobRecord(stream, &scratch_);
   }
-  DumpedRecord DumpOne(const std::string& bytes) {
-    JobFileDump dump = JobFileDump::Parse(std::string(28, '\0').replace(0, 4, "PGJ\0", 4) + bytes);
+  jobwrite::DumpedRecord DumpOne(const std::string& bytes) {
+    jobwrite::JobFileDump dump = jobwrite::JobFileDump::Parse(std::string(28, '\0').replace(0, 4, "PGJ\0", 4) + bytes);
     EXPECT_TRUE(dump.complete);
     EXPECT_EQ(dump.records.size(), 1u);
-    return dump.records.empty() ? DumpedRecord{} : dump.records[0];
+    return dump.records.empty() ? jobwrite::DumpedRecord{} : dump.records[0];
   }
 
   JobRecordScratch scratch_;
@@ -223,7 +223,7 @@ TEST_F(JobRecordsTest, OurRecordsWriteWhatTheFormatSays) {
     std::unique_ptr<JobRecord> record = c.make();
     std::string bytes = WriteOne(*record);
     EXPECT_EQ(bytes.substr(1, 3), std::string(3, '\0'));
-    DumpedRecord dumped = DumpOne(bytes);
+    jobwrite::DumpedRecord dumped = DumpOne(bytes);
     EXPECT_EQ(dumped.type, c.type);
     EXPECT_EQ(dumped.fields, c.readBack.empty() ? c.fields : c.readBack);
   }
@@ -232,18 +232,18 @@ TEST_F(JobRecordsTest, OurRecordsWriteWhatTheFormatSays) {
 TEST_F(JobRecordsTest, FixtureRecordsReadBackIntoTheSameFields) {
   for (const RecordCase& c : Cases()) {
     SCOPED_TRACE(c.what);
-    JobFileWriter w;
+    jobwrite::JobFileWriter w;
     w.Record(c.type, c.fields);
     JobRecordPtr record = ReadOne(w.Bytes());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->TypeCode(), c.type);
-    DumpedRecord dumped = DumpOne(WriteOne(*record));
+    jobwrite::DumpedRecord dumped = DumpOne(WriteOne(*record));
     EXPECT_EQ(dumped.fields, c.readBack.empty() ? c.fields : c.readBack);
   }
 }
 
 TEST_F(JobRecordsTest, MenuDefaultNoneComesBackAs65535) {
-  JobFileWriter w;
+  jobwrite::JobFileWriter w;
   w.MenuDefinition("Type", {"City", "County"});
   JobRecordPtr record = ReadOne(w.Bytes());
   ASSERT_NE(record, nullptr);
@@ -294,7 +294,7 @@ TEST_F(JobRecordsTest, NewRecordsHaveTheirDefaults) {
 }
 
 TEST_F(JobRecordsTest, ALineWithoutVerticesKeepsItsStartingBounds) {
-  JobFileWriter w;
+  jobwrite::JobFileWriter w;
   w.Line(7.0, {});
   JobRecordPtr record = ReadOne(w.Bytes());
   ASSERT_NE(record, nullptr);
@@ -351,7 +351,7 @@ TEST_F(JobRecordsTest, ReadingChargesTheDeviceSizesOfNewRecords) {
     SCOPED_TRACE(int(type));
     auto c = std::find_if(cases.begin(), cases.end(), [&](const RecordCase& r) { return r.type == type; });
     ASSERT_NE(c, cases.end());
-    JobFileWriter w;
+    jobwrite::JobFileWriter w;
     w.Record(type, c->fields);
     // Reuse the scratch objects once first, so their texts have room.
     ReadOne(w.Bytes());

@@ -30,7 +30,7 @@ class PositionLoggingTest : public JobEngineTest {
   // Seconds of week of the position records written so far.
   std::vector<double> LoggedSeconds() {
     std::vector<double> seconds;
-    for (const DumpedRecord& r : OfType(Dump(), 10)) seconds.push_back(Real(r, 1));
+    for (const jobwrite::DumpedRecord& r : OfType(Dump(), 10)) seconds.push_back(Real(r, 1));
     return seconds;
   }
 };
@@ -99,9 +99,9 @@ TEST_F(PositionLoggingTest, ThePositionRecordCarriesTheFixAndItsQuality) {
   StoreVelocity(velocity);
   SetAveragingStartTime(490);
   LogOnReceiverThread();
-  std::vector<DumpedRecord> positions = OfType(Dump(), 10);
+  std::vector<jobwrite::DumpedRecord> positions = OfType(Dump(), 10);
   ASSERT_EQ(positions.size(), 1u);
-  const DumpedRecord& p = positions[0];
+  const jobwrite::DumpedRecord& p = positions[0];
   PositionFix fix;
   FixHeader header;
   ASSERT_EQ(GetCurrentFix(fix, header), 1);

@@ -635,9 +635,9 @@ TEST_F(RawSessionTest, OnAStoreThatFillsUpTheLineIsDoneWholeAndMemoryDatIsSavedA
   const int vertices = static_cast<const LineGeometryRecord&>(*line->geometry).vertices.Count();
   EXPECT_GT(vertices, 100);
   EXPECT_TRUE(FinishFeature(false)) << "Done";
-  const JobFileDump dump = Dump();
+  const jobwrite::JobFileDump dump = Dump();
   EXPECT_TRUE(dump.complete) << "the file ends after its last whole record";
-  const std::vector<DumpedRecord> geometry = OfType(dump, 21);
+  const std::vector<jobwrite::DumpedRecord> geometry = OfType(dump, 21);
   ASSERT_EQ(geometry.size(), 1u);
   EXPECT_EQ(Vertices(geometry[0]).size(), size_t(vertices));
   EXPECT_TRUE(Reloaded() == InMemory()) << "the line loads with its geometry";

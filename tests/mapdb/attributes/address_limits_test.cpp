@@ -15,7 +15,7 @@ namespace ostrel::address_limits_test {
 namespace {
 
 using mapwrite::CheckLimits;
-using testing::AddressTableWriter;
+using mapwrite::AddressTableWriter;
 
 struct RangeEdge {
   const char* limit;

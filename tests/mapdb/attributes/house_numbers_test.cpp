@@ -10,6 +10,8 @@ namespace ostrel {
 namespace {
 
 using namespace ostrel::testing;
+
+using namespace ostrel::mapwrite;
 using W = AddressTableWriter;
 
 struct SideValues {

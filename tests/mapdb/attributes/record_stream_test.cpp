@@ -12,6 +12,8 @@ namespace {
 
 using namespace ostrel::testing;
 
+using namespace ostrel::mapwrite;
+
 class RecordStreamTest : public AttributeFixture {
  protected:
   TextRecordStream TextStream() {

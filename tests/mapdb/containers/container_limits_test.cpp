@@ -10,7 +10,7 @@
 namespace ostrel::container_limits_test {
 namespace {
 
-using ostrel::testing::ContainerWriter;
+using ostrel::mapwrite::ContainerWriter;
 
 struct Edge {
   const char* limit;
@@ -31,7 +31,7 @@ TEST_F(ContainerLimits, EachLimitIsWrittenAtItsEdgeAndRefusedOnePast) {
   for (const Edge& edge : edges) {
     SCOPED_TRACE(edge.limit);
     auto writer = [&](const char* name, int extra) {
-      ContainerWriter w;
+      mapwrite::ContainerWriter w;
       for (int i = 0; i < edge.subfiles + extra; ++i) w.Add("f" + std::to_string(i) + ".dat", std::to_string(i));
       w.Add(name, "the named subfile");
       return w;
@@ -54,10 +54,10 @@ TEST_F(ContainerLimits, EachLimitIsWrittenAtItsEdgeAndRefusedOnePast) {
 }
 
 TEST(ContainerWriterLimits, TwoSubfilesOfOneNameOrNoneAreRefused) {
-  EXPECT_FALSE(ContainerWriter().Add("A.DAT", "1").Add("a.dat", "2").Write().Ok());
-  EXPECT_FALSE(ContainerWriter().Write().Ok());
-  EXPECT_FALSE(ContainerWriter().Add("a.dat", "1").SetUsed(2).Write().Ok());
-  EXPECT_TRUE(ContainerWriter().Add("a.dat", "1").Add("b.dat", "2").Write().Ok());
+  EXPECT_FALSE(mapwrite::ContainerWriter().Add("A.DAT", "1").Add("a.dat", "2").Write().Ok());
+  EXPECT_FALSE(mapwrite::ContainerWriter().Write().Ok());
+  EXPECT_FALSE(mapwrite::ContainerWriter().Add("a.dat", "1").SetUsed(2).Write().Ok());
+  EXPECT_TRUE(mapwrite::ContainerWriter().Add("a.dat", "1").Add("b.dat", "2").Write().Ok());
 }
 
 }  // namespace

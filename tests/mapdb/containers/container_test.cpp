@@ -8,8 +8,8 @@
 namespace ostrel {
 namespace {
 
-using ostrel::testing::ContainerWriter;
-using ostrel::testing::PokeU32;
+using ostrel::mapwrite::ContainerWriter;
+using ostrel::mapwrite::PokeU32;
 
 std::string ReadAll(SubfileHandle handle, size_t size) {
   std::string out(size, '\0');
@@ -19,7 +19,7 @@ std::string ReadAll(SubfileHandle handle, size_t size) {
 }
 
 TEST(ContainerWriterGolden, OneEntryLaysOutCountsEntryAndData) {
-  std::string bytes = ContainerWriter().Add("a.b", "xyz").Bytes();
+  std::string bytes = mapwrite::ContainerWriter().Add("a.b", "xyz").Bytes();
   const std::string golden("\x01\0\0\0\x01\0\0\0"
                            "a\0\0\0\0\0\0\0\0"
                            "b\0\0\0"
@@ -45,11 +45,11 @@ void PrintTo(const CountsCase& c, std::ostream* os) {
 class ContainerCounts : public ContainerFixture, public ::testing::WithParamInterface<CountsCase> {};
 
 TEST_P(ContainerCounts, DirectoryIsRefusedOutsideItsLimits) {
-  ContainerWriter writer;
+  mapwrite::ContainerWriter writer;
   for (int i = 0; i < 3; ++i) writer.Add("f" + std::to_string(i) + ".dat", "data");
   std::string bytes = writer.Bytes();
-  PokeU32(bytes, 0, uint32_t(GetParam().used));
-  PokeU32(bytes, 4, uint32_t(GetParam().capacity));
+  mapwrite::PokeU32(bytes, 0, uint32_t(GetParam().used));
+  mapwrite::PokeU32(bytes, 4, uint32_t(GetParam().capacity));
   bytes.resize(bytes.size() + 24 * 301, '\0');  // room for any capacity
   EXPECT_EQ(AttachBytes(0, bytes), GetParam().valid);
   EXPECT_EQ(GetContainerFileState(0).open, GetParam().valid);
@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Limits, ContainerCounts,
                                            CountsCase{-1, 3, false}));
 
 TEST_F(ContainerFixture, ATruncatedDirectoryIsRefused) {
-  std::string bytes = ContainerWriter().Add("a.b", "x").Add("c.d", "y").Bytes();
+  std::string bytes = mapwrite::ContainerWriter().Add("a.b", "x").Add("c.d", "y").Bytes();
   EXPECT_FALSE(AttachBytes(0, bytes.substr(0, 8 + 24 + 10)));
 }
 
 TEST_F(ContainerFixture, NamesMatchWithoutCaseAndOnlyWhole) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("lay_info.ini", "abc").Add("basemap", "n").Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("lay_info.ini", "abc").Add("basemap", "n").Bytes()));
   EXPECT_TRUE(ContainerHasSubfile(0, "LAY_INFO.INI"));
   EXPECT_TRUE(ContainerHasSubfile(0, "lay_info.ini"));
   EXPECT_TRUE(ContainerHasSubfile(0, "BASEMAP"));  // no extension
@@ -79,24 +79,24 @@ TEST_F(ContainerFixture, NamesMatchWithoutCaseAndOnlyWhole) {
 }
 
 TEST_F(ContainerFixture, EntriesBeyondTheUsedCountAreNeverFound) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("a.b", "1").Add("c.d", "2").SetUsed(1).Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("a.b", "1").Add("c.d", "2").SetUsed(1).Bytes()));
   EXPECT_TRUE(ContainerHasSubfile(0, "a.b"));
   EXPECT_FALSE(ContainerHasSubfile(0, "c.d"));
 }
 
 TEST_F(ContainerFixture, DamagedEntriesAreRejectedAndTheRestStaysUsable) {
-  std::string bytes = ContainerWriter()
+  std::string bytes = mapwrite::ContainerWriter()
                           .Add("longname.ext", "1")  // 8 + 3 characters, terminated
                           .Add("x.y", "2")
                           .Add("w.z", "3")
                           .Add("ok.dat", "4")
                           .Bytes();
   // Entry 0: fill the name field without a terminator.
-  for (int i = 0; i < 9; ++i) bytes[ContainerWriter::EntryOffset(0) + size_t(i)] = 'N';
+  for (int i = 0; i < 9; ++i) bytes[mapwrite::ContainerWriter::EntryOffset(0) + size_t(i)] = 'N';
   // Entry 1: data beyond the end of the file; entry 2: offset + size wraps.
-  PokeU32(bytes, ContainerWriter::EntryOffset(1) + 20, 1000);
-  PokeU32(bytes, ContainerWriter::EntryOffset(2) + 16, 0xFFFFFFF0u);
-  PokeU32(bytes, ContainerWriter::EntryOffset(2) + 20, 0x20);
+  mapwrite::PokeU32(bytes, mapwrite::ContainerWriter::EntryOffset(1) + 20, 1000);
+  mapwrite::PokeU32(bytes, mapwrite::ContainerWriter::EntryOffset(2) + 16, 0xFFFFFFF0u);
+  mapwrite::PokeU32(bytes, mapwrite::ContainerWriter::EntryOffset(2) + 20, 0x20);
   ASSERT_TRUE(AttachBytes(0, bytes));
   EXPECT_FALSE(ContainerHasSubfile(0, "NNNNNNNNN.ext"));
   EXPECT_FALSE(ContainerHasSubfile(0, "NNNNNNNN.ext"));
@@ -110,7 +110,7 @@ TEST_F(ContainerFixture, DamagedEntriesAreRejectedAndTheRestStaysUsable) {
 TEST_F(ContainerFixture, SubfileReadsAreClippedAtTheEndAndSeekingClearsTheEndMark) {
   std::string data(100, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = char('A' + i % 26);
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("pad.bin", "zz").Add("data.bin", data).Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("pad.bin", "zz").Add("data.bin", data).Bytes()));
   SubfileHandle handle = OpenContainerSubfile("DATA.BIN", kSubfileReadMode);
   ASSERT_FALSE(SubfileHandleFailed(handle));
   EXPECT_EQ(ContainerErrno(), 0);
@@ -126,7 +126,7 @@ TEST_F(ContainerFixture, SubfileReadsAreClippedAtTheEndAndSeekingClearsTheEndMar
 }
 
 TEST_F(ContainerFixture, SeeksStopAtTheEndAndRefuseTargetsBeforeTheStart) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("pad.bin", "zz").Add("d.bin", std::string(50, 'd')).Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("pad.bin", "zz").Add("d.bin", std::string(50, 'd')).Bytes()));
   SubfileHandle handle = OpenContainerSubfile("d.bin", kSubfileReadMode);
   EXPECT_EQ(SeekContainerSubfile(handle, 10, 2), 50);
   EXPECT_EQ(SeekContainerSubfile(handle, 20, 0), 20);
@@ -141,7 +141,7 @@ TEST_F(ContainerFixture, SeeksStopAtTheEndAndRefuseTargetsBeforeTheStart) {
 }
 
 TEST_F(ContainerFixture, BadHandlesAndWriteModesFail) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("a.b", "x").Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("a.b", "x").Bytes()));
   for (int mode : {1, 2, 3}) {
     EXPECT_TRUE(SubfileHandleFailed(OpenContainerSubfile("a.b", mode)));
     EXPECT_EQ(ContainerErrno(), kContainerInvalid);
@@ -161,8 +161,8 @@ TEST_F(ContainerFixture, BadHandlesAndWriteModesFail) {
 }
 
 TEST_F(ContainerFixture, SlotsAreLimitedByTheCapacityAndTheDetailContainerTakesOver) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("base.dat", "b").Bytes(), "b.vkx"));
-  ASSERT_TRUE(AttachBytes(1, ContainerWriter().Add("only.dat", "d").Add("base.dat", "D").Bytes(), "d.imi"));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("base.dat", "b").Bytes(), "b.vkx"));
+  ASSERT_TRUE(AttachBytes(1, mapwrite::ContainerWriter().Add("only.dat", "d").Add("base.dat", "D").Bytes(), "d.imi"));
   SubfileHandle first = OpenContainerSubfile("base.dat", 0);
   EXPECT_EQ(first & 0xFFFF, 0u);  // a name in both comes from the base
   SubfileHandle second = OpenContainerSubfile("only.dat", 0);

@@ -6,10 +6,10 @@
 namespace ostrel {
 namespace {
 
-using ostrel::testing::ContainerWriter;
+using ostrel::mapwrite::ContainerWriter;
 
 TEST_F(ContainerFixture, KindMinusOneTakesTheSubfileBeforePlainFiles) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("cfg.ini", "inside").Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("cfg.ini", "inside").Bytes()));
   Put(2, "cfg.ini", "card");
   MapDataFile file;
   ASSERT_EQ(file.Open("cfg.ini", kDataFileAny), 1);
@@ -27,7 +27,7 @@ TEST_F(ContainerFixture, KindMinusOneTakesTheSubfileBeforePlainFiles) {
 }
 
 TEST_F(ContainerFixture, PlainFilesAreTriedCardFirstAndKindsStayOnTheirRoot) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("cfg.ini", "inside").Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("cfg.ini", "inside").Bytes()));
   Put(2, "other.ini", "card");
   Put(0, "other.ini", "internal");
   MapDataFile file;
@@ -43,7 +43,7 @@ TEST_F(ContainerFixture, PlainFilesAreTriedCardFirstAndKindsStayOnTheirRoot) {
 }
 
 TEST_F(ContainerFixture, AShortSubfileReadPutsTheStreamInErrorUntilReopened) {
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("s.bin", "12345").Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("s.bin", "12345").Bytes()));
   SubfileStream* stream = SubfileStream::Create("s.bin");
   ASSERT_EQ(SubfileStream::Open(stream), 1);
   char buffer[10];

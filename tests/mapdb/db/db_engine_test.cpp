@@ -12,6 +12,8 @@ namespace {
 
 using namespace ostrel::testing;
 
+using namespace ostrel::mapwrite;
+
 class DbTest : public ContainerFixture {
  protected:
   ~DbTest() override { DbClose(); }

@@ -13,6 +13,8 @@ namespace {
 
 using namespace ostrel::testing;
 
+using namespace ostrel::mapwrite;
+
 class DbPagesTest : public ContainerFixture {
  protected:
   ~DbPagesTest() override { DbClose(); }

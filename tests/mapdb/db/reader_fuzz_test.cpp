@@ -13,6 +13,8 @@ namespace {
 
 using namespace ostrel::testing;
 
+using namespace ostrel::mapwrite;
+
 class ReaderFuzz : public ContainerFixture {
  protected:
   ~ReaderFuzz() override { DbClose(); }

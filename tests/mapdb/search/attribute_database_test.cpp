@@ -10,9 +10,9 @@
 namespace ostrel {
 namespace {
 
-using testing::AttributeDbWriter;
-using testing::PlainField;
-using testing::PlainTableWriter;
+using mapwrite::AttributeDbWriter;
+using mapwrite::PlainField;
+using mapwrite::PlainTableWriter;
 
 const std::vector<PlainField> kTwoFields = {{'c', 10}, {'s', 2, PlainTableWriter::kUnsigned}};
 
@@ -31,7 +31,7 @@ TEST_F(AttributeDatabaseTest, EveryCombinationOfSpecialPositionsGivesItsTables) 
     const Layout l{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
     DbClose();
     CloseMapContainers();
-    container_ = testing::ContainerWriter();
+    container_ = mapwrite::ContainerWriter();
     sources_ = AttributeDatabaseSources();
     layers_.clear();
     database_.reset();
@@ -252,7 +252,7 @@ TEST_F(AttributeDatabaseTest, RecordTypesThatDoNotFitTheLayoutAreRefused) {
     SCOPED_TRACE(c.what);
     DbClose();
     CloseMapContainers();
-    container_ = testing::ContainerWriter();
+    container_ = mapwrite::ContainerWriter();
     sources_ = AttributeDatabaseSources();
     database_.reset();
     AttributeDbWriter w("bad");

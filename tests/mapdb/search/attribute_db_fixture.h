@@ -31,7 +31,7 @@ class AttributeDbFixture : public ContainerFixture {
   }
 
   // Finishes a database and takes its files and keys.
-  void AddDatabase(AttributeDbWriter& w) {
+  void AddDatabase(mapwrite::AttributeDbWriter& w) {
     w.Finish();
     for (const auto& [name, bytes] : w.Files()) container_.Add(name, bytes);
     if (!sources_.Names.empty()) sources_.Names += ';';
@@ -40,15 +40,15 @@ class AttributeDbFixture : public ContainerFixture {
   }
 
   // What a map configuration with the writer's keys gives the database.
-  static MapDatabaseInfo InfoOf(const AttributeDbWriter& w) {
-    IniWriter ini;
+  static MapDatabaseInfo InfoOf(const mapwrite::AttributeDbWriter& w) {
+    mapwrite::IniWriter ini;
     ini.Section("LAYERS");
     w.WriteLayersKeys(ini);
     w.WriteTableSections(ini);
     MapDatabaseInfo info;
     info.Name = w.Name();
     info.Flag = 1;
-    for (const IniSection& section : ini.Sections()) {
+    for (const mapwrite::IniSection& section : ini.Sections()) {
       for (const auto& [key, value] : section.keys) {
         if (key == "POI_INDEX") info.PoiIndex = int16_t(std::stoi(value));
         if (key == "HELP_INDEX") info.HelpIndex = int16_t(std::stoi(value));
@@ -105,7 +105,7 @@ class AttributeDbFixture : public ContainerFixture {
     return *table;
   }
 
-  ContainerWriter container_;
+  mapwrite::ContainerWriter container_;
   AttributeDatabaseSources sources_;
   std::vector<LayerRecord> layers_;
   std::vector<NameTable> tables_;

@@ -11,7 +11,7 @@
 namespace ostrel {
 namespace {
 
-using testing::AttributeDbWriter;
+using mapwrite::AttributeDbWriter;
 
 class AttributeSearchTest : public testing::AttributeDbFixture {
  protected:

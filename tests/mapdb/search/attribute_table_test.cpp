@@ -19,15 +19,15 @@
 namespace ostrel {
 namespace {
 
-using testing::AddressTableWriter;
-using testing::AttributeDbWriter;
-using testing::PlainTableWriter;
-using testing::StreamBytes;
+using mapwrite::AddressTableWriter;
+using mapwrite::AttributeDbWriter;
+using mapwrite::PlainTableWriter;
+using mapwrite::StreamBytes;
 
 constexpr int16_t kU = PlainTableWriter::kUnsigned;
 constexpr uint32_t kMixed = 2, kEven = 0, kOdd = 1;
 
-std::string Be32(uint32_t v) { return testing::Be32(v); }
+std::string Be32(uint32_t v) { return mapwrite::Be32(v); }
 
 // Table 0 streets (zip, house numbers, a kind text), table 1 harbours (a
 // marine field), table 2 simple addresses (from and to texts), table 3
@@ -44,7 +44,7 @@ class AttributeTableTest : public testing::AttributeDbFixture {
     AddressTableWriter& zip = w_.AddZipPosition(false);
     springfield_ = zip.AddAddress(62701, zip.AddName("Springfield"));
     shelbyville_ = zip.AddAddress(62702, zip.AddName("Shelbyville"));
-    testing::RecordStreamWriter& marine = w_.AddMarinePosition();
+    mapwrite::RecordStreamWriter& marine = w_.AddMarinePosition();
     marine.AddField("Range", 0xA400);
     marine.AddField("Address", 0xD400);
     marine.AddField("Depth", 0x8100);

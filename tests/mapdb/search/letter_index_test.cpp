@@ -48,7 +48,7 @@ bool Build(LetterIndex& index, const Starts& s, uint32_t first, uint32_t last) {
 
 TEST(Cp1252Folding, MatchesTheCodecTableForEveryByte) {
   for (int b = 0; b < 256; ++b) {
-    const testing::Cp1252Entry& expected = testing::Cp1252(uint8_t(b));
+    const mapwrite::Cp1252Entry& expected = mapwrite::Cp1252(uint8_t(b));
     EXPECT_EQ(storage::FoldUpperCp1252(uint8_t(b)), expected.upper) << "byte " << b;
     EXPECT_EQ(InitialClass(uint8_t(b)), expected.initialClass) << "byte " << b;
   }

@@ -149,7 +149,7 @@ TEST(MapObjectTest, SearchCursorResultTexts) {
   EXPECT_EQ(MapObject::GetAttributeText(nullptr, 0), nullptr);
 }
 
-constexpr int16_t kU = testing::PlainTableWriter::kUnsigned;
+constexpr int16_t kU = mapwrite::PlainTableWriter::kUnsigned;
 
 // A plain table with a zip field, a text, a marine field and another text:
 // its texts are zip code, city, text, marine (empty), text; the marine
@@ -161,17 +161,17 @@ class MapObjectTableTest : public testing::AttributeDbFixture {
   MapObjectTableTest() : w_("mobj") {
     auto& ranged = w_.AddPlainTable({{'l', 4, kU}, {'c', 8}, {'l', 4, kU}, {'c', 8}});
     auto& plain = w_.AddPlainTable({{'c', 8}, {'c', 8}});
-    testing::AddressTableWriter& zip = w_.AddZipPosition(false);
+    mapwrite::AddressTableWriter& zip = w_.AddZipPosition(false);
     const uint32_t city = zip.AddAddress(99501, zip.AddName("Anchorage"));
-    testing::RecordStreamWriter& marine = w_.AddMarinePosition();
+    mapwrite::RecordStreamWriter& marine = w_.AddMarinePosition();
     marine.AddField("Depth", 0x8100);
     marine.AddField("Name", 0x1400);
     const uint32_t pier = marine.AddText("Pier 9");
-    const uint32_t extras = marine.AddRecord({{0, std::string(1, char(12))}, {1, testing::Be32(pier)}});
+    const uint32_t extras = marine.AddRecord({{0, std::string(1, char(12))}, {1, mapwrite::Be32(pier)}});
     w_.UseZip(0, 0);
     w_.UseMarine(0, 2);
     ranged.AddRecord("HARBOUR", 10, 1, 0,
-                     {testing::PlainTableWriter::U32(city), "first", testing::PlainTableWriter::U32(extras), "last"});
+                     {mapwrite::PlainTableWriter::U32(city), "first", mapwrite::PlainTableWriter::U32(extras), "last"});
     plain.AddRecord("PLAIN", 11, 1, 0, {"one", "two"});
     AddDatabase(w_);
     AddLayer(50, 0, 0);
@@ -181,7 +181,7 @@ class MapObjectTableTest : public testing::AttributeDbFixture {
     EXPECT_TRUE(Build());
   }
 
-  testing::AttributeDbWriter w_;
+  mapwrite::AttributeDbWriter w_;
 };
 
 TEST_F(MapObjectTableTest, RangeTextsTakeTheAddressFieldsPlace) {

@@ -33,7 +33,7 @@ namespace ostrel::testing {
 
 class MapSearchFixture : public ContainerFixture {
  public:
-  static MapUnitPoint ToMap(IntPoint p) { return {kOffsetX + p.x * kScale, kOffsetY + p.y * kScale}; }
+  static MapUnitPoint ToMap(mapwrite::IntPoint p) { return {kOffsetX + p.x * kScale, kOffsetY + p.y * kScale}; }
 
  protected:
   static constexpr double kScale = 1.0 / 65536;
@@ -41,9 +41,9 @@ class MapSearchFixture : public ContainerFixture {
   static constexpr uint16_t kStreetLayer = 100, kFoodLayer = 101;
 
   // Street lines (layer integers); the first is MAIN ST, the second ELM ST.
-  const std::vector<std::vector<IntPoint>> kStreets = {{{1000, 30000}, {1000, 31000}, {3000, 31000}},
+  const std::vector<std::vector<mapwrite::IntPoint>> kStreets = {{{1000, 30000}, {1000, 31000}, {3000, 31000}},
                                                        {{5000, 5000}, {6000, 5000}}};
-  const IntPoint kAral{20000, 40000}, kDiner{21000, 40500};
+  const mapwrite::IntPoint kAral{20000, 40000}, kDiner{21000, 40500};
 
   MapSearchFixture() : budget_(GetEngineBudget().limit) {}
   ~MapSearchFixture() override {
@@ -58,10 +58,10 @@ class MapSearchFixture : public ContainerFixture {
   }
 
   void Open() {
-    AttributeDbWriter db("town");
-    NameIndexWriter& poi = db.AddPoiTable();
-    PlainTableWriter& streets = db.AddPlainTable({{'l', 4, 4}, {'l', 4, 4}});
-    AddressTableWriter& zip = db.AddZipPosition(false);
+    mapwrite::AttributeDbWriter db("town");
+    mapwrite::NameIndexWriter& poi = db.AddPoiTable();
+    mapwrite::PlainTableWriter& streets = db.AddPlainTable({{'l', 4, 4}, {'l', 4, 4}});
+    mapwrite::AddressTableWriter& zip = db.AddZipPosition(false);
     springfield_ = zip.AddAddress(62701, zip.AddName("Springfield"));
     db.AddMarinePosition().AddField("Range", 0xA400);
     db.UseZip(1, 0);
@@ -70,16 +70,16 @@ class MapSearchFixture : public ContainerFixture {
 
     // Records sort as ARAL, DINER and ELM ST, MAIN ST: their addresses are
     // known before the layers are written.
-    LayerHeaderSpec streetHeader = Header(13, kStreetLayer);
-    LayerWriter streetLayer(streetHeader);
+    mapwrite::LayerHeaderSpec streetHeader = Header(13, kStreetLayer);
+    mapwrite::LayerWriter streetLayer(streetHeader);
     const uint32_t streetFile = uint32_t(streets.File(0));
-    const int main = streetLayer.AddLine({kStreets[0], 1, IdTail::Long(uint8_t(streetFile), 2)});
-    const int elm = streetLayer.AddLine({kStreets[1], 1, IdTail::Long(uint8_t(streetFile), 1)});
-    LayerWriter foodLayer(Header(16, kFoodLayer));
+    const int main = streetLayer.AddLine({kStreets[0], 1, mapwrite::IdTail::Long(uint8_t(streetFile), 2)});
+    const int elm = streetLayer.AddLine({kStreets[1], 1, mapwrite::IdTail::Long(uint8_t(streetFile), 1)});
+    mapwrite::LayerWriter foodLayer(Header(16, kFoodLayer));
     const uint32_t poiFile = uint32_t(poi.File(2)) << 24;
     const int aral = foodLayer.AddValuedPoint(kAral, 1, 1, 4, poiFile | 1);
     const int diner = foodLayer.AddValuedPoint(kDiner, 1, 2, 4, poiFile | 2);
-    const LayerFiles streetFiles = streetLayer.Build(), foodFiles = foodLayer.Build();
+    const mapwrite::LayerFiles streetFiles = streetLayer.Build(), foodFiles = foodLayer.Build();
     mainStreet_ = streetLayer.Place(main);
     elmStreet_ = streetLayer.Place(elm);
     aral_ = foodLayer.Place(aral);
@@ -91,19 +91,19 @@ class MapSearchFixture : public ContainerFixture {
     poi.AddName(range, 0, "ARAL", aral_.node, aral_.slot);
     poi.AddName(range, 1, "DINER", diner_.node, diner_.slot);
     streets.AddRecord("ELM\tST", int32_t(elmStreet_.node), elmStreet_.slot, 0,
-                      {PlainTableWriter::U32(springfield_), PlainTableWriter::U32(AddressTableWriter::ShortRange(1, 1, 48))});
+                      {mapwrite::PlainTableWriter::U32(springfield_), mapwrite::PlainTableWriter::U32(mapwrite::AddressTableWriter::ShortRange(1, 1, 48))});
     streets.AddRecord("MAIN\tST", int32_t(mainStreet_.node), mainStreet_.slot, 0,
-                      {PlainTableWriter::U32(springfield_), PlainTableWriter::U32(AddressTableWriter::ShortRange(0, 100, 98))});
+                      {mapwrite::PlainTableWriter::U32(springfield_), mapwrite::PlainTableWriter::U32(mapwrite::AddressTableWriter::ShortRange(0, 100, 98))});
     db.AddGroup("STREETS 1 0 ( 0 )", {{"_TYPES", "3 ST AVE RD"}, {"_PREFIXES", "2 N S"}, {"_ADDRESS_INFO", "1"}});
     db.Finish();
 
-    MapSetWriter set;
-    IniWriter& base = set.File("lay_info.ini");
-    base.Section("LAYERS").Key("NUMBER", 1).Key("0", LayerLine("Streets", "streets", 1));
+    mapwrite::MapSetWriter set;
+    mapwrite::IniWriter& base = set.File("lay_info.ini");
+    base.Section("LAYERS").Key("NUMBER", 1).Key("0", mapwrite::LayerLine("Streets", "streets", 1));
     db.WriteLayersKeys(base);
     base.Section("POI").Key("POI_CONFIG", "poi.ini");
     db.WriteTableSections(base);
-    set.File("poi.ini").Section("LAYERS").Key("NUMBER", 1).Key("0", LayerLine("Food", "food", 0));
+    set.File("poi.ini").Section("LAYERS").Key("NUMBER", 1).Key("0", mapwrite::LayerLine("Food", "food", 0));
     set.Plain("streets.lay", streetFiles.lay).Plain("streets.clt", streetFiles.clt);
     set.Plain("food.lay", foodFiles.lay).Plain("food.clt", foodFiles.clt);
     for (const auto& [name, bytes] : db.Files()) set.Plain(name, bytes);
@@ -150,8 +150,8 @@ class MapSearchFixture : public ContainerFixture {
     return 0;
   }
 
-  static LayerHeaderSpec Header(uint8_t type, uint16_t id) {
-    LayerHeaderSpec h;
+  static mapwrite::LayerHeaderSpec Header(uint8_t type, uint16_t id) {
+    mapwrite::LayerHeaderSpec h;
     h.typeCode = type;
     h.layerId = id;
     h.scaleX = h.scaleY = kScale;
@@ -169,7 +169,7 @@ class MapSearchFixture : public ContainerFixture {
   AttributeDatabase* database_ = nullptr;
   MapCollection* collection_ = nullptr;
   uint32_t springfield_ = 0;
-  PlacedObject mainStreet_{}, elmStreet_{}, aral_{}, diner_{};
+  mapwrite::PlacedObject mainStreet_{}, elmStreet_{}, aral_{}, diner_{};
   uint32_t streetConfig_ = 0, poiConfig_ = 0;
 };
 

@@ -12,12 +12,12 @@ namespace ostrel::name_index_limits_test {
 namespace {
 
 using mapwrite::CheckLimits;
-using testing::NameIndexWriter;
+using mapwrite::NameIndexWriter;
 
 class NameIndexLimits : public testing::SearchFixture {
  protected:
   // The entry of the one name stored.
-  SearchResult ReadBack(NameIndexWriter& names, testing::DbWriter& writer) {
+  SearchResult ReadBack(NameIndexWriter& names, mapwrite::DbWriter& writer) {
     names.Finish();
     Open(writer, "poi");
     SearchResult result;
@@ -29,7 +29,7 @@ class NameIndexLimits : public testing::SearchFixture {
 };
 
 TEST_F(NameIndexLimits, TheLastCategoryOfARangeIsReadBackAndOneMoreIsRefused) {
-  testing::DbWriter writer{"poi", 1024};
+  mapwrite::DbWriter writer{"poi", 1024};
   NameIndexWriter names(writer);
   const int range = names.AddRange(1);
   for (size_t c = 0; c < mapwrite::kNameIndexCategoriesMax; ++c) names.AddCategory(range, uint8_t(c + 1), "C" + std::to_string(c));
@@ -43,7 +43,7 @@ TEST_F(NameIndexLimits, TheLastCategoryOfARangeIsReadBackAndOneMoreIsRefused) {
 }
 
 TEST_F(NameIndexLimits, TheLastRangeIsReadBackAndOneMoreIsRefused) {
-  testing::DbWriter writer{"poi", 1024};
+  mapwrite::DbWriter writer{"poi", 1024};
   NameIndexWriter names(writer);
   int range = -1;
   for (size_t r = 0; r < mapwrite::kNameIndexRangesMax; ++r) {
@@ -60,7 +60,7 @@ TEST_F(NameIndexLimits, TheLastRangeIsReadBackAndOneMoreIsRefused) {
 }
 
 TEST(NameIndexWriterLimits, KeptNamesOfTwentyFourCharactersAreTakenAndLongerRefused) {
-  testing::DbWriter writer{"poi", 1024};
+  mapwrite::DbWriter writer{"poi", 1024};
   NameIndexWriter names(writer);
   const std::string longest(mapwrite::kNameIndexKeptNameMax, 'N');
   const auto range = CheckLimits([&] { return names.AddRange(1, {}, longest); });
@@ -73,7 +73,7 @@ TEST(NameIndexWriterLimits, KeptNamesOfTwentyFourCharactersAreTakenAndLongerRefu
 }
 
 TEST_F(NameIndexLimits, ADatabaseNameOfSevenCharactersOpensAndLongerOrOddNamesAreRefused) {
-  testing::DbWriter writer{"poiname", 1024};
+  mapwrite::DbWriter writer{"poiname", 1024};
   NameIndexWriter names(writer);
   const int range = names.AddRange(1);
   names.AddCategory(range, 1, "Any");
@@ -81,7 +81,7 @@ TEST_F(NameIndexLimits, ADatabaseNameOfSevenCharactersOpensAndLongerOrOddNamesAr
   names.Finish();
   const auto files = writer.Write();
   ASSERT_TRUE(files.Ok()) << files.Error();
-  testing::ContainerWriter container;
+  mapwrite::ContainerWriter container;
   for (const auto& [name, bytes] : files.Value()) container.Add(name, bytes);
   ASSERT_TRUE(AttachBytes(0, container.Write().Value()));
   ASSERT_EQ(DbOpen("poiname", "o"), kDbOk);
@@ -91,13 +91,13 @@ TEST_F(NameIndexLimits, ADatabaseNameOfSevenCharactersOpensAndLongerOrOddNamesAr
   EXPECT_STREQ(result.name, "LAST");
 
   for (const char* name : {"poinames", "", "poi.x"}) {
-    testing::DbWriter longer{name, 1024};
+    mapwrite::DbWriter longer{name, 1024};
     NameIndexWriter(longer).Finish();
     const auto refused = longer.Write();
     EXPECT_FALSE(refused.Ok()) << name;
     EXPECT_NE(refused.Error().find("DbWriter: "), std::string::npos) << refused.Error();
   }
-  testing::DbWriter oddFile{"poi", 1024};
+  mapwrite::DbWriter oddFile{"poi", 1024};
   oddFile.AddFile("records.data", 4, 64, 260);
   EXPECT_FALSE(oddFile.Write().Ok());
 }

@@ -14,9 +14,9 @@ namespace ostrel::plain_table_limits_test {
 namespace {
 
 using mapwrite::CheckLimits;
-using testing::AttributeDbWriter;
-using testing::PlainField;
-using testing::PlainTableWriter;
+using mapwrite::AttributeDbWriter;
+using mapwrite::PlainField;
+using mapwrite::PlainTableWriter;
 
 class PlainTableLimits : public testing::AttributeDbFixture {
  protected:
@@ -86,7 +86,7 @@ TEST_F(PlainTableLimits, NamesAndValuesAtTheirEdgesAreReadWholeAndOnePastRefused
 }
 
 TEST(PlainTableWriterLimits, AMainRecordFillsAtMostOnePage) {
-  testing::DbWriter db{"attr", 1024};
+  mapwrite::DbWriter db{"attr", 1024};
   // The slot's header and fixed fields take 20 bytes; text fields fill the
   // rest of the page's 1020 bytes of slot room.
   const auto edge = CheckLimits([&] {
@@ -94,7 +94,7 @@ TEST(PlainTableWriterLimits, AMainRecordFillsAtMostOnePage) {
     return table.MainType();
   });
   EXPECT_TRUE(edge.Ok()) << edge.Error();
-  testing::DbWriter other{"attr", 1024};
+  mapwrite::DbWriter other{"attr", 1024};
   const auto past = CheckLimits([&] {
     PlainTableWriter table(other, {{'c', 600}, {'c', 401}});
     return table.MainType();

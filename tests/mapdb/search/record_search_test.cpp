@@ -12,7 +12,7 @@
 namespace ostrel {
 namespace {
 
-using testing::NameIndexWriter;
+using mapwrite::NameIndexWriter;
 
 class RecordSearchTest : public testing::SearchFixture {
  protected:
@@ -29,7 +29,7 @@ class RecordSearchTest : public testing::SearchFixture {
     return result.name;
   }
 
-  testing::DbWriter writer_{"poi", 1024};
+  mapwrite::DbWriter writer_{"poi", 1024};
   NameIndexWriter names_;
   RecordSearch search_{nullptr, 0};
 };
@@ -243,7 +243,7 @@ TEST_F(RecordSearchTest, AReloadedIndexDoesNotKeepTheLastCategoryRecordOfAnother
   ASSERT_TRUE(search_.ReadResultRecord(search_.Ranges[0].categories[0], record));
   // Another database at the same number, its category at the same address.
   DbClose();
-  testing::DbWriter other("poi", 1024);
+  mapwrite::DbWriter other("poi", 1024);
   NameIndexWriter names(other);
   names.AddCategory(names.AddRange(1), 1, "Butchers");
   names.AddName(0, 0, "CHOP", 1, 1);

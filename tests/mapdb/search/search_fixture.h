@@ -17,19 +17,19 @@ class SearchFixture : public ContainerFixture {
   ~SearchFixture() override { DbClose(); }
 
   // Mounts the database's files and opens it.
-  void Open(const DbWriter& w, const std::string& names) {
+  void Open(const mapwrite::DbWriter& w, const std::string& names) {
     ASSERT_TRUE(AttachBytes(0, ContainerOf(w)));
     ASSERT_EQ(DbOpen(names, "o"), kDbOk);
   }
 };
 
 // The files, types and sets of a written categorised table.
-inline SearchRecordTypes FilesOf(const NameIndexWriter& n) {
+inline SearchRecordTypes FilesOf(const mapwrite::NameIndexWriter& n) {
   return {n.File(0), n.File(1), n.File(2), n.File(3), n.File(4)};
 }
-inline SearchRecordTypes TypesOf(const NameIndexWriter& n) {
+inline SearchRecordTypes TypesOf(const mapwrite::NameIndexWriter& n) {
   return {n.RangeType(), n.CategoryType(), n.MainType(), n.TextType(), n.PartType()};
 }
-inline SearchSets SetsOf(const NameIndexWriter& n) { return {n.CategorySet(), n.CommonPartSet(), n.OwnPartSet()}; }
+inline SearchSets SetsOf(const mapwrite::NameIndexWriter& n) { return {n.CategorySet(), n.CommonPartSet(), n.OwnPartSet()}; }
 
 }  // namespace ostrel::testing

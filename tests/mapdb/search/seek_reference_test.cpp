@@ -19,7 +19,7 @@
 namespace ostrel {
 namespace {
 
-using testing::AttributeDbWriter;
+using mapwrite::AttributeDbWriter;
 
 constexpr int kNames = 1500;
 constexpr int kQueries = 1500;

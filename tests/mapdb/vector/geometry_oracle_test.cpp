@@ -14,9 +14,9 @@
 namespace ostrel::geometry_oracle_test {
 namespace {
 
-using testing::IntPoint;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
+using mapwrite::IntPoint;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
 
 constexpr double kScale = 1.0 / 1024;
 
@@ -112,16 +112,16 @@ TEST_F(GeometryOracle, ObjectsAgreeWithShapely) {
   LayerWriter areas(Header(kObjectArea, 1)), segments(Header(kObjectLine, 2)), nearest(Header(kObjectLine, 3));
   std::vector<int> areaIds, segmentIds, nearestIds;
   for (const AreaCase& c : t.areas) {
-    testing::AreaSpec spec;
+    mapwrite::AreaSpec spec;
     for (const auto& ring : c.rings) {
-      testing::RingSpec r;
+      mapwrite::RingSpec r;
       r.vertices = ring;
       spec.rings.push_back(r);
     }
     areaIds.push_back(areas.AddArea(spec));
   }
   auto line = [](std::vector<IntPoint> points) {
-    testing::LineSpec spec;
+    mapwrite::LineSpec spec;
     spec.points = std::move(points);
     return spec;
   };

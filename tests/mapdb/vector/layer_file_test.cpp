@@ -14,13 +14,13 @@
 namespace ostrel {
 namespace {
 
-using testing::BlockBytes;
-using testing::IdTail;
-using testing::IntBox;
-using testing::LayerFiles;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
-using testing::RecordBytes;
+using mapwrite::BlockBytes;
+using mapwrite::IdTail;
+using mapwrite::IntBox;
+using mapwrite::LayerFiles;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
+using mapwrite::RecordBytes;
 
 LayerHeaderSpec PointHeader() {
   LayerHeaderSpec h;
@@ -209,7 +209,7 @@ class RecordBlockTest : public LayerFixture {
     SubfileStream::Destroy(stream_);
   }
   RecordBlock* Read(const std::string& bytes) {
-    testing::ContainerWriter c;
+    mapwrite::ContainerWriter c;
     c.Add("blk.lay", bytes);
     CloseMapContainers();
     EXPECT_TRUE(AttachBytes(0, c.Bytes()));

@@ -34,8 +34,8 @@ class LayerFixture : public ContainerFixture {
 
   // Puts the layers ("name" -> files as "name.lay" and "name.clt") into
   // container 0 and makes a stream pair for each.
-  void Mount(const std::vector<std::pair<std::string, testing::LayerFiles>>& layers) {
-    testing::ContainerWriter c;
+  void Mount(const std::vector<std::pair<std::string, mapwrite::LayerFiles>>& layers) {
+    mapwrite::ContainerWriter c;
     for (const auto& [name, files] : layers) {
       c.Add(name + ".lay", files.lay);
       c.Add(name + ".clt", files.clt);
@@ -47,7 +47,7 @@ class LayerFixture : public ContainerFixture {
       streams_[name] = {SubfileStream::Create(name + ".lay"), SubfileStream::Create(name + ".clt")};
     }
   }
-  void MountOne(const testing::LayerFiles& files) { Mount({{"layer", files}}); }
+  void MountOne(const mapwrite::LayerFiles& files) { Mount({{"layer", files}}); }
 
   SubfileStream* Lay(const std::string& name = "layer") { return streams_.at(name).first; }
   SubfileStream* Clt(const std::string& name = "layer") { return streams_.at(name).second; }

@@ -16,11 +16,11 @@
 namespace ostrel::layer_fuzz_test {
 namespace {
 
-using testing::IdTail;
-using testing::IntPoint;
-using testing::LayerFiles;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
+using mapwrite::IdTail;
+using mapwrite::IntPoint;
+using mapwrite::LayerFiles;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
 
 LayerHeaderSpec Header(uint8_t type, uint16_t id) {
   LayerHeaderSpec h;
@@ -45,13 +45,13 @@ std::vector<std::pair<std::string, LayerFiles>> Layers() {
 
   LayerWriter lines(Header(kObjectLine, 2));
   for (int mode = 0; mode < 4; ++mode) {
-    testing::LineSpec l;
+    mapwrite::LineSpec l;
     l.points = {{-500 + 10 * mode, 30}, {-400, 90}, {-300, 20}, {200, 900}};
     l.mode = mode == 3 ? -1 : mode;
     l.width = mode == 1 ? 2 : mode == 2 ? 4 : 0;
     l.tail = mode % 2 ? IdTail::Short(4, uint16_t(mode)) : IdTail::Extension(4, 0, 0, 0, "Road");
     lines.AddLine(l);
-    testing::LineSpec corner;
+    mapwrite::LineSpec corner;
     corner.points = {{1000, 1000}, {1100, 1300 + 10 * mode}, {1500, 1500}};
     corner.corner = true;
     lines.AddLine(corner);
@@ -59,14 +59,14 @@ std::vector<std::pair<std::string, LayerFiles>> Layers() {
   out.push_back({"lns", lines.Build()});
 
   LayerWriter areas(Header(kObjectArea, 3));
-  testing::AreaSpec a;
+  mapwrite::AreaSpec a;
   a.rings.push_back({{{-2000, -2000}, {2000, -2000}, {2000, 2000}, {-2000, 2000}}, -1, 0, {}});
   a.rings.push_back({{{-100, -100}, {100, -100}, {0, 100}}, 1, 0, {}});
   a.rings.push_back({{{500, 500}, {900, 500}, {700, 900}}, 0, 2, {}});
   a.storeEdgeFlags = true;
   a.tail = IdTail::Short(5, 1);
   areas.AddArea(a);
-  testing::AreaSpec b;
+  mapwrite::AreaSpec b;
   b.rings.push_back({{{3000, 3000}, {3500, 3100}, {3200, 3600}}, 0, 4, {}});
   b.tail = IdTail::Extension(1, 44);
   areas.AddArea(b);
@@ -88,7 +88,7 @@ std::vector<std::pair<std::string, LayerFiles>> Layers() {
 class LayerFuzz : public LayerFixture {
  protected:
   int Run(const std::vector<std::pair<std::string, LayerFiles>>& layers) {
-    testing::ContainerWriter c;
+    mapwrite::ContainerWriter c;
     std::vector<std::string> names;
     for (const auto& [name, files] : layers) {
       c.Add(name + ".lay", files.lay);

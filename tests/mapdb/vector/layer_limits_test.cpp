@@ -13,15 +13,15 @@ namespace ostrel::layer_limits_test {
 namespace {
 
 using mapwrite::Checked;
-using testing::AreaSpec;
-using testing::IdTail;
-using testing::IntBox;
-using testing::IntPoint;
-using testing::LayerFiles;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
-using testing::LineSpec;
-using testing::RingSpec;
+using mapwrite::AreaSpec;
+using mapwrite::IdTail;
+using mapwrite::IntBox;
+using mapwrite::IntPoint;
+using mapwrite::LayerFiles;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
+using mapwrite::LineSpec;
+using mapwrite::RingSpec;
 
 LayerHeaderSpec Header(uint8_t type, uint16_t depth = 2, int32_t side = 1 << 20) {
   LayerHeaderSpec h;

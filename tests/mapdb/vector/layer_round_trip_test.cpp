@@ -8,13 +8,13 @@
 namespace ostrel::layer_round_trip_test {
 namespace {
 
-using testing::AreaSpec;
-using testing::IdTail;
-using testing::IntPoint;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
-using testing::LineSpec;
-using testing::RingSpec;
+using mapwrite::AreaSpec;
+using mapwrite::IdTail;
+using mapwrite::IntPoint;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
+using mapwrite::LineSpec;
+using mapwrite::RingSpec;
 
 LayerHeaderSpec Header(uint8_t type, uint16_t id, uint32_t version = 1) {
   LayerHeaderSpec h;

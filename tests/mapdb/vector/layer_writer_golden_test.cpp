@@ -13,9 +13,9 @@
 namespace ostrel {
 namespace {
 
-using testing::IdTail;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
+using mapwrite::IdTail;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
 
 LayerWriter GoldenWriter(int* a = nullptr, int* b = nullptr) {
   LayerHeaderSpec h;
@@ -47,7 +47,7 @@ TEST(LayerWriterGolden, TwoPointLayerMatchesTheStructBytes) {
   std::string lay, clt;
   ASSERT_TRUE(std::getline(in, lay) && std::getline(in, clt));
   LayerWriter w = GoldenWriter();
-  testing::LayerFiles files = w.Build();
+  mapwrite::LayerFiles files = w.Build();
   EXPECT_EQ(Hex(files.lay), lay);
   EXPECT_EQ(Hex(files.clt), clt);
   EXPECT_EQ(files.clt.size(), 12u);

@@ -14,12 +14,12 @@
 namespace ostrel::map_collection_test {
 namespace {
 
-using testing::IdTail;
-using testing::IntPoint;
-using testing::LayerFiles;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
-using testing::LineSpec;
+using mapwrite::IdTail;
+using mapwrite::IntPoint;
+using mapwrite::LayerFiles;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
+using mapwrite::LineSpec;
 
 LayerHeaderSpec Header(uint8_t type, uint16_t id, uint16_t depth = 3) {
   LayerHeaderSpec h;
@@ -37,8 +37,8 @@ LineSpec Line(std::vector<IntPoint> points, uint16_t id = 0) {
   return s;
 }
 
-testing::RingSpec Ring(std::vector<IntPoint> vertices) {
-  testing::RingSpec r;
+mapwrite::RingSpec Ring(std::vector<IntPoint> vertices) {
+  mapwrite::RingSpec r;
   r.vertices = std::move(vertices);
   return r;
 }
@@ -143,10 +143,10 @@ TEST_F(CollectionTest, SelectionModes) {
   lines.AddLine(Line({{350, 590}, {450, 700}}, 3));  // near: its box meets the window, the line passes it
   lines.AddLine(Line({{800, 800}, {900, 900}}, 4));  // far
   LayerWriter areas(Header(kObjectArea, 2));
-  testing::AreaSpec holds;  // holds the window's centre
+  mapwrite::AreaSpec holds;  // holds the window's centre
   holds.rings.push_back(Ring({{480, 480}, {700, 480}, {700, 700}, {480, 700}}));
   holds.tail = IdTail::Short(1, 11);
-  testing::AreaSpec beside;  // meets the window without its centre
+  mapwrite::AreaSpec beside;  // meets the window without its centre
   beside.rings.push_back(Ring({{300, 300}, {420, 300}, {420, 420}, {300, 420}}));
   beside.tail = IdTail::Short(1, 12);
   areas.AddArea(holds);
@@ -284,7 +284,7 @@ TEST_F(CollectionTest, QueriesUnderASmallBudgetReturnTheSameObjects) {
         w.AddLine(
             Line({{x, y}, {x + int32_t(random() % 40), y + 5}, {x + 3, y + int32_t(random() % 40)}}, uint16_t(i)));
       } else {
-        testing::AreaSpec a;
+        mapwrite::AreaSpec a;
         a.rings.push_back(Ring({{x, y}, {x + 30, y}, {x + 15, y + 30}}));
         a.tail = IdTail::Short(1, uint16_t(i));
         w.AddArea(a);

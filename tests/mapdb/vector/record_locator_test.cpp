@@ -12,12 +12,12 @@
 namespace ostrel::record_locator_test {
 namespace {
 
-using testing::IdTail;
-using testing::IntBox;
-using testing::LayerFiles;
-using testing::LayerHeaderSpec;
-using testing::LayerWriter;
-using testing::PutU32;
+using mapwrite::IdTail;
+using mapwrite::IntBox;
+using mapwrite::LayerFiles;
+using mapwrite::LayerHeaderSpec;
+using mapwrite::LayerWriter;
+using mapwrite::PutU32;
 
 LayerHeaderSpec Header(uint16_t depth, int32_t size) {
   LayerHeaderSpec h;
@@ -153,7 +153,7 @@ class LocatorFormTest : public LayerFixture {
       PutU32(clt, 88);
       PutU32(clt, 16);
     }
-    testing::ContainerWriter c;
+    mapwrite::ContainerWriter c;
     c.Add("l.clt", clt);
     CloseMapContainers();
     EXPECT_TRUE(AttachBytes(0, c.Bytes()));
@@ -221,10 +221,10 @@ TEST_F(LocatorTest, ImpossibleBlockSizesGiveNoBlock) {
   AddBox(w, {1000, 1000, 1010, 1010}, 3);
   LayerFiles files = w.Build();
   ReleaseRecordBuffer();
-  testing::PokeU32(files.clt, 8, 0);            // size 0
-  testing::PokeU32(files.clt, 20, 3);           // below the block's fixed words
-  testing::PokeU32(files.clt, 32, 0x40000000);  // beyond the file and the largest block
-  testing::PokeU32(files.clt, 40, 0x7FFFFFF0);  // offset beyond the file
+  mapwrite::PokeU32(files.clt, 8, 0);            // size 0
+  mapwrite::PokeU32(files.clt, 20, 3);           // below the block's fixed words
+  mapwrite::PokeU32(files.clt, 32, 0x40000000);  // beyond the file and the largest block
+  mapwrite::PokeU32(files.clt, 40, 0x7FFFFFF0);  // offset beyond the file
   Open(files);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(file_->FetchRecord(w.Place(i).node, 1), nullptr) << i;
   EXPECT_LT(RecordBufferCapacity(), 1024u);

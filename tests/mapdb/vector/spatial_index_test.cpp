@@ -164,14 +164,14 @@ TEST(SpatialIndexTest, SkippingToListedNodesKeepsTheWalksNodes) {
 class LayerQueryTest : public LayerFixture {};
 
 // A point every 16 integers over a 1024 x 1024 extent, index depth 3.
-testing::LayerFiles PointGrid() {
-  testing::LayerHeaderSpec h;
+mapwrite::LayerFiles PointGrid() {
+  mapwrite::LayerHeaderSpec h;
   h.typeCode = kObjectPoint;
   h.extent = {0, 0, 1024, 1024};
   h.depth = 3;
-  testing::LayerWriter w(h);
+  mapwrite::LayerWriter w(h);
   for (int32_t y = 8; y < 1024; y += 16) {
-    for (int32_t x = 8; x < 1024; x += 16) w.AddPoint({x, y}, 1, 1, testing::IdTail::Short(1, 1));
+    for (int32_t x = 8; x < 1024; x += 16) w.AddPoint({x, y}, 1, 1, mapwrite::IdTail::Short(1, 1));
   }
   return w.Build();
 }
@@ -201,12 +201,12 @@ TEST_F(LayerQueryTest, RecordsMeetingTheWindowAreReturnedOnce) {
 // An index of 12 levels holds some 22 million cells; a query over it reads
 // the few blocks there are without visiting the cells between them.
 TEST_F(LayerQueryTest, ADeepIndexWithFewObjectsAnswersAtOnce) {
-  testing::LayerHeaderSpec h;
+  mapwrite::LayerHeaderSpec h;
   h.typeCode = kObjectPoint;
   h.extent = {0, 0, 1 << 14, 1 << 14};
   h.depth = 12;
-  testing::LayerWriter w(h);
-  for (int32_t v : {3, 9000, 16383}) w.AddPoint({v, v}, 1, 1, testing::IdTail::Short(1, 1));
+  mapwrite::LayerWriter w(h);
+  for (int32_t v : {3, 9000, 16383}) w.AddPoint({v, v}, 1, 1, mapwrite::IdTail::Short(1, 1));
   MountOne(w.Build());
   LayerFile* f = LayerFile::Create(Lay(), Clt(), nullptr);
   for (int round = 0; round < 20; ++round) {

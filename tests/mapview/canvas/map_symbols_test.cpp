@@ -126,12 +126,12 @@ TEST_F(MapSymbolsTest, FetchingAMapSymbolIconForgetsTheCachedSymbol) {
   testing::TestRoot root(true);
   const std::filesystem::path saved = storage::DeviceRoot();
   storage::SetDeviceRoot(root.Path());
-  testing::IconSpec spec;
+  mapwrite::IconSpec spec;
   spec.width = 2;
   spec.height = 2;
   spec.bitsPerPixel = 8;
-  spec.image = testing::IconSetWriter::Pack({1, 2, 3, 4}, 8);
-  root.WriteFile("SD Card/symbols.ics", testing::IconSetWriter().Add(spec).Bytes());
+  spec.image = mapwrite::IconSetWriter::Pack({1, 2, 3, 4}, 8);
+  root.WriteFile("SD Card/symbols.ics", mapwrite::IconSetWriter().Add(spec).Bytes());
   ASSERT_TRUE(LoadIconSet(kDetailIconSet, "symbols.ics"));
 
   const Picture image(2, 2, {7, 7, 7, 7});

@@ -25,8 +25,8 @@
 namespace ostrel {
 namespace {
 
-using testing::ElevationTile;
-using testing::IniWriter;
+using mapwrite::ElevationTile;
+using mapwrite::IniWriter;
 using testing::OneScaleIni;
 using testing::PlaneTile;
 using testing::SampleLatitude;

@@ -21,10 +21,10 @@
 namespace ostrel {
 namespace {
 
-using testing::IntBox;
-using testing::IntPoint;
-using testing::LayerFiles;
-using testing::LayerWriter;
+using mapwrite::IntBox;
+using mapwrite::IntPoint;
+using mapwrite::LayerFiles;
+using mapwrite::LayerWriter;
 using testing::RenderLayer;
 using testing::kBlack;
 using testing::kBlue;
@@ -47,9 +47,9 @@ std::vector<gdi::Pixel> Pixels(std::initializer_list<int> colours) {
 
 // Adds a key to a section of a configuration file (the section is made when
 // the file has none of that name).
-void AddKey(testing::MapSetWriter& set, const std::string& file, const std::string& section, const std::string& key,
+void AddKey(mapwrite::MapSetWriter& set, const std::string& file, const std::string& section, const std::string& key,
             const std::string& value) {
-  for (testing::IniSection& sec : set.File(file).MutableSections()) {
+  for (mapwrite::IniSection& sec : set.File(file).MutableSections()) {
     if (sec.name == section) {
       sec.keys.push_back({key, value});
       return;
@@ -67,10 +67,10 @@ testing::FixtureLayer LayerOf(const std::string& name, const std::string& file, 
 }
 
 LayerFiles PointFiles(uint16_t id, const std::vector<IntPoint>& at, const std::vector<uint8_t>& codes = {},
-                      const std::vector<testing::IdTail>& tails = {}) {
+                      const std::vector<mapwrite::IdTail>& tails = {}) {
   LayerWriter writer(testing::FixtureLayerHeader(11, id));
   for (size_t i = 0; i < at.size(); ++i) {
-    writer.AddPoint(at[i], 1, i < codes.size() ? codes[i] : 2, i < tails.size() ? tails[i] : testing::IdTail::Short(1, 1));
+    writer.AddPoint(at[i], 1, i < codes.size() ? codes[i] : 2, i < tails.size() ? tails[i] : mapwrite::IdTail::Short(1, 1));
   }
   return writer.Build();
 }
@@ -79,8 +79,8 @@ LayerFiles AreaFiles(uint16_t id, const std::vector<IntBox>& boxes, const std::v
   LayerWriter writer(testing::FixtureLayerHeader(12, id));
   for (size_t i = 0; i < boxes.size(); ++i) {
     const IntBox& b = boxes[i];
-    testing::AreaSpec area;
-    area.rings.push_back(testing::RingSpec{{{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}}, -1, 0, {}});
+    mapwrite::AreaSpec area;
+    area.rings.push_back(mapwrite::RingSpec{{{b.minX, b.minY}, {b.maxX, b.minY}, {b.maxX, b.maxY}, {b.minX, b.maxY}}, -1, 0, {}});
     area.code = i < codes.size() ? codes[i] : 0;
     writer.AddArea(area);
   }
@@ -90,7 +90,7 @@ LayerFiles AreaFiles(uint16_t id, const std::vector<IntBox>& boxes, const std::v
 LayerFiles LineFiles(uint16_t id, const std::vector<std::vector<IntPoint>>& lines, const std::vector<uint8_t>& codes) {
   LayerWriter writer(testing::FixtureLayerHeader(13, id));
   for (size_t i = 0; i < lines.size(); ++i) {
-    testing::LineSpec line;
+    mapwrite::LineSpec line;
     line.points = lines[i];
     line.code = i < codes.size() ? codes[i] : 0;
     writer.AddLine(line);
@@ -229,7 +229,7 @@ TEST_F(RenderTest, PassesComeBeforeTheDrawOrderOfLayers) {
   const MapImagePoint centre{int(kLakeCentre.x * 95.75 / 1024), int(kLakeCentre.y * 95.75 / 1024)};
   for (bool search : {false, true}) {
     SCOPED_TRACE(search ? "search layer" : "ordinary layer");
-    testing::MapSetWriter set = testing::RenderMapSet(base);
+    mapwrite::MapSetWriter set = testing::RenderMapSet(base);
     if (search) AddKey(set, "lay_info.ini", "LAYERS", "S_LAYS", "1 0");
     OpenRenderSet(set);
     Render();
@@ -246,7 +246,7 @@ TEST_F(RenderTest, LayersOfAPassFollowTheDrawOrder) {
   };
   const MapImagePoint overlap{int(750 * 95.75 / 1024), int(750 * 95.75 / 1024)};
   for (bool reversed : {false, true}) {
-    testing::MapSetWriter set = testing::RenderMapSet(base);
+    mapwrite::MapSetWriter set = testing::RenderMapSet(base);
     if (reversed) AddKey(set, "lay_info.ini", "LAYERS", "ORDERDRAW", "1 0");
     OpenRenderSet(set);
     Render();
@@ -263,7 +263,7 @@ TEST_F(RenderTest, GroupsPassesAndTheSuperLayerRule) {
   std::vector<RenderLayer> base = testing::RenderBaseLayers();
   const IntPoint mark{1400, 1600};
   base.push_back({LayerOf("Marks", "marks", 11, 30, "RED", "MAJOR_CITIES"), PointFiles(30, {mark})});
-  testing::MapSetWriter set = testing::RenderMapSet(base);
+  mapwrite::MapSetWriter set = testing::RenderMapSet(base);
   AddKey(set, "lay_info.ini", "LAYERS", "S_LAYS", "1 " + std::to_string(base.size() - 1));
   OpenRenderSet(set);
   ViewDetailMap();
@@ -297,7 +297,7 @@ TEST_F(RenderTest, LevelRangeOfAnObjectFiltersIt) {
   const IntPoint ranged{1000, 1000}, plain{3000, 1600};
   const std::vector<RenderLayer> base = {
       {LayerOf("Towns", "towns", 11, 50, "RED", "MAJOR_CITIES"),
-       PointFiles(50, {ranged, plain}, {2, 2}, {testing::IdTail::Extension(2, 0, 3, 5), testing::IdTail::Short(1, 1)})},
+       PointFiles(50, {ranged, plain}, {2, 2}, {mapwrite::IdTail::Extension(2, 0, 3, 5), mapwrite::IdTail::Short(1, 1)})},
   };
   OpenRenderSet(testing::RenderMapSet(base, {}));
   const MapImagePoint a = At(ranged.x, ranged.y), b = At(plain.x, plain.y);
@@ -324,7 +324,7 @@ TEST_F(RenderTest, PerObjectStylesFromTheColourLists) {
       {LayerOf("Spots", "spots", 11, 62, "BLACK", "MCOMBO_POINT"), PointFiles(62, {{1000, 2500}, {3000, 2500}}, {1, 2})},
       {LayerOf("Greens", "greens", 12, 63, "GREEN", "NO_FILL"), AreaFiles(63, {{1200, 3000, 1800, 3600}})},
   };
-  testing::MapSetWriter set = testing::RenderMapSet(base);
+  mapwrite::MapSetWriter set = testing::RenderMapSet(base);
   AddKey(set, "lay_info.ini", "COLORS4BITS", "ATTR2AREA", "2 1 RED SOLID_FILL 2 GREEN 21");
   AddKey(set, "lay_info.ini", "COLORS4BITS", "ATTR2LINE", "2 1 RED 2 2 GREEN 38");
   AddKey(set, "lay_info.ini", "COLORS4BITS", "ATTR2POINT", "2 1 AIRPORTS 2 34");
@@ -355,7 +355,7 @@ TEST_F(RenderTest, PerObjectStylesFromTheColourLists) {
 // map, or of the first detail map while detail maps are in view.
 TEST_F(RenderTest, MarineBackground) {
   WriteSetting(setting::PrimaryUsage, int32_t(1));
-  testing::MapSetWriter set = testing::RenderMapSet();
+  mapwrite::MapSetWriter set = testing::RenderMapSet();
   AddKey(set, "lay_info.ini", "MARINE_MODE", "BKCOLOR4BITS", "CYAN");
   AddKey(set, "detail.ini", "MARINE_MODE", "BKCOLOR4BITS", "MAGENTA");
   OpenRenderSet(set);
@@ -397,7 +397,7 @@ TEST_F(RenderTest, TheMarineBackgroundShowsTheColourMapsEntryOfItsColour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.base << ", " << c.detail);
-    testing::MapSetWriter set = testing::RenderMapSet();
+    mapwrite::MapSetWriter set = testing::RenderMapSet();
     AddKey(set, "lay_info.ini", "MARINE_MODE", "BKCOLOR4BITS", c.base);
     AddKey(set, "detail.ini", "MARINE_MODE", "BKCOLOR4BITS", c.detail);
     OpenRenderSet(set);
@@ -435,14 +435,14 @@ TEST_F(RenderTest, WhiteFillWithOutlineAndTheFillLimit) {
   for (int n : {4, 4996, 5200}) {
     SCOPED_TRACE(n);
     LayerWriter holes(testing::FixtureLayerHeader(12, 71));
-    testing::AreaSpec area;
-    area.rings.push_back(testing::RingSpec{DenseRing(box, n), -1, 0, {}});
+    mapwrite::AreaSpec area;
+    area.rings.push_back(mapwrite::RingSpec{DenseRing(box, n), -1, 0, {}});
     holes.AddArea(area);
     const std::vector<RenderLayer> base = {
         {LayerOf("Water", "water", 12, 70, "BLUE", "SOLID_FILL"), AreaFiles(70, {{200, 200, 3800, 3800}})},
         {LayerOf("Holes", "holes", 12, 71, "BLACK", "NO_FILL"), holes.Build()},
     };
-    testing::MapSetWriter set = testing::RenderMapSet(base, {});
+    mapwrite::MapSetWriter set = testing::RenderMapSet(base, {});
     AddKey(set, "lay_info.ini", "COLORS4BITS", "LAY_COLOR", "1 1 BLACK 14");
     OpenRenderSet(set);
     // The whole map: water, the black outline, the white inside (thinned
@@ -468,9 +468,9 @@ TEST_F(RenderTest, AnAreaThinnerThanAPixelFillsOneColumnUnlessAnEdgeIsHidden) {
   for (bool hiddenEdge : {false, true}) {
     SCOPED_TRACE(hiddenEdge ? "an edge not drawn" : "every edge drawn");
     LayerWriter writer(testing::FixtureLayerHeader(12, 72));
-    testing::AreaSpec area;
+    mapwrite::AreaSpec area;
     area.storeEdgeFlags = hiddenEdge;
-    area.rings.push_back(testing::RingSpec{sliver, -1, 0, hiddenEdge ? std::vector<uint8_t>{1, 0, 1, 1} : std::vector<uint8_t>{}});
+    area.rings.push_back(mapwrite::RingSpec{sliver, -1, 0, hiddenEdge ? std::vector<uint8_t>{1, 0, 1, 1} : std::vector<uint8_t>{}});
     writer.AddArea(area);
     OpenRenderSet(testing::RenderMapSet({{LayerOf("Sliver", "sliver", 12, 72, "RED", "SOLID_FILL"), writer.Build()}}, {}));
     Render();
@@ -510,10 +510,10 @@ TEST_F(RenderTest, AnAreaFlatterThanAPixelFillsOneRowAcrossItsColumnsUnlessAnEdg
   slivers.push_back({2600, 3700, 320, 4, true});
   LayerWriter writer(testing::FixtureLayerHeader(12, 72));
   for (const Sliver& v : slivers) {
-    testing::AreaSpec area;
+    mapwrite::AreaSpec area;
     area.storeEdgeFlags = v.hiddenEdge;
     const int32_t right = v.left + v.width, bottom = v.top + v.height;
-    area.rings.push_back(testing::RingSpec{{{v.left, v.top}, {right, v.top}, {right, bottom}, {v.left, bottom}},
+    area.rings.push_back(mapwrite::RingSpec{{{v.left, v.top}, {right, v.top}, {right, bottom}, {v.left, bottom}},
                                            -1,
                                            0,
                                            v.hiddenEdge ? std::vector<uint8_t>{1, 1, 1, 0} : std::vector<uint8_t>{}});
@@ -574,9 +574,9 @@ TEST_F(RenderTest, AnAreaWithARingOutsideTheViewLeavesTheMapsEdgesEmpty) {
     for (size_t i = 0; i < outside.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << "ring " << i << ", heading " << heading);
       LayerWriter writer(testing::FixtureLayerHeader(12, 72));
-      testing::AreaSpec area;
-      area.rings.push_back(testing::RingSpec{box(inView.minX, inView.minY, inView.maxX, inView.maxY), -1, 0, {}});
-      area.rings.push_back(testing::RingSpec{outside[i], -1, 0, {}});
+      mapwrite::AreaSpec area;
+      area.rings.push_back(mapwrite::RingSpec{box(inView.minX, inView.minY, inView.maxX, inView.maxY), -1, 0, {}});
+      area.rings.push_back(mapwrite::RingSpec{outside[i], -1, 0, {}});
       writer.AddArea(area);
       OpenRenderSet(testing::RenderMapSet({{LayerOf("Rings", "rings", 12, 72, "RED", "SOLID_FILL"), writer.Build()}}, {}));
       Set().ZoomToIndex(testing::kDetailMapLevel);

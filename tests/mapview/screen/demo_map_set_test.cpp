@@ -1,4 +1,4 @@
-// The demonstration map set (tests/support/demo_map_writer) on a device
+// The demonstration map set (desktop/demo/demo_map_writer) on a device
 // root, opened by the program's own start-up and map-set code: every part
 // of it is usable, its searches land where the town's description says,
 // its elevation follows the writer's height function, its rendering shows
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/demo/demo_map_writer.h"
 #include "frame/language/ui_language.h"
 #include "frame/settings/settings_store.h"
 #include "mapdb/config/icons/icon_set.h"
@@ -31,29 +32,28 @@
 #include "mapview/screen/map_redraw.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_set_open.h"
+#include "mapview/topo/topo_layer.h"
+#include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
 #include "platform/gdi/bitmap16.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/text/font_chain.h"
 #include "platform/gui/text/text_codec.h"
-#include "mapview/topo/topo_layer.h"
-#include "mapview/view/map_coordinates.h"
 #include "platform/host/png_file.h"
 #include "tests/build_paths.h"
 #include "tests/mapview/render_fixture.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel {
 namespace {
 
-using testing::DemoLonLat;
-using testing::DemoMapFiles;
-using testing::DemoMapWriter;
-using testing::DemoPosition;
-using testing::DemoTown;
+using demo::DemoLonLat;
+using demo::DemoMapFiles;
+using demo::DemoMapWriter;
+using demo::DemoPosition;
+using demo::DemoTown;
 
 using testing::kEarthRadius;
 using testing::Radians;
@@ -66,7 +66,7 @@ double Metres(MapUnitPoint a, MapUnitPoint b) {
 }
 
 MapUnitPoint MapOf(DemoPosition p) {
-  const DemoLonLat g = testing::DemoToLonLat(p);
+  const DemoLonLat g = demo::DemoToLonLat(p);
   return {g.longitude, -g.latitude};
 }
 
@@ -131,7 +131,7 @@ TEST_F(DemoMapSetTest, TheProgramAcceptsTheWholeSet) {
   EXPECT_STREQ(set.Groups[0].Name, "Korva Region");
   EXPECT_STREQ(set.Groups[1].Name, "Korvenik");
   EXPECT_EQ(set.Groups[1].Loaded, 1) << "the detail map's box was read";
-  EXPECT_EQ(set.Groups[1].Version, 1000 + testing::kDemoMapVersion * 10);
+  EXPECT_EQ(set.Groups[1].Version, 1000 + demo::kDemoMapVersion * 10);
   // Every layer usable.
   ASSERT_EQ(set.LayerCount, 20);
   EXPECT_TRUE(set.Collection->IsReady());
@@ -182,7 +182,7 @@ TEST_F(DemoMapSetTest, TwoBuildsAreTheSameAndTheSetIsSmall) {
 
 TEST_F(DemoMapSetTest, APointOfInterestIsFoundInItsKindAndDistrictAndPlacedOnItsObject) {
   OpenDemo();
-  AttributeTable& poi = TableOf(testing::kDemoPois);
+  AttributeTable& poi = TableOf(demo::kDemoPois);
   ASSERT_NE(poi.Search, nullptr);
   for (const char* wanted : {"Hotel Lipnik", "Riverside Grill", "ATM Dolmir", "Korvenik Station"}) {
     SCOPED_TRACE(wanted);
@@ -213,7 +213,7 @@ TEST_F(DemoMapSetTest, APointOfInterestIsFoundInItsKindAndDistrictAndPlacedOnIts
     std::vector<RecordObjectRef> refs;
     ASSERT_TRUE(poi.ReadEntry(index, result, &refs, false));
     ASSERT_EQ(refs.size(), 1u);
-    EXPECT_EQ(refs[0], (RecordObjectRef{testing::kDemoPois, it->object.node, it->object.slot}));
+    EXPECT_EQ(refs[0], (RecordObjectRef{demo::kDemoPois, it->object.node, it->object.slot}));
     MapUnitPoint centre{}, position{};
     ASSERT_TRUE(GetObjectPositionForRecord(*Set().AttributeDb, *Set().Collection, int32_t(refs[0].objectId),
                                            refs[0].subId, 0, ConfigOf(poi), -1, -1, centre, position));
@@ -231,8 +231,8 @@ struct AddressCase {
 
 TEST_F(DemoMapSetTest, AStreetAddressLandsOnItsSegmentAtTheFractionOfItsNumber) {
   OpenDemo();
-  AttributeTable& streets = TableOf(testing::kDemoStreets);
-  ASSERT_EQ(&streets, &TableOf(testing::kDemoMainRoads)) << "one street table";
+  AttributeTable& streets = TableOf(demo::kDemoStreets);
+  ASSERT_EQ(&streets, &TableOf(demo::kDemoMainRoads)) << "one street table";
   // The search finds the street by its typed name, prefix and type
   // included.
   int status = 0;
@@ -255,12 +255,12 @@ TEST_F(DemoMapSetTest, AStreetAddressLandsOnItsSegmentAtTheFractionOfItsNumber) 
   };
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(std::string(c.street) + " " + c.number);
-    std::vector<const testing::DemoStreetSegment*> segments;
+    std::vector<const demo::DemoStreetSegment*> segments;
     for (const auto& s : Town().streets) {
       if (s.shown == c.street) segments.push_back(&s);
     }
     ASSERT_GT(segments.size(), size_t(c.segment));
-    const testing::DemoStreetSegment& segment = *segments[size_t(c.segment)];
+    const demo::DemoStreetSegment& segment = *segments[size_t(c.segment)];
     std::vector<RecordObjectRef> refs;
     ASSERT_TRUE(streets.ReadEntry(segment.record - 1, result, &refs, true));
     EXPECT_STREQ(result.name, c.street);
@@ -287,8 +287,8 @@ TEST_F(DemoMapSetTest, TheElevationAtTheTownCentreFollowsTheHeightFunction) {
   OpenDemo();
   TopoLayer& topo = *Set().ElevationLayer;
   for (const DemoPosition p : {DemoPosition{0, 0}, DemoPosition{-1200, 900}, DemoPosition{2000, -2600}}) {
-    const DemoLonLat g = testing::DemoToLonLat(p);
-    const double expected = testing::DemoHeight(g);
+    const DemoLonLat g = demo::DemoToLonLat(p);
+    const double expected = demo::DemoHeight(g);
     Set().ZoomToIndex(4);
     CenterMapOn(g.longitude, g.latitude);
     ApplyZoomLevel();
@@ -305,8 +305,8 @@ TEST_F(DemoMapSetTest, TheElevationAtTheTownCentreFollowsTheHeightFunction) {
     EXPECT_NEAR(along, expected, 2.0);
   }
   // Heights of the valley and the hills.
-  EXPECT_LT(testing::DemoHeight(testing::DemoToLonLat({0, testing::DemoRiverNorth(0)})), 160);
-  EXPECT_GT(testing::DemoHeight(testing::DemoToLonLat({1500, 5000})), 400);
+  EXPECT_LT(demo::DemoHeight(demo::DemoToLonLat({0, demo::DemoRiverNorth(0)})), 160);
+  EXPECT_GT(demo::DemoHeight(demo::DemoToLonLat({1500, 5000})), 400);
 }
 
 // The program's start-up map set is owned by a static and closed while the
@@ -338,7 +338,7 @@ TEST_F(DemoMapSetTest, TheRenderedTownShowsItsColours) {
   };
   // Close in: level 5, about 2 km across, centred north-west of the centre.
   Set().ZoomToIndex(5);
-  const DemoLonLat middle = testing::DemoToLonLat({-600, 600});
+  const DemoLonLat middle = demo::DemoToLonLat({-600, 600});
   CenterMapOn(middle.longitude, middle.latitude);
   ApplyZoomLevel();
   Render();
@@ -357,7 +357,7 @@ TEST_F(DemoMapSetTest, TheRenderedTownShowsItsColours) {
   EXPECT_GT(Count(kGreen, 0, 0, 383, 383) - Count(kGreen, parkLow.x, parkHigh.y, parkHigh.x, parkLow.y), 100);
 
   // The river and the lake south of the centre.
-  const DemoLonLat south = testing::DemoToLonLat({2200, -2000});
+  const DemoLonLat south = demo::DemoToLonLat({2200, -2000});
   CenterMapOn(south.longitude, south.latitude);
   ApplyZoomLevel();
   Render();
@@ -368,7 +368,7 @@ TEST_F(DemoMapSetTest, TheRenderedTownShowsItsColours) {
   // Zoomed out the detail map gives way to the base map and the outline of
   // its box.
   Set().ZoomToIndex(10);
-  CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+  CenterMapOn(demo::kDemoCentreLongitude, demo::kDemoCentreLatitude);
   ApplyZoomLevel();
   Render();
   EXPECT_EQ(Count(kBuildingGrey, 0, 0, 383, 383), 0);
@@ -413,7 +413,7 @@ bool Overlap(const ImageRect& a, const ImageRect& b) {
 // than in English, each street keeping its name.
 TEST_F(DemoMapSetTest, StreetNamesStandApartInJapaneseAsInEnglish) {
   std::set<std::string> streetNames;
-  for (const testing::DemoStreetSegment& s : Town().streets) streetNames.insert(s.shown);
+  for (const demo::DemoStreetSegment& s : Town().streets) streetNames.insert(s.shown);
   const int languages[] = {kLanguageEnglish, kLanguageJapanese};
   std::map<std::string, int> placements[2];
   for (int i = 0; i < 2; ++i) {
@@ -423,7 +423,7 @@ TEST_F(DemoMapSetTest, StreetNamesStandApartInJapaneseAsInEnglish) {
     InitMapEngine();
     OpenDemo();
     Set().ZoomToIndex(5);
-    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    CenterMapOn(demo::kDemoCentreLongitude, demo::kDemoCentreLatitude);
     ApplyZoomLevel();
     Render();
     const StreetLabeler& streets = GetStreetLabeler();
@@ -586,9 +586,9 @@ class DemoMapPageTest : public DemoMapSetTest {
     ResetDrawingLayers();
     ResetMapViewRecords();
     MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
-    position.Longitude = testing::kDemoCentreLongitude;
-    position.Latitude = testing::kDemoCentreLatitude;
-    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    position.Longitude = demo::kDemoCentreLongitude;
+    position.Latitude = demo::kDemoCentreLatitude;
+    CenterMapOn(demo::kDemoCentreLongitude, demo::kDemoCentreLatitude);
     ApplyZoomLevel();
     CreateMapScreenLayers();
     StreetLabeler& streets = GetStreetLabeler();
@@ -645,7 +645,7 @@ TEST_F(DemoMapPageTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
       SCOPED_TRACE(::testing::Message() << "language " << c.language << ", level " << int(c.level)
                                         << (turned ? ", toggle turned" : ", toggle as at start"));
       ShowPageAtTheCentre(turned);
-      const std::vector<uint32_t> image = testing::MapImageRgb();
+      const std::vector<uint32_t> image = mapimage::MapImageRgb();
       for (const std::string& street : c.streets) {
         EXPECT_GE(WrittenName(street, MapLabelTextFont()).WholeIn(image, kPage), 1) << street;
       }
@@ -661,7 +661,7 @@ TEST_F(DemoMapPageTest, EveryStreetWithRoomOnTheMapPageShowsItsNameWhole) {
 // an icon.
 TEST_F(DemoMapPageTest, NoStreetNameRunsOverAPointOfInterestsIcon) {
   std::set<std::string> streetNames;
-  for (const testing::DemoStreetSegment& s : Town().streets) streetNames.insert(s.shown);
+  for (const demo::DemoStreetSegment& s : Town().streets) streetNames.insert(s.shown);
   for (const int language : {kLanguageEnglish, kLanguageJapanese}) {
     for (const uint8_t level : {4, 5}) {
       OpenIn(language, level);
@@ -686,7 +686,7 @@ TEST_F(DemoMapPageTest, NoStreetNameRunsOverAPointOfInterestsIcon) {
               --box.Top;
             }
             ++written;
-            for (const testing::DemoPoi& poi : Town().pois) {
+            for (const demo::DemoPoi& poi : Town().pois) {
               const MapUnitPoint m = MapOf(poi.at);
               const MapImagePoint p = t.MapToScreen(m.x, m.y);
               const ImageRect icon{p.x - 9, p.y - 8, p.x + 7, p.y + 7};
@@ -732,9 +732,9 @@ TEST_F(DemoMapSetTest, TheSameViewDrawsTheSameLabelsInTheLabelFontFromTheFirstFr
     // The map page at the first start: the position at the town centre.
     ResetMapViewRecords();
     MapViewRecord& position = GetMapViewRecord(kPositionViewRecord);
-    position.Longitude = testing::kDemoCentreLongitude;
-    position.Latitude = testing::kDemoCentreLatitude;
-    CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+    position.Longitude = demo::kDemoCentreLongitude;
+    position.Latitude = demo::kDemoCentreLatitude;
+    CenterMapOn(demo::kDemoCentreLongitude, demo::kDemoCentreLatitude);
     ApplyZoomLevel();
     CreateMapScreenLayers();
     const MapFont* leftBehind[] = {gui::BuiltInFont(gui::BuiltInFontId::kB11Arial), SecondMapTextFont(),
@@ -744,7 +744,7 @@ TEST_F(DemoMapSetTest, TheSameViewDrawsTheSameLabelsInTheLabelFontFromTheFirstFr
       SCOPED_TRACE(frame);
       SetTextFont(leftBehind[frame]);
       RenderMapImage(0);
-      const std::vector<uint32_t> image = testing::MapImageRgb();
+      const std::vector<uint32_t> image = mapimage::MapImageRgb();
       if (frame == 0) {
         first = image;
         EXPECT_GE(WrittenName(c.label, MapLabelTextFont()).WholeIn(image, {0, 383, 0, 383}), 1) << c.label;
@@ -779,10 +779,10 @@ TEST_F(DemoMapSetTest, NoStreetIsDrawnOverThePlacedLabelsAtAnyLevelOfTheTown) {
     for (uint8_t level = 1; level <= 8; ++level) {
       SCOPED_TRACE(::testing::Message() << "language " << language << ", level " << int(level));
       Set().ZoomToIndex(level);
-      CenterMapOn(testing::kDemoCentreLongitude, testing::kDemoCentreLatitude);
+      CenterMapOn(demo::kDemoCentreLongitude, demo::kDemoCentreLatitude);
       ApplyZoomLevel();
       Render();
-      const std::vector<uint32_t> image = testing::MapImageRgb();
+      const std::vector<uint32_t> image = mapimage::MapImageRgb();
       // The placed labels alone.
       FillSurface(15);
       const TextStyle saved = GetDrawingState().textStyle;
@@ -790,7 +790,7 @@ TEST_F(DemoMapSetTest, NoStreetIsDrawnOverThePlacedLabelsAtAnyLevelOfTheTown) {
       GetLabelManager().Draw(kMapImageRect);
       GetStreetLabeler().Draw(kMapImageRect);
       GetDrawingState().textStyle = saved;
-      const std::vector<uint32_t> labels = testing::MapImageRgb();
+      const std::vector<uint32_t> labels = mapimage::MapImageRgb();
       int painted = 0, changed = 0, streetOnLetters = 0;
       for (size_t i = 0; i < labels.size(); ++i) {
         if (labels[i] == empty) continue;

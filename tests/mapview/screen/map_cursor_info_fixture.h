@@ -61,8 +61,8 @@ class IdentifyFixture : public MapSetFixture {
   static constexpr int32_t P = 16;
   static constexpr uint16_t kStreetLayer = 100, kPlaceLayer = 102, kFoodLayer = 101;
 
-  static LayerHeaderSpec Header(uint8_t type, uint16_t id) {
-    LayerHeaderSpec h;
+  static mapwrite::LayerHeaderSpec Header(uint8_t type, uint16_t id) {
+    mapwrite::LayerHeaderSpec h;
     h.typeCode = type;
     h.layerId = id;
     h.scaleX = h.scaleY = kUnit;
@@ -73,8 +73,8 @@ class IdentifyFixture : public MapSetFixture {
     return h;
   }
 
-  static LineSpec Street(IntPoint a, IntPoint b, IdTail tail) {
-    LineSpec line;
+  static mapwrite::LineSpec Street(mapwrite::IntPoint a, mapwrite::IntPoint b, mapwrite::IdTail tail) {
+    mapwrite::LineSpec line;
     line.points = {{a.x * P, a.y * P}, {b.x * P, b.y * P}};
     line.code = 1;
     line.tail = tail;
@@ -85,10 +85,10 @@ class IdentifyFixture : public MapSetFixture {
   // AVE (y 200, x 60..150, only at zoom levels 1..3); the place CITY HALL at
   // (120, 100) on MAIN ST; a styled point DINER at (330, 330).
   void Open() {
-    testing::AttributeDbWriter db("town");
-    testing::NameIndexWriter& poi = db.AddPoiTable();
-    testing::PlainTableWriter& streets = db.AddPlainTable({{'l', 4, 4}, {'l', 4, 4}});
-    testing::AddressTableWriter& zip = db.AddZipPosition(false);
+    mapwrite::AttributeDbWriter db("town");
+    mapwrite::NameIndexWriter& poi = db.AddPoiTable();
+    mapwrite::PlainTableWriter& streets = db.AddPlainTable({{'l', 4, 4}, {'l', 4, 4}});
+    mapwrite::AddressTableWriter& zip = db.AddZipPosition(false);
     const uint32_t city = zip.AddAddress(62701, zip.AddName("Springfield"));
     db.AddMarinePosition().AddField("Range", 0xA400);
     db.UseZip(1, 0);
@@ -97,39 +97,39 @@ class IdentifyFixture : public MapSetFixture {
 
     // Plain records in name order: CITY HALL 1, ELM ST 2, MAIN ST 3, OAK AVE 4.
     const uint8_t file = uint8_t(streets.File(0));
-    LayerWriter streetLayer(Header(13, kStreetLayer));
-    streetLayer.AddLine(Street({50, 100}, {300, 100}, IdTail::Long(file, 3)));
-    streetLayer.AddLine(Street({200, 50}, {200, 300}, IdTail::Long(file, 2)));
-    streetLayer.AddLine(Street({60, 200}, {150, 200}, IdTail::Extension(3, uint32_t(file) << 24 | 4, 1, 3)));
-    LayerWriter placeLayer(Header(11, kPlaceLayer));
-    placeLayer.AddPoint({120 * P, 100 * P}, 1, 1, IdTail::Long(file, 1));
-    LayerWriter foodLayer(Header(16, kFoodLayer));
+    mapwrite::LayerWriter streetLayer(Header(13, kStreetLayer));
+    streetLayer.AddLine(Street({50, 100}, {300, 100}, mapwrite::IdTail::Long(file, 3)));
+    streetLayer.AddLine(Street({200, 50}, {200, 300}, mapwrite::IdTail::Long(file, 2)));
+    streetLayer.AddLine(Street({60, 200}, {150, 200}, mapwrite::IdTail::Extension(3, uint32_t(file) << 24 | 4, 1, 3)));
+    mapwrite::LayerWriter placeLayer(Header(11, kPlaceLayer));
+    placeLayer.AddPoint({120 * P, 100 * P}, 1, 1, mapwrite::IdTail::Long(file, 1));
+    mapwrite::LayerWriter foodLayer(Header(16, kFoodLayer));
     const uint32_t poiFile = uint32_t(poi.File(2)) << 24;
     const int diner = foodLayer.AddValuedPoint({330 * P, 330 * P}, 1, 1, 4, poiFile | 1);
-    const LayerFiles streetFiles = streetLayer.Build(), placeFiles = placeLayer.Build(),
+    const mapwrite::LayerFiles streetFiles = streetLayer.Build(), placeFiles = placeLayer.Build(),
                      foodFiles = foodLayer.Build();
-    const testing::PlacedObject dinerPlace = foodLayer.Place(diner);
+    const mapwrite::PlacedObject dinerPlace = foodLayer.Place(diner);
     const int range = poi.AddRange(1);
     poi.AddCategory(range, 1, "Food");
     poi.AddName(range, 0, "DINER", dinerPlace.node, dinerPlace.slot);
-    const std::vector<std::string> fields = {testing::PlainTableWriter::U32(city),
-                                           testing::PlainTableWriter::U32(testing::AddressTableWriter::ShortRange(0, 100, 98))};
+    const std::vector<std::string> fields = {mapwrite::PlainTableWriter::U32(city),
+                                           mapwrite::PlainTableWriter::U32(mapwrite::AddressTableWriter::ShortRange(0, 100, 98))};
     for (const char* name : {"CITY HALL", "ELM\tST", "MAIN\tST", "OAK\tAVE"}) streets.AddRecord(name, 0, 0, 0, fields);
     db.AddGroup("STREETS 1 0 ( 0 )", {{"_TYPES", "3 ST AVE RD"}, {"_PREFIXES", "2 N S"}, {"_ADDRESS_INFO", "1"}});
     db.Finish();
 
-    testing::MapSetWriter set;
-    testing::IniWriter& base = set.File("lay_info.ini");
+    mapwrite::MapSetWriter set;
+    mapwrite::IniWriter& base = set.File("lay_info.ini");
     base.Section("MAP_INFO").Key("MAP_NAME", "Town").Key("VERSION", "1.0");
     base.Section("TRANSFORMCOORD").Key("METRICINFO", "1000000");
     base.Key("TRANSFORM", "2 0 0 10 -48 383 383 11 -47").Key("INITIAL_CENTER", "10 11 -48 -47");
     base.Section("LIMITRECTANGLE").Key("BOUNDRECT", "10 11 -48 -47");
     base.Section("LAYERS").Key("NUMBER", 2);
-    base.Key("0", testing::LayerLine("Streets", "streets", 1)).Key("1", testing::LayerLine("Places", "places", 1));
+    base.Key("0", mapwrite::LayerLine("Streets", "streets", 1)).Key("1", mapwrite::LayerLine("Places", "places", 1));
     db.WriteLayersKeys(base);
     base.Section("POI").Key("POI_CONFIG", "poi.ini");
     db.WriteTableSections(base);
-    set.File("poi.ini").Section("LAYERS").Key("NUMBER", 1).Key("0", testing::LayerLine("Food", "food", 0));
+    set.File("poi.ini").Section("LAYERS").Key("NUMBER", 1).Key("0", mapwrite::LayerLine("Food", "food", 0));
     set.Plain("streets.lay", streetFiles.lay).Plain("streets.clt", streetFiles.clt);
     set.Plain("places.lay", placeFiles.lay).Plain("places.clt", placeFiles.clt);
     set.Plain("food.lay", foodFiles.lay).Plain("food.clt", foodFiles.clt);

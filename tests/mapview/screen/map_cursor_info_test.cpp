@@ -133,7 +133,7 @@ class CursorElevationTest : public testing::TopoTest {
     ResetMapViewRecords();
     WaypointStore::Validate(2);
     ResetWaypointOverlay();
-    const std::string file = testing::TileFile(2, 2, [](int c, int r) -> std::optional<testing::ElevationTile> {
+    const std::string file = testing::TileFile(2, 2, [](int c, int r) -> std::optional<mapwrite::ElevationTile> {
       return testing::PlaneTile(c, r, [](int x, int y) { return 300 + x + y; });
     });
     EXPECT_TRUE(Mount(testing::OneScaleIni().Text(), {{"t.blx", file}}));

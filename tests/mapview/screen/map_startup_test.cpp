@@ -23,9 +23,9 @@
 namespace ostrel {
 namespace {
 
-using testing::ContainerWriter;
-using testing::IconSetWriter;
-using testing::IconSpec;
+using mapwrite::ContainerWriter;
+using mapwrite::IconSetWriter;
+using mapwrite::IconSpec;
 
 // An icon set of count 16 x 16 icons at 4 bits per pixel.
 std::string Icons(int count) {
@@ -198,7 +198,7 @@ TEST_F(MapStartupTest, ADamagedBaseMapIsNoMap) {
     EXPECT_FALSE(GetContainerFileState(kBaseContainer).open) << length;
   }
   std::string badCounts = whole;
-  testing::PokeU32(badCounts, 4, 301);
+  mapwrite::PokeU32(badCounts, 4, 301);
   root_.WriteFile("DaVadero/basemap.vkx", badCounts);
   EXPECT_FALSE(LoadStartupMap());
   root_.WriteFile("DaVadero/basemap.vkx", whole);

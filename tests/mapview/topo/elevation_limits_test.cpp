@@ -13,8 +13,8 @@
 namespace ostrel::elevation_limits_test {
 namespace {
 
-using testing::ElevationFileSpec;
-using testing::FileTile;
+using mapwrite::ElevationFileSpec;
+using mapwrite::FileTile;
 
 // Spacings small enough for the last global tile numbers to lie on the
 // globe (65536 x 128 samples within 360 and 180 degrees).
@@ -26,7 +26,7 @@ ElevationFileSpec OneTile(int column, int row) {
   spec.firstRow = row;
   spec.spacingLongitude = kFineLongitude;
   spec.spacingLatitude = kFineLatitude;
-  spec.tiles = {FileTile{testing::SmoothTile(300, 40, 3), {}}};
+  spec.tiles = {FileTile{mapwrite::SmoothTile(300, 40, 3), {}}};
   return spec;
 }
 
@@ -61,7 +61,7 @@ TEST(ElevationWriterLimits, FilesAtTheGridsEdgeAreReadBackAndOnePastRefused) {
   ElevationFileSpec unordered = OneTile(5, 5);
   unordered.tiles[0].coding.corrections = {{41, 3}, {40, 1}};
   ElevationFileSpec outside = OneTile(5, 5);
-  outside.tiles[0].coding.corrections = {{testing::kTileSide * testing::kTileSide, 1}};
+  outside.tiles[0].coding.corrections = {{mapwrite::kTileSide * mapwrite::kTileSide, 1}};
   ElevationFileSpec overridden = OneTile(5, 5);
   overridden.tileWidth = 64;
   ElevationFileSpec extremes = OneTile(5, 5);
@@ -88,10 +88,10 @@ TEST(ElevationWriterLimits, FilesAtTheGridsEdgeAreReadBackAndOnePastRefused) {
       {"correction", extremes, nullptr},
       {"correction", uncodable, "a correction of 200 is past a byte's -128 to 127"},
   };
-  ASSERT_TRUE(SetupTileBands(testing::kTileSide, testing::kTileSide));
+  ASSERT_TRUE(SetupTileBands(mapwrite::kTileSide, mapwrite::kTileSide));
   for (const Edge& e : edges) {
     SCOPED_TRACE(std::string(e.limit) + (e.refusal ? " one past" : " at the edge"));
-    const mapwrite::Checked<testing::ElevationFile> written = testing::WriteCheckedElevationFile(e.spec);
+    const mapwrite::Checked<mapwrite::ElevationFile> written = mapwrite::WriteCheckedElevationFile(e.spec);
     ASSERT_EQ(written.Ok(), e.refusal == nullptr) << written.Error();
     if (e.refusal) {
       EXPECT_EQ(written.Error().find("ElevationTileWriter: "), 0u) << written.Error();
@@ -112,7 +112,7 @@ TEST(ElevationWriterLimits, FilesAtTheGridsEdgeAreReadBackAndOnePastRefused) {
     std::vector<uint8_t> symbols(entry.SymbolLength + 16u);
     ASSERT_EQ(DecodeTileSymbols(data + entry.Offset, entry.StoredLength, symbols.data(), symbols.size()),
               entry.SymbolLength);
-    std::vector<int16_t> tile(size_t(testing::kTileSide) * testing::kTileSide), work(kTileWorkSamples);
+    std::vector<int16_t> tile(size_t(mapwrite::kTileSide) * mapwrite::kTileSide), work(kTileWorkSamples);
     ASSERT_EQ(DecodeTile(symbols.data(), entry.SymbolLength, tile.data(), work.data()), 1);
     EXPECT_EQ(tile, *e.spec.tiles[0].samples);
   }

@@ -18,12 +18,12 @@
 namespace ostrel {
 namespace {
 
-using testing::ElevationTile;
-using testing::FlatTile;
-using testing::IniWriter;
+using mapwrite::ElevationTile;
+using mapwrite::FlatTile;
+using mapwrite::IniWriter;
 using testing::OneScaleIni;
-using testing::RandomTile;
-using testing::SmoothTile;
+using mapwrite::RandomTile;
+using mapwrite::SmoothTile;
 using testing::TileFile;
 
 class TopoCacheTest : public testing::TopoTest {
@@ -72,14 +72,14 @@ TEST_F(TopoCacheTest, StoredTilesLongerThanATilePlaneDecode) {
   // Raw bands of rough data: about 32,800 symbols in about 49,000 stored
   // bytes, more than the 32,768 bytes of one decoded tile.
   const ElevationTile rough = RandomTile(-32768, 32767, 99);
-  testing::ElevationFileSpec spec;
+  mapwrite::ElevationFileSpec spec;
   spec.firstColumn = testing::kColumn;
   spec.firstRow = testing::kRow;
   spec.spacingLongitude = spec.spacingLatitude = testing::kSpacing;
   spec.tiles.resize(1);
   spec.tiles[0].samples = rough;
-  spec.tiles[0].coding = testing::TileCoding::All(testing::BandCoding::kRaw);
-  const testing::ElevationFile file = testing::WriteElevationFile(spec);
+  spec.tiles[0].coding = mapwrite::TileCoding::All(mapwrite::BandCoding::kRaw);
+  const mapwrite::ElevationFile file = mapwrite::WriteElevationFile(spec);
   ASSERT_GT(file.tiles[0].storedLength, 45000);
   ASSERT_TRUE(Open(OneScaleIni().Text(), file.bytes));
   ElevationTileCache cache;

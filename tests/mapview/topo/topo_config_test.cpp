@@ -11,9 +11,9 @@
 namespace ostrel {
 namespace {
 
-using testing::ElevationFileSpec;
-using testing::FlatTile;
-using testing::IniWriter;
+using mapwrite::ElevationFileSpec;
+using mapwrite::FlatTile;
+using mapwrite::IniWriter;
 using testing::kColumn;
 using testing::kRow;
 using testing::kSpacing;
@@ -117,8 +117,8 @@ TEST_F(TopoConfigTest, ScaleRangeOriginAndBoxes) {
   EXPECT_EQ(s.Files[1].Tiles.FirstColumn, 4);
   EXPECT_EQ(s.Files[1].Tiles.LastRow, 1);
   // The origin: one tile west and south of the lowest file origins.
-  EXPECT_NEAR(s.Geometry.OriginLongitude, testing::TileOriginLongitude(kColumn - 1, kSpacing), 1e-9);
-  EXPECT_NEAR(s.Geometry.OriginLatitude, testing::TileOriginLatitude(kRow - 2, kSpacing), 1e-9);
+  EXPECT_NEAR(s.Geometry.OriginLongitude, mapwrite::TileOriginLongitude(kColumn - 1, kSpacing), 1e-9);
+  EXPECT_NEAR(s.Geometry.OriginLatitude, mapwrite::TileOriginLatitude(kRow - 2, kSpacing), 1e-9);
   // Boxes in samples with 12 fraction bits (within a sample of rounding).
   EXPECT_NEAR(double(s.Files[0].Box.X0), 128.0 * 4096, 4096);
   EXPECT_NEAR(double(s.Files[0].Box.Y0), 256.0 * 4096, 4096);
@@ -171,7 +171,7 @@ TEST_F(TopoConfigTest, ConfigurationsTheLayerRefuses) {
     spec.tiles.resize(1);
     spec.tiles[0].samples = FlatTile(3);
     change(spec);
-    return testing::WriteElevationFile(spec).bytes;
+    return mapwrite::WriteElevationFile(spec).bytes;
   };
   const std::string good = file([](ElevationFileSpec&) {});
   struct Case {

@@ -15,9 +15,9 @@
 namespace ostrel {
 namespace {
 
-using testing::BandCoding;
-using testing::ElevationTile;
-using testing::TileCoding;
+using mapwrite::BandCoding;
+using mapwrite::ElevationTile;
+using mapwrite::TileCoding;
 
 // Decodes a symbol stream; nothing when it is rejected.
 std::optional<ElevationTile> Decode(const std::string& symbols) {
@@ -42,7 +42,7 @@ TEST(TilePrefixCodeTest, CompleteCanonicalCode) {
   // Kraft: the sum of 2^-length over all 257 codes is exactly 1.
   uint64_t sum = 0;
   for (int s = 0; s <= 256; ++s) {
-    const testing::PrefixCodeWord w = testing::PrefixCodeOf(s);
+    const mapwrite::PrefixCodeWord w = mapwrite::PrefixCodeOf(s);
     ASSERT_GE(w.length, 2);
     ASSERT_LE(w.length, 13);
     sum += uint64_t(1) << (13 - w.length);
@@ -53,19 +53,19 @@ TEST(TilePrefixCodeTest, CompleteCanonicalCode) {
   for (int length = 9; length <= 13; ++length) {
     uint32_t first = 0xFFFFFFFF;
     for (int s = 0; s <= 256; ++s) {
-      const testing::PrefixCodeWord w = testing::PrefixCodeOf(s);
+      const mapwrite::PrefixCodeWord w = mapwrite::PrefixCodeOf(s);
       if (w.length == length) first = std::min(first, w.bits << (13 - length));
     }
     EXPECT_EQ(first, uint32_t(expected[length - 9])) << "length " << length;
   }
-  EXPECT_EQ(testing::PrefixCodeOf(256).length, 11);
-  EXPECT_EQ(testing::PrefixCodeOf(256).bits, 1964u);  // 11110101100
+  EXPECT_EQ(mapwrite::PrefixCodeOf(256).length, 11);
+  EXPECT_EQ(mapwrite::PrefixCodeOf(256).bits, 1964u);  // 11110101100
 }
 
 TEST(TilePrefixCodeTest, EverySymbolAndEveryPairDecode) {
   for (int s = 0; s < 256; ++s) {
     const std::string one(1, char(s));
-    EXPECT_EQ(Symbols(testing::EncodePrefixCode(one)), one) << s;
+    EXPECT_EQ(Symbols(mapwrite::EncodePrefixCode(one)), one) << s;
   }
   std::string all;
   for (int a = 0; a < 256; ++a) {
@@ -74,12 +74,12 @@ TEST(TilePrefixCodeTest, EverySymbolAndEveryPairDecode) {
       all.push_back(char(b));
     }
   }
-  EXPECT_EQ(Symbols(testing::EncodePrefixCode(all), all.size()), all);
+  EXPECT_EQ(Symbols(mapwrite::EncodePrefixCode(all), all.size()), all);
 }
 
 TEST(TilePrefixCodeTest, StopsAtTheEndSymbolAndNeedsIt) {
   const std::string symbols("\x01\x02\xFF\x00\x80", 5);
-  std::string stored = testing::EncodePrefixCode(symbols);
+  std::string stored = mapwrite::EncodePrefixCode(symbols);
   // Bits after the end symbol are not read.
   EXPECT_EQ(Symbols(stored + "\xFF\xFF\x13"), symbols);
   // Without the end symbol within the stored length: rejected, even though
@@ -89,7 +89,7 @@ TEST(TilePrefixCodeTest, StopsAtTheEndSymbolAndNeedsIt) {
   EXPECT_EQ(Symbols(""), std::nullopt);
   // Symbols past the capacity: rejected, never written beyond it.
   std::string guard(8, '\x55');
-  const std::string full = testing::EncodePrefixCode(symbols);
+  const std::string full = mapwrite::EncodePrefixCode(symbols);
   EXPECT_EQ(DecodeTileSymbols(reinterpret_cast<const uint8_t*>(full.data()), full.size(),
                               reinterpret_cast<uint8_t*>(guard.data()), 4),
             0u);
@@ -114,25 +114,25 @@ TEST(TileRoundTripTest, DecodeOfEncodeIsTheTile) {
   TileCoding mixed = TileCoding::All(BandCoding::kCoded);
   for (int i = 0; i < 15; i += 2) mixed.bands[i] = BandCoding::kRaw;
   const std::vector<RoundTripCase> cases = {
-      {"flat zero", testing::FlatTile(0), {}},
-      {"flat no data", testing::FlatTile(kNoElevation), {}},
-      {"flat top", testing::FlatTile(32767), TileCoding::All(BandCoding::kCoded)},
-      {"smooth best", testing::SmoothTile(1200, 800, 1), {}},
-      {"smooth coded", testing::SmoothTile(-50, 3000, 2), TileCoding::All(BandCoding::kCoded)},
-      {"smooth raw", testing::SmoothTile(300, 60, 3), TileCoding::All(BandCoding::kRaw)},
-      {"smooth mixed", testing::SmoothTile(300, 60, 4), mixed},
-      {"random small", testing::RandomTile(-3, 3, 5), TileCoding::All(BandCoding::kCoded)},
-      {"random terrain", testing::RandomTile(-400, 9000, 6), {}},
-      {"random full range", testing::RandomTile(-32768, 32767, 7), {}},
-      {"random full range raw", testing::RandomTile(-32768, 32767, 8), TileCoding::All(BandCoding::kRaw)},
-      {"corrections", testing::SmoothTile(500, 500, 9), corrections},
-      {"correction far from base", testing::RandomTile(0, 10, 10), farBase},
+      {"flat zero", mapwrite::FlatTile(0), {}},
+      {"flat no data", mapwrite::FlatTile(kNoElevation), {}},
+      {"flat top", mapwrite::FlatTile(32767), TileCoding::All(BandCoding::kCoded)},
+      {"smooth best", mapwrite::SmoothTile(1200, 800, 1), {}},
+      {"smooth coded", mapwrite::SmoothTile(-50, 3000, 2), TileCoding::All(BandCoding::kCoded)},
+      {"smooth raw", mapwrite::SmoothTile(300, 60, 3), TileCoding::All(BandCoding::kRaw)},
+      {"smooth mixed", mapwrite::SmoothTile(300, 60, 4), mixed},
+      {"random small", mapwrite::RandomTile(-3, 3, 5), TileCoding::All(BandCoding::kCoded)},
+      {"random terrain", mapwrite::RandomTile(-400, 9000, 6), {}},
+      {"random full range", mapwrite::RandomTile(-32768, 32767, 7), {}},
+      {"random full range raw", mapwrite::RandomTile(-32768, 32767, 8), TileCoding::All(BandCoding::kRaw)},
+      {"corrections", mapwrite::SmoothTile(500, 500, 9), corrections},
+      {"correction far from base", mapwrite::RandomTile(0, 10, 10), farBase},
   };
   for (const RoundTripCase& c : cases) {
-    const std::string symbols = testing::EncodeTileSymbols(c.tile, c.coding);
+    const std::string symbols = mapwrite::EncodeTileSymbols(c.tile, c.coding);
     EXPECT_EQ(Decode(symbols), c.tile) << c.name;
     // And through the prefix code.
-    EXPECT_EQ(Symbols(testing::EncodePrefixCode(symbols)), symbols) << c.name;
+    EXPECT_EQ(Symbols(mapwrite::EncodePrefixCode(symbols)), symbols) << c.name;
   }
 }
 
@@ -303,7 +303,7 @@ TEST(TileDecoderEdgeTest, RejectsStreamsThatWouldLeaveTheirBuffers) {
 TEST(TileDecoderEdgeTest, OnlySquareMultiplesOf32UpTo128) {
   EXPECT_FALSE(SetupTileBands(256, 256));
   std::vector<int16_t> work(kTileWorkSamples), tile(kElevationTileSamples);
-  const std::string s = testing::EncodeTileSymbols(testing::FlatTile(1));
+  const std::string s = mapwrite::EncodeTileSymbols(mapwrite::FlatTile(1));
   EXPECT_EQ(DecodeTile(reinterpret_cast<const uint8_t*>(s.data()), s.size(), tile.data(), work.data()), 0)
       << "no layout: nothing decoded";
   EXPECT_FALSE(SetupTileBands(128, 64));
@@ -318,8 +318,8 @@ TEST(TileDecoderEdgeTest, DamagedStreamsStayInsideTheirBuffers) {
   ASSERT_TRUE(SetupTileBands(128, 128));
   TileCoding coding;
   coding.corrections = {{3, 1}, {16000, -2}};
-  const std::string symbols = testing::EncodeTileSymbols(testing::SmoothTile(100, 900, 11), coding);
-  const std::string stored = testing::EncodePrefixCode(symbols);
+  const std::string symbols = mapwrite::EncodeTileSymbols(mapwrite::SmoothTile(100, 900, 11), coding);
+  const std::string stored = mapwrite::EncodePrefixCode(symbols);
   std::vector<int16_t> work(kTileWorkSamples), tile(kElevationTileSamples);
   uint32_t state = 12345;
   auto next = [&] { return state = state * 1103515245u + 12345u; };
@@ -339,16 +339,16 @@ TEST(TileDecoderEdgeTest, DamagedStreamsStayInsideTheirBuffers) {
 }
 
 TEST(ElevationHeaderTest, FieldsAndTileRange) {
-  testing::ElevationFileSpec spec;
+  mapwrite::ElevationFileSpec spec;
   spec.firstColumn = 2000;
   spec.firstRow = 1000;
   spec.columns = 3;
   spec.rows = 2;
   spec.multiplier = 2;
   spec.tiles.resize(6);
-  spec.tiles[4].samples = testing::FlatTile(-7);
-  spec.tiles[5].samples = testing::FlatTile(900);
-  const testing::ElevationFile file = testing::WriteElevationFile(spec);
+  spec.tiles[4].samples = mapwrite::FlatTile(-7);
+  spec.tiles[5].samples = mapwrite::FlatTile(900);
+  const mapwrite::ElevationFile file = mapwrite::WriteElevationFile(spec);
   const ElevationTileHeader h = ParseElevationTileHeader(reinterpret_cast<const uint8_t*>(file.bytes.data()));
   EXPECT_EQ(h.Version, 4);
   EXPECT_EQ(h.IndexOffset, 102);

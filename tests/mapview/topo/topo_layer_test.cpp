@@ -15,8 +15,8 @@
 namespace ostrel {
 namespace {
 
-using testing::ElevationTile;
-using testing::IniWriter;
+using mapwrite::ElevationTile;
+using mapwrite::IniWriter;
 using testing::OneScaleIni;
 using testing::PlaneTile;
 using testing::SampleLatitude;
@@ -166,7 +166,7 @@ TEST_F(TopoLayerTest, ContourStepAndBase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteSetting(setting::DistanceUnits, c.units);
-    testing::ElevationFileSpec spec;
+    mapwrite::ElevationFileSpec spec;
     spec.firstColumn = testing::kColumn;
     spec.firstRow = testing::kRow;
     spec.spacingLongitude = spec.spacingLatitude = testing::kSpacing;
@@ -177,7 +177,7 @@ TEST_F(TopoLayerTest, ContourStepAndBase) {
     if (c.name == std::string("feet of 1024 and more")) spec.lowest = 0;
     IniWriter ini = OneScaleIni("t.blx", c.params);
     ini.Key("auto_step", c.autoStep);
-    auto layer = Layer(ini.Text(), testing::WriteElevationFile(spec).bytes);
+    auto layer = Layer(ini.Text(), mapwrite::WriteElevationFile(spec).bytes);
     View(1.0, 200, 200);
     layer->SelectScale(5);
     EXPECT_EQ(layer->Mesh().ContourStep, c.s);

@@ -32,7 +32,7 @@ class CoverageTest : public MapSetFixture {
   void TearDown() override { GetMapCanvas().Destroy(); }
 
   void Open(bool withRegion) {
-    testing::MapSetWriter writer = testing::ViewMapSet();
+    mapwrite::MapSetWriter writer = testing::ViewMapSet();
     if (!withRegion) writer.SetKey("detail.ini", "REGION", nullptr);
     Mount(writer);
     ASSERT_EQ(OpenSet(), 1);
@@ -219,7 +219,7 @@ TEST_F(CoverageTest, TouchingIsOutlinedOnlyAndAlwaysDrawnMapsNeither) {
 
 TEST_F(CoverageTest, ARegionOfOnePointDrawsNothing) {
   Open(true);
-  testing::MapSetWriter writer = testing::ViewMapSet();
+  mapwrite::MapSetWriter writer = testing::ViewMapSet();
   writer.SetKey("detail.ini", "REGION", "1 9.5 -46.5");
   Mount(writer);
   ASSERT_EQ(OpenSet(), 1);
@@ -234,7 +234,7 @@ TEST_F(CoverageTest, ARegionOfOnePointDrawsNothing) {
 }
 
 TEST_F(CoverageTest, TheSelectedLayerControlBox) {
-  testing::MapSetWriter writer = testing::ViewMapSet();
+  mapwrite::MapSetWriter writer = testing::ViewMapSet();
   writer.File("lay_info.ini").Section("LAYER_CTRL").Key("NUM_MAPS", 1).Key("MAP0", "1 17 9 10 46 47 0 1");
   Mount(writer);
   ASSERT_EQ(OpenSet(), 1);

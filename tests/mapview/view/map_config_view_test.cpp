@@ -23,30 +23,30 @@
 namespace ostrel {
 namespace {
 
-using ostrel::testing::ContainerWriter;
-using ostrel::testing::DatConfigWriter;
-using ostrel::testing::IniWriter;
+using ostrel::mapwrite::ContainerWriter;
+using ostrel::mapwrite::DatConfigWriter;
+using ostrel::mapwrite::IniWriter;
 
 class MapConfigViewTest : public ContainerFixture, public ::testing::WithParamInterface<bool> {
  protected:
   MapConfigViewTest() { ResetInitialView(); }
   ~MapConfigViewTest() override { ResetInitialView(); }
 
-  void Attach(const IniWriter& base, const IniWriter& poi) {
-    ContainerWriter container;
+  void Attach(const mapwrite::IniWriter& base, const mapwrite::IniWriter& poi) {
+    mapwrite::ContainerWriter container;
     if (GetParam())
-      container.Add("lay_info.dat", DatConfigWriter(base).Bytes()).Add("poi.dat", DatConfigWriter(poi).Bytes());
+      container.Add("lay_info.dat", mapwrite::DatConfigWriter(base).Bytes()).Add("poi.dat", mapwrite::DatConfigWriter(poi).Bytes());
     else
       container.Add("lay_info.ini", base.Text()).Add("poi.ini", poi.Text());
     ASSERT_TRUE(AttachBytes(0, container.Bytes()));
   }
   void AttachTransform(const std::string& transform, bool withCenter = true) {
-    IniWriter base;
+    mapwrite::IniWriter base;
     base.Section("LAYERS").Key("NUMBER", 0);
     base.Section("TRANSFORMCOORD").Key("METRICINFO", "1");
     if (!transform.empty()) base.Key("TRANSFORM", transform);
     if (withCenter) base.Key("INITIAL_CENTER", "-10.5 20.25 -40 -38");
-    Attach(base, IniWriter());
+    Attach(base, mapwrite::IniWriter());
   }
 };
 
@@ -156,7 +156,7 @@ TEST_P(MapConfigViewTest, EveryCutOfATransformValueIsReadSafely) {
 }
 
 TEST_P(MapConfigViewTest, AMissingFileReadsNoTransformAndKeepsTheView) {
-  Attach(IniWriter(), IniWriter());
+  Attach(mapwrite::IniWriter(), mapwrite::IniWriter());
   InitialViewRect().MinX = 4;
   MapConfig config("absent.ini");
   EXPECT_EQ(ReadMapTransform(config), nullptr);
@@ -172,7 +172,7 @@ class PoiIconsTest : public MapConfigViewTest {
     for (PoiIconMap& m : maps_) m.Clear();
   }
   void AttachIcons(const std::string& value) {
-    IniWriter base, poi;
+    mapwrite::IniWriter base, poi;
     base.Section("LAYERS").Key("NUMBER", 2).Section("POI").Key("POI_CONFIG", "poi.ini");
     poi.Section("LAYERS").Key("NUMBER", 3).Key("POI_CAT2ICON", value);
     Attach(base, poi);

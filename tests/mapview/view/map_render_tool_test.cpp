@@ -26,7 +26,7 @@ TEST_F(MapRenderToolTest, WritesTheMapImageOfADeviceRoot) {
   CenterMapOn(9.0, 47.0);
   ApplyZoomLevel();
   Render();
-  const std::vector<uint32_t> expected = testing::MapImageRgb();
+  const std::vector<uint32_t> expected = mapimage::MapImageRgb();
   const uint32_t blue = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(4));
   ASSERT_GT(std::count(expected.begin(), expected.end(), blue), 1000) << "the lake";
 

@@ -15,7 +15,7 @@
 namespace ostrel {
 namespace {
 
-using testing::MapSetWriter;
+using mapwrite::MapSetWriter;
 
 class MapSetConfigFuzzTest : public ContainerFixture {
  protected:
@@ -43,10 +43,10 @@ std::vector<std::string> Variants(const std::string& value) {
 }
 
 TEST_F(MapSetConfigFuzzTest, EveryValueDamaged) {
-  const MapSetWriter standard = testing::StandardMapSet();
+  const MapSetWriter standard = mapwrite::StandardMapSet();
   for (const char* file : {"lay_info.ini", "poi.ini", "detail.ini"}) {
     MapSetWriter probe = standard;
-    const std::vector<testing::IniSection> sections = probe.File(file).Sections();
+    const std::vector<mapwrite::IniSection> sections = probe.File(file).Sections();
     for (size_t s = 0; s < sections.size(); ++s) {
       for (size_t k = 0; k < sections[s].keys.size(); ++k) {
         const auto& [key, value] = sections[s].keys[k];
@@ -67,7 +67,7 @@ TEST_F(MapSetConfigFuzzTest, EveryValueDamaged) {
 }
 
 TEST_F(MapSetConfigFuzzTest, DamagedWordListsAndAddMaps) {
-  const MapSetWriter standard = testing::StandardMapSet();
+  const MapSetWriter standard = mapwrite::StandardMapSet();
   const std::string list = "3\r\nN\r\nS\r\nE\r\n";
   std::vector<std::string> files;
   for (size_t n = 0; n <= list.size(); ++n) files.push_back(list.substr(0, n));  // every truncation

@@ -21,7 +21,7 @@
 namespace ostrel {
 namespace {
 
-using testing::MapSetWriter;
+using mapwrite::MapSetWriter;
 using MapSetLoadTest = MapSetConfigFixture;
 
 // Every result of a load as text, field by field, for comparing two loads.
@@ -144,7 +144,7 @@ std::string Dump(const LoadedMapSet& s) {
 TEST_F(MapSetLoadTest, TextAndBinaryFormsGiveTheSameResults) {
   std::string dumps[2];
   for (bool binary : {false, true}) {
-    Mount(testing::StandardMapSet(), binary);
+    Mount(mapwrite::StandardMapSet(), binary);
     LoadedMapSet s;
     ASSERT_NE(s.config->GetBaseMapReader(), nullptr);
     EXPECT_EQ(s.config->GetBaseMapReader()->Form(), binary ? kConfigBinary : kConfigText);
@@ -156,7 +156,7 @@ TEST_F(MapSetLoadTest, TextAndBinaryFormsGiveTheSameResults) {
 }
 
 TEST_F(MapSetLoadTest, StandardSetThroughEveryStep) {
-  Mount(testing::StandardMapSet());
+  Mount(mapwrite::StandardMapSet());
   LoadedMapSet s;
   ASSERT_EQ(s.config->MapCount(), 2);
   EXPECT_EQ(s.config->TotalLayerCount, 11);

@@ -29,7 +29,7 @@ namespace ostrel {
 namespace {
 
 using testing::FixtureLayer;
-using testing::MapSetWriter;
+using mapwrite::MapSetWriter;
 using testing::ViewMapSet;
 
 // What an open set holds, field by field, for comparing two opens.
@@ -183,7 +183,7 @@ TEST_F(MapSetOpenTest, RouteDetailMapQuestions) {
   EXPECT_EQ(HasRouteDetailMap(), 0);
   EXPECT_EQ(IsInsideDetailMapBounds(9.5, 46.5), 0);
   EXPECT_EQ(IsTopoLayerShown(), 0);
-  testing::MapSetWriter route = ViewMapSet();
+  MapSetWriter route = ViewMapSet();
   route.File("detail.ini").MutableSections().front().keys.emplace_back("MAPTYPE", "STR_ROUTE");
   Mount(route);
   ASSERT_EQ(OpenSet(), 1);

@@ -154,8 +154,8 @@ TEST_F(MapZoomTest, DeriveZoomLimitsWithoutCountableLayers) {
 TEST_F(MapZoomTest, SearchLayersDoNotCountForTheLimits) {
   std::vector<FixtureLayer> detail = testing::ViewDetailLayers();
   detail[0].levels[1] = 15;  // streets, listed as searchable below
-  testing::MapSetWriter set = testing::ViewMapSet(testing::ViewBaseLayers(), detail);
-  for (testing::IniSection& section : set.File("detail.ini").MutableSections())
+  mapwrite::MapSetWriter set = testing::ViewMapSet(testing::ViewBaseLayers(), detail);
+  for (mapwrite::IniSection& section : set.File("detail.ini").MutableSections())
     if (section.name == "LAYERS") section.keys.emplace_back("S_LAYS", "1 0");
   Mount(set);
   ASSERT_EQ(OpenSet(), 1);
@@ -203,7 +203,7 @@ TEST_F(MapZoomTest, GroupLayerRangesOutsideTheTableAreSkipped) {
 TEST_F(MapZoomTest, TheLayerControlSwitchesOffTheOtherSubMaps) {
   // Two sub-maps of the base map: the view's area (roads and areas) and a
   // far one (towns and POIs); the view lies inside the first.
-  testing::MapSetWriter set = testing::ViewMapSet();
+  mapwrite::MapSetWriter set = testing::ViewMapSet();
   set.File("lay_info.ini").Section("LAYER_CTRL").Key("NUM_MAPS", 2);
   set.File("lay_info.ini").Key("MAP0", "1 17 8 12 44 48 0 1").Key("MAP1", "1 17 100 101 10 11 2 3");
   Mount(set);

@@ -30,7 +30,7 @@ double Metres(MapUnitPoint a, MapUnitPoint b) {
 // The point at fraction t of a line of the fixture, worked out from its
 // layer integers: each segment's east-west part counts with cos^2 of its
 // start's whole-degree latitude.
-MapUnitPoint ExpectedAlong(const std::vector<testing::IntPoint>& line, double t) {
+MapUnitPoint ExpectedAlong(const std::vector<mapwrite::IntPoint>& line, double t) {
   std::vector<MapUnitPoint> p;
   for (auto q : line) p.push_back(testing::MapSearchFixture::ToMap(q));
   std::vector<double> length;

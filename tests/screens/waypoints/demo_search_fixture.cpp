@@ -12,12 +12,12 @@
 
 namespace ostrel::testing {
 
-DemoMapWriter* DemoSearchTest::writer_ = nullptr;
-DemoMapFiles* DemoSearchTest::files_ = nullptr;
+demo::DemoMapWriter* DemoSearchTest::writer_ = nullptr;
+demo::DemoMapFiles* DemoSearchTest::files_ = nullptr;
 
 void DemoSearchTest::SetUpTestSuite() {
-  writer_ = new DemoMapWriter();
-  files_ = new DemoMapFiles(writer_->Build());
+  writer_ = new demo::DemoMapWriter();
+  files_ = new demo::DemoMapFiles(writer_->Build());
 }
 
 void DemoSearchTest::TearDownTestSuite() {
@@ -64,8 +64,8 @@ int DemoSearchTest::GroupOfLayer(uint16_t layerId) const {
   return -1;
 }
 
-void DemoSearchTest::Radians(DemoPosition p, double& latitude, double& longitude) {
-  const DemoLonLat g = DemoToLonLat(p);
+void DemoSearchTest::Radians(demo::DemoPosition p, double& latitude, double& longitude) {
+  const demo::DemoLonLat g = demo::DemoToLonLat(p);
   latitude = g.latitude * kDeg;
   longitude = g.longitude * kDeg;
 }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "desktop/demo/demo_map_writer.h"
 #include "mapview/view/map_set.h"
 #include "tests/screens/waypoints/waypoint_fixture.h"
-#include "tests/support/demo_map_writer.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {
@@ -21,14 +21,14 @@ class DemoSearchTest : public WaypointScreenTest {
   DemoSearchTest();
   ~DemoSearchTest() override;
 
-  static const DemoTown& Town() { return writer_->Town(); }
+  static const demo::DemoTown& Town() { return writer_->Town(); }
   MapSet& Set() { return *set_; }
   // The search group (name table) of the set with the name; -1 without.
   int GroupNamed(const std::string& name) const;
   // The search group whose attribute table serves the layer.
   int GroupOfLayer(uint16_t layerId) const;
   // A demonstration position as WGS 84 radians.
-  static void Radians(DemoPosition p, double& latitude, double& longitude);
+  static void Radians(demo::DemoPosition p, double& latitude, double& longitude);
   // The key pressed, the loop run until it is idle.
   void Press(int key);
   // Moves the selection of the Find By list on top to the row of the text
@@ -37,8 +37,8 @@ class DemoSearchTest : public WaypointScreenTest {
 
   TestRoot root_;
   std::unique_ptr<MapSet> set_;
-  static DemoMapWriter* writer_;
-  static DemoMapFiles* files_;
+  static demo::DemoMapWriter* writer_;
+  static demo::DemoMapFiles* files_;
 };
 
 }  // namespace ostrel::testing

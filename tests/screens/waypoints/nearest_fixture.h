@@ -22,8 +22,8 @@ namespace ostrel::testing {
 
 inline constexpr int kGridPerDegree = 4096;
 
-inline LayerHeaderSpec WorldLayerHeader(uint8_t type, uint16_t id) {
-  LayerHeaderSpec h;
+inline mapwrite::LayerHeaderSpec WorldLayerHeader(uint8_t type, uint16_t id) {
+  mapwrite::LayerHeaderSpec h;
   h.typeCode = type;
   h.layerId = id;
   h.scaleX = h.scaleY = 1.0 / kGridPerDegree;
@@ -35,7 +35,7 @@ inline LayerHeaderSpec WorldLayerHeader(uint8_t type, uint16_t id) {
 }
 
 // Layer integers of a longitude and latitude.
-inline IntPoint WorldPoint(double lon, double lat) {
+inline mapwrite::IntPoint WorldPoint(double lon, double lat) {
   return {int32_t(std::lround((lon + 180.0) * kGridPerDegree)), int32_t(std::lround((-lat + 90.0) * kGridPerDegree))};
 }
 
@@ -55,8 +55,8 @@ class NearestFixture : public LayerFixture {
   }
 
   // Mounts the layers ("L0", "L1", ...) and builds the set's search groups.
-  void Build(const std::vector<LayerFiles>& layers, const std::vector<SearchGroupSpec>& groups) {
-    std::vector<std::pair<std::string, LayerFiles>> named;
+  void Build(const std::vector<mapwrite::LayerFiles>& layers, const std::vector<SearchGroupSpec>& groups) {
+    std::vector<std::pair<std::string, mapwrite::LayerFiles>> named;
     std::vector<std::string> names;
     for (size_t i = 0; i < layers.size(); ++i) {
       names.push_back("L" + std::to_string(i));

@@ -20,16 +20,16 @@
 #include "comm/receiver/link/receiver_link_thread.h"
 #include "comm/receiver/setup/receiver_commander.h"
 #include "comm/receiver/state/receiver_decode_state.h"
+#include "desktop/gnss/receiver_frames.h"
 #include "frame/base/status_flags.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/receiver_frames.h"
 #include "tests/support/scripted_receiver.h"
 
 namespace ostrel {
 namespace {
 
-namespace rf = testing::receiver_frames;
+namespace rf = receiver_frames;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

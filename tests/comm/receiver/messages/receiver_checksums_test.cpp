@@ -6,12 +6,12 @@
 #include <string>
 
 #include "comm/receiver/messages/receiver_message_types.h"
-#include "tests/support/receiver_frames.h"
+#include "desktop/gnss/receiver_frames.h"
 
 namespace ostrel {
 namespace {
 
-namespace rf = testing::receiver_frames;
+namespace rf = receiver_frames;
 
 bool Check(ReceiverFrameValidator validator, const std::string& frame) { return validator(frame.data(), frame.size()); }
 

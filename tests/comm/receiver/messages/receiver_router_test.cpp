@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "comm/receiver/messages/receiver_message_router.h"
-#include "tests/support/receiver_frames.h"
+#include "desktop/gnss/receiver_frames.h"
 
 namespace ostrel {
 namespace {
 
-namespace rf = testing::receiver_frames;
+namespace rf = receiver_frames;
 
 // Serves a fixed byte stream; an empty source reads nothing at once, and
 // reports itself closed once drained when asked to.

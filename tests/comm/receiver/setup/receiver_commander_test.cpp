@@ -17,17 +17,17 @@
 
 #include "comm/receiver/link/receiver_link_thread.h"
 #include "comm/receiver/state/receiver_decode_state.h"
+#include "desktop/gnss/receiver_frames.h"
 #include "frame/time/gps_clock.h"
 #include "navigation/almanac/gps_clock_reset.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/receiver_frames.h"
 #include "tests/support/scripted_receiver.h"
 
 namespace ostrel {
 namespace {
 
-namespace rf = testing::receiver_frames;
+namespace rf = receiver_frames;
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 

@@ -16,9 +16,9 @@ namespace ostrel::icon_set_limits_test {
 namespace {
 
 using gui::GuiBitmap;
-using testing::ContainerWriter;
-using testing::IconSetWriter;
-using testing::IconSpec;
+using mapwrite::ContainerWriter;
+using mapwrite::IconSetWriter;
+using mapwrite::IconSpec;
 
 std::vector<uint8_t> Pixels(size_t n, int bits) {
   std::vector<uint8_t> pixels(n);

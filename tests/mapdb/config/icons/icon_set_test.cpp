@@ -12,9 +12,9 @@ namespace ostrel {
 namespace {
 
 using gui::GuiBitmap;
-using ostrel::testing::ContainerWriter;
-using ostrel::testing::IconSetWriter;
-using ostrel::testing::IconSpec;
+using ostrel::mapwrite::ContainerWriter;
+using ostrel::mapwrite::IconSetWriter;
+using ostrel::mapwrite::IconSpec;
 
 std::vector<uint8_t> Ramp(size_t n, int modulus) {
   std::vector<uint8_t> pixels(n);
@@ -22,19 +22,19 @@ std::vector<uint8_t> Ramp(size_t n, int modulus) {
   return pixels;
 }
 
-IconSpec Icon(uint16_t w, uint16_t h, uint8_t bpp, const std::vector<uint8_t>& pixels) {
-  IconSpec icon;
+mapwrite::IconSpec Icon(uint16_t w, uint16_t h, uint8_t bpp, const std::vector<uint8_t>& pixels) {
+  mapwrite::IconSpec icon;
   icon.width = w;
   icon.height = h;
   icon.bitsPerPixel = bpp;
-  icon.image = IconSetWriter::Pack(pixels, bpp);
+  icon.image = mapwrite::IconSetWriter::Pack(pixels, bpp);
   return icon;
 }
 
 TEST(IconSetWriterTest, GoldenBytes) {
-  EXPECT_EQ(IconSetWriter::Pack({1, 2, 3, 0}, 2), "\x6C");
-  EXPECT_EQ(IconSetWriter::Pack({0xA, 0x5, 0x1}, 4), std::string("\xA5\x10", 2));
-  std::string bytes = IconSetWriter().Add(Icon(2, 1, 1, {1, 0})).Bytes();
+  EXPECT_EQ(mapwrite::IconSetWriter::Pack({1, 2, 3, 0}, 2), "\x6C");
+  EXPECT_EQ(mapwrite::IconSetWriter::Pack({0xA, 0x5, 0x1}, 4), std::string("\xA5\x10", 2));
+  std::string bytes = mapwrite::IconSetWriter().Add(Icon(2, 1, 1, {1, 0})).Bytes();
   ASSERT_EQ(bytes.size(), 36u + 8 + 28 + 1);
   EXPECT_EQ(bytes.substr(32, 12), std::string("\x01\0\0\0\xE8\x03\0\0\x2C\0\0\0", 12));
   EXPECT_EQ(bytes.substr(44, 28), std::string("\0\0\0\0\0\0\0\0\x48\0\0\0\xFF\xFF\xFF\xFF\0\0\0\0\x02\0\x01\0\0\x01\0\0", 28));
@@ -70,20 +70,20 @@ class IconSetTest : public ContainerFixture {
   ~IconSetTest() override { CloseIconSets(); }
   bool LoadFromContainer(const std::string& bytes, int kind = 0) {
     CloseMapContainers();
-    if (!AttachBytes(0, ContainerWriter().Add("bbmp4bit.ics", bytes).Bytes())) return false;
+    if (!AttachBytes(0, mapwrite::ContainerWriter().Add("bbmp4bit.ics", bytes).Bytes())) return false;
     return LoadIconSet(kind, "bbmp4bit.ics");
   }
 };
 
 TEST_F(IconSetTest, IconsOfOneFourAndEightBitsUnpackIntoKitBitmaps) {
   std::vector<uint8_t> mono = Ramp(16 * 16, 2), nibble = Ramp(16 * 16, 16), byte = Ramp(10 * 12, 256);
-  IconSpec four = Icon(16, 16, 4, nibble);
-  four.mask = IconSetWriter::Pack(Ramp(16 * 16, 3), 4);
+  mapwrite::IconSpec four = Icon(16, 16, 4, nibble);
+  four.mask = mapwrite::IconSetWriter::Pack(Ramp(16 * 16, 3), 4);
   four.transparent = 5;
   four.value1 = 77;
-  IconSpec eight = Icon(10, 12, 8, byte);
+  mapwrite::IconSpec eight = Icon(10, 12, 8, byte);
   eight.transparent = 0x1000;  // no palette index
-  ASSERT_TRUE(LoadFromContainer(IconSetWriter().Add(Icon(16, 16, 1, mono)).Add(four).Add(eight).Bytes()));
+  ASSERT_TRUE(LoadFromContainer(mapwrite::IconSetWriter().Add(Icon(16, 16, 1, mono)).Add(four).Add(eight).Bytes()));
   struct Case {
     int n;
     const std::vector<uint8_t>* pixels;
@@ -107,14 +107,14 @@ TEST_F(IconSetTest, IconsOfOneFourAndEightBitsUnpackIntoKitBitmaps) {
 }
 
 TEST_F(IconSetTest, BytePerPixelBlocksAndTheDrawingHook) {
-  IconSpec wide;
+  mapwrite::IconSpec wide;
   wide.width = 16;
   wide.height = 16;
   wide.bitsPerPixel = 4;
   wide.type = 0x7FFF0000;
   std::vector<uint8_t> pixels = Ramp(256, 256);
   wide.image.assign(pixels.begin(), pixels.end());
-  ASSERT_TRUE(LoadFromContainer(IconSetWriter().Add(wide).Bytes()));
+  ASSERT_TRUE(LoadFromContainer(mapwrite::IconSetWriter().Add(wide).Bytes()));
   static int calls = 0;
   calls = 0;
   SetMapSymbolIconHook([] { ++calls; });
@@ -131,7 +131,7 @@ TEST_F(IconSetTest, KindsShareTheDetailSetAndEmptySetsLoad) {
   EXPECT_EQ(GetIconSet(-1), GetIconSet(1));
   EXPECT_NE(GetIconSet(0), GetIconSet(1));
   EXPECT_NE(GetIconSet(2), GetIconSet(3));
-  ASSERT_TRUE(LoadFromContainer(IconSetWriter().SetHeaderWord(3, 0xABCD).Bytes(), 3));
+  ASSERT_TRUE(LoadFromContainer(mapwrite::IconSetWriter().SetHeaderWord(3, 0xABCD).Bytes(), 3));
   EXPECT_EQ(GetIconSet(3)->header[3], 0xABCDu);
   GuiBitmap image;
   EXPECT_FALSE(LoadIconSetIcon(3, 0, nullptr, &image, nullptr));
@@ -140,7 +140,7 @@ TEST_F(IconSetTest, KindsShareTheDetailSetAndEmptySetsLoad) {
 }
 
 TEST_F(IconSetTest, APlainFileServesWhenNoContainerHasTheSet) {
-  Put(2, "waypoint.ics", IconSetWriter().Add(Icon(2, 2, 8, {1, 2, 3, 4})).Bytes());
+  Put(2, "waypoint.ics", mapwrite::IconSetWriter().Add(Icon(2, 2, 8, {1, 2, 3, 4})).Bytes());
   ASSERT_TRUE(LoadIconSet(kWaypointIconSet, "waypoint.ics"));
   GuiBitmap image;
   EXPECT_TRUE(LoadIconSetIcon(kWaypointIconSet, 0, nullptr, &image, nullptr));
@@ -150,17 +150,17 @@ TEST_F(IconSetTest, APlainFileServesWhenNoContainerHasTheSet) {
 }
 
 TEST_F(IconSetTest, DamagedSetsAndIconsAreRefused) {
-  std::string good = IconSetWriter().Add(Icon(4, 4, 4, Ramp(16, 16))).Bytes();
+  std::string good = mapwrite::IconSetWriter().Add(Icon(4, 4, 4, Ramp(16, 16))).Bytes();
   EXPECT_FALSE(LoadFromContainer(good.substr(0, 35)));
-  EXPECT_FALSE(LoadFromContainer(IconSetWriter().SetCount(0x7FFFFFFF).Bytes()));
-  EXPECT_FALSE(LoadFromContainer(IconSetWriter().Add(Icon(1, 1, 8, {1})).SetCount(5).Bytes()));
+  EXPECT_FALSE(LoadFromContainer(mapwrite::IconSetWriter().SetCount(0x7FFFFFFF).Bytes()));
+  EXPECT_FALSE(LoadFromContainer(mapwrite::IconSetWriter().Add(Icon(1, 1, 8, {1})).SetCount(5).Bytes()));
   EXPECT_EQ(GetIconSet(0)->Count(), 0);
-  EXPECT_TRUE(LoadFromContainer(IconSetWriter().SetCount(-4).Bytes()));
+  EXPECT_TRUE(LoadFromContainer(mapwrite::IconSetWriter().SetCount(-4).Bytes()));
   EXPECT_EQ(GetIconSet(0)->Count(), 0);
 
   struct Bad {
     const char* what;
-    IconSpec icon;
+    mapwrite::IconSpec icon;
   } bad[] = {
       {"bpp 0", Icon(4, 4, 8, Ramp(16, 16))},     {"bpp 3", Icon(4, 4, 8, Ramp(16, 16))},
       {"bpp 16", Icon(4, 4, 8, Ramp(16, 16))},    {"256 x 256", Icon(4, 4, 8, Ramp(16, 16))},
@@ -172,19 +172,19 @@ TEST_F(IconSetTest, DamagedSetsAndIconsAreRefused) {
   bad[3].icon.width = bad[3].icon.height = 256;
   bad[4].icon.width = bad[4].icon.height = 32;
   for (Bad& b : bad) {
-    ASSERT_TRUE(LoadFromContainer(IconSetWriter().Add(b.icon).Bytes())) << b.what;
+    ASSERT_TRUE(LoadFromContainer(mapwrite::IconSetWriter().Add(b.icon).Bytes())) << b.what;
     GuiBitmap image(1, 1, 7);
     IconDescriptor d{};
     EXPECT_FALSE(LoadIconSetIcon(0, 0, &d, &image, nullptr)) << b.what;
     EXPECT_EQ(image.pixels, std::vector<uint8_t>{7}) << b.what;
   }
 
-  IconSetWriter writer;
+  mapwrite::IconSetWriter writer;
   writer.Add(Icon(4, 4, 4, Ramp(16, 16)));
   std::string farDescriptor = writer.Bytes();
-  testing::PokeU32(farDescriptor, 40, 0xFFFFFFF0);
+  mapwrite::PokeU32(farDescriptor, 40, 0xFFFFFFF0);
   std::string farImage = writer.Bytes();
-  testing::PokeU32(farImage, writer.DescriptorOffset(0) + 8, uint32_t(farImage.size()) - 2);
+  mapwrite::PokeU32(farImage, writer.DescriptorOffset(0) + 8, uint32_t(farImage.size()) - 2);
   for (const std::string* bytes : {&farDescriptor, &farImage}) {
     ASSERT_TRUE(LoadFromContainer(*bytes));
     GuiBitmap image(1, 1, 7);
@@ -194,13 +194,13 @@ TEST_F(IconSetTest, DamagedSetsAndIconsAreRefused) {
 }
 
 TEST_F(IconSetTest, ContainerChecksLoadTheSet) {
-  std::string set = IconSetWriter().Add(Icon(2, 2, 8, {1, 2, 3, 4})).Bytes();
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("bbmp4bit.ics", set).Bytes()));
+  std::string set = mapwrite::IconSetWriter().Add(Icon(2, 2, 8, {1, 2, 3, 4})).Bytes();
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("bbmp4bit.ics", set).Bytes()));
   EXPECT_TRUE(CheckContainerIconSet(0, "bbmp4bit.ics"));
   EXPECT_TRUE(GetIconSet(0)->IsOpen());
   EXPECT_FALSE(CheckContainerIconSet(0, "other.ics"));
   CloseMapContainers();
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("bbmp4bit.ics", "short").Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("bbmp4bit.ics", "short").Bytes()));
   EXPECT_FALSE(CheckContainerIconSet(0, "bbmp4bit.ics"));
 }
 

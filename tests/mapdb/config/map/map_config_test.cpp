@@ -18,9 +18,9 @@
 namespace ostrel {
 namespace {
 
-using ostrel::testing::ContainerWriter;
-using ostrel::testing::DatConfigWriter;
-using ostrel::testing::IniWriter;
+using ostrel::mapwrite::ContainerWriter;
+using ostrel::mapwrite::DatConfigWriter;
+using ostrel::mapwrite::IniWriter;
 
 // A layer line: detail d gets the levels d+1 .. d+6.
 std::string LayerLine(const std::string& name, const std::string& file, int table, const std::string& colour,
@@ -31,8 +31,8 @@ std::string LayerLine(const std::string& name, const std::string& file, int tabl
   return line + " " + colour + " " + style;
 }
 
-IniWriter BaseConfig() {
-  IniWriter ini;
+mapwrite::IniWriter BaseConfig() {
+  mapwrite::IniWriter ini;
   ini.Section("LAYERS").Key("NUMBER", 5).Key("ORDERDRAW", "4 3").Key("S_LAYS", "2 1 40").Key("POI_INDEX", "");
   ini.Key("0", LayerLine("Roads", "roads", 2, "RED", "US_STREET_LINE"));
   ini.Key("1", LayerLine("Rivers", "rivers", -1, "BLUE", "RIVER_LINE"));
@@ -49,8 +49,8 @@ IniWriter BaseConfig() {
   return ini;
 }
 
-IniWriter PoiConfig(const std::string& number = "3") {
-  IniWriter ini;
+mapwrite::IniWriter PoiConfig(const std::string& number = "3") {
+  mapwrite::IniWriter ini;
   ini.Section("LAYERS").Key("NUMBER", number).Key("ORDERDRAW", "2 0 1");
   for (int i = 0; i < 3; ++i) ini.Key(std::to_string(i), LayerLine("Poi" + std::to_string(i), "poi" + std::to_string(i), 7, "GREEN", "MARINA"));
   return ini;
@@ -68,10 +68,10 @@ class MapConfigTest : public ContainerFixture, public ::testing::WithParamInterf
       SubfileStream::Destroy(r.IndexFile);
     }
   }
-  void Attach(const IniWriter& base, const IniWriter& poi) {
-    ContainerWriter container;
+  void Attach(const mapwrite::IniWriter& base, const mapwrite::IniWriter& poi) {
+    mapwrite::ContainerWriter container;
     if (GetParam())
-      container.Add("lay_info.dat", DatConfigWriter(base).Bytes()).Add("poi.dat", DatConfigWriter(poi).Bytes());
+      container.Add("lay_info.dat", mapwrite::DatConfigWriter(base).Bytes()).Add("poi.dat", mapwrite::DatConfigWriter(poi).Bytes());
     else
       container.Add("lay_info.ini", base.Text()).Add("poi.ini", poi.Text());
     ASSERT_TRUE(AttachBytes(0, container.Bytes()));
@@ -154,9 +154,9 @@ TEST_P(MapConfigTest, LayersOfTheMapAndItsPoiFile) {
 }
 
 TEST_P(MapConfigTest, AMissingLayerKeyStopsTheReading) {
-  IniWriter base;
+  mapwrite::IniWriter base;
   base.Section("LAYERS").Key("NUMBER", 3).Key("0", LayerLine("Roads", "roads", 0, "RED", "")).Key("2", "x y");
-  Attach(base, IniWriter());
+  Attach(base, mapwrite::IniWriter());
   MapConfig config("lay_info.ini");
   EXPECT_EQ(config.FirstPoiLayer, kNoLayer);
   EXPECT_EQ(config.PoiIndex, -1);
@@ -166,10 +166,10 @@ TEST_P(MapConfigTest, AMissingLayerKeyStopsTheReading) {
 }
 
 TEST_P(MapConfigTest, AnAdditionalMapWithMarineLevels) {
-  IniWriter base;
+  mapwrite::IniWriter base;
   base.Section("LAYERS").Key("NUMBER", 5).Key("ORDERDRAW", "0 1 2 3 9");  // 9: out of range
   for (int i = 0; i < 5; ++i) base.Key(std::to_string(i), LayerLine("L", "f" + std::to_string(i), 0, "BLACK", "", 5));
-  Attach(base, IniWriter());
+  Attach(base, mapwrite::IniWriter());
   MapConfig config("lay_info.ini");
   config.FirstLayer = 10;
   config.MapIndex = 1;
@@ -262,7 +262,7 @@ TEST_P(MapConfigTest, NumberListsAndSmallSections) {
 }
 
 TEST_P(MapConfigTest, AMissingFileGivesAbsentResults) {
-  Attach(IniWriter(), IniWriter());
+  Attach(mapwrite::IniWriter(), mapwrite::IniWriter());
   MapConfig config("absent.ini");
   EXPECT_EQ(config.Reader, nullptr);
   EXPECT_EQ(config.LayerCount, 0);

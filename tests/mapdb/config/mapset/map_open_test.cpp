@@ -9,15 +9,15 @@
 namespace ostrel {
 namespace {
 
-using ostrel::testing::ContainerWriter;
-using ostrel::testing::IconSetWriter;
+using ostrel::mapwrite::ContainerWriter;
+using ostrel::mapwrite::IconSetWriter;
 
 std::string BaseWithMeta() {
-  return ContainerWriter().Add("meta.cfg", "m").Add("bbmp4bit.ics", IconSetWriter().Bytes()).Bytes();
+  return mapwrite::ContainerWriter().Add("meta.cfg", "m").Add("bbmp4bit.ics", mapwrite::IconSetWriter().Bytes()).Bytes();
 }
-std::string PlainBase() { return ContainerWriter().Add("lay_info.ini", "l").Bytes(); }
+std::string PlainBase() { return mapwrite::ContainerWriter().Add("lay_info.ini", "l").Bytes(); }
 std::string Detail() {
-  return ContainerWriter().Add("add_maps.cfg", "a").Add("bmp4bit.ics", IconSetWriter().Bytes()).Bytes();
+  return mapwrite::ContainerWriter().Add("add_maps.cfg", "a").Add("bmp4bit.ics", mapwrite::IconSetWriter().Bytes()).Bytes();
 }
 
 class MapOpenTest : public ContainerFixture {
@@ -87,7 +87,7 @@ TEST_F(MapOpenTest, TheDetailMapNeedsItsConfigAndIconSet) {
   EXPECT_TRUE(OpenMapContainers());
   EXPECT_TRUE(GetContainerFileState(1).open);
   CloseMapContainers();
-  Put(0, "detail00.imi", ContainerWriter().Add("add_maps.cfg", "a").Bytes());
+  Put(0, "detail00.imi", mapwrite::ContainerWriter().Add("add_maps.cfg", "a").Bytes());
   EXPECT_TRUE(OpenMapContainers());
   EXPECT_FALSE(GetContainerFileState(1).open);
 }

@@ -191,7 +191,7 @@ inline const char* LoadedMapSetConfig::BrokenPromise() const {
 // A device root whose map container is mounted from a written map set.
 class MapSetConfigFixture : public ContainerFixture {
  protected:
-  void Mount(const testing::MapSetWriter& set, bool binary = false) {
+  void Mount(const mapwrite::MapSetWriter& set, bool binary = false) {
     CloseMapContainers();
     ASSERT_TRUE(AttachBytes(0, set.Bytes(binary)));
   }

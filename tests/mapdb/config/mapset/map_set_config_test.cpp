@@ -23,9 +23,9 @@
 namespace ostrel {
 namespace {
 
-using testing::IniWriter;
-using testing::LayerLine;
-using testing::MapSetWriter;
+using mapwrite::IniWriter;
+using mapwrite::LayerLine;
+using mapwrite::MapSetWriter;
 
 using MapSetConfigTest = MapSetConfigFixture;
 
@@ -41,7 +41,7 @@ MapSetWriter OneMap(const std::function<void(IniWriter&)>& more) {
 // The maps of "add_maps.cfg": as many as announced and named (a file that
 // does not open keeps its slot without layers).
 TEST_F(MapSetConfigTest, AddMapsLine) {
-  MapSetWriter set = testing::StandardMapSet();
+  MapSetWriter set = mapwrite::StandardMapSet();
   IniWriter& second = set.File("second.ini");
   second.Section("MAP_INFO").Key("BND_BOX", "0 1 0 1");
   second.Section("LAYERS").Key("NUMBER", 1).Key("0", LayerLine("X", "x", 0));
@@ -152,7 +152,7 @@ TEST_F(MapSetConfigTest, CustomColours) {
 TEST_F(MapSetConfigTest, IsAddAndMissingBox) {
   for (int isAdd : {1, 0}) {
     SCOPED_TRACE(isAdd);
-    MapSetWriter set = testing::StandardMapSet();
+    MapSetWriter set = mapwrite::StandardMapSet();
     IniWriter& extra = set.File("extra.ini");
     extra.Section("MAP_INFO").Key("IS_ADD", isAdd).Key("MAP_NAME", "Extra").Key("START_SCALE", "7");
     extra.Section("LAYERS").Key("NUMBER", 1).Key("0", LayerLine("E", "e", 0));
@@ -180,7 +180,7 @@ TEST_F(MapSetConfigTest, IsAddAndMissingBox) {
 }
 
 TEST_F(MapSetConfigTest, DetailMapWithoutRegionTakesItsBox) {
-  MapSetWriter set = testing::StandardMapSet();
+  MapSetWriter set = mapwrite::StandardMapSet();
   set.SetKey("detail.ini", "REGION", nullptr);
   set.SetKey("detail.ini", "START_SCALE", nullptr);
   Mount(set);
@@ -202,7 +202,7 @@ TEST_F(MapSetConfigTest, RegionCountsBeyondThePoints) {
                {"-1 1 3 2 3", 2},      {"abc", 4},           {"1 nan inf", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.region);
-    MapSetWriter set = testing::StandardMapSet();
+    MapSetWriter set = mapwrite::StandardMapSet();
     set.SetKey("detail.ini", "REGION", c.region);
     Mount(set);
     LoadedMapSetConfig s;
@@ -245,7 +245,7 @@ TEST_F(MapSetConfigTest, LayerControlEntries) {
 }
 
 TEST_F(MapSetConfigTest, DatabaseNames) {
-  MapSetWriter set = testing::StandardMapSet();
+  MapSetWriter set = mapwrite::StandardMapSet();
   set.File("third.ini").Section("LAYERS").Key("NUMBER", 1).Key("DB_NAME", std::string(40, 'T'));
   set.File("third.ini").Key("0", LayerLine("T", "t", 0));
   set.AddMaps("2 detail.ini third.ini");
@@ -307,7 +307,7 @@ TEST_F(MapSetConfigTest, SearchGroupsAndStateListOfTheSet) {
 }
 
 TEST_F(MapSetConfigTest, InspectionOrderThatDoesNotFitIsRefused) {
-  MapSetWriter set = testing::StandardMapSet();
+  MapSetWriter set = mapwrite::StandardMapSet();
   set.SetKey("detail.ini", "TOT_INSP_ORDER", "12 0 1 2 0 1 2 0 1 2 0 1 2");
   Mount(set);
   LoadedMapSetConfig s;
@@ -350,7 +350,7 @@ TEST_F(MapSetConfigTest, FieldInterpreterEntries) {
 }
 
 TEST_F(MapSetConfigTest, ScalesAndZoomLimitsAreReset) {
-  Mount(testing::StandardMapSet());
+  Mount(mapwrite::StandardMapSet());
   LoadedMapSetConfig s;
   s.Run();
   GetFirstZoomLimitTable()[0] = 1;

@@ -13,10 +13,10 @@
 namespace ostrel::map_set_limits_test {
 namespace {
 
-using testing::IniSection;
-using testing::IniWriter;
-using testing::LayerLine;
-using testing::MapSetWriter;
+using mapwrite::IniSection;
+using mapwrite::IniWriter;
+using mapwrite::LayerLine;
+using mapwrite::MapSetWriter;
 
 // Sets a key of a file's section, adding the key (or the section) when the
 // file has none.
@@ -40,7 +40,7 @@ void SetKeyOf(MapSetWriter& set, const std::string& file, const std::string& sec
 // The fixture set, with a database name the engine opens and each POI
 // category given once.
 MapSetWriter Standard() {
-  MapSetWriter set = testing::StandardMapSet();
+  MapSetWriter set = mapwrite::StandardMapSet();
   SetKeyOf(set, "detail.ini", "LAYERS", "DB_NAME", "detdb");
   SetKeyOf(set, "poi.ini", "LAYERS", "POI_CAT2ICON", "3 10 MARINA 11 FUEL 20 Marina");
   return set;
@@ -234,7 +234,7 @@ TEST_F(MapSetLimits, EachLimitIsReadWholeAtItsEdgeAndRefusedOnePast) {
 }
 
 TEST(MapSetWriterLimits, TheSetsLayersAndMapsStayWithinTheirNumbers) {
-  MapSetWriter many = testing::LargeMapSet(2, 4);
+  MapSetWriter many = mapwrite::LargeMapSet(2, 4);
   EXPECT_TRUE(many.Write(false).Ok()) << many.Write(false).Error();
   SetKeyOf(many, "map1.ini", "LAYERS", "NUMBER", "65531");
   EXPECT_NE(many.Write(false).Error().find("the set has 65535 layers; its layer numbers reach 65534"),

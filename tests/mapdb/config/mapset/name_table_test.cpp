@@ -24,9 +24,9 @@
 namespace ostrel {
 namespace {
 
-using testing::IniWriter;
-using testing::LayerLine;
-using testing::MapSetWriter;
+using mapwrite::IniWriter;
+using mapwrite::LayerLine;
+using mapwrite::MapSetWriter;
 
 // Four layers of one map starting at global layer 10: attribute tables 1,
 // 1, 1 and 2, ids 100 + local number.
@@ -339,7 +339,7 @@ class ColourListTest : public ContainerFixture {
     ini.Section("COLORS4BITS");
     for (const auto& [name, value] : keys) ini.Key(name, value);
     CloseMapContainers();
-    EXPECT_TRUE(AttachBytes(0, testing::ContainerWriter().Add("c.ini", ini.Text()).Bytes()));
+    EXPECT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("c.ini", ini.Text()).Bytes()));
     ConfigReader reader;
     EXPECT_TRUE(reader.Open("c.ini"));
     list.Load(&reader, "COLORS4BITS", key, noColour);
@@ -420,8 +420,8 @@ TEST_F(NameTableLoadTest, FullTableArrayFailsTheEntry) {
 // A failing entry ends the map's tables: it stays counted, the map gets no
 // POI or per-layer tables and the later maps get none.
 TEST_F(NameTableLoadTest, FailingEntryEndsTheTables) {
-  MapSetWriter set = testing::StandardMapSet();
-  for (testing::IniSection& section : set.File("lay_info.ini").MutableSections())
+  MapSetWriter set = mapwrite::StandardMapSet();
+  for (mapwrite::IniSection& section : set.File("lay_info.ini").MutableSections())
     for (auto& [key, value] : section.keys)
       if (section.name == "GROUPS" && key == "1") value = "CITIES 2 2 ( 5 ) 2 ( )";
   ASSERT_TRUE(AttachBytes(0, set.Bytes(false)));
@@ -455,10 +455,10 @@ TEST_F(NameTableLoadTest, WordListSubfiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value + std::string(" ") + c.file.substr(0, 12));
-    MapSetWriter set = testing::StandardMapSet();
+    MapSetWriter set = mapwrite::StandardMapSet();
     set.Remove("prefix.lst");
     if (!c.file.empty()) set.Plain("prefix.lst", c.file);
-    for (testing::IniSection& section : set.File("lay_info.ini").MutableSections())
+    for (mapwrite::IniSection& section : set.File("lay_info.ini").MutableSections())
       for (auto& [key, value] : section.keys)
         if (key == "0_PREFIXES") value = c.value;
     CloseMapContainers();
@@ -474,7 +474,7 @@ TEST_F(NameTableLoadTest, WordListSubfiles) {
   }
   std::string text;
   CloseMapContainers();
-  ASSERT_TRUE(AttachBytes(0, testing::ContainerWriter().Add("big.lst", std::string(70000, 'x')).Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("big.lst", std::string(70000, 'x')).Bytes()));
   ASSERT_TRUE(ReadWordListFile("big.lst", text));
   EXPECT_EQ(text.size(), kWordListFileLimit);
   EXPECT_FALSE(ReadWordListFile("none.lst", text));

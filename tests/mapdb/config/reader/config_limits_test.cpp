@@ -17,9 +17,9 @@ namespace ostrel::config_limits_test {
 namespace {
 
 using mapwrite::CheckLimits;
-using testing::ContainerWriter;
-using testing::DatConfigWriter;
-using testing::IniWriter;
+using mapwrite::ContainerWriter;
+using mapwrite::DatConfigWriter;
+using mapwrite::IniWriter;
 
 class ConfigLimits : public ContainerFixture {
  protected:

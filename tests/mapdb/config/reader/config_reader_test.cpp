@@ -14,9 +14,9 @@
 namespace ostrel {
 namespace {
 
-using ostrel::testing::ContainerWriter;
-using ostrel::testing::DatConfigWriter;
-using ostrel::testing::IniWriter;
+using ostrel::mapwrite::ContainerWriter;
+using ostrel::mapwrite::DatConfigWriter;
+using ostrel::mapwrite::IniWriter;
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
@@ -25,16 +25,16 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 TEST(ConfigWritersTest, GoldenBytes) {
-  EXPECT_EQ(IniWriter().Section("S").Key("K", "1").Text(), "[S]\r\nK=1\r\n");
-  IniWriter none;
-  EXPECT_EQ(DatConfigWriter(none).Plain(), std::string(12, '\0'));
+  EXPECT_EQ(mapwrite::IniWriter().Section("S").Key("K", "1").Text(), "[S]\r\nK=1\r\n");
+  mapwrite::IniWriter none;
+  EXPECT_EQ(mapwrite::DatConfigWriter(none).Plain(), std::string(12, '\0'));
   // An all-zero image scrambles to the key stream itself: key[k] + k mod 5.
-  EXPECT_EQ(DatConfigWriter(none).Bytes(),
+  EXPECT_EQ(mapwrite::DatConfigWriter(none).Bytes(),
             Bytes({0x4F, 0x74, 0x76, 0x75, 0x69, 0x6C, 0x4E, 0x63, 0x73, 0x3B, 0x4F, 0x74}));
-  EXPECT_EQ(DatConfigWriter::Checksum("abc"), 1266u);
-  IniWriter one;
+  EXPECT_EQ(mapwrite::DatConfigWriter::Checksum("abc"), 1266u);
+  mapwrite::IniWriter one;
   one.Section("A").Key("K", "v");
-  std::string plain = DatConfigWriter(one).Plain();
+  std::string plain = mapwrite::DatConfigWriter(one).Plain();
   ASSERT_EQ(plain.size(), 12u + 32 + 28 + 2);
   EXPECT_EQ(plain.substr(0, 8), Bytes({0, 0, 0, 1, 0, 0, 0, 1}));
   EXPECT_EQ(plain.substr(12, 2), Bytes({'A', 0}));
@@ -87,7 +87,7 @@ TEST(ConfigTokenizerTest, TokensWordsAndDelimitedCopies) {
 class ConfigReaderTest : public ContainerFixture {
  protected:
   void PutText(const std::string& text, const std::string& name = "lay_info.ini") {
-    ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add(name, text).Bytes()));
+    ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add(name, text).Bytes()));
   }
   std::string Get(ConfigSource& reader, const char* section, const char* key, bool next = false) {
     char buffer[64];
@@ -110,7 +110,7 @@ TEST_F(ConfigReaderTest, TextKeyLinesAsWritten) {
   };
   for (const Case& c : cases) {
     CloseMapContainers();
-    PutText(IniWriter().Section("LAYERS").Raw(c.line).Text());
+    PutText(mapwrite::IniWriter().Section("LAYERS").Raw(c.line).Text());
     ConfigReader reader;
     ASSERT_TRUE(reader.Open("lay_info.ini")) << c.line;
     EXPECT_EQ(reader.Form(), kConfigText);
@@ -126,13 +126,13 @@ TEST_F(ConfigReaderTest, LinesNeedACarriageReturn) {
   EXPECT_EQ(reader.GetInt("LAYERS", "A", -1), 1);
   EXPECT_EQ(reader.GetInt("LAYERS", "NUMBER", -1), -1);
   CloseMapContainers();
-  PutText(IniWriter().Section("LAYERS").Key("NUMBER", 7).Text("\n"));
+  PutText(mapwrite::IniWriter().Section("LAYERS").Key("NUMBER", 7).Text("\n"));
   ASSERT_TRUE(reader.Open("lay_info.ini"));
   EXPECT_EQ(reader.GetInt("LAYERS", "NUMBER", -1), -1);
 }
 
 TEST_F(ConfigReaderTest, SectionsBeyondTheIndexAreFoundByScanning) {
-  IniWriter ini;
+  mapwrite::IniWriter ini;
   for (int i = 30; i >= 0; --i) ini.Section("S" + std::to_string(i)).Key("V", i);
   ini.Section("A_VERY_LONG_SECTION_NAME").Key("V", 99);
   ini.Section("A_VERY_LONG_SECTION").Key("V", 19);
@@ -147,7 +147,7 @@ TEST_F(ConfigReaderTest, SectionsBeyondTheIndexAreFoundByScanning) {
 }
 
 TEST_F(ConfigReaderTest, StringsAreCutToTheBuffer) {
-  PutText(IniWriter().Section("S").Key("K", "abcdef").Text());
+  PutText(mapwrite::IniWriter().Section("S").Key("K", "abcdef").Text());
   ConfigReader reader;
   ASSERT_TRUE(reader.Open("lay_info.ini"));
   char buffer[4];
@@ -167,8 +167,8 @@ TEST_F(ConfigReaderTest, AMissingFileAnswersWithDefaults) {
   EXPECT_FALSE(reader.Open("ab"));
 }
 
-IniWriter SampleModel() {
-  IniWriter ini;
+mapwrite::IniWriter SampleModel() {
+  mapwrite::IniWriter ini;
   ini.Section("LAYERS").Key("NUMBER", 3).Key("0", "roads r1 10 1 2").Key("1", "rivers r2").Key("2", "");
   ini.Section("MAP_INFO").Key("NAME", "Sample map").Key("0", "other").Key("SCALE", "  1200 m");
   ini.Section("EMPTY");
@@ -203,13 +203,13 @@ std::vector<std::string> Answers(ConfigReaderTest& test, ConfigReader& reader) {
 }
 
 TEST_F(ConfigReaderTest, TextAndBinaryFormsGiveTheSameAnswers) {
-  IniWriter model = SampleModel();
+  mapwrite::IniWriter model = SampleModel();
   PutText(model.Text());
   ConfigReader text;
   ASSERT_TRUE(text.Open("lay_info.ini"));
   std::vector<std::string> textAnswers = Answers(*this, text);
   CloseMapContainers();
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("lay_info.dat", DatConfigWriter(model).Bytes()).Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("lay_info.dat", mapwrite::DatConfigWriter(model).Bytes()).Bytes()));
   ConfigReader binary;
   ASSERT_TRUE(binary.Open("lay_info.ini"));
   EXPECT_EQ(binary.Form(), kConfigBinary);
@@ -222,18 +222,18 @@ TEST_F(ConfigReaderTest, TextAndBinaryFormsGiveTheSameAnswers) {
 }
 
 TEST_F(ConfigReaderTest, TheBinaryFormIsPreferredAndItsChecksumEnforced) {
-  IniWriter text;
+  mapwrite::IniWriter text;
   text.Section("S").Key("K", "text");
-  IniWriter binary;
+  mapwrite::IniWriter binary;
   binary.Section("S").Key("K", "binary");
-  std::string dat = DatConfigWriter(binary).Bytes();
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("lay_info.ini", text.Text()).Add("lay_info.dat", dat).Bytes()));
+  std::string dat = mapwrite::DatConfigWriter(binary).Bytes();
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("lay_info.ini", text.Text()).Add("lay_info.dat", dat).Bytes()));
   ConfigReader reader;
   ASSERT_TRUE(reader.Open("lay_info.ini"));
   EXPECT_EQ(Get(reader, "S", "K"), "binary");
   CloseMapContainers();
   dat[dat.size() - 2] ^= 1;
-  ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("lay_info.ini", text.Text()).Add("lay_info.dat", dat).Bytes()));
+  ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("lay_info.ini", text.Text()).Add("lay_info.dat", dat).Bytes()));
   EXPECT_FALSE(reader.Open("lay_info.ini"));
   EXPECT_EQ(Get(reader, "S", "K"), "<none>");
 }
@@ -246,9 +246,9 @@ struct Damage {
 };
 
 TEST_F(ConfigReaderTest, DamagedBinaryImagesAreRefused) {
-  IniWriter model;
+  mapwrite::IniWriter model;
   model.Section("A").Key("K", "v").Key("L", "w");
-  const std::string plain = DatConfigWriter(model).Plain();
+  const std::string plain = mapwrite::DatConfigWriter(model).Plain();
   const size_t keys = 12 + 32;
   const Damage damages[] = {
       {"section count beyond the file", 0, 2},
@@ -262,8 +262,8 @@ TEST_F(ConfigReaderTest, DamagedBinaryImagesAreRefused) {
   };
   for (const Damage& d : damages) {
     std::string bytes = plain;
-    DatConfigWriter::PokeU32Be(bytes, d.offset, d.value);
-    DatConfigWriter::Seal(bytes);
+    mapwrite::DatConfigWriter::PokeU32Be(bytes, d.offset, d.value);
+    mapwrite::DatConfigWriter::Seal(bytes);
     BinaryIniReader reader;
     EXPECT_FALSE(reader.Parse(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size())) << d.what;
     char buffer[8];
@@ -275,20 +275,20 @@ TEST_F(ConfigReaderTest, DamagedBinaryImagesAreRefused) {
   unterminated.back() = 'z';  // last value runs off the pool
   std::string shortImage = plain.substr(0, 11);
   for (std::string* bytes : {&unnamed, &unterminated, &shortImage}) {
-    if (bytes->size() >= 12) DatConfigWriter::Seal(*bytes);
+    if (bytes->size() >= 12) mapwrite::DatConfigWriter::Seal(*bytes);
     BinaryIniReader reader;
     EXPECT_FALSE(reader.Parse(reinterpret_cast<uint8_t*>(bytes->data()), bytes->size()));
   }
 }
 
 TEST_F(ConfigReaderTest, BinaryParsingSurvivesEveryByteValue) {
-  IniWriter model = SampleModel();
-  const std::string plain = DatConfigWriter(model).Plain();
+  mapwrite::IniWriter model = SampleModel();
+  const std::string plain = mapwrite::DatConfigWriter(model).Plain();
   for (size_t offset = 0; offset < plain.size(); ++offset) {
     for (int value : {0x00, 0x01, 0x7F, 0xFF}) {
       std::string bytes = plain;
       bytes[offset] = char(value);
-      DatConfigWriter::Seal(bytes);
+      mapwrite::DatConfigWriter::Seal(bytes);
       BinaryIniReader reader;
       reader.Parse(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
       char buffer[16];
@@ -300,10 +300,10 @@ TEST_F(ConfigReaderTest, BinaryParsingSurvivesEveryByteValue) {
 }
 
 TEST_F(ConfigReaderTest, TruncatedAndEmptyBinaryFilesFail) {
-  std::string dat = DatConfigWriter(SampleModel()).Bytes();
+  std::string dat = mapwrite::DatConfigWriter(SampleModel()).Bytes();
   for (size_t size : {size_t(0), size_t(5), dat.size() - 1}) {
     CloseMapContainers();
-    ASSERT_TRUE(AttachBytes(0, ContainerWriter().Add("map.dat", dat.substr(0, size)).Bytes()));
+    ASSERT_TRUE(AttachBytes(0, mapwrite::ContainerWriter().Add("map.dat", dat.substr(0, size)).Bytes()));
     ConfigReader reader;
     EXPECT_FALSE(reader.Open("map.ini")) << size;
     EXPECT_EQ(reader.Form(), kConfigBinary);

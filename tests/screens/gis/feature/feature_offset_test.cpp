@@ -83,7 +83,7 @@ TEST_F(FeatureOffsetTest, ALineOffsetChoosesTheSideAndItReachesTheFileAsZeroOrOn
   EXPECT_EQ(Line().side, LineOffsetRecord::kRight);
   EXPECT_EQ(Line().horizontal, 5.0);
   CloseFeatureTiming();
-  std::vector<DumpedRecord> offsets = OfType(Dump(), 16);
+  std::vector<jobwrite::DumpedRecord> offsets = OfType(Dump(), 16);
   ASSERT_EQ(offsets.size(), 1u);
   EXPECT_EQ(Int(offsets[0], 0), 1) << "Right";
 

@@ -58,7 +58,7 @@ TEST_F(NewFeatureTest, RowsButtonsAndHeadingByNestingAndJobState) {
 }
 
 TEST_F(NewFeatureTest, AGridOnlyJobAfterItsGridHasNoRowsAndLogIsDisabled) {
-  JobFileWriter w;
+  jobwrite::JobFileWriter w;
   w.Header("SOIL", 1).JobKind(1);
   w.GridType("Soil dpth", 2, 1, 20.0, 0.0).NumericDefinition("Depth", 0, 50, 0);
   w.Entry(0, 0).Vertex(800000, -4700000);
@@ -96,7 +96,7 @@ TEST_F(NewFeatureTest, EnterWithoutAFixStartsNothingAndWithOneStartsAndLogsTheSe
 }
 
 TEST_F(NewFeatureTest, ATypeOfUnknownGeometryKindIsRefusedByNameAndTheOthersStillLog) {
-  JobFileWriter w;
+  jobwrite::JobFileWriter w;
   w.Header("DAMAGED", 3).JobKind(1);
   w.FeatureType("Pole", kFeaturePoint).FeatureType("Hedge", 0x6e74).FeatureType("Fence", kFeatureLine);
   w.Entry(0, 2).Block().Line(15.0, {{800000, -4700000}, {800010, -4700000}});

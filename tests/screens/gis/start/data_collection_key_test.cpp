@@ -80,7 +80,7 @@ class CloseJobQuestionTest : public DataCollectionKeyTest, public ::testing::Wit
   bool SetUpJob() {
     switch (GetParam()) {
       case CloseCase::kNoFeatureTypes: {
-        JobFileWriter w;
+        jobwrite::JobFileWriter w;
         w.Header("EMPTY", 0).JobKind(1);
         Put("EMPTY.QVJ", w.Bytes());
         return OpenJob("EMPTY.QVJ");
@@ -92,7 +92,7 @@ class CloseJobQuestionTest : public DataCollectionKeyTest, public ::testing::Wit
         return true;
       }
       case CloseCase::kGridJob: {
-        JobFileWriter w;
+        jobwrite::JobFileWriter w;
         w.Header("SOIL", 1).JobKind(1);
         w.GridType("Soil dpth", 2, 1, 20.0, 0.0).NumericDefinition("Depth", 0, 50, 0);
         w.Entry(0, 0).Vertex(800000, -4700000);

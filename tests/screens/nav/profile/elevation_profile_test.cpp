@@ -200,13 +200,13 @@ class RoadProfileTest : public ProfileTest, public ::testing::WithParamInterface
 TEST_P(RoadProfileTest, EveryThirdVertexAndTheEndVertexWhenItWasSkipped) {
   const RoadCase& c = GetParam();
   constexpr uint16_t kRoadLayer = 7;
-  testing::LayerWriter writer(testing::WorldLayerHeader(13, kRoadLayer));
-  std::vector<testing::IntPoint> points;
+  mapwrite::LayerWriter writer(testing::WorldLayerHeader(13, kRoadLayer));
+  std::vector<mapwrite::IntPoint> points;
   for (int i = 0; i < c.vertices; ++i) points.push_back(testing::WorldPoint(SampleLongitude(140 + 0.5 * i), SampleLatitude(150)));
   const int object = writer.AddLine({points, 1, {}});
-  const testing::LayerFiles files = writer.Build();
+  const mapwrite::LayerFiles files = writer.Build();
   MountLayer(false, &files);
-  const testing::PlacedObject placed = writer.Place(object);
+  const mapwrite::PlacedObject placed = writer.Place(object);
   const uint32_t ids[3] = {kRoadLayer, placed.node, placed.slot};
   SetHighlightedObject(ids, "Korvenik Industrial Road");
   ASSERT_TRUE(SelectHighlightedObject());

@@ -93,13 +93,13 @@ class ProfileTest : public testing::NavScreenTest {
   // (samples 256..383 both ways) has no data.
   // With a road layer: its files are mounted as "road.lay" and "road.clt"
   // and the set's collection holds it.
-  void MountLayer(bool hole = false, const testing::LayerFiles* road = nullptr) {
+  void MountLayer(bool hole = false, const mapwrite::LayerFiles* road = nullptr) {
     CloseMapContainers();
-    const std::string file = testing::TileFile(2, 2, [&](int c, int r) -> std::optional<testing::ElevationTile> {
+    const std::string file = testing::TileFile(2, 2, [&](int c, int r) -> std::optional<mapwrite::ElevationTile> {
       if (hole && c == 1 && r == 1) return std::nullopt;
       return testing::PlaneTile(c, r, Height);
     });
-    testing::ContainerWriter writer;
+    mapwrite::ContainerWriter writer;
     writer.Add("topo3d.ini", testing::OneScaleIni().Text());
     writer.Add("t.blx", file);
     if (road != nullptr) {

@@ -53,7 +53,7 @@ class ProfileGraphTest : public testing::TopoTest {
     delete set_.ElevationLayer;
     delete set_.Transform;
     const std::string file =
-        testing::TileFile(2, 2, [anyData](int c, int r) -> std::optional<testing::ElevationTile> {
+        testing::TileFile(2, 2, [anyData](int c, int r) -> std::optional<mapwrite::ElevationTile> {
           if (!anyData || (c == 1 && r == 1)) return std::nullopt;
           return testing::PlaneTile(c, r, [](int x, int y) { return 300 + x + y; });
         });

@@ -35,10 +35,10 @@ namespace fs = std::filesystem;
 using testing::NavScreenTest;
 
 std::string DetailContainer() {
-  return testing::ContainerWriter().Add("add_maps.cfg", "a").Add("bmp4bit.ics", testing::IconSetWriter().Bytes()).Bytes();
+  return mapwrite::ContainerWriter().Add("add_maps.cfg", "a").Add("bmp4bit.ics", mapwrite::IconSetWriter().Bytes()).Bytes();
 }
 std::string BaseContainer() {
-  return testing::ContainerWriter().Add("meta.cfg", "m").Add("bbmp4bit.ics", testing::IconSetWriter().Bytes()).Bytes();
+  return mapwrite::ContainerWriter().Add("meta.cfg", "m").Add("bbmp4bit.ics", mapwrite::IconSetWriter().Bytes()).Bytes();
 }
 
 class MapSelectionTest : public NavScreenTest {

@@ -42,10 +42,10 @@
 namespace ostrel {
 namespace {
 
-using testing::IntPoint;
+using mapwrite::IntPoint;
 using testing::kDatumNad27;
 using testing::kDeg;
-using testing::PlacedObject;
+using mapwrite::PlacedObject;
 using testing::TapNo;
 using testing::TapYes;
 

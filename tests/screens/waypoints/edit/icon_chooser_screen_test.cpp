@@ -31,16 +31,16 @@ constexpr uint8_t kSetBackground = gui::kColorCyan;
 // An icon set holding an image for icon 5 only (icons 0..4 without one):
 // a 12 x 12 cyan square with a magenta cross.
 std::string SetWithIconFive() {
-  testing::IconSetWriter writer;
-  for (int i = 0; i < 5; ++i) writer.Add(testing::IconSpec{});
+  mapwrite::IconSetWriter writer;
+  for (int i = 0; i < 5; ++i) writer.Add(mapwrite::IconSpec{});
   std::vector<uint8_t> pixels(12 * 12, kSetBackground);
   for (int k = 0; k < 12; ++k) pixels[size_t(k * 12 + k)] = pixels[size_t(k * 12 + 11 - k)] = kSetColour;
-  testing::IconSpec five;
+  mapwrite::IconSpec five;
   five.width = 12;
   five.height = 12;
   five.bitsPerPixel = 4;
   five.transparent = 255;
-  five.image = testing::IconSetWriter::Pack(pixels, 4);
+  five.image = mapwrite::IconSetWriter::Pack(pixels, 4);
   writer.Add(five);
   return writer.Bytes();
 }

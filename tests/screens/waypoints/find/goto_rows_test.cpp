@@ -32,7 +32,7 @@
 namespace ostrel {
 namespace {
 
-using testing::DemoPosition;
+using demo::DemoPosition;
 
 class GotoRowsTest : public testing::DemoSearchTest {
  protected:
@@ -111,8 +111,8 @@ struct RowCase {
 TEST_F(GotoRowsTest, EveryRowFindsItsOwnKindNearestAndByName) {
   const DemoPosition centre{0, 0};
   const std::string town = "Korvenik", all = "All subcategories";
-  AddWaypoint("ABBEY", testing::DemoToLonLat({2000, 2000}).latitude, testing::DemoToLonLat({2000, 2000}).longitude);
-  AddWaypoint("WELL", testing::DemoToLonLat({100, 100}).latitude, testing::DemoToLonLat({100, 100}).longitude);
+  AddWaypoint("ABBEY", demo::DemoToLonLat({2000, 2000}).latitude, demo::DemoToLonLat({2000, 2000}).longitude);
+  AddWaypoint("WELL", demo::DemoToLonLat({100, 100}).latitude, demo::DemoToLonLat({100, 100}).longitude);
   const RowCase cases[] = {
       {{"User Waypoint"}, centre, "WELL", "ABBEY"},
       {{"Cities"}, centre, "Korvenik", "Gradinja"},
@@ -138,7 +138,7 @@ TEST_F(GotoRowsTest, EveryRowFindsItsOwnKindNearestAndByName) {
     for (const bool byName : {false, true}) {
       const std::string expected = byName ? c.first : c.nearest;
       SCOPED_TRACE(c.path.back() + (byName ? ", by name: " : ", nearest: ") + expected);
-      const testing::DemoLonLat at = testing::DemoToLonLat(c.at);
+      const demo::DemoLonLat at = demo::DemoToLonLat(c.at);
       SetFix(at.latitude, at.longitude, 240, 3, true);
       WriteSetting(setting::FindByMode, int32_t{byName ? 1 : 0});
       OpenScreen(new FindSourceListScreen("Goto", kPurposeGoto, &Set()));

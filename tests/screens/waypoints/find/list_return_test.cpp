@@ -198,7 +198,7 @@ class MapListReturnTest : public testing::DemoSearchTest {
  protected:
   MapListReturnTest() {
     OpenScreen(page_);
-    const testing::DemoLonLat at = testing::DemoToLonLat({0, 0});
+    const demo::DemoLonLat at = demo::DemoToLonLat({0, 0});
     SetFix(at.latitude, at.longitude, 240, 3, true);
   }
   ~MapListReturnTest() override { WriteSetting(setting::FindByMode, int32_t{0}); }

@@ -39,7 +39,7 @@ namespace ostrel {
 namespace {
 
 using testing::AnswerRecorder;
-using testing::DemoPosition;
+using demo::DemoPosition;
 using testing::Key;
 using testing::TapNo;
 using testing::TapYes;
@@ -49,8 +49,8 @@ constexpr uint8_t kFuel = 1, kMuseums = 3, kLipnik = 1, kNoFilter = 255;
 class NameSearchTest : public testing::DemoSearchTest {
  protected:
   NameSearchTest() {
-    pois_ = GroupOfLayer(testing::kDemoPois);
-    streets_ = GroupOfLayer(testing::kDemoStreets);
+    pois_ = GroupOfLayer(demo::kDemoPois);
+    streets_ = GroupOfLayer(demo::kDemoStreets);
     beneath_ = new AnswerRecorder();
     OpenScreen(beneath_);
     SetFix(45.0, 16.0, 240, 3, true);
@@ -317,7 +317,7 @@ TEST_F(NameSearchTest, TheFoundObjectsScreenListsAndWrapsAndStores) {
   EXPECT_EQ(beneath_->answers[0].parameter, pois_);
   const WaypointRecord stored = Stored(beneath_->answers[0].word);
   EXPECT_EQ(std::string(stored.name, 8), chosen.substr(0, 8));
-  const testing::DemoPoi* poi = nullptr;
+  const demo::DemoPoi* poi = nullptr;
   for (const auto& p : Town().pois)
     if (p.name == chosen) poi = &p;
   ASSERT_NE(poi, nullptr);

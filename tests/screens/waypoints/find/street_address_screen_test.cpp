@@ -38,13 +38,13 @@ namespace ostrel {
 namespace {
 
 using testing::AnswerRecorder;
-using testing::DemoPosition;
-using testing::DemoStreetSegment;
+using demo::DemoPosition;
+using demo::DemoStreetSegment;
 
 class StreetAddressTest : public testing::DemoSearchTest {
  protected:
   StreetAddressTest() {
-    streets_ = GroupOfLayer(testing::kDemoStreets);
+    streets_ = GroupOfLayer(demo::kDemoStreets);
     beneath_ = new AnswerRecorder();
     OpenScreen(beneath_);
     SetFix(45.0, 16.0, 240, 3, true);
@@ -89,12 +89,12 @@ class StreetAddressTest : public testing::DemoSearchTest {
   }
   // The point at fraction t of a segment, in map units.
   static MapUnitPoint Along(const DemoStreetSegment& s, double t) {
-    const testing::DemoLonLat a = testing::DemoToLonLat(s.from), b = testing::DemoToLonLat(s.to);
+    const demo::DemoLonLat a = demo::DemoToLonLat(s.from), b = demo::DemoToLonLat(s.to);
     return {a.longitude + t * (b.longitude - a.longitude), -(a.latitude + t * (b.latitude - a.latitude))};
   }
   static double Metres(MapUnitPoint a, MapUnitPoint b) {
-    return std::hypot((a.x - b.x) * testing::kDemoMetresPerDegreeLongitude,
-                      (a.y - b.y) * testing::kDemoMetresPerDegreeLatitude);
+    return std::hypot((a.x - b.x) * demo::kDemoMetresPerDegreeLongitude,
+                      (a.y - b.y) * demo::kDemoMetresPerDegreeLatitude);
   }
   // Enters a number in the number field (ENTER starts and ends editing).
   void EnterNumber(StreetAddressScreen* screen, const std::string& digits) {

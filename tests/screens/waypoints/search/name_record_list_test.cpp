@@ -27,8 +27,8 @@
 namespace ostrel {
 namespace {
 
-using testing::AddressTableWriter;
-using testing::PlainTableWriter;
+using mapwrite::AddressTableWriter;
+using mapwrite::PlainTableWriter;
 
 constexpr int16_t kU = PlainTableWriter::kUnsigned;
 constexpr uint32_t kMixed = 2, kEven = 0, kOdd = 1;
@@ -54,12 +54,12 @@ class EntryFixture : public testing::AttributeDbFixture {
     const uint32_t springfield = zip.AddAddress(62701, zip.AddName("Springfield"));
     const uint32_t shelbyville = zip.AddAddress(62702, zip.AddName("Shelbyville"));
     const uint32_t anchorage = zip.AddAddress(99501, zip.AddName("Anchorage"));
-    testing::RecordStreamWriter& marine = w_.AddMarinePosition();
+    mapwrite::RecordStreamWriter& marine = w_.AddMarinePosition();
     marine.AddField("Range", 0xA400);
     marine.AddField("Address", 0xD400);
-    const uint32_t otherCity = marine.AddRecord({{0, testing::Be32(AddressTableWriter::ShortRange(kEven, 200, 98))},
-                                                 {0, testing::Be32(AddressTableWriter::ShortRange(kOdd, 201, 98))},
-                                                 {1, testing::Be32(shelbyville)}});
+    const uint32_t otherCity = marine.AddRecord({{0, mapwrite::Be32(AddressTableWriter::ShortRange(kEven, 200, 98))},
+                                                 {0, mapwrite::Be32(AddressTableWriter::ShortRange(kOdd, 201, 98))},
+                                                 {1, mapwrite::Be32(shelbyville)}});
     w_.UseZip(2, 0);
     w_.UseMarine(2, 1);
     w_.UseHouseNumbers(2, 1);
@@ -112,7 +112,7 @@ class EntryFixture : public testing::AttributeDbFixture {
     return name;
   }
 
-  testing::AttributeDbWriter w_;
+  mapwrite::AttributeDbWriter w_;
   StateList stateList_;
 };
 
@@ -412,7 +412,7 @@ class LargeTableTest : public testing::AttributeDbFixture {
 
   RecordCursor Cursor(uint8_t group) { return RecordCursor::ForGroup(database_.get(), tables_.data(), tableCount_, group, nullptr); }
 
-  testing::AttributeDbWriter w_;
+  mapwrite::AttributeDbWriter w_;
 };
 
 TEST_F(LargeTableTest, ScrollDescriptionAndWrapOverOneHundredThousandRecords) {

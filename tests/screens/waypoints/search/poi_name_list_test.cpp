@@ -39,14 +39,14 @@ std::string NameOf(int k) {
 class PoiNameListTest : public testing::WaypointScreenTest {
  protected:
   PoiNameListTest() : root_(true) {
-    testing::AttributeDbWriter w("pois");
-    testing::NameIndexWriter& poi = w.AddPoiTable();
+    mapwrite::AttributeDbWriter w("pois");
+    mapwrite::NameIndexWriter& poi = w.AddPoiTable();
     poi.AddRange(0, {1});
     poi.AddCategory(0, 0, "Every fifth", {1, 0}, kNames / 5);
     poi.AddCategory(0, 1, "The others", {1, 0}, kNames - kNames / 5);
     for (int k = 0; k < kNames; ++k) poi.AddName(0, k % 5 == 0 ? 0 : 1, NameOf(k), uint32_t(k + 1), 0);
     w.Finish();
-    testing::ContainerWriter container;
+    mapwrite::ContainerWriter container;
     for (const auto& [name, bytes] : w.Files()) container.Add(name, bytes);
     root_.WriteFile("DaVadero/basemap.vkx", container.Bytes());
     storage::SetDeviceRoot(root_.Path());

@@ -20,6 +20,8 @@ namespace {
 
 using namespace ostrel::testing;
 
+using namespace ostrel::mapwrite;
+
 constexpr int kVariantsPerFile = 16;
 
 void Check(bool holds, const char* promise) { EXPECT_TRUE(holds) << promise; }

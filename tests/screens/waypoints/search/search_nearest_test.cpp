@@ -26,8 +26,8 @@
 namespace ostrel {
 namespace {
 
-using testing::IdTail;
-using testing::LayerWriter;
+using mapwrite::IdTail;
+using mapwrite::LayerWriter;
 using testing::WorldLayerHeader;
 using testing::WorldPoint;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/jobwrite/job_file_writer.h"
 #include "tests/build_paths.h"
-#include "tests/support/job_file_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::jobwrite {
 namespace {
 
 std::string Hex(const std::string& bytes) {
@@ -51,7 +51,7 @@ TEST(JobFileWriter, HeaderIsMagicPaddedNameAndTwoCounts) {
   EXPECT_EQ(shortName.Bytes().substr(4, 20), std::string("JOB1") + std::string(16, '\0'));
 }
 
-// The same records as tests/gis/job_records_check.py, in its order.
+// The same records as tests/desktop/jobwrite/job_records_check.py, in its order.
 std::vector<std::string> WriterRecords() {
   auto framed = [](uint8_t type, const JobFields& fields) { return Framed(type, fields); };
   return {
@@ -75,7 +75,7 @@ std::vector<std::string> WriterRecords() {
 }
 
 TEST(JobFileWriter, RecordsMatchPythonStruct) {
-  std::string command = std::string(OSTREL_PYTHON) + " " + OSTREL_TESTS_DIR + "/gis/job_records_check.py";
+  std::string command = std::string(OSTREL_PYTHON) + " " + OSTREL_TESTS_DIR + "/desktop/jobwrite/job_records_check.py";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_NE(pipe, nullptr);
   std::vector<std::string> lines;
@@ -118,4 +118,4 @@ TEST(JobFileDump, StopsAtADamagedRecord) {
 }
 
 }  // namespace
-}  // namespace ostrel::testing
+}  // namespace ostrel::jobwrite

@@ -1,9 +1,10 @@
-#include "tests/support/demo_map_writer.h"
+#include "desktop/demo/demo_map_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -13,11 +14,13 @@
 #include "desktop/mapwrite/elevation_tile_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
 #include "desktop/mapwrite/ini_writer.h"
+#include "desktop/mapwrite/map_set_writer.h"
 #include "desktop/mapwrite/planned_layer.h"
-#include "tests/support/maths_constants.h"
-#include "tests/support/view_map_set.h"
 
-namespace ostrel::testing {
+namespace ostrel::demo {
+
+using namespace ostrel::mapwrite;
+
 namespace {
 
 using layer_type::kPoint, layer_type::kArea, layer_type::kLine, layer_type::kValued;
@@ -94,7 +97,7 @@ std::vector<IntPoint> ToLayer(const std::vector<DemoPosition>& points, bool deta
 std::vector<DemoPosition> Blob(DemoPosition c, double rx, double ry, int n, double wobble) {
   std::vector<DemoPosition> ring;
   for (int k = 0; k < n; ++k) {
-    const double a = 2 * kPi * k / n;
+    const double a = 2 * std::numbers::pi * k / n;
     const double r = 1 + wobble * std::sin(3 * a + c.east / 1000);
     ring.push_back({c.east + rx * r * std::cos(a), c.north + ry * r * std::sin(a)});
   }
@@ -137,16 +140,16 @@ class TownLayer {
 
 // A layer as its map's LAYERS list names it.
 struct DemoLayer {
-  FixtureLayer line;
+  MapSetLayer line;
   TownLayer* plan;
 };
 
-FixtureLayer LayerLine(const std::string& name, const std::string& file, uint8_t type, uint16_t id, int table,
+MapSetLayer LayerLine(const std::string& name, const std::string& file, uint8_t type, uint16_t id, int table,
                        const std::string& colour, const std::string& style, int drawLast, int labelLast) {
   CheckLength("layer name", name, 29);
   if (name.find(' ') != std::string::npos) FailDemoMap("layer name " + name + " is not one word");
   CheckLength("layer file", file, 8);
-  FixtureLayer layer{name, file, type, id, table};
+  MapSetLayer layer{name, file, type, id, table};
   const uint8_t levels[6] = {1, uint8_t(drawLast), 1, uint8_t(labelLast), 1, uint8_t(labelLast)};
   std::copy(std::begin(levels), std::end(levels), layer.levels);
   layer.colour = colour;
@@ -410,7 +413,7 @@ DemoMapFiles DemoMapWriter::Build() {
   std::vector<Named> baseNamed;
 
   for (int k = 0; k < 8; ++k) {
-    const double a = 2 * kPi * k / 8 + 0.3;
+    const double a = 2 * std::numbers::pi * k / 8 + 0.3;
     const DemoPosition c{22000 * std::cos(a), 30000 * std::sin(a)};
     farmland.Area({Blob(c, 7000, 9000, 10, 0.15)}, 1, false);
   }
@@ -509,7 +512,7 @@ DemoMapFiles DemoMapWriter::Build() {
   base.Section("MAP_INFO").Key("MAP_NAME", "Korva Region").Key("VERSION", "1.0" + std::to_string(kDemoMapVersion));
   base.Section("COPYRIGHT").Key("1", "Invented demo region").Key("2", "Ostrel demonstration");
   base.Section("LAYERS").Key("NUMBER", long(baseLayers.size()));
-  for (size_t i = 0; i < baseLayers.size(); ++i) base.Key(std::to_string(i), FixtureLayerLine(baseLayers[i].line));
+  for (size_t i = 0; i < baseLayers.size(); ++i) base.Key(std::to_string(i), MapSetLayerLine(baseLayers[i].line));
   region.WriteLayersKeys(base);
   region.WriteTableSections(base);
   base.Key("CITY_GROUP", 4);
@@ -789,7 +792,7 @@ DemoMapFiles DemoMapWriter::Build() {
   detail.Section("COPYRIGHT").Key("1", "Invented demo town");
   detail.Section("LAYERS").Key("NUMBER", long(detailLayers.size()));
   for (size_t i = 0; i < detailLayers.size(); ++i)
-    detail.Key(std::to_string(i), FixtureLayerLine(detailLayers[i].line));
+    detail.Key(std::to_string(i), MapSetLayerLine(detailLayers[i].line));
   korven.WriteLayersKeys(detail);
   detail.Section("POI").Key("POI_CONFIG", "townpoi.ini");
   korven.WriteTableSections(detail);
@@ -798,7 +801,7 @@ DemoMapFiles DemoMapWriter::Build() {
   CheckIni(detail);
 
   IniWriter poiConfig;
-  poiConfig.Section("LAYERS").Key("NUMBER", 1).Key("0", FixtureLayerLine(poiLayer.line));
+  poiConfig.Section("LAYERS").Key("NUMBER", 1).Key("0", MapSetLayerLine(poiLayer.line));
   poiConfig.Key("POI_CAT2ICON", kKindIcons);
   CheckIni(poiConfig);
 
@@ -850,4 +853,4 @@ DemoMapFiles DemoMapWriter::Build() {
   return {Container(baseFiles), Container(detailFiles)};
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::demo

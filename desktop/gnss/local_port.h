@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-namespace ostrel::testing {
+namespace ostrel::desktop {
 
 // The port's number as text; empty when none could be had.
 std::string FreeLocalPort();
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::desktop

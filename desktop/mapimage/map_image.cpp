@@ -1,4 +1,4 @@
-#include "tests/support/map_image.h"
+#include "desktop/mapimage/map_image.h"
 
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
@@ -7,7 +7,7 @@
 #include "mapview/view/map_transform.h"
 #include "platform/host/png_file.h"
 
-namespace ostrel::testing {
+namespace ostrel::mapimage {
 
 constexpr int kSide = 384;
 
@@ -35,4 +35,4 @@ bool WriteMapImagePng(const std::filesystem::path& path, std::string* error) {
   return host::WritePng(path, rgb.data(), kSide, kSide, error);
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapimage

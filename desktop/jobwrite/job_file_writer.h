@@ -1,5 +1,7 @@
-// Job files (".QVJ") and feature libraries (".QVF") for tests, written and
-// parsed from the format alone: a 28-byte header ("PGJ\0", a 20-byte name,
+// Job files (".QVJ") and feature libraries (".QVF") for make_demo_root, the
+// tests and the benchmarks, written and parsed from the format alone (no
+// header of the program, so that a test of the job loader against them
+// means something): a 28-byte header ("PGJ\0", a 20-byte name,
 // u16 feature-type count, u16 entry count), then records of u8 type, u8 0,
 // u16 0, the payload and a u16 sum of the payload bytes. Every number is
 // big-endian.
@@ -18,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-namespace ostrel::testing {
+namespace ostrel::jobwrite {
 
 using JobVertices = std::vector<std::array<int32_t, 2>>;
 using JobField = std::variant<int64_t, double, std::string, std::vector<std::string>, JobVertices>;
@@ -103,4 +105,4 @@ struct JobFileDump {
   static JobFileDump Parse(const std::string& bytes);
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::jobwrite

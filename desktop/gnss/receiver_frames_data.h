@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/receiver_frames.h"
+#include "desktop/gnss/receiver_frames.h"
 
-namespace ostrel::testing::receiver_frames {
+namespace ostrel::receiver_frames {
 
 // A zero-filled binary data block with big-endian writers at wire offsets.
 class WireData {
@@ -167,4 +167,4 @@ inline std::string A2d(char first, char second, Hex hex = Hex::kUpper) {
   return Sentence("PKVRR,A2D," + std::string(1, first) + "," + std::string(1, second), hex);
 }
 
-}  // namespace ostrel::testing::receiver_frames
+}  // namespace ostrel::receiver_frames

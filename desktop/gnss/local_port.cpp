@@ -1,10 +1,10 @@
-#include "tests/support/local_port.h"
+#include "desktop/gnss/local_port.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace ostrel::testing {
+namespace ostrel::desktop {
 
 std::string FreeLocalPort() {
   // The system picks a free port for a socket bound to port 0; it stays free
@@ -22,4 +22,4 @@ std::string FreeLocalPort() {
   return port;
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::desktop

@@ -1,7 +1,8 @@
-// Writers of the GNSS receiver's frames, for the tests and the receiver
-// emulator (header-only, so that the emulator needs no test library). They
-// are written from the frame layouts alone and share no code with the
-// program's frame reader:
+// Writers of the GNSS receiver's frames, for the receiver emulator, the gpsd
+// bridge and the tests (header-only). They are written from the frame
+// layouts alone and share no code with the program's frame reader (only
+// the program's constants: the degree, the Earth's mean radius, the GPS
+// week, the day and hour, the nautical mile):
 //  - text sentences "$<body>*hh\r\n" with the NMEA XOR checksum (or none, or
 //    lower-case digits);
 //  - binary responses "$PKVRR,<NAM>,<data><checksum>\r\n": one XOR byte for
@@ -22,9 +23,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/maths_constants.h"
+#include "frame/base/gps_time.h"
+#include "frame/base/time_units.h"
+#include "frame/base/unit_lengths.h"
+#include "geodesy/datums/geodesy_constants.h"
 
-namespace ostrel::testing::receiver_frames {
+namespace ostrel::receiver_frames {
 
 enum class Hex { kUpper, kLower, kNone };
 
@@ -128,8 +132,8 @@ struct Calendar {
 // UTC of a GPS week and seconds (days counted from 1980-01-06).
 inline Calendar UtcOf(const EpochState& s) {
   double utc = s.gpsWeek * double(kSecondsPerWeek) + s.gpsSeconds - s.leapSeconds;
-  long days = static_cast<long>(std::floor(utc / 86400.0));
-  double secondOfDay = utc - days * 86400.0;
+  long days = static_cast<long>(std::floor(utc / double(kSecondsPerDay)));
+  double secondOfDay = utc - days * double(kSecondsPerDay);
   // Civil date from days since 1970-01-01 (1980-01-06 is day 3657).
   long z = days + 3657 + 719468;
   long era = z / 146097;
@@ -140,9 +144,9 @@ inline Calendar UtcOf(const EpochState& s) {
   int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-  int hour = static_cast<int>(secondOfDay / 3600);
-  int minute = static_cast<int>((secondOfDay - hour * 3600) / 60);
-  return {year, month, day, hour, minute, secondOfDay - hour * 3600 - minute * 60};
+  int hour = static_cast<int>(secondOfDay / kSecondsPerHour);
+  int minute = static_cast<int>((secondOfDay - hour * kSecondsPerHour) / kSecondsPerMinute);
+  return {year, month, day, hour, minute, secondOfDay - hour * kSecondsPerHour - minute * kSecondsPerMinute};
 }
 
 inline std::string Format(const char* format, auto... values) {
@@ -180,7 +184,7 @@ inline std::string CourseField(const EpochState& s, const char* format) {
 inline std::string Rmc(const EpochState& s) {
   Calendar c = UtcOf(s);
   return Sentence("GPRMC," + TimeField(c) + ",A," + LatitudeField(s.latitudeDeg) + "," +
-                  LongitudeField(s.longitudeDeg) + Format(",%.1f,", s.speedMps * 3600.0 / 1852.0) +
+                  LongitudeField(s.longitudeDeg) + Format(",%.1f,", s.speedMps * double(kSecondsPerHour) / kMetresPerNauticalMile) +
                   CourseField(s, "%.1f") + Format(",%02d%02d%02d,,,A", c.day, c.month, c.year % 100));
 }
 
@@ -305,8 +309,8 @@ inline void Ecef(const EpochState& s, double& x, double& y, double& z) {
   constexpr double kA = 6378137.0;
   constexpr double kF = 1.0 / 298.257223563;
   constexpr double kE2 = kF * (2.0 - kF);
-  double lat = s.latitudeDeg * kDeg;
-  double lon = s.longitudeDeg * kDeg;
+  double lat = s.latitudeDeg * kDegToRad;
+  double lon = s.longitudeDeg * kDegToRad;
   double n = kA / std::sqrt(1.0 - kE2 * std::sin(lat) * std::sin(lat));
   x = (n + s.heightM) * std::cos(lat) * std::cos(lon);
   y = (n + s.heightM) * std::cos(lat) * std::sin(lon);
@@ -336,8 +340,8 @@ inline std::string Epoch(const EpochState& s) {
 // Moves the state on by seconds along its course at its speed.
 inline void Advance(EpochState& s, double seconds) {
   double distance = s.speedMps * seconds;
-  s.latitudeDeg += distance * std::cos(s.courseDeg * kDeg) / kEarthRadius / kDeg;
-  s.longitudeDeg += distance * std::sin(s.courseDeg * kDeg) / (kEarthRadius * std::cos(s.latitudeDeg * kDeg)) / kDeg;
+  s.latitudeDeg += distance * std::cos(s.courseDeg * kDegToRad) / kEarthMeanRadius / kDegToRad;
+  s.longitudeDeg += distance * std::sin(s.courseDeg * kDegToRad) / (kEarthMeanRadius * std::cos(s.latitudeDeg * kDegToRad)) / kDegToRad;
   s.gpsSeconds += seconds;
   if (s.gpsSeconds >= double(kSecondsPerWeek)) {
     s.gpsSeconds -= double(kSecondsPerWeek);
@@ -426,4 +430,4 @@ struct ReceiverDialogue {
   }
 };
 
-}  // namespace ostrel::testing::receiver_frames
+}  // namespace ostrel::receiver_frames

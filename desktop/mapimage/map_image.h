@@ -11,7 +11,7 @@ namespace ostrel {
 class MapSet;
 }
 
-namespace ostrel::testing {
+namespace ostrel::mapimage {
 
 // Renders the set's current view into the 384 x 384 map image (surface 2):
 // the transform's viewport is the whole image, a label frame is opened and
@@ -22,4 +22,4 @@ std::vector<uint32_t> MapImageRgb();
 // The map image as a PNG file; false with a message on failure.
 bool WriteMapImagePng(const std::filesystem::path& path, std::string* error);
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::mapimage

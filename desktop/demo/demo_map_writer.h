@@ -1,5 +1,5 @@
 // The demonstration map set: an invented town, Korvenik, at 45 N, 16 E in an
-// invented region, composed from the fixture writers alone (fixed data, no
+// invented region, composed from the map file writers alone (fixed data, no
 // clock, no random source, so two builds are byte for byte the same).
 //
 // Two containers:
@@ -29,7 +29,7 @@
 
 #include "desktop/mapwrite/layer_writer.h"
 
-namespace ostrel::testing {
+namespace ostrel::demo {
 
 // Raised whenever the set's content or layout changes, so that installed
 // copies are refreshed.
@@ -83,11 +83,11 @@ struct DemoStreetSegment {
   std::string shown;   // as the map shows it: "N Korvenik Ave"
   uint16_t layer = 0;  // kDemoMainRoads, kDemoStreets or kDemoFootpaths
   DemoPosition from, to;
-  std::vector<IntPoint> points;  // detail-map layer integers
+  std::vector<mapwrite::IntPoint> points;  // detail-map layer integers
   uint32_t rangeWord = 0;        // house-number range word (short form or link)
   std::string zip;               // its postcode
   std::string district;
-  PlacedObject object{};
+  mapwrite::PlacedObject object{};
   uint32_t record = 0;  // main record in the street table
 };
 
@@ -100,8 +100,8 @@ struct DemoPoi {
   std::string district;  // "Varenka", ...
   int range = 0, category = 0;  // 1-based numbers
   DemoPosition at;
-  IntPoint point{};
-  PlacedObject object{};
+  mapwrite::IntPoint point{};
+  mapwrite::PlacedObject object{};
   uint32_t record = 0;
 };
 
@@ -111,7 +111,7 @@ struct DemoNamedObject {
   std::string name;
   uint16_t layer = 0;
   DemoPosition at;  // a point inside it, or its label position
-  PlacedObject object{};
+  mapwrite::PlacedObject object{};
   uint32_t record = 0;
 };
 
@@ -144,4 +144,4 @@ class DemoMapWriter {
   DemoTown town_;
 };
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::demo

@@ -1,9 +1,9 @@
-#include "tests/support/job_file_writer.h"
+#include "desktop/jobwrite/job_file_writer.h"
 
 #include <cstring>
 #include <stdexcept>
 
-namespace ostrel::testing {
+namespace ostrel::jobwrite {
 namespace {
 
 void PutBe(std::string& out, uint64_t value, int bytes) {
@@ -361,4 +361,4 @@ JobFileDump JobFileDump::Parse(const std::string& bytes) {
   }
 }
 
-}  // namespace ostrel::testing
+}  // namespace ostrel::jobwrite
