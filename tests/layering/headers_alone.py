@@ -102,13 +102,14 @@ def read_commands(source_dir, build_dir):
     of several sources counts for the folders of its members."""
     with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
+    roots = {"-I" + os.path.abspath(source_dir), "-I" + os.path.realpath(source_dir)}
     source_dir = os.path.realpath(source_dir)
     by_folder = {}
     for e in entries:
         if os.path.realpath(e["directory"]) != os.path.realpath(build_dir):
             continue  # a build of its own inside the tree (the cross-built installer)
         args = e.get("arguments") or shlex.split(e["command"])
-        if "-I" + source_dir not in args:
+        if not roots.intersection(args):
             continue  # a generator's own program, not built with the tree's include folders
         path = os.path.realpath(os.path.join(e["directory"], e["file"]))
         folders = []
