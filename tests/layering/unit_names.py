@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """No two sources that the build may compile as one unit define the same
 file-local name: a function, variable, type or alias in an anonymous
-namespace, a static function or variable at namespace scope, or a macro.
-Two such functions of one name with different parameters compile in one
+namespace, a static function or variable at namespace scope, a variable,
+type or alias of a namespace (a const one is file-local without a keyword;
+any other would clash at the link), or a macro. Two such functions of one name with different parameters compile in one
 unit as overloads and silently change which one a call picks; two such
 constants or types stop the unit with a redefinition only when the batch
 happens to put them together. A file-local name that another file of the
@@ -15,9 +16,9 @@ eight to a unit in the test configuration and not at all in the fuzz
 configuration, so the rule holds for every two sources of a folder that has
 a unit, whatever the cut. The names come from universal-ctags. The check
 first runs on planted pairs (an overload of a static function, a constant
-of an anonymous namespace, a file-local function beside a public one) and
-fails unless it finds each, and unless it lets a pair in different
-namespaces pass.
+of an anonymous namespace and one of a named namespace, a file-local
+function beside a public one, a macro) and fails unless it finds each, and
+unless it lets a pair in different namespaces pass.
 
 usage: unit_names.py <source root> <build tree> [--ctags PATH]
 """
@@ -93,8 +94,12 @@ def read_tags(ctags, source_dir, sources):
             namespace, local = "", True
         elif scope_kind in ("namespace", ""):
             segments = scope.split("::") if scope else []
-            local = bool(segments and segments[-1].startswith("__anon")) or \
-                ("file" in fields and kind in ("function", "variable"))
+            # Only a function may be defined in the open by two sources (as
+            # overloads declared in headers); a variable or type of the same
+            # namespace defined by two sources clashes in any case (a const
+            # one is file-local without a keyword).
+            local = bool(segments and segments[-1].startswith("__anon")) or "file" in fields or \
+                kind != "function"
             namespace = "::".join(s for s in segments if not s.startswith("__anon"))
         else:
             continue  # a member of a class or an enumerator of an enum
@@ -123,6 +128,8 @@ PLANTS = {
                  "namespace ostrel {\nstatic double Scaled(double v) { return v * 3; }\n}\n"),
     "constant": ("namespace ostrel {\nnamespace {\nconstexpr int kLimit = 4;\n}  // namespace\n}\n",
                  "namespace ostrel::gnss {\n}\nnamespace ostrel {\nnamespace {\nconstexpr long kLimit = 5;\n}\n}\n"),
+    "namespace constant": ("namespace ostrel {\nconstexpr int kRows = 4;\n}\n",
+                           "namespace ostrel {\nconstexpr int kRows = 5;\n}\n"),
     "beside a public one": ("namespace ostrel {\nint Count(int v) { return v; }\n}\n",
                             "namespace ostrel {\nnamespace {\nint Count(double v) { return int(v); }\n}\n}\n"),
     "macro": ("#define OSTREL_LIMIT 4\n", "#define OSTREL_LIMIT 5\n"),
