@@ -51,6 +51,7 @@
 #include "desktop/mapwrite/map_install.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "frame/settings/settings_store.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/render_state.h"
 #include "mapview/screen/map_startup.h"
@@ -300,7 +301,7 @@ GeoPoint MiddleTownCentre(int towns) {
   const int rows = (towns + columns - 1) / columns;
   const double x = (columns / 2 - (columns - 1) / 2.0) * 2600.0, y = (rows / 2 - (rows - 1) / 2.0) * 2600.0;
   constexpr double kMetresPerDegree = 111132.0, kLatitude = 46.5;
-  return {14.5 + x / (kMetresPerDegree * std::cos(kLatitude * 3.141592653589793 / 180)),
+  return {14.5 + x / (kMetresPerDegree * std::cos(DegreesToRadians(kLatitude))),
           kLatitude + y / kMetresPerDegree};
 }
 

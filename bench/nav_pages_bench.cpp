@@ -15,6 +15,7 @@
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
+#include "frame/base/time_units.h"
 #include "geodesy/earth/sun_moon.h"
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/track/fix_pipeline.h"
@@ -48,8 +49,8 @@ struct Kit : bench::ScreenKit {
     // the horizon at 47 N, 8 E.
     for (int32_t hour = 0; hour < 7 * 24; ++hour) {
       SunMoonSky sky{};
-      ComputeSunMoonEvents(47.0 * kDeg, 8.0 * kDeg, 2319, hour * 3600, sky);
-      SetGpsClock(hour * 3600, 2319);
+      ComputeSunMoonEvents(47.0 * kDeg, 8.0 * kDeg, 2319, hour * kSecondsPerHour, sky);
+      SetGpsClock(hour * kSecondsPerHour, 2319);
       if (sky.sunAltitude > 10 && sky.moonAltitude > 10) break;
     }
   }

@@ -19,6 +19,7 @@
 #include "comm/receiver/state/receiver_measurement_epoch.h"
 #include "desktop/gnss/receiver_frames_data.h"
 #include "frame/base/critical_section.h"
+#include "frame/base/gps_time.h"
 #include "frame/time/gps_clock.h"
 #include "gis/job/job_file.h"
 #include "gis/job/job_state.h"
@@ -58,7 +59,7 @@ bool PrepareRecording() {
   if (!bench::MountTemporaryRoot("ostrel-raw-bench")) return false;
   ResetJobState();
   SetJobName("BENCH");
-  SetGpsClock(302400.0, 2300);
+  SetGpsClock(kHalfWeek, 2300);
   for (int prn = 1; prn <= kSatellites; ++prn) {
     rf::EphemerisFields e;
     e.prn = prn;
@@ -78,7 +79,7 @@ void RestartFile() {
 void BM_RecordingStep(benchmark::State& state) {
   if (!PrepareRecording()) return state.SkipWithError("no temporary device root");
   RestartFile();
-  int32_t seconds = 302400;
+  int32_t seconds = kHalfWeek;
   int step = 0;
   int64_t before = bench::allocations.load();
   for (auto _ : state) {
@@ -102,7 +103,7 @@ void BM_RecordingStep(benchmark::State& state) {
 
 void BM_PackEpoch(benchmark::State& state) {
   ReceiverMeasurementEpoch e{};
-  FillEpoch(e, 302400);
+  FillEpoch(e, kHalfWeek);
   uint8_t record[kMostEpochRecordBytes];
   for (auto _ : state) {
     benchmark::DoNotOptimize(BuildVfilEpoch(e, record));

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "desktop/osm/osm_extract_reader.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ const Street* ChosenStreet(const OsmModel& model) {
 }
 
 double SquaredDistance(LonLat a, LonLat b) {
-  const double dx = (a.lon - b.lon) * std::cos(b.lat * M_PI / 180.0), dy = a.lat - b.lat;
+  const double dx = (a.lon - b.lon) * std::cos(ostrel::DegreesToRadians(b.lat)), dy = a.lat - b.lat;
   return dx * dx + dy * dy;
 }
 

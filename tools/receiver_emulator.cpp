@@ -106,6 +106,7 @@
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
+#include "navigation/almanac/gps_prn.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/topo/elevation_tile_decoder.h"
@@ -132,7 +133,6 @@ const rf::SatelliteInView kGpsSatellites[] = {
     {14, 52, 250, 42}, {19, 24, 330, 36}, {22, 48, 20, 45}, {25, 12, 175, 31}, {31, 66, 280, 47}, {1, 38, 110, 43},
 };
 const rf::SatelliteInView kSbasSatellites[] = {{33, 30, 200, 40}, {35, 25, 120, 38}};
-constexpr int kFirstSbasPrn = 33;
 constexpr double kGeoRadius = 42164000.0;  // metres from the earth's centre
 constexpr float kGeoClockOffset = 2.5e-8f, kGeoClockDrift = 1.0e-12f;  // s, s/s
 constexpr double kDegree = ostrel::kDegToRad;
@@ -375,7 +375,7 @@ rf::AlmanacFields AlmanacOf(const gnss::GpsEphemeris& e, int total, int number) 
   const double toa = std::floor(e.toe / kAlmanacStep) * kAlmanacStep;
   const double dt = toa - e.toe;
   const double a = e.rootA * e.rootA;
-  const double motion = std::sqrt(gnss::kGpsGravity / (a * a * a)) + e.deltaN;
+  const double motion = std::sqrt(ostrel::kEarthGravitationalConstant / (a * a * a)) + e.deltaN;
   rf::AlmanacFields f;
   f.total = total;
   f.number = number;
@@ -528,7 +528,7 @@ class Emulator {
   static rf::SbasMessageFields GeoNavigation(const rf::SatelliteInView& sat, const gnss::Vector3& position,
                                              const rf::EpochState& s) {
     rf::SbasMessageFields f;
-    f.slot = static_cast<uint8_t>(sat.prn - kFirstSbasPrn);
+    f.slot = static_cast<uint8_t>(sat.prn - ostrel::kFirstSbasNumber);
     f.time = static_cast<uint32_t>(s.gpsSeconds);
     f.weekByte = static_cast<uint8_t>(s.gpsWeek & 0xFF);
     f.word2 = static_cast<uint32_t>(static_cast<int>(s.gpsSeconds) % ostrel::kSecondsPerDay / 16 * 16);  // t0

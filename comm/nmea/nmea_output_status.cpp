@@ -6,6 +6,7 @@
 #include "frame/device/device_power.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
+#include "navigation/almanac/gps_prn.h"
 #include "navigation/track/fix_pipeline.h"
 
 namespace ostrel {
@@ -14,10 +15,9 @@ namespace {
 constexpr int kSatellitesPerGsv = 4;
 constexpr int kMostGsvSentences = 4;
 constexpr int kLargestSnr = 99;
-// SBAS satellites are received as their PRN minus 87 (PRN 120..138).
-constexpr int kSbasPrnOffset = 87;
-constexpr int kFirstSbasPrn = 120;
-constexpr int kLastSbasPrn = 138;
+// The receiver lists SBAS satellites by their NMEA numbers; it receives PRN
+// 120 to 138.
+constexpr int kLastReceivedSbasPrn = 138;
 constexpr int kLargestBattery = 999;
 constexpr double kVoltsPerPermille = 0.014;
 constexpr double kVoltsOffset = 0.3;
@@ -75,8 +75,8 @@ int ListSatellites(const NmeaSatelliteData& s, GsvSatellite (&list)[kSnapshotEnt
   for (int i = 0; i < sbas; ++i) {
     const SbasListEntry& e = s.sbas.entries[i];
     GsvSatellite& g = list[n++];
-    const int prn = e.satellite + kSbasPrnOffset;
-    if (prn < kFirstSbasPrn || prn > kLastSbasPrn) continue;
+    const int prn = e.satellite + kSbasNumberOffset;
+    if (prn < kFirstSbasPrn || prn > kLastReceivedSbasPrn) continue;
     g.number = e.satellite;
     if (e.elevation != 0 || e.azimuth != 0) g.elevation = e.elevation, g.azimuth = std::max<int>(e.azimuth, 0);
     const int channel = s.sbas.channel[i];

@@ -17,6 +17,7 @@
 #include "frame/time/utc_time.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "frame/base/gps_time.h"
+#include "frame/base/time_units.h"
 #include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
@@ -207,7 +208,7 @@ bool ReadTimeOfDay(const Field& field, double& secondsOfDay) {
   int integerDigits = 0;
   if (!ReadUnsignedDecimal(field.begin + 4, field.end, seconds, integerDigits)) return false;
   if (hours > 23 || minutes > 59 || seconds >= 60.0) return false;
-  secondsOfDay = hours * 3600.0 + minutes * 60.0 + seconds;
+  secondsOfDay = hours * double(kSecondsPerHour) + minutes * 60.0 + seconds;
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <tuple>
 
 #include "frame/base/gps_time.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "navigation/almanac/gps_prn.h"
 #include "tests/support/raw_file_dump.h"
 
 namespace ostrel::desktop {
@@ -21,7 +23,7 @@ using testing::DumpedRawRecord;
 using testing::RawFileDump;
 using testing::RawRecordKind;
 
-constexpr double kSemicircle = 3.1415926535898;  // radians, as the navigation message scales them
+constexpr double kSemicircle = kGpsPi;  // radians, as the navigation message scales them
 constexpr double kPhaseFractions = 2000.0;
 constexpr double kDopplerUnit = 0.01;  // Hz
 constexpr double kCentimetre = 0.01;
@@ -31,7 +33,6 @@ constexpr int kWeekBits = 11;
 // and times stay within the calendar's reach.
 constexpr uint32_t kLastHeaderWeek = 30000;
 constexpr int kSbasFirstRinexNumber = 19;  // raw satellite n of an SBAS GEO is S(n + 19)
-constexpr int kLastGpsPrn = 32;
 constexpr size_t kIonosphereValues = 8;
 constexpr int kEventMoving = 2, kEventNewSite = 3;
 constexpr char kUnknownSite[] = "????";

@@ -11,17 +11,17 @@ constexpr double kKeplerTolerance = 1e-14;
 }  // namespace
 
 double SecondsBetween(const GpsTime& a, const GpsTime& b) {
-  return double(a.week - b.week) * kWeekSeconds + (a.seconds - b.seconds);
+  return double(a.week - b.week) * kSecondsPerWeek + (a.seconds - b.seconds);
 }
 
 GpsTime Later(const GpsTime& t, double seconds) {
   GpsTime out{t.week, t.seconds + seconds};
-  while (out.seconds >= kWeekSeconds) {
-    out.seconds -= kWeekSeconds;
+  while (out.seconds >= kSecondsPerWeek) {
+    out.seconds -= kSecondsPerWeek;
     ++out.week;
   }
   while (out.seconds < 0.0) {
-    out.seconds += kWeekSeconds;
+    out.seconds += kSecondsPerWeek;
     --out.week;
   }
   return out;
@@ -40,7 +40,7 @@ double EccentricAnomaly(double meanAnomaly, double eccentricity) {
 SatelliteState SatelliteAt(const GpsEphemeris& e, const GpsTime& t) {
   const double a = e.rootA * e.rootA;
   const double tk = SecondsBetween(t, GpsTime{e.week, e.toe});
-  const double n = std::sqrt(kGpsGravity / (a * a * a)) + e.deltaN;
+  const double n = std::sqrt(kEarthGravitationalConstant / (a * a * a)) + e.deltaN;
   const double anomaly = EccentricAnomaly(e.m0 + n * tk, e.eccentricity);
   const double sinE = std::sin(anomaly), cosE = std::cos(anomaly);
   const double trueAnomaly =

@@ -7,16 +7,18 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/base/gps_time.h"
+#include "navigation/almanac/gps_orbit_constants.h"
+
 namespace ostrel::gnss {
 
-// The constants the interface document fixes for the user algorithm.
-inline constexpr double kGpsGravity = 3.986005e14;         // m^3/s^2
-inline constexpr double kEarthRotationRate = 7.2921151467e-5;  // rad/s
+// The constants the interface document fixes for the user algorithm (the
+// earth's gravitational constant and rotation rate and the week's seconds
+// come with the program's almanac and calendar).
 inline constexpr double kLightSpeed = 299792458.0;         // m/s
 inline constexpr double kRelativisticClock = -4.442807633e-10;  // s/m^(1/2)
 inline constexpr double kL1Frequency = 1575.42e6;          // Hz
 inline constexpr double kL1Wavelength = kLightSpeed / kL1Frequency;
-inline constexpr double kWeekSeconds = 604800.0;
 
 // A GPS time: the week and the seconds into it.
 struct GpsTime {

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "desktop/gnss/receiver_frames.h"
+#include "frame/base/gps_time.h"
 #include "frame/base/time_units.h"
+#include "navigation/almanac/gps_prn.h"
 
 namespace ostrel::desktop {
 namespace {
@@ -12,12 +14,6 @@ namespace {
 namespace rf = ostrel::receiver_frames;
 
 constexpr double kGpsEpochUnixSeconds = 315964800.0;  // 1980-01-06 00:00:00 UTC
-constexpr double kWeekSeconds = 604800.0;
-constexpr int kFirstSbasNumber = 33;
-constexpr int kLastSbasNumber = 64;
-constexpr int kFirstSbasPrn = 120;
-constexpr int kLastSbasPrn = 158;
-constexpr int kSbasPrnOffset = 87;
 constexpr int kLockUsed = 24;
 constexpr int kMostSatellitesField = 99;
 // What the position sentence's fields hold: five integer digits for height,
@@ -131,7 +127,7 @@ std::string EmptyPositionOf(double utcSeconds) {
 
 int ReceiverSatelliteNumber(int prn) {
   if (prn >= 1 && prn <= kLastSbasNumber) return prn;
-  if (prn >= kFirstSbasPrn && prn <= kLastSbasPrn) return prn - kSbasPrnOffset;
+  if (prn >= kFirstSbasPrn && prn <= kLastSbasPrn) return prn - kSbasNumberOffset;
   return 0;
 }
 
@@ -139,10 +135,10 @@ std::vector<ReceiverMessage> ReceiverMessagesOf(const GpsdReport& r, int default
   std::vector<ReceiverMessage> out;
   const int leap = r.leapSeconds > 0 && r.leapSeconds < 100 ? r.leapSeconds : defaultLeapSeconds;
   const double gps = r.utcSeconds - kGpsEpochUnixSeconds + leap;
-  if (!Finite(gps) || gps < 0.0 || gps / kWeekSeconds >= kFirstWeekNotCarried) return out;
+  if (!Finite(gps) || gps < 0.0 || gps / kSecondsPerWeek >= kFirstWeekNotCarried) return out;
   rf::EpochState state;
-  state.gpsWeek = static_cast<int>(gps / kWeekSeconds);
-  state.gpsSeconds = gps - state.gpsWeek * kWeekSeconds;
+  state.gpsWeek = static_cast<int>(gps / kSecondsPerWeek);
+  state.gpsSeconds = gps - state.gpsWeek * double(kSecondsPerWeek);
   state.leapSeconds = leap;
   const bool fix = HasFix(r);
   const std::vector<const GpsdSatellite*> carried = Carried(r);

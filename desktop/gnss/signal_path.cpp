@@ -1,17 +1,17 @@
 #include "desktop/gnss/signal_path.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "frame/base/time_units.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel::gnss {
 namespace {
 
-constexpr double kWgs84A = 6378137.0;
-constexpr double kWgs84F = 1.0 / 298.257223563;
-constexpr double kWgs84E2 = kWgs84F * (2.0 - kWgs84F);
-constexpr double kPi = std::numbers::pi;
+// WGS 84's squared eccentricity as f (2 - f): it differs in the last bits
+// from the written kWgs84E2, and the ranges and directions keep it.
+constexpr double kFlattening = 1.0 / kWgs84InverseFlattening;
+constexpr double kSquaredEccentricity = kFlattening * (2.0 - kFlattening);
 constexpr int kLatitudeIterations = 10;
 
 // The Klobuchar model's constants (semicircles, seconds).
@@ -31,9 +31,9 @@ constexpr double kLowestHeight = -100.0, kHighestHeight = 1.0e4;
 
 Vector3 ToEcef(const Geodetic& g) {
   const double s = std::sin(g.latitude), c = std::cos(g.latitude);
-  const double n = kWgs84A / std::sqrt(1.0 - kWgs84E2 * s * s);
+  const double n = kWgs84A / std::sqrt(1.0 - kSquaredEccentricity * s * s);
   return {(n + g.height) * c * std::cos(g.longitude), (n + g.height) * c * std::sin(g.longitude),
-          (n * (1.0 - kWgs84E2) + g.height) * s};
+          (n * (1.0 - kSquaredEccentricity) + g.height) * s};
 }
 
 Geodetic ToGeodetic(const Vector3& r) {
@@ -43,8 +43,8 @@ Geodetic ToGeodetic(const Vector3& r) {
   double z = r[2], n = kWgs84A;
   for (int i = 0; i < kLatitudeIterations; ++i) {
     const double s = (z == 0.0 && p == 0.0) ? 0.0 : z / std::hypot(p, z);
-    n = kWgs84A / std::sqrt(1.0 - kWgs84E2 * s * s);
-    z = r[2] + n * kWgs84E2 * s;
+    n = kWgs84A / std::sqrt(1.0 - kSquaredEccentricity * s * s);
+    z = r[2] + n * kSquaredEccentricity * s;
   }
   g.latitude = p > 0.0 ? std::atan(z / p) : (r[2] >= 0.0 ? kPi / 2 : -kPi / 2);
   g.height = std::hypot(p, z) - n;

@@ -2,24 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "geodesy/datums/geodesy_constants.h"
+#include "navigation/almanac/gps_prn.h"
 
 namespace ostrel::gnss {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDegree = kPi / 180.0;
 constexpr double kRootA = 5153.7;  // sqrt(m): a GPS orbit of about 26560 km
-constexpr double kInclination = 55.0 * kDegree;
+constexpr double kInclination = 55.0 * kDegToRad;
 // A start place beyond 55 degrees of latitude gets an inclination this much
 // above its latitude, so that an orbit still passes over it.
-constexpr double kInclinationMargin = 5.0 * kDegree;
+constexpr double kInclinationMargin = 5.0 * kDegToRad;
 constexpr int kFitIterations = 50;
 constexpr double kFitTolerance = 1e-5;  // metres
 constexpr int kFirstIssue = 77;
 constexpr int kIssues = 256;
-constexpr double kSetBelow = 5.0 * kDegree;
-constexpr double kRiseAbove = 10.0 * kDegree;
+constexpr double kSetBelow = 5.0 * kDegToRad;
+constexpr double kRiseAbove = 10.0 * kDegToRad;
 constexpr double kSnrPerDegree = 0.25;
 constexpr int kLowestSnr = 20, kHighestSnr = 55;
 constexpr double kNominalSnr = 30.0;
@@ -38,7 +38,7 @@ double RateF32(double radiansPerSecond) { return double(float(radiansPerSecond /
 
 double MeanMotion(const GpsEphemeris& e) {
   const double a = e.rootA * e.rootA;
-  return std::sqrt(kGpsGravity / (a * a * a)) + e.deltaN;
+  return std::sqrt(kEarthGravitationalConstant / (a * a * a)) + e.deltaN;
 }
 
 // The argument of latitude and the node (earth-fixed) of a position on an
@@ -102,7 +102,7 @@ Constellation::Constellation(const GpsTime& start, const Geodetic& at, const std
   const GpsTime toe{start.week, std::floor(start.seconds / kEphemerisPeriod) * kEphemerisPeriod};
   const double tk = SecondsBetween(start, toe);
   for (const SkyPlace& place : sky) {
-    if (place.prn < 1 || place.prn > kLastPrn || orbits_.count(place.prn)) continue;
+    if (place.prn < 1 || place.prn > kLastGpsPrn || orbits_.count(place.prn)) continue;
     Orbit& orbit = orbits_[place.prn];
     orbit.base = Shape(place.prn, toe);
     orbit.snrAtZenith = place.snr + kSnrPerDegree * (90.0 - place.elevationDeg);
@@ -110,15 +110,15 @@ Constellation::Constellation(const GpsTime& start, const Geodetic& at, const std
   }
   // The others in six planes, four or more to a plane.
   int slot = 0;
-  for (int prn = 1; prn <= kLastPrn; ++prn) {
+  for (int prn = 1; prn <= kLastGpsPrn; ++prn) {
     if (orbits_.count(prn)) continue;
     Orbit& orbit = orbits_[prn];
     orbit.base = Shape(prn, toe);
     orbit.snrAtZenith = kNominalSnr + kSnrPerDegree * 90.0;
     const int plane = slot % kNominalPlanes, inPlane = slot / kNominalPlanes;
     ++slot;
-    const double node = (60.0 * plane + 17.0) * kDegree;
-    const double u = (90.0 * inPlane + 40.0 * plane) * kDegree;
+    const double node = (60.0 * plane + 17.0) * kDegToRad;
+    const double u = (90.0 * inPlane + 40.0 * plane) * kDegToRad;
     orbit.base.m0 = MeanAnomalyFor(orbit.base, u, tk);
     orbit.base.omega0 = NodeFor(orbit.base, node, tk);
   }
@@ -126,7 +126,7 @@ Constellation::Constellation(const GpsTime& start, const Geodetic& at, const std
 
 void Constellation::Fit(Orbit& orbit, const GpsTime& start, const Geodetic& at, const SkyPlace& place) {
   GpsEphemeris& e = orbit.base;
-  const Direction sight{place.azimuthDeg * kDegree, place.elevationDeg * kDegree};
+  const Direction sight{place.azimuthDeg * kDegToRad, place.elevationDeg * kDegToRad};
   auto onSight = [&](double r) { return PointInSight(at, sight, r); };
   const double tk = SecondsBetween(start, GpsTime{e.week, e.toe});
   const double a = e.rootA * e.rootA;
@@ -163,7 +163,7 @@ GpsEphemeris Constellation::Broadcast(int prn, const GpsTime& t) const {
   const double dt = periods * kEphemerisPeriod;
   const GpsTime toe = Later(base, dt);
   e.m0 = Wrap(e.m0 + MeanMotion(e) * dt);
-  e.omega0 = Wrap(e.omega0 + e.omegaDot * dt - kEarthRotationRate * kWeekSeconds * (toe.week - base.week));
+  e.omega0 = Wrap(e.omega0 + e.omegaDot * dt - kEarthRotationRate * kSecondsPerWeek * (toe.week - base.week));
   e.i0 += e.iDot * dt;
   e.af0 = F32(e.af0 + e.af1 * dt + e.af2 * dt * dt);
   e.af1 = F32(e.af1 + 2.0 * e.af2 * dt);
@@ -285,8 +285,8 @@ Measurement Receiver::Measure(int prn, const Viewer& view, double groupDelay, co
   const double clocks = kLightSpeed * (ClockBias(receiverTime) - v.clock + groupDelay);
   Measurement m;
   m.prn = prn;
-  m.elevationDeg = v.direction.elevation / kDegree;
-  m.azimuthDeg = v.direction.azimuth / kDegree;
+  m.elevationDeg = v.direction.elevation / kDegToRad;
+  m.azimuthDeg = v.direction.azimuth / kDegToRad;
   m.snr = sky_.Snr(prn, m.elevationDeg);
   m.code = v.range + clocks + iono + tropo + Noise(kCodeNoise);
   const double phaseRange = v.range + clocks - iono + tropo;

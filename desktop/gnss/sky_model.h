@@ -37,7 +37,6 @@
 
 namespace ostrel::gnss {
 
-inline constexpr int kLastPrn = 32;
 inline constexpr double kEphemerisPeriod = 7200.0;  // seconds between reference times
 
 // A satellite's place in the start sky.

@@ -20,6 +20,7 @@
 #include "desktop/mapwrite/layer_writer.h"
 #include "desktop/mapwrite/planned_layer.h"
 #include "desktop/osm/street_addresses.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel::desktop {
 namespace {
@@ -229,7 +230,7 @@ bool ThinToFit(std::vector<std::vector<IntPoint>>& rings, bool& thinned) {
 double SquareMetres(const Polygon& polygon) {
   auto ringArea = [](const Ring& ring) {
     if (ring.size() < 3) return 0.0;
-    const double lat = ring[0].lat * 3.14159265358979323846 / 180;
+    const double lat = DegreesToRadians(ring[0].lat);
     const double mx = 111320 * std::cos(lat), my = 110574;
     double sum = 0;
     for (size_t i = 0; i + 1 < ring.size(); ++i)
@@ -747,7 +748,7 @@ void SplitContent(const BuildState& state, const std::vector<StreetPiece>& piece
   if (depth >= 24 || items <= 1)
     Refuse("a detail map cannot be split further and holds " + passed);
   const bool acrossLongitude =
-      (box.northEast.lon - box.southWest.lon) * std::cos(CentreOf(box).lat * 3.14159265358979323846 / 180) >=
+      (box.northEast.lon - box.southWest.lon) * std::cos(DegreesToRadians(CentreOf(box).lat)) >=
       box.northEast.lat - box.southWest.lat;
   const LonLat middle = CentreOf(box);
   LonLatBox halves[2] = {box, box};

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "frame/base/gps_time.h"
+#include "frame/base/time_units.h"
 
 namespace ostrel {
 namespace {
 
-constexpr int64_t kLowestOffset = -12 * 3600;
-constexpr int64_t kHighestOffset = 14 * 3600;
+constexpr int64_t kLowestOffset = -12 * kSecondsPerHour;
+constexpr int64_t kHighestOffset = 14 * kSecondsPerHour;
 
 void ToWeekSeconds(const win::CalendarTime& time, int16_t& week, double& seconds) {
   CalendarToGpsTime(time.year, time.month, time.day, time.hour, time.minute, time.second, week, seconds);

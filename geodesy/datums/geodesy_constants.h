@@ -16,6 +16,7 @@ constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kArcSecondToRad = 4.848136811095368e-6;
 constexpr double kRadToArcSecond = 206264.80624709636;
+constexpr double kArcSecondsPerDegree = 3600.0;
 
 // Degrees to radians and back as x * pi / 180 and x * 180 / pi, rounded
 // twice. The map search, the bearing box, the nearest search, the map scale

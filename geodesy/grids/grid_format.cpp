@@ -98,11 +98,11 @@ constexpr NotationRule kNotationRules[] = {
     {lat_lon_notation::kMinutes4, AngleLayout::kDecimalMinutes, 4, 0.00005 / 60.0},
     {lat_lon_notation::kMinutes2, AngleLayout::kDecimalMinutes, 2, 0.005 / 60.0},
     {lat_lon_notation::kDegrees5, AngleLayout::kDecimalDegrees, 5, 0.000005},
-    {lat_lon_notation::kSeconds2, AngleLayout::kDecimalSeconds, 2, 0.005 / 3600.0},
+    {lat_lon_notation::kSeconds2, AngleLayout::kDecimalSeconds, 2, 0.005 / kArcSecondsPerDegree},
 };
 // Whole seconds: notation 2, and 3 or any unknown value.
 constexpr NotationRule kSecondsRule = {lat_lon_notation::kSeconds, AngleLayout::kSeconds, 0,
-                                       0.5 / 3600.0};
+                                       0.5 / kArcSecondsPerDegree};
 
 const NotationRule& RuleOf(int32_t notation) {
   for (const NotationRule& rule : kNotationRules)

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "frame/base/time_units.h"
 #include "frame/base/unit_lengths.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel {
 namespace {
@@ -31,10 +33,10 @@ constexpr UnitInfo kUnits[kAttributeUnitCount] = {
     {kQuantityWeight, "tn", 1},
     {kQuantityTime, "sec", 1},
     {kQuantityTime, "min", 60},
-    {kQuantityTime, "hr", 3600},
+    {kQuantityTime, "hr", kSecondsPerHour},
     {kQuantityAngle, "sec", 1},
     {kQuantityAngle, "min", 60},
-    {kQuantityAngle, "deg", 3600},
+    {kQuantityAngle, "deg", kArcSecondsPerDegree},
     {kQuantityNone, "", 1},
 };
 

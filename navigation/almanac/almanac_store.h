@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "navigation/almanac/default_almanac.h"
+#include "navigation/almanac/gps_orbit_constants.h"
 #include "navigation/almanac/gps_prn.h"
 
 namespace ostrel {
@@ -42,8 +43,6 @@ static_assert(sizeof(AlmanacRecords) == 1792);
 
 constexpr uint8_t kAlmanacHealthNone = 255;
 constexpr uint8_t kAlmanacHealthNoneAlt = 254;
-constexpr double kEarthRotationRate = 7.2921151467e-5;  // rad/s
-constexpr double kEarthGravitationalConstant = 3.986005e14;  // m^3/s^2
 
 // The global records; copy a record inside the atomic section.
 AlmanacRecords& GetAlmanacRecords();

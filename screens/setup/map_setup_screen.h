@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/texts/text_id.h"
 #include "platform/gui/controls/gui_check_box.h"
 #include "platform/gui/windows/gui_notebook.h"
 #include "platform/gui/windows/gui_vertical_list.h"

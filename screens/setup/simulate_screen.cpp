@@ -9,6 +9,7 @@
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/magnetic_variation.h"
 #include "frame/base/status_flags.h"
+#include "frame/base/time_units.h"
 #include "geodesy/digits/digit_readers.h"
 #include "geodesy/entry/value_entry.h"
 #include "frame/device/map_refresh_flags.h"
@@ -79,7 +80,7 @@ class SimulatorUserPanel : public TitledListScreen {
 
 void FormatSimulatorSpeed(float speed, char* text) {
   const SpeedUnitRow& unit = CurrentSpeedUnits();
-  const int16_t value = int16_t(speed * unit.factor * 3600.0f + 0.5f);
+  const int16_t value = int16_t(speed * unit.factor * float(kSecondsPerHour) + 0.5f);
   FormatFixedShort(value, "03", text);
   text[3] = 0;
   AppendGlyph(text, unit.glyph[0]);
@@ -247,7 +248,7 @@ void SimulateScreen::FieldEdited() {
   const SpeedUnitRow& unit = CurrentSpeedUnits();
   if (desktop->Focus() == speed_) {
     const uint32_t number = ParseDecimalDigits(speed_->ShownText(), kSpeedDigits);
-    SimulatorUserSpeed = float(number) / unit.factor / 3600.0f;
+    SimulatorUserSpeed = float(number) / unit.factor / float(kSecondsPerHour);
     desktop->SetFocus(ok_);
     return;
   }

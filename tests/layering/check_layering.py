@@ -588,6 +588,12 @@ class Build:
 
 def header_command(args, header):
     """The compile command of an object turned into a dependency listing of one header."""
+    return command_without_source(args) + ["-w", "-MM", "-MG", "-x", "c++", header]
+
+
+def command_without_source(args):
+    """The compile command of an object without the compiler cache in front,
+    its source, its output and its dependency file."""
     out, skip = [], False
     for i, arg in enumerate(args):
         if skip:
@@ -601,7 +607,7 @@ def header_command(args, header):
         if arg in ("-c", "-MD", "-MMD", "-MP") or arg.endswith(SOURCE_SUFFIXES) and not arg.startswith("-"):
             continue
         out.append(arg)
-    return out + ["-w", "-MM", "-MG", "-x", "c++", header]
+    return out
 
 
 def header_deps(source_dir, build_dir, build, headers, jobs=4):

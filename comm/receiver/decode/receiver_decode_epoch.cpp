@@ -9,6 +9,7 @@
 #include "comm/receiver/state/receiver_recorders.h"
 #include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/base/critical_section.h"
+#include "frame/base/gps_time.h"
 #include "frame/device/device_clock.h"
 #include "frame/device/device_hooks.h"
 #include "frame/base/status_flags.h"
@@ -21,7 +22,7 @@
 namespace ostrel {
 namespace {
 
-constexpr int32_t kHalfWeekSeconds = 302401;
+constexpr int32_t kHalfWeekSeconds = kHalfWeek + 1;  // more than half a week apart
 constexpr int32_t kMillisecondsPerWeek = kSecondsPerWeek * 1000;
 constexpr double kLargestCoordinate = 1.0e8;  // metres
 constexpr int kFewestMeasurements = 4;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/base/time_units.h"
 #include "geodesy/digits/digit_readers.h"
 
 namespace ostrel {
@@ -84,7 +85,7 @@ double ParseTimeOfDay(const char* text, const char** end) {
   uint32_t minutes = ParseDigits(p, 2, &p);
   double seconds = ParseDecimal(p, 2, 2, &p);
   if (end) *end = p;
-  return hours * 3600.0 + minutes * 60.0 + seconds;
+  return hours * double(kSecondsPerHour) + minutes * 60.0 + seconds;
 }
 
 double ParseLatitude(const char* text, const char** end) { return ParseDegrees(text, 2, "SN", end); }

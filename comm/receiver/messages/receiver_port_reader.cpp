@@ -9,12 +9,12 @@
 namespace ostrel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ReadClock = std::chrono::steady_clock;
 
 }  // namespace
 
-uint32_t MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+uint32_t MillisecondsLeft(ReadClock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ReadClock::now()).count();
   return left > 0 ? static_cast<uint32_t>(left) : 0;
 }
 
@@ -40,7 +40,7 @@ bool ReceiverPortReader::Fill() {
 int ReceiverPortReader::Read(uint8_t* buffer, int n) {
   // The clock is read only when the read has to wait: most reads are served
   // from the block.
-  std::optional<Clock::time_point> deadline;
+  std::optional<ReadClock::time_point> deadline;
   int got = 0;
   while (got < n) {
     if (Held() > 0) {
@@ -52,7 +52,7 @@ int ReceiverPortReader::Read(uint8_t* buffer, int n) {
     }
     if (!Fill()) return got > 0 ? got : -1;
     if (Held() > 0) continue;
-    if (!deadline) deadline = Clock::now() + std::chrono::milliseconds(kReceiverReadTimeoutMs);
+    if (!deadline) deadline = ReadClock::now() + std::chrono::milliseconds(kReceiverReadTimeoutMs);
     uint32_t left = MillisecondsLeft(*deadline);
     if (left == 0) break;
     uint32_t events = 0;

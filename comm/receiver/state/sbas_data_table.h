@@ -1,12 +1,15 @@
-// SbasDataTable: the last SBAS message of each of the 32 SBAS slots, as
-// 128-byte records, guarded by the table's own lock. The SBAS message
-// decoder writes it on the receiver link thread; the satellite page reads it.
+// SbasDataTable: the last SBAS message of each of the 32 SBAS slots (one
+// per SBAS number, 33 to 64), as 128-byte records, guarded by the table's
+// own lock. The SBAS message decoder writes it on the receiver link thread;
+// the satellite page reads it.
 #pragma once
 #include <cstdint>
 
+#include "navigation/almanac/gps_prn.h"
+
 namespace ostrel {
 
-inline constexpr int kSbasDataSlots = 32;
+inline constexpr int kSbasDataSlots = kLastSbasNumber - kFirstSbasNumber + 1;
 inline constexpr int kSbasRecordBytes = 128;
 
 void LockSbasTable();

@@ -18,6 +18,7 @@
 #include "mapview/view/map_view_record.h"
 #include "frame/device/map_refresh_flags.h"
 #include "navigation/almanac/ephemeris_store.h"
+#include "navigation/almanac/gps_prn.h"
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/almanac/satellite_health.h"
 #include "navigation/fix/position_fix.h"
@@ -50,9 +51,6 @@ constexpr int kFixTextRight = 234;
 constexpr int kFixTextCentreY = 17;
 constexpr int kStaleFixSeconds = 15;
 constexpr float kPoorPdop = 10.0f;
-constexpr int kSbasNumberOffset = 87;
-constexpr int kFirstSbasPrn = 33;
-constexpr int kLastSbasPrn = 64;
 constexpr double kSbasDataMaxAge = 360.0;
 
 bool HasSystemStatus(uint32_t bits) { return (StatusFlags().load() & bits) == bits; }
@@ -135,9 +133,9 @@ int IsSbasGeoNavDataValid(const SbasDataRecord& r) {
 }
 
 int IsSbasDataCurrent(int prn) {
-  if (prn < kFirstSbasPrn || prn > kLastSbasPrn) return 0;
+  if (prn < kFirstSbasNumber || prn > kLastSbasNumber) return 0;
   uint8_t bytes[kSbasRecordBytes];
-  GetSbasDataRecord(bytes, prn - kFirstSbasPrn);
+  GetSbasDataRecord(bytes, prn - kFirstSbasNumber);
   const SbasDataRecord r = ReadSbasDataRecord(bytes);
   if (!IsSbasGeoNavDataValid(r)) return 0;
   // The time of the data: the reference time of day on the day of

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kHalfLastDigit = 2.4240684055476802e-11;  // radians: half of 0.00001 arc-second
 constexpr double kFractionUnits = 100000.0;
-constexpr double kLargestDegrees = 999.0 + 59.0 / 60.0 + 59.99999 / 3600.0;
+constexpr double kLargestDegrees = 999.0 + 59.0 / 60.0 + 59.99999 / kArcSecondsPerDegree;
 
 // The first letter of a one-letter message; the English one where the
 // language leaves it empty, as the parser reads it.

@@ -14,6 +14,7 @@
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "frame/base/status_flags.h"
+#include "frame/base/time_units.h"
 #include "geodesy/entry/position_entry.h"
 #include "geodesy/entry/value_entry_time.h"
 #include "navigation/format/grid_defaults.h"
@@ -50,7 +51,7 @@ const gui::GuiRect kDoneRect(53, 270, 178, 304);
 constexpr char kElevationWidthText[] = "000000";
 constexpr int kElevationSpare = 18;
 
-constexpr int32_t kLocalOffsetStep = 3600;
+constexpr int32_t kLocalOffsetStep = kSecondsPerHour;
 // The receiver's time bits that an entered time clears.
 constexpr uint32_t kReceiverTimeBits = kStatusGpsTimeKnown | 0x0020;
 constexpr float kEnteredDop = 1.0f;

@@ -13,7 +13,7 @@
 namespace ostrel {
 namespace {
 
-constexpr ImageRect kImage{0, 0, 383, 383};
+constexpr ImageRect kFixedPointImage{0, 0, 383, 383};
 constexpr int64_t kFitLimit = 0x7FFFFFFF;
 
 // The image point of integer map unit (x, y) computed in doubles from the
@@ -52,7 +52,7 @@ TEST(MapFixedPointTest, FastPathAgreesWithTheDoublePath) {
     t.SetScaleAndCentre(191, 191, lon, -lat, scale, 0);
     if (c % 2 == 1) t.RotateAbout({191, 191}, 6.283 * unit(random));
     if (c % 3 == 0) t.CorrectLatitudeScale(191, 191);
-    t.SetViewport(kImage);
+    t.SetViewport(kFixedPointImage);
     double step = std::pow(10.0, -6 + 4 * unit(random));
     double originX = c % 4 == 0 ? 0.0 : unit(random) - 0.5, originY = c % 4 == 0 ? 0.0 : unit(random) - 0.5;
     double grow = std::pow(10.0, 3 * unit(random));
@@ -120,7 +120,7 @@ TEST(MapFixedPointTest, FastPathAgreesWithTheDoublePath) {
 TEST(MapFixedPointTest, UnitGridNorthUp) {
   MapTransform t;
   t.SetScaleAndCentre(191, 191, 0.0, 0.0, 1.0, 0);
-  t.SetViewport(kImage);
+  t.SetViewport(kFixedPointImage);
   const double quant[4] = {1.0, 1.0, 0.0, 0.0};
   struct Case {
     double half;
@@ -211,7 +211,7 @@ TEST(MapFixedPointTest, UnusableFastPathFallsBackToDoubles) {
     SCOPED_TRACE(c.name);
     MapTransform t;
     t.SetScaleAndCentre(191, 191, 8.5, -47.3, 3000.0, 0);
-    t.SetViewport(kImage);
+    t.SetViewport(kFixedPointImage);
     const double good[4] = {1e-5, 1e-5, 0, 0}, world[4] = {-180, 180, -90, 90};
     t.SetQuantization(good, world);
     ASSERT_EQ(t.FastPathUsable, 1);
@@ -271,7 +271,7 @@ TEST(MapFixedPointTest, ViewportAndViewWindow) {
   EXPECT_EQ(image.right, 200);
   EXPECT_EQ(image.top, 20);
   EXPECT_EQ(image.bottom, 100);
-  t.SetViewport(kImage);
+  t.SetViewport(kFixedPointImage);
 }
 
 }  // namespace

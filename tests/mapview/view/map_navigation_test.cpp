@@ -26,22 +26,22 @@ namespace {
 
 using testing::Radians;
 
-struct Reference {
+struct NavigationReference {
   double a, e, d, f, viewScale;
   int index;
 };
 
-std::map<std::string, Reference> RunReference() {
+std::map<std::string, NavigationReference> RunNavigationReference() {
   const std::string command =
       std::string(OSTREL_PYTHON3) + " " + OSTREL_SOURCE_DIR + "/tests/mapview/map_navigation_reference.py";
-  std::map<std::string, Reference> out;
+  std::map<std::string, NavigationReference> out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return out;
   char line[1024];
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
     std::istringstream words(line);
     std::string name;
-    Reference r{};
+    NavigationReference r{};
     words >> name >> r.a >> r.e >> r.d >> r.f >> r.viewScale >> r.index;
     out[name] = r;
   }
@@ -84,13 +84,13 @@ TEST_F(MapNavigationTest, AgreesWithTheReference) {
       {"zoom_out_at_last", [](MapSet& s) { s.ZoomToIndex(17), ViewAtImageCentre(), s.ZoomOut(GetViewCentreGeo()); }},
       {"zoom_in_from_13", [](MapSet& s) { ViewAtImageCentre(), s.ZoomIn(GetViewCentreGeo()); }},
   };
-  const std::map<std::string, Reference> reference = RunReference();
+  const std::map<std::string, NavigationReference> reference = RunNavigationReference();
   ASSERT_EQ(reference.size(), scenarios.size());
   for (const auto& [name, run] : scenarios) {
     SCOPED_TRACE(name);
     ASSERT_EQ(OpenSet(), 1);
     run(Set());
-    const Reference& r = reference.at(name);
+    const NavigationReference& r = reference.at(name);
     ExpectClose(T().A, r.a, "a");
     ExpectClose(T().E, r.e, "e");
     ExpectClose(T().D, r.d, "d");

@@ -13,7 +13,7 @@ namespace {
 using testing::kPi;
 
 template <typename T>
-T At(const EphemerisRecord& r, size_t offset) {
+T EphemerisAt(const EphemerisRecord& r, size_t offset) {
   T value;
   std::memcpy(&value, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof value);
   return value;
@@ -45,21 +45,21 @@ TEST_F(DecoderTest, EphemerisFieldsLandAtTheirRecordOffsets) {
   EphemerisRecord r;
   ASSERT_GE(EphemerisStore::FindSlot(12), 0);
   EphemerisStore::Get(r, 12);
-  EXPECT_DOUBLE_EQ(At<double>(r, 0), 5153.75 * 5153.75);
-  EXPECT_DOUBLE_EQ(At<double>(r, 8), 0.0123);
-  EXPECT_DOUBLE_EQ(At<double>(r, 72), 38.5);
-  EXPECT_DOUBLE_EQ(At<double>(r, 80), -90.25);
-  EXPECT_DOUBLE_EQ(At<double>(r, 88), std::sin(0.25 * kPi));
-  EXPECT_DOUBLE_EQ(At<double>(r, 96), std::cos(0.25 * kPi));
-  EXPECT_DOUBLE_EQ(At<double>(r, 104), 106.125);
+  EXPECT_DOUBLE_EQ(EphemerisAt<double>(r, 0), 5153.75 * 5153.75);
+  EXPECT_DOUBLE_EQ(EphemerisAt<double>(r, 8), 0.0123);
+  EXPECT_DOUBLE_EQ(EphemerisAt<double>(r, 72), 38.5);
+  EXPECT_DOUBLE_EQ(EphemerisAt<double>(r, 80), -90.25);
+  EXPECT_DOUBLE_EQ(EphemerisAt<double>(r, 88), std::sin(0.25 * kPi));
+  EXPECT_DOUBLE_EQ(EphemerisAt<double>(r, 96), std::cos(0.25 * kPi));
+  EXPECT_DOUBLE_EQ(EphemerisAt<double>(r, 104), 106.125);
   const struct {
     size_t record, wire;
   } words[] = {{112, 34}, {116, 114}, {120, 6},  {128, 118}, {132, 78}, {136, 70}, {140, 86},
                {144, 82}, {148, 74},  {152, 66}, {156, 26},  {160, 22}, {164, 18}, {192, 2}};
   for (const auto& w : words) {
-    EXPECT_EQ(At<uint32_t>(r, w.record), 0x01010101u * w.wire) << "record offset " << w.record;
+    EXPECT_EQ(EphemerisAt<uint32_t>(r, w.record), 0x01010101u * w.wire) << "record offset " << w.record;
   }
-  EXPECT_FLOAT_EQ(At<float>(r, 168), -123456.0f);
+  EXPECT_FLOAT_EQ(EphemerisAt<float>(r, 168), -123456.0f);
   EXPECT_FLOAT_EQ(r.referenceTime, 345600.0f);
   EXPECT_EQ(r.week, 2301);
   EXPECT_EQ(r.issue, 99);

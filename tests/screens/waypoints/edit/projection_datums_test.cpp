@@ -41,7 +41,7 @@ using testing::kPi;
 using testing::Step;
 using testing::Typed;
 using testing::operator+;
-using Control = WaypointProjectionScreen::Control;
+using ProjectionControl = WaypointProjectionScreen::Control;
 
 constexpr int16_t kDatumWgs84 = 0;
 constexpr int16_t kDatumEd50 = 23;
@@ -239,13 +239,13 @@ class ProjectionDatumsTest : public testing::WaypointScreenTest {
   }
 
   // ENTER on the field, the characters typed over its text, ENTER.
-  void TypeInto(WaypointProjectionScreen* screen, Control control, const std::string& characters) {
+  void TypeInto(WaypointProjectionScreen* screen, ProjectionControl control, const std::string& characters) {
     screen->FocusControl(control);
     Play(std::vector<Step>{Key(gui::kKeyEnter)} + Typed(characters) + std::vector<Step>{Key(gui::kKeyEnter)});
   }
 
   // A position field's entry: ENTER, then both lines typed.
-  void TypeLines(WaypointProjectionScreen* screen, Control control, const std::string& line1,
+  void TypeLines(WaypointProjectionScreen* screen, ProjectionControl control, const std::string& line1,
                  const std::string& line2) {
     screen->FocusControl(control);
     Play(std::vector<Step>{Key(gui::kKeyEnter)} + Typed(line1) + std::vector<Step>{Key(gui::kKeyEnter)} +
@@ -254,7 +254,7 @@ class ProjectionDatumsTest : public testing::WaypointScreenTest {
 
   // A UTM field's entry: ENTER, North to the hemisphere question, then both
   // lines typed.
-  void TypeUtm(WaypointProjectionScreen* screen, Control control, const std::string& line1,
+  void TypeUtm(WaypointProjectionScreen* screen, ProjectionControl control, const std::string& line1,
                const std::string& line2) {
     screen->FocusControl(control);
     Play(std::vector<Step>{Key(gui::kKeyEnter), Key(gui::kKeyEnter)} + Typed(line1) +
@@ -381,8 +381,8 @@ class ProjectionDatumsTest : public testing::WaypointScreenTest {
   template <typename Case>
   void ExpectTypedProjection(WaypointProjectionScreen* screen, const Case& c, double latDeg, double lonDeg,
                              const char* distance, const char* bearing, double metres, double degrees) {
-    TypeInto(screen, Control::kDistance, distance);
-    TypeInto(screen, Control::kBearing, bearing);
+    TypeInto(screen, ProjectionControl::kDistance, distance);
+    TypeInto(screen, ProjectionControl::kBearing, bearing);
     double lat = 0, lon = 0;
     ProjectOnSphere(latDeg * kDeg, lonDeg * kDeg, metres, degrees * kDeg, lat, lon);
     ASSERT_NEAR(screen->Projected().latitude, lat, 1e-9) << c.name;
@@ -404,11 +404,11 @@ TEST_F(ProjectionDatumsTest, EachFieldInItsOwnDatumAtTheReferenceAndAProjectedPo
 TEST_F(ProjectionDatumsTest, AnEditedFieldGoesBackToWgs84FromItsOwnDatum) {
   for (const DatumCase& c : kCases) {
     OnScreen(c, [&](WaypointProjectionScreen* screen) {
-      TypeUtm(screen, Control::kSecondary, "33590000", "4990000");
+      TypeUtm(screen, ProjectionControl::kSecondary, "33590000", "4990000");
       ExpectEditedBack(screen, c, true, 590000, 4990000);
       ExpectFieldsShow(screen, c, screen->Projected().latitude, screen->Projected().longitude, "secondary edited");
 
-      TypeUtm(screen, Control::kPrimary, "33571234", "4979876");
+      TypeUtm(screen, ProjectionControl::kPrimary, "33571234", "4979876");
       ExpectEditedBack(screen, c, false, 571234, 4979876);
       ExpectFieldsShow(screen, c, screen->Projected().latitude, screen->Projected().longitude, "primary edited");
     });
@@ -431,11 +431,11 @@ TEST_F(ProjectionGridsTest, EachFieldInItsOwnFormatsZoneAndUserGrid) {
 TEST_F(ProjectionGridsTest, AnEditedFieldReadsBackInItsOwnFormatsZoneAndUserGrid) {
   for (const GridCase& c : kGridCases) {
     OnScreen(c, [&](WaypointProjectionScreen* screen) {
-      TypeLines(screen, Control::kSecondary, c.secondary.typed1, c.secondary.typed2);
+      TypeLines(screen, ProjectionControl::kSecondary, c.secondary.typed1, c.secondary.typed2);
       ExpectTypedBack(screen, c, true);
       ExpectFieldsShow(screen, c, screen->Projected().latitude, screen->Projected().longitude, "secondary edited");
 
-      TypeLines(screen, Control::kPrimary, c.primary.typed1, c.primary.typed2);
+      TypeLines(screen, ProjectionControl::kPrimary, c.primary.typed1, c.primary.typed2);
       ExpectTypedBack(screen, c, false);
       ExpectFieldsShow(screen, c, screen->Projected().latitude, screen->Projected().longitude, "primary edited");
     });

@@ -30,7 +30,7 @@ using testing::TapNo;
 using testing::TapYes;
 using testing::Typed;
 using testing::operator+;
-using Field = WaypointForm::Field;
+using FormField = WaypointForm::Field;
 
 class WaypointEditTest : public testing::WaypointScreenTest {
  protected:
@@ -45,7 +45,7 @@ class WaypointEditTest : public testing::WaypointScreenTest {
   // Moves the waypoint through the Location field: the two lines typed in
   // degrees and minutes (north and east kept).
   void TypeLocation(WaypointEditScreen* edit, const std::string& latitude, const std::string& longitude) {
-    edit->FocusField(Field::kLocation);
+    edit->FocusField(FormField::kLocation);
     Play(std::vector<Step>{kEnter} + Typed(latitude) + std::vector<Step>{kEnter} + Typed(longitude) +
          std::vector<Step>{kEnter});
   }
@@ -77,16 +77,16 @@ TEST_F(WaypointEditTest, LeftAndRightOnTheButtonsWithAndWithoutView) {
   const int slot = AddWaypoint("CABIN", 46.5, 8.0);
   struct Case {
     bool withoutView;
-    Field from;
+    FormField from;
     int key;
-    Field to;
+    FormField to;
   } cases[] = {
-      {false, Field::kSave, gui::kKeyLeft, Field::kSecond},  {false, Field::kSave, gui::kKeyRight, Field::kSecond},
-      {false, Field::kSecond, gui::kKeyLeft, Field::kSave},  {false, Field::kSecond, gui::kKeyRight, Field::kSave},
-      {false, Field::kSecond, gui::kKeyDown, Field::kIcon},  {false, Field::kSecond, gui::kKeyUp, Field::kMessage},
-      {true, Field::kSave, gui::kKeyLeft, Field::kSave},     {true, Field::kSave, gui::kKeyRight, Field::kSave},
-      {true, Field::kSave, gui::kKeyDown, Field::kIcon},     {true, Field::kMessage, gui::kKeyDown, Field::kSave},
-      {true, Field::kName, gui::kKeyRight, Field::kIcon},
+      {false, FormField::kSave, gui::kKeyLeft, FormField::kSecond},  {false, FormField::kSave, gui::kKeyRight, FormField::kSecond},
+      {false, FormField::kSecond, gui::kKeyLeft, FormField::kSave},  {false, FormField::kSecond, gui::kKeyRight, FormField::kSave},
+      {false, FormField::kSecond, gui::kKeyDown, FormField::kIcon},  {false, FormField::kSecond, gui::kKeyUp, FormField::kMessage},
+      {true, FormField::kSave, gui::kKeyLeft, FormField::kSave},     {true, FormField::kSave, gui::kKeyRight, FormField::kSave},
+      {true, FormField::kSave, gui::kKeyDown, FormField::kIcon},     {true, FormField::kMessage, gui::kKeyDown, FormField::kSave},
+      {true, FormField::kName, gui::kKeyRight, FormField::kIcon},
   };
   for (const Case& c : cases) {
     WaypointEditScreen* edit = OpenEdit(slot, c.withoutView);
@@ -105,7 +105,7 @@ TEST_F(WaypointEditTest, TheMenuKeyDoesNothingAndEscLeavesWithoutSaving) {
   PushKey(gui::kKeyMenu);
   RunLoop();
   EXPECT_EQ(TopAs<WaypointEditScreen>(), edit);
-  edit->FocusField(Field::kName);
+  edit->FocusField(FormField::kName);
   Play(std::vector<Step>{kEnter} + Typed("X") + std::vector<Step>{kEnter, Key(gui::kKeyEsc)});
   EXPECT_EQ(TopAs<testing::StoredRecorder>(), list_);
   EXPECT_EQ(FindWaypointByName("CABIN"), slot);
@@ -117,10 +117,10 @@ TEST_F(WaypointEditTest, RenamingOntoAnotherWaypointOverwritesThatOne) {
   const int other = AddWaypoint("HUT", 46.0, 7.0);
   ASSERT_EQ(WaypointMessageStore::Set(other, "OLD HUT"), 1);
   WaypointEditScreen* edit = OpenEdit(edited);
-  edit->FocusField(Field::kName);
+  edit->FocusField(FormField::kName);
   Play(std::vector<Step>{kEnter, Key(gui::kKeyHome)} + std::vector<Step>(5, Key(gui::kKeyDelete)) + Typed("HUT") +
        std::vector<Step>{kEnter});
-  edit->FocusField(Field::kSave);
+  edit->FocusField(FormField::kSave);
   Play({kEnter, Note("Replace"), TapNo()});
   EXPECT_TRUE(Noted("Replace"));
   EXPECT_EQ(TopAs<WaypointEditScreen>(), edit) << "\"No\" keeps the form";
@@ -151,8 +151,8 @@ TEST_F(WaypointEditTest, MovingAWaypointOfTheActiveRouteRebuildsItsLegs) {
 
   WaypointEditScreen* edit = OpenEdit(b);
   TypeLocation(edit, "4506000", "00718000");  // 45 06.000 N, 7 18.000 E
-  EXPECT_EQ(edit->FocusedField(), Field::kElevation);
-  edit->FocusField(Field::kSave);
+  EXPECT_EQ(edit->FocusedField(), FormField::kElevation);
+  edit->FocusField(FormField::kSave);
   Play({kEnter});
   EXPECT_EQ(TopAs<testing::StoredRecorder>(), list_);
   EXPECT_NEAR(Stored(b).latitude, 45.1 * kDeg, 1e-12);
@@ -176,7 +176,7 @@ TEST_F(WaypointEditTest, MovingAWaypointOfTheActiveRouteRebuildsItsLegs) {
   ASSERT_EQ(RouteStore::SetActiveLeg(0, 2), 1);
   edit = OpenEdit(c);
   TypeLocation(edit, "4512000", "00712000");
-  edit->FocusField(Field::kSave);
+  edit->FocusField(FormField::kSave);
   Play({kEnter});
   ASSERT_EQ(RouteStore::GetActiveLeg(0, active), 1);
   EXPECT_EQ(active, 0);
@@ -189,7 +189,7 @@ TEST_F(WaypointEditTest, EditingTheGotoTargetRestartsTheGoto) {
   SetFix(45.95, 7.05, 0.0f, 3, true);  // walked on since the Goto started
   WaypointEditScreen* edit = OpenEdit(target);
   TypeLocation(edit, "4606000", "00706000");
-  edit->FocusField(Field::kSave);
+  edit->FocusField(FormField::kSave);
   Play({kEnter});
   LegRecord leg{};
   RoutePointRef from{}, to{};
@@ -202,7 +202,7 @@ TEST_F(WaypointEditTest, EditingTheGotoTargetRestartsTheGoto) {
 TEST_F(WaypointEditTest, ViewShowsTheWaypointOnTheMapAboveTheForm) {
   const int slot = AddWaypoint("CABIN", 46.5, 8.0);
   WaypointEditScreen* edit = OpenEdit(slot);
-  edit->FocusField(Field::kSecond);
+  edit->FocusField(FormField::kSecond);
   PushKey(gui::kKeyEnter);
   RunLoop();
   auto* map = TopAs<MapPositionScreen>();
