@@ -322,48 +322,45 @@ void AppendEventLines(std::string& out, const Site& site, const Epoch& by) {
 // The eight lines of an ephemeris; nothing when a value fits no D19.12
 // field (not a number, or beyond 1e100: a damaged record).
 std::optional<std::string> EphemerisLines(const EphemerisBlockFields& e) {
-  bool fits = true;
-  std::string out;
-  auto nav = [&](double value) {
-    if (!rinex::AppendNavigationNumber(out, value, kNavigationWidth, kNavigationDecimals)) {
-      fits = false;
-      out.append(kNavigationWidth, ' ');
-    }
-  };
-  auto blank = [&] { out.append(kNavigationWidth, ' '); };
-  const Calendar toc = CalendarOf(e.week, e.clockTime);
-  out += 'G';
-  AppendInteger(out, e.satellite, 2, '0');
-  out += ' ';
-  AppendInteger(out, toc.year, 4, '0');
-  for (long long part : {(long long)toc.month, (long long)toc.day, (long long)toc.hour, (long long)toc.minute,
-                         (long long)std::lround(toc.second)}) {
-    out += ' ';
-    AppendInteger(out, part, 2, '0');
-  }
-  for (double value : {double(e.af0), double(e.af1), double(e.af2)}) nav(value);
-  out += '\n';
   // The accuracy index as metres (2 m for index 0 and so on).
   static constexpr double kUraMetres[] = {2.4, 3.4, 4.85, 6.85, 9.65, 13.65, 24.0, 48.0,
                                           96.0, 192.0, 384.0, 768.0, 1536.0, 3072.0, 6144.0};
   const double accuracy = e.accuracy >= 0 && e.accuracy < 15 ? kUraMetres[e.accuracy] : 6144.0;
-  auto row = [&](auto... fields) {
+  // Three numbers after the time of clock, then rows of four, each line
+  // without the blanks at its end; a field without a value is blank (the
+  // codes on L2 and the L2 P data flag are not in the file).
+  using Row = std::array<std::optional<double>, 4>;
+  const Row rows[] = {
+      {e.af0, e.af1, e.af2},
+      {e.ephemerisIssue, e.crs, e.deltaN * kSemicircle, e.m0 * kSemicircle},
+      {e.cuc, e.eccentricity, e.cus, e.rootA},
+      {e.ephemerisTime, e.cic, e.omega0 * kSemicircle, e.cis},
+      {e.i0 * kSemicircle, e.crc, e.omega * kSemicircle, e.omegaDot * kSemicircle},
+      {e.iDot * kSemicircle, std::nullopt, e.week, std::nullopt},
+      {accuracy, e.health, e.groupDelay, e.clockIssue},
+      {e.subframeTime, e.fitInterval},
+  };
+  std::string out = "G";
+  AppendInteger(out, e.satellite, 2, '0');
+  const Calendar toc = CalendarOf(e.week, e.clockTime);
+  out += ' ';
+  AppendInteger(out, toc.year, 4, '0');
+  for (int part : {toc.month, toc.day, toc.hour, toc.minute, int(std::lround(toc.second))}) {
+    out += ' ';
+    AppendInteger(out, part, 2, '0');
+  }
+  bool fits = true;
+  for (const Row& row : rows) {
     const size_t from = out.size();
-    out += "    ";
-    (fields(), ...);
+    if (&row != &rows[0]) out += "    ";
+    for (const std::optional<double>& value : row) {
+      if (value && rinex::AppendNavigationNumber(out, *value, kNavigationWidth, kNavigationDecimals)) continue;
+      fits = fits && !value;
+      out.append(kNavigationWidth, ' ');
+    }
     rinex::TrimLineEnd(out, from);
     out += '\n';
-  };
-  auto v = [&](double value) { return [&nav, value] { nav(value); }; };
-  auto none = [] {};
-  row(v(e.ephemerisIssue), v(e.crs), v(e.deltaN * kSemicircle), v(e.m0 * kSemicircle));
-  row(v(e.cuc), v(e.eccentricity), v(e.cus), v(e.rootA));
-  row(v(e.ephemerisTime), v(e.cic), v(e.omega0 * kSemicircle), v(e.cis));
-  row(v(e.i0 * kSemicircle), v(e.crc), v(e.omega * kSemicircle), v(e.omegaDot * kSemicircle));
-  // The codes on L2 and the L2 P data flag are not in the file.
-  row(v(e.iDot * kSemicircle), blank, v(e.week), blank);
-  row(v(accuracy), v(e.health), v(e.groupDelay), v(e.clockIssue));
-  row(v(e.subframeTime), v(e.fitInterval), none, none);
+  }
   if (!fits) return std::nullopt;
   return out;
 }
