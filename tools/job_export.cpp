@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "desktop/console/counted_words.h"
 #include "desktop/export/exported_job.h"
 #include "desktop/export/ogr_job_writer.h"
 
@@ -72,9 +73,7 @@ int Help() {
   return kWritten;
 }
 
-std::string Counted(long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
+using ostrel::desktop::Counted;
 
 std::string Missing(const std::vector<std::string>& missing) {
   std::string text;

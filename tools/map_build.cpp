@@ -44,6 +44,7 @@
 
 #include "app/startup/module_initialisers.h"
 #include "app/startup/program_hooks.h"
+#include "desktop/console/counted_words.h"
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapwrite/map_install.h"
 #include "desktop/osm/code_page_names.h"
@@ -137,11 +138,6 @@ int Help() {
       "(docs/map_builder.md lists them).\n",
       kSetNameMax);
   return kBuilt;
-}
-
-// "1 street", "2 streets".
-std::string Counted(uint64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::optional<Arguments> ParseArguments(int argc, char** argv) {

@@ -2,26 +2,28 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <set>
-#include <tuple>
+#include <utility>
 
+#include "desktop/export/rinex_fields.h"
+#include "desktop/export/rinex_navigation.h"
 #include "frame/base/gps_time.h"
 #include "geodesy/datums/geodesy_constants.h"
+#include "gis/raw/raw_file_reader.h"
 #include "navigation/almanac/gps_prn.h"
-#include "tests/support/raw_file_dump.h"
 
 namespace ostrel::desktop {
 namespace {
 
-using testing::DumpedEpoch;
-using testing::DumpedRawRecord;
-using testing::RawFileDump;
-using testing::RawRecordKind;
+using rinex::AppendFixed;
+using rinex::AppendHeaderLine;
+using rinex::AppendInteger;
+using rinex::Calendar;
+using rinex::CalendarOf;
 
 constexpr double kSemicircle = kGpsPi;  // radians, as the navigation message scales them
 constexpr double kPhaseFractions = 2000.0;
@@ -36,6 +38,12 @@ constexpr int kSbasFirstRinexNumber = 19;  // raw satellite n of an SBAS GEO is 
 constexpr size_t kIonosphereValues = 8;
 constexpr int kEventMoving = 2, kEventNewSite = 3;
 constexpr char kUnknownSite[] = "????";
+// Observation values (F14.3), antenna heights and positions (F14.4), the
+// interval (F10.3), navigation numbers (D19.12).
+constexpr int kValueWidth = 14, kValueDecimals = 3, kHeightDecimals = 4;
+constexpr int kIntervalWidth = 10, kIntervalDecimals = 3;
+constexpr int kNavigationWidth = 19, kNavigationDecimals = 12;
+constexpr int kSatelliteNames = 64;  // G01..G32 and S19..S50 as bits of a set
 
 struct Site {
   int kind = 0;  // 0 static occupation, 1 moving
@@ -46,8 +54,11 @@ struct Site {
   double secondsOfWeek = 0.0;
 };
 
+// "G03", "S20": a system letter and two digits.
+using SatelliteName = std::array<char, 3>;
+
 struct Observation {
-  std::string satellite;  // "G03"
+  SatelliteName satellite{};
   double code = 0.0, phase = 0.0, doppler = 0.0;
   int snr = 0;
 };
@@ -59,119 +70,116 @@ struct Epoch {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
-// A header line of 80 columns: the content in 60 and the label in 20. A
-// control character of a text from the file (a CR or LF in a site name
-// would split the line) becomes a blank.
-std::string Line(const std::string& content, const char* label) {
-  std::string text = content.substr(0, 60);
-  for (char& c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
-  }
-  text.resize(60, ' ');
-  std::string labelText = label;
-  labelText.resize(20, ' ');
-  return text + labelText + "\n";
-}
-
-std::string Format(const char* format, auto... values) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
-
-// value in printf's %width.decimals(f or E), when it is a number and fills
-// exactly its field; nothing when it would run into the next column.
-std::optional<std::string> Field(double value, int width, int decimals, char conversion = 'f') {
-  if (!std::isfinite(value)) return std::nullopt;
-  std::string text = conversion == 'E' ? Format("%*.*E", width, decimals, value) : Format("%*.*f", width, decimals, value);
-  if (text.size() != size_t(width)) return std::nullopt;
-  return text;
-}
-
-// A number of the navigation file (D19.12) and of its ionosphere lines
-// (D12.4), written with an E and two exponent digits; a value too small for
-// them is 0, one too large fits no field.
-std::optional<std::string> Exponential(double value, int width, int decimals) {
-  if (std::fabs(value) < 1e-99) value = 0.0;
-  std::optional<std::string> field = Field(value, width, decimals, 'E');
-  constexpr size_t kExponent = 4;  // "E+dd"
-  if (field && (*field)[field->size() - kExponent] != 'E') return std::nullopt;
-  return field;
-}
-
-struct Calendar {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  double second = 0.0;
+// What the file holds, in its order.
+struct Collected {
+  std::vector<Epoch> epochs;
+  std::vector<std::pair<size_t, Site>> sites;  // before the epoch of that index
+  std::vector<const RawEfil*> efils;
+  std::vector<double> ionosphere;
+  std::bitset<kSatelliteNames> satellites;
+  size_t blanked = 0;  // measurements beyond their fields
 };
 
-Calendar CalendarOf(int week, double seconds) {
-  Calendar c;
-  int16_t w = static_cast<int16_t>(week);
-  double s = std::round(seconds * 1e7) / 1e7;
-  NormaliseWeekSeconds(w, s);
-  GpsTimeToCalendar(w, s, c.year, c.month, c.day, c.hour, c.minute, c.second);
-  return c;
-}
-
-std::string EpochText(const Calendar& c) {
-  return Format("%04d %02d %02d %02d %02d%11.7f", c.year, c.month, c.day, c.hour, c.minute, c.second);
-}
-
-std::string ObservationTime(const Calendar& c) {
-  return Format("%6d%6d%6d%6d%6d%13.7f     GPS", c.year, c.month, c.day, c.hour, c.minute, c.second);
+bool FitsValueField(double value, int decimals = kValueDecimals) {
+  std::string text;
+  return AppendFixed(text, value, kValueWidth, decimals);
 }
 
 std::string Readable(int week, double seconds) {
   const Calendar c = CalendarOf(week, seconds);
-  return Format("%04d-%02d-%02d %02d:%02d:%06.3f GPS", c.year, c.month, c.day, c.hour, c.minute, c.second);
+  std::string text;
+  AppendInteger(text, c.year, 4, '0');
+  text += '-';
+  AppendInteger(text, c.month, 2, '0');
+  text += '-';
+  AppendInteger(text, c.day, 2, '0');
+  text += ' ';
+  AppendInteger(text, c.hour, 2, '0');
+  text += ':';
+  AppendInteger(text, c.minute, 2, '0');
+  text += ':';
+  AppendFixed(text, c.second, 6, 3);
+  std::replace(text.end() - 6, text.end(), ' ', '0');
+  return text + " GPS";
 }
 
-// "%FTR=kind,site,description" and "%ANT=slant,offset,vertical,," lines.
-Site ReadSite(const testing::DumpedComment& comment) {
+// "  2024     2     7    12     0    0.0000000     GPS": TIME OF FIRST OBS.
+std::string ObservationTime(const Calendar& c) {
+  std::string text;
+  for (int part : {c.year, c.month, c.day, c.hour, c.minute}) AppendInteger(text, part, 6);
+  AppendFixed(text, c.second, 13, 7);
+  return text + "     GPS";
+}
+
+// "%FTR=kind,site,description": the occupation.
+void ReadSiteLine(std::string_view line, Site& site) {
+  constexpr size_t kValues = 5;
+  site.kind = std::atoi(std::string(line.substr(kValues)).c_str());
+  const size_t first = line.find(',', kValues);
+  if (first == std::string::npos) return;
+  const size_t second = line.find(',', first + 1);
+  site.id = std::string(line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
+  if (second != std::string::npos) site.description = std::string(line.substr(second + 1));
+}
+
+// "%ANT=slant,offset,vertical,,": a height that fits no field (damaged, or
+// no height) is not taken.
+void ReadAntennaLine(std::string_view line, Site& site) {
+  double slant = 0.0, offset = 0.0, vertical = 0.0;
+  if (std::sscanf(std::string(line.substr(5)).c_str(), "%lf,%lf,%lf", &slant, &offset, &vertical) == 3 &&
+      FitsValueField(vertical, kHeightDecimals) && FitsValueField(slant, kHeightDecimals)) {
+    site.antenna = true;
+    site.slant = slant;
+    site.vertical = vertical;
+  }
+}
+
+Site ReadSite(const RawComment& comment) {
   Site site;
   site.secondsOfWeek = comment.time;
+  const std::string_view text = comment.text;
   size_t at = 0;
-  while (at < comment.text.size()) {
-    size_t end = comment.text.find("\r\n", at);
-    if (end == std::string::npos) end = comment.text.size();
-    const std::string line = comment.text.substr(at, end - at);
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
     at = end + 2;
-    if (line.rfind("%FTR=", 0) == 0) {
-      const size_t first = line.find(',', 5);
-      site.kind = std::atoi(line.c_str() + 5);
-      if (first == std::string::npos) continue;
-      const size_t second = line.find(',', first + 1);
-      site.id = line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-      if (second != std::string::npos) site.description = line.substr(second + 1);
-    } else if (line.rfind("%ANT=", 0) == 0) {
-      double slant = 0.0, offset = 0.0, vertical = 0.0;
-      // A height that fits no field (damaged, or no height) is not taken.
-      if (std::sscanf(line.c_str() + 5, "%lf,%lf,%lf", &slant, &offset, &vertical) == 3 &&
-          Field(vertical, 14, 4) && Field(slant, 14, 4)) {
-        site.antenna = true;
-        site.slant = slant;
-        site.vertical = vertical;
-      }
-    }
+    if (line.starts_with("%FTR=")) ReadSiteLine(line, site);
+    if (line.starts_with("%ANT=")) ReadAntennaLine(line, site);
   }
   return site;
+}
+
+void AppendHeights(std::string& out, double vertical) {
+  std::string content;
+  for (double v : {vertical, 0.0, 0.0}) AppendFixed(content, v, kValueWidth, kHeightDecimals);
+  AppendHeaderLine(out, content, "ANTENNA: DELTA H/E/N");
 }
 
 // The antenna records of a site: the vertical height, or a note of the
 // slant height (its reduction to the vertical needs the antenna's radius,
 // which the file does not hold).
-std::string AntennaLines(const Site& site) {
-  if (!site.antenna) return {};
-  std::string out = Line(Format("%14.4f%14.4f%14.4f", site.vertical, 0.0, 0.0), "ANTENNA: DELTA H/E/N");
-  if (site.slant > 0.0)
-    out += Line(Format("slant antenna height %.3f m, not reduced", site.slant), "COMMENT");
-  return out;
+void AppendAntennaLines(std::string& out, const Site& site) {
+  if (!site.antenna) return;
+  AppendHeights(out, site.vertical);
+  if (site.slant <= 0.0) return;
+  std::string note = "slant antenna height ";
+  rinex::AppendFixedNumber(note, site.slant, kValueDecimals);
+  AppendHeaderLine(out, note + " m, not reduced", "COMMENT");
 }
 
-std::string SatelliteName(int rawNumber, double code) {
-  if (code > kLongestGpsRange) return Format("S%02d", rawNumber + kSbasFirstRinexNumber);
-  return Format("G%02d", rawNumber == 0 ? kLastGpsPrn : rawNumber);
+SatelliteName Named(char system, int number) { return {system, char('0' + number / 10), char('0' + number % 10)}; }
+
+SatelliteName NameOf(int rawNumber, double code) {
+  if (code > kLongestGpsRange) return Named('S', rawNumber + kSbasFirstRinexNumber);
+  return Named('G', rawNumber == 0 ? kLastGpsPrn : rawNumber);
+}
+
+// The bit of a satellite in Collected::satellites: G01..G32 0..31,
+// S19..S50 32..63.
+size_t SatelliteBit(const SatelliteName& name) {
+  const int number = (name[1] - '0') * 10 + (name[2] - '0');
+  return name[0] == 'G' ? size_t(number - 1) : size_t(kLastGpsPrn + number - kSbasFirstRinexNumber);
 }
 
 // The epoch's week from its low bits and the header's full week (at most
@@ -189,25 +197,31 @@ int FullWeek(uint32_t headerWeek, int epochWeek) {
 // A measurement that does not fit its F14.3 field (damaged: a code range of
 // 1e10 m, a carrier of NaN) is one not made; counted in blanked.
 double Measured(double value, size_t& blanked) {
-  if (value == 0.0 || Field(value, 14, 3)) return value;
+  if (value == 0.0 || FitsValueField(value)) return value;
   ++blanked;
   return 0.0;
 }
 
-Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek, size_t& blanked) {
+Observation ObservationOf(const RawEpochSatellite& s, size_t& blanked) {
+  Observation o;
+  o.satellite = NameOf(s.satellite, s.code);
+  o.code = Measured(s.code, blanked);
+  const double phase = double(s.wholeCycles) + s.phaseFraction / kPhaseFractions;
+  o.phase = Measured(s.negativePhase ? -phase : phase, blanked);
+  o.doppler = Measured(double(s.doppler) * kDopplerUnit, blanked);
+  o.snr = s.signal;
+  return o;
+}
+
+Epoch EpochOf(const RawEpoch& e, uint32_t headerWeek, size_t& blanked) {
   Epoch out;
   out.week = FullWeek(headerWeek, e.week);
   out.seconds = e.milliseconds / 1000.0;
   out.x = double(e.x) * kCentimetre;
   out.y = double(e.y) * kCentimetre;
   out.z = double(e.z) * kCentimetre;
-  for (const testing::DumpedEpochSatellite& s : e.satellites) {
-    Observation o;
-    o.satellite = SatelliteName(s.prn, s.range);
-    o.code = Measured(s.range, blanked);
-    o.phase = Measured((s.sign ? -1.0 : 1.0) * (double(s.wholeCycles) + s.fraction / kPhaseFractions), blanked);
-    o.doppler = Measured(double(s.doppler) * kDopplerUnit, blanked);
-    o.snr = s.snr;
+  for (const RawEpochSatellite& s : e.satellites) {
+    const Observation o = ObservationOf(s, blanked);
     // A receiver without raw measurements (one served through gpsd, say)
     // leaves them 0; a satellite with not even a signal is no observation.
     if (o.code == 0.0 && o.phase == 0.0 && o.doppler == 0.0 && o.snr == 0) continue;
@@ -218,30 +232,73 @@ Epoch ReadEpoch(const DumpedEpoch& e, uint32_t headerWeek, size_t& blanked) {
   return out;
 }
 
+// The "IREC" block's eight big-endian doubles.
+std::vector<double> IonosphereOf(const RawBlock& block) {
+  std::vector<double> values;
+  for (size_t i = 0; i < kIonosphereValues; ++i) {
+    uint64_t bits = 0;
+    for (size_t b = 0; b < 8; ++b) bits = bits << 8 | block.bytes[8 * i + b];
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(value);
+  }
+  return values;
+}
+
+Collected Collect(const std::vector<RawFileRecord>& records, uint32_t headerWeek) {
+  Collected c;
+  for (const RawFileRecord& r : records) {
+    if (const auto* epoch = std::get_if<RawEpoch>(&r.value)) {
+      c.epochs.push_back(EpochOf(*epoch, headerWeek, c.blanked));
+      for (const Observation& o : c.epochs.back().observations) c.satellites.set(SatelliteBit(o.satellite));
+    } else if (const auto* comment = std::get_if<RawComment>(&r.value)) {
+      Site site = ReadSite(*comment);
+      if (!site.id.empty() || site.antenna) c.sites.emplace_back(c.epochs.size(), std::move(site));
+    } else if (const auto* efil = std::get_if<RawEfil>(&r.value)) {
+      if (efil->satellite >= 1 && efil->satellite <= kLastGpsPrn && efil->ephemeris.week > 0) c.efils.push_back(efil);
+    } else if (const auto* block = std::get_if<RawBlock>(&r.value)) {
+      if (block->tag == "IREC" && block->bytes.size() >= kIonosphereValues * 8) c.ionosphere = IonosphereOf(*block);
+    }
+  }
+  return c;
+}
+
 // A value of 0 is a measurement the receiver did not make: left blank, as
 // the format has it for no observation, never written as a value.
 // A value that fits no F14.3 field never comes here (Measured).
-std::string ObservationValue(double value, int snr) {
-  if (value == 0.0) return std::string(16, ' ');
-  const int strength = std::clamp(snr / 6, 1, 9);
-  return Format("%14.3f %d", value, strength);
+void AppendObservationValue(std::string& out, double value, int snr) {
+  constexpr int kStrengthStep = 6, kLowestStrength = 1, kHighestStrength = 9;
+  if (value == 0.0 || !AppendFixed(out, value, kValueWidth, kValueDecimals)) {
+    out.append(kValueWidth + 2, ' ');
+    return;
+  }
+  out += ' ';
+  out += char('0' + std::clamp(snr / kStrengthStep, kLowestStrength, kHighestStrength));
 }
 
-std::string EpochLines(const Epoch& e) {
-  std::string out = "> " + EpochText(CalendarOf(e.week, e.seconds)) + Format("  0%3zu\n", e.observations.size());
+void AppendEpochLines(std::string& out, const Epoch& e) {
+  out += "> ";
+  rinex::AppendEpochTime(out, CalendarOf(e.week, e.seconds));
+  out += "  0";
+  AppendInteger(out, (long long)e.observations.size(), 3);
+  out += '\n';
   for (const Observation& o : e.observations) {
-    out += o.satellite + ObservationValue(o.code, o.snr) + ObservationValue(o.phase, o.snr) +
-           ObservationValue(o.doppler, o.snr) + (o.snr == 0 ? std::string() : Format("%14.3f  ", double(o.snr)));
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    out += "\n";
+    const size_t from = out.size();
+    out.append(o.satellite.data(), o.satellite.size());
+    for (double value : {o.code, o.phase, o.doppler}) AppendObservationValue(out, value, o.snr);
+    if (o.snr != 0) {
+      AppendFixed(out, double(o.snr), kValueWidth, kValueDecimals);
+      out += "  ";
+    }
+    rinex::TrimLineEnd(out, from);
+    out += '\n';
   }
-  return out;
 }
 
 // A site's event at its comment's time, in the week that puts it nearest to
 // the epoch it stands by (the comment carries only seconds of week); at the
 // epoch's own time when the comment's time is no time of a week.
-std::string EventLines(const Site& site, const Epoch& by) {
+void AppendEventLines(std::string& out, const Site& site, const Epoch& by) {
   double seconds = site.secondsOfWeek;
   int week = by.week;
   if (!(seconds >= 0.0 && seconds < kSecondsPerWeek)) {
@@ -250,307 +307,234 @@ std::string EventLines(const Site& site, const Epoch& by) {
     week += int(std::lround((by.seconds - seconds) / kSecondsPerWeek));
   }
   std::string records;
-  int count = 0;
-  const bool named = !site.id.empty() && site.id != kUnknownSite;
-  if (named) {
-    records += Line(site.id, "MARKER NAME");
-    ++count;
-  }
-  if (!site.description.empty()) {
-    records += Line(site.description, "COMMENT");
-    ++count;
-  }
-  const std::string antenna = AntennaLines(site);
-  records += antenna;
-  count += int(std::count(antenna.begin(), antenna.end(), '\n'));
+  if (!site.id.empty() && site.id != kUnknownSite) AppendHeaderLine(records, site.id, "MARKER NAME");
+  if (!site.description.empty()) AppendHeaderLine(records, site.description, "COMMENT");
+  AppendAntennaLines(records, site);
   const int flag = site.kind == 1 ? kEventMoving : kEventNewSite;
-  return "> " + EpochText(CalendarOf(week, seconds)) + Format("  %d%3d\n", flag, count) + records;
+  out += "> ";
+  rinex::AppendEpochTime(out, CalendarOf(week, seconds));
+  out += "  ";
+  AppendInteger(out, flag, 1);
+  AppendInteger(out, (long long)std::count(records.begin(), records.end(), '\n'), 3);
+  out += '\n';
+  out += records;
 }
 
 // The eight lines of an ephemeris; nothing when a value fits no D19.12
 // field (not a number, or beyond 1e100: a damaged record).
-std::optional<std::string> EphemerisLines(const testing::DumpedEphemeris& e, int prn) {
-  bool fits = true;
-  auto nav = [&](double value) {
-    const std::optional<std::string> field = Exponential(value, 19, 12);
-    fits = fits && field.has_value();
-    return field.value_or(std::string(19, ' '));
-  };
-  const std::string blank(19, ' ');
-  const Calendar toc = CalendarOf(e.week, e.clockTime);
-  std::string out = Format("G%02d %04d %02d %02d %02d %02d %02d", prn, toc.year, toc.month, toc.day, toc.hour,
-                           toc.minute, int(std::lround(toc.second)));
-  out += nav(e.af0) + nav(e.af1) + nav(e.af2) + "\n";
-  auto row = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
-    std::string line = "    " + a + b + c + d;
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
-  };
-  row(nav(e.ephemerisIssue), nav(e.crs), nav(e.deltaN * kSemicircle), nav(e.m0 * kSemicircle));
-  row(nav(e.cuc), nav(e.eccentricity), nav(e.cus), nav(e.rootA));
-  row(nav(e.ephemerisTime), nav(e.cic), nav(e.omega0 * kSemicircle), nav(e.cis));
-  row(nav(e.i0 * kSemicircle), nav(e.crc), nav(e.omega * kSemicircle), nav(e.omegaDot * kSemicircle));
-  // The codes on L2 and the L2 P data flag are not in the file.
-  row(nav(e.iDot * kSemicircle), blank, nav(e.week), blank);
+std::optional<std::string> EphemerisLines(const EphemerisBlockFields& e) {
   // The accuracy index as metres (2 m for index 0 and so on).
   static constexpr double kUraMetres[] = {2.4, 3.4, 4.85, 6.85, 9.65, 13.65, 24.0, 48.0,
                                           96.0, 192.0, 384.0, 768.0, 1536.0, 3072.0, 6144.0};
   const double accuracy = e.accuracy >= 0 && e.accuracy < 15 ? kUraMetres[e.accuracy] : 6144.0;
-  row(nav(accuracy), nav(e.health), nav(e.groupDelay), nav(e.clockIssue));
-  row(nav(e.subframeTime), nav(e.fitInterval), "", "");
+  // Three numbers after the time of clock, then rows of four, each line
+  // without the blanks at its end; a field without a value is blank (the
+  // codes on L2 and the L2 P data flag are not in the file).
+  using Row = std::array<std::optional<double>, 4>;
+  const Row rows[] = {
+      {e.af0, e.af1, e.af2},
+      {e.ephemerisIssue, e.crs, e.deltaN * kSemicircle, e.m0 * kSemicircle},
+      {e.cuc, e.eccentricity, e.cus, e.rootA},
+      {e.ephemerisTime, e.cic, e.omega0 * kSemicircle, e.cis},
+      {e.i0 * kSemicircle, e.crc, e.omega * kSemicircle, e.omegaDot * kSemicircle},
+      {e.iDot * kSemicircle, std::nullopt, e.week, std::nullopt},
+      {accuracy, e.health, e.groupDelay, e.clockIssue},
+      {e.subframeTime, e.fitInterval},
+  };
+  std::string out = "G";
+  AppendInteger(out, e.satellite, 2, '0');
+  const Calendar toc = CalendarOf(e.week, e.clockTime);
+  out += ' ';
+  AppendInteger(out, toc.year, 4, '0');
+  for (int part : {toc.month, toc.day, toc.hour, toc.minute, int(std::lround(toc.second))}) {
+    out += ' ';
+    AppendInteger(out, part, 2, '0');
+  }
+  bool fits = true;
+  for (const Row& row : rows) {
+    const size_t from = out.size();
+    if (&row != &rows[0]) out += "    ";
+    for (const std::optional<double>& value : row) {
+      if (value && rinex::AppendNavigationNumber(out, *value, kNavigationWidth, kNavigationDecimals)) continue;
+      fits = fits && !value;
+      out.append(kNavigationWidth, ' ');
+    }
+    rinex::TrimLineEnd(out, from);
+    out += '\n';
+  }
   if (!fits) return std::nullopt;
   return out;
 }
 
-std::string Copies(size_t n) { return n == 1 ? "1 copy" : std::to_string(n) + " copies"; }
-
-// The recorder writes a satellite's ephemeris again and again (at every
-// new issue, every 15 minutes, on request), and the record carries no
-// check of its own: a copy damaged on the medium reads like any other. Of
-// the copies of one satellite and issue of data, the content that most of
-// them hold (the transmission time aside, which may move on between copies)
-// is taken; a disagreement is told, and a tie leaves the issue out. Two
-// issues of a satellite for one time of ephemeris (a damaged issue number)
-// are settled the same way. A chosen ephemeris that fits no field is left
-// out and told.
-struct EphemerisCopies {
-  int prn = 0;
-  testing::DumpedEphemeris ephemeris;  // the first of the content
-  size_t count = 0;
-};
-
-std::array<uint8_t, 128> ContentOf(const testing::DumpedEfil& efil) {
-  std::array<uint8_t, 128> content = efil.data;
-  constexpr size_t kSubframeTime = 2, kSubframeTimeBytes = 4;
-  std::fill_n(content.begin() + kSubframeTime, kSubframeTimeBytes, uint8_t{0});
-  return content;
+// The header record of a file that reads whole, with a week of a date;
+// nothing, and why in error, for any other.
+const RawFileHeader* CheckedHeader(const RawFileContents& contents, const std::string& bytes, std::string& error) {
+  const RawFileHeader* header =
+      contents.records.empty() ? nullptr : std::get_if<RawFileHeader>(&contents.records.front().value);
+  if (header == nullptr) {
+    error = bytes.empty() ? "an empty file" : "no raw-data header record at its start";
+  } else if (contents.fault != RawFileFault::kNone) {
+    error = (contents.fault == RawFileFault::kCutShort ? "cut short: " : "damaged: ") + contents.problem;
+  } else if (header->week > kLastHeaderWeek) {
+    error = "damaged: its header names GPS week " + std::to_string(header->week) + " (0 to " +
+            std::to_string(kLastHeaderWeek) + " are weeks of a date)";
+  } else {
+    return header;
+  }
+  return nullptr;
 }
 
-std::string IssueName(int prn, int issue) { return Format("G%02d issue of data %d", prn, issue); }
-
-std::map<std::tuple<int, int, int>, EphemerisCopies> ChooseEphemerides(const std::vector<const testing::DumpedEfil*>& efils,
-                                                                      std::vector<std::string>& warnings) {
-  // (prn, issue) -> its contents in the order first seen.
-  std::map<std::pair<int, int>, std::vector<std::pair<std::array<uint8_t, 128>, EphemerisCopies>>> issues;
-  for (const testing::DumpedEfil* efil : efils) {
-    auto& contents = issues[{efil->satellite, efil->ephemeris.ephemerisIssue}];
-    const std::array<uint8_t, 128> content = ContentOf(*efil);
-    auto same = std::find_if(contents.begin(), contents.end(), [&](const auto& c) { return c.first == content; });
-    if (same == contents.end()) {
-      contents.push_back({content, EphemerisCopies{efil->satellite, efil->ephemeris, 0}});
-      same = contents.end() - 1;
-    }
-    ++same->second.count;
-  }
-  // The content most copies hold; a tie, nothing.
-  auto majority = [](const std::vector<size_t>& counts) -> std::optional<size_t> {
-    const size_t most = size_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
-    if (std::count(counts.begin(), counts.end(), counts[most]) > 1) return std::nullopt;
-    return most;
-  };
-  auto tell = [&](const std::string& what, const std::vector<size_t>& counts, std::optional<size_t> chosen) {
-    size_t total = 0;
-    for (size_t n : counts) total += n;
-    if (chosen) {
-      const size_t agree = counts[*chosen];
-      warnings.push_back(what + ": " + std::to_string(total - agree) + " of " + std::to_string(total) +
-                         " copies of its ephemeris disagree with the other " + std::to_string(agree) +
-                         "; the " + Copies(agree) + " that agree taken");
-    } else {
-      warnings.push_back(what + ": the " + std::to_string(total) +
-                         " copies of its ephemeris disagree and no content has most of them; left out");
-    }
-  };
-  std::map<std::tuple<int, int, int>, std::vector<EphemerisCopies>> byTime;  // (week, toe, prn)
-  for (const auto& [key, contents] : issues) {
-    std::vector<size_t> counts;
-    for (const auto& c : contents) counts.push_back(c.second.count);
-    const std::optional<size_t> chosen = majority(counts);
-    if (contents.size() > 1) tell(IssueName(key.first, key.second), counts, chosen);
-    if (!chosen) continue;
-    EphemerisCopies copies = contents[*chosen].second;
-    copies.count = 0;
-    for (size_t n : counts) copies.count += n;
-    byTime[{copies.ephemeris.week, copies.ephemeris.ephemerisTime, key.first}].push_back(copies);
-  }
-  std::map<std::tuple<int, int, int>, EphemerisCopies> taken;
-  for (const auto& [key, candidates] : byTime) {
-    std::vector<size_t> counts;
-    for (const EphemerisCopies& c : candidates) counts.push_back(c.count);
-    const std::optional<size_t> most = majority(counts);
-    if (candidates.size() > 1) {
-      std::string issuesText;
-      for (const EphemerisCopies& c : candidates)
-        issuesText += (issuesText.empty() ? "" : ", ") + std::to_string(c.ephemeris.ephemerisIssue);
-      tell(Format("G%02d issues of data %s for one time of ephemeris", std::get<2>(key), issuesText.c_str()), counts,
-           most);
-    }
-    if (most) taken[key] = candidates[*most];
-  }
-  return taken;
-}
-
-}  // namespace
-
-RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& runDate) {
-  RinexConversion out;
-  const RawFileDump dump = RawFileDump::Parse(bytes);
-  if (dump.records.empty() || dump.records[0].kind != RawRecordKind::kHeader) {
-    out.error = bytes.empty() ? "an empty file" : "no raw-data header record at its start";
-    return out;
-  }
-  if (!dump.complete) {
-    out.error = (dump.truncated ? "cut short: " : "damaged: ") + dump.error;
-    return out;
-  }
-  const testing::DumpedRawHeader& header = dump.records[0].header;
-  if (header.week > kLastHeaderWeek) {
-    out.error = "damaged: its header names GPS week " + std::to_string(header.week) + " (0 to " +
-                std::to_string(kLastHeaderWeek) + " are weeks of a date)";
-    return out;
-  }
-
-  // The file in order: epochs, sites, ephemerides, ionosphere.
-  std::vector<Epoch> epochs;
-  std::vector<std::pair<size_t, Site>> sites;  // before the epoch of that index
-  std::vector<const testing::DumpedEfil*> efils;
-  size_t blanked = 0;
-  std::vector<double> ionosphere;
-  std::set<std::string> satellites;
-  for (const DumpedRawRecord& r : dump.records) {
-    switch (r.kind) {
-      case RawRecordKind::kEpoch:
-        epochs.push_back(ReadEpoch(r.epoch, header.week, blanked));
-        for (const Observation& o : epochs.back().observations) satellites.insert(o.satellite);
-        break;
-      case RawRecordKind::kComment: {
-        const Site site = ReadSite(r.comment);
-        if (!site.id.empty() || site.antenna) sites.emplace_back(epochs.size(), site);
-        break;
-      }
-      case RawRecordKind::kEfil:
-        if (r.efil.satellite >= 1 && r.efil.satellite <= kLastGpsPrn && r.efil.ephemeris.week > 0)
-          efils.push_back(&r.efil);
-        break;
-      case RawRecordKind::kBlock:
-        if (r.block.tag == "IREC" && r.block.bytes.size() >= kIonosphereValues * 8) {
-          ionosphere.clear();
-          for (size_t i = 0; i < kIonosphereValues; ++i) {
-            uint64_t bits = 0;
-            for (size_t b = 0; b < 8; ++b) bits = bits << 8 | r.block.bytes[8 * i + b];
-            double value;
-            std::memcpy(&value, &bits, sizeof value);
-            ionosphere.push_back(value);
-          }
-        }
-        break;
-      case RawRecordKind::kHeader:
-        break;
-    }
-  }
-  if (epochs.empty()) {
-    out.error = "no measurement epoch";
-    return out;
-  }
-  if (blanked > 0)
-    out.warnings.push_back(std::to_string(blanked) + (blanked == 1 ? " measurement" : " measurements") +
-                           " beyond the range of the observation fields (damaged) left blank");
-  std::vector<std::string> ionosphereFields;
-  for (double v : ionosphere) {
-    const std::optional<std::string> field = Exponential(v, 12, 4);
-    if (field) ionosphereFields.push_back(*field);
-  }
-  if (ionosphereFields.size() != ionosphere.size()) {
-    out.warnings.push_back("ionosphere parameters that fit no field (damaged) left out");
-    ionosphere.clear();
-  }
-  const auto ephemerides = ChooseEphemerides(efils, out.warnings);
-  std::string ephemerisText;
-  size_t ephemerisCount = 0;
-  for (const auto& [key, copies] : ephemerides) {
-    const std::optional<std::string> lines = EphemerisLines(copies.ephemeris, copies.prn);
-    if (!lines) {
-      out.warnings.push_back(IssueName(copies.prn, copies.ephemeris.ephemerisIssue) +
-                             ": an ephemeris value fits no field (damaged); left out");
-      continue;
-    }
-    ephemerisText += *lines;
-    ++ephemerisCount;
-  }
-
-  // The header: the first site when it came before the first epoch.
-  const Epoch& first = epochs.front();
-  const Epoch& last = epochs.back();
-  const Site* headerSite = !sites.empty() && sites.front().first == 0 ? &sites.front().second : nullptr;
-  std::string marker = headerSite && headerSite->id != kUnknownSite && !headerSite->id.empty() ? headerSite->id
-                                                                                               : header.site;
+// The shortest step between epochs; 0 with fewer than two.
+double Interval(const std::vector<Epoch>& epochs) {
   double interval = 0.0;
   for (size_t i = 1; i < epochs.size(); ++i) {
     const double step = double(epochs[i].week - epochs[i - 1].week) * kSecondsPerWeek + epochs[i].seconds -
                         epochs[i - 1].seconds;
     if (step > 0.0 && (interval == 0.0 || step < interval)) interval = step;
   }
-  const bool gps = std::any_of(satellites.begin(), satellites.end(), [](const std::string& s) { return s[0] == 'G'; });
-  const bool sbas = std::any_of(satellites.begin(), satellites.end(), [](const std::string& s) { return s[0] == 'S'; });
-  const char* system = gps && sbas ? "M" : (sbas ? "S" : "G");
-  std::string h;
-  h += Line(Format("%9.2f%11s%-20s%-20s", 3.04, "", "OBSERVATION DATA", system), "RINEX VERSION / TYPE");
-  h += Line(Format("%-20s%-20s%-20s", "raw_to_rinex", "", runDate.c_str()), "PGM / RUN BY / DATE");
-  if (headerSite && !headerSite->description.empty()) h += Line(headerSite->description, "COMMENT");
-  h += Line(marker, "MARKER NAME");
-  h += Line("", "OBSERVER / AGENCY");
-  h += Line(Format("%-20s%-20.20s%-20.20s", "", header.model.c_str(), header.version.c_str()), "REC # / TYPE / VERS");
-  h += Line("", "ANT # / TYPE");
-  h += Line(Format("%14.4f%14.4f%14.4f", first.x, first.y, first.z), "APPROX POSITION XYZ");
-  h += headerSite && headerSite->antenna ? AntennaLines(*headerSite)
-                                         : Line(Format("%14.4f%14.4f%14.4f", 0.0, 0.0, 0.0), "ANTENNA: DELTA H/E/N");
-  for (auto [system, used] : {std::pair{'G', gps}, std::pair{'S', sbas}}) {
-    if (used) h += Line(Format("%c  %3d C1C L1C D1C S1C", system, 4), "SYS / # / OBS TYPES");
-  }
-  h += Line("DBHZ", "SIGNAL STRENGTH UNIT");
-  if (const std::optional<std::string> field = Field(interval, 10, 3); interval > 0.0 && field)
-    h += Line(*field, "INTERVAL");
-  h += Line(ObservationTime(CalendarOf(first.week, first.seconds)), "TIME OF FIRST OBS");
-  h += Line(ObservationTime(CalendarOf(last.week, last.seconds)), "TIME OF LAST OBS");
-  for (auto [system, used] : {std::pair{'G', gps}, std::pair{'S', sbas}}) {
-    if (used) h += Line(Format("%c L1C", system), "SYS / PHASE SHIFT");
-  }
-  h += Line("", "END OF HEADER");
+  return interval;
+}
 
-  // The body: epochs with the later sites as events between them.
-  std::string body;
-  size_t nextSite = headerSite ? 1 : 0;
-  for (size_t i = 0; i < epochs.size(); ++i) {
-    for (; nextSite < sites.size() && sites[nextSite].first <= i; ++nextSite) {
-      body += EventLines(sites[nextSite].second, epochs[i]);
-      ++out.events;
-    }
-    body += EpochLines(epochs[i]);
-  }
-  for (; nextSite < sites.size(); ++nextSite) {
-    body += EventLines(sites[nextSite].second, last);
-    ++out.events;
-  }
-  out.observation = h + body;
+// The systems of the observations: 'G', 'S' or both.
+std::string Systems(const Collected& c) {
+  const std::bitset<kSatelliteNames> gpsBits((uint64_t{1} << kLastGpsPrn) - 1);
+  std::string systems;
+  if ((c.satellites & gpsBits).any()) systems += 'G';
+  if ((c.satellites & ~gpsBits).any()) systems += 'S';
+  return systems;
+}
 
-  if (ephemerisCount > 0 || !ionosphere.empty()) {
-    std::string n;
-    n += Line(Format("%9.2f%11s%-20s%-20s", 3.04, "", "N: GNSS NAV DATA", "G: GPS"), "RINEX VERSION / TYPE");
-    n += Line(Format("%-20s%-20s%-20s", "raw_to_rinex", "", runDate.c_str()), "PGM / RUN BY / DATE");
-    if (!ionosphere.empty()) {
-      const std::vector<std::string>& ion = ionosphereFields;
-      n += Line("GPSA " + ion[0] + ion[1] + ion[2] + ion[3], "IONOSPHERIC CORR");
-      n += Line("GPSB " + ion[4] + ion[5] + ion[6] + ion[7], "IONOSPHERIC CORR");
-    }
-    n += Line("", "END OF HEADER");
-    out.navigation = n + ephemerisText;
+// The first site when it came before the first epoch.
+const Site* HeaderSite(const Collected& c) {
+  return !c.sites.empty() && c.sites.front().first == 0 ? &c.sites.front().second : nullptr;
+}
+
+// The header lines from the marker to the antenna.
+void AppendStationLines(std::string& h, const Collected& c, const RawFileHeader& header) {
+  const Site* site = HeaderSite(c);
+  if (site && !site->description.empty()) AppendHeaderLine(h, site->description, "COMMENT");
+  const bool named = site && site->id != kUnknownSite && !site->id.empty();
+  AppendHeaderLine(h, named ? site->id : header.site, "MARKER NAME");
+  AppendHeaderLine(h, "", "OBSERVER / AGENCY");
+  constexpr size_t kFieldColumns = 20;
+  std::string receiver(kFieldColumns, ' ');
+  rinex::AppendPadded(receiver, header.receiverModel, kFieldColumns);
+  rinex::AppendPadded(receiver, header.programVersion, kFieldColumns);
+  AppendHeaderLine(h, receiver, "REC # / TYPE / VERS");
+  AppendHeaderLine(h, "", "ANT # / TYPE");
+  const Epoch& first = c.epochs.front();
+  std::string position;
+  for (double axis : {first.x, first.y, first.z}) AppendFixed(position, axis, kValueWidth, kHeightDecimals);
+  AppendHeaderLine(h, position, "APPROX POSITION XYZ");
+  if (site && site->antenna) {
+    AppendAntennaLines(h, *site);
+  } else {
+    AppendHeights(h, 0.0);
   }
+}
+
+void AppendObservationHeader(std::string& h, const Collected& c, const RawFileHeader& header,
+                             const std::string& runDate) {
+  const std::string systems = Systems(c);
+  // Without any observation, a GPS file.
+  rinex::AppendVersionLine(h, "OBSERVATION DATA", systems.size() > 1 ? "M" : (systems == "S" ? "S" : "G"));
+  rinex::AppendProgramLine(h, runDate);
+  AppendStationLines(h, c, header);
+  for (char system : systems) AppendHeaderLine(h, std::string(1, system) + "    4 C1C L1C D1C S1C", "SYS / # / OBS TYPES");
+  AppendHeaderLine(h, "DBHZ", "SIGNAL STRENGTH UNIT");
+  std::string interval;
+  if (const double step = Interval(c.epochs); step > 0.0 && AppendFixed(interval, step, kIntervalWidth, kIntervalDecimals))
+    AppendHeaderLine(h, interval, "INTERVAL");
+  const Epoch& first = c.epochs.front();
+  const Epoch& last = c.epochs.back();
+  AppendHeaderLine(h, ObservationTime(CalendarOf(first.week, first.seconds)), "TIME OF FIRST OBS");
+  AppendHeaderLine(h, ObservationTime(CalendarOf(last.week, last.seconds)), "TIME OF LAST OBS");
+  for (char system : systems) AppendHeaderLine(h, std::string(1, system) + " L1C", "SYS / PHASE SHIFT");
+  AppendHeaderLine(h, "", "END OF HEADER");
+}
+
+// The epochs with the later sites as events between them; the count of
+// events.
+size_t AppendObservationBody(std::string& out, const Collected& c) {
+  constexpr size_t kEpochLine = 36, kObservationLine = 80;
+  size_t room = 0;
+  for (const Epoch& e : c.epochs) room += kEpochLine + kObservationLine * e.observations.size();
+  out.reserve(out.size() + room);
+  size_t events = 0;
+  size_t nextSite = HeaderSite(c) ? 1 : 0;
+  for (size_t i = 0; i < c.epochs.size(); ++i) {
+    for (; nextSite < c.sites.size() && c.sites[nextSite].first <= i; ++nextSite, ++events)
+      AppendEventLines(out, c.sites[nextSite].second, c.epochs[i]);
+    AppendEpochLines(out, c.epochs[i]);
+  }
+  for (; nextSite < c.sites.size(); ++nextSite, ++events) AppendEventLines(out, c.sites[nextSite].second, c.epochs.back());
+  return events;
+}
+
+// The ionosphere's fields; none, and told, when a value fits no field.
+std::vector<std::string> IonosphereFieldsTold(const std::vector<double>& values, std::vector<std::string>& warnings) {
+  std::vector<std::string> fields = rinex::IonosphereFields(values);
+  if (fields.empty() && !values.empty())
+    warnings.push_back("ionosphere parameters that fit no field (damaged) left out");
+  return fields;
+}
+
+// The chosen ephemerides' records; one with a value beyond its fields is
+// left out and told.
+std::string EphemerisRecords(const std::vector<const RawEfil*>& efils, std::vector<std::string>& warnings,
+                             size_t& count) {
+  std::string text;
+  count = 0;
+  for (const RawEfil* efil : rinex::ChooseEphemerides(efils, warnings)) {
+    const std::optional<std::string> lines = EphemerisLines(efil->ephemeris);
+    if (!lines) {
+      warnings.push_back(rinex::IssueName(efil->satellite, efil->ephemeris.ephemerisIssue) +
+                         ": an ephemeris value fits no field (damaged); left out");
+      continue;
+    }
+    text += *lines;
+    ++count;
+  }
+  return text;
+}
+
+std::vector<std::string> SatelliteNames(const Collected& c) {
+  std::vector<std::string> names;
+  for (size_t bit = 0; bit < c.satellites.size(); ++bit) {
+    if (!c.satellites.test(bit)) continue;
+    const bool gps = bit < size_t(kLastGpsPrn);
+    const SatelliteName name =
+        gps ? Named('G', int(bit) + 1) : Named('S', int(bit) - kLastGpsPrn + kSbasFirstRinexNumber);
+    names.emplace_back(name.data(), name.size());
+  }
+  return names;
+}
+
+}  // namespace
+
+RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& runDate) {
+  RinexConversion out;
+  const RawFileContents contents = ReadRawFile(bytes);
+  const RawFileHeader* header = CheckedHeader(contents, bytes, out.error);
+  if (header == nullptr) return out;
+  const Collected c = Collect(contents.records, header->week);
+  if (c.epochs.empty()) {
+    out.error = "no measurement epoch";
+    return out;
+  }
+  if (c.blanked > 0)
+    out.warnings.push_back(std::to_string(c.blanked) + (c.blanked == 1 ? " measurement" : " measurements") +
+                           " beyond the range of the observation fields (damaged) left blank");
+  const std::vector<std::string> ionosphere = IonosphereFieldsTold(c.ionosphere, out.warnings);
+  const std::string ephemerides = EphemerisRecords(c.efils, out.warnings, out.ephemerides);
+  AppendObservationHeader(out.observation, c, *header, runDate);
+  out.events = AppendObservationBody(out.observation, c);
+  if (out.ephemerides > 0 || !ionosphere.empty()) out.navigation = rinex::NavigationText(runDate, ionosphere, ephemerides);
   out.ok = true;
-  out.epochs = epochs.size();
-  out.satellites.assign(satellites.begin(), satellites.end());
-  out.firstEpoch = Readable(first.week, first.seconds);
-  out.lastEpoch = Readable(last.week, last.seconds);
-  out.ephemerides = ephemerisCount;
+  out.epochs = c.epochs.size();
+  out.satellites = SatelliteNames(c);
+  out.firstEpoch = Readable(c.epochs.front().week, c.epochs.front().seconds);
+  out.lastEpoch = Readable(c.epochs.back().week, c.epochs.back().seconds);
   out.ionosphere = !ionosphere.empty();
   return out;
 }

@@ -3,8 +3,8 @@
 // (the first in the header, later ones as events), and a GPS navigation
 // file of the recorded ephemerides and ionosphere parameters.
 //
-// The file is read with the checked reader of the raw-data records
-// (tests/support/raw_file_dump): a file that is cut short, holds a record
+// The file is read with the program's reader of the raw-data records
+// (gis/raw/raw_file_reader.h): a file that is cut short, holds a record
 // that fails its check, or does not start with its header record is
 // refused whole. What the raw file does not hold (the antenna type, the
 // receiver's serial number, the L2 fields of the ephemerides, a vertical

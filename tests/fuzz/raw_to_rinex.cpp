@@ -9,6 +9,10 @@
 // any text and time; ionosphere blocks of any eight doubles.
 //
 // It holds:
+// - the program's reader (gis/raw/raw_file_reader.h) reads the file as the
+//   tests' own reader does (tests/support/raw_file_dump.h): the same
+//   records with the same values, and the same stop, cut short or
+//   damaged, at the same place;
 // - a file is refused with a reason and no text, or converted;
 // - a converted file's texts keep the RINEX layout, read by the test side's
 //   own reading of the columns (tests/support/rinex_layout.h): every header
@@ -34,6 +38,7 @@
 
 #include "desktop/export/raw_rinex.h"
 #include "tests/fuzz/support/fuzz_world.h"
+#include "tests/support/raw_file_agreement.h"
 #include "tests/support/raw_file_bytes.h"
 #include "tests/support/rinex_layout.h"
 
@@ -159,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputCursor in(data, size);
   const bool asItStands = (in.Byte() & 1) != 0;
   const std::string bytes = asItStands ? std::string(in.Rest()) : BuildFile(in);
+  Holds(testing::RawReadingDisagreement(bytes), "the program's reader reads the file as the tests' reader");
   const desktop::RinexConversion r = desktop::ConvertRawToRinex(bytes, "20240207 120000 UTC");
   if (!r.ok) {
     fuzz::Check(!r.error.empty() && r.observation.empty() && r.navigation.empty(), "a refusal has its reason");
