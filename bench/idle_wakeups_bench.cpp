@@ -29,6 +29,7 @@
 #include "tests/build_paths.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -54,46 +55,6 @@ std::string Registry(const std::string& pcPort) {
   }
   return out;
 }
-
-// A virtual X server for the window, on a display number it picks itself;
-// stopped when the object goes.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x800x24",
-                                     "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    char c = 0;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      WaitFor(pid_);
-    }
-  }
-  const std::string& Name() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 struct Counts {
   double gui = 0, all = 0;
@@ -145,8 +106,8 @@ void BM_HeadlessIdleWakeups(benchmark::State& state) {
 BENCHMARK(BM_HeadlessIdleWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 void BM_WindowedIdleWakeups(benchmark::State& state) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) return state.SkipWithError("no Xvfb (scripts/deps installs it)");
-  VirtualDisplay display;
+  if (!ostrel::testing::HasXvfb()) return state.SkipWithError("no Xvfb (scripts/deps installs it)");
+  ostrel::testing::VirtualDisplay display;
   if (display.Name().empty()) return state.SkipWithError("Xvfb did not start");
   Counts counts;
   MeasureIdle(state, {}, {"DISPLAY=" + display.Name()}, counts);
