@@ -16,8 +16,6 @@ namespace ostrel::host {
 
 #ifdef OSTREL_SDL_WINDOW
 
-namespace {
-
 // The SDL functions the window calls. The program does not link SDL: the
 // installed library (of the ABI it was built against) is loaded when a window
 // is opened, so that a headless run maps none of SDL and the window system's,
@@ -33,6 +31,8 @@ struct SdlApi {
   OSTREL_SDL_FUNCTIONS(OSTREL_SDL_POINTER)
 #undef OSTREL_SDL_POINTER
 };
+
+namespace {
 
 // The functions of the loaded library; null until it has been loaded.
 const SdlApi* gSdl = nullptr;
