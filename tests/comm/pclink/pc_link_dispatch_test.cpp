@@ -225,6 +225,17 @@ TEST_F(PcLinkServedPortsTest, ByDefaultOnlyThePcPort) {
   EXPECT_FALSE(Answers(other_, 3));
 }
 
+// The program's own timing: between passes the worker sleeps without a time
+// limit, and a request that comes ends the sleep.
+TEST_F(PcLinkServedPortsTest, WithoutAPassTimeTheWorkerWakesForARequest) {
+  Open();
+  Start();
+  ResetPcLinkTiming();
+  ASSERT_EQ(GetPcLinkTiming().passSleepMs, kPcLinkSleepUntilInput);
+  EXPECT_TRUE(Answers(pc_, 30));
+  EXPECT_TRUE(Answers(pc_, 1)) << "asleep after the answer, woken by the next request";
+}
+
 TEST_F(PcLinkServedPortsTest, TheRegistryNamesThePorts) {
   Open();
   ASSERT_TRUE(win::WriteRegistryString(kPcLinkRegistryKey, kPcLinkPortsValue, "com2: ; COM9:"));
