@@ -24,6 +24,7 @@
 namespace ostrel {
 namespace {
 
+// While this status bit is set the output stays silent.
 constexpr auto kTickPeriod = std::chrono::milliseconds(2000);
 constexpr int kPauseExtraTicks = 300;
 constexpr int kShortestPause = 60;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "comm/nmea/nmea_output.h"
 #include "comm/pclink/pc_link_sender.h"
 #include "frame/settings/settings_store.h"
 #include "platform/win/registry.h"
@@ -165,6 +166,23 @@ TEST_F(PcLinkDispatchTest, EndReplyAndNmeaSwitch) {
   ports = ReadSetting(setting::PcLinkPortSettings);
   std::memcpy(&set, ports.data(), sizeof set);
   EXPECT_EQ(set, 0);
+}
+
+// Without a sentence set the NMEA output's worker sleeps without ticking;
+// NMEAON wakes it, and its sentences come at its period (no fix yet: on the
+// factory's slow line satellites and status, one of them a tick).
+TEST_F(PcLinkDispatchTest, NmeaOnWakesTheSleepingOutput) {
+  StartNmeaOutput();
+  EXPECT_FALSE(NmeaOutputTickHasWork());
+  peer_.SendSentence("PZTLCMD,NMEAON");
+  bool sent = false;
+  for (int i = 0; i < 40 && !sent; ++i) {
+    std::optional<std::string> line = peer_.ReadLine(60000);
+    if (!line) break;
+    sent = StartsWith(*line, "$GPGSV") || StartsWith(*line, "$PZTLST");
+  }
+  StopNmeaOutput();
+  EXPECT_TRUE(sent) << "the output's sentences reach the PC";
 }
 
 TEST_F(PcLinkDispatchTest, UnknownCodesAreIgnored) {
