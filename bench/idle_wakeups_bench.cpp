@@ -1,12 +1,16 @@
 // How often the program wakes up while idle. The real `ostrel` runs on a
 // demonstration root whose PC port "COM1:" is a quiet pseudo-terminal and
 // whose receiver port is absent, with a script that only waits: headless,
-// and in its window on a virtual X server (Xvfb). After the start-up has
-// settled, the voluntary context switches (each one a sleep that ended) are
-// counted over a window of time: of all the program's threads, and of the
-// GUI thread alone (the main thread, which runs the message loop and the
-// window). The counters give the wake-ups per second, and the same less the
-// 700 ms periodic step's 1.43 a second.
+// and in its window on a virtual X server (Xvfb). A third run shows the map
+// page with a standing receiver (the receiver emulator, one epoch a second,
+// on "GPS2:"), after a first start that has set the position. After the
+// start-up has settled, the voluntary context switches (each one a sleep
+// that ended) are counted over a window of time: of all the program's
+// threads, and of the GUI thread alone (the main thread, which runs the
+// message loop and the window). The counters give the wake-ups per second,
+// and the same less the 700 ms periodic step's 1.43 a second (and, with the
+// receiver, less its epoch's one a second too: what is left is the
+// program's own timers).
 //
 // --ostrel=PATH measures another build's program (before and after).
 #include <benchmark/benchmark.h>
@@ -18,6 +22,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,8 +33,11 @@
 #include "bench/quick_run.h"
 #include "platform/win/registry.h"
 #include "tests/build_paths.h"
+#include "tests/support/memory_dat_layout.h"
+#include "tests/support/memory_dat_settings.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/test_root.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -37,6 +46,9 @@ using ostrel::bench::Spawn;
 using ostrel::bench::WaitFor;
 
 constexpr int kSettleMs = 3000;
+// With the receiver: its link's set-up (the search for its rate, the switch
+// to the working rate, the first fix) settles too.
+constexpr int kReceiverSettleMs = 10000;
 // The short run measures a second only.
 const int kWindowMs = ostrel::bench::QuickRun() ? 1000 : 10000;
 constexpr double kStepsPerSecond = 1000.0 / 700.0;
@@ -55,54 +67,70 @@ std::string Registry(const std::string& pcPort) {
   return out;
 }
 
-// A virtual X server for the window, on a display number it picks itself;
-// stopped when the object goes.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x800x24",
-                                     "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    // The server writes its display number once it accepts connections.
-    std::string number;
-    char c = 0;
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      WaitFor(pid_);
-    }
-  }
-  const std::string& Name() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 struct Counts {
   double gui = 0, all = 0;
   int threads = 0;
 };
 
-// Runs the program idle with the options and counts its wake-ups.
+// The keys past the splash and the map set's notices.
+constexpr const char kPastSplash[] =
+    "until 30000 pixel 120 160 4682B4\nkey 13\nuntil 20000 drawn\nkey 13\nuntil 20000 drawn\n";
+
+// A first start on the demonstration root: English, the warning, the
+// region's coordinates kept, the time and date confirmed; then the map page
+// chosen for the next start, without its tips.
+bool FirstStartOnTheMapPage(const ostrel::testing::TestRoot& root) {
+  const std::string dir = root.Path().string();
+  std::ofstream(root.Path() / "first.script")
+      << kPastSplash
+      << "until 20000 text English\nkey 13\nuntil 20000 text WARNING!\nkey 13\n"
+         "until 20000 text ATTENTION!\nkey 13\nuntil 20000 text Enter Coord\nkey 0x28\nkey 13\n"
+         "until 20000 text Alabama\nkey 13\nuntil 20000 text Done\nkey 13\nkey 13\nkey 13\n"
+         "until 20000 text Power External\nquit\n";
+  const std::vector<std::string> run = {ostrel::bench::MeasuredProgram(), "--root", dir, "--headless", "--script",
+                                        dir + "/first.script", "--shots", dir + "/shots"};
+  if (WaitFor(Spawn(run)) != 0) return false;
+  const fs::path memory = root.Internal() / "MEMORY.DAT";
+  return ostrel::testing::PatchMemoryDatSetting(memory, ostrel::testing::kNavPageIndex, int32_t{1}) &&
+         ostrel::testing::PatchMemoryDatSetting(memory, ostrel::testing::kShowPositionTips, uint8_t{0});
+}
+
+// The receiver emulator standing still, one epoch a second, on a
+// pseudo-terminal it maps to "GPS2:" in the root's registry (and unmaps
+// when it ends); stopped when the object goes.
+class StandingReceiver {
+ public:
+  explicit StandingReceiver(const ostrel::testing::TestRoot& root) {
+    const fs::path registry = root.Path() / "registry.txt";
+    std::string before = Read(registry);
+    pid_ = Spawn({std::string(OSTREL_BINARY_DIR) + "/receiver_emulator", "--root", root.Path().string(), "--speed",
+                  "0"});
+    // Mapped once the registry names another device for the port.
+    for (int i = 0; i < 600 && pid_ > 0 && !mapped_; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      mapped_ = Read(registry) != before;
+    }
+  }
+  ~StandingReceiver() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    WaitFor(pid_);
+  }
+  bool Ok() const { return mapped_; }
+
+ private:
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  pid_t pid_ = -1;
+  bool mapped_ = false;
+};
+
+// Runs the program idle with the options and counts its wake-ups; with a
+// receiver, on the map page after a first start.
 bool MeasureIdle(benchmark::State& state, const std::vector<std::string>& options,
-                 const std::vector<std::string>& environment, Counts& counts) {
+                 const std::vector<std::string>& environment, Counts& counts, bool receiver = false) {
   const std::string bin = OSTREL_BINARY_DIR;
   ostrel::testing::TestRoot root;
   ostrel::testing::PtyPair pc;
@@ -110,14 +138,22 @@ bool MeasureIdle(benchmark::State& state, const std::vector<std::string>& option
   const std::string dir = root.Path().string();
   if (WaitFor(Spawn({bin + "/make_demo_root", dir})) != 0) return state.SkipWithError("make_demo_root failed"), false;
   std::ofstream(root.Path() / "registry.txt") << Registry(pc.SlavePath());
-  const int scriptMs = kSettleMs + kWindowMs + 1000;
-  std::ofstream(root.Path() / "idle.script") << "wait " << scriptMs << "\nquit\n";
+  if (receiver && !FirstStartOnTheMapPage(root)) return state.SkipWithError("the first start failed"), false;
+  std::optional<StandingReceiver> gps;
+  if (receiver) {
+    gps.emplace(root);
+    if (!gps->Ok()) return state.SkipWithError("the receiver emulator did not start"), false;
+  }
+  const int settleMs = receiver ? kReceiverSettleMs : kSettleMs;
+  const int scriptMs = settleMs + kWindowMs + 1000;
+  std::ofstream(root.Path() / "idle.script") << (receiver ? std::string(kPastSplash) + "key 13\n" : std::string())
+                                             << "wait " << scriptMs << "\nquit\n";
   std::vector<std::string> args = {ostrel::bench::MeasuredProgram(), "--root", dir, "--script",
                                    dir + "/idle.script"};
   args.insert(args.end(), options.begin(), options.end());
   for (auto _ : state) {
     const pid_t program = Spawn(args, environment);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const auto start = std::chrono::steady_clock::now();
     const long guiBefore = ostrel::bench::ThreadSwitches(program, program);
     const long allBefore = ostrel::bench::VoluntarySwitches(program, counts.threads);
@@ -135,6 +171,7 @@ bool MeasureIdle(benchmark::State& state, const std::vector<std::string>& option
   state.counters["gui_wakes_per_s"] = counts.gui;
   state.counters["gui_beyond_step_per_s"] = counts.gui - kStepsPerSecond;
   state.counters["threads"] = counts.threads;
+  if (receiver) state.counters["beyond_step_and_epoch_per_s"] = counts.all - kStepsPerSecond - 1.0;
   return true;
 }
 
@@ -145,13 +182,19 @@ void BM_HeadlessIdleWakeups(benchmark::State& state) {
 BENCHMARK(BM_HeadlessIdleWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 void BM_WindowedIdleWakeups(benchmark::State& state) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) return state.SkipWithError("no Xvfb (scripts/deps installs it)");
-  VirtualDisplay display;
+  if (!ostrel::testing::HasXvfb()) return state.SkipWithError("no Xvfb (scripts/deps installs it)");
+  ostrel::testing::VirtualDisplay display;
   if (display.Name().empty()) return state.SkipWithError("Xvfb did not start");
   Counts counts;
   MeasureIdle(state, {}, {"DISPLAY=" + display.Name()}, counts);
 }
 BENCHMARK(BM_WindowedIdleWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+void BM_MapPageStandingReceiverWakeups(benchmark::State& state) {
+  Counts counts;
+  MeasureIdle(state, {"--headless"}, {}, counts, true);
+}
+BENCHMARK(BM_MapPageStandingReceiverWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -19,7 +19,8 @@ void InstallGisHooks() {
                         .recordSbas = &RecordReceiverSbas,
                         .recordBlock = &RecordReceiverDataBlock,
                         .beforeOutputTick = &RecordTickObservations,
-                        .afterOutputTick = &RecordTickEphemerides});
+                        .afterOutputTick = &RecordTickEphemerides,
+                        .wantsOutputTick = &IsRawRecordingActive});
   SetJobHooks({.startRawRecording = &StartRawRecording,
                .stopRawRecording = &StopRawRecording,
                .drawOpenFeatureProgress = &DrawOpenFeatureProgress});

@@ -146,6 +146,7 @@ NmeaOutputMode GetNmeaOutputMode() { return static_cast<NmeaOutputMode>(OutputMo
 void PauseNmeaOutput() {
   const int ticks = std::max(WaypointNameIndex::Count() + kPauseExtraTicks, kShortestPause);
   PauseTicks().store(static_cast<uint16_t>(std::min(ticks, 65535)));
+  WakeNmeaOutput();  // the pause is counted in ticks
 }
 
 void ResumeNmeaOutput() { PauseTicks().store(0); }
@@ -179,8 +180,19 @@ bool SendNmeaSentence(const char* text, size_t length) {
   return false;
 }
 
+bool NmeaOutputTickHasWork() {
+  if (PauseTicks().load() != 0) return true;
+  if (ReadSchedule().sentenceSet != 0) return true;
+  const ReceiverRecorders& recorders = GetReceiverRecorders();
+  if (recorders.beforeOutputTick == nullptr && recorders.afterOutputTick == nullptr) return false;
+  return recorders.wantsOutputTick == nullptr || recorders.wantsOutputTick();
+}
+
+void WakeNmeaOutput() { GetOutputTickWorker().Wake(); }
+
 uint32_t OutputTickWorker::Run() {
-  while (WaitForNextTick()) {
+  const Clock::time_point start = Clock::now();
+  while (WaitForNextTick(start)) {
     const ReceiverRecorders& recorders = GetReceiverRecorders();
     if (recorders.beforeOutputTick) recorders.beforeOutputTick();
     RunNmeaOutput();
@@ -190,9 +202,35 @@ uint32_t OutputTickWorker::Run() {
   return 1;
 }
 
-bool OutputTickWorker::WaitForNextTick() {
+bool OutputTickWorker::WaitForNextTick(Clock::time_point start) {
   std::unique_lock lock(mutex_);
-  return !wake_.wait_for(lock, kTickPeriod, [this] { return stop_; });
+  for (;;) {
+    if (stop_) return false;
+    woken_ = false;
+    // Asked with the lock free (it reads the settings and the recorders);
+    // a wake-up meanwhile is kept in woken_.
+    lock.unlock();
+    const bool work = NmeaOutputTickHasWork();
+    lock.lock();
+    auto interrupted = [this] { return stop_ || woken_; };
+    if (!work) {
+      // Nothing to send or record: asleep until something changes that.
+      wake_.wait(lock, interrupted);
+      continue;
+    }
+    // The ticks fall on the worker's start plus whole periods: the next one
+    // after now.
+    const auto periods = (Clock::now() - start) / kTickPeriod + 1;
+    if (!wake_.wait_until(lock, start + periods * kTickPeriod, interrupted)) return true;
+  }
+}
+
+void OutputTickWorker::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  wake_.notify_all();
 }
 
 void OutputTickWorker::Stop() {
@@ -206,6 +244,7 @@ void OutputTickWorker::Stop() {
 void OutputTickWorker::Rearm() {
   std::lock_guard lock(mutex_);
   stop_ = false;
+  woken_ = false;
 }
 
 OutputTickWorker& GetOutputTickWorker() {

@@ -41,6 +41,7 @@ int SetNmeaSentenceSet(const PcLinkCmd& cmd) {
   const int32_t set = cmd.parameter == 'N' ? kNmeaSetOn : 0;
   UpdateSetting(setting::PcLinkPortSettings,
                 [set](std::array<uint8_t, 12>& ports) { std::memcpy(ports.data(), &set, sizeof set); });
+  WakeNmeaOutput();
   return kPcLinkNoReply;
 }
 

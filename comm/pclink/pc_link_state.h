@@ -64,12 +64,16 @@ PcLinkState& GetPcLinkState(int16_t port);
 // Every state back to its start (flags clear, nothing framed or queued).
 void ResetAllPcLinkStates();
 
+inline constexpr uint32_t kPcLinkSleepUntilInput = UINT32_MAX;
+
 // The link's waits. The defaults are the protocol's; tests shorten them.
 struct PcLinkTiming {
   uint32_t ackPollMs = 400;      // pause after an empty acknowledgement poll (a sentence ends it)
   int ackPolls = 13;             // empty polls before the wait gives up
   int sendTries = 5;             // tries of a sender that waits
-  uint32_t passSleepMs = 1000;   // the worker's longest sleep between passes (bytes end it)
+  // The worker's longest sleep between passes: by default none but the
+  // input's (bytes, a queued sentence or a stop end it).
+  uint32_t passSleepMs = kPcLinkSleepUntilInput;
   uint32_t baudSettleMs = 100;   // after draining, before a baud change
 };
 

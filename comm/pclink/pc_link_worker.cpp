@@ -70,8 +70,12 @@ bool PcLinkInputWorker::WaitForInput(const std::vector<int16_t>& ports) {
     }
     return false;
   };
-  auto until = InputSignal::Clock::now() + std::chrono::milliseconds(GetPcLinkTiming().passSleepMs);
-  HubInputSignal().WaitUntil(until, ready);
+  const uint32_t sleepMs = GetPcLinkTiming().passSleepMs;
+  if (sleepMs == kPcLinkSleepUntilInput) {
+    HubInputSignal().Wait(ready);
+  } else {
+    HubInputSignal().WaitUntil(InputSignal::Clock::now() + std::chrono::milliseconds(sleepMs), ready);
+  }
   return !StopRequested();
 }
 

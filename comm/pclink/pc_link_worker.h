@@ -2,9 +2,11 @@
 // hub ports the registry names for the PC link in turn (the "Ports" value of
 // "Ostrel\PcLink", port names separated by ';'; without it the PC port
 // "COM1:"), makes each the active port and runs the dispatcher on it. After
-// each pass it sleeps until bytes come on a served port, at most
-// GetPcLinkTiming().passSleepMs (so that a change of the input-enabled
-// setting is seen). The receiver's port is never served.
+// each pass it sleeps until bytes come on a served port (or a sentence is
+// queued, or it is stopped); tests may bound the sleep
+// (GetPcLinkTiming().passSleepMs). The input-enabled setting is read at each
+// pass, so a change of it is seen before the next bytes are handled. The
+// receiver's port is never served.
 //
 // Stop may come from any thread; it also aborts a running file transfer and
 // ends any acknowledgement wait at its next poll.
@@ -32,8 +34,8 @@ class PcLinkInputWorker : public Runnable {
 
  private:
   // Sleeps until a served port has bytes for the framer (or sentences are
-  // queued), the worker is stopped or the pass time is up; false when
-  // stopped.
+  // queued), the worker is stopped or a pass time that a test set is up;
+  // false when stopped.
   bool WaitForInput(const std::vector<int16_t>& ports);
 
   std::atomic<bool> stop_{false};

@@ -22,6 +22,13 @@ class InputSignal {
     changed_.notify_all();
   }
 
+  // Sleeps until ready() holds.
+  template <typename Ready>
+  void Wait(Ready ready) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, ready);
+  }
+
   // Sleeps until ready() holds or the deadline passes; ready()'s last answer.
   template <typename Ready>
   bool WaitUntil(Clock::time_point deadline, Ready ready) {

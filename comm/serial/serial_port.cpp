@@ -92,6 +92,10 @@ bool SerialPort::SetEventMask(uint32_t mask) { return device_.SetEventMask(mask)
 
 bool SerialPort::WaitEvent(uint32_t& events, uint32_t timeoutMs) { return device_.WaitEvent(events, timeoutMs); }
 
+bool SerialPort::WaitEvent(uint32_t& events, uint32_t timeoutMs, uint64_t changesSeen) {
+  return device_.WaitEvent(events, timeoutMs, changesSeen);
+}
+
 bool SerialPort::ClearError(uint32_t& errors, uint32_t& inQueue) {
   errors = 0;
   serial::QueueStatus status;

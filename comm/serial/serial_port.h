@@ -58,6 +58,10 @@ class SerialPort {
   // Waits for an event of the mask; a finite time-out keeps a waiter that
   // missed a wake-up from sleeping for ever.
   bool WaitEvent(uint32_t& events, uint32_t timeoutMs);
+  // The same wait, ended at once when the mask has been set since
+  // EventMaskChanges() gave `changesSeen`.
+  bool WaitEvent(uint32_t& events, uint32_t timeoutMs, uint64_t changesSeen);
+  uint64_t EventMaskChanges() const { return device_.EventMaskChanges(); }
   // Bytes queued for reading (the error word is always 0 here).
   bool ClearError(uint32_t& errors, uint32_t& inQueue);
   bool IsCarrierOn() const;

@@ -3,9 +3,9 @@
 // the line holds in one read (a block at most) and puts it in the ring in one
 // go. On the USB-function port nothing is read until the far end's carrier
 // is on; after a carrier change the port is closed and opened again once the
-// carrier is back. Only that port watches the carrier: there the wait also
-// ends every second to ask the carrier detector (a line without modem lines
-// shows no carrier change any other way).
+// carrier is back. Only that port watches the carrier: the carrier
+// detector's notice (carrier_detector.h) ends its wait, and a line with
+// modem lines is also looked at each second (their changes wake no wait).
 //
 // Stop may come from any thread at any moment: it sets the stop flag and
 // clears the port's event mask under the same lock that the thread takes to
@@ -37,11 +37,14 @@ class SerialReaderRunnable : public Runnable {
 
  private:
   bool Stopped() const { return stop_.load(); }
-  // Waits until the carrier is on (checked each second) and reopens the port;
-  // false when stopped meanwhile.
+  // Waits until the carrier is on (looked at again at each notice, and each
+  // second on a line with modem lines) and reopens the port; false when
+  // stopped meanwhile.
   bool WaitForCarrier();
   // Arms the event mask unless stopped; false when stopped.
   bool ArmEvents(uint32_t mask);
+  // A detector's notice: ends the wait in progress.
+  void CarrierMayHaveChanged();
   void Drain();
   void ClosePort();
 
@@ -50,6 +53,8 @@ class SerialReaderRunnable : public Runnable {
   std::atomic<bool> stop_{false};
   std::mutex maskMutex_;
   std::condition_variable stopped_;
+  uint32_t armedMask_ = 0;        // under maskMutex_
+  uint64_t carrierNotices_ = 0;   // under maskMutex_
   std::unique_ptr<uint8_t[]> buffer_;
 };
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "comm/nmea/nmea_output.h"
 #include "frame/base/critical_section.h"
 #include "frame/device/alarms.h"
 #include "frame/language/custom_strings.h"
@@ -221,6 +222,7 @@ Creation CreateNextFile(const std::string& jobFileName) {
   s.fileRoot = root;
   CopyFieldText(s.fileName, sizeof s.fileName, name);
   s.recordingActive = 1;
+  WakeNmeaOutput();  // its tick records between the epochs now
   ResetRawSession(ProgramVersionText(), siteName);
   return Creation::kOpened;
 }
@@ -489,6 +491,7 @@ bool IsRawRecordingActive() {
 void SetRawRecordingActive(bool on) {
   CriticalSectionGuard lock(ReceiverDataLock());
   Session().recordingActive = on ? 1 : 0;
+  if (on) WakeNmeaOutput();  // its tick records between the epochs now
 }
 
 bool IsRawDataFileOpen() {

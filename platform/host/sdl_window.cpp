@@ -9,13 +9,62 @@
 #if defined(OSTREL_HAVE_SDL2)
 #define OSTREL_SDL_WINDOW 1
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #endif
 
 namespace ostrel::host {
 
 #ifdef OSTREL_SDL_WINDOW
 
+// The SDL functions the window calls. The program does not link SDL: the
+// installed library (of the ABI it was built against) is loaded when a window
+// is opened, so that a headless run maps none of SDL and the window system's,
+// sound and message-bus libraries SDL itself links.
+#define OSTREL_SDL_FUNCTIONS(X)                                                                                   \
+  X(SDL_CreateRenderer) X(SDL_CreateTexture) X(SDL_CreateWindow) X(SDL_DestroyRenderer) X(SDL_DestroyTexture)     \
+  X(SDL_DestroyWindow) X(SDL_GetError) X(SDL_InitSubSystem) X(SDL_PollEvent) X(SDL_PushEvent) X(SDL_QuitSubSystem) \
+  X(SDL_RegisterEvents) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_SetHint)                   \
+  X(SDL_StartTextInput) X(SDL_UpdateTexture) X(SDL_WaitEventTimeout)
+
+struct SdlApi {
+#define OSTREL_SDL_POINTER(name) decltype(&::name) name = nullptr;
+  OSTREL_SDL_FUNCTIONS(OSTREL_SDL_POINTER)
+#undef OSTREL_SDL_POINTER
+};
+
 namespace {
+
+// The functions of the loaded library; null until it has been loaded.
+const SdlApi* gSdl = nullptr;
+
+// Loads the library once (it stays loaded for the run). A failed load is
+// tried again at the next window; `error` then says why it failed.
+const SdlApi* LoadSdl(std::string& error) {
+  static SdlApi api;
+  if (gSdl != nullptr) return gSdl;
+  void* library = dlopen(OSTREL_SDL2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* why = dlerror();
+    error = why != nullptr ? why : OSTREL_SDL2_LIBRARY " cannot be loaded";
+    return nullptr;
+  }
+  SdlApi found;
+  const char* missing = nullptr;
+#define OSTREL_SDL_RESOLVE(name)                                                  \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name)); \
+  if (found.name == nullptr && missing == nullptr) missing = #name;
+  OSTREL_SDL_FUNCTIONS(OSTREL_SDL_RESOLVE)
+#undef OSTREL_SDL_RESOLVE
+  if (missing != nullptr) {
+    error = std::string(OSTREL_SDL2_LIBRARY " has no ") + missing;
+    dlclose(library);
+    return nullptr;
+  }
+  api = found;
+  gSdl = &api;
+  return gSdl;
+}
+#undef OSTREL_SDL_FUNCTIONS
 
 struct KeyMapping {
   SDL_Keycode sdl;
@@ -58,6 +107,7 @@ uint32_t VirtualKeyOfSdlKey(int sdlKey) {
 struct SdlWindow::Impl {
   const gui::GuiDisplay& display;
   HostSink& sink;
+  const SdlApi* sdl = nullptr;  // set once the library is loaded
   bool sdlStarted = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -68,10 +118,11 @@ struct SdlWindow::Impl {
 
   Impl(const gui::GuiDisplay& d, HostSink& s) : display(d), sink(s) {}
   ~Impl() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl == nullptr) return;
+    if (texture) sdl->SDL_DestroyTexture(texture);
+    if (renderer) sdl->SDL_DestroyRenderer(renderer);
+    if (window) sdl->SDL_DestroyWindow(window);
+    if (sdlStarted) sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   void Pen(const SDL_MouseButtonEvent& b, bool down) {
@@ -115,10 +166,10 @@ struct SdlWindow::Impl {
     if (!exposed && display.Generation() == shownGeneration) return;
     shownGeneration = display.Generation();
     exposed = false;
-    SDL_UpdateTexture(texture, nullptr, display.Surface(), gui::kScreenWidth * 4);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    sdl->SDL_UpdateTexture(texture, nullptr, display.Surface(), gui::kScreenWidth * 4);
+    sdl->SDL_RenderClear(renderer);
+    sdl->SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    sdl->SDL_RenderPresent(renderer);
   }
 };
 
@@ -129,28 +180,35 @@ bool SdlWindow::Available() { return true; }
 
 bool SdlWindow::Open(std::string* error) {
   Impl& s = *impl_;
+  std::string why;
+  if (s.sdl == nullptr) s.sdl = LoadSdl(why);
+  if (s.sdl == nullptr) {
+    if (error) *error = "cannot open the window: " + why;
+    return false;
+  }
+  const SdlApi& sdl = *s.sdl;
   // The 240 x 320 display, scaled x2, is drawn in software straight into the
   // window: a GPU renderer (or SDL's GPU-backed window surface) would load
   // the system's OpenGL (under a virtual X server, a JIT and a worker thread
   // per core that wake at each frame) for nothing this small needs.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  s.sdlStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  s.sdlStarted = sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (s.sdlStarted) {
-    s.window = SDL_CreateWindow("Ostrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    s.window = sdl.SDL_CreateWindow("Ostrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 gui::kScreenWidth * kWindowScale, gui::kScreenHeight * kWindowScale, 0);
   }
-  if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (s.window) s.renderer = sdl.SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (s.renderer) {
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+    s.texture = sdl.SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                   gui::kScreenWidth, gui::kScreenHeight);
   }
   if (!s.texture) {
-    if (error) *error = std::string("cannot open the window: ") + SDL_GetError();
+    if (error) *error = std::string("cannot open the window: ") + sdl.SDL_GetError();
     return false;
   }
-  const uint32_t wake = SDL_RegisterEvents(1);
+  const uint32_t wake = sdl.SDL_RegisterEvents(1);
   s.wakeEvent = wake == uint32_t(-1) ? 0 : wake;
-  SDL_StartTextInput();
+  sdl.SDL_StartTextInput();
   s.Present();
   return true;
 }
@@ -159,7 +217,7 @@ void SdlWindow::Pump() {
   Impl& s = *impl_;
   if (!s.texture) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (s.sdl->SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: s.sink.RequestQuit(); break;
       case SDL_MOUSEBUTTONDOWN: s.Pen(e.button, true); break;
@@ -182,7 +240,7 @@ void SdlWindow::WaitForEvent(int64_t timeoutMs) {
   // SDL sleeps on the window system's connection (and wakes for an event
   // pushed from another thread); it keeps the event for Pump.
   const int timeout = timeoutMs < 0 ? -1 : int(std::min<int64_t>(timeoutMs, INT32_MAX));
-  SDL_WaitEventTimeout(nullptr, timeout);
+  s.sdl->SDL_WaitEventTimeout(nullptr, timeout);
 }
 
 void SdlWindow::Wake() {
@@ -190,7 +248,7 @@ void SdlWindow::Wake() {
   if (!s.texture || s.wakeEvent == 0) return;
   SDL_Event e{};
   e.type = s.wakeEvent;
-  SDL_PushEvent(&e);
+  s.sdl->SDL_PushEvent(&e);
 }
 
 #else  // built without SDL2: the window cannot be opened

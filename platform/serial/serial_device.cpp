@@ -407,14 +407,19 @@ uint32_t SerialDevice::ModemEvents(uint32_t before, uint32_t after, uint32_t mas
 }
 
 bool SerialDevice::WaitEvent(uint32_t& events, uint32_t timeoutMs) {
+  return WaitEvent(events, timeoutMs, maskChanges_.load());
+}
+
+bool SerialDevice::WaitEvent(uint32_t& events, uint32_t timeoutMs, uint64_t changesSeen) {
   events = 0;
-  uint64_t changesAtStart = maskChanges_;
+  const uint64_t changesAtStart = changesSeen;
   uint32_t mask = eventMask_;
   if (!IsOpen() || mask == 0) return false;
   if ((mask & kEventError) != 0 && failed_) {
     events = kEventError;
     return true;
   }
+  if (maskChanges_ != changesAtStart) return true;
   Deadline limit = timeoutMs == kMaxTimeout ? Deadline::Never() : Deadline::After(timeoutMs);
   bool watchModem = hasModemLines_ && (mask & (kEventCts | kEventDsr | kEventRlsd | kEventRing)) != 0;
   uint32_t modem = 0;

@@ -79,6 +79,12 @@ class SerialDevice {
   // when the mask asks for their events and the device has them (a
   // pseudo-terminal has none), every kModemPollMs while the wait runs.
   bool WaitEvent(uint32_t& events, uint32_t timeoutMs = kMaxTimeout);
+  // The same wait, ended at once (true, no events) when the mask has been set
+  // since its user read EventMaskChanges() as `changesSeen`: a wake-up that
+  // came between the user's last look and the wait is not lost.
+  bool WaitEvent(uint32_t& events, uint32_t timeoutMs, uint64_t changesSeen);
+  // How many times the event mask has been set.
+  uint64_t EventMaskChanges() const { return maskChanges_.load(); }
   // Whether the device reports modem lines at all.
   bool HasModemLines() const { return hasModemLines_; }
   // Whether the line has failed since it was opened: it hung up (a

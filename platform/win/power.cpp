@@ -1,12 +1,21 @@
 #include "platform/win/power.h"
 
+#include <linux/netlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/win/message_loop.h"
 
 namespace ostrel::win {
 namespace {
@@ -108,6 +117,58 @@ void ReadBattery(const std::filesystem::path& dir, const Supplies& supplies, Pow
   status.batteryTemperature = ClampToInt32(ReadNumber(dir / "temp").value_or(0));
 }
 
+// The host's reading, kept until the supplies can have changed. The kernel
+// announces a supply's change (plugged, unplugged, a battery's state) on its
+// device-event socket, which is read without waiting at each question; where
+// the host refuses that socket, and for drivers that announce no change of
+// capacity, the folder is read again at the latest kHostRereadMs after the
+// last reading. So the periodic step's question lists the supplies about
+// once in that time, not at every step.
+struct HostReading {
+  std::mutex mutex;
+  std::filesystem::path folder = kHostSupplyFolder;
+  bool valid = false;
+  uint64_t readAtMs = 0;
+  PowerStatus status;
+  int events = -1;  // the device-event socket; -1 before it is opened
+  bool eventsTried = false;
+};
+
+HostReading& TheHostReading() {
+  // Never destroyed: the output worker may ask while the process ends.
+  static auto* reading = new HostReading;
+  return *reading;
+}
+
+// The kernel's device-event socket (its broadcast group), non-blocking; -1
+// when the host refuses it.
+int OpenDeviceEvents() {
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+  if (fd < 0) return -1;
+  sockaddr_nl address{};
+  address.nl_family = AF_NETLINK;
+  address.nl_groups = 1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Takes every pending device event; whether one was a power supply's (or
+// the socket overflowed, which may have dropped one).
+bool TakePowerSupplyEvents(int fd) {
+  bool supply = false;
+  char message[4096];
+  for (;;) {
+    const ssize_t n = recv(fd, message, sizeof message - 1, MSG_DONTWAIT);
+    if (n < 0) return supply || errno == ENOBUFS;
+    // The event is NUL-separated KEY=value texts after its header.
+    const std::string_view text(message, size_t(n));
+    if (text.find("SUBSYSTEM=power_supply") != std::string_view::npos) supply = true;
+  }
+}
+
 }  // namespace
 
 PowerStatus ReadHostPowerStatus(const std::filesystem::path& supplyFolder) {
@@ -127,8 +188,29 @@ bool GetPowerStatus(PowerStatus& out) {
       return !o.fails;
     }
   }
-  out = ReadHostPowerStatus(kHostSupplyFolder);
+  HostReading& host = TheHostReading();
+  std::lock_guard lock(host.mutex);
+  if (!host.eventsTried) {
+    host.eventsTried = true;
+    host.events = OpenDeviceEvents();
+  }
+  // The kernel's events are of the host's supplies, not of a test's folder.
+  const bool announced = host.events >= 0 && TakePowerSupplyEvents(host.events) && host.folder == kHostSupplyFolder;
+  const uint64_t now = NowMs();
+  if (!host.valid || announced || now - host.readAtMs >= kHostRereadMs) {
+    host.status = ReadHostPowerStatus(host.folder);
+    host.readAtMs = now;
+    host.valid = true;
+  }
+  out = host.status;
   return true;
+}
+
+void SetHostSupplyFolderForTest(const std::filesystem::path& folder) {
+  HostReading& host = TheHostReading();
+  std::lock_guard lock(host.mutex);
+  host.folder = folder.empty() ? std::filesystem::path(kHostSupplyFolder) : folder;
+  host.valid = false;
 }
 
 void OverridePowerStatus(const PowerStatus& status) {

@@ -35,6 +35,11 @@ struct PowerStatus {
   int32_t batteryTemperature = 0;   // tenths of a degree Celsius, 0 = unknown
 };
 
+// The host's power supplies are read again when they can have changed: on
+// the kernel's announcement of a supply's change, and at the latest this
+// long after the last reading.
+constexpr uint64_t kHostRereadMs = 10000;
+
 // The status now. False only when a test made the call fail.
 bool GetPowerStatus(PowerStatus& out);
 
@@ -44,6 +49,9 @@ bool GetPowerStatus(PowerStatus& out);
 PowerStatus ReadHostPowerStatus(const std::filesystem::path& supplyFolder);
 
 // Test support.
+// The supply folder GetPowerStatus reads (empty: the host's); the next
+// question reads it.
+void SetHostSupplyFolderForTest(const std::filesystem::path& folder);
 void OverridePowerStatus(const PowerStatus& status);
 void OverridePowerStatusFailure();
 // A status on battery at a whole percent (flagged critical, low or high as

@@ -1,7 +1,7 @@
 // End to end: the real program, headless, maps GDAL only for a raster map.
 // The dynamic loader's own log (LD_DEBUG=files) lists every library the run
 // loads, at start-up and later: a start and quit without a raster map loads
-// no libgdal, a stored raster map does. With GDAL missing (an unloadable
+// no libgdal (and, headless, no SDL), a stored raster map does. With GDAL missing (an unloadable
 // file of its name first on the library path) the program says so on
 // standard error, works on, and keeps the raster map setting.
 #include <gtest/gtest.h>
@@ -35,6 +35,10 @@ TEST_F(RasterLibraryStart, AStartAndQuitWithoutARasterMapLoadsNoGdal) {
   EXPECT_TRUE(HasShot("first"));
   EXPECT_TRUE(Mentions(log, "file=libpng16.so")) << "the loader's log lists the libraries";
   EXPECT_FALSE(Mentions(log, "libgdal")) << log;
+  // Nor, headless, the window's library and what it links.
+  for (const char* library : {"libSDL2", "libX11", "libpulse", "libasound", "libdbus"}) {
+    EXPECT_FALSE(Mentions(log, library)) << library;
+  }
 }
 
 TEST_F(RasterLibraryLive, ARasterMapLoadsGdalAndWithoutGdalTheRestWorks) {

@@ -30,9 +30,13 @@ bool ReceiverPortReader::Fill() {
   at_ = 0;
   end_ = 0;
   purgesSeen_ = port_->InputPurges();
+  // The last read took less than the block: the line held no more then, and
+  // only the port's received-character event says more has come.
+  if (drained_) return true;
   uint32_t got = 0;
   if (!port_->ReadNow(block_.data(), static_cast<uint32_t>(block_.size()), got)) return false;
   end_ = got;
+  drained_ = got < block_.size();
   // An empty read of a failed line is its end.
   return got > 0 || !port_->HasFailed();
 }
@@ -59,6 +63,7 @@ int ReceiverPortReader::Read(uint8_t* buffer, int n) {
     // False: the mask was cleared (a stop) or the port closed.
     if (!port_->WaitEvent(events, left)) break;
     if ((events & serial::kEventError) != 0) return got > 0 ? got : -1;
+    if ((events & serial::kEventRxChar) != 0) drained_ = false;
   }
   return got;
 }
@@ -74,7 +79,9 @@ bool ReceiverPortReader::WaitForInput(uint32_t ms) {
     return HasInput();
   }
   uint32_t events = 0;
-  return port_->WaitEvent(events, ms) && (events & serial::kEventRxChar) != 0 && HasInput();
+  if (!port_->WaitEvent(events, ms) || (events & serial::kEventRxChar) == 0) return false;
+  drained_ = false;
+  return HasInput();
 }
 
 }  // namespace ostrel

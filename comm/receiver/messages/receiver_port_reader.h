@@ -3,7 +3,10 @@
 // holds in one system read into its own block and hands the bytes out from
 // there, so the frame reader costs no system call per byte; with the block
 // empty it sleeps until bytes come (the port's received-character event). A
-// purge of the port's input drops what the block still holds too.
+// system read that returns less than the block took all the line held: the
+// next one waits for that event, so an epoch costs one wait and one read
+// (not two more reads that find the line empty). A purge of the port's input
+// drops what the block still holds too.
 // Its owner wakes a read in progress by clearing the port's event mask; the
 // read then returns what it has (the link thread does this on Stop). With
 // kEventError in the mask a line that fails (hangs up, its other side gone,
@@ -62,6 +65,8 @@ class ReceiverPortReader {
   size_t at_ = 0;
   size_t end_ = 0;
   uint64_t purgesSeen_ = 0;
+  // The last system read took less than the block (the line was emptied).
+  bool drained_ = false;
 };
 
 }  // namespace ostrel

@@ -30,6 +30,10 @@ struct ReceiverRecorders {
   // The NMEA output's tick: before the sentences and after them.
   void (*beforeOutputTick)() = nullptr;
   void (*afterOutputTick)() = nullptr;
+  // Whether the tick recorders have work (a raw recording runs); not set:
+  // they always have. The recorder wakes the output (WakeNmeaOutput) when
+  // it comes to have work.
+  bool (*wantsOutputTick)() = nullptr;
 };
 
 void SetReceiverRecorders(const ReceiverRecorders& recorders);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "comm/nmea/nmea_output.h"
 #include "comm/pclink/pc_link_sender.h"
 #include "frame/settings/settings_store.h"
 #include "platform/win/registry.h"
@@ -167,6 +168,23 @@ TEST_F(PcLinkDispatchTest, EndReplyAndNmeaSwitch) {
   EXPECT_EQ(set, 0);
 }
 
+// Without a sentence set the NMEA output's worker sleeps without ticking;
+// NMEAON wakes it, and its sentences come at its period (no fix yet: on the
+// factory's slow line satellites and status, one of them a tick).
+TEST_F(PcLinkDispatchTest, NmeaOnWakesTheSleepingOutput) {
+  StartNmeaOutput();
+  EXPECT_FALSE(NmeaOutputTickHasWork());
+  peer_.SendSentence("PZTLCMD,NMEAON");
+  bool sent = false;
+  for (int i = 0; i < 40 && !sent; ++i) {
+    std::optional<std::string> line = peer_.ReadLine(60000);
+    if (!line) break;
+    sent = StartsWith(*line, "$GPGSV") || StartsWith(*line, "$PZTLST");
+  }
+  StopNmeaOutput();
+  EXPECT_TRUE(sent) << "the output's sentences reach the PC";
+}
+
 TEST_F(PcLinkDispatchTest, UnknownCodesAreIgnored) {
   HandshakeOn();
   peer_.SendSentence("PZTLXYZ,1,2");
@@ -223,6 +241,17 @@ TEST_F(PcLinkServedPortsTest, ByDefaultOnlyThePcPort) {
   EXPECT_EQ(PcLinkServedPorts(), std::vector<int16_t>{0});
   EXPECT_TRUE(Answers(pc_, 30));
   EXPECT_FALSE(Answers(other_, 3));
+}
+
+// The program's own timing: between passes the worker sleeps without a time
+// limit, and a request that comes ends the sleep.
+TEST_F(PcLinkServedPortsTest, WithoutAPassTimeTheWorkerWakesForARequest) {
+  Open();
+  Start();
+  ResetPcLinkTiming();
+  ASSERT_EQ(GetPcLinkTiming().passSleepMs, kPcLinkSleepUntilInput);
+  EXPECT_TRUE(Answers(pc_, 30));
+  EXPECT_TRUE(Answers(pc_, 1)) << "asleep after the answer, woken by the next request";
 }
 
 TEST_F(PcLinkServedPortsTest, TheRegistryNamesThePorts) {

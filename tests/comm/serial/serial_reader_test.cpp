@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,10 +23,39 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::PtyPair;
 
+// A carrier that the test switches; it announces each change, as every
+// detector does, and counts how often it was asked.
 class FakeCarrier : public CarrierDetector {
  public:
-  bool IsCarrierOn(const serial::SerialDevice&) override { return on.load(); }
-  std::atomic<bool> on{false};
+  bool IsCarrierOn(const serial::SerialDevice&) override {
+    std::lock_guard lock(mutex_);
+    ++asks_;
+    asked_.notify_all();
+    return on_;
+  }
+  void Set(bool on) {
+    {
+      std::lock_guard lock(mutex_);
+      on_ = on;
+    }
+    NotifyCarrierChange();
+  }
+  int Asks() {
+    std::lock_guard lock(mutex_);
+    return asks_;
+  }
+  // Whether it has been asked n times in all (within a minute, far longer
+  // than the test may take).
+  bool WaitForAsks(int n) {
+    std::unique_lock lock(mutex_);
+    return asked_.wait_for(lock, std::chrono::minutes(1), [&] { return asks_ >= n; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  bool on_ = false;
+  int asks_ = 0;
 };
 
 class SerialReaderTest : public testing::PortRegistryTest {
@@ -125,9 +156,9 @@ TEST_F(SerialReaderTest, UsbFunctionPortWaitsForTheCarrier) {
   WorkerThread thread(&reader);
   ASSERT_TRUE(pty_.Send("early"));
   EXPECT_EQ(WaitForRing(1, 300), "") << "nothing is read before the carrier is on";
-  carrier.on = true;
-  // The port is reopened once the carrier is seen (within about a second);
-  // bytes sent after that flow into the ring.
+  carrier.Set(true);
+  // The port is reopened once the carrier is seen; bytes sent after that
+  // flow into the ring.
   std::string got;
   for (int i = 0; i < 60 && got.find('X') == std::string::npos; ++i) {
     pty_.Send("X");
@@ -136,6 +167,40 @@ TEST_F(SerialReaderTest, UsbFunctionPortWaitsForTheCarrier) {
   EXPECT_NE(got.find('X'), std::string::npos);
   reader.Stop();
   ASSERT_TRUE(thread.Wait(5000));
+  EXPECT_FALSE(port_.IsOpen());
+}
+
+// The carrier is looked at when its detector announces a change, in both of
+// the reader's waits: for the carrier to come on, and for bytes. A loss is
+// seen while the reader waits for bytes, and the line is taken up again
+// when the carrier is back.
+TEST_F(SerialReaderTest, ACarrierChangeIsSeenWhenTheDetectorAnnouncesIt) {
+  FakeCarrier carrier;
+  SetCarrierDetectorForTest(&carrier);
+  port_.SetUsbFunction(true);
+  SerialReaderRunnable reader(&port_, &ring_);
+  WorkerThread thread(&reader);
+  ASSERT_TRUE(carrier.WaitForAsks(1)) << "the reader looks at the carrier as it starts";
+  // Came on: the port is reopened and armed, and the carrier looked at once
+  // more (the state the wait for bytes starts from).
+  const int beforeOn = carrier.Asks();
+  carrier.Set(true);
+  ASSERT_TRUE(carrier.WaitForAsks(beforeOn + 2));
+  ASSERT_TRUE(pty_.Send("A"));
+  EXPECT_EQ(WaitForRing(1, 60000), "A");
+  // Lost while the reader waits for bytes: it looks (off, a change) and waits
+  // for the carrier again.
+  const int beforeLoss = carrier.Asks();
+  carrier.Set(false);
+  ASSERT_TRUE(carrier.WaitForAsks(beforeLoss + 2)) << "the loss is seen";
+  // Back: the line is read again.
+  const int beforeBack = carrier.Asks();
+  carrier.Set(true);
+  ASSERT_TRUE(carrier.WaitForAsks(beforeBack + 2));
+  ASSERT_TRUE(pty_.Send("B"));
+  EXPECT_EQ(WaitForRing(1, 60000), "B");
+  reader.Stop();
+  ASSERT_TRUE(thread.Wait(60000));
   EXPECT_FALSE(port_.IsOpen());
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <ostream>
 
+#include "platform/win/message_loop.h"
 #include "platform/win/power.h"
 #include "tests/support/test_root.h"
 
@@ -88,6 +89,41 @@ TEST(HostPower, AMissingFolderMeansExternalPowerAndMillivoltsAreReported) {
   PowerStatus status = ReadHostPowerStatus(root.Path() / "ps");
   EXPECT_EQ(status.batteryVoltage, 3900u);
   EXPECT_EQ(status.batteryLifePercent, 70);
+}
+
+// The periodic step asks for the power status at every step; the supplies
+// are listed and read again only once they can have changed (here, with no
+// kernel announcement for a test's folder: once the reading is old).
+TEST(HostPowerReading, TheSuppliesAreReadAgainOnlyOnceTheReadingIsOld) {
+  testing::TestRoot root;
+  root.WriteFile("ps/BAT0/type", "Battery\n");
+  root.WriteFile("ps/BAT0/capacity", "50\n");
+  root.WriteFile("ps/BAT0/status", "Discharging\n");
+  FakeClock clock;
+  SetClock(&clock);
+  SetHostSupplyFolderForTest(root.Path() / "ps");
+  PowerStatus status;
+  ASSERT_TRUE(GetPowerStatus(status));
+  EXPECT_EQ(status.batteryLifePercent, 50);
+  EXPECT_EQ(status.acLineStatus, kAcLineOffline);
+
+  root.WriteFile("ps/BAT0/capacity", "49\n");
+  root.WriteFile("ps/AC/type", "Mains\n");
+  root.WriteFile("ps/AC/online", "1\n");
+  clock.Advance(kHostRereadMs - 1);
+  ASSERT_TRUE(GetPowerStatus(status));
+  EXPECT_EQ(status.batteryLifePercent, 50) << "the last reading, not a new listing of the supplies";
+  clock.Advance(1);
+  ASSERT_TRUE(GetPowerStatus(status));
+  EXPECT_EQ(status.batteryLifePercent, 49);
+  EXPECT_EQ(status.acLineStatus, kAcLineOnline);
+
+  // Another folder is read at once.
+  SetHostSupplyFolderForTest(root.Path() / "none");
+  ASSERT_TRUE(GetPowerStatus(status));
+  EXPECT_EQ(status.batteryFlag, kBatteryFlagNoBattery);
+  SetHostSupplyFolderForTest({});
+  SetClock(nullptr);
 }
 
 TEST(PowerOverride, ReplacesTheHostStatusOrFailsTheCall) {

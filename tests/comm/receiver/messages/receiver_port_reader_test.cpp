@@ -1,16 +1,24 @@
 // The receiver's byte source over a real port: reads served from what one
-// system read took, a wait for input that a byte ends, a stop that ends a
-// read in progress.
+// system read took, an epoch read with one system read, a wait for input that
+// a byte ends, a stop that ends a read in progress.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "comm/receiver/messages/receiver_message_router.h"
+#include "comm/receiver/messages/receiver_message_types.h"
 #include "comm/receiver/messages/receiver_port_reader.h"
 #include "comm/serial/serial_port.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/receiver_frames.h"
 
 namespace ostrel {
 namespace {
@@ -31,6 +39,30 @@ class ReceiverPortReaderTest : public testing::PortRegistryTest {
     port_.Close();
     PortRegistryTest::TearDown();
   }
+
+  // Returns once the port's driver holds n unread bytes (all that was sent
+  // has come through the terminal).
+  void WaitUntilQueued(uint32_t n) {
+    uint32_t errors = 0;
+    uint32_t queued = 0;
+    while (port_.ClearError(errors, queued) && queued < n) std::this_thread::yield();
+  }
+
+  // The read system calls this thread has made, as the kernel counts them
+  // (not yet the one read of the count itself, which the next count holds).
+  static long ThreadReads() {
+    const int fd = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[512];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    const char* at = std::strstr(text, "syscr:");
+    return at != nullptr ? std::strtol(at + 6, nullptr, 10) : -1;
+  }
+  // The reads between two counts, less the first count's own.
+  static long ReadsSince(long before) { return ThreadReads() - before - 1; }
 
   // Returns once the port's driver holds no unread byte (the reader took
   // them all).
@@ -90,6 +122,49 @@ TEST_F(ReceiverPortReaderTest, APurgeOfThePortDropsWhatTheReaderHolds) {
   EXPECT_FALSE(reader.HasInput());
   ASSERT_TRUE(pty_.Send("$NEW\r\n"));
   EXPECT_EQ(Read(reader, 6), "$NEW\r\n");
+}
+
+// A receiver epoch of 14 satellites (its sentences and binary frames, about
+// 1 KB) is framed from one system read. A read that took less than the
+// block emptied the line: the next frame's look for input and its wait ask
+// the line nothing until its received-character event says bytes came.
+TEST_F(ReceiverPortReaderTest, AnEpochCostsOneReadAndTheLineIsNotReadAgainUntilBytesCome) {
+  namespace rf = testing::receiver_frames;
+  rf::EpochState state;
+  state.satellites.clear();
+  for (int i = 0; i < 14; ++i) state.satellites.push_back({i + 1, 10 + 5 * i, 25 * i, 30 + i});
+  const std::string epoch = rf::Epoch(state);
+  ASSERT_LT(epoch.size(), kReceiverReadBlockSize);
+  ReceiverPortReader reader(&port_);
+  ReceiverMessageRouter router(&reader);
+  // A wait on the quiet line first takes the wake-up that arming the mask
+  // left (the link thread's first wait does so too).
+  EXPECT_FALSE(reader.WaitForInput(0));
+  ASSERT_TRUE(pty_.Send(epoch));
+  WaitUntilQueued(uint32_t(epoch.size()));
+
+  const long before = ThreadReads();
+  ASSERT_GE(before, 0) << "the kernel counts this thread's reads";
+  size_t framed = 0;
+  int frames = 0;
+  while (framed < epoch.size()) {
+    const char* frame = nullptr;
+    size_t length = 0;
+    ASSERT_NE(router.ReadFrame(&frame, &length, 60000), kReceiverNone) << "frame " << frames;
+    framed += length;
+    ++frames;
+  }
+  EXPECT_EQ(frames, 19);
+  // What the router asks before it waits for the next frame's first byte.
+  EXPECT_FALSE(reader.HasInput());
+  EXPECT_FALSE(reader.WaitForInput(0));
+  EXPECT_EQ(ReadsSince(before), 1) << "one read for the epoch, none that finds the line empty";
+
+  // The next epoch's bytes end the wait and are read.
+  ASSERT_TRUE(pty_.Send("$NEXT"));
+  EXPECT_TRUE(reader.WaitForInput(60000));
+  EXPECT_EQ(Read(reader, 5), "$NEXT");
+  EXPECT_EQ(ReadsSince(before), 2 + 1) << "one more read, and the count's own";
 }
 
 TEST_F(ReceiverPortReaderTest, AWaitForInputEndsWithTheFirstByte) {
