@@ -187,21 +187,21 @@ bool OriginReader::AddJobText(std::string_view text) {
   }
   int index = -1;
   if (f.size() < 3 || !Number(f[2], index) || index < 0) return bad("field");
-  if (key == "F" && f.size() == 15) {
+  if (key == "F" && f.size() == 14) {
     if (size_t(index) != layer->fields.size()) return bad("fields out of order");
     OriginField field;
     field.name = f[3];
     int nullable = 1;
     if (!Number(f[4], field.ogrType) || !Number(f[5], field.ogrSubType) || !Number(f[6], field.width) ||
-        !Number(f[7], field.precision) || !Number(f[8], nullable) || f[13].size() != 1 ||
-        !Number(f[14], field.definition)) {
+        !Number(f[7], field.precision) || !Number(f[8], nullable) || f[12].size() != 1 ||
+        !Number(f[13], field.definition)) {
       return bad("field facts");
     }
     field.nullable = nullable != 0;
     field.defaultValue = f[9];
     field.domainName = f[10];
     field.domainDescription = f[11];
-    field.carried = OriginCarried(f[13][0]);
+    field.carried = OriginCarried(f[12][0]);
     if (field.carried != OriginCarried::kText && field.carried != OriginCarried::kNumber &&
         field.carried != OriginCarried::kMenu && field.carried != OriginCarried::kHidden) {
       return bad("field kind");
