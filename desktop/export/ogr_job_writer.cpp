@@ -564,9 +564,10 @@ class LayerWriter {
         driver_.GetMetadataItem(GDAL_DCAP_FIELD_DOMAINS) == nullptr) {
       return;
     }
+    // The domain takes its texts over and frees them with CPLFree.
     std::vector<OGRCodedValue> values;
     for (size_t c = 0; c < field.codes.size(); ++c) {
-      values.push_back({const_cast<char*>(field.codes[c].c_str()), const_cast<char*>(field.descriptions[c].c_str())});
+      values.push_back({CPLStrdup(field.codes[c].c_str()), CPLStrdup(field.descriptions[c].c_str())});
     }
     auto domain = std::make_unique<OGRCodedFieldDomain>(field.domainName, field.domainDescription,
                                                         OGRFieldType(field.ogrType), OGRFieldSubType(field.ogrSubType),

@@ -276,8 +276,18 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   BuildTypes(imported, document);
   document.SetName(name);
   document.jobKind = kJobKindRealTime;
+  // The document holds its features' entries when the job is written: the
+  // header's entry count lets the device's loader reserve them at once
+  // (grown a thousand at a time, the reservations alone would take the
+  // job memory of some 28,000 features).
   size_t features = 0;
-  for (const ImportLayer& layer : imported.layers) features += layer.features.size();
+  for (uint16_t t = 0; t < imported.layers.size(); ++t) {
+    for (size_t i = 0; i < imported.layers[t].features.size(); ++i, ++features) {
+      FeatureEntry entry;
+      entry.typeField = t;
+      document.entries.Append(std::move(entry));
+    }
+  }
   const int root0 = GetStorageRoot();
   std::string reason;
   if (!WriteJob(document, imported, source, partFile)) {
