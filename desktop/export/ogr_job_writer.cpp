@@ -1004,16 +1004,17 @@ bool ExportNamesOneFile(const std::filesystem::path& out, ExportFormat format) {
   return !FactsOf(format).folder || ExportFormatOfPath(out) == format;
 }
 
-bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, ExportFormat format,
-                    ExportReport& report, std::string& error) {
+namespace {
+
+// Whether OUT may be written: its folder there, not the job itself, a one-
+// file format for one layer, not a folder where a file goes, and a folder
+// output's folder holding nothing an export did not write. `exists` tells
+// whether OUT is there.
+bool CheckOutput(const ExportedJob& job, const std::filesystem::path& out, const std::string& shown,
+                 ExportFormat format, bool& exists, std::string& error) {
   namespace fs = std::filesystem;
-  report = ExportReport{};
   const FormatFacts& facts = FactsOf(format);
   std::error_code ec;
-  // OUT without a trailing separator ("proj/" is the folder proj).
-  fs::path out = given;
-  while (!out.has_filename() && out.has_parent_path() && out.parent_path() != out) out = out.parent_path();
-  const std::string shown = given.string();
   if (out.filename().empty() || out.filename() == "." || out.filename() == "..") {
     error = "cannot write " + shown + ": give the output a name of its own";
     return false;
@@ -1029,8 +1030,6 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
     error = "cannot write " + shown + ": it is the job file itself";
     return false;
   }
-  RemoveStaleParts(out, IsExportFileName);
-
   const JobDocument& document = job.Document();
   int layers = 0;
   for (uint16_t t = 0; t < document.featureTypes.Count(); ++t) {
@@ -1038,7 +1037,7 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
   }
   const bool oneFile = ExportNamesOneFile(out, format);
   const fs::file_status status = fs::symlink_status(out, ec);
-  const bool exists = fs::exists(status);
+  exists = fs::exists(status);
   if (facts.folder && oneFile && layers != 1) {
     error = "cannot write " + shown + ": it names one " + facts.name + " file, and the job's feature types make " +
             LayerCountText(layers) + "; give a folder (a name without " + out.extension().string() +
@@ -1049,67 +1048,62 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
     error = "cannot write " + shown + ": it is a folder (not replaced)";
     return false;
   }
-  if (!oneFile && exists) {
-    if (fs::is_symlink(status)) {
-      error = "cannot write " + shown + ": it is a link (give the folder itself)";
-      return false;
-    }
-    if (!fs::is_directory(status)) {
-      error = "cannot write " + shown + ": it exists and is not a folder (not replaced)";
-      return false;
-    }
-    std::vector<std::string> foreign = ForeignContents(out);
-    if (!foreign.empty()) {
-      error = "cannot write into " + shown + ": it holds " + ListedExportNames(foreign) +
-              ", which no export wrote; nothing written. Give a new or an empty folder (an export's "
-              "own folder is known by its " + kExportManifestName + ")";
-      return false;
-    }
-  }
-
-  GDALAllRegister();
-  QuietGdalErrors quiet;
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(facts.driver);
-  if (driver == nullptr) {
-    error = std::string("GDAL has no ") + facts.driver + " driver";
+  if (oneFile || !exists) return true;
+  if (fs::is_symlink(status)) {
+    error = "cannot write " + shown + ": it is a link (give the folder itself)";
     return false;
   }
-  // The output is made beside OUT under a name of its own; the drivers of
-  // one file go by its extension.
-  const OutputNames names{PartPath(out, oneFile ? facts.extension : ""), out};
-  auto removePart = [&]() {
-    std::error_code ignored;
-    if (fs::is_directory(fs::symlink_status(names.part, ignored))) {
-      RemoveOwnFolder(names.part, IsExportFileName);
-    } else {
-      fs::remove(names.part, ignored);
-      for (const char* journal : {"-journal", "-wal", "-shm"}) fs::remove(names.part.string() + journal, ignored);
-      for (const char* sidecar : facts.sidecars) {
-        fs::path file = names.part;
-        fs::remove(file.replace_extension(sidecar), ignored);
-      }
-    }
-  };
-  auto fail = [&]() {
-    removePart();
-    report = ExportReport{};
+  if (!fs::is_directory(status)) {
+    error = "cannot write " + shown + ": it exists and is not a folder (not replaced)";
     return false;
-  };
-  removePart();
+  }
+  std::vector<std::string> foreign = ForeignContents(out);
+  if (!foreign.empty()) {
+    error = "cannot write into " + shown + ": it holds " + ListedExportNames(foreign) +
+            ", which no export wrote; nothing written. Give a new or an empty folder (an export's "
+            "own folder is known by its " + kExportManifestName + ")";
+    return false;
+  }
+  return true;
+}
 
+// Removes the temporary output: a folder's own files, or the file with the
+// journals and sidecar files its driver writes.
+void RemovePart(const OutputNames& names, const FormatFacts& facts) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  if (fs::is_directory(fs::symlink_status(names.part, ignored))) {
+    RemoveOwnFolder(names.part, IsExportFileName);
+    return;
+  }
+  fs::remove(names.part, ignored);
+  for (const char* journal : {"-journal", "-wal", "-shm"}) fs::remove(names.part.string() + journal, ignored);
+  for (const char* sidecar : facts.sidecars) {
+    fs::path file = names.part;
+    fs::remove(file.replace_extension(sidecar), ignored);
+  }
+}
+
+// Writes every layer into the temporary output (one dataset, or a file per
+// layer in its folder) and puts it in place.
+bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& facts, const OutputNames& names,
+                 bool oneFile, bool exists, ExportReport& report, std::string& error) {
+  namespace fs = std::filesystem;
+  const JobDocument& document = job.Document();
   const std::vector<std::string> layerNames =
       ExportLayerNames(document, job.Origin() ? &*job.Origin() : nullptr, !oneFile);
-  LayerWriter writer(*driver, facts, job, names);
+  LayerWriter writer(driver, facts, job, names);
   DatasetPtr dataset;
   bool inTransaction = false;
+  std::error_code ec;
   if (!oneFile) {
     if (!fs::create_directory(names.part, ec)) {
-      error = "cannot write " + shown + ": " + ExportErrorText(ec);
-      return fail();
+      error = "cannot write " + names.out.string() + ": " + ExportErrorText(ec);
+      return false;
     }
   } else {
-    dataset = CreateDataset(*driver, names, names.part, error);
-    if (!dataset) return fail();
+    dataset = CreateDataset(driver, names, names.part, error);
+    if (!dataset) return false;
     inTransaction = dataset->StartTransaction() == OGRERR_NONE;
   }
   for (uint16_t t = 0; t < document.featureTypes.Count(); ++t) {
@@ -1120,29 +1114,60 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
       continue;
     }
     if (!oneFile) {
-      DatasetPtr file = CreateDataset(*driver, names, names.part / (layerNames[t] + facts.extension), error);
+      DatasetPtr file = CreateDataset(driver, names, names.part / (layerNames[t] + facts.extension), error);
       if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error)) {
-        return fail();
+        return false;
       }
     } else if (!writer.Write(*dataset, t, layerNames[t], report, error)) {
-      return fail();
+      return false;
     }
   }
   if (dataset) {
     if (inTransaction && dataset->CommitTransaction() != OGRERR_NONE) {
       error = names.Failure();
-      return fail();
+      return false;
     }
-    if (!CloseDataset(dataset, names, error)) return fail();
-    if (!PutFileInPlace(facts, names, error)) return fail();
-    return true;
+    return CloseDataset(dataset, names, error) && PutFileInPlace(facts, names, error);
   }
   std::string failure;
   if (!WriteManifest(names.part, failure)) {
-    error = "cannot write " + shown + ": " + failure;
-    return fail();
+    error = "cannot write " + names.out.string() + ": " + failure;
+    return false;
   }
-  if (!PutFolderInPlace(names, exists, error)) return fail();
+  return PutFolderInPlace(names, exists, error);
+}
+
+}  // namespace
+
+bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, ExportFormat format,
+                    ExportReport& report, std::string& error) {
+  namespace fs = std::filesystem;
+  report = ExportReport{};
+  const FormatFacts& facts = FactsOf(format);
+  // OUT without a trailing separator ("proj/" is the folder proj).
+  fs::path out = given;
+  while (!out.has_filename() && out.has_parent_path() && out.parent_path() != out) out = out.parent_path();
+  bool exists = false;
+  if (!CheckOutput(job, out, given.string(), format, exists, error)) return false;
+  RemoveStaleParts(out, IsExportFileName);
+
+  GDALAllRegister();
+  QuietGdalErrors quiet;
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(facts.driver);
+  if (driver == nullptr) {
+    error = std::string("GDAL has no ") + facts.driver + " driver";
+    return false;
+  }
+  // The output is made beside OUT under a name of its own; the drivers of
+  // one file go by its extension.
+  const bool oneFile = ExportNamesOneFile(out, format);
+  const OutputNames names{PartPath(out, oneFile ? facts.extension : ""), out};
+  RemovePart(names, facts);
+  if (!WriteLayers(job, *driver, facts, names, oneFile, exists, report, error)) {
+    RemovePart(names, facts);
+    report = ExportReport{};
+    return false;
+  }
   return true;
 }
 
