@@ -323,8 +323,8 @@ void NumericRange(const OGRFieldDefn& field, const OGRFieldDomain* domain, Impor
   }
 }
 
-bool ReadField(const OGRFieldDefn& defn, int index, GDALDataset& dataset, const std::string& layer,
-               ImportField& out, std::string& error) {
+bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string& layer, ImportField& out,
+               std::string& error) {
   OriginField& origin = out.origin;
   origin.name = defn.GetNameRef();
   origin.ogrType = defn.GetType();
@@ -337,7 +337,6 @@ bool ReadField(const OGRFieldDefn& defn, int index, GDALDataset& dataset, const 
   const OGRFieldDomain* domain = origin.domainName.empty() ? nullptr : dataset.GetFieldDomain(origin.domainName);
   if (domain != nullptr) origin.domainDescription = domain->GetDescription();
   origin.carried = CarriedOf(defn, domain);
-  (void)index;
   const std::optional<std::string> literal = LiteralDefault(defn);
   bool lossy = false;
   if (origin.carried == OriginCarried::kMenu) {
@@ -390,7 +389,7 @@ class ValueReader {
     switch (origin.carried) {
       case OriginCarried::kNumber: return Number(feature, index, field, value, place, error);
       case OriginCarried::kMenu: return Menu(feature, index, field, value, place, error);
-      case OriginCarried::kText: return Text(feature, index, field, out, place, error);
+      case OriginCarried::kText: return Text(feature, index, out, place, error);
       default: return Hidden(feature, index, out, place, error);
     }
   }
@@ -438,18 +437,15 @@ class ValueReader {
     return true;
   }
 
-  static bool Text(OGRFeature& feature, int index, ImportField& field, ImportFeature& out,
-                   const std::string& place, std::string& error) {
-    int bytes = 0;
+  static bool Text(OGRFeature& feature, int index, ImportFeature& out, const std::string& place,
+                   std::string& error) {
     const char* raw = feature.GetFieldAsString(index);
     std::string text = raw != nullptr ? raw : "";
-    (void)bytes;
     if (TooLong(text.size(), place, error)) return false;
     bool lossy = false;
     std::string device = ToDeviceText(text, lossy);
     if (lossy) out.origin.originalTexts[index] = text;
     out.values[size_t(index)] = std::move(device);
-    (void)field;
     return true;
   }
 
@@ -644,7 +640,7 @@ class LayerReader {
     int definitions = 0;
     for (int i = 0; i < defn->GetFieldCount(); ++i) {
       ImportField field;
-      if (!ReadField(*defn->GetFieldDefn(i), i, dataset_, name_, field, error)) return false;
+      if (!ReadField(*defn->GetFieldDefn(i), dataset_, name_, field, error)) return false;
       if (field.origin.carried == OriginCarried::kHidden) {
         source_.notes.push_back(FieldPlace(name_, field.origin.name) + " (" +
                                 OGRFieldDefn::GetFieldTypeName(defn->GetFieldDefn(i)->GetType()) +

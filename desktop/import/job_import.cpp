@@ -83,8 +83,7 @@ bool WriteTagged(const std::string& text, JobFileStream& stream) {
 // A value record of the definition's kind; a null value takes the
 // definition's default (the device has no null), and the export gives the
 // null back while the value stays as it was.
-std::unique_ptr<AttributeValue> ValueRecord(const ImportField& field, const ImportValue& value,
-                                            const AttributeDefinition& definition) {
+std::unique_ptr<AttributeValue> ValueRecord(const ImportValue& value, const AttributeDefinition& definition) {
   std::unique_ptr<AttributeValue> record = MakeAttributeValue(definition);
   if (auto* menu = dynamic_cast<MenuAttributeValue*>(record.get()); menu && std::holds_alternative<int32_t>(value)) {
     menu->index = std::get<int32_t>(value);
@@ -95,7 +94,6 @@ std::unique_ptr<AttributeValue> ValueRecord(const ImportField& field, const Impo
   } else if (auto* text = dynamic_cast<TextAttributeValue*>(record.get())) {
     text->text = std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : std::string();
   }
-  (void)field;
   return record;
 }
 
@@ -131,7 +129,7 @@ bool WriteFeature(const JobDocument& document, const ImportLayer& layer, uint16_
     const ImportField& field = layer.fields[f];
     if (field.origin.definition < 0) continue;
     const AttributeDefinition& definition = *type.definitions[uint16_t(field.origin.definition)];
-    if (!WriteJobRecord(*ValueRecord(field, feature.values[f], definition), stream)) return false;
+    if (!WriteJobRecord(*ValueRecord(feature.values[f], definition), stream)) return false;
   }
   return WriteJobRecord(BlockRecord(), stream) && WriteGeometry(layer, feature, stream);
 }

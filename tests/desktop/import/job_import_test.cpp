@@ -64,6 +64,12 @@ OGRSpatialReference Srs(int epsg) {
   return srs;
 }
 
+// A layer in WGS 84 longitude and latitude.
+OGRLayer* Wgs84Layer(GDALDataset& dataset, const char* name, OGRwkbGeometryType type) {
+  OGRSpatialReference wgs84 = Srs(4326);
+  return dataset.CreateLayer(name, &wgs84, type, nullptr);
+}
+
 void AddField(OGRLayer& layer, const char* name, OGRFieldType type, OGRFieldSubType sub = OFSTNone, int width = 0,
               const char* domain = nullptr, const char* defaultValue = nullptr) {
   OGRFieldDefn field(name, type);
@@ -205,7 +211,9 @@ void ExpectSameFeatures(OGRLayer& source, OGRLayer& exported, int changed, const
     }
     ASSERT_TRUE(e) << "no exported feature with the source fid";
     ++seen;
-    if (changed >= 0) EXPECT_EQ(e->GetFieldAsInteger("changed"), changed);
+    if (changed >= 0) {
+      EXPECT_EQ(e->GetFieldAsInteger("changed"), changed);
+    }
     for (int i = 0; i < defn->GetFieldCount(); ++i) {
       const char* name = defn->GetFieldDefn(i)->GetNameRef();
       if (name == skipField) continue;
@@ -401,7 +409,7 @@ TEST_F(JobImportTest, AFieldSessionMergesBackIntoTheSourceWithOgr2ogr) {
       static_cast<MenuAttributeValue&>(*values[1]).index = 1;  // "Planned"
       static_cast<NumericAttributeValue&>(*values[7]).value = 6.75;
     }
-    ASSERT_TRUE(FinishFeature(false) || true);
+    EXPECT_TRUE(FinishFeature(false));
     testing::StoreTestFix(45.004, 16.004, 1000.0, 2300);
     ASSERT_TRUE(StartFeature(0, false));
     ASSERT_TRUE(BeginFeatureLogging());
@@ -411,7 +419,7 @@ TEST_F(JobImportTest, AFieldSessionMergesBackIntoTheSourceWithOgr2ogr) {
       AttributeValueList& values = GetFeatureSlot(GetJobState().level).values;
       static_cast<TextAttributeValue&>(*values[0]).text = "H-new";
     }
-    FinishFeature(false);
+    EXPECT_TRUE(FinishFeature(false));
   }
   const fs::path out = folder_ / "back.gpkg";
   ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
@@ -462,8 +470,7 @@ TEST_F(JobImportTest, AShapefileAndAGeoJsonComeAndGoBackWithTheirValues) {
     const fs::path path = folder_ / (shp ? "hydrants.shp" : "hydrants.geojson");
     {
       Dataset ds = Create(path, driver);
-      OGRSpatialReference wgs84 = Srs(4326);
-      OGRLayer* layer = ds->CreateLayer("hydrants", &wgs84, wkbPoint, nullptr);
+      OGRLayer* layer = Wgs84Layer(*ds, "hydrants", wkbPoint);
       AddField(*layer, "name", OFTString, OFSTNone, 16);
       AddField(*layer, "size", OFTInteger);
       AddField(*layer, "pressure", OFTReal);
@@ -529,27 +536,25 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
       {"a 100 MB string",
        [](const fs::path& f) {
          Dataset ds = Create(f / "huge.gpkg", "GPKG");
-         OGRSpatialReference wgs84 = Srs(4326);
-         OGRLayer* layer = ds->CreateLayer("notes", &wgs84, wkbPoint, nullptr);
+         OGRLayer* layer = Wgs84Layer(*ds, "notes", wkbPoint);
          AddField(*layer, "text", OFTString);
          OGRFeature feature(layer->GetLayerDefn());
          feature.SetField("text", std::string(100 * 1024 * 1024, 'x').c_str());
          feature.SetGeometryDirectly(new OGRPoint(16, 45));
-         layer->CreateFeature(&feature);
+         EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
          return f / "huge.gpkg";
        },
        "the value of field \"text\" of layer \"notes\" in feature fid 1 of layer \"notes\" is 104857600 bytes long"},
       {"NaN coordinates (a point's are read as empty: a line's vertex)",
        [](const fs::path& f) {
          Dataset ds = Create(f / "line.gpkg", "GPKG");
-         OGRSpatialReference wgs84 = Srs(4326);
-         OGRLayer* layer = ds->CreateLayer("mains", &wgs84, wkbLineString, nullptr);
+         OGRLayer* layer = Wgs84Layer(*ds, "mains", wkbLineString);
          OGRFeature feature(layer->GetLayerDefn());
          auto* line = new OGRLineString();
          line->addPoint(16, 45);
          line->addPoint(std::nan(""), 45);
          feature.SetGeometryDirectly(line);
-         layer->CreateFeature(&feature);
+         EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
          return f / "line.gpkg";
        },
        "feature fid 1 of layer \"mains\": a coordinate (nan, 45) is no WGS 84"},
@@ -581,8 +586,7 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
          std::vector<std::pair<std::string, std::string>> codes;
          for (int i = 0; i < 1016; ++i) codes.push_back({std::to_string(i), "item " + std::to_string(i)});
          AddCoded(*ds, "many", OFTInteger, codes);
-         OGRSpatialReference wgs84 = Srs(4326);
-         OGRLayer* layer = ds->CreateLayer("valves", &wgs84, wkbPoint, nullptr);
+         OGRLayer* layer = Wgs84Layer(*ds, "valves", wkbPoint);
          AddField(*layer, "kind", OFTInteger, OFSTNone, 0, "many");
          return f / "codes.gpkg";
        },
@@ -591,12 +595,11 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
        [](const fs::path& f) {
          Dataset ds = Create(f / "odd.gpkg", "GPKG");
          AddCoded(*ds, "status", OFTString, {{"A", "Active"}});
-         OGRSpatialReference wgs84 = Srs(4326);
-         OGRLayer* layer = ds->CreateLayer("valves", &wgs84, wkbPoint, nullptr);
+         OGRLayer* layer = Wgs84Layer(*ds, "valves", wkbPoint);
          AddField(*layer, "status", OFTString, OFSTNone, 0, "status");
          OGRFeature feature(layer->GetLayerDefn());
          feature.SetField("status", "Z");
-         layer->CreateFeature(&feature);
+         EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
          return f / "odd.gpkg";
        },
        "(\"Z\") is no code of the domain \"status\""},
@@ -644,8 +647,7 @@ TEST_F(JobImportTest, AFeatureCountAtTheLimitImportsAndOnePastIsRefused) {
     const fs::path path = folder_ / ("points" + std::to_string(count) + ".gpkg");
     {
       Dataset ds = Create(path, "GPKG");
-      OGRSpatialReference wgs84 = Srs(4326);
-      OGRLayer* layer = ds->CreateLayer("points", &wgs84, wkbPoint, nullptr);
+      OGRLayer* layer = Wgs84Layer(*ds, "points", wkbPoint);
       ASSERT_EQ(layer->StartTransaction(), OGRERR_NONE);
       for (size_t i = 0; i < count; ++i) {
         OGRFeature feature(layer->GetLayerDefn());
