@@ -362,6 +362,11 @@ bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string
     if (defn.GetType() == OFTReal && defn.GetPrecision() > 0) out.decimals = uint16_t(std::min(defn.GetPrecision(), 15));
   } else if (origin.carried == OriginCarried::kText) {
     if (literal && defn.GetType() == OFTString) out.defaultText = ToDeviceText(*literal, lossy);
+    if (out.defaultText && out.defaultText->size() > ImportLimits::kMostValueBytes) {
+      error = "the default of " + FieldPlace(layer, origin.name) + " is " + std::to_string(out.defaultText->size()) +
+              " bytes long; the job holds at most " + std::to_string(ImportLimits::kMostValueBytes);
+      return false;
+    }
     out.maxLength = uint16_t(defn.GetType() == OFTString && defn.GetWidth() > 0
                                  ? std::min<int>(defn.GetWidth(), int(ImportLimits::kMostTextLength))
                                  : 0);  // from the values
@@ -796,7 +801,45 @@ class QuietGdal {
   ~QuietGdal() { CPLPopErrorHandler(); }
 };
 
+// Every record the job will carry for the export fits one record's text:
+// the layers' names, fields, defaults, domains and coordinate systems, and
+// each feature's source values (escaped, they may grow threefold).
+bool CheckRecordTexts(const ImportSource& source, std::string& error) {
+  for (const std::string& text : OriginLayerTexts(OriginOfSource(source, {}))) {
+    if (text.size() > kMostTagTextBytes) {
+      error = "the source describes a layer, field or domain in more text than the job holds (" +
+              std::to_string(text.size()) + " bytes in one record, at most " + std::to_string(kMostTagTextBytes) +
+              "): " + text.substr(kOriginTag.size() + 1, 60) + "...";
+      return false;
+    }
+  }
+  for (const ImportLayer& layer : source.layers) {
+    for (const ImportFeature& feature : layer.features) {
+      for (const std::string& text : FeatureOriginTexts(feature.origin)) {
+        if (text.size() <= kMostTagTextBytes) continue;
+        error = "the values of " + FeaturePlace(layer.origin.name, feature.origin.fid.value_or(OGRNullFID)) +
+                " take more text than the job holds (" + std::to_string(text.size()) + " bytes in one record, at most " +
+                std::to_string(kMostTagTextBytes) + ")";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path) {
+  JobOrigin origin;
+  origin.driver = source.driver;
+  origin.source = path.string();
+  for (const ImportLayer& layer : source.layers) {
+    OriginLayer copy = layer.origin;
+    for (const ImportField& field : layer.fields) copy.fields.push_back(field.origin);
+    origin.layers.push_back(std::move(copy));
+  }
+  return origin;
+}
 
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
                       ImportSource& out, std::string& error) {
@@ -823,6 +866,10 @@ bool ReadImportSource(const std::filesystem::path& source, const std::vector<std
   }
   if (out.layers.empty()) {
     error = "cannot read " + source.string() + ": it has no layer with geometry";
+    out = ImportSource{};
+    return false;
+  }
+  if (!CheckRecordTexts(out, error)) {
     out = ImportSource{};
     return false;
   }

@@ -102,6 +102,10 @@ struct ImportSource {
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
                       ImportSource& out, std::string& error);
 
+// What the job carries of the source's layers for the export
+// (job_origin.h), with the source as given.
+JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path);
+
 // Windows-1252 of a UTF-8 text, '?' for a character it lacks; `lossy` set
 // when any was replaced (or the text was not UTF-8).
 std::string ToDeviceText(std::string_view utf8, bool& lossy);

@@ -134,24 +134,12 @@ bool WriteFeature(const JobDocument& document, const ImportLayer& layer, uint16_
   return WriteJobRecord(BlockRecord(), stream) && WriteGeometry(layer, feature, stream);
 }
 
-JobOrigin OriginOf(const ImportSource& source, const fs::path& path) {
-  JobOrigin origin;
-  origin.driver = source.driver;
-  origin.source = path.string();
-  for (const ImportLayer& layer : source.layers) {
-    OriginLayer copy = layer.origin;
-    for (const ImportField& field : layer.fields) copy.fields.push_back(field.origin);
-    origin.layers.push_back(std::move(copy));
-  }
-  return origin;
-}
-
 bool WriteJob(const JobDocument& document, const ImportSource& source, const fs::path& path,
               const std::string& fileName) {
   JobFileStream stream;
   if (!stream.Open(fileName, kJobFileCreate)) return false;
   bool written = document.Write(stream, false);
-  for (const std::string& text : OriginLayerTexts(OriginOf(source, path))) written = written && WriteTagged(text, stream);
+  for (const std::string& text : OriginLayerTexts(OriginOfSource(source, path))) written = written && WriteTagged(text, stream);
   uint16_t id = 0;
   for (size_t t = 0; t < source.layers.size() && written; ++t) {
     for (const ImportFeature& feature : source.layers[t].features) {

@@ -603,6 +603,17 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
          return f / "odd.gpkg";
        },
        "(\"Z\") is no code of the domain \"status\""},
+      {"a text the code page lacks, past a record once escaped",
+       [](const fs::path& f) {
+         // 20000 bytes of '%' and a letter Windows-1252 lacks: the value
+         // fits, its original (kept for the way back) escapes to 60000.
+         std::string text(20000, '%');
+         text += "\xc4\x9d";
+         return WriteText(f / "percent.geojson",
+                          R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"t":")" + text +
+                              R"("},"geometry":{"type":"Point","coordinates":[16,45]}}]})");
+       },
+       "the values of feature fid 0 of layer \"percent\" take more text than the job holds"},
       {"a 64-bit integer past 2^53",
        [](const fs::path& f) {
          return WriteText(f / "big.geojson",
