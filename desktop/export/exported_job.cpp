@@ -32,14 +32,23 @@ FixMode FixModeOf(uint16_t satellitesAndFlags) {
 // written when it is finished); a new entry that starts while a line or an
 // area is open, and not nested itself, is nested in it. Finishing the nested
 // feature selects the parent again, which stays open.
+// What a feature's records say beyond the model and beyond ExportedFeature's
+// finished facts: the import's texts and the values first written.
+struct FollowedFeature : ExportedFeature {
+  std::vector<std::string> tagTexts;
+  std::vector<std::variant<int32_t, double, std::string>> first;
+  bool firstDone = false;  // its first block record read
+};
+
 class SideRecords : public JobLoadObserver {
  public:
   explicit SideRecords(const JobDocument& document) : document_(document) {}
 
-  std::vector<ExportedFeature> features;
+  std::vector<FollowedFeature> features;
+  std::vector<std::string> jobTexts;  // tagged records outside any feature
 
   void OnRecord(const JobRecord& record, int entry) override {
-    ExportedFeature* feature = entry >= 0 && size_t(entry) < features.size() ? &features[size_t(entry)] : nullptr;
+    FollowedFeature* feature = entry >= 0 && size_t(entry) < features.size() ? &features[size_t(entry)] : nullptr;
     switch (record.TypeCode()) {
       case kJobRecordPosition:
         if (feature) AddPosition(*feature, static_cast<const PositionRecord&>(record));
@@ -58,6 +67,20 @@ class SideRecords : public JobLoadObserver {
         break;
       case kJobRecordBlock:
         if (entry >= 0 && entry == current_) currentOpen_ = false;
+        if (feature) feature->firstDone = true;
+        break;
+      case kJobRecordTaggedValue:
+        if (feature) feature->tagTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
+        else if (entry < 0) jobTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
+        break;
+      case kJobRecordMenuValue:
+        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const MenuAttributeValue&>(record).index);
+        break;
+      case kJobRecordNumericValue:
+        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const NumericAttributeValue&>(record).value);
+        break;
+      case kJobRecordTextValue:
+        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const TextAttributeValue&>(record).text);
         break;
       case kJobRecordJobKind:  // the job opened again: nothing is open
         current_ = -1;
@@ -219,6 +242,40 @@ std::vector<std::string> MissingParts(const JobDocument& document, const SideRec
   return missing;
 }
 
+
+using Cell = std::optional<std::variant<std::string, double>>;
+
+// A value as the device reads it back for its definition: a menu value as
+// its item's text, a number, a text; null for a value missing, of the wrong
+// kind, or a menu index outside the items.
+Cell MenuCell(const AttributeDefinition& definition, int32_t index) {
+  const auto& menu = static_cast<const MenuAttributeDefinition&>(definition);
+  if (index < 0 || index >= menu.items.Count()) return std::nullopt;
+  return std::string(menu.items[uint16_t(index)]);
+}
+
+Cell CellOf(const AttributeDefinition& definition, const AttributeValue* value) {
+  if (value == nullptr || value->Kind() != definition.Kind()) return std::nullopt;
+  switch (definition.Kind()) {
+    case kAttributeMenu: return MenuCell(definition, static_cast<const MenuAttributeValue*>(value)->index);
+    case kAttributeNumeric: return static_cast<const NumericAttributeValue*>(value)->value;
+    case kAttributeText: return static_cast<const TextAttributeValue*>(value)->text;
+    default: return std::nullopt;
+  }
+}
+
+Cell FirstCellOf(const AttributeDefinition& definition, const std::variant<int32_t, double, std::string>& value) {
+  switch (definition.Kind()) {
+    case kAttributeMenu:
+      return std::holds_alternative<int32_t>(value) ? MenuCell(definition, std::get<int32_t>(value)) : std::nullopt;
+    case kAttributeNumeric:
+      return std::holds_alternative<double>(value) ? Cell(std::get<double>(value)) : std::nullopt;
+    case kAttributeText:
+      return std::holds_alternative<std::string>(value) ? Cell(std::get<std::string>(value)) : std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 ExportedJob::~ExportedJob() {
@@ -295,41 +352,33 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
   JobState& state = GetJobState();
   CopyBoundedText(state.jobFileName, kJobFileNameLength, kRootJobName);
   AttributeValueList list(16);
+  OriginReader origin;
+  for (const std::string& text : side.jobTexts) {
+    if (!origin.AddJobText(text)) break;
+  }
   for (size_t i = 0; i < side.features.size(); ++i) {
-    ExportedFeature& feature = side.features[i];
+    FollowedFeature& feature = side.features[i];
     feature.entry = &document.entries[i];
+    for (const std::string& text : feature.tagTexts) {
+      if (origin.Error().empty()) origin.AddFeatureText(text, feature.origin);
+    }
     const FeatureTypeRecord* type = document.TypeOf(*feature.entry);
     if (type == nullptr) continue;
     if (!LoadFeatureAttributeValues(feature.entry, list)) list.Clear();
     for (uint16_t d = 0; d < type->definitions.Count(); ++d) {
       const AttributeDefinition& definition = *type->definitions[d];
-      const AttributeValue* value = d < list.Count() ? list[d].get() : nullptr;
-      std::optional<std::variant<std::string, double>> cell;
-      if (value != nullptr && value->Kind() == definition.Kind()) {
-        switch (definition.Kind()) {
-          case kAttributeMenu: {
-            const auto& menu = static_cast<const MenuAttributeDefinition&>(definition);
-            int32_t index = static_cast<const MenuAttributeValue*>(value)->index;
-            if (index >= 0 && index < menu.items.Count()) {
-              cell = std::string(static_cast<const MenuAttributeValue*>(value)->GetText(menu));
-            }
-            break;
-          }
-          case kAttributeNumeric:
-            cell = static_cast<const NumericAttributeValue*>(value)->value;
-            break;
-          case kAttributeText:
-            cell = static_cast<const TextAttributeValue*>(value)->text;
-            break;
-          default:
-            break;
-        }
-      }
-      feature.values.push_back(std::move(cell));
+      feature.values.push_back(CellOf(definition, d < list.Count() ? list[d].get() : nullptr));
+      feature.firstValues.push_back(d < feature.first.size() ? FirstCellOf(definition, feature.first[d])
+                                                             : std::nullopt);
     }
   }
   list.Clear();
-  features_ = std::move(side.features);
+  if (!origin.Error().empty()) {
+    missing.push_back("its import records are damaged (" + origin.Error() + "): written as a job of the device");
+  } else if (origin.HasOrigin()) {
+    origin_ = origin.Origin();
+  }
+  features_.assign(side.features.begin(), side.features.end());
   missing_ = std::move(missing);
   return true;
 }

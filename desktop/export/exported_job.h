@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/export/job_origin.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_records.h"
 
@@ -48,6 +49,18 @@ struct ExportedFeature {
   // menu value as its item's text, a number, a text); a value missing, of
   // the wrong kind or a menu index outside the items is null.
   std::vector<std::optional<std::variant<std::string, double>>> values;
+  // The values as the feature was first finished (for a feature job_import
+  // wrote: as imported), read the same way.
+  std::vector<std::optional<std::variant<std::string, double>>> firstValues;
+  // What job_import brought with it (job_origin.h); not carried when the
+  // feature was logged in the field.
+  FeatureOrigin origin;
+
+  // Its geometry was logged or offset in the field (positions or an offset
+  // recorded for it).
+  bool GeometryChanged() const { return positions.count > 0 || pointOffset || lineOffset; }
+  // A carried feature whose values or geometry the field changed.
+  bool ChangedSinceImport() const { return GeometryChanged() || values != firstValues; }
 };
 
 class ExportedJob {
@@ -84,10 +97,15 @@ class ExportedJob {
   const std::filesystem::path& Source() const { return source_; }
   const JobDocument& Document() const;
   const std::vector<ExportedFeature>& Features() const { return features_; }
+  // The layers a job made by job_import came from; none for a job the
+  // device made (or one whose import records are damaged, which Missing()
+  // tells).
+  const std::optional<JobOrigin>& Origin() const { return origin_; }
 
  private:
   std::vector<ExportedFeature> features_;
   std::vector<std::string> missing_;
+  std::optional<JobOrigin> origin_;
   std::filesystem::path source_;
   std::filesystem::path root_;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -358,6 +359,86 @@ bool DriverTakes(GDALDriver& driver, const char* item, const char* what) {
   return all.find(std::string(" ") + what + " ") != std::string::npos;
 }
 
+// Where each field of a layer landed, by role: the common fields (by
+// CommonField), the attributes (by definition), and for a layer that came
+// from job_import the source's fields (by their index) and the marks of
+// the round trip.
+struct FieldSlots {
+  std::vector<int> common;
+  std::vector<int> attributes;
+  std::vector<int> source;
+  int sourceFid = -1;
+  int changed = -1;
+};
+
+// The hex text of WKB back to bytes; empty for a damaged text.
+std::vector<unsigned char> FromHex(const std::string& hex) {
+  std::vector<unsigned char> bytes;
+  if (hex.size() % 2 != 0) return bytes;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int high = digit(hex[i]), low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return {};
+    bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+  }
+  return bytes;
+}
+
+// A string list item as job_import escaped it ('%' and ',').
+std::string ListItemText(std::string_view item) {
+  std::string text;
+  for (size_t i = 0; i < item.size(); ++i) {
+    if (item[i] == '%' && i + 2 < item.size()) {
+      text += char(std::strtol(std::string(item.substr(i + 1, 2)).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      text += item[i];
+    }
+  }
+  return text;
+}
+
+// A value carried unseen (binary as hex, a list as "count:a,b,...") set on
+// its field as it was.
+void SetHiddenValue(OGRFeature& row, int field, const std::string& text) {
+  OGRFieldType type = row.GetFieldDefnRef(field)->GetType();
+  if (type == OFTBinary) {
+    std::vector<unsigned char> bytes = FromHex(text);
+    row.SetField(field, int(bytes.size()), bytes.data());
+    return;
+  }
+  size_t colon = text.find(':');
+  if (colon == std::string::npos ||
+      (type != OFTIntegerList && type != OFTInteger64List && type != OFTRealList && type != OFTStringList)) {
+    row.SetField(field, text.c_str());
+    return;
+  }
+  std::vector<std::string> items;
+  std::string rest = text.substr(colon + 1);
+  const int count = std::atoi(text.substr(0, colon).c_str());
+  for (size_t from = 0; count > 0;) {
+    size_t comma = rest.find(',', from);
+    items.push_back(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  if (type == OFTStringList) {
+    CPLStringList list;
+    for (const std::string& item : items) list.AddString(ListItemText(item).c_str());
+    row.SetField(field, list.List());
+  } else if (type == OFTRealList) {
+    std::vector<double> values;
+    for (const std::string& item : items) values.push_back(CPLAtof(item.c_str()));
+    row.SetField(field, int(values.size()), values.data());
+  } else {
+    std::vector<GIntBig> values;
+    for (const std::string& item : items) values.push_back(std::strtoll(item.c_str(), nullptr, 10));
+    row.SetField(field, int(values.size()), values.data());
+  }
+}
+
 class LayerWriter {
  public:
   LayerWriter(GDALDriver& driver, const FormatFacts& facts, const ExportedJob& job, const OutputNames& names)
@@ -367,17 +448,42 @@ class LayerWriter {
     dateTime_ = DriverTakes(driver, GDAL_DMD_CREATIONFIELDDATATYPES, "DateTime");
   }
 
-  // One layer of a feature type, in the dataset given.
+  // One layer of a feature type, in the dataset given: for a type that
+  // came from job_import, in its source layer's shape.
   bool Write(GDALDataset& dataset, uint16_t typeIndex, const std::string& name, ExportReport& report,
              std::string& error) {
-    const JobDocument& document = job_.Document();
-    const FeatureTypeRecord& type = *document.featureTypes[typeIndex];
-    const LayerKind kind = KindOf(type);
-    const std::string typeName = ToUtf8(type.name);
-    OGRwkbGeometryType geometryType =
-        kind == LayerKind::kPoint ? wkbPoint : kind == LayerKind::kLine ? wkbLineString : wkbPolygon;
-    const std::string jobName = ToUtf8(document.name);
-    const std::string note = "Feature type \"" + typeName + "\" of job \"" + jobName +
+    const FeatureTypeRecord& type = *job_.Document().featureTypes[typeIndex];
+    origin_ = job_.Origin() ? job_.Origin()->LayerOfType(typeIndex) : nullptr;
+    kind_ = KindOf(type);
+    OGRLayer* layer = CreateLayer(dataset, type, name, error);
+    FieldSlots slots;
+    if (layer == nullptr || !CreateFields(dataset, *layer, type, name, slots, error)) return false;
+    toSource_.reset();
+    if (origin_ != nullptr && layer->GetSpatialRef() != nullptr && !origin_->srsWkt.empty()) {
+      toSource_.reset(OGRCreateCoordinateTransformation(&srs_, layer->GetSpatialRef()));
+    }
+    const char* kindName = type.IsGrid() ? "grid point"
+                           : kind_ == LayerKind::kPoint ? "point"
+                           : kind_ == LayerKind::kLine  ? "line"
+                                                        : "area";
+    ExportedLayer written{name, ToUtf8(type.name), kindName, 0};
+    // A layer's carried features first, with their source fids: the new
+    // ones after them take fids of their own.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const ExportedFeature& feature : job_.Features()) {
+        if (feature.entry->TypeIndex() != typeIndex) continue;
+        if (origin_ != nullptr && feature.origin.carried != (pass == 0)) continue;
+        if (!WriteRow(*layer, type, feature, slots, name, written, report, error)) return false;
+      }
+      if (origin_ == nullptr) break;
+    }
+    report.layers.push_back(std::move(written));
+    return true;
+  }
+
+ private:
+  std::vector<std::string> LayerOptions(const FeatureTypeRecord& type) const {
+    const std::string note = "Feature type \"" + ToUtf8(type.name) + "\" of job \"" + ToUtf8(job_.Document().name) +
                              "\". Coordinates: WGS 84 (EPSG:4326), from the job's own WGS 84 "
                              "latitude and longitude in steps of 0.00001 degree; offsets applied.";
     std::vector<std::string> options;
@@ -387,21 +493,45 @@ class LayerWriter {
       options = {"COORDINATE_PRECISION=10"};
     } else if (facts_.format == ExportFormat::kGpkg) {
       options = {"DESCRIPTION=" + note};
+      if (origin_ != nullptr && !origin_->fidColumn.empty()) options.push_back("FID=" + origin_->fidColumn);
     } else if (facts_.format == ExportFormat::kShapefile) {
       options = {"ENCODING=UTF-8"};
     }
+    return options;
+  }
+
+  OGRLayer* CreateLayer(GDALDataset& dataset, const FeatureTypeRecord& type, const std::string& name,
+                        std::string& error) {
+    std::vector<std::string> options = LayerOptions(type);
     std::vector<char*> optionList;
     for (std::string& option : options) optionList.push_back(option.data());
     optionList.push_back(nullptr);
-    OGRLayer* layer = dataset.CreateLayer(name.c_str(), &srs_, geometryType, optionList.data());
+    OGRwkbGeometryType geometryType =
+        kind_ == LayerKind::kPoint ? wkbPoint : kind_ == LayerKind::kLine ? wkbLineString : wkbPolygon;
+    OGRSpatialReference sourceSrs;
+    OGRSpatialReference* srs = &srs_;
+    if (origin_ != nullptr) {
+      geometryType = OGRwkbGeometryType(origin_->geometryType);
+      if (!origin_->srsWkt.empty() && sourceSrs.importFromWkt(origin_->srsWkt.c_str()) == OGRERR_NONE) {
+        sourceSrs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        srs = &sourceSrs;
+      }
+    }
+    OGRLayer* layer = dataset.CreateLayer(name.c_str(), srs, geometryType, optionList.data());
     if (layer == nullptr) {
       error = names_.Failure("the layer " + name);
-      return false;
+      return nullptr;
     }
-    layer->SetMetadataItem("OSTREL_JOB", jobName.c_str());
-    layer->SetMetadataItem("OSTREL_FEATURE_TYPE", typeName.c_str());
+    layer->SetMetadataItem("OSTREL_JOB", ToUtf8(job_.Document().name).c_str());
+    layer->SetMetadataItem("OSTREL_FEATURE_TYPE", ToUtf8(type.name).c_str());
     layer->SetMetadataItem("OSTREL_JOB_COORDINATES",
                            "WGS 84 geographic latitude and longitude, stored in steps of 0.00001 degree");
+    if (origin_ != nullptr) {
+      layer->SetMetadataItem("OSTREL_SOURCE_LAYER", origin_->name.c_str());
+      layer->SetMetadataItem("OSTREL_ROUND_TRIP",
+                             "src_fid: the feature's fid in the source (none: logged in the field); changed: 1 "
+                             "when the field changed a carried feature's values or geometry");
+    }
     if (type.IsGrid()) {
       const auto& grid = static_cast<const GridFeatureTypeRecord&>(type);
       std::string text = std::to_string(grid.columns) + " columns, " + std::to_string(grid.rows) +
@@ -409,113 +539,248 @@ class LayerWriter {
                          std::to_string(grid.rotation) + " degrees";
       layer->SetMetadataItem("OSTREL_GRID", text.c_str());
     }
+    return layer;
+  }
 
-    std::vector<FieldPlan> fields = CommonFields(kind, dateTime_);
-    std::set<std::string> used;
-    for (const FieldPlan& field : fields) used.insert(LowerText(field.name));
-    const size_t firstAttribute = fields.size();
-    for (FieldPlan& field : AttributeFields(type, used)) fields.push_back(std::move(field));
-    // Where each field landed: a driver may keep fields of its own (KML's
-    // name and description come first, and take an attribute of that name).
-    std::vector<int> at;
-    for (const FieldPlan& field : fields) {
-      OGRFieldDefn definition(field.name.c_str(), field.type);
-      definition.SetAlternativeName(field.alias.c_str());
-      OGRFeatureDefn* layout = layer->GetLayerDefn();
-      int before = layout->GetFieldCount();
-      if (layer->CreateField(&definition) != OGRERR_NONE) {
-        error = names_.Failure("the field " + field.name + " of " + name);
-        return false;
-      }
-      int index = layout->GetFieldCount() > before ? layout->GetFieldCount() - 1
-                                                   : layout->GetFieldIndex(field.name.c_str());
-      if (index < 0) {
-        error = "cannot write " + names_.out.string() + " (the field " + field.name + " of " + name + ")";
-        return false;
-      }
-      at.push_back(index);
+  // Adds a field; its index in the layer (a driver may keep fields of its
+  // own: KML's name and description come first, and take an attribute of
+  // that name), or -1 with the error.
+  int AddField(OGRLayer& layer, OGRFieldDefn& definition, const std::string& name, std::string& error) {
+    OGRFeatureDefn* layout = layer.GetLayerDefn();
+    int before = layout->GetFieldCount();
+    if (layer.CreateField(&definition) != OGRERR_NONE) {
+      error = names_.Failure("the field " + std::string(definition.GetNameRef()) + " of " + name);
+      return -1;
     }
+    int index = layout->GetFieldCount() > before ? layout->GetFieldCount() - 1
+                                                 : layout->GetFieldIndex(definition.GetNameRef());
+    if (index < 0) error = "cannot write " + names_.out.string() + " (the field " + definition.GetNameRef() + " of " + name + ")";
+    return index;
+  }
 
-    const char* kindName = type.IsGrid() ? "grid point"
-                           : kind == LayerKind::kPoint ? "point"
-                           : kind == LayerKind::kLine  ? "line"
-                                                       : "area";
-    ExportedLayer written{name, typeName, kindName, 0};
-    for (const ExportedFeature& feature : job_.Features()) {
-      if (feature.entry->TypeIndex() != typeIndex) continue;
-      std::unique_ptr<OGRGeometry> geometry;
-      const LineGeometryRecord* measured = nullptr;
-      if (!MakeGeometry(kind, feature, geometry, measured)) {
-        ++report.leftOut;
-        continue;
-      }
-      std::unique_ptr<OGRFeature> row(OGRFeature::CreateFeature(layer->GetLayerDefn()));
-      row->SetField(at[kEntryField], int(feature.entry - &document.entries[0]));
-      if (feature.parent >= 0) row->SetField(at[kParentField], feature.parent);
-      row->SetField(at[kRevisitedField], feature.entry->IsRevisited() ? 1 : 0);
-      const PositionSummary& positions = feature.positions;
-      if (positions.count > 0) {
-        SetTime(*row, at[kTimeField], dateTime_, positions.firstWeek, positions.firstSeconds);
-        row->SetField(at[kPdopField], positions.highestPdop);
-        row->SetField(at[kSatellitesField], positions.fewestSatellites);
-        row->SetField(at[kFixField], FixModeName(positions.weakestFix));
-      } else if (feature.loggingStart) {
-        SetTime(*row, at[kTimeField], dateTime_, feature.loggingStart->first, feature.loggingStart->second);
-      }
-      row->SetField(at[kPositionsField], positions.count);
-      if (kind == LayerKind::kPoint && feature.pointOffset) {
-        row->SetField(at[kOffsetDirectionField], feature.pointOffset->direction);
-        row->SetField(at[kOffsetHorizontalField], feature.pointOffset->horizontal);
-        row->SetField(at[kOffsetVerticalField], feature.pointOffset->vertical);
-      } else if (kind != LayerKind::kPoint && feature.lineOffset) {
-        row->SetField(at[kOffsetDirectionField],
-                      feature.lineOffset->side == LineOffsetRecord::kRight ? "Right" : "Left");
-        row->SetField(at[kOffsetHorizontalField], feature.lineOffset->horizontal);
-        row->SetField(at[kOffsetVerticalField], feature.lineOffset->vertical);
-      }
-      // The length and area as the logging screen shows them: their size,
-      // whichever way the line or area was walked; none when not measured.
-      if (measured != nullptr) {
-        if (IsMeasured(measured->length)) row->SetField(at[kLengthField], std::fabs(measured->length));
-        if (kind == LayerKind::kArea && measured->Kind() == kGeometryArea) {
-          double area = static_cast<const AreaGeometryRecord*>(measured)->area;
-          if (IsMeasured(area)) row->SetField(at[kAreaField], std::fabs(area));
-        }
-      }
-      for (size_t d = 0; d < feature.values.size() && firstAttribute + d < fields.size(); ++d) {
-        const auto& value = feature.values[d];
-        int field = at[firstAttribute + d];
-        if (!value) {
-          row->SetFieldNull(field);
-        } else if (const double* number = std::get_if<double>(&*value)) {
-          row->SetField(field, *number);
-        } else {
-          row->SetField(field, ToUtf8(std::get<std::string>(*value)).c_str());
-        }
-      }
-      // Null, not unset: a format that leaves unset fields out (GeoJSON)
-      // keeps the field.
-      for (int field = 0; field < row->GetFieldCount(); ++field) {
-        if (!row->IsFieldSet(field)) row->SetFieldNull(field);
-      }
-      if (geometry) row->SetGeometryDirectly(geometry.release());
-      if (layer->CreateFeature(row.get()) != OGRERR_NONE) {
-        error = names_.Failure("a feature of " + name);
-        return false;
-      }
-      ++written.features;
+  // The coded-value domain of a menu field, where the format keeps domains.
+  void AddDomain(GDALDataset& dataset, const OriginField& field) {
+    if (field.domainName.empty() || field.codes.empty() || dataset.GetFieldDomain(field.domainName) != nullptr ||
+        driver_.GetMetadataItem(GDAL_DCAP_FIELD_DOMAINS) == nullptr) {
+      return;
     }
-    report.layers.push_back(std::move(written));
+    // The domain takes its texts over and frees them with CPLFree.
+    std::vector<OGRCodedValue> values;
+    for (size_t c = 0; c < field.codes.size(); ++c) {
+      values.push_back({CPLStrdup(field.codes[c].c_str()), CPLStrdup(field.descriptions[c].c_str())});
+    }
+    auto domain = std::make_unique<OGRCodedFieldDomain>(field.domainName, field.domainDescription,
+                                                        OGRFieldType(field.ogrType), OGRFieldSubType(field.ogrSubType),
+                                                        std::move(values));
+    std::string failure;
+    dataset.AddFieldDomain(std::move(domain), failure);
+  }
+
+  // The source's fields as they were (nullable, so that a feature logged
+  // in the field may leave one empty), then the round trip's marks.
+  bool CreateSourceFields(GDALDataset& dataset, OGRLayer& layer, const std::string& name, FieldSlots& slots,
+                          std::set<std::string>& used, std::string& error) {
+    for (const OriginField& field : origin_->fields) {
+      OGRFieldDefn definition(field.name.c_str(), OGRFieldType(field.ogrType));
+      definition.SetSubType(OGRFieldSubType(field.ogrSubType));
+      definition.SetWidth(field.width);
+      definition.SetPrecision(field.precision);
+      if (!field.defaultValue.empty()) definition.SetDefault(field.defaultValue.c_str());
+      AddDomain(dataset, field);
+      if (!field.domainName.empty() && dataset.GetFieldDomain(field.domainName) != nullptr) {
+        definition.SetDomainName(field.domainName);
+      }
+      int index = AddField(layer, definition, name, error);
+      if (index < 0) return false;
+      slots.source.push_back(index);
+      used.insert(LowerText(field.name));
+    }
+    for (auto [mark, slot, type] : {std::tuple{"src_fid", &slots.sourceFid, OFTInteger64},
+                                    std::tuple{"changed", &slots.changed, OFTInteger}}) {
+      std::string base = mark, unique = base;
+      for (int k = 2; used.count(LowerText(unique)) != 0; ++k) unique = base + "_" + std::to_string(k);
+      used.insert(LowerText(unique));
+      OGRFieldDefn definition(unique.c_str(), type);
+      if ((*slot = AddField(layer, definition, name, error)) < 0) return false;
+    }
     return true;
   }
 
- private:
+  bool CreateFields(GDALDataset& dataset, OGRLayer& layer, const FeatureTypeRecord& type, const std::string& name,
+                    FieldSlots& slots, std::string& error) {
+    std::set<std::string> used;
+    if (origin_ != nullptr && !CreateSourceFields(dataset, layer, name, slots, used, error)) return false;
+    std::vector<FieldPlan> common = CommonFields(kind_, dateTime_);
+    for (FieldPlan& field : common) {
+      std::string base = field.name;
+      for (int k = 2; used.count(LowerText(field.name)) != 0; ++k) field.name = base + "_" + std::to_string(k);
+      used.insert(LowerText(field.name));
+    }
+    std::vector<FieldPlan> attributes = origin_ != nullptr ? std::vector<FieldPlan>() : AttributeFields(type, used);
+    for (auto [plans, into] : {std::pair{&common, &slots.common}, std::pair{&attributes, &slots.attributes}}) {
+      for (const FieldPlan& field : *plans) {
+        OGRFieldDefn definition(field.name.c_str(), field.type);
+        definition.SetAlternativeName(field.alias.c_str());
+        int index = AddField(layer, definition, name, error);
+        if (index < 0) return false;
+        into->push_back(index);
+      }
+    }
+    return true;
+  }
+
+  void SetCommonFields(OGRFeature& row, const ExportedFeature& feature, const std::vector<int>& at,
+                       const LineGeometryRecord* measured) const {
+    const JobDocument& document = job_.Document();
+    row.SetField(at[kEntryField], int(feature.entry - &document.entries[0]));
+    if (feature.parent >= 0) row.SetField(at[kParentField], feature.parent);
+    row.SetField(at[kRevisitedField], feature.entry->IsRevisited() ? 1 : 0);
+    const PositionSummary& positions = feature.positions;
+    if (positions.count > 0) {
+      SetTime(row, at[kTimeField], dateTime_, positions.firstWeek, positions.firstSeconds);
+      row.SetField(at[kPdopField], positions.highestPdop);
+      row.SetField(at[kSatellitesField], positions.fewestSatellites);
+      row.SetField(at[kFixField], FixModeName(positions.weakestFix));
+    } else if (feature.loggingStart) {
+      SetTime(row, at[kTimeField], dateTime_, feature.loggingStart->first, feature.loggingStart->second);
+    }
+    row.SetField(at[kPositionsField], positions.count);
+    if (kind_ == LayerKind::kPoint && feature.pointOffset) {
+      row.SetField(at[kOffsetDirectionField], feature.pointOffset->direction);
+      row.SetField(at[kOffsetHorizontalField], feature.pointOffset->horizontal);
+      row.SetField(at[kOffsetVerticalField], feature.pointOffset->vertical);
+    } else if (kind_ != LayerKind::kPoint && feature.lineOffset) {
+      row.SetField(at[kOffsetDirectionField], feature.lineOffset->side == LineOffsetRecord::kRight ? "Right" : "Left");
+      row.SetField(at[kOffsetHorizontalField], feature.lineOffset->horizontal);
+      row.SetField(at[kOffsetVerticalField], feature.lineOffset->vertical);
+    }
+    // The length and area as the logging screen shows them: their size,
+    // whichever way the line or area was walked; none when not measured.
+    if (measured != nullptr) {
+      if (IsMeasured(measured->length)) row.SetField(at[kLengthField], std::fabs(measured->length));
+      if (kind_ == LayerKind::kArea && measured->Kind() == kGeometryArea) {
+        double area = static_cast<const AreaGeometryRecord*>(measured)->area;
+        if (IsMeasured(area)) row.SetField(at[kAreaField], std::fabs(area));
+      }
+    }
+  }
+
+  static void SetCell(OGRFeature& row, int field, const std::optional<std::variant<std::string, double>>& value) {
+    if (!value) {
+      row.SetFieldNull(field);
+    } else if (const double* number = std::get_if<double>(&*value)) {
+      row.SetField(field, *number);
+    } else {
+      row.SetField(field, ToUtf8(std::get<std::string>(*value)).c_str());
+    }
+  }
+
+  // A source field's value: unseen ones as carried, a value the field left
+  // as imported as it was in the source (null, or the text the device's
+  // code page could not hold), a menu item as its code.
+  void SetSourceValue(OGRFeature& row, int field, size_t index, const FeatureTypeRecord& type,
+                      const ExportedFeature& feature) const {
+    const OriginField& origin = origin_->fields[index];
+    const FeatureOrigin& carried = feature.origin;
+    if (origin.definition < 0) {
+      auto hidden = carried.hiddenValues.find(int(index));
+      if (hidden != carried.hiddenValues.end()) SetHiddenValue(row, field, hidden->second);
+      else row.SetFieldNull(field);
+      return;
+    }
+    const size_t d = size_t(origin.definition);
+    if (d >= feature.values.size()) return row.SetFieldNull(field);
+    const auto& value = feature.values[d];
+    const bool asImported = carried.carried && d < feature.firstValues.size() && feature.firstValues[d] == value;
+    const bool wasNull = std::find(carried.nullFields.begin(), carried.nullFields.end(), int(index)) !=
+                         carried.nullFields.end();
+    auto original = carried.originalTexts.find(int(index));
+    if (!value || (asImported && wasNull)) return row.SetFieldNull(field);
+    if (asImported && original != carried.originalTexts.end()) return row.SetField(field, original->second.c_str());
+    if (origin.carried == OriginCarried::kMenu) {
+      const auto& menu = static_cast<const MenuAttributeDefinition&>(*type.definitions[uint16_t(d)]);
+      const std::string* text = std::get_if<std::string>(&*value);
+      for (uint16_t i = 0; text != nullptr && i < menu.items.Count() && i < origin.codes.size(); ++i) {
+        if (menu.items[i] == *text) return row.SetField(field, origin.codes[i].c_str());
+      }
+      return row.SetFieldNull(field);
+    }
+    const double* number = std::get_if<double>(&*value);
+    if (number != nullptr && (origin.ogrType == OFTInteger || origin.ogrType == OFTInteger64)) {
+      return row.SetField(field, GIntBig(std::llround(*number)));
+    }
+    SetCell(row, field, value);
+  }
+
+  // The geometry a row gets: for a carried feature the field did not move,
+  // the source's own; else the job's, in the layer's coordinates and shape.
+  bool RowGeometry(const ExportedFeature& feature, OGRLayer& layer, std::unique_ptr<OGRGeometry>& geometry,
+                   const LineGeometryRecord*& measured) const {
+    if (!MakeGeometry(kind_, feature, geometry, measured)) return false;
+    if (origin_ == nullptr) return true;
+    if (feature.origin.carried && !feature.GeometryChanged()) {
+      geometry.reset();
+      std::vector<unsigned char> wkb = FromHex(feature.origin.wkbHex);
+      OGRGeometry* original = nullptr;
+      if (!wkb.empty() && OGRGeometryFactory::createFromWkb(wkb.data(), layer.GetSpatialRef(), &original,
+                                                            int(wkb.size())) == OGRERR_NONE) {
+        geometry.reset(original);
+      }
+      return true;
+    }
+    if (!geometry) return true;
+    if (toSource_ && geometry->transform(toSource_.get()) != OGRERR_NONE) return false;
+    geometry.reset(OGRGeometryFactory::forceTo(geometry.release(), OGRwkbGeometryType(origin_->geometryType)));
+    return true;
+  }
+
+  bool WriteRow(OGRLayer& layer, const FeatureTypeRecord& type, const ExportedFeature& feature,
+                const FieldSlots& slots, const std::string& name, ExportedLayer& written, ExportReport& report,
+                std::string& error) {
+    std::unique_ptr<OGRGeometry> geometry;
+    const LineGeometryRecord* measured = nullptr;
+    if (!RowGeometry(feature, layer, geometry, measured)) {
+      ++report.leftOut;
+      return true;
+    }
+    std::unique_ptr<OGRFeature> row(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+    SetCommonFields(*row, feature, slots.common, measured);
+    for (size_t d = 0; d < feature.values.size() && d < slots.attributes.size(); ++d) {
+      SetCell(*row, slots.attributes[d], feature.values[d]);
+    }
+    if (origin_ != nullptr) {
+      for (size_t f = 0; f < slots.source.size() && f < origin_->fields.size(); ++f) {
+        SetSourceValue(*row, slots.source[f], f, type, feature);
+      }
+      if (feature.origin.fid) {
+        row->SetField(slots.sourceFid, GIntBig(*feature.origin.fid));
+        row->SetFID(*feature.origin.fid);
+      }
+      if (feature.origin.carried) row->SetField(slots.changed, feature.ChangedSinceImport() ? 1 : 0);
+    }
+    // Null, not unset: a format that leaves unset fields out (GeoJSON)
+    // keeps the field.
+    for (int field = 0; field < row->GetFieldCount(); ++field) {
+      if (!row->IsFieldSet(field)) row->SetFieldNull(field);
+    }
+    if (geometry) row->SetGeometryDirectly(geometry.release());
+    if (layer.CreateFeature(row.get()) != OGRERR_NONE) {
+      error = names_.Failure("a feature of " + name);
+      return false;
+    }
+    ++written.features;
+    return true;
+  }
+
   GDALDriver& driver_;
   const FormatFacts& facts_;
   const ExportedJob& job_;
   const OutputNames& names_;
   OGRSpatialReference srs_;
   bool dateTime_ = false;
+  const OriginLayer* origin_ = nullptr;
+  LayerKind kind_ = LayerKind::kUnknown;
+  std::unique_ptr<OGRCoordinateTransformation> toSource_;
 };
 
 DatasetPtr CreateDataset(GDALDriver& driver, const OutputNames& names, const std::filesystem::path& path,
@@ -708,11 +973,21 @@ const char* ExportFormatName(ExportFormat format) { return FactsOf(format).name;
 bool ExportFormatIsFolder(ExportFormat format) { return FactsOf(format).folder; }
 
 std::vector<std::string> ExportLayerNames(const JobDocument& document) {
+  return ExportLayerNames(document, nullptr, true);
+}
+
+std::vector<std::string> ExportLayerNames(const JobDocument& document, const JobOrigin* origin, bool fileNames) {
   std::vector<std::string> names;
   std::set<std::string> used;
   for (uint16_t t = 0; t < document.featureTypes.Count(); ++t) {
+    const OriginLayer* source = origin != nullptr ? origin->LayerOfType(t) : nullptr;
+    if (source != nullptr && !fileNames && used.count(LowerText(source->name)) == 0) {
+      names.push_back(source->name);
+      used.insert(LowerText(source->name));
+      continue;
+    }
     std::string base;
-    for (char c : std::string_view(document.featureTypes[t]->name)) {
+    for (char c : source != nullptr ? std::string_view(source->name) : std::string_view(document.featureTypes[t]->name)) {
       bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
       base += plain && static_cast<unsigned char>(c) < 0x80 ? c : '_';
     }
@@ -729,16 +1004,17 @@ bool ExportNamesOneFile(const std::filesystem::path& out, ExportFormat format) {
   return !FactsOf(format).folder || ExportFormatOfPath(out) == format;
 }
 
-bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, ExportFormat format,
-                    ExportReport& report, std::string& error) {
+namespace {
+
+// Whether OUT may be written: its folder there, not the job itself, a one-
+// file format for one layer, not a folder where a file goes, and a folder
+// output's folder holding nothing an export did not write. `exists` tells
+// whether OUT is there.
+bool CheckOutput(const ExportedJob& job, const std::filesystem::path& out, const std::string& shown,
+                 ExportFormat format, bool& exists, std::string& error) {
   namespace fs = std::filesystem;
-  report = ExportReport{};
   const FormatFacts& facts = FactsOf(format);
   std::error_code ec;
-  // OUT without a trailing separator ("proj/" is the folder proj).
-  fs::path out = given;
-  while (!out.has_filename() && out.has_parent_path() && out.parent_path() != out) out = out.parent_path();
-  const std::string shown = given.string();
   if (out.filename().empty() || out.filename() == "." || out.filename() == "..") {
     error = "cannot write " + shown + ": give the output a name of its own";
     return false;
@@ -754,8 +1030,6 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
     error = "cannot write " + shown + ": it is the job file itself";
     return false;
   }
-  RemoveStaleParts(out, IsExportFileName);
-
   const JobDocument& document = job.Document();
   int layers = 0;
   for (uint16_t t = 0; t < document.featureTypes.Count(); ++t) {
@@ -763,7 +1037,7 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
   }
   const bool oneFile = ExportNamesOneFile(out, format);
   const fs::file_status status = fs::symlink_status(out, ec);
-  const bool exists = fs::exists(status);
+  exists = fs::exists(status);
   if (facts.folder && oneFile && layers != 1) {
     error = "cannot write " + shown + ": it names one " + facts.name + " file, and the job's feature types make " +
             LayerCountText(layers) + "; give a folder (a name without " + out.extension().string() +
@@ -774,66 +1048,62 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
     error = "cannot write " + shown + ": it is a folder (not replaced)";
     return false;
   }
-  if (!oneFile && exists) {
-    if (fs::is_symlink(status)) {
-      error = "cannot write " + shown + ": it is a link (give the folder itself)";
-      return false;
-    }
-    if (!fs::is_directory(status)) {
-      error = "cannot write " + shown + ": it exists and is not a folder (not replaced)";
-      return false;
-    }
-    std::vector<std::string> foreign = ForeignContents(out);
-    if (!foreign.empty()) {
-      error = "cannot write into " + shown + ": it holds " + ListedExportNames(foreign) +
-              ", which no export wrote; nothing written. Give a new or an empty folder (an export's "
-              "own folder is known by its " + kExportManifestName + ")";
-      return false;
-    }
-  }
-
-  GDALAllRegister();
-  QuietGdalErrors quiet;
-  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(facts.driver);
-  if (driver == nullptr) {
-    error = std::string("GDAL has no ") + facts.driver + " driver";
+  if (oneFile || !exists) return true;
+  if (fs::is_symlink(status)) {
+    error = "cannot write " + shown + ": it is a link (give the folder itself)";
     return false;
   }
-  // The output is made beside OUT under a name of its own; the drivers of
-  // one file go by its extension.
-  const OutputNames names{PartPath(out, oneFile ? facts.extension : ""), out};
-  auto removePart = [&]() {
-    std::error_code ignored;
-    if (fs::is_directory(fs::symlink_status(names.part, ignored))) {
-      RemoveOwnFolder(names.part, IsExportFileName);
-    } else {
-      fs::remove(names.part, ignored);
-      for (const char* journal : {"-journal", "-wal", "-shm"}) fs::remove(names.part.string() + journal, ignored);
-      for (const char* sidecar : facts.sidecars) {
-        fs::path file = names.part;
-        fs::remove(file.replace_extension(sidecar), ignored);
-      }
-    }
-  };
-  auto fail = [&]() {
-    removePart();
-    report = ExportReport{};
+  if (!fs::is_directory(status)) {
+    error = "cannot write " + shown + ": it exists and is not a folder (not replaced)";
     return false;
-  };
-  removePart();
+  }
+  std::vector<std::string> foreign = ForeignContents(out);
+  if (!foreign.empty()) {
+    error = "cannot write into " + shown + ": it holds " + ListedExportNames(foreign) +
+            ", which no export wrote; nothing written. Give a new or an empty folder (an export's "
+            "own folder is known by its " + kExportManifestName + ")";
+    return false;
+  }
+  return true;
+}
 
-  const std::vector<std::string> layerNames = ExportLayerNames(document);
-  LayerWriter writer(*driver, facts, job, names);
+// Removes the temporary output: a folder's own files, or the file with the
+// journals and sidecar files its driver writes.
+void RemovePart(const OutputNames& names, const FormatFacts& facts) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  if (fs::is_directory(fs::symlink_status(names.part, ignored))) {
+    RemoveOwnFolder(names.part, IsExportFileName);
+    return;
+  }
+  fs::remove(names.part, ignored);
+  for (const char* journal : {"-journal", "-wal", "-shm"}) fs::remove(names.part.string() + journal, ignored);
+  for (const char* sidecar : facts.sidecars) {
+    fs::path file = names.part;
+    fs::remove(file.replace_extension(sidecar), ignored);
+  }
+}
+
+// Writes every layer into the temporary output (one dataset, or a file per
+// layer in its folder) and puts it in place.
+bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& facts, const OutputNames& names,
+                 bool oneFile, bool exists, ExportReport& report, std::string& error) {
+  namespace fs = std::filesystem;
+  const JobDocument& document = job.Document();
+  const std::vector<std::string> layerNames =
+      ExportLayerNames(document, job.Origin() ? &*job.Origin() : nullptr, !oneFile);
+  LayerWriter writer(driver, facts, job, names);
   DatasetPtr dataset;
   bool inTransaction = false;
+  std::error_code ec;
   if (!oneFile) {
     if (!fs::create_directory(names.part, ec)) {
-      error = "cannot write " + shown + ": " + ExportErrorText(ec);
-      return fail();
+      error = "cannot write " + names.out.string() + ": " + ExportErrorText(ec);
+      return false;
     }
   } else {
-    dataset = CreateDataset(*driver, names, names.part, error);
-    if (!dataset) return fail();
+    dataset = CreateDataset(driver, names, names.part, error);
+    if (!dataset) return false;
     inTransaction = dataset->StartTransaction() == OGRERR_NONE;
   }
   for (uint16_t t = 0; t < document.featureTypes.Count(); ++t) {
@@ -844,29 +1114,60 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
       continue;
     }
     if (!oneFile) {
-      DatasetPtr file = CreateDataset(*driver, names, names.part / (layerNames[t] + facts.extension), error);
+      DatasetPtr file = CreateDataset(driver, names, names.part / (layerNames[t] + facts.extension), error);
       if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error)) {
-        return fail();
+        return false;
       }
     } else if (!writer.Write(*dataset, t, layerNames[t], report, error)) {
-      return fail();
+      return false;
     }
   }
   if (dataset) {
     if (inTransaction && dataset->CommitTransaction() != OGRERR_NONE) {
       error = names.Failure();
-      return fail();
+      return false;
     }
-    if (!CloseDataset(dataset, names, error)) return fail();
-    if (!PutFileInPlace(facts, names, error)) return fail();
-    return true;
+    return CloseDataset(dataset, names, error) && PutFileInPlace(facts, names, error);
   }
   std::string failure;
   if (!WriteManifest(names.part, failure)) {
-    error = "cannot write " + shown + ": " + failure;
-    return fail();
+    error = "cannot write " + names.out.string() + ": " + failure;
+    return false;
   }
-  if (!PutFolderInPlace(names, exists, error)) return fail();
+  return PutFolderInPlace(names, exists, error);
+}
+
+}  // namespace
+
+bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, ExportFormat format,
+                    ExportReport& report, std::string& error) {
+  namespace fs = std::filesystem;
+  report = ExportReport{};
+  const FormatFacts& facts = FactsOf(format);
+  // OUT without a trailing separator ("proj/" is the folder proj).
+  fs::path out = given;
+  while (!out.has_filename() && out.has_parent_path() && out.parent_path() != out) out = out.parent_path();
+  bool exists = false;
+  if (!CheckOutput(job, out, given.string(), format, exists, error)) return false;
+  RemoveStaleParts(out, IsExportFileName);
+
+  GDALAllRegister();
+  QuietGdalErrors quiet;
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(facts.driver);
+  if (driver == nullptr) {
+    error = std::string("GDAL has no ") + facts.driver + " driver";
+    return false;
+  }
+  // The output is made beside OUT under a name of its own; the drivers of
+  // one file go by its extension.
+  const bool oneFile = ExportNamesOneFile(out, format);
+  const OutputNames names{PartPath(out, oneFile ? facts.extension : ""), out};
+  RemovePart(names, facts);
+  if (!WriteLayers(job, *driver, facts, names, oneFile, exists, report, error)) {
+    RemovePart(names, facts);
+    report = ExportReport{};
+    return false;
+  }
   return true;
 }
 

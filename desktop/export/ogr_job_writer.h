@@ -5,6 +5,18 @@
 // (applied to the geometry, feature_offsets.h), its length and area where it
 // has them, and every attribute as a typed field.
 //
+// A job made by job_import is written back in its source's shape: each
+// layer under its source name, in its coordinate system and geometry type,
+// with the source's fields (names, kinds, widths, defaults, coded-value
+// domains with their codes) first, then src_fid (the feature's fid in the
+// source; none for a feature logged in the field) and changed (1 when the
+// field changed a carried feature's values or geometry, 0 when not), then
+// the fields above. A carried feature keeps its source fid as its own
+// where the format keeps fids (GeoPackage), its source values where the
+// field left them (nulls, texts beyond the device's code page, fields the
+// device has no attribute for) and its source geometry where the field did
+// not log it again; carried features come first.
+//
 // GeoPackage and KML hold every layer in one file; GeoJSON, ESRI Shapefile
 // and CSV hold one layer a file, so for them the output is a folder of one
 // file per layer, or one file when OUT names one (x.csv) and the job has
@@ -67,6 +79,10 @@ struct ExportReport {
 // than a letter, a digit, '-' and '_' made '_' ("type<N>" when empty), and
 // a number added when two types would get one name (without case).
 std::vector<std::string> ExportLayerNames(const JobDocument& document);
+// For a job made by job_import, a type's layer is named as its source
+// layer: exactly in a format of one file, made a plain file name (as above)
+// in a folder format.
+std::vector<std::string> ExportLayerNames(const JobDocument& document, const JobOrigin* origin, bool fileNames);
 
 // Writes the export to OUT. False with the error in `error` (naming OUT,
 // never a temporary name) when nothing was written: OUT's folder missing,

@@ -1,0 +1,112 @@
+// What a job made by job_import carries about the GIS layers it came from,
+// so that job_export writes the crew's work back in the layers' own shape:
+// the source's layers with their names, geometry types, coordinate systems
+// and fields (name, kind, width, precision, domain with its codes), and per
+// carried feature its source identity (fid), which values were null, the
+// values of fields the device has no attribute for, texts the device's
+// code page could not hold, and its geometry as the source held it.
+//
+// They are tagged-value records (type 17) of the job file, which the
+// device's loader reads past: the layer facts after the feature types, a
+// feature's facts right after its entry record (before its values, which
+// the device reads back from their first record on). The device never
+// writes such records, so what a session appends leaves them as they were.
+// Each text starts with kOriginTag and holds tab-separated fields, each
+// with '%', tab, new line and carriage return written as %25, %09, %0A and
+// %0D.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrel::desktop {
+
+inline constexpr std::string_view kOriginTag = "ostrel-import";
+// The most bytes a record's text holds (a longer one is written as its
+// length alone and read as nothing).
+inline constexpr size_t kMostTagTextBytes = 32767;
+// The most bytes of WKB (as hexadecimal text) in one geometry record.
+inline constexpr size_t kWkbHexChunk = 30000;
+
+// How a source field is held in the job.
+enum class OriginCarried : char {
+  kText = 't',    // a text attribute (texts, dates and times in OGR's text form)
+  kNumber = 'n',  // a numeric attribute
+  kMenu = 'm',    // a menu attribute of the coded-value domain's descriptions
+  kHidden = 'h',  // beside the feature, unseen on the device (binary, lists)
+};
+
+struct OriginField {
+  std::string name;  // the source field's (UTF-8)
+  int ogrType = 0;   // OGRFieldType
+  int ogrSubType = 0;
+  int width = 0;
+  int precision = 0;
+  bool nullable = true;
+  std::string defaultValue;  // OGR's default expression, empty none
+  std::string domainName;    // empty none
+  std::string domainDescription;
+  OriginCarried carried = OriginCarried::kText;
+  int definition = -1;  // the attribute definition's index, -1 hidden
+  // A menu's codes by item index, with each code's whole description.
+  std::vector<std::string> codes;
+  std::vector<std::string> descriptions;
+};
+
+struct OriginLayer {
+  int typeIndex = -1;
+  std::string name;  // the source layer's (UTF-8)
+  int geometryType = 0;  // OGRwkbGeometryType
+  std::string fidColumn;
+  std::string srsWkt;  // empty: WGS 84 longitude and latitude
+  std::vector<OriginField> fields;
+};
+
+struct JobOrigin {
+  std::string driver;  // GDAL's driver of the source
+  std::string source;  // the source as given
+  std::vector<OriginLayer> layers;
+  const OriginLayer* LayerOfType(int typeIndex) const;
+};
+
+// What a carried feature brings from its source.
+struct FeatureOrigin {
+  std::optional<int64_t> fid;
+  std::vector<int> nullFields;                   // source field indices
+  std::map<int, std::string> hiddenValues;       // by source field index
+  std::map<int, std::string> originalTexts;      // UTF-8, by source field index
+  std::string wkbHex;                            // empty: no geometry
+  bool carried = false;                          // it came from the source
+};
+
+// The texts of the records, in the order they are written.
+std::vector<std::string> OriginLayerTexts(const JobOrigin& origin);
+std::vector<std::string> FeatureOriginTexts(const FeatureOrigin& feature);
+
+// Reading back: each record's text as read, in file order (the job's own,
+// then each feature's). Texts without the tag are not the import's and are
+// passed over; a damaged text of the import's makes the origin unusable
+// (false, with the reason).
+class OriginReader {
+ public:
+  bool AddJobText(std::string_view text);
+  bool AddFeatureText(std::string_view text, FeatureOrigin& feature);
+  bool HasOrigin() const { return !origin_.layers.empty(); }
+  const JobOrigin& Origin() const { return origin_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  OriginLayer* Layer(int typeIndex);
+  JobOrigin origin_;
+  std::string error_;
+};
+
+// The escaping of the records' fields, and its inverse (nothing for a
+// damaged escape).
+std::string EscapeOriginField(std::string_view text);
+std::optional<std::string> UnescapeOriginField(std::string_view text);
+
+}  // namespace ostrel::desktop

@@ -1,0 +1,879 @@
+#include "desktop/import/import_source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_vsi.h>
+#include <gdal_priv.h>
+#include <ogr_feature.h>
+#include <ogr_geometry.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include "gis/job/vertex_conversion.h"
+#include "platform/charset/charset.h"
+
+namespace ostrel::desktop {
+namespace {
+
+struct DatasetCloser {
+  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Where a message points: the layer, and the field or feature in it.
+std::string LayerPlace(const std::string& layer) { return "layer " + Quoted(layer); }
+std::string FieldPlace(const std::string& layer, const std::string& field) {
+  return "field " + Quoted(field) + " of " + LayerPlace(layer);
+}
+std::string FeaturePlace(const std::string& layer, GIntBig fid) {
+  return "feature " + (fid == OGRNullFID ? std::string("without fid") : "fid " + std::to_string(fid)) + " of " +
+         LayerPlace(layer);
+}
+
+std::string Hex(const unsigned char* bytes, size_t n) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 15];
+  }
+  return text;
+}
+
+std::string Number17(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The escaping of a string list's items: '%' and ',' as %25 and %2C.
+std::string ListItem(const char* item) {
+  std::string text;
+  for (const char* c = item; *c != '\0'; ++c) {
+    if (*c == '%') text += "%25";
+    else if (*c == ',') text += "%2C";
+    else text += *c;
+  }
+  return text;
+}
+
+// -------- geometry --------
+
+enum class Family { kNone, kPoint, kLine, kArea };
+
+Family FamilyOf(OGRwkbGeometryType type) {
+  switch (wkbFlatten(type)) {
+    case wkbPoint:
+    case wkbMultiPoint: return Family::kPoint;
+    case wkbLineString:
+    case wkbMultiLineString:
+    case wkbCircularString:
+    case wkbCompoundCurve:
+    case wkbMultiCurve: return Family::kLine;
+    case wkbPolygon:
+    case wkbMultiPolygon:
+    case wkbCurvePolygon:
+    case wkbMultiSurface:
+    case wkbTriangle:
+    case wkbTIN:
+    case wkbPolyhedralSurface: return Family::kArea;
+    default: return Family::kNone;
+  }
+}
+
+const char* FamilyName(Family family) {
+  switch (family) {
+    case Family::kPoint: return "points";
+    case Family::kLine: return "lines";
+    case Family::kArea: return "areas";
+    default: return "other geometry";
+  }
+}
+
+// The vertex of a WGS 84 position; false when it is no position on earth.
+bool ToVertex(double lon, double lat, Vertex& vertex) {
+  if (!std::isfinite(lon) || !std::isfinite(lat) || lon < -180.0 || lon > 180.0 || lat < -90.0 || lat > 90.0) {
+    return false;
+  }
+  vertex = Vertex{RoundVertexUnit(lon / kVertexScale), RoundVertexUnit(-lat / kVertexScale)};
+  return true;
+}
+
+class GeometryReader {
+ public:
+  GeometryReader(Family family, std::vector<std::vector<Vertex>>& parts) : family_(family), parts_(parts) {}
+
+  // The device's parts of a WGS 84 geometry; false with the reason.
+  bool Read(const OGRGeometry& geometry, std::string& reason) {
+    if (geometry.IsEmpty()) return true;
+    const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
+    if (FamilyOf(type) != family_) {
+      reason = std::string("its geometry is ") + OGRGeometryTypeToName(geometry.getGeometryType()) +
+               " in a layer of " + FamilyName(family_);
+      return false;
+    }
+    if (type == wkbPoint) return Point(geometry.toPoint(), reason);
+    if (type == wkbMultiPoint) {
+      const OGRMultiPoint* points = geometry.toMultiPoint();
+      return points->getNumGeometries() == 0 || Point(points->getGeometryRef(0), reason);
+    }
+    std::unique_ptr<OGRGeometry> linear(geometry.getLinearGeometry());
+    if (!linear) {
+      reason = "its geometry cannot be read as straight lines";
+      return false;
+    }
+    return Walk(*linear, reason);
+  }
+
+ private:
+  bool Point(const OGRPoint* point, std::string& reason) {
+    Vertex vertex;
+    if (!ToVertex(point->getX(), point->getY(), vertex)) return Outside(point->getX(), point->getY(), reason);
+    parts_.push_back({vertex});
+    return true;
+  }
+
+  static bool Outside(double lon, double lat, std::string& reason) {
+    reason = "a coordinate (" + Number17(lon) + ", " + Number17(lat) +
+             ") is no WGS 84 longitude and latitude (the job's coordinates)";
+    return false;
+  }
+
+  bool Walk(const OGRGeometry& geometry, std::string& reason) {
+    const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
+    if (type == wkbLineString || type == wkbLinearRing) return Curve(*geometry.toLineString(), reason);
+    if (type == wkbPolygon || type == wkbTriangle) {
+      for (const OGRLinearRing* ring : *geometry.toPolygon()) {
+        if (!Curve(*ring, reason)) return false;
+      }
+      return true;
+    }
+    if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection) || type == wkbPolyhedralSurface || type == wkbTIN) {
+      std::unique_ptr<OGRGeometry> collection;
+      const OGRGeometryCollection* parts = nullptr;
+      if (type == wkbPolyhedralSurface || type == wkbTIN) {
+        collection.reset(OGRGeometryFactory::forceToMultiPolygon(geometry.clone()));
+        parts = collection ? collection->toGeometryCollection() : nullptr;
+      } else {
+        parts = geometry.toGeometryCollection();
+      }
+      for (int i = 0; parts != nullptr && i < parts->getNumGeometries(); ++i) {
+        if (!Walk(*parts->getGeometryRef(i), reason)) return false;
+      }
+      return true;
+    }
+    reason = std::string("its geometry holds a ") + OGRGeometryTypeToName(geometry.getGeometryType());
+    return false;
+  }
+
+  // A line or ring as parts of at most kPartVertices vertices, each after
+  // the first starting with the last vertex of the one before, as the
+  // device keeps a long line.
+  bool Curve(const OGRSimpleCurve& curve, std::string& reason) {
+    if (curve.getNumPoints() == 0) return true;
+    std::vector<Vertex> part;
+    for (int i = 0; i < curve.getNumPoints(); ++i) {
+      Vertex vertex;
+      if (!ToVertex(curve.getX(i), curve.getY(i), vertex)) return Outside(curve.getX(i), curve.getY(i), reason);
+      if (part.size() == ImportLimits::kPartVertices) {
+        parts_.push_back(part);
+        part = {part.back()};
+      }
+      part.push_back(vertex);
+    }
+    parts_.push_back(std::move(part));
+    return true;
+  }
+
+  Family family_;
+  std::vector<std::vector<Vertex>>& parts_;
+};
+
+// -------- names --------
+
+struct Naming {
+  ImportSource& source;
+  void Fit(const std::string& utf8, size_t n, std::vector<std::string>& used, const std::string& what,
+           const std::string& as, std::string& out) {
+    bool lossy = false;
+    std::string device = ToDeviceText(utf8, lossy);
+    out = FitName(device, n, used);
+    if (lossy || out != utf8) {
+      std::string shown = out;
+      if (auto converted = charset::ConvertCharset("UTF-8", "CP1252", out)) shown = *converted;
+      source.shortened.push_back(what + " -> " + as + " " + Quoted(shown));
+    }
+  }
+};
+
+}  // namespace
+
+std::string ToDeviceText(std::string_view utf8, bool& lossy) {
+  lossy = false;
+  if (auto whole = charset::ConvertCharset("CP1252", "UTF-8", utf8)) return *whole;
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+    if (i + n > utf8.size()) n = utf8.size() - i;
+    auto one = charset::ConvertCharset("CP1252", "UTF-8", utf8.substr(i, n));
+    if (one && one->size() == 1) {
+      out += *one;
+    } else {
+      out += '?';
+      lossy = true;
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string FitName(const std::string& deviceText, size_t n, std::vector<std::string>& used) {
+  auto taken = [&](const std::string& name) {
+    return std::any_of(used.begin(), used.end(), [&](const std::string& u) { return Lower(u) == Lower(name); });
+  };
+  std::string base = deviceText.substr(0, n);
+  std::string name = base;
+  for (int k = 2; taken(name) || name.empty(); ++k) {
+    std::string suffix = "~" + std::to_string(k);
+    name = base.substr(0, n - suffix.size()) + suffix;
+  }
+  used.push_back(name);
+  return name;
+}
+
+namespace {
+
+// -------- fields --------
+
+// OGR's default of a field as the device's text: a quoted literal
+// unquoted; nothing for an expression (CURRENT_TIMESTAMP ...).
+std::optional<std::string> LiteralDefault(const OGRFieldDefn& field) {
+  const char* text = field.GetDefault();
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  std::string value = text;
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
+    std::string out;
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+      out += value[i];
+      if (value[i] == '\'' && value[i + 1] == '\'') ++i;
+    }
+    return out;
+  }
+  if (field.IsDefaultDriverSpecific()) return std::nullopt;
+  char* end = nullptr;
+  CPLStrtod(value.c_str(), &end);
+  if (end != nullptr && *end == '\0') return value;
+  return std::nullopt;
+}
+
+OriginCarried CarriedOf(const OGRFieldDefn& field, const OGRFieldDomain* domain) {
+  if (domain != nullptr && domain->GetDomainType() == OFDT_CODED) return OriginCarried::kMenu;
+  switch (field.GetType()) {
+    case OFTInteger:
+    case OFTInteger64:
+    case OFTReal: return OriginCarried::kNumber;
+    case OFTString:
+    case OFTDate:
+    case OFTTime:
+    case OFTDateTime: return OriginCarried::kText;
+    default: return OriginCarried::kHidden;
+  }
+}
+
+// The range a numeric field's kind allows, or its range domain's.
+void NumericRange(const OGRFieldDefn& field, const OGRFieldDomain* domain, ImportField& out) {
+  if (field.GetSubType() == OFSTBoolean) {
+    out.minimum = 0, out.maximum = 1;
+  } else if (field.GetSubType() == OFSTInt16) {
+    out.minimum = -32768, out.maximum = 32767;
+  } else if (field.GetType() == OFTInteger) {
+    out.minimum = -2147483648.0, out.maximum = 2147483647.0;
+    if (field.GetWidth() > 0 && field.GetWidth() < 10) out.maximum = std::pow(10.0, field.GetWidth()) - 1;
+    if (field.GetWidth() > 0 && field.GetWidth() < 10) out.minimum = -(std::pow(10.0, field.GetWidth() - 1) - 1);
+  } else if (field.GetType() == OFTInteger64) {
+    out.minimum = -9007199254740991.0, out.maximum = 9007199254740991.0;
+  }
+  if (domain != nullptr && domain->GetDomainType() == OFDT_RANGE) {
+    const auto* range = static_cast<const OGRRangeFieldDomain*>(domain);
+    bool inclusive = true;
+    auto value = [&](const OGRField& f) {
+      return field.GetType() == OFTInteger ? double(f.Integer)
+             : field.GetType() == OFTInteger64 ? double(f.Integer64) : f.Real;
+    };
+    const OGRField& low = range->GetMin(inclusive);
+    if (!OGR_RawField_IsUnset(&low) && !OGR_RawField_IsNull(&low)) out.minimum = value(low);
+    const OGRField& high = range->GetMax(inclusive);
+    if (!OGR_RawField_IsUnset(&high) && !OGR_RawField_IsNull(&high)) out.maximum = value(high);
+  }
+}
+
+bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string& layer, ImportField& out,
+               std::string& error) {
+  OriginField& origin = out.origin;
+  origin.name = defn.GetNameRef();
+  origin.ogrType = defn.GetType();
+  origin.ogrSubType = defn.GetSubType();
+  origin.width = defn.GetWidth();
+  origin.precision = defn.GetPrecision();
+  origin.nullable = defn.IsNullable() != 0;
+  if (defn.GetDefault() != nullptr) origin.defaultValue = defn.GetDefault();
+  origin.domainName = defn.GetDomainName();
+  const OGRFieldDomain* domain = origin.domainName.empty() ? nullptr : dataset.GetFieldDomain(origin.domainName);
+  if (domain != nullptr) origin.domainDescription = domain->GetDescription();
+  origin.carried = CarriedOf(defn, domain);
+  const std::optional<std::string> literal = LiteralDefault(defn);
+  bool lossy = false;
+  if (origin.carried == OriginCarried::kMenu) {
+    const auto* coded = static_cast<const OGRCodedFieldDomain*>(domain);
+    for (const OGRCodedValue* value = coded->GetEnumeration(); value != nullptr && value->pszCode != nullptr;
+         ++value) {
+      if (origin.codes.size() == ImportLimits::kMostMenuItems) {
+        error = "the domain " + Quoted(origin.domainName) + " of " + FieldPlace(layer, origin.name) +
+                " has more than " + std::to_string(ImportLimits::kMostMenuItems) +
+                " codes, the most entries a menu of the device lists";
+        return false;
+      }
+      origin.codes.push_back(value->pszCode);
+      origin.descriptions.push_back(value->pszValue != nullptr ? value->pszValue : value->pszCode);
+    }
+    if (literal) {
+      auto at = std::find(origin.codes.begin(), origin.codes.end(), *literal);
+      if (at != origin.codes.end()) out.defaultItem = int32_t(at - origin.codes.begin());
+    }
+  } else if (origin.carried == OriginCarried::kNumber) {
+    NumericRange(defn, domain, out);
+    if (literal) out.defaultNumber = CPLAtof(literal->c_str());
+    if (defn.GetType() == OFTReal && defn.GetPrecision() > 0) out.decimals = uint16_t(std::min(defn.GetPrecision(), 15));
+  } else if (origin.carried == OriginCarried::kText) {
+    if (literal && defn.GetType() == OFTString) out.defaultText = ToDeviceText(*literal, lossy);
+    if (out.defaultText && out.defaultText->size() > ImportLimits::kMostValueBytes) {
+      error = "the default of " + FieldPlace(layer, origin.name) + " is " + std::to_string(out.defaultText->size()) +
+              " bytes long; the job holds at most " + std::to_string(ImportLimits::kMostValueBytes);
+      return false;
+    }
+    out.maxLength = uint16_t(defn.GetType() == OFTString && defn.GetWidth() > 0
+                                 ? std::min<int>(defn.GetWidth(), int(ImportLimits::kMostTextLength))
+                                 : 0);  // from the values
+  }
+  return true;
+}
+
+// -------- values --------
+
+class ValueReader {
+ public:
+  ValueReader(const std::string& layer) : layer_(layer) {}
+
+  // The value of a field of a feature as the job holds it.
+  bool Read(OGRFeature& feature, int index, ImportField& field, ImportFeature& out, std::string& error) {
+    ImportValue& value = out.values[size_t(index)];
+    if (!feature.IsFieldSetAndNotNull(index)) {
+      out.origin.nullFields.push_back(index);
+      value = std::monostate{};
+      return true;
+    }
+    const OriginField& origin = field.origin;
+    const std::string place = "the value of " + FieldPlace(layer_, origin.name) + " in " +
+                              FeaturePlace(layer_, feature.GetFID());
+    switch (origin.carried) {
+      case OriginCarried::kNumber: return Number(feature, index, field, value, place, error);
+      case OriginCarried::kMenu: return Menu(feature, index, field, value, place, error);
+      case OriginCarried::kText: return Text(feature, index, out, place, error);
+      default: return Hidden(feature, index, out, place, error);
+    }
+  }
+
+ private:
+  static bool TooLong(size_t bytes, const std::string& place, std::string& error) {
+    if (bytes <= ImportLimits::kMostValueBytes) return false;
+    error = place + " is " + std::to_string(bytes) + " bytes long; the job holds at most " +
+            std::to_string(ImportLimits::kMostValueBytes);
+    return true;
+  }
+
+  static bool Number(OGRFeature& feature, int index, ImportField& field, ImportValue& value,
+                     const std::string& place, std::string& error) {
+    double number = 0;
+    if (field.origin.ogrType == OFTInteger64) {
+      GIntBig whole = feature.GetFieldAsInteger64(index);
+      if (whole > 9007199254740991LL || whole < -9007199254740991LL) {
+        error = place + " (" + std::to_string(whole) + ") is beyond the 2^53 a device number holds exactly";
+        return false;
+      }
+      number = double(whole);
+    } else {
+      number = feature.GetFieldAsDouble(index);
+    }
+    if (!std::isfinite(number)) {
+      error = place + " is not a finite number";
+      return false;
+    }
+    value = number;
+    return true;
+  }
+
+  static bool Menu(OGRFeature& feature, int index, ImportField& field, ImportValue& value,
+                   const std::string& place, std::string& error) {
+    const std::string code = feature.GetFieldAsString(index);
+    const std::vector<std::string>& codes = field.origin.codes;
+    auto at = std::find(codes.begin(), codes.end(), code);
+    if (at == codes.end()) {
+      error = place + " (" + Quoted(code.substr(0, 80)) + ") is no code of the domain " +
+              Quoted(field.origin.domainName);
+      return false;
+    }
+    value = int32_t(at - codes.begin());
+    return true;
+  }
+
+  static bool Text(OGRFeature& feature, int index, ImportFeature& out, const std::string& place,
+                   std::string& error) {
+    const char* raw = feature.GetFieldAsString(index);
+    std::string text = raw != nullptr ? raw : "";
+    if (TooLong(text.size(), place, error)) return false;
+    bool lossy = false;
+    std::string device = ToDeviceText(text, lossy);
+    if (lossy) out.origin.originalTexts[index] = text;
+    out.values[size_t(index)] = std::move(device);
+    return true;
+  }
+
+  static bool Hidden(OGRFeature& feature, int index, ImportFeature& out, const std::string& place,
+                     std::string& error) {
+    std::string text;
+    int count = 0;
+    switch (feature.GetFieldDefnRef(index)->GetType()) {
+      case OFTBinary: {
+        const GByte* bytes = feature.GetFieldAsBinary(index, &count);
+        if (TooLong(size_t(count) * 2, place, error)) return false;
+        text = Hex(bytes, size_t(count));
+        break;
+      }
+      case OFTIntegerList: {
+        const int* list = feature.GetFieldAsIntegerList(index, &count);
+        text = std::to_string(count) + ":";
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(list[i]);
+        break;
+      }
+      case OFTInteger64List: {
+        const GIntBig* list = feature.GetFieldAsInteger64List(index, &count);
+        text = std::to_string(count) + ":";
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(list[i]);
+        break;
+      }
+      case OFTRealList: {
+        const double* list = feature.GetFieldAsDoubleList(index, &count);
+        text = std::to_string(count) + ":";
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + Number17(list[i]);
+        break;
+      }
+      case OFTStringList: {
+        char** list = feature.GetFieldAsStringList(index);
+        count = CSLCount(list);
+        text = std::to_string(count) + ":";
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + ListItem(list[i]);
+        break;
+      }
+      default:
+        text = feature.GetFieldAsString(index);
+        break;
+    }
+    if (TooLong(text.size(), place, error)) return false;
+    out.origin.hiddenValues[index] = std::move(text);
+    return true;
+  }
+
+  const std::string& layer_;
+};
+
+// The fewest decimals (at most 6) that print the value as it is.
+uint16_t DecimalsOf(double value) {
+  for (uint16_t d = 0; d < 6; ++d) {
+    double scaled = value * std::pow(10.0, d);
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, std::fabs(scaled))) return d;
+  }
+  return 6;
+}
+
+// What the values tell about the definitions: a text's length when the
+// field gives none, a real's decimals, a number range that holds them.
+void FitFieldsToValues(ImportLayer& layer, ImportSource& source) {
+  for (size_t f = 0; f < layer.fields.size(); ++f) {
+    ImportField& field = layer.fields[f];
+    size_t longest = field.defaultText ? field.defaultText->size() : 0;
+    uint16_t decimals = 0;
+    bool outside = false;
+    for (const ImportFeature& feature : layer.features) {
+      const ImportValue& value = feature.values[f];
+      if (const std::string* text = std::get_if<std::string>(&value)) longest = std::max(longest, text->size());
+      if (const double* number = std::get_if<double>(&value)) {
+        decimals = std::max(decimals, DecimalsOf(*number));
+        outside = outside || *number < field.minimum || *number > field.maximum;
+      }
+    }
+    if (field.origin.carried == OriginCarried::kText && field.maxLength == 0) {
+      field.maxLength = uint16_t(std::clamp<size_t>(longest, 20, ImportLimits::kMostTextLength));
+    }
+    if (field.origin.carried == OriginCarried::kNumber) {
+      if (field.origin.ogrType == OFTReal && field.origin.precision <= 0) field.decimals = decimals;
+      // The numeric entry takes 19 characters: sign, digits, point, decimals.
+      double largest = std::max(std::fabs(field.minimum), std::fabs(field.maximum));
+      int digits = largest >= 1 ? int(std::floor(std::log10(largest) + 0.000001)) + 1 : 1;
+      field.decimals = uint16_t(std::clamp(19 - 2 - digits, 0, int(field.decimals)));
+      if (outside) {
+        source.notes.push_back(FieldPlace(layer.origin.name, field.origin.name) +
+                               ": some values lie outside the range " + Number17(field.minimum) + " to " +
+                               Number17(field.maximum) + "; they are kept, and the device takes only that range "
+                               "when one is typed");
+      }
+    }
+  }
+}
+
+// -------- layers --------
+
+// The transformation of the layer's coordinates to WGS 84 longitude and
+// latitude; null when they are so already (or the layer names no system).
+std::unique_ptr<OGRCoordinateTransformation> ToWgs84(OGRLayer& layer, std::string& wkt) {
+  const OGRSpatialReference* srs = layer.GetSpatialRef();
+  if (srs == nullptr) return nullptr;
+  char* text = nullptr;
+  srs->exportToWkt(&text);
+  wkt = text != nullptr ? text : "";
+  CPLFree(text);
+  OGRSpatialReference wgs84;
+  wgs84.importFromEPSG(4326);
+  wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  OGRSpatialReference from(*srs);
+  from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  const char* options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=NO", nullptr};
+  if (from.IsSame(&wgs84, options)) {
+    wkt.clear();
+    return nullptr;
+  }
+  return std::unique_ptr<OGRCoordinateTransformation>(OGRCreateCoordinateTransformation(&from, &wgs84));
+}
+
+// The family of a layer that declares none: the one its features share.
+bool FamilyOfFeatures(OGRLayer& layer, Family& family, std::string& error) {
+  family = Family::kNone;
+  layer.ResetReading();
+  for (std::unique_ptr<OGRFeature> feature(layer.GetNextFeature()); feature; feature.reset(layer.GetNextFeature())) {
+    const OGRGeometry* geometry = feature->GetGeometryRef();
+    if (geometry == nullptr || geometry->IsEmpty()) continue;
+    Family of = FamilyOf(geometry->getGeometryType());
+    if (of == Family::kNone || (family != Family::kNone && of != family)) {
+      error = LayerPlace(layer.GetName()) + " mixes " + FamilyName(family == Family::kNone ? of : family) +
+              " and " + FamilyName(of) +
+              "; the device keeps one kind a feature type: split it first (ogr2ogr -where, or "
+              "-nlt with -explodecollections)";
+      return false;
+    }
+    family = of;
+  }
+  layer.ResetReading();
+  return true;
+}
+
+class LayerReader {
+ public:
+  // `features` counts the features of every layer read so far.
+  LayerReader(GDALDataset& dataset, OGRLayer& layer, ImportSource& source, size_t& features)
+      : dataset_(dataset), layer_(layer), source_(source), name_(layer.GetName()), features_(features) {}
+
+  // False with the error; true with `skipped` set for a layer without
+  // geometry.
+  bool Read(ImportLayer& out, std::vector<std::string>& typeNames, bool& skipped, std::string& error) {
+    skipped = false;
+    Family family = FamilyOf(layer_.GetGeomType());
+    if (layer_.GetGeomType() == wkbNone) {
+      skipped = true;
+      source_.notes.push_back(LayerPlace(name_) + " has no geometry: left out");
+      return true;
+    }
+    if (family == Family::kNone && !FamilyOfFeatures(layer_, family, error)) return false;
+    if (family == Family::kNone) family = Family::kPoint;
+    out.kind = family == Family::kPoint ? kFeaturePoint : family == Family::kLine ? kFeatureLine : kFeatureArea;
+    out.origin.name = name_;
+    out.origin.geometryType = layer_.GetGeomType();
+    out.origin.fidColumn = layer_.GetFIDColumn();
+    transform_ = ToWgs84(layer_, out.origin.srsWkt);
+    if (!out.origin.srsWkt.empty() && !transform_) {
+      error = "cannot turn the coordinates of " + LayerPlace(name_) + " into WGS 84";
+      return false;
+    }
+    if (out.origin.srsWkt.size() > ImportLimits::kMostValueBytes) {
+      error = "the coordinate system of " + LayerPlace(name_) + " is described in more text than the job holds";
+      return false;
+    }
+    if (layer_.GetSpatialRef() == nullptr) {
+      source_.notes.push_back(LayerPlace(name_) + " names no coordinate system: read as WGS 84 longitude and latitude");
+    }
+    if (OGR_GT_HasZ(layer_.GetGeomType()) || OGR_GT_HasM(layer_.GetGeomType())) {
+      source_.notes.push_back(LayerPlace(name_) + " has heights or measures: the device shows the positions only; "
+                              "they are written back for each feature whose geometry the field does not change");
+    }
+    Naming{source_}.Fit(name_, kFeatureTypeNameLength, typeNames, LayerPlace(name_), "feature type", out.typeName);
+    return Fields(out, error) && Features(out, error);
+  }
+
+ private:
+  bool Fields(ImportLayer& out, std::string& error) {
+    OGRFeatureDefn* defn = layer_.GetLayerDefn();
+    if (size_t(defn->GetFieldCount()) > ImportLimits::kMostFields) {
+      error = LayerPlace(name_) + " has " + std::to_string(defn->GetFieldCount()) + " fields; a feature type of the "
+              "device holds at most " + std::to_string(ImportLimits::kMostFields);
+      return false;
+    }
+    std::vector<std::string> attributeNames;
+    int definitions = 0;
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      ImportField field;
+      if (!ReadField(*defn->GetFieldDefn(i), dataset_, name_, field, error)) return false;
+      if (field.origin.carried == OriginCarried::kHidden) {
+        source_.notes.push_back(FieldPlace(name_, field.origin.name) + " (" +
+                                OGRFieldDefn::GetFieldTypeName(defn->GetFieldDefn(i)->GetType()) +
+                                ") has no attribute kind on the device: carried beside each feature, unseen, "
+                                "and written back as it was");
+      } else {
+        field.origin.definition = definitions++;
+        Naming{source_}.Fit(field.origin.name, kAttributeNameLength, attributeNames,
+                            FieldPlace(name_, field.origin.name), "attribute", field.attributeName);
+        std::vector<std::string> items;
+        for (size_t c = 0; c < field.origin.descriptions.size(); ++c) {
+          std::string item;
+          Naming{source_}.Fit(field.origin.descriptions[c], ImportLimits::kMenuItemLength, items,
+                              "code " + Quoted(field.origin.codes[c]) + " of " + FieldPlace(name_, field.origin.name),
+                              "menu item", item);
+          field.items.push_back(item);
+        }
+      }
+      out.fields.push_back(std::move(field));
+    }
+    return true;
+  }
+
+  bool Features(ImportLayer& out, std::string& error) {
+    ValueReader values(name_);
+    layer_.ResetReading();
+    Family family = out.kind == kFeaturePoint ? Family::kPoint : out.kind == kFeatureLine ? Family::kLine : Family::kArea;
+    size_t multiPoints = 0;
+    for (std::unique_ptr<OGRFeature> feature(layer_.GetNextFeature()); feature;
+         feature.reset(layer_.GetNextFeature())) {
+      if (features_ == ImportLimits::kMostFeatures) {
+        error = "the layers hold more than " + std::to_string(ImportLimits::kMostFeatures) +
+                " features (past the limit in " + LayerPlace(name_) + "); a job of the device holds at most that, "
+                "with room for the 1000 a session adds";
+        return false;
+      }
+      ++features_;
+      ImportFeature imported;
+      if (feature->GetFID() != OGRNullFID) imported.origin.fid = feature->GetFID();
+      imported.values.resize(out.fields.size());
+      for (size_t f = 0; f < out.fields.size(); ++f) {
+        if (!values.Read(*feature, int(f), out.fields[f], imported, error)) return false;
+      }
+      if (!Geometry(*feature, family, imported, error)) return false;
+      if (const OGRGeometry* g = feature->GetGeometryRef();
+          g != nullptr && wkbFlatten(g->getGeometryType()) == wkbMultiPoint && g->toMultiPoint()->getNumGeometries() > 1) {
+        ++multiPoints;
+      }
+      imported.origin.carried = true;
+      out.features.push_back(std::move(imported));
+    }
+    if (multiPoints > 0) {
+      source_.notes.push_back(LayerPlace(name_) + ": " + std::to_string(multiPoints) +
+                              " multi-points are shown at their first point");
+    }
+    FitFieldsToValues(out, source_);
+    return true;
+  }
+
+  bool Geometry(OGRFeature& feature, Family family, ImportFeature& out, std::string& error) {
+    OGRGeometry* geometry = feature.GetGeometryRef();
+    if (geometry == nullptr || geometry->IsEmpty()) return true;
+    std::vector<unsigned char> wkb(size_t(geometry->WkbSize()));
+    geometry->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso);
+    if (wkb.size() * 2 > 4 * 1024 * 1024) {
+      error = FeaturePlace(name_, feature.GetFID()) + ": its geometry takes " + std::to_string(wkb.size()) +
+              " bytes, more than a feature of the device holds";
+      return false;
+    }
+    out.origin.wkbHex = Hex(wkb.data(), wkb.size());
+    std::unique_ptr<OGRGeometry> wgs84(geometry->clone());
+    if (transform_ && wgs84->transform(transform_.get()) != OGRERR_NONE) {
+      error = FeaturePlace(name_, feature.GetFID()) + ": its coordinates cannot be turned into WGS 84";
+      return false;
+    }
+    std::string reason;
+    if (!GeometryReader(family, out.parts).Read(*wgs84, reason)) {
+      error = FeaturePlace(name_, feature.GetFID()) + ": " + reason;
+      return false;
+    }
+    return true;
+  }
+
+  GDALDataset& dataset_;
+  OGRLayer& layer_;
+  ImportSource& source_;
+  std::string name_;
+  size_t& features_;
+  std::unique_ptr<OGRCoordinateTransformation> transform_;
+};
+
+DatasetPtr OpenSource(const std::filesystem::path& path, std::string& error) {
+  VSIStatBufL stat;
+  if (VSIStatL(path.c_str(), &stat) != 0) {
+    error = "cannot read " + path.string() + ": no such file";
+    return nullptr;
+  }
+  std::vector<const char*> options;
+  if (Lower(path.extension().string()) == ".csv") {
+    options = {"X_POSSIBLE_NAMES=lon,longitude,x,easting", "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
+               "GEOM_POSSIBLE_NAMES=wkt,geom,geometry", "KEEP_GEOM_COLUMNS=NO", "AUTODETECT_TYPE=YES"};
+  }
+  options.push_back(nullptr);
+  DatasetPtr dataset(static_cast<GDALDataset*>(
+      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options.data(), nullptr)));
+  if (!dataset) {
+    const char* reason = CPLGetLastErrorMsg();
+    error = "cannot read " + path.string() + ": " +
+            (reason != nullptr && *reason != '\0' ? std::string(reason) : "GDAL/OGR reads no layers from it");
+  }
+  return dataset;
+}
+
+// The layers to read: those named, in the order named, or all.
+bool ChooseLayers(GDALDataset& dataset, const std::vector<std::string>& names, std::vector<OGRLayer*>& layers,
+                  std::string& error) {
+  if (size_t(dataset.GetLayerCount()) > ImportLimits::kMostLayers && names.empty()) {
+    error = "the source has " + std::to_string(dataset.GetLayerCount()) + " layers; a job of the device holds at most " +
+            std::to_string(ImportLimits::kMostLayers) + " feature types (choose some with --layers)";
+    return false;
+  }
+  if (names.size() > ImportLimits::kMostLayers) {
+    error = std::to_string(names.size()) + " layers named; a job holds at most " +
+            std::to_string(ImportLimits::kMostLayers) + " feature types";
+    return false;
+  }
+  for (const std::string& name : names) {
+    OGRLayer* layer = dataset.GetLayerByName(name.c_str());
+    if (layer == nullptr) {
+      std::string known;
+      for (int i = 0; i < dataset.GetLayerCount() && i < 20; ++i) {
+        known += (i ? ", " : "") + Quoted(dataset.GetLayer(i)->GetName());
+      }
+      error = "the source has no layer " + Quoted(name) + " (it has " + known + ")";
+      return false;
+    }
+    if (std::find(layers.begin(), layers.end(), layer) != layers.end()) {
+      error = "the layer " + Quoted(name) + " is named twice";
+      return false;
+    }
+    layers.push_back(layer);
+  }
+  for (int i = 0; names.empty() && i < dataset.GetLayerCount(); ++i) layers.push_back(dataset.GetLayer(i));
+  return true;
+}
+
+class QuietGdal {
+ public:
+  QuietGdal() {
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+  }
+  ~QuietGdal() { CPLPopErrorHandler(); }
+};
+
+// Every record the job will carry for the export fits one record's text:
+// the layers' names, fields, defaults, domains and coordinate systems, and
+// each feature's source values (escaped, they may grow threefold).
+bool CheckRecordTexts(const ImportSource& source, std::string& error) {
+  for (const std::string& text : OriginLayerTexts(OriginOfSource(source, {}))) {
+    if (text.size() > kMostTagTextBytes) {
+      error = "the source describes a layer, field or domain in more text than the job holds (" +
+              std::to_string(text.size()) + " bytes in one record, at most " + std::to_string(kMostTagTextBytes) +
+              "): " + text.substr(kOriginTag.size() + 1, 60) + "...";
+      return false;
+    }
+  }
+  for (const ImportLayer& layer : source.layers) {
+    for (const ImportFeature& feature : layer.features) {
+      for (const std::string& text : FeatureOriginTexts(feature.origin)) {
+        if (text.size() <= kMostTagTextBytes) continue;
+        error = "the values of " + FeaturePlace(layer.origin.name, feature.origin.fid.value_or(OGRNullFID)) +
+                " take more text than the job holds (" + std::to_string(text.size()) + " bytes in one record, at most " +
+                std::to_string(kMostTagTextBytes) + ")";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path) {
+  JobOrigin origin;
+  origin.driver = source.driver;
+  origin.source = path.string();
+  for (const ImportLayer& layer : source.layers) {
+    OriginLayer copy = layer.origin;
+    for (const ImportField& field : layer.fields) copy.fields.push_back(field.origin);
+    origin.layers.push_back(std::move(copy));
+  }
+  return origin;
+}
+
+bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
+                      ImportSource& out, std::string& error) {
+  out = ImportSource{};
+  GDALAllRegister();
+  QuietGdal quiet;
+  DatasetPtr dataset = OpenSource(source, error);
+  if (!dataset) return false;
+  out.driver = dataset->GetDriver() != nullptr ? dataset->GetDriver()->GetDescription() : "";
+  std::vector<OGRLayer*> layers;
+  if (!ChooseLayers(*dataset, layerNames, layers, error)) return false;
+  std::vector<std::string> typeNames;
+  size_t features = 0;
+  for (OGRLayer* layer : layers) {
+    ImportLayer imported;
+    bool skipped = false;
+    if (!LayerReader(*dataset, *layer, out, features).Read(imported, typeNames, skipped, error)) {
+      out = ImportSource{};
+      return false;
+    }
+    if (skipped) continue;
+    imported.origin.typeIndex = int(out.layers.size());
+    out.layers.push_back(std::move(imported));
+  }
+  if (out.layers.empty()) {
+    error = "cannot read " + source.string() + ": it has no layer with geometry";
+    out = ImportSource{};
+    return false;
+  }
+  if (!CheckRecordTexts(out, error)) {
+    out = ImportSource{};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ostrel::desktop

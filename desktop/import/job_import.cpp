@@ -1,0 +1,309 @@
+#include "desktop/import/job_import.h"
+
+#include <cctype>
+#include <system_error>
+
+#include "app/startup/module_initialisers.h"
+#include "desktop/export/job_origin.h"
+#include "desktop/import/import_source.h"
+#include "frame/device/memory_dat.h"
+#include "frame/settings/settings_store.h"
+#include "frame/storage/storage_files.h"
+#include "gis/job/attribute_values.h"
+#include "frame/device/data_storage_root.h"
+#include "gis/job/job_document.h"
+#include "gis/job/job_record_io.h"
+#include "gis/job/record_memory.h"
+#include "platform/charset/charset.h"
+#include "platform/storage/device_path.h"
+#include "platform/storage/device_root.h"
+
+namespace ostrel::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The record memory a job may take when it is opened: the device stops
+// logging at 5,000,000 bytes, and a session needs room for its features.
+constexpr int32_t kMostLoadedRecordMemory = 4000000;
+
+std::string Utf8(const std::string& cp1252) {
+  if (auto text = charset::ConvertCharset("UTF-8", "CP1252", cp1252)) return *text;
+  return cp1252;
+}
+
+std::unique_ptr<AttributeDefinition> Definition(const ImportField& field) {
+  switch (field.origin.carried) {
+    case OriginCarried::kMenu: {
+      auto menu = std::make_unique<MenuAttributeDefinition>();
+      for (const std::string& item : field.items) menu->AddItem(item);
+      menu->defaultIndex = field.defaultItem;
+      menu->SetName(field.attributeName);
+      return menu;
+    }
+    case OriginCarried::kNumber: {
+      auto number = std::make_unique<NumericAttributeDefinition>();
+      number->decimals = field.decimals;
+      number->minimum = field.minimum;
+      number->maximum = field.maximum;
+      number->defaultValue = field.defaultNumber.value_or(0.0);
+      number->SetName(field.attributeName);
+      return number;
+    }
+    default: {
+      auto text = std::make_unique<TextAttributeDefinition>();
+      text->maxLength = field.maxLength;
+      text->defaultText = field.defaultText.value_or("");
+      text->SetName(field.attributeName);
+      return text;
+    }
+  }
+}
+
+// The library's feature types: one a layer, with its attribute definitions.
+void BuildTypes(const ImportSource& source, JobDocument& document) {
+  for (const ImportLayer& layer : source.layers) {
+    auto type = std::make_unique<FeatureTypeRecord>();
+    type->SetName(layer.typeName);
+    type->geometryKind = layer.kind;
+    if (layer.kind == kFeatureArea) type->lineWidth = 2;
+    for (const ImportField& field : layer.fields) {
+      if (field.origin.carried != OriginCarried::kHidden) type->definitions.Append(Definition(field));
+    }
+    document.featureTypes.Append(std::move(type));
+  }
+}
+
+bool WriteTagged(const std::string& text, JobFileStream& stream) {
+  TaggedValueRecord record;
+  record.text = text;
+  return text.size() <= kMostTagTextBytes && WriteJobRecord(record, stream);
+}
+
+// A value record of the definition's kind; a null value takes the
+// definition's default (the device has no null), and the export gives the
+// null back while the value stays as it was.
+std::unique_ptr<AttributeValue> ValueRecord(const ImportValue& value, const AttributeDefinition& definition) {
+  std::unique_ptr<AttributeValue> record = MakeAttributeValue(definition);
+  if (auto* menu = dynamic_cast<MenuAttributeValue*>(record.get()); menu && std::holds_alternative<int32_t>(value)) {
+    menu->index = std::get<int32_t>(value);
+  } else if (menu) {
+    menu->index = -1;
+  } else if (auto* number = dynamic_cast<NumericAttributeValue*>(record.get())) {
+    if (const double* v = std::get_if<double>(&value)) number->value = *v;
+  } else if (auto* text = dynamic_cast<TextAttributeValue*>(record.get())) {
+    text->text = std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : std::string();
+  }
+  return record;
+}
+
+bool WriteGeometry(const ImportLayer& layer, const ImportFeature& feature, JobFileStream& stream) {
+  if (feature.parts.empty()) return true;
+  if (layer.kind == kFeaturePoint) {
+    const Vertex& v = feature.parts.front().front();
+    return WriteJobRecord(VertexRecord(v.x, v.y), stream);
+  }
+  for (const std::vector<Vertex>& part : feature.parts) {
+    std::unique_ptr<LineGeometryRecord> record =
+        layer.kind == kFeatureArea ? std::make_unique<AreaGeometryRecord>() : std::make_unique<LineGeometryRecord>();
+    for (const Vertex& v : part) record->AppendVertex(v.x, v.y);
+    if (!WriteJobRecord(*record, stream)) return false;
+  }
+  return true;
+}
+
+// A feature as the job engine leaves a finished one: its entry record, its
+// values, a block record, its geometry; the import's own records follow the
+// entry record.
+bool WriteFeature(const JobDocument& document, const ImportLayer& layer, uint16_t typeIndex, uint16_t id,
+                  const ImportFeature& feature, JobFileStream& stream) {
+  FeatureEntryRecord entry;
+  entry.entryId = id;
+  entry.typeField = typeIndex;
+  if (!WriteJobRecord(entry, stream)) return false;
+  for (const std::string& text : FeatureOriginTexts(feature.origin)) {
+    if (!WriteTagged(text, stream)) return false;
+  }
+  const FeatureTypeRecord& type = *document.featureTypes[typeIndex];
+  for (size_t f = 0; f < layer.fields.size(); ++f) {
+    const ImportField& field = layer.fields[f];
+    if (field.origin.definition < 0) continue;
+    const AttributeDefinition& definition = *type.definitions[uint16_t(field.origin.definition)];
+    if (!WriteJobRecord(*ValueRecord(feature.values[f], definition), stream)) return false;
+  }
+  return WriteJobRecord(BlockRecord(), stream) && WriteGeometry(layer, feature, stream);
+}
+
+bool WriteJob(const JobDocument& document, const ImportSource& source, const fs::path& path,
+              const std::string& fileName) {
+  JobFileStream stream;
+  if (!stream.Open(fileName, kJobFileCreate)) return false;
+  bool written = document.Write(stream, false);
+  for (const std::string& text : OriginLayerTexts(OriginOfSource(source, path))) written = written && WriteTagged(text, stream);
+  uint16_t id = 0;
+  for (size_t t = 0; t < source.layers.size() && written; ++t) {
+    for (const ImportFeature& feature : source.layers[t].features) {
+      written = written && WriteFeature(document, source.layers[t], uint16_t(t), id++, feature, stream);
+    }
+  }
+  written = written && stream.Flush();
+  stream.Close();
+  return written && stream.Error() == 0;
+}
+
+// The job as the device loads it: every feature there, and room to log.
+bool LoadsOnTheDevice(const std::string& fileName, size_t features, std::string& reason) {
+  JobDocument loaded;
+  loaded.Clear();
+  JobFileStream stream;
+  bool ok = stream.Open(fileName, kJobFileRead) && LoadJobFile(loaded, stream, true);
+  stream.Close();
+  const int32_t memory = RecordMemoryCounter();
+  const size_t entries = loaded.entries.Count();
+  loaded.Clear();
+  if (!ok || entries != features) {
+    reason = "the device's loader does not take the job it makes (" + std::to_string(entries) + " of " +
+             std::to_string(features) + " features)";
+    return false;
+  }
+  if (memory > kMostLoadedRecordMemory) {
+    reason = "the layers' geometry takes " + std::to_string(memory) + " bytes of the device's job memory when the "
+             "job is opened; at most " + std::to_string(kMostLoadedRecordMemory) +
+             " leave room to log (fewer features or simpler lines)";
+    return false;
+  }
+  return true;
+}
+
+std::optional<fs::path> InternalFile(const std::string& name) {
+  return storage::MapDevicePath(std::string(storage::kInternalFolder) + "\\" + name);
+}
+
+void Summarise(const ImportSource& source, ImportReport& report) {
+  for (const ImportLayer& layer : source.layers) {
+    ImportedType type{Utf8(layer.typeName), layer.origin.name,
+                      layer.kind == kFeaturePoint ? "point" : layer.kind == kFeatureLine ? "line" : "area", 0, 0,
+                      int(layer.features.size())};
+    for (const ImportField& field : layer.fields) {
+      (field.origin.carried == OriginCarried::kHidden ? type.hidden : type.attributes) += 1;
+    }
+    report.types.push_back(type);
+  }
+  report.shortened.insert(report.shortened.end(), source.shortened.begin(), source.shortened.end());
+  report.notes = source.notes;
+}
+
+bool NameForNextStart(const std::string& jobFile, std::string& error) {
+  RunModuleInitialisers();
+  WriteSettingText(setting::PendingJobFile, jobFile);
+  if (SaveMemoryDat() != MemoryDatSave::kSaved) {
+    error = "the job is written, and MEMORY.DAT could not be written to open it at the next start";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsDeviceJobName(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+std::string JobNameOfSource(const fs::path& source) {
+  std::string name;
+  for (char c : source.stem().string()) {
+    if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80 && name.size() < 8) {
+      name += char(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return name.empty() ? "IMPORT" : name;
+}
+
+bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions& options, ImportReport& report,
+               std::string& error) {
+  report = ImportReport{};
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) {
+    error = "cannot write into " + root.string() + ": no such folder (a device root, as make_demo_root makes)";
+    return false;
+  }
+  if (!options.jobName.empty() && !IsDeviceJobName(options.jobName)) {
+    error = "the job name " + options.jobName + " is not one to eight letters and digits";
+    return false;
+  }
+  std::string name = options.jobName.empty() ? JobNameOfSource(source) : options.jobName;
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  report.jobName = name;
+  const std::string jobFile = name + ".QVJ", libraryFile = name + ".QVF", partFile = name + ".QVJ.TMP";
+
+  ImportSource imported;
+  if (!ReadImportSource(source, options.layers, imported, error)) return false;
+
+  storage::SetDeviceRoot(root);
+  ResetSettingsToFactory();
+  fs::create_directories(root / storage::kInternalFolder, ec);
+  std::optional<fs::path> jobPath = InternalFile(jobFile), libraryPath = InternalFile(libraryFile);
+  if (!jobPath || !libraryPath) {
+    error = "cannot write into " + root.string();
+    return false;
+  }
+  for (const fs::path& path : {*jobPath, *libraryPath}) {
+    if (fs::exists(path, ec)) {
+      error = path.string() + " exists (not replaced): give another name with --job";
+      return false;
+    }
+  }
+  JobDocument document;
+  document.Clear();
+  BuildTypes(imported, document);
+  document.SetName(name);
+  document.jobKind = kJobKindRealTime;
+  // The document holds its features' entries when the job is written: the
+  // header's entry count lets the device's loader reserve them at once
+  // (grown a thousand at a time, the reservations alone would take the
+  // job memory of some 28,000 features).
+  size_t features = 0;
+  for (uint16_t t = 0; t < imported.layers.size(); ++t) {
+    for (size_t i = 0; i < imported.layers[t].features.size(); ++i, ++features) {
+      FeatureEntry entry;
+      entry.typeField = t;
+      document.entries.Append(std::move(entry));
+    }
+  }
+  const int root0 = GetStorageRoot();
+  std::string reason;
+  if (!WriteJob(document, imported, source, partFile)) {
+    StorageDelete(partFile, root0);
+    error = "cannot write " + jobPath->string() + " (the disk full, or not writable)";
+    return false;
+  }
+  if (!LoadsOnTheDevice(partFile, features, reason)) {
+    StorageDelete(partFile, root0);
+    error = reason + "; nothing written";
+    return false;
+  }
+  JobDocument library;
+  library.Clear();
+  BuildTypes(imported, library);
+  if (!library.SaveFile(libraryFile, true)) {
+    StorageDelete(partFile, root0);
+    error = "cannot write " + libraryPath->string();
+    return false;
+  }
+  if (!StorageReplace(partFile, jobFile, root0)) {
+    StorageDelete(partFile, root0);
+    StorageDelete(libraryFile, root0);
+    error = "cannot put " + jobPath->string() + " in place";
+    return false;
+  }
+  report.jobFile = *jobPath;
+  report.libraryFile = *libraryPath;
+  Summarise(imported, report);
+  return !options.open || NameForNextStart(jobFile, error);
+}
+
+}  // namespace ostrel::desktop

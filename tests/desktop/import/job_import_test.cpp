@@ -1,0 +1,689 @@
+// job_import against GDAL/OGR: sources the tests write themselves (a
+// GeoPackage with every field kind, coded and range domains, defaults, a
+// layer per geometry type, names past the device's lengths; a Shapefile and
+// a GeoJSON beside it) come to the device as the program's own loader
+// reads them, and job_export writes them back so that GDAL reads the
+// source's layers, fields, kinds, codes, values and geometry again; a
+// field session's changes merge into the source with ogr2ogr. Hostile
+// sources are refused with their message and nothing written.
+#include <gtest/gtest.h>
+#include <gdal_priv.h>
+#include <ogr_feature.h>
+#include <ogr_geometry.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/export/exported_job.h"
+#include "desktop/export/ogr_job_writer.h"
+#include "desktop/import/job_import.h"
+#include "gis/job/attribute_values.h"
+#include "gis/job/feature_engine.h"
+#include "gis/job/feature_values.h"
+#include "gis/job/job_file.h"
+#include "gis/job/job_state.h"
+#include "gis/logging/gis_logging.h"
+#include "platform/storage/device_root.h"
+#include "tests/build_paths.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_fix.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::desktop {
+namespace job_import_test {
+
+namespace fs = std::filesystem;
+using testing::TestRoot;
+
+struct DatasetCloser {
+  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
+};
+using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+Dataset Create(const fs::path& path, const char* driver) {
+  GDALAllRegister();
+  GDALDriver* d = GetGDALDriverManager()->GetDriverByName(driver);
+  return Dataset(d->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+}
+Dataset Open(const fs::path& path) {
+  GDALAllRegister();
+  return Dataset(static_cast<GDALDataset*>(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr)));
+}
+
+OGRSpatialReference Srs(int epsg) {
+  OGRSpatialReference srs;
+  srs.importFromEPSG(epsg);
+  srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  return srs;
+}
+
+// A layer in WGS 84 longitude and latitude.
+OGRLayer* Wgs84Layer(GDALDataset& dataset, const char* name, OGRwkbGeometryType type) {
+  OGRSpatialReference wgs84 = Srs(4326);
+  return dataset.CreateLayer(name, &wgs84, type, nullptr);
+}
+
+void AddField(OGRLayer& layer, const char* name, OGRFieldType type, OGRFieldSubType sub = OFSTNone, int width = 0,
+              const char* domain = nullptr, const char* defaultValue = nullptr) {
+  OGRFieldDefn field(name, type);
+  field.SetSubType(sub);
+  field.SetWidth(width);
+  if (domain != nullptr) field.SetDomainName(domain);
+  if (defaultValue != nullptr) field.SetDefault(defaultValue);
+  ASSERT_EQ(layer.CreateField(&field), OGRERR_NONE) << name;
+}
+
+void AddCoded(GDALDataset& dataset, const char* name, OGRFieldType type,
+              const std::vector<std::pair<std::string, std::string>>& codes) {
+  std::vector<OGRCodedValue> values;
+  // The domain takes the texts over (CPLStrdup'd).
+  for (const auto& [code, text] : codes) values.push_back({CPLStrdup(code.c_str()), CPLStrdup(text.c_str())});
+  std::string failure;
+  ASSERT_TRUE(dataset.AddFieldDomain(
+      std::make_unique<OGRCodedFieldDomain>(name, "codes", type, OFSTNone, std::move(values)), failure))
+      << failure;
+}
+
+// The crew's plan: hydrants with every field kind, mains past the name
+// length with heights, parcels (a hole, two parts) in Web Mercator.
+fs::path WritePlan(const fs::path& folder) {
+  const fs::path path = folder / "water.gpkg";
+  Dataset ds = Create(path, "GPKG");
+  AddCoded(*ds, "hydrant_status", OFTString, {{"A", "Active"}, {"R", "Retired"}, {"P", "Planned"}});
+  AddCoded(*ds, "size", OFTInteger, {{"1", "Small"}, {"2", "Large"}});
+  OGRField low{}, high{};
+  low.Integer = 50;
+  high.Integer = 400;
+  std::string failure;
+  ds->AddFieldDomain(std::make_unique<OGRRangeFieldDomain>("diam", "mm", OFTInteger, OFSTNone, low, true, high, true),
+                     failure);
+  OGRSpatialReference wgs84 = Srs(4326), mercator = Srs(3857);
+  OGRLayer* hydrants = ds->CreateLayer("hydrants_of_the_town_2024", &wgs84, wkbPoint, nullptr);
+  AddField(*hydrants, "name", OFTString, OFSTNone, 30, nullptr, "'unnamed'");
+  AddField(*hydrants, "status", OFTString, OFSTNone, 0, "hydrant_status", "'A'");
+  AddField(*hydrants, "size_class", OFTInteger, OFSTNone, 0, "size");
+  AddField(*hydrants, "diameter_mm", OFTInteger, OFSTNone, 0, "diam", "100");
+  AddField(*hydrants, "diameter_mx", OFTInteger, OFSTInt16);
+  AddField(*hydrants, "in_service", OFTInteger, OFSTBoolean);
+  AddField(*hydrants, "serial", OFTInteger64);
+  AddField(*hydrants, "pressure", OFTReal);
+  AddField(*hydrants, "flow", OFTReal, OFSTFloat32);
+  AddField(*hydrants, "installed", OFTDate);
+  AddField(*hydrants, "inspected", OFTDateTime);
+  AddField(*hydrants, "photo", OFTBinary);
+  AddField(*hydrants, "note", OFTString);
+  struct Row {
+    double lon, lat;
+    const char* name;
+    const char* status;
+    int size;
+    double pressure;
+    const char* note;
+  };
+  const Row rows[] = {{16.00123456, 45.00123456, "H-1", "A", 2, 3.25, "Caf\xc3\xa9"},
+                      {16.002, 45.0025, "H-2", "R", 1, 4.5, "\xc4\x9d and \xe2\x82\xac"},  // a letter CP1252 lacks
+                      {16.003, 45.003, nullptr, nullptr, 0, 0, nullptr}};               // nulls
+  for (const Row& row : rows) {
+    OGRFeature f(hydrants->GetLayerDefn());
+    if (row.name != nullptr) {
+      f.SetField("name", row.name);
+      f.SetField("status", row.status);
+      f.SetField("size_class", row.size);
+      f.SetField("diameter_mm", 150);
+      f.SetField("diameter_mx", -12);
+      f.SetField("in_service", 1);
+      f.SetField("serial", GIntBig(9007199254740991LL));
+      f.SetField("pressure", row.pressure);
+      f.SetField("flow", 12.5);
+      f.SetField("installed", 2020, 5, 1);
+      f.SetField("inspected", 2024, 3, 9, 14, 30, 5.0f, 100);
+      const GByte photo[] = {0, 1, 0xFE, 0x7F};
+      f.SetField(f.GetFieldIndex("photo"), 4, photo);
+      f.SetField("note", row.note);
+    }
+    f.SetGeometryDirectly(new OGRPoint(row.lon, row.lat));
+    EXPECT_EQ(hydrants->CreateFeature(&f), OGRERR_NONE);
+  }
+  OGRLayer* mains = ds->CreateLayer("water_mains_of_the_eastern_district", &wgs84, wkbLineString25D, nullptr);
+  AddField(*mains, "material", OFTString, OFSTNone, 12);
+  {
+    OGRFeature f(mains->GetLayerDefn());
+    f.SetField("material", "cast iron");
+    auto* line = new OGRLineString();
+    for (int i = 0; i < 1500; ++i) line->addPoint(16.0 + i * 0.00001, 45.0 + (i % 7) * 0.00001, 100.0 + i);
+    f.SetGeometryDirectly(line);
+    EXPECT_EQ(mains->CreateFeature(&f), OGRERR_NONE);
+  }
+  OGRLayer* parcels = ds->CreateLayer("parcels", &mercator, wkbMultiPolygon, nullptr);
+  AddField(*parcels, "owner", OFTString);
+  {
+    OGRFeature f(parcels->GetLayerDefn());
+    f.SetField("owner", "Town");
+    OGRGeometry* g = nullptr;
+    OGRGeometryFactory::createFromWkt(
+        "MULTIPOLYGON (((1781000 5621000,1781100 5621000,1781100 5621100,1781000 5621100,1781000 5621000),"
+        "(1781040 5621040,1781060 5621040,1781060 5621060,1781040 5621040)),"
+        "((1781200 5621000,1781300 5621000,1781300 5621050,1781200 5621000)))",
+        &mercator, &g);
+    f.SetGeometryDirectly(g);
+    EXPECT_EQ(parcels->CreateFeature(&f), OGRERR_NONE);
+  }
+  return path;
+}
+
+// The job as the program opens it.
+struct Opened {
+  explicit Opened(const fs::path& root, const std::string& job) {
+    storage::SetDeviceRoot(root);
+    ResetJobState();
+    ok = OpenJob(job);
+  }
+  ~Opened() { CloseJob(true); }
+  JobDocument& Document() { return GetJobDocument(); }
+  bool ok = false;
+};
+
+std::string Menu(const AttributeDefinition& d) {
+  std::string items;
+  for (const std::string& item : static_cast<const MenuAttributeDefinition&>(d).items) items += item + "|";
+  return items;
+}
+
+// Every feature of a source layer against the exported one of the same
+// fid: each source field's value and nullness, and the geometry exactly.
+void ExpectSameFeatures(OGRLayer& source, OGRLayer& exported, int changed, const std::string& skipField = "") {
+  OGRFeatureDefn* defn = source.GetLayerDefn();
+  int seen = 0;
+  source.ResetReading();
+  for (std::unique_ptr<OGRFeature> s(source.GetNextFeature()); s; s.reset(source.GetNextFeature())) {
+    SCOPED_TRACE(std::string(source.GetName()) + " fid " + std::to_string(s->GetFID()));
+    std::unique_ptr<OGRFeature> e;
+    exported.ResetReading();
+    for (e.reset(exported.GetNextFeature()); e; e.reset(exported.GetNextFeature())) {
+      if (e->IsFieldSetAndNotNull(e->GetFieldIndex("src_fid")) && e->GetFieldAsInteger64("src_fid") == s->GetFID()) break;
+    }
+    ASSERT_TRUE(e) << "no exported feature with the source fid";
+    ++seen;
+    if (changed >= 0) {
+      EXPECT_EQ(e->GetFieldAsInteger("changed"), changed);
+    }
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      const char* name = defn->GetFieldDefn(i)->GetNameRef();
+      if (name == skipField) continue;
+      const int j = e->GetFieldIndex(name);
+      ASSERT_GE(j, 0) << name;
+      EXPECT_EQ(e->GetFieldDefnRef(j)->GetType(), defn->GetFieldDefn(i)->GetType()) << name;
+      EXPECT_EQ(e->GetFieldDefnRef(j)->GetSubType(), defn->GetFieldDefn(i)->GetSubType()) << name;
+      EXPECT_EQ(e->IsFieldSetAndNotNull(j), s->IsFieldSetAndNotNull(i)) << name;
+      if (defn->GetFieldDefn(i)->GetType() == OFTReal) {
+        EXPECT_EQ(e->GetFieldAsDouble(j), s->GetFieldAsDouble(i)) << name;
+      } else {
+        EXPECT_STREQ(e->GetFieldAsString(j), s->GetFieldAsString(i)) << name;
+      }
+    }
+    const OGRGeometry* sg = s->GetGeometryRef();
+    const OGRGeometry* eg = e->GetGeometryRef();
+    ASSERT_EQ(sg == nullptr, eg == nullptr);
+    if (sg != nullptr) {
+      char* st = nullptr;
+      char* et = nullptr;
+      sg->exportToWkt(&st, wkbVariantIso);
+      eg->exportToWkt(&et, wkbVariantIso);
+      EXPECT_STREQ(et, st);
+      CPLFree(st);
+      CPLFree(et);
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
+
+bool Export(const fs::path& job, const fs::path& out, std::string& error) {
+  ExportedJob exported;
+  ExportReport report;
+  if (!exported.Read(job, error)) return false;
+  EXPECT_TRUE(exported.Missing().empty());
+  EXPECT_TRUE(exported.Origin().has_value());
+  return WriteJobExport(exported, out, ExportFormatOfPath(out), report, error);
+}
+
+class JobImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = root_.Path() / "office";
+    fs::create_directories(folder_);
+  }
+  TestRoot root_;
+  fs::path folder_;
+};
+
+TEST_F(JobImportTest, AGeoPackageComesAsFeatureTypesWithEveryFieldKindAndTheLoaderReadsItsFeatures) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"plan", {}, false}, report, error)) << error;
+  EXPECT_EQ(report.jobFile, root_.Internal() / "PLAN.QVJ");
+  EXPECT_TRUE(fs::exists(root_.Internal() / "PLAN.QVF"));
+  std::string shortened;
+  for (const std::string& line : report.shortened) shortened += line + "\n";
+  EXPECT_NE(shortened.find("layer \"hydrants_of_the_town_2024\" -> feature type \"hydrants_of_the_town\""),
+            std::string::npos) << shortened;
+  EXPECT_NE(shortened.find("-> feature type \"water_mains_of_the_e\""), std::string::npos) << shortened;
+  EXPECT_NE(shortened.find("\"diameter_mm\" of layer \"hydrants_of_the_town_2024\" -> attribute \"diameter_m\""),
+            std::string::npos) << shortened;
+  EXPECT_NE(shortened.find("\"diameter_mx\" of layer \"hydrants_of_the_town_2024\" -> attribute \"diameter~2\""),
+            std::string::npos) << shortened;
+
+  Opened job(root_.Path(), "PLAN.QVJ");
+  ASSERT_TRUE(job.ok);
+  JobDocument& document = job.Document();
+  ASSERT_EQ(document.featureTypes.Count(), 3);
+  const FeatureTypeRecord& hydrants = *document.featureTypes[0];
+  EXPECT_STREQ(hydrants.name, "hydrants_of_the_town");
+  EXPECT_EQ(hydrants.geometryKind, kFeaturePoint);
+  EXPECT_EQ(document.featureTypes[1]->geometryKind, kFeatureLine);
+  EXPECT_EQ(document.featureTypes[2]->geometryKind, kFeatureArea);
+  // The photo (binary) rides unseen: twelve attributes of thirteen fields.
+  ASSERT_EQ(hydrants.definitions.Count(), 12);
+  struct Expected {
+    const char* name;
+    uint16_t kind;
+    std::function<void(const AttributeDefinition&)> check;
+  };
+  auto numeric = [](double min, double max, uint16_t decimals, double def) {
+    return [=](const AttributeDefinition& d) {
+      const auto& n = static_cast<const NumericAttributeDefinition&>(d);
+      EXPECT_EQ(n.minimum, min);
+      EXPECT_EQ(n.maximum, max);
+      EXPECT_EQ(n.decimals, decimals);
+      EXPECT_EQ(n.defaultValue, def);
+    };
+  };
+  auto text = [](uint16_t length, const char* def) {
+    return [=](const AttributeDefinition& d) {
+      EXPECT_EQ(static_cast<const TextAttributeDefinition&>(d).maxLength, length);
+      EXPECT_EQ(static_cast<const TextAttributeDefinition&>(d).defaultText, def);
+    };
+  };
+  const Expected expected[] = {
+      {"name", kAttributeText, text(30, "unnamed")},
+      {"status", kAttributeMenu,
+       [](const AttributeDefinition& d) {
+         // In the domain's order as GDAL reads it (by code).
+         EXPECT_EQ(Menu(d), "Active|Planned|Retired|");
+         EXPECT_EQ(static_cast<const MenuAttributeDefinition&>(d).defaultIndex, 0);
+       }},
+      {"size_class", kAttributeMenu, [](const AttributeDefinition& d) { EXPECT_EQ(Menu(d), "Small|Large|"); }},
+      {"diameter_m", kAttributeNumeric, numeric(50, 400, 0, 100)},
+      {"diameter~2", kAttributeNumeric, numeric(-32768, 32767, 0, 0)},
+      {"in_service", kAttributeNumeric, numeric(0, 1, 0, 0)},
+      {"serial", kAttributeNumeric, numeric(-9007199254740991.0, 9007199254740991.0, 0, 0)},
+      {"pressure", kAttributeNumeric, numeric(-999999999.0, 999999999.0, 2, 0)},
+      {"flow", kAttributeNumeric, numeric(-999999999.0, 999999999.0, 1, 0)},
+      {"installed", kAttributeText, text(20, "")},
+      {"inspected", kAttributeText, text(22, "")},
+      {"note", kAttributeText, text(20, "")},
+  };
+  for (uint16_t i = 0; i < hydrants.definitions.Count(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_STREQ(hydrants.definitions[i]->name, expected[i].name);
+    ASSERT_EQ(hydrants.definitions[i]->Kind(), expected[i].kind);
+    expected[i].check(*hydrants.definitions[i]);
+  }
+  // Every feature, in its type, at the source's position in the job's
+  // units; the long main kept in parts of 1000 vertices; the parcel's
+  // hole and second part as parts of their own.
+  ASSERT_EQ(document.entries.Count(), 5);
+  const auto& point = static_cast<const VertexRecord&>(*document.entries[0].geometry);
+  EXPECT_EQ(point.x, 1600123);
+  EXPECT_EQ(point.y, -4500123);
+  const auto& main = static_cast<const MultiPartGeometry&>(*document.entries[3].geometry);
+  ASSERT_EQ(main.parts.Count(), 2);
+  EXPECT_EQ(static_cast<const LineGeometryRecord&>(*main.parts[0]).vertices.Count(), 1000);
+  EXPECT_EQ(static_cast<const LineGeometryRecord&>(*main.parts[1]).vertices.Count(), 501);
+  const auto& parcel = static_cast<const MultiPartGeometry&>(*document.entries[4].geometry);
+  EXPECT_EQ(parcel.parts.Count(), 3);
+  EXPECT_EQ(parcel.parts[0]->Kind(), kGeometryArea);
+  // Values as the device reads them back: a menu's item, a number, a text
+  // in the device's code page ('?' for what it lacks).
+  JobModelGuard lock;
+  const AttributeValueList& values = GetFeatureAttributeValues(&document.entries[1]);
+  ASSERT_EQ(values.Count(), 12);
+  EXPECT_EQ(static_cast<const MenuAttributeValue&>(*values[1]).index, 2);
+  EXPECT_EQ(static_cast<const NumericAttributeValue&>(*values[7]).value, 4.5);
+  EXPECT_EQ(static_cast<const TextAttributeValue&>(*values[9]).text, "2020/05/01");
+  EXPECT_EQ(static_cast<const TextAttributeValue&>(*values[11]).text, "? and \x80");
+}
+
+TEST_F(JobImportTest, TheExportOfAnImportedJobGivesBackEveryLayerFieldCodeValueAndGeometry) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"PLAN", {}, false}, report, error)) << error;
+  const fs::path out = folder_ / "back.gpkg";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  Dataset source = Open(plan), back = Open(out);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->GetLayerCount(), 3);
+  for (int i = 0; i < source->GetLayerCount(); ++i) {
+    OGRLayer* s = source->GetLayer(i);
+    OGRLayer* e = back->GetLayerByName(s->GetName());
+    ASSERT_NE(e, nullptr) << s->GetName();
+    EXPECT_EQ(e->GetGeomType(), s->GetGeomType());
+    ASSERT_NE(e->GetSpatialRef(), nullptr);
+    EXPECT_TRUE(e->GetSpatialRef()->IsSame(s->GetSpatialRef()));
+    ExpectSameFeatures(*s, *e, 0);
+  }
+  OGRFieldDefn* status = back->GetLayerByName("hydrants_of_the_town_2024")->GetLayerDefn()->GetFieldDefn(1);
+  EXPECT_STREQ(status->GetDomainName().c_str(), "hydrant_status");
+  const OGRFieldDomain* domain = back->GetFieldDomain("hydrant_status");
+  ASSERT_NE(domain, nullptr);
+  ASSERT_EQ(domain->GetDomainType(), OFDT_CODED);
+  EXPECT_STREQ(static_cast<const OGRCodedFieldDomain*>(domain)->GetEnumeration()[1].pszCode, "P");
+}
+
+// A field session with the program's job engine: the second hydrant
+// reopened ("Updated") with a new pressure and status, a new hydrant
+// logged at a fix. Its export merges into the source with the documented
+// ogr2ogr commands: that hydrant changed, the new one added, the rest as
+// they were.
+TEST_F(JobImportTest, AFieldSessionMergesBackIntoTheSourceWithOgr2ogr) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"PLAN", {}, false}, report, error)) << error;
+  {
+    Opened job(root_.Path(), "PLAN.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    ASSERT_TRUE(ResumeFeature(&job.Document().entries[1]));
+    {
+      JobModelGuard lock;
+      AttributeValueList& values = GetFeatureSlot(GetJobState().level).values;
+      static_cast<MenuAttributeValue&>(*values[1]).index = 1;  // "Planned"
+      static_cast<NumericAttributeValue&>(*values[7]).value = 6.75;
+    }
+    EXPECT_TRUE(FinishFeature(false));
+    testing::StoreTestFix(45.004, 16.004, 1000.0, 2300);
+    ASSERT_TRUE(StartFeature(0, false));
+    ASSERT_TRUE(BeginFeatureLogging());
+    LogFixToJob();
+    {
+      JobModelGuard lock;
+      AttributeValueList& values = GetFeatureSlot(GetJobState().level).values;
+      static_cast<TextAttributeValue&>(*values[0]).text = "H-new";
+    }
+    EXPECT_TRUE(FinishFeature(false));
+  }
+  const fs::path out = folder_ / "back.gpkg";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  const fs::path merged = folder_ / "merged.gpkg";
+  fs::copy_file(plan, merged);
+  const std::string layer = "hydrants_of_the_town_2024";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{OSTREL_OGR2OGR, "-update", "-upsert", "-preserve_fid", merged.string(), out.string(), layer,
+                                 "-where", "changed = 1 AND src_fid IS NOT NULL"},
+        std::vector<std::string>{OSTREL_OGR2OGR, "-update", "-append", merged.string(), out.string(), layer, "-where",
+                                 "src_fid IS NULL"}}) {
+    ASSERT_EQ(testing::ChildProcess(command, false).Wait(), 0);
+  }
+  Dataset source = Open(plan), result = Open(merged), exported = Open(out);
+  OGRLayer& s = *source->GetLayerByName(layer.c_str());
+  OGRLayer& m = *result->GetLayerByName(layer.c_str());
+  ASSERT_EQ(m.GetFeatureCount(), 4);
+  std::unique_ptr<OGRFeature> updated(m.GetFeature(2));
+  ASSERT_TRUE(updated);
+  EXPECT_STREQ(updated->GetFieldAsString("status"), "P");
+  EXPECT_EQ(updated->GetFieldAsDouble("pressure"), 6.75);
+  // Everything else of it as it was: the code page's lost letter, the
+  // photo, the 2^53 serial, the position.
+  std::unique_ptr<OGRFeature> was(s.GetFeature(2));
+  for (const char* field : {"note", "photo", "serial", "inspected", "name"}) {
+    EXPECT_STREQ(updated->GetFieldAsString(field), was->GetFieldAsString(field)) << field;
+  }
+  EXPECT_TRUE(updated->GetGeometryRef()->Equals(was->GetGeometryRef()));
+  std::unique_ptr<OGRFeature> added(m.GetFeature(4));
+  ASSERT_TRUE(added);
+  EXPECT_STREQ(added->GetFieldAsString("name"), "H-new");
+  EXPECT_STREQ(added->GetFieldAsString("status"), "A") << "the domain's default";
+  EXPECT_NEAR(added->GetGeometryRef()->toPoint()->getX(), 16.004, 1e-5);
+  // The untouched features of the source and of the merge alike.
+  for (GIntBig fid : {1, 3}) {
+    std::unique_ptr<OGRFeature> a(s.GetFeature(fid)), b(m.GetFeature(fid));
+    for (int i = 0; i < a->GetFieldCount(); ++i) EXPECT_STREQ(a->GetFieldAsString(i), b->GetFieldAsString(i));
+  }
+  ExpectSameFeatures(*source->GetLayerByName("parcels"), *exported->GetLayerByName("parcels"), 0);
+}
+
+// Beside the GeoPackage: a Shapefile and a GeoJSON of the hydrants (lists
+// in the GeoJSON ride unseen) come and go back with their values.
+TEST_F(JobImportTest, AShapefileAndAGeoJsonComeAndGoBackWithTheirValues) {
+  for (const char* driver : {"ESRI Shapefile", "GeoJSON"}) {
+    SCOPED_TRACE(driver);
+    const bool shp = std::string(driver) == "ESRI Shapefile";
+    const fs::path path = folder_ / (shp ? "hydrants.shp" : "hydrants.geojson");
+    {
+      Dataset ds = Create(path, driver);
+      OGRLayer* layer = Wgs84Layer(*ds, "hydrants", wkbPoint);
+      AddField(*layer, "name", OFTString, OFSTNone, 16);
+      AddField(*layer, "size", OFTInteger);
+      AddField(*layer, "pressure", OFTReal);
+      AddField(*layer, "installed", OFTDate);
+      if (!shp) AddField(*layer, "tags", OFTStringList);
+      if (!shp) AddField(*layer, "valves", OFTIntegerList);
+      for (int i = 0; i < 3; ++i) {
+        OGRFeature f(layer->GetLayerDefn());
+        f.SetField("name", ("H-" + std::to_string(i)).c_str());
+        f.SetField("size", 100 + i);
+        f.SetField("pressure", 2.5 + i);
+        f.SetField("installed", 2021, 1 + i, 2);
+        if (!shp) {
+          const char* tags[] = {"red", "a,b", "50%", nullptr};
+          f.SetField("tags", const_cast<char**>(tags));
+          const int valves[] = {1, i};
+          f.SetField(f.GetFieldIndex("valves"), 2, valves);
+        }
+        f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
+        ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+      }
+    }
+    const std::string name = shp ? "SHP" : "JSON";
+    ImportReport report;
+    std::string error;
+    ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{name, {}, false}, report, error)) << error;
+    ASSERT_EQ(report.types.size(), 1u);
+    EXPECT_EQ(report.types[0].features, 3);
+    EXPECT_EQ(report.types[0].attributes, 4);
+    EXPECT_EQ(report.types[0].hidden, shp ? 0 : 2);
+    // Back to the source's own format (a GeoPackage holds no lists).
+    const fs::path out = folder_ / (name + (shp ? ".shp" : ".geojson"));
+    ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+    Dataset source = Open(path), back = Open(out);
+    ASSERT_TRUE(back);
+    ExpectSameFeatures(*source->GetLayer(0), *back->GetLayer(0), 0);
+  }
+}
+
+// Writes a CSV of the given text.
+fs::path WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path) << text;
+  return path;
+}
+
+struct Hostile {
+  const char* name;
+  std::function<fs::path(const fs::path&)> write;
+  const char* message;
+};
+
+TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten) {
+  const Hostile cases[] = {
+      {"10,000 fields",
+       [](const fs::path& f) {
+         std::string properties;
+         for (int i = 0; i < 10000; ++i) properties += (i ? ",\"f" : "\"f") + std::to_string(i) + "\":1";
+         return WriteText(f / "wide.geojson",
+                          R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{)" + properties +
+                              R"(},"geometry":{"type":"Point","coordinates":[16,45]}}]})");
+       },
+       "layer \"wide\" has 10000 fields; a feature type of the device holds at most 1015"},
+      {"a 100 MB string",
+       [](const fs::path& f) {
+         Dataset ds = Create(f / "huge.gpkg", "GPKG");
+         OGRLayer* layer = Wgs84Layer(*ds, "notes", wkbPoint);
+         AddField(*layer, "text", OFTString);
+         OGRFeature feature(layer->GetLayerDefn());
+         feature.SetField("text", std::string(100 * 1024 * 1024, 'x').c_str());
+         feature.SetGeometryDirectly(new OGRPoint(16, 45));
+         EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+         return f / "huge.gpkg";
+       },
+       "the value of field \"text\" of layer \"notes\" in feature fid 1 of layer \"notes\" is 104857600 bytes long"},
+      {"NaN coordinates (a point's are read as empty: a line's vertex)",
+       [](const fs::path& f) {
+         Dataset ds = Create(f / "line.gpkg", "GPKG");
+         OGRLayer* layer = Wgs84Layer(*ds, "mains", wkbLineString);
+         OGRFeature feature(layer->GetLayerDefn());
+         auto* line = new OGRLineString();
+         line->addPoint(16, 45);
+         line->addPoint(std::nan(""), 45);
+         feature.SetGeometryDirectly(line);
+         EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+         return f / "line.gpkg";
+       },
+       "feature fid 1 of layer \"mains\": a coordinate (nan, 45) is no WGS 84"},
+      {"outside the world",
+       [](const fs::path& f) {
+         return WriteText(f / "far.geojson",
+                          R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+                          R"("geometry":{"type":"Point","coordinates":[200,95]}}]})");
+       },
+       "a coordinate (200, 95) is no WGS 84 longitude and latitude"},
+      {"mixed geometry",
+       [](const fs::path& f) {
+         return WriteText(f / "mixed.geojson",
+                          R"({"type":"FeatureCollection","features":[)"
+                          R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[16,45]}},)"
+                          R"({"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[16,45],[16.1,45]]}}]})");
+       },
+       "layer \"mixed\" mixes points and lines"},
+      {"1016 layers",
+       [](const fs::path& f) {
+         fs::create_directories(f / "many");
+         for (int i = 0; i < 1016; ++i) WriteText(f / "many" / ("l" + std::to_string(i) + ".csv"), "lon,lat\n16,45\n");
+         return f / "many";
+       },
+       "the source has 1016 layers; a job of the device holds at most 1015 feature types"},
+      {"a domain of 1016 codes",
+       [](const fs::path& f) {
+         Dataset ds = Create(f / "codes.gpkg", "GPKG");
+         std::vector<std::pair<std::string, std::string>> codes;
+         for (int i = 0; i < 1016; ++i) codes.push_back({std::to_string(i), "item " + std::to_string(i)});
+         AddCoded(*ds, "many", OFTInteger, codes);
+         OGRLayer* layer = Wgs84Layer(*ds, "valves", wkbPoint);
+         AddField(*layer, "kind", OFTInteger, OFSTNone, 0, "many");
+         return f / "codes.gpkg";
+       },
+       "the domain \"many\" of field \"kind\" of layer \"valves\" has more than 1015 codes"},
+      {"a value outside its domain",
+       [](const fs::path& f) {
+         Dataset ds = Create(f / "odd.gpkg", "GPKG");
+         AddCoded(*ds, "status", OFTString, {{"A", "Active"}});
+         OGRLayer* layer = Wgs84Layer(*ds, "valves", wkbPoint);
+         AddField(*layer, "status", OFTString, OFSTNone, 0, "status");
+         OGRFeature feature(layer->GetLayerDefn());
+         feature.SetField("status", "Z");
+         EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+         return f / "odd.gpkg";
+       },
+       "(\"Z\") is no code of the domain \"status\""},
+      {"a text the code page lacks, past a record once escaped",
+       [](const fs::path& f) {
+         // 20000 bytes of '%' and a letter Windows-1252 lacks: the value
+         // fits, its original (kept for the way back) escapes to 60000.
+         std::string text(20000, '%');
+         text += "\xc4\x9d";
+         return WriteText(f / "percent.geojson",
+                          R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"t":")" + text +
+                              R"("},"geometry":{"type":"Point","coordinates":[16,45]}}]})");
+       },
+       "the values of feature fid 0 of layer \"percent\" take more text than the job holds"},
+      {"a 64-bit integer past 2^53",
+       [](const fs::path& f) {
+         return WriteText(f / "big.geojson",
+                          R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{"n":9007199254740993},)"
+                          R"("geometry":{"type":"Point","coordinates":[16,45]}}]})");
+       },
+       "(9007199254740993) is beyond the 2^53 a device number holds exactly"},
+  };
+  for (const Hostile& hostile : cases) {
+    SCOPED_TRACE(hostile.name);
+    fs::remove_all(root_.Internal());
+    const fs::path source = hostile.write(folder_);
+    ImportReport report;
+    std::string error;
+    EXPECT_FALSE(ImportJob(source, root_.Path(), ImportOptions{"HOSTILE", {}, true}, report, error));
+    EXPECT_NE(error.find(hostile.message), std::string::npos) << error;
+    for (const char* file : {"HOSTILE.QVJ", "HOSTILE.QVF", "HOSTILE.QVJ.TMP", "MEMORY.DAT"}) {
+      EXPECT_FALSE(fs::exists(root_.Internal() / file)) << file;
+    }
+  }
+}
+
+TEST_F(JobImportTest, ANamedLayerMissingAndAJobThatExistsAreRefused) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport report;
+  std::string error;
+  EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"PLAN", {"parcels", "roads"}, false}, report, error));
+  EXPECT_NE(error.find("the source has no layer \"roads\""), std::string::npos) << error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"PLAN", {"parcels"}, false}, report, error)) << error;
+  EXPECT_EQ(report.types.size(), 1u);
+  const uintmax_t size = fs::file_size(root_.Internal() / "PLAN.QVJ");
+  EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"PLAN", {}, false}, report, error));
+  EXPECT_NE(error.find("PLAN.QVJ exists (not replaced)"), std::string::npos) << error;
+  EXPECT_EQ(fs::file_size(root_.Internal() / "PLAN.QVJ"), size);
+}
+
+// The most features a job takes with room for a session's 1000, and one
+// more.
+TEST_F(JobImportTest, AFeatureCountAtTheLimitImportsAndOnePastIsRefused) {
+  for (size_t count : {size_t(64534), size_t(64535)}) {
+    SCOPED_TRACE(count);
+    const fs::path path = folder_ / ("points" + std::to_string(count) + ".gpkg");
+    {
+      Dataset ds = Create(path, "GPKG");
+      OGRLayer* layer = Wgs84Layer(*ds, "points", wkbPoint);
+      ASSERT_EQ(layer->StartTransaction(), OGRERR_NONE);
+      for (size_t i = 0; i < count; ++i) {
+        OGRFeature feature(layer->GetLayerDefn());
+        feature.SetGeometryDirectly(new OGRPoint(16.0 + double(i % 1000) * 0.0001, 45.0 + double(i / 1000) * 0.0001));
+        ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+      }
+      ASSERT_EQ(layer->CommitTransaction(), OGRERR_NONE);
+    }
+    ImportReport report;
+    std::string error;
+    const std::string name = "P" + std::to_string(count);
+    const bool imported = ImportJob(path, root_.Path(), ImportOptions{name, {}, false}, report, error);
+    if (count == 64534) {
+      ASSERT_TRUE(imported) << error;
+      Opened job(root_.Path(), name + ".QVJ");
+      ASSERT_TRUE(job.ok);
+      EXPECT_EQ(job.Document().entries.Count(), 64534);
+    } else {
+      EXPECT_FALSE(imported);
+      EXPECT_NE(error.find("the layers hold more than 64534 features (past the limit in layer \"points\")"),
+                std::string::npos) << error;
+      EXPECT_FALSE(fs::exists(root_.Internal() / (name + ".QVJ")));
+    }
+  }
+}
+
+}  // namespace job_import_test
+}  // namespace ostrel::desktop

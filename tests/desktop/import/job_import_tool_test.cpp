@@ -1,0 +1,82 @@
+// The job_import tool's front door: --help says what it reads and writes,
+// a wrong command line is told with exit status 2 and writes nothing, a
+// refused source exits 1 with its message, and an import prints what it
+// made and what it shortened.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/build_paths.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_root.h"
+
+namespace ostrel::desktop {
+namespace job_import_tool_test {
+
+namespace fs = std::filesystem;
+const std::string kJobImport = std::string(OSTREL_BINARY_DIR) + "/job_import";
+
+struct ToolRun {
+  int status;
+  std::string output;
+};
+// The tool's exit status and what it printed on both outputs (through a
+// file: its help has empty lines, which end a line reader).
+ToolRun RunTool(const std::vector<std::string>& args) {
+  testing::TestRoot scratch;
+  const fs::path out = scratch.Path() / "printed.txt";
+  std::string command = "exec '" + kJobImport + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  testing::ChildProcess child({"/bin/bash", "-c", command + " >'" + out.string() + "' 2>&1"}, false);
+  const int status = child.Wait();
+  std::ifstream in(out);
+  std::stringstream printed;
+  printed << in.rdbuf();
+  return {status, printed.str()};
+}
+
+TEST(JobImportTool, HelpSaysWhatItReadsAndWrites) {
+  const ToolRun help = RunTool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"usage: job_import SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]",
+                           "Reads SOURCE through GDAL/OGR", "NAME.QVF  a feature library", "NAME.QVJ  a job",
+                           "src_fid", "changed", "--open", "never replaced", "Exit status"}) {
+    EXPECT_NE(help.output.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(JobImportTool, AWrongCommandLineOrARefusedSourceWritesNothing) {
+  testing::TestRoot root;
+  EXPECT_EQ(RunTool({"only-one"}).status, 2);
+  EXPECT_EQ(RunTool({"a.gpkg", root.Path().string(), "--bogus"}).status, 2);
+  const ToolRun badName = RunTool({"a.gpkg", root.Path().string(), "--job", "TOO-LONG-NAME"});
+  EXPECT_EQ(badName.status, 1);
+  EXPECT_NE(badName.output.find("is not one to eight letters and digits"), std::string::npos) << badName.output;
+  const ToolRun missing = RunTool({(root.Path() / "none.gpkg").string(), root.Path().string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("no such file"), std::string::npos) << missing.output;
+  EXPECT_FALSE(fs::exists(root.Internal() / "NONE.QVJ"));
+}
+
+TEST(JobImportTool, AnImportTellsWhatItMadeAndShortened) {
+  testing::TestRoot root;
+  const fs::path source = root.Path() / "Water Mains 2024.geojson";
+  std::ofstream(source) << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                           R"({"material_of_the_pipe":"iron"},"geometry":{"type":"LineString","coordinates":)"
+                           R"([[16,45],[16.01,45]]}}]})";
+  const ToolRun run = RunTool({source.string(), root.Path().string()});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("(job WATERMAI)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Water Mains 2024: 1 line from layer \"Water Mains 2024\", 1 attributes"),
+            std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("field \"material_of_the_pipe\" of layer \"Water Mains 2024\" -> attribute \"material_o\""),
+            std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(root.Internal() / "WATERMAI.QVJ"));
+  EXPECT_TRUE(fs::exists(root.Internal() / "WATERMAI.QVF"));
+}
+
+}  // namespace job_import_tool_test
+}  // namespace ostrel::desktop
