@@ -26,7 +26,7 @@ What fails:
     a test library by name (GoogleTest, Google Benchmark), which the link
     graph names but the build does not make; the rows keep the desktop
     libraries and the tools off the test code (tests/support/ is in neither
-    row), with one named exception (TEST_CODE_EXCEPTION);
+    row);
   - a table that is not ordered (a row may include only rows above it),
     not closed downward, or names what it does not know; OSTREL_LAYERS in
     CMakeLists.txt not in the stack's order; a top-level folder with sources
@@ -90,14 +90,6 @@ CANONICAL_INCLUDE = re.compile(r'^#include "[\w.-]+/')
 TEST_LIBRARY = re.compile(r"^(GTest::|GTest$|gtest(_main)?$|gmock(_main)?$|benchmark::|benchmark$)")
 # The rows that are the tests' and the benchmarks' own: they may link them.
 TEST_ROWS = ("tests", "bench")
-# The one exception to "no desktop library and no tool stands on test code":
-# the raw-data export reads raw files with the test support's checked reader
-# (what raw_file_dump.h reaches, the symbols raw_file_dump.cpp defines and
-# desktop_export's link of the test support). It goes, with the link in
-# desktop/CMakeLists.txt, when the export reads raw files through the
-# program's own raw-file reader.
-TEST_CODE_EXCEPTION = {"file": "desktop/export/raw_rinex.cpp", "reader": "tests/support/raw_file_dump",
-                       "target": "ostrel_desktop_export", "linked": "ostrel_test_support"}
 
 
 def strip_slash(key):
@@ -1063,10 +1055,6 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
                 result.add("test-link", True, f"{name} ({row}/) links the test library {linked}",
                            target=name, row=row, linked=linked)
 
-    # The one named exception (TEST_CODE_EXCEPTION); the check says so when
-    # nothing uses it any more, so that it goes too.
-    result.exception_used = drop_test_code_exception(result, closures)
-
     # The tests' places: each beside what it tests.
     for path, text in test_places(source_dir, layout):
         result.add("suite-place", False, text, file=path)
@@ -1087,30 +1075,6 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     result.tree = tree
     result.source_dir = source_dir
     return result
-
-
-def drop_test_code_exception(result, closures, exception=TEST_CODE_EXCEPTION):
-    """Drops the findings that the one named exception covers: the file's
-    includes of the reader's header and what that reaches, its references to
-    symbols only the reader's source defines, and the one target's link of
-    the test support. True when it covered any."""
-    reader_header = exception["reader"] + ".h"
-    reached = {reader_header} | closures.get(reader_header, set())
-
-    def covered(f):
-        if f.kind == "include":
-            return f.data["file"] == exception["file"] and f.data["target"] in reached
-        if f.kind == "link":
-            return f.data["file"] == exception["file"] and \
-                all(d.startswith(exception["reader"] + ".") for d in f.data.get("definers", ()))
-        if f.kind == "cmake":
-            return f.data["target"] == exception["target"] and f.data["linked"] == exception["linked"]
-        return False
-
-    kept = [f for f in result.findings if not covered(f)]
-    used = len(kept) != len(result.findings)
-    result.findings = kept
-    return used
 
 
 def test_places(source_dir, layout):
@@ -1365,7 +1329,6 @@ def report(result, out=None):
 
     heading("Links in the CMake link graph against the rows, and test libraries linked by the product")
     listing("cmake", "suite-cmake", "test-link")
-    w(f"the named exception (TEST_CODE_EXCEPTION): {'in use' if result.exception_used else 'used no more'}\n")
     counts["upward CMake links"] = len(result.of("cmake"))
     counts["suite programs linking above their suite (CMake)"] = len(
         {f.data["target"] for f in result.of("suite-cmake")})
@@ -1479,9 +1442,6 @@ def main(argv=None):
     held = [f for f in result.findings if f.strict or args.hold_subfolders_and_suites]
     for f in held:
         print(f.text)
-    if not getattr(result, "exception_used", True):
-        print(f"note: TEST_CODE_EXCEPTION ({TEST_CODE_EXCEPTION['file']} on {TEST_CODE_EXCEPTION['reader']}) "
-              "is used no more: remove it and desktop/CMakeLists.txt's link")
     waiting = len(result.findings) - len(held)
     print(f"{result.objects} objects, {result.checked} files checked: {len(held)} problems"
           + (f"; {waiting} more once --hold-subfolders-and-suites is on (see --report)" if waiting else ""))

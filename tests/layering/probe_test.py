@@ -20,9 +20,7 @@ The check must find every probe, and nothing else:
     homes (NUMBER_PROBES); the homes and the uses of the named ones pass;
   - a desktop file and a tool that include the test support, a desktop
     library and a tool that link it, and a tool that links a test library
-    (GoogleTest) by name (TEST_CODE_PROBES); the one named exception (the
-    raw-data export on the test support's raw-file reader: its include, its
-    call and its library's link) passes.
+    (GoogleTest) by name (TEST_CODE_PROBES).
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -104,14 +102,12 @@ def main():
         found = includes.get(probe)
         expect(found is not None and found.data["edge"].target == "gis",
                f"{probe}: its include of gis/ passed the check")
-    # A desktop file and a tool on the test support; the named exception
-    # (desktop/export/raw_rinex.cpp) is no finding.
+    # A desktop file and a tool on the test support.
     for probe in TEST_CODE_PROBES["includes"]:
         found = includes.get(probe)
         expect(found is not None and found.data["edge"].target == "tests/support",
                f"{probe}: its include of tests/support/ passed the check")
     probes |= set(TEST_CODE_PROBES["includes"])
-    expect(result.exception_used, "the named exception covered nothing of desktop/export/raw_rinex.cpp")
     # unity_first.cpp shares unity_second.cpp's object and is no finding.
     extra = sorted(set(includes) - probes)
     expect(not extra, f"include findings beyond the probes: {extra}")
@@ -123,8 +119,7 @@ def main():
     expect(len(links) == 1, f"link findings beyond the probe: {[f.text for f in links]}")
 
     # The link up the stack in the CMake link graph; gis/ linking frame/ is no finding.
-    # The desktop library's and the tool's links of the test support are
-    # found, the raw-data export's (the named exception) is not.
+    # The desktop library's and the tool's links of the test support are found.
     cmake = [f for f in strict if f.kind == "cmake"]
     expected = sorted([("ostrel_frame", "ostrel_gis")] + TEST_CODE_PROBES["links"])
     expect(sorted((f.data["target"], f.data["linked"]) for f in cmake) == expected,

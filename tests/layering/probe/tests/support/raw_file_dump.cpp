@@ -1,7 +1,0 @@
-#include "tests/support/raw_file_dump.h"
-
-namespace probe {
-
-int DumpRaw() { return 5; }
-
-}  // namespace probe
