@@ -7,11 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "geodesy/datums/geodesy_constants.h"
+
 namespace ostrel::desktop {
 namespace {
 
 constexpr double kEarthRadius = 6371008.8;
-constexpr double kDegree = 3.14159265358979323846 / 180;
 // The largest number and difference a short range word holds.
 constexpr uint32_t kLargestNumber = 0xFFFF;
 constexpr uint32_t kLargestDifference = 0xFFF;
@@ -229,8 +230,8 @@ void Split(const Cutting& c, std::vector<House> houses, double a, double b, Addr
 }  // namespace
 
 double MetresBetween(LonLat a, LonLat b) {
-  const double x = (b.lon - a.lon) * kDegree * std::cos((a.lat + b.lat) / 2 * kDegree);
-  const double y = (b.lat - a.lat) * kDegree;
+  const double x = (b.lon - a.lon) * kDegToRad * std::cos((a.lat + b.lat) / 2 * kDegToRad);
+  const double y = (b.lat - a.lat) * kDegToRad;
   return std::hypot(x, y) * kEarthRadius;
 }
 
