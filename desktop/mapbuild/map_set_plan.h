@@ -161,9 +161,9 @@ constexpr Names NoNames(int lineTable) { return {lineTable, kNoNames}; }
 struct LayerRow {
   const char* name;  // the LAYERS name (detail maps after the first add "_2", "_3" ...)
   const char* file;  // the layer files' word (detail maps: after the map's code)
-  uint8_t type;      // testing::layer_type
+  uint8_t type;      // the layer file's type: kArea, kLine, kPoint or kValued
   Source source;
-  uint8_t code;  // its objects' attribute code (a valued point's: its kind)
+  uint8_t code;      // its objects' attribute code (a valued point carries its own values)
   Names names;
   Levels levels;
   Style style;
