@@ -221,38 +221,54 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
   return true;
 }
 
-MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSetInstall& install) {
-  const fs::path notePath = folder / kMapSetNoteName;
-  const Note note = ReadNote(notePath);
-  std::vector<std::pair<std::string, Fingerprint>> ownWithoutNote;
-  for (const MapSetFile& file : install.ownWithoutNote) ownWithoutNote.push_back({file.name, FingerprintOf(file.bytes)});
+namespace {
 
+using InstallStep = std::optional<MapInstallResult>;  // a result ends the install
+
+// Every name of the set a plain file name of the folder, none the note's.
+InstallStep RefusedName(const fs::path& folder, const MapSetInstall& install) {
   for (const std::string& name : install.names) {
     if (!IsNotedFileName(name) || name == kMapSetNoteName)
-      return {MapInstallStatus::kFailed, folder, "\"" + name + "\" is not a name of a map file in " + folder.string()};
+      return MapInstallResult{MapInstallStatus::kFailed, folder,
+                              "\"" + name + "\" is not a name of a map file in " + folder.string()};
   }
+  return std::nullopt;
+}
 
-  // A temporary file of an interrupted run is the tools' own: one of a
-  // file of the set, of a file the note names, or of the note.
+// A temporary file of an interrupted run is the tools' own: one of a file
+// of the set, of a file the note names, or of the note.
+void RemoveTemporaries(const fs::path& folder, const MapSetInstall& install, const Note& note) {
   for (const std::string& name : install.names) RemoveQuietly(folder / (name + kTemporarySuffix));
   for (const auto& [name, fingerprint] : note.files) RemoveQuietly(folder / (name + kTemporarySuffix));
-  RemoveQuietly(TemporaryOf(notePath));
+  RemoveQuietly(TemporaryOf(folder / kMapSetNoteName));
+}
 
-  if (!install.replaceOtherKinds && !note.kind.empty() && note.kind != install.kind) {
-    for (const auto& [name, fingerprint] : note.files) {
-      const std::optional<std::string> bytes = ReadPlain(folder / name);
-      if (bytes && FingerprintOf(*bytes) == fingerprint) {
-        return {MapInstallStatus::kOtherSet, folder / name,
-                "the maps in place are a set of another kind (" + note.kind + "); they are left as they are"};
-      }
+// A set of another kind in place, when the install keeps it.
+InstallStep KeptOtherSet(const fs::path& folder, const MapSetInstall& install, const Note& note) {
+  if (install.replaceOtherKinds || note.kind.empty() || note.kind == install.kind) return std::nullopt;
+  for (const auto& [name, fingerprint] : note.files) {
+    const std::optional<std::string> bytes = ReadPlain(folder / name);
+    if (bytes && FingerprintOf(*bytes) == fingerprint) {
+      return MapInstallResult{MapInstallStatus::kOtherSet, folder / name,
+                              "the maps in place are a set of another kind (" + note.kind +
+                                  "); they are left as they are"};
     }
   }
-  bool current = install.keepCurrent && note.kind == install.kind && note.version == install.version;
+  return std::nullopt;
+}
+
+// The files under the set's names: each the tools' own (noted, or known
+// from before the note) or absent; current stays true only while every
+// one is there and noted.
+InstallStep ForeignInPlace(const fs::path& folder, const MapSetInstall& install, const Note& note, bool& current) {
+  std::vector<std::pair<std::string, Fingerprint>> ownWithoutNote;
+  for (const MapSetFile& file : install.ownWithoutNote) ownWithoutNote.push_back({file.name, FingerprintOf(file.bytes)});
   for (const std::string& name : install.names) {
     const fs::path path = folder / name;
     if (Exists(path) && !IsPlainFile(path)) {
-      return {MapInstallStatus::kForeignMap, path,
-              path.string() + " is not a map file these tools wrote (a link or a folder); the maps are left as they are"};
+      return MapInstallResult{
+          MapInstallStatus::kForeignMap, path,
+          path.string() + " is not a map file these tools wrote (a link or a folder); the maps are left as they are"};
     }
     const std::optional<std::string> bytes = ReadPlain(path);
     if (!bytes) {
@@ -265,38 +281,37 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
     const bool known = std::find(ownWithoutNote.begin(), ownWithoutNote.end(), std::pair{name, fingerprint}) !=
                        ownWithoutNote.end();
     if (!noted && !known) {
-      return {MapInstallStatus::kForeignMap, path,
-              path.string() + " is a map these tools did not write; the maps are left as they are"};
+      return MapInstallResult{MapInstallStatus::kForeignMap, path,
+                              path.string() + " is a map these tools did not write; the maps are left as they are"};
     }
     if (!noted) current = false;
   }
-  if (current) return {MapInstallStatus::kCurrent, {}, "the maps are up to date"};
+  return std::nullopt;
+}
 
-  const std::vector<std::string> contents = install.build();
-  if (contents.size() != install.names.size()) {
-    return {MapInstallStatus::kFailed, folder, "the map set to install has no file for every name"};
-  }
-
-  // Every file under its temporary name first: a failure leaves the old set.
+// Every file under its temporary name first: a failure leaves the old set.
+InstallStep WriteTemporaries(const fs::path& folder, const std::vector<std::string>& names,
+                             const std::vector<std::string>& contents) {
   for (size_t k = 0; k < contents.size(); ++k) {
-    const int error = WriteAndFlush(TemporaryOf(folder / install.names[k]), contents[k]);
+    const int error = WriteAndFlush(TemporaryOf(folder / names[k]), contents[k]);
     if (error != 0) {
-      for (size_t j = 0; j <= k; ++j) RemoveQuietly(TemporaryOf(folder / install.names[j]));
-      return Failed(folder / install.names[k], "write", error);
+      for (size_t j = 0; j <= k; ++j) RemoveQuietly(TemporaryOf(folder / names[j]));
+      return Failed(folder / names[k], "write", error);
     }
   }
-  // While the files are renamed the note names both the old and the new
-  // ones, so that an interrupted run still knows every file as the tools'.
+  return std::nullopt;
+}
+
+// The temporary files renamed over their names. While they are, the note
+// names both the old and the new ones, so that an interrupted run still
+// knows every file as the tools'.
+InstallStep RenameIntoPlace(const fs::path& folder, const MapSetInstall& install, const Note& note,
+                            const std::vector<std::string>& contents) {
+  const fs::path notePath = folder / kMapSetNoteName;
   Note transition = note;
   transition.kind = install.kind;
   transition.version = 0;
-  Note done;
-  done.kind = install.kind;
-  done.version = install.version;
-  for (size_t k = 0; k < contents.size(); ++k) {
-    transition.files.insert({install.names[k], FingerprintOf(contents[k])});
-    done.files.insert({install.names[k], FingerprintOf(contents[k])});
-  }
+  for (size_t k = 0; k < contents.size(); ++k) transition.files.insert({install.names[k], FingerprintOf(contents[k])});
   auto removeTemporaries = [&](size_t from) {
     for (size_t j = from; j < install.names.size(); ++j) RemoveQuietly(TemporaryOf(folder / install.names[j]));
   };
@@ -313,12 +328,42 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
     }
   }
   FlushFolder(folder);
-  // The tools' files that the new set no longer has.
+  return std::nullopt;
+}
+
+// The tools' files that the new set no longer has, while they are as the
+// note knows them.
+void RemoveDropped(const fs::path& folder, const MapSetInstall& install, const Note& note) {
   for (const auto& [name, fingerprint] : note.files) {
     if (std::find(install.names.begin(), install.names.end(), name) != install.names.end()) continue;
     const std::optional<std::string> bytes = ReadPlain(folder / name);
     if (bytes && FingerprintOf(*bytes) == fingerprint) RemoveQuietly(folder / name);
   }
+}
+
+}  // namespace
+
+MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSetInstall& install) {
+  const fs::path notePath = folder / kMapSetNoteName;
+  const Note note = ReadNote(notePath);
+  if (InstallStep refused = RefusedName(folder, install)) return *refused;
+  RemoveTemporaries(folder, install, note);
+  if (InstallStep kept = KeptOtherSet(folder, install, note)) return *kept;
+  bool current = install.keepCurrent && note.kind == install.kind && note.version == install.version;
+  if (InstallStep foreign = ForeignInPlace(folder, install, note, current)) return *foreign;
+  if (current) return {MapInstallStatus::kCurrent, {}, "the maps are up to date"};
+
+  const std::vector<std::string> contents = install.build();
+  if (contents.size() != install.names.size()) {
+    return {MapInstallStatus::kFailed, folder, "the map set to install has no file for every name"};
+  }
+  if (InstallStep failed = WriteTemporaries(folder, install.names, contents)) return *failed;
+  if (InstallStep failed = RenameIntoPlace(folder, install, note, contents)) return *failed;
+  RemoveDropped(folder, install, note);
+  Note done;
+  done.kind = install.kind;
+  done.version = install.version;
+  for (size_t k = 0; k < contents.size(); ++k) done.files.insert({install.names[k], FingerprintOf(contents[k])});
   if (!WriteFileAtomically(notePath, done.Text())) return Failed(notePath, "write", errno != 0 ? errno : EIO);
   return {MapInstallStatus::kInstalled, {}, "the maps are installed"};
 }

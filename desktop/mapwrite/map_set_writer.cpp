@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "desktop/mapwrite/container_writer.h"
@@ -175,17 +176,10 @@ std::vector<std::string> WordListWords(const std::string& value, const std::stri
   return words;
 }
 
-}  // namespace
-
-const std::string* MapSetWriter::PlainFile(const std::string& name) const {
-  for (const auto& [fileName, data] : plain_)
-    if (fileName == name) return &data;
-  return nullptr;
-}
-
-std::string MapSetWriter::MapSetProblem() const {
+// The layers of all the set's files together, within the layer numbers.
+std::string LayerCountProblem(const std::vector<std::pair<std::string, IniWriter>>& files) {
   size_t layers = 0;
-  for (const auto& [file, model] : files_) {
+  for (const auto& [file, model] : files) {
     const std::string* number = FindModelKey(model, "LAYERS", "NUMBER");
     const long count = number ? std::strtol(number->c_str(), nullptr, 10) : 0;
     if (count < 0) return "LAYERS/NUMBER " + *number + " in " + file + " is negative";
@@ -195,113 +189,179 @@ std::string MapSetWriter::MapSetProblem() const {
     return "the set has " + std::to_string(layers) + " layers; its layer numbers reach " +
            std::to_string(mapwrite::kMapSetLayersMax);
   }
+  return "";
+}
+
+// The first of the problems checked, in order.
+class FirstProblem {
+ public:
+  void Check(std::string found) {
+    if (problem_.empty()) problem_ = std::move(found);
+  }
+  const std::string& Text() const { return problem_; }
+
+ private:
+  std::string problem_;
+};
+
+// A LAYERS line: a name, a file word that is a subfile name's base, and
+// zoom numbers of the zoom levels.
+std::string LayerLineProblem(const std::vector<std::string>& words, long i) {
+  FirstProblem problem;
+  problem.Check(TooLongFor("layer " + std::to_string(i) + "'s name", words[0], mapwrite::kLayerNameMax));
+  // The thirty zoom numbers follow the name, file, cache limit, enabled
+  // flag and table.
+  for (size_t k = 5; k < std::min<size_t>(words.size(), 35); ++k) {
+    const long zoom = std::strtol(words[k].c_str(), nullptr, 10);
+    if (zoom < 0 || zoom > long(mapwrite::kZoomNumberMax)) {
+      problem.Check("layer " + std::to_string(i) + "'s zoom number " + words[k] + " is not one of the " +
+                    std::to_string(mapwrite::kZoomNumberMax + 1) + " zoom levels (0 to " +
+                    std::to_string(mapwrite::kZoomNumberMax) + ")");
+    }
+  }
+  if (words[1].find('.') != std::string::npos || !mapwrite::IsSubfileName(words[1] + ".lay")) {
+    problem.Check("layer " + std::to_string(i) + "'s file word \"" + words[1] + "\" is not a subfile name of 1 to " +
+                  std::to_string(mapwrite::kSubfileNameMax) + " characters without a dot");
+  }
+  return problem.Text();
+}
+
+// A line for every layer LAYERS/NUMBER counts, each keeping its limits.
+std::string LayersProblem(const IniWriter& model, const std::string& in) {
+  const std::string* number = FindModelKey(model, "LAYERS", "NUMBER");
+  const long count = number ? std::strtol(number->c_str(), nullptr, 10) : 0;
+  for (long i = 0; i < count; ++i) {
+    const std::string* line = FindModelKey(model, "LAYERS", std::to_string(i));
+    const std::vector<std::string> words = line ? ConfigTokens(*line) : std::vector<std::string>();
+    if (words.size() < 2) {
+      return "LAYERS/NUMBER counts " + std::to_string(count) + " layers" + in + " but layer " + std::to_string(i) +
+             " has no name and file";
+    }
+    if (std::string problem = LayerLineProblem(words, i); !problem.empty()) return problem;
+  }
+  return "";
+}
+
+// The POI icons and the map's name, version, identifier and database.
+std::string MapInfoProblem(const IniWriter& model) {
+  FirstProblem problem;
+  if (const std::string* v = FindModelKey(model, "LAYERS", "POI_CAT2ICON")) problem.Check(CategoryIconProblem(*v));
+  if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_NAME"))
+    problem.Check(TooLongFor("MAP_NAME", *v, mapwrite::kMapNameMax));
+  if (const std::string* v = FindModelKey(model, "MAP_INFO", "VERSION"))
+    problem.Check(TooLongFor("VERSION", *v, mapwrite::kMapVersionMax));
+  if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_ID"))
+    problem.Check(TooLongFor("MAP_ID", *v, mapwrite::kMapIdMax));
+  if (const std::string* v = FindModelKey(model, "LAYERS", "DB_NAME"))
+    problem.Check(TooLongFor("the database name", *v, mapwrite::kDatabaseNameMax));
+  return problem.Text();
+}
+
+// A name table (GROUPS, a number key): its name and its category numbers
+// (the words between parentheses).
+std::string NameTableProblem(const std::string& key, const std::string& value) {
+  const std::vector<std::string> words = ConfigTokens(value);
+  FirstProblem problem;
+  if (!words.empty()) problem.Check(TooLongFor("name table " + key + "'s name", words[0], mapwrite::kNameTableNameMax));
+  size_t categories = 0;
+  bool open = false;
+  for (const std::string& w : words) {
+    if (w == "(")
+      open = true;
+    else if (w == ")")
+      open = false;
+    else if (open)
+      ++categories;
+  }
+  if (categories > mapwrite::kNameTableCategoriesMax) {
+    problem.Check("name table " + key + " has " + std::to_string(categories) +
+                  " category numbers; a table has at most " + std::to_string(mapwrite::kNameTableCategoriesMax));
+  }
+  return problem.Text();
+}
+
+using PlainFileLookup = std::function<const std::string*(const std::string&)>;
+
+// One key of a configuration: notice lines, colour lists, marked names,
+// name tables and word lists.
+void CheckKey(FirstProblem& problem, const std::string& section, const std::string& key, const std::string& value,
+              const PlainFileLookup& plainFile) {
+  if (section == "COPYRIGHT") {
+    if (key.size() != 1 || key[0] < '1' || key[0] > '9')
+      problem.Check("notice line key \"" + key + "\" is not 1 to " + std::to_string(mapwrite::kNoticeLinesMax));
+    problem.Check(TooLongFor("notice line " + key, value, mapwrite::kNoticeLineMax));
+  }
+  if (section == "COLORS4BITS") problem.Check(ColourListProblem(key, value));
+  const bool addedFields = section == "GROUPS" && key.ends_with("_ADD_FLDS");
+  if (addedFields || (section == "FLDS_INTERPRETATORS" && IsNumberKey(key))) {
+    for (const std::string& name : MarkedNames(value))
+      problem.Check(TooLongFor(section + "/" + key + "'s name", name, mapwrite::kMarkedNameMax));
+  }
+  if (section != "GROUPS") return;
+  if (IsNumberKey(key)) problem.Check(NameTableProblem(key, value));
+  for (const char* list : {"_PREFIXES", "_SUFFIXES", "_TYPES"}) {
+    if (key.size() <= std::char_traits<char>::length(list) || !key.ends_with(list)) continue;
+    const std::string* subfile = value.size() > 2 && value[0] == '#' ? plainFile(value.substr(2)) : nullptr;
+    for (const std::string& word : WordListWords(value, subfile))
+      problem.Check(TooLongFor("word list " + key + "'s word", word, mapwrite::kNameTableWordMax));
+  }
+}
+
+// Every key of a configuration but the raw ones.
+std::string KeysProblem(const IniWriter& model, const PlainFileLookup& plainFile) {
+  FirstProblem problem;
+  for (const IniSection& section : model.Sections()) {
+    for (const auto& [key, value] : section.keys) {
+      if (!IniWriter::IsRaw(key)) CheckKey(problem, section.name, key, value, plainFile);
+    }
+  }
+  return problem.Text();
+}
+
+// "add_maps.cfg": one line within its length, counting the maps it names,
+// each a configuration file of the set.
+std::string AddMapsProblem(const std::string& addMaps, const std::vector<std::pair<std::string, IniWriter>>& files) {
+  const size_t end = addMaps.find_first_of("\r\n");
+  const std::string line = addMaps.substr(0, end);
+  if (line.size() > mapwrite::kAddMapsLineMax) {
+    return "add_maps.cfg's line has " + std::to_string(line.size()) + " bytes; it is read as at most " +
+           std::to_string(mapwrite::kAddMapsLineMax);
+  }
+  std::vector<std::string> words = ConfigTokens(line);
+  const std::string announced = words.empty() ? "0" : words.front();
+  if (!words.empty()) words.erase(words.begin());
+  if (!IsNumberKey(announced) || announced != std::to_string(words.size()))
+    return "add_maps.cfg counts " + announced + " maps but names " + std::to_string(words.size());
+  if (words.size() > mapwrite::kAdditionalMapsMax) {
+    return "add_maps.cfg names " + std::to_string(words.size()) + " maps; a set has at most " +
+           std::to_string(mapwrite::kAdditionalMapsMax) + " beside the base map";
+  }
+  for (const std::string& name : words) {
+    if (std::none_of(files.begin(), files.end(), [&](const auto& f) { return f.first == name; }))
+      return "add_maps.cfg names " + name + ", a configuration file the set does not hold";
+  }
+  return "";
+}
+
+}  // namespace
+
+const std::string* MapSetWriter::PlainFile(const std::string& name) const {
+  for (const auto& [fileName, data] : plain_)
+    if (fileName == name) return &data;
+  return nullptr;
+}
+
+std::string MapSetWriter::MapSetProblem() const {
+  if (std::string problem = LayerCountProblem(files_); !problem.empty()) return problem;
+  const PlainFileLookup plainFile = [this](const std::string& name) { return PlainFile(name); };
   for (const auto& [file, model] : files_) {
     const std::string in = " in " + file;
-    std::string problem;
-    auto check = [&problem](std::string found) {
-      if (problem.empty()) problem = std::move(found);
-    };
-    const std::string* number = FindModelKey(model, "LAYERS", "NUMBER");
-    const long count = number ? std::strtol(number->c_str(), nullptr, 10) : 0;
-    for (long i = 0; i < count && problem.empty(); ++i) {
-      const std::string* line = FindModelKey(model, "LAYERS", std::to_string(i));
-      const std::vector<std::string> words = line ? ConfigTokens(*line) : std::vector<std::string>();
-      if (words.size() < 2) {
-        check("LAYERS/NUMBER counts " + std::to_string(count) + " layers" + in + " but layer " + std::to_string(i) +
-              " has no name and file");
-        break;
-      }
-      check(TooLongFor("layer " + std::to_string(i) + "'s name", words[0], mapwrite::kLayerNameMax));
-      // The thirty zoom numbers follow the name, file, cache limit, enabled
-      // flag and table.
-      for (size_t k = 5; k < std::min<size_t>(words.size(), 35); ++k) {
-        const long zoom = std::strtol(words[k].c_str(), nullptr, 10);
-        if (zoom < 0 || zoom > long(mapwrite::kZoomNumberMax)) {
-          check("layer " + std::to_string(i) + "'s zoom number " + words[k] + " is not one of the " +
-                std::to_string(mapwrite::kZoomNumberMax + 1) + " zoom levels (0 to " +
-                std::to_string(mapwrite::kZoomNumberMax) + ")");
-        }
-      }
-      if (words[1].find('.') != std::string::npos || !mapwrite::IsSubfileName(words[1] + ".lay")) {
-        check("layer " + std::to_string(i) + "'s file word \"" + words[1] + "\" is not a subfile name of 1 to " +
-              std::to_string(mapwrite::kSubfileNameMax) + " characters without a dot");
-      }
-    }
-    if (const std::string* v = FindModelKey(model, "LAYERS", "POI_CAT2ICON")) check(CategoryIconProblem(*v));
-    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_NAME"))
-      check(TooLongFor("MAP_NAME", *v, mapwrite::kMapNameMax));
-    if (const std::string* v = FindModelKey(model, "MAP_INFO", "VERSION"))
-      check(TooLongFor("VERSION", *v, mapwrite::kMapVersionMax));
-    if (const std::string* v = FindModelKey(model, "MAP_INFO", "MAP_ID"))
-      check(TooLongFor("MAP_ID", *v, mapwrite::kMapIdMax));
-    if (const std::string* v = FindModelKey(model, "LAYERS", "DB_NAME"))
-      check(TooLongFor("the database name", *v, mapwrite::kDatabaseNameMax));
-    for (const IniSection& section : model.Sections()) {
-      for (const auto& [key, value] : section.keys) {
-        if (IniWriter::IsRaw(key)) continue;
-        if (section.name == "COPYRIGHT") {
-          if (key.size() != 1 || key[0] < '1' || key[0] > '9') {
-            check("notice line key \"" + key + "\" is not 1 to " + std::to_string(mapwrite::kNoticeLinesMax));
-          }
-          check(TooLongFor("notice line " + key, value, mapwrite::kNoticeLineMax));
-        }
-        if (section.name == "COLORS4BITS") check(ColourListProblem(key, value));
-        const bool addedFields = section.name == "GROUPS" && key.ends_with("_ADD_FLDS");
-        if (addedFields || (section.name == "FLDS_INTERPRETATORS" && IsNumberKey(key))) {
-          for (const std::string& name : MarkedNames(value))
-            check(TooLongFor(section.name + "/" + key + "'s name", name, mapwrite::kMarkedNameMax));
-        }
-        if (section.name != "GROUPS") continue;
-        if (IsNumberKey(key)) {
-          const std::vector<std::string> words = ConfigTokens(value);
-          if (!words.empty()) check(TooLongFor("name table " + key + "'s name", words[0], mapwrite::kNameTableNameMax));
-          size_t categories = 0;
-          bool open = false;
-          for (const std::string& w : words) {
-            if (w == "(")
-              open = true;
-            else if (w == ")")
-              open = false;
-            else if (open)
-              ++categories;
-          }
-          if (categories > mapwrite::kNameTableCategoriesMax) {
-            check("name table " + key + " has " + std::to_string(categories) +
-                  " category numbers; a table has at most " + std::to_string(mapwrite::kNameTableCategoriesMax));
-          }
-        }
-        for (const char* list : {"_PREFIXES", "_SUFFIXES", "_TYPES"}) {
-          if (key.size() <= std::char_traits<char>::length(list) || !key.ends_with(list)) continue;
-          const std::string* subfile = value.size() > 2 && value[0] == '#' ? PlainFile(value.substr(2)) : nullptr;
-          for (const std::string& word : WordListWords(value, subfile))
-            check(TooLongFor("word list " + key + "'s word", word, mapwrite::kNameTableWordMax));
-        }
-      }
-    }
+    std::string problem = LayersProblem(model, in);
+    if (problem.empty()) problem = MapInfoProblem(model);
+    if (problem.empty()) problem = KeysProblem(model, plainFile);
     if (!problem.empty()) return problem + in;
   }
-  if (const std::string* addMaps = PlainFile("add_maps.cfg")) {
-    const size_t end = addMaps->find_first_of("\r\n");
-    const std::string line = addMaps->substr(0, end);
-    if (line.size() > mapwrite::kAddMapsLineMax) {
-      return "add_maps.cfg's line has " + std::to_string(line.size()) + " bytes; it is read as at most " +
-             std::to_string(mapwrite::kAddMapsLineMax);
-    }
-    std::vector<std::string> words = ConfigTokens(line);
-    const std::string announced = words.empty() ? "0" : words.front();
-    if (!words.empty()) words.erase(words.begin());
-    if (!IsNumberKey(announced) || announced != std::to_string(words.size())) {
-      return "add_maps.cfg counts " + announced + " maps but names " + std::to_string(words.size());
-    }
-    if (words.size() > mapwrite::kAdditionalMapsMax) {
-      return "add_maps.cfg names " + std::to_string(words.size()) + " maps; a set has at most " +
-             std::to_string(mapwrite::kAdditionalMapsMax) + " beside the base map";
-    }
-    for (const std::string& name : words) {
-      if (std::none_of(files_.begin(), files_.end(), [&](const auto& f) { return f.first == name; }))
-        return "add_maps.cfg names " + name + ", a configuration file the set does not hold";
-    }
-  }
+  if (const std::string* addMaps = PlainFile("add_maps.cfg")) return AddMapsProblem(*addMaps, files_);
   return "";
 }
 

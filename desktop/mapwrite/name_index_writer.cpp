@@ -109,89 +109,100 @@ uint32_t NameIndexWriter::RecordOf(const std::string& stored) const {
   return 0;
 }
 
+// Parts: per range its common ones, then per category its own ones,
+// chained in their owner's set.
+void NameIndexWriter::WriteParts(FinishCursor& at, const std::vector<uint8_t>& flags, uint32_t owner,
+                                 size_t memberOffset, std::string& ownerSlot, size_t setOffset) {
+  const int partFile = files_[4];
+  const uint32_t first = at.partSlot;
+  for (size_t i = 0; i < flags.size(); ++i, ++at.partSlot) {
+    std::string slot = DbWriter::Slot(int16_t(records_[4]), SlotAddress(partFile, at.partSlot), kPartSlot);
+    uint32_t prev = i ? SlotAddress(partFile, at.partSlot - 1) : 0;
+    uint32_t next = i + 1 < flags.size() ? SlotAddress(partFile, at.partSlot + 1) : 0;
+    DbWriter::PutPointer(slot, memberOffset, owner, prev, next);
+    slot[size_t(kTwoPointers + 25)] = char(flags[i]);
+    w_.PutSlot(partFile, at.partSlot, slot);
+  }
+  DbWriter::PutPointer(ownerSlot, setOffset, uint32_t(flags.size()), flags.empty() ? 0 : SlotAddress(partFile, first),
+                       flags.empty() ? 0 : SlotAddress(partFile, at.partSlot - 1));
+}
+
+// A range's categories, chained in the range's set.
+void NameIndexWriter::WriteCategories(FinishCursor& at, const Range& range, uint32_t rangeAddress,
+                                      std::string& rangeSlot) {
+  const int categoryFile = files_[1];
+  const uint32_t firstCategory = at.categorySlot;
+  for (size_t c = 0; c < range.categories.size(); ++c, ++at.categorySlot) {
+    const Category& category = range.categories[c];
+    const uint32_t address = SlotAddress(categoryFile, at.categorySlot);
+    std::string slot = DbWriter::Slot(int16_t(records_[1]), address, kCategorySlot);
+    uint32_t prev = c ? SlotAddress(categoryFile, at.categorySlot - 1) : 0;
+    uint32_t next = c + 1 < range.categories.size() ? SlotAddress(categoryFile, at.categorySlot + 1) : 0;
+    DbWriter::PutPointer(slot, 6, rangeAddress, prev, next);
+    WriteParts(at, category.parts, address, 18, slot, 18);
+    const size_t data = size_t(kTwoPointers);
+    PutLe32(slot, data + 4, category.objects);
+    slot.replace(data + 164, category.name.size(), category.name);
+    slot[data + 189] = char(category.kind);
+    w_.PutSlot(categoryFile, at.categorySlot, slot);
+  }
+  DbWriter::PutPointer(rangeSlot, 6, uint32_t(range.categories.size()),
+                       range.categories.empty() ? 0 : SlotAddress(categoryFile, firstCategory),
+                       range.categories.empty() ? 0 : SlotAddress(categoryFile, at.categorySlot - 1));
+}
+
+// The range's main records, sorted by name and category, and its span and
+// letter starts in its slot.
+void NameIndexWriter::PlaceNames(FinishCursor& at, Range& range, int r, std::string& rangeSlot) {
+  std::vector<Name> names = range.names;
+  std::stable_sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+    std::string ka = NameSortKey(a.stored, kNameEnds), kb = NameSortKey(b.stored, kNameEnds);
+    return ka != kb ? ka < kb : a.category < b.category;
+  });
+  std::vector<std::string> keys;
+  range.first = names.empty() ? 0 : at.record;
+  for (const Name& name : names) {
+    keys.push_back(NameSortKey(name.stored, kNameEnds));
+    placed_.push_back({at.record++, name.nameId, r, name.category, name.stored, name.objectId, name.subId});
+  }
+  range.last = names.empty() ? 0 : at.record - 1;
+  uint32_t starts[39];
+  LetterStarts(keys, range.first, starts);
+  if (range.starts) std::copy(range.starts->begin(), range.starts->end(), starts);
+  std::array<uint32_t, 3> span = range.span.value_or(std::array<uint32_t, 3>{uint32_t(names.size()), range.first,
+                                                                             range.last});
+  const size_t data = size_t(kTwoPointers);
+  for (int i = 0; i < 3; ++i) PutLe32(rangeSlot, data + 4 * size_t(i), span[size_t(i)]);
+  for (int c = 0; c < 39; ++c) PutLe32(rangeSlot, data + 12 + 4 * size_t(c), starts[c]);
+}
+
+void NameIndexWriter::PutMain(uint32_t n, uint32_t nameId, uint32_t objectId, uint16_t subId, uint8_t rangeNumber,
+                              uint8_t categoryNumber) {
+  std::string slot = DbWriter::Slot(int16_t(records_[2]), SlotAddress(files_[2], n), kMainSlot);
+  std::string data = Le32(nameId) + Le32(objectId) + char(subId & 0xFF) + char(subId >> 8) + char(rangeNumber) +
+                     char(categoryNumber);
+  slot.replace(size_t(kSlotHeaderBytes), data.size(), data);
+  w_.PutSlot(files_[2], n, slot);
+}
+
 void NameIndexWriter::Finish() {
-  const uint32_t rangeFile = uint32_t(files_[0]), categoryFile = uint32_t(files_[1]), partFile = uint32_t(files_[4]);
-  uint32_t record = 1, categorySlot = 1, partSlot = 1;
-
-  // Parts: per range its common ones, then per category its own ones.
-  auto writeParts = [&](const std::vector<uint8_t>& flags, uint32_t owner, size_t memberOffset, std::string& ownerSlot,
-                        size_t setOffset) {
-    const uint32_t first = partSlot;
-    for (size_t i = 0; i < flags.size(); ++i, ++partSlot) {
-      std::string slot = DbWriter::Slot(int16_t(records_[4]), SlotAddress(int(partFile), partSlot), kPartSlot);
-      uint32_t prev = i ? SlotAddress(int(partFile), partSlot - 1) : 0;
-      uint32_t next = i + 1 < flags.size() ? SlotAddress(int(partFile), partSlot + 1) : 0;
-      DbWriter::PutPointer(slot, memberOffset, owner, prev, next);
-      slot[size_t(kTwoPointers + 25)] = char(flags[i]);
-      w_.PutSlot(int(partFile), partSlot, slot);
-    }
-    DbWriter::PutPointer(ownerSlot, setOffset, uint32_t(flags.size()), flags.empty() ? 0 : SlotAddress(int(partFile), first),
-                         flags.empty() ? 0 : SlotAddress(int(partFile), partSlot - 1));
-  };
-
+  const int rangeFile = files_[0];
+  FinishCursor at;
   for (size_t r = 0; r < ranges_.size(); ++r) {
     Range& range = ranges_[r];
-    const uint32_t rangeAddress = SlotAddress(int(rangeFile), uint32_t(r + 1));
+    const uint32_t rangeAddress = SlotAddress(rangeFile, uint32_t(r + 1));
     std::string rangeSlot = DbWriter::Slot(int16_t(records_[0]), rangeAddress, kRangeSlot);
-    writeParts(range.parts, rangeAddress, 6, rangeSlot, 18);
-
-    // Categories, chained in the range's set.
-    const uint32_t firstCategory = categorySlot;
-    for (size_t c = 0; c < range.categories.size(); ++c, ++categorySlot) {
-      const Category& category = range.categories[c];
-      const uint32_t address = SlotAddress(int(categoryFile), categorySlot);
-      std::string slot = DbWriter::Slot(int16_t(records_[1]), address, kCategorySlot);
-      uint32_t prev = c ? SlotAddress(int(categoryFile), categorySlot - 1) : 0;
-      uint32_t next = c + 1 < range.categories.size() ? SlotAddress(int(categoryFile), categorySlot + 1) : 0;
-      DbWriter::PutPointer(slot, 6, rangeAddress, prev, next);
-      writeParts(category.parts, address, 18, slot, 18);
-      const size_t data = size_t(kTwoPointers);
-      PutLe32(slot, data + 4, category.objects);
-      slot.replace(data + 164, category.name.size(), category.name);
-      slot[data + 189] = char(category.kind);
-      w_.PutSlot(int(categoryFile), categorySlot, slot);
-    }
-    DbWriter::PutPointer(rangeSlot, 6, uint32_t(range.categories.size()),
-                         range.categories.empty() ? 0 : SlotAddress(int(categoryFile), firstCategory),
-                         range.categories.empty() ? 0 : SlotAddress(int(categoryFile), categorySlot - 1));
-
-    // The range's main records, sorted by name and category.
-    std::vector<Name> names = range.names;
-    std::stable_sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
-      std::string ka = NameSortKey(a.stored, kNameEnds), kb = NameSortKey(b.stored, kNameEnds);
-      return ka != kb ? ka < kb : a.category < b.category;
-    });
-    std::vector<std::string> keys;
-    range.first = names.empty() ? 0 : record;
-    for (const Name& name : names) {
-      keys.push_back(NameSortKey(name.stored, kNameEnds));
-      placed_.push_back({record++, name.nameId, int(r), name.category, name.stored, name.objectId, name.subId});
-    }
-    range.last = names.empty() ? 0 : record - 1;
-    uint32_t starts[39];
-    LetterStarts(keys, range.first, starts);
-    if (range.starts) std::copy(range.starts->begin(), range.starts->end(), starts);
-    std::array<uint32_t, 3> span = range.span.value_or(std::array<uint32_t, 3>{uint32_t(names.size()), range.first,
-                                                                               range.last});
+    WriteParts(at, range.parts, rangeAddress, 6, rangeSlot, 18);
+    WriteCategories(at, range, rangeAddress, rangeSlot);
+    PlaceNames(at, range, int(r), rangeSlot);
     const size_t data = size_t(kTwoPointers);
-    for (int i = 0; i < 3; ++i) PutLe32(rangeSlot, data + 4 * size_t(i), span[size_t(i)]);
-    for (int c = 0; c < 39; ++c) PutLe32(rangeSlot, data + 12 + 4 * size_t(c), starts[c]);
     rangeSlot.replace(data + kRangeNameOffset, range.name.size(), range.name);
     rangeSlot[data + 197] = char(range.kind);
-    w_.PutSlot(int(rangeFile), uint32_t(r + 1), rangeSlot);
+    w_.PutSlot(rangeFile, uint32_t(r + 1), rangeSlot);
   }
-
-  auto putMain = [&](uint32_t n, uint32_t nameId, uint32_t objectId, uint16_t subId, uint8_t rangeNumber,
-                     uint8_t categoryNumber) {
-    std::string slot = DbWriter::Slot(int16_t(records_[2]), SlotAddress(files_[2], n), kMainSlot);
-    std::string data = Le32(nameId) + Le32(objectId) + char(subId & 0xFF) + char(subId >> 8) + char(rangeNumber) +
-                       char(categoryNumber);
-    slot.replace(size_t(kSlotHeaderBytes), data.size(), data);
-    w_.PutSlot(files_[2], n, slot);
-  };
   for (const Placed& p : placed_)
-    putMain(p.record, p.nameId, p.objectId, p.subId, uint8_t(p.range + 1), uint8_t(p.category + 1));
-  for (const RawMain& m : raw_) putMain(record++, m.nameId, m.objectId, m.subId, m.range, m.category);
+    PutMain(p.record, p.nameId, p.objectId, p.subId, uint8_t(p.range + 1), uint8_t(p.category + 1));
+  for (const RawMain& m : raw_) PutMain(at.record++, m.nameId, m.objectId, m.subId, m.range, m.category);
   texts_.PutRecords(w_, int16_t(records_[3]), files_[3]);
 }
 

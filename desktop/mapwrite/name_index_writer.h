@@ -119,6 +119,16 @@ class NameIndexWriter {
     uint16_t subId;
     uint8_t range, category;
   };
+  // The next main record and category and part slots while Finish writes.
+  struct FinishCursor {
+    uint32_t record = 1, categorySlot = 1, partSlot = 1;
+  };
+  void WriteParts(FinishCursor& at, const std::vector<uint8_t>& flags, uint32_t owner, size_t memberOffset,
+                  std::string& ownerSlot, size_t setOffset);
+  void WriteCategories(FinishCursor& at, const Range& range, uint32_t rangeAddress, std::string& rangeSlot);
+  void PlaceNames(FinishCursor& at, Range& range, int r, std::string& rangeSlot);
+  void PutMain(uint32_t n, uint32_t nameId, uint32_t objectId, uint16_t subId, uint8_t rangeNumber,
+               uint8_t categoryNumber);
 
   DbWriter& w_;
   StreamBytes texts_;

@@ -15,22 +15,6 @@ bool LonLatBox::Contains(LonLat p) const {
   return p.lon >= southWest.lon && p.lon <= northEast.lon && p.lat >= southWest.lat && p.lat <= northEast.lat;
 }
 
-StreetCategory StreetCategoryOf(RoadClass roadClass) {
-  switch (roadClass) {
-    case RoadClass::kMotorway:
-    case RoadClass::kTrunk:
-    case RoadClass::kPrimary:
-    case RoadClass::kSecondary: return StreetCategory::kMainRoad;
-    case RoadClass::kStreet: return StreetCategory::kStreet;
-    case RoadClass::kFootpath: return StreetCategory::kFootpath;
-  }
-  return StreetCategory::kStreet;
-}
-
-bool IsBaseMapRoad(RoadClass roadClass) {
-  return roadClass == RoadClass::kMotorway || roadClass == RoadClass::kTrunk || roadClass == RoadClass::kPrimary;
-}
-
 std::string StreetName::Composite() const {
   std::string text = base;
   if (!type.empty()) text += '\x09' + type;

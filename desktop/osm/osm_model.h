@@ -44,8 +44,20 @@ enum class RoadClass : uint8_t {
 
 // The street table's categories: 1 main roads, 2 streets, 3 footpaths.
 enum class StreetCategory : uint8_t { kMainRoad = 1, kStreet = 2, kFootpath = 3 };
-StreetCategory StreetCategoryOf(RoadClass roadClass);
-bool IsBaseMapRoad(RoadClass roadClass);
+constexpr StreetCategory StreetCategoryOf(RoadClass roadClass) {
+  switch (roadClass) {
+    case RoadClass::kMotorway:
+    case RoadClass::kTrunk:
+    case RoadClass::kPrimary:
+    case RoadClass::kSecondary: return StreetCategory::kMainRoad;
+    case RoadClass::kStreet: return StreetCategory::kStreet;
+    case RoadClass::kFootpath: return StreetCategory::kFootpath;
+  }
+  return StreetCategory::kStreet;
+}
+constexpr bool IsBaseMapRoad(RoadClass roadClass) {
+  return roadClass == RoadClass::kMotorway || roadClass == RoadClass::kTrunk || roadClass == RoadClass::kPrimary;
+}
 
 // A street name in the stored composite form's parts: the base, and the
 // type ("St"), prefix ("N") and suffix ("E") words when the name has them,

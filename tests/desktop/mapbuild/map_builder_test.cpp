@@ -4,11 +4,14 @@
 // street is found by name in its search group, a point of interest in its
 // category, a house number on its side within metres of the house, the
 // elevation samples are the grid's, a lowered limit splits the detail maps,
-// and two builds are byte for byte the same.
+// and two builds are byte for byte the same and the bytes recorded for the
+// town.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +463,43 @@ TEST_F(MapBuilderTest, TwoBuildsAreTheSameByteForByteAndReportTheirStages) {
   EXPECT_EQ(s.changedNames, Town().counts.renamedNames);
   EXPECT_EQ(s.bytes, again.files[0].bytes.size() + again.files[1].bytes.size());
   EXPECT_GT(s.addresses, 20u);
+}
+
+// Each file of a built set as "name size crc-32".
+std::vector<std::string> Fingerprints(const MapBuildResult& built) {
+  std::vector<std::string> out;
+  for (const auto& file : built.files) {
+    const uint32_t crc = uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(file.bytes.data()), uInt(file.bytes.size())));
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %zu %08x", file.name.c_str(), file.bytes.size(), crc);
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
+  // The bytes the builder wrote for the town when its layers became the
+  // rows of its plan: the set as Built() makes it, and one split by a
+  // lowered limit, with heights. A change that means to change the maps
+  // (a row of the plan, a writer) records the new values here; any other
+  // change of the bytes is a fault.
+  MapBuildOptions split = Options();
+  split.maxObjectsPerLayer = 30;
+  split.setName = "Riverton Heights N";
+  const desktop::ElevationGrid heights = TownHeights();
+  const struct {
+    const char* name;
+    MapBuildResult built;
+    std::vector<std::string> fingerprints;
+  } cases[] = {
+      {"the town", Built(), {"basemap.vkx 32540 1166b393", "detail00.imi 53403 f913d723"}},
+      {"split, with heights", BuildMapSet(Town(), &heights, split),
+       {"basemap.vkx 32560 17ed5494", "detail00.imi 172508 cd6a8e42"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
+    EXPECT_EQ(Fingerprints(c.built), c.fingerprints) << c.name;
+  }
 }
 
 TEST_F(MapBuilderTest, AnExtractOfStreetsAloneMakesASetWhoseEmptyLayersOpen) {

@@ -1,0 +1,22 @@
+// A detail map: one part of the detail content (detail_split.h) at the
+// detail map's layers of the plan (map_set_plan.h), with its database of
+// street, place, water, park and POI tables, its postcodes and house-number
+// ranges, its word lists and its two configurations.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "desktop/mapbuild/build_state.h"
+#include "desktop/mapbuild/detail_split.h"
+#include "desktop/mapbuild/map_composer.h"
+
+namespace ostrel::desktop::mapbuild {
+
+// Detail map m of mapCount: its files added to the detail container's and
+// its configuration to add_maps.cfg's list (addMaps); its counts go to the
+// state's summary.
+void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content, size_t m,
+                    size_t mapCount, NamedFiles& files, std::string& addMaps);
+
+}  // namespace ostrel::desktop::mapbuild

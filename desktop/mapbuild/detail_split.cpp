@@ -1,0 +1,206 @@
+#include "desktop/mapbuild/detail_split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "desktop/mapbuild/map_frame.h"
+#include "desktop/mapbuild/map_set_plan.h"
+#include "geodesy/datums/geodesy_constants.h"
+
+namespace ostrel::desktop::mapbuild {
+
+std::vector<StreetPiece> CutStreets(const BuildState& state) {
+  std::vector<StreetPiece> pieces;
+  uint64_t leftOut = 0;
+  for (const Street& street : state.model.streets) {
+    const std::vector<uint32_t> numbers = StreetNumbers(street);
+    for (const StreetSegment& segment : street.segments) {
+      AddressCut cut = CutForAddresses(segment, numbers);
+      leftOut += cut.leftOut;
+      for (AddressPiece& piece : cut.pieces) {
+        TurnToItsHouses(piece);
+        const LonLatBox box = BoxOf(piece.points);
+        pieces.push_back({&street, std::move(piece), box});
+      }
+    }
+  }
+  state.Report("streets", pieces.size());
+  state.Report("houses left out", leftOut);
+  return pieces;
+}
+
+DetailContent AllContent(const OsmModel& model, const std::vector<StreetPiece>& pieces) {
+  DetailContent all;
+  for (size_t i = 0; i < pieces.size(); ++i) all.pieces.push_back(i);
+  for (size_t i = 0; i < model.areas.size(); ++i) {
+    if (LayerOf(kDetailLayers, model.areas[i].kind) >= 0) all.areas.push_back(i);
+  }
+  for (size_t i = 0; i < model.lines.size(); ++i) all.lines.push_back(i);
+  for (size_t i = 0; i < model.places.size(); ++i) all.places.push_back(i);
+  for (size_t i = 0; i < model.pois.size(); ++i) all.pois.push_back(i);
+  return all;
+}
+
+LonLatBox ContentBox(const OsmModel& m, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
+  LonLatBox box;
+  for (size_t i : c.pieces) Extend(box, pieces[i].box);
+  for (size_t i : c.areas)
+    for (const Polygon& p : m.areas[i].polygons) Extend(box, BoxOf(p.outer));
+  for (size_t i : c.lines) Extend(box, BoxOf(m.lines[i].points));
+  for (size_t i : c.places) box.Extend(m.places[i].at);
+  for (size_t i : c.pois) box.Extend(m.pois[i].at);
+  return box;
+}
+
+namespace {
+
+// The objects of each layer and the records of each table a content makes.
+struct ContentCounts {
+  size_t layers[kDetailLayerCount] = {};
+  size_t tables[kDetailTableCount] = {};
+};
+
+// The line objects a line of this many points takes (kLinePieceMost a piece).
+size_t LineObjects(size_t points) { return (points + kLinePieceMost - 3) / (kLinePieceMost - 1); }
+
+ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
+  ContentCounts n;
+  const auto count = [&](int layer, size_t objects, bool named) {
+    n.layers[layer] += objects;
+    const Names& names = kDetailLayers[layer].names;
+    if (named && names.Kept()) n.tables[names.table] += objects;
+  };
+  for (size_t i : c.pieces) {
+    const Street& street = *pieces[i].street;
+    count(LayerOf(kDetailLayers, street.roadClass), 1, !street.name.IsEmpty());
+  }
+  for (size_t i : c.areas) {
+    const Area& a = model.areas[i];
+    count(LayerOf(kDetailLayers, a.kind), a.polygons.size(), !a.name.empty());
+  }
+  for (size_t i : c.lines) {
+    const Line& l = model.lines[i];
+    count(LayerOf(kDetailLayers, l.kind), LineObjects(l.points.size()), !l.name.empty());
+  }
+  for (size_t i : c.places) count(LayerOf(kDetailLayers, model.places[i].kind), 1, true);
+  count(kPoiLayer, c.pois.size(), true);
+  return n;
+}
+
+// The most objects of one layer that one index node of the content's map
+// would take (its deepest cells hold about kIndexCell integers; an object
+// goes to the deepest node whose cell holds its box).
+size_t FullestNode(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c, int layer) {
+  const MapFrame frame(ContentBox(model, pieces, c), kDetailUnitsPerDegree);
+  const mapwrite::LayerWriter writer(frame.Header(kLine, 1));
+  std::map<uint32_t, size_t> nodes;
+  auto add = [&](const LonLatBox& box) {
+    const IntPoint a = frame.ToLayer({box.southWest.lon, box.northEast.lat});
+    const IntPoint b = frame.ToLayer({box.northEast.lon, box.southWest.lat});
+    ++nodes[writer.NodeFor({a.x, a.y, b.x, b.y})];
+  };
+  for (size_t i : c.pieces) {
+    if (LayerOf(kDetailLayers, pieces[i].street->roadClass) == layer) add(pieces[i].box);
+  }
+  for (size_t i : c.areas) {
+    if (LayerOf(kDetailLayers, model.areas[i].kind) != layer) continue;
+    for (const Polygon& p : model.areas[i].polygons) add(BoxOf(p.outer));
+  }
+  for (size_t i : c.lines) {
+    if (LayerOf(kDetailLayers, model.lines[i].kind) == layer) add(BoxOf(model.lines[i].points));
+  }
+  for (size_t i : c.places)
+    if (LayerOf(kDetailLayers, model.places[i].kind) == layer) add(BoxOf({model.places[i].at}));
+  if (layer == kPoiLayer)
+    for (size_t i : c.pois) add(BoxOf({model.pois[i].at}));
+  size_t most = 0;
+  for (const auto& [node, count] : nodes) most = std::max(most, count);
+  return most;
+}
+
+// "a layer of 31 objects (at most 30)".
+std::string Passing(const std::string& what, size_t count, const std::string& items, size_t most) {
+  return what + " of " + std::to_string(count) + " " + items + " (at most " + std::to_string(most) + ")";
+}
+
+// The first limit the content passes, or empty.
+std::string PassedLimit(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c,
+                        const MapBuildOptions& options) {
+  const ContentCounts n = CountContent(model, pieces, c);
+  for (int l = 0; l < kDetailLayerCount; ++l) {
+    if (n.layers[l] > options.maxObjectsPerNode) {
+      const size_t most = FullestNode(model, pieces, c, l);
+      if (most > options.maxObjectsPerNode) return Passing("an index node", most, "objects", options.maxObjectsPerNode);
+    }
+    if (n.layers[l] > options.maxObjectsPerLayer)
+      return Passing("a layer", n.layers[l], "objects", options.maxObjectsPerLayer);
+  }
+  for (int t = 0; t < kDetailTableCount; ++t) {
+    if (n.tables[t] > options.maxNamesPerTable)
+      return Passing("a name table", n.tables[t], "records", options.maxNamesPerTable);
+  }
+  return {};
+}
+
+bool IsEmptyContent(const DetailContent& c) {
+  return c.pieces.empty() && c.areas.empty() && c.lines.empty() && c.places.empty() && c.pois.empty();
+}
+
+// The content's two halves across the middle of the box's longer side
+// (measured in metres), each object going with its box's centre.
+void Halve(const BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content,
+           const LonLatBox& box, LonLatBox halves[2], DetailContent parts[2]) {
+  const LonLat middle = CentreOf(box);
+  const bool acrossLongitude = (box.northEast.lon - box.southWest.lon) * std::cos(DegreesToRadians(middle.lat)) >=
+                               box.northEast.lat - box.southWest.lat;
+  halves[0] = halves[1] = box;
+  if (acrossLongitude) {
+    halves[0].northEast.lon = middle.lon;
+    halves[1].southWest.lon = middle.lon;
+  } else {
+    halves[0].northEast.lat = middle.lat;
+    halves[1].southWest.lat = middle.lat;
+  }
+  auto side = [&](LonLat at) { return acrossLongitude ? (at.lon < middle.lon ? 0 : 1) : (at.lat < middle.lat ? 0 : 1); };
+  const OsmModel& m = state.model;
+  for (size_t i : content.pieces) parts[side(CentreOf(pieces[i].box))].pieces.push_back(i);
+  for (size_t i : content.areas) {
+    LonLatBox b;
+    for (const Polygon& p : m.areas[i].polygons) Extend(b, BoxOf(p.outer));
+    parts[side(CentreOf(b))].areas.push_back(i);
+  }
+  for (size_t i : content.lines) parts[side(CentreOf(BoxOf(m.lines[i].points)))].lines.push_back(i);
+  for (size_t i : content.places) parts[side(m.places[i].at)].places.push_back(i);
+  for (size_t i : content.pois) parts[side(m.pois[i].at)].pois.push_back(i);
+}
+
+void SplitInto(const BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content,
+               const LonLatBox& box, int depth, std::vector<DetailContent>& out) {
+  const std::string passed = PassedLimit(state.model, pieces, content, state.options);
+  if (passed.empty()) {
+    out.push_back(content);
+    return;
+  }
+  const size_t items = content.pieces.size() + content.areas.size() + content.lines.size() + content.places.size() +
+                       content.pois.size();
+  if (depth >= kSplitDepthMost || items <= 1) Refuse("a detail map cannot be split further and holds " + passed);
+  LonLatBox halves[2];
+  DetailContent parts[2];
+  Halve(state, pieces, content, box, halves, parts);
+  for (int k = 0; k < 2; ++k) {
+    if (!IsEmptyContent(parts[k])) SplitInto(state, pieces, parts[k], halves[k], depth + 1, out);
+  }
+}
+
+}  // namespace
+
+std::vector<DetailContent> SplitContent(const BuildState& state, const std::vector<StreetPiece>& pieces,
+                                        const DetailContent& content) {
+  std::vector<DetailContent> parts;
+  SplitInto(state, pieces, content, ContentBox(state.model, pieces, content), 0, parts);
+  return parts;
+}
+
+}  // namespace ostrel::desktop::mapbuild

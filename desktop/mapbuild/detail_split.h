@@ -1,0 +1,42 @@
+// The detail content and its split: the streets cut into their pieces with
+// the house-number ranges, and everything the detail maps hold split in
+// halves of its box until every part keeps the limits of the map files
+// (MapBuildOptions) at the detail map's layers of the plan.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "desktop/mapbuild/address_pieces.h"
+#include "desktop/mapbuild/build_state.h"
+
+namespace ostrel::desktop::mapbuild {
+
+// A street segment's piece: one line object and one street record.
+struct StreetPiece {
+  const Street* street;
+  AddressPiece piece;
+  LonLatBox box;
+};
+
+// What one detail map holds (indexes into the model and the pieces).
+struct DetailContent {
+  std::vector<size_t> pieces, areas, lines, places, pois;
+  LonLatBox box;
+};
+
+// Every segment of the model's streets cut into its pieces (reported as
+// "streets", with the "houses left out").
+std::vector<StreetPiece> CutStreets(const BuildState& state);
+
+// Everything of the model the detail maps take.
+DetailContent AllContent(const OsmModel& model, const std::vector<StreetPiece>& pieces);
+
+// The box of everything a content holds.
+LonLatBox ContentBox(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& content);
+
+// The content split in halves of its box (across its longer side) until
+// every part keeps the limits; refused when a part cannot be split further.
+std::vector<DetailContent> SplitContent(const BuildState& state, const std::vector<StreetPiece>& pieces,
+                                        const DetailContent& content);
+
+}  // namespace ostrel::desktop::mapbuild

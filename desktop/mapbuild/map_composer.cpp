@@ -1,0 +1,158 @@
+#include "desktop/mapbuild/map_composer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+
+#include "desktop/mapbuild/build_state.h"
+#include "desktop/mapwrite/container_writer.h"
+#include "desktop/mapwrite/icon_set_writer.h"
+#include "desktop/mapwrite/map_limits.h"
+
+namespace ostrel::desktop::mapbuild {
+
+void MapComposer::SetNameTable(int table, PlainTableWriter* writer) {
+  if (tables_.size() <= size_t(table)) tables_.resize(size_t(table) + 1, nullptr);
+  tables_[size_t(table)] = writer;
+}
+
+MapLayer& MapComposer::AddLayer(const LayerRow& row, const std::string& name, const std::string& file, uint16_t id) {
+  if (!mapwrite::IsSubfileName(file + ".lay")) Refuse("the layer file name \"" + file + "\" is not 8.3");
+  auto layer = std::make_unique<MapLayer>();
+  layer->row = &row;
+  layer->name = name;
+  layer->file = file;
+  layer->plan = std::make_unique<PlannedLayer>(frame_.Header(row.type, id));
+  layers_.push_back(std::move(layer));
+  return *layers_.back();
+}
+
+PlainTableWriter* MapComposer::NamesOf(const MapLayer& layer, const std::string& name, bool evenEmpty) const {
+  const Names& names = layer.row->names;
+  if (!names.Kept() || (name.empty() && !evenEmpty) || size_t(names.table) >= tables_.size()) return nullptr;
+  return tables_[size_t(names.table)];
+}
+
+std::vector<int> MapComposer::Line(MapLayer& layer, const std::vector<LonLat>& points, const std::string& name,
+                                   std::vector<std::string> values) {
+  const std::vector<IntPoint> all = LinePoints(frame_, points);
+  PlainTableWriter* table = NamesOf(layer, name, false);
+  std::vector<int> objects;
+  if (all.size() < 2) return objects;
+  for (size_t start = 0; start + 1 < all.size(); start += kLinePieceMost - 1) {
+    const size_t end = std::min(all.size(), start + kLinePieceMost);
+    const int object = layer.plan->Line({all.begin() + std::ptrdiff_t(start), all.begin() + std::ptrdiff_t(end)},
+                                        layer.row->code, table != nullptr);
+    Named(layer, object, table, name, values);
+    objects.push_back(object);
+  }
+  return objects;
+}
+
+void MapComposer::Area(MapLayer& layer, const Polygon& polygon, const std::string& name) {
+  std::vector<std::vector<IntPoint>> rings = PolygonRings(frame_, polygon);
+  if (rings.empty()) return;
+  bool thinned = false;
+  if (!ThinToFit(rings, thinned)) Refuse("layer " + layer.name + ": an area \"" + name + "\" its record cannot hold");
+  thinnedAreas_ += thinned ? 1 : 0;
+  PlainTableWriter* table = NamesOf(layer, name, false);
+  Named(layer, layer.plan->Area(std::move(rings), layer.row->code, table != nullptr), table, name, {});
+}
+
+void MapComposer::Point(MapLayer& layer, LonLat at, const std::string& name) {
+  PlainTableWriter* table = NamesOf(layer, name, true);
+  Named(layer, layer.plan->Point(frame_.ToLayer(at), layer.row->code, table != nullptr), table, name, {});
+}
+
+void MapComposer::Named(MapLayer& layer, int object, PlainTableWriter* table, const std::string& name,
+                        const std::vector<std::string>& values) {
+  if (table == nullptr) return;
+  named_.push_back({&layer, object, table, uint16_t(layer.row->names.category), name, values});
+}
+
+void MapComposer::PlaceAndRecord() {
+  for (auto& layer : layers_) layer->placed = Take(layer->plan->Place(), "layer " + layer->name);
+  for (const NamedObject& n : named_) {
+    const PlacedObject p = n.layer->placed.at(size_t(n.object));
+    n.table->AddRecord(n.name, int32_t(p.node), p.slot, n.category, n.values);
+  }
+}
+
+void MapComposer::Address() {
+  for (auto& layer : layers_) layer->addresses.assign(layer->plan->Count(), 0);
+  std::map<const PlainTableWriter*, std::map<std::tuple<uint16_t, uint32_t, uint32_t>, uint32_t>> records;
+  for (const NamedObject& n : named_) {
+    auto& byObject = records[n.table];
+    if (byObject.empty()) {
+      for (const auto& p : n.table->Records()) byObject[{p.category, uint32_t(p.reference), p.sub}] = p.record;
+    }
+    const PlacedObject p = n.layer->placed.at(size_t(n.object));
+    const auto it = byObject.find({n.category, p.node, p.slot});
+    if (it == byObject.end()) Refuse("no record for \"" + n.name + "\"");
+    n.layer->addresses[size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | it->second;
+  }
+}
+
+void MapComposer::AddLayerFiles(NamedFiles& files) const {
+  for (const auto& layer : layers_) {
+    const mapwrite::LayerFiles built =
+        Take(layer->plan->Build(layer->addresses, layer->placed), "layer " + layer->name);
+    files.push_back({layer->file + ".lay", built.lay});
+    files.push_back({layer->file + ".clt", built.clt});
+  }
+}
+
+uint64_t MapComposer::ObjectCount() const {
+  uint64_t n = 0;
+  for (const auto& layer : layers_) n += layer->plan->Count();
+  return n;
+}
+
+std::string Container(const NamedFiles& files, const std::string& what) {
+  return Take(mapwrite::WriteMapContainer(files), what);
+}
+
+namespace {
+
+// The POI icons' side in pixels, their white and the bits of a pixel.
+constexpr int kIconSide = 16;
+constexpr uint8_t kIconWhite = 15;
+constexpr int kIconBits = 4;
+
+// Whether pixel (x, y) of kind k's badge is its white mark: two bars, a
+// square, a ring or a cross, the second four kinds' underlined.
+bool IsIconMark(int k, int x, int y) {
+  const int dx = 2 * x - 15, dy = 2 * y - 15;
+  if (k >= 4 && y >= 12 && y <= 13 && x >= 4 && x <= 11) return true;
+  switch (k % 4) {
+    case 0: return (x == 5 || x == 10) && y >= 3 && y <= 12;
+    case 1: return x >= 5 && x <= 10 && y >= 5 && y <= 10;
+    case 2: return dx * dx + dy * dy <= 64 && dx * dx + dy * dy >= 25;
+    default: return std::abs(dx) == std::abs(dy) && std::abs(dx) <= 9;
+  }
+}
+
+}  // namespace
+
+std::string PoiIconSet() {
+  mapwrite::IconSetWriter writer;
+  for (int k = 0; k < kPoiCategoryCount; ++k) {
+    std::vector<uint8_t> pixels(kIconSide * kIconSide, 0);
+    for (int y = 0; y < kIconSide; ++y) {
+      for (int x = 0; x < kIconSide; ++x) {
+        // The badge: a square, the odd kinds' a pixel smaller all round.
+        const int dx = 2 * x - 15, dy = 2 * y - 15;
+        if (std::max(std::abs(dx), std::abs(dy)) > 15 - (k % 2) * 2) continue;
+        pixels[size_t(y * kIconSide + x)] = IsIconMark(k, x, y) ? kIconWhite : kPoiColours[k];
+      }
+    }
+    mapwrite::IconSpec icon;
+    icon.image = mapwrite::IconSetWriter::Pack(pixels, kIconBits);
+    icon.value1 = uint16_t(k + 1);
+    writer.Add(icon);
+  }
+  return writer.Bytes();
+}
+
+}  // namespace ostrel::desktop::mapbuild

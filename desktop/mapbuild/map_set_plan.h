@@ -1,0 +1,376 @@
+// The plan of a built map set, read by the builder: the layers of the base
+// map and of each detail map, one row each (what of the model it takes,
+// where its names go, the zoom levels it is drawn and labelled at, its
+// colour and style), the search groups, and the numbers that fix the
+// maps' grids and limits. A change of a layer's levels or style, or of
+// which layer takes what, is an edit of its row here; the checks at the
+// end of this file hold every kind of the model to one layer of the
+// detail maps and the base map's roads to the model's rule.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "desktop/mapwrite/layer_writer.h"
+#include "desktop/osm/osm_model.h"
+
+namespace ostrel::desktop::mapbuild {
+
+// ---- Grids and limits --------------------------------------------------------------
+
+// Layer integers per degree: the base map's and the detail maps'.
+inline constexpr double kBaseUnitsPerDegree = 65536, kDetailUnitsPerDegree = 131072;
+// Map boxes are whole 1/64 degrees, so that their corners are exact in the
+// layer files' 32-bit floats.
+inline constexpr double kBoxStep = 64;
+// The deepest index cells hold about this many layer integers.
+inline constexpr int32_t kIndexCell = 1024;
+// The most points a line object takes; longer lines are written in pieces.
+inline constexpr size_t kLinePieceMost = 4000;
+// Layer ids: the base map's from 101 in row order; detail map m's from
+// 200 + 16 m.
+inline constexpr uint16_t kBaseFirstLayerId = 101;
+inline constexpr uint16_t kDetailFirstLayerId = 200, kDetailLayerIdsPerMap = 16;
+// Detail maps are named by two letters; a part is halved at most this
+// often before the set is refused.
+inline constexpr size_t kDetailMapsMost = 26 * 26;
+inline constexpr int kSplitDepthMost = 24;
+// The maps' VERSION is "1.0" and this.
+inline constexpr int kMapVersion = 1;
+// A detail map's START_SCALE.
+inline constexpr const char* kDetailStartScale = "5000";
+// The base map's METRICINFO.
+inline constexpr const char* kBaseMetricInfo = "215000";
+
+// ---- Zoom levels (1 the closest) --------------------------------------------------------
+
+inline constexpr int kFirstLevel = 1;
+// The base map is drawn at every level, the detail maps up to level 8 (from
+// level 9 the base map is alone in view), their points of interest up to 6,
+// the buildings and footpaths up to 5 and the streets up to 7.
+inline constexpr int kBaseLastLevel = 17;
+inline constexpr int kDetailLastLevel = 8;
+inline constexpr int kPoiLastLevel = 6, kSmallLastLevel = 5, kStreetsLastLevel = 7;
+// Names: the base map's lakes, rivers, roads and airfields up to level 12,
+// its motorways up to 14; the detail maps' parks and railways up to 6, water
+// up to 7, footpaths, streets and main roads up to 4, 5 and 7, points of
+// interest up to 4. A last level before the first labels nothing; the
+// detail maps' unnamed layers are labelled at level 1 alone.
+inline constexpr int kBaseNamesLast = 12, kMotorwayNamesLast = 14, kNoLabels = 0;
+inline constexpr int kParkNamesLast = 6, kWaterNamesLast = 7, kRailwayNamesLast = 6;
+inline constexpr int kFootpathNamesLast = 4, kStreetNamesLast = 5, kMainRoadNamesLast = 7, kPoiNamesLast = 4;
+inline constexpr int kUnnamedLabelLast = 1;
+
+struct LevelRange {
+  int first = kFirstLevel;
+  int last = kFirstLevel;
+};
+// The levels a layer is drawn at and labelled at (its lines' labels too).
+struct Levels {
+  LevelRange draw, label;
+};
+constexpr Levels UpTo(int drawLast, int labelLast) { return {{kFirstLevel, drawLast}, {kFirstLevel, labelLast}}; }
+
+// ---- Styles --------------------------------------------------------------------------
+
+struct Style {
+  const char* colour;
+  const char* pattern;
+};
+// The display has 16 colours: the maps set four of their own, in the slots
+// of ORANGE (roads), PAIL_YELLOW (farmland), PAIL_GREEN (forest) and
+// DARK_RED (built-up areas).
+inline constexpr const char* kCustomColours = "4 1 FFA500 4 F0F0C0 5 C0E0C0 6 8F8F8F";
+// The POI kinds' symbols and badge colours, in the order of PoiCategory
+// (the value byte of a valued point is the category + 1).
+inline constexpr const char* kPoiSymbols[kPoiCategoryCount] = {
+    "RESTUARANTS", "FUEL", "HOTEL", "MUSEUM", "FIRST_AID", "ATM", "BUS_STATION", "BOX"};
+inline constexpr uint8_t kPoiColours[kPoiCategoryCount] = {7, 9, 6, 11, 5, 2, 3, 13};
+// The data's licence asks for the credit "(c) OpenStreetMap contributors"
+// (Windows-1252: 0xA9 is the copyright sign). A notice line holds at most
+// 23 characters: the credit takes two, which the notices show one under
+// the other.
+inline constexpr const char* kCredit[2] = {"\xA9 OpenStreetMap", "contributors"};
+inline constexpr size_t kNoticeLineMost = 23;
+
+// ---- What a layer takes --------------------------------------------------------------
+
+// The model's collections a layer may take from.
+enum class Feed : uint8_t { kAreas, kLines, kStreets, kPlaces, kPois };
+
+// A layer's source: a collection and the kinds of it taken (one bit each:
+// AreaKind, LineKind, RoadClass, PlaceKind); areas smaller than
+// leastSquareMetres are left out.
+struct Source {
+  Feed feed = Feed::kAreas;
+  uint32_t kinds = 0;
+  double leastSquareMetres = 0;
+  constexpr bool Takes(Feed f, unsigned kind) const { return feed == f && (kinds >> kind & 1u) != 0; }
+};
+
+template <class... Kind>
+constexpr uint32_t KindBits(Kind... kinds) {
+  return ((uint32_t{1} << static_cast<unsigned>(kinds)) | ...);
+}
+constexpr Source AreasOf(AreaKind kind, double leastSquareMetres = 0) {
+  return {Feed::kAreas, KindBits(kind), leastSquareMetres};
+}
+template <class... Kind>
+constexpr Source LinesOf(Kind... kinds) {
+  return {Feed::kLines, KindBits(kinds...)};
+}
+template <class... Kind>
+constexpr Source RoadsOf(Kind... classes) {
+  return {Feed::kStreets, KindBits(classes...)};
+}
+// The streets of one category of the street table.
+constexpr Source StreetsOf(StreetCategory category) {
+  Source source{Feed::kStreets, 0};
+  for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c)
+    if (StreetCategoryOf(RoadClass(c)) == category) source.kinds |= KindBits(c);
+  return source;
+}
+template <class... Kind>
+constexpr Source PlacesOf(Kind... kinds) {
+  return {Feed::kPlaces, KindBits(kinds...)};
+}
+constexpr Source EveryPlace() {
+  return PlacesOf(PlaceKind::kCity, PlaceKind::kTown, PlaceKind::kVillage, PlaceKind::kHamlet, PlaceKind::kSuburb,
+                  PlaceKind::kNeighbourhood);
+}
+constexpr Source Pois() { return {Feed::kPois, 0}; }
+
+// A park this large (square metres) is also drawn on the base map.
+inline constexpr double kLargePark = 100000;
+
+// ---- The layer rows --------------------------------------------------------------------
+
+// Where a layer's names go: the map's name table (the number its LAYERS
+// line gives) and the category of their records there; kNoNames: its
+// objects keep no names.
+inline constexpr int kNoNames = -1;
+struct Names {
+  int table = 0;
+  int category = kNoNames;
+  constexpr bool Kept() const { return category != kNoNames; }
+};
+constexpr Names NoNames(int lineTable) { return {lineTable, kNoNames}; }
+
+struct LayerRow {
+  const char* name;  // the LAYERS name (detail maps after the first add "_2", "_3" ...)
+  const char* file;  // the layer files' word (detail maps: after the map's code)
+  uint8_t type;      // the layer file's type: kArea, kLine, kPoint or kValued
+  Source source;
+  uint8_t code;      // its objects' attribute code (a valued point carries its own values)
+  Names names;
+  Levels levels;
+  Style style;
+};
+
+using mapwrite::layer_type::kArea;
+using mapwrite::layer_type::kLine;
+using mapwrite::layer_type::kPoint;
+using mapwrite::layer_type::kValued;
+
+// The base map, over the whole extract.
+enum BaseTable : int { kBasePlaceNames, kBaseRoadNames, kBaseWaterNames, kBaseAirportNames, kBaseParkNames,
+                       kBaseTableCount };
+enum BaseLayer : int {
+  kBaseFarmland, kBaseForest, kBaseBuiltUp, kBaseLakes, kBaseRivers, kBaseRoads, kBaseMotorways, kBasePlaces,
+  kBaseAirfields, kBaseParks, kBaseLayerCount
+};
+// clang-format off
+inline constexpr LayerRow kBaseLayers[kBaseLayerCount] = {
+  // name              file        type    source                                             code names
+  //   levels                                        style
+  {"Farmland",         "farmland", kArea,  AreasOf(AreaKind::kFarmland),                      1, NoNames(kBasePlaceNames),
+     UpTo(kBaseLastLevel, kBaseLastLevel),           {"PAIL_YELLOW", "SOLID_FILL"}},
+  {"Forest",           "forest",   kArea,  AreasOf(AreaKind::kForest),                        2, NoNames(kBasePlaceNames),
+     UpTo(kBaseLastLevel, kBaseLastLevel),           {"PAIL_GREEN", "SOLID_FILL"}},
+  {"Built_up_Areas",   "builtup",  kArea,  AreasOf(AreaKind::kBuiltUp),                       0, NoNames(kBasePlaceNames),
+     UpTo(kBaseLastLevel, kBaseLastLevel),           {"DARK_RED", "SOLID_FILL"}},
+  {"Lakes",            "lakes",    kArea,  AreasOf(AreaKind::kWater),                         0, {kBaseWaterNames, 1},
+     UpTo(kBaseLastLevel, kBaseNamesLast),           {"BLUE", "SOLID_FILL"}},
+  {"Rivers",           "rivers",   kLine,  LinesOf(LineKind::kRiver, LineKind::kCanal),       0, {kBaseWaterNames, 2},
+     UpTo(kBaseLastLevel, kBaseNamesLast),           {"BLUE", "RIVER_LINE"}},
+  {"Regional_Roads",   "roads",    kLine,  RoadsOf(RoadClass::kTrunk, RoadClass::kPrimary),   2, {kBaseRoadNames, 1},
+     UpTo(kBaseLastLevel, kBaseNamesLast),           {"ORANGE", "HIGHWAY_LINE"}},
+  {"Motorway",         "motorway", kLine,  RoadsOf(RoadClass::kMotorway),                     1, {kBaseRoadNames, 2},
+     UpTo(kBaseLastLevel, kMotorwayNamesLast),       {"RED", "HIGHWAY_LINE"}},
+  // The cities, towns and villages as city points (the city search finds them).
+  {"Places",           "places",   kPoint, PlacesOf(PlaceKind::kCity, PlaceKind::kTown, PlaceKind::kVillage),
+                                                                                              1, {kBasePlaceNames, 0},
+     UpTo(kBaseLastLevel, kBaseLastLevel),           {"BLACK", "SMALL_CITIES"}},
+  {"Airfields",        "airfield", kArea,  AreasOf(AreaKind::kAirfield),                      0, {kBaseAirportNames, 1},
+     UpTo(kBaseLastLevel, kBaseNamesLast),           {"DARK_GRAY", "SOLID_FILL"}},
+  // Labelled by the detail maps' parks where both are drawn.
+  {"Region_Parks",     "rparks",   kArea,  AreasOf(AreaKind::kPark, kLargePark),              0, {kBaseParkNames, 1},
+     UpTo(kBaseLastLevel, kNoLabels),                {"GREEN", "SOLID_FILL"}},
+};
+// clang-format on
+
+// Detail map m: the land cover first, under everything else (while a
+// detail map is in view the base map draws none of its areas, so the detail
+// maps carry the base map's forest, farmland and airfields too, at the
+// levels of their other areas); the points of interest last, in a
+// configuration of their own.
+enum DetailTable : int { kPoiTable, kStreetTable, kPlaceTable, kWaterTable, kParkTable, kDetailTableCount };
+enum DetailLayer : int {
+  kFarmlandLayer, kForestLayer, kBuiltUpLayer, kAirfieldLayer, kParkLayer, kWaterLayer, kRiverLayer, kBuildingLayer,
+  kRailwayLayer, kPlaceLayer, kFootpathLayer, kStreetLayer, kMainRoadLayer, kPoiLayer, kDetailLayerCount
+};
+// clang-format off
+inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
+  // name                 file    type     source                                            code names
+  //   levels                                        style
+  {"Fields",              "farm", kArea,   AreasOf(AreaKind::kFarmland),                     0, NoNames(kPlaceTable),
+     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"PAIL_YELLOW", "SOLID_FILL"}},
+  {"Woodland",            "wood", kArea,   AreasOf(AreaKind::kForest),                       0, NoNames(kPlaceTable),
+     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"PAIL_GREEN", "SOLID_FILL"}},
+  {"Built_up",            "bup",  kArea,   AreasOf(AreaKind::kBuiltUp),                      0, NoNames(kPlaceTable),
+     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"DARK_RED", "SOLID_FILL"}},
+  // The airfields' names are the base map's (AIRPORTS).
+  {"Airfield_Grounds",    "aero", kArea,   AreasOf(AreaKind::kAirfield),                     0, NoNames(kPlaceTable),
+     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"DARK_GRAY", "SOLID_FILL"}},
+  {"Parks",               "park", kArea,   AreasOf(AreaKind::kPark),                         0, {kParkTable, 1},
+     UpTo(kDetailLastLevel, kParkNamesLast),         {"GREEN", "SOLID_FILL"}},
+  {"Water",               "watr", kArea,   AreasOf(AreaKind::kWater),                        0, {kWaterTable, 1},
+     UpTo(kDetailLastLevel, kWaterNamesLast),        {"BLUE", "SOLID_FILL"}},
+  {"Waterways",           "rivr", kLine,   LinesOf(LineKind::kRiver, LineKind::kStream, LineKind::kCanal),
+                                                                                             0, {kWaterTable, 2},
+     UpTo(kDetailLastLevel, kWaterNamesLast),        {"BLUE", "RIVER_LINE"}},
+  {"Buildings",           "bldg", kArea,   AreasOf(AreaKind::kBuilding),                     0, NoNames(kPlaceTable),
+     UpTo(kSmallLastLevel, kUnnamedLabelLast),       {"LIGHT_GRAY", "SOLID_FILL"}},
+  {"Railway",             "rail", kLine,   LinesOf(LineKind::kRailway),                      0, {kPlaceTable, 2},
+     UpTo(kDetailLastLevel, kRailwayNamesLast),      {"BLACK", "US_RAIL_ROAD"}},
+  {"Localities",          "plac", kPoint,  EveryPlace(),                                     1, {kPlaceTable, 1},
+     UpTo(kDetailLastLevel, kDetailLastLevel),       {"BLACK", "SMALL_CITIES"}},
+  // A street's code and record category are its street table category.
+  {"Footpaths",           "foot", kLine,   StreetsOf(StreetCategory::kFootpath),             3, {kStreetTable, 3},
+     UpTo(kSmallLastLevel, kFootpathNamesLast),      {"BROWN", "DOT_LINE"}},
+  {"Streets",             "strt", kLine,   StreetsOf(StreetCategory::kStreet),               2, {kStreetTable, 2},
+     UpTo(kStreetsLastLevel, kStreetNamesLast),      {"YELLOW", "US_STATE_HW_LINE"}},
+  {"Main_Roads",          "road", kLine,   StreetsOf(StreetCategory::kMainRoad),             1, {kStreetTable, 1},
+     UpTo(kDetailLastLevel, kMainRoadNamesLast),     {"ORANGE", "HIGHWAY_LINE"}},
+  {"Points_of_Interest",  "poi",  kValued, Pois(),                                           0, {kPoiTable, 0},
+     UpTo(kPoiLastLevel, kPoiNamesLast),             {"BLACK", "NOTHING_POINT"}},
+};
+// clang-format on
+
+// ---- Search groups --------------------------------------------------------------------
+
+// A member of a search group: a layer and the category its group row names
+// (0: none).
+struct GroupMember {
+  int layer = -1;  // -1: no member
+  int category = 0;
+};
+struct SearchGroup {
+  const char* name;
+  GroupMember members[3];
+};
+
+// The base map's, in the order the Find By list's rows take them: 2
+// waterways, 3 highways, 4 cities (the city group), 5 airports, 6 parks;
+// the land cover before them.
+inline constexpr SearchGroup kBaseGroups[] = {
+    {"LAND", {{kBaseFarmland}, {kBaseForest}}},
+    {"BUILT_UP", {{kBaseBuiltUp}}},
+    {"WATER", {{kBaseLakes, 1}, {kBaseRivers, 2}}},
+    {"ROADS", {{kBaseRoads, 1}, {kBaseMotorways, 2}}},
+    {"CITIES", {{kBasePlaces}}},
+    {"AIRPORTS", {{kBaseAirfields}}},
+    {"PARKS", {{kBaseParks}}},
+};
+inline constexpr int kBaseCityGroup = 4;
+
+// A detail map's, in the order the map group's fixed Find By rows take
+// them: 0 streets (also the address search, with the street word lists),
+// 2 waterways, 3 parks; the places and the railway between; the points of
+// interest follow.
+inline constexpr SearchGroup kDetailGroups[] = {
+    {"STREETS", {{kMainRoadLayer, 1}, {kStreetLayer, 2}, {kFootpathLayer, 3}}},
+    {"PLACES", {{kPlaceLayer, 1}, {kRailwayLayer, 2}}},
+    {"WATER", {{kWaterLayer, 1}, {kRiverLayer, 2}}},
+    {"PARKS", {{kParkLayer, 1}}},
+};
+inline constexpr int kDetailStreetGroup = 0;
+
+// ---- Reading the rows ------------------------------------------------------------------
+
+// The first layer whose source takes the kind, or -1.
+constexpr int LayerTaking(std::span<const LayerRow> rows, Feed feed, unsigned kind) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].source.Takes(feed, kind)) return int(i);
+  return -1;
+}
+constexpr int LayerOf(std::span<const LayerRow> rows, AreaKind kind) {
+  return LayerTaking(rows, Feed::kAreas, unsigned(kind));
+}
+constexpr int LayerOf(std::span<const LayerRow> rows, LineKind kind) {
+  return LayerTaking(rows, Feed::kLines, unsigned(kind));
+}
+constexpr int LayerOf(std::span<const LayerRow> rows, RoadClass roadClass) {
+  return LayerTaking(rows, Feed::kStreets, unsigned(roadClass));
+}
+constexpr int LayerOf(std::span<const LayerRow> rows, PlaceKind kind) {
+  return LayerTaking(rows, Feed::kPlaces, unsigned(kind));
+}
+
+// The layer's line of the LAYERS section: name, file, cache limit, enabled,
+// table, then for each of the five details the draw, label and line-label
+// first and last levels, the colour and the style.
+std::string LayersLine(const LayerRow& row, const std::string& name, const std::string& file);
+// A GROUPS line: the name, the member count, each member's layer and
+// category ("WATER 2 3 ( 1 ) 4 ( 2 )").
+std::string GroupLine(const SearchGroup& group);
+// ATTR2LINE or ATTR2AREA: the styles of the rows of the type by their
+// objects' codes ("2 1 RED HIGHWAY_LINE 2 ORANGE HIGHWAY_LINE").
+std::string CodeStyles(std::span<const LayerRow> rows, uint8_t type);
+
+// ---- The checks ------------------------------------------------------------------------
+
+// Each kind of the collection (0 .. kinds - 1) taken by exactly one row.
+constexpr bool EveryKindHasOneLayer(std::span<const LayerRow> rows, Feed feed, unsigned kinds) {
+  for (unsigned kind = 0; kind < kinds; ++kind) {
+    int taking = 0;
+    for (const LayerRow& row : rows) taking += row.source.Takes(feed, kind) ? 1 : 0;
+    if (taking != 1) return false;
+  }
+  return true;
+}
+static_assert(EveryKindHasOneLayer(kDetailLayers, Feed::kAreas, unsigned(AreaKind::kBuilding) + 1));
+static_assert(EveryKindHasOneLayer(kDetailLayers, Feed::kLines, unsigned(LineKind::kRailway) + 1));
+static_assert(EveryKindHasOneLayer(kDetailLayers, Feed::kStreets, unsigned(RoadClass::kFootpath) + 1));
+static_assert(EveryKindHasOneLayer(kDetailLayers, Feed::kPlaces, unsigned(PlaceKind::kNeighbourhood) + 1));
+
+constexpr bool StreetRowsKeepTheirCategory() {
+  for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c) {
+    const LayerRow& row = kDetailLayers[LayerOf(kDetailLayers, RoadClass(c))];
+    const int category = int(StreetCategoryOf(RoadClass(c)));
+    if (row.code != category || row.names.category != category || row.names.table != kStreetTable) return false;
+  }
+  return true;
+}
+static_assert(StreetRowsKeepTheirCategory());
+
+constexpr bool BaseRoadsAreTheModels() {
+  for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c)
+    if ((LayerOf(kBaseLayers, RoadClass(c)) >= 0) != IsBaseMapRoad(RoadClass(c))) return false;
+  return true;
+}
+static_assert(BaseRoadsAreTheModels());
+
+// The points of interest are the last layer: the map's configuration lists
+// the others, theirs is their own.
+static_assert(kPoiLayer == kDetailLayerCount - 1);
+static_assert(kDetailLayers[kPoiLayer].type == kValued && kDetailLayers[kPoiLayer].source.feed == Feed::kPois);
+static_assert(kDetailLayers[kMainRoadLayer].source.kinds == StreetsOf(StreetCategory::kMainRoad).kinds);
+static_assert(kDetailLayers[kPlaceLayer].source.feed == Feed::kPlaces);
+static_assert(std::string_view(kBaseGroups[kBaseCityGroup].name) == "CITIES");
+static_assert(std::string_view(kDetailGroups[kDetailStreetGroup].name) == "STREETS");
+static_assert(kDetailLayerCount <= kDetailLayerIdsPerMap);
+
+}  // namespace ostrel::desktop::mapbuild
