@@ -16,9 +16,9 @@
 #include "comm/receiver/messages/receiver_message_types.h"
 #include "comm/receiver/messages/receiver_port_reader.h"
 #include "comm/serial/serial_port.h"
+#include "desktop/gnss/receiver_frames.h"
 #include "tests/comm/port_registry_fixture.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/receiver_frames.h"
 
 namespace ostrel {
 namespace {
@@ -129,7 +129,7 @@ TEST_F(ReceiverPortReaderTest, APurgeOfThePortDropsWhatTheReaderHolds) {
 // block emptied the line: the next frame's look for input and its wait ask
 // the line nothing until its received-character event says bytes came.
 TEST_F(ReceiverPortReaderTest, AnEpochCostsOneReadAndTheLineIsNotReadAgainUntilBytesCome) {
-  namespace rf = testing::receiver_frames;
+  namespace rf = ostrel::receiver_frames;
   rf::EpochState state;
   state.satellites.clear();
   for (int i = 0; i < 14; ++i) state.satellites.push_back({i + 1, 10 + 5 * i, 25 * i, 30 + i});
