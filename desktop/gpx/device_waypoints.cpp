@@ -341,7 +341,10 @@ bool ImportPlan::Waypoint(const GpxPoint& point, const std::string& label, Targe
                                 "\" has no icon on the device: " + IconSymbol(0));
     }
   }
-  const std::string message = DeviceText(point.comment, kWaypointMessageLength, label + " message");
+  // A comment that only repeats the name (as gpsbabel writes one for a
+  // waypoint without) is no message.
+  const std::string comment = point.comment == point.name ? std::string() : point.comment;
+  const std::string message = DeviceText(comment, kWaypointMessageLength, label + " message");
   added.hasMessage = !message.empty();
   added.message = message;
   added.message.resize(kWaypointMessageLength, ' ');
