@@ -1,0 +1,292 @@
+#include "desktop/gpx/gpx_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogr_feature.h>
+#include <ogr_geometry.h>
+#include <ogrsf_frmts.h>
+
+namespace ostrel::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// GDAL's messages are gathered, not printed: the tool says what went wrong.
+class QuietGdal {
+ public:
+  QuietGdal() {
+    GDALAllRegister();
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLErrorReset();
+  }
+  ~QuietGdal() { CPLPopErrorHandler(); }
+  QuietGdal(const QuietGdal&) = delete;
+  QuietGdal& operator=(const QuietGdal&) = delete;
+  static std::string LastMessage() {
+    const char* message = CPLGetLastErrorMsg();
+    return message != nullptr && *message != '\0' ? std::string(": ") + message : std::string();
+  }
+};
+
+// What one point of the file is, for the messages: "waypoint 3 ("Tap")".
+std::string PointLabel(const char* kind, size_t index, const std::string& name) {
+  std::string label = std::string(kind) + " " + std::to_string(index + 1);
+  if (!name.empty() && name.size() <= 64) label += " (\"" + name + "\")";
+  return label;
+}
+
+std::string FormatNumber(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// The text of a field, or an error when it is longer than a waypoint's text
+// can be.
+bool TextField(OGRFeature& feature, const char* field, std::string& text, const std::string& where,
+               std::string& error) {
+  text.clear();
+  const int index = feature.GetFieldIndex(field);
+  if (index < 0 || !feature.IsFieldSetAndNotNull(index)) return true;
+  const char* value = feature.GetFieldAsString(index);
+  const size_t length = std::strlen(value);
+  if (length > kGpxTextLimit) {
+    error = where + ": its " + field + " is " + std::to_string(length) + " bytes long; a GPX text here takes at most " +
+            std::to_string(kGpxTextLimit);
+    return false;
+  }
+  text = value;
+  return true;
+}
+
+// One point feature of the waypoints, route_points or track_points layer.
+bool ReadPoint(OGRFeature& feature, const char* kind, size_t index, GpxPoint& point, std::string& error) {
+  std::string name;
+  if (!TextField(feature, "name", name, PointLabel(kind, index, ""), error)) return false;
+  const std::string where = PointLabel(kind, index, name);
+  point.name = name;
+  const OGRGeometry* geometry = feature.GetGeometryRef();
+  if (geometry == nullptr || wkbFlatten(geometry->getGeometryType()) != wkbPoint) {
+    error = where + ": it has no position";
+    return false;
+  }
+  const auto* position = geometry->toPoint();
+  point.latitude = position->getY();
+  point.longitude = position->getX();
+  if (!std::isfinite(point.latitude) || std::fabs(point.latitude) > 90.0) {
+    error = where + ": latitude " + FormatNumber(point.latitude) + " is not one of -90..90 degrees";
+    return false;
+  }
+  if (!std::isfinite(point.longitude) || std::fabs(point.longitude) > 180.0) {
+    error = where + ": longitude " + FormatNumber(point.longitude) + " is not one of -180..180 degrees";
+    return false;
+  }
+  point.elevation.reset();
+  const int ele = feature.GetFieldIndex("ele");
+  if (ele >= 0 && feature.IsFieldSetAndNotNull(ele)) {
+    const double value = feature.GetFieldAsDouble(ele);
+    if (!std::isfinite(value)) {
+      error = where + ": its elevation is not a number";
+      return false;
+    }
+    point.elevation = value;
+  }
+  std::string description;
+  if (!TextField(feature, "cmt", point.comment, where, error) ||
+      !TextField(feature, "desc", description, where, error) ||
+      !TextField(feature, "sym", point.symbol, where, error)) {
+    return false;
+  }
+  if (point.comment.empty()) point.comment = description;
+  return true;
+}
+
+// The names of the features of a layer by their FID (routes, tracks).
+bool NamesByFid(GDALDataset& dataset, const char* layerName, std::map<GIntBig, std::string>& names,
+                std::string& error) {
+  OGRLayer* layer = dataset.GetLayerByName(layerName);
+  if (layer == nullptr) return true;
+  size_t index = 0;
+  for (auto& feature : *layer) {
+    std::string name;
+    if (!TextField(*feature, "name", name, std::string(layerName) + " " + std::to_string(++index), error)) return false;
+    names[feature->GetFID()] = name;
+  }
+  return true;
+}
+
+// The points of route_points or track_points grouped by their route or track.
+template <typename Line>
+bool ReadLines(GDALDataset& dataset, const char* pointLayer, const char* lineLayer, const char* fidField,
+               const char* kind, size_t& points, std::vector<Line>& lines, std::string& error) {
+  std::map<GIntBig, std::string> names;
+  if (!NamesByFid(dataset, lineLayer, names, error)) return false;
+  OGRLayer* layer = dataset.GetLayerByName(pointLayer);
+  if (layer == nullptr) return true;
+  std::map<GIntBig, size_t> lineOf;
+  size_t index = 0;
+  for (auto& feature : *layer) {
+    if (++points > kGpxPointLimit) {
+      error = "more than " + std::to_string(kGpxPointLimit) + " points";
+      return false;
+    }
+    const int fidIndex = feature->GetFieldIndex(fidField);
+    const GIntBig fid = fidIndex >= 0 ? feature->GetFieldAsInteger64(fidIndex) : 0;
+    auto [at, added] = lineOf.try_emplace(fid, lines.size());
+    if (added) {
+      lines.emplace_back();
+      lines.back().name = names.count(fid) != 0 ? names[fid] : std::string();
+    }
+    GpxPoint point;
+    if (!ReadPoint(*feature, kind, index++, point, error)) return false;
+    lines[at->second].points.push_back(std::move(point));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadGpxFile(const fs::path& path, GpxContents& contents, std::string& error) {
+  QuietGdal quiet;
+  contents = {};
+  const char* const drivers[] = {"GPX", nullptr};
+  GDALDatasetUniquePtr dataset(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+  if (!dataset) {
+    error = path.string() + ": not a GPX file OGR reads" + QuietGdal::LastMessage();
+    return false;
+  }
+  const auto fail = [&](const std::string& what) {
+    error = path.string() + ": " + what;
+    return false;
+  };
+  size_t points = 0;
+  if (OGRLayer* layer = dataset->GetLayerByName("waypoints")) {
+    for (auto& feature : *layer) {
+      if (++points > kGpxPointLimit) return fail("more than " + std::to_string(kGpxPointLimit) + " points");
+      GpxPoint point;
+      std::string what;
+      if (!ReadPoint(*feature, "waypoint", contents.waypoints.size(), point, what)) return fail(what);
+      contents.waypoints.push_back(std::move(point));
+    }
+  }
+  std::string what;
+  if (!ReadLines(*dataset, "route_points", "routes", "route_fid", "route point", points, contents.routes, what) ||
+      !ReadLines(*dataset, "track_points", "tracks", "track_fid", "track point", points, contents.tracks, what)) {
+    return fail(what);
+  }
+  // A read that OGR cut short (XML that breaks off) is a damaged file.
+  if (CPLGetLastErrorType() >= CE_Failure) return fail(std::string("damaged") + QuietGdal::LastMessage());
+  return true;
+}
+
+namespace {
+
+bool SetPointFields(OGRFeature& feature, const GpxPoint& point) {
+  feature.SetField("name", point.name.c_str());
+  if (point.elevation) feature.SetField("ele", *point.elevation);
+  if (!point.comment.empty()) feature.SetField("cmt", point.comment.c_str());
+  if (!point.symbol.empty()) feature.SetField("sym", point.symbol.c_str());
+  OGRPoint position(point.longitude, point.latitude);
+  return feature.SetGeometry(&position) == OGRERR_NONE;
+}
+
+bool WriteLayers(GDALDataset& dataset, const GpxContents& contents) {
+  if (!contents.waypoints.empty()) {
+    OGRLayer* layer = dataset.CreateLayer("waypoints", nullptr, wkbPoint, nullptr);
+    if (layer == nullptr) return false;
+    for (const GpxPoint& point : contents.waypoints) {
+      OGRFeature feature(layer->GetLayerDefn());
+      if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
+    }
+  }
+  // Route and track points go to their point layers in order; a change of
+  // route_fid (track_fid) starts the next route (track).
+  if (!contents.routes.empty()) {
+    OGRLayer* layer = dataset.CreateLayer("route_points", nullptr, wkbPoint, nullptr);
+    if (layer == nullptr) return false;
+    for (size_t r = 0; r < contents.routes.size(); ++r) {
+      for (const GpxPoint& point : contents.routes[r].points) {
+        OGRFeature feature(layer->GetLayerDefn());
+        feature.SetField("route_fid", static_cast<GIntBig>(r));
+        feature.SetField("route_name", contents.routes[r].name.c_str());
+        if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
+      }
+    }
+  }
+  if (!contents.tracks.empty()) {
+    OGRLayer* layer = dataset.CreateLayer("track_points", nullptr, wkbPoint, nullptr);
+    if (layer == nullptr) return false;
+    for (size_t t = 0; t < contents.tracks.size(); ++t) {
+      for (const GpxPoint& point : contents.tracks[t].points) {
+        OGRFeature feature(layer->GetLayerDefn());
+        feature.SetField("track_fid", static_cast<GIntBig>(t));
+        feature.SetField("track_seg_id", 0);
+        feature.SetField("track_name", contents.tracks[t].name.c_str());
+        if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool Sync(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace
+
+bool WriteGpxFile(const fs::path& path, const GpxContents& contents, std::string& error) {
+  QuietGdal quiet;
+  std::error_code code;
+  if (fs::exists(fs::symlink_status(path, code))) {
+    error = path.string() + " exists already; give a new file name";
+    return false;
+  }
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPX");
+  if (driver == nullptr) {
+    error = "OGR has no GPX driver";
+    return false;
+  }
+  // A hidden name beside the file; one left by a killed run is this tool's own.
+  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const fs::path temporary = parent / ("." + path.filename().string() + ".writing");
+  fs::remove(temporary, code);
+  const char* const options[] = {"GPX_USE_EXTENSIONS=NO", nullptr};
+  GDALDataset* dataset = driver->Create(temporary.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options));
+  if (dataset == nullptr) {
+    error = "cannot write " + temporary.string() + QuietGdal::LastMessage();
+    return false;
+  }
+  const bool written = WriteLayers(*dataset, contents);
+  GDALClose(dataset);
+  const bool closed = CPLGetLastErrorType() < CE_Failure;
+  if (!written || !closed || !Sync(temporary)) {
+    error = "cannot write " + temporary.string() + QuietGdal::LastMessage();
+    fs::remove(temporary, code);
+    return false;
+  }
+  fs::rename(temporary, path, code);
+  if (code) {
+    error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + code.message();
+    fs::remove(temporary, code);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ostrel::desktop
