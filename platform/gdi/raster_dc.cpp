@@ -1,6 +1,7 @@
 #include "platform/gdi/raster_dc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,9 +47,14 @@ struct LineSteps {
     if (first > end) return;
     const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
     // Minor offset of step k: floor((2 k minor + major) / (2 major)).
-    const __int128 start = __int128(2) * first * minor + major;
-    int64_t m = major ? int64_t(start / twoMajor) : 0;
-    int64_t r = major ? int64_t(start % twoMajor) : 0;
+    // From step 0 (the common case) that is 0 and the remainder major,
+    // without the wide division.
+    int64_t m = 0, r = major;
+    if (first != 0 && major != 0) {
+      const __int128 start = __int128(2) * first * minor + major;
+      m = int64_t(start / twoMajor);
+      r = int64_t(start % twoMajor);
+    }
     for (int64_t k = first; k <= end; ++k) {
       const int64_t along = k * sMajor, across = m * sMinor;
       if (xMajor) {
@@ -110,7 +116,12 @@ struct DiscRows {
 };
 
 // Stamps the disc at every pixel of the centre line from a to b (b itself
-// only when withLast), inside the area.
+// only when withLast), inside the area. The centres come in runs along the
+// major axis with one minor coordinate; a run's discs are painted together,
+// each pixel of their union once. Every row of the disc that has pixels
+// holds its centre column, so the union is a span per row: along x, disc
+// row r over the run's columns; along y, for each pixel row the widest of
+// the disc rows that reach it from the run's centres.
 void StampLine(Bitmap16& bitmap, const Rect& area, Point a, Point b, const DiscRows& disc, Pixel color,
                bool withLast) {
   const int reach = disc.count / 2 + 1;
@@ -118,18 +129,55 @@ void StampLine(Bitmap16& bitmap, const Rect& area, Point a, Point b, const DiscR
   const Rect centres{area.left - reach, area.top - reach, area.right + reach, area.bottom + reach};
   const LineSteps steps(a, b);
   const int64_t last = withLast ? steps.major : steps.major - 1;
+  auto span = [&](int64_t py, int64_t lo, int64_t hi) {
+    lo = std::max<int64_t>(lo, area.left);
+    hi = std::min<int64_t>(hi, area.right);
+    if (lo > hi) return;
+    Pixel* p = bitmap.Row(int(py));
+    std::fill(p + lo, p + hi + 1, color);
+  };
+  // The open run: centres lo..hi along the major axis at minor coordinate at.
+  bool open = false;
+  int64_t runLo = 0, runHi = 0, runAt = 0;
+  auto paint = [&]() {
+    if (!open) return;
+    if (steps.xMajor) {
+      for (int row = 0; row < disc.count; ++row) {
+        const int64_t py = runAt + disc.first + row;
+        if (py < area.top || py > area.bottom || disc.from[row] > disc.to[row]) continue;
+        span(py, runLo + disc.from[row], runHi + disc.to[row]);
+      }
+      return;
+    }
+    const int64_t top = std::max<int64_t>(runLo + disc.first, area.top);
+    const int64_t bottom = std::min<int64_t>(runHi + disc.first + disc.count - 1, area.bottom);
+    for (int64_t py = top; py <= bottom; ++py) {
+      // Disc row r of centre y lands on py = y + first + r.
+      const int64_t r0 = std::max<int64_t>(py - disc.first - runHi, 0);
+      const int64_t r1 = std::min<int64_t>(py - disc.first - runLo, disc.count - 1);
+      int from = INT32_MAX, to = INT32_MIN;
+      for (int64_t row = r0; row <= r1; ++row) {
+        if (disc.from[row] > disc.to[row]) continue;
+        from = std::min(from, disc.from[row]);
+        to = std::max(to, disc.to[row]);
+      }
+      if (from <= to) span(py, runAt + from, runAt + to);
+    }
+  };
   steps.WalkInside(a, centres, last, [&](int64_t x, int64_t y, int64_t) {
     if (!centres.Contains(x, y)) return;
-    for (int row = 0; row < disc.count; ++row) {
-      const int64_t py = y + disc.first + row;
-      if (py < area.top || py > area.bottom || disc.from[row] > disc.to[row]) continue;
-      const int64_t lo = std::max<int64_t>(x + disc.from[row], area.left);
-      const int64_t hi = std::min<int64_t>(x + disc.to[row], area.right);
-      if (lo > hi) continue;
-      Pixel* p = bitmap.Row(int(py));
-      std::fill(p + lo, p + hi + 1, color);
+    const int64_t along = steps.xMajor ? x : y, at = steps.xMajor ? y : x;
+    if (open && at == runAt && (along == runLo - 1 || along == runHi + 1)) {
+      runLo = std::min(runLo, along);
+      runHi = std::max(runHi, along);
+      return;
     }
+    paint();
+    open = true;
+    runLo = runHi = along;
+    runAt = at;
   });
+  paint();
 }
 
 }  // namespace
