@@ -210,6 +210,10 @@ bool ContourMesh::DrawContours(HeightGrid& grid) {
       const int64_t z00 = upperLevels[i], z10 = upperLevels[i + 1];
       const int64_t z01 = lowerLevels[i], z11 = lowerLevels[i + 1];
       const int64_t zc = RealCenter ? ToContourUnits(hc) : ((z00 + z10) / 2 + (z01 + z11) / 2) / 2;
+      // A cell whose values have no whole level between their lowest and
+      // highest one (inclusive) gives no triangle a contour.
+      const int64_t zMin = std::min({z00, z10, z01, z11, zc}), zMax = std::max({z00, z10, z01, z11, zc});
+      if (!ShowNodes && (zMin >> 12) == (zMax >> 12) && !IsWholeLevel(zMin)) continue;
       const ContourPoint centre{p00.X + (int64_t(UX) + VX) / 2, p00.Y + (int64_t(UY) + VY) / 2};
       const ContourPoint sides[5] = {p00, p10, p11, p01, p00};
       const int64_t values[5] = {z00, z10, z11, z01, z00};

@@ -70,6 +70,34 @@ struct LineSteps {
     }
   }
 
+  // Calls visitRun(kFirst, kLast, m) for the runs of steps first..end that
+  // share minor offset m, in order: from a remainder r a run goes on for
+  // ceil((2 major - r) / (2 minor)) steps, as Walk's step-by-step carry
+  // gives it.
+  template <typename VisitRun>
+  void WalkRuns(int64_t first, int64_t end, VisitRun&& visitRun) const {
+    if (first > end) return;
+    const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
+    int64_t m = 0, r = major;
+    if (first != 0 && major != 0) {
+      const __int128 start = __int128(2) * first * minor + major;
+      m = int64_t(start / twoMajor);
+      r = int64_t(start % twoMajor);
+    }
+    for (int64_t k = first; k <= end;) {
+      if (minor == 0) {
+        visitRun(k, end, m);
+        return;
+      }
+      const int64_t steps = (twoMajor - r + twoMinor - 1) / twoMinor;
+      const int64_t last = std::min(end, k + steps - 1);
+      visitRun(k, last, m);
+      r += steps * twoMinor - twoMajor;
+      ++m;
+      k += steps;
+    }
+  }
+
   // Steps 0..last whose major coordinate falls inside the area.
   template <typename Visit>
   void WalkInside(Point a, const Rect& area, int64_t last, Visit&& visit) const {
@@ -164,17 +192,26 @@ void StampLine(Bitmap16& bitmap, const Rect& area, Point a, Point b, const DiscR
       if (from <= to) span(py, runAt + from, runAt + to);
     }
   };
-  steps.WalkInside(a, centres, last, [&](int64_t x, int64_t y, int64_t) {
-    if (!centres.Contains(x, y)) return;
-    const int64_t along = steps.xMajor ? x : y, at = steps.xMajor ? y : x;
-    if (open && at == runAt && (along == runLo - 1 || along == runHi + 1)) {
-      runLo = std::min(runLo, along);
-      runHi = std::max(runHi, along);
-      return;
-    }
+  // The steps whose centre's major coordinate lies within the centres'
+  // rectangle, run by run; a run whose minor coordinate lies outside it
+  // stamps nothing.
+  int64_t first = 0, end = 0;
+  const int64_t originMajor = steps.xMajor ? a.x : a.y, originMinor = steps.xMajor ? a.y : a.x;
+  if (steps.xMajor) {
+    steps.Range(a.x, centres.left, centres.right, last, first, end);
+  } else {
+    steps.Range(a.y, centres.top, centres.bottom, last, first, end);
+  }
+  const int64_t minorLo = steps.xMajor ? centres.top : centres.left;
+  const int64_t minorHi = steps.xMajor ? centres.bottom : centres.right;
+  steps.WalkRuns(first, end, [&](int64_t k0, int64_t k1, int64_t m) {
+    const int64_t at = originMinor + m * steps.sMinor;
+    if (at < minorLo || at > minorHi) return;
+    const int64_t p0 = originMajor + k0 * steps.sMajor, p1 = originMajor + k1 * steps.sMajor;
     paint();
     open = true;
-    runLo = runHi = along;
+    runLo = std::min(p0, p1);
+    runHi = std::max(p0, p1);
     runAt = at;
   });
   paint();
@@ -239,6 +276,12 @@ void RasterDC::Line(Point from, Point to, const Pen& pen) {
   }
   const LineSteps steps(from, to);
   const Pixel color = Pixel(pen.color & kPixelMask);
+  if (pen.pattern == kSolidPattern && pen.rop == LineRop::kCopy && area.Contains(from.x, from.y) &&
+      area.Contains(to.x, to.y)) {
+    // Every pixel lies between the two end points, inside the area.
+    steps.Walk(from, 0, steps.major - 1, [&](int64_t x, int64_t y, int64_t) { bitmap_->Row(int(y))[x] = color; });
+    return;
+  }
   steps.WalkInside(from, area, steps.major - 1, [&](int64_t x, int64_t y, int64_t k) {
     if (!area.Contains(x, y) || !IsDashOn(pen.pattern, k)) return;
     Pixel& p = bitmap_->Row(int(y))[x];
