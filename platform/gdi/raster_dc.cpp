@@ -41,20 +41,26 @@ struct LineSteps {
     end = std::min(end, last);
   }
 
+  // The minor offset m of step `first`, floor((2 first minor + major) /
+  // (2 major)), and its remainder r. From step 0 (the common case) that is
+  // 0 and major, without the wide division.
+  void Start(int64_t first, int64_t& m, int64_t& r) const {
+    m = 0;
+    r = major;
+    if (first != 0 && major != 0) {
+      const __int128 start = __int128(2) * first * minor + major;
+      m = int64_t(start / (2 * major));
+      r = int64_t(start % (2 * major));
+    }
+  }
+
   // Calls visit(x, y, k) for steps first..end of the line from a.
   template <typename Visit>
   void Walk(Point a, int64_t first, int64_t end, Visit&& visit) const {
     if (first > end) return;
     const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
-    // Minor offset of step k: floor((2 k minor + major) / (2 major)).
-    // From step 0 (the common case) that is 0 and the remainder major,
-    // without the wide division.
-    int64_t m = 0, r = major;
-    if (first != 0 && major != 0) {
-      const __int128 start = __int128(2) * first * minor + major;
-      m = int64_t(start / twoMajor);
-      r = int64_t(start % twoMajor);
-    }
+    int64_t m = 0, r = 0;
+    Start(first, m, r);
     for (int64_t k = first; k <= end; ++k) {
       const int64_t along = k * sMajor, across = m * sMinor;
       if (xMajor) {
@@ -78,12 +84,8 @@ struct LineSteps {
   void WalkRuns(int64_t first, int64_t end, VisitRun&& visitRun) const {
     if (first > end) return;
     const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
-    int64_t m = 0, r = major;
-    if (first != 0 && major != 0) {
-      const __int128 start = __int128(2) * first * minor + major;
-      m = int64_t(start / twoMajor);
-      r = int64_t(start % twoMajor);
-    }
+    int64_t m = 0, r = 0;
+    Start(first, m, r);
     for (int64_t k = first; k <= end;) {
       if (minor == 0) {
         visitRun(k, end, m);
