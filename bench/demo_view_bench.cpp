@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <gdal.h>
+#include <cpl_error.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
 
@@ -231,12 +232,15 @@ void BM_GdalDensestView(benchmark::State& state) {
   GDALSetGeoTransform(raster, identity);
   GDALDatasetH vector = GDALCreate(GDALGetDriverByName("Memory"), "", 0, 0, 0, GDT_Unknown, nullptr);
   OGRLayerH layer = GDALDatasetCreateLayer(vector, "view", nullptr, wkbUnknown, nullptr);
-  OGR_L_CreateField(layer, OGR_Fld_Create("burn", OFTInteger), 1);
+  OGRFieldDefnH field = OGR_Fld_Create("burn", OFTInteger);
+  OGR_L_CreateField(layer, field, 1);
+  OGR_Fld_Destroy(field);
+  bool stored = true;
   auto add = [&](OGRGeometryH geometry, int burn) {
     OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
     OGR_F_SetFieldInteger(feature, 0, burn);
     OGR_F_SetGeometryDirectly(feature, geometry);
-    OGR_L_CreateFeature(layer, feature);
+    stored = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE && stored;
     OGR_F_Destroy(feature);
   };
   for (const auto& area : scene->areas) {
@@ -248,11 +252,18 @@ void BM_GdalDensestView(benchmark::State& state) {
   for (const auto& line : scene->lines) add(Ring(line, false), 200);
   int band = 1;
   char* options[] = {const_cast<char*>("ATTRIBUTE=burn"), nullptr};
+  // The layer's pixel coordinates have no spatial reference, which GDAL
+  // warns of on every call.
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  CPLErr result = stored ? CE_None : CE_Failure;
   for (auto _ : state) {
-    GDALRasterizeLayers(raster, 1, &band, 1, &layer, nullptr, nullptr, nullptr, options, nullptr, nullptr);
+    if (result == CE_None)
+      result = GDALRasterizeLayers(raster, 1, &band, 1, &layer, nullptr, nullptr, nullptr, options, nullptr, nullptr);
   }
+  CPLPopErrorHandler();
   GDALClose(vector);
   GDALClose(raster);
+  if (result != CE_None) state.SkipWithError("GDAL did not take or rasterize the layer");
   state.counters["objects"] = double(scene->areas.size() + scene->lines.size());
 }
 BENCHMARK(BM_GdalDensestView)->Unit(benchmark::kMillisecond);
