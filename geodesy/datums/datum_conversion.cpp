@@ -1,6 +1,8 @@
 #include "geodesy/datums/datum_conversion.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/geodesy_constants.h"
@@ -23,10 +25,33 @@ Helmert MakeHelmert(const DatumRecord& d) {
           1.0 + d.scalePpm * 1e-6};
 }
 
+// The rotations and the scale, rx to scalePpm, lie side by side in the record.
+constexpr size_t kRotationBytes = offsetof(DatumRecord, mgrsLetteringMask) - offsetof(DatumRecord, rx);
+static_assert(kRotationBytes == 4 * sizeof(double));
+
+// The matrix of the last parameters each thread used: a run converts
+// position after position with one datum, and the six sines and cosines
+// then cost more than the rest of the transformation. Keyed by the
+// parameters' bytes, so a changed user datum builds a new one.
+const Helmert& HelmertOf(const DatumRecord& d) {
+  struct Cache {
+    unsigned char key[kRotationBytes];
+    Helmert helmert;
+    bool built = false;
+  };
+  thread_local Cache cache;
+  if (!cache.built || std::memcmp(cache.key, &d.rx, kRotationBytes) != 0) {
+    std::memcpy(cache.key, &d.rx, kRotationBytes);
+    cache.helmert = MakeHelmert(d);
+    cache.built = true;
+  }
+  return cache.helmert;
+}
+
 }  // namespace
 
 EcefPoint HelmertWgs84ToDatum(const DatumRecord& datum, const EcefPoint& p) {
-  Helmert h = MakeHelmert(datum);
+  const Helmert& h = HelmertOf(datum);
   const auto& r = h.r;
   return {datum.dx + h.k * (r[0][0] * p.x + r[0][1] * p.y + r[0][2] * p.z),
           datum.dy + h.k * (r[1][0] * p.x + r[1][1] * p.y + r[1][2] * p.z),
@@ -34,7 +59,7 @@ EcefPoint HelmertWgs84ToDatum(const DatumRecord& datum, const EcefPoint& p) {
 }
 
 EcefPoint HelmertDatumToWgs84(const DatumRecord& datum, const EcefPoint& local) {
-  Helmert h = MakeHelmert(datum);
+  const Helmert& h = HelmertOf(datum);
   const auto& r = h.r;
   double x = local.x - datum.dx, y = local.y - datum.dy, z = local.z - datum.dz;
   return {(r[0][0] * x + r[1][0] * y + r[2][0] * z) / h.k,

@@ -33,19 +33,27 @@ EcefPoint ToEcef(const Ellipsoid& el, double lat, double lon, double height) {
           (n * el.oneMinusE2 + height) * sinLat};
 }
 
-// Bowring, one step. At a pole (p = 0) the height comes from the distance
-// along the axis, where p / cos(lat) - N has no meaningful value.
+// Bowring, one step. The sine and cosine of the parametric latitude theta
+// and of the latitude follow from the two sides of their atan2 with one
+// square root each, so only the latitude and the longitude take an atan2.
+// At a pole (p = 0) the height comes from the distance along the axis, where
+// p / cos(lat) - N has no meaningful value. Both sides of an atan2 are 0
+// only at points deep inside the earth; their angle is 0 there, as atan2 gives it.
 void FromEcef(const Ellipsoid& el, const EcefPoint& p3, double& lat, double& lon, float& height) {
   double p = std::sqrt(p3.x * p3.x + p3.y * p3.y);
-  double theta = std::atan2(p3.z * el.a, p * el.b);
-  double sinTheta = std::sin(theta);
-  double cosTheta = std::cos(theta);
-  lat = std::atan2(p3.z + el.secondEccB * sinTheta * sinTheta * sinTheta,
-                   p - el.aE2 * cosTheta * cosTheta * cosTheta);
+  double thetaY = p3.z * el.a;
+  double thetaX = p * el.b;
+  double thetaR = std::sqrt(thetaY * thetaY + thetaX * thetaX);
+  double sinTheta = thetaR > 0.0 ? thetaY / thetaR : 0.0;
+  double cosTheta = thetaR > 0.0 ? thetaX / thetaR : 1.0;
+  double latY = p3.z + el.secondEccB * sinTheta * sinTheta * sinTheta;
+  double latX = p - el.aE2 * cosTheta * cosTheta * cosTheta;
+  lat = std::atan2(latY, latX);
   lon = std::atan2(p3.y, p3.x);
-  double sinLat = std::sin(lat);
+  double latR = std::sqrt(latY * latY + latX * latX);
+  double sinLat = latR > 0.0 ? latY / latR : 0.0;
+  double cosLat = latR > 0.0 ? latX / latR : 1.0;
   double n = el.a / std::sqrt(1.0 - el.e2 * sinLat * sinLat);
-  double cosLat = std::cos(lat);
   double h = std::fabs(cosLat) > 1e-9 ? p / cosLat - n : std::fabs(p3.z) - el.b;
   height = static_cast<float>(h);
 }

@@ -35,13 +35,17 @@ double MeridianArcFactor(double e2) {
 }
 
 double MeridianArc(double a, double e2, double phi) {
+  return MeridianArcOfDouble(a, e2, phi, std::sin(2.0 * phi), std::cos(2.0 * phi));
+}
+
+double MeridianArcOfDouble(double a, double e2, double phi, double sin2Phi, double cos2Phi) {
   double e4 = e2 * e2;
   double c1 = -kArcE2 * e2;
   double c2 = -kArcE4 * e4;
   double c3 = -kArcE6 * e4 * e2;
   double mc = MeridianArcFactor(e2);
-  double c = std::cos(2.0 * phi);
-  return a * (mc * phi + std::sin(2.0 * phi) *
+  double c = cos2Phi;
+  return a * (mc * phi + sin2Phi *
                              (1.5 * c1 + 2.0 * c2 + 1.666666666666667 * c3 -
                               c * (2.5 * c2 + 4.5 * c3 - 2.3333333333333335 * c3 * c)));
 }

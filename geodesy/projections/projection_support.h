@@ -28,6 +28,8 @@ double MeridianArcFactor(double e2);
 
 // Distance along the meridian from the equator to latitude phi, metres.
 double MeridianArc(double a, double e2, double phi);
+// The same with sin(2 phi) and cos(2 phi) given, for a caller that has them.
+double MeridianArcOfDouble(double a, double e2, double phi, double sin2Phi, double cos2Phi);
 
 // t(phi), the conformal "tsfn" of the Lambert and stereographic formulas.
 double ConformalTsfn(double phi, double e);

@@ -9,10 +9,11 @@ namespace {
 
 void TransverseMercatorForward(const EllipsoidShape& el, double lat0, double lon0, double k0, ProjectedPoint& p) {
   double m0 = MeridianArc(el.a, el.e2, lat0);
-  double m = MeridianArc(el.a, el.e2, p.lat);
+  // One sine-cosine pair serves the tangent and the meridian arc's double angle.
   double sinLat = std::sin(p.lat);
   double cosLat = std::cos(p.lat);
-  double tanLat = std::tan(p.lat);
+  double tanLat = sinLat / cosLat;
+  double m = MeridianArcOfDouble(el.a, el.e2, p.lat, 2.0 * sinLat * cosLat, (cosLat - sinLat) * (cosLat + sinLat));
   double n = el.a / std::sqrt(1.0 - el.e2 * sinLat * sinLat);
   double t = tanLat * tanLat;
   double c = el.ep2 * cosLat * cosLat;

@@ -89,6 +89,27 @@ void ExecuteGraphicsRequest();
 // opcode into the request and executes it; the colour, raster mode and
 // pattern are those already in the request.
 void ExecuteLineRequest(CanvasPoint from, CanvasPoint to, uint8_t opcode = kOpLine);
+// A series of one-point line requests (ExecuteLineRequest(p, p)), each in
+// the request's colour and raster mode as it stands when the point is
+// added: every point but the last goes to the canvas straight, the last
+// through the request when the series ends, so the request is left as the
+// points one by one through it would leave it. For the pixels of glyphs
+// and icons, which otherwise pass the whole request path one by one.
+class PointRequestSeries {
+ public:
+  PointRequestSeries() = default;
+  PointRequestSeries(const PointRequestSeries&) = delete;
+  PointRequestSeries& operator=(const PointRequestSeries&) = delete;
+  ~PointRequestSeries() { Finish(); }
+  void Add(CanvasPoint p);
+  void Finish();
+
+ private:
+  bool pending_ = false;
+  CanvasPoint point_{};
+  uint8_t colorMode_ = 0;
+};
+
 // The same for a block move of width x height pixels.
 void ExecuteBlockRequest(CanvasPoint source, CanvasPoint target, int width, int height);
 

@@ -86,20 +86,27 @@ void MapCanvas::ExecuteGraphicsOp(const GraphicsOpRequest& request) {
   }
 }
 
+void MapCanvas::ExecutePoint(uint8_t colorMode, uint16_t x, uint16_t y) {
+  const uint8_t mode = uint8_t(colorMode & 0x0F);
+  if (mode >= kRasterModeCount) return;
+  const gdi::Pixel color = pixels_[colorMode >> 4];
+  // One pixel, written straight; in XOR mode it is XORed, so that drawing
+  // the same point again removes it.
+  if (mode == kRasterXor) {
+    dc_.CombinePixel(RequestCoordinate(x), RequestCoordinate(y), color, gdi::LineRop::kXor);
+  } else {
+    dc_.WritePixel(RequestCoordinate(x), RequestCoordinate(y), color);
+  }
+}
+
 void MapCanvas::ExecuteLine(const GraphicsOpRequest& request, gdi::Point from, gdi::Point to) {
+  if (from == to) {
+    ExecutePoint(request.colorMode, uint16_t(from.x), uint16_t(from.y));
+    return;
+  }
   const uint8_t mode = RequestRasterMode(request);
   if (mode >= kRasterModeCount) return;
   const gdi::Pixel color = pixels_[RequestColor(request)];
-  if (from == to) {
-    // One pixel, written straight; in XOR mode it is XORed, so that drawing
-    // the same point again removes it.
-    if (mode == kRasterXor) {
-      dc_.CombinePixel(from.x, from.y, color, gdi::LineRop::kXor);
-    } else {
-      dc_.WritePixel(from.x, from.y, color);
-    }
-    return;
-  }
   const uint16_t pattern = request.opcode == kOpPolygonSpan ? gdi::kSolidPattern : request.pattern;
   if (from.y == to.y && mode == kRasterCopy) {
     dc_.WriteRun(from.x, to.x, from.y, color, pattern);
@@ -147,6 +154,23 @@ void ExecuteLineRequest(CanvasPoint from, CanvasPoint to, uint8_t opcode) {
   request.targetY = uint16_t(to.y);
   request.opcode = opcode;
   ExecuteGraphicsRequest();
+}
+
+void PointRequestSeries::Add(CanvasPoint p) {
+  if (pending_) {
+    MapCanvas& canvas = GetMapCanvas();
+    if (canvas.DeviceContext() != nullptr) canvas.ExecutePoint(colorMode_, uint16_t(point_.x), uint16_t(point_.y));
+  }
+  pending_ = true;
+  point_ = p;
+  colorMode_ = GetGraphicsRequest().colorMode;
+}
+
+void PointRequestSeries::Finish() {
+  if (!pending_) return;
+  pending_ = false;
+  GetGraphicsRequest().colorMode = colorMode_;
+  ExecuteLineRequest(point_, point_);
 }
 
 void ExecuteBlockRequest(CanvasPoint source, CanvasPoint target, int width, int height) {

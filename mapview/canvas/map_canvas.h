@@ -46,6 +46,10 @@ class MapCanvas {
 
   // Carries out one request (graphics_request.h).
   void ExecuteGraphicsOp(const GraphicsOpRequest& request);
+  // What a line request with equal ends at canvas point x, y (as the
+  // request's coordinates carry them) does in the colour and raster mode
+  // of the byte: one pixel. The request itself is neither read nor changed.
+  void ExecutePoint(uint8_t colorMode, uint16_t x, uint16_t y);
 
   // The colour map: the palette index of each logical colour.
   void SetColorMapEntry(int logicalColor, uint16_t value);

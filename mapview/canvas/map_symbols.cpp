@@ -32,14 +32,14 @@ void DrawIconAtCanvas(CanvasPoint at, const MapBitmap& bitmap, uint8_t rasterMod
   const unsigned bpp = bitmap.bitsPerPixel;
   const unsigned valueMask = (1u << bpp) - 1;
   GraphicsOpRequest& request = GetGraphicsRequest();
+  PointRequestSeries points;
   for (size_t column = 0; column < columns; ++column) {
     const uint8_t* bits = bitmap.pixels + column * columnBytes;
     for (unsigned row = 0; row < bitmap.height; ++row) {
       const unsigned bit = row * bpp;
       const unsigned value = (bits[bit / 8] >> (8 - bpp - bit % 8)) & valueMask;
       SetRequestColorMode(request, uint8_t(value), rasterMode);
-      const CanvasPoint p{at.x + int32_t(column), at.y + int32_t(row)};
-      ExecuteLineRequest(p, p);
+      points.Add(CanvasPoint{at.x + int32_t(column), at.y + int32_t(row)});
     }
   }
 }

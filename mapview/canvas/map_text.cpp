@@ -44,6 +44,7 @@ void DrawGlyph(const gui::GlyphRef& glyph, int rows, int width, int32_t pen, con
   GraphicsOpRequest& request = GetGraphicsRequest();
   SetRequestColorMode(request, color, kRasterCopy);
   request.pattern = 0xFFFF;
+  PointRequestSeries points;
   for (int row = 0; row < rows; ++row) {
     const uint8_t* bits = glyph.font->strip + size_t(row) * glyph.font->bytesPerLine;
     for (int col = 0; col < width;) {
@@ -56,7 +57,7 @@ void DrawGlyph(const gui::GlyphRef& glyph, int rows, int width, int32_t pen, con
         CanvasPoint p = place.At(pen + col, row);
         p.x += dx;
         p.y += dy;
-        ExecuteLineRequest(p, p);
+        points.Add(p);
       }
       ++col;
     }

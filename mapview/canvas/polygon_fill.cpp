@@ -120,7 +120,15 @@ int FillMapPolygon(const MapPolygon& polygon) {
   int next = 0, active = 0;
   for (int32_t y = t.edges[0].ymax; y >= surface.top;) {
     while (next < count && t.edges[size_t(next)].ymax == y) t.active[size_t(active++)] = t.edges[size_t(next++)];
-    HeapSort(t.active.data(), active, [](const PolygonEdge& a, const PolygonEdge& b) { return a.x < b.x; });
+    // The active edges keep their order from row to row but where two
+    // cross: insertion sort is linear for them. Only the sorted x values
+    // make the spans, so the order of equal ones does not matter.
+    for (int k = 1; k < active; ++k) {
+      const PolygonEdge edge = t.active[size_t(k)];
+      int j = k;
+      for (; j > 0 && edge.x < t.active[size_t(j - 1)].x; --j) t.active[size_t(j)] = t.active[size_t(j - 1)];
+      t.active[size_t(j)] = edge;
+    }
     for (int k = 0; k + 1 < active; k += 2) {
       const int32_t from = t.active[size_t(k)].x, to = t.active[size_t(k + 1)].x;
       if (from == to && !t.thinSpans) continue;

@@ -170,15 +170,29 @@ bool ContourMesh::DrawContours(HeightGrid& grid) {
   if (!Align(View, 51) || !Sample(grid, RealCenter)) return true;
   const int32_t* v = values_;
   const int32_t* centres = values_ + size_t(Columns) * Rows;
+  nodeScreens_.resize(size_t(Columns) * 2);
+  nodeLevels_.resize(size_t(Columns) * 2);
+  auto projectRow = [&](int32_t j, MapImagePoint* row, int64_t* levels) {
+    for (int32_t i = 0; i < Columns; ++i) {
+      row[i] = Geometry->SamplesToScreen(OriginX + int64_t(i) * UX + int64_t(j) * VX,
+                                         OriginY + int64_t(i) * UY + int64_t(j) * VY);
+      levels[i] = ToContourUnits(v[size_t(j) * Columns + i]);
+    }
+  };
+  MapImagePoint* upper = nodeScreens_.data();
+  MapImagePoint* lower = upper + Columns;
+  int64_t* upperLevels = nodeLevels_.data();
+  int64_t* lowerLevels = upperLevels + Columns;
+  if (Rows > 1) projectRow(0, upper, upperLevels);
   for (int32_t j = 0; j + 1 < Rows; ++j) {
+    projectRow(j + 1, lower, lowerLevels);
     for (int32_t i = 0; i + 1 < Columns; ++i) {
       const ContourPoint p00{OriginX + int64_t(i) * UX + int64_t(j) * VX, OriginY + int64_t(i) * UY + int64_t(j) * VY};
       const ContourPoint p10{p00.X + UX, p00.Y + UY}, p01{p00.X + VX, p00.Y + VY};
       const ContourPoint p11{p10.X + VX, p10.Y + VY};
       // Only cells over the map image are traced.
       int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
-      for (const ContourPoint* p : {&p00, &p10, &p01, &p11}) {
-        const MapImagePoint s = Geometry->SamplesToScreen(p->X, p->Y);
+      for (const MapImagePoint& s : {upper[i], upper[i + 1], lower[i], lower[i + 1]}) {
         left = std::min(left, s.x);
         right = std::max(right, s.x);
         top = std::min(top, s.y);
@@ -193,9 +207,13 @@ bool ContourMesh::DrawContours(HeightGrid& grid) {
         if (ShowNodes && (!Emit(this, p00, p11, -2) || !Emit(this, p10, p01, -2))) return false;
         continue;
       }
-      const int64_t z00 = ToContourUnits(h00), z10 = ToContourUnits(h10);
-      const int64_t z01 = ToContourUnits(h01), z11 = ToContourUnits(h11);
+      const int64_t z00 = upperLevels[i], z10 = upperLevels[i + 1];
+      const int64_t z01 = lowerLevels[i], z11 = lowerLevels[i + 1];
       const int64_t zc = RealCenter ? ToContourUnits(hc) : ((z00 + z10) / 2 + (z01 + z11) / 2) / 2;
+      // A cell whose values have no whole level between their lowest and
+      // highest one (inclusive) gives no triangle a contour.
+      const int64_t zMin = std::min({z00, z10, z01, z11, zc}), zMax = std::max({z00, z10, z01, z11, zc});
+      if (!ShowNodes && (zMin >> 12) == (zMax >> 12) && !IsWholeLevel(zMin)) continue;
       const ContourPoint centre{p00.X + (int64_t(UX) + VX) / 2, p00.Y + (int64_t(UY) + VY) / 2};
       const ContourPoint sides[5] = {p00, p10, p11, p01, p00};
       const int64_t values[5] = {z00, z10, z11, z01, z00};
@@ -206,6 +224,8 @@ bool ContourMesh::DrawContours(HeightGrid& grid) {
         if (ShowNodes && !Emit(this, tri[1], tri[1], -2)) return false;
       }
     }
+    std::swap(upper, lower);
+    std::swap(upperLevels, lowerLevels);
   }
   return true;
 }

@@ -10,6 +10,7 @@
 // are multiples of 4096 and level k lies at base + k x step.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "mapview/canvas/canvas_types.h"
 #include "mapview/topo/topo_scale.h"
@@ -91,6 +92,11 @@ class ContourMesh {
   int64_t ToContourUnits(int64_t h) const;
   int32_t* values_ = nullptr;
   uint32_t capacity_ = 0;
+  // The screen pixels of two rows of mesh nodes (the cells' corners), each
+  // node projected once rather than by each of its four cells.
+  std::vector<MapImagePoint> nodeScreens_;
+  // The nodes' heights of the same two rows in contour units.
+  std::vector<int64_t> nodeLevels_;
   uint32_t segments_ = 0;
   bool aborted_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/gdi/raster_dc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,15 +41,26 @@ struct LineSteps {
     end = std::min(end, last);
   }
 
+  // The minor offset m of step `first`, floor((2 first minor + major) /
+  // (2 major)), and its remainder r. From step 0 (the common case) that is
+  // 0 and major, without the wide division.
+  void Start(int64_t first, int64_t& m, int64_t& r) const {
+    m = 0;
+    r = major;
+    if (first != 0 && major != 0) {
+      const __int128 start = __int128(2) * first * minor + major;
+      m = int64_t(start / (2 * major));
+      r = int64_t(start % (2 * major));
+    }
+  }
+
   // Calls visit(x, y, k) for steps first..end of the line from a.
   template <typename Visit>
   void Walk(Point a, int64_t first, int64_t end, Visit&& visit) const {
     if (first > end) return;
     const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
-    // Minor offset of step k: floor((2 k minor + major) / (2 major)).
-    const __int128 start = __int128(2) * first * minor + major;
-    int64_t m = major ? int64_t(start / twoMajor) : 0;
-    int64_t r = major ? int64_t(start % twoMajor) : 0;
+    int64_t m = 0, r = 0;
+    Start(first, m, r);
     for (int64_t k = first; k <= end; ++k) {
       const int64_t along = k * sMajor, across = m * sMinor;
       if (xMajor) {
@@ -61,6 +73,30 @@ struct LineSteps {
         r -= twoMajor;
         ++m;
       }
+    }
+  }
+
+  // Calls visitRun(kFirst, kLast, m) for the runs of steps first..end that
+  // share minor offset m, in order: from a remainder r a run goes on for
+  // ceil((2 major - r) / (2 minor)) steps, as Walk's step-by-step carry
+  // gives it.
+  template <typename VisitRun>
+  void WalkRuns(int64_t first, int64_t end, VisitRun&& visitRun) const {
+    if (first > end) return;
+    const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
+    int64_t m = 0, r = 0;
+    Start(first, m, r);
+    for (int64_t k = first; k <= end;) {
+      if (minor == 0) {
+        visitRun(k, end, m);
+        return;
+      }
+      const int64_t steps = (twoMajor - r + twoMinor - 1) / twoMinor;
+      const int64_t last = std::min(end, k + steps - 1);
+      visitRun(k, last, m);
+      r += steps * twoMinor - twoMajor;
+      ++m;
+      k += steps;
     }
   }
 
@@ -110,7 +146,12 @@ struct DiscRows {
 };
 
 // Stamps the disc at every pixel of the centre line from a to b (b itself
-// only when withLast), inside the area.
+// only when withLast), inside the area. The centres come in runs along the
+// major axis with one minor coordinate; a run's discs are painted together,
+// each pixel of their union once. Every row of the disc that has pixels
+// holds its centre column, so the union is a span per row: along x, disc
+// row r over the run's columns; along y, for each pixel row the widest of
+// the disc rows that reach it from the run's centres.
 void StampLine(Bitmap16& bitmap, const Rect& area, Point a, Point b, const DiscRows& disc, Pixel color,
                bool withLast) {
   const int reach = disc.count / 2 + 1;
@@ -118,18 +159,64 @@ void StampLine(Bitmap16& bitmap, const Rect& area, Point a, Point b, const DiscR
   const Rect centres{area.left - reach, area.top - reach, area.right + reach, area.bottom + reach};
   const LineSteps steps(a, b);
   const int64_t last = withLast ? steps.major : steps.major - 1;
-  steps.WalkInside(a, centres, last, [&](int64_t x, int64_t y, int64_t) {
-    if (!centres.Contains(x, y)) return;
-    for (int row = 0; row < disc.count; ++row) {
-      const int64_t py = y + disc.first + row;
-      if (py < area.top || py > area.bottom || disc.from[row] > disc.to[row]) continue;
-      const int64_t lo = std::max<int64_t>(x + disc.from[row], area.left);
-      const int64_t hi = std::min<int64_t>(x + disc.to[row], area.right);
-      if (lo > hi) continue;
-      Pixel* p = bitmap.Row(int(py));
-      std::fill(p + lo, p + hi + 1, color);
+  auto span = [&](int64_t py, int64_t lo, int64_t hi) {
+    lo = std::max<int64_t>(lo, area.left);
+    hi = std::min<int64_t>(hi, area.right);
+    if (lo > hi) return;
+    Pixel* p = bitmap.Row(int(py));
+    std::fill(p + lo, p + hi + 1, color);
+  };
+  // The open run: centres lo..hi along the major axis at minor coordinate at.
+  bool open = false;
+  int64_t runLo = 0, runHi = 0, runAt = 0;
+  auto paint = [&]() {
+    if (!open) return;
+    if (steps.xMajor) {
+      for (int row = 0; row < disc.count; ++row) {
+        const int64_t py = runAt + disc.first + row;
+        if (py < area.top || py > area.bottom || disc.from[row] > disc.to[row]) continue;
+        span(py, runLo + disc.from[row], runHi + disc.to[row]);
+      }
+      return;
     }
+    const int64_t top = std::max<int64_t>(runLo + disc.first, area.top);
+    const int64_t bottom = std::min<int64_t>(runHi + disc.first + disc.count - 1, area.bottom);
+    for (int64_t py = top; py <= bottom; ++py) {
+      // Disc row r of centre y lands on py = y + first + r.
+      const int64_t r0 = std::max<int64_t>(py - disc.first - runHi, 0);
+      const int64_t r1 = std::min<int64_t>(py - disc.first - runLo, disc.count - 1);
+      int from = INT32_MAX, to = INT32_MIN;
+      for (int64_t row = r0; row <= r1; ++row) {
+        if (disc.from[row] > disc.to[row]) continue;
+        from = std::min(from, disc.from[row]);
+        to = std::max(to, disc.to[row]);
+      }
+      if (from <= to) span(py, runAt + from, runAt + to);
+    }
+  };
+  // The steps whose centre's major coordinate lies within the centres'
+  // rectangle, run by run; a run whose minor coordinate lies outside it
+  // stamps nothing.
+  int64_t first = 0, end = 0;
+  const int64_t originMajor = steps.xMajor ? a.x : a.y, originMinor = steps.xMajor ? a.y : a.x;
+  if (steps.xMajor) {
+    steps.Range(a.x, centres.left, centres.right, last, first, end);
+  } else {
+    steps.Range(a.y, centres.top, centres.bottom, last, first, end);
+  }
+  const int64_t minorLo = steps.xMajor ? centres.top : centres.left;
+  const int64_t minorHi = steps.xMajor ? centres.bottom : centres.right;
+  steps.WalkRuns(first, end, [&](int64_t k0, int64_t k1, int64_t m) {
+    const int64_t at = originMinor + m * steps.sMinor;
+    if (at < minorLo || at > minorHi) return;
+    const int64_t p0 = originMajor + k0 * steps.sMajor, p1 = originMajor + k1 * steps.sMajor;
+    paint();
+    open = true;
+    runLo = std::min(p0, p1);
+    runHi = std::max(p0, p1);
+    runAt = at;
   });
+  paint();
 }
 
 }  // namespace
@@ -191,6 +278,12 @@ void RasterDC::Line(Point from, Point to, const Pen& pen) {
   }
   const LineSteps steps(from, to);
   const Pixel color = Pixel(pen.color & kPixelMask);
+  if (pen.pattern == kSolidPattern && pen.rop == LineRop::kCopy && area.Contains(from.x, from.y) &&
+      area.Contains(to.x, to.y)) {
+    // Every pixel lies between the two end points, inside the area.
+    steps.Walk(from, 0, steps.major - 1, [&](int64_t x, int64_t y, int64_t) { bitmap_->Row(int(y))[x] = color; });
+    return;
+  }
   steps.WalkInside(from, area, steps.major - 1, [&](int64_t x, int64_t y, int64_t k) {
     if (!area.Contains(x, y) || !IsDashOn(pen.pattern, k)) return;
     Pixel& p = bitmap_->Row(int(y))[x];

@@ -66,5 +66,26 @@ TEST(EcefTest, PoleGivesTheHeightAboveThePole) {
   EXPECT_NEAR(h, 120.0f, 1e-3);
 }
 
+// Points deep inside the earth where a side pair of the inverse's atan2 is
+// 0, 0: the centre, and the point on the equator plane a e² from the axis
+// (the latitude's two sides both vanish there). The result stays finite,
+// with the angles atan2 gives for 0, 0 and the distance to the surface.
+TEST(EcefTest, DegenerateInnerPointsGiveFiniteResults) {
+  struct Case {
+    EcefPoint ecef;
+    double lat;
+    double height;
+  } cases[] = {{{0.0, 0.0, 0.0}, kPi, -kWgs84A},
+               {{kWgs84AE2, 0.0, 0.0}, 0.0, kWgs84AE2 - kWgs84A}};
+  for (const Case& c : cases) {
+    double lat = -1, lon = -1;
+    float h = 0;
+    EcefToGeodeticWgs84(c.ecef, lat, lon, h);
+    EXPECT_EQ(lat, c.lat);
+    EXPECT_EQ(lon, 0.0);
+    EXPECT_NEAR(h, c.height, 1.0);
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/gdi/bitmap16.h"
@@ -232,6 +233,78 @@ TEST_F(RasterTest, WidePolylineStampsRoundDiscsAlongItsCentreLine) {
   int width = 0;
   for (int y = 0; y < 48; ++y) width += At(20, y) == kBlue;
   EXPECT_EQ(width, 4);
+}
+
+// A wide polyline's pixels, worked out from the pen's rules alone: the
+// centre pixels of each segment (step k along the major axis, its minor
+// offset k minor / major rounded with halves away from the start; a
+// segment's last pixel is the next one's first, the path's last end point
+// is stamped too), each with the round disc of the pen's diameter (the
+// pixels whose centre lies within it; odd diameters centred on the pixel,
+// even ones on its top-left corner), cut to the drawable area.
+std::vector<bool> DiscUnion(const std::vector<Point>& path, int width, const Rect& area, int w, int h) {
+  std::vector<bool> set(size_t(w) * h, false);
+  auto stamp = [&](int64_t cx, int64_t cy) {
+    const int shift = width % 2 == 0 ? 1 : 0;
+    for (int64_t dy = -width; dy <= width; ++dy) {
+      for (int64_t dx = -width; dx <= width; ++dx) {
+        const int64_t ex = 2 * dx + shift, ey = 2 * dy + shift;
+        if (ex * ex + ey * ey > int64_t(width) * width) continue;
+        const int64_t x = cx + dx, y = cy + dy;
+        if (area.Contains(x, y)) set[size_t(y) * w + size_t(x)] = true;
+      }
+    }
+  };
+  for (size_t i = 1; i < path.size(); ++i) {
+    const Point a = path[i - 1], b = path[i];
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t major = xMajor ? std::llabs(dx) : std::llabs(dy), minor = xMajor ? std::llabs(dy) : std::llabs(dx);
+    const int64_t sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1, sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const int64_t last = i + 1 == path.size() ? major : major - 1;
+    for (int64_t k = 0; k <= last; ++k) {
+      const int64_t m = major == 0 ? 0 : (2 * k * minor + major) / (2 * major);
+      if (xMajor)
+        stamp(a.x + k * sMajor, a.y + m * sMinor);
+      else
+        stamp(a.x + m * sMinor, a.y + k * sMajor);
+    }
+  }
+  return set;
+}
+
+TEST_F(RasterTest, WidePolylinesPaintExactlyTheirDiscsAlongTheCentreLine) {
+  const std::vector<std::vector<Point>> paths = {
+      {{5, 20}, {58, 27}},                       // shallow, runs of several pixels per row
+      {{30, 2}, {36, 45}},                       // steep
+      {{50, 40}, {10, 8}},                       // drawn backwards
+      {{4, 4}, {40, 40}, {60, 5}},               // diagonals with a join
+      {{-20, 10}, {70, 30}, {20, 60}, {20, -9}},  // in and out of the bitmap
+      {{32, 24}, {32, 24}, {33, 24}},            // a repeated point and a one-pixel step
+  };
+  for (bool clipped : {false, true}) {
+    for (const auto& path : paths) {
+      for (int width : {2, 3, 4, 5, 6, 7, 9}) {
+        Fill(kWhitePixel);
+        Rect area{0, 0, 63, 47};
+        if (clipped) {
+          area = Rect{7, 5, 50, 33};
+          dc.SetClipRect(area);
+        } else {
+          dc.ClearClipRect();
+        }
+        dc.Polyline(path.data(), int(path.size()), Pen{kRed, LineRop::kCopy, 0xFFFF, width});
+        const std::vector<bool> expected = DiscUnion(path, width, area, 64, 48);
+        int wrong = 0;
+        for (int y = 0; y < 48; ++y) {
+          for (int x = 0; x < 64; ++x) wrong += (At(x, y) == kRed) != expected[size_t(y) * 64 + size_t(x)];
+        }
+        EXPECT_EQ(wrong, 0) << "width " << width << ", path from (" << path[0].x << ", " << path[0].y << ")"
+                            << (clipped ? ", clipped" : "");
+      }
+    }
+  }
+  dc.ClearClipRect();
 }
 
 TEST_F(RasterTest, BlockCopiesAreOverlapSafeInEveryDirection) {
