@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/demo_town_root.h"
+#include "desktop/mapimage/map_image.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/vector_object.h"
@@ -38,8 +40,6 @@
 #include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/core/display.h"
-#include "tests/support/map_image.h"
-#include "bench/demo_town_root.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ struct Scene {
 // query finds them, and the labels of the last render.
 Scene CaptureScene(MapSet& town) {
   Scene scene;
-  testing::DrawMapSetImage(town);
+  mapimage::DrawMapSetImage(town);
   MapTransform& transform = *town.Transform;
   MapCollection& collection = *town.Collection;
   const MapRect window = transform.ScreenRectToMapRect(kMapImageRect);
@@ -146,7 +146,7 @@ void OstrelView(benchmark::State& state, bool contours) {
   SetLabelsEnabled(1);
   const uint16_t elevation = ElevationLayerOn();
   ElevationLayerOn() = contours ? elevation : 0;
-  for (auto _ : state) testing::DrawMapSetImage(*town);
+  for (auto _ : state) mapimage::DrawMapSetImage(*town);
   ElevationLayerOn() = elevation;
   state.counters["objects"] = GetRenderState().objectsDrawn;
   state.counters["labels"] =
