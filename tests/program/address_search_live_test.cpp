@@ -102,7 +102,7 @@ class AddressSearchLive : public testing::LiveProgram {};
 TEST_F(AddressSearchLive, AStreetAndANumberBecomeAMarkedWaypoint) {
   ASSERT_EQ(Run(kAddressScript), 0);
   EXPECT_TRUE(ShowsInAnyFont(Shot("typed"), "JAVOR ST")) << "the first street with JAV";
-  EXPECT_TRUE(ShowsInAnyFont(Shot("list"), "Javor St, Korvenik, 2-20, 1-19")) << "the first segment's row";
+  EXPECT_TRUE(ShowsInAnyFont(Shot("list"), "Javor St, 2-20, 1-19, Korvenik")) << "the first segment's row";
   const std::vector<uint32_t> street = Shot("street");
   EXPECT_TRUE(ShowsInAnyFont(street, "20-2"));
   EXPECT_TRUE(ShowsInAnyFont(street, "19-1"));
@@ -165,7 +165,7 @@ TEST_F(AddressSearchLive, AStreetFoundByNameIsAGotoTarget) {
                 "key 0x27\nwait 300\nkey 13\nwait 500\nkey 0x28\nwait 200\nkey 13\nwait 800\n"
                 "char J\nchar A\nchar V\nkey 13\nwait 500\nshot streets\nkey 13\nwait 1500\nshot page\nquit\n"),
             0);
-  EXPECT_TRUE(ShowsInAnyFont(Shot("streets"), "Javor St, Korvenik, 2-20, 1-19"));
+  EXPECT_TRUE(ShowsInAnyFont(Shot("streets"), "Javor St, 2-20, 1-19, Korvenik"));
   EXPECT_TRUE(Shows(Shot("page"), gui::GuiRect(0, 0, 239, 22), "To:Javor St", BuiltInFontId::kBArial16))
       << "the Goto runs to the street";
 }

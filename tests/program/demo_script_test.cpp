@@ -108,7 +108,7 @@ const std::vector<Expected> kExpected = {
     {"typed", {Title("Date"), Shows("00787"), Shows("Done")}},
     {"page", {Shows("Power External"), Lacks("3D")}},
     {"street-name", {Shows("Select Street"), Shows("JAV"), Shows("JAVOR ST")}},
-    {"street-list", {Title("Select Street"), Shows("Javor St, Korvenik, 2-20, 1-19")}},
+    {"street-list", {Title("Select Street"), Shows("Javor St, 2-20, 1-19, Korvenik")}},
     {"house-number", {Title("Address"), Shows("Javor St"), Shows("Korvenik, IN 47304")}},
     {"address-mark", {Title("Mark"), Shows("Adrs001"), Shows("14 Javor St Korvenik, IN")}},
     {"map", {Scale("50.0"), Shows("Heading"), Shows("Speed")}},

@@ -2,7 +2,9 @@
 // without --height, on the ground of the device root's elevation data where
 // they cover its place (the demonstration town, whose heights follow
 // DemoHeight, above the geoid: the receiver's height above the ellipsoid is
-// that plus the geoid's height there, which the program takes off again),
+// that plus the geoid's height there, which the program takes off again;
+// the geoid's height is PROJ's EGM96 grid's, which the program's coarser
+// model follows within a couple of metres there),
 // else at its default height; with --height, there. Standing
 // (--speed 0) it reports no course in RMC and POS, unless --course gives
 // the course it last moved on; moving, it reports its course.
@@ -13,7 +15,7 @@
 #include <vector>
 
 #include "desktop/demo/demo_map_writer.h"
-#include "geodesy/earth/geoid_height.h"
+#include "tests/geodesy/proj_pipeline.h"
 #include "tests/program/emulator_line.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
@@ -32,7 +34,10 @@ struct Case {
 };
 
 TEST(ReceiverEmulatorPlace, HeightAndCourseAsAUserWouldHaveThem) {
-  const double ground = demo::DemoHeight(demo::DemoLonLat{16.0, 45.0}) + GeoidHeight(45.0 * kDeg, 16.0 * kDeg);
+  const test::ProjPipeline egm96("+proj=vgridshift +grids=egm96_15.gtx +multiplier=1");
+  ASSERT_TRUE(egm96.valid()) << "PROJ's EGM96 grid (proj-data)";
+  const double geoid = egm96.Forward(16.0 * kDeg, 45.0 * kDeg, 0.0).xyz.z;
+  const double ground = demo::DemoHeight(demo::DemoLonLat{16.0, 45.0}) + geoid;
   const Case cases[] = {
       {"on the town's ground", true, {"--speed", "0"}, ground, ""},
       {"given a height", true, {"--speed", "0", "--height", "123.5", "--course", "84.4"}, 123.5, "84.4"},

@@ -66,7 +66,10 @@ NameResultScreen::NameResultScreen(uint8_t group, uint8_t purpose, const char* c
   }
   list_ = new NameRecordList(
       gui::GuiRect(client.left, client.top, client.right, address ? kListBottomWithAddress : kResultListBottom),
-      kNameResultListId, kSunkPickListStyle, kNameResultRows, true, cursor_, 0);
+      kNameResultListId, kSunkPickListStyle, kNameResultRows, true, cursor_, 0,
+      // The street list of the street address screen lists the streets
+      // that hold house numbers; Find By's street search lists them all.
+      purpose == kPurposeAnswerScreen && cursor_.IsStreetTable());
   rowCount_ = list_->RowCount();
   panel_.Init(kResultPanelRect, gui::kFrameThin, this, nullptr);
   ShowSelection(true, false);

@@ -61,8 +61,9 @@ NameRecordList::NameRecordList(const gui::GuiRect& rect, uint16_t id, uint16_t s
                      startRecord) {}
 
 NameRecordList::NameRecordList(const gui::GuiRect& rect, uint16_t id, uint16_t style, uint8_t rowCount,
-                               bool withScrollBar, const RecordCursor& cursor, uint32_t startRecord)
-    : gui::GuiVerticalList(rect, id, style), cursor_(cursor), rowCount_(rowCount) {
+                               bool withScrollBar, const RecordCursor& cursor, uint32_t startRecord,
+                               bool numberedOnly)
+    : gui::GuiVerticalList(rect, id, style), cursor_(cursor), rowCount_(rowCount), numberedOnly_(numberedOnly) {
   // A key pressed before the list opened does not break its reads.
   SetLastKeyCode(-1);
   if (withScrollBar) SetScrollMode(gui::kScrollVertical);
@@ -82,9 +83,11 @@ void NameRecordList::Build(uint32_t startRecord) {
     return DbFirstRecordOfType(type, db) == kDbOk;
   };
   uint8_t filled = 0;
+  uint32_t first = 0;
   for (uint8_t i = 0; i < rowCount_; ++i) {
-    const bool stepped = i == 0 ? makeFirstCurrent() : DbNextRecordOfType(db) == kDbOk;
+    const bool stepped = (i == 0 ? makeFirstCurrent() : DbNextRecordOfType(db) == kDbOk) && SeekListed(true, false);
     if (!stepped) break;
+    if (i == 0 && DbGetCurrentRecord(first, db) != kDbOk) first = 0;
     auto* row = new AddressListItem(this, uint16_t(i + 1), kRowStyle, ListRowFont());
     AddToEnd(row, false);
     rows_.push_back(row);
@@ -92,7 +95,8 @@ void NameRecordList::Build(uint32_t startRecord) {
     filled = uint8_t(i + 1);
   }
   rowCount_ = filled;
-  if (filled > 0) makeFirstCurrent();
+  if (filled > 0 && !(first != 0 && DbSetCurrentRecord(&first, db) == kDbOk && DbSetRecordScan(type, db) == kDbOk))
+    makeFirstCurrent();
   if (!rows_.empty()) SetSelected(rows_.front());
   LayoutRows();
 }
@@ -119,11 +123,27 @@ void NameRecordList::MakeSelectedCurrent() {
   if (DbSetCurrentRecord(&address, cursor_.Database) == kDbOk) DbSetRecordScan(cursor_.MainType(), cursor_.Database);
 }
 
-bool NameRecordList::StepRecord(bool down) {
+bool NameRecordList::WrapStep(bool down) {
   const int db = cursor_.Database, type = cursor_.MainType();
   if ((down ? DbNextRecordOfType(db) : DbPrevRecordOfType(db)) == kDbOk) return true;
   return (down ? DbFirstRecordOfType(type, db) : DbLastRecordOfType(type, db)) == kDbOk;
 }
+
+bool NameRecordList::Listed() const { return !numberedOnly_ || CurrentRecordHasNumbers(cursor_); }
+
+bool NameRecordList::SeekListed(bool down, bool wrap) {
+  const int db = cursor_.Database;
+  // A table's worth of steps at most: a table without a listed record
+  // ends the walk instead of wrapping round for ever.
+  for (uint64_t steps = uint64_t(cursor_.RecordCount()) + 1; steps > 0; --steps) {
+    if (Listed()) return true;
+    const bool stepped = wrap ? WrapStep(down) : (down ? DbNextRecordOfType(db) : DbPrevRecordOfType(db)) == kDbOk;
+    if (!stepped) return false;
+  }
+  return false;
+}
+
+bool NameRecordList::StepRecord(bool down) { return WrapStep(down) && SeekListed(down, true); }
 
 void NameRecordList::MoveDown() {
   const std::vector<AddressListItem*> shown = ShownRows();
@@ -161,6 +181,9 @@ void NameRecordList::RefreshRows() {
   const std::vector<AddressListItem*> shown = ShownRows();
   if (shown.empty()) return;
   const int db = cursor_.Database, type = cursor_.MainType();
+  // A name search may have found a record the list leaves out: the rows
+  // start at the next one it lists.
+  if (!SeekListed(true, true)) return;
   uint32_t kept = 0;
   if (DbGetCurrentRecord(kept, db) != kDbOk || kept == 0) return;
   for (size_t i = 0; i < shown.size(); ++i) {

@@ -61,9 +61,12 @@ class NameRecordList : public gui::GuiVerticalList {
   // address of the first row's record, 0 for the table's first record.
   NameRecordList(const gui::GuiRect& rect, uint16_t id, uint16_t style, uint8_t rowCount, bool withScrollBar,
                  uint8_t searchGroup, uint32_t startRecord);
-  // Over the given cursor's table.
+  // Over the given cursor's table; numberedOnly: only a street table's
+  // records that hold house numbers are listed (the street list of an
+  // address search, where a street piece without numbers refuses every
+  // number).
   NameRecordList(const gui::GuiRect& rect, uint16_t id, uint16_t style, uint8_t rowCount, bool withScrollBar,
-                 const RecordCursor& cursor, uint32_t startRecord);
+                 const RecordCursor& cursor, uint32_t startRecord, bool numberedOnly = false);
 
   int Message(const gui::GuiMessage& message) override;
   // The scroll description: the table's records on the bar.
@@ -88,12 +91,21 @@ class NameRecordList : public gui::GuiVerticalList {
   // Makes the selected row's record current again (another reader may have
   // moved the engine since).
   void MakeSelectedCurrent();
+  // One record on, wrapping at the table's ends.
+  bool WrapStep(bool down);
+  // Whether the current record is one the list shows.
+  bool Listed() const;
+  // From the current record on to the first one the list shows, wrapping
+  // when asked; false when there is none.
+  bool SeekListed(bool down, bool wrap);
+  // One listed record on, wrapping.
   bool StepRecord(bool down);
   void UpdateBar();
   void PostKey(gui::GuiWidget* target, int key, const gui::GuiMessage* copyOf);
 
   RecordCursor cursor_;
   uint8_t rowCount_;
+  bool numberedOnly_ = false;
   std::vector<AddressListItem*> rows_;
 };
 

@@ -65,6 +65,16 @@ bool ReadStreetRanges(const RecordCursor& cursor, AddressRangeTexts& a, AddressR
   return table->GetAddressRangeTexts(a, b, sideB, false);
 }
 
+// Whether a side's range holds a house number: a range whose ends are
+// both empty or 0 holds none (every number typed on it is refused).
+bool SideHasNumbers(const AddressRangeTexts& side) {
+  const auto none = [](const char* text) {
+    const std::string_view t = TextView(text);
+    return t.empty() || t == "0";
+  };
+  return !(none(side.from) && none(side.to));
+}
+
 // The current record's fields, read with the engine's position kept.
 bool ReadFields(const RecordCursor& cursor) {
   DbPositionKeeper keep(cursor.Database);
@@ -181,6 +191,14 @@ bool ReadEntryName(const RecordCursor& cursor, NameId id, char (&out)[kEntryText
   return cursor.Table->GetNameText(id, out, sizeof out, mode == 0);
 }
 
+bool CurrentRecordHasNumbers(const RecordCursor& cursor) {
+  if (cursor.Table == nullptr || !cursor.IsStreetTable()) return true;
+  AddressRangeTexts a, b;
+  uint16_t sideB = 0;
+  if (!ReadStreetRanges(cursor, a, b, sideB)) return false;
+  return SideHasNumbers(a) || (sideB != 0 && SideHasNumbers(b));
+}
+
 bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name)[kEntryTextChars + 1],
                     char (&suffix)[kEntryTextChars + 1], char (&cityLine)[kEntryTextChars + 1]) {
   name[0] = suffix[0] = cityLine[0] = 0;
@@ -194,26 +212,42 @@ bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name
     uint16_t sideB = 0;
     if (!ReadStreetRanges(cursor, a, b, sideB)) return true;
     const std::string_view cityA = TextView(a.city), cityB = TextView(b.city);
-    if (!cityA.empty()) {
-      Append(suffix, ", ");
-      Append(suffix, cityA);
-      if (addressMode) CopyText(cityLine, sizeof cityLine, cityA);
-    }
-    if (sideB != 0 && !cityB.empty() && CompareUpperCase(cityA, cityB) != 0) {
-      Append(suffix, ", ");
-      Append(suffix, cityB);
-      if (addressMode) {
+    const bool secondCity = sideB != 0 && !cityB.empty() && CompareUpperCase(cityA, cityB) != 0;
+    const bool sameSides = CompareUpperCase(TextView(a.from), TextView(b.from)) == 0 &&
+                           CompareUpperCase(TextView(a.to), TextView(b.to)) == 0;
+    const std::string rangeA = ", " + std::string(TextView(a.from)) + "-" + std::string(TextView(a.to));
+    const std::string rangeB = ", " + std::string(TextView(b.from)) + "-" + std::string(TextView(b.to));
+    if (addressMode) {
+      // The rows of one street differ by their ranges: they come first,
+      // where a narrow row (or a wide font) still shows them, a side
+      // without numbers is left out beside one with numbers, and the city
+      // (also on the city line) follows.
+      const bool numbersA = SideHasNumbers(a), numbersB = sideB != 0 && SideHasNumbers(b);
+      if (numbersA || !numbersB) Append(suffix, rangeA);
+      if (sideB != 0 && !sameSides && (numbersB || !numbersA) && Fits(suffix, rangeB.size())) Append(suffix, rangeB);
+      if (!cityA.empty()) {
+        Append(suffix, ", ");
+        Append(suffix, cityA);
+        CopyText(cityLine, sizeof cityLine, cityA);
+      }
+      if (secondCity) {
+        Append(suffix, ", ");
+        Append(suffix, cityB);
         if (cityLine[0] != 0) Append(cityLine, ", ");
         Append(cityLine, cityB);
       }
+      return true;
     }
-    const std::string rangeA = ", " + std::string(TextView(a.from)) + "-" + std::string(TextView(a.to));
+    if (!cityA.empty()) {
+      Append(suffix, ", ");
+      Append(suffix, cityA);
+    }
+    if (secondCity) {
+      Append(suffix, ", ");
+      Append(suffix, cityB);
+    }
     if (Fits(suffix, rangeA.size())) Append(suffix, rangeA);
-    if (sideB != 0 && !(CompareUpperCase(TextView(a.from), TextView(b.from)) == 0 &&
-                        CompareUpperCase(TextView(a.to), TextView(b.to)) == 0)) {
-      const std::string rangeB = ", " + std::string(TextView(b.from)) + "-" + std::string(TextView(b.to));
-      if (Fits(suffix, rangeB.size())) Append(suffix, rangeB);
-    }
+    if (sideB != 0 && !sameSides && Fits(suffix, rangeB.size())) Append(suffix, rangeB);
     return true;
   }
 

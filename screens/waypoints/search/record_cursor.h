@@ -102,7 +102,15 @@ bool ReadEntryName(const RecordCursor& cursor, NameId id, char (&out)[kEntryText
 
 // The current record's reference and name, its suffix (state and
 // population of a city; city and number range of a street) and, in address
-// list mode, its city line.
+// list mode, its city line. In address list mode a street's suffix puts its
+// ranges first (a side without numbers left out beside one with numbers),
+// then its cities, so that the rows of one street read apart even where a
+// row shows only their beginnings.
+// Whether the current record of a street table holds a house number on
+// either side (a range whose ends are both empty or 0 holds none); true for
+// a record of any other table.
+bool CurrentRecordHasNumbers(const RecordCursor& cursor);
+
 bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name)[kEntryTextChars + 1],
                     char (&suffix)[kEntryTextChars + 1], char (&cityLine)[kEntryTextChars + 1]);
 

@@ -2,6 +2,7 @@
 // device root's maps, judged through the real screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "desktop/mapbuild/map_builder.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
+#include "frame/language/ui_messages.h"
+#include "frame/settings/settings_store.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_update.h"
@@ -86,6 +91,12 @@ std::string GreytonXml() {
   street(-300, -700, 300, -700, "S\xC3\xB8ndre gate");
   street(-300, -750, 300, -750, "Bre\xC5\xBEice cesta");
   street(-300, -780, 300, -780, "Su\xC3\xB0urgata");
+  // Houses along its eastern half only: a western piece without houses.
+  street(-300, 350, 300, 350, "Church Street");
+  for (int k = 1; k <= 4; ++k) {
+    house(60.0 + 60 * k, 335, std::to_string(2 * k - 1), "Church Street");
+    house(60.0 + 60 * k, 365, std::to_string(2 * k), "Church Street");
+  }
   // Beyond the village's reach.
   street(2600, 0, 2800, 0, "Far Lane");
   osm.Node(100, 100, {{"amenity", "cafe"}, {"name", "Caf\xC3\xA9 E\xCC\x81lise"}});
@@ -192,20 +203,17 @@ TEST_F(BuiltMapScreensTest, EveryKindOfAddressRowShowsOnItsScreenWhatTheListSays
   const RowCase cases[] = {
       // Both sides: odd west (the first side of a street running north),
       // even east; the ranges reach on to the block's ends.
-      {"OAK", "Oak Street, Greyton, 1-11, 2-12", "11-1", "12-2", "11", "6", 500, 0, false},
-      {"OAK", "Oak Street, Greyton, 1-11, 2-12", "11-1", "12-2", "11", "3", 500, -100, false},
+      {"OAK", "Oak Street, 1-11, 2-12, Greyton", "11-1", "12-2", "11", "6", 500, 0, false},
+      {"OAK", "Oak Street, 1-11, 2-12, Greyton", "11-1", "12-2", "11", "3", 500, -100, false},
       // One side only: the piece turned round so that its houses stand on
       // its first side, and its first side's number proposed.
-      {"WOOD", "Wood Street, Greyton, 10-0, 0-0", "0-10", "0-0", "0", "4", -500, -60, false},
+      {"WOOD", "Wood Street, 10-0, Greyton", "0-10", "0-0", "0", "4", -500, -60, false},
       // An interpolation (odd 7 .. 41) south of a street running east, cut
       // where "10b" stands north of it.
-      {"QUA", "Quarry Road, Greyton, 23-7, 0-0", "7-23", "0-0", "7", "15", -250 + 4 * 500.0 / 17, 200, false},
-      {"QUA", "Quarry Road, Greyton, 41-25, 0-0", "25-41", "0-0", "25", "33", -250 + 13 * 500.0 / 17, 200, false},
+      {"QUA", "Quarry Road, 23-7, Greyton", "7-23", "0-0", "7", "15", -250 + 4 * 500.0 / 17, 200, false},
+      {"QUA", "Quarry Road, 41-25, Greyton", "25-41", "0-0", "25", "33", -250 + 13 * 500.0 / 17, 200, false},
       // A side with a lettered number: the format writes the letter.
-      {"QUA", "Quarry Road, Greyton, 10B-10B, 0-0", "10B-10B", "0-0", "10B", "10B", 0, 200, false},
-      // No houses: the undefined range holds no number; a typed one is
-      // refused and placed in the middle of the street.
-      {"MILL", "Mill Lane, Greyton, 0-0", "0-0", "Mixed address block", "0", "7", 0, -200, true},
+      {"QUA", "Quarry Road, 10B-10B, Greyton", "10B-10B", "0-0", "10B", "10B", 0, 200, false},
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(std::string(c.row) + ", typed " + c.typed);
@@ -248,10 +256,10 @@ TEST_F(BuiltMapScreensTest, AStreetWithoutPostcodeNamesThePlaceItLiesIn) {
   struct Case {
     const char* letters;
     const char* row;
-  } rows[] = {{"MILL", "Mill Lane, Greyton, 0-0"}, {"FAR", "Far Lane, 0-0"}};
+  } rows[] = {{"MILL", "Mill Lane, 0-0, Greyton"}, {"FAR", "Far Lane, 0-0"}};
+  // Streets without houses: Find By's street search lists them.
   for (const Case& c : rows) {
-    auto* screen = new StreetAddressScreen("Address", group, kPurposeGoto, 0);
-    OpenScreen(screen);
+    OpenScreen(new NameResultScreen(group, kPurposeGoto, "Streets", -1, -1));
     desktop_->Execute();
     Type(c.letters);
     Press(gui::kKeyEnter);
@@ -264,7 +272,7 @@ TEST_F(BuiltMapScreensTest, AStreetWithoutPostcodeNamesThePlaceItLiesIn) {
   }
   // The waypoint an address of such a street becomes: its message names
   // the village.
-  StreetAddressScreen* screen = ChooseRow("QUA", "Quarry Road, Greyton, 23-7, 0-0");
+  StreetAddressScreen* screen = ChooseRow("QUA", "Quarry Road, 23-7, Greyton");
   ASSERT_NE(screen, nullptr);
   EXPECT_STREQ(screen->SummaryText(), "Greyton,  ");
   Press(gui::kKeyMark);
@@ -351,7 +359,7 @@ TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
 TEST_F(BuiltMapScreensTest, AMarkedAddressHasTheHeightOfTheElevationData) {
   Open();
   ASSERT_EQ(set_->HasTopoLayer(), 1);
-  StreetAddressScreen* screen = ChooseRow("OAK", "Oak Street, Greyton, 1-11, 2-12");
+  StreetAddressScreen* screen = ChooseRow("OAK", "Oak Street, 1-11, 2-12, Greyton");
   ASSERT_NE(screen, nullptr);
   const MapUnitPoint placed = screen->PlacedPoint();
   Press(gui::kKeyMark);
@@ -365,6 +373,89 @@ TEST_F(BuiltMapScreensTest, AMarkedAddressHasTheHeightOfTheElevationData) {
   EXPECT_GT(feet, 100) << "not the height 0";
   EXPECT_TRUE(Shows(shown, mark->Panel()->Elevation()->Font())) << shown;
   CloseAll();
+}
+
+// ---- The address list -------------------------------------------------------------
+
+// The street list of GOTO Address lists the pieces of a street that hold
+// house numbers, and what each row shows of its text in every language
+// (cut by the row in the wide Japanese font) holds its ranges, so that a
+// street's rows read apart; a piece without houses, where every number
+// would be refused, stays out of it and in the street search of Find By.
+TEST_F(BuiltMapScreensTest, TheAddressListsNumberedPiecesWhoseRowsReadApartInEveryLanguage) {
+  Open();
+  const uint8_t group = StreetGroup();
+  // Rows of the list that name the street, as the list holds them.
+  const auto rowsOf = [](NameResultScreen* list, const std::string& street) {
+    std::vector<AddressListItem*> rows;
+    for (int i = 0; i < list->List()->RowCount(); ++i) {
+      AddressListItem* row = list->List()->Row(i);
+      if (row != nullptr && std::string(row->Name()) == street) rows.push_back(row);
+    }
+    return rows;
+  };
+  // A suffix without a digit other than 0: no house number.
+  const auto numberless = [](const std::string& suffix) {
+    return suffix.find_first_of("123456789") == std::string::npos;
+  };
+  // English, German (2), Japanese.
+  for (int language : {kLanguageEnglish, 2, kLanguageJapanese}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    SetCurrentLanguage(language);
+    LoadUiMessages();
+    ApplyLanguageFonts();
+    for (const char* street : {"Church Street", "Quarry Road"}) {
+      SCOPED_TRACE(street);
+      OpenScreen(new StreetAddressScreen("Address", group, kPurposeGoto, 0));
+      desktop_->Execute();
+      Type(std::string(street, 3));
+      Press(gui::kKeyEnter);
+      auto* list = TopAs<NameResultScreen>();
+      ASSERT_NE(list, nullptr);
+      ASSERT_NE(list->SelectedRow(), nullptr);
+      EXPECT_EQ(std::string(list->SelectedRow()->Name()), street) << "the first row is the street's";
+      const std::vector<uint32_t> screen = Screen();
+      // What a row shows: the longest beginning of its text on the screen.
+      std::vector<std::string> shown;
+      for (AddressListItem* row : rowsOf(list, street)) {
+        const std::string whole = row->GetFullText();
+        EXPECT_FALSE(numberless(row->Suffix())) << whole;
+        std::string text = whole;
+        while (!text.empty() && !testing::ShowsText(screen, text.c_str(), row->Font())) text.pop_back();
+        ASSERT_GE(text.size(), std::strlen(row->Name())) << "the name shows: " << whole;
+        EXPECT_FALSE(numberless(text.substr(std::strlen(row->Name())))) << "its range shows: " << text;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), text), 0) << "two rows read " << text;
+        shown.push_back(text);
+      }
+      EXPECT_EQ(shown.size(), std::string(street) == "Quarry Road" ? 3u : 1u) << "the street's numbered pieces";
+      CloseAll();
+    }
+    // Mill Lane has no houses: GOTO Address lists the next street on.
+    OpenScreen(new StreetAddressScreen("Address", group, kPurposeGoto, 0));
+    desktop_->Execute();
+    Type("MILL");
+    Press(gui::kKeyEnter);
+    auto* list = TopAs<NameResultScreen>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(rowsOf(list, "Mill Lane").empty());
+    for (int i = 0; i < list->List()->RowCount(); ++i) EXPECT_FALSE(numberless(list->List()->Row(i)->Suffix()));
+    CloseAll();
+    // The street search of Find By still finds it.
+    OpenScreen(new NameResultScreen(group, kPurposeGoto, "Streets", -1, -1));
+    desktop_->Execute();
+    Type("MILL");
+    Press(gui::kKeyEnter);
+    list = TopAs<NameResultScreen>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SelectedRow(), nullptr);
+    EXPECT_EQ(std::string(list->SelectedRow()->Name()), "Mill Lane");
+    CloseAll();
+  }
+  WriteSetting(setting::UiLanguage, int32_t(kLanguageEnglish));
+  SetCurrentLanguage(kLanguageEnglish);
+  LoadUiMessages();
+  ApplyLanguageFonts();
 }
 
 }  // namespace built_map_screens_test
