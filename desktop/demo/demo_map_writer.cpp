@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <numbers>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "desktop/mapwrite/ini_writer.h"
 #include "desktop/mapwrite/map_set_writer.h"
 #include "desktop/mapwrite/planned_layer.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel::demo {
 
@@ -97,7 +97,7 @@ std::vector<IntPoint> ToLayer(const std::vector<DemoPosition>& points, bool deta
 std::vector<DemoPosition> Blob(DemoPosition c, double rx, double ry, int n, double wobble) {
   std::vector<DemoPosition> ring;
   for (int k = 0; k < n; ++k) {
-    const double a = 2 * std::numbers::pi * k / n;
+    const double a = 2 * ostrel::kPi * k / n;
     const double r = 1 + wobble * std::sin(3 * a + c.east / 1000);
     ring.push_back({c.east + rx * r * std::cos(a), c.north + ry * r * std::sin(a)});
   }
@@ -413,13 +413,13 @@ DemoMapFiles DemoMapWriter::Build() {
   std::vector<Named> baseNamed;
 
   for (int k = 0; k < 8; ++k) {
-    const double a = 2 * std::numbers::pi * k / 8 + 0.3;
+    const double a = 2 * ostrel::kPi * k / 8 + 0.3;
     const DemoPosition c{22000 * std::cos(a), 30000 * std::sin(a)};
     farmland.Area({Blob(c, 7000, 9000, 10, 0.15)}, 1, false);
   }
   farmland.Area({RectangleRing(-9000, -9000, 9000, 8000)}, 1, false);
   forest.Area({Blob({1500, 5200}, 2600, 2100, 14, 0.12)}, 2, false);
-  forest.Area({Blob({-3600, -5600}, 2200, 1900, 12, 0.1)}, 2, false);
+  forest.Area({Blob({-3'600, -5'600}, 2200, 1900, 12, 0.1)}, 2, false);
   forest.Area({Blob({-24000, 26000}, 6000, 5000, 12, 0.2)}, 2, false);
   forest.Area({Blob({26000, -24000}, 5000, 6000, 12, 0.2)}, 2, false);
   const DemoPosition villages[4] = {{15000, 300}, {-15000, -300}, {0, -20000}, {-12000, 14000}};

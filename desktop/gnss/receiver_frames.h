@@ -117,7 +117,7 @@ struct EpochState {
   // moved on; otherwise a standing receiver reports no course.
   bool keepsCourse = false;
   int gpsWeek = 2300;
-  double gpsSeconds = 302400.0;  // seconds of week
+  double gpsSeconds = kHalfWeek;  // seconds of week
   int leapSeconds = 18;
   std::vector<SatelliteInView> satellites = {
       {3, 61, 85, 44}, {6, 42, 140, 41}, {9, 33, 201, 39}, {17, 70, 310, 46}, {28, 15, 45, 33},

@@ -88,7 +88,7 @@ struct EphemerisFields {
   uint16_t week = 2300;
   uint16_t issue = 77;
   double rootA = 5153.7;
-  int32_t referenceTime = 302400;
+  int32_t referenceTime = kHalfWeek;
   uint8_t health = 0;
 };
 

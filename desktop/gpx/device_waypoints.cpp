@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <numbers>
 #include <optional>
 #include <set>
 #include <span>
@@ -21,6 +20,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/geoid_height.h"
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/nav_math.h"
@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kDegreesPerRadian = 180.0 / ostrel::kPi;
 constexpr const char* kDeviceCodePage = "CP1252";
 // The MEMORY.DAT blocks the tool reads or writes: waypoints, routes, track
 // log, waypoint messages.
