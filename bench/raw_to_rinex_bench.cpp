@@ -23,7 +23,7 @@ using ostrel::testing::RawMeasurement;
 
 constexpr uint32_t kWeek = 2300;
 constexpr uint32_t kStartMs = 302400000;  // 2024-02-07 12:00
-constexpr int kHourEpochs = kSecondsPerHour;  // one epoch a second
+constexpr int kHourEpochs = ostrel::kSecondsPerHour;  // one epoch a second
 constexpr int kGpsSatellites[] = {2, 5, 6, 9, 12, 15, 17, 19, 24, 28};
 constexpr int kGeoSatellites[] = {1, 3};  // S20, S22: ranges beyond any GPS satellite's
 constexpr int kEphemerisEverySeconds = 900;
