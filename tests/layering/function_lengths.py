@@ -6,7 +6,7 @@ of the program's folders, the desktop libraries, the tools or the installer
 longer than MAX_FILE_LINES lines.
 
 The functions and their extents come from universal-ctags (--fields=+ne: the
-line of the definition and of its end). LONG_BY_LEAVE names what is still
+line of the definition and of its end; JSON output). LONG_BY_LEAVE names what is still
 too long, each with the reason; an entry that is no longer too long fails
 the check, so that the list only shrinks. The check first runs on planted
 sources (a long free function, a long member function defined out of its
@@ -16,6 +16,7 @@ finds each, and unless it lets a function of exactly the limit pass.
 usage: function_lengths.py <source root> [--ctags PATH]
 """
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -53,27 +54,18 @@ def long_functions(ctags, root, sources):
     limit."""
     if not sources:
         return []
-    done = subprocess.run([ctags, "--language-force=C++", "--kinds-C++=f", "--fields=+neKZ", "-L", "-", "-o", "-"],
-                          cwd=root, input="\n".join(sources) + "\n", capture_output=True, text=True, check=True)
+    done = subprocess.run([ctags, "--language-force=C++", "--kinds-C++=f", "--fields=+ne", "--output-format=json",
+                           "-L", "-", "-o", "-"], cwd=root, input="\n".join(sources) + "\n", capture_output=True,
+                          text=True, check=True)
     found = []
     for line in done.stdout.splitlines():
-        if line.startswith("!"):
+        tag = json.loads(line)
+        if tag.get("_type") != "tag" or tag.get("kind") != "function" or "line" not in tag or "end" not in tag:
             continue
-        parts = line.split("\t")
-        if len(parts) < 4:
-            continue
-        name, path = parts[0], parts[1]
-        fields = {}
-        for part in parts[3:]:
-            key, colon, value = part.partition(":")
-            if colon:
-                fields[key] = value
-        if fields.get("kind", "function") != "function" or "line" not in fields or "end" not in fields:
-            continue
-        length = int(fields["end"]) - int(fields["line"]) + 1
+        length = int(tag["end"]) - int(tag["line"]) + 1
         if length <= MAX_FUNCTION_LINES:
             continue
-        scope = fields.get("scope", "").partition(":")[2]
+        name, path, scope = tag["name"], tag["path"], tag.get("scope", "")
         # Unnamed namespaces are no part of the name a reader looks for.
         scope = "::".join(s for s in scope.split("::") if s and not s.startswith("__anon"))
         found.append((length, f"{path}:{scope + '::' if scope else ''}{name}"))
