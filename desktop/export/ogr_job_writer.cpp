@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -14,7 +10,6 @@
 #include <system_error>
 #include <tuple>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -25,15 +20,11 @@
 #include <ogrsf_frmts.h>
 
 #include "desktop/export/export_output.h"
-#include "desktop/export/feature_offsets.h"
 #include "desktop/export/ogr_rows.h"
 #include "desktop/export/part_files.h"
-#include "frame/base/gps_time.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
 #include "gis/job/geometry_records.h"
-#include "gis/job/vertex_conversion.h"
-#include "platform/charset/charset.h"
 
 namespace ostrel::desktop {
 namespace {
