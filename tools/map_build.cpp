@@ -387,6 +387,29 @@ void PrintSummary(const std::string& name, const MapBuildSummary& summary) {
   std::printf("  size           %" PRIu64 " bytes\n", summary.bytes);
 }
 
+// The set's name (UTF-8) and the maps' name (their code page): the one
+// given, refused (false) when the maps cannot take it; else one made from
+// the extract's file name, and told.
+bool NameTheSet(const Arguments& arguments, std::string& setName, std::string& mapName) {
+  setName = arguments.name;
+  if (!setName.empty()) {
+    mapName = CodePageConverter().Convert(setName, "", "").text;
+    if (mapName.empty() || mapName.size() > kSetNameMax) {
+      std::fprintf(stderr,
+                   "map_build: set name: \"%s\" has %zu characters; a map's name takes 1 to %zu: give another with "
+                   "--name\n",
+                   setName.c_str(), mapName.size(), kSetNameMax);
+      return false;
+    }
+  } else {
+    mapName = SetNameOfFile(arguments.osm);
+    setName = Utf8Of(mapName);
+    std::printf("set name: \"%s\" (from the file name %s; --name gives another)\n", setName.c_str(),
+                arguments.osm.filename().c_str());
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -396,24 +419,8 @@ int main(int argc, char** argv) {
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (arguments && arguments->help) return Help();
   if (!arguments) return Usage();
-  // The set's name: the one given, refused when the maps cannot take it;
-  // else one made from the extract's file name, and told.
-  std::string setName = arguments->name, mapName;
-  if (!setName.empty()) {
-    mapName = CodePageConverter().Convert(setName, "", "").text;
-    if (mapName.empty() || mapName.size() > kSetNameMax) {
-      std::fprintf(stderr,
-                   "map_build: set name: \"%s\" has %zu characters; a map's name takes 1 to %zu: give another with "
-                   "--name\n",
-                   setName.c_str(), mapName.size(), kSetNameMax);
-      return kSetNameTooLong;
-    }
-  } else {
-    mapName = SetNameOfFile(arguments->osm);
-    setName = Utf8Of(mapName);
-    std::printf("set name: \"%s\" (from the file name %s; --name gives another)\n", setName.c_str(),
-                arguments->osm.filename().c_str());
-  }
+  std::string setName, mapName;
+  if (!NameTheSet(*arguments, setName, mapName)) return kSetNameTooLong;
 
   // An input named as a file that is a folder is called one.
   std::error_code ignored;

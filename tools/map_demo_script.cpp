@@ -40,6 +40,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -131,21 +132,89 @@ void ReplaceAll(std::string& text, const std::string& field, const std::string& 
     text.replace(at, field.size(), value);
 }
 
+bool ReadTemplate(const std::string& templatePath, std::string& script) {
+  std::ifstream in(templatePath, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "map_demo_script: cannot read the template %s\n", templatePath.c_str());
+    return false;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  script = buffer.str();
+  return true;
+}
+
+// The category of points of interest the script opens: the one with the
+// most points, where the map group's list shows it.
+struct ShownCategory {
+  std::string name;
+  int upPresses = 0;  // from the top of the map group's list
+  const Poi* nearest = nullptr;  // its point nearest the centre
+  bool subcategories = false;  // it lists its kinds (more than one tag value)
+};
+
+std::optional<ShownCategory> ChosenCategory(const OsmModel& model, LonLat centre) {
+  // The points of each category, by the category's name: the map group's
+  // list ends with every category in name order, with points or without.
+  std::map<std::string, std::vector<const Poi*>> byName;
+  for (int c = 0; c < kPoiCategoryCount; ++c) byName[PoiCategoryName(PoiCategory(c))];
+  for (const Poi& poi : model.pois) byName[PoiCategoryName(poi.category)].push_back(&poi);
+  auto chosen = byName.begin();
+  for (auto it = byName.begin(); it != byName.end(); ++it)
+    if (it->second.size() > chosen->second.size()) chosen = it;
+  if (chosen->second.empty()) return std::nullopt;
+  ShownCategory shown;
+  shown.name = chosen->first;
+  shown.upPresses = int(std::distance(chosen, byName.end()));
+  shown.nearest = *std::min_element(chosen->second.begin(), chosen->second.end(), [&](const Poi* a, const Poi* b) {
+    return SquaredDistance(a->at, centre) < SquaredDistance(b->at, centre);
+  });
+  std::set<std::string> kinds;
+  for (const Poi* poi : chosen->second) kinds.insert(poi->kind);
+  shown.subcategories = kinds.size() > 1;
+  return shown;
+}
+
+// Fills the template's fields (the list at the top of this file).
+void FillTemplate(std::string& script, LonLat centre, const Street& street, const ShownCategory& category) {
+  const std::string& base = street.name.base;
+  std::string latitudeKeys = Typed(EntryDigits(centre.lat, 2));
+  if (centre.lat < 0) latitudeKeys += "key 0x26\n";
+  std::string longitudeKeys = Typed(EntryDigits(centre.lon, 3));
+  if (centre.lon >= 0) longitudeKeys += "key 0x26\n";
+  std::string categoryKeys;
+  for (int i = 0; i < category.upPresses; ++i) categoryKeys += "key 0x26\n";
+  // A field that stands alone on its line takes the line's end with it.
+  auto lines = [](std::string keys) {
+    if (!keys.empty() && keys.back() == '\n') keys.pop_back();
+    return keys;
+  };
+  const bool subcategories = category.subcategories;
+  const Poi* nearest = category.nearest;
+
+  ReplaceAll(script, "@POSITION@", ShownPosition(centre.lat, 'N', 'S') + ", " + ShownPosition(centre.lon, 'E', 'W'));
+  ReplaceAll(script, "@LATITUDE_KEYS@", lines(latitudeKeys));
+  ReplaceAll(script, "@LONGITUDE_KEYS@", lines(longitudeKeys));
+  ReplaceAll(script, "@STREET_KEYS@", lines(Typed(Upper(base))));
+  ReplaceAll(script, "@STREET_UPPER@", Upper(base));
+  ReplaceAll(script, "@STREET_SHOWN@", street.name.Display());
+  ReplaceAll(script, "@STREET@", base);
+  ReplaceAll(script, "@CATEGORY_KEYS@", lines(categoryKeys));
+  ReplaceAll(script, "@SUBCATEGORY_KEYS@\n", subcategories ? "until 20000 text All subcategories\nkey 13\n" : "");
+  ReplaceAll(script, "@SUBCATEGORY_BACK@\n", subcategories ? "key 0x1B\nuntil 20000 text All subcategories\n" : "");
+  ReplaceAll(script, "@CATEGORY@", category.name);
+  const bool poiShown = PlainAscii(nearest->name) && nearest->name.size() <= kMaxWaitedPoiName;
+  ReplaceAll(script, "@POI@", poiShown ? nearest->name : category.name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5 || std::strcmp(argv[1], "--osm") != 0) return Usage();
   const std::string extract = argv[2], templatePath = argv[3], outPath = argv[4];
 
-  std::ifstream in(templatePath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "map_demo_script: cannot read the template %s\n", templatePath.c_str());
-    return 1;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string script = buffer.str();
-
+  std::string script;
+  if (!ReadTemplate(templatePath, script)) return 1;
   OsmReadOptions options;
   options.skipDamagedObjects = true;
   const OsmReadResult read = ReadOsmExtract(extract, options);
@@ -166,53 +235,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "map_demo_script: %s has no street whose name is plain letters\n", extract.c_str());
     return 1;
   }
-  const std::string& base = street->name.base;
-
-  // The points of each category, by the category's name: the map group's
-  // list ends with every category in name order, with points or without.
-  std::map<std::string, std::vector<const Poi*>> byName;
-  for (int c = 0; c < kPoiCategoryCount; ++c) byName[PoiCategoryName(PoiCategory(c))];
-  for (const Poi& poi : model.pois) byName[PoiCategoryName(poi.category)].push_back(&poi);
-  auto chosen = byName.begin();
-  for (auto it = byName.begin(); it != byName.end(); ++it)
-    if (it->second.size() > chosen->second.size()) chosen = it;
-  if (chosen->second.empty()) {
+  const std::optional<ShownCategory> category = ChosenCategory(model, centre);
+  if (!category) {
     std::fprintf(stderr, "map_demo_script: %s has no point of interest in a category\n", extract.c_str());
     return 1;
   }
-  const int upPresses = int(std::distance(chosen, byName.end()));
-  const Poi* nearest = *std::min_element(chosen->second.begin(), chosen->second.end(), [&](const Poi* a, const Poi* b) {
-    return SquaredDistance(a->at, centre) < SquaredDistance(b->at, centre);
-  });
-
-  std::string latitudeKeys = Typed(EntryDigits(centre.lat, 2));
-  if (centre.lat < 0) latitudeKeys += "key 0x26\n";
-  std::string longitudeKeys = Typed(EntryDigits(centre.lon, 3));
-  if (centre.lon >= 0) longitudeKeys += "key 0x26\n";
-  std::set<std::string> kinds;
-  for (const Poi* poi : chosen->second) kinds.insert(poi->kind);
-  const bool subcategories = kinds.size() > 1;
-  std::string categoryKeys;
-  for (int i = 0; i < upPresses; ++i) categoryKeys += "key 0x26\n";
-  // A field that stands alone on its line takes the line's end with it.
-  auto lines = [](std::string keys) {
-    if (!keys.empty() && keys.back() == '\n') keys.pop_back();
-    return keys;
-  };
-
-  ReplaceAll(script, "@POSITION@", ShownPosition(centre.lat, 'N', 'S') + ", " + ShownPosition(centre.lon, 'E', 'W'));
-  ReplaceAll(script, "@LATITUDE_KEYS@", lines(latitudeKeys));
-  ReplaceAll(script, "@LONGITUDE_KEYS@", lines(longitudeKeys));
-  ReplaceAll(script, "@STREET_KEYS@", lines(Typed(Upper(base))));
-  ReplaceAll(script, "@STREET_UPPER@", Upper(base));
-  ReplaceAll(script, "@STREET_SHOWN@", street->name.Display());
-  ReplaceAll(script, "@STREET@", base);
-  ReplaceAll(script, "@CATEGORY_KEYS@", lines(categoryKeys));
-  ReplaceAll(script, "@SUBCATEGORY_KEYS@\n", subcategories ? "until 20000 text All subcategories\nkey 13\n" : "");
-  ReplaceAll(script, "@SUBCATEGORY_BACK@\n", subcategories ? "key 0x1B\nuntil 20000 text All subcategories\n" : "");
-  ReplaceAll(script, "@CATEGORY@", chosen->first);
-  const bool poiShown = PlainAscii(nearest->name) && nearest->name.size() <= kMaxWaitedPoiName;
-  ReplaceAll(script, "@POI@", poiShown ? nearest->name : chosen->first);
+  FillTemplate(script, centre, *street, *category);
 
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
   out << script;

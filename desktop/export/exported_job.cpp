@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "desktop/console/counted_words.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
@@ -189,10 +190,6 @@ bool OnlyZerosFrom(const std::filesystem::path& file, uint32_t offset) {
   return true;
 }
 
-std::string CountedWords(long count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // The feature-type count the header names.
 uint16_t HeaderTypeCount(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -219,7 +216,7 @@ std::vector<std::string> MissingParts(const JobDocument& document, const SideRec
   std::vector<std::string> missing;
   uint16_t promised = HeaderTypeCount(copy);
   if (document.featureTypes.Count() < promised) {
-    missing.push_back("its header names " + CountedWords(promised, "feature type", "feature types") +
+    missing.push_back("its header names " + Counted(promised, "feature type", "feature types") +
                       " and it holds " + std::to_string(document.featureTypes.Count()) +
                       (document.entries.IsEmpty() ? " (and no feature: features follow the types)" : ""));
   }
@@ -232,7 +229,7 @@ std::vector<std::string> MissingParts(const JobDocument& document, const SideRec
   if (last >= 0 && size_t(last) < side.features.size() && side.features[size_t(last)].positions.count > 0 &&
       !document.entries[size_t(last)].geometry) {
     missing.push_back(EntryName(document, last) + " has " +
-                      CountedWords(side.features[size_t(last)].positions.count, "position", "positions") +
+                      Counted(uint64_t(side.features[size_t(last)].positions.count), "position", "positions") +
                       " logged and the records end before its geometry");
   }
   if (document.loadedLength < size && !OnlyZerosFrom(copy, document.loadedLength)) {
@@ -276,56 +273,51 @@ Cell FirstCellOf(const AttributeDefinition& definition, const std::variant<int32
   }
 }
 
-}  // namespace
-
-ExportedJob::~ExportedJob() {
-  ResetJobState();
-  if (!root_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-}
-
-const JobDocument& ExportedJob::Document() const { return GetJobDocument(); }
-
-bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error) {
-  features_.clear();
-  missing_.clear();
-  source_ = jobFile;
+// The job file's size; nothing, with the reason in `error`, for a folder, no
+// file, or one larger than a job file can be.
+std::optional<uintmax_t> JobFileSize(const std::filesystem::path& jobFile, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(jobFile, ec)) {
     error = CannotOpen(jobFile, "it is a folder, not a job file");
-    return false;
+    return std::nullopt;
   }
   if (!std::filesystem::is_regular_file(jobFile, ec)) {
     error = CannotOpen(jobFile, std::filesystem::exists(jobFile, ec) ? "not a file" : "no such file");
-    return false;
+    return std::nullopt;
   }
   const uintmax_t size = std::filesystem::file_size(jobFile, ec);
   if (ec || size > UINT32_MAX) {
     error = CannotOpen(jobFile, ec ? ec.message() : "larger than a job file can be");
-    return false;
+    return std::nullopt;
   }
-  // The job on a device root of its own, where the program's file layer
-  // finds it.
+  return size;
+}
+
+// Copies the job to `copy` on a device root of its own, a new temporary
+// folder `root` (which the caller removes), where the program's file layer
+// finds it; false with the reason in `error`.
+bool CopyOntoOwnRoot(const std::filesystem::path& jobFile, std::filesystem::path& root, std::filesystem::path& copy,
+                     std::string& error) {
   std::string pattern = (std::filesystem::temp_directory_path() / "job-export-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     error = "cannot make a temporary folder";
     return false;
   }
-  root_ = pattern;
-  std::filesystem::create_directories(root_ / "DaVadero", ec);
-  std::filesystem::path copy = root_ / "DaVadero" / kRootJobName;
+  root = pattern;
+  std::error_code ec;
+  std::filesystem::create_directories(root / "DaVadero", ec);
+  copy = root / "DaVadero" / kRootJobName;
   if (ec || !std::filesystem::copy_file(jobFile, copy, ec) || ec) {
     error = CannotOpen(jobFile, "cannot be read");
     return false;
   }
-  storage::SetDeviceRoot(root_);
-  ResetSettingsToFactory();
-  ResetJobState();
+  return true;
+}
 
-  JobDocument& document = GetJobDocument();
-  SideRecords side(document);
+// Loads the copy with the program's job loader, `side` following the records
+// the model does not keep; false with the reason in `error` and the document
+// cleared when the loader refuses it or its features cannot be followed.
+bool LoadCopy(const std::filesystem::path& jobFile, JobDocument& document, SideRecords& side, std::string& error) {
   JobFileStream stream;
   if (!stream.Open(kRootJobName, kJobFileRead)) {
     error = CannotOpen(jobFile, "cannot be read");
@@ -345,8 +337,51 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
     document.Clear();
     return false;
   }
+  return true;
+}
 
-  std::vector<std::string> missing = MissingParts(document, side, copy, size);
+// A feature's values as the device reads them back from the job's own file,
+// and as they were first written.
+void ReadBackValues(const JobDocument& document, FollowedFeature& feature, AttributeValueList& list) {
+  const FeatureTypeRecord* type = document.TypeOf(*feature.entry);
+  if (type == nullptr) return;
+  if (!LoadFeatureAttributeValues(feature.entry, list)) list.Clear();
+  for (uint16_t d = 0; d < type->definitions.Count(); ++d) {
+    const AttributeDefinition& definition = *type->definitions[d];
+    feature.values.push_back(CellOf(definition, d < list.Count() ? list[d].get() : nullptr));
+    feature.firstValues.push_back(d < feature.first.size() ? FirstCellOf(definition, feature.first[d])
+                                                           : std::nullopt);
+  }
+}
+
+}  // namespace
+
+ExportedJob::~ExportedJob() {
+  ResetJobState();
+  if (!root_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+}
+
+const JobDocument& ExportedJob::Document() const { return GetJobDocument(); }
+
+bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error) {
+  features_.clear();
+  missing_.clear();
+  source_ = jobFile;
+  const std::optional<uintmax_t> size = JobFileSize(jobFile, error);
+  if (!size) return false;
+  std::filesystem::path copy;
+  if (!CopyOntoOwnRoot(jobFile, root_, copy, error)) return false;
+  storage::SetDeviceRoot(root_);
+  ResetSettingsToFactory();
+  ResetJobState();
+
+  JobDocument& document = GetJobDocument();
+  SideRecords side(document);
+  if (!LoadCopy(jobFile, document, side, error)) return false;
+  std::vector<std::string> missing = MissingParts(document, side, copy, *size);
 
   // The values as the device reads them back, from the job's own file.
   JobState& state = GetJobState();
@@ -362,15 +397,7 @@ bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error)
     for (const std::string& text : feature.tagTexts) {
       if (origin.Error().empty()) origin.AddFeatureText(text, feature.origin);
     }
-    const FeatureTypeRecord* type = document.TypeOf(*feature.entry);
-    if (type == nullptr) continue;
-    if (!LoadFeatureAttributeValues(feature.entry, list)) list.Clear();
-    for (uint16_t d = 0; d < type->definitions.Count(); ++d) {
-      const AttributeDefinition& definition = *type->definitions[d];
-      feature.values.push_back(CellOf(definition, d < list.Count() ? list[d].get() : nullptr));
-      feature.firstValues.push_back(d < feature.first.size() ? FirstCellOf(definition, feature.first[d])
-                                                             : std::nullopt);
-    }
+    ReadBackValues(document, feature, list);
   }
   list.Clear();
   if (!origin.Error().empty()) {

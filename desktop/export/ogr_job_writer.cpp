@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -14,7 +10,6 @@
 #include <system_error>
 #include <tuple>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -24,14 +19,12 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include "desktop/export/feature_offsets.h"
+#include "desktop/export/export_output.h"
+#include "desktop/export/ogr_rows.h"
 #include "desktop/export/part_files.h"
-#include "frame/base/gps_time.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
 #include "gis/job/geometry_records.h"
-#include "gis/job/vertex_conversion.h"
-#include "platform/charset/charset.h"
 
 namespace ostrel::desktop {
 namespace {
@@ -69,19 +62,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     }
   }
   return true;
-}
-
-std::string LowerText(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The job's texts are the device's Windows-1252; the formats take UTF-8.
-// A byte Windows-1252 leaves undefined is read as Latin-1.
-std::string ToUtf8(std::string_view text) {
-  if (auto converted = charset::ConvertCharset("UTF-8", "CP1252", text)) return *converted;
-  if (auto converted = charset::ConvertCharset("UTF-8", "ISO-8859-1", text)) return *converted;
-  return std::string(text);
 }
 
 // The first failure GDAL reported while the export ran: a full disk
@@ -165,192 +145,8 @@ struct DatasetCloser {
 };
 using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
-enum class LayerKind { kPoint, kLine, kArea, kUnknown };
-
-LayerKind KindOf(const FeatureTypeRecord& type) {
-  if (type.IsGrid() || type.geometryKind == kFeaturePoint) return LayerKind::kPoint;
-  if (type.geometryKind == kFeatureLine) return LayerKind::kLine;
-  if (type.geometryKind == kFeatureArea) return LayerKind::kArea;
-  return LayerKind::kUnknown;
-}
-
-// The fields every layer has, before the attributes.
-enum CommonField {
-  kEntryField,
-  kParentField,
-  kRevisitedField,
-  kTimeField,
-  kPositionsField,
-  kPdopField,
-  kSatellitesField,
-  kFixField,
-  kOffsetDirectionField,  // the bearing of a point, the side of a line
-  kOffsetHorizontalField,
-  kOffsetVerticalField,
-  kLengthField,  // lines and areas
-  kAreaField,    // areas
-};
-
-struct FieldPlan {
-  std::string name;
-  OGRFieldType type;
-  std::string alias;
-};
-
-std::vector<FieldPlan> CommonFields(LayerKind kind, bool dateTime) {
-  const bool point = kind == LayerKind::kPoint;
-  std::vector<FieldPlan> fields = {
-      {"entry", OFTInteger, "Entry number in the job (0 the first)"},
-      {"parent", OFTInteger, "Entry number of the feature it is nested in"},
-      {"revisited", OFTInteger, "Reopened after it was logged, or a grid point visited (1)"},
-      {"gps_time", dateTime ? OFTDateTime : OFTString, "First position, GPS time (not UTC)"},
-      {"positions", OFTInteger, "Positions logged"},
-      {"pdop", OFTReal, "Highest PDOP of the positions"},
-      {"sats", OFTInteger, "Fewest satellites of the positions"},
-      {"fix", OFTString, "Weakest fix of the positions: autonomous, SBAS or differential"},
-      point ? FieldPlan{"off_bear_d", OFTReal, "Offset bearing (degrees from true north)"}
-            : FieldPlan{"off_side", OFTString, "Offset side (Left or Right)"},
-      {"off_hor_m", OFTReal, "Offset, horizontal distance (m), applied to the geometry"},
-      {"off_ver_m", OFTReal, "Offset, vertical distance (m)"},
-  };
-  if (!point) fields.push_back({"length_m", OFTReal, "Length (m)"});
-  if (kind == LayerKind::kArea) fields.push_back({"area_m2", OFTReal, "Area (m2)"});
-  return fields;
-}
-
-// The attribute fields of a type: the attribute's name, made unique among
-// the layer's fields (a number added, within the ten characters a
-// shapefile's field name holds).
-std::vector<FieldPlan> AttributeFields(const FeatureTypeRecord& type, std::set<std::string>& used) {
-  std::vector<FieldPlan> fields;
-  for (uint16_t d = 0; d < type.definitions.Count(); ++d) {
-    const AttributeDefinition& definition = *type.definitions[d];
-    std::string base = ToUtf8(definition.name);
-    if (base.empty()) base = "attr" + std::to_string(d + 1);
-    std::string name = base;
-    for (int k = 2; used.count(LowerText(name)) != 0; ++k) {
-      std::string suffix = "_" + std::to_string(k);
-      name = base.substr(0, base.size() + suffix.size() > 10 ? 10 - suffix.size() : base.size()) + suffix;
-    }
-    used.insert(LowerText(name));
-    std::string alias = ToUtf8(definition.name);
-    OGRFieldType fieldType = OFTString;
-    switch (definition.Kind()) {
-      case kAttributeMenu:
-        alias += " (menu item)";
-        break;
-      case kAttributeNumeric: {
-        const auto& numeric = static_cast<const NumericAttributeDefinition&>(definition);
-        fieldType = OFTReal;
-        alias += " (number, " + std::to_string(numeric.decimals) + " decimals)";
-        break;
-      }
-      default:
-        alias += " (text)";
-        break;
-    }
-    fields.push_back({name, fieldType, alias});
-  }
-  return fields;
-}
-
-std::vector<LonLat> PartVertices(const GeometryRecord& part) {
-  std::vector<LonLat> out;
-  if (part.Kind() != kGeometryLine && part.Kind() != kGeometryArea) return out;
-  for (const Vertex& v : static_cast<const LineGeometryRecord&>(part).vertices) {
-    out.push_back(LonLat{VertexLongitudeDegrees(v.x), VertexLatitudeDegrees(v.y)});
-  }
-  return out;
-}
-
-// A line or area as one run of vertices: a long feature is kept in parts,
-// each starting with the last vertex of the part before it.
-bool LineVertices(const GeometryRecord& geometry, std::vector<LonLat>& out, const LineGeometryRecord*& last) {
-  out.clear();
-  last = nullptr;
-  auto add = [&](const GeometryRecord& part) {
-    if (part.Kind() != kGeometryLine && part.Kind() != kGeometryArea) return false;
-    std::vector<LonLat> vertices = PartVertices(part);
-    size_t from = !out.empty() && !vertices.empty() && vertices.front() == out.back() ? 1 : 0;
-    out.insert(out.end(), vertices.begin() + ptrdiff_t(from), vertices.end());
-    last = static_cast<const LineGeometryRecord*>(&part);
-    return true;
-  };
-  if (geometry.Kind() == kGeometryMultiPart) {
-    for (const auto& part : static_cast<const MultiPartGeometry&>(geometry).parts) {
-      if (!part || !add(*part)) return false;
-    }
-    return last != nullptr;
-  }
-  return add(geometry);
-}
-
-// The feature's geometry with its offset applied; null when it has none.
-// False when it does not fit the layer's kind.
-bool MakeGeometry(LayerKind kind, const ExportedFeature& feature, std::unique_ptr<OGRGeometry>& out,
-                  const LineGeometryRecord*& measured) {
-  out.reset();
-  measured = nullptr;
-  const GeometryRecord* geometry = feature.entry->geometry.get();
-  if (geometry == nullptr) return true;
-  if (kind == LayerKind::kPoint) {
-    if (geometry->Kind() != kGeometryPoint || geometry->TypeCode() != kJobRecordVertex) return false;
-    const auto& vertex = static_cast<const VertexRecord&>(*geometry);
-    LonLat at{VertexLongitudeDegrees(vertex.x), VertexLatitudeDegrees(vertex.y)};
-    if (feature.pointOffset) {
-      at = OffsetPosition(at, feature.pointOffset->direction, feature.pointOffset->horizontal);
-    }
-    out = std::make_unique<OGRPoint>(at.lon, at.lat);
-    return true;
-  }
-  std::vector<LonLat> vertices;
-  if (!LineVertices(*geometry, vertices, measured)) return false;
-  if (kind == LayerKind::kArea && !vertices.empty() && !(vertices.front() == vertices.back())) {
-    vertices.push_back(vertices.front());
-  }
-  if (feature.lineOffset) {
-    vertices = OffsetLine(vertices, feature.lineOffset->side == LineOffsetRecord::kRight,
-                          feature.lineOffset->horizontal);
-  }
-  auto line = std::make_unique<OGRLineString>();
-  auto ring = std::make_unique<OGRLinearRing>();
-  for (const LonLat& v : vertices) {
-    if (kind == LayerKind::kArea) ring->addPoint(v.lon, v.lat);
-    else line->addPoint(v.lon, v.lat);
-  }
-  if (kind == LayerKind::kArea) {
-    auto polygon = std::make_unique<OGRPolygon>();
-    polygon->addRingDirectly(ring.release());
-    out = std::move(polygon);
-  } else {
-    out = std::move(line);
-  }
-  return true;
-}
-
 // A length or area the device measured (0 where it did not).
 bool IsMeasured(double value) { return std::isfinite(value) && value != 0.0; }
-
-const char* FixModeName(FixMode mode) {
-  switch (mode) {
-    case FixMode::kDifferential: return "differential";
-    case FixMode::kSbas: return "SBAS";
-    default: return "autonomous";
-  }
-}
-
-void SetTime(OGRFeature& row, int field, bool dateTime, uint16_t week, double seconds) {
-  int year, month, day, hours, minutes;
-  double second;
-  GpsTimeToCalendar(int16_t(week), seconds, year, month, day, hours, minutes, second);
-  if (dateTime) {
-    row.SetField(field, year, month, day, hours, minutes, float(second), 0);
-    return;
-  }
-  char text[40];
-  snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%06.3f", year, month, day, hours, minutes, second);
-  row.SetField(field, text);
-}
 
 bool DriverTakes(GDALDriver& driver, const char* item, const char* what) {
   const char* list = driver.GetMetadataItem(item);
@@ -370,74 +166,6 @@ struct FieldSlots {
   int sourceFid = -1;
   int changed = -1;
 };
-
-// The hex text of WKB back to bytes; empty for a damaged text.
-std::vector<unsigned char> FromHex(const std::string& hex) {
-  std::vector<unsigned char> bytes;
-  if (hex.size() % 2 != 0) return bytes;
-  auto digit = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-  };
-  for (size_t i = 0; i < hex.size(); i += 2) {
-    int high = digit(hex[i]), low = digit(hex[i + 1]);
-    if (high < 0 || low < 0) return {};
-    bytes.push_back(static_cast<unsigned char>(high * 16 + low));
-  }
-  return bytes;
-}
-
-// A string list item as job_import escaped it ('%' and ',').
-std::string ListItemText(std::string_view item) {
-  std::string text;
-  for (size_t i = 0; i < item.size(); ++i) {
-    if (item[i] == '%' && i + 2 < item.size()) {
-      text += char(std::strtol(std::string(item.substr(i + 1, 2)).c_str(), nullptr, 16));
-      i += 2;
-    } else {
-      text += item[i];
-    }
-  }
-  return text;
-}
-
-// A value carried unseen (binary as hex, a list as "count:a,b,...") set on
-// its field as it was.
-void SetHiddenValue(OGRFeature& row, int field, const std::string& text) {
-  OGRFieldType type = row.GetFieldDefnRef(field)->GetType();
-  if (type == OFTBinary) {
-    std::vector<unsigned char> bytes = FromHex(text);
-    row.SetField(field, int(bytes.size()), bytes.data());
-    return;
-  }
-  size_t colon = text.find(':');
-  if (colon == std::string::npos ||
-      (type != OFTIntegerList && type != OFTInteger64List && type != OFTRealList && type != OFTStringList)) {
-    row.SetField(field, text.c_str());
-    return;
-  }
-  std::vector<std::string> items;
-  std::string rest = text.substr(colon + 1);
-  const int count = std::atoi(text.substr(0, colon).c_str());
-  for (size_t from = 0; count > 0;) {
-    size_t comma = rest.find(',', from);
-    items.push_back(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  if (type == OFTStringList) {
-    CPLStringList list;
-    for (const std::string& item : items) list.AddString(ListItemText(item).c_str());
-    row.SetField(field, list.List());
-  } else if (type == OFTRealList) {
-    std::vector<double> values;
-    for (const std::string& item : items) values.push_back(CPLAtof(item.c_str()));
-    row.SetField(field, int(values.size()), values.data());
-  } else {
-    std::vector<GIntBig> values;
-    for (const std::string& item : items) values.push_back(std::strtoll(item.c_str(), nullptr, 10));
-    row.SetField(field, int(values.size()), values.data());
-  }
-}
 
 class LayerWriter {
  public:
@@ -637,12 +365,12 @@ class LayerWriter {
     row.SetField(at[kRevisitedField], feature.entry->IsRevisited() ? 1 : 0);
     const PositionSummary& positions = feature.positions;
     if (positions.count > 0) {
-      SetTime(row, at[kTimeField], dateTime_, positions.firstWeek, positions.firstSeconds);
+      SetGpsTime(row, at[kTimeField], dateTime_, positions.firstWeek, positions.firstSeconds);
       row.SetField(at[kPdopField], positions.highestPdop);
       row.SetField(at[kSatellitesField], positions.fewestSatellites);
       row.SetField(at[kFixField], FixModeName(positions.weakestFix));
     } else if (feature.loggingStart) {
-      SetTime(row, at[kTimeField], dateTime_, feature.loggingStart->first, feature.loggingStart->second);
+      SetGpsTime(row, at[kTimeField], dateTime_, feature.loggingStart->first, feature.loggingStart->second);
     }
     row.SetField(at[kPositionsField], positions.count);
     if (kind_ == LayerKind::kPoint && feature.pointOffset) {
@@ -816,76 +544,6 @@ bool IsExportFileName(const std::filesystem::path& name) {
   return false;
 }
 
-std::string ExportErrorText(const std::error_code& ec) { return ec.message(); }
-
-// The names a folder's manifest lists; nothing when the folder has no
-// manifest of the export's, or one with a name that is not a plain file
-// name of the folder.
-std::optional<std::set<std::string>> ManifestNames(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::path manifest = folder / kExportManifestName;
-  if (std::filesystem::symlink_status(manifest, ec).type() != std::filesystem::file_type::regular) {
-    return std::nullopt;
-  }
-  std::ifstream in(manifest);
-  std::string line;
-  if (!std::getline(in, line) || line != kExportManifestFirstLine) return std::nullopt;
-  std::set<std::string> names;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '#') continue;
-    if (line.empty() || line == "." || line == ".." || line.find('/') != std::string::npos ||
-        line.find('\0') != std::string::npos) {
-      return std::nullopt;
-    }
-    names.insert(line);
-  }
-  return names;
-}
-
-// What a folder holds beside an earlier export's files (those its manifest
-// lists), named for the user ("photos/" a folder): empty when nothing.
-std::vector<std::string> ForeignContents(const std::filesystem::path& folder) {
-  std::optional<std::set<std::string>> own = ManifestNames(folder);
-  std::vector<std::string> foreign;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    std::error_code kind;
-    auto type = it->symlink_status(kind).type();
-    bool regular = type == std::filesystem::file_type::regular;
-    if (own && regular && (name == kExportManifestName || own->count(name) != 0)) continue;
-    foreign.push_back(type == std::filesystem::file_type::directory ? name + "/" : name);
-  }
-  if (ec) foreign.push_back("(" + ExportErrorText(ec) + ")");
-  std::sort(foreign.begin(), foreign.end());
-  return foreign;
-}
-
-// The manifest of a finished folder output: every file in it.
-bool WriteManifest(const std::filesystem::path& folder, std::string& failure) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  if (ec) {
-    failure = ExportErrorText(ec);
-    return false;
-  }
-  std::sort(names.begin(), names.end());
-  std::ofstream manifest(folder / kExportManifestName, std::ios::trunc);
-  manifest << kExportManifestFirstLine << "\n"
-           << "# An export into this folder again replaces these files, and refuses to write\n"
-           << "# into it while it holds anything else.\n";
-  for (const std::string& name : names) manifest << name << "\n";
-  manifest.flush();
-  if (!manifest) {
-    failure = "cannot write its " + std::string(kExportManifestName);
-    return false;
-  }
-  return true;
-}
-
 // Puts a finished one-file output in place: its sidecar files first, then
 // the file itself over OUT.
 bool PutFileInPlace(const FormatFacts& facts, const OutputNames& names, std::string& error) {
@@ -906,48 +564,6 @@ bool PutFileInPlace(const FormatFacts& facts, const OutputNames& names, std::str
   }
   return true;
 }
-
-// Puts a finished folder output in place: in one step where the file
-// system can exchange two names (the old folder, checked to hold only an
-// earlier export's files, then emptied of them), else by two renames.
-bool PutFolderInPlace(const OutputNames& names, bool replacing, std::string& error) {
-  auto failed = [&](int number) {
-    error = "cannot put " + names.out.string() + " in place: " + ExportErrorText(std::error_code(number, std::generic_category()));
-    return false;
-  };
-  const unsigned flags = replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-  if (renameat2(AT_FDCWD, names.part.c_str(), AT_FDCWD, names.out.c_str(), flags) == 0) {
-    if (replacing) RemoveOwnFolder(names.part, IsExportFileName);
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return failed(errno);
-  std::error_code ec;
-  if (!replacing) {
-    std::filesystem::rename(names.part, names.out, ec);
-    return ec ? failed(ec.value()) : true;
-  }
-  std::filesystem::path old = names.part;
-  old += ".old";
-  std::filesystem::rename(names.out, old, ec);
-  if (ec) return failed(ec.value());
-  std::filesystem::rename(names.part, names.out, ec);
-  if (ec) {
-    std::error_code back;
-    std::filesystem::rename(old, names.out, back);
-    return failed(ec.value());
-  }
-  RemoveOwnFolder(old, IsExportFileName);
-  return true;
-}
-
-std::string ListedExportNames(const std::vector<std::string>& names) {
-  std::string text;
-  for (size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];
-  if (names.size() > 3) text += " and " + std::to_string(names.size() - 3) + " more";
-  return text;
-}
-
-std::string LayerCountText(int count) { return std::to_string(count) + (count == 1 ? " layer" : " layers"); }
 
 }  // namespace
 
@@ -1005,67 +621,6 @@ bool ExportNamesOneFile(const std::filesystem::path& out, ExportFormat format) {
 }
 
 namespace {
-
-// Whether OUT may be written: its folder there, not the job itself, a one-
-// file format for one layer, not a folder where a file goes, and a folder
-// output's folder holding nothing an export did not write. `exists` tells
-// whether OUT is there.
-bool CheckOutput(const ExportedJob& job, const std::filesystem::path& out, const std::string& shown,
-                 ExportFormat format, bool& exists, std::string& error) {
-  namespace fs = std::filesystem;
-  const FormatFacts& facts = FactsOf(format);
-  std::error_code ec;
-  if (out.filename().empty() || out.filename() == "." || out.filename() == "..") {
-    error = "cannot write " + shown + ": give the output a name of its own";
-    return false;
-  }
-  const fs::path directory = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-  if (!fs::is_directory(directory, ec)) {
-    error = "cannot write " + shown + ": " +
-            (fs::exists(directory, ec) ? directory.string() + " is not a folder"
-                                       : "there is no folder " + directory.string());
-    return false;
-  }
-  if (fs::exists(out, ec) && fs::equivalent(job.Source(), out, ec)) {
-    error = "cannot write " + shown + ": it is the job file itself";
-    return false;
-  }
-  const JobDocument& document = job.Document();
-  int layers = 0;
-  for (uint16_t t = 0; t < document.featureTypes.Count(); ++t) {
-    if (KindOf(*document.featureTypes[t]) != LayerKind::kUnknown) ++layers;
-  }
-  const bool oneFile = ExportNamesOneFile(out, format);
-  const fs::file_status status = fs::symlink_status(out, ec);
-  exists = fs::exists(status);
-  if (facts.folder && oneFile && layers != 1) {
-    error = "cannot write " + shown + ": it names one " + facts.name + " file, and the job's feature types make " +
-            LayerCountText(layers) + "; give a folder (a name without " + out.extension().string() +
-            ") for a file per layer";
-    return false;
-  }
-  if (oneFile && exists && fs::is_directory(out, ec)) {
-    error = "cannot write " + shown + ": it is a folder (not replaced)";
-    return false;
-  }
-  if (oneFile || !exists) return true;
-  if (fs::is_symlink(status)) {
-    error = "cannot write " + shown + ": it is a link (give the folder itself)";
-    return false;
-  }
-  if (!fs::is_directory(status)) {
-    error = "cannot write " + shown + ": it exists and is not a folder (not replaced)";
-    return false;
-  }
-  std::vector<std::string> foreign = ForeignContents(out);
-  if (!foreign.empty()) {
-    error = "cannot write into " + shown + ": it holds " + ListedExportNames(foreign) +
-            ", which no export wrote; nothing written. Give a new or an empty folder (an export's "
-            "own folder is known by its " + kExportManifestName + ")";
-    return false;
-  }
-  return true;
-}
 
 // Removes the temporary output: a folder's own files, or the file with the
 // journals and sidecar files its driver writes.
@@ -1134,7 +689,7 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
     error = "cannot write " + names.out.string() + ": " + failure;
     return false;
   }
-  return PutFolderInPlace(names, exists, error);
+  return PutFolderInPlace(names.part, names.out, exists, IsExportFileName, error);
 }
 
 }  // namespace
@@ -1148,7 +703,7 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
   fs::path out = given;
   while (!out.has_filename() && out.has_parent_path() && out.parent_path() != out) out = out.parent_path();
   bool exists = false;
-  if (!CheckOutput(job, out, given.string(), format, exists, error)) return false;
+  if (!CheckExportOutput(job, out, given.string(), format, exists, error)) return false;
   RemoveStaleParts(out, IsExportFileName);
 
   GDALAllRegister();

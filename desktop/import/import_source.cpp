@@ -16,7 +16,7 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include "gis/job/vertex_conversion.h"
+#include "desktop/import/source_geometry.h"
 #include "platform/charset/charset.h"
 
 namespace ostrel::desktop {
@@ -55,12 +55,6 @@ std::string Hex(const unsigned char* bytes, size_t n) {
   return text;
 }
 
-std::string Number17(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
 // The escaping of a string list's items: '%' and ',' as %25 and %2C.
 std::string ListItem(const char* item) {
   std::string text;
@@ -71,138 +65,6 @@ std::string ListItem(const char* item) {
   }
   return text;
 }
-
-// -------- geometry --------
-
-enum class Family { kNone, kPoint, kLine, kArea };
-
-Family FamilyOf(OGRwkbGeometryType type) {
-  switch (wkbFlatten(type)) {
-    case wkbPoint:
-    case wkbMultiPoint: return Family::kPoint;
-    case wkbLineString:
-    case wkbMultiLineString:
-    case wkbCircularString:
-    case wkbCompoundCurve:
-    case wkbMultiCurve: return Family::kLine;
-    case wkbPolygon:
-    case wkbMultiPolygon:
-    case wkbCurvePolygon:
-    case wkbMultiSurface:
-    case wkbTriangle:
-    case wkbTIN:
-    case wkbPolyhedralSurface: return Family::kArea;
-    default: return Family::kNone;
-  }
-}
-
-const char* FamilyName(Family family) {
-  switch (family) {
-    case Family::kPoint: return "points";
-    case Family::kLine: return "lines";
-    case Family::kArea: return "areas";
-    default: return "other geometry";
-  }
-}
-
-// The vertex of a WGS 84 position; false when it is no position on earth.
-bool ToVertex(double lon, double lat, Vertex& vertex) {
-  if (!std::isfinite(lon) || !std::isfinite(lat) || lon < -180.0 || lon > 180.0 || lat < -90.0 || lat > 90.0) {
-    return false;
-  }
-  vertex = Vertex{RoundVertexUnit(lon / kVertexScale), RoundVertexUnit(-lat / kVertexScale)};
-  return true;
-}
-
-class GeometryReader {
- public:
-  GeometryReader(Family family, std::vector<std::vector<Vertex>>& parts) : family_(family), parts_(parts) {}
-
-  // The device's parts of a WGS 84 geometry; false with the reason.
-  bool Read(const OGRGeometry& geometry, std::string& reason) {
-    if (geometry.IsEmpty()) return true;
-    const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
-    if (FamilyOf(type) != family_) {
-      reason = std::string("its geometry is ") + OGRGeometryTypeToName(geometry.getGeometryType()) +
-               " in a layer of " + FamilyName(family_);
-      return false;
-    }
-    if (type == wkbPoint) return Point(geometry.toPoint(), reason);
-    if (type == wkbMultiPoint) {
-      const OGRMultiPoint* points = geometry.toMultiPoint();
-      return points->getNumGeometries() == 0 || Point(points->getGeometryRef(0), reason);
-    }
-    std::unique_ptr<OGRGeometry> linear(geometry.getLinearGeometry());
-    if (!linear) {
-      reason = "its geometry cannot be read as straight lines";
-      return false;
-    }
-    return Walk(*linear, reason);
-  }
-
- private:
-  bool Point(const OGRPoint* point, std::string& reason) {
-    Vertex vertex;
-    if (!ToVertex(point->getX(), point->getY(), vertex)) return Outside(point->getX(), point->getY(), reason);
-    parts_.push_back({vertex});
-    return true;
-  }
-
-  static bool Outside(double lon, double lat, std::string& reason) {
-    reason = "a coordinate (" + Number17(lon) + ", " + Number17(lat) +
-             ") is no WGS 84 longitude and latitude (the job's coordinates)";
-    return false;
-  }
-
-  bool Walk(const OGRGeometry& geometry, std::string& reason) {
-    const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
-    if (type == wkbLineString || type == wkbLinearRing) return Curve(*geometry.toLineString(), reason);
-    if (type == wkbPolygon || type == wkbTriangle) {
-      for (const OGRLinearRing* ring : *geometry.toPolygon()) {
-        if (!Curve(*ring, reason)) return false;
-      }
-      return true;
-    }
-    if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection) || type == wkbPolyhedralSurface || type == wkbTIN) {
-      std::unique_ptr<OGRGeometry> collection;
-      const OGRGeometryCollection* parts = nullptr;
-      if (type == wkbPolyhedralSurface || type == wkbTIN) {
-        collection.reset(OGRGeometryFactory::forceToMultiPolygon(geometry.clone()));
-        parts = collection ? collection->toGeometryCollection() : nullptr;
-      } else {
-        parts = geometry.toGeometryCollection();
-      }
-      for (int i = 0; parts != nullptr && i < parts->getNumGeometries(); ++i) {
-        if (!Walk(*parts->getGeometryRef(i), reason)) return false;
-      }
-      return true;
-    }
-    reason = std::string("its geometry holds a ") + OGRGeometryTypeToName(geometry.getGeometryType());
-    return false;
-  }
-
-  // A line or ring as parts of at most kPartVertices vertices, each after
-  // the first starting with the last vertex of the one before, as the
-  // device keeps a long line.
-  bool Curve(const OGRSimpleCurve& curve, std::string& reason) {
-    if (curve.getNumPoints() == 0) return true;
-    std::vector<Vertex> part;
-    for (int i = 0; i < curve.getNumPoints(); ++i) {
-      Vertex vertex;
-      if (!ToVertex(curve.getX(i), curve.getY(i), vertex)) return Outside(curve.getX(i), curve.getY(i), reason);
-      if (part.size() == ImportLimits::kPartVertices) {
-        parts_.push_back(part);
-        part = {part.back()};
-      }
-      part.push_back(vertex);
-    }
-    parts_.push_back(std::move(part));
-    return true;
-  }
-
-  Family family_;
-  std::vector<std::vector<Vertex>>& parts_;
-};
 
 // -------- names --------
 
@@ -571,15 +433,15 @@ std::unique_ptr<OGRCoordinateTransformation> ToWgs84(OGRLayer& layer, std::strin
 }
 
 // The family of a layer that declares none: the one its features share.
-bool FamilyOfFeatures(OGRLayer& layer, Family& family, std::string& error) {
-  family = Family::kNone;
+bool FamilyOfFeatures(OGRLayer& layer, GeometryFamily& family, std::string& error) {
+  family = GeometryFamily::kNone;
   layer.ResetReading();
   for (std::unique_ptr<OGRFeature> feature(layer.GetNextFeature()); feature; feature.reset(layer.GetNextFeature())) {
     const OGRGeometry* geometry = feature->GetGeometryRef();
     if (geometry == nullptr || geometry->IsEmpty()) continue;
-    Family of = FamilyOf(geometry->getGeometryType());
-    if (of == Family::kNone || (family != Family::kNone && of != family)) {
-      error = LayerPlace(layer.GetName()) + " mixes " + FamilyName(family == Family::kNone ? of : family) +
+    GeometryFamily of = FamilyOf(geometry->getGeometryType());
+    if (of == GeometryFamily::kNone || (family != GeometryFamily::kNone && of != family)) {
+      error = LayerPlace(layer.GetName()) + " mixes " + FamilyName(family == GeometryFamily::kNone ? of : family) +
               " and " + FamilyName(of) +
               "; the device keeps one kind a feature type: split it first (ogr2ogr -where, or "
               "-nlt with -explodecollections)";
@@ -601,15 +463,15 @@ class LayerReader {
   // geometry.
   bool Read(ImportLayer& out, std::vector<std::string>& typeNames, bool& skipped, std::string& error) {
     skipped = false;
-    Family family = FamilyOf(layer_.GetGeomType());
+    GeometryFamily family = FamilyOf(layer_.GetGeomType());
     if (layer_.GetGeomType() == wkbNone) {
       skipped = true;
       source_.notes.push_back(LayerPlace(name_) + " has no geometry: left out");
       return true;
     }
-    if (family == Family::kNone && !FamilyOfFeatures(layer_, family, error)) return false;
-    if (family == Family::kNone) family = Family::kPoint;
-    out.kind = family == Family::kPoint ? kFeaturePoint : family == Family::kLine ? kFeatureLine : kFeatureArea;
+    if (family == GeometryFamily::kNone && !FamilyOfFeatures(layer_, family, error)) return false;
+    if (family == GeometryFamily::kNone) family = GeometryFamily::kPoint;
+    out.kind = family == GeometryFamily::kPoint ? kFeaturePoint : family == GeometryFamily::kLine ? kFeatureLine : kFeatureArea;
     out.origin.name = name_;
     out.origin.geometryType = layer_.GetGeomType();
     out.origin.fidColumn = layer_.GetFIDColumn();
@@ -672,7 +534,7 @@ class LayerReader {
   bool Features(ImportLayer& out, std::string& error) {
     ValueReader values(name_);
     layer_.ResetReading();
-    Family family = out.kind == kFeaturePoint ? Family::kPoint : out.kind == kFeatureLine ? Family::kLine : Family::kArea;
+    GeometryFamily family = out.kind == kFeaturePoint ? GeometryFamily::kPoint : out.kind == kFeatureLine ? GeometryFamily::kLine : GeometryFamily::kArea;
     size_t multiPoints = 0;
     for (std::unique_ptr<OGRFeature> feature(layer_.GetNextFeature()); feature;
          feature.reset(layer_.GetNextFeature())) {
@@ -705,7 +567,7 @@ class LayerReader {
     return true;
   }
 
-  bool Geometry(OGRFeature& feature, Family family, ImportFeature& out, std::string& error) {
+  bool Geometry(OGRFeature& feature, GeometryFamily family, ImportFeature& out, std::string& error) {
     OGRGeometry* geometry = feature.GetGeometryRef();
     if (geometry == nullptr || geometry->IsEmpty()) return true;
     std::vector<unsigned char> wkb(size_t(geometry->WkbSize()));
@@ -722,7 +584,7 @@ class LayerReader {
       return false;
     }
     std::string reason;
-    if (!GeometryReader(family, out.parts).Read(*wgs84, reason)) {
+    if (!ReadDeviceParts(family, *wgs84, out.parts, reason)) {
       error = FeaturePlace(name_, feature.GetFID()) + ": " + reason;
       return false;
     }

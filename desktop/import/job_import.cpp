@@ -203,6 +203,58 @@ bool NameForNextStart(const std::string& jobFile, std::string& error) {
   return true;
 }
 
+// Writes the job NAME.QVJ under a temporary name, checks that the device
+// loads it, writes its library NAME.QVF and puts the job in place; false
+// with the reason in `error`, nothing of the job left.
+bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, const std::string& name,
+                        const fs::path& jobPath, const fs::path& libraryPath, std::string& error) {
+  const std::string jobFile = name + ".QVJ", libraryFile = name + ".QVF", partFile = name + ".QVJ.TMP";
+  JobDocument document;
+  document.Clear();
+  BuildTypes(imported, document);
+  document.SetName(name);
+  document.jobKind = kJobKindRealTime;
+  // The document holds its features' entries when the job is written: the
+  // header's entry count lets the device's loader reserve them at once
+  // (grown a thousand at a time, the reservations alone would take the
+  // job memory of some 28,000 features).
+  size_t features = 0;
+  for (uint16_t t = 0; t < imported.layers.size(); ++t) {
+    for (size_t i = 0; i < imported.layers[t].features.size(); ++i, ++features) {
+      FeatureEntry entry;
+      entry.typeField = t;
+      document.entries.Append(std::move(entry));
+    }
+  }
+  const int root0 = GetStorageRoot();
+  std::string reason;
+  if (!WriteJob(document, imported, source, partFile)) {
+    StorageDelete(partFile, root0);
+    error = "cannot write " + jobPath.string() + " (the disk full, or not writable)";
+    return false;
+  }
+  if (!LoadsOnTheDevice(partFile, features, reason)) {
+    StorageDelete(partFile, root0);
+    error = reason + "; nothing written";
+    return false;
+  }
+  JobDocument library;
+  library.Clear();
+  BuildTypes(imported, library);
+  if (!library.SaveFile(libraryFile, true)) {
+    StorageDelete(partFile, root0);
+    error = "cannot write " + libraryPath.string();
+    return false;
+  }
+  if (!StorageReplace(partFile, jobFile, root0)) {
+    StorageDelete(partFile, root0);
+    StorageDelete(libraryFile, root0);
+    error = "cannot put " + jobPath.string() + " in place";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsDeviceJobName(const std::string& name) {
@@ -238,7 +290,7 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   std::string name = options.jobName.empty() ? JobNameOfSource(source) : options.jobName;
   for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
   report.jobName = name;
-  const std::string jobFile = name + ".QVJ", libraryFile = name + ".QVF", partFile = name + ".QVJ.TMP";
+  const std::string jobFile = name + ".QVJ", libraryFile = name + ".QVF";
 
   ImportSource imported;
   if (!ReadImportSource(source, options.layers, imported, error)) return false;
@@ -257,49 +309,7 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
       return false;
     }
   }
-  JobDocument document;
-  document.Clear();
-  BuildTypes(imported, document);
-  document.SetName(name);
-  document.jobKind = kJobKindRealTime;
-  // The document holds its features' entries when the job is written: the
-  // header's entry count lets the device's loader reserve them at once
-  // (grown a thousand at a time, the reservations alone would take the
-  // job memory of some 28,000 features).
-  size_t features = 0;
-  for (uint16_t t = 0; t < imported.layers.size(); ++t) {
-    for (size_t i = 0; i < imported.layers[t].features.size(); ++i, ++features) {
-      FeatureEntry entry;
-      entry.typeField = t;
-      document.entries.Append(std::move(entry));
-    }
-  }
-  const int root0 = GetStorageRoot();
-  std::string reason;
-  if (!WriteJob(document, imported, source, partFile)) {
-    StorageDelete(partFile, root0);
-    error = "cannot write " + jobPath->string() + " (the disk full, or not writable)";
-    return false;
-  }
-  if (!LoadsOnTheDevice(partFile, features, reason)) {
-    StorageDelete(partFile, root0);
-    error = reason + "; nothing written";
-    return false;
-  }
-  JobDocument library;
-  library.Clear();
-  BuildTypes(imported, library);
-  if (!library.SaveFile(libraryFile, true)) {
-    StorageDelete(partFile, root0);
-    error = "cannot write " + libraryPath->string();
-    return false;
-  }
-  if (!StorageReplace(partFile, jobFile, root0)) {
-    StorageDelete(partFile, root0);
-    StorageDelete(libraryFile, root0);
-    error = "cannot put " + jobPath->string() + " in place";
-    return false;
-  }
+  if (!WriteJobAndLibrary(imported, source, name, *jobPath, *libraryPath, error)) return false;
   report.jobFile = *jobPath;
   report.libraryFile = *libraryPath;
   Summarise(imported, report);

@@ -44,98 +44,112 @@ const JobVertices& VerticesOf(const JobFields& fields, std::string_view layout, 
   throw std::invalid_argument("layout has no vertex list");
 }
 
-// Reads fields of a layout from bytes at `at`; false when they run past the end.
-bool ParseFields(const std::string& in, size_t& at, std::string_view layout, JobFields& fields) {
-  std::vector<size_t> counts;
-  auto need = [&](size_t n) { return at + n <= in.size(); };
-  auto readString = [&](std::string& text) {
-    if (!need(2)) return false;
-    size_t length = GetBe(in, at, 2);
-    at += 2;
-    if (!need(length)) return false;
-    text = in.substr(at, length);
-    at += length;
-    return true;
-  };
-  for (char code : layout) {
+// Reads the fields of a layout one by one from bytes at `at`; each read is
+// false when the bytes run past the end.
+class FieldReader {
+ public:
+  FieldReader(const std::string& in, size_t& at) : in_(in), at_(at) {}
+
+  bool Read(char code, JobFields& fields) {
     switch (code) {
-      case 'H':
-        if (!need(2)) return false;
-        fields.emplace_back(int64_t(GetBe(in, at, 2)));
-        at += 2;
-        break;
-      case 'I':
-        if (!need(4)) return false;
-        fields.emplace_back(int64_t(GetBe(in, at, 4)));
-        at += 4;
-        break;
-      case 'i':
-        if (!need(4)) return false;
-        fields.emplace_back(int64_t(int32_t(uint32_t(GetBe(in, at, 4)))));
-        at += 4;
-        break;
-      case 'f': {
-        if (!need(4)) return false;
-        uint32_t bits = uint32_t(GetBe(in, at, 4));
-        float value;
-        std::memcpy(&value, &bits, 4);
-        fields.emplace_back(double(value));
-        at += 4;
-        break;
-      }
-      case 'd': {
-        if (!need(8)) return false;
-        uint64_t bits = GetBe(in, at, 8);
-        double value;
-        std::memcpy(&value, &bits, 8);
-        fields.emplace_back(value);
-        at += 8;
-        break;
-      }
+      case 'H': return Number(2, fields, [](uint64_t v) { return int64_t(v); });
+      case 'I': return Number(4, fields, [](uint64_t v) { return int64_t(v); });
+      case 'i': return Number(4, fields, [](uint64_t v) { return int64_t(int32_t(uint32_t(v))); });
+      case 'f':
+        return Number(4, fields, [](uint64_t v) {
+          const uint32_t bits = uint32_t(v);
+          float value;
+          std::memcpy(&value, &bits, 4);
+          return double(value);
+        });
+      case 'd':
+        return Number(8, fields, [](uint64_t bits) {
+          double value;
+          std::memcpy(&value, &bits, 8);
+          return value;
+        });
       case 's': {
         std::string text;
-        if (!readString(text)) return false;
+        if (!String(text)) return false;
         fields.emplace_back(text);
-        break;
+        return true;
       }
-      case 'M': {
-        if (!need(2)) return false;
-        size_t count = GetBe(in, at, 2);
-        at += 2;
-        std::vector<std::string> items;
-        for (size_t k = 0; k < count; ++k) {
-          std::string item;
-          if (!readString(item)) return false;
-          items.push_back(item);
-        }
-        fields.emplace_back(items);
-        break;
-      }
+      case 'M': return Menu(fields);
       case 'n':
-        if (!need(2)) return false;
-        counts.push_back(GetBe(in, at, 2));
-        at += 2;
-        break;
-      case 'V': {
-        if (counts.empty()) return false;
-        size_t count = counts.front();
-        counts.erase(counts.begin());
-        if (!need(count * 8)) return false;
-        JobVertices vertices;
-        for (size_t k = 0; k < count; ++k, at += 8) {
-          vertices.push_back({int32_t(uint32_t(GetBe(in, at, 4))), int32_t(uint32_t(GetBe(in, at + 4, 4)))});
-        }
-        fields.emplace_back(vertices);
-        break;
-      }
+        if (!Need(2)) return false;
+        counts_.push_back(GetBe(in_, at_, 2));
+        at_ += 2;
+        return true;
+      case 'V': return Vertices(fields);
       case 'B':
-        if (!need(512)) return false;
-        fields.emplace_back(in.substr(at, 512));
-        at += 512;
-        break;
-      default:
-        return false;
+        if (!Need(512)) return false;
+        fields.emplace_back(in_.substr(at_, 512));
+        at_ += 512;
+        return true;
+      default: return false;
     }
+  }
+
+ private:
+  bool Need(size_t n) const { return at_ + n <= in_.size(); }
+
+  // A big-endian number of `bytes` bytes, as `make` turns its bits into the field.
+  template <typename Make>
+  bool Number(int bytes, JobFields& fields, Make make) {
+    if (!Need(size_t(bytes))) return false;
+    fields.emplace_back(make(GetBe(in_, at_, bytes)));
+    at_ += size_t(bytes);
+    return true;
+  }
+
+  bool String(std::string& text) {
+    if (!Need(2)) return false;
+    size_t length = GetBe(in_, at_, 2);
+    at_ += 2;
+    if (!Need(length)) return false;
+    text = in_.substr(at_, length);
+    at_ += length;
+    return true;
+  }
+
+  bool Menu(JobFields& fields) {
+    if (!Need(2)) return false;
+    size_t count = GetBe(in_, at_, 2);
+    at_ += 2;
+    std::vector<std::string> items;
+    for (size_t k = 0; k < count; ++k) {
+      std::string item;
+      if (!String(item)) return false;
+      items.push_back(item);
+    }
+    fields.emplace_back(items);
+    return true;
+  }
+
+  // A vertex list of the length the first count not yet used gives.
+  bool Vertices(JobFields& fields) {
+    if (counts_.empty()) return false;
+    size_t count = counts_.front();
+    counts_.erase(counts_.begin());
+    if (!Need(count * 8)) return false;
+    JobVertices vertices;
+    for (size_t k = 0; k < count; ++k, at_ += 8) {
+      vertices.push_back({int32_t(uint32_t(GetBe(in_, at_, 4))), int32_t(uint32_t(GetBe(in_, at_ + 4, 4)))});
+    }
+    fields.emplace_back(vertices);
+    return true;
+  }
+
+  const std::string& in_;
+  size_t& at_;
+  std::vector<size_t> counts_;  // the counts read ('n'), each for the next vertex list
+};
+
+// Reads fields of a layout from bytes at `at`; false when they run past the end.
+bool ParseFields(const std::string& in, size_t& at, std::string_view layout, JobFields& fields) {
+  FieldReader reader(in, at);
+  for (char code : layout) {
+    if (!reader.Read(code, fields)) return false;
   }
   return true;
 }

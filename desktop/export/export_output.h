@@ -1,0 +1,43 @@
+// Where an export is written: OUT checked before anything is written, and a
+// folder output's manifest (kExportManifestName) and its putting in place.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "desktop/export/exported_job.h"
+#include "desktop/export/ogr_job_writer.h"
+
+namespace ostrel::desktop {
+
+// Whether OUT may be written: its folder there, not the job itself, a one-
+// file format for one layer, not a folder where a file goes, and a folder
+// output's folder holding nothing an export did not write. `shown` is OUT as
+// the user gave it; `exists` tells whether OUT is there.
+bool CheckExportOutput(const ExportedJob& job, const std::filesystem::path& out, const std::string& shown,
+                       ExportFormat format, bool& exists, std::string& error);
+
+// What a folder holds beside an earlier export's files (those its manifest
+// lists), named for the user ("photos/" a folder): empty when nothing.
+std::vector<std::string> ForeignContents(const std::filesystem::path& folder);
+
+// The manifest of a finished folder output: every file in it; false with
+// the reason in `failure`.
+bool WriteManifest(const std::filesystem::path& folder, std::string& failure);
+
+// Puts the finished folder output `part` in place as `out`: in one step
+// where the file system can exchange two names (the old folder, checked to
+// hold only an earlier export's files, then emptied of those `ownFile`
+// accepts by name), else by two renames.
+bool PutFolderInPlace(const std::filesystem::path& part, const std::filesystem::path& out, bool replacing,
+                      const std::function<bool(const std::filesystem::path&)>& ownFile, std::string& error);
+
+// The first three names, and how many more.
+std::string ListedExportNames(const std::vector<std::string>& names);
+
+// A file system error as the export's messages give it.
+std::string ExportErrorText(const std::error_code& ec);
+
+}  // namespace ostrel::desktop
