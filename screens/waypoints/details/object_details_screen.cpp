@@ -50,6 +50,7 @@
 #include "frame/language/text_cut.h"
 #include "ui/widgets/text_panel.h"
 #include "ui/screen/titled_list_screen.h"
+#include "platform/gui/text/text_codec.h"
 #include "ui/entry/upper_case_latin1.h"
 #include "ui/dialogs/yes_no_dialog.h"
 
@@ -420,13 +421,19 @@ void ObjectDetailsScreen::CaptionFromSubcategory() {
   record.Name(name);
   char shown[kSubcategoryChars + 1] = {};
   CopyCut(shown, sizeof shown, name, kSubcategoryChars);
-  UpperCaseLatin1(shown);
+  {
+    const gui::SingleByteTextScope singleByte;  // a name of the map
+    UpperCaseLatin1(shown);
+  }
   if (std::strcmp(shown, "ALL") == 0 || std::strncmp(shown, "NOSUB", 5) == 0) {
     const char* own = reinterpret_cast<const char*>(range.keptBytes);
     const std::string category(own, strnlen(own, sizeof range.keptBytes));
     CopyCut(shown, sizeof shown, category.c_str(), kSubcategoryChars);
   }
-  if (caption_ != nullptr && shown[0] != 0) caption_->SetText(shown);
+  if (caption_ != nullptr && shown[0] != 0) {
+    caption_->SetText(shown);
+    caption_->SetSingleByteText(true);
+  }
 }
 
 void ObjectDetailsScreen::HighlightRoad() {
@@ -472,7 +479,9 @@ void ObjectDetailsScreen::BuildWidgets() {
   double lat = shownLatitude_, lon = shownLongitude_;
   BuildGridEntryFields(lat, lon, text1, text2, mask1, mask2, lines, kEntryFormat1);
   const int top = 2 * (h + 2);
-  Add(new gui::GuiPrompt(kNameX, h + 10, shortName_.c_str(), 0, kPromptStyle, DefaultTextFont()), false);
+  auto* name = new gui::GuiPrompt(kNameX, h + 10, shortName_.c_str(), 0, kPromptStyle, DefaultTextFont());
+  name->SetSingleByteText(isWaypoint_ == 0);  // a map object's name, from the map
+  Add(name, false);
   position_[0] = text1;
   position_[1] = lines >= 2 ? text2 : "";
   Add(new gui::GuiPrompt(kLineX, top + kLine1Dy, position_[0].c_str(), 0, kPromptStyle, DefaultTextFont()), false);
