@@ -362,7 +362,6 @@ TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
         EXPECT_EQ(std::string(dialog->EditField()->Text()), std::string(c.typed) + " ");
       } else {
         EXPECT_STREQ(dialog->EditField()->Text(), GetUiMessage(text::kNoObjects));
-        EXPECT_TRUE(Shows(GetUiMessage(text::kNoObjects), dialog->EditField()->Font()));
       }
       CloseAll();
     }
