@@ -406,6 +406,12 @@ bool ObjectDetailsScreen::ReadMapObject(uint32_t recordId, bool byReference, uin
   }
   const TableRecord source(table_);
   details_ = BuildDetailsText(typeCode_, nullptr, longName_.c_str(), &source);
+  // A point of interest's and a field table's details are the map's names,
+  // labels and values; a simple table's lines name their values with the
+  // language's words, and a text without information is the language's.
+  detailsMapText_ = (typeCode_ == kDetailsPointOfInterest || source.HasSearchCursor() ||
+                     source.AddressFieldIndex() != kNoField) &&
+                    details_ != GetUiMessage(text::kNoInformation);
   return true;
 }
 
@@ -491,9 +497,13 @@ void ObjectDetailsScreen::BuildWidgets() {
   // The box behind the name and the position lines.
   AddToEnd(new gui::GuiWindow(gui::GuiRect(0, top, 239, top + kBoxHeight), 0, gui::kFrameThin), false);
 
-  const std::string shown = CutText(details_, kDetailsPanelLimit);
-  panel_ = new TextPanel(gui::GuiRect(0, top + kBoxHeight + 4, 239, kPanelBottom), kDetailsTextId, kPanelStyle,
-                         shown.c_str(), kDetailsPanelLimit);
+  {
+    const gui::SingleByteTextScope singleByte(detailsMapText_);
+    const std::string shown = CutText(details_, kDetailsPanelLimit);
+    panel_ = new TextPanel(gui::GuiRect(0, top + kBoxHeight + 4, 239, kPanelBottom), kDetailsTextId, kPanelStyle,
+                           shown.c_str(), kDetailsPanelLimit);
+  }
+  panel_->SetSingleByteText(detailsMapText_);
   panel_->SetFont(ListRowFont());
   panel_->SetScrollMode(gui::kScrollVertical);
   Add(panel_, false);

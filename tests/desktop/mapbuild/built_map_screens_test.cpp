@@ -400,8 +400,8 @@ TEST_F(BuiltMapScreensTest, TheMapsNamesReadAsWrittenInEveryLanguage) {
   for (int language : {kLanguageEnglish, 2, kLanguageJapanese}) {
     SCOPED_TRACE("language " + std::to_string(language));
     UseLanguage(language);
-    // A category's list and the details of its row.
-    OpenScreen(new FoundObjectsScreen(uint8_t(restaurants->group), kPurposeGoto, restaurants->name,
+    // A category's list, browsed, and the details of its row.
+    OpenScreen(new FoundObjectsScreen(uint8_t(restaurants->group), kPurposeBrowse, restaurants->name,
                                       uint8_t(restaurants->category), kNoSubcategoryFilter, 1));
     desktop_->Execute();
     auto* found = TopAs<FoundObjectsScreen>();
@@ -415,6 +415,9 @@ TEST_F(BuiltMapScreensTest, TheMapsNamesReadAsWrittenInEveryLanguage) {
     ASSERT_NE(details, nullptr) << "the row's details";
     EXPECT_EQ(details->ShortName(), "Caf\xE9 \xC9lise");
     EXPECT_TRUE(ShowsName("Caf\xE9 \xC9lise", DefaultTextFont()));
+    // The details text under it begins with the whole name.
+    EXPECT_EQ(details->DetailsText().rfind("Caf\xE9 \xC9lise\r\n", 0), 0u) << details->DetailsText();
+    EXPECT_TRUE(ShowsName("Caf\xE9 \xC9lise", ListRowFont()));
     CloseAll();
     // Find By's street search: an o umlaut typed finds the street, which
     // the list shows as it is written.
