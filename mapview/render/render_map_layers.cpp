@@ -1,6 +1,7 @@
 #include "mapview/render/render_map_layers.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
@@ -27,6 +28,7 @@
 #include "frame/device/map_refresh_flags.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel {
 namespace {
@@ -410,16 +412,20 @@ void EndMapRender() {
   LabelManager& labels = GetLabelManager();
   StreetLabeler& streets = GetStreetLabeler();
   SetTextFont(MapLabelTextFont());
-  if (!AreLabelsEnabled()) {
-    labels.Draw(s.view);
-  } else if (s.placementRequested == 0) {
-    labels.Draw(s.view);
-    streets.Draw(s.view);
-  } else {
-    labels.Place();
-    streets.Place(labels);
-    labels.Draw(s.view);
-    streets.Draw(s.view);
+  {
+    // The labels are the map's names, single-byte in every language.
+    const gui::SingleByteTextScope singleByte;
+    if (!AreLabelsEnabled()) {
+      labels.Draw(s.view);
+    } else if (s.placementRequested == 0) {
+      labels.Draw(s.view);
+      streets.Draw(s.view);
+    } else {
+      labels.Place();
+      streets.Place(labels);
+      labels.Draw(s.view);
+      streets.Draw(s.view);
+    }
   }
   GetDrawingState().textStyle = s.savedText;
 
@@ -446,6 +452,9 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
   BeginMapRender();
   SetMapClipRegion();
   const uint16_t positions = collection != nullptr ? collection->count : 0;
+  // The objects' names and text layers, measured and written while they are
+  // drawn, are the map's single-byte text in every language.
+  std::optional<gui::SingleByteTextScope> singleByte(std::in_place);
   for (int pass = 0; pass < kPassCount && s.aborted == 0 && s.queryBlocked == 0; ++pass) {
     s.pass = pass;
     if (pass == 0 && s.set->OnlyBaseMapInView == 0) {
@@ -468,6 +477,7 @@ void RenderMapLayers(const ImageRect& view, MapCollection* collection, MapTransf
       DrawLayerObjects();
     }
   }
+  singleByte.reset();
   ClearMapClipRegion();
   EndMapRender();
 }

@@ -83,7 +83,7 @@ int KeyboardEditField::KeyDown(const gui::GuiMessage& message) {
     return 0;
   }
   if (!IsEditable()) return gui::GuiStringEdit::Message(message);
-  const bool printable = gui::IsTypingKey(key);
+  const bool printable = TypesKey(key);
   if (overwrite_ && printable && !HasSelection()) HandleKey(gui::kKeyDelete);
   const bool used = typed ? printable && HandleKey(key) : HandleKey(key) != 0;
   if (!used) return UnusedKey(message);

@@ -38,6 +38,7 @@ ScrollTextItem::ScrollTextItem(int x, int y, const char* text, uint16_t id, uint
 }
 
 void ScrollTextItem::SetFullText(const char* text) {
+  const gui::SingleByteTextScope singleByte(SingleByteText());
   const std::string full = text ? text : "";
   fullText_ = full.substr(0, WholeCharactersWithin(full, kMaxTextLength));
   scrollOffset_ = 0;
@@ -52,6 +53,7 @@ void ScrollTextItem::Refresh() {
   } else {
     // '<' takes the place of the byte at the offset (of both bytes of a
     // two-byte character starting there).
+    const gui::SingleByteTextScope singleByte(SingleByteText());
     const size_t rest = offset + (StartsDoubleByte(full, offset) ? 2 : 1);
     const std::string shown = "<" + (rest < full.size() ? full.substr(rest) : std::string());
     SetText(shown.c_str());
@@ -61,7 +63,11 @@ void ScrollTextItem::Refresh() {
 
 void ScrollTextItem::Draw() {
   const std::string shown = Text();
-  const std::string fitted = FitToWidth(shown, Font(), client_.Width() - 2 * kTextMargin);
+  std::string fitted;
+  {
+    const gui::SingleByteTextScope singleByte(SingleByteText());
+    fitted = FitToWidth(shown, Font(), client_.Width() - 2 * kTextMargin);
+  }
   if (fitted == shown) {
     GuiPrompt::Draw();
     return;

@@ -54,8 +54,14 @@ int GuiStringEdit::TextLength() const { return int(std::strlen(text_.Get())); }
 
 // ---- characters and the caret ----------------------------------------------
 
+bool GuiStringEdit::TypesKey(int key) const {
+  const SingleByteTextScope singleByte(SingleByteText());
+  return IsTypingKey(key);
+}
+
 int GuiStringEdit::CharLengthAt(int position) const {
   if (position < 0 || position >= TextLength()) return 0;
+  const SingleByteTextScope singleByte(SingleByteText());
   return IsDoubleByteAt(text_.Get() + position) ? 2 : 1;
 }
 
@@ -74,6 +80,7 @@ int GuiStringEdit::CharStartBefore(int position) const {
 
 int GuiStringEdit::WidthOf(int from, int count) const {
   if (count <= 0) return 0;
+  const SingleByteTextScope singleByte(SingleByteText());
   return MeasureText(text_.Get() + from, text_.Font(), count);
 }
 
@@ -104,6 +111,7 @@ bool GuiStringEdit::Insert(int position, const std::string& bytes, bool limited)
     const int room = int(maxLength_) - TextLength();
     if (room <= 0) return false;
     int fit = 0;
+    const SingleByteTextScope singleByte(SingleByteText());
     while (fit < int(piece.size())) {
       const int n = IsDoubleByteAt(piece.c_str() + fit) ? 2 : 1;
       if (fit + n > room) break;
@@ -128,7 +136,8 @@ void GuiStringEdit::EnterCaretMode() {
 // ---- key handling ----------------------------------------------------------
 
 namespace {
-std::string KeyBytes(int key) {
+std::string KeyBytes(int key, bool singleByte) {
+  const SingleByteTextScope scope(singleByte);
   char buf[4];
   const int n = KeyToBytes(key, buf, int(sizeof buf));
   return std::string(buf, size_t(std::max(n, 0)));
@@ -138,8 +147,8 @@ std::string KeyBytes(int key) {
 bool GuiStringEdit::ReplaceSelection(int key) {
   const int start = selectionStart_;
   const int end = selectionEnd_;
-  if (IsTypingKey(key)) {
-    const std::string bytes = KeyBytes(key);
+  if (TypesKey(key)) {
+    const std::string bytes = KeyBytes(key, SingleByteText());
     if (bytes.empty()) return false;
     if (maxLength_ > 0 && TextLength() - (end - start) + int(bytes.size()) > int(maxLength_)) return false;
     Erase(start, end);
@@ -173,9 +182,9 @@ bool GuiStringEdit::ReplaceSelection(int key) {
 int GuiStringEdit::HandleKey(int key) {
   if (HasSelection()) return ReplaceSelection(key) ? 1 : 0;
   const int length = TextLength();
-  if (IsTypingKey(key)) {
+  if (TypesKey(key)) {
     if (maxLength_ > 0 && length >= int(maxLength_)) return 0;
-    const std::string bytes = KeyBytes(key);
+    const std::string bytes = KeyBytes(key, SingleByteText());
     if (bytes.empty() || (maxLength_ > 0 && length + int(bytes.size()) > int(maxLength_))) return 0;
     Insert(caret_, bytes, false);
     EnterCaretMode();
@@ -352,7 +361,7 @@ int GuiStringEdit::KeyDown(const GuiMessage& message) {
   const int key = message.parameter;
   if (IsTypedCharacter(message)) {
     // Only ever typed: never an editing, navigation or device key.
-    if (IsEditable() && IsTypingKey(key) && HandleKey(key)) {
+    if (IsEditable() && TypesKey(key) && HandleKey(key)) {
       Redraw();
       return 0;
     }

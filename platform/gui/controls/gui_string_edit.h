@@ -48,6 +48,9 @@ class GuiStringEdit : public GuiWidget {
 
   // The editing keys; 1 when the key was used (the field is then to be redrawn).
   int HandleKey(int key);
+  // IsTypingKey as this field sees it: a field marked for single-byte text
+  // (GuiWidget::SetSingleByteText) types single bytes in every language.
+  bool TypesKey(int key) const;
   void SelectRange(int start, int end);
   // Selects from p1 up to and including p2 (two pointers into the text).
   void SelectRangeByPointers(const char* p1, const char* p2);

@@ -26,11 +26,13 @@ GuiDrawScope::GuiDrawScope(const GuiWidget* widget) : widget_(widget), fit_(widg
   display_ = display;
   display_->BeginDraw(clip_);
   ++g_scopeDepth;
+  if (widget->SingleByteText()) singleByte_.emplace();
 }
 
 GuiDrawScope::~GuiDrawScope() {
   if (!display_) return;
   display_->EndDraw();
+  singleByte_.reset();
   if (--g_scopeDepth > 0) return;
   if (GuiDesktop* desktop = GuiDesktop::Instance()) {
     desktop->RepaintWindowsInFront(const_cast<GuiWidget*>(widget_), clip_);

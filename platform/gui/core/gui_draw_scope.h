@@ -7,10 +7,16 @@
 // or nothing of it can be painted. When the outermost kit bracket closes and
 // windows lie in front of the widget's window, those windows are painted
 // again over the area, so a window beneath never paints over one above.
+// A widget marked for single-byte text (GuiWidget::SetSingleByteText) draws
+// inside the bracket as single-byte text; the windows painted again over it
+// draw as their language does.
 #pragma once
+#include <optional>
+
 #include "platform/gui/core/display.h"
 #include "platform/gui/base/gui_types.h"
 #include "platform/gui/core/text_fit_check.h"
+#include "platform/gui/text/text_codec.h"
 
 namespace ostrel::gui {
 
@@ -32,6 +38,7 @@ class GuiDrawScope {
   TextFitScope fit_;
   GuiDisplay* display_ = nullptr;
   GuiRect clip_;
+  std::optional<SingleByteTextScope> singleByte_;
 };
 
 // Width of the frame of a style word: 1 none (0 pixels), 2 one pixel, 4 or 8

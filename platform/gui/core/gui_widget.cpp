@@ -223,6 +223,13 @@ void GuiWidget::SendSignal(int signal) {
 
 // ---- drawing --------------------------------------------------------------
 
+bool GuiWidget::SingleByteText() const {
+  for (const GuiWidget* w = this; w != nullptr; w = w->parent_) {
+    if (w->singleByteText_) return true;
+  }
+  return false;
+}
+
 void GuiWidget::Draw() {
   GuiDrawScope scope(this);
   if (!scope) return;

@@ -94,6 +94,12 @@ class GuiWidget : public MessageHandler {
   uint32_t SignalMask() const { return signalMask_; }
   void SetSignalMask(uint32_t mask) { signalMask_ = mask; }
   virtual bool IsDesktop() const { return false; }
+  // Marks a widget whose texts come from a map (names in the map's
+  // single-byte code page): it and its children draw, measure and edit them
+  // as single-byte text in every language (SingleByteTextScope, text_codec.h).
+  void SetSingleByteText(bool on) { singleByteText_ = on; }
+  // True when this widget or one of its ancestors is marked.
+  bool SingleByteText() const;
 
   // Tree.
   GuiWidget* Parent() const { return parent_; }
@@ -167,6 +173,7 @@ class GuiWidget : public MessageHandler {
 
  private:
   uint64_t serial_;
+  bool singleByteText_ = false;
 };
 
 }  // namespace ostrel::gui

@@ -11,6 +11,8 @@ namespace ostrel::gui {
 namespace {
 
 std::atomic<bool (*)()> g_provider{nullptr};
+// Open SingleByteTextScopes of this thread.
+thread_local int t_singleByteDepth = 0;
 
 // Converts one UTF-16 unit to code page 932; returns the byte count, 0 when
 // it has no form there.
@@ -23,7 +25,16 @@ int ToCodePage932(uint16_t unit, char* out, int size) {
 
 void SetDoubleByteTextProvider(bool (*isJapanese)()) { g_provider.store(isJapanese); }
 
+SingleByteTextScope::SingleByteTextScope(bool on) : on_(on) {
+  if (on_) ++t_singleByteDepth;
+}
+
+SingleByteTextScope::~SingleByteTextScope() {
+  if (on_) --t_singleByteDepth;
+}
+
 bool DoubleByteTextActive() {
+  if (t_singleByteDepth > 0) return false;
   bool (*provider)() = g_provider.load();
   return provider && provider();
 }

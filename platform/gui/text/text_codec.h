@@ -11,7 +11,25 @@
 namespace ostrel::gui {
 
 void SetDoubleByteTextProvider(bool (*isJapanese)());
+// The provider's answer, false while a SingleByteTextScope lives.
 bool DoubleByteTextActive();
+
+// Texts that come from a map (its names, written in the map's single-byte
+// code page, Windows-1252) are single-byte in every language: while a scope
+// lives on this thread, the drawing, measuring and editing treat every text
+// as single-byte, so a name's accented letters keep their Latin-1 glyphs
+// under the Japanese screens and a typed key is its single byte. Scopes nest;
+// `on` false makes a scope that changes nothing.
+class SingleByteTextScope {
+ public:
+  explicit SingleByteTextScope(bool on = true);
+  ~SingleByteTextScope();
+  SingleByteTextScope(const SingleByteTextScope&) = delete;
+  SingleByteTextScope& operator=(const SingleByteTextScope&) = delete;
+
+ private:
+  bool on_;
+};
 
 // Lead-and-trail rule: a byte 0x81..0xA0 or 0xE0..0xEB followed by a byte
 // 0x3F or above forms one two-byte character (whatever the language).

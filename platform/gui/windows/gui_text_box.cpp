@@ -75,6 +75,7 @@ int GuiTextBox::NextLineStart(int position, int maxWidth) {
   const char* t = text_.Get();
   const int length = int(std::strlen(t));
   if (position < 0 || position >= length) return -1;
+  const SingleByteTextScope singleByte(SingleByteText());
   const bool doubleByte = DoubleByteTextActive();
   const bool measure = (style_ & kStyleWordWrap) || (scrollMode_ & kScrollHorizontal);
   const bool wrap = (style_ & kStyleWordWrap) != 0;

@@ -50,6 +50,7 @@
 #include "frame/language/text_cut.h"
 #include "ui/widgets/text_panel.h"
 #include "ui/screen/titled_list_screen.h"
+#include "platform/gui/text/text_codec.h"
 #include "ui/entry/upper_case_latin1.h"
 #include "ui/dialogs/yes_no_dialog.h"
 
@@ -405,6 +406,12 @@ bool ObjectDetailsScreen::ReadMapObject(uint32_t recordId, bool byReference, uin
   }
   const TableRecord source(table_);
   details_ = BuildDetailsText(typeCode_, nullptr, longName_.c_str(), &source);
+  // A point of interest's and a field table's details are the map's names,
+  // labels and values; a simple table's lines name their values with the
+  // language's words, and a text without information is the language's.
+  detailsMapText_ = (typeCode_ == kDetailsPointOfInterest || source.HasSearchCursor() ||
+                     source.AddressFieldIndex() != kNoField) &&
+                    details_ != GetUiMessage(text::kNoInformation);
   return true;
 }
 
@@ -420,13 +427,19 @@ void ObjectDetailsScreen::CaptionFromSubcategory() {
   record.Name(name);
   char shown[kSubcategoryChars + 1] = {};
   CopyCut(shown, sizeof shown, name, kSubcategoryChars);
-  UpperCaseLatin1(shown);
+  {
+    const gui::SingleByteTextScope singleByte;  // a name of the map
+    UpperCaseLatin1(shown);
+  }
   if (std::strcmp(shown, "ALL") == 0 || std::strncmp(shown, "NOSUB", 5) == 0) {
     const char* own = reinterpret_cast<const char*>(range.keptBytes);
     const std::string category(own, strnlen(own, sizeof range.keptBytes));
     CopyCut(shown, sizeof shown, category.c_str(), kSubcategoryChars);
   }
-  if (caption_ != nullptr && shown[0] != 0) caption_->SetText(shown);
+  if (caption_ != nullptr && shown[0] != 0) {
+    caption_->SetText(shown);
+    caption_->SetSingleByteText(true);
+  }
 }
 
 void ObjectDetailsScreen::HighlightRoad() {
@@ -472,7 +485,9 @@ void ObjectDetailsScreen::BuildWidgets() {
   double lat = shownLatitude_, lon = shownLongitude_;
   BuildGridEntryFields(lat, lon, text1, text2, mask1, mask2, lines, kEntryFormat1);
   const int top = 2 * (h + 2);
-  Add(new gui::GuiPrompt(kNameX, h + 10, shortName_.c_str(), 0, kPromptStyle, DefaultTextFont()), false);
+  auto* name = new gui::GuiPrompt(kNameX, h + 10, shortName_.c_str(), 0, kPromptStyle, DefaultTextFont());
+  name->SetSingleByteText(isWaypoint_ == 0);  // a map object's name, from the map
+  Add(name, false);
   position_[0] = text1;
   position_[1] = lines >= 2 ? text2 : "";
   Add(new gui::GuiPrompt(kLineX, top + kLine1Dy, position_[0].c_str(), 0, kPromptStyle, DefaultTextFont()), false);
@@ -482,9 +497,13 @@ void ObjectDetailsScreen::BuildWidgets() {
   // The box behind the name and the position lines.
   AddToEnd(new gui::GuiWindow(gui::GuiRect(0, top, 239, top + kBoxHeight), 0, gui::kFrameThin), false);
 
-  const std::string shown = CutText(details_, kDetailsPanelLimit);
-  panel_ = new TextPanel(gui::GuiRect(0, top + kBoxHeight + 4, 239, kPanelBottom), kDetailsTextId, kPanelStyle,
-                         shown.c_str(), kDetailsPanelLimit);
+  {
+    const gui::SingleByteTextScope singleByte(detailsMapText_);
+    const std::string shown = CutText(details_, kDetailsPanelLimit);
+    panel_ = new TextPanel(gui::GuiRect(0, top + kBoxHeight + 4, 239, kPanelBottom), kDetailsTextId, kPanelStyle,
+                           shown.c_str(), kDetailsPanelLimit);
+  }
+  panel_->SetSingleByteText(detailsMapText_);
   panel_->SetFont(ListRowFont());
   panel_->SetScrollMode(gui::kScrollVertical);
   Add(panel_, false);

@@ -150,6 +150,7 @@ class ObjectDetailsScreen : public CaptionedScreen {
   uint8_t category_ = 0, subcategory_ = 0;
   std::string shortName_, longName_;
   std::string details_;
+  bool detailsMapText_ = false;  // details_ is the map's text alone (single-byte)
   std::string position_[2];
   gui::GuiWidget* searching_ = nullptr;
   TextPanel* panel_ = nullptr;

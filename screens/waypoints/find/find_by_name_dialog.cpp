@@ -8,6 +8,7 @@
 #include "mapdb/search/attribute_table.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/base/gui_message_queue.h"
+#include "platform/gui/text/text_codec.h"
 #include "mapdb/search/name_compare.h"
 #include "screens/common/screen_messages.h"
 #include "screens/waypoints/search/record_cursor.h"
@@ -31,9 +32,10 @@ constexpr int kTypeAheadRetries = 2;
 constexpr uint32_t kResultWalkLimit = 65536;
 
 // Capitals of every small letter of the code page that has one (a typed
-// or found "St\xE4dtle" shows as "ST\xC4DTLE"), two-byte characters left
-// whole.
+// or found "St\xE4dtle" shows as "ST\xC4DTLE"), folded as the name index
+// folds them; a map's name is single-byte in every language.
 std::string Capitals(std::string_view text) {
+  const gui::SingleByteTextScope singleByte;
   std::string out(text);
   UpperCaseLatin1(out.data());
   return out;
@@ -64,8 +66,12 @@ FindByNameDialog::FindByNameDialog(uint8_t group, const char* caption, int maxLe
   if (prefixOnly_ != 0) {
     secondLine_ = new gui::GuiPrompt(kSecondLineRect, "", 0, kSecondLineStyle, TextEntryFont());
     secondLine_->SetColor(kColorNormalText, gui::kColorBlue);
+    secondLine_->SetSingleByteText(true);
     AddToEnd(secondLine_, false);
   }
+  // The names and the letters typed to find them are the map's single-byte
+  // text; only the "no objects" text is the language's.
+  const gui::SingleByteTextScope singleByte;
   std::string text;
   if (initialText == nullptr) {
     if (FindFirstNameWithPrefix(" ") > 0) text = found_;
@@ -92,15 +98,26 @@ FindByNameDialog::FindByNameDialog(uint8_t group, const char* caption, int maxLe
   }
 }
 
-void FindByNameDialog::ShowField(const std::string& text, int caret) {
+void FindByNameDialog::ShowField(const std::string& text, int caret, bool mapText) {
+  EditField()->SetSingleByteText(mapText);
+  const gui::SingleByteTextScope singleByte(mapText);
   EditField()->SetText(text.c_str());
   EditField()->MoveCursorTo(int8_t(std::clamp<int>(caret, 0, int(text.size()))));
   EditField()->Invalidate();
 }
 
-void FindByNameDialog::ShowNothing() { ShowField(GetUiMessage(text::kNoObjects), 0); }
+// The field says that nothing was found, and the second line offers nothing:
+// the list would find nothing there.
+void FindByNameDialog::ShowNothing() {
+  ShowField(GetUiMessage(text::kNoObjects), 0, false);
+  if (secondLine_ != nullptr) {
+    secondLine_->SetText("");
+    secondLine_->Invalidate();
+  }
+}
 
 void FindByNameDialog::Restart() {
+  const gui::SingleByteTextScope singleByte;
   cursor_ = 1;
   ShowField(" ", 0);
   if (prefixOnly_ != 0 && secondLine_ != nullptr) {
@@ -152,8 +169,6 @@ void FindByNameDialog::TypeAhead() {
       found = FindFirstNameWithPrefix(" ");
       if (found == 0) return ShowNothing();
     }
-    // Compared as found: the names' folding leaves a few small letters
-    // (z caron) that the capitals change.
     const std::string name = found > 0 ? CutText(found_, size_t(maxLength_ - 1)) : std::string();
     if (name.size() >= kept && CompareUpperCaseN(name, typed, kept) == 0) {
       shown = Capitals(name);
@@ -183,6 +198,7 @@ void FindByNameDialog::TypePrefix() {
 
 void FindByNameDialog::TextChanged() {
   if (!anyName_) return ShowNothing();
+  const gui::SingleByteTextScope singleByte;
   const char* text = EditField()->Text();
   if (text != nullptr && int(std::strlen(text)) > maxLength_) {
     if (prefixOnly_ != 0) Restart();

@@ -6,7 +6,8 @@
 // with the typed letters, in capitals, the caret behind the typed part; a
 // typed letter replaces the one under the caret. prefixOnly 1 (address
 // groups): the field holds the typed letters and one blank, and a second
-// line under it shows the first matching name.
+// line under it shows the first matching name, and nothing once the typed
+// letters match none.
 //
 // ENTER (or key 2, or the OK signal) closes the dialog with its text
 // (16387 to the window then on top); ESC closes it and sends 16423 there;
@@ -52,7 +53,9 @@ class FindByNameDialog : public TextEntryDialog {
   AttributeTable* Table() const { return table_; }
 
  private:
-  void ShowField(const std::string& text, int caret);
+  // The field's text with the caret; mapText: typed letters or a name, the
+  // map's single-byte text in every language.
+  void ShowField(const std::string& text, int caret, bool mapText = true);
   void ShowNothing();
   void Restart();
   void TextChanged();

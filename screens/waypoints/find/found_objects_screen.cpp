@@ -81,6 +81,7 @@ void FoundObjectsScreen::ShowNames(const char* filter, int direction) {
   const gui::GuiRect client = ClientRect();
   list_ = new PoiNameList(gui::GuiRect(client.left, client.top, client.right, kFoundListBottom), filter,
                           kFoundObjectsListId, kFoundListStyle, group_, category_, subcategory_, direction);
+  list_->SetSingleByteText(true);  // the map's names
   Add(list_, false);
   found_ = int16_t(list_->RowCount());
   selectedId_ = list_->SelectedRow() != nullptr ? list_->SelectedRow()->Id() : 0;

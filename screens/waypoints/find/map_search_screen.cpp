@@ -279,6 +279,7 @@ void MapSearchScreen::RunMapSearch() {
       list_->Add(new ScrollTextItem(0, 0, name, uint16_t(k + kFirstSearchRowId), kOwnTextPickRowStyle, font), false);
     }
     list_->SetScrollMode(gui::kScrollAutoVertical);  // rows that do not all fit show the bar
+    list_->SetSingleByteText(true);                  // the map's names
     Add(list_, false);
     FocusRowList(this, list_);
     if (gui::GuiWidget* first = list_->Find(kFirstSearchRowId, false)) list_->SetSelected(first);

@@ -62,6 +62,7 @@ NameResultScreen::NameResultScreen(uint8_t group, uint8_t purpose, const char* c
   if (address) {
     addressLine_ = new gui::GuiPrompt(gui::GuiRect(client.left, kAddressLineTop, client.right, kAddressLineBottom), "",
                                       0, gui::kFrameNone | gui::kJustifyLeft, ListRowFont());
+    addressLine_->SetSingleByteText(true);  // the row's cities, from the map
     Add(addressLine_, false);
   }
   list_ = new NameRecordList(
@@ -70,6 +71,7 @@ NameResultScreen::NameResultScreen(uint8_t group, uint8_t purpose, const char* c
       // The street list of the street address screen lists the streets
       // that hold house numbers; Find By's street search lists them all.
       purpose == kPurposeAnswerScreen && cursor_.IsStreetTable());
+  list_->SetSingleByteText(true);  // the map's names
   rowCount_ = list_->RowCount();
   panel_.Init(kResultPanelRect, gui::kFrameThin, this, nullptr);
   ShowSelection(true, false);

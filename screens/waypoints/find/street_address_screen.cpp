@@ -85,6 +85,9 @@ void StreetAddressScreen::BuildWidgets() {
   summaryBox_ = new gui::GuiTextBox(gui::GuiRect(9, 166 + h, 230, 271), kAddressSummaryId, kSummaryStyle, " ",
                                     kSummaryLimit);
   summaryBox_->SetFont(font);
+  // The street and the place line are the map's names.
+  streetDisplay_->SetSingleByteText(true);
+  summaryBox_->SetSingleByteText(true);
   viewButton_ = new gui::GuiTextButton(gui::GuiRect(123, 285, 230, 315), GetUiMessage(text::kView), kAddressViewId, 0);
   markButton_ = new gui::GuiTextButton(gui::GuiRect(9, 285, 115, 315),
                                        GetUiMessage(purpose_ == kPurposeNearestReference ? text::kOk : text::kMark),

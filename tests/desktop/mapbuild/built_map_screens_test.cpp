@@ -16,6 +16,7 @@
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/screen/map_cursor_info.h"
 #include "mapview/screen/map_update.h"
@@ -27,6 +28,8 @@
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/text/text_codec.h"
+#include "screens/waypoints/details/object_details_screen.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/edit/waypoint_panel.h"
 #include "screens/waypoints/find/find_by_list_screen.h"
@@ -97,6 +100,9 @@ std::string GreytonXml() {
     house(60.0 + 60 * k, 335, std::to_string(2 * k - 1), "Church Street");
     house(60.0 + 60 * k, 365, std::to_string(2 * k), "Church Street");
   }
+  // Houses of a place whose name has an accented letter.
+  street(-300, 600, 300, 600, "Birch Row");
+  for (int k = 1; k <= 2; ++k) house(-100.0 + 100 * k, 585, std::to_string(2 * k - 1), "Birch Row", "4200", "Br\xC3\xA9ville");
   // Beyond the village's reach.
   street(2600, 0, 2800, 0, "Far Lane");
   osm.Node(100, 100, {{"amenity", "cafe"}, {"name", "Caf\xC3\xA9 E\xCC\x81lise"}});
@@ -159,6 +165,19 @@ class BuiltMapScreensTest : public testing::WithScreens<testing::BuiltSetTest> {
     return std::vector<uint32_t>(p, p + gui::kScreenWidth * gui::kScreenHeight);
   }
   bool Shows(const char* text, const gui::GuiFont* font) { return testing::ShowsText(Screen(), text, font); }
+  // A name of the map on the screen as it is written: its glyphs looked for
+  // as the single-byte text it is in every language.
+  bool ShowsName(const char* name, const gui::GuiFont* font) {
+    const std::vector<uint32_t> screen = Screen();
+    const gui::SingleByteTextScope singleByte;
+    return testing::ShowsText(screen, name, font);
+  }
+  static void UseLanguage(int language) {
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    SetCurrentLanguage(language);
+    LoadUiMessages();
+    ApplyLanguageFonts();
+  }
   // Opens GOTO Address, types the letters into the street list's name
   // dialog, walks down the list to the row and chooses it: the screen, or
   // null when the list has no such row.
@@ -305,51 +324,133 @@ TEST_F(BuiltMapScreensTest, AnAccentedCapitalWrittenWithACombiningAccentIsListed
 }
 
 // The street list's name dialog shows the first street with the typed
-// letters in capitals: every small letter of the code page that has a
-// capital there, the sharp s as it is.
+// letters in capitals, in every language: every small letter of the code
+// page in the capital the name index folds it to (the sharp s and the z
+// caron as they are), typed letters of the code page included; letters that
+// begin no name leave the line below empty.
 TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
   Open();
   const uint8_t group = StreetGroup();
   struct Case {
     const char* typed;
-    const char* shown;
+    const char* shown;  // the second line; empty: nothing found
   } cases[] = {
       {"ST\xC4", "ST\xC4" "DTLE"},               // a typed capital A umlaut
       {"SCHL", "SCHL\xD6\xDFLE"},                // o umlaut; the sharp s stays
+      {"SCHL\xD6", "SCHL\xD6\xDFLE"},            // a typed capital O umlaut
+      {"SCHLO", ""},                             // O is not O umlaut
       {"RUE", "RUE DU PR\xC9"},                  // e acute
       {"S\xD8N", "S\xD8NDRE GATE"},              // o slash
-      {"BRE", "BRE\x8EICE CESTA"},               // z caron, the code page's own pair
+      {"BRE", "BRE\x9EICE CESTA"},               // z caron: the index leaves it
       {"SU\xD0", "SU\xD0URGATA"},                // eth
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
+  // English, German (2), Japanese.
+  for (int language : {kLanguageEnglish, 2, kLanguageJapanese}) {
+    UseLanguage(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE("language " + std::to_string(language) + ": " + c.typed);
+      auto* screen = new StreetAddressScreen("Address", group, kPurposeGoto, 0);
+      OpenScreen(screen);
+      desktop_->Execute();
+      Type(c.typed);
+      auto* dialog = TopAs<FindByNameDialog>();
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_NE(dialog->SecondLine(), nullptr);
+      EXPECT_STREQ(dialog->SecondLine()->Text(), c.shown);
+      if (c.shown[0] != 0) {
+        EXPECT_TRUE(ShowsName(c.shown, dialog->SecondLine()->Font()));
+        EXPECT_EQ(std::string(dialog->EditField()->Text()), std::string(c.typed) + " ");
+      } else {
+        EXPECT_STREQ(dialog->EditField()->Text(), GetUiMessage(text::kNoObjects));
+      }
+      CloseAll();
+    }
+    // The name dialog of a category's list writes the first name with the
+    // typed letters in the field itself, in the same capitals.
+    const MapCategoryList categories(set_.get());
+    for (int i = 0; i < categories.Count(); ++i) {
+      const MapCategoryEntry& e = categories.Entry(i);
+      if (std::string(e.name) != "Restaurants") continue;
+      OpenScreen(new FoundObjectsScreen(uint8_t(e.group), kPurposeGoto, e.name, uint8_t(e.category),
+                                        kNoSubcategoryFilter, 0));
+      desktop_->Execute();
+      Type("C");
+      auto* dialog = TopAs<FindByNameDialog>();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_STREQ(dialog->EditField()->Text(), "CAF\xC9 \xC9LISE");
+      EXPECT_TRUE(ShowsName("CAF\xC9 \xC9LISE", dialog->EditField()->Font()));
+      CloseAll();
+    }
+  }
+  UseLanguage(kLanguageEnglish);
+}
+
+// A built map's names are written in its single-byte code page: every
+// language shows them as they are written (the Japanese fonts hold the
+// Latin-1 letters) in the lists, the details and the address screen, and
+// the letters typed to find one are the code page's.
+TEST_F(BuiltMapScreensTest, TheMapsNamesReadAsWrittenInEveryLanguage) {
+  Open();
+  const uint8_t group = StreetGroup();
+  const MapCategoryList categories(set_.get());
+  const MapCategoryEntry* restaurants = nullptr;
+  for (int i = 0; i < categories.Count(); ++i)
+    if (std::string(categories.Entry(i).name) == "Restaurants") restaurants = &categories.Entry(i);
+  ASSERT_NE(restaurants, nullptr);
+  for (int language : {kLanguageEnglish, 2, kLanguageJapanese}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    UseLanguage(language);
+    // A category's list, browsed, and the details of its row.
+    OpenScreen(new FoundObjectsScreen(uint8_t(restaurants->group), kPurposeBrowse, restaurants->name,
+                                      uint8_t(restaurants->category), kNoSubcategoryFilter, 1));
+    desktop_->Execute();
+    auto* found = TopAs<FoundObjectsScreen>();
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found->List(), nullptr);
+    ASSERT_GE(found->List()->RowCount(), 1);
+    EXPECT_STREQ(found->List()->Row(0)->Name(), "Caf\xE9 \xC9lise");
+    EXPECT_TRUE(ShowsName("Caf\xE9 \xC9lise", found->List()->Row(0)->Font()));
+    Press(gui::kKeyEnter);
+    auto* details = TopAs<ObjectDetailsScreen>();
+    ASSERT_NE(details, nullptr) << "the row's details";
+    EXPECT_EQ(details->ShortName(), "Caf\xE9 \xC9lise");
+    EXPECT_TRUE(ShowsName("Caf\xE9 \xC9lise", DefaultTextFont()));
+    // The details text under it begins with the whole name.
+    EXPECT_EQ(details->DetailsText().rfind("Caf\xE9 \xC9lise\r\n", 0), 0u) << details->DetailsText();
+    EXPECT_TRUE(ShowsName("Caf\xE9 \xC9lise", ListRowFont()));
+    CloseAll();
+    // Find By's street search: an o umlaut typed finds the street, which
+    // the list shows as it is written.
+    OpenScreen(new NameResultScreen(group, kPurposeGoto, "Streets", -1, -1));
+    desktop_->Execute();
+    Type("SCHL\xD6");
+    Press(gui::kKeyEnter);
+    auto* list = TopAs<NameResultScreen>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SelectedRow(), nullptr);
+    EXPECT_STREQ(list->SelectedRow()->Name(), "Schl\xF6\xDFle");
+    EXPECT_TRUE(ShowsName(list->SelectedRow()->GetFullText().c_str(), list->SelectedRow()->Font()));
+    CloseAll();
+    // GOTO Address: the street's row names its place, and so does the
+    // address block's place line.
     auto* screen = new StreetAddressScreen("Address", group, kPurposeGoto, 0);
     OpenScreen(screen);
     desktop_->Execute();
-    Type(c.typed);
-    auto* dialog = TopAs<FindByNameDialog>();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_NE(dialog->SecondLine(), nullptr);
-    EXPECT_STREQ(dialog->SecondLine()->Text(), c.shown);
-    EXPECT_TRUE(Shows(c.shown, dialog->SecondLine()->Font()));
+    Type("BIR");
+    Press(gui::kKeyEnter);
+    list = TopAs<NameResultScreen>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SelectedRow(), nullptr);
+    const std::string row = list->SelectedRow()->GetFullText();
+    EXPECT_NE(row.find("Br\xE9ville"), std::string::npos) << row;
+    EXPECT_TRUE(ShowsName(row.c_str(), list->SelectedRow()->Font())) << row;
+    Press(gui::kKeyEnter);
+    ASSERT_EQ(TopAs<StreetAddressScreen>(), screen);
+    EXPECT_EQ(std::string(screen->SummaryText()).rfind("Br\xE9ville,", 0), 0u) << screen->SummaryText();
+    EXPECT_TRUE(ShowsName("Br\xE9ville,", ListRowFont()));
     CloseAll();
   }
-  // The name dialog of a category's list writes the first name with the
-  // typed letters in the field itself, in the same capitals.
-  const MapCategoryList categories(set_.get());
-  for (int i = 0; i < categories.Count(); ++i) {
-    const MapCategoryEntry& e = categories.Entry(i);
-    if (std::string(e.name) != "Restaurants") continue;
-    OpenScreen(new FoundObjectsScreen(uint8_t(e.group), kPurposeGoto, e.name, uint8_t(e.category),
-                                      kNoSubcategoryFilter, 0));
-    desktop_->Execute();
-    Type("C");
-    auto* dialog = TopAs<FindByNameDialog>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_STREQ(dialog->EditField()->Text(), "CAF\xC9 \xC9LISE");
-    EXPECT_TRUE(Shows("CAF\xC9 \xC9LISE", dialog->EditField()->Font()));
-    CloseAll();
-  }
+  UseLanguage(kLanguageEnglish);
 }
 
 // ---- The height of a marked address ------------------------------------------

@@ -257,7 +257,7 @@ TEST(UpperCaseLatin1Test, Table) {
     uint8_t in;
     uint8_t out;
   } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'}, {0xE0, 0xC0}, {0xE9, 0xC9}, {0xFE, 0xDE},
-               {0xF0, 0xD0}, {0xF7, 0xF7}, {0xFF, 0x9F}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xDF, 0xDF},
+               {0xF0, 0xD0}, {0xF7, 0xF7}, {0xFF, 0x9F}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x9E} /* as the name index folds it */, {0xDF, 0xDF},
                {0xB5, 0xB5}, {0x7B, 0x7B}};
   for (const Case& c : cases) {
     char text[2] = {char(c.in), 0};
@@ -265,6 +265,19 @@ TEST(UpperCaseLatin1Test, Table) {
     EXPECT_EQ(uint8_t(text[0]), c.out) << int(c.in);
   }
   UpperCaseLatin1(nullptr);
+}
+
+// A map's name is single-byte under the Japanese screens too: e acute and
+// the g behind it, a two-byte pair by the Shift-JIS rules, are two letters.
+TEST(UpperCaseLatin1Test, UpperCasesEveryByteOfAMapName) {
+  gui::SetDoubleByteTextProvider([]() { return true; });
+  char text[] = "\xE9glise";
+  {
+    const gui::SingleByteTextScope singleByte;
+    UpperCaseLatin1(text);
+  }
+  gui::SetDoubleByteTextProvider(nullptr);
+  EXPECT_EQ(std::string(text), std::string("\xC9GLISE"));
 }
 
 TEST(UpperCaseLatin1Test, LeavesTwoByteCharactersWhole) {

@@ -216,6 +216,34 @@ TEST_F(StringEditTest, DoubleByteKeysTypeTheirCodePageBytesWithinTheLimit) {
   EXPECT_EQ(field->TextLength(), 4);
 }
 
+// A field marked for a map's single-byte text (its own mark or its
+// window's) edits bytes under the Japanese rules too: "\xE9g" ("eg" with an
+// acute, a two-byte pair by those rules) is two letters, a typed Latin-1
+// key is its byte, and a double-byte key types nothing.
+TEST_F(StringEditTest, AFieldMarkedSingleByteEditsBytesUnderTheJapaneseRules) {
+  SetJapanese(true);
+  for (bool markWindow : {false, true}) {
+    SCOPED_TRACE(markWindow ? "the window marked" : "the field marked");
+    auto* field = MakeField("\xE9g");
+    (markWindow ? static_cast<GuiWidget*>(screen) : field)->SetSingleByteText(true);
+    Key(field, kKeyEnd);
+    Key(field, kKeyBackspace);
+    EXPECT_STREQ(field->Text(), "\xE9");
+    Key(field, 0xD6);  // O umlaut
+    EXPECT_STREQ(field->Text(), "\xE9\xD6");
+    EXPECT_EQ(field->CaretX(), field->ClientRect().left + 12) << "two single-byte glyphs";
+    Key(field, 0x3042);  // HIRAGANA LETTER A has no single byte
+    EXPECT_STREQ(field->Text(), "\xE9\xD6");
+    screen->Destroy();
+    RunLoop();
+  }
+  // Unmarked, the same key goes through the Japanese code page, which has
+  // no O umlaut.
+  auto* field = MakeField("");
+  Key(field, 0xD6);
+  EXPECT_STRNE(field->Text(), "\xD6");
+}
+
 TEST_F(StringEditTest, SelectRangeOutsideTheTextLeavesEveryMode) {
   auto* field = MakeField("abc");
   field->SelectRange(1, 2);

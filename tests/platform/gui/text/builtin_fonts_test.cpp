@@ -228,6 +228,24 @@ TEST_P(JapaneseFontTest, SingleBytesLeftSingleDrawTheirLatinOneLetter) {
   EXPECT_EQ(d.TextWidth("Espa\xF1ol", f), d.TextWidth("Espanol", f));
 }
 
+// A map's names are single-byte text under the Japanese screens: every
+// Latin-1 letter they may hold (0xC0..0xFE) draws its own glyph, not a
+// half-width katakana, and wider than nothing.
+TEST_P(JapaneseFontTest, AMapsLatinOneLettersDrawTheirGlyphsAsSingleBytes) {
+  const GuiFont* f = BuiltInFont(GetParam());
+  GuiDisplay d;
+  const int katakanaWidth = d.TextWidth("\xC9", f);  // as Japanese text: a half-width katakana
+  const SingleByteTextScope singleByte;
+  for (int code = 0xC0; code <= 0xFE; ++code) {
+    const std::string letter(1, char(code));
+    EXPECT_GT(d.TextWidth(letter.c_str(), f), 0) << std::hex << code;
+    EXPECT_GT(InkOf(f, letter), 0) << std::hex << code;
+  }
+  EXPECT_FALSE(DecodeCharAt("\xC9", 1, DoubleByteTextActive()).katakana);
+  EXPECT_EQ(d.TextWidth("\xC9", f), d.TextWidth("E", f)) << "E acute, as wide as E";
+  EXPECT_GT(katakanaWidth, 0);
+}
+
 // A row of a list is as high as its font needs: the Latin fonts keep clear
 // rows above their letters and their height does; the Japanese glyphs fill
 // their cell, so their rows are two pixels higher.

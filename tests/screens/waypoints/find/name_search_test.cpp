@@ -144,7 +144,8 @@ TEST_F(NameSearchTest, PrefixOnlyShowsTheMatchOnTheSecondLine) {
       {"", " ", "BOR ST"},
       {"J", "J ", "JAVOR ST"},
       {"E", "JE ", "JELA ST"},
-      {"X", "No Objects Found", "JELA ST"},
+      // Nothing begins with "JEX": the line offers nothing.
+      {"X", "No Objects Found", ""},
   };
   for (const Step& s : trace) {
     Type(s.typed);
