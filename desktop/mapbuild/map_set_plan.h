@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,21 +47,31 @@ inline constexpr const char* kBaseMetricInfo = "215000";
 
 // ---- Zoom levels (1 the closest) --------------------------------------------------------
 
+// The levels are the program's scale ladder: 1 to 17 the map scales 15,
+// 50, 100, 200 (450 ft), 500 (0.20 mi), 1000 (0.40 mi), 3000 (1.2 mi), 5000,
+// 10000 ... 2000000 (docs/map_builder.md has the plan as a table).
 inline constexpr int kFirstLevel = 1;
 // The base map is drawn at every level, the detail maps up to level 8 (from
-// level 9 the base map is alone in view), their points of interest up to 6,
-// the buildings and footpaths up to 5 and the streets up to 7.
+// level 9 the base map is alone in view), their points of interest up to 6
+// and the buildings up to 5.
 inline constexpr int kBaseLastLevel = 17;
 inline constexpr int kDetailLastLevel = 8;
-inline constexpr int kPoiLastLevel = 6, kSmallLastLevel = 5, kStreetsLastLevel = 7;
+inline constexpr int kPoiLastLevel = 6, kSmallLastLevel = 5;
+// The streets: up to level 3 their pieces (a line a block, with its record
+// and house numbers), named on them; from level 4 their runs (the pieces
+// joined through the crossings), where a block is too short on the screen
+// for a name: the streets' runs up to level 6, the main roads' up to the
+// detail maps' last. The footpaths are drawn and named up to level 4.
+inline constexpr int kPiecesLastLevel = 3, kRunsFirstLevel = 4, kStreetRunsLastLevel = 6;
+inline constexpr int kFootpathLastLevel = 4;
 // Names: the base map's lakes, rivers, roads and airfields up to level 12,
 // its motorways up to 14; the detail maps' parks and railways up to 6, water
-// up to 7, footpaths, streets and main roads up to 4, 5 and 7, points of
+// up to 7, the streets' runs up to 6 and the main roads' up to 7, points of
 // interest up to 4. A last level before the first labels nothing; the
 // detail maps' unnamed layers are labelled at level 1 alone.
 inline constexpr int kBaseNamesLast = 12, kMotorwayNamesLast = 14, kNoLabels = 0;
 inline constexpr int kParkNamesLast = 6, kWaterNamesLast = 7, kRailwayNamesLast = 6;
-inline constexpr int kFootpathNamesLast = 4, kStreetNamesLast = 5, kMainRoadNamesLast = 7, kPoiNamesLast = 4;
+inline constexpr int kMainRoadNamesLast = 7, kPoiNamesLast = 4;
 inline constexpr int kUnnamedLabelLast = 1;
 
 struct LevelRange {
@@ -72,6 +83,18 @@ struct Levels {
   LevelRange draw, label;
 };
 constexpr Levels UpTo(int drawLast, int labelLast) { return {{kFirstLevel, drawLast}, {kFirstLevel, labelLast}}; }
+constexpr Levels From(int first, int drawLast, int labelLast) { return {{first, drawLast}, {first, labelLast}}; }
+
+// A place point's code is its rank: the map view gives a point's label its
+// code as its priority where labels compete for room (the places' name
+// tables map no code from 2 up), so a city's name stands before a town's,
+// a town's before a village's. By PlaceKind: city, town, village, hamlet,
+// suburb, neighbourhood.
+inline constexpr uint8_t kPlaceRank[] = {7, 6, 5, 3, 4, 2};
+static_assert(std::size(kPlaceRank) == size_t(PlaceKind::kNeighbourhood) + 1);
+static_assert(kPlaceRank[size_t(PlaceKind::kCity)] > kPlaceRank[size_t(PlaceKind::kTown)] &&
+              kPlaceRank[size_t(PlaceKind::kTown)] > kPlaceRank[size_t(PlaceKind::kVillage)] &&
+              kPlaceRank[size_t(PlaceKind::kVillage)] > kPlaceRank[size_t(PlaceKind::kHamlet)]);
 
 // ---- Styles --------------------------------------------------------------------------
 
@@ -98,7 +121,8 @@ inline constexpr size_t kNoticeLineMost = 23;
 // ---- What a layer takes --------------------------------------------------------------
 
 // The model's collections a layer may take from.
-enum class Feed : uint8_t { kAreas, kLines, kStreets, kPlaces, kPois };
+// kRuns: the streets' runs (street_runs.h), by road class as kStreets.
+enum class Feed : uint8_t { kAreas, kLines, kStreets, kRuns, kPlaces, kPois };
 
 // A layer's source: a collection and the kinds of it taken (one bit each:
 // AreaKind, LineKind, RoadClass, PlaceKind); areas smaller than
@@ -130,6 +154,12 @@ constexpr Source StreetsOf(StreetCategory category) {
   Source source{Feed::kStreets, 0};
   for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c)
     if (StreetCategoryOf(RoadClass(c)) == category) source.kinds |= KindBits(c);
+  return source;
+}
+// The runs of the streets of one category.
+constexpr Source RunsOf(StreetCategory category) {
+  Source source = StreetsOf(category);
+  source.feed = Feed::kRuns;
   return source;
 }
 template <class... Kind>
@@ -216,10 +246,14 @@ inline constexpr LayerRow kBaseLayers[kBaseLayerCount] = {
 // maps carry the base map's forest, farmland and airfields too, at the
 // levels of their other areas); the points of interest last, in a
 // configuration of their own.
-enum DetailTable : int { kPoiTable, kStreetTable, kPlaceTable, kWaterTable, kParkTable, kDetailTableCount };
+// The runs' names are a table of their own, in no search group: the street
+// table's records are the pieces'.
+enum DetailTable : int { kPoiTable, kStreetTable, kPlaceTable, kWaterTable, kParkTable, kRunTable,
+                         kDetailTableCount };
 enum DetailLayer : int {
   kFarmlandLayer, kForestLayer, kBuiltUpLayer, kAirfieldLayer, kParkLayer, kWaterLayer, kRiverLayer, kBuildingLayer,
-  kRailwayLayer, kPlaceLayer, kFootpathLayer, kStreetLayer, kMainRoadLayer, kPoiLayer, kDetailLayerCount
+  kRailwayLayer, kPlaceLayer, kFootpathLayer, kStreetLayer, kMainRoadLayer, kStreetRunLayer, kMainRoadRunLayer,
+  kPoiLayer, kDetailLayerCount
 };
 // clang-format off
 inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
@@ -249,11 +283,18 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
      UpTo(kDetailLastLevel, kDetailLastLevel),       {"BLACK", "SMALL_CITIES"}},
   // A street's code and record category are its street table category.
   {"Footpaths",           "foot", kLine,   StreetsOf(StreetCategory::kFootpath),             3, {kStreetTable, 3},
-     UpTo(kSmallLastLevel, kFootpathNamesLast),      {"BROWN", "DOT_LINE"}},
+     UpTo(kFootpathLastLevel, kFootpathLastLevel),   {"BROWN", "DOT_LINE"}},
   {"Streets",             "strt", kLine,   StreetsOf(StreetCategory::kStreet),               2, {kStreetTable, 2},
-     UpTo(kStreetsLastLevel, kStreetNamesLast),      {"YELLOW", "US_STATE_HW_LINE"}},
+     UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"YELLOW", "US_STATE_HW_LINE"}},
   {"Main_Roads",          "road", kLine,   StreetsOf(StreetCategory::kMainRoad),             1, {kStreetTable, 1},
-     UpTo(kDetailLastLevel, kMainRoadNamesLast),     {"ORANGE", "HIGHWAY_LINE"}},
+     UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"ORANGE", "HIGHWAY_LINE"}},
+  // The runs: drawn as the pieces, named once a stretch.
+  {"Street_Runs",         "srun", kLine,   RunsOf(StreetCategory::kStreet),                  2, {kRunTable, 2},
+     From(kRunsFirstLevel, kStreetRunsLastLevel, kStreetRunsLastLevel),
+                                                     {"YELLOW", "US_STATE_HW_LINE"}},
+  {"Main_Road_Runs",      "rrun", kLine,   RunsOf(StreetCategory::kMainRoad),                1, {kRunTable, 1},
+     From(kRunsFirstLevel, kDetailLastLevel, kMainRoadNamesLast),
+                                                     {"ORANGE", "HIGHWAY_LINE"}},
   {"Points_of_Interest",  "poi",  kValued, Pois(),                                           0, {kPoiTable, 0},
      UpTo(kPoiLastLevel, kPoiNamesLast),             {"BLACK", "NOTHING_POINT"}},
 };
@@ -355,6 +396,20 @@ constexpr bool StreetRowsKeepTheirCategory() {
   return true;
 }
 static_assert(StreetRowsKeepTheirCategory());
+
+// The runs' rows take the streets of their pieces' rows, and name them in
+// the runs' table; the pieces are not drawn where the runs are.
+constexpr bool RunRowsFollowTheirPieces() {
+  for (const int runs : {int(kStreetRunLayer), int(kMainRoadRunLayer)}) {
+    const LayerRow& row = kDetailLayers[runs];
+    const LayerRow& pieces = kDetailLayers[runs - 2];
+    if (row.source.feed != Feed::kRuns || pieces.source.feed != Feed::kStreets) return false;
+    if (row.source.kinds != pieces.source.kinds || row.names.table != kRunTable) return false;
+    if (row.levels.draw.first <= pieces.levels.draw.last) return false;
+  }
+  return true;
+}
+static_assert(RunRowsFollowTheirPieces());
 
 constexpr bool BaseRoadsAreTheModels() {
   for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c)
