@@ -217,7 +217,8 @@ void DetailMapWriter::AddStreets() {
 }
 
 // The streets' runs, on the layers that take them: a run of a named street
-// carries its name (a twin none) on the points that offer it.
+// carries its name (a twin none) on the points that offer it, pieces all
+// along it or the middle of its longest stretch.
 void DetailMapWriter::AddRuns() {
   for (int l = 0; l < kDetailLayerCount; ++l) {
     const Source& source = kDetailLayers[l].source;
@@ -228,7 +229,10 @@ void DetailMapWriter::AddRuns() {
         map_.Line(Layer(l), run.points, "");
         continue;
       }
-      map_.Line(Layer(l), NamedStreetShape(run.points, mainRoad), run.street->name.Display());
+      const std::vector<LonLat> shape = source.namePiece > 0
+                                            ? NamePiecesAlong(run.points, source.namePiece, source.nameGap)
+                                            : NamedStreetShape(run.points, mainRoad);
+      map_.Line(Layer(l), shape, run.street->name.Display());
     }
   }
 }

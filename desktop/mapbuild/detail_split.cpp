@@ -62,8 +62,10 @@ struct ContentCounts {
   size_t tables[kDetailTableCount] = {};
 };
 
-// The layer of the runs of the road class's streets, or -1.
-int RunLayerOf(RoadClass roadClass) { return LayerTaking(kDetailLayers, Feed::kRuns, unsigned(roadClass)); }
+// Whether the layer takes the runs of the road class's streets.
+bool TakesRuns(int layer, RoadClass roadClass) {
+  return kDetailLayers[layer].source.Takes(Feed::kRuns, unsigned(roadClass));
+}
 
 // The line objects a line of this many points takes (kLinePieceMost a piece).
 size_t LineObjects(size_t points) { return (points + kLinePieceMost - 3) / (kLinePieceMost - 1); }
@@ -79,8 +81,8 @@ ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>
   for (size_t i : c.pieces) {
     const Street& street = *pieces[i].street;
     count(LayerOf(kDetailLayers, street.roadClass), 1, !street.name.IsEmpty());
-    const int runs = RunLayerOf(street.roadClass);
-    if (runs >= 0) count(runs, 1, !street.name.IsEmpty());
+    for (int l = 0; l < kDetailLayerCount; ++l)
+      if (TakesRuns(l, street.roadClass)) count(l, 1, !street.name.IsEmpty());
   }
   for (size_t i : c.areas) {
     const Area& a = model.areas[i];
@@ -109,7 +111,7 @@ size_t FullestNode(const OsmModel& model, const std::vector<StreetPiece>& pieces
   };
   for (size_t i : c.pieces) {
     const RoadClass roadClass = pieces[i].street->roadClass;
-    if (LayerOf(kDetailLayers, roadClass) == layer || RunLayerOf(roadClass) == layer) add(pieces[i].box);
+    if (LayerOf(kDetailLayers, roadClass) == layer || TakesRuns(layer, roadClass)) add(pieces[i].box);
   }
   for (size_t i : c.areas) {
     if (LayerOf(kDetailLayers, model.areas[i].kind) != layer) continue;

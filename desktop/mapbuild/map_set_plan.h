@@ -31,9 +31,9 @@ inline constexpr int32_t kIndexCell = 1024;
 // The most points a line object takes; longer lines are written in pieces.
 inline constexpr size_t kLinePieceMost = 4000;
 // Layer ids: the base map's from 101 in row order; detail map m's from
-// 200 + 16 m.
+// 200 + 32 m.
 inline constexpr uint16_t kBaseFirstLayerId = 101;
-inline constexpr uint16_t kDetailFirstLayerId = 200, kDetailLayerIdsPerMap = 16;
+inline constexpr uint16_t kDetailFirstLayerId = 200, kDetailLayerIdsPerMap = 32;
 // Detail maps are named by two letters; a part is halved at most this
 // often before the set is refused.
 inline constexpr size_t kDetailMapsMost = 26 * 26;
@@ -62,11 +62,14 @@ inline constexpr int kPoiLastLevel = 6, kSmallLastLevel = 5;
 // joined through the crossings), where a block is too short on the screen
 // for a name: the streets' runs up to level 6, the main roads' up to the
 // detail maps' last. The footpaths are drawn and named up to level 4.
-inline constexpr int kPiecesLastLevel = 3, kRunsFirstLevel = 4, kStreetRunsLastLevel = 6;
+inline constexpr int kPiecesLastLevel = 3, kRunsFirstLevel = 4, kStreetRunsLastLevel = 5;
+// The main roads' runs carry their names on pieces along them up to level
+// 6, and from level 7 (a view of 13 km) once, on their longest stretch.
+inline constexpr int kMainRoadPiecesLastLevel = 6, kMainRoadWideFirstLevel = 7;
 inline constexpr int kFootpathLastLevel = 4;
 // Names: the base map's lakes, rivers, roads and airfields up to level 12,
 // its motorways up to 14; the detail maps' parks and railways up to 6, water
-// up to 7, the streets' runs up to 6 and the main roads' up to 7, points of
+// up to 7, the streets' runs up to 5 and the main roads' up to 7, points of
 // interest up to 4. A last level before the first labels nothing; the
 // detail maps' unnamed layers are labelled at level 1 alone.
 inline constexpr int kBaseNamesLast = 12, kMotorwayNamesLast = 14, kNoLabels = 0;
@@ -126,11 +129,15 @@ enum class Feed : uint8_t { kAreas, kLines, kStreets, kRuns, kPlaces, kPois };
 
 // A layer's source: a collection and the kinds of it taken (one bit each:
 // AreaKind, LineKind, RoadClass, PlaceKind); areas smaller than
-// leastSquareMetres are left out.
+// leastSquareMetres are left out. Runs carry their names on pieces of about
+// namePiece metres with gaps of nameGap metres between them (a gap more
+// than two pixels at the layer's last level, so that the draw loop keeps
+// its points); a namePiece of 0: on the middle of their longest stretch.
 struct Source {
   Feed feed = Feed::kAreas;
   uint32_t kinds = 0;
   double leastSquareMetres = 0;
+  double namePiece = 0, nameGap = 0;
   constexpr bool Takes(Feed f, unsigned kind) const { return feed == f && (kinds >> kind & 1u) != 0; }
 };
 
@@ -156,10 +163,13 @@ constexpr Source StreetsOf(StreetCategory category) {
     if (StreetCategoryOf(RoadClass(c)) == category) source.kinds |= KindBits(c);
   return source;
 }
-// The runs of the streets of one category.
-constexpr Source RunsOf(StreetCategory category) {
+// The runs of the streets of one category, named on pieces of about
+// namePiece metres (0: once, on their longest stretch).
+constexpr Source RunsOf(StreetCategory category, double namePiece = 0, double nameGap = 0) {
   Source source = StreetsOf(category);
   source.feed = Feed::kRuns;
+  source.namePiece = namePiece;
+  source.nameGap = nameGap;
   return source;
 }
 template <class... Kind>
@@ -253,7 +263,7 @@ enum DetailTable : int { kPoiTable, kStreetTable, kPlaceTable, kWaterTable, kPar
 enum DetailLayer : int {
   kFarmlandLayer, kForestLayer, kBuiltUpLayer, kAirfieldLayer, kParkLayer, kWaterLayer, kRiverLayer, kBuildingLayer,
   kRailwayLayer, kPlaceLayer, kFootpathLayer, kStreetLayer, kMainRoadLayer, kStreetRunLayer, kMainRoadRunLayer,
-  kPoiLayer, kDetailLayerCount
+  kMainRoadWideLayer, kPoiLayer, kDetailLayerCount
 };
 // clang-format off
 inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
@@ -288,12 +298,17 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
      UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"YELLOW", "US_STATE_HW_LINE"}},
   {"Main_Roads",          "road", kLine,   StreetsOf(StreetCategory::kMainRoad),             1, {kStreetTable, 1},
      UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"ORANGE", "HIGHWAY_LINE"}},
-  // The runs: drawn as the pieces, named once a stretch.
-  {"Street_Runs",         "srun", kLine,   RunsOf(StreetCategory::kStreet),                  2, {kRunTable, 2},
+  // The runs: drawn as the pieces; a street's named every 300 m or so (a
+  // name of 16 characters fits 300 m at level 5), a main road's every
+  // 500 m (at level 6), and from level 7 once.
+  {"Street_Runs",         "srun", kLine,   RunsOf(StreetCategory::kStreet, 300, 20),         2, {kRunTable, 2},
      From(kRunsFirstLevel, kStreetRunsLastLevel, kStreetRunsLastLevel),
                                                      {"YELLOW", "US_STATE_HW_LINE"}},
-  {"Main_Road_Runs",      "rrun", kLine,   RunsOf(StreetCategory::kMainRoad),                1, {kRunTable, 1},
-     From(kRunsFirstLevel, kDetailLastLevel, kMainRoadNamesLast),
+  {"Main_Road_Runs",      "rrun", kLine,   RunsOf(StreetCategory::kMainRoad, 500, 40),       1, {kRunTable, 1},
+     From(kRunsFirstLevel, kMainRoadPiecesLastLevel, kMainRoadPiecesLastLevel),
+                                                     {"ORANGE", "HIGHWAY_LINE"}},
+  {"Main_Roads_Wide",     "rwid", kLine,   RunsOf(StreetCategory::kMainRoad),                1, {kRunTable, 1},
+     From(kMainRoadWideFirstLevel, kDetailLastLevel, kMainRoadNamesLast),
                                                      {"ORANGE", "HIGHWAY_LINE"}},
   {"Points_of_Interest",  "poi",  kValued, Pois(),                                           0, {kPoiTable, 0},
      UpTo(kPoiLastLevel, kPoiNamesLast),             {"BLACK", "NOTHING_POINT"}},
@@ -397,17 +412,19 @@ constexpr bool StreetRowsKeepTheirCategory() {
 }
 static_assert(StreetRowsKeepTheirCategory());
 
-// The runs' rows take the streets of their pieces' rows, and name them in
-// the runs' table; the pieces are not drawn where the runs are.
+// The runs' rows take the streets of their pieces' rows (the main roads'
+// two rows one after the other), and name them in the runs' table; the
+// pieces are not drawn where the runs are.
 constexpr bool RunRowsFollowTheirPieces() {
-  for (const int runs : {int(kStreetRunLayer), int(kMainRoadRunLayer)}) {
+  const int pieceRows[] = {kStreetLayer, kMainRoadLayer, kMainRoadLayer};
+  for (const int runs : {int(kStreetRunLayer), int(kMainRoadRunLayer), int(kMainRoadWideLayer)}) {
     const LayerRow& row = kDetailLayers[runs];
-    const LayerRow& pieces = kDetailLayers[runs - 2];
+    const LayerRow& pieces = kDetailLayers[pieceRows[runs - kStreetRunLayer]];
     if (row.source.feed != Feed::kRuns || pieces.source.feed != Feed::kStreets) return false;
     if (row.source.kinds != pieces.source.kinds || row.names.table != kRunTable) return false;
     if (row.levels.draw.first <= pieces.levels.draw.last) return false;
   }
-  return true;
+  return kDetailLayers[kMainRoadWideLayer].levels.draw.first == kDetailLayers[kMainRoadRunLayer].levels.draw.last + 1;
 }
 static_assert(RunRowsFollowTheirPieces());
 

@@ -175,7 +175,7 @@ TEST_F(MapBuilderTest, TheProgramOpensTheWholeSetAndShowsItsCredit) {
   EXPECT_STREQ(set.Groups[0].Name, "Riverton");
   EXPECT_STREQ(set.Groups[1].Name, "Riverton");
   EXPECT_EQ(set.Groups[1].Loaded, 1) << "the detail map's box was read";
-  EXPECT_EQ(set.LayerCount, 24) << "the base map's 10 layers and the detail map's 14";
+  EXPECT_EQ(set.LayerCount, 27) << "the base map's 10 layers and the detail map's 17";
   EXPECT_TRUE(set.Collection->IsReady());
   ASSERT_NE(set.AttributeDb, nullptr);
   EXPECT_TRUE(set.AttributeDb->IsReady());

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,11 +23,13 @@
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapimage/map_image.h"
 #include "mapview/canvas/map_canvas.h"
+#include "mapview/render/label_manager.h"
 #include "mapview/render/street_labeler.h"
 #include "mapview/screen/map_update.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set.h"
+#include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
 #include "platform/gdi/bitmap16.h"
 #include "tests/desktop/mapbuild/built_set_fixture.h"
@@ -47,6 +50,13 @@ constexpr double kDualNorth = 1500, kDualGap = 20;
 constexpr const char* kDualName = "Northern Avenue";
 // The rural stretch's village, 30 km east of the town.
 constexpr double kRuralEast = 30000;
+
+// A city and its villages close together, south of the rural stretch.
+constexpr struct {
+  double x, y;
+} kCluster{kRuralEast + 2000, -3000};
+constexpr int kClusterVillages = 8;
+constexpr const char* kClusterCity = "Castlebury";
 
 // Street names of ten to fifteen characters, as a town's are.
 std::string GridName(int i, bool northSouth) {
@@ -95,6 +105,14 @@ std::string ScalePlanXml() {
     osm.Way({osm.Node(x, 300), osm.Node(x, 650)}, {{"highway", "residential"}, {"name", lanes[k]}});
   }
   osm.Node(kRuralEast, 500, {{"place", "village"}, {"name", "Kilbride"}});
+  // A city among its villages, each a pixel or two from the next at the
+  // coarsest detail level: their labels cannot all stand. The city lies
+  // east of them all (the label placement takes them west to east).
+  for (int k = 0; k < kClusterVillages; ++k) {
+    osm.Node(kCluster.x - 40 + 10 * k, kCluster.y + (k % 2 == 0 ? 20 : -20),
+             {{"place", "village"}, {"name", "Village " + std::string(1, char('A' + k))}});
+  }
+  osm.Node(kCluster.x + 50, kCluster.y, {{"place", "city"}, {"name", kClusterCity}});
   return osm.Text();
 }
 
@@ -129,24 +147,34 @@ class ScalePlanTest : public testing::BuiltSetTest {
     ApplyZoomLevel();
   }
 
-  // The map page at a level centred on a place, drawn with its labels or
-  // without.
+  // The map page at a level centred on a place, drawn with the labels the
+  // program shows there (its factory map detail) or without labels.
   void ShowAt(uint8_t level, double x, double y, bool labels) {
     set_->ZoomToIndex(level);
     const TownLonLat g = TownToLonLat(x, y);
     CenterMapOn(g.lon, g.lat);
     ApplyZoomLevel();
-    SetLabelsEnabled(labels ? 1 : 0);
+    if (!labels) SetLabelsEnabled(0);
     mapimage::DrawMapSetImage(*set_);
   }
 
-  // Street pixels a square centimetre of the view, labels off.
-  double StreetDensity(uint8_t level, double x, double y) {
+  // Street pixels a square centimetre of the view's part within `within`
+  // (metres east and north of the town's centre: west, south, east, north),
+  // labels off.
+  double StreetDensity(uint8_t level, double x, double y, const double (&within)[4]) {
     ShowAt(level, x, y, false);
     const std::vector<uint32_t> image = mapimage::MapImageRgb();
-    size_t street = 0;
-    for (uint32_t rgb : image) street += IsStreetPixel(rgb) ? 1 : 0;
-    return double(street) / (double(image.size()) / (kPixelsPerCm * kPixelsPerCm));
+    const TownLonLat sw = TownToLonLat(within[0], within[1]), ne = TownToLonLat(within[2], within[3]);
+    size_t street = 0, pixels = 0;
+    for (int py = 0; py < 384; ++py)
+      for (int px = 0; px < 384; ++px) {
+        const MapPoint m = set_->Transform->ScreenToMapD(px, py);
+        if (m.X < sw.lon || m.X > ne.lon || -m.Y < sw.lat || -m.Y > ne.lat) continue;
+        ++pixels;
+        street += IsStreetPixel(image[size_t(py) * 384 + size_t(px)]) ? 1 : 0;
+      }
+    EXPECT_GT(pixels, 0u);
+    return pixels == 0 ? 0 : double(street) / (double(pixels) / (kPixelsPerCm * kPixelsPerCm));
   }
 
   // How many times each street's name is written whole inside the view.
@@ -165,6 +193,19 @@ class ScalePlanTest : public testing::BuiltSetTest {
     return names;
   }
 
+  // The texts of the labels placed in the view (street names aside).
+  static std::set<std::string> PlacedLabels() {
+    std::set<std::string> texts;
+    LabelManager& manager = GetLabelManager();
+    for (LabelList* list : {static_cast<LabelList*>(&manager), static_cast<LabelList*>(manager.Secondary())}) {
+      for (uint32_t n = 0; n < list->Count(); ++n) {
+        const LabelRecord& r = (*list)[n];
+        if (r.Removed == 0 && uint8_t(r.Text[0]) != kDeferredTextMarker) texts.insert(r.Text);
+      }
+    }
+    return texts;
+  }
+
   static testing::SuiteBuild* build_;
 };
 
@@ -174,16 +215,23 @@ testing::SuiteBuild* ScalePlanTest::build_ = nullptr;
 // so that the ground between the streets stays readable.
 constexpr double kMostStreetPixelsPerCm2 = kPixelsPerCm * kPixelsPerCm / 2;
 
+// In the town (its grid's box) and in a view of the village with the
+// rural road, at every level of the detail maps and the first of the base
+// map's.
 TEST_F(ScalePlanTest, StreetsCoverAtMostHalfOfTheViewAtEveryLevel) {
   Open();
+  const double town[4] = {-kGridEdge, -kGridEdge, kGridEdge, kGridEdge};
+  const double everywhere[4] = {-1e6, -1e6, 1e6, 1e6};
   for (uint8_t level = 1; level <= 9; ++level) {
-    for (const auto& [what, x, y] : {std::tuple{"the town", 40.0, 40.0}, std::tuple{"the village", kRuralEast, 400.0}}) {
+    for (const auto& [what, x, y, within] : {std::tuple{"the town", 0.0, 40.0, &town},
+                                             std::tuple{"the village", kRuralEast - 200, 400.0, &everywhere}}) {
       SCOPED_TRACE(::testing::Message() << what << ", level " << int(level));
-      const double density = StreetDensity(level, x, y);
+      const double density = StreetDensity(level, x, y, *within);
+      std::printf("DEBUG %s level %d density %.0f\n", what, int(level), density);
       EXPECT_LE(density, kMostStreetPixelsPerCm2);
-      // The streets are drawn: the town's at every level of the detail
-      // maps, the village's where its lanes are.
-      if (level <= 8) EXPECT_GT(density, 0);
+      // The streets are drawn: a street runs through the middle of each
+      // view, the town's main road at every level of the detail maps.
+      if (level <= 5 || (level <= 8 && std::string(what) == "the town")) EXPECT_GT(density, 0);
     }
   }
 }
@@ -205,19 +253,54 @@ TEST_F(ScalePlanTest, StreetsAreNamedInTheViewFrom450FtTo1Point2Mi) {
     EXPECT_GE(roads, 1) << "named in the town's view:" << listed;
     const std::map<std::string, int> village = NamesInView(level, kRuralEast, 0);
     EXPECT_EQ(village.count("Valley Road"), 1u) << "the rural road is named";
+    std::printf("DEBUG names level %d:%s\n", int(level), listed.c_str());
   }
 }
 
 // The two carriageways of the dual carriageway are one road to the reader:
-// their name stands once in a view of them, from 450 ft to 1.2 mi.
-TEST_F(ScalePlanTest, ADualCarriagewayIsNamedOnce) {
+// from 450 ft to 1.2 mi their name stands in a view of them, and never
+// twice side by side (once a stretch; along the road it may come again).
+TEST_F(ScalePlanTest, ADualCarriagewayIsNamedOnceAStretch) {
   Open();
   for (uint8_t level = 4; level <= 7; ++level) {
     SCOPED_TRACE(::testing::Message() << "level " << int(level));
-    const std::map<std::string, int> names = NamesInView(level, 0, kDualNorth + kDualGap / 2);
-    const auto it = names.find(kDualName);
-    ASSERT_NE(it, names.end()) << "the road is named";
-    EXPECT_EQ(it->second, 1);
+    ShowAt(level, 0, kDualNorth + kDualGap / 2, true);
+    const StreetLabeler& streets = GetStreetLabeler();
+    std::vector<LabelSegment> written;
+    for (uint32_t k = 0; k < streets.NamesUsed(); ++k) {
+      const StreetName& name = streets.Name(k);
+      if (std::string(name.Text) != kDualName) continue;
+      for (uint32_t j = 0; j < name.SegmentCount; ++j) written.push_back(name.Segments[j]);
+    }
+    EXPECT_GE(written.size(), 1u) << "the road is named";
+    // The road runs east and west: two names side by side share columns.
+    for (size_t a = 0; a < written.size(); ++a)
+      for (size_t b = a + 1; b < written.size(); ++b) {
+        const LabelSegment &p = written[a], &q = written[b];
+        const bool shareColumns = std::max(std::min(p.X1, p.X2), std::min(q.X1, q.X2)) <=
+                                  std::min(std::max(p.X1, p.X2), std::max(q.X1, q.X2));
+        EXPECT_FALSE(shareColumns) << "names at x " << p.X1 << ".." << p.X2 << " and " << q.X1 << ".." << q.X2;
+      }
+  }
+}
+
+// Where place names compete for room a city's stands before its villages':
+// at the detail maps' coarsest level and at the base map's levels, the
+// view centred on a city among eight villages so close that their labels
+// cannot all stand shows the city's name.
+TEST_F(ScalePlanTest, ACitysNameStandsBeforeItsVillages) {
+  Open();
+  for (const uint8_t level : {8, 9, 10}) {
+    SCOPED_TRACE(::testing::Message() << "level " << int(level));
+    ShowAt(level, kCluster.x + 50, kCluster.y, true);
+    const std::set<std::string> placed = PlacedLabels();
+    int villages = 0;
+    for (const std::string& text : placed) villages += text.rfind("Village ", 0) == 0 ? 1 : 0;
+    std::string listed;
+    for (const std::string& text : placed) listed += " \"" + text + "\"";
+    std::printf("DEBUG level %d:%s\n", int(level), listed.c_str());
+    EXPECT_EQ(placed.count(kClusterCity), 1u) << "placed:" << listed;
+    EXPECT_LT(villages, kClusterVillages) << "the villages' names cannot all stand:" << listed;
   }
 }
 
