@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -129,23 +128,12 @@ bool IsStreetPixel(uint32_t rgb) {
   return false;
 }
 
-class ScalePlanTest : public testing::BuiltSetTest {
- protected:
-  static void SetUpTestSuite() {
-    build_ = new testing::SuiteBuild();
-    testing::BuildFromExtract(*build_, "scales.osm", ScalePlanXml(), "", desktop::MapBuildOptions{});
-  }
-  static void TearDownTestSuite() {
-    delete build_;
-    build_ = nullptr;
-  }
+class ScalePlanTest : public testing::ExtractSuiteTest<ScalePlanTest> {
+ public:
+  static constexpr const char* kExtractName = "scales.osm";
+  static std::string ExtractXml() { return ScalePlanXml(); }
 
-  void Open() {
-    ASSERT_NE(build_, nullptr);
-    ASSERT_NO_FATAL_FAILURE(OpenBuilt(build_->files));
-    set_->ShowStartupView();
-    ApplyZoomLevel();
-  }
+ protected:
 
   // The map page at a level centred on a place, drawn with the labels the
   // program shows there (its factory map detail) or without labels.
@@ -205,11 +193,7 @@ class ScalePlanTest : public testing::BuiltSetTest {
     }
     return texts;
   }
-
-  static testing::SuiteBuild* build_;
 };
-
-testing::SuiteBuild* ScalePlanTest::build_ = nullptr;
 
 // The most street pixels a square centimetre of the map page: half of it,
 // so that the ground between the streets stays readable.
@@ -227,7 +211,6 @@ TEST_F(ScalePlanTest, StreetsCoverAtMostHalfOfTheViewAtEveryLevel) {
                                              std::tuple{"the village", kRuralEast - 200, 400.0, &everywhere}}) {
       SCOPED_TRACE(::testing::Message() << what << ", level " << int(level));
       const double density = StreetDensity(level, x, y, *within);
-      std::printf("DEBUG %s level %d density %.0f\n", what, int(level), density);
       EXPECT_LE(density, kMostStreetPixelsPerCm2);
       // The streets are drawn: a street runs through the middle of each
       // view, the town's main road at every level of the detail maps.
@@ -253,7 +236,6 @@ TEST_F(ScalePlanTest, StreetsAreNamedInTheViewFrom450FtTo1Point2Mi) {
     EXPECT_GE(roads, 1) << "named in the town's view:" << listed;
     const std::map<std::string, int> village = NamesInView(level, kRuralEast, 0);
     EXPECT_EQ(village.count("Valley Road"), 1u) << "the rural road is named";
-    std::printf("DEBUG names level %d:%s\n", int(level), listed.c_str());
   }
 }
 
@@ -298,7 +280,6 @@ TEST_F(ScalePlanTest, ACitysNameStandsBeforeItsVillages) {
     for (const std::string& text : placed) villages += text.rfind("Village ", 0) == 0 ? 1 : 0;
     std::string listed;
     for (const std::string& text : placed) listed += " \"" + text + "\"";
-    std::printf("DEBUG level %d:%s\n", int(level), listed.c_str());
     EXPECT_EQ(placed.count(kClusterCity), 1u) << "placed:" << listed;
     EXPECT_LT(villages, kClusterVillages) << "the villages' names cannot all stand:" << listed;
   }
