@@ -60,8 +60,10 @@ inline constexpr int kPoiLastLevel = 6, kSmallLastLevel = 5;
 // The streets: up to level 3 their pieces (a line a block, with its record
 // and house numbers), named on them; from level 4 their runs (the pieces
 // joined through the crossings), where a block is too short on the screen
-// for a name: the streets' runs up to level 6, the main roads' up to the
-// detail maps' last. The footpaths are drawn and named up to level 4.
+// for a name: the streets' runs up to level 5 (at 6 a town's streets 80 m
+// apart would be 7 pixels apart, their casings two thirds of the view), the
+// main roads' up to the detail maps' last. The footpaths are drawn and
+// named up to level 4.
 inline constexpr int kPiecesLastLevel = 3, kRunsFirstLevel = 4, kStreetRunsLastLevel = 5;
 // The main roads' runs carry their names on pieces along them up to level
 // 6, and from level 7 (a view of 13 km) once, on their longest stretch.
