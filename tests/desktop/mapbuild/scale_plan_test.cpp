@@ -2,11 +2,13 @@
 // the detail maps as a map reader sees it: a dense town (a grid of
 // residential streets 80 m apart, two main roads through its centre, a
 // dual carriageway north of it, footpaths) and a rural stretch 30 km east
-// (a main road of long straights and bends, a village of a few lanes),
-// built from an extract of their own and opened as the program's start-up
-// opens the maps. The streets may cover no more than half of the view,
-// so that the ground between them stays readable, and from 450 ft (level 4) to 1.2 mi
-// (level 7) streets are named in the view, the dual carriageway once.
+// (a main road of long straights and bends crossed by farm tracks, a
+// village of a few lanes), built from an extract of their own and opened
+// as the program's start-up opens the maps. The streets may cover no more
+// than half of the view, so that the ground between them stays readable;
+// from 450 ft (level 4) to 1.2 mi (level 7) streets are named in the view,
+// the dual carriageway once a stretch; a city's name stands before its
+// villages'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,10 +95,14 @@ std::string ScalePlanXml() {
   }
   osm.Node(0, 100, {{"place", "town"}, {"name", "Dunmore"}});
   // The rural stretch: a main road of straights between bends, the longest
-  // (7.2 km) past the village, and the village's lanes beside it.
-  std::vector<int64_t> road;
-  const double bends[][2] = {{-6000, -600}, {-3600, 0}, {3600, 0}, {6000, 500}};
-  for (const auto& b : bends) road.push_back(osm.Node(kRuralEast + b[0], b[1]));
+  // (7.2 km) past the village, crossed every 240 m by a farm track (so that
+  // it is cut into blocks of 240 m), and the village's lanes beside it.
+  std::vector<int64_t> road = {osm.Node(kRuralEast - 6000, -600)};
+  for (double x = -3600; x <= 3600; x += 240) {
+    road.push_back(osm.Node(kRuralEast + x, 0));
+    if (x > -3600 && x < 3600) osm.Way({osm.Node(kRuralEast + x, -300), road.back()}, {{"highway", "track"}});
+  }
+  road.push_back(osm.Node(kRuralEast + 6000, 500));
   osm.Way(road, {{"highway", "secondary"}, {"name", "Valley Road"}});
   const char* const lanes[] = {"Church Lane", "Mill Lane", "School Lane", "Well Lane"};
   for (int k = 0; k < 4; ++k) {
