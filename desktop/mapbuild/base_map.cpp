@@ -54,7 +54,7 @@ void AddBaseObjects(const OsmModel& model, MapComposer& map) {
   }
   for (const Place& place : model.places) {
     const int index = LayerOf(kBaseLayers, place.kind);
-    if (index >= 0) map.Point(layer(index), place.at, place.name);
+    if (index >= 0) map.Point(layer(index), place.at, place.name, kPlaceRank[size_t(place.kind)]);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "desktop/mapwrite/ini_writer.h"
 #include "desktop/mapwrite/name_index_writer.h"
 #include "desktop/mapwrite/record_stream_writer.h"
+#include "desktop/mapbuild/street_runs.h"
 #include "desktop/mapbuild/street_shape.h"
 #include "desktop/osm/street_addresses.h"
 
@@ -111,6 +112,7 @@ class DetailMapWriter {
   uint32_t ZipRecord(const std::string& postcode, const std::string& city);
   uint32_t RangeWord(const AddressPiece& piece);
   void AddStreets();
+  void AddRuns();
   void AddAreasLinesAndPlaces();
   void AddPois();
   void RecordPois();
@@ -141,7 +143,7 @@ void DetailMapWriter::AddTablesAndLayers() {
   constexpr int16_t kUnsigned = PlainTableWriter::kUnsigned;
   poiTable_ = &db.AddPoiTable();
   map_.SetNameTable(kStreetTable, &db.AddPlainTable({{'l', 4, kUnsigned}, {'l', 4, kUnsigned}}));
-  for (int table : {kPlaceTable, kWaterTable, kParkTable}) map_.SetNameTable(table, &db.AddPlainTable({}));
+  for (int table : {kPlaceTable, kWaterTable, kParkTable, kRunTable}) map_.SetNameTable(table, &db.AddPlainTable({}));
   zip_ = &db.AddZipPosition(true);
   marine_ = &db.AddMarinePosition();
   db.UseZip(kStreetTable, kZipField);
@@ -214,6 +216,27 @@ void DetailMapWriter::AddStreets() {
   }
 }
 
+// The streets' runs, on the layers that take them: a run of a named street
+// carries its name (a twin none) on the points that offer it, pieces all
+// along it or the middle of its longest stretch.
+void DetailMapWriter::AddRuns() {
+  for (int l = 0; l < kDetailLayerCount; ++l) {
+    const Source& source = kDetailLayers[l].source;
+    if (source.feed != Feed::kRuns) continue;
+    const bool mainRoad = source.kinds == RunsOf(StreetCategory::kMainRoad).kinds;
+    for (const StreetRun& run : StreetRuns(pieces_, content_.pieces, source.kinds)) {
+      if (run.twin || run.street->name.IsEmpty()) {
+        map_.Line(Layer(l), run.points, "");
+        continue;
+      }
+      const std::vector<LonLat> shape = source.namePiece > 0
+                                            ? NamePiecesAlong(run.points, source.namePiece, source.nameGap)
+                                            : NamedStreetShape(run.points, mainRoad);
+      map_.Line(Layer(l), shape, run.street->name.Display());
+    }
+  }
+}
+
 void DetailMapWriter::AddAreasLinesAndPlaces() {
   for (size_t i : content_.areas) {
     const Area& area = model_.areas[i];
@@ -226,7 +249,7 @@ void DetailMapWriter::AddAreasLinesAndPlaces() {
   }
   for (size_t i : content_.places) {
     const Place& place = model_.places[i];
-    map_.Point(Layer(LayerOf(kDetailLayers, place.kind)), place.at, place.name);
+    map_.Point(Layer(LayerOf(kDetailLayers, place.kind)), place.at, place.name, kPlaceRank[size_t(place.kind)]);
   }
 }
 
@@ -341,6 +364,7 @@ void DetailMapWriter::AddConfigurations(const std::string& name, NamedFiles& fil
 void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& addMaps) {
   AddTablesAndLayers();
   AddStreets();
+  AddRuns();
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();

@@ -62,6 +62,11 @@ struct ContentCounts {
   size_t tables[kDetailTableCount] = {};
 };
 
+// Whether the layer takes the runs of the road class's streets.
+bool TakesRuns(int layer, RoadClass roadClass) {
+  return kDetailLayers[layer].source.Takes(Feed::kRuns, unsigned(roadClass));
+}
+
 // The line objects a line of this many points takes (kLinePieceMost a piece).
 size_t LineObjects(size_t points) { return (points + kLinePieceMost - 3) / (kLinePieceMost - 1); }
 
@@ -72,9 +77,12 @@ ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>
     const Names& names = kDetailLayers[layer].names;
     if (named && names.Kept()) n.tables[names.table] += objects;
   };
+  // A piece is at most one object of its street's runs too.
   for (size_t i : c.pieces) {
     const Street& street = *pieces[i].street;
     count(LayerOf(kDetailLayers, street.roadClass), 1, !street.name.IsEmpty());
+    for (int l = 0; l < kDetailLayerCount; ++l)
+      if (TakesRuns(l, street.roadClass)) count(l, 1, !street.name.IsEmpty());
   }
   for (size_t i : c.areas) {
     const Area& a = model.areas[i];
@@ -102,7 +110,8 @@ size_t FullestNode(const OsmModel& model, const std::vector<StreetPiece>& pieces
     ++nodes[writer.NodeFor({a.x, a.y, b.x, b.y})];
   };
   for (size_t i : c.pieces) {
-    if (LayerOf(kDetailLayers, pieces[i].street->roadClass) == layer) add(pieces[i].box);
+    const RoadClass roadClass = pieces[i].street->roadClass;
+    if (LayerOf(kDetailLayers, roadClass) == layer || TakesRuns(layer, roadClass)) add(pieces[i].box);
   }
   for (size_t i : c.areas) {
     if (LayerOf(kDetailLayers, model.areas[i].kind) != layer) continue;

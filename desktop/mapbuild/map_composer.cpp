@@ -60,9 +60,9 @@ void MapComposer::Area(MapLayer& layer, const Polygon& polygon, const std::strin
   Named(layer, layer.plan->Area(std::move(rings), layer.row->code, table != nullptr), table, name, {});
 }
 
-void MapComposer::Point(MapLayer& layer, LonLat at, const std::string& name) {
+void MapComposer::Point(MapLayer& layer, LonLat at, const std::string& name, uint8_t code) {
   PlainTableWriter* table = NamesOf(layer, name, true);
-  Named(layer, layer.plan->Point(frame_.ToLayer(at), layer.row->code, table != nullptr), table, name, {});
+  Named(layer, layer.plan->Point(frame_.ToLayer(at), code, table != nullptr), table, name, {});
 }
 
 void MapComposer::Named(MapLayer& layer, int object, PlainTableWriter* table, const std::string& name,

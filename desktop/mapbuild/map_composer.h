@@ -55,7 +55,8 @@ class MapComposer {
   std::vector<int> Line(MapLayer& layer, const std::vector<LonLat>& points, const std::string& name,
                         std::vector<std::string> values = {});
   void Area(MapLayer& layer, const Polygon& polygon, const std::string& name);
-  void Point(MapLayer& layer, LonLat at, const std::string& name);
+  // A point with a code of its own (a place's rank).
+  void Point(MapLayer& layer, LonLat at, const std::string& name, uint8_t code);
 
   // Places every layer's objects and adds the plain tables' records.
   void PlaceAndRecord();

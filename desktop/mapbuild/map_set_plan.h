@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,9 +31,9 @@ inline constexpr int32_t kIndexCell = 1024;
 // The most points a line object takes; longer lines are written in pieces.
 inline constexpr size_t kLinePieceMost = 4000;
 // Layer ids: the base map's from 101 in row order; detail map m's from
-// 200 + 16 m.
+// 200 + 32 m.
 inline constexpr uint16_t kBaseFirstLayerId = 101;
-inline constexpr uint16_t kDetailFirstLayerId = 200, kDetailLayerIdsPerMap = 16;
+inline constexpr uint16_t kDetailFirstLayerId = 200, kDetailLayerIdsPerMap = 32;
 // Detail maps are named by two letters; a part is halved at most this
 // often before the set is refused.
 inline constexpr size_t kDetailMapsMost = 26 * 26;
@@ -46,21 +47,36 @@ inline constexpr const char* kBaseMetricInfo = "215000";
 
 // ---- Zoom levels (1 the closest) --------------------------------------------------------
 
+// The levels are the program's scale ladder: 1 to 17 the map scales 15,
+// 50, 100, 200 (450 ft), 500 (0.20 mi), 1000 (0.40 mi), 3000 (1.2 mi), 5000,
+// 10000 ... 2000000 (docs/map_builder.md has the plan as a table).
 inline constexpr int kFirstLevel = 1;
 // The base map is drawn at every level, the detail maps up to level 8 (from
-// level 9 the base map is alone in view), their points of interest up to 6,
-// the buildings and footpaths up to 5 and the streets up to 7.
+// level 9 the base map is alone in view), their points of interest up to 6
+// and the buildings up to 5.
 inline constexpr int kBaseLastLevel = 17;
 inline constexpr int kDetailLastLevel = 8;
-inline constexpr int kPoiLastLevel = 6, kSmallLastLevel = 5, kStreetsLastLevel = 7;
+inline constexpr int kPoiLastLevel = 6, kSmallLastLevel = 5;
+// The streets: up to level 3 their pieces (a line a block, with its record
+// and house numbers), named on them; from level 4 their runs (the pieces
+// joined through the crossings), where a block is too short on the screen
+// for a name: the streets' runs up to level 5 (at 6 a town's streets 80 m
+// apart would be 7 pixels apart, their casings two thirds of the view), the
+// main roads' up to the detail maps' last. The footpaths are drawn and
+// named up to level 4.
+inline constexpr int kPiecesLastLevel = 3, kRunsFirstLevel = 4, kStreetRunsLastLevel = 5;
+// The main roads' runs carry their names on pieces along them up to level
+// 6, and from level 7 (a view of 13 km) once, on their longest stretch.
+inline constexpr int kMainRoadPiecesLastLevel = 6, kMainRoadWideFirstLevel = 7;
+inline constexpr int kFootpathLastLevel = 4;
 // Names: the base map's lakes, rivers, roads and airfields up to level 12,
 // its motorways up to 14; the detail maps' parks and railways up to 6, water
-// up to 7, footpaths, streets and main roads up to 4, 5 and 7, points of
+// up to 7, the streets' runs up to 5 and the main roads' up to 7, points of
 // interest up to 4. A last level before the first labels nothing; the
 // detail maps' unnamed layers are labelled at level 1 alone.
 inline constexpr int kBaseNamesLast = 12, kMotorwayNamesLast = 14, kNoLabels = 0;
 inline constexpr int kParkNamesLast = 6, kWaterNamesLast = 7, kRailwayNamesLast = 6;
-inline constexpr int kFootpathNamesLast = 4, kStreetNamesLast = 5, kMainRoadNamesLast = 7, kPoiNamesLast = 4;
+inline constexpr int kMainRoadNamesLast = 7, kPoiNamesLast = 4;
 inline constexpr int kUnnamedLabelLast = 1;
 
 struct LevelRange {
@@ -72,6 +88,18 @@ struct Levels {
   LevelRange draw, label;
 };
 constexpr Levels UpTo(int drawLast, int labelLast) { return {{kFirstLevel, drawLast}, {kFirstLevel, labelLast}}; }
+constexpr Levels From(int first, int drawLast, int labelLast) { return {{first, drawLast}, {first, labelLast}}; }
+
+// A place point's code is its rank: the map view gives a point's label its
+// code as its priority where labels compete for room (the places' name
+// tables map no code from 2 up), so a city's name stands before a town's,
+// a town's before a village's. By PlaceKind: city, town, village, hamlet,
+// suburb, neighbourhood.
+inline constexpr uint8_t kPlaceRank[] = {7, 6, 5, 3, 4, 2};
+static_assert(std::size(kPlaceRank) == size_t(PlaceKind::kNeighbourhood) + 1);
+static_assert(kPlaceRank[size_t(PlaceKind::kCity)] > kPlaceRank[size_t(PlaceKind::kTown)] &&
+              kPlaceRank[size_t(PlaceKind::kTown)] > kPlaceRank[size_t(PlaceKind::kVillage)] &&
+              kPlaceRank[size_t(PlaceKind::kVillage)] > kPlaceRank[size_t(PlaceKind::kHamlet)]);
 
 // ---- Styles --------------------------------------------------------------------------
 
@@ -98,15 +126,20 @@ inline constexpr size_t kNoticeLineMost = 23;
 // ---- What a layer takes --------------------------------------------------------------
 
 // The model's collections a layer may take from.
-enum class Feed : uint8_t { kAreas, kLines, kStreets, kPlaces, kPois };
+// kRuns: the streets' runs (street_runs.h), by road class as kStreets.
+enum class Feed : uint8_t { kAreas, kLines, kStreets, kRuns, kPlaces, kPois };
 
 // A layer's source: a collection and the kinds of it taken (one bit each:
 // AreaKind, LineKind, RoadClass, PlaceKind); areas smaller than
-// leastSquareMetres are left out.
+// leastSquareMetres are left out. Runs carry their names on pieces of about
+// namePiece metres with gaps of nameGap metres between them (a gap more
+// than two pixels at the layer's last level, so that the draw loop keeps
+// its points); a namePiece of 0: on the middle of their longest stretch.
 struct Source {
   Feed feed = Feed::kAreas;
   uint32_t kinds = 0;
   double leastSquareMetres = 0;
+  double namePiece = 0, nameGap = 0;
   constexpr bool Takes(Feed f, unsigned kind) const { return feed == f && (kinds >> kind & 1u) != 0; }
 };
 
@@ -130,6 +163,15 @@ constexpr Source StreetsOf(StreetCategory category) {
   Source source{Feed::kStreets, 0};
   for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c)
     if (StreetCategoryOf(RoadClass(c)) == category) source.kinds |= KindBits(c);
+  return source;
+}
+// The runs of the streets of one category, named on pieces of about
+// namePiece metres (0: once, on their longest stretch).
+constexpr Source RunsOf(StreetCategory category, double namePiece = 0, double nameGap = 0) {
+  Source source = StreetsOf(category);
+  source.feed = Feed::kRuns;
+  source.namePiece = namePiece;
+  source.nameGap = nameGap;
   return source;
 }
 template <class... Kind>
@@ -216,10 +258,14 @@ inline constexpr LayerRow kBaseLayers[kBaseLayerCount] = {
 // maps carry the base map's forest, farmland and airfields too, at the
 // levels of their other areas); the points of interest last, in a
 // configuration of their own.
-enum DetailTable : int { kPoiTable, kStreetTable, kPlaceTable, kWaterTable, kParkTable, kDetailTableCount };
+// The runs' names are a table of their own, in no search group: the street
+// table's records are the pieces'.
+enum DetailTable : int { kPoiTable, kStreetTable, kPlaceTable, kWaterTable, kParkTable, kRunTable,
+                         kDetailTableCount };
 enum DetailLayer : int {
   kFarmlandLayer, kForestLayer, kBuiltUpLayer, kAirfieldLayer, kParkLayer, kWaterLayer, kRiverLayer, kBuildingLayer,
-  kRailwayLayer, kPlaceLayer, kFootpathLayer, kStreetLayer, kMainRoadLayer, kPoiLayer, kDetailLayerCount
+  kRailwayLayer, kPlaceLayer, kFootpathLayer, kStreetLayer, kMainRoadLayer, kStreetRunLayer, kMainRoadRunLayer,
+  kMainRoadWideLayer, kPoiLayer, kDetailLayerCount
 };
 // clang-format off
 inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
@@ -249,11 +295,23 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
      UpTo(kDetailLastLevel, kDetailLastLevel),       {"BLACK", "SMALL_CITIES"}},
   // A street's code and record category are its street table category.
   {"Footpaths",           "foot", kLine,   StreetsOf(StreetCategory::kFootpath),             3, {kStreetTable, 3},
-     UpTo(kSmallLastLevel, kFootpathNamesLast),      {"BROWN", "DOT_LINE"}},
+     UpTo(kFootpathLastLevel, kFootpathLastLevel),   {"BROWN", "DOT_LINE"}},
   {"Streets",             "strt", kLine,   StreetsOf(StreetCategory::kStreet),               2, {kStreetTable, 2},
-     UpTo(kStreetsLastLevel, kStreetNamesLast),      {"YELLOW", "US_STATE_HW_LINE"}},
+     UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"YELLOW", "US_STATE_HW_LINE"}},
   {"Main_Roads",          "road", kLine,   StreetsOf(StreetCategory::kMainRoad),             1, {kStreetTable, 1},
-     UpTo(kDetailLastLevel, kMainRoadNamesLast),     {"ORANGE", "HIGHWAY_LINE"}},
+     UpTo(kPiecesLastLevel, kPiecesLastLevel),       {"ORANGE", "HIGHWAY_LINE"}},
+  // The runs: drawn as the pieces; a street's named every 300 m or so (a
+  // name of 16 characters fits 300 m at level 5), a main road's every
+  // 500 m (at level 6), and from level 7 once.
+  {"Street_Runs",         "srun", kLine,   RunsOf(StreetCategory::kStreet, 300, 20),         2, {kRunTable, 2},
+     From(kRunsFirstLevel, kStreetRunsLastLevel, kStreetRunsLastLevel),
+                                                     {"YELLOW", "US_STATE_HW_LINE"}},
+  {"Main_Road_Runs",      "rrun", kLine,   RunsOf(StreetCategory::kMainRoad, 500, 40),       1, {kRunTable, 1},
+     From(kRunsFirstLevel, kMainRoadPiecesLastLevel, kMainRoadPiecesLastLevel),
+                                                     {"ORANGE", "HIGHWAY_LINE"}},
+  {"Main_Roads_Wide",     "rwid", kLine,   RunsOf(StreetCategory::kMainRoad),                1, {kRunTable, 1},
+     From(kMainRoadWideFirstLevel, kDetailLastLevel, kMainRoadNamesLast),
+                                                     {"ORANGE", "HIGHWAY_LINE"}},
   {"Points_of_Interest",  "poi",  kValued, Pois(),                                           0, {kPoiTable, 0},
      UpTo(kPoiLastLevel, kPoiNamesLast),             {"BLACK", "NOTHING_POINT"}},
 };
@@ -355,6 +413,22 @@ constexpr bool StreetRowsKeepTheirCategory() {
   return true;
 }
 static_assert(StreetRowsKeepTheirCategory());
+
+// The runs' rows take the streets of their pieces' rows (the main roads'
+// two rows one after the other), and name them in the runs' table; the
+// pieces are not drawn where the runs are.
+constexpr bool RunRowsFollowTheirPieces() {
+  const int pieceRows[] = {kStreetLayer, kMainRoadLayer, kMainRoadLayer};
+  for (const int runs : {int(kStreetRunLayer), int(kMainRoadRunLayer), int(kMainRoadWideLayer)}) {
+    const LayerRow& row = kDetailLayers[runs];
+    const LayerRow& pieces = kDetailLayers[pieceRows[runs - kStreetRunLayer]];
+    if (row.source.feed != Feed::kRuns || pieces.source.feed != Feed::kStreets) return false;
+    if (row.source.kinds != pieces.source.kinds || row.names.table != kRunTable) return false;
+    if (row.levels.draw.first <= pieces.levels.draw.last) return false;
+  }
+  return kDetailLayers[kMainRoadWideLayer].levels.draw.first == kDetailLayers[kMainRoadRunLayer].levels.draw.last + 1;
+}
+static_assert(RunRowsFollowTheirPieces());
 
 constexpr bool BaseRoadsAreTheModels() {
   for (unsigned c = 0; c <= unsigned(RoadClass::kFootpath); ++c)

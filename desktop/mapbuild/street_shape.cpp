@@ -40,4 +40,35 @@ std::vector<LonLat> NamedStreetShape(const std::vector<LonLat>& points, bool mai
   return out;
 }
 
+std::vector<LonLat> NamePiecesAlong(const std::vector<LonLat>& points, double piece, double gap) {
+  if (points.size() < 2 || !(piece > 0) || !(gap > 0)) return points;
+  std::vector<LonLat> out = {points[0]};
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const LonLat a = points[i], b = points[i + 1];
+    const double length = MetresBetween(a, b);
+    const auto at = [&](double metres) { return Between(a, b, metres / length); };
+    double t = 0;
+    // A piece starts at an odd-numbered point: a gap first where the point
+    // that ends the stretch before is even-numbered.
+    while (length - t >= piece / 2 + gap) {
+      if ((out.size() - 1) % 2 == 0) {
+        t += gap;
+        out.push_back(at(t));
+        continue;
+      }
+      const double left = length - t;
+      t += left <= piece * 1.5 ? left : piece;
+      if (t < length) out.push_back(at(t));
+      if (length - t > gap) {
+        t += gap;
+        out.push_back(at(t));
+      } else {
+        break;
+      }
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
 }  // namespace ostrel::desktop

@@ -21,4 +21,12 @@ namespace ostrel::desktop {
 // fourth, ... point).
 std::vector<LonLat> NamedStreetShape(const std::vector<LonLat>& points, bool mainRoad, size_t* nameStart = nullptr);
 
+// A run's points with its name's pieces all along it: on every stretch
+// (between two of its points) long enough, pieces of about `piece` metres
+// (a stretch's last piece up to half as long again; none shorter than half
+// of it), each begun at an odd-numbered point and followed by a gap of
+// `gap` metres, so that the name can be written every piece's length or so.
+// The points lie on the line.
+std::vector<LonLat> NamePiecesAlong(const std::vector<LonLat>& points, double piece, double gap);
+
 }  // namespace ostrel::desktop

@@ -44,6 +44,7 @@ constexpr int kMapBottom = 250;   // the map above the strip of the map page
 constexpr uint32_t kSteelBlue = 0x4682B4;
 constexpr uint32_t kBuildings = 0x6B6B6B;  // the town's blocks of buildings at street level
 constexpr uint32_t kMagenta = 0xFF00FF;    // the contrast screen's last colour bar
+constexpr uint32_t kMainRoadOrange = 0xFFA500;  // a built map's main roads
 
 // One thing a shot must show.
 struct Check {
@@ -375,8 +376,10 @@ const std::vector<Expected> kExpectedOnSouthport = {
     {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows(", 2-8,")}},
     {"poi-list", {Title("Restaurants"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
     {"map", {Shows("Heading"), Shows("Speed")}},
-    // The town's 1.5 km of streets, small and then larger.
-    {"map-town", {Covers(kStreetYellow, 10)}},
+    // The town at 1.2 mi: its main road (orange, most of it under the
+    // position's marker; the map shows a town's residential streets from
+    // 0.20 mi in, where their names can be read), then its streets.
+    {"map-town", {Covers(kMainRoadOrange, 5)}},
     {"map-streets", {Covers(kStreetYellow, 100)}},
 };
 

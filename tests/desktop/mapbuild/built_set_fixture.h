@@ -14,6 +14,7 @@
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "mapview/view/map_set.h"
+#include "mapview/view/map_zoom.h"
 #include "platform/gui/base/gui_constants.h"
 #include "platform/gui/base/gui_message_queue.h"
 #include "platform/gui/controls/gui_text_part.h"
@@ -78,6 +79,34 @@ class BuiltSetTest : public ::testing::Test {
   TestRoot root_;
   gui::GuiDisplay display_;
   std::unique_ptr<MapSet> set_;
+};
+
+// A suite over one set built from an extract of its own: Suite names it
+// (`static constexpr const char* kExtractName`) and writes it (`static
+// std::string ExtractXml()`); built once, without elevation, before the
+// suite's first test.
+template <typename Suite>
+class ExtractSuiteTest : public BuiltSetTest {
+ protected:
+  static void SetUpTestSuite() {
+    build_ = new SuiteBuild();
+    BuildFromExtract(*build_, Suite::kExtractName, Suite::ExtractXml(), "", desktop::MapBuildOptions{});
+  }
+  static void TearDownTestSuite() {
+    delete build_;
+    build_ = nullptr;
+  }
+
+  // The suite's set opened as start-up opens it, in its start-up view.
+  void Open() {
+    ASSERT_NE(build_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenBuilt(build_->files));
+    ASSERT_GE(set_->GroupCount, 2) << "the base map and a detail map";
+    set_->ShowStartupView();
+    ApplyZoomLevel();
+  }
+
+  inline static SuiteBuild* build_ = nullptr;
 };
 
 // A built set's fixture (BuiltSetTest or one made from it) with the screen

@@ -108,24 +108,12 @@ void MetresOf(const MapPoint& p, double& x, double& y) {
   y = (-p.Y - origin.lat) / (north.lat - origin.lat) * 1000;
 }
 
-class LandCoverTest : public testing::BuiltSetTest {
- protected:
-  static void SetUpTestSuite() {
-    build_ = new testing::SuiteBuild();
-    testing::BuildFromExtract(*build_, "land.osm", LandXml(), "", desktop::MapBuildOptions{});
-  }
-  static void TearDownTestSuite() {
-    delete build_;
-    build_ = nullptr;
-  }
+class LandCoverTest : public testing::ExtractSuiteTest<LandCoverTest> {
+ public:
+  static constexpr const char* kExtractName = "land.osm";
+  static std::string ExtractXml() { return LandXml(); }
 
-  void Open() {
-    ASSERT_NE(build_, nullptr);
-    ASSERT_NO_FATAL_FAILURE(OpenBuilt(build_->files));
-    ASSERT_GE(set_->GroupCount, 2) << "the base map and a detail map";
-    set_->ShowStartupView();
-    ApplyZoomLevel();
-  }
+ protected:
 
   // The map page at a level centred on a place, drawn without labels.
   void ShowAt(uint8_t level, double x, double y) {
@@ -136,11 +124,7 @@ class LandCoverTest : public testing::BuiltSetTest {
     SetLabelsEnabled(0);
     mapimage::DrawMapSetImage(*set_);
   }
-
-  static testing::SuiteBuild* build_;
 };
-
-testing::SuiteBuild* LandCoverTest::build_ = nullptr;
 
 // What the pixels well inside a kind of land show at one level.
 struct Tally {

@@ -175,7 +175,7 @@ TEST_F(MapBuilderTest, TheProgramOpensTheWholeSetAndShowsItsCredit) {
   EXPECT_STREQ(set.Groups[0].Name, "Riverton");
   EXPECT_STREQ(set.Groups[1].Name, "Riverton");
   EXPECT_EQ(set.Groups[1].Loaded, 1) << "the detail map's box was read";
-  EXPECT_EQ(set.LayerCount, 24) << "the base map's 10 layers and the detail map's 14";
+  EXPECT_EQ(set.LayerCount, 27) << "the base map's 10 layers and the detail map's 17";
   EXPECT_TRUE(set.Collection->IsReady());
   ASSERT_NE(set.AttributeDb, nullptr);
   EXPECT_TRUE(set.AttributeDb->IsReady());
@@ -254,7 +254,8 @@ TEST_F(MapBuilderTest, AStreetIsFoundByItsTypedNameInTheStreetsGroup) {
 
 TEST_F(MapBuilderTest, APointOfInterestIsListedInItsCategoryAtItsPlace) {
   Open(Built());
-  AttributeTable* poi = set_->AttributeDb->FindTableForLayer(set_->Layers[23].LayerId, false);
+  // The detail map's last layer (after the base map's 10).
+  AttributeTable* poi = set_->AttributeDb->FindTableForLayer(set_->Layers[26].LayerId, false);
   ASSERT_NE(poi, nullptr);
   ASSERT_NE(poi->Search, nullptr);
   for (const desktop::Poi& p : Town().pois) {
@@ -359,12 +360,20 @@ TEST_F(MapBuilderTest, TheElevationSamplesAreTheGridsAndASetWithoutHeightsHasNon
 
 TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
   // Objects of each detail layer and street records, over all detail maps.
+  // The streets' runs are each map's own (a run that a split cuts is two):
+  // they are counted apart.
+  uint32_t runs = 0;
   auto count = [&](uint32_t& objects, uint32_t& streets, uint32_t& most) {
-    objects = streets = most = 0;
+    objects = streets = most = runs = 0;
     for (uint16_t i = 10; i < set_->LayerCount; ++i) {
       const uint32_t n = set_->Collection->GetLayer(i)->file->header.contentCount;
-      objects += n;
+      const std::string name = set_->Layers[i].Name != nullptr ? set_->Layers[i].Name : "";
       most = std::max(most, n);
+      if (name.starts_with("Street_Runs") || name.starts_with("Main_Road_Runs") || name.starts_with("Main_Roads_Wide")) {
+        runs += n;
+        continue;
+      }
+      objects += n;
     }
     for (uint16_t t = set_->Groups[1].FirstNameTable; t < set_->NameTableCount; ++t) {
       if (set_->NameTables[t].Name == "STREETS") streets += set_->AttributeDb->Table(set_->NameTables[t].TableIndex)->RecordCount;
@@ -374,6 +383,8 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
   uint32_t objects = 0, streets = 0, most = 0;
   count(objects, streets, most);
   ASSERT_GT(most, 30u);
+  const uint32_t wholeRuns = runs;
+  ASSERT_GT(wholeRuns, 0u);
 
   // Lowered limits of a layer's objects and of an index node's (the town's
   // fullest node holds more than 15; halves of it fewer).
@@ -399,6 +410,7 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
     if (!perNode) EXPECT_LE(splitMost, 30u);
     EXPECT_EQ(splitObjects, objects);
     EXPECT_EQ(splitStreets, streets);
+    EXPECT_GE(runs, wholeRuns) << "no run is lost";
   }
   EXPECT_GE(streets, 28u);
 
@@ -478,9 +490,9 @@ std::vector<std::string> Fingerprints(const MapBuildResult& built) {
 }
 
 TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
-  // The bytes the builder wrote for the town when its layers became the
-  // rows of its plan: the set as Built() makes it, and one split by a
-  // lowered limit, with heights. A change that means to change the maps
+  // The bytes the builder wrote for the town when its scale plan gave the
+  // streets their runs and the places their ranks: the set as Built()
+  // makes it, and one split by a lowered limit, with heights. A change that means to change the maps
   // (a row of the plan, a writer) records the new values here; any other
   // change of the bytes is a fault.
   MapBuildOptions split = Options();
@@ -492,9 +504,9 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
     MapBuildResult built;
     std::vector<std::string> fingerprints;
   } cases[] = {
-      {"the town", Built(), {"basemap.vkx 32540 1166b393", "detail00.imi 53403 f913d723"}},
+      {"the town", Built(), {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 300f8d02"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32560 17ed5494", "detail00.imi 172508 cd6a8e42"}},
+       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 aa1439a1"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
