@@ -3,8 +3,9 @@
 // they cover its place (the demonstration town, whose heights follow
 // DemoHeight, above the geoid: the receiver's height above the ellipsoid is
 // that plus the geoid's height there, which the program takes off again;
-// the geoid's height is PROJ's EGM96 grid's, which the program's coarser
-// model follows within a couple of metres there),
+// the geoid's height is PROJ's EGM96 grid's, which the program's 10-degree
+// model, the one the emulator adds, follows within about five metres there:
+// a geoid left out would be 46 m),
 // else at its default height; with --height, there. Standing
 // (--speed 0) it reports no course in RMC and POS, unless --course gives
 // the course it last moved on; moving, it reports its course.
@@ -29,7 +30,8 @@ struct Case {
   const char* name;
   bool demoRoot;
   std::vector<std::string> args;
-  double height;        // NAN: the demonstration's ground
+  double height;
+  double within;        // metres
   const char* course;   // "": none
 };
 
@@ -39,9 +41,9 @@ TEST(ReceiverEmulatorPlace, HeightAndCourseAsAUserWouldHaveThem) {
   const double geoid = egm96.Forward(16.0 * kDeg, 45.0 * kDeg, 0.0).xyz.z;
   const double ground = demo::DemoHeight(demo::DemoLonLat{16.0, 45.0}) + geoid;
   const Case cases[] = {
-      {"on the town's ground", true, {"--speed", "0"}, ground, ""},
-      {"given a height", true, {"--speed", "0", "--height", "123.5", "--course", "84.4"}, 123.5, "84.4"},
-      {"without elevation data", false, {"--speed", "2", "--course", "90"}, 545.4, "90.0"},
+      {"on the town's ground", true, {"--speed", "0"}, ground, 6.0, ""},
+      {"given a height", true, {"--speed", "0", "--height", "123.5", "--course", "84.4"}, 123.5, 2.0, "84.4"},
+      {"without elevation data", false, {"--speed", "2", "--course", "90"}, 545.4, 2.0, "90.0"},
   };
   for (const Case& c : cases) {
     TestRoot root;
@@ -64,8 +66,8 @@ TEST(ReceiverEmulatorPlace, HeightAndCourseAsAUserWouldHaveThem) {
     ASSERT_GE(gga.size(), 10u) << c.name << ": " << sent;
     ASSERT_GE(rmc.size(), 9u) << c.name;
     ASSERT_GE(pos.size(), 12u) << c.name;
-    EXPECT_NEAR(std::atof(gga[9].c_str()), c.height, 2.0) << c.name;
-    EXPECT_NEAR(std::atof(pos[9].c_str()), c.height, 2.0) << c.name;
+    EXPECT_NEAR(std::atof(gga[9].c_str()), c.height, c.within) << c.name;
+    EXPECT_NEAR(std::atof(pos[9].c_str()), c.height, c.within) << c.name;
     EXPECT_EQ(rmc[8], c.course) << c.name;
     EXPECT_EQ(pos[11].empty(), std::string(c.course).empty()) << c.name << ": " << pos[11];
   }
