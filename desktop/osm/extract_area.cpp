@@ -205,7 +205,7 @@ namespace {
 
 // ---- GeoJSON through OGR ----------------------------------------------------------------
 
-struct DatasetCloser {
+struct OgrDatasetCloser {
   void operator()(void* dataset) const { GDALClose(dataset); }
 };
 
@@ -239,7 +239,7 @@ ExtractAreaResult ReadGeoJson(const std::filesystem::path& file) {
   GDALAllRegister();
   CPLPushErrorHandler(CPLQuietErrorHandler);
   const char* const drivers[] = {"GeoJSON", nullptr};
-  std::unique_ptr<void, DatasetCloser> dataset(
+  std::unique_ptr<void, OgrDatasetCloser> dataset(
       GDALOpenEx(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
   CPLPopErrorHandler();
   if (!dataset) return Refused(name + ": not a GeoJSON file GDAL reads, nor a .poly file");

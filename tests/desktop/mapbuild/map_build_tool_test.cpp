@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -607,7 +609,10 @@ std::string GeoJsonText() {
 TEST_F(MapBuildTool, TheBoxAndThePolygonBuildTheSetOfOsmiumExtractsCut) {
   const fs::path poly = WriteBytes(dir_ / "west.poly", PolyText());
   const fs::path json = WriteBytes(dir_ / "west.geojson", GeoJsonText());
-  const std::string box = LonLatText(-537, -351) + "," + LonLatText(163, 611);
+  // (The box leaves the interpolation way on E Mill Rd whole: osmium keeps
+  // the numbered nodes outside an area of the ways it keeps, the reader
+  // does not.)
+  const std::string box = LonLatText(-537, -351) + "," + LonLatText(263, 611);
   const std::vector<std::vector<std::string>> cases = {
       {"--bbox", box, "-b", box}, {"--polygon", poly.string(), "-p", poly.string()}, {"--polygon", json.string()}};
   Snapshot polygonSet;

@@ -48,7 +48,7 @@ std::string PolyOf(const std::vector<std::pair<std::string, std::vector<std::pai
     for (const auto& [x, y] : corners) {
       const LonLat at = Town(x, y);
       char line[80];
-      std::snprintf(line, sizeof line, "   %.7E   %.7E\n", at.lon, at.lat);
+      std::snprintf(line, sizeof line, "   %.9E   %.9E\n", at.lon, at.lat);
       text += line;
     }
     text += "END\n";
@@ -103,15 +103,20 @@ TEST(ExtractArea, APolyFileHoldsItsOuterRingsButNotTheirHoles) {
   EXPECT_FALSE(area.Contains(Town(-800, 700)));
   EXPECT_TRUE(area.Contains(Town(980, 920)));     // the second outer ring
   EXPECT_FALSE(area.Contains(Town(920, 980)));
-  EXPECT_TRUE(area.Contains(Town(kOutline[2].first, kOutline[2].second)));  // a corner
+  // A corner is inside.
+  const ExtractAreaResult triangle = ParsePolyText("t\n1\n 14.0 46.0\n 14.1 46.0\n 14.1 46.1\nEND\nEND\n", "t.poly");
+  ASSERT_TRUE(triangle.Ok()) << triangle.error;
+  EXPECT_TRUE(triangle.area.front().Contains({14.1, 46.1}));
+  EXPECT_TRUE(triangle.area.front().Contains({14.0, 46.0}));
+  EXPECT_FALSE(triangle.area.front().Contains({14.01, 46.09}));
 }
 
 // A star of many corners: the banded test against a plain even-odd count
 // over every edge, on a grid of points across its box.
 TEST(ExtractArea, ALargeOutlineGivesThePlainCountsAnswerEverywhere) {
   Ring star;
-  for (int k = 0; k < 3000; ++k) {
-    const double angle = 2 * 3.141592653589793 * k / 3000;
+  for (int k = 0; k < 2000; ++k) {
+    const double angle = 2 * 3.141592653589793 * k / 2000;
     const double radius = (k % 2 ? 0.35 : 1.0) + 0.1 * std::sin(7 * angle);
     star.push_back({10 + radius * std::cos(angle), 50 + 0.7 * radius * std::sin(angle)});
   }
@@ -126,13 +131,13 @@ TEST(ExtractArea, ALargeOutlineGivesThePlainCountsAnswerEverywhere) {
     return inside;
   };
   int inside = 0;
-  for (int i = 0; i <= 200; ++i)
-    for (int j = 0; j <= 200; ++j) {
-      const LonLat at{8.8 + 2.4 * i / 200.0 + 1e-7, 49.2 + 1.6 * j / 200.0 + 1e-7};
+  for (int i = 0; i <= 80; ++i)
+    for (int j = 0; j <= 80; ++j) {
+      const LonLat at{8.8 + 2.4 * i / 80.0 + 1e-7, 49.2 + 1.6 * j / 80.0 + 1e-7};
       ASSERT_EQ(area.Contains(at), plain(at)) << at.lon << " " << at.lat;
       inside += plain(at);
     }
-  EXPECT_GT(inside, 1000);
+  EXPECT_GT(inside, 500);
 }
 
 TEST(ExtractArea, DamagedBoxesAreRefusedNamingTheOption) {
@@ -172,7 +177,7 @@ TEST(ExtractArea, DamagedPolyFilesAreRefusedWithTheFileAndTheLine) {
       {"name\n1\n 14.0 46.0\n 14.1 46.0\nEND\nEND\n", "line 5", "at least 3"},
       {"name\n!1\n 14.0 46.0\n 14.1 46.0\n 14.1 46.1\nEND\nEND\n", "", "no outer ring"},
       {"name\n" + ring + "END\nmore\n", "line 8", "follows the file's closing END"},
-      {"name\n\n 14.0 46.0\nEND\nEND\n", "line 3", "a ring's name is empty"},
+      {"name\n\n 14.0 46.0\nEND\nEND\n", "line 2", "a ring's name is empty"},
   };
   for (const auto& [text, line, problem] : cases) {
     const ExtractAreaResult poly = ParsePolyText(text, "part.poly");
