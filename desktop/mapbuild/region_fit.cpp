@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
+#include "desktop/mapbuild/address_pieces.h"
 #include "desktop/osm/dem_sampler.h"
 
 namespace ostrel::desktop {
 
 namespace {
-
-// Kilometres a degree of latitude (and of longitude at the equator).
-constexpr double kKmPerDegree = 111.32;
 
 bool AnyWithin(const std::vector<LonLat>& points, const LonLatBox& box) {
   return std::any_of(points.begin(), points.end(), [&box](LonLat at) { return box.Contains(at); });
@@ -35,9 +32,10 @@ std::string BoxText(const LonLatBox& box) {
 }
 
 std::string BoxSizeText(const LonLatBox& box) {
-  const double middle = (box.southWest.lat + box.northEast.lat) / 2 * std::numbers::pi / 180;
-  const double width = (box.northEast.lon - box.southWest.lon) * kKmPerDegree * std::cos(middle);
-  const double height = (box.northEast.lat - box.southWest.lat) * kKmPerDegree;
+  const double middleLat = (box.southWest.lat + box.northEast.lat) / 2;
+  const double middleLon = (box.southWest.lon + box.northEast.lon) / 2;
+  const double width = mapbuild::MetresBetween({box.southWest.lon, middleLat}, {box.northEast.lon, middleLat}) / 1000;
+  const double height = mapbuild::MetresBetween({middleLon, box.southWest.lat}, {middleLon, box.northEast.lat}) / 1000;
   char text[96];
   std::snprintf(text, sizeof text, ", about %.1f by %.1f km", width, height);
   return BoxText(box) + text;
