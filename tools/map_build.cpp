@@ -325,6 +325,7 @@ int ReadFailed(const OsmReadFailure& failure) {
   return kReadErrorBase + static_cast<int>(failure.error);
 }
 
+// The read's counts, and the damaged objects stepped over.
 void PrintRead(const OsmModel& model) {
   size_t segments = 0;
   for (const Street& street : model.streets) segments += street.segments.size();
@@ -339,6 +340,12 @@ void PrintRead(const OsmModel& model) {
   std::string line = "read:";
   for (const std::string& count : counts) line += (line.size() > 5 ? ", " : " ") + count;
   std::printf("%s\n", line.c_str());
+  for (const SkippedObject& skipped : model.skipped) {
+    std::printf("skipped: %s: %s\n", OsmReadErrorName(static_cast<OsmReadError>(skipped.error)),
+                skipped.message.c_str());
+  }
+  if (!model.skipped.empty())
+    std::printf("skipped: %s\n", Counted(model.skipped.size(), "damaged object", "damaged objects").c_str());
   std::fflush(stdout);
 }
 
@@ -513,12 +520,6 @@ int main(int argc, char** argv) {
   const OsmReadResult read = ReadOsmExtract(arguments->osm, readOptions);
   if (read.failure) return ReadFailed(read.failure);
   PrintRead(read.model);
-  for (const SkippedObject& skipped : read.model.skipped) {
-    std::printf("skipped: %s: %s\n", OsmReadErrorName(static_cast<OsmReadError>(skipped.error)),
-                skipped.message.c_str());
-  }
-  if (!read.model.skipped.empty())
-    std::printf("skipped: %s\n", Counted(read.model.skipped.size(), "damaged object", "damaged objects").c_str());
 
   std::optional<DemSampleResult> dem;
   if (arguments->dem) {
