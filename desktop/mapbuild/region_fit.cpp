@@ -34,8 +34,8 @@ std::string BoxText(const LonLatBox& box) {
 std::string BoxSizeText(const LonLatBox& box) {
   const double middleLat = (box.southWest.lat + box.northEast.lat) / 2;
   const double middleLon = (box.southWest.lon + box.northEast.lon) / 2;
-  const double width = mapbuild::MetresBetween({box.southWest.lon, middleLat}, {box.northEast.lon, middleLat}) / 1000;
-  const double height = mapbuild::MetresBetween({middleLon, box.southWest.lat}, {middleLon, box.northEast.lat}) / 1000;
+  const double width = MetresBetween({box.southWest.lon, middleLat}, {box.northEast.lon, middleLat}) / 1000;
+  const double height = MetresBetween({middleLon, box.southWest.lat}, {middleLon, box.northEast.lat}) / 1000;
   char text[96];
   std::snprintf(text, sizeof text, ", about %.1f by %.1f km", width, height);
   return BoxText(box) + text;
