@@ -1,6 +1,7 @@
-// The map builder on an extract 100 times the tests' town (100 towns of
-// scripts/osm_towns.py, written once into the build tree and kept), side by
-// side with ogr2ogr converting the same PBF to a GeoPackage, and the render
+// The map builder on extracts of 1, 100, 1,000 and 8,000 times the tests'
+// town (towns of scripts/osm_towns.py, written once into the build tree and
+// kept; 32,000 in the long form), side by side with ogr2ogr converting the
+// same PBF to a GeoPackage, and the render
 // of the built map's densest view beside the same view of a one-town map.
 //
 // The builder and ogr2ogr each run as a child process, one after the other
@@ -223,7 +224,7 @@ ChildRun RunBuilder(const fs::path& pbf, const fs::path& root) {
 // PBF. Manual time is the tool's; the counters give the times (means over
 // the iterations) and the peaks (the largest of any iteration).
 void BM_BuildBesideOgr2ogr(benchmark::State& state) {
-  const int towns = bench::QuickRun() ? 4 : kTowns;
+  const int towns = int(state.range(0));
   const fs::path pbf = TownsExtract(towns);
   if (pbf.empty()) {
     state.SkipWithError("scripts/osm_towns.py did not write the extract");
@@ -289,7 +290,22 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   state.SetLabel(std::string("builder ") + (inTime ? "no slower than" : "SLOWER than") + " ogr2ogr, " +
                  (inMemory ? "under" : "OVER") + " 1 GB");
 }
-BENCHMARK(BM_BuildBesideOgr2ogr)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::Iterations(5));
+// The sizes: 1, 100, 1,000 and 8,000 towns; the long form (OSTREL_BENCH_LONG
+// set, by hand: not in CI) adds 32,000; the short run takes 4.
+void TownSizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("towns");
+  if (bench::QuickRun()) {
+    b->Arg(4);
+    return;
+  }
+  for (const int towns : {1, 100, 1000, 8000}) b->Arg(towns);
+  if (std::getenv("OSTREL_BENCH_LONG") != nullptr) b->Arg(32000);
+}
+BENCHMARK(BM_BuildBesideOgr2ogr)
+    ->Apply(TownSizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::Iterations(5));
 
 // ---------------------------------------------------------------------------
 // The render beside the small map.

@@ -1,4 +1,5 @@
-// map_build --osm FILE [--dem FILE] [--name NAME] [--skip-damaged] ROOT: builds a map set of
+// map_build --osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]
+// [--skip-damaged] ROOT: builds a map set of
 // the user's own area from an OpenStreetMap extract (.osm XML or .osm.pbf)
 // and, optionally, a digital elevation model GDAL reads, and installs it in
 // the device root ROOT as its maps: the base map under the name the root's
@@ -25,6 +26,13 @@
 // limit) and listed, and the build goes on: what a user with a large real
 // extract wants, where a few such objects are common.
 //
+// --bbox and --polygon cut an area out of a region's extract as `osmium
+// extract` does with its complete_ways strategy (desktop/osm/extract_area.h):
+// what lies inside, a way or a multipolygon kept whole when any of its
+// nodes does. A region too large for the map files is refused with the
+// limit it passes, its size and a --bbox of it that would fit
+// (desktop/mapbuild/region_fit.h).
+//
 // --name names the map set: the maps' name, in the maps' code page as
 // their other names are, and no longer than the program keeps of a map's
 // name; a name that does not fit is refused. Without it the name comes
@@ -46,9 +54,11 @@
 #include "app/startup/program_hooks.h"
 #include "desktop/console/counted_words.h"
 #include "desktop/mapbuild/map_builder.h"
+#include "desktop/mapbuild/region_fit.h"
 #include "desktop/mapwrite/map_install.h"
 #include "desktop/osm/code_page_names.h"
 #include "desktop/osm/dem_sampler.h"
+#include "desktop/osm/extract_area.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
@@ -79,6 +89,7 @@ enum ExitCode : int {
   kForeignMap = 3,      // a map the tools did not write is in the way
   kBuildFailed = 4,     // the data passes a limit of the map files
   kSetNameTooLong = 5,  // the set's name is longer than a map's name takes
+  kBadArea = 6,         // --bbox or --polygon cannot be used
   kReadErrorBase = 10,  // + OsmReadError: 11 cannot open .. 21 DEM not covering
 };
 
@@ -86,12 +97,16 @@ struct Arguments {
   fs::path osm;
   std::optional<fs::path> dem;
   std::string name;
+  std::optional<std::string> bbox;
+  std::optional<fs::path> polygon;
   bool skipDamaged = false;
   bool help = false;  // --help: the rest is not looked at
   fs::path root;
 };
 
-constexpr char kUsageLine[] = "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--skip-damaged] ROOT\n";
+constexpr char kUsageLine[] =
+    "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]\n"
+    "                 [--skip-damaged] ROOT\n";
 
 int Usage() {
   std::fprintf(stderr, "%s(map_build --help tells more)\n", kUsageLine);
@@ -127,14 +142,20 @@ int Help() {
       "  --name NAME      the map set's name, 1 to %zu characters (default: made\n"
       "                   from the extract's file name, \"liechtenstein\" of\n"
       "                   liechtenstein-latest.osm.pbf)\n"
+      "  --bbox W,S,E,N   build only the area of the box (degrees west, south, east,\n"
+      "                   north): what lies inside, a way or multipolygon with any\n"
+      "                   node inside kept whole (osmium extract's complete ways)\n"
+      "  --polygon FILE   the same for the polygon of FILE: an osmium .poly file or\n"
+      "                   a GeoJSON Polygon or MultiPolygon\n"
       "  --skip-damaged   leave out and list the extract's damaged objects (a name\n"
       "                   too long, a way of too many nodes, an open multipolygon)\n"
       "                   instead of stopping at the first\n"
       "  --help           this text\n"
       "\n"
       "Exit status: 0 built; 1 the root cannot be written; 2 usage; 3 a map of yours\n"
-      "is in the way; 4 the data passes a limit of the map files; 5 the name does\n"
-      "not fit; 11 to 21 the extract or the elevation model cannot be used\n"
+      "is in the way; 4 the data passes a limit of the map files (a --bbox that fits\n"
+      "is proposed); 5 the name does not fit; 6 the --bbox or --polygon cannot be\n"
+      "used; 11 to 21 the extract or the elevation model cannot be used\n"
       "(docs/map_builder.md lists them).\n",
       kSetNameMax);
   return kBuilt;
@@ -149,7 +170,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       arguments.help = true;
       return arguments;
     }
-    const bool valued = argument == "--osm" || argument == "--dem" || argument == "--name";
+    const bool valued = argument == "--osm" || argument == "--dem" || argument == "--name" ||
+                        argument == "--bbox" || argument == "--polygon";
     if (valued) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
       const std::string value = argv[++i];
@@ -159,6 +181,10 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
         arguments.dem = fs::path(value);
       } else if (argument == "--name" && arguments.name.empty()) {
         arguments.name = value;
+      } else if (argument == "--bbox" && !arguments.bbox && !arguments.polygon) {
+        arguments.bbox = value;
+      } else if (argument == "--polygon" && !arguments.bbox && !arguments.polygon) {
+        arguments.polygon = fs::path(value);
       } else {
         return std::nullopt;
       }
@@ -299,6 +325,7 @@ int ReadFailed(const OsmReadFailure& failure) {
   return kReadErrorBase + static_cast<int>(failure.error);
 }
 
+// The read's counts, and the damaged objects stepped over.
 void PrintRead(const OsmModel& model) {
   size_t segments = 0;
   for (const Street& street : model.streets) segments += street.segments.size();
@@ -313,6 +340,12 @@ void PrintRead(const OsmModel& model) {
   std::string line = "read:";
   for (const std::string& count : counts) line += (line.size() > 5 ? ", " : " ") + count;
   std::printf("%s\n", line.c_str());
+  for (const SkippedObject& skipped : model.skipped) {
+    std::printf("skipped: %s: %s\n", OsmReadErrorName(static_cast<OsmReadError>(skipped.error)),
+                skipped.message.c_str());
+  }
+  if (!model.skipped.empty())
+    std::printf("skipped: %s\n", Counted(model.skipped.size(), "damaged object", "damaged objects").c_str());
   std::fflush(stdout);
 }
 
@@ -375,6 +408,57 @@ int Install(const fs::path& root, MapBuildResult& built) {
   return kBuilt;
 }
 
+// The area of --bbox or --polygon; a failure is told naming the option or
+// the file, before anything is read or written.
+struct AreaArgument {
+  std::optional<ExtractArea> area;
+  std::string shown;  // how the read line names it
+  bool failed = false;
+};
+AreaArgument AreaOf(const Arguments& arguments) {
+  AreaArgument result;
+  if (!arguments.bbox && !arguments.polygon) return result;
+  const ExtractAreaResult read =
+      arguments.bbox ? ParseBoxText(*arguments.bbox) : ReadAreaFile(*arguments.polygon);
+  if (!read.Ok()) {
+    std::fprintf(stderr, "map_build: area: %s\n", read.error.c_str());
+    std::fprintf(stderr, "map_build: nothing was written; the maps are left as they are\n");
+    result.failed = true;
+    return result;
+  }
+  result.area = read.area.front();
+  result.shown = arguments.bbox ? "the box " + *arguments.bbox : "the polygon of " + arguments.polygon->string();
+  return result;
+}
+
+// A region whose box needs more elevation tiles than are sampled at once:
+// its size and a --bbox of it that the sampler takes.
+void ProposeElevationBox(const LonLatBox& bounds) {
+  if (ElevationTilesOf(bounds) <= kElevationTilesMost) return;
+  std::fprintf(stderr, "map_build: the region: %s, %lld elevation tiles (at most %lld with --dem)\n",
+               BoxSizeText(bounds).c_str(), static_cast<long long>(ElevationTilesOf(bounds)),
+               static_cast<long long>(kElevationTilesMost));
+  std::fprintf(stderr, "map_build: a part that fits: --bbox %s\n",
+               BoxSizeText(ElevationFittingBox(bounds, kElevationTilesMost)).c_str());
+}
+
+// A set that passes a limit of the map files: the region's size, and the
+// largest centred part of it that builds (found by building smaller parts).
+int BuildRefused(const OsmModel& model, const MapBuildOptions& options, const std::string& error) {
+  std::fprintf(stderr, "map_build: the map set cannot be built: %s\n", error.c_str());
+  size_t segments = 0;
+  for (const Street& street : model.streets) segments += street.segments.size();
+  const size_t objects =
+      segments + model.pois.size() + model.places.size() + model.areas.size() + model.lines.size();
+  std::fprintf(stderr, "map_build: the region: %s, %zu objects read\n", BoxSizeText(model.bounds).c_str(), objects);
+  if (model.streets.size() > 1 || (!model.streets.empty() && model.streets.front().segments.size() > 1)) {
+    if (const std::optional<LonLatBox> fitting = BuildFittingBox(model, options))
+      std::fprintf(stderr, "map_build: a part that fits: --bbox %s\n", BoxSizeText(*fitting).c_str());
+  }
+  std::fprintf(stderr, "map_build: nothing was written; the maps are left as they are\n");
+  return kBuildFailed;
+}
+
 void PrintSummary(const std::string& name, const MapBuildSummary& summary) {
   std::printf("map set \"%s\":\n", name.c_str());
   std::printf("  maps           %d\n", summary.maps);
@@ -428,26 +512,31 @@ int main(int argc, char** argv) {
     return ReadFailed({OsmReadError::kCannotOpen, arguments->osm.string() + " is a folder, not an extract file"});
   }
 
-  std::printf("reading %s\n", arguments->osm.c_str());
+  AreaArgument area = AreaOf(*arguments);
+  if (area.failed) return kBadArea;
+
+  if (area.area)
+    std::printf("reading %s within %s (ways and multipolygons with a node inside kept whole)\n",
+                arguments->osm.c_str(), area.shown.c_str());
+  else
+    std::printf("reading %s\n", arguments->osm.c_str());
   std::fflush(stdout);
   OsmReadOptions readOptions;
   readOptions.skipDamagedObjects = arguments->skipDamaged;
+  readOptions.area = std::move(area.area);
   const OsmReadResult read = ReadOsmExtract(arguments->osm, readOptions);
   if (read.failure) return ReadFailed(read.failure);
   PrintRead(read.model);
-  for (const SkippedObject& skipped : read.model.skipped) {
-    std::printf("skipped: %s: %s\n", OsmReadErrorName(static_cast<OsmReadError>(skipped.error)),
-                skipped.message.c_str());
-  }
-  if (!read.model.skipped.empty())
-    std::printf("skipped: %s\n", Counted(read.model.skipped.size(), "damaged object", "damaged objects").c_str());
 
   std::optional<DemSampleResult> dem;
   if (arguments->dem) {
     std::printf("reading %s\n", arguments->dem->c_str());
     std::fflush(stdout);
     dem = SampleDem(*arguments->dem, read.model.bounds);
-    if (dem->failure) return ReadFailed(dem->failure);
+    if (dem->failure) {
+      if (dem->failure.error == OsmReadError::kDemNotCovering) ProposeElevationBox(read.model.bounds);
+      return ReadFailed(dem->failure);
+    }
     std::printf("read: %s (%d x %d)\n",
                 Counted(uint64_t(dem->grid.tileColumns) * uint64_t(dem->grid.tileRows), "elevation tile",
                         "elevation tiles")
@@ -468,11 +557,7 @@ int main(int argc, char** argv) {
                                        std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
                                        std::fflush(stdout);
                                      });
-  if (!built.Ok()) {
-    std::fprintf(stderr, "map_build: the map set cannot be built: %s\n", built.error.c_str());
-    std::fprintf(stderr, "map_build: nothing was written; the maps are left as they are\n");
-    return kBuildFailed;
-  }
+  if (!built.Ok()) return BuildRefused(read.model, options, built.error);
   const int installed = Install(arguments->root, built);
   if (installed != kBuilt) return installed;
   PrintSummary(setName, built.summary);

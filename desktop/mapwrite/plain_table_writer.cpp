@@ -123,15 +123,25 @@ uint32_t PlainTableWriter::RecordOf(const std::string& stored) const {
 }
 
 void PlainTableWriter::Finish() {
-  placed_ = added_;
-  std::stable_sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) {
-    return NameSortKey(a.stored, kTableNameEnds) < NameSortKey(b.stored, kTableNameEnds);
-  });
+  // Each name's sort key is made once; the records are sorted by index
+  // (stably: equal keys keep the order they were added in).
+  std::vector<std::string> addedKeys;
+  addedKeys.reserve(added_.size());
+  for (const Placed& p : added_) addedKeys.push_back(NameSortKey(p.stored, kTableNameEnds));
+  std::vector<size_t> order(added_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&addedKeys](size_t a, size_t b) { return addedKeys[a] < addedKeys[b]; });
+  placed_.clear();
+  placed_.reserve(added_.size());
   std::vector<std::string> keys;
+  keys.reserve(added_.size());
+  for (size_t i : order) {
+    placed_.push_back(added_[i]);
+    keys.push_back(std::move(addedKeys[i]));
+  }
   for (size_t i = 0; i < placed_.size(); ++i) {
     Placed& p = placed_[i];
     p.record = uint32_t(i + 1);
-    keys.push_back(NameSortKey(p.stored, kTableNameEnds));
     std::string slot = DbWriter::Slot(int16_t(records_[0]), SlotAddress(files_[0], p.record), size_t(mainSlot_));
     std::string data = Le32(p.nameId) + Le32(uint32_t(p.reference)) + Le32(p.sub) + U16(p.category);
     for (size_t f = 0; f < fields_.size(); ++f) {

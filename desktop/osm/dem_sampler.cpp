@@ -21,10 +21,9 @@ struct DatasetCloser {
 };
 using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 
-// The most elevation tiles sampled at once (about 1.6 GB while sampling):
-// a box of about 9.6 by 9.6 degrees; an extract's box of a continent or
-// the planet is refused rather than exhausting the memory.
-constexpr int64_t kMaxTiles = 4096;
+// An extract's box of a continent or the planet is refused rather than
+// exhausting the memory.
+constexpr int64_t kMaxTiles = kElevationTilesMost;
 
 // The largest window side read at once: a DEM finer than the grid is read
 // at about the grid's resolution.

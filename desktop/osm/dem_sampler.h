@@ -20,6 +20,9 @@ namespace ostrel::desktop {
 inline constexpr int kElevationTileSide = 128;
 // The elevation tiles' sample spacing: 1/850 degree (4.2 arc seconds).
 inline constexpr double kElevationSpacing = 1.0 / 850;
+// The most elevation tiles sampled at once (about 1.6 GB while sampling):
+// a box of about 9.6 by 9.6 degrees; a larger box is refused.
+inline constexpr int64_t kElevationTilesMost = 4096;
 
 struct ElevationGrid {
   double spacing = kElevationSpacing;

@@ -43,14 +43,15 @@ class RingProblems : public osmium::area::ProblemReporter {
 
 class ExtractCollector : public osmium::handler::Handler {
  public:
-  ExtractCollector(OsmModel& model, const ProblemSink& problem) : model_(model), problem_(problem) {}
+  ExtractCollector(OsmModel& model, const ProblemSink& problem, const std::optional<ExtractArea>& area)
+      : model_(model), problem_(problem), area_(area) {}
 
   void node(const osmium::Node& node) {
     if (!node.location().valid()) return;
     const LonLat at = ToLonLat(node.location());
     dataBounds_.Extend(at);
     const osmium::TagList& tags = node.tags();
-    if (tags.empty()) return;
+    if (tags.empty() || !InArea(at)) return;
     if (const char* number = tags.get_value_by_key("addr:housenumber")) {
       numberedNodes_[node.id()] = model_.addresses.size();
       AddAddress(tags, number, at, "node", node.id());
@@ -67,7 +68,7 @@ class ExtractCollector : public osmium::handler::Handler {
 
   void way(const osmium::Way& way) {
     const osmium::TagList& tags = way.tags();
-    if (tags.empty()) return;
+    if (tags.empty() || !AnyInArea(way.nodes())) return;
     const auto& nodes = way.nodes();
     if (nodes.size() > kMaxWayNodes) {
       problem_(OsmReadError::kWayTooLong, "way " + std::to_string(way.id()) + " has " + std::to_string(nodes.size()) +
@@ -120,7 +121,7 @@ class ExtractCollector : public osmium::handler::Handler {
 
   void area(const osmium::Area& area) {
     auto kind = AreaKindOf(area.tags());
-    if (!kind) return;
+    if (!kind || !AnyInArea(area)) return;
     Area result;
     result.kind = *kind;
     result.osmId = area.orig_id();
@@ -160,6 +161,27 @@ class ExtractCollector : public osmium::handler::Handler {
   }
 
  private:
+  // The area's test (everything is in when there is no area): a node, and
+  // a way's or an area's nodes, any of which keeps it whole.
+  bool InArea(LonLat at) const { return !area_ || area_->Contains(at); }
+  bool AnyInArea(const osmium::WayNodeList& nodes) const {
+    if (!area_) return true;
+    for (const auto& nr : nodes)
+      if (nr.location().valid() && area_->Contains(ToLonLat(nr.location()))) return true;
+    return false;
+  }
+  bool AnyInArea(const osmium::Area& area) const {
+    if (!area_) return true;
+    for (const auto& outer : area.outer_rings()) {
+      for (const auto& nr : outer)
+        if (area_->Contains(ToLonLat(nr.location()))) return true;
+      for (const auto& inner : area.inner_rings(outer))
+        for (const auto& nr : inner)
+          if (area_->Contains(ToLonLat(nr.location()))) return true;
+    }
+    return false;
+  }
+
   // The object's name in the code page (name:en, name:latn of its tags
   // when the name has no place there), checked against the tables' length
   // (objectKind null: no check; a street's is checked in its composite form).
@@ -211,6 +233,7 @@ class ExtractCollector : public osmium::handler::Handler {
 
   OsmModel& model_;
   const ProblemSink& problem_;
+  const std::optional<ExtractArea>& area_;
   CodePageConverter converter_;
   std::vector<HighwayWay> highways_;
   std::vector<InterpolationWay> interpolations_;
@@ -232,6 +255,14 @@ InputFormat FormatOf(std::string_view head, const std::string& name) {
   while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n'))
     head.remove_prefix(1);
   return !head.empty() && head.front() == '<' ? InputFormat::kXml : InputFormat::kPbf;
+}
+
+// An area's box within the extract's (the area's alone where they do not
+// meet).
+LonLatBox BoundsWithin(const LonLatBox& area, const LonLatBox& extract) {
+  LonLatBox within{{std::max(area.southWest.lon, extract.southWest.lon), std::max(area.southWest.lat, extract.southWest.lat)},
+                   {std::min(area.northEast.lon, extract.northEast.lon), std::min(area.northEast.lat, extract.northEast.lat)}};
+  return within.IsEmpty() ? area : within;
 }
 
 OsmReadResult DamagedPbf(const std::string& name, const std::string& problem) {
@@ -258,7 +289,7 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
     Index index;
     osmium::handler::NodeLocationsForWays<Index> locations{index};
     locations.ignore_errors();
-    ExtractCollector collector{model, problem};
+    ExtractCollector collector{model, problem, options.area};
     osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr};
     const osmium::Box header = reader.header().box();
     osmium::apply(reader, locations, collector, areas.handler([&collector](osmium::memory::Buffer&& buffer) {
@@ -276,8 +307,11 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
                       {header.top_right().lon(), header.top_right().lat()}};
     else
       model.bounds = collector.DataBounds();
+    if (options.area) model.bounds = BoundsWithin(options.area->Box(), model.bounds);
     if (collector.Highways().empty())
-      throw ReadStop{OsmReadError::kNoStreets, name + ": the extract has no streets (no way with a highway tag the map takes)"};
+      throw ReadStop{OsmReadError::kNoStreets, name + ": the extract has no streets" +
+                                                    (options.area ? " in the area" : "") +
+                                                    " (no way with a highway tag the map takes)"};
     collector.ResolveStreetNames();
     BuildStreets(collector.Highways(), model, problem);
     AddInterpolatedHouses(collector.Interpolations(), collector.NumberedNodes(), model);

@@ -12,9 +12,11 @@
 // objects.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "desktop/osm/extract_area.h"
 #include "desktop/osm/osm_model.h"
 #include "desktop/osm/osm_read_error.h"
 
@@ -24,6 +26,11 @@ struct OsmReadOptions {
   bool skipDamagedObjects = false;
   // How far a house may stand from a segment of its street, in metres.
   double maxHouseDistance = 150;
+  // Only what lies in the area is read (extract_area.h): a node's objects
+  // when it lies inside, a way or a multipolygon whole when any of its
+  // nodes does; the model's bounds are the area's box within the
+  // extract's.
+  std::optional<ExtractArea> area;
 };
 
 struct OsmReadResult {

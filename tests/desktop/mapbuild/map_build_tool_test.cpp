@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -555,6 +557,171 @@ TEST_F(MapBuildTool, ANoteNamingFilesOutsideTheFolderNeverMakesTheBuildTouchThem
     EXPECT_TRUE(fs::exists(path) && ReadBytes(path) == bytes) << path << " was touched\n" << again.output;
   }
   EXPECT_TRUE(fs::exists(internal / "basemap.vkx"));
+}
+
+// ---- An area out of a region ----------------------------------------------
+
+constexpr int kExitUsage = 2;
+constexpr int kExitBadArea = 6;
+
+std::string LonLatText(double x, double y) {
+  const auto at = testing::TownToLonLat(x, y);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.7f,%.7f", at.lon, at.lat);
+  return text;
+}
+
+// An outline over the town's west and centre with a hole, in metres: as a
+// .poly file and as GeoJSON.
+const std::vector<std::pair<double, double>> kOutline = {{-837, -463}, {263, -611}, {417, 283}, {-91, 733}, {-689, 517}};
+const std::vector<std::pair<double, double>> kHole = {{-331, -177}, {-87, -181}, {-93, 89}, {-327, 93}};
+
+std::string PolyText() {
+  std::string text = "riverton west\n";
+  for (const auto* ring : {&kOutline, &kHole}) {
+    text += ring == &kOutline ? "1\n" : "!2\n";
+    for (const auto& [x, y] : *ring) {
+      std::string corner = LonLatText(x, y);
+      corner[corner.find(',')] = ' ';
+      text += "  " + corner + "\n";
+    }
+    text += "END\n";
+  }
+  return text + "END\n";
+}
+
+std::string GeoJsonText() {
+  std::string text = R"({"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":[)";
+  for (const auto* ring : {&kOutline, &kHole}) {
+    text += ring == &kOutline ? "[" : ",[";
+    for (size_t k = 0; k <= ring->size(); ++k) {
+      const auto& [x, y] = (*ring)[k % ring->size()];
+      text += (k ? ",[" : "[") + LonLatText(x, y) + "]";
+    }
+    text += "]";
+  }
+  return text + "]}}";
+}
+
+// The set built with the area's option and the one built from osmium
+// extract's cut of the same area (ways and multipolygons kept whole, the
+// area's box as its bounds) are the same byte for byte.
+TEST_F(MapBuildTool, TheBoxAndThePolygonBuildTheSetOfOsmiumExtractsCut) {
+  const fs::path poly = WriteBytes(dir_ / "west.poly", PolyText());
+  const fs::path json = WriteBytes(dir_ / "west.geojson", GeoJsonText());
+  // (The box leaves the interpolation way on E Mill Rd whole: osmium keeps
+  // the numbered nodes outside an area of the ways it keeps, the reader
+  // does not.)
+  const std::string box = LonLatText(-537, -351) + "," + LonLatText(263, 611);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bbox", box, "-b", box}, {"--polygon", poly.string(), "-p", poly.string()}, {"--polygon", json.string()}};
+  Snapshot polygonSet;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0] + " " + c[1]);
+    TestRoot cut;
+    const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), c[0], c[1], "--name", "riverton",
+                                            cut.Path().string()});
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find(" within "), std::string::npos) << run.output;
+    const Snapshot ours = SnapshotOf(cut.Internal());
+    if (c.size() == 2) {
+      EXPECT_TRUE(ours == polygonSet) << "the GeoJSON polygon builds another set than the .poly";
+      continue;
+    }
+    if (c[0] == "--polygon") polygonSet = ours;
+    const fs::path extract = dir_ / "osmium_cut.osm.pbf";
+    ChildProcess osmium({OSTREL_OSMIUM, "extract", c[2], c[3], "-s", "smart", "--set-bounds", "--overwrite", "-o",
+                         extract.string(), xml_.string()},
+                        false);
+    ASSERT_EQ(osmium.Wait(), 0);
+    TestRoot theirs;
+    const ToolRun built = RunTool(kMapBuild, {"--osm", extract.string(), "--name", "riverton", theirs.Path().string()});
+    ASSERT_EQ(built.code, 0) << built.output;
+    EXPECT_EQ(Names(ours), Names(SnapshotOf(theirs.Internal())));
+    EXPECT_TRUE(ours == SnapshotOf(theirs.Internal())) << "the cut differs from osmium extract's";
+    EXPECT_LT(ours.at("detail00.imi").size(), BuiltMaps().at("detail00.imi").size());
+  }
+}
+
+// A damaged --bbox or polygon file stops the tool before anything is read
+// or written, with a message naming the option or the file.
+TEST_F(MapBuildTool, ADamagedAreaStopsTheBuildNamingTheOptionOrTheFile) {
+  ASSERT_EQ(first_->code, 0) << first_->output;
+  const fs::path poly = WriteBytes(dir_ / "west.poly", PolyText());
+  struct Case {
+    std::vector<std::string> options;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--bbox", "14.4,46.4,14.6"}, kExitBadArea, "area: --bbox \"14.4,46.4,14.6\": give the box as four numbers"},
+      {{"--bbox", "14.6,46.4,14.4,46.6"}, kExitBadArea, "west must lie below east"},
+      {{"--bbox", "14.4,46.4,14.6,96"}, kExitBadArea, "within -90..90"},
+      {{"--polygon", (dir_ / "none.poly").string()}, kExitBadArea, "none.poly: cannot open the polygon file"},
+      {{"--polygon", WriteBytes(dir_ / "empty.poly", "").string()}, kExitBadArea, "empty.poly: the polygon file is empty"},
+      {{"--polygon", WriteBytes(dir_ / "open.poly", "x\n1\n 14.4 46.4\n 14.6 46.4\n 14.6 46.6\nEND\n").string()},
+       kExitBadArea, "open.poly: the file ends without its closing END"},
+      {{"--polygon", WriteBytes(dir_ / "bad.poly", "x\n1\n 14.4 46.4\n 14.6,46.4\nEND\nEND\n").string()},
+       kExitBadArea, "bad.poly: line 4: \"14.6,46.4\" is not a longitude and a latitude"},
+      {{"--polygon", WriteBytes(dir_ / "point.geojson", R"({"type":"Point","coordinates":[14.5,46.5]})").string()},
+       kExitBadArea, "point.geojson: feature 0 is a POINT, not a Polygon or MultiPolygon"},
+      {{"--polygon", WriteBytes(dir_ / "broken.geojson", R"({"type":"Polygon","coordinates":[[)").string()},
+       kExitBadArea, "broken.geojson: not a GeoJSON file GDAL reads"},
+      {{"--polygon", dir_.string()}, kExitBadArea, "is a folder, not a polygon file"},
+      {{"--bbox", "14.4,46.4,14.6,46.6", "--polygon", poly.string()}, kExitUsage, "usage: map_build"},
+      {{"--bbox", "14.4,46.4,14.6,46.6", "--bbox", "14.4,46.4,14.6,46.6"}, kExitUsage, "usage: map_build"},
+  };
+  const Snapshot before = SnapshotOf(built_->Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> arguments = {"--osm", xml_.string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(built_->Path().string());
+    const ToolRun run = RunTool(kMapBuild, arguments);
+    EXPECT_EQ(run.code, c.code) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("reading"), std::string::npos) << run.output;
+    EXPECT_TRUE(SnapshotOf(built_->Path()) == before) << "the built set changed";
+  }
+}
+
+// A region whose box needs more elevation tiles than are sampled at once is
+// refused with the limit, the region's size and a --bbox of it that fits:
+// centred on it, within the limit (counted here from the tiles' grid of
+// 128/850 degree), and then taken by the tool.
+TEST_F(MapBuildTool, ARegionTooLargeIsRefusedWithABoxThatFits) {
+  OsmXmlText wide;
+  wide.Way({wide.Node(-100, 0), wide.Node(100, 0)}, {{"highway", "residential"}, {"name", "Middle St"}});
+  wide.Node(-1500000, -1100000, {{"place", "hamlet"}, {"name", "Southwest"}});
+  wide.Node(1500000, 1100000, {{"place", "hamlet"}, {"name", "Northeast"}});
+  const fs::path extract = WriteBytes(dir_ / "wide.osm", wide.Text());
+  TestRoot root;
+  const ToolRun run = RunTool(kMapBuild, {"--osm", extract.string(), "--dem", dem_.string(), root.Path().string()});
+  EXPECT_EQ(run.code, ExitCodeOf(OsmReadError::kDemNotCovering)) << run.output;
+  EXPECT_NE(run.output.find("(at most 4096 with --dem)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("map_build: the region: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" km, "), std::string::npos) << run.output;
+  const std::string marker = "a part that fits: --bbox ";
+  const size_t at = run.output.find(marker);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  double w = 0, s = 0, e = 0, n = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + at + marker.size(), "%lf,%lf,%lf,%lf", &w, &s, &e, &n), 4);
+  const double tile = 128.0 / 850;
+  const double tiles = (std::floor((e + 180) / tile) - std::floor((w + 180) / tile) + 1) *
+                       (std::floor((n + 90) / tile) - std::floor((s + 90) / tile) + 1);
+  EXPECT_LE(tiles, 4096);
+  EXPECT_GT(tiles, 1024);
+  const auto middle = testing::TownToLonLat(0, 0);
+  EXPECT_NEAR((w + e) / 2, middle.lon, 0.01);
+  EXPECT_NEAR((s + n) / 2, middle.lat, 0.01);
+  EXPECT_FALSE(fs::exists(root.Internal() / "basemap.vkx"));
+  // The box proposed is one the tool takes (without the DEM, which covers
+  // the town alone).
+  char box[128];
+  std::snprintf(box, sizeof box, "%.6f,%.6f,%.6f,%.6f", w, s, e, n);
+  const ToolRun again = RunTool(kMapBuild, {"--osm", extract.string(), "--bbox", box, root.Path().string()});
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_NE(again.output.find("read: 1 street in 1 segment"), std::string::npos) << again.output;
 }
 
 }  // namespace map_build_tool_test
