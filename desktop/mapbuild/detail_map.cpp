@@ -101,7 +101,8 @@ class DetailMapWriter {
         m_(m),
         code_(MapCode(m)),
         frame_(ContentBox(model_, pieces, content), kDetailUnitsPerDegree),
-        map_(frame_, code_ + "town") {}
+        map_(frame_, code_ + "town"),
+        cities_(model_) {}
 
   void Build(size_t mapCount, NamedFiles& files, std::string& addMaps);
 
@@ -126,6 +127,7 @@ class DetailMapWriter {
   std::string code_;
   MapFrame frame_;
   MapComposer map_;
+  AddressCities cities_;
   NameIndexWriter* poiTable_ = nullptr;
   AddressTableWriter* zip_ = nullptr;
   RecordStreamWriter* marine_ = nullptr;
@@ -208,7 +210,7 @@ void DetailMapWriter::AddStreets() {
       continue;
     }
     const uint32_t rangeWord = RangeWord(sp.piece);
-    const uint32_t zipRecord = ZipRecord(street.postcode, AddressCity(model_, street, sp.piece.points));
+    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.piece.points));
     map_.Line(Layer(layer), shape, street.name.Composite(),
               {PlainTableWriter::U32(zipRecord), PlainTableWriter::U32(rangeWord)});
   }
