@@ -93,7 +93,7 @@ struct PoiEntry {
 
 class DetailMapWriter {
  public:
-  DetailMapWriter(BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content, size_t m)
+  DetailMapWriter(BuildState& state, const StreetPieces& pieces, const DetailContent& content, size_t m)
       : state_(state),
         model_(state.model),
         pieces_(pieces),
@@ -121,7 +121,7 @@ class DetailMapWriter {
 
   BuildState& state_;
   const OsmModel& model_;
-  const std::vector<StreetPiece>& pieces_;
+  const StreetPieces& pieces_;
   const DetailContent& content_;
   size_t m_;
   std::string code_;
@@ -367,7 +367,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
 
 }  // namespace
 
-void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content, size_t m,
+void BuildDetailMap(BuildState& state, const StreetPieces& pieces, const DetailContent& content, size_t m,
                     size_t mapCount, NamedFiles& files, std::string& addMaps) {
   DetailMapWriter(state, pieces, content, m).Build(mapCount, files, addMaps);
 }

@@ -11,8 +11,8 @@
 
 namespace ostrel::desktop::mapbuild {
 
-std::vector<StreetPiece> CutStreets(const BuildState& state) {
-  std::vector<StreetPiece> pieces;
+StreetPieces CutStreets(const BuildState& state) {
+  StreetPieces pieces;
   uint64_t leftOut = 0;
   for (const Street& street : state.model.streets) {
     const std::vector<uint32_t> numbers = StreetNumbers(street);
@@ -31,7 +31,7 @@ std::vector<StreetPiece> CutStreets(const BuildState& state) {
   return pieces;
 }
 
-DetailContent AllContent(const OsmModel& model, const std::vector<StreetPiece>& pieces) {
+DetailContent AllContent(const OsmModel& model, const StreetPieces& pieces) {
   DetailContent all;
   for (size_t i = 0; i < pieces.size(); ++i) all.pieces.push_back(i);
   for (size_t i = 0; i < model.areas.size(); ++i) {
@@ -43,7 +43,7 @@ DetailContent AllContent(const OsmModel& model, const std::vector<StreetPiece>& 
   return all;
 }
 
-LonLatBox ContentBox(const OsmModel& m, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
+LonLatBox ContentBox(const OsmModel& m, const StreetPieces& pieces, const DetailContent& c) {
   LonLatBox box;
   for (size_t i : c.pieces) Extend(box, pieces[i].box);
   for (size_t i : c.areas)
@@ -65,7 +65,7 @@ struct ContentCounts {
 // The line objects a line of this many points takes (kLinePieceMost a piece).
 size_t LineObjects(size_t points) { return (points + kLinePieceMost - 3) / (kLinePieceMost - 1); }
 
-ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
+ContentCounts CountContent(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c) {
   ContentCounts n;
   const auto count = [&](int layer, size_t objects, bool named) {
     n.layers[layer] += objects;
@@ -92,7 +92,7 @@ ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>
 // The most objects of one layer that one index node of the content's map
 // would take (its deepest cells hold about kIndexCell integers; an object
 // goes to the deepest node whose cell holds its box).
-size_t FullestNode(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c, int layer) {
+size_t FullestNode(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c, int layer) {
   const MapFrame frame(ContentBox(model, pieces, c), kDetailUnitsPerDegree);
   const mapwrite::LayerWriter writer(frame.Header(kLine, 1));
   std::map<uint32_t, size_t> nodes;
@@ -126,7 +126,7 @@ std::string Passing(const std::string& what, size_t count, const std::string& it
 }
 
 // The first limit the content passes, or empty.
-std::string PassedLimit(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c,
+std::string PassedLimit(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c,
                         const MapBuildOptions& options) {
   const ContentCounts n = CountContent(model, pieces, c);
   for (int l = 0; l < kDetailLayerCount; ++l) {
@@ -150,7 +150,7 @@ bool IsEmptyContent(const DetailContent& c) {
 
 // The content's two halves across the middle of the box's longer side
 // (measured in metres), each object going with its box's centre.
-void Halve(const BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content,
+void Halve(const BuildState& state, const StreetPieces& pieces, const DetailContent& content,
            const LonLatBox& box, LonLatBox halves[2], DetailContent parts[2]) {
   const LonLat middle = CentreOf(box);
   const bool acrossLongitude = (box.northEast.lon - box.southWest.lon) * std::cos(DegreesToRadians(middle.lat)) >=
@@ -176,7 +176,7 @@ void Halve(const BuildState& state, const std::vector<StreetPiece>& pieces, cons
   for (size_t i : content.pois) parts[side(m.pois[i].at)].pois.push_back(i);
 }
 
-void SplitInto(const BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content,
+void SplitInto(const BuildState& state, const StreetPieces& pieces, const DetailContent& content,
                const LonLatBox& box, int depth, std::vector<DetailContent>& out) {
   const std::string passed = PassedLimit(state.model, pieces, content, state.options);
   if (passed.empty()) {
@@ -196,7 +196,7 @@ void SplitInto(const BuildState& state, const std::vector<StreetPiece>& pieces, 
 
 }  // namespace
 
-std::vector<DetailContent> SplitContent(const BuildState& state, const std::vector<StreetPiece>& pieces,
+std::vector<DetailContent> SplitContent(const BuildState& state, const StreetPieces& pieces,
                                         const DetailContent& content) {
   std::vector<DetailContent> parts;
   SplitInto(state, pieces, content, ContentBox(state.model, pieces, content), 0, parts);

@@ -70,7 +70,11 @@ void AddElevation(BuildState& state, NamedFiles& files) {
 // The detail container's files: the list of the maps, the POI icons, each
 // detail map's files and the elevation files.
 NamedFiles DetailFiles(BuildState& state) {
-  const std::vector<mapbuild::StreetPiece> pieces = mapbuild::CutStreets(state);
+  const mapbuild::StreetPieces pieces = mapbuild::CutStreets(state);
+  // The pieces hold the segments' points and houses from here on.
+  if (state.releasable != nullptr) {
+    for (Street& street : state.releasable->streets) std::vector<StreetSegment>().swap(street.segments);
+  }
   const std::vector<mapbuild::DetailContent> parts =
       mapbuild::SplitContent(state, pieces, mapbuild::AllContent(state.model, pieces));
   if (parts.size() > mapbuild::kDetailMapsMost)
@@ -129,12 +133,16 @@ MapBuildResult Failed(std::string error) {
 
 }  // namespace
 
-MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
-                           const MapBuildProgress& progress) {
+namespace {
+
+MapBuildResult BuildChecked(const OsmModel& model, OsmModel* releasable, const ElevationGrid* heights,
+                            const MapBuildOptions& options, const MapBuildProgress& progress) {
   if (!IsBaseMapName(options.baseMapName))
     return Failed("the base map's name \"" + options.baseMapName +
                   "\" is not a map file name (8.3, ending .vkx or .img)");
-  BuildState state{model, heights, options, progress, {}, 0};
+  BuildState state{model, heights, options, progress, {}, 0, releasable};
+  // The maps take the houses from the streets' segments, not the addresses.
+  if (releasable != nullptr) std::vector<AddressPoint>().swap(releasable->addresses);
   try {
     return Build(state);
   } catch (const mapbuild::Refused& refused) {
@@ -142,6 +150,19 @@ MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, 
   } catch (const mapwrite::WriteRefusal& refusal) {
     return Failed(refusal.what());
   }
+}
+
+}  // namespace
+
+MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
+                           const MapBuildProgress& progress) {
+  return BuildChecked(model, nullptr, heights, options, progress);
+}
+
+MapBuildResult BuildMapSet(OsmModel&& model, const ElevationGrid* heights, const MapBuildOptions& options,
+                           const MapBuildProgress& progress) {
+  OsmModel owned = std::move(model);
+  return BuildChecked(owned, &owned, heights, options, progress);
 }
 
 }  // namespace ostrel::desktop
