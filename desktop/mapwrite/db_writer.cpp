@@ -22,7 +22,7 @@ std::string FileHeader(uint32_t word0, uint32_t slotLimit) {
 }  // namespace
 
 int DbWriter::AddFile(const std::string& name, int16_t spp, int16_t slotSize, int16_t pageSize, uint16_t flags) {
-  files_.push_back({name, 'd', spp, slotSize, pageSize, flags, {}, {}});
+  files_.push_back({name, 'd', spp, slotSize, pageSize, flags, {}, 0, {}});
   return int(files_.size()) - 1;
 }
 
@@ -30,7 +30,7 @@ int DbWriter::AddCompressedFile(const std::string& name, const std::string& inde
                                 int16_t slotSize, int16_t pageSize, uint16_t extraFlags) {
   int file = AddFile(name, spp, slotSize, pageSize, uint16_t(0x40 | extraFlags));
   int16_t indexPerPage = int16_t((pageSize - 4) / 8);
-  files_.push_back({indexName, 'c', indexPerPage, 8, pageSize, 0, {}, {}});
+  files_.push_back({indexName, 'c', indexPerPage, 8, pageSize, 0, {}, 0, {}});
   return file;
 }
 
