@@ -93,7 +93,7 @@ struct PoiEntry {
 
 class DetailMapWriter {
  public:
-  DetailMapWriter(BuildState& state, const StreetPieces& pieces, const DetailContent& content, size_t m)
+  DetailMapWriter(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m)
       : state_(state),
         model_(state.model),
         pieces_(pieces),
@@ -121,7 +121,7 @@ class DetailMapWriter {
 
   BuildState& state_;
   const OsmModel& model_;
-  const StreetPieces& pieces_;
+  StreetPieces& pieces_;
   const DetailContent& content_;
   size_t m_;
   std::string code_;
@@ -343,6 +343,8 @@ void DetailMapWriter::AddConfigurations(const std::string& name, NamedFiles& fil
 void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& addMaps) {
   AddTablesAndLayers();
   AddStreets();
+  // Drawn and ranged: this map's pieces (no other map's) are let go.
+  for (size_t i : content_.pieces) pieces_[i].piece = AddressPiece{};
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();
@@ -355,7 +357,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   const std::string name = MapTitle(state_.options, mapCount > 1 ? " " + std::to_string(m_ + 1) : "");
   AddConfigurations(name, files);
   map_.AddLayerFiles(files);
-  for (const auto& [file, bytes] : Take(map_.Db().Write(), "the database of " + name)) files.push_back({file, bytes});
+  for (auto& [file, bytes] : Take(map_.Db().Write(), "the database of " + name)) files.push_back({file, std::move(bytes)});
   addMaps += " " + code_ + ".ini";
 
   state_.summary.layers += kDetailLayerCount;
@@ -367,7 +369,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
 
 }  // namespace
 
-void BuildDetailMap(BuildState& state, const StreetPieces& pieces, const DetailContent& content, size_t m,
+void BuildDetailMap(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m,
                     size_t mapCount, NamedFiles& files, std::string& addMaps) {
   DetailMapWriter(state, pieces, content, m).Build(mapCount, files, addMaps);
 }
