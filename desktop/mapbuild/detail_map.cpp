@@ -204,13 +204,13 @@ void DetailMapWriter::AddStreets() {
     const StreetPiece& sp = pieces_[i];
     const Street& street = *sp.street;
     const int layer = LayerOf(kDetailLayers, street.roadClass);
-    const std::vector<LonLat> shape = NamedStreetShape(sp.piece.points, layer == kMainRoadLayer);
+    const std::vector<LonLat> shape = NamedStreetShape(sp.piece->points, layer == kMainRoadLayer);
     if (street.name.IsEmpty()) {
       map_.Line(Layer(layer), shape, "");
       continue;
     }
-    const uint32_t rangeWord = RangeWord(sp.piece);
-    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.piece.points));
+    const uint32_t rangeWord = RangeWord(*sp.piece);
+    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.piece->points));
     map_.Line(Layer(layer), shape, street.name.Composite(),
               {PlainTableWriter::U32(zipRecord), PlainTableWriter::U32(rangeWord)});
   }
@@ -344,7 +344,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   AddTablesAndLayers();
   AddStreets();
   // Drawn and ranged: this map's pieces (no other map's) are let go.
-  for (size_t i : content_.pieces) pieces_[i].piece = AddressPiece{};
+  for (size_t i : content_.pieces) pieces_[i].piece.reset();
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();

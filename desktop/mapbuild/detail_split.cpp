@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "desktop/mapbuild/map_frame.h"
@@ -22,7 +23,7 @@ StreetPieces CutStreets(const BuildState& state) {
       for (AddressPiece& piece : cut.pieces) {
         TurnToItsHouses(piece);
         const LonLatBox box = BoxOf(piece.points);
-        pieces.push_back({&street, std::move(piece), box});
+        pieces.push_back({&street, std::make_unique<AddressPiece>(std::move(piece)), box});
       }
     }
   }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "desktop/mapbuild/address_pieces.h"
@@ -12,10 +13,12 @@
 
 namespace ostrel::desktop::mapbuild {
 
-// A street segment's piece: one line object and one street record.
+// A street segment's piece: one line object and one street record. Its
+// points and ranges stand apart, so that a detail map that has drawn its
+// pieces lets them go whole (null from there on).
 struct StreetPiece {
   const Street* street;
-  AddressPiece piece;
+  std::unique_ptr<AddressPiece> piece;
   LonLatBox box;
 };
 // A deque: a large extract's million pieces grow without a vector's spare

@@ -495,6 +495,12 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
       {"the town", Built(), {"basemap.vkx 32540 1166b393", "detail00.imi 53403 f913d723"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
        {"basemap.vkx 32560 17ed5494", "detail00.imi 172508 cd6a8e42"}},
+      // A model handed over is taken apart as the maps are written (each
+      // detail map lets its pieces go): the same bytes.
+      {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
+       {"basemap.vkx 32540 1166b393", "detail00.imi 53403 f913d723"}},
+      {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
+       {"basemap.vkx 32560 17ed5494", "detail00.imi 172508 cd6a8e42"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
