@@ -1,8 +1,10 @@
-// The map builder on extracts of 1, 100, 1,000 and 8,000 times the tests'
-// town (towns of scripts/osm_towns.py, written once into the build tree and
-// kept; 32,000 in the long form), side by side with ogr2ogr converting the
-// same PBF to a GeoPackage, and the render
-// of the built map's densest view beside the same view of a one-town map.
+// The map builder on extracts of 1, 100, 1,000 and 8,000 towns of
+// scripts/osm_towns.py (100 towns: 100 times the tests' town; each written
+// once into the build tree and kept), side by side with ogr2ogr converting
+// the same PBF to a GeoPackage, and the render of the built map's densest
+// view beside the same view of a one-town map. The long form
+// (OSTREL_BENCH_LONG set) adds 32,000 towns; the short run CTest makes
+// builds 1 and 4.
 //
 // The builder and ogr2ogr each run as a child process, one after the other
 // in every iteration, so that all meet the same load: the builder tool
@@ -43,6 +45,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/program_runs.h"
@@ -138,7 +141,7 @@ double OwnPeakMb() {
 int BuildChild(const fs::path& pbf, const fs::path& root) {
   std::ofstream report(root / kReportName);
   const Clock::time_point start = Clock::now();
-  const desktop::OsmReadResult read = desktop::ReadOsmExtract(pbf);
+  desktop::OsmReadResult read = desktop::ReadOsmExtract(pbf);
   const Clock::time_point readEnd = Clock::now();
   if (read.failure) {
     report << "error " << read.failure.message << "\n";
@@ -153,7 +156,8 @@ int BuildChild(const fs::path& pbf, const fs::path& root) {
          << "areas " << model.areas.size() << "\n";
   desktop::MapBuildOptions options;
   options.setName = "Towns";
-  desktop::MapBuildResult built = desktop::BuildMapSet(model, nullptr, options);
+  // Handed over as the tool hands it: the build releases what it has written.
+  desktop::MapBuildResult built = desktop::BuildMapSet(std::move(read.model), nullptr, options);
   const Clock::time_point buildEnd = Clock::now();
   if (!built.Ok()) {
     report << "error " << built.error << "\n";
@@ -221,8 +225,10 @@ ChildRun RunBuilder(const fs::path& pbf, const fs::path& root) {
 
 // Per iteration: the builder tool (tools/map_build, what a user runs), the
 // library's child (which reports its phases), then ogr2ogr, all on the same
-// PBF. Manual time is the tool's; the counters give the times (means over
-// the iterations) and the peaks (the largest of any iteration).
+// PBF of state.range(0) towns. Manual time is the tool's; the counters give
+// the times (means over the iterations) and the peaks (the largest of any
+// iteration): tool_peak_mb is the builder's peak resident memory at that
+// size.
 void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   const int towns = int(state.range(0));
   const fs::path pbf = TownsExtract(towns);
@@ -290,22 +296,24 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   state.SetLabel(std::string("builder ") + (inTime ? "no slower than" : "SLOWER than") + " ogr2ogr, " +
                  (inMemory ? "under" : "OVER") + " 1 GB");
 }
-// The sizes: 1, 100, 1,000 and 8,000 towns; the long form (OSTREL_BENCH_LONG
-// set, by hand: not in CI) adds 32,000; the short run takes 4.
-void TownSizes(benchmark::internal::Benchmark* b) {
-  b->ArgName("towns");
-  if (bench::QuickRun()) {
-    b->Arg(4);
-    return;
+
+// The sizes: 1, 100, 1,000 and 8,000 towns (the large ones once each), and
+// 32,000 in the long form; 1 and 4 in the short run.
+bool LongRun() { return std::getenv("OSTREL_BENCH_LONG") != nullptr; }
+
+void RegisterBuildSizes() {
+  std::vector<int> sizes = {1, 100, 1000, 8000};
+  if (LongRun()) sizes.push_back(32000);
+  if (bench::QuickRun()) sizes = {1, 4};
+  for (int towns : sizes) {
+    benchmark::RegisterBenchmark("BM_BuildBesideOgr2ogr", BM_BuildBesideOgr2ogr)
+        ->ArgName("towns")
+        ->Arg(towns)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(bench::Iterations(towns >= 1000 ? 1 : 5));
   }
-  for (const int towns : {1, 100, 1000, 8000}) b->Arg(towns);
-  if (std::getenv("OSTREL_BENCH_LONG") != nullptr) b->Arg(32000);
 }
-BENCHMARK(BM_BuildBesideOgr2ogr)
-    ->Apply(TownSizes)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(bench::Iterations(5));
 
 // ---------------------------------------------------------------------------
 // The render beside the small map.
@@ -477,6 +485,7 @@ BENCHMARK(BM_RenderBesideSmallMap)
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], kBuildChild) == 0) return BuildChild(argv[2], argv[3]);
+  RegisterBuildSizes();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -524,7 +524,7 @@ int main(int argc, char** argv) {
   OsmReadOptions readOptions;
   readOptions.skipDamagedObjects = arguments->skipDamaged;
   readOptions.area = std::move(area.area);
-  const OsmReadResult read = ReadOsmExtract(arguments->osm, readOptions);
+  OsmReadResult read = ReadOsmExtract(arguments->osm, readOptions);
   if (read.failure) return ReadFailed(read.failure);
   PrintRead(read.model);
 
@@ -552,7 +552,8 @@ int main(int argc, char** argv) {
   options.baseMapName = *baseMapName;
   options.setName = mapName;
   std::printf("assembling the map set \"%s\"\n", setName.c_str());
-  MapBuildResult built = BuildMapSet(read.model, dem ? &dem->grid : nullptr, options,
+  // Handed over: the build releases the model's parts as it writes them.
+  MapBuildResult built = BuildMapSet(std::move(read.model), dem ? &dem->grid : nullptr, options,
                                      [](const std::string& stage, uint64_t count) {
                                        std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
                                        std::fflush(stdout);

@@ -19,6 +19,9 @@ struct BuildState {
   const MapBuildProgress& progress;
   MapBuildSummary summary;
   uint64_t thinnedAreas = 0;  // areas drawn with fewer corners to fit their records
+  // The model itself when the build may release its parts once written
+  // (BuildMapSet of a model handed over); null otherwise.
+  OsmModel* releasable = nullptr;
   void Report(const std::string& stage, uint64_t count) const {
     if (progress) progress(stage, count);
   }

@@ -94,7 +94,7 @@ struct PoiEntry {
 
 class DetailMapWriter {
  public:
-  DetailMapWriter(BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content, size_t m)
+  DetailMapWriter(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m)
       : state_(state),
         model_(state.model),
         pieces_(pieces),
@@ -102,7 +102,8 @@ class DetailMapWriter {
         m_(m),
         code_(MapCode(m)),
         frame_(ContentBox(model_, pieces, content), kDetailUnitsPerDegree),
-        map_(frame_, code_ + "town") {}
+        map_(frame_, code_ + "town"),
+        cities_(model_) {}
 
   void Build(size_t mapCount, NamedFiles& files, std::string& addMaps);
 
@@ -122,12 +123,13 @@ class DetailMapWriter {
 
   BuildState& state_;
   const OsmModel& model_;
-  const std::vector<StreetPiece>& pieces_;
+  StreetPieces& pieces_;
   const DetailContent& content_;
   size_t m_;
   std::string code_;
   MapFrame frame_;
   MapComposer map_;
+  AddressCities cities_;
   NameIndexWriter* poiTable_ = nullptr;
   AddressTableWriter* zip_ = nullptr;
   RecordStreamWriter* marine_ = nullptr;
@@ -204,13 +206,13 @@ void DetailMapWriter::AddStreets() {
     const StreetPiece& sp = pieces_[i];
     const Street& street = *sp.street;
     const int layer = LayerOf(kDetailLayers, street.roadClass);
-    const std::vector<LonLat> shape = NamedStreetShape(sp.piece.points, layer == kMainRoadLayer);
+    const std::vector<LonLat> shape = NamedStreetShape(sp.piece->points, layer == kMainRoadLayer);
     if (street.name.IsEmpty()) {
       map_.Line(Layer(layer), shape, "");
       continue;
     }
-    const uint32_t rangeWord = RangeWord(sp.piece);
-    const uint32_t zipRecord = ZipRecord(street.postcode, AddressCity(model_, street, sp.piece.points));
+    const uint32_t rangeWord = RangeWord(*sp.piece);
+    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.piece->points));
     map_.Line(Layer(layer), shape, street.name.Composite(),
               {PlainTableWriter::U32(zipRecord), PlainTableWriter::U32(rangeWord)});
   }
@@ -365,6 +367,8 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   AddTablesAndLayers();
   AddStreets();
   AddRuns();
+  // Drawn and ranged: this map's pieces (no other map's) are let go.
+  for (size_t i : content_.pieces) pieces_[i].piece.reset();
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();
@@ -377,7 +381,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   const std::string name = MapTitle(state_.options, mapCount > 1 ? " " + std::to_string(m_ + 1) : "");
   AddConfigurations(name, files);
   map_.AddLayerFiles(files);
-  for (const auto& [file, bytes] : Take(map_.Db().Write(), "the database of " + name)) files.push_back({file, bytes});
+  for (auto& [file, bytes] : Take(map_.Db().Write(), "the database of " + name)) files.push_back({file, std::move(bytes)});
   addMaps += " " + code_ + ".ini";
 
   state_.summary.layers += kDetailLayerCount;
@@ -389,7 +393,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
 
 }  // namespace
 
-void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content, size_t m,
+void BuildDetailMap(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m,
                     size_t mapCount, NamedFiles& files, std::string& addMaps) {
   DetailMapWriter(state, pieces, content, m).Build(mapCount, files, addMaps);
 }

@@ -15,8 +15,9 @@ namespace ostrel::desktop::mapbuild {
 
 // Detail map m of mapCount: its files added to the detail container's and
 // its configuration to add_maps.cfg's list (addMaps); its counts go to the
-// state's summary.
-void BuildDetailMap(BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content, size_t m,
+// state's summary. The content's pieces are let go (their points and houses)
+// once the map has drawn them.
+void BuildDetailMap(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m,
                     size_t mapCount, NamedFiles& files, std::string& addMaps);
 
 }  // namespace ostrel::desktop::mapbuild

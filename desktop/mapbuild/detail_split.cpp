@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "desktop/mapbuild/map_frame.h"
@@ -11,8 +12,8 @@
 
 namespace ostrel::desktop::mapbuild {
 
-std::vector<StreetPiece> CutStreets(const BuildState& state) {
-  std::vector<StreetPiece> pieces;
+StreetPieces CutStreets(const BuildState& state) {
+  StreetPieces pieces;
   uint64_t leftOut = 0;
   for (const Street& street : state.model.streets) {
     const std::vector<uint32_t> numbers = StreetNumbers(street);
@@ -22,7 +23,7 @@ std::vector<StreetPiece> CutStreets(const BuildState& state) {
       for (AddressPiece& piece : cut.pieces) {
         TurnToItsHouses(piece);
         const LonLatBox box = BoxOf(piece.points);
-        pieces.push_back({&street, std::move(piece), box});
+        pieces.push_back({&street, std::make_unique<AddressPiece>(std::move(piece)), box});
       }
     }
   }
@@ -31,7 +32,7 @@ std::vector<StreetPiece> CutStreets(const BuildState& state) {
   return pieces;
 }
 
-DetailContent AllContent(const OsmModel& model, const std::vector<StreetPiece>& pieces) {
+DetailContent AllContent(const OsmModel& model, const StreetPieces& pieces) {
   DetailContent all;
   for (size_t i = 0; i < pieces.size(); ++i) all.pieces.push_back(i);
   for (size_t i = 0; i < model.areas.size(); ++i) {
@@ -43,7 +44,7 @@ DetailContent AllContent(const OsmModel& model, const std::vector<StreetPiece>& 
   return all;
 }
 
-LonLatBox ContentBox(const OsmModel& m, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
+LonLatBox ContentBox(const OsmModel& m, const StreetPieces& pieces, const DetailContent& c) {
   LonLatBox box;
   for (size_t i : c.pieces) Extend(box, pieces[i].box);
   for (size_t i : c.areas)
@@ -70,7 +71,7 @@ bool TakesRuns(int layer, RoadClass roadClass) {
 // The line objects a line of this many points takes (kLinePieceMost a piece).
 size_t LineObjects(size_t points) { return (points + kLinePieceMost - 3) / (kLinePieceMost - 1); }
 
-ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c) {
+ContentCounts CountContent(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c) {
   ContentCounts n;
   const auto count = [&](int layer, size_t objects, bool named) {
     n.layers[layer] += objects;
@@ -100,7 +101,7 @@ ContentCounts CountContent(const OsmModel& model, const std::vector<StreetPiece>
 // The most objects of one layer that one index node of the content's map
 // would take (its deepest cells hold about kIndexCell integers; an object
 // goes to the deepest node whose cell holds its box).
-size_t FullestNode(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c, int layer) {
+size_t FullestNode(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c, int layer) {
   const MapFrame frame(ContentBox(model, pieces, c), kDetailUnitsPerDegree);
   const mapwrite::LayerWriter writer(frame.Header(kLine, 1));
   std::map<uint32_t, size_t> nodes;
@@ -135,7 +136,7 @@ std::string Passing(const std::string& what, size_t count, const std::string& it
 }
 
 // The first limit the content passes, or empty.
-std::string PassedLimit(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& c,
+std::string PassedLimit(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c,
                         const MapBuildOptions& options) {
   const ContentCounts n = CountContent(model, pieces, c);
   for (int l = 0; l < kDetailLayerCount; ++l) {
@@ -159,7 +160,7 @@ bool IsEmptyContent(const DetailContent& c) {
 
 // The content's two halves across the middle of the box's longer side
 // (measured in metres), each object going with its box's centre.
-void Halve(const BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content,
+void Halve(const BuildState& state, const StreetPieces& pieces, const DetailContent& content,
            const LonLatBox& box, LonLatBox halves[2], DetailContent parts[2]) {
   const LonLat middle = CentreOf(box);
   const bool acrossLongitude = (box.northEast.lon - box.southWest.lon) * std::cos(DegreesToRadians(middle.lat)) >=
@@ -185,7 +186,7 @@ void Halve(const BuildState& state, const std::vector<StreetPiece>& pieces, cons
   for (size_t i : content.pois) parts[side(m.pois[i].at)].pois.push_back(i);
 }
 
-void SplitInto(const BuildState& state, const std::vector<StreetPiece>& pieces, const DetailContent& content,
+void SplitInto(const BuildState& state, const StreetPieces& pieces, const DetailContent& content,
                const LonLatBox& box, int depth, std::vector<DetailContent>& out) {
   const std::string passed = PassedLimit(state.model, pieces, content, state.options);
   if (passed.empty()) {
@@ -205,7 +206,7 @@ void SplitInto(const BuildState& state, const std::vector<StreetPiece>& pieces, 
 
 }  // namespace
 
-std::vector<DetailContent> SplitContent(const BuildState& state, const std::vector<StreetPiece>& pieces,
+std::vector<DetailContent> SplitContent(const BuildState& state, const StreetPieces& pieces,
                                         const DetailContent& content) {
   std::vector<DetailContent> parts;
   SplitInto(state, pieces, content, ContentBox(state.model, pieces, content), 0, parts);

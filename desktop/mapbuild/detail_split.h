@@ -4,6 +4,8 @@
 // (MapBuildOptions) at the detail map's layers of the plan.
 #pragma once
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "desktop/mapbuild/address_pieces.h"
@@ -11,12 +13,17 @@
 
 namespace ostrel::desktop::mapbuild {
 
-// A street segment's piece: one line object and one street record.
+// A street segment's piece: one line object and one street record. Its
+// points and ranges stand apart, so that a detail map that has drawn its
+// pieces lets them go whole (null from there on).
 struct StreetPiece {
   const Street* street;
-  AddressPiece piece;
+  std::unique_ptr<AddressPiece> piece;
   LonLatBox box;
 };
+// A deque: a large extract's million pieces grow without a vector's spare
+// half and without its copy on growth.
+using StreetPieces = std::deque<StreetPiece>;
 
 // What one detail map holds (indexes into the model and the pieces).
 struct DetailContent {
@@ -26,17 +33,17 @@ struct DetailContent {
 
 // Every segment of the model's streets cut into its pieces (reported as
 // "streets", with the "houses left out").
-std::vector<StreetPiece> CutStreets(const BuildState& state);
+StreetPieces CutStreets(const BuildState& state);
 
 // Everything of the model the detail maps take.
-DetailContent AllContent(const OsmModel& model, const std::vector<StreetPiece>& pieces);
+DetailContent AllContent(const OsmModel& model, const StreetPieces& pieces);
 
 // The box of everything a content holds.
-LonLatBox ContentBox(const OsmModel& model, const std::vector<StreetPiece>& pieces, const DetailContent& content);
+LonLatBox ContentBox(const OsmModel& model, const StreetPieces& pieces, const DetailContent& content);
 
 // The content split in halves of its box (across its longer side) until
 // every part keeps the limits; refused when a part cannot be split further.
-std::vector<DetailContent> SplitContent(const BuildState& state, const std::vector<StreetPiece>& pieces,
+std::vector<DetailContent> SplitContent(const BuildState& state, const StreetPieces& pieces,
                                         const DetailContent& content);
 
 }  // namespace ostrel::desktop::mapbuild

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "desktop/mapbuild/base_map.h"
 #include "desktop/mapbuild/build_state.h"
@@ -70,7 +71,11 @@ void AddElevation(BuildState& state, NamedFiles& files) {
 // The detail container's files: the list of the maps, the POI icons, each
 // detail map's files and the elevation files.
 NamedFiles DetailFiles(BuildState& state) {
-  const std::vector<mapbuild::StreetPiece> pieces = mapbuild::CutStreets(state);
+  mapbuild::StreetPieces pieces = mapbuild::CutStreets(state);
+  // The pieces hold the segments' points and houses from here on.
+  if (state.releasable != nullptr) {
+    for (Street& street : state.releasable->streets) std::vector<StreetSegment>().swap(street.segments);
+  }
   const std::vector<mapbuild::DetailContent> parts =
       mapbuild::SplitContent(state, pieces, mapbuild::AllContent(state.model, pieces));
   if (parts.size() > mapbuild::kDetailMapsMost)
@@ -91,23 +96,26 @@ NamedFiles DetailFiles(BuildState& state) {
 MapBuildResult Build(BuildState& state) {
   const OsmModel& model = state.model;
   if (model.streets.empty()) Refuse("the extract has no streets");
-  const NamedFiles baseFiles = mapbuild::BuildBaseMap(state);
-  const std::string base = mapbuild::Container(baseFiles, "the base map");
-  const NamedFiles files = DetailFiles(state);
-  // A subfile name is looked up in the base map first: the two containers
-  // must not share one.
+  // Each map's files are let go once their container holds them.
+  NamedFiles baseFiles = mapbuild::BuildBaseMap(state);
+  std::string base = mapbuild::Container(baseFiles, "the base map");
   std::set<std::string> baseNames;
   for (const auto& [name, bytes] : baseFiles) baseNames.insert(name);
+  NamedFiles().swap(baseFiles);
+  NamedFiles files = DetailFiles(state);
+  // A subfile name is looked up in the base map first: the two containers
+  // must not share one.
   for (const auto& [name, bytes] : files) {
     if (baseNames.count(name) != 0) Refuse("both the base map and the detail maps hold " + name);
   }
-  const std::string detail = mapbuild::Container(files, "the detail maps");
+  std::string detail = mapbuild::Container(files, "the detail maps");
+  NamedFiles().swap(files);
 
   MapBuildResult result;
-  result.files.push_back({state.options.baseMapName, base});
-  result.files.push_back({kDetailMapFileName, detail});
   state.summary.changedNames = model.counts.renamedNames;
   state.summary.bytes = base.size() + detail.size();
+  result.files.push_back({state.options.baseMapName, std::move(base)});
+  result.files.push_back({kDetailMapFileName, std::move(detail)});
   result.summary = state.summary;
   return result;
 }
@@ -129,12 +137,16 @@ MapBuildResult Failed(std::string error) {
 
 }  // namespace
 
-MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
-                           const MapBuildProgress& progress) {
+namespace {
+
+MapBuildResult BuildChecked(const OsmModel& model, OsmModel* releasable, const ElevationGrid* heights,
+                            const MapBuildOptions& options, const MapBuildProgress& progress) {
   if (!IsBaseMapName(options.baseMapName))
     return Failed("the base map's name \"" + options.baseMapName +
                   "\" is not a map file name (8.3, ending .vkx or .img)");
-  BuildState state{model, heights, options, progress, {}, 0};
+  BuildState state{model, heights, options, progress, {}, 0, releasable};
+  // The maps take the houses from the streets' segments, not the addresses.
+  if (releasable != nullptr) std::vector<AddressPoint>().swap(releasable->addresses);
   try {
     return Build(state);
   } catch (const mapbuild::Refused& refused) {
@@ -142,6 +154,19 @@ MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, 
   } catch (const mapwrite::WriteRefusal& refusal) {
     return Failed(refusal.what());
   }
+}
+
+}  // namespace
+
+MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
+                           const MapBuildProgress& progress) {
+  return BuildChecked(model, nullptr, heights, options, progress);
+}
+
+MapBuildResult BuildMapSet(OsmModel&& model, const ElevationGrid* heights, const MapBuildOptions& options,
+                           const MapBuildProgress& progress) {
+  OsmModel owned = std::move(model);
+  return BuildChecked(owned, &owned, heights, options, progress);
 }
 
 }  // namespace ostrel::desktop

@@ -62,4 +62,12 @@ inline constexpr const char* kDetailMapFileName = "detail00.imi";
 MapBuildResult BuildMapSet(const OsmModel& model, const ElevationGrid* heights, const MapBuildOptions& options,
                            const MapBuildProgress& progress = {});
 
+// The same from a model handed over, which the build takes apart as it
+// goes: the addresses (already placed on their streets' segments) at once,
+// the streets' segments once they are cut into the detail maps' pieces, so
+// that a large extract's model and the maps made from it are not held
+// whole together. The same bytes as the first form.
+MapBuildResult BuildMapSet(OsmModel&& model, const ElevationGrid* heights, const MapBuildOptions& options,
+                           const MapBuildProgress& progress = {});
+
 }  // namespace ostrel::desktop

@@ -69,13 +69,14 @@ void MapComposer::Named(MapLayer& layer, int object, PlainTableWriter* table, co
                         const std::vector<std::string>& values) {
   if (table == nullptr) return;
   named_.push_back({&layer, object, table, uint16_t(layer.row->names.category), name, values});
+  ++namedCount_;
 }
 
 void MapComposer::PlaceAndRecord() {
   for (auto& layer : layers_) layer->placed = Take(layer->plan->Place(), "layer " + layer->name);
-  for (const NamedObject& n : named_) {
+  for (NamedObject& n : named_) {
     const PlacedObject p = n.layer->placed.at(size_t(n.object));
-    n.table->AddRecord(n.name, int32_t(p.node), p.slot, n.category, n.values);
+    n.table->AddRecord(n.name, int32_t(p.node), p.slot, n.category, std::move(n.values));  // the table keeps them
   }
 }
 
@@ -92,6 +93,7 @@ void MapComposer::Address() {
     if (it == byObject.end()) Refuse("no record for \"" + n.name + "\"");
     n.layer->addresses[size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | it->second;
   }
+  std::vector<NamedObject>().swap(named_);  // addressed: no longer needed
 }
 
 void MapComposer::AddLayerFiles(NamedFiles& files) const {

@@ -60,12 +60,13 @@ class MapComposer {
 
   // Places every layer's objects and adds the plain tables' records.
   void PlaceAndRecord();
-  // After the database is finished: every named object's record address.
+  // After the database is finished: every named object's record address
+  // (once; the named objects are let go).
   void Address();
   // The layers' files, named by their file words.
   void AddLayerFiles(NamedFiles& files) const;
 
-  size_t NamedCount() const { return named_.size(); }
+  size_t NamedCount() const { return namedCount_; }
   // Areas drawn with every second corner (or fewer) to fit their records.
   uint64_t ThinnedAreas() const { return thinnedAreas_; }
   uint64_t ObjectCount() const;
@@ -89,6 +90,7 @@ class MapComposer {
   std::vector<PlainTableWriter*> tables_;
   std::vector<std::unique_ptr<MapLayer>> layers_;
   std::vector<NamedObject> named_;
+  size_t namedCount_ = 0;
   uint64_t thinnedAreas_ = 0;
 };
 

@@ -182,7 +182,7 @@ std::vector<LonLat> ThinLine(const std::vector<LonLat>& points, double tolerance
   return out;
 }
 
-std::vector<StreetRun> StreetRuns(const std::vector<StreetPiece>& pieces, const std::vector<size_t>& indexes,
+std::vector<StreetRun> StreetRuns(const StreetPieces& pieces, const std::vector<size_t>& indexes,
                                   uint32_t roadClasses) {
   std::unordered_map<const Street*, size_t> slot;
   std::vector<const Street*> order;
@@ -195,7 +195,7 @@ std::vector<StreetRun> StreetRuns(const std::vector<StreetPiece>& pieces, const 
       order.push_back(street);
       lines.emplace_back();
     }
-    lines[it->second].push_back(&pieces[i].piece.points);
+    lines[it->second].push_back(&pieces[i].piece->points);
   }
   std::vector<StreetRun> runs;
   for (size_t k = 0; k < order.size(); ++k) {

@@ -32,7 +32,7 @@ inline constexpr double kTwinMetres = 40;
 // The runs of the pieces (indexes into `pieces`) whose road class is one
 // of `roadClasses` (a bit each), street by street in the order the pieces
 // first name them; an unnamed street's pieces are runs of their own.
-std::vector<StreetRun> StreetRuns(const std::vector<StreetPiece>& pieces, const std::vector<size_t>& indexes,
+std::vector<StreetRun> StreetRuns(const StreetPieces& pieces, const std::vector<size_t>& indexes,
                                   uint32_t roadClasses);
 
 // The points of the line within `tolerance` metres of it (Douglas and

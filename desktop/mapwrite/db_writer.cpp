@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -21,7 +22,7 @@ std::string FileHeader(uint32_t word0, uint32_t slotLimit) {
 }  // namespace
 
 int DbWriter::AddFile(const std::string& name, int16_t spp, int16_t slotSize, int16_t pageSize, uint16_t flags) {
-  files_.push_back({name, 'd', spp, slotSize, pageSize, flags, {}, {}});
+  files_.push_back({name, 'd', spp, slotSize, pageSize, flags, {}, 0, {}});
   return int(files_.size()) - 1;
 }
 
@@ -29,7 +30,7 @@ int DbWriter::AddCompressedFile(const std::string& name, const std::string& inde
                                 int16_t slotSize, int16_t pageSize, uint16_t extraFlags) {
   int file = AddFile(name, spp, slotSize, pageSize, uint16_t(0x40 | extraFlags));
   int16_t indexPerPage = int16_t((pageSize - 4) / 8);
-  files_.push_back({indexName, 'c', indexPerPage, 8, pageSize, 0, {}, {}});
+  files_.push_back({indexName, 'c', indexPerPage, 8, pageSize, 0, {}, 0, {}});
   return file;
 }
 
@@ -66,7 +67,19 @@ int DbWriter::AddKey(int16_t compoundField, int16_t componentField, int16_t offs
   return int(keys_.size()) - 1;
 }
 
-void DbWriter::PutSlot(int file, uint32_t slot, const std::string& bytes) { files_.at(size_t(file)).slots[slot] = bytes; }
+void DbWriter::PutSlot(int file, uint32_t slot, const std::string& bytes) { Put(files_.at(size_t(file)), slot, bytes); }
+
+void DbWriter::Put(File& f, uint32_t slot, const std::string& bytes) {
+  f.highest = std::max(f.highest, slot);
+  if (slot == 0 || f.slotsPerPage <= 0 || f.slotSize <= 0) return;  // no page shows it
+  const size_t size = size_t(f.slotSize);
+  std::string& page = f.pages[(slot - 1) / uint32_t(f.slotsPerPage) + 1];
+  if (page.empty()) page.assign(size_t(f.slotsPerPage) * size, '\0');
+  const size_t at = size_t((slot - 1) % uint32_t(f.slotsPerPage)) * size;
+  const size_t n = std::min(bytes.size(), size);
+  page.replace(at, n, bytes, 0, n);
+  std::fill(page.begin() + std::ptrdiff_t(at + n), page.begin() + std::ptrdiff_t(at + size), '\0');
+}
 
 void DbWriter::SetPageForm(int file, uint32_t page, PageForm form) { files_.at(size_t(file)).forms[page] = form; }
 
@@ -111,24 +124,19 @@ std::string DbWriter::Dictionary() const {
 }
 
 uint32_t DbWriter::PageCount(const File& f) const {
-  uint32_t highest = f.slots.empty() ? 0 : f.slots.rbegin()->first;
-  return highest == 0 ? 0 : (highest - 1) / uint32_t(f.slotsPerPage) + 1;
+  return f.highest == 0 ? 0 : (f.highest - 1) / uint32_t(f.slotsPerPage) + 1;
 }
 
 std::string DbWriter::Page(const File& f, uint32_t page) const {
   std::string bytes(size_t(f.pageSize), '\0');
-  for (uint32_t i = 0; i < uint32_t(f.slotsPerPage); ++i) {
-    auto it = f.slots.find((page - 1) * uint32_t(f.slotsPerPage) + i + 1);
-    if (it == f.slots.end()) continue;
-    std::string slot = it->second.substr(0, size_t(f.slotSize));
-    bytes.replace(4 + size_t(i) * size_t(f.slotSize), slot.size(), slot);
-  }
+  const auto it = f.pages.find(page);
+  if (it != f.pages.end()) bytes.replace(4, it->second.size(), it->second);
   return bytes;
 }
 
 std::string DbWriter::PlainFile(const File& f) const {
   uint32_t pages = PageCount(f);
-  uint32_t limit = f.slots.empty() ? 1 : f.slots.rbegin()->first + 1;
+  uint32_t limit = f.highest + 1;
   std::string out = FileHeader(f.type == 'c' ? 0xFFFFFFFF : 0, limit);
   out.resize(size_t(f.pageSize), '\0');
   for (uint32_t p = 1; p <= pages; ++p) out += Page(f, p);
@@ -138,7 +146,7 @@ std::string DbWriter::PlainFile(const File& f) const {
 std::string DbWriter::FileBytes(int file) const {
   const File& f = files_.at(size_t(file));
   if (!(f.flags & 0xF0)) return PlainFile(f);
-  uint32_t limit = f.slots.empty() ? 1 : f.slots.rbegin()->first + 1;
+  uint32_t limit = f.highest + 1;
   std::string out = FileHeader(0, limit);
   out.resize(size_t(f.pageSize), '\0');
   for (uint32_t p = 1; p <= PageCount(f); ++p) {
@@ -181,7 +189,7 @@ std::string DbWriter::IndexBytes(int file) const {
     PutU32(slot, uint32_t(stored));
     PutU16(slot, int16_t(length));
     PutU16(slot, 0);
-    table.slots[p] = slot;
+    Put(table, p, slot);
     offset += length;
   }
   return PlainFile(table);

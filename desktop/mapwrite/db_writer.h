@@ -59,9 +59,14 @@ class DbWriter {
     char type;
     int16_t slotsPerPage, slotSize, pageSize;
     uint16_t flags;
-    std::map<uint32_t, std::string> slots;
+    // The slots put, a page's slots together (each slotSize bytes, zeros
+    // where none was put): a large table keeps its bytes, not a string and
+    // a tree node per record.
+    std::map<uint32_t, std::string> pages;
+    uint32_t highest = 0;  // the highest slot number put
     std::map<uint32_t, PageForm> forms;
   };
+  static void Put(File& file, uint32_t slot, const std::string& bytes);
   std::string Page(const File& file, uint32_t page) const;
   uint32_t PageCount(const File& file) const;
   std::string PlainFile(const File& file) const;

@@ -295,30 +295,91 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
     model.postcodes.push_back({code, MostCommon(sum.cities), {sum.lon / sum.houses, sum.lat / sum.houses}, sum.houses});
 }
 
-std::string AddressCity(const OsmModel& model, const Street& street, const std::vector<LonLat>& piece) {
-  if (!street.postcode.empty()) {
-    for (const Postcode& p : model.postcodes)
-      if (p.code == street.postcode && !p.city.empty()) return p.city;
+namespace {
+
+// A place's reach in metres (0: a suburb or neighbourhood, part of a city).
+double ReachOf(PlaceKind kind) {
+  switch (kind) {
+    case PlaceKind::kCity: return 10000;
+    case PlaceKind::kTown: return 5000;
+    case PlaceKind::kVillage: return 2000;
+    case PlaceKind::kHamlet: return 1000;
+    default: return 0;
   }
-  if (piece.empty()) return {};
-  const LonLat middle = piece[piece.size() / 2];
+}
+
+// The grid of places: cells of a tenth of a degree; a piece looks in the
+// cells within a little more than the longest reach of its middle.
+constexpr double kCellDegrees = 0.1;
+constexpr double kSearchMetres = 11000;  // the longest reach and a margin
+constexpr int64_t kCellRowSpan = int64_t(1) << 32;
+
+int64_t CellIndex(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
+int64_t CellKey(int64_t row, int64_t column) { return row * kCellRowSpan + column; }
+
+// The nearest place (against its reach) among the places of the indexes,
+// taken in the model's order: the last of equal shares wins.
+const Place* NearestPlace(const std::vector<Place>& places, const std::vector<uint32_t>* indexes, LonLat middle) {
   const Place* nearest = nullptr;
   double nearestShare = 1;  // of the place's reach
-  for (const Place& place : model.places) {
-    double reach = 0;
-    switch (place.kind) {
-      case PlaceKind::kCity: reach = 10000; break;
-      case PlaceKind::kTown: reach = 5000; break;
-      case PlaceKind::kVillage: reach = 2000; break;
-      case PlaceKind::kHamlet: reach = 1000; break;
-      default: continue;  // a suburb or neighbourhood is part of a city
-    }
+  const size_t count = indexes != nullptr ? indexes->size() : places.size();
+  for (size_t k = 0; k < count; ++k) {
+    const Place& place = places[indexes != nullptr ? (*indexes)[k] : k];
+    const double reach = ReachOf(place.kind);
+    if (reach == 0) continue;
     const LocalXY d = ToLocal(place.at, middle);
     const double share = std::hypot(d.x, d.y) / reach;
     if (share <= nearestShare && !place.name.empty()) {
       nearest = &place;
       nearestShare = share;
     }
+  }
+  return nearest;
+}
+
+}  // namespace
+
+std::string AddressCity(const OsmModel& model, const Street& street, const std::vector<LonLat>& piece) {
+  if (!street.postcode.empty()) {
+    for (const Postcode& p : model.postcodes)
+      if (p.code == street.postcode && !p.city.empty()) return p.city;
+  }
+  if (piece.empty()) return {};
+  const Place* nearest = NearestPlace(model.places, nullptr, piece[piece.size() / 2]);
+  return nearest != nullptr ? nearest->name : std::string();
+}
+
+AddressCities::AddressCities(const OsmModel& model) : model_(model) {
+  for (const Postcode& p : model.postcodes)
+    if (!p.city.empty()) postcodeCities_.try_emplace(p.code, &p.city);
+  for (size_t i = 0; i < model.places.size(); ++i) {
+    const LonLat at = model.places[i].at;
+    if (ReachOf(model.places[i].kind) == 0 || !std::isfinite(at.lon) || !std::isfinite(at.lat)) continue;
+    placeCells_[CellKey(CellIndex(at.lat), CellIndex(at.lon))].push_back(uint32_t(i));
+  }
+}
+
+std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& piece) const {
+  if (!street.postcode.empty()) {
+    if (auto it = postcodeCities_.find(street.postcode); it != postcodeCities_.end()) return *it->second;
+  }
+  if (piece.empty()) return {};
+  const LonLat middle = piece[piece.size() / 2];
+  const double metresPerDegree = kDegToRad * kEarthMeanRadius;
+  const double latSpan = kSearchMetres / metresPerDegree;
+  const double cosine = std::cos(middle.lat * kDegToRad);
+  const double lonSpan = cosine > 0.01 ? latSpan / cosine : 360;
+  const Place* nearest = nullptr;
+  if (lonSpan >= 10 || !std::isfinite(middle.lon) || !std::isfinite(middle.lat)) {
+    nearest = NearestPlace(model_.places, nullptr, middle);  // near a pole: every place
+  } else {
+    std::vector<uint32_t> near;
+    for (int64_t row = CellIndex(middle.lat - latSpan); row <= CellIndex(middle.lat + latSpan); ++row)
+      for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column)
+        if (auto it = placeCells_.find(CellKey(row, column)); it != placeCells_.end())
+          near.insert(near.end(), it->second.begin(), it->second.end());
+    std::sort(near.begin(), near.end());
+    nearest = NearestPlace(model_.places, &near, middle);
   }
   return nearest != nullptr ? nearest->name : std::string();
 }

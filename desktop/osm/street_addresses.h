@@ -59,6 +59,20 @@ void AssignAddresses(OsmModel& model, double maxDistance);
 // names no city.
 std::string AddressCity(const OsmModel& model, const Street& street, const std::vector<LonLat>& piece);
 
+// The same for many pieces of one model: its postcodes' cities and its
+// places by where they stand, looked up once, so that a piece is measured
+// only against the places near it (the answer is AddressCity's).
+class AddressCities {
+ public:
+  explicit AddressCities(const OsmModel& model);
+  std::string Of(const Street& street, const std::vector<LonLat>& piece) const;
+
+ private:
+  const OsmModel& model_;
+  std::unordered_map<std::string, const std::string*> postcodeCities_;  // code, its first postcode's city
+  std::unordered_map<int64_t, std::vector<uint32_t>> placeCells_;       // cell, its places' indexes in order
+};
+
 // The leading decimal digits of a house number ("12A" 12, "3-1" 3); 0
 // when it has none.
 uint32_t LeadingNumber(const std::string& text);

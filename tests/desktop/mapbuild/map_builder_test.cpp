@@ -507,6 +507,12 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
       {"the town", Built(), {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 300f8d02"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
        {"basemap.vkx 32560 106dac29", "detail00.imi 199486 aa1439a1"}},
+      // A model handed over is taken apart as the maps are written (each
+      // detail map lets its pieces go): the same bytes.
+      {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
+       {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 300f8d02"}},
+      {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
+       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 aa1439a1"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,18 +55,18 @@ TEST(StreetRunsTest, PiecesJoinWhereTheStreetGoesOnAndASideBySideCarriagewayIsAT
     Street street;
     street.name.base = "Oak";
     street.roadClass = RoadClass::kStreet;
-    std::vector<StreetPiece> pieces;
+    StreetPieces pieces;
     std::vector<size_t> indexes;
     for (const auto& line : c.pieces) {
-      StreetPiece piece{&street, {}, {}};
-      for (const auto& [x, y] : line) piece.piece.points.push_back(At(x, y));
+      StreetPiece piece{&street, std::make_unique<AddressPiece>(), {}};
+      for (const auto& [x, y] : line) piece.piece->points.push_back(At(x, y));
       indexes.push_back(pieces.size());
-      pieces.push_back(piece);
+      pieces.push_back(std::move(piece));
     }
     const std::vector<StreetRun> runs = StreetRuns(pieces, indexes, 1u << unsigned(RoadClass::kStreet));
     ASSERT_EQ(runs.size(), c.runPoints.size());
     double total = 0, joined = 0;
-    for (const auto& piece : pieces) total += Length(piece.piece.points);
+    for (const auto& piece : pieces) total += Length(piece.piece->points);
     for (size_t r = 0; r < runs.size(); ++r) {
       EXPECT_EQ(runs[r].points.size(), c.runPoints[r]) << "run " << r;
       EXPECT_EQ(runs[r].twin, c.twins[r]) << "run " << r;
@@ -77,7 +78,8 @@ TEST(StreetRunsTest, PiecesJoinWhereTheStreetGoesOnAndASideBySideCarriagewayIsAT
   // Streets the layer does not take make no run.
   Street footpath;
   footpath.roadClass = RoadClass::kFootpath;
-  const std::vector<StreetPiece> paths = {{&footpath, {{At(0, 0), At(100, 0)}}, {}}};
+  StreetPieces paths;
+  paths.push_back({&footpath, std::make_unique<AddressPiece>(AddressPiece{{At(0, 0), At(100, 0)}, {}, 0}), {}});
   EXPECT_TRUE(StreetRuns(paths, {0}, 1u << unsigned(RoadClass::kStreet)).empty());
 }
 

@@ -74,5 +74,61 @@ TEST(StreetAddresses, PlacesAHouseWithinTheLimitOnItsNearestSegment) {
   }
 }
 
+// The city of a street piece's address record: its postcode's city, else
+// the place whose reach holds the piece's middle best (a town's 5 km, a
+// village's 2 km), the later of two alike; AddressCities, which looks only
+// at the places near the piece, answers as AddressCity over every place,
+// across its grid's cell edges, far north and at the pole.
+TEST(StreetAddresses, AStreetPiecesCityIsTheNearestPlaceWithinItsReach) {
+  OsmModel model;
+  model.postcodes = {{"1010", "", {0, 0}, 1}, {"1010", "Wien", {0, 0}, 1}, {"2000", "", {0, 0}, 1}};
+  const LonLat town{14.0, 46.1};  // on a cell edge of the grid
+  model.places = {{PlaceKind::kTown, "Town", town, 0},
+                  {PlaceKind::kVillage, "Village", Offset(14.0, 46.1, 3000, 0), 0},
+                  {PlaceKind::kSuburb, "Suburb", Offset(14.0, 46.1, 2900, 0), 0},
+                  {PlaceKind::kHamlet, "", Offset(14.0, 46.1, 0, -6000), 0},
+                  {PlaceKind::kHamlet, "Twin A", Offset(14.0, 46.1, 0, 20000), 0},
+                  {PlaceKind::kHamlet, "Twin B", Offset(14.0, 46.1, 0, 20000), 0},
+                  {PlaceKind::kCity, "North City", {25.0, 80.0}, 0},
+                  {PlaceKind::kCity, "Pole City", {0.0, 89.99}, 0}};
+  const auto piece = [](LonLat middle) { return std::vector<LonLat>{middle, middle, middle}; };
+  Street street;
+  Street coded;
+  coded.postcode = "1010";
+  Street uncoded;
+  uncoded.postcode = "2000";  // its postcode names no city: the places decide
+  const struct {
+    const char* what;
+    const Street* street;
+    LonLat middle;
+    const char* city;
+  } cases[] = {
+      {"in the town's centre", &street, town, "Town"},
+      {"4.9 km west of the town, across the cell edge", &street, Offset(14.0, 46.1, -4900, 0), "Town"},
+      {"5.1 km west of it: beyond its reach", &street, Offset(14.0, 46.1, -5100, 0), ""},
+      {"beside the village (a suburb nearer)", &street, Offset(14.0, 46.1, 2950, 0), "Village"},
+      {"by a nameless hamlet", &street, Offset(14.0, 46.1, 0, -6000), ""},
+      {"by two hamlets at one place: the later", &street, Offset(14.0, 46.1, 0, 20100), "Twin B"},
+      {"9 km east of the city at 80 N", &street, Offset(25.0, 80.0, 9000, 0), "North City"},
+      {"at the pole", &street, {120.0, 89.995}, "Pole City"},
+      {"with a postcode of a city", &coded, Offset(14.0, 46.1, -5100, 0), "Wien"},
+      {"with a postcode of no city", &uncoded, town, "Town"},
+  };
+  const AddressCities cities(model);
+  for (const auto& c : cases) {
+    EXPECT_EQ(AddressCity(model, *c.street, piece(c.middle)), c.city) << c.what;
+    EXPECT_EQ(cities.Of(*c.street, piece(c.middle)), c.city) << c.what;
+  }
+  // A sweep around the town and far north: the grid's answer is the full
+  // search's everywhere.
+  for (const LonLat centre : {town, LonLat{25.0, 80.0}})
+    for (int i = -12; i <= 12; ++i)
+      for (int j = -12; j <= 12; ++j) {
+        const LonLat at = Offset(centre.lon, centre.lat, i * 900.0, j * 900.0);
+        EXPECT_EQ(cities.Of(street, piece(at)), AddressCity(model, street, piece(at))) << at.lon << " " << at.lat;
+      }
+  EXPECT_EQ(cities.Of(street, {}), "");
+}
+
 }  // namespace street_addresses_test
 }  // namespace ostrel::desktop
