@@ -40,6 +40,19 @@ TEST_F(TextFitTest, ATextThatFitsIsNotCutAndNamesItsScreen) {
   EXPECT_EQ(fit_.screens, (std::vector<std::string>{"RecordingWindow"}));
 }
 
+// Every text drawn is heard once per screen and text, cut or not; blanks
+// draw nothing and are not heard.
+TEST_F(TextFitTest, EveryDrawnTextIsHeardOncePerScreen) {
+  GuiPrompt* prompt = ShowPrompt(GuiRect(10, 10, 60, 30), "Free: 43787740 KB");
+  ShowPrompt(GuiRect(10, 40, 200, 60), "Europe");
+  prompt->Redraw();
+  display_.DrawText(0, 100, "   ", GuiBrush{}, BuiltInFont(BuiltInFontId::kArial15));
+  ASSERT_EQ(fit_.texts.size(), 2u);
+  EXPECT_EQ(fit_.texts[0].screen, "RecordingWindow");
+  EXPECT_EQ(fit_.texts[0].text, "Free: 43787740 KB");
+  EXPECT_EQ(fit_.texts[1].text, "Europe");
+}
+
 TEST_F(TextFitTest, ATextWiderThanItsWidgetIsCutWithItsBoxAndGlyphExtent) {
   const GuiFont* font = BuiltInFont(BuiltInFontId::kArial15);
   const char* text = "Free: 43787740 KB";
