@@ -108,6 +108,43 @@ TEST_F(TextFitTest, AnAccentAboveTheBoxIsACut) {
   EXPECT_LT(accented, icon) << "the circumflex lies above the letters of Icon";
 }
 
+// A chain whose second record (code 'B') is taller than the first (code
+// 'A', 4 rows): the text's line is the first record's height, so a glyph of
+// the taller record with ink below it is cut at the line's bottom, however
+// large the box; one with ink only within the line is not.
+TEST_F(TextFitTest, AGlyphOfATallerChainedRecordIsCutAtTheBottomOfItsLine) {
+  static const uint16_t offsetsA[] = {0, 2};
+  static const uint8_t stripA[] = {0xC0, 0xC0, 0xC0, 0xC0};  // 4 rows, 1 byte each
+  static const uint16_t offsetsB[] = {0, 2, 4};              // 'B' inks low, 'C' high
+  static const uint8_t stripB[] = {0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xC0};  // 8 rows
+  GuiFont taller;
+  taller.height = 8;
+  taller.ascent = 6;
+  taller.descent = 2;
+  taller.bytesPerLine = 1;
+  taller.first = 'B';
+  taller.last = 'C';
+  taller.offsets = offsetsB;
+  taller.strip = stripB;
+  GuiFont font;
+  font.height = 4;
+  font.ascent = 3;
+  font.descent = 1;
+  font.bytesPerLine = 1;
+  font.first = 'A';
+  font.last = 'A';
+  font.offsets = offsetsA;
+  font.strip = stripA;
+  font.next = &taller;
+  display_.BeginDraw(GuiRect(0, 0, 239, 319));
+  display_.DrawText(10, 50, "AC", GuiBrush{}, &font);
+  display_.DrawText(10, 70, "AB", GuiBrush{}, &font);
+  display_.EndDraw();
+  ASSERT_EQ(fit_.cuts.size(), 1u);
+  EXPECT_EQ(fit_.cuts[0].text, "AB");
+  EXPECT_EQ(fit_.cuts[0].ink.bottom, 77) << "where the glyph's ink ends, below the line (rows 70 to 73)";
+}
+
 TEST_F(TextFitTest, APartialRepaintThatCutsAcrossATextIsNotACut) {
   GuiPrompt* prompt = ShowPrompt(GuiRect(10, 10, 200, 30), "Database Copyright");
   ASSERT_TRUE(fit_.cuts.empty());
