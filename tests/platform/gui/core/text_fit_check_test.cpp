@@ -117,24 +117,21 @@ TEST_F(TextFitTest, AGlyphOfATallerChainedRecordIsCutAtTheBottomOfItsLine) {
   static const uint8_t stripA[] = {0xC0, 0xC0, 0xC0, 0xC0};  // 4 rows, 1 byte each
   static const uint16_t offsetsB[] = {0, 2, 4};              // 'B' inks low, 'C' high
   static const uint8_t stripB[] = {0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xC0};  // 8 rows
-  GuiFont taller;
-  taller.height = 8;
-  taller.ascent = 6;
-  taller.descent = 2;
-  taller.bytesPerLine = 1;
-  taller.first = 'B';
-  taller.last = 'C';
-  taller.offsets = offsetsB;
-  taller.strip = stripB;
-  GuiFont font;
-  font.height = 4;
-  font.ascent = 3;
-  font.descent = 1;
-  font.bytesPerLine = 1;
-  font.first = 'A';
-  font.last = 'A';
-  font.offsets = offsetsA;
-  font.strip = stripA;
+  // Records of one strip byte a row.
+  const auto record = [](int height, char first, char last, const uint16_t* offsets, const uint8_t* strip) {
+    GuiFont f;
+    f.height = uint8_t(height);
+    f.ascent = uint8_t(height - 1);
+    f.descent = 1;
+    f.bytesPerLine = 1;
+    f.first = uint16_t(first);
+    f.last = uint16_t(last);
+    f.offsets = offsets;
+    f.strip = strip;
+    return f;
+  };
+  const GuiFont taller = record(8, 'B', 'C', offsetsB, stripB);
+  GuiFont font = record(4, 'A', 'A', offsetsA, stripA);
   font.next = &taller;
   display_.BeginDraw(GuiRect(0, 0, 239, 319));
   display_.DrawText(10, 50, "AC", GuiBrush{}, &font);
