@@ -276,7 +276,7 @@ std::vector<FixedText> FixedEnglishTexts() {
       {"Mixed address block", false}, {"Undef address block", false}, {"Plenvo", false},
       {"Rev.", true},                 {"No Base Map", false},         {"Size:", true},
       {"# of Maps:", true},           {"Japanese", false},            {"Perimeter:", true},
-      {"Ctnl PT", false},             {"Waypoint Projection", false},
+      {"Ctnl PT", false},             {"Waypoint Projection", false}, {"Dist", false},
   };
   for (int i = 0; i <= kRegionCount; ++i) fixed.push_back({Trimmed(GetRegionRecord(i)->name), false});
   return fixed;
