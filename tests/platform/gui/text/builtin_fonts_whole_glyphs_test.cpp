@@ -20,13 +20,18 @@ namespace ostrel::gui {
 namespace builtin_fonts_whole_glyphs {
 
 // The pixels one character inks in the kit's font.
+// The pixels one character inks in the kit's font, drawn with room around
+// its cell.
 int KitInk(const GuiFont* f, int code) {
+  constexpr int kTop = 40, kWidth = 80;
   GuiDisplay d;
-  d.FillRect(GuiRect(0, 0, kScreenWidth - 1, kScreenHeight - 1), kColorWhite);
+  d.FillRect(GuiRect(0, 0, kWidth - 1, kTop + 2 * f->height), kColorWhite);
   const char text[2] = {char(code), 0};
-  d.DrawText(0, 40, text, GuiBrush{kColorBlack, kColorWhite, 0}, f);
+  d.DrawText(0, kTop, text, GuiBrush{kColorBlack, kColorWhite, 0}, f);
   int n = 0;
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) n += d.Surface()[i] == kGuiPalette[kColorBlack];
+  for (int y = 0; y <= kTop + 2 * f->height; ++y) {
+    for (int x = 0; x < kWidth; ++x) n += d.Surface()[size_t(y) * kScreenWidth + size_t(x)] == kGuiPalette[kColorBlack];
+  }
   return n;
 }
 
