@@ -24,7 +24,7 @@ namespace builtin_fonts_whole_glyphs {
 // its cell.
 int KitInk(const GuiFont* f, int code) {
   constexpr int kTop = 40, kWidth = 80;
-  GuiDisplay d;
+  static GuiDisplay d;
   d.FillRect(GuiRect(0, 0, kWidth - 1, kTop + 2 * f->height), kColorWhite);
   const char text[2] = {char(code), 0};
   d.DrawText(0, kTop, text, GuiBrush{kColorBlack, kColorWhite, 0}, f);
