@@ -22,9 +22,8 @@ namespace builtin_fonts_whole_glyphs {
 // The pixels one character inks in the kit's font.
 // The pixels one character inks in the kit's font, drawn with room around
 // its cell.
-int KitInk(const GuiFont* f, int code) {
+int KitInk(GuiDisplay& d, const GuiFont* f, int code) {
   constexpr int kTop = 40, kWidth = 80;
-  static GuiDisplay d;
   d.FillRect(GuiRect(0, 0, kWidth - 1, kTop + 2 * f->height), kColorWhite);
   const char text[2] = {char(code), 0};
   d.DrawText(0, kTop, text, GuiBrush{kColorBlack, kColorWhite, 0}, f);
@@ -80,10 +79,11 @@ TEST_P(BuiltInFontsWholeGlyphs, EveryCharacterInksAsManyPixelsAsItsTypefaceGives
   ASSERT_TRUE(face.Ok()) << spec.name;
   const GuiFont* font = BuiltInFont(BuiltInFontId(GetParam()));
   ASSERT_NE(font, nullptr);
+  GuiDisplay display;
   int size = 0;
   for (int z = spec.height; z > 4 && size == 0; --z) {
     bool same = true;
-    for (int code = 33; code < 127 && same; ++code) same = face.Ink(z, code) == KitInk(font, code);
+    for (int code = 33; code < 127 && same; ++code) same = face.Ink(z, code) == KitInk(display, font, code);
     if (same) size = z;
   }
   ASSERT_GT(size, 0) << spec.name << ": no size of the typeface inks its ASCII alike";
@@ -92,7 +92,7 @@ TEST_P(BuiltInFontsWholeGlyphs, EveryCharacterInksAsManyPixelsAsItsTypefaceGives
     if (!Compared(code)) continue;
     const int expected = face.Ink(size, code);
     if (expected < 0) continue;
-    const int drawn = KitInk(font, code);
+    const int drawn = KitInk(display, font, code);
     if (drawn != expected) {
       char entry[48];
       std::snprintf(entry, sizeof entry, " \\x%02X (%d of %d)", code, drawn, expected);
