@@ -39,6 +39,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -221,7 +222,10 @@ void ExpectEveryTextInItsBox(std::vector<LanguageRun>& runs, const char* const (
 // block line, the language list's "Japanese"...) that docs/languages.md
 // does not list as staying English. The screens drawn before the language
 // is chosen (the map set's notices and the language list of the first
-// start) are drawn in English and are left out.
+// start) are drawn in English and are left out, and so is a text that the
+// run's data holds (the map set's layers and categories, the job's feature
+// library, the stored waypoints): those are the data's words, whatever the
+// language.
 
 const char* const kBeforeTheChoice[] = {"MapNoticesScreen", "LanguageScreen"};
 
@@ -304,6 +308,19 @@ std::vector<std::string> ListedEnglishTexts() {
 
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
+// The bytes of every file of the root's data folder, one after the other.
+std::string DataBytes(const fs::path& root) {
+  std::string bytes;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "DaVadero", error)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 // Judges the texts the walks' screens drew in each language (the walks have
 // ended) against the language's own words, naming language, screen and
 // text.
@@ -316,6 +333,7 @@ void ExpectEveryTextTheLanguagesOwn(std::vector<LanguageRun>& runs) {
     const std::set<std::string> foreign = ForeignEnglishLines(language);
     gui::TextFitRecorder fit;
     if (!host::ReadTextFitLog(runs[size_t(language)].root->Path() / "fit.txt", fit)) continue;
+    const std::string data = DataBytes(runs[size_t(language)].root->Path());
     std::set<std::string> told;
     for (const gui::TextFitRecorder::DrawnText& drawn : fit.texts) {
       if (std::find(std::begin(kBeforeTheChoice), std::end(kBeforeTheChoice), drawn.screen) !=
@@ -331,6 +349,7 @@ void ExpectEveryTextTheLanguagesOwn(std::vector<LanguageRun>& runs) {
         return f.prefix ? StartsWith(text, f.text) : text == f.text;
       });
       if (!isFixed && !foreign.count(text)) continue;
+      if (!isFixed && data.find(text) != std::string::npos) continue;
       if (!told.insert(drawn.screen + '\t' + text).second) continue;
       report += std::string(kLanguageNames[language]) + ", " + drawn.screen + ": \"" + Utf8(text, language) + "\"" +
                 (isFixed ? " (a fixed English text)" : " (the English catalogue text)") + "\n";
