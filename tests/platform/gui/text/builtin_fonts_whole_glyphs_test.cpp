@@ -3,7 +3,9 @@
 // was rendered from gives it at the font's size (FreeType, monochrome), so
 // no accent of a capital and no descender is cut off by the font's own
 // row, where no check of the drawn texts could see it. The size is found
-// from the printable ASCII, whose ink the two must agree on.
+// from the printable ASCII, whose ink the two must agree on. FreeType is
+// loaded by the test alone, so that no other test's process maps it.
+#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
@@ -34,14 +36,50 @@ int KitInk(GuiDisplay& d, const GuiFont* f, int code) {
   return n;
 }
 
+// FreeType, loaded for this test only.
+class FreeType {
+ public:
+  FreeType() : handle_(dlopen(OSTREL_FREETYPE_LIBRARY, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) return;
+    Find(init, "FT_Init_FreeType");
+    Find(done, "FT_Done_FreeType");
+    Find(newFace, "FT_New_Face");
+    Find(doneFace, "FT_Done_Face");
+    Find(setPixelSizes, "FT_Set_Pixel_Sizes");
+    Find(charIndex, "FT_Get_Char_Index");
+    Find(loadGlyph, "FT_Load_Glyph");
+  }
+  ~FreeType() {
+    if (handle_) dlclose(handle_);
+  }
+  FreeType(const FreeType&) = delete;
+  FreeType& operator=(const FreeType&) = delete;
+  bool Ok() const { return handle_ && init && done && newFace && doneFace && setPixelSizes && charIndex && loadGlyph; }
+
+  decltype(&FT_Init_FreeType) init = nullptr;
+  decltype(&FT_Done_FreeType) done = nullptr;
+  decltype(&FT_New_Face) newFace = nullptr;
+  decltype(&FT_Done_Face) doneFace = nullptr;
+  decltype(&FT_Set_Pixel_Sizes) setPixelSizes = nullptr;
+  decltype(&FT_Get_Char_Index) charIndex = nullptr;
+  decltype(&FT_Load_Glyph) loadGlyph = nullptr;
+
+ private:
+  template <typename F>
+  void Find(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(handle_, name));
+  }
+  void* handle_;
+};
+
 class Typeface {
  public:
-  explicit Typeface(const char* path) {
-    ok_ = FT_Init_FreeType(&lib_) == 0 && FT_New_Face(lib_, path, 0, &face_) == 0;
+  Typeface(const FreeType& ft, const char* path) : ft_(ft) {
+    ok_ = ft.Ok() && ft.init(&lib_) == 0 && ft.newFace(lib_, path, 0, &face_) == 0;
   }
   ~Typeface() {
-    if (face_) FT_Done_Face(face_);
-    if (lib_) FT_Done_FreeType(lib_);
+    if (face_) ft_.doneFace(face_);
+    if (lib_) ft_.done(lib_);
   }
   Typeface(const Typeface&) = delete;
   Typeface& operator=(const Typeface&) = delete;
@@ -49,9 +87,9 @@ class Typeface {
 
   // The pixels the character inks at the pixel size; -1 without a glyph.
   int Ink(int pixelSize, int code) const {
-    if (FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixelSize)) != 0) return -1;
-    const FT_UInt index = FT_Get_Char_Index(face_, FT_ULong(code));
-    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return -1;
+    if (ft_.setPixelSizes(face_, 0, FT_UInt(pixelSize)) != 0) return -1;
+    const FT_UInt index = ft_.charIndex(face_, FT_ULong(code));
+    if (index == 0 || ft_.loadGlyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return -1;
     const FT_Bitmap& bm = face_->glyph->bitmap;
     int n = 0;
     for (unsigned r = 0; r < bm.rows; ++r) {
@@ -62,6 +100,7 @@ class Typeface {
   }
 
  private:
+  const FreeType& ft_;
   FT_Library lib_ = nullptr;
   FT_Face face_ = nullptr;
   bool ok_ = false;
@@ -75,7 +114,9 @@ class BuiltInFontsWholeGlyphs : public ::testing::TestWithParam<int> {};
 
 TEST_P(BuiltInFontsWholeGlyphs, EveryCharacterInksAsManyPixelsAsItsTypefaceGivesIt) {
   const BuiltInFontSpec& spec = kLatinFontSpecs[GetParam()];
-  const Typeface face(spec.bold ? OSTREL_FONT_BOLD : OSTREL_FONT_REGULAR);
+  const FreeType freeType;
+  ASSERT_TRUE(freeType.Ok()) << OSTREL_FREETYPE_LIBRARY;
+  const Typeface face(freeType, spec.bold ? OSTREL_FONT_BOLD : OSTREL_FONT_REGULAR);
   ASSERT_TRUE(face.Ok()) << spec.name;
   const GuiFont* font = BuiltInFont(BuiltInFontId(GetParam()));
   ASSERT_NE(font, nullptr);
