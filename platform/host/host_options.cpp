@@ -71,8 +71,8 @@ std::string HostOptionsHelp() {
       "      quit                 end the program in order\n"
       "  --shots DIR    folder for the script's snapshots (default ./shots)\n"
       "  --check-texts FILE\n"
-      "                 write the screens that drew texts and every text drawn past its box or\n"
-      "                 the screen to FILE (the text-fit check)\n"
+      "                 write the screens that drew texts, every text drawn past its box or\n"
+      "                 the screen, and every text each screen drew to FILE (the text-fit check)\n"
       "  --help         this text\n";
   return help;
 }

@@ -83,6 +83,12 @@ void TextFitLogFile::TextCut(const gui::CutText& cut) {
   std::fflush(file_);
 }
 
+void TextFitLogFile::TextDrawn(const std::string& screen, const std::string& text) {
+  if (!file_) return;
+  std::fprintf(file_, "text\t%s\t%s\n", Escaped(screen).c_str(), Escaped(text).c_str());
+  std::fflush(file_);
+}
+
 bool ReadTextFitLog(const std::filesystem::path& path, gui::TextFitRecorder& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -93,6 +99,12 @@ bool ReadTextFitLog(const std::filesystem::path& path, gui::TextFitRecorder& out
       std::string screen;
       if (!Unescaped(f[1], screen)) return false;
       out.screens.push_back(screen);
+      continue;
+    }
+    if (f.size() == 3 && f[0] == "text") {
+      gui::TextFitRecorder::DrawnText drawn;
+      if (!Unescaped(f[1], drawn.screen) || !Unescaped(f[2], drawn.text)) return false;
+      out.texts.push_back(drawn);
       continue;
     }
     gui::CutText cut;

@@ -1,10 +1,12 @@
 // The text-fit check's log (--check-texts FILE): a line per screen that drew
-// texts and per text drawn past its box, written as the check hears them
-// and flushed at once, so a run that ends abruptly still leaves them.
+// texts, per text drawn past its box and per text a screen drew, written as
+// the check hears them and flushed at once, so a run that ends abruptly
+// still leaves them.
 //
 //   screen<TAB>NAME
 //   cut<TAB>SCREEN<TAB>L T R B<TAB>L T R B<TAB>TEXT      (box, then glyph pixels)
 //   cut-bitmap<TAB>...                                   (the same, drawn into a bitmap)
+//   text<TAB>SCREEN<TAB>TEXT                             (every text drawn, once per screen)
 //
 // TEXT is the text's bytes with '\', bytes below 32 and bytes from 127 up
 // written as \xHH.
@@ -28,6 +30,7 @@ class TextFitLogFile : public gui::TextFitSink {
   bool Ok() const { return file_ != nullptr; }
   void ScreenDrawn(const std::string& screen) override;
   void TextCut(const gui::CutText& cut) override;
+  void TextDrawn(const std::string& screen, const std::string& text) override;
 
  private:
   std::FILE* file_;

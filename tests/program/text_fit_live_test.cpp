@@ -25,7 +25,9 @@
 // The test fails on every logged text, naming language, screen, text (in
 // UTF-8), its box and where it was drawn, and when a language's walk missed
 // one of the screens it must reach or one of its waits ran out (the walk
-// went astray there).
+// went astray there). The same walks judge every text the screens drew in
+// the language's own words (see "Every text in the language's own words"
+// below): the log holds each text a screen drew, once.
 //
 // The log holds only what the program drew: a script's "until ... text"
 // waits draw their words in every font (some wider than the screen) to look
@@ -34,8 +36,10 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -45,6 +49,7 @@
 
 #include "frame/language/ui_messages_table.h"
 #include "frame/texts/text_ids.h"
+#include "ui/region/startup_region_table.h"
 #include "platform/gui/text/text_codec.h"
 #include "platform/host/text_fit_log.h"
 #include "tests/program/live_program.h"
@@ -207,8 +212,156 @@ void ExpectEveryTextInItsBox(std::vector<LanguageRun>& runs, const char* const (
   EXPECT_TRUE(report.empty()) << "texts drawn past their box or the screen:\n" << report;
 }
 
+// ---- Every text in the language's own words ------------------------------
+//
+// Under a language other than English no screen shows an English text that
+// the language says otherwise: a catalogue text in English (or a line of
+// one) where the language's own text of that number differs and the
+// language has no text of those words, or one of the fixed English texts of
+// the screens' layout (the region list, the about screen, the address
+// block line, the language list's "Japanese"...) that docs/languages.md
+// does not list as staying English. The screens drawn before the language
+// is chosen (the map set's notices and the language list of the first
+// start) are drawn in English and are left out, and so is a text that the
+// run's data holds (the map set's layers and categories, the job's feature
+// library, the stored waypoints): those are the data's words, whatever the
+// language.
+
+const char* const kBeforeTheChoice[] = {"MapNoticesScreen", "LanguageScreen"};
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The lines of a catalogue text as the screens draw them: broken where a
+// text box breaks ("\n", "$"), without their blanks around; formats and
+// lines with fewer than two letters are left out.
+void AddLines(const char* text, std::set<std::string>& out) {
+  std::string line;
+  const auto flush = [&] {
+    const std::string t = Trimmed(line);
+    line.clear();
+    if (t.find('%') != std::string::npos) return;
+    if (std::count_if(t.begin(), t.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }) >= 2)
+      out.insert(t);
+  };
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n' || *p == '$') {
+      flush();
+    } else {
+      line += *p;
+    }
+  }
+  flush();
+}
+
+// The English catalogue lines that are not the language's own words.
+std::set<std::string> ForeignEnglishLines(int language) {
+  std::set<std::string> own, english;
+  for (int n = 0; n < kUiMessageCount; ++n) {
+    const LanguageTableRecord& r = LanguageTable()[n];
+    AddLines(r.texts[language], own);
+    if (std::string(r.texts[0]) != r.texts[language]) AddLines(r.texts[0], english);
+  }
+  for (const std::string& line : own) english.erase(line);
+  return english;
+}
+
+struct FixedText {
+  std::string text;
+  bool prefix;  // also the texts that begin with it
+};
+
+// The fixed English texts the screens draw besides the catalogue.
+std::vector<FixedText> FixedEnglishTexts() {
+  std::vector<FixedText> fixed = {
+      {"Mixed address block", false}, {"Undef address block", false}, {"Plenvo", false},
+      {"Rev.", true},                 {"No Base Map", false},         {"Size:", true},
+      {"# of Maps:", true},           {"Japanese", false},            {"Perimeter:", true},
+      {"Ctnl PT", false},             {"Waypoint Projection", false}, {"Dist", false},
+  };
+  for (int i = 0; i <= kRegionCount; ++i) fixed.push_back({Trimmed(GetRegionRecord(i)->name), false});
+  return fixed;
+}
+
+// The texts docs/languages.md lists as staying English: in its section of
+// them, the backquoted texts of each bullet before the bullet's first colon.
+std::vector<std::string> ListedEnglishTexts() {
+  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/docs/languages.md");
+  std::vector<std::string> listed;
+  bool inSection = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("## ", 0) == 0) inSection = line == "## Texts that stay English in every language";
+    if (!inSection || line.rfind("- `", 0) != 0) continue;
+    const std::string names = line.substr(0, line.find("`:") + 1);
+    for (size_t open = names.find('`'); open != std::string::npos; open = names.find('`', open)) {
+      const size_t close = names.find('`', open + 1);
+      if (close == std::string::npos) break;
+      listed.push_back(names.substr(open + 1, close - open - 1));
+      open = close + 1;
+    }
+  }
+  return listed;
+}
+
+bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
+
+// The bytes of every file of the root's data folder, one after the other.
+std::string DataBytes(const fs::path& root) {
+  std::string bytes;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "DaVadero", error)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+// Judges the texts the walks' screens drew in each language (the walks have
+// ended) against the language's own words, naming language, screen and
+// text.
+void ExpectEveryTextTheLanguagesOwn(std::vector<LanguageRun>& runs) {
+  const std::vector<FixedText> fixed = FixedEnglishTexts();
+  const std::vector<std::string> listed = ListedEnglishTexts();
+  EXPECT_FALSE(listed.empty()) << "docs/languages.md lists the texts that stay English";
+  std::string report;
+  for (int language = 1; language < int(runs.size()); ++language) {
+    const std::set<std::string> foreign = ForeignEnglishLines(language);
+    gui::TextFitRecorder fit;
+    if (!host::ReadTextFitLog(runs[size_t(language)].root->Path() / "fit.txt", fit)) continue;
+    const std::string data = DataBytes(runs[size_t(language)].root->Path());
+    std::set<std::string> told;
+    for (const gui::TextFitRecorder::DrawnText& drawn : fit.texts) {
+      if (std::find(std::begin(kBeforeTheChoice), std::end(kBeforeTheChoice), drawn.screen) !=
+          std::end(kBeforeTheChoice)) {
+        continue;
+      }
+      const std::string text = Trimmed(drawn.text);
+      const bool isListed = std::any_of(listed.begin(), listed.end(), [&](const std::string& l) {
+        return !l.empty() && StartsWith(text, l);
+      });
+      if (isListed) continue;
+      const bool isFixed = std::any_of(fixed.begin(), fixed.end(), [&](const FixedText& f) {
+        return f.prefix ? StartsWith(text, f.text) : text == f.text;
+      });
+      if (!isFixed && !foreign.count(text)) continue;
+      if (!isFixed && data.find(text) != std::string::npos) continue;
+      if (!told.insert(drawn.screen + '\t' + text).second) continue;
+      report += std::string(kLanguageNames[language]) + ", " + drawn.screen + ": \"" + Utf8(text, language) + "\"" +
+                (isFixed ? " (a fixed English text)" : " (the English catalogue text)") + "\n";
+    }
+  }
+  EXPECT_TRUE(report.empty()) << "texts not in the language's own words (nor listed in docs/languages.md):\n"
+                              << report;
+}
+
 // The walk of the script after a first start in each language: every text
-// in its box, and every screen of `screens` reached.
+// in its box and in the language's own words, and every screen of
+// `screens` reached.
 template <size_t N>
 void WalkInEveryLanguage(const char* script, bool emulator, const char* const (&screens)[N]) {
   const std::string walk = ReadWalk(script);
@@ -217,6 +370,7 @@ void WalkInEveryLanguage(const char* script, bool emulator, const char* const (&
   StartWalks(walk, emulator, runs);
   if (::testing::Test::HasFatalFailure()) return;
   ExpectEveryTextInItsBox(runs, screens);
+  ExpectEveryTextTheLanguagesOwn(runs);
 }
 
 TEST(TextFitLive, NoTextIsDrawnPastItsBoxOnAnyScreenInAnyLanguage) {

@@ -34,6 +34,8 @@ bool GlyphBit(const GlyphRef& g, int row, int x) {
 // The text-fit check of a text drawn at (x, y) into the clip: the extent of
 // its glyph pixels, and whether one of them lies past the clip where the
 // clip is the box (inside the area being repainted, or past the target).
+// A glyph of a chained record taller than the text's font draws only the
+// font's rows: its ink below them is cut by the text's own line.
 void CheckTextFit(int x, int y, const char* text, int length, const GuiFont* font, bool doubleByte,
                   const GuiRect& clip, const GuiRect& target, bool toBitmap) {
   const GuiRect painted = toBitmap ? target : TextFitPaintArea();
@@ -45,8 +47,7 @@ void CheckTextFit(int x, int y, const char* text, int length, const GuiFont* fon
     at += c.bytes;
     GlyphRef g;
     if (!FindGlyph(font, c, g)) continue;
-    const int rows = std::min<int>(g.font->height, font->height);
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < g.font->height; ++row) {
       for (int col = 0; col < g.width; ++col) {
         if (!GlyphBit(g, row, col)) continue;
         const int64_t px = pen + col, py = int64_t(y) + row;
@@ -54,6 +55,7 @@ void CheckTextFit(int x, int y, const char* text, int length, const GuiFont* fon
         right = std::max(right, px);
         top = std::min(top, py);
         bottom = std::max(bottom, py);
+        if (row >= font->height) cut = true;
         const bool inClip = px >= clip.left && px <= clip.right && py >= clip.top && py <= clip.bottom;
         const bool inTarget = px >= target.left && px <= target.right && py >= target.top && py <= target.bottom;
         const bool inPainted = px >= painted.left && px <= painted.right && py >= painted.top && py <= painted.bottom;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -30,6 +31,7 @@ struct CheckState {
   std::unordered_map<const std::type_info*, std::string> names;
   std::set<std::string> screens;
   std::set<CutKey> cuts;
+  std::set<std::pair<std::string, std::string>> drawn;
 };
 
 CheckState& State() {
@@ -81,6 +83,7 @@ void SetTextFitSink(TextFitSink* sink) {
   s.sink = sink;
   s.screens.clear();
   s.cuts.clear();
+  s.drawn.clear();
 }
 
 bool TextFitCheckOn() { return State().sink != nullptr; }
@@ -113,6 +116,8 @@ void NoteDrawnText(const char* text, int length, const GuiRect& box, const GuiRe
   if (!s.sink || ink.IsEmpty()) return;
   const std::string& screen = CachedName(WindowOf(s.frames.empty() ? nullptr : s.frames.back().widget));
   if (s.screens.insert(screen).second) s.sink->ScreenDrawn(screen);
+  std::string drawn(text, size_t(length));
+  if (s.drawn.emplace(screen, drawn).second) s.sink->TextDrawn(screen, drawn);
   if (cut) Tell(CutText{screen, std::string(text, size_t(length)), box, ink, toBitmap});
 }
 

@@ -12,7 +12,8 @@
 //
 // The screen is the class of the window (the desktop's child) whose widget
 // draws the text; a text drawn outside any widget's drawing is named after
-// the window on top ("(no widget)" without one). Off (no sink), the check
+// the window on top ("(no widget)" without one). The sink also hears of
+// every text drawn, once per screen and text. Off (no sink), the check
 // costs the display one test per text.
 #pragma once
 #include <string>
@@ -38,6 +39,12 @@ class TextFitSink {
   // The first text drawn by a window of this class since the sink was set.
   virtual void ScreenDrawn(const std::string& screen) = 0;
   virtual void TextCut(const CutText& cut) = 0;
+  // A text with glyph pixels drawn by a window of this class, once per
+  // screen and text (what the screens show, for checks of their texts).
+  virtual void TextDrawn(const std::string& screen, const std::string& text) {
+    (void)screen;
+    (void)text;
+  }
 };
 
 // Sets the sink and so switches the check on; null switches it off. What was
@@ -67,9 +74,15 @@ class TextFitRecorder : public TextFitSink {
  public:
   void ScreenDrawn(const std::string& screen) override { screens.push_back(screen); }
   void TextCut(const CutText& cut) override { cuts.push_back(cut); }
+  void TextDrawn(const std::string& screen, const std::string& text) override { texts.push_back({screen, text}); }
 
+  struct DrawnText {
+    std::string screen;
+    std::string text;
+  };
   std::vector<std::string> screens;
   std::vector<CutText> cuts;
+  std::vector<DrawnText> texts;
 };
 
 // The class name of a window as the check names screens.

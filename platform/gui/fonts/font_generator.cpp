@@ -97,9 +97,23 @@ class Face {
   int Descent() const { return int(-face_->size->metrics.descender >> 6); }
   bool Has(uint32_t uni) const { return FT_Get_Char_Index(face_, uni) != 0; }
 
+  // The highest row above the baseline and the lowest below it that the
+  // ink of a character reaches (0, 0 without a glyph).
+  void InkExtent(uint32_t uni, int& above, int& below) const {
+    above = below = 0;
+    const FT_UInt index = FT_Get_Char_Index(face_, uni);
+    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
+    above = face_->glyph->bitmap_top;
+    below = int(face_->glyph->bitmap.rows) - face_->glyph->bitmap_top;
+  }
+
   // Renders a character with its origin at column x of a glyph whose
   // baseline is row `baseline`; grows the glyph to the advance and the ink.
-  bool Draw(uint32_t uni, Glyph& g, int height, int baseline, int x) const {
+  // A character whose ink reaches above the cell (a capital's accent)
+  // closes the blank rows between its accent and its letter, from the
+  // letter up, until it fits; ink that still lies outside the cell is
+  // counted in `lostInk` and left out.
+  bool Draw(uint32_t uni, Glyph& g, int height, int baseline, int x, int* lostInk = nullptr) const {
     const FT_UInt index = FT_Get_Char_Index(face_, uni);
     if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
     const FT_GlyphSlot slot = face_->glyph;
@@ -107,13 +121,33 @@ class Face {
     const int left = std::max(0, x + slot->bitmap_left);
     const int advance = int((slot->advance.x + 32) >> 6);
     Widen(g, height, std::max(x + advance, left + int(bm.width)));
-    for (int r = 0; r < int(bm.rows); ++r) {
-      const int y = baseline - slot->bitmap_top + r;
-      if (y < 0 || y >= height) continue;
+    const auto set = [&](int r, int c) {
       const uint8_t* row = bm.buffer + r * bm.pitch;
+      return bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] & (0x80 >> (c & 7))) != 0 : row[c] >= 128;
+    };
+    const auto inked = [&](int r) {
       for (int c = 0; c < int(bm.width); ++c) {
-        const bool set = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] & (0x80 >> (c & 7))) != 0 : row[c] >= 128;
-        if (set) g.pixels[size_t(y) * g.width + left + c] = 1;
+        if (set(r, c)) return true;
+      }
+      return false;
+    };
+    std::vector<int> ys(bm.rows);
+    for (int r = 0; r < int(bm.rows); ++r) ys[size_t(r)] = baseline - slot->bitmap_top + r;
+    int firstInk = 0;
+    while (firstInk < int(bm.rows) && !inked(firstInk)) ++firstInk;
+    for (int gap = int(bm.rows) - 1; gap > firstInk && firstInk < int(bm.rows) && ys[size_t(firstInk)] < 0; --gap) {
+      if (inked(gap)) continue;
+      for (int r = 0; r < gap; ++r) ++ys[size_t(r)];
+    }
+    for (int r = 0; r < int(bm.rows); ++r) {
+      const int y = ys[size_t(r)];
+      for (int c = 0; c < int(bm.width); ++c) {
+        if (!set(r, c)) continue;
+        if (y < 0 || y >= height) {
+          if (lostInk) ++*lostInk;
+          continue;
+        }
+        g.pixels[size_t(y) * g.width + left + c] = 1;
       }
     }
     return true;
@@ -188,7 +222,19 @@ Font LatinFont(FT_Library lib, const BuiltInFontSpec& spec, const std::string& p
   const int size = FitPixelSize(lib, path, spec.height);
   const Face face(lib, path, size);
   const Face small(lib, path, std::max(6, (spec.height * 11 + 10) / 20));
-  const int baseline = std::min(face.Ascent(), spec.height - 1);
+  // The baseline sits lower than the typeface's ascent where that lets
+  // every character's ink, accented capitals and descenders alike, fit the
+  // cell.
+  int above = 0, below = 0;
+  for (int code = 0; code <= spec.last; ++code) {
+    if (IsBlankCode(code) || IsUnitSign(code)) continue;
+    int a = 0, b = 0;
+    face.InkExtent(uint32_t(code), a, b);
+    above = std::max(above, a);
+    below = std::max(below, b);
+  }
+  const int ascentLine = std::min(face.Ascent(), spec.height - 1);
+  const int baseline = std::max(ascentLine, std::min(above, spec.height - below));
   Record r;
   r.height = spec.height;
   r.ascent = spec.ascent ? spec.ascent : baseline;
@@ -200,7 +246,11 @@ Font LatinFont(FT_Library lib, const BuiltInFontSpec& spec, const std::string& p
     if (IsUnitSign(code)) {
       g = UnitSign(code, face, small, spec.height, baseline);
     } else if (!IsBlankCode(code)) {
-      face.Draw(uint32_t(code), g, spec.height, baseline, 0);
+      int lost = 0;
+      face.Draw(uint32_t(code), g, spec.height, baseline, 0, &lost);
+      // A glyph cut by its own cell is cut wherever it is drawn, and no
+      // check of the drawn texts can see it.
+      if (lost > 0) Fail(std::string(spec.name) + ": character " + std::to_string(code) + " does not fit its cell");
     }
     r.glyphs.push_back(std::move(g));
   }

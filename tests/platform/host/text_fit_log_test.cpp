@@ -26,6 +26,8 @@ TEST(TextFitLog, WhatIsWrittenIsReadBack) {
     log.ScreenDrawn("Odd\tname");
     log.TextCut(cuts[1]);
     log.TextCut(cuts[2]);
+    log.TextDrawn("AboutScreen", "   Size:  0 bytes");
+    log.TextDrawn("RegionScreen", "Europe\t \xE9");
   }
   gui::TextFitRecorder read;
   ASSERT_TRUE(ReadTextFitLog(path, read));
@@ -38,6 +40,11 @@ TEST(TextFitLog, WhatIsWrittenIsReadBack) {
     EXPECT_EQ(read.cuts[i].ink, cuts[i].ink) << i;
     EXPECT_EQ(read.cuts[i].toBitmap, cuts[i].toBitmap) << i;
   }
+  ASSERT_EQ(read.texts.size(), 2u);
+  EXPECT_EQ(read.texts[0].screen, "AboutScreen");
+  EXPECT_EQ(read.texts[0].text, "   Size:  0 bytes");
+  EXPECT_EQ(read.texts[1].screen, "RegionScreen");
+  EXPECT_EQ(read.texts[1].text, "Europe\t \xE9");
 }
 
 TEST(TextFitLog, ADamagedLogIsRefused) {
@@ -45,7 +52,8 @@ TEST(TextFitLog, ADamagedLogIsRefused) {
   gui::TextFitRecorder read;
   EXPECT_FALSE(ReadTextFitLog(root.Path() / "missing.txt", read));
   for (const char* bad : {"cut\tA\t1 2 3\t1 2 3 4\tx\n", "cut\tA\t1 2 3 4\t1 2 3 4\tbad \\x4\n",
-                          "cut\tA\t1 2 3 4\t1 2 3 4\tt\\q\n", "shot\tA\n", "screen\n"}) {
+                          "cut\tA\t1 2 3 4\t1 2 3 4\tt\\q\n", "shot\tA\n", "screen\n", "text\tA\n",
+                          "text\tA\tb\\x4\n"}) {
     root.WriteFile("bad.txt", bad);
     EXPECT_FALSE(ReadTextFitLog(root.Path() / "bad.txt", read)) << bad;
   }

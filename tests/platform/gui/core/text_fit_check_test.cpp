@@ -40,6 +40,19 @@ TEST_F(TextFitTest, ATextThatFitsIsNotCutAndNamesItsScreen) {
   EXPECT_EQ(fit_.screens, (std::vector<std::string>{"RecordingWindow"}));
 }
 
+// Every text drawn is heard once per screen and text, cut or not; blanks
+// draw nothing and are not heard.
+TEST_F(TextFitTest, EveryDrawnTextIsHeardOncePerScreen) {
+  GuiPrompt* prompt = ShowPrompt(GuiRect(10, 10, 60, 30), "Free: 43787740 KB");
+  ShowPrompt(GuiRect(10, 40, 200, 60), "Europe");
+  prompt->Redraw();
+  display_.DrawText(0, 100, "   ", GuiBrush{}, BuiltInFont(BuiltInFontId::kArial15));
+  ASSERT_EQ(fit_.texts.size(), 2u);
+  EXPECT_EQ(fit_.texts[0].screen, "RecordingWindow");
+  EXPECT_EQ(fit_.texts[0].text, "Free: 43787740 KB");
+  EXPECT_EQ(fit_.texts[1].text, "Europe");
+}
+
 TEST_F(TextFitTest, ATextWiderThanItsWidgetIsCutWithItsBoxAndGlyphExtent) {
   const GuiFont* font = BuiltInFont(BuiltInFontId::kArial15);
   const char* text = "Free: 43787740 KB";
@@ -93,6 +106,40 @@ TEST_F(TextFitTest, AnAccentAboveTheBoxIsACut) {
   const int accented = firstUncutTop("Ic\xF4ne");
   ASSERT_GT(icon, 50);
   EXPECT_LT(accented, icon) << "the circumflex lies above the letters of Icon";
+}
+
+// A chain whose second record (code 'B') is taller than the first (code
+// 'A', 4 rows): the text's line is the first record's height, so a glyph of
+// the taller record with ink below it is cut at the line's bottom, however
+// large the box; one with ink only within the line is not.
+TEST_F(TextFitTest, AGlyphOfATallerChainedRecordIsCutAtTheBottomOfItsLine) {
+  static const uint16_t offsetsA[] = {0, 2};
+  static const uint8_t stripA[] = {0xC0, 0xC0, 0xC0, 0xC0};  // 4 rows, 1 byte each
+  static const uint16_t offsetsB[] = {0, 2, 4};              // 'B' inks low, 'C' high
+  static const uint8_t stripB[] = {0x30, 0x30, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xC0};  // 8 rows
+  // Records of one strip byte a row.
+  const auto record = [](int height, char first, char last, const uint16_t* offsets, const uint8_t* strip) {
+    GuiFont f;
+    f.height = uint8_t(height);
+    f.ascent = uint8_t(height - 1);
+    f.descent = 1;
+    f.bytesPerLine = 1;
+    f.first = uint16_t(first);
+    f.last = uint16_t(last);
+    f.offsets = offsets;
+    f.strip = strip;
+    return f;
+  };
+  const GuiFont taller = record(8, 'B', 'C', offsetsB, stripB);
+  GuiFont font = record(4, 'A', 'A', offsetsA, stripA);
+  font.next = &taller;
+  display_.BeginDraw(GuiRect(0, 0, 239, 319));
+  display_.DrawText(10, 50, "AC", GuiBrush{}, &font);
+  display_.DrawText(10, 70, "AB", GuiBrush{}, &font);
+  display_.EndDraw();
+  ASSERT_EQ(fit_.cuts.size(), 1u);
+  EXPECT_EQ(fit_.cuts[0].text, "AB");
+  EXPECT_EQ(fit_.cuts[0].ink.bottom, 77) << "where the glyph's ink ends, below the line (rows 70 to 73)";
 }
 
 TEST_F(TextFitTest, APartialRepaintThatCutsAcrossATextIsNotACut) {
