@@ -33,13 +33,15 @@ std::string StreetName::Display() const {
 }
 
 const char* PoiCategoryName(PoiCategory category) {
+  // Where the program has a text for the kind, the name is that text's
+  // English, so that the program shows it in the user's language.
   switch (category) {
-    case PoiCategory::kFood: return "Restaurants";
+    case PoiCategory::kFood: return "Restaurant";
     case PoiCategory::kFuel: return "Fuel";
-    case PoiCategory::kLodging: return "Hotels";
-    case PoiCategory::kSights: return "Museums and sights";
-    case PoiCategory::kHealth: return "Health";
-    case PoiCategory::kCash: return "Cash machines";
+    case PoiCategory::kLodging: return "Hotel";
+    case PoiCategory::kSights: return "Sight Seeing";
+    case PoiCategory::kHealth: return "First Aid";
+    case PoiCategory::kCash: return "ATM";
     case PoiCategory::kTransport: return "Transport";
     case PoiCategory::kShops: return "Shops";
   }

@@ -162,7 +162,8 @@ enum class PoiCategory : uint8_t {
   kShops,      // any shop
 };
 inline constexpr int kPoiCategoryCount = 8;
-// The category's name as GOTO lists it ("Restaurants", "Fuel", ...).
+// The category's name as GOTO lists it ("Restaurant", "Fuel", ...): a
+// program text's English where one names the kind.
 const char* PoiCategoryName(PoiCategory category);
 
 struct Poi {

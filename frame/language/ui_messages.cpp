@@ -33,6 +33,13 @@ const char* GetUiMessage(TextId text) { return Messages()[text.Number()].load(st
 
 const char* EnglishUiMessage(TextId text) { return EnglishText(text.Number()); }
 
+const char* UiMessageForEnglish(std::string_view english) {
+  if (english.empty()) return nullptr;
+  for (int n = 0; n < kUiMessageCount; ++n)
+    if (english == EnglishText(n)) return Messages()[n].load(std::memory_order_acquire);
+  return nullptr;
+}
+
 int FillUiMessages(std::span<const char* const> texts) {
   MessageArray& messages = Messages();
   int refused = 0;

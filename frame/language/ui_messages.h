@@ -4,6 +4,7 @@
 // a text stays valid for the life of the program.
 #pragma once
 #include <span>
+#include <string_view>
 
 #include "frame/texts/text_id.h"
 
@@ -17,6 +18,12 @@ const char* GetUiMessage(TextId text);
 
 // The built-in English text of a message.
 const char* EnglishUiMessage(TextId text);
+
+// The current language's text of the lowest-numbered message whose English
+// text is `english`, or null when no message has it. Map files name their
+// categories in English: a category named with a message's English text
+// reads in the user's language.
+const char* UiMessageForEnglish(std::string_view english);
 
 // Sets every entry N to texts[N] when that text takes the same printf
 // arguments as the English text of N (see message_format.h), else to the

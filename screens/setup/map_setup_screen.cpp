@@ -191,7 +191,9 @@ MapDisplayPage::MapDisplayPage(const gui::GuiRect& rect)
   for (int k = 0; k < categories_->Count(); ++k) {
     const MapCategoryEntry& entry = categories_->Entry(k);
     if (entry.duplicateOf != kUniqueCategoryName) continue;
-    categoryBoxes_.push_back(AddBox(entry.name, uint16_t(kFirstCategoryId + k),
+    // Named as in the Find lists; the switches keep the map's order.
+    const char* translated = UiMessageForEnglish(entry.name);
+    categoryBoxes_.push_back(AddBox(translated != nullptr ? translated : entry.name, uint16_t(kFirstCategoryId + k),
                                     GetCategoryDisplayFlag(k, openingFlags_.data()) != 0));
     categoryPositions_.push_back(k);
   }

@@ -369,12 +369,12 @@ const std::vector<Expected> kExpectedOnSouthport = {
     {"notices", {Shows("\xA9 OpenStreetMap"), Shows("contributors")}},
     {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("058"), Shows("30.000W")}},
     {"page", {Shows("Power External")}},
-    {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurants")}},
+    {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurant")}},
     {"street-name", {Shows("Select Street"), Shows("LINDEN")}},
     // Its segments, the block of its houses among them with the even
     // side's range first (the row is cut after it).
     {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows(", 2-8,")}},
-    {"poi-list", {Title("Restaurants"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
+    {"poi-list", {Title("Restaurant"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
     {"map", {Shows("Heading"), Shows("Speed")}},
     // The town at 1.2 mi: its main road (orange, most of it under the
     // position's marker; the map shows a town's residential streets from

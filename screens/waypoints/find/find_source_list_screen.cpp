@@ -69,11 +69,8 @@ std::string FindSourceListScreen::ShownCategoryName(const char* name) {
   for (char& c : shown)
     if (c == '_') c = ' ';
   if (CurrentLanguage() == kLanguageEnglish) return shown;
-  for (int n = 0; n < kUiMessageCount; ++n) {
-    const std::optional<TextId> message = TextIdFromNumber(n);
-    if (message && shown == EnglishUiMessage(*message)) return GetUiMessage(*message);
-  }
-  return shown;
+  const char* translated = UiMessageForEnglish(shown);
+  return translated != nullptr ? translated : shown;
 }
 
 void FindSourceListScreen::AddPointOfInterestRows() {

@@ -48,7 +48,10 @@ GroupCategoryScreen::GroupCategoryScreen(const char* title, uint16_t mapGroup, u
   if (categories_->Count() > 0 && listed) AddSeparator();
   for (int i = 0; i < categories_->Count(); ++i) {
     const MapCategoryEntry& entry = categories_->Entry(i);
-    AddRow(entry.name, uint16_t(kFirstCategoryListRow + i));
+    // A category named with a message's English text reads in the
+    // language; the list keeps the map's order.
+    const char* translated = UiMessageForEnglish(entry.name);
+    AddRow(translated != nullptr ? translated : entry.name, uint16_t(kFirstCategoryListRow + i));
     categoryRows_.push_back({uint16_t(entry.group), uint8_t(entry.category)});
   }
   if (list_->Rows().empty()) {

@@ -35,6 +35,7 @@
 #include "screens/waypoints/find/find_by_list_screen.h"
 #include "screens/waypoints/find/find_by_name_dialog.h"
 #include "screens/waypoints/find/found_objects_screen.h"
+#include "screens/waypoints/find/group_category_screen.h"
 #include "screens/waypoints/find/name_result_screen.h"
 #include "screens/waypoints/find/street_address_screen.h"
 #include "screens/waypoints/search/name_record_list.h"
@@ -309,7 +310,7 @@ TEST_F(BuiltMapScreensTest, AnAccentedCapitalWrittenWithACombiningAccentIsListed
   const MapCategoryList categories(set_.get());
   const MapCategoryEntry* restaurants = nullptr;
   for (int i = 0; i < categories.Count(); ++i)
-    if (std::string(categories.Entry(i).name) == "Restaurants") restaurants = &categories.Entry(i);
+    if (std::string(categories.Entry(i).name) == "Restaurant") restaurants = &categories.Entry(i);
   ASSERT_NE(restaurants, nullptr);
   OpenScreen(new FoundObjectsScreen(uint8_t(restaurants->group), kPurposeGoto, restaurants->name,
                                     uint8_t(restaurants->category), kNoSubcategoryFilter, 1));
@@ -370,7 +371,7 @@ TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
     const MapCategoryList categories(set_.get());
     for (int i = 0; i < categories.Count(); ++i) {
       const MapCategoryEntry& e = categories.Entry(i);
-      if (std::string(e.name) != "Restaurants") continue;
+      if (std::string(e.name) != "Restaurant") continue;
       OpenScreen(new FoundObjectsScreen(uint8_t(e.group), kPurposeGoto, e.name, uint8_t(e.category),
                                         kNoSubcategoryFilter, 0));
       desktop_->Execute();
@@ -395,7 +396,7 @@ TEST_F(BuiltMapScreensTest, TheMapsNamesReadAsWrittenInEveryLanguage) {
   const MapCategoryList categories(set_.get());
   const MapCategoryEntry* restaurants = nullptr;
   for (int i = 0; i < categories.Count(); ++i)
-    if (std::string(categories.Entry(i).name) == "Restaurants") restaurants = &categories.Entry(i);
+    if (std::string(categories.Entry(i).name) == "Restaurant") restaurants = &categories.Entry(i);
   ASSERT_NE(restaurants, nullptr);
   for (int language : {kLanguageEnglish, 2, kLanguageJapanese}) {
     SCOPED_TRACE("language " + std::to_string(language));
@@ -448,6 +449,46 @@ TEST_F(BuiltMapScreensTest, TheMapsNamesReadAsWrittenInEveryLanguage) {
     ASSERT_EQ(TopAs<StreetAddressScreen>(), screen);
     EXPECT_EQ(std::string(screen->SummaryText()).rfind("Br\xE9ville,", 0), 0u) << screen->SummaryText();
     EXPECT_TRUE(ShowsName("Br\xE9ville,", ListRowFont()));
+    CloseAll();
+  }
+  UseLanguage(kLanguageEnglish);
+}
+
+// The builder names its kinds of points of interest with the program's
+// English texts where it has one: GOTO's category list shows them in the
+// language (the kinds without a text, Transport and Shops, as written).
+TEST_F(BuiltMapScreensTest, TheMapsCategoriesReadInTheLanguage) {
+  Open();
+  int mapGroup = -1;
+  for (uint16_t g = 0; g < set_->GroupCount && mapGroup < 0; ++g) {
+    const MapCategoryList categories(set_.get(), g);
+    for (int i = 0; i < categories.Count(); ++i)
+      if (std::string(categories.Entry(i).name) == "Fuel") mapGroup = g;
+  }
+  ASSERT_GE(mapGroup, 0) << "no map group lists the builder's categories";
+  struct Kind {
+    int message;  // the program's text the builder named it with
+    const char* stored;
+  };
+  const Kind kinds[] = {{631, "Restaurant"}, {617, "Fuel"}, {620, "Hotel"}, {609, "ATM"}};
+  for (int language : {kLanguageEnglish, 2, kLanguageJapanese}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    UseLanguage(language);
+    auto* screen = new GroupCategoryScreen("Goto", uint16_t(mapGroup), kPurposeGoto, set_.get());
+    OpenScreen(screen);
+    desktop_->Execute();
+    std::vector<std::string> rows;
+    for (uint16_t id = kFirstCategoryListRow; screen->RowText(id) != nullptr; ++id) rows.push_back(screen->RowText(id));
+    ASSERT_FALSE(rows.empty());
+    for (const Kind& kind : kinds) {
+      const std::string shown = GetUiMessage(*TextIdFromNumber(kind.message));
+      EXPECT_NE(std::find(rows.begin(), rows.end(), shown), rows.end()) << kind.stored << " as " << shown;
+      if (language != kLanguageEnglish && shown != kind.stored)
+        EXPECT_EQ(std::find(rows.begin(), rows.end(), kind.stored), rows.end()) << kind.stored << " left in English";
+    }
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Shops"), rows.end());
+    // The fuel row as drawn, in the language's font.
+    EXPECT_TRUE(Shows(GetUiMessage(*TextIdFromNumber(617)), ListRowFont()));
     CloseAll();
   }
   UseLanguage(kLanguageEnglish);

@@ -407,10 +407,10 @@ TEST_F(BuiltMapSetTest, APointOfInterestIsListedInItsCategoryWhereItStands) {
   const MapCategoryList categories(&Set());
   const PoiCase cases[] = {
       {"Fuel", "Riverton Fuel", 300, 100},
-      {"Restaurants", "Caf\xE9 Z\xFCrich", -100, 100},
-      {"Restaurants", "Cafe Pushkin", -300, 300},
-      {"Cash machines", "ATM Square", 20, 20},
-      {"Hotels", "Hotel Riverton", 100, -100},
+      {"Restaurant", "Caf\xE9 Z\xFCrich", -100, 100},
+      {"Restaurant", "Cafe Pushkin", -300, 300},
+      {"ATM", "ATM Square", 20, 20},
+      {"Hotel", "Hotel Riverton", 100, -100},
   };
   for (const PoiCase& c : cases) {
     SCOPED_TRACE(std::string(c.category) + ": " + c.name);
