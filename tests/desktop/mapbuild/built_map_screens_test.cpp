@@ -160,6 +160,22 @@ class BuiltMapScreensTest : public testing::WithScreens<testing::BuiltSetTest> {
     return 0;
   }
 
+  // The builder's restaurants, listed as GOTO lists a category: the list
+  // screen, or null (a failure added) when the map has no such category.
+  FoundObjectsScreen* OpenRestaurants(uint8_t purpose) {
+    const MapCategoryList categories(set_.get());
+    for (int i = 0; i < categories.Count(); ++i) {
+      const MapCategoryEntry& entry = categories.Entry(i);
+      if (std::string(entry.name) != "Restaurant") continue;
+      OpenScreen(new FoundObjectsScreen(uint8_t(entry.group), purpose, entry.name, uint8_t(entry.category),
+                                        kNoSubcategoryFilter, 1));
+      desktop_->Execute();
+      return TopAs<FoundObjectsScreen>();
+    }
+    ADD_FAILURE() << "no Restaurant category";
+    return nullptr;
+  }
+
   std::vector<uint32_t> Screen() {
     desktop_->DrawInvalid();
     const uint32_t* p = display_.Surface();
@@ -307,15 +323,7 @@ TEST_F(BuiltMapScreensTest, AStreetWithoutPostcodeNamesThePlaceItLiesIn) {
 // editors write it) keeps its capital's accent in the list.
 TEST_F(BuiltMapScreensTest, AnAccentedCapitalWrittenWithACombiningAccentIsListed) {
   Open();
-  const MapCategoryList categories(set_.get());
-  const MapCategoryEntry* restaurants = nullptr;
-  for (int i = 0; i < categories.Count(); ++i)
-    if (std::string(categories.Entry(i).name) == "Restaurant") restaurants = &categories.Entry(i);
-  ASSERT_NE(restaurants, nullptr);
-  OpenScreen(new FoundObjectsScreen(uint8_t(restaurants->group), kPurposeGoto, restaurants->name,
-                                    uint8_t(restaurants->category), kNoSubcategoryFilter, 1));
-  desktop_->Execute();
-  auto* found = TopAs<FoundObjectsScreen>();
+  auto* found = OpenRestaurants(kPurposeGoto);
   ASSERT_NE(found, nullptr);
   ASSERT_NE(found->List(), nullptr);
   ASSERT_GE(found->List()->RowCount(), 1);
@@ -393,19 +401,11 @@ TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
 TEST_F(BuiltMapScreensTest, TheMapsNamesReadAsWrittenInEveryLanguage) {
   Open();
   const uint8_t group = StreetGroup();
-  const MapCategoryList categories(set_.get());
-  const MapCategoryEntry* restaurants = nullptr;
-  for (int i = 0; i < categories.Count(); ++i)
-    if (std::string(categories.Entry(i).name) == "Restaurant") restaurants = &categories.Entry(i);
-  ASSERT_NE(restaurants, nullptr);
   for (int language : {kLanguageEnglish, 2, kLanguageJapanese}) {
     SCOPED_TRACE("language " + std::to_string(language));
     UseLanguage(language);
     // A category's list, browsed, and the details of its row.
-    OpenScreen(new FoundObjectsScreen(uint8_t(restaurants->group), kPurposeBrowse, restaurants->name,
-                                      uint8_t(restaurants->category), kNoSubcategoryFilter, 1));
-    desktop_->Execute();
-    auto* found = TopAs<FoundObjectsScreen>();
+    auto* found = OpenRestaurants(kPurposeBrowse);
     ASSERT_NE(found, nullptr);
     ASSERT_NE(found->List(), nullptr);
     ASSERT_GE(found->List()->RowCount(), 1);

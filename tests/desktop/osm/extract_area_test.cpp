@@ -239,6 +239,15 @@ struct Kept {
   bool operator==(const Kept&) const = default;
 };
 
+// What osmium extract kept, kind by kind (a difference names its kind).
+void ExpectSameKept(const Kept& ours, const Kept& theirs) {
+  EXPECT_EQ(ours.streetWays, theirs.streetWays);
+  EXPECT_EQ(ours.pois, theirs.pois);
+  EXPECT_EQ(ours.places, theirs.places);
+  EXPECT_EQ(ours.areas, theirs.areas);
+  EXPECT_EQ(ours.lines, theirs.lines);
+}
+
 Kept KeptOf(const OsmModel& model) {
   Kept kept;
   for (const Street& street : model.streets)
@@ -291,11 +300,7 @@ TEST_F(ExtractAreaCut, ABoxKeepsWhatOsmiumExtractKeeps) {
   ASSERT_FALSE(cut.failure) << cut.failure.message;
   const OsmModel osmium = OsmiumExtract({"-b", text}, "box.osm.pbf");
   const Kept ours = KeptOf(cut.model), theirs = KeptOf(osmium);
-  EXPECT_EQ(ours.streetWays, theirs.streetWays);
-  EXPECT_EQ(ours.pois, theirs.pois);
-  EXPECT_EQ(ours.places, theirs.places);
-  EXPECT_EQ(ours.areas, theirs.areas);
-  EXPECT_EQ(ours.lines, theirs.lines);
+  ExpectSameKept(ours, theirs);
   // A real cut: some of the town is left out, and a street crossing the
   // box's edge is kept whole.
   const Kept whole = KeptOf(whole_->model);
@@ -321,11 +326,7 @@ TEST_F(ExtractAreaCut, APolygonWithAHoleKeepsWhatOsmiumExtractKeeps) {
   const OsmReadResult cut = ReadOsmExtract(xml_, options);
   ASSERT_FALSE(cut.failure) << cut.failure.message;
   const Kept ours = KeptOf(cut.model), theirs = KeptOf(OsmiumExtract({"-p", poly.string()}, "poly.osm.pbf"));
-  EXPECT_EQ(ours.streetWays, theirs.streetWays);
-  EXPECT_EQ(ours.pois, theirs.pois);
-  EXPECT_EQ(ours.places, theirs.places);
-  EXPECT_EQ(ours.areas, theirs.areas);
-  EXPECT_EQ(ours.lines, theirs.lines);
+  ExpectSameKept(ours, theirs);
   const Kept whole = KeptOf(whole_->model);
   EXPECT_LT(ours.pois.size(), whole.pois.size());
   EXPECT_LT(ours.streetWays.size(), whole.streetWays.size());
