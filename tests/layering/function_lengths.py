@@ -31,11 +31,7 @@ SUFFIXES = (".cpp", ".h")
 
 # Still too long, to be split: "path" for a file, "path:Scope::Name" for a
 # function.
-LONG_BY_LEAVE = {
-    "desktop/demo/demo_map_writer.cpp:ostrel::demo::DemoMapWriter::Build":
-        "the demonstration town's two maps written in one pass over shared layers and tables",
-    "desktop/demo/demo_map_writer.cpp": "DemoMapWriter::Build: its maps go to files of their own when it is split",
-}
+LONG_BY_LEAVE = {}
 
 
 def sources_under(root, folders):
