@@ -20,10 +20,14 @@ struct LocalXY {
   double y = 0;
 };
 
-LocalXY ToLocal(LonLat p, LonLat origin) {
-  return {(p.lon - origin.lon) * kDegToRad * kEarthMeanRadius * std::cos(origin.lat * kDegToRad),
+// The same with the cosine of the origin's latitude given, for a caller
+// that measures many points from one origin (the very same figures).
+LocalXY ToLocal(LonLat p, LonLat origin, double originCos) {
+  return {(p.lon - origin.lon) * kDegToRad * kEarthMeanRadius * originCos,
           (p.lat - origin.lat) * kDegToRad * kEarthMeanRadius};
 }
+
+LocalXY ToLocal(LonLat p, LonLat origin) { return ToLocal(p, origin, std::cos(origin.lat * kDegToRad)); }
 
 double PolylineLength(const std::vector<LonLat>& points, size_t from, size_t to) {
   double length = 0;
@@ -44,11 +48,11 @@ struct Foot {
 
 Foot FootOn(const std::vector<LonLat>& points, LonLat house) {
   Foot best;
-  const double total = PolylineLength(points, 0, points.size() - 1);
-  double along = 0;
+  double along = 0, bestAlong = 0;
   for (size_t k = 0; k + 1 < points.size(); ++k) {
-    const LocalXY b = ToLocal(points[k + 1], points[k]);
-    const LocalXY h = ToLocal(house, points[k]);
+    const double originCos = std::cos(points[k].lat * kDegToRad);
+    const LocalXY b = ToLocal(points[k + 1], points[k], originCos);
+    const LocalXY h = ToLocal(house, points[k], originCos);
     const double len2 = b.x * b.x + b.y * b.y;
     const double t = len2 > 0 ? std::clamp((h.x * b.x + h.y * b.y) / len2, 0.0, 1.0) : 0.0;
     const double dx = h.x - t * b.x, dy = h.y - t * b.y;
@@ -56,11 +60,14 @@ Foot FootOn(const std::vector<LonLat>& points, LonLat house) {
     const double len = std::sqrt(len2);
     if (distance < best.distance) {
       best.distance = distance;
-      best.fraction = total > 0 ? (along + t * len) / total : 0;
+      bestAlong = along + t * len;
       best.left = b.x * h.y - b.y * h.x > 0;
     }
     along += len;
   }
+  // The whole length only for the foot found (it is the house's share).
+  const double total = PolylineLength(points, 0, points.size() - 1);
+  best.fraction = total > 0 ? bestAlong / total : 0;
   return best;
 }
 
@@ -317,19 +324,25 @@ constexpr int64_t kCellRowSpan = int64_t(1) << 32;
 int64_t CellIndex(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
 int64_t CellKey(int64_t row, int64_t column) { return row * kCellRowSpan + column; }
 
-// The nearest place (against its reach) among the places of the indexes,
-// taken in the model's order: the last of equal shares wins.
+// The nearest place (against its reach) among the places of the indexes:
+// of equal shares the last in the model's order wins, in whatever order
+// the indexes come.
 const Place* NearestPlace(const std::vector<Place>& places, const std::vector<uint32_t>* indexes, LonLat middle) {
   const Place* nearest = nullptr;
   double nearestShare = 1;  // of the place's reach
+  const double middleCos = std::cos(middle.lat * kDegToRad);
   const size_t count = indexes != nullptr ? indexes->size() : places.size();
   for (size_t k = 0; k < count; ++k) {
     const Place& place = places[indexes != nullptr ? (*indexes)[k] : k];
     const double reach = ReachOf(place.kind);
-    if (reach == 0) continue;
-    const LocalXY d = ToLocal(place.at, middle);
+    if (reach == 0 || place.name.empty()) continue;
+    const LocalXY d = ToLocal(place.at, middle, middleCos);
+    // Surely farther than the nearest so far: no need of the exact share
+    // (the slack covers the rounding of the two measures).
+    const double bound = nearestShare * reach * (1 + 1e-9);
+    if (d.x * d.x + d.y * d.y > bound * bound) continue;
     const double share = std::hypot(d.x, d.y) / reach;
-    if (share <= nearestShare && !place.name.empty()) {
+    if (share < nearestShare || (share == nearestShare && (nearest == nullptr || &place > nearest))) {
       nearest = &place;
       nearestShare = share;
     }
@@ -378,7 +391,6 @@ std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& p
       for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column)
         if (auto it = placeCells_.find(CellKey(row, column)); it != placeCells_.end())
           near.insert(near.end(), it->second.begin(), it->second.end());
-    std::sort(near.begin(), near.end());
     nearest = NearestPlace(model_.places, &near, middle);
   }
   return nearest != nullptr ? nearest->name : std::string();
