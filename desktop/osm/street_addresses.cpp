@@ -324,16 +324,13 @@ constexpr int64_t kCellRowSpan = int64_t(1) << 32;
 int64_t CellIndex(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
 int64_t CellKey(int64_t row, int64_t column) { return row * kCellRowSpan + column; }
 
-// The nearest place (against its reach) among the places of the indexes:
-// of equal shares the last in the model's order wins, in whatever order
-// the indexes come.
-const Place* NearestPlace(const std::vector<Place>& places, const std::vector<uint32_t>* indexes, LonLat middle) {
+// The nearest place (against its reach): of equal shares the last in the
+// model's order wins.
+const Place* NearestPlace(const std::vector<Place>& places, LonLat middle) {
   const Place* nearest = nullptr;
   double nearestShare = 1;  // of the place's reach
   const double middleCos = std::cos(middle.lat * kDegToRad);
-  const size_t count = indexes != nullptr ? indexes->size() : places.size();
-  for (size_t k = 0; k < count; ++k) {
-    const Place& place = places[indexes != nullptr ? (*indexes)[k] : k];
+  for (const Place& place : places) {
     const double reach = ReachOf(place.kind);
     if (reach == 0 || place.name.empty()) continue;
     const LocalXY d = ToLocal(place.at, middle, middleCos);
@@ -342,7 +339,7 @@ const Place* NearestPlace(const std::vector<Place>& places, const std::vector<ui
     const double bound = nearestShare * reach * (1 + 1e-9);
     if (d.x * d.x + d.y * d.y > bound * bound) continue;
     const double share = std::hypot(d.x, d.y) / reach;
-    if (share < nearestShare || (share == nearestShare && (nearest == nullptr || &place > nearest))) {
+    if (share <= nearestShare) {
       nearest = &place;
       nearestShare = share;
     }
@@ -358,7 +355,7 @@ std::string AddressCity(const OsmModel& model, const Street& street, const std::
       if (p.code == street.postcode && !p.city.empty()) return p.city;
   }
   if (piece.empty()) return {};
-  const Place* nearest = NearestPlace(model.places, nullptr, piece[piece.size() / 2]);
+  const Place* nearest = NearestPlace(model.places, piece[piece.size() / 2]);
   return nearest != nullptr ? nearest->name : std::string();
 }
 
@@ -367,8 +364,9 @@ AddressCities::AddressCities(const OsmModel& model) : model_(model) {
     if (!p.city.empty()) postcodeCities_.try_emplace(p.code, &p.city);
   for (size_t i = 0; i < model.places.size(); ++i) {
     const LonLat at = model.places[i].at;
-    if (ReachOf(model.places[i].kind) == 0 || !std::isfinite(at.lon) || !std::isfinite(at.lat)) continue;
-    placeCells_[CellKey(CellIndex(at.lat), CellIndex(at.lon))].push_back(uint32_t(i));
+    const double reach = ReachOf(model.places[i].kind);
+    if (reach == 0 || model.places[i].name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) continue;
+    placeCells_[CellKey(CellIndex(at.lat), CellIndex(at.lon))].push_back({at, reach, uint32_t(i)});
   }
 }
 
@@ -382,18 +380,29 @@ std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& p
   const double latSpan = kSearchMetres / metresPerDegree;
   const double cosine = std::cos(middle.lat * kDegToRad);
   const double lonSpan = cosine > 0.01 ? latSpan / cosine : 360;
-  const Place* nearest = nullptr;
   if (lonSpan >= 10 || !std::isfinite(middle.lon) || !std::isfinite(middle.lat)) {
-    nearest = NearestPlace(model_.places, nullptr, middle);  // near a pole: every place
-  } else {
-    std::vector<uint32_t> near;
-    for (int64_t row = CellIndex(middle.lat - latSpan); row <= CellIndex(middle.lat + latSpan); ++row)
-      for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column)
-        if (auto it = placeCells_.find(CellKey(row, column)); it != placeCells_.end())
-          near.insert(near.end(), it->second.begin(), it->second.end());
-    nearest = NearestPlace(model_.places, &near, middle);
+    const Place* nearest = NearestPlace(model_.places, middle);  // near a pole: every place
+    return nearest != nullptr ? nearest->name : std::string();
   }
-  return nearest != nullptr ? nearest->name : std::string();
+  // NearestPlace over the places of the cells around the middle.
+  int64_t nearestIndex = -1;
+  double nearestShare = 1;  // of the place's reach
+  for (int64_t row = CellIndex(middle.lat - latSpan); row <= CellIndex(middle.lat + latSpan); ++row)
+    for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column) {
+      const auto it = placeCells_.find(CellKey(row, column));
+      if (it == placeCells_.end()) continue;
+      for (const CellPlace& place : it->second) {
+        const LocalXY d = ToLocal(place.at, middle, cosine);
+        const double bound = nearestShare * place.reach * (1 + 1e-9);
+        if (d.x * d.x + d.y * d.y > bound * bound) continue;
+        const double share = std::hypot(d.x, d.y) / place.reach;
+        if (share < nearestShare || (share == nearestShare && int64_t(place.index) > nearestIndex)) {
+          nearestIndex = place.index;
+          nearestShare = share;
+        }
+      }
+    }
+  return nearestIndex >= 0 ? model_.places[size_t(nearestIndex)].name : std::string();
 }
 
 }  // namespace ostrel::desktop
