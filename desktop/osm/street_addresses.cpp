@@ -98,6 +98,44 @@ struct SegmentBox {
   }
 };
 
+// A name's segments by bands of latitude, so that a house is measured only
+// against the segments of the bands within the distance of it (a segment
+// too tall for the bands is measured against every house).
+class LatitudeBands {
+ public:
+  static constexpr double kBandDegrees = 0.01;
+  static constexpr int64_t kMaxBandsPerSegment = 64;
+
+  void Add(uint32_t index, LonLat low, LonLat high) {
+    if (!std::isfinite(low.lat) || !std::isfinite(high.lat) || high.lat < low.lat ||
+        Band(high.lat) - Band(low.lat) >= kMaxBandsPerSegment) {
+      tall_.push_back(index);
+      return;
+    }
+    for (int64_t band = Band(low.lat); band <= Band(high.lat); ++band) bands_[band].push_back(index);
+  }
+
+  // The indexes, in order, of the segments that may lie within distance
+  // metres (in latitude alone) of the point.
+  void Near(LonLat p, double distance, std::vector<uint32_t>& out) const {
+    out = tall_;
+    const double reach = (distance * (1 + 1e-6) + 1e-3) / (kDegToRad * kEarthMeanRadius);
+    if (!std::isfinite(p.lat) || !std::isfinite(reach) || Band(p.lat + reach) - Band(p.lat - reach) > 100000) {
+      for (const auto& [band, indexes] : bands_) out.insert(out.end(), indexes.begin(), indexes.end());
+    } else {
+      for (int64_t band = Band(p.lat - reach); band <= Band(p.lat + reach); ++band)
+        if (auto it = bands_.find(band); it != bands_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+ private:
+  static int64_t Band(double lat) { return int64_t(std::floor(lat / kBandDegrees)); }
+  std::vector<uint32_t> tall_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> bands_;
+};
+
 // The ways cut at every inner node that another way (or the way itself
 // again) uses.
 std::vector<std::pair<size_t, size_t>> CutPoints(const HighwayWay& way,
@@ -244,21 +282,32 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
     StreetSegment* segment;
     SegmentBox box;
   };
-  std::unordered_map<std::string, std::vector<NamedSegment>> segmentsByName;
+  struct NameSegments {
+    std::vector<NamedSegment> segments;
+    LatitudeBands bands;
+  };
+  std::unordered_map<std::string, NameSegments> segmentsByName;
   for (size_t s = 0; s < model.streets.size(); ++s) {
     if (model.streets[s].osmName.empty()) continue;
-    std::vector<NamedSegment>& named = segmentsByName[model.streets[s].osmName];
-    for (auto& segment : model.streets[s].segments) named.push_back({s, &segment, SegmentBox(segment.points)});
+    NameSegments& named = segmentsByName[model.streets[s].osmName];
+    for (auto& segment : model.streets[s].segments) {
+      named.segments.push_back({s, &segment, SegmentBox(segment.points)});
+      const SegmentBox& box = named.segments.back().box;
+      named.bands.Add(uint32_t(named.segments.size() - 1), box.low, box.high);
+    }
   }
 
   std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
+  std::vector<uint32_t> near;
   for (auto& address : model.addresses) {
     auto it = segmentsByName.find(address.street);
     if (it == segmentsByName.end()) continue;
     Foot best;
     StreetSegment* bestSegment = nullptr;
     size_t bestStreet = 0;
-    for (const NamedSegment& named : it->second) {
+    it->second.bands.Near(address.at, maxDistance, near);
+    for (uint32_t n : near) {
+      const NamedSegment& named = it->second.segments[n];
       if (named.box.FartherThan(address.at, maxDistance)) continue;
       const Foot foot = FootOn(named.segment->points, address.at);
       if (foot.distance < best.distance) {
