@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -82,16 +83,24 @@ void MapComposer::PlaceAndRecord() {
 
 void MapComposer::Address() {
   for (auto& layer : layers_) layer->addresses.assign(layer->plan->Count(), 0);
-  std::map<const PlainTableWriter*, std::map<std::tuple<uint16_t, uint32_t, uint32_t>, uint32_t>> records;
+  // Each table's records by (category, node, slot), sorted once: of equal
+  // keys the table's last record counts.
+  using Key = std::tuple<uint16_t, uint32_t, uint32_t>;
+  using Keyed = std::pair<Key, uint32_t>;
+  const auto byKey = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
+  std::map<const PlainTableWriter*, std::vector<Keyed>> records;
   for (const NamedObject& n : named_) {
     auto& byObject = records[n.table];
     if (byObject.empty()) {
-      for (const auto& p : n.table->Records()) byObject[{p.category, uint32_t(p.reference), p.sub}] = p.record;
+      byObject.reserve(n.table->Records().size());
+      for (const auto& p : n.table->Records()) byObject.push_back({{p.category, uint32_t(p.reference), p.sub}, p.record});
+      std::stable_sort(byObject.begin(), byObject.end(), byKey);
     }
     const PlacedObject p = n.layer->placed.at(size_t(n.object));
-    const auto it = byObject.find({n.category, p.node, p.slot});
-    if (it == byObject.end()) Refuse("no record for \"" + n.name + "\"");
-    n.layer->addresses[size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | it->second;
+    const Keyed wanted{{n.category, p.node, p.slot}, 0};
+    const auto it = std::upper_bound(byObject.begin(), byObject.end(), wanted, byKey);
+    if (it == byObject.begin() || std::prev(it)->first != wanted.first) Refuse("no record for \"" + n.name + "\"");
+    n.layer->addresses[size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | std::prev(it)->second;
   }
   std::vector<NamedObject>().swap(named_);  // addressed: no longer needed
 }

@@ -20,10 +20,14 @@ struct LocalXY {
   double y = 0;
 };
 
-LocalXY ToLocal(LonLat p, LonLat origin) {
-  return {(p.lon - origin.lon) * kDegToRad * kEarthMeanRadius * std::cos(origin.lat * kDegToRad),
+// The same with the cosine of the origin's latitude given, for a caller
+// that measures many points from one origin (the very same figures).
+LocalXY ToLocal(LonLat p, LonLat origin, double originCos) {
+  return {(p.lon - origin.lon) * kDegToRad * kEarthMeanRadius * originCos,
           (p.lat - origin.lat) * kDegToRad * kEarthMeanRadius};
 }
+
+LocalXY ToLocal(LonLat p, LonLat origin) { return ToLocal(p, origin, std::cos(origin.lat * kDegToRad)); }
 
 double PolylineLength(const std::vector<LonLat>& points, size_t from, size_t to) {
   double length = 0;
@@ -44,11 +48,11 @@ struct Foot {
 
 Foot FootOn(const std::vector<LonLat>& points, LonLat house) {
   Foot best;
-  const double total = PolylineLength(points, 0, points.size() - 1);
-  double along = 0;
+  double along = 0, bestAlong = 0;
   for (size_t k = 0; k + 1 < points.size(); ++k) {
-    const LocalXY b = ToLocal(points[k + 1], points[k]);
-    const LocalXY h = ToLocal(house, points[k]);
+    const double originCos = std::cos(points[k].lat * kDegToRad);
+    const LocalXY b = ToLocal(points[k + 1], points[k], originCos);
+    const LocalXY h = ToLocal(house, points[k], originCos);
     const double len2 = b.x * b.x + b.y * b.y;
     const double t = len2 > 0 ? std::clamp((h.x * b.x + h.y * b.y) / len2, 0.0, 1.0) : 0.0;
     const double dx = h.x - t * b.x, dy = h.y - t * b.y;
@@ -56,11 +60,14 @@ Foot FootOn(const std::vector<LonLat>& points, LonLat house) {
     const double len = std::sqrt(len2);
     if (distance < best.distance) {
       best.distance = distance;
-      best.fraction = total > 0 ? (along + t * len) / total : 0;
+      bestAlong = along + t * len;
       best.left = b.x * h.y - b.y * h.x > 0;
     }
     along += len;
   }
+  // The whole length only for the foot found (it is the house's share).
+  const double total = PolylineLength(points, 0, points.size() - 1);
+  best.fraction = total > 0 ? bestAlong / total : 0;
   return best;
 }
 
@@ -89,6 +96,44 @@ struct SegmentBox {
     const double limit = distance * (1 + 1e-9) + 1e-6;
     return dLat * metresPerDegree > limit || dLon * metresPerDegree * minCos > limit;
   }
+};
+
+// A name's segments by bands of latitude, so that a house is measured only
+// against the segments of the bands within the distance of it (a segment
+// too tall for the bands is measured against every house).
+class LatitudeBands {
+ public:
+  static constexpr double kBandDegrees = 0.01;
+  static constexpr int64_t kMaxBandsPerSegment = 64;
+
+  void Add(uint32_t index, LonLat low, LonLat high) {
+    if (!std::isfinite(low.lat) || !std::isfinite(high.lat) || high.lat < low.lat ||
+        Band(high.lat) - Band(low.lat) >= kMaxBandsPerSegment) {
+      tall_.push_back(index);
+      return;
+    }
+    for (int64_t band = Band(low.lat); band <= Band(high.lat); ++band) bands_[band].push_back(index);
+  }
+
+  // The indexes, in order, of the segments that may lie within distance
+  // metres (in latitude alone) of the point.
+  void Near(LonLat p, double distance, std::vector<uint32_t>& out) const {
+    out = tall_;
+    const double reach = (distance * (1 + 1e-6) + 1e-3) / (kDegToRad * kEarthMeanRadius);
+    if (!std::isfinite(p.lat) || !std::isfinite(reach) || Band(p.lat + reach) - Band(p.lat - reach) > 100000) {
+      for (const auto& [band, indexes] : bands_) out.insert(out.end(), indexes.begin(), indexes.end());
+    } else {
+      for (int64_t band = Band(p.lat - reach); band <= Band(p.lat + reach); ++band)
+        if (auto it = bands_.find(band); it != bands_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+ private:
+  static int64_t Band(double lat) { return int64_t(std::floor(lat / kBandDegrees)); }
+  std::vector<uint32_t> tall_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> bands_;
 };
 
 // The ways cut at every inner node that another way (or the way itself
@@ -237,21 +282,32 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
     StreetSegment* segment;
     SegmentBox box;
   };
-  std::unordered_map<std::string, std::vector<NamedSegment>> segmentsByName;
+  struct NameSegments {
+    std::vector<NamedSegment> segments;
+    LatitudeBands bands;
+  };
+  std::unordered_map<std::string, NameSegments> segmentsByName;
   for (size_t s = 0; s < model.streets.size(); ++s) {
     if (model.streets[s].osmName.empty()) continue;
-    std::vector<NamedSegment>& named = segmentsByName[model.streets[s].osmName];
-    for (auto& segment : model.streets[s].segments) named.push_back({s, &segment, SegmentBox(segment.points)});
+    NameSegments& named = segmentsByName[model.streets[s].osmName];
+    for (auto& segment : model.streets[s].segments) {
+      named.segments.push_back({s, &segment, SegmentBox(segment.points)});
+      const SegmentBox& box = named.segments.back().box;
+      named.bands.Add(uint32_t(named.segments.size() - 1), box.low, box.high);
+    }
   }
 
   std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
+  std::vector<uint32_t> near;
   for (auto& address : model.addresses) {
     auto it = segmentsByName.find(address.street);
     if (it == segmentsByName.end()) continue;
     Foot best;
     StreetSegment* bestSegment = nullptr;
     size_t bestStreet = 0;
-    for (const NamedSegment& named : it->second) {
+    it->second.bands.Near(address.at, maxDistance, near);
+    for (uint32_t n : near) {
+      const NamedSegment& named = it->second.segments[n];
       if (named.box.FartherThan(address.at, maxDistance)) continue;
       const Foot foot = FootOn(named.segment->points, address.at);
       if (foot.distance < best.distance) {
@@ -317,19 +373,22 @@ constexpr int64_t kCellRowSpan = int64_t(1) << 32;
 int64_t CellIndex(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
 int64_t CellKey(int64_t row, int64_t column) { return row * kCellRowSpan + column; }
 
-// The nearest place (against its reach) among the places of the indexes,
-// taken in the model's order: the last of equal shares wins.
-const Place* NearestPlace(const std::vector<Place>& places, const std::vector<uint32_t>* indexes, LonLat middle) {
+// The nearest place (against its reach): of equal shares the last in the
+// model's order wins.
+const Place* NearestPlace(const std::vector<Place>& places, LonLat middle) {
   const Place* nearest = nullptr;
   double nearestShare = 1;  // of the place's reach
-  const size_t count = indexes != nullptr ? indexes->size() : places.size();
-  for (size_t k = 0; k < count; ++k) {
-    const Place& place = places[indexes != nullptr ? (*indexes)[k] : k];
+  const double middleCos = std::cos(middle.lat * kDegToRad);
+  for (const Place& place : places) {
     const double reach = ReachOf(place.kind);
-    if (reach == 0) continue;
-    const LocalXY d = ToLocal(place.at, middle);
+    if (reach == 0 || place.name.empty()) continue;
+    const LocalXY d = ToLocal(place.at, middle, middleCos);
+    // Surely farther than the nearest so far: no need of the exact share
+    // (the slack covers the rounding of the two measures).
+    const double bound = nearestShare * reach * (1 + 1e-9);
+    if (d.x * d.x + d.y * d.y > bound * bound) continue;
     const double share = std::hypot(d.x, d.y) / reach;
-    if (share <= nearestShare && !place.name.empty()) {
+    if (share <= nearestShare) {
       nearest = &place;
       nearestShare = share;
     }
@@ -345,7 +404,7 @@ std::string AddressCity(const OsmModel& model, const Street& street, const std::
       if (p.code == street.postcode && !p.city.empty()) return p.city;
   }
   if (piece.empty()) return {};
-  const Place* nearest = NearestPlace(model.places, nullptr, piece[piece.size() / 2]);
+  const Place* nearest = NearestPlace(model.places, piece[piece.size() / 2]);
   return nearest != nullptr ? nearest->name : std::string();
 }
 
@@ -354,8 +413,9 @@ AddressCities::AddressCities(const OsmModel& model) : model_(model) {
     if (!p.city.empty()) postcodeCities_.try_emplace(p.code, &p.city);
   for (size_t i = 0; i < model.places.size(); ++i) {
     const LonLat at = model.places[i].at;
-    if (ReachOf(model.places[i].kind) == 0 || !std::isfinite(at.lon) || !std::isfinite(at.lat)) continue;
-    placeCells_[CellKey(CellIndex(at.lat), CellIndex(at.lon))].push_back(uint32_t(i));
+    const double reach = ReachOf(model.places[i].kind);
+    if (reach == 0 || model.places[i].name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) continue;
+    placeCells_[CellKey(CellIndex(at.lat), CellIndex(at.lon))].push_back({at, reach, uint32_t(i)});
   }
 }
 
@@ -369,19 +429,29 @@ std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& p
   const double latSpan = kSearchMetres / metresPerDegree;
   const double cosine = std::cos(middle.lat * kDegToRad);
   const double lonSpan = cosine > 0.01 ? latSpan / cosine : 360;
-  const Place* nearest = nullptr;
   if (lonSpan >= 10 || !std::isfinite(middle.lon) || !std::isfinite(middle.lat)) {
-    nearest = NearestPlace(model_.places, nullptr, middle);  // near a pole: every place
-  } else {
-    std::vector<uint32_t> near;
-    for (int64_t row = CellIndex(middle.lat - latSpan); row <= CellIndex(middle.lat + latSpan); ++row)
-      for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column)
-        if (auto it = placeCells_.find(CellKey(row, column)); it != placeCells_.end())
-          near.insert(near.end(), it->second.begin(), it->second.end());
-    std::sort(near.begin(), near.end());
-    nearest = NearestPlace(model_.places, &near, middle);
+    const Place* nearest = NearestPlace(model_.places, middle);  // near a pole: every place
+    return nearest != nullptr ? nearest->name : std::string();
   }
-  return nearest != nullptr ? nearest->name : std::string();
+  // NearestPlace over the places of the cells around the middle.
+  int64_t nearestIndex = -1;
+  double nearestShare = 1;  // of the place's reach
+  for (int64_t row = CellIndex(middle.lat - latSpan); row <= CellIndex(middle.lat + latSpan); ++row)
+    for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column) {
+      const auto it = placeCells_.find(CellKey(row, column));
+      if (it == placeCells_.end()) continue;
+      for (const CellPlace& place : it->second) {
+        const LocalXY d = ToLocal(place.at, middle, cosine);
+        const double bound = nearestShare * place.reach * (1 + 1e-9);
+        if (d.x * d.x + d.y * d.y > bound * bound) continue;
+        const double share = std::hypot(d.x, d.y) / place.reach;
+        if (share < nearestShare || (share == nearestShare && int64_t(place.index) > nearestIndex)) {
+          nearestIndex = place.index;
+          nearestShare = share;
+        }
+      }
+    }
+  return nearestIndex >= 0 ? model_.places[size_t(nearestIndex)].name : std::string();
 }
 
 }  // namespace ostrel::desktop

@@ -70,7 +70,14 @@ class AddressCities {
  private:
   const OsmModel& model_;
   std::unordered_map<std::string, const std::string*> postcodeCities_;  // code, its first postcode's city
-  std::unordered_map<int64_t, std::vector<uint32_t>> placeCells_;       // cell, its places' indexes in order
+  // A named place that reaches farther than its own houses, as a cell
+  // keeps it: where, how far, which in the model's order.
+  struct CellPlace {
+    LonLat at;
+    double reach = 0;
+    uint32_t index = 0;
+  };
+  std::unordered_map<int64_t, std::vector<CellPlace>> placeCells_;  // cell, its places in order
 };
 
 // The leading decimal digits of a house number ("12A" 12, "3-1" 3); 0
