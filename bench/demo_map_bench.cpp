@@ -12,9 +12,7 @@
 #include "bench/demo_town_root.h"
 #include "desktop/demo/demo_map_writer.h"
 #include "desktop/mapimage/map_image.h"
-#include "mapview/canvas/map_canvas.h"
 #include "mapview/view/map_set.h"
-#include "platform/gui/core/display.h"
 
 namespace {
 
@@ -47,12 +45,8 @@ double gPeakBeforeOpenMb = 0;
 MapSet* OpenTown() {
   static MapSet* set = []() -> MapSet* {
     gPeakBeforeOpenMb = PeakResidentMb();
-    static gui::GuiDisplay display;
-    bench::DemoTownRoot installed;
-    GetMapCanvas().Create(&display);
-    if (!bench::LoadStartupMaps()) return nullptr;
     static MapSet town;
-    if (!bench::OpenStartupSet(town)) return nullptr;
+    if (!bench::OpenDemoTown(town)) return nullptr;
     return &town;
   }();
   return set;

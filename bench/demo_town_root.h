@@ -7,9 +7,11 @@
 
 #include "desktop/demo/demo_map_writer.h"
 #include "frame/settings/settings_store.h"
+#include "mapview/canvas/map_canvas.h"
 #include "mapview/screen/map_startup.h"
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_zoom.h"
+#include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
 #include "tests/support/test_root.h"
 
@@ -53,6 +55,16 @@ inline bool OpenStartupSet(MapSet& town) {
   town.ShowStartupView();
   ApplyZoomLevel();
   return true;
+}
+
+// The town installed, the map canvas made on a display kept for the
+// process and the start-up set opened in `town` as start-up opens it; false
+// when a step fails.
+inline bool OpenDemoTown(MapSet& town) {
+  static gui::GuiDisplay display;
+  DemoTownRoot installed;
+  GetMapCanvas().Create(&display);
+  return LoadStartupMaps() && OpenStartupSet(town);
 }
 
 }  // namespace ostrel::bench

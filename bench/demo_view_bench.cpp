@@ -21,16 +21,15 @@
 #include <ogr_api.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/demo_town_root.h"
+#include "bench/ratio_reporter.h"
 #include "desktop/mapimage/map_image.h"
 #include "mapdb/vector/layer_file.h"
 #include "mapdb/vector/map_collection.h"
 #include "mapdb/vector/vector_object.h"
-#include "mapview/canvas/map_canvas.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/render_state.h"
 #include "mapview/render/screen_projection.h"
@@ -39,7 +38,6 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
-#include "platform/gui/core/display.h"
 
 namespace {
 
@@ -50,12 +48,8 @@ constexpr int kSide = 384;
 
 MapSet* OpenTown() {
   static MapSet* set = []() -> MapSet* {
-    static gui::GuiDisplay display;
-    bench::DemoTownRoot installed;
-    GetMapCanvas().Create(&display);
-    if (!bench::LoadStartupMaps()) return nullptr;
     static MapSet town;
-    if (!bench::OpenStartupSet(town)) return nullptr;
+    if (!bench::OpenDemoTown(town)) return nullptr;
     town.ZoomToIndex(kDensestLevel);
     ApplyZoomLevel();
     return &town;
@@ -268,36 +262,12 @@ void BM_GdalDensestView(benchmark::State& state) {
 }
 BENCHMARK(BM_GdalDensestView)->Unit(benchmark::kMillisecond);
 
-// The console report, plus the engine's time over each peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [&](const char* ours, const char* peer) {
-      auto a = times_.find(ours), b = times_.find(peer);
-      if (a != times_.end() && b != times_.end() && b->second > 0)
-        std::printf("%s / %s: %.2f\n", ours, peer, a->second / b->second);
-    };
-    ratio("BM_OstrelDensestView", "BM_CairoDensestView");
-    ratio("BM_OstrelDensestView", "BM_GdalDensestView");
-    ratio("BM_OstrelDensestViewNoContours", "BM_CairoDensestView");
-    ratio("BM_OstrelDensestViewNoContours", "BM_GdalDensestView");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return ostrel::bench::RunWithRatios(argc, argv, ostrel::bench::TimeKind::kCpu,
+                                      {{"BM_OstrelDensestView", "BM_CairoDensestView"},
+                                       {"BM_OstrelDensestView", "BM_GdalDensestView"},
+                                       {"BM_OstrelDensestViewNoContours", "BM_CairoDensestView"},
+                                       {"BM_OstrelDensestViewNoContours", "BM_GdalDensestView"}});
 }

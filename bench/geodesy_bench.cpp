@@ -1,15 +1,15 @@
 // WGS 84 to a datum of the table and on to UTM, one position per call: ours
 // beside PROJ's proj_trans running the same pipeline (the datum's seven
 // parameters, coordinate-frame Helmert, UTM on the datum's ellipsoid).
-// Prints the time ratio PROJ / ours at the end.
+// Prints the time ratio PROJ / ours per call at the end.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "geodesy/datums/datum_conversion.h"
 #include "geodesy/datums/datum_table.h"
 #include "geodesy/datums/geodesy_constants.h"
@@ -77,31 +77,9 @@ void BM_ProjDatumAndUtm(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjDatumAndUtm);
 
-// The console report, plus the ratio of the two per-call times.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ours = times_.find("BM_OstrelDatumAndUtm");
-    auto proj = times_.find("BM_ProjDatumAndUtm");
-    if (ours != times_.end() && proj != times_.end() && ours->second > 0)
-      std::printf("PROJ / ours per call: %.2f\n", proj->second / ours->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return ostrel::bench::RunWithRatios(argc, argv, ostrel::bench::TimeKind::kReal,
+                                      {{"BM_ProjDatumAndUtm", "BM_OstrelDatumAndUtm"}});
 }
