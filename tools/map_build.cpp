@@ -558,7 +558,12 @@ int main(int argc, char** argv) {
                                        std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
                                        std::fflush(stdout);
                                      });
-  if (!built.Ok()) return BuildRefused(read.model, options, built.error);
+  if (!built.Ok()) {
+    // The build took the model apart; the proposal of a part that fits
+    // builds from the extract read again.
+    const OsmReadResult again = ReadOsmExtract(arguments->osm, readOptions);
+    return BuildRefused(again.model, options, built.error);
+  }
   const int installed = Install(arguments->root, built);
   if (installed != kBuilt) return installed;
   PrintSummary(setName, built.summary);

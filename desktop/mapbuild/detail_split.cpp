@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/mapbuild/map_frame.h"
@@ -101,14 +101,15 @@ ContentCounts CountContent(const OsmModel& model, const StreetPieces& pieces, co
 // The most objects of one layer that one index node of the content's map
 // would take (its deepest cells hold about kIndexCell integers; an object
 // goes to the deepest node whose cell holds its box).
-size_t FullestNode(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c, int layer) {
-  const MapFrame frame(ContentBox(model, pieces, c), kDetailUnitsPerDegree);
+size_t FullestNode(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c, const LonLatBox& box,
+                   int layer) {
+  const MapFrame frame(box, kDetailUnitsPerDegree);
   const mapwrite::LayerWriter writer(frame.Header(kLine, 1));
-  std::map<uint32_t, size_t> nodes;
-  auto add = [&](const LonLatBox& box) {
-    const IntPoint a = frame.ToLayer({box.southWest.lon, box.northEast.lat});
-    const IntPoint b = frame.ToLayer({box.northEast.lon, box.southWest.lat});
-    ++nodes[writer.NodeFor({a.x, a.y, b.x, b.y})];
+  std::vector<uint32_t> nodes;
+  auto add = [&](const LonLatBox& objectBox) {
+    const IntPoint a = frame.ToLayer({objectBox.southWest.lon, objectBox.northEast.lat});
+    const IntPoint b = frame.ToLayer({objectBox.northEast.lon, objectBox.southWest.lat});
+    nodes.push_back(writer.NodeFor({a.x, a.y, b.x, b.y}));
   };
   for (size_t i : c.pieces) {
     const RoadClass roadClass = pieces[i].street->roadClass;
@@ -125,8 +126,13 @@ size_t FullestNode(const OsmModel& model, const StreetPieces& pieces, const Deta
     if (LayerOf(kDetailLayers, model.places[i].kind) == layer) add(BoxOf({model.places[i].at}));
   if (layer == kPoiLayer)
     for (size_t i : c.pois) add(BoxOf({model.pois[i].at}));
+  // The longest run of one node among the sorted nodes.
+  std::sort(nodes.begin(), nodes.end());
   size_t most = 0;
-  for (const auto& [node, count] : nodes) most = std::max(most, count);
+  for (size_t i = 0, j = 0; i < nodes.size(); i = j) {
+    while (j < nodes.size() && nodes[j] == nodes[i]) ++j;
+    most = std::max(most, j - i);
+  }
   return most;
 }
 
@@ -139,9 +145,11 @@ std::string Passing(const std::string& what, size_t count, const std::string& it
 std::string PassedLimit(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c,
                         const MapBuildOptions& options) {
   const ContentCounts n = CountContent(model, pieces, c);
+  std::optional<LonLatBox> box;
   for (int l = 0; l < kDetailLayerCount; ++l) {
     if (n.layers[l] > options.maxObjectsPerNode) {
-      const size_t most = FullestNode(model, pieces, c, l);
+      if (!box) box = ContentBox(model, pieces, c);
+      const size_t most = FullestNode(model, pieces, c, *box, l);
       if (most > options.maxObjectsPerNode) return Passing("an index node", most, "objects", options.maxObjectsPerNode);
     }
     if (n.layers[l] > options.maxObjectsPerLayer)
@@ -204,12 +212,41 @@ void SplitInto(const BuildState& state, const StreetPieces& pieces, const Detail
   }
 }
 
+size_t ObjectsOf(const OsmModel& model, const StreetPieces& pieces, const DetailContent& c) {
+  const ContentCounts n = CountContent(model, pieces, c);
+  size_t objects = 0;
+  for (size_t layer : n.layers) objects += layer;
+  return objects;
+}
+
+// The largest part halved while it holds more objects than the builder's
+// budget and the detail container has room for another map. The budget
+// bounds what one map's writing takes; the maps' files are not limited by
+// it, so the split stops where the container does.
+void KeepTheBudget(const BuildState& state, const StreetPieces& pieces, std::vector<DetailContent>& parts) {
+  std::vector<size_t> objects;
+  for (const DetailContent& part : parts) objects.push_back(ObjectsOf(state.model, pieces, part));
+  while (parts.size() < kDetailMapsPerContainer) {
+    const size_t largest = size_t(std::max_element(objects.begin(), objects.end()) - objects.begin());
+    if (objects[largest] <= state.options.maxObjectsPerMap) return;
+    LonLatBox halves[2];
+    DetailContent split[2];
+    Halve(state, pieces, parts[largest], ContentBox(state.model, pieces, parts[largest]), halves, split);
+    if (IsEmptyContent(split[0]) || IsEmptyContent(split[1])) return;  // one object's place: no halving helps
+    parts[largest] = std::move(split[0]);
+    objects[largest] = ObjectsOf(state.model, pieces, parts[largest]);
+    parts.insert(parts.begin() + std::ptrdiff_t(largest) + 1, std::move(split[1]));
+    objects.insert(objects.begin() + std::ptrdiff_t(largest) + 1, ObjectsOf(state.model, pieces, parts[largest + 1]));
+  }
+}
+
 }  // namespace
 
 std::vector<DetailContent> SplitContent(const BuildState& state, const StreetPieces& pieces,
                                         const DetailContent& content) {
   std::vector<DetailContent> parts;
   SplitInto(state, pieces, content, ContentBox(state.model, pieces, content), 0, parts);
+  KeepTheBudget(state, pieces, parts);
   return parts;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <malloc.h>
 #include <set>
 #include <utility>
 
@@ -68,6 +69,12 @@ void AddElevation(BuildState& state, NamedFiles& files) {
   state.Report("elevation", spec.tiles.size());
 }
 
+// What a written map let go goes back to the system, so that the next map
+// is written in it rather than beside it (the allocator keeps small freed
+// blocks otherwise, and the build's resident memory would be the sum of
+// the maps').
+void ReturnFreedMemory() { malloc_trim(0); }
+
 // The detail container's files: the list of the maps, the POI icons, each
 // detail map's files and the elevation files.
 NamedFiles DetailFiles(BuildState& state) {
@@ -83,7 +90,10 @@ NamedFiles DetailFiles(BuildState& state) {
   state.Report("detail maps", parts.size());
   NamedFiles files = {{"bmp4bit.ics", mapbuild::PoiIconSet()}};
   std::string addMaps;
-  for (size_t m = 0; m < parts.size(); ++m) BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
+  for (size_t m = 0; m < parts.size(); ++m) {
+    BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
+    ReturnFreedMemory();
+  }
   state.Report("addresses", state.summary.addresses);
   state.Report("areas thinned", state.thinnedAreas);
   state.Report("points of interest", state.summary.pois);
@@ -98,18 +108,16 @@ MapBuildResult Build(BuildState& state) {
   if (model.streets.empty()) Refuse("the extract has no streets");
   // Each map's files are let go once their container holds them.
   NamedFiles baseFiles = mapbuild::BuildBaseMap(state);
-  std::string base = mapbuild::Container(baseFiles, "the base map");
   std::set<std::string> baseNames;
   for (const auto& [name, bytes] : baseFiles) baseNames.insert(name);
-  NamedFiles().swap(baseFiles);
+  std::string base = mapbuild::Container(std::move(baseFiles), "the base map");
   NamedFiles files = DetailFiles(state);
   // A subfile name is looked up in the base map first: the two containers
   // must not share one.
   for (const auto& [name, bytes] : files) {
     if (baseNames.count(name) != 0) Refuse("both the base map and the detail maps hold " + name);
   }
-  std::string detail = mapbuild::Container(files, "the detail maps");
-  NamedFiles().swap(files);
+  std::string detail = mapbuild::Container(std::move(files), "the detail maps");
 
   MapBuildResult result;
   state.summary.changedNames = model.counts.renamedNames;
@@ -146,7 +154,10 @@ MapBuildResult BuildChecked(const OsmModel& model, OsmModel* releasable, const E
                   "\" is not a map file name (8.3, ending .vkx or .img)");
   BuildState state{model, heights, options, progress, {}, 0, releasable};
   // The maps take the houses from the streets' segments, not the addresses.
-  if (releasable != nullptr) std::vector<AddressPoint>().swap(releasable->addresses);
+  if (releasable != nullptr) {
+    std::vector<AddressPoint>().swap(releasable->addresses);
+    ReturnFreedMemory();
+  }
   try {
     return Build(state);
   } catch (const mapbuild::Refused& refused) {

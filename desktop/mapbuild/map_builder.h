@@ -25,6 +25,10 @@
 
 namespace ostrel::desktop {
 
+// The most objects (of all its layers) one detail map is given: about
+// 300 bytes of memory each while the map is written.
+inline constexpr size_t kDetailMapObjectsBudget = 250000;
+
 struct MapBuildOptions {
   std::string baseMapName = "basemap.vkx";  // the base map's file name (the settings give it)
   std::string setName;                      // the set's name (region / notices); the caller gives it
@@ -37,6 +41,11 @@ struct MapBuildOptions {
   size_t maxObjectsPerNode = mapwrite::kBlockSlotsMax;
   size_t maxObjectsPerLayer = std::numeric_limits<size_t>::max();
   size_t maxNamesPerTable = mapwrite::kTableRecordsMax;
+  // Not a limit of the files but the builder's own: a detail map is made
+  // whole in memory (its layers, tables and index before they are bytes),
+  // so the objects one map holds bound what the build takes, whatever the
+  // region's size. A region with more is split into more detail maps.
+  size_t maxObjectsPerMap = kDetailMapObjectsBudget;
 };
 
 struct MapBuildSummary {

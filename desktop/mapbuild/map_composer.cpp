@@ -120,8 +120,8 @@ uint64_t MapComposer::ObjectCount() const {
   return n;
 }
 
-std::string Container(const NamedFiles& files, const std::string& what) {
-  return Take(mapwrite::WriteMapContainer(files), what);
+std::string Container(NamedFiles&& files, const std::string& what) {
+  return Take(mapwrite::WriteMapContainer(std::move(files)), what);
 }
 
 namespace {

@@ -94,8 +94,9 @@ class MapComposer {
   uint64_t thinnedAreas_ = 0;
 };
 
-// The container of the files, or the refusal naming what it holds.
-std::string Container(const NamedFiles& files, const std::string& what);
+// The container of the files, or the refusal naming what it holds; the
+// files' bytes are let go as they go in.
+std::string Container(NamedFiles&& files, const std::string& what);
 
 // The icons of the POI kinds: a 16 x 16 badge of the kind's colour with a
 // white mark of its own (bars, a square, a ring ...).

@@ -440,6 +440,17 @@ static_assert(BaseRoadsAreTheModels());
 // The points of interest are the last layer: the map's configuration lists
 // the others, theirs is their own.
 static_assert(kPoiLayer == kDetailLayerCount - 1);
+// The subfiles one detail map takes at most: a layer file and its index
+// for each layer, three word lists, two configurations and the database's
+// files (26: three of its own, three for each of the five name tables,
+// five for the street table's ranges, the postcodes' two and its
+// definition). The one detail container the program opens holds the maps
+// that fit its directory beside the shared files (the map list, the icons
+// and the elevation's two).
+inline constexpr size_t kDetailMapSubfilesMost = 2 * size_t(kDetailLayerCount) + 3 + 2 + 26;
+inline constexpr size_t kDetailSharedSubfiles = 4;
+inline constexpr size_t kDetailMapsPerContainer =
+    (size_t(mapwrite::kContainerMaxSubfiles) - kDetailSharedSubfiles) / kDetailMapSubfilesMost;
 static_assert(kDetailLayers[kPoiLayer].type == kValued && kDetailLayers[kPoiLayer].source.feed == Feed::kPois);
 static_assert(kDetailLayers[kMainRoadLayer].source.kinds == StreetsOf(StreetCategory::kMainRoad).kinds);
 static_assert(kDetailLayers[kPlaceLayer].source.feed == Feed::kPlaces);

@@ -26,13 +26,13 @@ void PokeU32(std::string& bytes, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[offset + size_t(i)] = char((value >> (8 * i)) & 0xFF);
 }
 
-ContainerWriter& ContainerWriter::Add(const std::string& fileName, const std::string& data) {
+ContainerWriter& ContainerWriter::Add(const std::string& fileName, std::string data) {
   size_t dot = fileName.find('.');
   Entry entry;
   entry.name = fileName.substr(0, dot);
   entry.extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
-  entry.data = data;
-  entries_.push_back(entry);
+  entry.data = std::move(data);
+  entries_.push_back(std::move(entry));
   return *this;
 }
 
@@ -46,7 +46,7 @@ ContainerWriter& ContainerWriter::SetCapacity(int32_t capacity) {
   return *this;
 }
 
-std::string ContainerWriter::Bytes() const {
+std::string ContainerWriter::Directory() const {
   const int32_t count = int32_t(entries_.size());
   const int32_t capacity = capacity_.value_or(count);
   std::string out;
@@ -66,43 +66,83 @@ std::string ContainerWriter::Bytes() const {
     }
     out += field;
   }
+  return out;
+}
+
+std::string ContainerWriter::Bytes() const {
+  std::string out = Directory();
+  size_t total = out.size();
+  for (const Entry& e : entries_) total += e.data.size();
+  out.reserve(total);
   for (const Entry& e : entries_) out += e.data;
   return out;
 }
 
-mapwrite::Checked<std::string> ContainerWriter::Write() const {
-  using Result = mapwrite::Checked<std::string>;
+std::string ContainerWriter::Refusal() const {
   const size_t count = entries_.size();
   if (count < 1 || count > size_t(mapwrite::kContainerMaxSubfiles)) {
-    return Result::Refused("ContainerWriter: a container holds 1 to " +
-                           std::to_string(mapwrite::kContainerMaxSubfiles) + " subfiles, not " + std::to_string(count));
+    return "ContainerWriter: a container holds 1 to " + std::to_string(mapwrite::kContainerMaxSubfiles) +
+           " subfiles, not " + std::to_string(count);
   }
   const int32_t used = used_.value_or(int32_t(count)), capacity = capacity_.value_or(int32_t(count));
   if (used < 1 || used > mapwrite::kContainerMaxSubfiles || capacity < used ||
       capacity > mapwrite::kContainerMaxSubfiles + 1 || size_t(used) != count) {
-    return Result::Refused("ContainerWriter: the directory's counts do not name every subfile");
+    return "ContainerWriter: the directory's counts do not name every subfile";
   }
   std::set<std::string> names;
   uint64_t total = 8 + 24 * uint64_t(std::max<int32_t>(capacity, int32_t(count)));
   for (const Entry& e : entries_) {
     const std::string name = e.extension.empty() ? e.name : e.name + "." + e.extension;
-    if (!mapwrite::IsSubfileName(name)) {
-      return Result::Refused("ContainerWriter: subfile name \"" + name + "\" is not 8.3");
-    }
+    if (!mapwrite::IsSubfileName(name)) return "ContainerWriter: subfile name \"" + name + "\" is not 8.3";
     std::string folded = name;
     for (char& c : folded) c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!names.insert(folded).second) return Result::Refused("ContainerWriter: two subfiles are named \"" + name + "\"");
+    if (!names.insert(folded).second) return "ContainerWriter: two subfiles are named \"" + name + "\"";
     total += e.data.size();
   }
-  if (total > mapwrite::kContainerMaxBytes) return Result::Refused("ContainerWriter: a container holds less than 4 GiB");
+  if (total > mapwrite::kContainerMaxBytes) return "ContainerWriter: a container holds less than 4 GiB";
+  return {};
+}
+
+mapwrite::Checked<std::string> ContainerWriter::Write() const {
+  using Result = mapwrite::Checked<std::string>;
+  if (std::string refusal = Refusal(); !refusal.empty()) return Result::Refused(std::move(refusal));
   return Bytes();
 }
 
-mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std::string, std::string>>& files) {
+mapwrite::Checked<std::string> ContainerWriter::WriteReleasing() {
+  using Result = mapwrite::Checked<std::string>;
+  if (std::string refusal = Refusal(); !refusal.empty()) return Result::Refused(std::move(refusal));
+  std::string out = Directory();
+  size_t total = out.size();
+  for (const Entry& e : entries_) total += e.data.size();
+  out.reserve(total);
+  for (Entry& e : entries_) {
+    out += e.data;
+    std::string().swap(e.data);
+  }
+  return out;
+}
+
+namespace {
+
+ContainerWriter WriterOf(std::vector<std::pair<std::string, std::string>> files) {
   ContainerWriter writer;
-  for (const auto& [name, bytes] : files) writer.Add(name, bytes);
-  writer.SetCapacity(int32_t(std::min<size_t>(files.size() + 16, mapwrite::kContainerMaxSubfiles)));
-  return writer.Write();
+  const size_t count = files.size();
+  for (auto& [name, bytes] : files) writer.Add(name, std::move(bytes));
+  writer.SetCapacity(int32_t(std::min<size_t>(count + 16, mapwrite::kContainerMaxSubfiles)));
+  return writer;
+}
+
+}  // namespace
+
+mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std::string, std::string>>& files) {
+  return WriterOf(files).Write();
+}
+
+mapwrite::Checked<std::string> WriteMapContainer(std::vector<std::pair<std::string, std::string>>&& files) {
+  ContainerWriter writer = WriterOf(std::move(files));
+  files.clear();
+  return writer.WriteReleasing();
 }
 
 }  // namespace ostrel::mapwrite

@@ -16,7 +16,7 @@ class ContainerWriter {
   // "lay_info.ini": the part before the first '.' goes to the name field,
   // the rest to the extension field (both written as given, cut to 9 and 4
   // bytes without adding a terminator when they fill the field).
-  ContainerWriter& Add(const std::string& fileName, const std::string& data);
+  ContainerWriter& Add(const std::string& fileName, std::string data);
   // Overrides of the stored counts (defaults: both the number of entries).
   ContainerWriter& SetUsed(int32_t used);
   ContainerWriter& SetCapacity(int32_t capacity);
@@ -26,6 +26,9 @@ class ContainerWriter {
   // subfiles of distinct 8.3 names (case aside), counts the directory
   // allows, offsets and sizes in 32 bits; else why not.
   mapwrite::Checked<std::string> Write() const;
+  // The same, letting each subfile's bytes go as they are copied in: a
+  // large container is held about once, not twice.
+  mapwrite::Checked<std::string> WriteReleasing();
   // Offset of entry index's 24 bytes within Bytes().
   static size_t EntryOffset(int index) { return 8 + 24 * size_t(index); }
 
@@ -33,6 +36,8 @@ class ContainerWriter {
   struct Entry {
     std::string name, extension, data;
   };
+  std::string Directory() const;  // the counts and the entries
+  std::string Refusal() const;    // why the format cannot hold it, or empty
   std::vector<Entry> entries_;
   std::optional<int32_t> used_, capacity_;
 };
@@ -42,6 +47,8 @@ class ContainerWriter {
 // database files and elevation tiles stay open while a map set lives); or
 // why the format cannot hold it.
 mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std::string, std::string>>& files);
+// The same from files handed over, whose bytes it lets go as it goes.
+mapwrite::Checked<std::string> WriteMapContainer(std::vector<std::pair<std::string, std::string>>&& files);
 
 // Little-endian helpers of the fixture writers.
 void PutU16(std::string& out, uint16_t value);

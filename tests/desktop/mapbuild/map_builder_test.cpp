@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/mapbuild/address_pieces.h"
 #include "desktop/mapbuild/map_builder.h"
+#include "desktop/mapbuild/map_set_plan.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "mapdb/config/icons/icon_set.h"
 #include "mapdb/config/mapset/map_group.h"
@@ -421,6 +423,69 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
   EXPECT_FALSE(refused.Ok());
   EXPECT_TRUE(refused.files.empty());
   EXPECT_NE(refused.error.find("at most 0"), std::string::npos) << refused.error;
+}
+
+// The subfiles of the detail container whose names start with a map's
+// two-letter code, counted by code.
+std::map<std::string, size_t> SubfilesPerMap(const std::string& container) {
+  std::map<std::string, size_t> out;
+  const auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(container[at + size_t(i)]);
+    return v;
+  };
+  const uint32_t used = u32(0);
+  for (uint32_t i = 0; i < used; ++i) {
+    const std::string name = container.substr(8 + 24 * size_t(i), 9).c_str();
+    if (name != "add_maps" && name != "bmp4bit" && name.size() >= 2) ++out[name.substr(0, 2)];
+  }
+  return out;
+}
+
+TEST_F(MapBuilderTest, ABudgetOfObjectsSplitsTheDetailMapsWhileTheContainerHasRoom) {
+  // The objects of each detail map, all its layers, as the opened set
+  // counts them.
+  const auto perMap = [&] {
+    std::vector<uint32_t> out;
+    for (int g = 1; g < set_->GroupCount; ++g) {
+      uint32_t n = 0;
+      const MapGroup& group = set_->Groups[g];
+      for (uint16_t i = group.FirstLayer; i < group.FirstLayer + group.LayerCount; ++i)
+        n += set_->Collection->GetLayer(i)->file->header.contentCount;
+      out.push_back(n);
+    }
+    return out;
+  };
+  Open(Built());
+  const std::vector<uint32_t> whole = perMap();
+  ASSERT_EQ(whole.size(), 1u);
+  const struct {
+    const char* name;
+    size_t budget;
+    size_t fewestMaps;
+  } cases[] = {
+      {"a budget of half the map", whole[0] / 2, 2},
+      // More maps than the container holds would be wanted: it stops there,
+      // and the set is still made.
+      {"a budget of one object", 1, desktop::mapbuild::kDetailMapsPerContainer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuildOptions options = Options();
+    options.maxObjectsPerMap = c.budget;
+    const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
+    Open(split);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::vector<uint32_t> maps = perMap();
+    EXPECT_GE(maps.size(), c.fewestMaps);
+    EXPECT_LE(maps.size(), desktop::mapbuild::kDetailMapsPerContainer);
+    if (maps.size() < desktop::mapbuild::kDetailMapsPerContainer) {
+      for (uint32_t objects : maps) EXPECT_LE(objects, c.budget);
+    }
+    const std::map<std::string, size_t> subfiles = SubfilesPerMap(split.files[1].bytes);
+    EXPECT_EQ(subfiles.size(), maps.size());
+    for (const auto& [code, count] : subfiles) EXPECT_LE(count, desktop::mapbuild::kDetailMapSubfilesMost) << code;
+  }
 }
 
 TEST_F(MapBuilderTest, ASetOfAnyExtentsShapeOpensNorthUp) {
