@@ -15,7 +15,8 @@ namespace ostrel::desktop::mapbuild {
 StreetPieces CutStreets(const BuildState& state) {
   StreetPieces pieces;
   uint64_t leftOut = 0;
-  for (const Street& street : state.model.streets) {
+  for (size_t s = 0; s < state.model.streets.size(); ++s) {
+    const Street& street = state.model.streets[s];
     const std::vector<uint32_t> numbers = StreetNumbers(street);
     for (const StreetSegment& segment : street.segments) {
       AddressCut cut = CutForAddresses(segment, numbers);
@@ -26,6 +27,10 @@ StreetPieces CutStreets(const BuildState& state) {
         pieces.push_back({&street, std::make_unique<AddressPiece>(std::move(piece)), box});
       }
     }
+    // The pieces hold the segments' points and houses from here on: a
+    // model handed over lets them go street by street, so that the two
+    // forms of the streets are never held whole together.
+    if (state.releasable != nullptr) std::vector<StreetSegment>().swap(state.releasable->streets[s].segments);
   }
   state.Report("streets", pieces.size());
   state.Report("houses left out", leftOut);
@@ -222,7 +227,8 @@ size_t ObjectsOf(const OsmModel& model, const StreetPieces& pieces, const Detail
 // The largest part halved while it holds more objects than the builder's
 // budget and the detail container has room for another map. The budget
 // bounds what one map's writing takes; the maps' files are not limited by
-// it, so the split stops where the container does.
+// it, so the split stops where the container does (the format's limits
+// may split the parts further).
 void KeepTheBudget(const BuildState& state, const StreetPieces& pieces, std::vector<DetailContent>& parts) {
   std::vector<size_t> objects;
   for (const DetailContent& part : parts) objects.push_back(ObjectsOf(state.model, pieces, part));
@@ -244,9 +250,14 @@ void KeepTheBudget(const BuildState& state, const StreetPieces& pieces, std::vec
 
 std::vector<DetailContent> SplitContent(const BuildState& state, const StreetPieces& pieces,
                                         const DetailContent& content) {
+  // The budget first: its counts are cheap, and the format's limits are
+  // then judged on the smaller parts (an index node's fullest cell takes a
+  // pass over every object of the part and layer).
+  std::vector<DetailContent> budgeted = {content};
+  KeepTheBudget(state, pieces, budgeted);
   std::vector<DetailContent> parts;
-  SplitInto(state, pieces, content, ContentBox(state.model, pieces, content), 0, parts);
-  KeepTheBudget(state, pieces, parts);
+  for (const DetailContent& part : budgeted)
+    SplitInto(state, pieces, part, ContentBox(state.model, pieces, part), 0, parts);
   return parts;
 }
 

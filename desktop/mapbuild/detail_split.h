@@ -32,7 +32,8 @@ struct DetailContent {
 };
 
 // Every segment of the model's streets cut into its pieces (reported as
-// "streets", with the "houses left out").
+// "streets", with the "houses left out"); a model handed over
+// (BuildState::releasable) lets each street's segments go once cut.
 StreetPieces CutStreets(const BuildState& state);
 
 // Everything of the model the detail maps take.

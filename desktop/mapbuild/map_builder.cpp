@@ -79,10 +79,7 @@ void ReturnFreedMemory() { malloc_trim(0); }
 // detail map's files and the elevation files.
 NamedFiles DetailFiles(BuildState& state) {
   mapbuild::StreetPieces pieces = mapbuild::CutStreets(state);
-  // The pieces hold the segments' points and houses from here on.
-  if (state.releasable != nullptr) {
-    for (Street& street : state.releasable->streets) std::vector<StreetSegment>().swap(street.segments);
-  }
+  ReturnFreedMemory();
   const std::vector<mapbuild::DetailContent> parts =
       mapbuild::SplitContent(state, pieces, mapbuild::AllContent(state.model, pieces));
   if (parts.size() > mapbuild::kDetailMapsMost)
