@@ -45,6 +45,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -53,6 +54,7 @@
 #include "app/startup/module_initialisers.h"
 #include "app/startup/program_hooks.h"
 #include "desktop/console/counted_words.h"
+#include "desktop/console/temporary_folder.h"
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapbuild/region_fit.h"
 #include "desktop/mapwrite/map_install.h"
@@ -375,21 +377,29 @@ std::optional<std::string> PrepareRoot(const fs::path& root) {
   return name;
 }
 
+// The temporary folder in the root, when the root is there (needed: told
+// when it cannot be made).
+std::unique_ptr<TemporaryFolder> MakeTemporaryFolder(const fs::path& root, bool needed) {
+  std::error_code ignored;
+  if (!needed && !fs::is_directory(root, ignored)) return nullptr;
+  std::string error;
+  std::unique_ptr<TemporaryFolder> folder = TemporaryFolder::Make(root, "map_build", error);
+  if (!folder && needed) std::fprintf(stderr, "map_build: %s\n", error.c_str());
+  return folder;
+}
+
 int Install(const fs::path& root, MapBuildResult& built) {
   ostrel::mapwrite::MapSetInstall install;
   install.kind = kNoteKind;
   install.version = kSetVersion;
   install.keepCurrent = false;  // another extract makes another set of the same version
-  std::vector<size_t> sizes;
+  std::vector<uintmax_t> sizes;
   for (const auto& file : built.files) {
     install.names.push_back(file.name);
-    sizes.push_back(file.bytes.size());
+    std::error_code ignored;
+    sizes.push_back(file.spooled.empty() ? file.bytes.size() : fs::file_size(file.spooled, ignored));
   }
-  install.build = [&built] {
-    std::vector<std::string> bytes;
-    for (auto& file : built.files) bytes.push_back(std::move(file.bytes));
-    return bytes;
-  };
+  install.buildFiles = [&built] { return std::move(built.files); };
   const fs::path internal = root / ostrel::storage::kInternalFolder;
   std::printf("writing %s in %s\n", Counted(built.files.size(), "file", "files").c_str(), internal.c_str());
   std::fflush(stdout);
@@ -403,7 +413,7 @@ int Install(const fs::path& root, MapBuildResult& built) {
     return kRootUnwritable;
   }
   for (size_t k = 0; k < install.names.size(); ++k) {
-    std::printf("written: %s, %zu bytes\n", install.names[k].c_str(), sizes[k]);
+    std::printf("written: %s, %ju bytes\n", install.names[k].c_str(), sizes[k]);
   }
   return kBuilt;
 }
@@ -521,6 +531,9 @@ int main(int argc, char** argv) {
   else
     std::printf("reading %s\n", arguments->osm.c_str());
   std::fflush(stdout);
+  // The build's temporary files go to a folder of their own in the output
+  // root, removed with them on every way out (a signal too).
+  std::unique_ptr<TemporaryFolder> temporary = MakeTemporaryFolder(arguments->root, false);
   OsmReadOptions readOptions;
   readOptions.skipDamagedObjects = arguments->skipDamaged;
   readOptions.area = std::move(area.area);
@@ -547,8 +560,11 @@ int main(int argc, char** argv) {
 
   const std::optional<std::string> baseMapName = PrepareRoot(arguments->root);
   if (!baseMapName) return kRootUnwritable;
+  if (!temporary) temporary = MakeTemporaryFolder(arguments->root, true);
+  if (!temporary) return kRootUnwritable;
 
   MapBuildOptions options;
+  options.spool = {temporary->File("subfiles.tmp"), temporary->File(kDetailMapFileName)};
   options.baseMapName = *baseMapName;
   options.setName = mapName;
   std::printf("assembling the map set \"%s\"\n", setName.c_str());
@@ -558,6 +574,10 @@ int main(int argc, char** argv) {
                                        std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
                                        std::fflush(stdout);
                                      });
+  if (built.cannotWrite) {
+    std::fprintf(stderr, "map_build: %s; the maps are left as they are\n", built.error.c_str());
+    return kRootUnwritable;
+  }
   if (!built.Ok()) {
     // The build took the model apart; the proposal of a part that fits
     // builds from the extract read again.

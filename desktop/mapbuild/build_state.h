@@ -30,6 +30,7 @@ struct BuildState {
 // Why the set cannot be made; thrown by Refuse and caught by BuildMapSet.
 struct Refused {
   std::string why;
+  bool cannotWrite = false;  // a file of the build's own could not be written
 };
 [[noreturn]] void Refuse(std::string why);
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <malloc.h>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "desktop/mapbuild/build_state.h"
 #include "desktop/mapbuild/detail_map.h"
 #include "desktop/mapbuild/detail_split.h"
+#include "desktop/mapbuild/subfile_spool.h"
 #include "desktop/mapwrite/elevation_tile_writer.h"
 
 namespace ostrel::desktop {
@@ -76,8 +78,9 @@ void AddElevation(BuildState& state, NamedFiles& files) {
 void ReturnFreedMemory() { malloc_trim(0); }
 
 // The detail container's files: the list of the maps, the POI icons, each
-// detail map's files and the elevation files.
-NamedFiles DetailFiles(BuildState& state) {
+// detail map's files and the elevation files; with a spool, each map's and
+// the elevation's files are in it (names kept, bytes let go).
+NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
   mapbuild::StreetPieces pieces = mapbuild::CutStreets(state);
   ReturnFreedMemory();
   const std::vector<mapbuild::DetailContent> parts =
@@ -88,16 +91,31 @@ NamedFiles DetailFiles(BuildState& state) {
   NamedFiles files = {{"bmp4bit.ics", mapbuild::PoiIconSet()}};
   std::string addMaps;
   for (size_t m = 0; m < parts.size(); ++m) {
+    const size_t from = files.size();
     BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
+    if (spool != nullptr) spool->Put(files, from);
     ReturnFreedMemory();
   }
   state.Report("addresses", state.summary.addresses);
   state.Report("areas thinned", state.thinnedAreas);
   state.Report("points of interest", state.summary.pois);
   files.insert(files.begin(), {"add_maps.cfg", std::to_string(parts.size()) + addMaps + "\r\n"});
-  if (state.heights != nullptr) AddElevation(state, files);
+  if (state.heights != nullptr) {
+    const size_t from = files.size();
+    AddElevation(state, files);
+    if (spool != nullptr) spool->Put(files, from);
+  }
   state.summary.maps = 1 + int(parts.size());
   return files;
+}
+
+// Whether the set is spooled: a spool is given and the model is large
+// enough for its container to matter.
+bool Spooled(const OsmModel& model, const MapBuildOptions& options) {
+  if (!options.spool.Used()) return false;
+  size_t objects = model.areas.size() + model.lines.size() + model.places.size() + model.pois.size();
+  for (const Street& street : model.streets) objects += street.segments.size();
+  return objects >= options.spoolFromObjects;
 }
 
 MapBuildResult Build(BuildState& state) {
@@ -108,19 +126,29 @@ MapBuildResult Build(BuildState& state) {
   std::set<std::string> baseNames;
   for (const auto& [name, bytes] : baseFiles) baseNames.insert(name);
   std::string base = mapbuild::Container(std::move(baseFiles), "the base map");
-  NamedFiles files = DetailFiles(state);
+  std::unique_ptr<mapbuild::SubfileSpool> spool;
+  if (Spooled(model, state.options)) spool = std::make_unique<mapbuild::SubfileSpool>(state.options.spool);
+  NamedFiles files = DetailFiles(state, spool.get());
   // A subfile name is looked up in the base map first: the two containers
   // must not share one.
   for (const auto& [name, bytes] : files) {
     if (baseNames.count(name) != 0) Refuse("both the base map and the detail maps hold " + name);
   }
-  std::string detail = mapbuild::Container(std::move(files), "the detail maps");
+  mapwrite::MapSetFile detail{kDetailMapFileName, {}, {}};
+  uint64_t detailSize = 0;
+  if (spool != nullptr) {
+    detailSize = spool->WriteContainer(files, "the detail maps");
+    detail.spooled = state.options.spool.container;
+  } else {
+    detail.bytes = mapbuild::Container(std::move(files), "the detail maps");
+    detailSize = detail.bytes.size();
+  }
 
   MapBuildResult result;
   state.summary.changedNames = model.counts.renamedNames;
-  state.summary.bytes = base.size() + detail.size();
-  result.files.push_back({state.options.baseMapName, std::move(base)});
-  result.files.push_back({kDetailMapFileName, std::move(detail)});
+  state.summary.bytes = base.size() + detailSize;
+  result.files.push_back({state.options.baseMapName, std::move(base), {}});
+  result.files.push_back(std::move(detail));
   result.summary = state.summary;
   return result;
 }
@@ -134,11 +162,13 @@ bool IsBaseMapName(const std::string& name) {
          name.find_first_of("\\/:*?\"<>|") == std::string::npos;
 }
 
-MapBuildResult Failed(std::string error) {
+MapBuildResult Failed(std::string error, bool cannotWrite = false) {
   MapBuildResult result;
   result.error = std::move(error);
+  result.cannotWrite = cannotWrite;
   return result;
 }
+
 
 }  // namespace
 
@@ -158,7 +188,7 @@ MapBuildResult BuildChecked(const OsmModel& model, OsmModel* releasable, const E
   try {
     return Build(state);
   } catch (const mapbuild::Refused& refused) {
-    return Failed(refused.why);
+    return Failed(refused.why, refused.cannotWrite);
   } catch (const mapwrite::WriteRefusal& refusal) {
     return Failed(refusal.what());
   }

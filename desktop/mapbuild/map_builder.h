@@ -13,6 +13,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -28,6 +29,14 @@ namespace ostrel::desktop {
 // The most objects (of all its layers) one detail map is given: about
 // 300 bytes of memory each while the map is written.
 inline constexpr size_t kDetailMapObjectsBudget = 250000;
+
+// Where the detail container is made on the disk instead of in memory:
+// the finished maps' files (subfiles) and the container itself
+// (container), both in the caller's temporary folder. Empty: in memory.
+struct MapBuildSpool {
+  std::filesystem::path subfiles, container;
+  bool Used() const { return !container.empty(); }
+};
 
 struct MapBuildOptions {
   std::string baseMapName = "basemap.vkx";  // the base map's file name (the settings give it)
@@ -46,6 +55,12 @@ struct MapBuildOptions {
   // so the objects one map holds bound what the build takes, whatever the
   // region's size. A region with more is split into more detail maps.
   size_t maxObjectsPerMap = kDetailMapObjectsBudget;
+  // With paths, and a model of at least spoolFromObjects objects (street
+  // segments, areas, lines, places, POIs), the detail container is the
+  // file spool.container (MapSetFile::spooled of the result), never held
+  // whole in memory; a smaller set is made in memory.
+  MapBuildSpool spool;
+  size_t spoolFromObjects = kDetailMapObjectsBudget;
 };
 
 struct MapBuildSummary {
@@ -58,6 +73,7 @@ struct MapBuildResult {
   std::vector<mapwrite::MapSetFile> files;  // the base map first, then the detail maps
   MapBuildSummary summary;
   std::string error;  // empty when built; else names the limit or problem
+  bool cannotWrite = false;  // the error is a file of the spool that could not be written
   bool Ok() const { return error.empty(); }
 };
 

@@ -31,6 +31,7 @@ ContainerWriter& ContainerWriter::Add(const std::string& fileName, std::string d
   Entry entry;
   entry.name = fileName.substr(0, dot);
   entry.extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+  entry.size = data.size();
   entry.data = std::move(data);
   entries_.push_back(std::move(entry));
   return *this;
@@ -61,8 +62,8 @@ std::string ContainerWriter::Directory() const {
       std::copy_n(e.name.begin(), std::min<size_t>(e.name.size(), 9), field.begin());
       std::copy_n(e.extension.begin(), std::min<size_t>(e.extension.size(), 4), field.begin() + 9);
       PokeU32(field, 16, dataOffset);
-      PokeU32(field, 20, uint32_t(e.data.size()));
-      dataOffset += uint32_t(e.data.size());
+      PokeU32(field, 20, uint32_t(e.size));
+      dataOffset += uint32_t(e.size);
     }
     out += field;
   }
@@ -97,7 +98,7 @@ std::string ContainerWriter::Refusal() const {
     std::string folded = name;
     for (char& c : folded) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (!names.insert(folded).second) return "ContainerWriter: two subfiles are named \"" + name + "\"";
-    total += e.data.size();
+    total += e.size;
   }
   if (total > mapwrite::kContainerMaxBytes) return "ContainerWriter: a container holds less than 4 GiB";
   return {};
@@ -134,6 +135,18 @@ ContainerWriter WriterOf(std::vector<std::pair<std::string, std::string>> files)
 }
 
 }  // namespace
+
+mapwrite::Checked<std::string> MapContainerDirectory(const std::vector<std::pair<std::string, uint64_t>>& files) {
+  using Result = mapwrite::Checked<std::string>;
+  ContainerWriter writer;
+  for (const auto& [name, size] : files) {
+    writer.Add(name, {});
+    writer.entries_.back().size = size;
+  }
+  writer.SetCapacity(int32_t(std::min<size_t>(files.size() + 16, mapwrite::kContainerMaxSubfiles)));
+  if (std::string refusal = writer.Refusal(); !refusal.empty()) return Result::Refused(std::move(refusal));
+  return writer.Directory();
+}
 
 mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std::string, std::string>>& files) {
   return WriterOf(files).Write();

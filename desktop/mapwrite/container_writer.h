@@ -35,7 +35,10 @@ class ContainerWriter {
  private:
   struct Entry {
     std::string name, extension, data;
+    uint64_t size = 0;  // the data's, or the size of data kept elsewhere
   };
+  friend mapwrite::Checked<std::string> MapContainerDirectory(
+      const std::vector<std::pair<std::string, uint64_t>>& files);
   std::string Directory() const;  // the counts and the entries
   std::string Refusal() const;    // why the format cannot hold it, or empty
   std::vector<Entry> entries_;
@@ -49,6 +52,11 @@ class ContainerWriter {
 mapwrite::Checked<std::string> WriteMapContainer(const std::vector<std::pair<std::string, std::string>>& files);
 // The same from files handed over, whose bytes it lets go as it goes.
 mapwrite::Checked<std::string> WriteMapContainer(std::vector<std::pair<std::string, std::string>>&& files);
+
+// The directory alone (counts and entries, as WriteMapContainer writes
+// them) of a container whose subfiles, of these names and sizes, follow
+// it in their order: for a container written to a file piece by piece.
+mapwrite::Checked<std::string> MapContainerDirectory(const std::vector<std::pair<std::string, uint64_t>>& files);
 
 // Little-endian helpers of the fixture writers.
 void PutU16(std::string& out, uint16_t value);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace ostrel::mapwrite {
 
@@ -40,6 +41,24 @@ Fingerprint FingerprintOf(const std::string& bytes) {
     at += chunk;
   }
   return {bytes.size(), uint32_t(crc)};
+}
+
+// The fingerprint of a file read in pieces (a set's file can be large).
+std::optional<Fingerprint> FingerprintOfFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<char> buffer(1 << 20);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint64_t size = 0;
+  while (in) {
+    in.read(buffer.data(), std::streamsize(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(got));
+    size += uint64_t(got);
+  }
+  if (in.bad()) return std::nullopt;
+  return Fingerprint{size, uint32_t(crc)};
 }
 
 std::optional<std::string> ReadWhole(const fs::path& path) {
@@ -132,10 +151,11 @@ Note ReadNote(const fs::path& path) {
   return note;
 }
 
-// Reads a plain file of the folder; nothing for a link or a folder.
-std::optional<std::string> ReadPlain(const fs::path& path) {
+// The fingerprint of a plain file of the folder; nothing for a link or a
+// folder.
+std::optional<Fingerprint> PlainFingerprint(const fs::path& path) {
   if (!IsPlainFile(path)) return std::nullopt;
-  return ReadWhole(path);
+  return FingerprintOfFile(path);
 }
 
 MapInstallResult Failed(const fs::path& file, const std::string& what, int error) {
@@ -247,8 +267,7 @@ void RemoveTemporaries(const fs::path& folder, const MapSetInstall& install, con
 InstallStep KeptOtherSet(const fs::path& folder, const MapSetInstall& install, const Note& note) {
   if (install.replaceOtherKinds || note.kind.empty() || note.kind == install.kind) return std::nullopt;
   for (const auto& [name, fingerprint] : note.files) {
-    const std::optional<std::string> bytes = ReadPlain(folder / name);
-    if (bytes && FingerprintOf(*bytes) == fingerprint) {
+    if (PlainFingerprint(folder / name) == fingerprint) {
       return MapInstallResult{MapInstallStatus::kOtherSet, folder / name,
                               "the maps in place are a set of another kind (" + note.kind +
                                   "); they are left as they are"};
@@ -270,13 +289,13 @@ InstallStep ForeignInPlace(const fs::path& folder, const MapSetInstall& install,
           MapInstallStatus::kForeignMap, path,
           path.string() + " is not a map file these tools wrote (a link or a folder); the maps are left as they are"};
     }
-    const std::optional<std::string> bytes = ReadPlain(path);
-    if (!bytes) {
+    const std::optional<Fingerprint> found = PlainFingerprint(path);
+    if (!found) {
       if (Exists(path)) return Failed(path, "read", EIO);
       current = false;
       continue;
     }
-    const Fingerprint fingerprint = FingerprintOf(*bytes);
+    const Fingerprint fingerprint = *found;
     const bool noted = note.Owns(name, fingerprint);
     const bool known = std::find(ownWithoutNote.begin(), ownWithoutNote.end(), std::pair{name, fingerprint}) !=
                        ownWithoutNote.end();
@@ -289,11 +308,28 @@ InstallStep ForeignInPlace(const fs::path& folder, const MapSetInstall& install,
   return std::nullopt;
 }
 
+// A spooled file moved to the temporary name (copied where a rename
+// cannot move it) and flushed to the disk; an error number.
+int MoveAndFlush(const fs::path& spooled, const fs::path& temporary) {
+  ::unlink(temporary.c_str());
+  if (::rename(spooled.c_str(), temporary.c_str()) != 0) {
+    std::error_code error;
+    if (!fs::copy_file(spooled, temporary, error)) return error.value() != 0 ? error.value() : EIO;
+  }
+  const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 // Every file under its temporary name first: a failure leaves the old set.
 InstallStep WriteTemporaries(const fs::path& folder, const std::vector<std::string>& names,
-                             const std::vector<std::string>& contents) {
+                             const std::vector<MapSetFile>& contents) {
   for (size_t k = 0; k < contents.size(); ++k) {
-    const int error = WriteAndFlush(TemporaryOf(folder / names[k]), contents[k]);
+    const fs::path temporary = TemporaryOf(folder / names[k]);
+    const int error = contents[k].spooled.empty() ? WriteAndFlush(temporary, contents[k].bytes)
+                                                  : MoveAndFlush(contents[k].spooled, temporary);
     if (error != 0) {
       for (size_t j = 0; j <= k; ++j) RemoveQuietly(TemporaryOf(folder / names[j]));
       return Failed(folder / names[k], "write", error);
@@ -306,12 +342,12 @@ InstallStep WriteTemporaries(const fs::path& folder, const std::vector<std::stri
 // names both the old and the new ones, so that an interrupted run still
 // knows every file as the tools'.
 InstallStep RenameIntoPlace(const fs::path& folder, const MapSetInstall& install, const Note& note,
-                            const std::vector<std::string>& contents) {
+                            const std::vector<Fingerprint>& contents) {
   const fs::path notePath = folder / kMapSetNoteName;
   Note transition = note;
   transition.kind = install.kind;
   transition.version = 0;
-  for (size_t k = 0; k < contents.size(); ++k) transition.files.insert({install.names[k], FingerprintOf(contents[k])});
+  for (size_t k = 0; k < contents.size(); ++k) transition.files.insert({install.names[k], contents[k]});
   auto removeTemporaries = [&](size_t from) {
     for (size_t j = from; j < install.names.size(); ++j) RemoveQuietly(TemporaryOf(folder / install.names[j]));
   };
@@ -336,9 +372,17 @@ InstallStep RenameIntoPlace(const fs::path& folder, const MapSetInstall& install
 void RemoveDropped(const fs::path& folder, const MapSetInstall& install, const Note& note) {
   for (const auto& [name, fingerprint] : note.files) {
     if (std::find(install.names.begin(), install.names.end(), name) != install.names.end()) continue;
-    const std::optional<std::string> bytes = ReadPlain(folder / name);
-    if (bytes && FingerprintOf(*bytes) == fingerprint) RemoveQuietly(folder / name);
+    if (PlainFingerprint(folder / name) == fingerprint) RemoveQuietly(folder / name);
   }
+}
+
+// The set's files, by whichever of the two callbacks the install has.
+std::vector<MapSetFile> Contents(const MapSetInstall& install) {
+  if (install.buildFiles) return install.buildFiles();
+  std::vector<MapSetFile> files;
+  if (!install.build) return files;
+  for (std::string& bytes : install.build()) files.push_back({{}, std::move(bytes), {}});
+  return files;
 }
 
 }  // namespace
@@ -353,17 +397,27 @@ MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSet
   if (InstallStep foreign = ForeignInPlace(folder, install, note, current)) return *foreign;
   if (current) return {MapInstallStatus::kCurrent, {}, "the maps are up to date"};
 
-  const std::vector<std::string> contents = install.build();
+  const std::vector<MapSetFile> contents = Contents(install);
   if (contents.size() != install.names.size()) {
     return {MapInstallStatus::kFailed, folder, "the map set to install has no file for every name"};
   }
+  std::vector<Fingerprint> fingerprints;
+  for (const MapSetFile& file : contents) {
+    if (file.spooled.empty()) {
+      fingerprints.push_back(FingerprintOf(file.bytes));
+    } else if (const std::optional<Fingerprint> spooled = FingerprintOfFile(file.spooled)) {
+      fingerprints.push_back(*spooled);
+    } else {
+      return Failed(file.spooled, "read", errno != 0 ? errno : EIO);
+    }
+  }
   if (InstallStep failed = WriteTemporaries(folder, install.names, contents)) return *failed;
-  if (InstallStep failed = RenameIntoPlace(folder, install, note, contents)) return *failed;
+  if (InstallStep failed = RenameIntoPlace(folder, install, note, fingerprints)) return *failed;
   RemoveDropped(folder, install, note);
   Note done;
   done.kind = install.kind;
   done.version = install.version;
-  for (size_t k = 0; k < contents.size(); ++k) done.files.insert({install.names[k], FingerprintOf(contents[k])});
+  for (size_t k = 0; k < contents.size(); ++k) done.files.insert({install.names[k], fingerprints[k]});
   if (!WriteFileAtomically(notePath, done.Text())) return Failed(notePath, "write", errno != 0 ? errno : EIO);
   return {MapInstallStatus::kInstalled, {}, "the maps are installed"};
 }

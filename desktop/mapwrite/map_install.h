@@ -41,10 +41,14 @@ namespace ostrel::mapwrite {
 // The tools' note in a map folder.
 inline constexpr char kMapSetNoteName[] = "demomaps.ver";
 
-// A file of a set: its name in the folder and its bytes.
+// A file of a set: its name in the folder and its bytes, or the temporary
+// file that holds them (a large file made on the disk rather than in
+// memory; bytes is then empty). The install moves a spooled file into
+// place.
 struct MapSetFile {
   std::string name;
   std::string bytes;
+  std::filesystem::path spooled;
 };
 
 struct MapSetInstall {
@@ -68,6 +72,9 @@ struct MapSetInstall {
   // Makes the files' bytes, one per name; called only when the set is
   // written.
   std::function<std::vector<std::string>()> build;
+  // Or the files themselves, one per name in their order (bytes or
+  // spooled); called instead of build when set.
+  std::function<std::vector<MapSetFile>()> buildFiles;
 };
 
 enum class MapInstallStatus {
