@@ -311,10 +311,47 @@ void GiveBackFreedMemory() {
 #endif
 }
 
-// The node locations' index: in memory, or for a large extract when the
-// options give a folder, in a file there that nobody else sees (made under
-// a name of its own and removed at once: it lives while open, and no exit
-// of the read leaves it behind).
+// A file of the read's own in the temporary folder: made under a name no
+// other file has and removed at once (it lives on while open, and no exit
+// of the read, not even a crash, leaves it behind; a name the system would
+// not remove then is removed when done), closed when done.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!leftName_.empty()) ::unlink(leftName_.c_str());
+  }
+
+  // room: the bytes to set aside on the disk at once, so that a full disk
+  // ends the read here with its message rather than as a fault when the
+  // mapped file grows.
+  void Make(const std::filesystem::path& folder, uint64_t room, const std::string& name) {
+    const auto fail = [&](const char* what) {
+      return ReadStop{OsmReadError::kCannotOpen, name + ": " + what + " in the temporary folder " + folder.string() +
+                                                     " (" + std::strerror(errno) + ")"};
+    };
+    std::string pattern = (folder / "ostrel-nodes-XXXXXX").string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) throw fail("cannot make a file");
+    if (::unlink(pattern.c_str()) != 0) leftName_ = pattern;
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(room)) != 0 && errno == ENOSPC)
+      throw fail("no room for the node locations");
+#endif
+  }
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::string leftName_;
+};
+
+// The node locations' index: in memory, or for an extract of the options'
+// size when they give a folder, in a temporary file there (16 bytes a node,
+// pages the system can write out rather than hold).
 using LocationIndex = osmium::index::map::Map<osmium::unsigned_object_id_type, osmium::Location>;
 
 class NodeLocations {
@@ -324,25 +361,17 @@ class NodeLocations {
       index_ = std::make_unique<osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>>();
       return;
     }
-    std::string pattern = (options.temporaryFolder / "ostrel-nodes-XXXXXX").string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0)
-      throw ReadStop{OsmReadError::kCannotOpen, name + ": cannot make a temporary file in " +
-                                                    options.temporaryFolder.string() + " (" + std::strerror(errno) + ")"};
-    ::unlink(pattern.c_str());
-    index_ = std::make_unique<osmium::index::map::SparseFileArray<osmium::unsigned_object_id_type, osmium::Location>>(fd_);
+    // A node in every 4 bytes of the extract: more than real extracts hold
+    // (about one in 8 to 9 bytes of a PBF).
+    file_.Make(options.temporaryFolder, extractBytes * 4, name);
+    index_ = std::make_unique<osmium::index::map::SparseFileArray<osmium::unsigned_object_id_type, osmium::Location>>(
+        file_.Descriptor());
   }
-  ~NodeLocations() {
-    index_.reset();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  NodeLocations(const NodeLocations&) = delete;
-  NodeLocations& operator=(const NodeLocations&) = delete;
   LocationIndex& Index() { return *index_; }
 
  private:
-  int fd_ = -1;
-  std::unique_ptr<LocationIndex> index_;
+  TemporaryFile file_;
+  std::unique_ptr<LocationIndex> index_;  // given back before the file is closed
 };
 
 // The extract's objects into the collector (the multipolygons' relations
