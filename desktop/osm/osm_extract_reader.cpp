@@ -1,22 +1,33 @@
 #include "desktop/osm/osm_extract_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/area/problem_reporter.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
+#include <osmium/index/map/sparse_file_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 #include <unordered_map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "desktop/osm/code_page_names.h"
 #include "desktop/osm/osm_tags.h"
 #include "desktop/osm/pbf_framing.h"
 #include "desktop/osm/street_addresses.h"
+#include "desktop/osm/street_names.h"
 
 namespace ostrel::desktop {
 
@@ -53,7 +64,7 @@ class ExtractCollector : public osmium::handler::Handler {
     const osmium::TagList& tags = node.tags();
     if (tags.empty() || !InArea(at)) return;
     if (const char* number = tags.get_value_by_key("addr:housenumber")) {
-      numberedNodes_[node.id()] = model_.addresses.size();
+      numberedNodes_.emplace_back(node.id(), model_.addresses.size());
       AddAddress(tags, number, at, "node", node.id());
     }
     if (auto kind = PlaceKindOf(tags)) {
@@ -75,8 +86,10 @@ class ExtractCollector : public osmium::handler::Handler {
                                               " nodes; OSM allows " + std::to_string(kMaxWayNodes));
       return;
     }
-    std::vector<int64_t> ids;
-    std::vector<LonLat> points;
+    std::vector<int64_t>& ids = wayIds_;
+    std::vector<LonLat>& points = wayPoints_;
+    ids.clear();
+    points.clear();
     for (const auto& nr : nodes) {
       if (!nr.location().valid()) continue;  // a node outside the extract
       ids.push_back(nr.ref());
@@ -87,21 +100,21 @@ class ExtractCollector : public osmium::handler::Handler {
       const char* name = tags.get_value_by_key("name");
       // A street's name is checked in its composite form (BuildStreets).
       std::string converted = name ? Name(tags, name, nullptr, 0) : std::string();
-      if (name) streetNames_.try_emplace(name, converted);
-      highways_.push_back({way.id(), *roadClass, std::move(converted), std::move(ids), std::move(points)});
+      highways_.Add(way.id(), *roadClass, converted, ids, points);
+      if (name) streetNames_.try_emplace(name, std::move(converted));
       return;
     }
     if (const char* interpolation = tags.get_value_by_key("addr:interpolation")) {
       const std::string_view kind = interpolation;
       if (kind == "even" || kind == "odd" || kind == "all") {
         const char* street = tags.get_value_by_key("addr:street");
-        interpolations_.push_back({way.id(), kind == "all" ? 1 : 2, street ? street : "", std::move(ids), std::move(points)});
+        interpolations_.push_back({way.id(), kind == "all" ? 1 : 2, street ? street : "", ids, points});
       }
       return;
     }
     if (auto kind = LineKindOf(tags)) {
       const char* name = tags.get_value_by_key("name");
-      model_.lines.push_back({*kind, name ? Name(tags, name, "way", way.id()) : std::string(), way.id(), std::move(points)});
+      model_.lines.push_back({*kind, name ? Name(tags, name, "way", way.id()) : std::string(), way.id(), points});
       return;
     }
     // A building's address and a point of interest drawn as an area stand
@@ -141,10 +154,28 @@ class ExtractCollector : public osmium::handler::Handler {
     if (!result.polygons.empty()) model_.areas.push_back(std::move(result));
   }
 
-  const std::vector<HighwayWay>& Highways() const { return highways_; }
-  const std::vector<InterpolationWay>& Interpolations() const { return interpolations_; }
-  const std::unordered_map<int64_t, size_t>& NumberedNodes() const { return numberedNodes_; }
+  bool AnyHighway() const { return !highways_.Empty(); }
+  HighwayStore TakeHighways() {
+    highways_.Fit();
+    return std::move(highways_);
+  }
   const LonLatBox& DataBounds() const { return dataBounds_; }
+
+  // The interpolation ways' houses into the model (AddInterpolatedHouses),
+  // with only the numbered nodes the ways use looked up by id (a node read
+  // twice: its last address); what the ways took is given back.
+  void AddInterpolations() {
+    std::vector<int64_t> used;
+    for (const auto& way : interpolations_) used.insert(used.end(), way.nodeIds.begin(), way.nodeIds.end());
+    std::sort(used.begin(), used.end());
+    std::unordered_map<int64_t, size_t> numbered;
+    for (const auto& [id, address] : numberedNodes_)
+      if (std::binary_search(used.begin(), used.end(), id)) numbered[id] = address;
+    used = {};
+    numberedNodes_ = {};
+    AddInterpolatedHouses(interpolations_, numbered, model_);
+    interpolations_ = {};
+  }
 
   // The addresses' and interpolation ways' addr:street (read as written)
   // into the name its street took: a street named in Cyrillic with a
@@ -158,6 +189,7 @@ class ExtractCollector : public osmium::handler::Handler {
     };
     for (auto& address : model_.addresses) resolve(address.street);
     for (auto& way : interpolations_) resolve(way.street);
+    streetNames_ = {};
   }
 
  private:
@@ -235,10 +267,12 @@ class ExtractCollector : public osmium::handler::Handler {
   const ProblemSink& problem_;
   const std::optional<ExtractArea>& area_;
   CodePageConverter converter_;
-  std::vector<HighwayWay> highways_;
+  HighwayStore highways_;
   std::vector<InterpolationWay> interpolations_;
-  std::unordered_map<int64_t, size_t> numberedNodes_;
+  std::vector<std::pair<int64_t, size_t>> numberedNodes_;  // node id, its address, in the order read
   std::unordered_map<std::string, std::string> streetNames_;  // as written, converted
+  std::vector<int64_t> wayIds_;  // the way at hand's nodes with a place
+  std::vector<LonLat> wayPoints_;
   LonLatBox dataBounds_;
 };
 
@@ -269,8 +303,155 @@ OsmReadResult DamagedPbf(const std::string& name, const std::string& problem) {
   return {{}, {OsmReadError::kDamagedPbf, name + ": damaged or truncated PBF file (" + problem + ")"}};
 }
 
+// The heap the read freed (its indexes and lists, hundreds of megabytes
+// for a large extract) back to the system, for the build that follows.
+void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
+}
+
+// A file of the read's own in the temporary folder: made under a name no
+// other file has and removed at once (it lives on while open, and no exit
+// of the read, not even a crash, leaves it behind; a name the system would
+// not remove then is removed when done), closed when done.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!leftName_.empty()) ::unlink(leftName_.c_str());
+  }
+
+  // room: the bytes to set aside on the disk at once, so that a full disk
+  // ends the read here with its message rather than as a fault when the
+  // mapped file grows.
+  void Make(const std::filesystem::path& folder, uint64_t room, const std::string& name) {
+    const auto fail = [&](const char* what) {
+      return ReadStop{OsmReadError::kCannotOpen, name + ": " + what + " in the temporary folder " + folder.string() +
+                                                     " (" + std::strerror(errno) + ")"};
+    };
+    std::string pattern = (folder / "ostrel-nodes-XXXXXX").string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) throw fail("cannot make a file");
+    if (::unlink(pattern.c_str()) != 0) leftName_ = pattern;
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(room)) != 0 && errno == ENOSPC)
+      throw fail("no room for the node locations");
+#endif
+  }
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::string leftName_;
+};
+
+// The node locations' index: in memory, or for an extract of the options'
+// size when they give a folder, in a temporary file there (16 bytes a node,
+// pages the system can write out rather than hold).
+using LocationIndex = osmium::index::map::Map<osmium::unsigned_object_id_type, osmium::Location>;
+
+class NodeLocations {
+ public:
+  NodeLocations(const OsmReadOptions& options, uint64_t extractBytes, const std::string& name) {
+    if (options.temporaryFolder.empty() || extractBytes < options.fileIndexFromBytes) {
+      index_ = std::make_unique<osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>>();
+      return;
+    }
+    // A node in every 4 bytes of the extract: more than real extracts hold
+    // (about one in 8 to 9 bytes of a PBF).
+    file_.Make(options.temporaryFolder, extractBytes * 4, name);
+    index_ = std::make_unique<osmium::index::map::SparseFileArray<osmium::unsigned_object_id_type, osmium::Location>>(
+        file_.Descriptor());
+  }
+  LocationIndex& Index() { return *index_; }
+
+ private:
+  TemporaryFile file_;
+  std::unique_ptr<LocationIndex> index_;  // given back before the file is closed
+};
+
+// The extract's objects into the collector (the multipolygons' relations
+// first, then nodes, ways and the areas assembled); the header's box.
+// Every structure of libosmium's is given back on return.
+osmium::Box ReadObjects(const osmium::io::File& file, ExtractCollector& collector, const ProblemSink& problem,
+                        NodeLocations& nodeLocations, OsmModel& model) {
+  RingProblems ringProblems;
+  osmium::area::Assembler::config_type config;
+  config.problem_reporter = &ringProblems;
+  config.create_empty_areas = false;
+  osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, AreaTagsFilter()};
+  osmium::relations::read_relations(file, areas);
+
+  osmium::handler::NodeLocationsForWays<LocationIndex> locations{nodeLocations.Index()};
+  locations.ignore_errors();
+  osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr};
+  const osmium::Box header = reader.header().box();
+  osmium::apply(reader, locations, collector, areas.handler([&collector](osmium::memory::Buffer&& buffer) {
+    osmium::apply(buffer, collector);
+  }));
+  reader.close();
+  for (const auto& [relation, node] : ringProblems.openRelations)
+    problem(OsmReadError::kMultipolygonNotClosed, "the multipolygon of relation " + std::to_string(relation) +
+                                                      " does not close (its ring ends open at node " +
+                                                      std::to_string(node) + ")");
+  model.counts.incompleteRelations = static_cast<uint32_t>(areas.relations_database().count_relations());
+  return header;
+}
+
+// The model's lists without the room they grew into beyond their contents
+// (the addresses once the interpolated houses are in).
+void FitLists(OsmModel& model) {
+  model.pois.shrink_to_fit();
+  model.places.shrink_to_fit();
+  model.areas.shrink_to_fit();
+  model.lines.shrink_to_fit();
+  model.postcodes.shrink_to_fit();
+  model.skipped.shrink_to_fit();
+}
+
+void FitHouses(OsmModel& model) {
+  for (auto& street : model.streets)
+    for (auto& segment : street.segments) {
+      segment.left.houses.shrink_to_fit();
+      segment.right.houses.shrink_to_fit();
+    }
+}
+
+// The model of the extract's objects: streets, their houses and the rest.
+void ReadModel(const osmium::io::File& file, const std::string& name, uint64_t extractBytes,
+               const OsmReadOptions& options, const ProblemSink& problem, OsmModel& model) {
+  ExtractCollector collector{model, problem, options.area};
+  osmium::Box header;
+  {
+    NodeLocations nodeLocations{options, extractBytes, name};
+    header = ReadObjects(file, collector, problem, nodeLocations, model);
+  }
+  if (header.valid())
+    model.bounds = {{header.bottom_left().lon(), header.bottom_left().lat()},
+                    {header.top_right().lon(), header.top_right().lat()}};
+  else
+    model.bounds = collector.DataBounds();
+  if (options.area) model.bounds = BoundsWithin(options.area->Box(), model.bounds);
+  if (!collector.AnyHighway())
+    throw ReadStop{OsmReadError::kNoStreets, name + ": the extract has no streets" +
+                                                  (options.area ? " in the area" : "") +
+                                                  " (no way with a highway tag the map takes)"};
+  collector.ResolveStreetNames();
+  FitLists(model);
+  BuildStreets(collector.TakeHighways(), model, problem);
+  collector.AddInterpolations();
+  model.addresses.shrink_to_fit();
+  AssignAddresses(model, options.maxHouseDistance);
+  FitHouses(model);
+  model.postcodes.shrink_to_fit();
+}
+
 OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const std::string& name,
-                       const OsmReadOptions& options) {
+                       uint64_t extractBytes, const OsmReadOptions& options) {
   OsmReadResult result;
   OsmModel& model = result.model;
   const ProblemSink problem = [&](OsmReadError error, const std::string& message) {
@@ -278,44 +459,7 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
     model.skipped.push_back({static_cast<int>(error), message});
   };
   try {
-    RingProblems ringProblems;
-    osmium::area::Assembler::config_type config;
-    config.problem_reporter = &ringProblems;
-    config.create_empty_areas = false;
-    osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, AreaTagsFilter()};
-    osmium::relations::read_relations(file, areas);
-
-    using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-    Index index;
-    osmium::handler::NodeLocationsForWays<Index> locations{index};
-    locations.ignore_errors();
-    ExtractCollector collector{model, problem, options.area};
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr};
-    const osmium::Box header = reader.header().box();
-    osmium::apply(reader, locations, collector, areas.handler([&collector](osmium::memory::Buffer&& buffer) {
-      osmium::apply(buffer, collector);
-    }));
-    reader.close();
-    for (const auto& [relation, node] : ringProblems.openRelations)
-      problem(OsmReadError::kMultipolygonNotClosed, "the multipolygon of relation " + std::to_string(relation) +
-                                                        " does not close (its ring ends open at node " +
-                                                        std::to_string(node) + ")");
-    model.counts.incompleteRelations = static_cast<uint32_t>(areas.relations_database().count_relations());
-
-    if (header.valid())
-      model.bounds = {{header.bottom_left().lon(), header.bottom_left().lat()},
-                      {header.top_right().lon(), header.top_right().lat()}};
-    else
-      model.bounds = collector.DataBounds();
-    if (options.area) model.bounds = BoundsWithin(options.area->Box(), model.bounds);
-    if (collector.Highways().empty())
-      throw ReadStop{OsmReadError::kNoStreets, name + ": the extract has no streets" +
-                                                    (options.area ? " in the area" : "") +
-                                                    " (no way with a highway tag the map takes)"};
-    collector.ResolveStreetNames();
-    BuildStreets(collector.Highways(), model, problem);
-    AddInterpolatedHouses(collector.Interpolations(), collector.NumberedNodes(), model);
-    AssignAddresses(model, options.maxHouseDistance);
+    ReadModel(file, name, extractBytes, options, problem, model);
   } catch (const ReadStop& stop) {
     result.model = {};
     result.failure = {stop.error, stop.message};
@@ -326,6 +470,7 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
     else
       result.failure = {OsmReadError::kNotOsmXml, name + ": not an OSM XML file (" + e.what() + ")"};
   }
+  GiveBackFreedMemory();
   return result;
 }
 
@@ -354,9 +499,9 @@ OsmReadResult ReadOsmExtract(const std::filesystem::path& path, const OsmReadOpt
   // The PBF's framing is walked first: libosmium's parser is not made for
   // every damage (a blob header without its type reaches a string
   // comparison with no string).
+  std::error_code sizeError;
+  const uint64_t size = std::filesystem::file_size(path, sizeError);
   if (format == InputFormat::kPbf) {
-    std::error_code sizeError;
-    const uint64_t size = std::filesystem::file_size(path, sizeError);
     if (sizeError) return {{}, {OsmReadError::kCannotOpen, name + ": " + sizeError.message()}};
     in.clear();
     const std::string problem = PbfFramingProblem(size, [&in](uint64_t offset, size_t n, std::string& out) {
@@ -370,7 +515,7 @@ OsmReadResult ReadOsmExtract(const std::filesystem::path& path, const OsmReadOpt
   try {
     const osmium::io::File file = format == InputFormat::kCompressedXml ? osmium::io::File{name}
                                                                          : osmium::io::File{name, OsmiumFormatOf(format)};
-    return ReadFile(file, format, name, options);
+    return ReadFile(file, format, name, sizeError ? 0 : size, options);
   } catch (const std::exception& e) {
     return {{}, {OsmReadError::kCannotOpen, name + ": " + e.what()}};
   }
@@ -389,7 +534,7 @@ OsmReadResult ReadOsmExtractFromMemory(std::string_view bytes, const std::string
     if (!problem.empty()) return DamagedPbf(name, problem);
   }
   const osmium::io::File file{bytes.data(), bytes.size(), OsmiumFormatOf(format)};
-  return ReadFile(file, format, name, options);
+  return ReadFile(file, format, name, bytes.size(), options);
 }
 
 }  // namespace ostrel::desktop

@@ -11,6 +11,7 @@
 // then left out (a long name shortened) and listed in the model's skipped
 // objects.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,6 +32,17 @@ struct OsmReadOptions {
   // nodes does; the model's bounds are the area's box within the
   // extract's.
   std::optional<ExtractArea> area;
+  // A folder for the read's temporary file (it must be there): when given,
+  // the node locations of an extract of at least fileIndexFromBytes (its
+  // size as stored, or in memory) are kept in a file there rather than in
+  // memory, 16 bytes a node that the system can page out. The file is made
+  // under a name of its own and removed as soon as it is open, so that no
+  // exit of the read leaves it behind; a folder that cannot take it (not
+  // there, not writable, full) fails the read with kCannotOpen and a
+  // message naming it. Empty: always in memory.
+  std::filesystem::path temporaryFolder;
+  uint64_t fileIndexFromBytes = kFileIndexFromBytes;
+  static constexpr uint64_t kFileIndexFromBytes = 64ull << 20;
 };
 
 struct OsmReadResult {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <utility>
 
 namespace ostrel::desktop {
 
@@ -116,6 +118,107 @@ StreetName SplitStreetName(std::string_view name, const StreetWordLists& words) 
   parts.type = CutLastWord(rest, words.types);
   parts.base = std::string(rest);
   return parts;
+}
+
+void HighwayStore::Add(int64_t id, RoadClass roadClass, const std::string& name, std::span<const int64_t> nodeIds,
+                       std::span<const LonLat> points) {
+  auto [it, added] = nameIndex_.try_emplace(name, static_cast<uint32_t>(names_.size()));
+  if (added) names_.push_back(name);
+  ways_.push_back({id, nodeIds_.size(), static_cast<uint32_t>(nodeIds.size()), it->second, roadClass});
+  nodeIds_.insert(nodeIds_.end(), nodeIds.begin(), nodeIds.end());
+  points_.insert(points_.end(), points.begin(), points.end());
+}
+
+void HighwayStore::Fit() {
+  ways_.shrink_to_fit();
+  nodeIds_.shrink_to_fit();
+  points_.shrink_to_fit();
+  nameIndex_ = {};
+}
+
+namespace {
+
+// The node ids that the ways use more than once, sorted: a copy of the
+// ids sorted, of which only those that repeat are kept.
+std::vector<int64_t> SharedNodes(const std::vector<int64_t>& nodeIds) {
+  std::vector<int64_t> sorted(nodeIds);
+  std::sort(sorted.begin(), sorted.end());
+  size_t kept = 0;
+  for (size_t k = 1; k < sorted.size(); ++k)
+    if (sorted[k] == sorted[k - 1] && (kept == 0 || sorted[kept - 1] != sorted[k])) sorted[kept++] = sorted[k];
+  sorted.resize(kept);
+  sorted.shrink_to_fit();
+  return sorted;
+}
+
+// The way's pieces (first and last node) between its inner nodes that
+// are shared.
+template <typename Piece>
+void ForEachPiece(std::span<const int64_t> nodeIds, const std::vector<int64_t>& shared, Piece&& piece) {
+  size_t start = 0;
+  for (size_t k = 1; k + 1 < nodeIds.size(); ++k) {
+    if (!std::binary_search(shared.begin(), shared.end(), nodeIds[k])) continue;
+    piece(start, k);
+    start = k;
+  }
+  piece(start, nodeIds.size() - 1);
+}
+
+Street NewStreet(const HighwayStore& ways, const HighwayStore::Way& way, const StreetWordLists& words,
+                 const ProblemSink& problem) {
+  Street street;
+  street.osmName = ways.Name(way);
+  street.roadClass = way.roadClass;
+  street.name = SplitStreetName(street.osmName, words);
+  const size_t length = street.name.Composite().size();
+  if (length > kMaxNameLength) {
+    problem(OsmReadError::kNameTooLong, "way " + std::to_string(way.id) + ": the street name \"" + street.osmName +
+                                            "\" takes " + std::to_string(length) + " characters; the name tables take " +
+                                            std::to_string(kMaxNameLength));
+    street.name.base.resize(street.name.base.size() - std::min(street.name.base.size(), length - kMaxNameLength));
+  }
+  return street;
+}
+
+}  // namespace
+
+void BuildStreets(HighwayStore ways, OsmModel& model, const ProblemSink& problem) {
+  std::vector<int64_t> shared = SharedNodes(ways.AllNodeIds());
+  std::vector<std::string> names;
+  for (const auto& name : ways.Names())
+    if (!name.empty()) names.push_back(name);
+  model.words = MakeStreetWordLists(names);
+  names = {};
+
+  // Each way's street, the streets made in the order they first come, and
+  // their segments counted so that each street's take their room once.
+  std::vector<uint32_t> streetOfWay;
+  streetOfWay.reserve(ways.Ways().size());
+  std::vector<size_t> segmentCounts;
+  std::map<std::pair<uint32_t, RoadClass>, uint32_t> streetOf;
+  for (const auto& way : ways.Ways()) {
+    auto [it, added] = streetOf.try_emplace({way.name, way.roadClass}, static_cast<uint32_t>(model.streets.size()));
+    if (added) {
+      model.streets.push_back(NewStreet(ways, way, model.words, problem));
+      segmentCounts.push_back(0);
+    }
+    streetOfWay.push_back(it->second);
+    ForEachPiece(ways.NodeIds(way), shared, [&](size_t, size_t) { ++segmentCounts[it->second]; });
+  }
+  model.streets.shrink_to_fit();
+  for (size_t s = 0; s < model.streets.size(); ++s) model.streets[s].segments.reserve(segmentCounts[s]);
+
+  for (size_t w = 0; w < ways.Ways().size(); ++w) {
+    const HighwayStore::Way& way = ways.Ways()[w];
+    const std::span<const LonLat> points = ways.Points(way);
+    auto& segments = model.streets[streetOfWay[w]].segments;
+    ForEachPiece(ways.NodeIds(way), shared, [&](size_t from, size_t to) {
+      StreetSegment& segment = segments.emplace_back();
+      segment.wayId = way.id;
+      segment.points.assign(points.begin() + static_cast<std::ptrdiff_t>(from),
+                            points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    });
+  }
 }
 
 }  // namespace ostrel::desktop

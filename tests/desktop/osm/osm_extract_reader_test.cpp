@@ -416,5 +416,101 @@ TEST_F(OsmExtractReader, StepsOverDamagedObjectsWhenTold) {
   EXPECT_EQ(read.model.skipped[1].error, static_cast<int>(OsmReadError::kNameTooLong));
 }
 
+// A folder of the test's own for the read's temporary file, and the
+// options that send every extract's node locations there.
+OsmReadOptions FileIndexOptions(const std::filesystem::path& folder) {
+  std::filesystem::create_directory(folder);
+  OsmReadOptions options;
+  options.temporaryFolder = folder;
+  options.fileIndexFromBytes = 0;
+  return options;
+}
+
+// The node locations in a file of the temporary folder give the very model
+// that the read in memory gives, from the XML, the PBF and the PBF's bytes.
+TEST_F(OsmExtractReader, GivesTheSameModelWithTheNodeLocationsInATemporaryFile) {
+  const auto folder = dir_ / "index_same";
+  const OsmReadOptions options = FileIndexOptions(folder);
+  const auto pbf = OsmiumCat(xml_, "riverton_file_index.osm.pbf");
+  for (const auto& path : {xml_, pbf}) {
+    SCOPED_TRACE(path.string());
+    const OsmReadResult read = ReadOsmExtract(path, options);
+    ASSERT_FALSE(read.failure) << read.failure.message;
+    EXPECT_TRUE(read.model == Model());
+  }
+  std::ifstream in(pbf, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(ReadOsmExtractFromMemory(bytes, "riverton.osm.pbf", options).model == Model());
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The file is taken from the threshold's size of the extract on, and only
+// with a folder: a folder that is not there fails the read that needs it,
+// with a message that names it, and no other.
+TEST_F(OsmExtractReader, TakesTheTemporaryFileFromTheThresholdOn) {
+  const auto size = std::filesystem::file_size(xml_);
+  const auto missing = dir_ / "no_such_folder";
+  struct Case {
+    const char* what;
+    std::filesystem::path folder;
+    uint64_t threshold;
+    bool failsForTheFolder;
+  };
+  const Case cases[] = {
+      {"at the threshold", missing, size, true},
+      {"below it", missing, size + 1, false},
+      {"no folder", {}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OsmReadOptions options;
+    options.temporaryFolder = c.folder;
+    options.fileIndexFromBytes = c.threshold;
+    const OsmReadResult read = ReadOsmExtract(xml_, options);
+    if (c.failsForTheFolder) {
+      EXPECT_EQ(read.failure.error, OsmReadError::kCannotOpen);
+      EXPECT_NE(read.failure.message.find(missing.string()), std::string::npos) << read.failure.message;
+      EXPECT_TRUE(read.model.streets.empty());
+    } else {
+      EXPECT_FALSE(read.failure) << read.failure.message;
+      EXPECT_TRUE(read.model == Model());
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Whichever way the read ends, the temporary folder holds nothing of it:
+// a success, a PBF damaged inside its compressed data (past the framing's
+// check, so the read has begun), an extract without streets and one that
+// stops at a name too long.
+TEST_F(OsmExtractReader, LeavesNothingInTheTemporaryFolder) {
+  const auto pbf = OsmiumCat(xml_, "riverton_left.osm.pbf");
+  std::string damaged = [&] {
+    std::ifstream in(pbf, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+  }();
+  ASSERT_GT(damaged.size(), 600u);
+  for (size_t k = damaged.size() - 8; k < damaged.size(); ++k) damaged[k] = static_cast<char>(damaged[k] ^ 0x5A);
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    OsmReadError error;
+  };
+  const Case cases[] = {
+      {"success", pbf, OsmReadError::kNone},
+      {"damaged data", WriteText(dir_, "damaged_data.osm.pbf", damaged), OsmReadError::kDamagedPbf},
+      {"no streets", OsmiumCat(WriteText(dir_, "nostreets_left.osm", testing::NoStreetsXml()), "nostreets.osm.pbf"),
+       OsmReadError::kNoStreets},
+      {"name too long", WriteText(dir_, "longname_left.osm", testing::LongStreetNameXml()), OsmReadError::kNameTooLong},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    const auto folder = dir_ / ("index_left_" + std::to_string(k));
+    const OsmReadResult read = ReadOsmExtract(cases[k].path, FileIndexOptions(folder));
+    EXPECT_EQ(read.failure.error, cases[k].error) << read.failure.message;
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+}
+
 }  // namespace osm_extract_reader_test
 }  // namespace ostrel::desktop

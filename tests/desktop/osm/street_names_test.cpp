@@ -45,5 +45,83 @@ TEST(StreetNames, SplitsAsTheProgramSplitsAnEnteredName) {
   EXPECT_EQ(name.Display(), "N Main St E");
 }
 
+// The highways into streets: each way cut at its inner nodes that another
+// way or the way itself uses again (never at an end), the ways of one name
+// and class in one street, the streets in the order their ways first come.
+TEST(StreetNames, BuildsStreetsFromTheHighwaysCutAtTheirCrossings) {
+  struct WayCase {
+    int64_t id;
+    RoadClass roadClass;
+    const char* name;
+    std::vector<int64_t> nodes;
+  };
+  const WayCase ways[] = {
+      {10, RoadClass::kStreet, "Oak St", {1, 2, 3, 4}},      // crossed at 3
+      {11, RoadClass::kPrimary, "N Main St", {5, 3, 6}},     // crosses it at 3
+      {12, RoadClass::kStreet, "", {7, 8, 9, 8, 13}},        // crosses itself at 8
+      {13, RoadClass::kStreet, "Oak St", {4, 14}},           // goes on from Oak St's end
+      {14, RoadClass::kFootpath, "Oak St", {20, 21, 1}},     // another class: its own street
+  };
+  HighwayStore store;
+  const auto at = [](int64_t node) { return LonLat{14.0 + 0.001 * static_cast<double>(node), 46.0}; };
+  for (const WayCase& w : ways) {
+    std::vector<LonLat> points;
+    for (int64_t node : w.nodes) points.push_back(at(node));
+    store.Add(w.id, w.roadClass, w.name, w.nodes, points);
+  }
+  OsmModel model;
+  std::vector<std::string> reported;
+  BuildStreets(std::move(store), model, [&](OsmReadError, const std::string& message) { reported.push_back(message); });
+
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(model.words.types, (std::vector<std::string>{"St"}));
+  EXPECT_EQ(model.words.prefixes, (std::vector<std::string>{"N"}));
+  struct Expected {
+    const char* osmName;
+    RoadClass roadClass;
+    std::vector<std::pair<int64_t, std::vector<int64_t>>> segments;  // way, its nodes
+  };
+  const Expected expected[] = {
+      {"Oak St", RoadClass::kStreet, {{10, {1, 2, 3}}, {10, {3, 4}}, {13, {4, 14}}}},
+      {"N Main St", RoadClass::kPrimary, {{11, {5, 3}}, {11, {3, 6}}}},
+      {"", RoadClass::kStreet, {{12, {7, 8}}, {12, {8, 9, 8}}, {12, {8, 13}}}},
+      {"Oak St", RoadClass::kFootpath, {{14, {20, 21, 1}}}},
+  };
+  ASSERT_EQ(model.streets.size(), std::size(expected));
+  for (size_t s = 0; s < std::size(expected); ++s) {
+    SCOPED_TRACE(s);
+    const Street& street = model.streets[s];
+    EXPECT_EQ(street.osmName, expected[s].osmName);
+    EXPECT_EQ(street.roadClass, expected[s].roadClass);
+    ASSERT_EQ(street.segments.size(), expected[s].segments.size());
+    for (size_t k = 0; k < street.segments.size(); ++k) {
+      EXPECT_EQ(street.segments[k].wayId, expected[s].segments[k].first);
+      std::vector<LonLat> points;
+      for (int64_t node : expected[s].segments[k].second) points.push_back(at(node));
+      EXPECT_EQ(street.segments[k].points, points);
+    }
+  }
+  EXPECT_EQ(model.streets[1].name, (StreetName{"Main", "St", "N", ""}));
+}
+
+// A composite name longer than the tables take is reported with its way
+// and, when the read goes on, its base cut to fit.
+TEST(StreetNames, CutsAStreetNameTooLongForTheTables) {
+  const std::string longName = "The Very Long Name Of A Street Nobody Can Store St";
+  HighwayStore store;
+  const std::vector<LonLat> points = {{14, 46}, {14.001, 46}};
+  store.Add(7, RoadClass::kStreet, longName, std::vector<int64_t>{1, 2}, points);
+  OsmModel model;
+  std::vector<std::pair<OsmReadError, std::string>> reported;
+  BuildStreets(std::move(store), model,
+               [&](OsmReadError error, const std::string& message) { reported.emplace_back(error, message); });
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, OsmReadError::kNameTooLong);
+  EXPECT_NE(reported[0].second.find("way 7"), std::string::npos) << reported[0].second;
+  ASSERT_EQ(model.streets.size(), 1u);
+  EXPECT_EQ(model.streets[0].name.Composite().size(), kMaxNameLength);
+  EXPECT_EQ(model.streets[0].osmName, longName);
+}
+
 }  // namespace street_names_test
 }  // namespace ostrel::desktop
