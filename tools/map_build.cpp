@@ -537,6 +537,9 @@ int main(int argc, char** argv) {
   OsmReadOptions readOptions;
   readOptions.skipDamagedObjects = arguments->skipDamaged;
   readOptions.area = std::move(area.area);
+  // A large extract's node locations live in a file there (removed as
+  // soon as it is made: nothing is left whatever the way out).
+  if (temporary) readOptions.temporaryFolder = temporary->Path();
   OsmReadResult read = ReadOsmExtract(arguments->osm, readOptions);
   if (read.failure) return ReadFailed(read.failure);
   PrintRead(read.model);

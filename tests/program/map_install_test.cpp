@@ -177,4 +177,40 @@ TEST(MapInstall, AFailedWriteLeavesTheOldSetItsNoteAndNoTemporaryFile) {
   }
 }
 
+// A file made on the disk (a large set's container) is moved into place
+// from its temporary folder and noted with its own size and CRC-32, beside
+// a file given as bytes; a spooled file that is not there fails the install
+// with the old set and no temporary file left.
+TEST(MapInstall, ASpooledFileIsMovedIntoPlaceAndNotedLikeBytes) {
+  TestRoot root;
+  WriteEarlierBuild(root);
+  const fs::path spooled = root.Path() / "spool.tmp";
+  const std::string detail(300000, 'S');
+  root.WriteFile("spool.tmp", detail);
+  MapSetInstall install;
+  install.kind = "ostrel map build";
+  install.version = 4;
+  install.names = {"basemap.vkx", "detail00.imi"};
+  install.buildFiles = [&] {
+    return std::vector<mapwrite::MapSetFile>{{"basemap.vkx", "base", {}}, {"detail00.imi", {}, spooled}};
+  };
+  const MapInstallResult result = InstallMapSet(root.Internal(), install);
+  ASSERT_EQ(result.status, MapInstallStatus::kInstalled) << result.message;
+  EXPECT_EQ(root.ReadFile("DaVadero/detail00.imi"), detail);
+  EXPECT_EQ(root.ReadFile("DaVadero/basemap.vkx"), "base");
+  EXPECT_FALSE(fs::exists(spooled)) << "moved, not copied";
+  EXPECT_EQ(root.ReadFile("DaVadero/demomaps.ver"),
+            "ostrel map build 4\n" + NoteLine("basemap.vkx", "base") + NoteLine("detail00.imi", detail));
+
+  // Again, from a spooled file that is gone: nothing changes.
+  const std::string noteBefore = root.ReadFile("DaVadero/demomaps.ver");
+  install.version = 5;
+  const MapInstallResult missing = InstallMapSet(root.Internal(), install);
+  EXPECT_EQ(missing.status, MapInstallStatus::kFailed) << missing.message;
+  EXPECT_NE(missing.message.find(spooled.string()), std::string::npos) << missing.message;
+  EXPECT_EQ(root.ReadFile("DaVadero/demomaps.ver"), noteBefore);
+  EXPECT_EQ(root.ReadFile("DaVadero/detail00.imi"), detail);
+  EXPECT_EQ(Listing(root), (std::vector<std::string>{"basemap.vkx", "demomaps.ver", "detail00.imi"}));
+}
+
 }  // namespace ostrel::map_install

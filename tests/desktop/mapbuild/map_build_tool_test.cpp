@@ -485,6 +485,40 @@ TEST_F(MapBuildTool, AFailedWriteNamesTheMapNotItsTemporaryFile) {
   EXPECT_FALSE(fs::exists(internal / "basemap.vkx"));
 }
 
+// The build's temporary folder in the output root is gone after a run
+// that builds and after one that stops at each pass: the read, the build's
+// own write (a file size limit) and the install (a map of the user's in
+// the way).
+TEST_F(MapBuildTool, NoTemporaryFolderOfTheBuildIsLeftInTheRootWhateverTheWayOut) {
+  const auto leftOver = [](const fs::path& root) {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind("map_build.", 0) == 0) left.push_back(entry.path().filename());
+    }
+    return left;
+  };
+  ASSERT_EQ(first_->code, 0) << first_->output;
+  EXPECT_TRUE(leftOver(built_->Path()).empty());
+
+  TestRoot damagedRoot;
+  const fs::path damaged = WriteBytes(dir_ / "cut.osm.pbf", ReadBytes(pbf_).substr(0, 300));
+  const ToolRun read = RunTool(kMapBuild, {"--osm", damaged.string(), damagedRoot.Path().string()});
+  EXPECT_NE(read.code, 0) << read.output;
+  EXPECT_TRUE(leftOver(damagedRoot.Path()).empty());
+
+  TestRoot limitedRoot;
+  const ToolRun limited = RunTool("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 8; exec \"$0\" --osm \"$1\" \"$2\"",
+                                              kMapBuild, xml_.string(), limitedRoot.Path().string()});
+  EXPECT_EQ(limited.code, kExitRootUnwritable) << limited.output;
+  EXPECT_TRUE(leftOver(limitedRoot.Path()).empty());
+
+  TestRoot usersRoot;
+  usersRoot.WriteFile("DaVadero/basemap.vkx", "the user's own base map");
+  const ToolRun install = RunTool(kMapBuild, {"--osm", xml_.string(), usersRoot.Path().string()});
+  EXPECT_EQ(install.code, kExitForeignMap) << install.output;
+  EXPECT_TRUE(leftOver(usersRoot.Path()).empty());
+}
+
 // The temporary files a run cut off leaves (its set's, its note's) are
 // removed by the next run; a file of the same look that the builder's
 // naming did not make stays.

@@ -488,6 +488,66 @@ TEST_F(MapBuilderTest, ABudgetOfObjectsSplitsTheDetailMapsWhileTheContainerHasRo
   }
 }
 
+// The files in a folder, by name.
+std::vector<std::string> FolderListing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(MapBuilderTest, ASpooledContainerIsTheSameBytesAndLeavesNothingElse) {
+  testing::TestRoot temporary;  // its maps' folder, empty, stands for the tool's temporary folder
+  const std::filesystem::path folder = temporary.Internal();
+  MapBuildOptions options = Options();
+  options.spool = {folder / "subfiles.tmp", folder / "detail00.imi"};
+  options.maxObjectsPerLayer = 30;  // several maps
+  const desktop::ElevationGrid heights = TownHeights();
+  MapBuildOptions inMemory = options;
+  inMemory.spool = {};
+  const MapBuildResult expected = BuildMapSet(Town(), &heights, inMemory);
+  ASSERT_TRUE(expected.Ok()) << expected.error;
+
+  // A set smaller than the threshold is made in memory.
+  const MapBuildResult small = BuildMapSet(Town(), &heights, options);
+  ASSERT_TRUE(small.Ok()) << small.error;
+  EXPECT_TRUE(small.files[1].spooled.empty());
+  EXPECT_TRUE(small.files[1].bytes == expected.files[1].bytes);
+  EXPECT_TRUE(FolderListing(folder).empty());
+
+  options.spoolFromObjects = 0;
+  for (const bool handedOver : {false, true}) {
+    SCOPED_TRACE(handedOver ? "handed over" : "kept");
+    const MapBuildResult spooled =
+        handedOver ? BuildMapSet(OsmModel(Town()), &heights, options) : BuildMapSet(Town(), &heights, options);
+    ASSERT_TRUE(spooled.Ok()) << spooled.error;
+    ASSERT_EQ(spooled.files.size(), 2u);
+    EXPECT_TRUE(spooled.files[0].bytes == expected.files[0].bytes);
+    EXPECT_TRUE(spooled.files[1].bytes.empty());
+    EXPECT_EQ(spooled.files[1].spooled, folder / "detail00.imi");
+    EXPECT_TRUE(temporary.ReadFile("DaVadero/detail00.imi") == expected.files[1].bytes);
+    EXPECT_EQ(spooled.summary.bytes, expected.summary.bytes);
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"detail00.imi"}) << "the spool of the maps' files is gone";
+    std::filesystem::remove(folder / "detail00.imi");
+  }
+
+  // A build refused after the spool was begun leaves nothing in the folder.
+  options.maxObjectsPerLayer = 0;
+  const MapBuildResult refused = BuildMapSet(Town(), &heights, options);
+  EXPECT_FALSE(refused.Ok());
+  EXPECT_FALSE(refused.cannotWrite);
+  EXPECT_TRUE(FolderListing(folder).empty());
+
+  // A spool that cannot be written is told as such, naming the file.
+  options.maxObjectsPerLayer = 30;
+  options.spool = {folder / "missing" / "subfiles.tmp", folder / "missing" / "detail00.imi"};
+  const MapBuildResult unwritable = BuildMapSet(Town(), &heights, options);
+  EXPECT_FALSE(unwritable.Ok());
+  EXPECT_TRUE(unwritable.cannotWrite);
+  EXPECT_NE(unwritable.error.find((folder / "missing" / "subfiles.tmp").string()), std::string::npos)
+      << unwritable.error;
+}
+
 TEST_F(MapBuilderTest, ASetOfAnyExtentsShapeOpensNorthUp) {
   // The base map's frame follows the extract's box: square for the town, a
   // band for an extract stretched east or north.
