@@ -504,6 +504,25 @@ bool NameTheSet(const Arguments& arguments, std::string& setName, std::string& m
   return true;
 }
 
+// The elevation model sampled over the region's box, told; an exit code
+// when it cannot be (kBuilt when read).
+int ReadDem(const fs::path& path, const LonLatBox& bounds, std::optional<DemSampleResult>& dem) {
+  std::printf("reading %s\n", path.c_str());
+  std::fflush(stdout);
+  dem = SampleDem(path, bounds);
+  if (dem->failure) {
+    if (dem->failure.error == OsmReadError::kDemNotCovering) ProposeElevationBox(bounds);
+    return ReadFailed(dem->failure);
+  }
+  std::printf("read: %s (%d x %d)\n",
+              Counted(uint64_t(dem->grid.tileColumns) * uint64_t(dem->grid.tileRows), "elevation tile",
+                      "elevation tiles")
+                  .c_str(),
+              dem->grid.tileColumns, dem->grid.tileRows);
+  std::fflush(stdout);
+  return kBuilt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -546,19 +565,7 @@ int main(int argc, char** argv) {
 
   std::optional<DemSampleResult> dem;
   if (arguments->dem) {
-    std::printf("reading %s\n", arguments->dem->c_str());
-    std::fflush(stdout);
-    dem = SampleDem(*arguments->dem, read.model.bounds);
-    if (dem->failure) {
-      if (dem->failure.error == OsmReadError::kDemNotCovering) ProposeElevationBox(read.model.bounds);
-      return ReadFailed(dem->failure);
-    }
-    std::printf("read: %s (%d x %d)\n",
-                Counted(uint64_t(dem->grid.tileColumns) * uint64_t(dem->grid.tileRows), "elevation tile",
-                        "elevation tiles")
-                    .c_str(),
-                dem->grid.tileColumns, dem->grid.tileRows);
-    std::fflush(stdout);
+    if (const int failed = ReadDem(*arguments->dem, read.model.bounds, dem); failed != kBuilt) return failed;
   }
 
   const std::optional<std::string> baseMapName = PrepareRoot(arguments->root);
