@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -294,15 +295,25 @@ TEST(DemoScript, EveryShotShowsItsScreenAndTheReadmePicturesAreCurrent) {
   }
 }
 
-// A small town as OSM XML, centred on 34 30 S, 58 30 W: positions in
-// metres east and north of the centre.
+// Small towns as OSM XML, the first centred on 34 30 S, 58 30 W: positions
+// in metres east and north of the town's centre. The bounds are 400 m
+// around each town's centre, and take in every town.
 class SouthportXml {
  public:
+  static constexpr double kLatitude = -34.5, kLongitude = -58.5;
+  static constexpr double kMetresPerLatitude = 111132.0, kMetresPerLongitude = 91761.0;
+
+  // The positions that follow are of a town centred here.
+  void MoveTo(double latitude, double longitude) {
+    latitude_ = latitude;
+    longitude_ = longitude;
+    centres_.push_back({latitude, longitude});
+  }
   int64_t Node(double x, double y, const std::vector<std::pair<const char*, const char*>>& tags = {}) {
     const int64_t id = nextNode_++;
     char at[96];
     std::snprintf(at, sizeof at, "<node id=\"%lld\" version=\"1\" lat=\"%.7f\" lon=\"%.7f\"", static_cast<long long>(id),
-                  kLatitude + y / 111132.0, kLongitude + x / 91761.0);
+                  latitude_ + y / kMetresPerLatitude, longitude_ + x / kMetresPerLongitude);
     text_ += at;
     text_ += tags.empty() ? "/>\n" : ">\n" + Tags(tags) + "</node>\n";
     return id;
@@ -313,16 +324,21 @@ class SouthportXml {
     ways_ += Tags(tags) + "</way>\n";
   }
   std::string Text() const {
+    double south = 90, west = 180, north = -90, east = -180;
+    for (const auto& [lat, lon] : centres_) {
+      south = std::min(south, lat - 400 / kMetresPerLatitude);
+      north = std::max(north, lat + 400 / kMetresPerLatitude);
+      west = std::min(west, lon - 400 / kMetresPerLongitude);
+      east = std::max(east, lon + 400 / kMetresPerLongitude);
+    }
     char bounds[160];
     std::snprintf(bounds, sizeof bounds, "<bounds minlat=\"%.7f\" minlon=\"%.7f\" maxlat=\"%.7f\" maxlon=\"%.7f\"/>\n",
-                  kLatitude - 400 / 111132.0, kLongitude - 400 / 91761.0, kLatitude + 400 / 111132.0,
-                  kLongitude + 400 / 91761.0);
+                  south, west, north, east);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\" generator=\"test\">\n" +
            std::string(bounds) + text_ + ways_ + "</osm>\n";
   }
 
  private:
-  static constexpr double kLatitude = -34.5, kLongitude = -58.5;
   static std::string Tags(const std::vector<std::pair<const char*, const char*>>& tags) {
     std::string t;
     for (const auto& [k, v] : tags) t += std::string("<tag k=\"") + k + "\" v=\"" + v + "\"/>\n";
@@ -330,34 +346,54 @@ class SouthportXml {
   }
   std::string text_, ways_;
   int64_t nextNode_ = 1, nextWay_ = 1;
+  double latitude_ = kLatitude, longitude_ = kLongitude;
+  std::vector<std::pair<double, double>> centres_{{kLatitude, kLongitude}};
 };
 
-// Linden Avenue (y = 0) and Maple Street (y = 200) run east, crossed by
-// Harbour Road (x = 0, primary) and Church Lane (x = -200). Linden Avenue's
-// houses stand between Harbour Road and its east end: 2..8 north of it, 1..7
-// south; Maple Street has two. Two restaurants (Green Fork the nearer to the
-// centre) and a fuel station; the town Southport.
-std::string SouthportText() {
-  SouthportXml x;
+// The streets of a town and their houses, named.
+struct TownStreets {
+  const char* avenue;  // the street of the most houses
+  const char* street;
+  const char* road;  // primary
+  const char* lane;
+};
+
+// The avenue (y = 0) and the street (y = 200) run east, crossed by the road
+// (x = 0, primary) and the lane (x = -200). The avenue's houses stand
+// between the road and its east end: 2..8 north of it, 1..7 south; the
+// street has two.
+void AddTownStreets(SouthportXml& x, const TownStreets& names) {
   const int64_t a = x.Node(-300, 0), b = x.Node(-200, 0), c = x.Node(0, 0), d = x.Node(300, 0);
   const int64_t e = x.Node(-300, 200), f = x.Node(-200, 200), g = x.Node(0, 200), h = x.Node(300, 200);
   const int64_t south = x.Node(0, -300), north = x.Node(0, 350), lane = x.Node(-200, -100), laneEnd = x.Node(-200, 300);
-  x.Way({a, b, c, d}, {{"highway", "residential"}, {"name", "Linden Avenue"}});
-  x.Way({e, f, g, h}, {{"highway", "residential"}, {"name", "Maple Street"}});
-  x.Way({south, c, g, north}, {{"highway", "primary"}, {"name", "Harbour Road"}});
-  x.Way({lane, b, f, laneEnd}, {{"highway", "residential"}, {"name", "Church Lane"}});
+  x.Way({a, b, c, d}, {{"highway", "residential"}, {"name", names.avenue}});
+  x.Way({e, f, g, h}, {{"highway", "residential"}, {"name", names.street}});
+  x.Way({south, c, g, north}, {{"highway", "primary"}, {"name", names.road}});
+  x.Way({lane, b, f, laneEnd}, {{"highway", "residential"}, {"name", names.lane}});
   const char* even[] = {"2", "4", "6", "8"};
   const char* odd[] = {"1", "3", "5", "7"};
   for (int i = 0; i < 4; ++i) {
-    x.Node(40 + 40 * i, 15, {{"addr:street", "Linden Avenue"}, {"addr:housenumber", even[i]}});
-    x.Node(40 + 40 * i, -15, {{"addr:street", "Linden Avenue"}, {"addr:housenumber", odd[i]}});
+    x.Node(40 + 40 * i, 15, {{"addr:street", names.avenue}, {"addr:housenumber", even[i]}});
+    x.Node(40 + 40 * i, -15, {{"addr:street", names.avenue}, {"addr:housenumber", odd[i]}});
   }
-  x.Node(100, 215, {{"addr:street", "Maple Street"}, {"addr:housenumber", "10"}});
-  x.Node(140, 215, {{"addr:street", "Maple Street"}, {"addr:housenumber", "12"}});
+  x.Node(100, 215, {{"addr:street", names.street}, {"addr:housenumber", "10"}});
+  x.Node(140, 215, {{"addr:street", names.street}, {"addr:housenumber", "12"}});
+}
+
+// Southport's streets: Linden Avenue, Maple Street, Harbour Road and Church
+// Lane; two restaurants (Green Fork the nearer to the centre) and a fuel
+// station; the town Southport.
+void AddSouthport(SouthportXml& x) {
+  AddTownStreets(x, {"Linden Avenue", "Maple Street", "Harbour Road", "Church Lane"});
   x.Node(50, 30, {{"amenity", "restaurant"}, {"name", "Green Fork"}});
   x.Node(-150, 180, {{"amenity", "restaurant"}, {"name", "Blue Plate"}});
   x.Node(250, -30, {{"amenity", "fuel"}, {"name", "Quick Fuel"}});
   x.Node(0, 100, {{"place", "town"}, {"name", "Southport"}});
+}
+
+std::string SouthportText() {
+  SouthportXml x;
+  AddSouthport(x);
   return x.Text();
 }
 
@@ -403,6 +439,157 @@ TEST(DemoScript, TheUserMapDemonstrationShowsTheExtract) {
   EXPECT_EQ(log.find("\ncut"), std::string::npos) << "texts drawn past their boxes:\n" << log;
 
   ExpectShotsShowTheirScreens(source / "scripts/demo_osm.script", shots, kExpectedOnSouthport);
+}
+
+// Southport and, a degree of longitude (92 km) east of it, Eastbay: Cedar
+// Avenue the street of its most houses (as many as Linden Avenue, which
+// comes first in the extract), one hotel (Dune Inn) and no restaurant, so
+// that the whole extract's choices are Southport's and the cut's Eastbay's.
+constexpr double kEastbayLatitude = SouthportXml::kLatitude, kEastbayLongitude = SouthportXml::kLongitude + 1;
+std::string TwoTownsText() {
+  SouthportXml x;
+  AddSouthport(x);
+  x.MoveTo(kEastbayLatitude, kEastbayLongitude);
+  AddTownStreets(x, {"Cedar Avenue", "Birch Street", "Quay Road", "Mill Lane"});
+  x.Node(-100, 60, {{"tourism", "hotel"}, {"name", "Dune Inn"}});
+  x.Node(0, 100, {{"place", "town"}, {"name", "Eastbay"}});
+  return x.Text();
+}
+
+// map_demo_script run on its own: its exit status, standard output and
+// standard error.
+struct DemoScriptRun {
+  int status = -1;
+  std::string out, err;
+};
+DemoScriptRun RunDemoScript(const fs::path& dir, const std::vector<std::string>& arguments) {
+  std::string command = "'" + std::string(OSTREL_BINARY_DIR) + "/map_demo_script'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+  command += " >'" + out.string() + "' 2>'" + err.string() + "'; echo $?";
+  DemoScriptRun run;
+  run.status = std::stoi(RunTool(command));
+  run.out = ReadText(out);
+  run.err = ReadText(err);
+  return run;
+}
+
+// A cut of the extract (map_build's --bbox or --polygon) is demonstrated
+// on what the cut map holds: the centre written lies in the area, the
+// street and the category are the second town's. The whole extract, read
+// as before, centres between the towns on the first town's street.
+TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
+  TestRoot dir;
+  const fs::path extract = dir.Path() / "towns.osm", templateFile = dir.Path() / "fields.script";
+  const fs::path poly = dir.Path() / "eastbay.poly";
+  {
+    std::ofstream(extract, std::ios::binary) << TwoTownsText();
+    std::ofstream(templateFile, std::ios::binary) << "@POSITION@\n@STREET@\n@STREET_SHOWN@\n@CATEGORY@\n@POI@\n";
+  }
+  // A box around Eastbay reaching north beyond the extract (the centre is
+  // then the box's within the extract's bounds), and a diamond around it.
+  const double boxWest = kEastbayLongitude - 0.02, boxSouth = kEastbayLatitude - 0.02;
+  const double boxEast = kEastbayLongitude + 0.03, boxNorth = kEastbayLatitude + 0.01;
+  char box[96];
+  std::snprintf(box, sizeof box, "%.4f,%.4f,%.4f,%.4f", boxWest, boxSouth, boxEast, boxNorth);
+  constexpr double kHalfWidth = 0.03, kHalfHeight = 0.02;  // the diamond's half diagonals, degrees
+  {
+    std::ofstream file(poly, std::ios::binary);
+    file << "eastbay\n1\n";
+    const double corners[][2] = {{-kHalfWidth, 0}, {0, -kHalfHeight}, {kHalfWidth, 0}, {0, kHalfHeight}, {-kHalfWidth, 0}};
+    for (const auto& [dLon, dLat] : corners) {
+      char line[64];
+      std::snprintf(line, sizeof line, "   %.7f   %.7f\n", kEastbayLongitude + dLon, kEastbayLatitude + dLat);
+      file << line;
+    }
+    file << "END\nEND\n";
+  }
+  const auto inBox = [&](double lat, double lon) {
+    return lon > boxWest && lon < boxEast && lat > boxSouth && lat < boxNorth;
+  };
+  const auto inDiamond = [&](double lat, double lon) {
+    return std::fabs(lon - kEastbayLongitude) / kHalfWidth + std::fabs(lat - kEastbayLatitude) / kHalfHeight < 1;
+  };
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> area;
+    bool inArea;  // the centre lies in the box and the diamond
+    const char* fields;  // the street's base, its whole name, the category, the point shown
+  };
+  const Case cases[] = {
+      {"--bbox", {"--bbox", box}, true, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
+      {"--polygon", {"--polygon", poly.string()}, true, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
+      {"the whole extract", {}, false, "Linden\nLinden Avenue\nRestaurant\nGreen Fork\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path written = dir.Path() / "out.script";
+    std::vector<std::string> arguments = {"--osm", extract.string()};
+    arguments.insert(arguments.end(), c.area.begin(), c.area.end());
+    arguments.insert(arguments.end(), {templateFile.string(), written.string()});
+    const DemoScriptRun run = RunDemoScript(dir.Path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    double lat = 0, lon = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "%lf %lf", &lat, &lon), 2) << run.out;
+    EXPECT_EQ(inBox(lat, lon), c.inArea) << lat << " " << lon;
+    EXPECT_EQ(inDiamond(lat, lon), c.inArea) << lat << " " << lon;
+    const std::string script = ReadText(written);
+    const size_t position = script.find('\n');
+    EXPECT_EQ(script.substr(position + 1), c.fields);
+    // The position typed at the first start is the centre printed.
+    char shown[64];
+    const long south = std::lround(-lat * 60000), west = std::lround(-lon * 60000);
+    std::snprintf(shown, sizeof shown, "%ld %02ld.%03ld S, %ld %02ld.%03ld W", south / 60000, south % 60000 / 1000,
+                  south % 1000, west / 60000, west % 60000 / 1000, west % 1000);
+    EXPECT_EQ(script.substr(0, position), shown);
+    fs::remove(written);
+  }
+}
+
+// A damaged box or a polygon file that is not there is refused, naming the
+// option or the file, before the script is written.
+TEST(DemoScript, ADamagedAreaIsRefusedBeforeTheScriptIsWritten) {
+  TestRoot dir;
+  const fs::path extract = dir.Path() / "towns.osm", templateFile = dir.Path() / "fields.script";
+  const fs::path written = dir.Path() / "out.script";
+  {
+    std::ofstream(extract, std::ios::binary) << TwoTownsText();
+    std::ofstream(templateFile, std::ios::binary) << "@POSITION@\n@STREET@\n";
+  }
+  const std::string missing = (dir.Path() / "none.poly").string();
+  const struct {
+    std::vector<std::string> area;
+    std::string named;
+  } cases[] = {
+      {{"--bbox", "-57.52,-34.52,-57.47"}, "--bbox \"-57.52,-34.52,-57.47\""},
+      {{"--bbox", "-57.47,-34.52,-57.52,-34.49"}, "west must lie below east"},
+      {{"--polygon", missing}, missing + ": cannot open the polygon file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::vector<std::string> arguments = {"--osm", extract.string()};
+    arguments.insert(arguments.end(), c.area.begin(), c.area.end());
+    arguments.insert(arguments.end(), {templateFile.string(), written.string()});
+    const DemoScriptRun run = RunDemoScript(dir.Path(), arguments);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("map_demo_script: area: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_FALSE(fs::exists(written));
+  }
+  // Both areas at once, or an area without its value, are a usage error.
+  for (const std::vector<std::string>& area : std::vector<std::vector<std::string>>{
+           {"--bbox", "-57.52,-34.52,-57.47,-34.49", "--polygon", missing}, {"--bbox"}}) {
+    std::vector<std::string> arguments = {"--osm", extract.string(), templateFile.string(), written.string()};
+    arguments.insert(arguments.end(), area.begin(), area.end());
+    const DemoScriptRun run = RunDemoScript(dir.Path(), arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: map_demo_script --osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(written));
+  }
 }
 
 }  // namespace demo_script
