@@ -15,6 +15,10 @@
 // screen its comment names: the data's credit among the notices, the
 // position typed at the extract's centre, the street of the most houses
 // with their ranges, the nearest restaurant, and the streets on the map.
+// An area cut out of an extract of two towns far apart (--bbox, --polygon)
+// is demonstrated on the second town alone: map_demo_script's centre lies
+// in the area and its street and category are the town's, and scripts/demo
+// --bbox shows them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -397,27 +401,36 @@ std::string SouthportText() {
   return x.Text();
 }
 
+// The shots of scripts/demo_osm.script that every user map shows alike,
+// with the rows of the map's own shots.
+std::vector<Expected> OnUserMap(std::vector<Expected> own) {
+  const std::vector<Expected> common = {
+      {"start", {Pixel(120, 160, kSteelBlue), Pixel(120, 60, kSplashCream)}},
+      // The credit the data's licence asks for, whole, in the notices' lines.
+      {"notices", {Shows("\xA9 OpenStreetMap"), Shows("contributors")}},
+      {"page", {Shows("Power External")}},
+      {"map", {Shows("Heading"), Shows("Speed")}},
+      // The town at 1.2 mi: its main road (orange, most of it under the
+      // position's marker; the map shows a town's residential streets from
+      // 0.20 mi in, where their names can be read), then its streets.
+      {"map-town", {Covers(kMainRoadOrange, 5)}},
+      {"map-streets", {Covers(kStreetYellow, 100)}},
+  };
+  own.insert(own.end(), common.begin(), common.end());
+  return own;
+}
+
 // Shot name -> the screen its comment in scripts/demo_osm.script names, on
 // Southport.
-const std::vector<Expected> kExpectedOnSouthport = {
-    {"start", {Pixel(120, 160, kSteelBlue), Pixel(120, 60, kSplashCream)}},
-    // The credit the data's licence asks for, whole, in the notices' lines.
-    {"notices", {Shows("\xA9 OpenStreetMap"), Shows("contributors")}},
+const std::vector<Expected> kExpectedOnSouthport = OnUserMap({
     {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("058"), Shows("30.000W")}},
-    {"page", {Shows("Power External")}},
     {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurant")}},
     {"street-name", {Shows("Select Street"), Shows("LINDEN")}},
     // Its segments, the block of its houses among them with the even
     // side's range first (the row is cut after it).
     {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows(", 2-8,")}},
     {"poi-list", {Title("Restaurant"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
-    {"map", {Shows("Heading"), Shows("Speed")}},
-    // The town at 1.2 mi: its main road (orange, most of it under the
-    // position's marker; the map shows a town's residential streets from
-    // 0.20 mi in, where their names can be read), then its streets.
-    {"map-town", {Covers(kMainRoadOrange, 5)}},
-    {"map-streets", {Covers(kStreetYellow, 100)}},
-};
+});
 
 TEST(DemoScript, TheUserMapDemonstrationShowsTheExtract) {
   const fs::path source = OSTREL_SOURCE_DIR;
@@ -462,30 +475,44 @@ struct DemoScriptRun {
   int status = -1;
   std::string out, err;
 };
-DemoScriptRun RunDemoScript(const fs::path& dir, const std::vector<std::string>& arguments) {
-  std::string command = "'" + std::string(OSTREL_BINARY_DIR) + "/map_demo_script'";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  command += " >'" + out.string() + "' 2>'" + err.string() + "'; echo $?";
-  DemoScriptRun run;
-  run.status = std::stoi(RunTool(command));
-  run.out = ReadText(out);
-  run.err = ReadText(err);
-  return run;
-}
+
+// The two towns' extract, a template of the fields the tests look at, and
+// where map_demo_script writes the script, in a folder of the test's.
+class TwoTownsRun {
+ public:
+  TwoTownsRun() {
+    std::ofstream(extract_, std::ios::binary) << TwoTownsText();
+    std::ofstream(template_, std::ios::binary) << "@POSITION@\n@STREET@\n@STREET_SHOWN@\n@CATEGORY@\n@POI@\n";
+  }
+  const fs::path& Dir() const { return dir_.Path(); }
+  const fs::path& Written() const { return written_; }
+  // map_demo_script --osm EXTRACT AREA... TEMPLATE OUT.
+  DemoScriptRun Run(const std::vector<std::string>& area) const {
+    std::string command = "'" + std::string(OSTREL_BINARY_DIR) + "/map_demo_script' --osm '" + extract_.string() + "'";
+    for (const std::string& argument : area) command += " '" + argument + "'";
+    const fs::path out = Dir() / "stdout.txt", err = Dir() / "stderr.txt";
+    command += " '" + template_.string() + "' '" + written_.string() + "' >'" + out.string() + "' 2>'" + err.string() +
+               "'; echo $?";
+    DemoScriptRun run;
+    run.status = std::stoi(RunTool(command));
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
+  }
+
+ private:
+  TestRoot dir_;
+  fs::path extract_ = dir_.Path() / "towns.osm", template_ = dir_.Path() / "fields.script";
+  fs::path written_ = dir_.Path() / "out.script";
+};
 
 // A cut of the extract (map_build's --bbox or --polygon) is demonstrated
 // on what the cut map holds: the centre written lies in the area, the
 // street and the category are the second town's. The whole extract, read
 // as before, centres between the towns on the first town's street.
 TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
-  TestRoot dir;
-  const fs::path extract = dir.Path() / "towns.osm", templateFile = dir.Path() / "fields.script";
-  const fs::path poly = dir.Path() / "eastbay.poly";
-  {
-    std::ofstream(extract, std::ios::binary) << TwoTownsText();
-    std::ofstream(templateFile, std::ios::binary) << "@POSITION@\n@STREET@\n@STREET_SHOWN@\n@CATEGORY@\n@POI@\n";
-  }
+  const TwoTownsRun towns;
+  const fs::path poly = towns.Dir() / "eastbay.poly";
   // A box around Eastbay reaching north beyond the extract (the centre is
   // then the box's within the extract's bounds), and a diamond around it.
   const double boxWest = kEastbayLongitude - 0.02, boxSouth = kEastbayLatitude - 0.02;
@@ -524,17 +551,13 @@ TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path written = dir.Path() / "out.script";
-    std::vector<std::string> arguments = {"--osm", extract.string()};
-    arguments.insert(arguments.end(), c.area.begin(), c.area.end());
-    arguments.insert(arguments.end(), {templateFile.string(), written.string()});
-    const DemoScriptRun run = RunDemoScript(dir.Path(), arguments);
+    const DemoScriptRun run = towns.Run(c.area);
     ASSERT_EQ(run.status, 0) << run.err;
     double lat = 0, lon = 0;
     ASSERT_EQ(std::sscanf(run.out.c_str(), "%lf %lf", &lat, &lon), 2) << run.out;
     EXPECT_EQ(inBox(lat, lon), c.inArea) << lat << " " << lon;
     EXPECT_EQ(inDiamond(lat, lon), c.inArea) << lat << " " << lon;
-    const std::string script = ReadText(written);
+    const std::string script = ReadText(towns.Written());
     const size_t position = script.find('\n');
     EXPECT_EQ(script.substr(position + 1), c.fields);
     // The position typed at the first start is the centre printed.
@@ -543,53 +566,65 @@ TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
     std::snprintf(shown, sizeof shown, "%ld %02ld.%03ld S, %ld %02ld.%03ld W", south / 60000, south % 60000 / 1000,
                   south % 1000, west / 60000, west % 60000 / 1000, west % 1000);
     EXPECT_EQ(script.substr(0, position), shown);
-    fs::remove(written);
+    fs::remove(towns.Written());
   }
 }
 
 // A damaged box or a polygon file that is not there is refused, naming the
-// option or the file, before the script is written.
+// option or the file, before the script is written; both areas at once, or
+// an area without its value, are a usage error.
 TEST(DemoScript, ADamagedAreaIsRefusedBeforeTheScriptIsWritten) {
-  TestRoot dir;
-  const fs::path extract = dir.Path() / "towns.osm", templateFile = dir.Path() / "fields.script";
-  const fs::path written = dir.Path() / "out.script";
-  {
-    std::ofstream(extract, std::ios::binary) << TwoTownsText();
-    std::ofstream(templateFile, std::ios::binary) << "@POSITION@\n@STREET@\n";
-  }
-  const std::string missing = (dir.Path() / "none.poly").string();
+  const TwoTownsRun towns;
+  const std::string missing = (towns.Dir() / "none.poly").string();
+  const std::string usage = "usage: map_demo_script --osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT";
   const struct {
     std::vector<std::string> area;
+    int status;
     std::string named;
   } cases[] = {
-      {{"--bbox", "-57.52,-34.52,-57.47"}, "--bbox \"-57.52,-34.52,-57.47\""},
-      {{"--bbox", "-57.47,-34.52,-57.52,-34.49"}, "west must lie below east"},
-      {{"--polygon", missing}, missing + ": cannot open the polygon file"},
+      {{"--bbox", "-57.52,-34.52,-57.47"}, 3, "area: --bbox \"-57.52,-34.52,-57.47\""},
+      {{"--bbox", "-57.47,-34.52,-57.52,-34.49"}, 3, "area: --bbox \"-57.47,-34.52,-57.52,-34.49\": west must lie below east"},
+      {{"--polygon", missing}, 3, "area: " + missing + ": cannot open the polygon file"},
+      {{"--bbox", "-57.52,-34.52,-57.47,-34.49", "--polygon", missing}, 2, usage},
+      {{"--bbox"}, 2, usage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
-    std::vector<std::string> arguments = {"--osm", extract.string()};
-    arguments.insert(arguments.end(), c.area.begin(), c.area.end());
-    arguments.insert(arguments.end(), {templateFile.string(), written.string()});
-    const DemoScriptRun run = RunDemoScript(dir.Path(), arguments);
-    EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.err.find("map_demo_script: area: "), std::string::npos) << run.err;
+    const DemoScriptRun run = towns.Run(c.area);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_FALSE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(towns.Written()));
   }
-  // Both areas at once, or an area without its value, are a usage error.
-  for (const std::vector<std::string>& area : std::vector<std::vector<std::string>>{
-           {"--bbox", "-57.52,-34.52,-57.47,-34.49", "--polygon", missing}, {"--bbox"}}) {
-    std::vector<std::string> arguments = {"--osm", extract.string(), templateFile.string(), written.string()};
-    arguments.insert(arguments.end(), area.begin(), area.end());
-    const DemoScriptRun run = RunDemoScript(dir.Path(), arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: map_demo_script --osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT"),
-              std::string::npos)
-        << run.err;
-    EXPECT_FALSE(fs::exists(written));
-  }
+}
+
+// Shot name -> the screen its comment in scripts/demo_osm.script names, on
+// the cut of Eastbay out of the two towns: its centre, its street, its
+// hotel.
+const std::vector<Expected> kExpectedOnEastbay = OnUserMap({
+    {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("057"), Shows("30.000W")}},
+    {"categories", {Shows("Address"), Shows("Hotel")}},
+    {"street-name", {Shows("Select Street"), Shows("CEDAR")}},
+    {"street-list", {Title("Select Street"), Shows("Cedar Avenue, "), Shows(", 2-8,")}},
+    {"poi-list", {Title("Hotel"), Shows("Dune Inn"), Lacks("Green Fork")}},
+});
+
+// scripts/demo --bbox: map_build builds the cut and map_demo_script fills
+// the script from it, so the demonstration is of the second town.
+TEST(DemoScript, TheDemonstrationOfACutShowsTheArea) {
+  const fs::path source = OSTREL_SOURCE_DIR;
+  TestRoot out;
+  const fs::path extract = out.Path() / "towns.osm", shots = out.Path() / "shots";
+  std::ofstream(extract, std::ios::binary) << TwoTownsText();
+  char box[96];
+  std::snprintf(box, sizeof box, "%.4f,%.4f,%.4f,%.4f", kEastbayLongitude - 0.003, kEastbayLatitude - 0.003,
+                kEastbayLongitude + 0.003, kEastbayLatitude + 0.003);
+  const std::string output = RunTool("'" + (source / "scripts/demo").string() + "' --osm '" + extract.string() +
+                                     "' --bbox '" + box + "' '" + OSTREL_BINARY_DIR + "' '" + shots.string() +
+                                     "' 2>&1; echo \"exit status $?\"");
+  EXPECT_NE(output.find("exit status 0"), std::string::npos) << output;
+  EXPECT_EQ(output.find("did not come"), std::string::npos) << "a wait of the script ran out:\n" << output;
+  ExpectShotsShowTheirScreens(source / "scripts/demo_osm.script", shots, kExpectedOnEastbay);
 }
 
 }  // namespace demo_script
