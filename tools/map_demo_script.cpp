@@ -1,10 +1,12 @@
-// map_demo_script --osm FILE TEMPLATE OUT: writes the headless
-// demonstration of a map set built from an OpenStreetMap extract
-// (scripts/demo --osm). It reads the extract as the map builder does and
-// fills the template's fields (scripts/demo_osm.script) with what the
-// program will show on that map:
+// map_demo_script --osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT:
+// writes the headless demonstration of a map set built from an
+// OpenStreetMap extract (scripts/demo --osm). It reads the extract as the
+// map builder does, with --bbox or --polygon only the area map_build cut
+// out of it (desktop/osm/extract_area.h), and fills the template's fields
+// (scripts/demo_osm.script) with what the program will show on that map:
 //
-//   @POSITION@        the extract's centre, "43 44.536 N, 7 25.200 E"
+//   @POSITION@        the centre of the map: the extract's box, or of a cut
+//                     the area's box within it, "43 44.536 N, 7 25.200 E"
 //   @LATITUDE_KEYS@   the script lines that type it into the position entry
 //   @LONGITUDE_KEYS@  (digits, then Up on the hemisphere letter to make the
 //                     entry's N into S and its W into E where needed)
@@ -31,8 +33,10 @@
 //
 // It prints the centre as "LATITUDE LONGITUDE" (decimal degrees) on
 // standard output, for the receiver emulator. Exit status 0; 2 for bad
-// arguments; 1 when the extract cannot be read (its message), has no
-// street the script can type or no point of interest in a category.
+// arguments; 3 when the --bbox or --polygon cannot be used (refused before
+// anything is read or written); 1 when the extract cannot be read (its
+// message), has no street the script can type or no point of interest in a
+// category (in the area, of a cut).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -46,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/osm/extract_area.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "geodesy/datums/geodesy_constants.h"
 
@@ -53,9 +58,97 @@ namespace {
 
 using namespace ostrel::desktop;
 
+constexpr int kBadArguments = 2;
+constexpr int kBadArea = 3;
+
+constexpr char kUsageLine[] = "usage: map_demo_script --osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: map_demo_script --osm FILE TEMPLATE OUT\n");
-  return 2;
+  std::fprintf(stderr, "%s(map_demo_script --help tells more)\n", kUsageLine);
+  return kBadArguments;
+}
+
+int Help() {
+  std::printf("%s", kUsageLine);
+  std::printf(
+      "\n"
+      "Writes the headless demonstration of a map set map_build made from an\n"
+      "OpenStreetMap extract: the template's @NAME@ fields filled with the map's\n"
+      "centre, a street of it and a category of its points of interest.\n"
+      "\n"
+      "Reads:\n"
+      "  --osm FILE       the extract map_build read (.osm XML, .osm.pbf, .osm.gz,\n"
+      "                   .osm.bz2)\n"
+      "  --bbox W,S,E,N   the box map_build cut out of it, if it did: only what lies\n"
+      "                   inside is read and the centre is the box's within the\n"
+      "                   extract's\n"
+      "  --polygon FILE   the same for the polygon of FILE (.poly or GeoJSON)\n"
+      "  TEMPLATE         the script's template (scripts/demo_osm.script)\n"
+      "\n"
+      "Writes:\n"
+      "  OUT              the script, filled in (written last, only when all is\n"
+      "                   found); the centre as \"LATITUDE LONGITUDE\" on standard\n"
+      "                   output\n"
+      "\n"
+      "Exit status: 0 written; 1 the template or the extract cannot be read or\n"
+      "holds no street or point of interest the script can show, or OUT cannot be\n"
+      "written; 2 usage; 3 the --bbox or --polygon cannot be used.\n");
+  return 0;
+}
+
+struct Arguments {
+  std::string extract, templatePath, outPath;
+  std::optional<std::string> bbox;
+  std::optional<std::string> polygon;
+  bool help = false;  // --help: the rest is not looked at
+};
+
+std::optional<Arguments> ParseArguments(int argc, char** argv) {
+  Arguments arguments;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+      return arguments;
+    }
+    if (argument == "--osm" || argument == "--bbox" || argument == "--polygon") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
+      const std::string value = argv[++i];
+      if (argument == "--osm" && arguments.extract.empty())
+        arguments.extract = value;
+      else if (argument == "--bbox" && !arguments.bbox && !arguments.polygon)
+        arguments.bbox = value;
+      else if (argument == "--polygon" && !arguments.bbox && !arguments.polygon)
+        arguments.polygon = value;
+      else
+        return std::nullopt;
+    } else if (!argument.empty() && argument[0] != '-' && files.size() < 2) {
+      files.push_back(argument);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (arguments.extract.empty() || files.size() != 2) return std::nullopt;
+  arguments.templatePath = files[0];
+  arguments.outPath = files[1];
+  return arguments;
+}
+
+// The read of the extract, with the area of --bbox or --polygon when given;
+// false (told, naming the option or the file) when it cannot be used.
+bool ReadOptionsOf(const Arguments& arguments, OsmReadOptions& options) {
+  options.skipDamagedObjects = true;
+  if (!arguments.bbox && !arguments.polygon) return true;
+  const ExtractAreaResult area =
+      arguments.bbox ? ParseBoxText(*arguments.bbox) : ReadAreaFile(std::filesystem::path(*arguments.polygon));
+  if (!area.Ok()) {
+    std::fprintf(stderr, "map_demo_script: area: %s\n", area.error.c_str());
+    std::fprintf(stderr, "map_demo_script: nothing was written\n");
+    return false;
+  }
+  options.area = area.area.front();
+  return true;
 }
 
 bool PlainAscii(const std::string& text) {
@@ -210,38 +303,47 @@ void FillTemplate(std::string& script, LonLat centre, const Street& street, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || std::strcmp(argv[1], "--osm") != 0) return Usage();
-  const std::string extract = argv[2], templatePath = argv[3], outPath = argv[4];
+  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
+  if (arguments && arguments->help) return Help();
+  if (!arguments) return Usage();
+  OsmReadOptions options;
+  if (!ReadOptionsOf(*arguments, options)) return kBadArea;
+  // How the messages name what was read: the extract, or its cut.
+  const std::string extract = arguments->extract;
+  const std::string read = arguments->bbox      ? extract + " within the box " + *arguments->bbox
+                           : arguments->polygon ? extract + " within the polygon of " + *arguments->polygon
+                                                : extract;
 
   std::string script;
-  if (!ReadTemplate(templatePath, script)) return 1;
-  OsmReadOptions options;
-  options.skipDamagedObjects = true;
-  const OsmReadResult read = ReadOsmExtract(extract, options);
-  if (read.failure) {
-    std::fprintf(stderr, "map_demo_script: %s\n", read.failure.message.c_str());
+  if (!ReadTemplate(arguments->templatePath, script)) return 1;
+  const OsmReadResult result = ReadOsmExtract(extract, options);
+  if (result.failure) {
+    std::fprintf(stderr, "map_demo_script: %s\n", result.failure.message.c_str());
     return 1;
   }
-  const OsmModel& model = read.model;
+  const OsmModel& model = result.model;
   if (model.bounds.IsEmpty()) {
-    std::fprintf(stderr, "map_demo_script: %s holds no position\n", extract.c_str());
+    std::fprintf(stderr, "map_demo_script: %s holds no position\n", read.c_str());
     return 1;
   }
+  // With an area the bounds are the area's box within the extract's: the
+  // centre of the map map_build made of the cut.
   const LonLat centre{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
                       (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2};
 
   const Street* street = ChosenStreet(model);
   if (street == nullptr) {
-    std::fprintf(stderr, "map_demo_script: %s has no street whose name is plain letters\n", extract.c_str());
+    std::fprintf(stderr, "map_demo_script: %s has no street whose name is plain letters\n", read.c_str());
     return 1;
   }
   const std::optional<ShownCategory> category = ChosenCategory(model, centre);
   if (!category) {
-    std::fprintf(stderr, "map_demo_script: %s has no point of interest in a category\n", extract.c_str());
+    std::fprintf(stderr, "map_demo_script: %s has no point of interest in a category\n", read.c_str());
     return 1;
   }
   FillTemplate(script, centre, *street, *category);
 
+  const std::string& outPath = arguments->outPath;
   std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
   out << script;
   out.close();

@@ -15,9 +15,14 @@
 // screen its comment names: the data's credit among the notices, the
 // position typed at the extract's centre, the street of the most houses
 // with their ranges, the nearest restaurant, and the streets on the map.
+// An area cut out of an extract of two towns far apart (--bbox, --polygon)
+// is demonstrated on the second town alone: map_demo_script's centre lies
+// in the area and its street and category are the town's, and scripts/demo
+// --bbox shows them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -294,15 +299,25 @@ TEST(DemoScript, EveryShotShowsItsScreenAndTheReadmePicturesAreCurrent) {
   }
 }
 
-// A small town as OSM XML, centred on 34 30 S, 58 30 W: positions in
-// metres east and north of the centre.
+// Small towns as OSM XML, the first centred on 34 30 S, 58 30 W: positions
+// in metres east and north of the town's centre. The bounds are 400 m
+// around each town's centre, and take in every town.
 class SouthportXml {
  public:
+  static constexpr double kLatitude = -34.5, kLongitude = -58.5;
+  static constexpr double kMetresPerLatitude = 111132.0, kMetresPerLongitude = 91761.0;
+
+  // The positions that follow are of a town centred here.
+  void MoveTo(double latitude, double longitude) {
+    latitude_ = latitude;
+    longitude_ = longitude;
+    centres_.push_back({latitude, longitude});
+  }
   int64_t Node(double x, double y, const std::vector<std::pair<const char*, const char*>>& tags = {}) {
     const int64_t id = nextNode_++;
     char at[96];
     std::snprintf(at, sizeof at, "<node id=\"%lld\" version=\"1\" lat=\"%.7f\" lon=\"%.7f\"", static_cast<long long>(id),
-                  kLatitude + y / 111132.0, kLongitude + x / 91761.0);
+                  latitude_ + y / kMetresPerLatitude, longitude_ + x / kMetresPerLongitude);
     text_ += at;
     text_ += tags.empty() ? "/>\n" : ">\n" + Tags(tags) + "</node>\n";
     return id;
@@ -313,16 +328,21 @@ class SouthportXml {
     ways_ += Tags(tags) + "</way>\n";
   }
   std::string Text() const {
+    double south = 90, west = 180, north = -90, east = -180;
+    for (const auto& [lat, lon] : centres_) {
+      south = std::min(south, lat - 400 / kMetresPerLatitude);
+      north = std::max(north, lat + 400 / kMetresPerLatitude);
+      west = std::min(west, lon - 400 / kMetresPerLongitude);
+      east = std::max(east, lon + 400 / kMetresPerLongitude);
+    }
     char bounds[160];
     std::snprintf(bounds, sizeof bounds, "<bounds minlat=\"%.7f\" minlon=\"%.7f\" maxlat=\"%.7f\" maxlon=\"%.7f\"/>\n",
-                  kLatitude - 400 / 111132.0, kLongitude - 400 / 91761.0, kLatitude + 400 / 111132.0,
-                  kLongitude + 400 / 91761.0);
+                  south, west, north, east);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\" generator=\"test\">\n" +
            std::string(bounds) + text_ + ways_ + "</osm>\n";
   }
 
  private:
-  static constexpr double kLatitude = -34.5, kLongitude = -58.5;
   static std::string Tags(const std::vector<std::pair<const char*, const char*>>& tags) {
     std::string t;
     for (const auto& [k, v] : tags) t += std::string("<tag k=\"") + k + "\" v=\"" + v + "\"/>\n";
@@ -330,58 +350,87 @@ class SouthportXml {
   }
   std::string text_, ways_;
   int64_t nextNode_ = 1, nextWay_ = 1;
+  double latitude_ = kLatitude, longitude_ = kLongitude;
+  std::vector<std::pair<double, double>> centres_{{kLatitude, kLongitude}};
 };
 
-// Linden Avenue (y = 0) and Maple Street (y = 200) run east, crossed by
-// Harbour Road (x = 0, primary) and Church Lane (x = -200). Linden Avenue's
-// houses stand between Harbour Road and its east end: 2..8 north of it, 1..7
-// south; Maple Street has two. Two restaurants (Green Fork the nearer to the
-// centre) and a fuel station; the town Southport.
-std::string SouthportText() {
-  SouthportXml x;
+// The streets of a town and their houses, named.
+struct TownStreets {
+  const char* avenue;  // the street of the most houses
+  const char* street;
+  const char* road;  // primary
+  const char* lane;
+};
+
+// The avenue (y = 0) and the street (y = 200) run east, crossed by the road
+// (x = 0, primary) and the lane (x = -200). The avenue's houses stand
+// between the road and its east end: 2..8 north of it, 1..7 south; the
+// street has two.
+void AddTownStreets(SouthportXml& x, const TownStreets& names) {
   const int64_t a = x.Node(-300, 0), b = x.Node(-200, 0), c = x.Node(0, 0), d = x.Node(300, 0);
   const int64_t e = x.Node(-300, 200), f = x.Node(-200, 200), g = x.Node(0, 200), h = x.Node(300, 200);
   const int64_t south = x.Node(0, -300), north = x.Node(0, 350), lane = x.Node(-200, -100), laneEnd = x.Node(-200, 300);
-  x.Way({a, b, c, d}, {{"highway", "residential"}, {"name", "Linden Avenue"}});
-  x.Way({e, f, g, h}, {{"highway", "residential"}, {"name", "Maple Street"}});
-  x.Way({south, c, g, north}, {{"highway", "primary"}, {"name", "Harbour Road"}});
-  x.Way({lane, b, f, laneEnd}, {{"highway", "residential"}, {"name", "Church Lane"}});
+  x.Way({a, b, c, d}, {{"highway", "residential"}, {"name", names.avenue}});
+  x.Way({e, f, g, h}, {{"highway", "residential"}, {"name", names.street}});
+  x.Way({south, c, g, north}, {{"highway", "primary"}, {"name", names.road}});
+  x.Way({lane, b, f, laneEnd}, {{"highway", "residential"}, {"name", names.lane}});
   const char* even[] = {"2", "4", "6", "8"};
   const char* odd[] = {"1", "3", "5", "7"};
   for (int i = 0; i < 4; ++i) {
-    x.Node(40 + 40 * i, 15, {{"addr:street", "Linden Avenue"}, {"addr:housenumber", even[i]}});
-    x.Node(40 + 40 * i, -15, {{"addr:street", "Linden Avenue"}, {"addr:housenumber", odd[i]}});
+    x.Node(40 + 40 * i, 15, {{"addr:street", names.avenue}, {"addr:housenumber", even[i]}});
+    x.Node(40 + 40 * i, -15, {{"addr:street", names.avenue}, {"addr:housenumber", odd[i]}});
   }
-  x.Node(100, 215, {{"addr:street", "Maple Street"}, {"addr:housenumber", "10"}});
-  x.Node(140, 215, {{"addr:street", "Maple Street"}, {"addr:housenumber", "12"}});
+  x.Node(100, 215, {{"addr:street", names.street}, {"addr:housenumber", "10"}});
+  x.Node(140, 215, {{"addr:street", names.street}, {"addr:housenumber", "12"}});
+}
+
+// Southport's streets: Linden Avenue, Maple Street, Harbour Road and Church
+// Lane; two restaurants (Green Fork the nearer to the centre) and a fuel
+// station; the town Southport.
+void AddSouthport(SouthportXml& x) {
+  AddTownStreets(x, {"Linden Avenue", "Maple Street", "Harbour Road", "Church Lane"});
   x.Node(50, 30, {{"amenity", "restaurant"}, {"name", "Green Fork"}});
   x.Node(-150, 180, {{"amenity", "restaurant"}, {"name", "Blue Plate"}});
   x.Node(250, -30, {{"amenity", "fuel"}, {"name", "Quick Fuel"}});
   x.Node(0, 100, {{"place", "town"}, {"name", "Southport"}});
+}
+
+std::string SouthportText() {
+  SouthportXml x;
+  AddSouthport(x);
   return x.Text();
+}
+
+// The shots of scripts/demo_osm.script that every user map shows alike,
+// with the rows of the map's own shots.
+std::vector<Expected> OnUserMap(std::vector<Expected> own) {
+  const std::vector<Expected> common = {
+      {"start", {Pixel(120, 160, kSteelBlue), Pixel(120, 60, kSplashCream)}},
+      // The credit the data's licence asks for, whole, in the notices' lines.
+      {"notices", {Shows("\xA9 OpenStreetMap"), Shows("contributors")}},
+      {"page", {Shows("Power External")}},
+      {"map", {Shows("Heading"), Shows("Speed")}},
+      // The town at 1.2 mi: its main road (orange, most of it under the
+      // position's marker; the map shows a town's residential streets from
+      // 0.20 mi in, where their names can be read), then its streets.
+      {"map-town", {Covers(kMainRoadOrange, 5)}},
+      {"map-streets", {Covers(kStreetYellow, 100)}},
+  };
+  own.insert(own.end(), common.begin(), common.end());
+  return own;
 }
 
 // Shot name -> the screen its comment in scripts/demo_osm.script names, on
 // Southport.
-const std::vector<Expected> kExpectedOnSouthport = {
-    {"start", {Pixel(120, 160, kSteelBlue), Pixel(120, 60, kSplashCream)}},
-    // The credit the data's licence asks for, whole, in the notices' lines.
-    {"notices", {Shows("\xA9 OpenStreetMap"), Shows("contributors")}},
+const std::vector<Expected> kExpectedOnSouthport = OnUserMap({
     {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("058"), Shows("30.000W")}},
-    {"page", {Shows("Power External")}},
     {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurant")}},
     {"street-name", {Shows("Select Street"), Shows("LINDEN")}},
     // Its segments, the block of its houses among them with the even
     // side's range first (the row is cut after it).
     {"street-list", {Title("Select Street"), Shows("Linden Avenue, "), Shows(", 2-8,")}},
     {"poi-list", {Title("Restaurant"), Shows("Green Fork"), Shows("Blue Plate"), Lacks("Quick Fuel")}},
-    {"map", {Shows("Heading"), Shows("Speed")}},
-    // The town at 1.2 mi: its main road (orange, most of it under the
-    // position's marker; the map shows a town's residential streets from
-    // 0.20 mi in, where their names can be read), then its streets.
-    {"map-town", {Covers(kMainRoadOrange, 5)}},
-    {"map-streets", {Covers(kStreetYellow, 100)}},
-};
+});
 
 TEST(DemoScript, TheUserMapDemonstrationShowsTheExtract) {
   const fs::path source = OSTREL_SOURCE_DIR;
@@ -403,6 +452,179 @@ TEST(DemoScript, TheUserMapDemonstrationShowsTheExtract) {
   EXPECT_EQ(log.find("\ncut"), std::string::npos) << "texts drawn past their boxes:\n" << log;
 
   ExpectShotsShowTheirScreens(source / "scripts/demo_osm.script", shots, kExpectedOnSouthport);
+}
+
+// Southport and, a degree of longitude (92 km) east of it, Eastbay: Cedar
+// Avenue the street of its most houses (as many as Linden Avenue, which
+// comes first in the extract), one hotel (Dune Inn) and no restaurant, so
+// that the whole extract's choices are Southport's and the cut's Eastbay's.
+constexpr double kEastbayLatitude = SouthportXml::kLatitude, kEastbayLongitude = SouthportXml::kLongitude + 1;
+std::string TwoTownsText() {
+  SouthportXml x;
+  AddSouthport(x);
+  x.MoveTo(kEastbayLatitude, kEastbayLongitude);
+  AddTownStreets(x, {"Cedar Avenue", "Birch Street", "Quay Road", "Mill Lane"});
+  x.Node(-100, 60, {{"tourism", "hotel"}, {"name", "Dune Inn"}});
+  x.Node(0, 100, {{"place", "town"}, {"name", "Eastbay"}});
+  return x.Text();
+}
+
+// map_demo_script run on its own: its exit status, standard output and
+// standard error.
+struct DemoScriptRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// The two towns' extract, a template of the fields the tests look at, and
+// where map_demo_script writes the script, in a folder of the test's.
+class TwoTownsRun {
+ public:
+  TwoTownsRun() {
+    std::ofstream(extract_, std::ios::binary) << TwoTownsText();
+    std::ofstream(template_, std::ios::binary) << "@POSITION@\n@STREET@\n@STREET_SHOWN@\n@CATEGORY@\n@POI@\n";
+  }
+  const fs::path& Dir() const { return dir_.Path(); }
+  const fs::path& Written() const { return written_; }
+  // map_demo_script --osm EXTRACT AREA... TEMPLATE OUT.
+  DemoScriptRun Run(const std::vector<std::string>& area) const {
+    std::string command = "'" + std::string(OSTREL_BINARY_DIR) + "/map_demo_script' --osm '" + extract_.string() + "'";
+    for (const std::string& argument : area) command += " '" + argument + "'";
+    const fs::path out = Dir() / "stdout.txt", err = Dir() / "stderr.txt";
+    command += " '" + template_.string() + "' '" + written_.string() + "' >'" + out.string() + "' 2>'" + err.string() +
+               "'; echo $?";
+    DemoScriptRun run;
+    run.status = std::stoi(RunTool(command));
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
+  }
+
+ private:
+  TestRoot dir_;
+  fs::path extract_ = dir_.Path() / "towns.osm", template_ = dir_.Path() / "fields.script";
+  fs::path written_ = dir_.Path() / "out.script";
+};
+
+// A cut of the extract (map_build's --bbox or --polygon) is demonstrated
+// on what the cut map holds: the centre written lies in the area, the
+// street and the category are the second town's. The whole extract, read
+// as before, centres between the towns on the first town's street.
+TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
+  const TwoTownsRun towns;
+  const fs::path poly = towns.Dir() / "eastbay.poly";
+  // A box around Eastbay reaching north beyond the extract (the centre is
+  // then the box's within the extract's bounds), and a diamond around it.
+  const double boxWest = kEastbayLongitude - 0.02, boxSouth = kEastbayLatitude - 0.02;
+  const double boxEast = kEastbayLongitude + 0.03, boxNorth = kEastbayLatitude + 0.01;
+  char box[96];
+  std::snprintf(box, sizeof box, "%.4f,%.4f,%.4f,%.4f", boxWest, boxSouth, boxEast, boxNorth);
+  constexpr double kHalfWidth = 0.03, kHalfHeight = 0.02;  // the diamond's half diagonals, degrees
+  {
+    std::ofstream file(poly, std::ios::binary);
+    file << "eastbay\n1\n";
+    const double corners[][2] = {{-kHalfWidth, 0}, {0, -kHalfHeight}, {kHalfWidth, 0}, {0, kHalfHeight}, {-kHalfWidth, 0}};
+    for (const auto& [dLon, dLat] : corners) {
+      char line[64];
+      std::snprintf(line, sizeof line, "   %.7f   %.7f\n", kEastbayLongitude + dLon, kEastbayLatitude + dLat);
+      file << line;
+    }
+    file << "END\nEND\n";
+  }
+  const auto inBox = [&](double lat, double lon) {
+    return lon > boxWest && lon < boxEast && lat > boxSouth && lat < boxNorth;
+  };
+  const auto inDiamond = [&](double lat, double lon) {
+    return std::fabs(lon - kEastbayLongitude) / kHalfWidth + std::fabs(lat - kEastbayLatitude) / kHalfHeight < 1;
+  };
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> area;
+    bool inArea;  // the centre lies in the box and the diamond
+    const char* fields;  // the street's base, its whole name, the category, the point shown
+  };
+  const Case cases[] = {
+      {"--bbox", {"--bbox", box}, true, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
+      {"--polygon", {"--polygon", poly.string()}, true, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
+      {"the whole extract", {}, false, "Linden\nLinden Avenue\nRestaurant\nGreen Fork\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DemoScriptRun run = towns.Run(c.area);
+    ASSERT_EQ(run.status, 0) << run.err;
+    double lat = 0, lon = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "%lf %lf", &lat, &lon), 2) << run.out;
+    EXPECT_EQ(inBox(lat, lon), c.inArea) << lat << " " << lon;
+    EXPECT_EQ(inDiamond(lat, lon), c.inArea) << lat << " " << lon;
+    const std::string script = ReadText(towns.Written());
+    const size_t position = script.find('\n');
+    EXPECT_EQ(script.substr(position + 1), c.fields);
+    // The position typed at the first start is the centre printed.
+    char shown[64];
+    const long south = std::lround(-lat * 60000), west = std::lround(-lon * 60000);
+    std::snprintf(shown, sizeof shown, "%ld %02ld.%03ld S, %ld %02ld.%03ld W", south / 60000, south % 60000 / 1000,
+                  south % 1000, west / 60000, west % 60000 / 1000, west % 1000);
+    EXPECT_EQ(script.substr(0, position), shown);
+    fs::remove(towns.Written());
+  }
+}
+
+// A damaged box or a polygon file that is not there is refused, naming the
+// option or the file, before the script is written; both areas at once, or
+// an area without its value, are a usage error.
+TEST(DemoScript, ADamagedAreaIsRefusedBeforeTheScriptIsWritten) {
+  const TwoTownsRun towns;
+  const std::string missing = (towns.Dir() / "none.poly").string();
+  const std::string usage = "usage: map_demo_script --osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT";
+  const struct {
+    std::vector<std::string> area;
+    int status;
+    std::string named;
+  } cases[] = {
+      {{"--bbox", "-57.52,-34.52,-57.47"}, 3, "area: --bbox \"-57.52,-34.52,-57.47\""},
+      {{"--bbox", "-57.47,-34.52,-57.52,-34.49"}, 3, "area: --bbox \"-57.47,-34.52,-57.52,-34.49\": west must lie below east"},
+      {{"--polygon", missing}, 3, "area: " + missing + ": cannot open the polygon file"},
+      {{"--bbox", "-57.52,-34.52,-57.47,-34.49", "--polygon", missing}, 2, usage},
+      {{"--bbox"}, 2, usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const DemoScriptRun run = towns.Run(c.area);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_FALSE(fs::exists(towns.Written()));
+  }
+}
+
+// Shot name -> the screen its comment in scripts/demo_osm.script names, on
+// the cut of Eastbay out of the two towns: its centre, its street, its
+// hotel.
+const std::vector<Expected> kExpectedOnEastbay = OnUserMap({
+    {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("057"), Shows("30.000W")}},
+    {"categories", {Shows("Address"), Shows("Hotel")}},
+    {"street-name", {Shows("Select Street"), Shows("CEDAR")}},
+    {"street-list", {Title("Select Street"), Shows("Cedar Avenue, "), Shows(", 2-8,")}},
+    {"poi-list", {Title("Hotel"), Shows("Dune Inn"), Lacks("Green Fork")}},
+});
+
+// scripts/demo --bbox: map_build builds the cut and map_demo_script fills
+// the script from it, so the demonstration is of the second town.
+TEST(DemoScript, TheDemonstrationOfACutShowsTheArea) {
+  const fs::path source = OSTREL_SOURCE_DIR;
+  TestRoot out;
+  const fs::path extract = out.Path() / "towns.osm", shots = out.Path() / "shots";
+  std::ofstream(extract, std::ios::binary) << TwoTownsText();
+  char box[96];
+  std::snprintf(box, sizeof box, "%.4f,%.4f,%.4f,%.4f", kEastbayLongitude - 0.003, kEastbayLatitude - 0.003,
+                kEastbayLongitude + 0.003, kEastbayLatitude + 0.003);
+  const std::string output = RunTool("'" + (source / "scripts/demo").string() + "' --osm '" + extract.string() +
+                                     "' --bbox '" + box + "' '" + OSTREL_BINARY_DIR + "' '" + shots.string() +
+                                     "' 2>&1; echo \"exit status $?\"");
+  EXPECT_NE(output.find("exit status 0"), std::string::npos) << output;
+  EXPECT_EQ(output.find("did not come"), std::string::npos) << "a wait of the script ran out:\n" << output;
+  ExpectShotsShowTheirScreens(source / "scripts/demo_osm.script", shots, kExpectedOnEastbay);
 }
 
 }  // namespace demo_script
