@@ -101,9 +101,10 @@ class DetailMapWriter {
         content_(content),
         m_(m),
         code_(MapCode(m)),
-        frame_(ContentBox(model_, pieces, content), kDetailUnitsPerDegree),
+        box_(ContentBox(model_, pieces, content)),
+        frame_(box_, kDetailUnitsPerDegree),
         map_(frame_, code_ + "town"),
-        cities_(model_) {}
+        cities_(model_, box_) {}
 
   void Build(size_t mapCount, NamedFiles& files, std::string& addMaps);
 
@@ -127,6 +128,7 @@ class DetailMapWriter {
   const DetailContent& content_;
   size_t m_;
   std::string code_;
+  LonLatBox box_;  // of the map's content: the pieces' middles lie in it
   MapFrame frame_;
   MapComposer map_;
   AddressCities cities_;

@@ -364,11 +364,15 @@ double ReachOf(PlaceKind kind) {
   }
 }
 
-// The grid of places: cells of a tenth of a degree; a piece looks in the
-// cells within a little more than the longest reach of its middle.
-constexpr double kCellDegrees = 0.1;
+// The grid of places: cells of a fiftieth of a degree; a place is kept in
+// every cell within its reach (and a little more), so that a piece looks
+// in the one cell of its middle.
+constexpr double kCellDegrees = 0.02;
 constexpr double kSearchMetres = 11000;  // the longest reach and a margin
 constexpr int64_t kCellRowSpan = int64_t(1) << 32;
+// A place that would take more columns than this (near a pole) is
+// measured against every piece instead.
+constexpr int64_t kMostCellColumns = 512;
 
 int64_t CellIndex(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
 int64_t CellKey(int64_t row, int64_t column) { return row * kCellRowSpan + column; }
@@ -408,15 +412,68 @@ std::string AddressCity(const OsmModel& model, const Street& street, const std::
   return nearest != nullptr ? nearest->name : std::string();
 }
 
-AddressCities::AddressCities(const OsmModel& model) : model_(model) {
+AddressCities::AddressCities(const OsmModel& model) : AddressCities(model, LonLatBox{{-180, -90}, {180, 90}}) {}
+
+AddressCities::AddressCities(const OsmModel& model, const LonLatBox& area) : model_(model) {
   for (const Postcode& p : model.postcodes)
     if (!p.city.empty()) postcodeCities_.try_emplace(p.code, &p.city);
-  for (size_t i = 0; i < model.places.size(); ++i) {
-    const LonLat at = model.places[i].at;
-    const double reach = ReachOf(model.places[i].kind);
-    if (reach == 0 || model.places[i].name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) continue;
-    placeCells_[CellKey(CellIndex(at.lat), CellIndex(at.lon))].push_back({at, reach, uint32_t(i)});
+  const LonLatBox world{{-180, -90}, {180, 90}};
+  const LonLatBox kept{{std::max(area.southWest.lon, world.southWest.lon), std::max(area.southWest.lat, world.southWest.lat)},
+                       {std::min(area.northEast.lon, world.northEast.lon), std::min(area.northEast.lat, world.northEast.lat)}};
+  if (!(kept.southWest.lon <= kept.northEast.lon) || !(kept.southWest.lat <= kept.northEast.lat)) return;
+  area_ = {CellIndex(kept.southWest.lat), CellIndex(kept.northEast.lat), CellIndex(kept.southWest.lon),
+           CellIndex(kept.northEast.lon)};
+  std::vector<std::pair<int64_t, CellPlace>> entries;
+  for (size_t i = 0; i < model.places.size(); ++i) AddPlace(uint32_t(i), entries);
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  cellPlaces_.reserve(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    if (k == 0 || entries[k].first != entries[k - 1].first) cells_[entries[k].first] = {uint32_t(k), uint32_t(k)};
+    ++cells_[entries[k].first].second;
+    cellPlaces_.push_back(entries[k].second);
   }
+}
+
+// The cells of the area in which a point may lie within the place's reach
+// (in Of's measure: metres of latitude, and of longitude at the point's
+// latitude, a little slack for the rounding).
+void AddressCities::AddPlace(uint32_t index, std::vector<std::pair<int64_t, CellPlace>>& entries) {
+  const Place& place = model_.places[index];
+  const LonLat at = place.at;
+  const double reach = ReachOf(place.kind);
+  if (reach == 0 || place.name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) return;
+  const CellPlace kept{at, reach, index};
+  const double latReach = reach * (1 + 1e-6) / (kDegToRad * kEarthMeanRadius) + 1e-9;
+  const double farthestLat = std::max(std::abs(at.lat - latReach), std::abs(at.lat + latReach));
+  const double lonReach = farthestLat < 89 ? latReach / std::cos(farthestLat * kDegToRad) : 360;
+  const int64_t firstColumn = CellIndex(at.lon - lonReach), lastColumn = CellIndex(at.lon + lonReach);
+  if (lastColumn - firstColumn > kMostCellColumns) {
+    widePlaces_.push_back(kept);
+    return;
+  }
+  for (int64_t row = std::max(CellIndex(at.lat - latReach), area_.firstRow);
+       row <= std::min(CellIndex(at.lat + latReach), area_.lastRow); ++row)
+    for (int64_t column = std::max(firstColumn, area_.firstColumn); column <= std::min(lastColumn, area_.lastColumn);
+         ++column)
+      entries.push_back({CellKey(row, column), kept});
+}
+
+// NearestPlace over the places from first to last, after the nearest so
+// far (null: none within reach yet).
+const AddressCities::CellPlace* AddressCities::Nearest(const CellPlace* first, const CellPlace* last, LonLat middle,
+                                                        double cosine, const CellPlace* nearest,
+                                                        double& nearestShare) const {
+  for (const CellPlace* place = first; place != last; ++place) {
+    const LocalXY d = ToLocal(place->at, middle, cosine);
+    const double bound = nearestShare * place->reach * (1 + 1e-9);
+    if (d.x * d.x + d.y * d.y > bound * bound) continue;
+    const double share = std::hypot(d.x, d.y) / place->reach;
+    if (share < nearestShare || (share == nearestShare && (nearest == nullptr || place->index > nearest->index))) {
+      nearest = place;
+      nearestShare = share;
+    }
+  }
+  return nearest;
 }
 
 std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& piece) const {
@@ -429,29 +486,22 @@ std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& p
   const double latSpan = kSearchMetres / metresPerDegree;
   const double cosine = std::cos(middle.lat * kDegToRad);
   const double lonSpan = cosine > 0.01 ? latSpan / cosine : 360;
-  if (lonSpan >= 10 || !std::isfinite(middle.lon) || !std::isfinite(middle.lat)) {
-    const Place* nearest = NearestPlace(model_.places, middle);  // near a pole: every place
+  const int64_t row = std::isfinite(middle.lat) ? CellIndex(middle.lat) : 0;
+  const int64_t column = std::isfinite(middle.lon) ? CellIndex(middle.lon) : 0;
+  if (lonSpan >= 10 || !std::isfinite(middle.lon) || !std::isfinite(middle.lat) || row < area_.firstRow ||
+      row > area_.lastRow || column < area_.firstColumn || column > area_.lastColumn) {
+    // Near a pole, or away from the area: every place.
+    const Place* nearest = NearestPlace(model_.places, middle);
     return nearest != nullptr ? nearest->name : std::string();
   }
-  // NearestPlace over the places of the cells around the middle.
-  int64_t nearestIndex = -1;
   double nearestShare = 1;  // of the place's reach
-  for (int64_t row = CellIndex(middle.lat - latSpan); row <= CellIndex(middle.lat + latSpan); ++row)
-    for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column) {
-      const auto it = placeCells_.find(CellKey(row, column));
-      if (it == placeCells_.end()) continue;
-      for (const CellPlace& place : it->second) {
-        const LocalXY d = ToLocal(place.at, middle, cosine);
-        const double bound = nearestShare * place.reach * (1 + 1e-9);
-        if (d.x * d.x + d.y * d.y > bound * bound) continue;
-        const double share = std::hypot(d.x, d.y) / place.reach;
-        if (share < nearestShare || (share == nearestShare && int64_t(place.index) > nearestIndex)) {
-          nearestIndex = place.index;
-          nearestShare = share;
-        }
-      }
-    }
-  return nearestIndex >= 0 ? model_.places[size_t(nearestIndex)].name : std::string();
+  const CellPlace* nearest = nullptr;
+  if (const auto it = cells_.find(CellKey(row, column)); it != cells_.end()) {
+    const CellPlace* first = cellPlaces_.data() + it->second.first;
+    nearest = Nearest(first, first + (it->second.second - it->second.first), middle, cosine, nearest, nearestShare);
+  }
+  nearest = Nearest(widePlaces_.data(), widePlaces_.data() + widePlaces_.size(), middle, cosine, nearest, nearestShare);
+  return nearest != nullptr ? model_.places[nearest->index].name : std::string();
 }
 
 }  // namespace ostrel::desktop
