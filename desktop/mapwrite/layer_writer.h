@@ -129,7 +129,13 @@ class LayerWriter {
   // c present: the name identifier is a << 16 | c.
   int AddBoxedPoint(IntBox box, uint8_t alignment, uint16_t a, uint16_t value, std::optional<uint16_t> c);
   int AddLine(const LineSpec& line);
+  // A line with the smallest forms (LineSpec's defaults), its points not
+  // copied.
+  int AddLine(const std::vector<IntPoint>& points, uint8_t code, const IdTail& tail);
   int AddArea(const AreaSpec& area);
+  // An area of rings with the smallest forms and no edge flags (RingSpec's
+  // and AreaSpec's defaults), its rings not copied.
+  int AddArea(const std::vector<std::vector<IntPoint>>& rings, uint8_t code, const IdTail& tail);
   // A record with any box and payload (no rule checked).
   int AddRaw(IntBox box, const std::string& payload);
 
@@ -152,7 +158,15 @@ class LayerWriter {
     IntBox box;
     std::string payload;
   };
+  // A ring as AddArea reads it (edgeFlags may be null: all 1).
+  struct RingView {
+    const std::vector<IntPoint>* vertices;
+    int mode, width;
+    const std::vector<uint8_t>* edgeFlags;
+  };
   int Add(IntBox box, std::string payload);
+  int AddLine(const IntPoint* points, size_t n, uint8_t code, const IdTail& tail, int mode, bool corner, int width);
+  int AddArea(const std::vector<RingView>& rings, uint8_t code, const IdTail& tail, bool storeEdgeFlags);
   std::string Header(uint32_t contentCount, uint32_t largest, uint32_t first, uint32_t last) const;
 
   LayerHeaderSpec header_;

@@ -49,20 +49,11 @@ void PlannedLayer::Write(LayerWriter& writer, const Object& o, uint32_t address)
       writer.AddPoint(o.points.at(0), 1, o.code, tail);
       break;
     case layer_type::kLine:
-      writer.AddLine({o.points, o.code, tail});
+      writer.AddLine(o.points, o.code, tail);
       break;
-    case layer_type::kArea: {
-      AreaSpec area;
-      for (const auto& ring : o.rings) {
-        RingSpec spec;
-        spec.vertices = ring;
-        area.rings.push_back(spec);
-      }
-      area.code = o.code;
-      area.tail = tail;
-      writer.AddArea(area);
+    case layer_type::kArea:
+      writer.AddArea(o.rings, o.code, tail);
       break;
-    }
     case layer_type::kValued:
       writer.AddValuedPoint(o.points.at(0), o.value, o.code, 4, address);
       break;
