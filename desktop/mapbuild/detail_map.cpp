@@ -224,11 +224,21 @@ void DetailMapWriter::AddStreets() {
 // carries its name (a twin none) on the points that offer it, pieces all
 // along it or the middle of its longest stretch.
 void DetailMapWriter::AddRuns() {
+  // The runs of the last road classes, for a layer of the same classes
+  // next (the main roads' runs feed two layers).
+  std::vector<StreetRun> runs;
+  uint32_t runsOf = 0;
+  bool made = false;
   for (int l = 0; l < kDetailLayerCount; ++l) {
     const Source& source = kDetailLayers[l].source;
     if (source.feed != Feed::kRuns) continue;
     const bool mainRoad = source.kinds == RunsOf(StreetCategory::kMainRoad).kinds;
-    for (const StreetRun& run : StreetRuns(pieces_, content_.pieces, source.kinds)) {
+    if (!made || runsOf != source.kinds) {
+      runs = StreetRuns(pieces_, content_.pieces, source.kinds);
+      runsOf = source.kinds;
+      made = true;
+    }
+    for (const StreetRun& run : runs) {
       if (run.twin || run.street->name.IsEmpty()) {
         map_.Line(Layer(l), run.points, "");
         continue;

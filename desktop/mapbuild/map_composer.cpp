@@ -42,10 +42,15 @@ std::vector<int> MapComposer::Line(MapLayer& layer, const std::vector<LonLat>& p
   if (all.size() < 2) return objects;
   for (size_t start = 0; start + 1 < all.size(); start += kLinePieceMost - 1) {
     const size_t end = std::min(all.size(), start + kLinePieceMost);
-    const int object = layer.plan->Line({all.begin() + std::ptrdiff_t(start), all.begin() + std::ptrdiff_t(end)},
-                                        layer.row->code, table != nullptr);
-    Named(layer, object, table, name, values);
+    const bool last = end == all.size();
+    // A line of one piece hands its points on.
+    std::vector<IntPoint> piece = start == 0 && last ? std::move(all)
+                                                     : std::vector<IntPoint>(all.begin() + std::ptrdiff_t(start),
+                                                                             all.begin() + std::ptrdiff_t(end));
+    const int object = layer.plan->Line(std::move(piece), layer.row->code, table != nullptr);
+    Named(layer, object, table, name, last ? std::move(values) : values);
     objects.push_back(object);
+    if (last) break;
   }
   return objects;
 }
@@ -66,9 +71,9 @@ void MapComposer::Point(MapLayer& layer, LonLat at, const std::string& name, uin
 }
 
 void MapComposer::Named(MapLayer& layer, int object, PlainTableWriter* table, const std::string& name,
-                        const std::vector<std::string>& values) {
+                        std::vector<std::string> values) {
   if (table == nullptr) return;
-  named_.push_back({&layer, object, table, uint16_t(layer.row->names.category), name, values});
+  named_.push_back({&layer, object, table, uint16_t(layer.row->names.category), name, std::move(values)});
   ++namedCount_;
 }
 

@@ -87,7 +87,7 @@ class MapComposer {
                           std::vector<uint32_t>& records);
   PlainTableWriter* NamesOf(const MapLayer& layer, const std::string& name, bool evenEmpty) const;
   void Named(MapLayer& layer, int object, PlainTableWriter* table, const std::string& name,
-             const std::vector<std::string>& values);
+             std::vector<std::string> values);
 
   MapFrame frame_;
   AttributeDbWriter db_;

@@ -494,15 +494,15 @@ LayerFiles LayerWriter::Build() {
     payloads += o.payload.size();
   }
   // Objects by node, in the order added.
-  std::vector<std::pair<uint32_t, uint32_t>> byNode;  // node, object
+  std::vector<uint64_t> byNode;  // node << 32 | object
   byNode.reserve(objects_.size());
   std::vector<IntBox> cells(objects_.size());
-  for (size_t i = 0; i < objects_.size(); ++i) byNode.push_back({NodeFor(objects_[i].box, &cells[i]), uint32_t(i)});
+  for (size_t i = 0; i < objects_.size(); ++i) byNode.push_back(uint64_t(NodeFor(objects_[i].box, &cells[i])) << 32 | i);
   std::sort(byNode.begin(), byNode.end());
+  const auto nodeOf = [&byNode](size_t k) { return uint32_t(byNode[k] >> 32); };
   for (const auto& [node, slots] : freeSlots_) {
-    if (!std::binary_search(byNode.begin(), byNode.end(), std::pair<uint32_t, uint32_t>{node, 0},
-                            [](const auto& a, const auto& b) { return a.first < b.first; }))
-      Fail("free slots for a node without objects");
+    const auto it = std::lower_bound(byNode.begin(), byNode.end(), uint64_t(node) << 32);
+    if (it == byNode.end() || uint32_t(*it >> 32) != node) Fail("free slots for a node without objects");
   }
   placed_.assign(objects_.size(), PlacedObject{0, 0});
   blocks_.clear();
@@ -513,9 +513,9 @@ LayerFiles LayerWriter::Build() {
   uint32_t largest = 0;
   const std::vector<uint16_t> none;
   for (size_t from = 0; from < byNode.size();) {
-    const uint32_t node = byNode[from].first;
+    const uint32_t node = nodeOf(from);
     size_t to = from;
-    while (to < byNode.size() && byNode[to].first == node) ++to;
+    while (to < byNode.size() && nodeOf(to) == node) ++to;
     const auto freeIt = freeSlots_.find(node);
     const std::vector<uint16_t>& free = freeIt != freeSlots_.end() ? freeIt->second : none;
     const size_t n = (to - from) + free.size();
@@ -532,7 +532,7 @@ LayerFiles LayerWriter::Build() {
     for (uint16_t s : free) PutU16(lay, s);
     uint16_t slot = 0;
     for (size_t k = from; k < to; ++k) {
-      const size_t i = byNode[k].second;
+      const size_t i = size_t(uint32_t(byNode[k]));
       do ++slot;
       while (std::find(free.begin(), free.end(), slot) != free.end());
       placed_[i] = {node, slot};
@@ -549,8 +549,8 @@ LayerFiles LayerWriter::Build() {
     if (lay.size() > mapwrite::kLayerFileMaxBytes) Fail("a layer file holds less than 4 GiB");
     from = to;
   }
-  const uint32_t first = byNode.empty() ? 1 : byNode.front().first;
-  const uint32_t last = byNode.empty() ? 1 : byNode.back().first;
+  const uint32_t first = byNode.empty() ? 1 : nodeOf(0);
+  const uint32_t last = byNode.empty() ? 1 : nodeOf(byNode.size() - 1);
   const std::string header =
       Header(header_.contentCount.value_or(uint32_t(objects_.size())), header_.largestBlock.value_or(largest),
              header_.firstNode.value_or(first), header_.lastNode.value_or(last));
