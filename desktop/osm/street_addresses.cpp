@@ -98,42 +98,55 @@ struct SegmentBox {
   }
 };
 
-// A name's segments by bands of latitude, so that a house is measured only
-// against the segments of the bands within the distance of it (a segment
-// too tall for the bands is measured against every house).
-class LatitudeBands {
+// A name's segments by grid cells: each segment is kept in the cells that
+// a point nearer to its box than the distance (in SegmentBox's measure)
+// may lie in, so that a house is measured only against the segments of
+// its own cell (a segment whose cells would be too many is measured
+// against every house).
+class SegmentGrid {
  public:
-  static constexpr double kBandDegrees = 0.01;
-  static constexpr int64_t kMaxBandsPerSegment = 64;
+  static constexpr double kCellDegrees = 0.01;
+  static constexpr int64_t kMostCellsAcross = 64;
 
-  void Add(uint32_t index, LonLat low, LonLat high) {
-    if (!std::isfinite(low.lat) || !std::isfinite(high.lat) || high.lat < low.lat ||
-        Band(high.lat) - Band(low.lat) >= kMaxBandsPerSegment) {
-      tall_.push_back(index);
+  explicit SegmentGrid(double distance) : distance_(distance) {}
+
+  void Add(uint32_t index, const SegmentBox& box) {
+    ++count_;
+    const double metresPerDegree = kDegToRad * kEarthMeanRadius;
+    // FartherThan's limit, and a little more for the rounding.
+    const double limit = (distance_ * (1 + 1e-9) + 1e-6) * (1 + 1e-6) + 1e-3;
+    const double lat = limit / metresPerDegree, lon = box.minCos > 0.01 ? lat / box.minCos : 360;
+    const double s = box.low.lat - lat, n = box.high.lat + lat, w = box.low.lon - lon, e = box.high.lon + lon;
+    if (!(s <= n && w <= e && s >= -180 && n <= 180 && w >= -360 && e <= 360) ||
+        Cell(n) - Cell(s) >= kMostCellsAcross || Cell(e) - Cell(w) >= kMostCellsAcross) {
+      everywhere_.push_back(index);
       return;
     }
-    for (int64_t band = Band(low.lat); band <= Band(high.lat); ++band) bands_[band].push_back(index);
+    for (int64_t row = Cell(s); row <= Cell(n); ++row)
+      for (int64_t column = Cell(w); column <= Cell(e); ++column) cells_[Key(row, column)].push_back(index);
   }
 
-  // The indexes, in order, of the segments that may lie within distance
-  // metres (in latitude alone) of the point.
-  void Near(LonLat p, double distance, std::vector<uint32_t>& out) const {
-    out = tall_;
-    const double reach = (distance * (1 + 1e-6) + 1e-3) / (kDegToRad * kEarthMeanRadius);
-    if (!std::isfinite(p.lat) || !std::isfinite(reach) || Band(p.lat + reach) - Band(p.lat - reach) > 100000) {
-      for (const auto& [band, indexes] : bands_) out.insert(out.end(), indexes.begin(), indexes.end());
-    } else {
-      for (int64_t band = Band(p.lat - reach); band <= Band(p.lat + reach); ++band)
-        if (auto it = bands_.find(band); it != bands_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  // The indexes, in order, of the segments that may lie within the
+  // distance of the point.
+  void Near(LonLat p, std::vector<uint32_t>& out) const {
+    if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || std::abs(p.lat) > 180 || std::abs(p.lon) > 360) {
+      out.resize(count_);
+      for (uint32_t i = 0; i < count_; ++i) out[i] = i;
+      return;
     }
+    out = everywhere_;
+    if (auto it = cells_.find(Key(Cell(p.lat), Cell(p.lon))); it != cells_.end())
+      out.insert(out.end(), it->second.begin(), it->second.end());
     std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
  private:
-  static int64_t Band(double lat) { return int64_t(std::floor(lat / kBandDegrees)); }
-  std::vector<uint32_t> tall_;
-  std::unordered_map<int64_t, std::vector<uint32_t>> bands_;
+  static int64_t Cell(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
+  static int64_t Key(int64_t row, int64_t column) { return row * (int64_t(1) << 32) + column; }
+  double distance_;
+  uint32_t count_ = 0;
+  std::vector<uint32_t> everywhere_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
 };
 
 // The ways cut at every inner node that another way (or the way itself
@@ -284,16 +297,16 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
   };
   struct NameSegments {
     std::vector<NamedSegment> segments;
-    LatitudeBands bands;
+    SegmentGrid grid;
   };
   std::unordered_map<std::string, NameSegments> segmentsByName;
   for (size_t s = 0; s < model.streets.size(); ++s) {
     if (model.streets[s].osmName.empty()) continue;
-    NameSegments& named = segmentsByName[model.streets[s].osmName];
+    NameSegments& named =
+        segmentsByName.try_emplace(model.streets[s].osmName, NameSegments{{}, SegmentGrid(maxDistance)}).first->second;
     for (auto& segment : model.streets[s].segments) {
       named.segments.push_back({s, &segment, SegmentBox(segment.points)});
-      const SegmentBox& box = named.segments.back().box;
-      named.bands.Add(uint32_t(named.segments.size() - 1), box.low, box.high);
+      named.grid.Add(uint32_t(named.segments.size() - 1), named.segments.back().box);
     }
   }
 
@@ -305,7 +318,7 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
     Foot best;
     StreetSegment* bestSegment = nullptr;
     size_t bestStreet = 0;
-    it->second.bands.Near(address.at, maxDistance, near);
+    it->second.grid.Near(address.at, near);
     for (uint32_t n : near) {
       const NamedSegment& named = it->second.segments[n];
       if (named.box.FartherThan(address.at, maxDistance)) continue;
