@@ -185,13 +185,17 @@ void PutBoxValue(std::string& out, int code, int64_t value) {
 
 namespace {
 
+void CheckPayload(const std::string& payload) {
+  if (payload.size() > kRecordPayloadMax) {
+    Fail("a record's payload holds at most " + Count(kRecordPayloadMax) + " bytes, not " + Count(payload.size()));
+  }
+}
+
 // RecordBytes put at the end of out.
 void PutRecord(std::string& out, const IntBox& r, const std::string& payload) {
   const int cx = MinCode(r.minX), cy = MinCode(r.minY);
   const int mx = MaxCode(r.maxX, r.minX), my = MaxCode(r.maxY, r.minY);
-  if (payload.size() > kRecordPayloadMax) {
-    Fail("a record's payload holds at most " + Count(kRecordPayloadMax) + " bytes, not " + Count(payload.size()));
-  }
+  CheckPayload(payload);
   PutU16(out, uint16_t(18 + payload.size()));
   out.push_back(char(cx | cy << 2 | mx << 4 | my << 6));
   PutBoxValue(out, cx, r.minX);
@@ -199,6 +203,14 @@ void PutRecord(std::string& out, const IntBox& r, const std::string& payload) {
   PutBoxValue(out, mx, mx == 0 ? int64_t(r.maxX) : int64_t(r.maxX) - r.minX);
   PutBoxValue(out, my, my == 0 ? int64_t(r.maxY) : int64_t(r.maxY) - r.minY);
   out += payload;
+}
+
+// How many bytes PutRecord puts (and its refusal).
+size_t RecordSize(const IntBox& r, const std::string& payload) {
+  CheckPayload(payload);
+  constexpr size_t kValueBytes[4] = {4, 2, 1, 0};  // by value code
+  return 3 + kValueBytes[MinCode(r.minX)] + kValueBytes[MinCode(r.minY)] + kValueBytes[MaxCode(r.maxX, r.minX)] +
+         kValueBytes[MaxCode(r.maxY, r.minY)] + payload.size();
 }
 
 }  // namespace
@@ -487,8 +499,8 @@ std::string LayerWriter::Header(uint32_t contentCount, uint32_t largest, uint32_
   return out;
 }
 
-LayerFiles LayerWriter::Build() {
-  size_t payloads = 0;
+std::vector<uint64_t> LayerWriter::ByNode(std::vector<IntBox>& cells, size_t& payloads) const {
+  payloads = 0;
   for (const Object& o : objects_) {
     if (o.payload.empty()) Fail("a record needs a payload");
     payloads += o.payload.size();
@@ -496,20 +508,32 @@ LayerFiles LayerWriter::Build() {
   // Objects by node, in the order added.
   std::vector<uint64_t> byNode;  // node << 32 | object
   byNode.reserve(objects_.size());
-  std::vector<IntBox> cells(objects_.size());
+  cells.assign(objects_.size(), IntBox{});
   for (size_t i = 0; i < objects_.size(); ++i) byNode.push_back(uint64_t(NodeFor(objects_[i].box, &cells[i])) << 32 | i);
   std::sort(byNode.begin(), byNode.end());
-  const auto nodeOf = [&byNode](size_t k) { return uint32_t(byNode[k] >> 32); };
   for (const auto& [node, slots] : freeSlots_) {
     const auto it = std::lower_bound(byNode.begin(), byNode.end(), uint64_t(node) << 32);
     if (it == byNode.end() || uint32_t(*it >> 32) != node) Fail("free slots for a node without objects");
   }
+  return byNode;
+}
+
+LayerFiles LayerWriter::Build() { return Lay(true); }
+
+void LayerWriter::PlaceObjects() { Lay(false); }
+
+LayerFiles LayerWriter::Lay(bool bytes) {
+  std::vector<IntBox> cells;
+  size_t payloads = 0;
+  const std::vector<uint64_t> byNode = ByNode(cells, payloads);
+  const auto nodeOf = [&byNode](size_t k) { return uint32_t(byNode[k] >> 32); };
   placed_.assign(objects_.size(), PlacedObject{0, 0});
   blocks_.clear();
   LayerFiles files;
   std::string& lay = files.lay;
-  lay.reserve(88 + payloads + 11 * objects_.size());
+  if (bytes) lay.reserve(88 + payloads + 11 * objects_.size());
   lay.assign(88, '\0');  // the header's place
+  size_t end = lay.size();  // of the file (its bytes made or not)
   uint32_t largest = 0;
   const std::vector<uint16_t> none;
   for (size_t from = 0; from < byNode.size();) {
@@ -526,10 +550,14 @@ LayerFiles LayerWriter::Build() {
     for (uint16_t s : free) {
       if (s < 1 || s >= n) Fail("free slots lie in 1..N - 1");
     }
-    const size_t offset = lay.size();
-    PutU16(lay, uint16_t(n));
-    PutU16(lay, uint16_t(free.size()));
-    for (uint16_t s : free) PutU16(lay, s);
+    const size_t offset = end;
+    if (bytes) {
+      PutU16(lay, uint16_t(n));
+      PutU16(lay, uint16_t(free.size()));
+      for (uint16_t s : free) PutU16(lay, s);
+    } else {
+      end += 4 + 2 * free.size();
+    }
     uint16_t slot = 0;
     for (size_t k = from; k < to; ++k) {
       const size_t i = size_t(uint32_t(byNode[k]));
@@ -538,15 +566,20 @@ LayerFiles LayerWriter::Build() {
       placed_[i] = {node, slot};
       const IntBox& b = objects_[i].box;
       const IntBox& c = cells[i];
-      PutRecord(lay, {b.minX - c.minX, b.minY - c.minY, b.maxX - c.minX, b.maxY - c.minY}, objects_[i].payload);
+      const IntBox relative{b.minX - c.minX, b.minY - c.minY, b.maxX - c.minX, b.maxY - c.minY};
+      if (bytes) PutRecord(lay, relative, objects_[i].payload);
+      else end += RecordSize(relative, objects_[i].payload);
     }
-    const uint32_t size = uint32_t(lay.size() - offset);
+    if (bytes) end = lay.size();
+    const uint32_t size = uint32_t(end - offset);
     blocks_.push_back({node, uint32_t(offset), size});
-    PutU32(files.clt, node);
-    PutU32(files.clt, uint32_t(offset));
-    PutU32(files.clt, size);
+    if (bytes) {
+      PutU32(files.clt, node);
+      PutU32(files.clt, uint32_t(offset));
+      PutU32(files.clt, size);
+    }
     largest = std::max(largest, size);
-    if (lay.size() > mapwrite::kLayerFileMaxBytes) Fail("a layer file holds less than 4 GiB");
+    if (end > mapwrite::kLayerFileMaxBytes) Fail("a layer file holds less than 4 GiB");
     from = to;
   }
   const uint32_t first = byNode.empty() ? 1 : nodeOf(0);
@@ -555,6 +588,7 @@ LayerFiles LayerWriter::Build() {
       Header(header_.contentCount.value_or(uint32_t(objects_.size())), header_.largestBlock.value_or(largest),
              header_.firstNode.value_or(first), header_.lastNode.value_or(last));
   lay.replace(0, header.size(), header);
+  if (!bytes) files = {};
   return files;
 }
 

@@ -144,6 +144,9 @@ class LayerWriter {
   void SetFreeSlots(uint32_t node, std::vector<uint16_t> slots);
 
   LayerFiles Build();
+  // Build() without the files' bytes: every object's place (Place(),
+  // Blocks()) and every refusal Build() would make.
+  void PlaceObjects();
   // Build() with every limit checked, the header's among them: the files,
   // or why the writer refused them.
   mapwrite::Checked<LayerFiles> Write();
@@ -167,6 +170,10 @@ class LayerWriter {
   int Add(IntBox box, std::string payload);
   int AddLine(const IntPoint* points, size_t n, uint8_t code, const IdTail& tail, int mode, bool corner, int width);
   int AddArea(const std::vector<RingView>& rings, uint8_t code, const IdTail& tail, bool storeEdgeFlags);
+  // The objects by node (node << 32 | object, in the order added), each
+  // one's node cell, and the bytes of their payloads.
+  std::vector<uint64_t> ByNode(std::vector<IntBox>& cells, size_t& payloads) const;
+  LayerFiles Lay(bool bytes);
   std::string Header(uint32_t contentCount, uint32_t largest, uint32_t first, uint32_t last) const;
 
   LayerHeaderSpec header_;

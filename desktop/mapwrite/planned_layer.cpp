@@ -66,7 +66,7 @@ mapwrite::Checked<std::vector<PlacedObject>> PlannedLayer::Place() const {
   return mapwrite::CheckLimits([&] {
     LayerWriter writer(header_);
     for (const Object& o : objects_) Write(writer, o, o.named ? 0x01000001u : 0);
-    writer.Build();
+    writer.PlaceObjects();
     std::vector<PlacedObject> placed;
     placed.reserve(objects_.size());
     for (size_t i = 0; i < objects_.size(); ++i) placed.push_back(writer.Place(int(i)));
