@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "desktop/mapwrite/address_table_writer.h"
@@ -137,7 +138,10 @@ class DetailMapWriter {
   RecordStreamWriter* marine_ = nullptr;
   uint32_t regionName_ = 0;
   int rangeField_ = 0, formatField_ = 0;
-  std::map<std::pair<std::string, std::string>, uint32_t> zipRecords_;
+  // The address records by postcode and city (the postcode's length, the
+  // postcode and the city: one key a pair), and the key being looked up.
+  std::unordered_map<std::string, uint32_t> zipRecords_;
+  std::string zipKey_;
   std::vector<std::vector<std::string>> kinds_;  // each POI category's kind names, sorted
   std::vector<PoiEntry> poiEntries_;
 };
@@ -166,7 +170,11 @@ void DetailMapWriter::AddTablesAndLayers() {
 // The postcodes: one address record for each postcode and city (and for
 // streets without a postcode, one for each place they lie in).
 uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::string& city) {
-  const auto it = zipRecords_.find({postcode, city});
+  zipKey_ = std::to_string(postcode.size());
+  zipKey_ += ':';
+  zipKey_ += postcode;
+  zipKey_ += city;
+  const auto it = zipRecords_.find(zipKey_);
   if (it != zipRecords_.end()) return it->second;
   const uint32_t cityName = zip_->AddName(city.substr(0, kMaxNameLength));
   const bool numeric = !postcode.empty() && postcode.size() <= kNumericPostcodeMost && postcode[0] != '0' &&
@@ -175,7 +183,7 @@ uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::stri
                           : numeric        ? uint32_t(std::stoul(postcode))
                                            : AddressTableWriter::NameLink(zip_->AddName(postcode));
   const uint32_t record = zip_->AddAddress(number, cityName, cityName, regionName_);
-  zipRecords_[{postcode, city}] = record;
+  zipRecords_.emplace(zipKey_, record);
   return record;
 }
 
