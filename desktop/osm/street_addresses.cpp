@@ -436,26 +436,28 @@ AddressCities::AddressCities(const OsmModel& model, const LonLatBox& area) : mod
   if (!(kept.southWest.lon <= kept.northEast.lon) || !(kept.southWest.lat <= kept.northEast.lat)) return;
   area_ = {CellIndex(kept.southWest.lat), CellIndex(kept.northEast.lat), CellIndex(kept.southWest.lon),
            CellIndex(kept.northEast.lon)};
-  std::vector<std::pair<int64_t, CellPlace>> entries;
+  std::vector<std::pair<int64_t, uint32_t>> entries;  // cell, place
   for (size_t i = 0; i < model.places.size(); ++i) AddPlace(uint32_t(i), entries);
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(entries.begin(), entries.end());  // by cell, a cell's places in the model's order
   cellPlaces_.reserve(entries.size());
-  for (size_t k = 0; k < entries.size(); ++k) {
-    if (k == 0 || entries[k].first != entries[k - 1].first) cells_[entries[k].first] = {uint32_t(k), uint32_t(k)};
-    ++cells_[entries[k].first].second;
-    cellPlaces_.push_back(entries[k].second);
+  for (size_t k = 0; k < entries.size();) {
+    size_t end = k;
+    while (end < entries.size() && entries[end].first == entries[k].first) ++end;
+    cells_.emplace(entries[k].first, std::pair<uint32_t, uint32_t>{uint32_t(k), uint32_t(end)});
+    for (; k < end; ++k) cellPlaces_.push_back(entries[k].second);
   }
 }
 
 // The cells of the area in which a point may lie within the place's reach
 // (in Of's measure: metres of latitude, and of longitude at the point's
 // latitude, a little slack for the rounding).
-void AddressCities::AddPlace(uint32_t index, std::vector<std::pair<int64_t, CellPlace>>& entries) {
+void AddressCities::AddPlace(uint32_t index, std::vector<std::pair<int64_t, uint32_t>>& entries) {
   const Place& place = model_.places[index];
   const LonLat at = place.at;
   const double reach = ReachOf(place.kind);
   if (reach == 0 || place.name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) return;
-  const CellPlace kept{at, reach, index};
+  const uint32_t kept = uint32_t(places_.size());
+  places_.push_back({at, reach, index});
   const double latReach = reach * (1 + 1e-6) / (kDegToRad * kEarthMeanRadius) + 1e-9;
   const double farthestLat = std::max(std::abs(at.lat - latReach), std::abs(at.lat + latReach));
   const double lonReach = farthestLat < 89 ? latReach / std::cos(farthestLat * kDegToRad) : 360;
@@ -473,10 +475,11 @@ void AddressCities::AddPlace(uint32_t index, std::vector<std::pair<int64_t, Cell
 
 // NearestPlace over the places from first to last, after the nearest so
 // far (null: none within reach yet).
-const AddressCities::CellPlace* AddressCities::Nearest(const CellPlace* first, const CellPlace* last, LonLat middle,
+const AddressCities::CellPlace* AddressCities::Nearest(const uint32_t* first, const uint32_t* last, LonLat middle,
                                                         double cosine, const CellPlace* nearest,
                                                         double& nearestShare) const {
-  for (const CellPlace* place = first; place != last; ++place) {
+  for (const uint32_t* kept = first; kept != last; ++kept) {
+    const CellPlace* place = &places_[*kept];
     const LocalXY d = ToLocal(place->at, middle, cosine);
     const double bound = nearestShare * place->reach * (1 + 1e-9);
     if (d.x * d.x + d.y * d.y > bound * bound) continue;
@@ -510,7 +513,7 @@ std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& p
   double nearestShare = 1;  // of the place's reach
   const CellPlace* nearest = nullptr;
   if (const auto it = cells_.find(CellKey(row, column)); it != cells_.end()) {
-    const CellPlace* first = cellPlaces_.data() + it->second.first;
+    const uint32_t* first = cellPlaces_.data() + it->second.first;
     nearest = Nearest(first, first + (it->second.second - it->second.first), middle, cosine, nearest, nearestShare);
   }
   nearest = Nearest(widePlaces_.data(), widePlaces_.data() + widePlaces_.size(), middle, cosine, nearest, nearestShare);

@@ -85,18 +85,19 @@ class AddressCities {
   struct CellRange {
     int64_t firstRow = 0, lastRow = -1, firstColumn = 0, lastColumn = -1;
   };
-  void AddPlace(uint32_t index, std::vector<std::pair<int64_t, CellPlace>>& entries);
-  const CellPlace* Nearest(const CellPlace* first, const CellPlace* last, LonLat middle, double cosine,
+  void AddPlace(uint32_t index, std::vector<std::pair<int64_t, uint32_t>>& entries);
+  const CellPlace* Nearest(const uint32_t* first, const uint32_t* last, LonLat middle, double cosine,
                            const CellPlace* nearest, double& nearestShare) const;
 
   const OsmModel& model_;
   std::unordered_map<std::string, const std::string*> postcodeCities_;  // code, its first postcode's city
   CellRange area_;
-  // Each cell's places: those whose reach may hold a point of the cell, in
-  // the model's order, a run of cellPlaces_ each.
-  std::vector<CellPlace> cellPlaces_;
+  std::vector<CellPlace> places_;  // the places kept, in the model's order
+  // Each cell's places (indexes into places_): those whose reach may hold
+  // a point of the cell, in the model's order, a run of cellPlaces_ each.
+  std::vector<uint32_t> cellPlaces_;
   std::unordered_map<int64_t, std::pair<uint32_t, uint32_t>> cells_;  // cell, its run (first, end)
-  std::vector<CellPlace> widePlaces_;  // reaching across too many cells (near a pole): measured always
+  std::vector<uint32_t> widePlaces_;  // reaching across too many cells (near a pole): measured always
 };
 
 // The leading decimal digits of a house number ("12A" 12, "3-1" 3); 0
