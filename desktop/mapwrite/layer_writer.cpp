@@ -185,14 +185,14 @@ void PutBoxValue(std::string& out, int code, int64_t value) {
 
 namespace {
 
-void CheckPayload(const std::string& payload) {
+void CheckPayload(std::string_view payload) {
   if (payload.size() > kRecordPayloadMax) {
     Fail("a record's payload holds at most " + Count(kRecordPayloadMax) + " bytes, not " + Count(payload.size()));
   }
 }
 
 // RecordBytes put at the end of out.
-void PutRecord(std::string& out, const IntBox& r, const std::string& payload) {
+void PutRecord(std::string& out, const IntBox& r, std::string_view payload) {
   const int cx = MinCode(r.minX), cy = MinCode(r.minY);
   const int mx = MaxCode(r.maxX, r.minX), my = MaxCode(r.maxY, r.minY);
   CheckPayload(payload);
@@ -206,7 +206,7 @@ void PutRecord(std::string& out, const IntBox& r, const std::string& payload) {
 }
 
 // How many bytes PutRecord puts (and its refusal).
-size_t RecordSize(const IntBox& r, const std::string& payload) {
+size_t RecordSize(const IntBox& r, std::string_view payload) {
   CheckPayload(payload);
   constexpr size_t kValueBytes[4] = {4, 2, 1, 0};  // by value code
   return 3 + kValueBytes[MinCode(r.minX)] + kValueBytes[MinCode(r.minY)] + kValueBytes[MaxCode(r.maxX, r.minX)] +
@@ -236,8 +236,9 @@ IntPoint LayerWriter::ToLayer(double mapX, double mapY) const {
   return {round((mapX - header_.offsetX) / header_.scaleX), round((mapY - header_.offsetY) / header_.scaleY)};
 }
 
-int LayerWriter::Add(IntBox box, std::string payload) {
-  objects_.push_back({box, std::move(payload)});
+int LayerWriter::Add(IntBox box, std::string_view payload) {
+  objects_.push_back({box, payloads_.size(), payload.size()});
+  payloads_.append(payload);
   return int(objects_.size()) - 1;
 }
 
@@ -245,15 +246,15 @@ int LayerWriter::AddRaw(IntBox box, const std::string& payload) { return Add(box
 
 int LayerWriter::AddPoint(IntPoint at, uint8_t table, uint8_t code, IdTail tail) {
   if (tail.form != IdTail::kExtension) tail.table = table;
-  std::string payload;
+  std::string& payload = Scratch();
   payload.push_back(char(TableByte(tail)));
   payload.push_back(char(code));
   PutTail(payload, tail);
-  return Add({at.x, at.y, at.x, at.y}, std::move(payload));
+  return Add({at.x, at.y, at.x, at.y}, payload);
 }
 
 int LayerWriter::AddValuedPoint(IntPoint at, uint8_t value, uint8_t code, int idBytes, uint32_t id) {
-  std::string payload;
+  std::string& payload = Scratch();
   payload.push_back(char(value));
   payload.push_back(char(code));
   switch (idBytes) {
@@ -274,16 +275,17 @@ int LayerWriter::AddValuedPoint(IntPoint at, uint8_t value, uint8_t code, int id
     default:
       Fail("valued point identifiers take 0, 2, 3 or 4 bytes");
   }
-  return Add({at.x, at.y, at.x, at.y}, std::move(payload));
+  return Add({at.x, at.y, at.x, at.y}, payload);
 }
 
 int LayerWriter::AddBoxedPoint(IntBox box, uint8_t alignment, uint16_t a, uint16_t value, std::optional<uint16_t> c) {
-  std::string payload(1, '\0');  // the byte before the alignment is not read
+  std::string& payload = Scratch();
+  payload.push_back('\0');  // the byte before the alignment is not read
   payload.push_back(char(alignment));
   PutU16(payload, a);
   PutU16(payload, value);
   if (c) PutU16(payload, *c);
-  return Add(box, std::move(payload));
+  return Add(box, payload);
 }
 
 int LayerWriter::AddLine(const LineSpec& line) {
@@ -301,7 +303,8 @@ int LayerWriter::AddLine(const IntPoint* points, size_t n, uint8_t code, const I
   const bool escapes = header_.version != 0 && !SinglePoint(box);
   // The table byte, the code and the count with the mode go first, once
   // the points are coded (a point's refusal comes before the tail's).
-  std::string payload(4, '\0');
+  std::string& payload = Scratch();
+  payload.assign(4, '\0');
   if (corner) {
     if (n < 2) Fail("a corner line needs two points");
     const IntPoint first = points[0], last = points[n - 1];
@@ -325,7 +328,7 @@ int LayerWriter::AddLine(const IntPoint* points, size_t n, uint8_t code, const I
   payload[2] = char(count & 0xFF);
   payload[3] = char(count >> 8);
   PutTail(payload, tail);
-  return Add(box, std::move(payload));
+  return Add(box, payload);
 }
 
 int LayerWriter::AddArea(const AreaSpec& area) {
@@ -366,7 +369,8 @@ int LayerWriter::AddArea(const std::vector<RingView>& area, uint8_t code, const 
   }
   // The table byte, the code, the counts and the ring starts go first, once
   // the rings are coded (a ring's refusal comes before the tail's).
-  std::string payload(6 + 2 * (rings - 1), '\0');
+  std::string& payload = Scratch();
+  payload.assign(6 + 2 * (rings - 1), '\0');
   std::vector<int> modes;
   for (const RingView& ring : area) {
     int mode = 0;
@@ -391,7 +395,7 @@ int LayerWriter::AddArea(const std::vector<RingView>& area, uint8_t code, const 
   }
   if (payload.size() % 2 != 0) payload.push_back('\0');  // the payload starts at an even offset
   PutTail(payload, tail);
-  return Add(box, std::move(payload));
+  return Add(box, payload);
 }
 
 void LayerWriter::SetFreeSlots(uint32_t node, std::vector<uint16_t> slots) { freeSlots_[node] = std::move(slots); }
@@ -502,8 +506,8 @@ std::string LayerWriter::Header(uint32_t contentCount, uint32_t largest, uint32_
 std::vector<uint64_t> LayerWriter::ByNode(std::vector<IntBox>& cells, size_t& payloads) const {
   payloads = 0;
   for (const Object& o : objects_) {
-    if (o.payload.empty()) Fail("a record needs a payload");
-    payloads += o.payload.size();
+    if (o.size == 0) Fail("a record needs a payload");
+    payloads += o.size;
   }
   // Objects by node, in the order added.
   std::vector<uint64_t> byNode;  // node << 32 | object
@@ -567,8 +571,9 @@ LayerFiles LayerWriter::Lay(bool bytes) {
       const IntBox& b = objects_[i].box;
       const IntBox& c = cells[i];
       const IntBox relative{b.minX - c.minX, b.minY - c.minY, b.maxX - c.minX, b.maxY - c.minY};
-      if (bytes) PutRecord(lay, relative, objects_[i].payload);
-      else end += RecordSize(relative, objects_[i].payload);
+      const std::string_view payload = PayloadOf(objects_[i]);
+      if (bytes) PutRecord(lay, relative, payload);
+      else end += RecordSize(relative, payload);
     }
     if (bytes) end = lay.size();
     const uint32_t size = uint32_t(end - offset);

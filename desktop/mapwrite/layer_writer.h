@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/mapwrite/map_limits.h"
@@ -157,9 +158,11 @@ class LayerWriter {
   uint32_t NodeCount() const;
 
  private:
+  // An object: its box and where its payload lies in payloads_ (one
+  // string for all, not one each).
   struct Object {
     IntBox box;
-    std::string payload;
+    size_t offset, size;
   };
   // A ring as AddArea reads it (edgeFlags may be null: all 1).
   struct RingView {
@@ -167,7 +170,13 @@ class LayerWriter {
     int mode, width;
     const std::vector<uint8_t>* edgeFlags;
   };
-  int Add(IntBox box, std::string payload);
+  int Add(IntBox box, std::string_view payload);
+  // The payload being made, emptied.
+  std::string& Scratch() {
+    scratch_.clear();
+    return scratch_;
+  }
+  std::string_view PayloadOf(const Object& o) const { return {payloads_.data() + o.offset, o.size}; }
   int AddLine(const IntPoint* points, size_t n, uint8_t code, const IdTail& tail, int mode, bool corner, int width);
   int AddArea(const std::vector<RingView>& rings, uint8_t code, const IdTail& tail, bool storeEdgeFlags);
   // The objects by node (node << 32 | object, in the order added), each
@@ -178,6 +187,7 @@ class LayerWriter {
 
   LayerHeaderSpec header_;
   std::vector<Object> objects_;
+  std::string payloads_, scratch_;
   std::map<uint32_t, std::vector<uint16_t>> freeSlots_;
   std::vector<PlacedObject> placed_;
   std::vector<BlockPlace> blocks_;
