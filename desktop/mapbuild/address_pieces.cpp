@@ -153,10 +153,14 @@ Verdict Judge(const std::vector<House>& houses, double a, double b, const std::v
           return n != end && n >= lo && n <= hi &&
                  (side.parity == Parity::kMixed || (n % 2 == 1) == (side.parity == Parity::kOdd));
         };
+        // A number at a time (a common street name has it in many towns).
         size_t others = 0;
         for (auto n = std::lower_bound(streetNumbers.begin(), streetNumbers.end(), lo);
-             n != streetNumbers.end() && *n <= hi; ++n)
-          others += counted(*n);
+             n != streetNumbers.end() && *n <= hi;) {
+          const auto next = std::upper_bound(n, streetNumbers.end(), *n);
+          if (counted(*n)) others += size_t(next - n);
+          n = next;
+        }
         for (size_t i : own) others -= std::min<size_t>(others, counted(houses[i].value));
         return others == 0;
       };

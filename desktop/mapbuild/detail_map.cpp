@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "desktop/mapwrite/address_table_writer.h"
@@ -101,9 +102,10 @@ class DetailMapWriter {
         content_(content),
         m_(m),
         code_(MapCode(m)),
-        frame_(ContentBox(model_, pieces, content), kDetailUnitsPerDegree),
+        box_(ContentBox(model_, pieces, content)),
+        frame_(box_, kDetailUnitsPerDegree),
         map_(frame_, code_ + "town"),
-        cities_(model_) {}
+        cities_(model_, box_) {}
 
   void Build(size_t mapCount, NamedFiles& files, std::string& addMaps);
 
@@ -127,6 +129,7 @@ class DetailMapWriter {
   const DetailContent& content_;
   size_t m_;
   std::string code_;
+  LonLatBox box_;  // of the map's content: the pieces' middles lie in it
   MapFrame frame_;
   MapComposer map_;
   AddressCities cities_;
@@ -135,7 +138,10 @@ class DetailMapWriter {
   RecordStreamWriter* marine_ = nullptr;
   uint32_t regionName_ = 0;
   int rangeField_ = 0, formatField_ = 0;
-  std::map<std::pair<std::string, std::string>, uint32_t> zipRecords_;
+  // The address records by postcode and city (the postcode's length, the
+  // postcode and the city: one key a pair), and the key being looked up.
+  std::unordered_map<std::string, uint32_t> zipRecords_;
+  std::string zipKey_;
   std::vector<std::vector<std::string>> kinds_;  // each POI category's kind names, sorted
   std::vector<PoiEntry> poiEntries_;
 };
@@ -164,7 +170,11 @@ void DetailMapWriter::AddTablesAndLayers() {
 // The postcodes: one address record for each postcode and city (and for
 // streets without a postcode, one for each place they lie in).
 uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::string& city) {
-  const auto it = zipRecords_.find({postcode, city});
+  zipKey_ = std::to_string(postcode.size());
+  zipKey_ += ':';
+  zipKey_ += postcode;
+  zipKey_ += city;
+  const auto it = zipRecords_.find(zipKey_);
   if (it != zipRecords_.end()) return it->second;
   const uint32_t cityName = zip_->AddName(city.substr(0, kMaxNameLength));
   const bool numeric = !postcode.empty() && postcode.size() <= kNumericPostcodeMost && postcode[0] != '0' &&
@@ -173,7 +183,7 @@ uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::stri
                           : numeric        ? uint32_t(std::stoul(postcode))
                                            : AddressTableWriter::NameLink(zip_->AddName(postcode));
   const uint32_t record = zip_->AddAddress(number, cityName, cityName, regionName_);
-  zipRecords_[{postcode, city}] = record;
+  zipRecords_.emplace(zipKey_, record);
   return record;
 }
 
@@ -222,11 +232,21 @@ void DetailMapWriter::AddStreets() {
 // carries its name (a twin none) on the points that offer it, pieces all
 // along it or the middle of its longest stretch.
 void DetailMapWriter::AddRuns() {
+  // The runs of the last road classes, for a layer of the same classes
+  // next (the main roads' runs feed two layers).
+  std::vector<StreetRun> runs;
+  uint32_t runsOf = 0;
+  bool made = false;
   for (int l = 0; l < kDetailLayerCount; ++l) {
     const Source& source = kDetailLayers[l].source;
     if (source.feed != Feed::kRuns) continue;
     const bool mainRoad = source.kinds == RunsOf(StreetCategory::kMainRoad).kinds;
-    for (const StreetRun& run : StreetRuns(pieces_, content_.pieces, source.kinds)) {
+    if (!made || runsOf != source.kinds) {
+      runs = StreetRuns(pieces_, content_.pieces, source.kinds);
+      runsOf = source.kinds;
+      made = true;
+    }
+    for (const StreetRun& run : runs) {
       if (run.twin || run.street->name.IsEmpty()) {
         map_.Line(Layer(l), run.points, "");
         continue;

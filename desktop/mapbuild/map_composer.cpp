@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -43,10 +42,15 @@ std::vector<int> MapComposer::Line(MapLayer& layer, const std::vector<LonLat>& p
   if (all.size() < 2) return objects;
   for (size_t start = 0; start + 1 < all.size(); start += kLinePieceMost - 1) {
     const size_t end = std::min(all.size(), start + kLinePieceMost);
-    const int object = layer.plan->Line({all.begin() + std::ptrdiff_t(start), all.begin() + std::ptrdiff_t(end)},
-                                        layer.row->code, table != nullptr);
-    Named(layer, object, table, name, values);
+    const bool last = end == all.size();
+    // A line of one piece hands its points on.
+    std::vector<IntPoint> piece = start == 0 && last ? std::move(all)
+                                                     : std::vector<IntPoint>(all.begin() + std::ptrdiff_t(start),
+                                                                             all.begin() + std::ptrdiff_t(end));
+    const int object = layer.plan->Line(std::move(piece), layer.row->code, table != nullptr);
+    Named(layer, object, table, name, last ? std::move(values) : values);
     objects.push_back(object);
+    if (last) break;
   }
   return objects;
 }
@@ -67,9 +71,9 @@ void MapComposer::Point(MapLayer& layer, LonLat at, const std::string& name, uin
 }
 
 void MapComposer::Named(MapLayer& layer, int object, PlainTableWriter* table, const std::string& name,
-                        const std::vector<std::string>& values) {
+                        std::vector<std::string> values) {
   if (table == nullptr) return;
-  named_.push_back({&layer, object, table, uint16_t(layer.row->names.category), name, values});
+  named_.push_back({&layer, object, table, uint16_t(layer.row->names.category), name, std::move(values)});
   ++namedCount_;
 }
 
@@ -83,26 +87,41 @@ void MapComposer::PlaceAndRecord() {
 
 void MapComposer::Address() {
   for (auto& layer : layers_) layer->addresses.assign(layer->plan->Count(), 0);
-  // Each table's records by (category, node, slot), sorted once: of equal
-  // keys the table's last record counts.
-  using Key = std::tuple<uint16_t, uint32_t, uint32_t>;
-  using Keyed = std::pair<Key, uint32_t>;
-  const auto byKey = [](const Keyed& a, const Keyed& b) { return a.first < b.first; };
-  std::map<const PlainTableWriter*, std::vector<Keyed>> records;
-  for (const NamedObject& n : named_) {
-    auto& byObject = records[n.table];
-    if (byObject.empty()) {
-      byObject.reserve(n.table->Records().size());
-      for (const auto& p : n.table->Records()) byObject.push_back({{p.category, uint32_t(p.reference), p.sub}, p.record});
-      std::stable_sort(byObject.begin(), byObject.end(), byKey);
-    }
+  // Each table's named objects by (category, node, slot).
+  std::map<const PlainTableWriter*, std::vector<std::pair<RecordKey, size_t>>> wanted;
+  for (size_t k = 0; k < named_.size(); ++k) {
+    const NamedObject& n = named_[k];
     const PlacedObject p = n.layer->placed.at(size_t(n.object));
-    const Keyed wanted{{n.category, p.node, p.slot}, 0};
-    const auto it = std::upper_bound(byObject.begin(), byObject.end(), wanted, byKey);
-    if (it == byObject.begin() || std::prev(it)->first != wanted.first) Refuse("no record for \"" + n.name + "\"");
-    n.layer->addresses[size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | std::prev(it)->second;
+    wanted[n.table].push_back({{n.category, p.node, p.slot}, k});
+  }
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> records(named_.size(), kNone);
+  for (auto& [table, objects] : wanted) FindRecords(*table, objects, records);
+  for (size_t k = 0; k < named_.size(); ++k) {
+    const NamedObject& n = named_[k];
+    if (records[k] == kNone) Refuse("no record for \"" + n.name + "\"");
+    n.layer->addresses[size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | records[k];
   }
   std::vector<NamedObject>().swap(named_);  // addressed: no longer needed
+}
+
+// The records of the objects (their keys and indexes into records): the
+// table's records sorted once by (category, node, slot), the objects too,
+// and one walk through both; of equal keys the table's last record counts.
+// An object without a record keeps its entry.
+void MapComposer::FindRecords(const PlainTableWriter& table, std::vector<std::pair<RecordKey, size_t>>& objects,
+                              std::vector<uint32_t>& records) {
+  using Keyed = std::pair<RecordKey, uint32_t>;
+  std::vector<Keyed> byKey;
+  byKey.reserve(table.Records().size());
+  for (const auto& p : table.Records()) byKey.push_back({{p.category, uint32_t(p.reference), p.sub}, p.record});
+  std::stable_sort(byKey.begin(), byKey.end(), [](const Keyed& a, const Keyed& b) { return a.first < b.first; });
+  std::sort(objects.begin(), objects.end());
+  size_t after = 0;  // the records with keys up to the object's
+  for (const auto& [key, k] : objects) {
+    while (after < byKey.size() && !(key < byKey[after].first)) ++after;
+    if (after > 0 && byKey[after - 1].first == key) records[k] = byKey[after - 1].second;
+  }
 }
 
 void MapComposer::AddLayerFiles(NamedFiles& files) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -81,9 +82,12 @@ class MapComposer {
     std::string name;
     std::vector<std::string> values;
   };
+  using RecordKey = std::tuple<uint16_t, uint32_t, uint32_t>;  // category, node, slot
+  static void FindRecords(const PlainTableWriter& table, std::vector<std::pair<RecordKey, size_t>>& objects,
+                          std::vector<uint32_t>& records);
   PlainTableWriter* NamesOf(const MapLayer& layer, const std::string& name, bool evenEmpty) const;
   void Named(MapLayer& layer, int object, PlainTableWriter* table, const std::string& name,
-             const std::vector<std::string>& values);
+             std::vector<std::string> values);
 
   MapFrame frame_;
   AttributeDbWriter db_;

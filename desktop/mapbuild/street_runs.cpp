@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -74,9 +73,11 @@ class Joiner {
         used_[i] = true;
         continue;
       }
-      ends_[KeyOf(lines[i]->front())].push_back(i);
-      ends_[KeyOf(lines[i]->back())].push_back(i);
+      ends_.push_back({KeyOf(lines[i]->front()), i});
+      ends_.push_back({KeyOf(lines[i]->back()), i});
     }
+    // By end, each end's lines in the order of the lines.
+    std::stable_sort(ends_.begin(), ends_.end(), [](const End& a, const End& b) { return a.first < b.first; });
   }
 
   std::vector<std::vector<LonLat>> Runs() {
@@ -100,11 +101,12 @@ class Joiner {
   void Extend(std::vector<LonLat>& run) {
     for (;;) {
       const LonLat end = run.back(), before = run[run.size() - 2];
-      const auto it = ends_.find(KeyOf(end));
-      if (it == ends_.end()) return;
+      const auto [from, to] = std::equal_range(ends_.begin(), ends_.end(), End{KeyOf(end), 0},
+                                               [](const End& a, const End& b) { return a.first < b.first; });
       size_t best = lines_.size();
       double bestCosine = kLeastJoinCosine;
-      for (size_t j : it->second) {
+      for (auto it = from; it != to; ++it) {
+        const size_t j = it->second;
         if (used_[j]) continue;
         const std::vector<LonLat>& line = *lines_[j];
         const LonLat next = line.front() == end ? line[1] : line[line.size() - 2];
@@ -121,7 +123,8 @@ class Joiner {
 
   const std::vector<const std::vector<LonLat>*>& lines_;
   std::vector<bool> used_;
-  std::map<Key, std::vector<size_t>> ends_;
+  using End = std::pair<Key, size_t>;  // where a line ends, which line
+  std::vector<End> ends_;
 };
 
 // Whether every point of `run` lies within kTwinMetres of `other`.
@@ -138,27 +141,101 @@ bool RunsBeside(const StreetRun& run, const StreetRun& other) {
   return true;
 }
 
+// kTwinMetres in degrees of latitude, and of longitude up to 80 degrees.
+const double kTwinLat = kTwinMetres / kMetresPerRadian * 180 / kPi;
+const double kTwinLon = kTwinLat / std::cos(DegreesToRadians(80.0));
+
 bool BoxesNear(const LonLatBox& a, const LonLatBox& b) {
-  // kTwinMetres in degrees of latitude, and of longitude up to 80 degrees.
-  const double lat = kTwinMetres / kMetresPerRadian * 180 / kPi, lon = lat / std::cos(DegreesToRadians(80.0));
-  return a.southWest.lon - lon <= b.northEast.lon && b.southWest.lon - lon <= a.northEast.lon &&
-         a.southWest.lat - lat <= b.northEast.lat && b.southWest.lat - lat <= a.northEast.lat;
+  return a.southWest.lon - kTwinLon <= b.northEast.lon && b.southWest.lon - kTwinLon <= a.northEast.lon &&
+         a.southWest.lat - kTwinLat <= b.northEast.lat && b.southWest.lat - kTwinLat <= a.northEast.lat;
 }
+
+// A street's earlier runs that may have twins, by the grid cells their
+// boxes widened by the twin distance cover: a run is measured only against
+// those of the cells its own box covers (every box near it in BoxesNear's
+// measure shares one of them). A box that covers too many cells, or none
+// that the grid can number, is measured against every run.
+class NearRuns {
+ public:
+  // Whether test(i) holds for one of the runs added whose box may be near
+  // `box`.
+  template <typename Test>
+  bool Any(const LonLatBox& box, const Test& test) {
+    ++query_;
+    Cells cells;
+    if (!CellsOf(box, 0, 0, cells)) {
+      for (uint32_t i : all_)
+        if (Once(i) && test(i)) return true;
+      return false;
+    }
+    for (int64_t row = cells.firstRow; row <= cells.lastRow; ++row)
+      for (int64_t column = cells.firstColumn; column <= cells.lastColumn; ++column) {
+        const auto it = cells_.find(row * kRowSpan + column);
+        if (it == cells_.end()) continue;
+        for (uint32_t i : it->second)
+          if (Once(i) && test(i)) return true;
+      }
+    for (uint32_t i : everywhere_)
+      if (Once(i) && test(i)) return true;
+    return false;
+  }
+
+  void Add(uint32_t index, const LonLatBox& box) {
+    all_.push_back(index);
+    if (seen_.size() <= index) seen_.resize(index + 1, 0);
+    Cells cells;
+    // A little more than the widening, for the rounding of the two measures.
+    if (!CellsOf(box, kTwinLon * 1.001, kTwinLat * 1.001, cells)) {
+      everywhere_.push_back(index);
+      return;
+    }
+    for (int64_t row = cells.firstRow; row <= cells.lastRow; ++row)
+      for (int64_t column = cells.firstColumn; column <= cells.lastColumn; ++column)
+        cells_[row * kRowSpan + column].push_back(index);
+  }
+
+ private:
+  static constexpr double kCellDegrees = 0.01;
+  static constexpr int64_t kMostCells = 64;  // across or up
+  static constexpr int64_t kRowSpan = int64_t(1) << 32;
+  struct Cells {
+    int64_t firstRow, lastRow, firstColumn, lastColumn;
+  };
+
+  static bool CellsOf(const LonLatBox& box, double lon, double lat, Cells& cells) {
+    const double w = box.southWest.lon - lon, s = box.southWest.lat - lat;
+    const double e = box.northEast.lon + lon, n = box.northEast.lat + lat;
+    if (!(w <= e && s <= n && w >= -360 && e <= 360 && s >= -180 && n <= 180)) return false;
+    cells = {Cell(s), Cell(n), Cell(w), Cell(e)};
+    return cells.lastRow - cells.firstRow < kMostCells && cells.lastColumn - cells.firstColumn < kMostCells;
+  }
+  static int64_t Cell(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
+  // Whether run i is met the first time in this query.
+  bool Once(uint32_t i) {
+    if (seen_[i] == query_) return false;
+    seen_[i] = query_;
+    return true;
+  }
+
+  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> everywhere_, all_;
+  std::vector<uint64_t> seen_;  // the query that last met each run
+  uint64_t query_ = 0;
+};
 
 std::vector<StreetRun> RunsOfStreet(const Street* street, const std::vector<const std::vector<LonLat>*>& lines) {
   std::vector<StreetRun> runs;
+  NearRuns untwinned;
   for (std::vector<LonLat>& points : Joiner(lines).Runs()) {
     StreetRun run;
     run.street = street;
     run.points = ThinLine(points, kRunToleranceMetres);
     run.box = BoxOf(run.points);
     if (!street->name.IsEmpty()) {
-      for (const StreetRun& earlier : runs) {
-        if (!earlier.twin && BoxesNear(run.box, earlier.box) && RunsBeside(run, earlier)) {
-          run.twin = true;
-          break;
-        }
-      }
+      run.twin = untwinned.Any(run.box, [&](uint32_t i) {
+        return BoxesNear(run.box, runs[i].box) && RunsBeside(run, runs[i]);
+      });
+      if (!run.twin) untwinned.Add(uint32_t(runs.size()), run.box);
     }
     runs.push_back(std::move(run));
   }

@@ -7,15 +7,6 @@
 
 namespace ostrel::mapwrite {
 
-void PutU16(std::string& out, uint16_t value) {
-  out.push_back(char(value & 0xFF));
-  out.push_back(char(value >> 8));
-}
-
-void PutU32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
-}
-
 void PutF64(std::string& out, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   PutU32(out, uint32_t(bits));

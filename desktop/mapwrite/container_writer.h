@@ -58,9 +58,17 @@ mapwrite::Checked<std::string> WriteMapContainer(std::vector<std::pair<std::stri
 // it in their order: for a container written to a file piece by piece.
 mapwrite::Checked<std::string> MapContainerDirectory(const std::vector<std::pair<std::string, uint64_t>>& files);
 
-// Little-endian helpers of the fixture writers.
-void PutU16(std::string& out, uint16_t value);
-void PutU32(std::string& out, uint32_t value);
+// Little-endian helpers of the fixture writers (inline: the writers put
+// millions of small values).
+inline void PutU16(std::string& out, uint16_t value) {
+  const char bytes[2] = {char(value & 0xFF), char(value >> 8)};
+  out.append(bytes, 2);
+}
+inline void PutU32(std::string& out, uint32_t value) {
+  const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+                         char(value >> 24)};
+  out.append(bytes, 4);
+}
 void PutF64(std::string& out, double value);  // the bits of the double
 void PokeU32(std::string& bytes, size_t offset, uint32_t value);
 

@@ -39,9 +39,10 @@ uint64_t FirstShifted(int k) { return FirstPrimary(k) + Pow4(k); }
 bool FitsI8(int64_t v) { return v >= -128 && v <= 127; }
 bool FitsI16(int64_t v) { return v >= -32768 && v <= 32767; }
 
-IntBox BoxOf(const std::vector<IntPoint>& points) {
+IntBox BoxOf(const IntPoint* points, size_t n) {
   IntBox b{points[0].x, points[0].y, points[0].x, points[0].y};
-  for (const IntPoint& p : points) {
+  for (size_t i = 0; i < n; ++i) {
+    const IntPoint& p = points[i];
     b.minX = std::min(b.minX, p.x);
     b.minY = std::min(b.minY, p.y);
     b.maxX = std::max(b.maxX, p.x);
@@ -52,11 +53,11 @@ IntBox BoxOf(const std::vector<IntPoint>& points) {
 
 bool SinglePoint(const IntBox& b) { return b.minX == b.maxX && b.minY == b.maxY; }
 
-// A first point in the mode asked for (or the smallest that fits).
-std::string FirstPoint(const IntPoint& p, const IntBox& box, int mode, int* usedMode) {
+// A first point in the mode asked for (or the smallest that fits), put
+// at the end of out.
+void PutFirstPoint(std::string& out, const IntPoint& p, const IntBox& box, int mode, int* usedMode) {
   const int64_t rx = int64_t(p.x) - box.minX, ry = int64_t(p.y) - box.minY;
   if (mode < 0) mode = (rx == 0 && ry == 0) ? 3 : (rx <= 255 && ry <= 255) ? 2 : (rx <= 65535 && ry <= 65535) ? 1 : 0;
-  std::string out;
   switch (mode) {
     case 0:
       PutI32(out, p.x);
@@ -79,56 +80,58 @@ std::string FirstPoint(const IntPoint& p, const IntBox& box, int mode, int* used
       Fail("bad first-point mode");
   }
   *usedMode = mode;
-  return out;
 }
 
-// The points after `from` as vertex data: differences in signed bytes, or
-// after an escape signed 16-bit differences or absolute 32-bit points.
-std::string VertexData(IntPoint from, const std::vector<IntPoint>& rest, int width, bool escapesAllowed) {
-  if (rest.empty()) return {};
-  std::vector<std::pair<int64_t, int64_t>> deltas;
+// The points from `first` to `last` after `from` as vertex data,
+// differences in signed bytes, or after an escape signed 16-bit
+// differences or absolute 32-bit points; put at the end of out.
+void PutVertexData(std::string& out, IntPoint from, const IntPoint* first, const IntPoint* last, int width,
+                   bool escapesAllowed) {
+  if (first == last) return;
+  bool all8 = true, all16 = true;
   IntPoint prev = from;
-  for (const IntPoint& p : rest) {
-    deltas.emplace_back(int64_t(p.x) - prev.x, int64_t(p.y) - prev.y);
-    prev = p;
+  for (const IntPoint* p = first; p != last; ++p) {
+    const int64_t dx = int64_t(p->x) - prev.x, dy = int64_t(p->y) - prev.y;
+    all8 = all8 && FitsI8(dx) && FitsI8(dy);
+    all16 = all16 && FitsI16(dx) && FitsI16(dy);
+    prev = *p;
   }
-  auto all = [&](bool (*fits)(int64_t)) {
-    return std::all_of(deltas.begin(), deltas.end(), [&](auto& d) { return fits(d.first) && fits(d.second); });
-  };
-  const bool firstZero = deltas[0].first == 0 && deltas[0].second == 0;
+  const bool firstZero = first->x == from.x && first->y == from.y;
   if (!escapesAllowed) {
     if (width > 1) Fail("vertex escapes need version 1 and a box larger than a point");
-    if (!all(FitsI8)) Fail("differences do not fit signed bytes");
+    if (!all8) Fail("differences do not fit signed bytes");
     width = 1;
   } else if (width == 0) {
-    width = all(FitsI8) && !firstZero ? 1 : all(FitsI16) && !firstZero ? 2 : 4;
+    width = all8 && !firstZero ? 1 : all16 && !firstZero ? 2 : 4;
   } else if ((width == 1 || width == 2) && firstZero) {
     Fail("version-1 vertex data may not start with the difference (0, 0)");
   }
-  std::string out;
-  if (width == 1) {
-    if (!all(FitsI8)) Fail("differences do not fit signed bytes");
-    for (auto& [dx, dy] : deltas) {
-      out.push_back(char(int8_t(dx)));
-      out.push_back(char(int8_t(dy)));
+  if (width == 1 && !all8) Fail("differences do not fit signed bytes");
+  if (width == 2 && !all16) Fail("differences do not fit 16 bits");
+  if (width != 1 && width != 2 && width != 4) Fail("bad vertex width");
+  const size_t count = size_t(last - first);
+  out.reserve(out.size() + (width == 1 ? 2 * count : width == 2 ? 2 + 4 * count : 6 + 8 * count));
+  if (width == 4) {
+    out.append(6, '\0');
+    for (const IntPoint* p = first; p != last; ++p) {
+      PutI32(out, p->x);
+      PutI32(out, p->y);
     }
-  } else if (width == 2) {
-    if (!all(FitsI16)) Fail("differences do not fit 16 bits");
-    out.append(2, '\0');
-    for (auto& [dx, dy] : deltas) {
+    return;
+  }
+  if (width == 2) out.append(2, '\0');
+  prev = from;
+  for (const IntPoint* p = first; p != last; ++p) {
+    const int64_t dx = int64_t(p->x) - prev.x, dy = int64_t(p->y) - prev.y;
+    if (width == 1) {
+      const char bytes[2] = {char(int8_t(dx)), char(int8_t(dy))};
+      out.append(bytes, 2);
+    } else {
       PutU16(out, uint16_t(int16_t(dx)));
       PutU16(out, uint16_t(int16_t(dy)));
     }
-  } else if (width == 4) {
-    out.append(6, '\0');
-    for (const IntPoint& p : rest) {
-      PutI32(out, p.x);
-      PutI32(out, p.y);
-    }
-  } else {
-    Fail("bad vertex width");
+    prev = *p;
   }
-  return out;
 }
 
 // The table byte and the bytes after the semantic code for a tail.
@@ -141,8 +144,7 @@ uint8_t TableByte(const IdTail& tail) {
   return tail.table;
 }
 
-std::string TailBytes(const IdTail& tail) {
-  std::string out;
+void PutTail(std::string& out, const IdTail& tail) {
   switch (tail.form) {
     case IdTail::kNone:
       break;
@@ -164,7 +166,6 @@ std::string TailBytes(const IdTail& tail) {
       }
       break;
   }
-  return out;
 }
 
 // Value code for a box field: 3 none, 2 one byte, 1 two bytes, 0 four.
@@ -182,13 +183,19 @@ void PutBoxValue(std::string& out, int code, int64_t value) {
 
 }  // namespace
 
-std::string RecordBytes(const IntBox& r, const std::string& payload) {
-  const int cx = MinCode(r.minX), cy = MinCode(r.minY);
-  const int mx = MaxCode(r.maxX, r.minX), my = MaxCode(r.maxY, r.minY);
-  std::string out;
+namespace {
+
+void CheckPayload(std::string_view payload) {
   if (payload.size() > kRecordPayloadMax) {
     Fail("a record's payload holds at most " + Count(kRecordPayloadMax) + " bytes, not " + Count(payload.size()));
   }
+}
+
+// RecordBytes put at the end of out.
+void PutRecord(std::string& out, const IntBox& r, std::string_view payload) {
+  const int cx = MinCode(r.minX), cy = MinCode(r.minY);
+  const int mx = MaxCode(r.maxX, r.minX), my = MaxCode(r.maxY, r.minY);
+  CheckPayload(payload);
   PutU16(out, uint16_t(18 + payload.size()));
   out.push_back(char(cx | cy << 2 | mx << 4 | my << 6));
   PutBoxValue(out, cx, r.minX);
@@ -196,6 +203,21 @@ std::string RecordBytes(const IntBox& r, const std::string& payload) {
   PutBoxValue(out, mx, mx == 0 ? int64_t(r.maxX) : int64_t(r.maxX) - r.minX);
   PutBoxValue(out, my, my == 0 ? int64_t(r.maxY) : int64_t(r.maxY) - r.minY);
   out += payload;
+}
+
+// How many bytes PutRecord puts (and its refusal).
+size_t RecordSize(const IntBox& r, std::string_view payload) {
+  CheckPayload(payload);
+  constexpr size_t kValueBytes[4] = {4, 2, 1, 0};  // by value code
+  return 3 + kValueBytes[MinCode(r.minX)] + kValueBytes[MinCode(r.minY)] + kValueBytes[MaxCode(r.maxX, r.minX)] +
+         kValueBytes[MaxCode(r.maxY, r.minY)] + payload.size();
+}
+
+}  // namespace
+
+std::string RecordBytes(const IntBox& r, const std::string& payload) {
+  std::string out;
+  PutRecord(out, r, payload);
   return out;
 }
 
@@ -214,8 +236,9 @@ IntPoint LayerWriter::ToLayer(double mapX, double mapY) const {
   return {round((mapX - header_.offsetX) / header_.scaleX), round((mapY - header_.offsetY) / header_.scaleY)};
 }
 
-int LayerWriter::Add(IntBox box, std::string payload) {
-  objects_.push_back({box, std::move(payload)});
+int LayerWriter::Add(IntBox box, std::string_view payload) {
+  objects_.push_back({box, payloads_.size(), payload.size()});
+  payloads_.append(payload);
   return int(objects_.size()) - 1;
 }
 
@@ -223,15 +246,15 @@ int LayerWriter::AddRaw(IntBox box, const std::string& payload) { return Add(box
 
 int LayerWriter::AddPoint(IntPoint at, uint8_t table, uint8_t code, IdTail tail) {
   if (tail.form != IdTail::kExtension) tail.table = table;
-  std::string payload;
+  std::string& payload = Scratch();
   payload.push_back(char(TableByte(tail)));
   payload.push_back(char(code));
-  payload += TailBytes(tail);
+  PutTail(payload, tail);
   return Add({at.x, at.y, at.x, at.y}, payload);
 }
 
 int LayerWriter::AddValuedPoint(IntPoint at, uint8_t value, uint8_t code, int idBytes, uint32_t id) {
-  std::string payload;
+  std::string& payload = Scratch();
   payload.push_back(char(value));
   payload.push_back(char(code));
   switch (idBytes) {
@@ -256,7 +279,8 @@ int LayerWriter::AddValuedPoint(IntPoint at, uint8_t value, uint8_t code, int id
 }
 
 int LayerWriter::AddBoxedPoint(IntBox box, uint8_t alignment, uint16_t a, uint16_t value, std::optional<uint16_t> c) {
-  std::string payload(1, '\0');  // the byte before the alignment is not read
+  std::string& payload = Scratch();
+  payload.push_back('\0');  // the byte before the alignment is not read
   payload.push_back(char(alignment));
   PutU16(payload, a);
   PutU16(payload, value);
@@ -265,15 +289,25 @@ int LayerWriter::AddBoxedPoint(IntBox box, uint8_t alignment, uint16_t a, uint16
 }
 
 int LayerWriter::AddLine(const LineSpec& line) {
-  const size_t n = line.points.size();
+  return AddLine(line.points.data(), line.points.size(), line.code, line.tail, line.mode, line.corner, line.width);
+}
+
+int LayerWriter::AddLine(const std::vector<IntPoint>& points, uint8_t code, const IdTail& tail) {
+  return AddLine(points.data(), points.size(), code, tail, -1, false, 0);
+}
+
+int LayerWriter::AddLine(const IntPoint* points, size_t n, uint8_t code, const IdTail& tail, int mode, bool corner,
+                         int width) {
   if (n < 1 || n > kLinePointsMax) Fail("a line holds 1 to " + Count(kLinePointsMax) + " points, not " + Count(n));
-  const IntBox box = BoxOf(line.points);
+  const IntBox box = BoxOf(points, n);
   const bool escapes = header_.version != 0 && !SinglePoint(box);
-  std::string data;
-  int mode = 0;
-  if (line.corner) {
+  // The table byte, the code and the count with the mode go first, once
+  // the points are coded (a point's refusal comes before the tail's).
+  std::string& payload = Scratch();
+  payload.assign(4, '\0');
+  if (corner) {
     if (n < 2) Fail("a corner line needs two points");
-    const IntPoint first = line.points.front(), last = line.points.back();
+    const IntPoint first = points[0], last = points[n - 1];
     const IntPoint corners[4][2] = {{{box.minX, box.minY}, {box.maxX, box.maxY}},
                                     {{box.maxX, box.maxY}, {box.minX, box.minY}},
                                     {{box.minX, box.maxY}, {box.maxX, box.minY}},
@@ -283,66 +317,84 @@ int LayerWriter::AddLine(const LineSpec& line) {
       if (corners[m][0] == first && corners[m][1] == last) mode = m;
     }
     if (mode < 0) Fail("first and last point are not opposite box corners");
-    std::vector<IntPoint> middle(line.points.begin() + 1, line.points.end() - 1);
-    data = VertexData(first, middle, line.width, escapes);
+    PutVertexData(payload, first, points + 1, points + n - 1, width, escapes);
   } else {
-    data = FirstPoint(line.points[0], box, line.mode, &mode);
-    data += VertexData(line.points[0], std::vector<IntPoint>(line.points.begin() + 1, line.points.end()), line.width,
-                       escapes);
+    PutFirstPoint(payload, points[0], box, mode, &mode);
+    PutVertexData(payload, points[0], points + 1, points + n, width, escapes);
   }
-  std::string payload;
-  payload.push_back(char(TableByte(line.tail)));
-  payload.push_back(char(line.code));
-  PutU16(payload, uint16_t(n | mode << 13 | (line.corner ? 0x8000 : 0)));
-  payload += data;
-  payload += TailBytes(line.tail);
+  payload[0] = char(TableByte(tail));
+  payload[1] = char(code);
+  const uint16_t count = uint16_t(n | mode << 13 | (corner ? 0x8000 : 0));
+  payload[2] = char(count & 0xFF);
+  payload[3] = char(count >> 8);
+  PutTail(payload, tail);
   return Add(box, payload);
 }
 
 int LayerWriter::AddArea(const AreaSpec& area) {
-  const size_t rings = area.rings.size();
+  std::vector<RingView> rings;
+  rings.reserve(area.rings.size());
+  for (const RingSpec& ring : area.rings) rings.push_back({&ring.vertices, ring.mode, ring.width, &ring.edgeFlags});
+  return AddArea(rings, area.code, area.tail, area.storeEdgeFlags);
+}
+
+int LayerWriter::AddArea(const std::vector<std::vector<IntPoint>>& rings, uint8_t code, const IdTail& tail) {
+  std::vector<RingView> views;
+  views.reserve(rings.size());
+  for (const std::vector<IntPoint>& ring : rings) views.push_back({&ring, -1, 0, nullptr});
+  return AddArea(views, code, tail, false);
+}
+
+int LayerWriter::AddArea(const std::vector<RingView>& area, uint8_t code, const IdTail& tail, bool storeEdgeFlags) {
+  const size_t rings = area.size();
   if (rings < 1 || rings > kAreaRingsMax) Fail("an area holds 1 to " + Count(kAreaRingsMax) + " rings, not " + Count(rings));
-  std::vector<IntPoint> all;
-  for (const RingSpec& ring : area.rings) {
-    if (ring.vertices.size() < 2) Fail("a ring holds at least two vertices");
-    all.insert(all.end(), ring.vertices.begin(), ring.vertices.end());
+  size_t vertices = 0;
+  for (const RingView& ring : area) {
+    if (ring.vertices->size() < 2) Fail("a ring holds at least two vertices");
+    vertices += ring.vertices->size();
   }
-  const IntBox box = BoxOf(all);
+  IntBox box = BoxOf(area[0].vertices->data(), area[0].vertices->size());
+  for (const RingView& ring : area) {
+    const IntBox b = BoxOf(ring.vertices->data(), ring.vertices->size());
+    box = {std::min(box.minX, b.minX), std::min(box.minY, b.minY), std::max(box.maxX, b.maxX), std::max(box.maxY, b.maxY)};
+  }
   const bool escapes = header_.version != 0 && !SinglePoint(box);
   std::vector<uint32_t> starts{0};
-  for (const RingSpec& ring : area.rings) starts.push_back(starts.back() + uint32_t(ring.vertices.size()) + 1);
-  if (all.size() > kAreaVerticesMax) {
-    Fail("an area holds at most " + Count(kAreaVerticesMax) + " vertices, not " + Count(all.size()));
+  for (const RingView& ring : area) starts.push_back(starts.back() + uint32_t(ring.vertices->size()) + 1);
+  if (vertices > kAreaVerticesMax) {
+    Fail("an area holds at most " + Count(kAreaVerticesMax) + " vertices, not " + Count(vertices));
   }
   if (starts[rings - 1] > kAreaRingStartMax) {
     Fail("an area's last ring starts at most at vertex " + Count(kAreaRingStartMax) + " (its vertices and one closing point per ring before it), not " + Count(starts[rings - 1]));
   }
-  std::string rings_data;
+  // The table byte, the code, the counts and the ring starts go first, once
+  // the rings are coded (a ring's refusal comes before the tail's).
+  std::string& payload = Scratch();
+  payload.assign(6 + 2 * (rings - 1), '\0');
   std::vector<int> modes;
-  for (const RingSpec& ring : area.rings) {
+  for (const RingView& ring : area) {
     int mode = 0;
-    rings_data += FirstPoint(ring.vertices[0], box, ring.mode, &mode);
-    rings_data += VertexData(ring.vertices[0], std::vector<IntPoint>(ring.vertices.begin() + 1, ring.vertices.end()),
-                             ring.width, escapes);
+    const std::vector<IntPoint>& v = *ring.vertices;
+    PutFirstPoint(payload, v[0], box, ring.mode, &mode);
+    PutVertexData(payload, v[0], v.data() + 1, v.data() + v.size(), ring.width, escapes);
     modes.push_back(mode);
   }
-  std::string payload;
-  payload.push_back(char(TableByte(area.tail)));
-  payload.push_back(char(area.code));
-  PutU16(payload, uint16_t(all.size()));
-  PutU16(payload, uint16_t(rings | modes[0] << 14));
-  for (size_t k = 1; k < rings; ++k) PutU16(payload, uint16_t(starts[k] | uint32_t(modes[k]) << 14));
-  payload += rings_data;
-  payload.push_back(area.storeEdgeFlags ? '\0' : '\1');
-  if (area.storeEdgeFlags) {
-    for (const RingSpec& ring : area.rings) {
-      for (size_t i = 0; i < ring.vertices.size(); ++i) {
-        payload.push_back(char(i < ring.edgeFlags.size() ? ring.edgeFlags[i] : 1));
-      }
+  std::string head;
+  head.push_back(char(TableByte(tail)));
+  head.push_back(char(code));
+  PutU16(head, uint16_t(vertices));
+  PutU16(head, uint16_t(rings | modes[0] << 14));
+  for (size_t k = 1; k < rings; ++k) PutU16(head, uint16_t(starts[k] | uint32_t(modes[k]) << 14));
+  payload.replace(0, head.size(), head);
+  payload.push_back(storeEdgeFlags ? '\0' : '\1');
+  if (storeEdgeFlags) {
+    for (const RingView& ring : area) {
+      const size_t flags = ring.edgeFlags != nullptr ? ring.edgeFlags->size() : 0;
+      for (size_t i = 0; i < ring.vertices->size(); ++i) payload.push_back(char(i < flags ? (*ring.edgeFlags)[i] : 1));
     }
   }
   if (payload.size() % 2 != 0) payload.push_back('\0');  // the payload starts at an even offset
-  payload += TailBytes(area.tail);
+  PutTail(payload, tail);
   return Add(box, payload);
 }
 
@@ -451,24 +503,50 @@ std::string LayerWriter::Header(uint32_t contentCount, uint32_t largest, uint32_
   return out;
 }
 
-LayerFiles LayerWriter::Build() {
+std::vector<uint64_t> LayerWriter::ByNode(std::vector<IntBox>& cells, size_t& payloads) const {
+  payloads = 0;
   for (const Object& o : objects_) {
-    if (o.payload.empty()) Fail("a record needs a payload");
+    if (o.size == 0) Fail("a record needs a payload");
+    payloads += o.size;
   }
   // Objects by node, in the order added.
-  std::map<uint32_t, std::vector<size_t>> byNode;
-  std::vector<IntBox> cells(objects_.size());
-  for (size_t i = 0; i < objects_.size(); ++i) byNode[NodeFor(objects_[i].box, &cells[i])].push_back(i);
+  std::vector<uint64_t> byNode;  // node << 32 | object
+  byNode.reserve(objects_.size());
+  cells.assign(objects_.size(), IntBox{});
+  for (size_t i = 0; i < objects_.size(); ++i) byNode.push_back(uint64_t(NodeFor(objects_[i].box, &cells[i])) << 32 | i);
+  std::sort(byNode.begin(), byNode.end());
   for (const auto& [node, slots] : freeSlots_) {
-    if (!byNode.count(node)) Fail("free slots for a node without objects");
+    const auto it = std::lower_bound(byNode.begin(), byNode.end(), uint64_t(node) << 32);
+    if (it == byNode.end() || uint32_t(*it >> 32) != node) Fail("free slots for a node without objects");
   }
+  return byNode;
+}
+
+LayerFiles LayerWriter::Build() { return Lay(true); }
+
+void LayerWriter::PlaceObjects() { Lay(false); }
+
+LayerFiles LayerWriter::Lay(bool bytes) {
+  std::vector<IntBox> cells;
+  size_t payloads = 0;
+  const std::vector<uint64_t> byNode = ByNode(cells, payloads);
+  const auto nodeOf = [&byNode](size_t k) { return uint32_t(byNode[k] >> 32); };
   placed_.assign(objects_.size(), PlacedObject{0, 0});
   blocks_.clear();
-  std::string body, clt;
+  LayerFiles files;
+  std::string& lay = files.lay;
+  if (bytes) lay.reserve(88 + payloads + 11 * objects_.size());
+  lay.assign(88, '\0');  // the header's place
+  size_t end = lay.size();  // of the file (its bytes made or not)
   uint32_t largest = 0;
-  for (const auto& [node, members] : byNode) {
-    std::vector<uint16_t> free = freeSlots_.count(node) ? freeSlots_.at(node) : std::vector<uint16_t>{};
-    const size_t n = members.size() + free.size();
+  const std::vector<uint16_t> none;
+  for (size_t from = 0; from < byNode.size();) {
+    const uint32_t node = nodeOf(from);
+    size_t to = from;
+    while (to < byNode.size() && nodeOf(to) == node) ++to;
+    const auto freeIt = freeSlots_.find(node);
+    const std::vector<uint16_t>& free = freeIt != freeSlots_.end() ? freeIt->second : none;
+    const size_t n = (to - from) + free.size();
     if (n > kBlockSlotsMax) {
       Fail("an index node holds at most " + Count(kBlockSlotsMax) + " records, not " + Count(n) + " (node " +
            Count(node) + ")");
@@ -476,34 +554,46 @@ LayerFiles LayerWriter::Build() {
     for (uint16_t s : free) {
       if (s < 1 || s >= n) Fail("free slots lie in 1..N - 1");
     }
-    std::vector<std::string> records;
+    const size_t offset = end;
+    if (bytes) {
+      PutU16(lay, uint16_t(n));
+      PutU16(lay, uint16_t(free.size()));
+      for (uint16_t s : free) PutU16(lay, s);
+    } else {
+      end += 4 + 2 * free.size();
+    }
     uint16_t slot = 0;
-    for (size_t i : members) {
+    for (size_t k = from; k < to; ++k) {
+      const size_t i = size_t(uint32_t(byNode[k]));
       do ++slot;
       while (std::find(free.begin(), free.end(), slot) != free.end());
       placed_[i] = {node, slot};
       const IntBox& b = objects_[i].box;
       const IntBox& c = cells[i];
-      records.push_back(
-          RecordBytes({b.minX - c.minX, b.minY - c.minY, b.maxX - c.minX, b.maxY - c.minY}, objects_[i].payload));
+      const IntBox relative{b.minX - c.minX, b.minY - c.minY, b.maxX - c.minX, b.maxY - c.minY};
+      const std::string_view payload = PayloadOf(objects_[i]);
+      if (bytes) PutRecord(lay, relative, payload);
+      else end += RecordSize(relative, payload);
     }
-    std::string block = BlockBytes(uint16_t(n), free, records);
-    const uint32_t offset = uint32_t(88 + body.size());
-    blocks_.push_back({node, offset, uint32_t(block.size())});
-    PutU32(clt, node);
-    PutU32(clt, offset);
-    PutU32(clt, uint32_t(block.size()));
-    largest = std::max(largest, uint32_t(block.size()));
-    body += block;
-    if (88 + body.size() > mapwrite::kLayerFileMaxBytes) Fail("a layer file holds less than 4 GiB");
+    if (bytes) end = lay.size();
+    const uint32_t size = uint32_t(end - offset);
+    blocks_.push_back({node, uint32_t(offset), size});
+    if (bytes) {
+      PutU32(files.clt, node);
+      PutU32(files.clt, uint32_t(offset));
+      PutU32(files.clt, size);
+    }
+    largest = std::max(largest, size);
+    if (end > mapwrite::kLayerFileMaxBytes) Fail("a layer file holds less than 4 GiB");
+    from = to;
   }
-  const uint32_t first = byNode.empty() ? 1 : byNode.begin()->first;
-  const uint32_t last = byNode.empty() ? 1 : byNode.rbegin()->first;
-  LayerFiles files;
-  files.lay = Header(header_.contentCount.value_or(uint32_t(objects_.size())), header_.largestBlock.value_or(largest),
-                     header_.firstNode.value_or(first), header_.lastNode.value_or(last)) +
-              body;
-  files.clt = clt;
+  const uint32_t first = byNode.empty() ? 1 : nodeOf(0);
+  const uint32_t last = byNode.empty() ? 1 : nodeOf(byNode.size() - 1);
+  const std::string header =
+      Header(header_.contentCount.value_or(uint32_t(objects_.size())), header_.largestBlock.value_or(largest),
+             header_.firstNode.value_or(first), header_.lastNode.value_or(last));
+  lay.replace(0, header.size(), header);
+  if (!bytes) files = {};
   return files;
 }
 

@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/mapwrite/map_limits.h"
@@ -129,7 +130,13 @@ class LayerWriter {
   // c present: the name identifier is a << 16 | c.
   int AddBoxedPoint(IntBox box, uint8_t alignment, uint16_t a, uint16_t value, std::optional<uint16_t> c);
   int AddLine(const LineSpec& line);
+  // A line with the smallest forms (LineSpec's defaults), its points not
+  // copied.
+  int AddLine(const std::vector<IntPoint>& points, uint8_t code, const IdTail& tail);
   int AddArea(const AreaSpec& area);
+  // An area of rings with the smallest forms and no edge flags (RingSpec's
+  // and AreaSpec's defaults), its rings not copied.
+  int AddArea(const std::vector<std::vector<IntPoint>>& rings, uint8_t code, const IdTail& tail);
   // A record with any box and payload (no rule checked).
   int AddRaw(IntBox box, const std::string& payload);
 
@@ -138,6 +145,9 @@ class LayerWriter {
   void SetFreeSlots(uint32_t node, std::vector<uint16_t> slots);
 
   LayerFiles Build();
+  // Build() without the files' bytes: every object's place (Place(),
+  // Blocks()) and every refusal Build() would make.
+  void PlaceObjects();
   // Build() with every limit checked, the header's among them: the files,
   // or why the writer refused them.
   mapwrite::Checked<LayerFiles> Write();
@@ -148,15 +158,36 @@ class LayerWriter {
   uint32_t NodeCount() const;
 
  private:
+  // An object: its box and where its payload lies in payloads_ (one
+  // string for all, not one each).
   struct Object {
     IntBox box;
-    std::string payload;
+    size_t offset, size;
   };
-  int Add(IntBox box, std::string payload);
+  // A ring as AddArea reads it (edgeFlags may be null: all 1).
+  struct RingView {
+    const std::vector<IntPoint>* vertices;
+    int mode, width;
+    const std::vector<uint8_t>* edgeFlags;
+  };
+  int Add(IntBox box, std::string_view payload);
+  // The payload being made, emptied.
+  std::string& Scratch() {
+    scratch_.clear();
+    return scratch_;
+  }
+  std::string_view PayloadOf(const Object& o) const { return {payloads_.data() + o.offset, o.size}; }
+  int AddLine(const IntPoint* points, size_t n, uint8_t code, const IdTail& tail, int mode, bool corner, int width);
+  int AddArea(const std::vector<RingView>& rings, uint8_t code, const IdTail& tail, bool storeEdgeFlags);
+  // The objects by node (node << 32 | object, in the order added), each
+  // one's node cell, and the bytes of their payloads.
+  std::vector<uint64_t> ByNode(std::vector<IntBox>& cells, size_t& payloads) const;
+  LayerFiles Lay(bool bytes);
   std::string Header(uint32_t contentCount, uint32_t largest, uint32_t first, uint32_t last) const;
 
   LayerHeaderSpec header_;
   std::vector<Object> objects_;
+  std::string payloads_, scratch_;
   std::map<uint32_t, std::vector<uint16_t>> freeSlots_;
   std::vector<PlacedObject> placed_;
   std::vector<BlockPlace> blocks_;

@@ -1,5 +1,6 @@
 #include "desktop/mapwrite/name_sort_key.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ostrel::mapwrite {
@@ -12,11 +13,12 @@ const Cp1252Entry& Cp1252(uint8_t byte) {
 }
 
 std::string NameSortKey(std::string_view stored, std::string_view ends) {
-  std::string key;
-  for (char c : stored) {
-    if (ends.find(c) != std::string_view::npos || key.size() == kSortKeyChars) break;
-    key.push_back(char(Cp1252(uint8_t(c)).upper));
-  }
+  // Up to the first end character, at most kSortKeyChars of them.
+  const size_t most = std::min(stored.size(), kSortKeyChars);
+  size_t n = 0;
+  while (n < most && std::find(ends.begin(), ends.end(), stored[n]) == ends.end()) ++n;
+  std::string key(n, '\0');
+  for (size_t i = 0; i < n; ++i) key[i] = char(Cp1252(uint8_t(stored[i])).upper);
   return key;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/map_limits.h"
 #include "desktop/mapwrite/name_sort_key.h"
 
@@ -139,15 +140,24 @@ void PlainTableWriter::Finish() {
     placed_.push_back(added_[i]);
     keys.push_back(std::move(addedKeys[i]));
   }
+  std::string slot, data;  // one record's, made again in place
   for (size_t i = 0; i < placed_.size(); ++i) {
     Placed& p = placed_[i];
     p.record = uint32_t(i + 1);
-    std::string slot = DbWriter::Slot(int16_t(records_[0]), SlotAddress(files_[0], p.record), size_t(mainSlot_));
-    std::string data = Le32(p.nameId) + Le32(uint32_t(p.reference)) + Le32(p.sub) + U16(p.category);
+    slot.clear();
+    PutU16(slot, uint16_t(records_[0]));
+    PutU32(slot, SlotAddress(files_[0], p.record));
+    slot.resize(size_t(mainSlot_), '\0');
+    data.clear();
+    PutU32(data, p.nameId);
+    PutU32(data, uint32_t(p.reference));
+    PutU32(data, p.sub);
+    PutU16(data, p.category);
     for (size_t f = 0; f < fields_.size(); ++f) {
-      std::string value = f < p.values.size() ? p.values[f] : std::string();
-      value.resize(size_t(fields_[f].size), '\0');
-      data += value;
+      // The value, zeros up to the field's size (AddRecord refused longer).
+      const size_t given = f < p.values.size() ? p.values[f].size() : 0;
+      if (given > 0) data += p.values[f];
+      data.append(size_t(fields_[f].size) - given, '\0');
     }
     slot.replace(size_t(kSlotHeaderBytes), data.size(), data);
     w_.PutSlot(files_[0], p.record, slot);

@@ -49,20 +49,11 @@ void PlannedLayer::Write(LayerWriter& writer, const Object& o, uint32_t address)
       writer.AddPoint(o.points.at(0), 1, o.code, tail);
       break;
     case layer_type::kLine:
-      writer.AddLine({o.points, o.code, tail});
+      writer.AddLine(o.points, o.code, tail);
       break;
-    case layer_type::kArea: {
-      AreaSpec area;
-      for (const auto& ring : o.rings) {
-        RingSpec spec;
-        spec.vertices = ring;
-        area.rings.push_back(spec);
-      }
-      area.code = o.code;
-      area.tail = tail;
-      writer.AddArea(area);
+    case layer_type::kArea:
+      writer.AddArea(o.rings, o.code, tail);
       break;
-    }
     case layer_type::kValued:
       writer.AddValuedPoint(o.points.at(0), o.value, o.code, 4, address);
       break;
@@ -75,7 +66,7 @@ mapwrite::Checked<std::vector<PlacedObject>> PlannedLayer::Place() const {
   return mapwrite::CheckLimits([&] {
     LayerWriter writer(header_);
     for (const Object& o : objects_) Write(writer, o, o.named ? 0x01000001u : 0);
-    writer.Build();
+    writer.PlaceObjects();
     std::vector<PlacedObject> placed;
     placed.reserve(objects_.size());
     for (size_t i = 0; i < objects_.size(); ++i) placed.push_back(writer.Place(int(i)));

@@ -98,42 +98,55 @@ struct SegmentBox {
   }
 };
 
-// A name's segments by bands of latitude, so that a house is measured only
-// against the segments of the bands within the distance of it (a segment
-// too tall for the bands is measured against every house).
-class LatitudeBands {
+// A name's segments by grid cells: each segment is kept in the cells that
+// a point nearer to its box than the distance (in SegmentBox's measure)
+// may lie in, so that a house is measured only against the segments of
+// its own cell (a segment whose cells would be too many is measured
+// against every house).
+class SegmentGrid {
  public:
-  static constexpr double kBandDegrees = 0.01;
-  static constexpr int64_t kMaxBandsPerSegment = 64;
+  static constexpr double kCellDegrees = 0.01;
+  static constexpr int64_t kMostCellsAcross = 64;
 
-  void Add(uint32_t index, LonLat low, LonLat high) {
-    if (!std::isfinite(low.lat) || !std::isfinite(high.lat) || high.lat < low.lat ||
-        Band(high.lat) - Band(low.lat) >= kMaxBandsPerSegment) {
-      tall_.push_back(index);
+  explicit SegmentGrid(double distance) : distance_(distance) {}
+
+  void Add(uint32_t index, const SegmentBox& box) {
+    ++count_;
+    const double metresPerDegree = kDegToRad * kEarthMeanRadius;
+    // FartherThan's limit, and a little more for the rounding.
+    const double limit = (distance_ * (1 + 1e-9) + 1e-6) * (1 + 1e-6) + 1e-3;
+    const double lat = limit / metresPerDegree, lon = box.minCos > 0.01 ? lat / box.minCos : 360;
+    const double s = box.low.lat - lat, n = box.high.lat + lat, w = box.low.lon - lon, e = box.high.lon + lon;
+    if (!(s <= n && w <= e && s >= -180 && n <= 180 && w >= -360 && e <= 360) ||
+        Cell(n) - Cell(s) >= kMostCellsAcross || Cell(e) - Cell(w) >= kMostCellsAcross) {
+      everywhere_.push_back(index);
       return;
     }
-    for (int64_t band = Band(low.lat); band <= Band(high.lat); ++band) bands_[band].push_back(index);
+    for (int64_t row = Cell(s); row <= Cell(n); ++row)
+      for (int64_t column = Cell(w); column <= Cell(e); ++column) cells_[Key(row, column)].push_back(index);
   }
 
-  // The indexes, in order, of the segments that may lie within distance
-  // metres (in latitude alone) of the point.
-  void Near(LonLat p, double distance, std::vector<uint32_t>& out) const {
-    out = tall_;
-    const double reach = (distance * (1 + 1e-6) + 1e-3) / (kDegToRad * kEarthMeanRadius);
-    if (!std::isfinite(p.lat) || !std::isfinite(reach) || Band(p.lat + reach) - Band(p.lat - reach) > 100000) {
-      for (const auto& [band, indexes] : bands_) out.insert(out.end(), indexes.begin(), indexes.end());
-    } else {
-      for (int64_t band = Band(p.lat - reach); band <= Band(p.lat + reach); ++band)
-        if (auto it = bands_.find(band); it != bands_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  // The indexes, in order, of the segments that may lie within the
+  // distance of the point.
+  void Near(LonLat p, std::vector<uint32_t>& out) const {
+    if (!std::isfinite(p.lat) || !std::isfinite(p.lon) || std::abs(p.lat) > 180 || std::abs(p.lon) > 360) {
+      out.resize(count_);
+      for (uint32_t i = 0; i < count_; ++i) out[i] = i;
+      return;
     }
+    out = everywhere_;
+    if (auto it = cells_.find(Key(Cell(p.lat), Cell(p.lon))); it != cells_.end())
+      out.insert(out.end(), it->second.begin(), it->second.end());
     std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
   }
 
  private:
-  static int64_t Band(double lat) { return int64_t(std::floor(lat / kBandDegrees)); }
-  std::vector<uint32_t> tall_;
-  std::unordered_map<int64_t, std::vector<uint32_t>> bands_;
+  static int64_t Cell(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
+  static int64_t Key(int64_t row, int64_t column) { return row * (int64_t(1) << 32) + column; }
+  double distance_;
+  uint32_t count_ = 0;
+  std::vector<uint32_t> everywhere_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
 };
 
 // The ways cut at every inner node that another way (or the way itself
@@ -284,16 +297,16 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
   };
   struct NameSegments {
     std::vector<NamedSegment> segments;
-    LatitudeBands bands;
+    SegmentGrid grid;
   };
   std::unordered_map<std::string, NameSegments> segmentsByName;
   for (size_t s = 0; s < model.streets.size(); ++s) {
     if (model.streets[s].osmName.empty()) continue;
-    NameSegments& named = segmentsByName[model.streets[s].osmName];
+    NameSegments& named =
+        segmentsByName.try_emplace(model.streets[s].osmName, NameSegments{{}, SegmentGrid(maxDistance)}).first->second;
     for (auto& segment : model.streets[s].segments) {
       named.segments.push_back({s, &segment, SegmentBox(segment.points)});
-      const SegmentBox& box = named.segments.back().box;
-      named.bands.Add(uint32_t(named.segments.size() - 1), box.low, box.high);
+      named.grid.Add(uint32_t(named.segments.size() - 1), named.segments.back().box);
     }
   }
 
@@ -305,7 +318,7 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
     Foot best;
     StreetSegment* bestSegment = nullptr;
     size_t bestStreet = 0;
-    it->second.bands.Near(address.at, maxDistance, near);
+    it->second.grid.Near(address.at, near);
     for (uint32_t n : near) {
       const NamedSegment& named = it->second.segments[n];
       if (named.box.FartherThan(address.at, maxDistance)) continue;
@@ -364,11 +377,15 @@ double ReachOf(PlaceKind kind) {
   }
 }
 
-// The grid of places: cells of a tenth of a degree; a piece looks in the
-// cells within a little more than the longest reach of its middle.
-constexpr double kCellDegrees = 0.1;
+// The grid of places: cells of a fiftieth of a degree; a place is kept in
+// every cell within its reach (and a little more), so that a piece looks
+// in the one cell of its middle.
+constexpr double kCellDegrees = 0.02;
 constexpr double kSearchMetres = 11000;  // the longest reach and a margin
 constexpr int64_t kCellRowSpan = int64_t(1) << 32;
+// A place that would take more columns than this (near a pole) is
+// measured against every piece instead.
+constexpr int64_t kMostCellColumns = 512;
 
 int64_t CellIndex(double degrees) { return int64_t(std::floor(degrees / kCellDegrees)); }
 int64_t CellKey(int64_t row, int64_t column) { return row * kCellRowSpan + column; }
@@ -408,15 +425,71 @@ std::string AddressCity(const OsmModel& model, const Street& street, const std::
   return nearest != nullptr ? nearest->name : std::string();
 }
 
-AddressCities::AddressCities(const OsmModel& model) : model_(model) {
+AddressCities::AddressCities(const OsmModel& model) : AddressCities(model, LonLatBox{{-180, -90}, {180, 90}}) {}
+
+AddressCities::AddressCities(const OsmModel& model, const LonLatBox& area) : model_(model) {
   for (const Postcode& p : model.postcodes)
     if (!p.city.empty()) postcodeCities_.try_emplace(p.code, &p.city);
-  for (size_t i = 0; i < model.places.size(); ++i) {
-    const LonLat at = model.places[i].at;
-    const double reach = ReachOf(model.places[i].kind);
-    if (reach == 0 || model.places[i].name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) continue;
-    placeCells_[CellKey(CellIndex(at.lat), CellIndex(at.lon))].push_back({at, reach, uint32_t(i)});
+  const LonLatBox world{{-180, -90}, {180, 90}};
+  const LonLatBox kept{{std::max(area.southWest.lon, world.southWest.lon), std::max(area.southWest.lat, world.southWest.lat)},
+                       {std::min(area.northEast.lon, world.northEast.lon), std::min(area.northEast.lat, world.northEast.lat)}};
+  if (!(kept.southWest.lon <= kept.northEast.lon) || !(kept.southWest.lat <= kept.northEast.lat)) return;
+  area_ = {CellIndex(kept.southWest.lat), CellIndex(kept.northEast.lat), CellIndex(kept.southWest.lon),
+           CellIndex(kept.northEast.lon)};
+  std::vector<std::pair<int64_t, uint32_t>> entries;  // cell, place
+  for (size_t i = 0; i < model.places.size(); ++i) AddPlace(uint32_t(i), entries);
+  std::sort(entries.begin(), entries.end());  // by cell, a cell's places in the model's order
+  cellPlaces_.reserve(entries.size());
+  for (size_t k = 0; k < entries.size();) {
+    size_t end = k;
+    while (end < entries.size() && entries[end].first == entries[k].first) ++end;
+    cells_.emplace(entries[k].first, std::pair<uint32_t, uint32_t>{uint32_t(k), uint32_t(end)});
+    for (; k < end; ++k) cellPlaces_.push_back(entries[k].second);
   }
+}
+
+// The cells of the area in which a point may lie within the place's reach
+// (in Of's measure: metres of latitude, and of longitude at the point's
+// latitude, a little slack for the rounding).
+void AddressCities::AddPlace(uint32_t index, std::vector<std::pair<int64_t, uint32_t>>& entries) {
+  const Place& place = model_.places[index];
+  const LonLat at = place.at;
+  const double reach = ReachOf(place.kind);
+  if (reach == 0 || place.name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) return;
+  const uint32_t kept = uint32_t(places_.size());
+  places_.push_back({at, reach, index});
+  const double latReach = reach * (1 + 1e-6) / (kDegToRad * kEarthMeanRadius) + 1e-9;
+  const double farthestLat = std::max(std::abs(at.lat - latReach), std::abs(at.lat + latReach));
+  const double lonReach = farthestLat < 89 ? latReach / std::cos(farthestLat * kDegToRad) : 360;
+  const int64_t firstColumn = CellIndex(at.lon - lonReach), lastColumn = CellIndex(at.lon + lonReach);
+  if (lastColumn - firstColumn > kMostCellColumns) {
+    widePlaces_.push_back(kept);
+    return;
+  }
+  for (int64_t row = std::max(CellIndex(at.lat - latReach), area_.firstRow);
+       row <= std::min(CellIndex(at.lat + latReach), area_.lastRow); ++row)
+    for (int64_t column = std::max(firstColumn, area_.firstColumn); column <= std::min(lastColumn, area_.lastColumn);
+         ++column)
+      entries.push_back({CellKey(row, column), kept});
+}
+
+// NearestPlace over the places from first to last, after the nearest so
+// far (null: none within reach yet).
+const AddressCities::CellPlace* AddressCities::Nearest(const uint32_t* first, const uint32_t* last, LonLat middle,
+                                                        double cosine, const CellPlace* nearest,
+                                                        double& nearestShare) const {
+  for (const uint32_t* kept = first; kept != last; ++kept) {
+    const CellPlace* place = &places_[*kept];
+    const LocalXY d = ToLocal(place->at, middle, cosine);
+    const double bound = nearestShare * place->reach * (1 + 1e-9);
+    if (d.x * d.x + d.y * d.y > bound * bound) continue;
+    const double share = std::hypot(d.x, d.y) / place->reach;
+    if (share < nearestShare || (share == nearestShare && (nearest == nullptr || place->index > nearest->index))) {
+      nearest = place;
+      nearestShare = share;
+    }
+  }
+  return nearest;
 }
 
 std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& piece) const {
@@ -429,29 +502,22 @@ std::string AddressCities::Of(const Street& street, const std::vector<LonLat>& p
   const double latSpan = kSearchMetres / metresPerDegree;
   const double cosine = std::cos(middle.lat * kDegToRad);
   const double lonSpan = cosine > 0.01 ? latSpan / cosine : 360;
-  if (lonSpan >= 10 || !std::isfinite(middle.lon) || !std::isfinite(middle.lat)) {
-    const Place* nearest = NearestPlace(model_.places, middle);  // near a pole: every place
+  const int64_t row = std::isfinite(middle.lat) ? CellIndex(middle.lat) : 0;
+  const int64_t column = std::isfinite(middle.lon) ? CellIndex(middle.lon) : 0;
+  if (lonSpan >= 10 || !std::isfinite(middle.lon) || !std::isfinite(middle.lat) || row < area_.firstRow ||
+      row > area_.lastRow || column < area_.firstColumn || column > area_.lastColumn) {
+    // Near a pole, or away from the area: every place.
+    const Place* nearest = NearestPlace(model_.places, middle);
     return nearest != nullptr ? nearest->name : std::string();
   }
-  // NearestPlace over the places of the cells around the middle.
-  int64_t nearestIndex = -1;
   double nearestShare = 1;  // of the place's reach
-  for (int64_t row = CellIndex(middle.lat - latSpan); row <= CellIndex(middle.lat + latSpan); ++row)
-    for (int64_t column = CellIndex(middle.lon - lonSpan); column <= CellIndex(middle.lon + lonSpan); ++column) {
-      const auto it = placeCells_.find(CellKey(row, column));
-      if (it == placeCells_.end()) continue;
-      for (const CellPlace& place : it->second) {
-        const LocalXY d = ToLocal(place.at, middle, cosine);
-        const double bound = nearestShare * place.reach * (1 + 1e-9);
-        if (d.x * d.x + d.y * d.y > bound * bound) continue;
-        const double share = std::hypot(d.x, d.y) / place.reach;
-        if (share < nearestShare || (share == nearestShare && int64_t(place.index) > nearestIndex)) {
-          nearestIndex = place.index;
-          nearestShare = share;
-        }
-      }
-    }
-  return nearestIndex >= 0 ? model_.places[size_t(nearestIndex)].name : std::string();
+  const CellPlace* nearest = nullptr;
+  if (const auto it = cells_.find(CellKey(row, column)); it != cells_.end()) {
+    const uint32_t* first = cellPlaces_.data() + it->second.first;
+    nearest = Nearest(first, first + (it->second.second - it->second.first), middle, cosine, nearest, nearestShare);
+  }
+  nearest = Nearest(widePlaces_.data(), widePlaces_.data() + widePlaces_.size(), middle, cosine, nearest, nearestShare);
+  return nearest != nullptr ? model_.places[nearest->index].name : std::string();
 }
 
 }  // namespace ostrel::desktop

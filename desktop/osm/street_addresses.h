@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "desktop/osm/osm_model.h"
@@ -60,16 +61,18 @@ void AssignAddresses(OsmModel& model, double maxDistance);
 std::string AddressCity(const OsmModel& model, const Street& street, const std::vector<LonLat>& piece);
 
 // The same for many pieces of one model: its postcodes' cities and its
-// places by where they stand, looked up once, so that a piece is measured
-// only against the places near it (the answer is AddressCity's).
+// places by where they reach, looked up once, so that a piece is measured
+// only against the places that may reach its middle (the answer is
+// AddressCity's). Given an area, only the places that reach into it are
+// kept that way: a piece whose middle lies outside is measured against
+// every place.
 class AddressCities {
  public:
   explicit AddressCities(const OsmModel& model);
+  AddressCities(const OsmModel& model, const LonLatBox& area);
   std::string Of(const Street& street, const std::vector<LonLat>& piece) const;
 
  private:
-  const OsmModel& model_;
-  std::unordered_map<std::string, const std::string*> postcodeCities_;  // code, its first postcode's city
   // A named place that reaches farther than its own houses, as a cell
   // keeps it: where, how far, which in the model's order.
   struct CellPlace {
@@ -77,7 +80,24 @@ class AddressCities {
     double reach = 0;
     uint32_t index = 0;
   };
-  std::unordered_map<int64_t, std::vector<CellPlace>> placeCells_;  // cell, its places in order
+  // The cells, in rows and columns of the grid, that the places are kept
+  // for.
+  struct CellRange {
+    int64_t firstRow = 0, lastRow = -1, firstColumn = 0, lastColumn = -1;
+  };
+  void AddPlace(uint32_t index, std::vector<std::pair<int64_t, uint32_t>>& entries);
+  const CellPlace* Nearest(const uint32_t* first, const uint32_t* last, LonLat middle, double cosine,
+                           const CellPlace* nearest, double& nearestShare) const;
+
+  const OsmModel& model_;
+  std::unordered_map<std::string, const std::string*> postcodeCities_;  // code, its first postcode's city
+  CellRange area_;
+  std::vector<CellPlace> places_;  // the places kept, in the model's order
+  // Each cell's places (indexes into places_): those whose reach may hold
+  // a point of the cell, in the model's order, a run of cellPlaces_ each.
+  std::vector<uint32_t> cellPlaces_;
+  std::unordered_map<int64_t, std::pair<uint32_t, uint32_t>> cells_;  // cell, its run (first, end)
+  std::vector<uint32_t> widePlaces_;  // reaching across too many cells (near a pole): measured always
 };
 
 // The leading decimal digits of a house number ("12A" 12, "3-1" 3); 0

@@ -49,6 +49,10 @@ TEST(StreetRunsTest, PiecesJoinWhereTheStreetGoesOnAndASideBySideCarriagewayIsAT
        {{{0, 0}, {1000, 0}}, {{1000, 0}, {0, 20}}}, {2, 2}, {false, true}},
       {"a street of the same name a block away is not a twin",
        {{{0, 0}, {1000, 0}}, {{0, 100}, {1000, 100}}}, {2, 2}, {false, false}},
+      {"carriageways on either side of a parallel of whole hundredths of a degree: a twin",
+       {{{0, -10}, {1000, -10}}, {{1000, -10}, {0, 15}}}, {2, 2}, {false, true}},
+      {"a block beside a carriageway 80 km long (across many hundredths of a degree): a twin",
+       {{{0, 0}, {80000, 0}}, {{40000, 15}, {41000, 15}}}, {2, 2}, {false, true}},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.what);

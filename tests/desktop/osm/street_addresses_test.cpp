@@ -120,12 +120,16 @@ TEST(StreetAddresses, AStreetPiecesCityIsTheNearestPlaceWithinItsReach) {
     EXPECT_EQ(cities.Of(*c.street, piece(c.middle)), c.city) << c.what;
   }
   // A sweep around the town and far north: the grid's answer is the full
-  // search's everywhere.
+  // search's everywhere, also for a grid kept for a small area east of the
+  // town (places reaching into it from outside, pieces outside it).
+  const AddressCities nearTown(model, {Offset(14.0, 46.1, 2000, -1000), Offset(14.0, 46.1, 4000, 2000)});
   for (const LonLat centre : {town, LonLat{25.0, 80.0}})
     for (int i = -12; i <= 12; ++i)
       for (int j = -12; j <= 12; ++j) {
         const LonLat at = Offset(centre.lon, centre.lat, i * 900.0, j * 900.0);
-        EXPECT_EQ(cities.Of(street, piece(at)), AddressCity(model, street, piece(at))) << at.lon << " " << at.lat;
+        const std::string city = AddressCity(model, street, piece(at));
+        EXPECT_EQ(cities.Of(street, piece(at)), city) << at.lon << " " << at.lat;
+        EXPECT_EQ(nearTown.Of(street, piece(at)), city) << at.lon << " " << at.lat;
       }
   EXPECT_EQ(cities.Of(street, {}), "");
 }

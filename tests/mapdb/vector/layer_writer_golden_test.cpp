@@ -2,6 +2,7 @@
 // golden_points.py with Python's struct), then read back by the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -51,6 +52,59 @@ TEST(LayerWriterGolden, TwoPointLayerMatchesTheStructBytes) {
   EXPECT_EQ(Hex(files.lay), lay);
   EXPECT_EQ(Hex(files.clt), clt);
   EXPECT_EQ(files.clt.size(), 12u);
+}
+
+// PlaceObjects, which makes no bytes, puts every object where Build puts
+// it, lays the blocks at the same offsets and sizes, and refuses what
+// Build refuses with the same words.
+TEST(LayerWriterPlaces, PlacingWithoutBytesMatchesTheBuild) {
+  LayerHeaderSpec h;
+  h.typeCode = kObjectLine;
+  h.version = 1;
+  h.extent = {0, 0, 4096, 4096};
+  h.depth = 3;
+  LayerWriter w(h);
+  for (int i = 0; i < 40; ++i) {
+    const int32_t x = (i * 397) % 4000, y = (i * 211) % 4000, span = 1 + (i % 7) * (i % 3 == 0 ? 300 : 9);
+    w.AddLine({{x, y}, {std::min(x + span, 4096), std::min(y + span / 2, 4096)}, {x, std::min(y + span, 4096)}},
+              uint8_t(i), i % 2 == 0 ? IdTail::Long(3, uint32_t(i)) : IdTail{});
+  }
+  w.SetFreeSlots(w.NodeFor({5, 5, 6, 6}), {1});
+  w.AddRaw({5, 5, 6, 6}, "xy");
+  w.AddRaw({7, 7, 7, 7}, "z");
+  LayerWriter placing = w;
+  w.Build();
+  placing.PlaceObjects();
+  for (int i = 0; i < 42; ++i) {
+    EXPECT_EQ(placing.Place(i).node, w.Place(i).node) << i;
+    EXPECT_EQ(placing.Place(i).slot, w.Place(i).slot) << i;
+  }
+  ASSERT_EQ(placing.Blocks().size(), w.Blocks().size());
+  ASSERT_GT(w.Blocks().size(), 3u);
+  for (size_t k = 0; k < w.Blocks().size(); ++k) {
+    EXPECT_EQ(placing.Blocks()[k].node, w.Blocks()[k].node) << k;
+    EXPECT_EQ(placing.Blocks()[k].offset, w.Blocks()[k].offset) << k;
+    EXPECT_EQ(placing.Blocks()[k].size, w.Blocks()[k].size) << k;
+  }
+
+  const auto refusal = [](LayerWriter writer, bool bytes) {
+    try {
+      if (bytes) writer.Build();
+      else writer.PlaceObjects();
+    } catch (const mapwrite::WriteRefusal& e) {
+      return std::string(e.what());
+    }
+    return std::string("no refusal");
+  };
+  LayerWriter tooLong = w;
+  tooLong.AddRaw({9, 9, 9, 9}, std::string(mapwrite::kRecordPayloadMax + 1, 'x'));
+  LayerWriter strayFree = w;
+  strayFree.SetFreeSlots(strayFree.NodeFor({4000, 4000, 4001, 4001}), {1});
+  for (const LayerWriter* bad : {&tooLong, &strayFree}) {
+    const std::string why = refusal(*bad, true);
+    EXPECT_NE(why, "no refusal");
+    EXPECT_EQ(refusal(*bad, false), why);
+  }
 }
 
 class GoldenRead : public LayerFixture {};
