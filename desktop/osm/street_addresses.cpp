@@ -149,21 +149,6 @@ class SegmentGrid {
   std::unordered_map<int64_t, std::vector<uint32_t>> cells_;
 };
 
-// The ways cut at every inner node that another way (or the way itself
-// again) uses.
-std::vector<std::pair<size_t, size_t>> CutPoints(const HighwayWay& way,
-                                                 const std::unordered_map<int64_t, int>& uses) {
-  std::vector<std::pair<size_t, size_t>> pieces;
-  size_t start = 0;
-  for (size_t k = 1; k + 1 < way.nodeIds.size(); ++k) {
-    if (uses.at(way.nodeIds[k]) < 2) continue;
-    pieces.emplace_back(start, k);
-    start = k;
-  }
-  if (way.points.size() >= 2) pieces.emplace_back(start, way.points.size() - 1);
-  return pieces;
-}
-
 void FillSide(SideRange& side) {
   std::sort(side.houses.begin(), side.houses.end(),
             [](const HouseOnSegment& a, const HouseOnSegment& b) { return a.fraction < b.fraction; });
@@ -200,44 +185,6 @@ uint32_t LeadingNumber(const std::string& text) {
     n = n * 10 + static_cast<uint32_t>(c - '0');
   }
   return n;
-}
-
-void BuildStreets(const std::vector<HighwayWay>& ways, OsmModel& model, const ProblemSink& problem) {
-  std::unordered_map<int64_t, int> uses;
-  for (const auto& way : ways)
-    for (int64_t id : way.nodeIds) ++uses[id];
-
-  std::vector<std::string> names;
-  for (const auto& way : ways)
-    if (!way.name.empty()) names.push_back(way.name);
-  model.words = MakeStreetWordLists(names);
-
-  std::map<std::pair<std::string, RoadClass>, size_t> streetOf;
-  for (const auto& way : ways) {
-    auto [it, added] = streetOf.try_emplace({way.name, way.roadClass}, model.streets.size());
-    if (added) {
-      Street street;
-      street.osmName = way.name;
-      street.roadClass = way.roadClass;
-      street.name = SplitStreetName(way.name, model.words);
-      const size_t length = street.name.Composite().size();
-      if (length > kMaxNameLength) {
-        problem(OsmReadError::kNameTooLong,
-                "way " + std::to_string(way.id) + ": the street name \"" + way.name + "\" takes " +
-                    std::to_string(length) + " characters; the name tables take " + std::to_string(kMaxNameLength));
-        street.name.base.resize(street.name.base.size() - std::min(street.name.base.size(), length - kMaxNameLength));
-      }
-      model.streets.push_back(std::move(street));
-    }
-    Street& street = model.streets[it->second];
-    for (const auto& [from, to] : CutPoints(way, uses)) {
-      StreetSegment segment;
-      segment.wayId = way.id;
-      segment.points.assign(way.points.begin() + static_cast<std::ptrdiff_t>(from),
-                            way.points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
-      street.segments.push_back(std::move(segment));
-    }
-  }
 }
 
 void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,

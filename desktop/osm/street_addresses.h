@@ -18,14 +18,6 @@
 
 namespace ostrel::desktop {
 
-struct HighwayWay {
-  int64_t id = 0;
-  RoadClass roadClass = RoadClass::kStreet;
-  std::string name;  // converted
-  std::vector<int64_t> nodeIds;
-  std::vector<LonLat> points;  // one per node
-};
-
 // addr:interpolation: the way's nodes, of which some carry house numbers.
 struct InterpolationWay {
   int64_t id = 0;
@@ -37,10 +29,6 @@ struct InterpolationWay {
 
 // Reports a damaged object; throws when the read stops there.
 using ProblemSink = std::function<void(OsmReadError, const std::string&)>;
-
-// model.streets and model.words from the ways; a composite name longer
-// than the tables take is reported and (when the sink returns) its base cut.
-void BuildStreets(const std::vector<HighwayWay>& ways, OsmModel& model, const ProblemSink& problem);
 
 // Houses between the numbered nodes of each way (numberedNodes: node id to
 // its index in model.addresses), appended to model.addresses.
