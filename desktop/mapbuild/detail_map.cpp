@@ -216,13 +216,14 @@ void DetailMapWriter::AddStreets() {
     const StreetPiece& sp = pieces_[i];
     const Street& street = *sp.street;
     const int layer = LayerOf(kDetailLayers, street.roadClass);
-    const std::vector<LonLat> shape = NamedStreetShape(sp.piece->points, layer == kMainRoadLayer);
+    const std::vector<LonLat> shape = NamedStreetShape(sp.points, layer == kMainRoadLayer);
     if (street.name.IsEmpty()) {
       map_.Line(Layer(layer), shape, "");
       continue;
     }
-    const uint32_t rangeWord = RangeWord(*sp.piece);
-    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.piece->points));
+    const uint32_t rangeWord =
+        sp.ranges ? RangeWord(*sp.ranges) : AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
+    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.points));
     map_.Line(Layer(layer), shape, street.name.Composite(),
               {PlainTableWriter::U32(zipRecord), PlainTableWriter::U32(rangeWord)});
   }
@@ -388,7 +389,10 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   AddStreets();
   AddRuns();
   // Drawn and ranged: this map's pieces (no other map's) are let go.
-  for (size_t i : content_.pieces) pieces_[i].piece.reset();
+  for (size_t i : content_.pieces) {
+    pieces_[i].ranges.reset();
+    std::vector<LonLat>().swap(pieces_[i].points);
+  }
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();

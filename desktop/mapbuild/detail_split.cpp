@@ -24,7 +24,10 @@ StreetPieces CutStreets(const BuildState& state) {
       for (AddressPiece& piece : cut.pieces) {
         TurnToItsHouses(piece);
         const LonLatBox box = BoxOf(piece.points);
-        pieces.push_back({&street, std::make_unique<AddressPiece>(std::move(piece)), box});
+        std::vector<LonLat> points = std::move(piece.points);
+        const bool ranged = !piece.sides[0].houses.empty() || !piece.sides[1].houses.empty();
+        pieces.push_back({&street, std::move(points), ranged ? std::make_unique<AddressPiece>(std::move(piece)) : nullptr,
+                          box});
       }
     }
     // The pieces hold the segments' points and houses from here on: a

@@ -15,10 +15,13 @@ namespace ostrel::desktop::mapbuild {
 
 // A street segment's piece: one line object and one street record. Its
 // points and ranges stand apart, so that a detail map that has drawn its
-// pieces lets them go whole (null from there on).
+// pieces lets them go whole (empty from there on). Only a piece with a
+// house on a side keeps its ranges: they are most of a piece's size, and
+// most pieces of a region have none.
 struct StreetPiece {
   const Street* street;
-  std::unique_ptr<AddressPiece> piece;
+  std::vector<LonLat> points;
+  std::unique_ptr<AddressPiece> ranges;  // null without houses; its points are in `points`
   LonLatBox box;
 };
 // A deque: a large extract's million pieces grow without a vector's spare

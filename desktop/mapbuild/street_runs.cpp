@@ -272,7 +272,7 @@ std::vector<StreetRun> StreetRuns(const StreetPieces& pieces, const std::vector<
       order.push_back(street);
       lines.emplace_back();
     }
-    lines[it->second].push_back(&pieces[i].piece->points);
+    lines[it->second].push_back(&pieces[i].points);
   }
   std::vector<StreetRun> runs;
   for (size_t k = 0; k < order.size(); ++k) {

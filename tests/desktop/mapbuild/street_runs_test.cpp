@@ -62,15 +62,15 @@ TEST(StreetRunsTest, PiecesJoinWhereTheStreetGoesOnAndASideBySideCarriagewayIsAT
     StreetPieces pieces;
     std::vector<size_t> indexes;
     for (const auto& line : c.pieces) {
-      StreetPiece piece{&street, std::make_unique<AddressPiece>(), {}};
-      for (const auto& [x, y] : line) piece.piece->points.push_back(At(x, y));
+      StreetPiece piece{&street, {}, nullptr, {}};
+      for (const auto& [x, y] : line) piece.points.push_back(At(x, y));
       indexes.push_back(pieces.size());
       pieces.push_back(std::move(piece));
     }
     const std::vector<StreetRun> runs = StreetRuns(pieces, indexes, 1u << unsigned(RoadClass::kStreet));
     ASSERT_EQ(runs.size(), c.runPoints.size());
     double total = 0, joined = 0;
-    for (const auto& piece : pieces) total += Length(piece.piece->points);
+    for (const auto& piece : pieces) total += Length(piece.points);
     for (size_t r = 0; r < runs.size(); ++r) {
       EXPECT_EQ(runs[r].points.size(), c.runPoints[r]) << "run " << r;
       EXPECT_EQ(runs[r].twin, c.twins[r]) << "run " << r;
@@ -83,7 +83,7 @@ TEST(StreetRunsTest, PiecesJoinWhereTheStreetGoesOnAndASideBySideCarriagewayIsAT
   Street footpath;
   footpath.roadClass = RoadClass::kFootpath;
   StreetPieces paths;
-  paths.push_back({&footpath, std::make_unique<AddressPiece>(AddressPiece{{At(0, 0), At(100, 0)}, {}, 0}), {}});
+  paths.push_back({&footpath, {At(0, 0), At(100, 0)}, nullptr, {}});
   EXPECT_TRUE(StreetRuns(paths, {0}, 1u << unsigned(RoadClass::kStreet)).empty());
 }
 
