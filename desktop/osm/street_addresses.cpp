@@ -233,54 +233,73 @@ void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
   }
 }
 
-void AssignAddresses(OsmModel& model, double maxDistance) {
-  // The segments of each name with their boxes: a common name ("Main St")
-  // has segments all over a large extract, and a house is measured only
-  // against those whose box it could stand near.
-  struct NamedSegment {
-    size_t street;
-    StreetSegment* segment;
-    SegmentBox box;
-  };
-  struct NameSegments {
-    std::vector<NamedSegment> segments;
-    SegmentGrid grid;
-  };
-  std::unordered_map<std::string, NameSegments> segmentsByName;
-  for (size_t s = 0; s < model.streets.size(); ++s) {
-    if (model.streets[s].osmName.empty()) continue;
-    NameSegments& named =
-        segmentsByName.try_emplace(model.streets[s].osmName, NameSegments{{}, SegmentGrid(maxDistance)}).first->second;
+namespace {
+
+// The segments of one name with their boxes: a common name ("Main St")
+// has segments all over a large extract, and a house is measured only
+// against those whose box it could stand near.
+struct NamedSegment {
+  size_t street;
+  StreetSegment* segment;
+  SegmentBox box;
+};
+
+// The houses of one street name placed on its streets' nearest segments
+// (each within maxDistance), in the addresses' order; the grid of the
+// name's segments stands only while its houses are placed, so that a
+// region's names are never all gridded at once.
+void AssignName(OsmModel& model, const std::vector<size_t>& streets, const std::vector<uint32_t>& addresses,
+                double maxDistance, std::vector<std::map<std::string, int>>& streetPostcodes) {
+  std::vector<NamedSegment> segments;
+  SegmentGrid grid(maxDistance);
+  for (size_t s : streets) {
     for (auto& segment : model.streets[s].segments) {
-      named.segments.push_back({s, &segment, SegmentBox(segment.points)});
-      named.grid.Add(uint32_t(named.segments.size() - 1), named.segments.back().box);
+      segments.push_back({s, &segment, SegmentBox(segment.points)});
+      grid.Add(uint32_t(segments.size() - 1), segments.back().box);
     }
   }
-
-  std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
   std::vector<uint32_t> near;
-  for (auto& address : model.addresses) {
-    auto it = segmentsByName.find(address.street);
-    if (it == segmentsByName.end()) continue;
+  for (uint32_t a : addresses) {
+    AddressPoint& address = model.addresses[a];
     Foot best;
-    StreetSegment* bestSegment = nullptr;
-    size_t bestStreet = 0;
-    it->second.grid.Near(address.at, near);
+    const NamedSegment* bestSegment = nullptr;
+    grid.Near(address.at, near);
     for (uint32_t n : near) {
-      const NamedSegment& named = it->second.segments[n];
+      const NamedSegment& named = segments[n];
       if (named.box.FartherThan(address.at, maxDistance)) continue;
       const Foot foot = FootOn(named.segment->points, address.at);
       if (foot.distance < best.distance) {
         best = foot;
-        bestSegment = named.segment;
-        bestStreet = named.street;
+        bestSegment = &named;
       }
     }
     if (!bestSegment || best.distance > maxDistance) continue;
     address.assigned = true;
-    (best.left ? bestSegment->left : bestSegment->right)
+    (best.left ? bestSegment->segment->left : bestSegment->segment->right)
         .houses.push_back({address.number, LeadingNumber(address.number), best.fraction, address.at, address.interpolated});
-    ++streetPostcodes[bestStreet][address.postcode];
+    ++streetPostcodes[bestSegment->street][address.postcode];
+  }
+}
+
+}  // namespace
+
+void AssignAddresses(OsmModel& model, double maxDistance) {
+  // The streets and the houses of each name, in their orders.
+  struct Named {
+    std::vector<size_t> streets;
+    std::vector<uint32_t> addresses;
+  };
+  std::unordered_map<std::string, Named> names;
+  for (size_t s = 0; s < model.streets.size(); ++s) {
+    if (!model.streets[s].osmName.empty()) names[model.streets[s].osmName].streets.push_back(s);
+  }
+  for (size_t a = 0; a < model.addresses.size(); ++a) {
+    if (auto it = names.find(model.addresses[a].street); it != names.end()) it->second.addresses.push_back(uint32_t(a));
+  }
+  std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
+  for (auto& [name, named] : names) {
+    if (!named.addresses.empty()) AssignName(model, named.streets, named.addresses, maxDistance, streetPostcodes);
+    std::vector<uint32_t>().swap(named.addresses);
   }
   for (size_t s = 0; s < model.streets.size(); ++s) {
     model.streets[s].postcode = MostCommon(streetPostcodes[s]);
