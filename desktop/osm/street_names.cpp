@@ -202,8 +202,9 @@ void BuildStreets(HighwayStore ways, OsmModel& model, const ProblemSink& problem
       model.streets.push_back(NewStreet(ways, way, model.words, problem));
       segmentCounts.push_back(0);
     }
-    streetOfWay.push_back(it->second);
-    ForEachPiece(ways.NodeIds(way), shared, [&](size_t, size_t) { ++segmentCounts[it->second]; });
+    const uint32_t street = it->second;
+    streetOfWay.push_back(street);
+    ForEachPiece(ways.NodeIds(way), shared, [&](size_t, size_t) { ++segmentCounts[street]; });
   }
   model.streets.shrink_to_fit();
   for (size_t s = 0; s < model.streets.size(); ++s) model.streets[s].segments.reserve(segmentCounts[s]);
