@@ -79,7 +79,9 @@ int DescriptorsNaming(const std::string& path) {
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
     std::error_code linkError;
     const std::string target = fs::read_symlink(entry.path(), linkError).string();
-    if (!linkError && target.rfind(path, 0) == 0) ++count;
+    // The path itself, or it with the " (deleted)" mark: not a longer
+    // name it begins ("/dev/pts/1" is not "/dev/pts/12", the next line's).
+    if (!linkError && (target == path || target.rfind(path + " (", 0) == 0)) ++count;
   }
   return count;
 }
