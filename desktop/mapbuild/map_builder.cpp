@@ -169,7 +169,6 @@ MapBuildResult Failed(std::string error, bool cannotWrite = false) {
   return result;
 }
 
-
 }  // namespace
 
 namespace {
