@@ -287,7 +287,13 @@ void DetailMapWriter::AddPois() {
     if (std::find(list.begin(), list.end(), kind) == list.end()) list.push_back(kind);
   }
   for (auto& list : kinds_) std::sort(list.begin(), list.end());
-  for (size_t i : content_.pois) {
+  // Higher ranks first (the map view keeps the first of icons that would
+  // meet); within a rank as the extract gave them.
+  std::vector<size_t> byRank(content_.pois.begin(), content_.pois.end());
+  std::stable_sort(byRank.begin(), byRank.end(), [&](size_t a, size_t b) {
+    return kPoiRank[size_t(model_.pois[a].category)] > kPoiRank[size_t(model_.pois[b].category)];
+  });
+  for (size_t i : byRank) {
     const Poi& p = model_.pois[i];
     const auto& list = kinds_[size_t(p.category)];
     const int category = int(std::find(list.begin(), list.end(), KindName(p.kind)) - list.begin());

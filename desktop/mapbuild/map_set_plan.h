@@ -107,15 +107,26 @@ struct Style {
   const char* colour;
   const char* pattern;
 };
-// The display has 16 colours: the maps set four of their own, in the slots
-// of ORANGE (roads), PAIL_YELLOW (farmland), PAIL_GREEN (forest) and
-// DARK_RED (built-up areas).
-inline constexpr const char* kCustomColours = "4 1 FFA500 4 F0F0C0 5 C0E0C0 6 8F8F8F";
+// The display has 16 colours: the maps set five of their own, in the slots
+// of ORANGE (roads), CYAN (CUST_COLOR2: white, the detail maps' built-up
+// areas), PAIL_YELLOW (farmland), PAIL_GREEN (forest) and DARK_RED (grey:
+// the buildings, and the base map's built-up areas). A built-up area of a
+// detail map is as light as the paper, so that its buildings stand out on
+// it and the black names with their white halo read on it and on its
+// streets; from level 9 the base map's built-up areas are grey.
+inline constexpr const char* kCustomColours = "5 1 FFA500 2 FFFFFF 4 F0F0C0 5 C0E0C0 6 8F8F8F";
+inline constexpr const char* kDetailBuiltUpColour = "CUST_COLOR2";
 // The POI kinds' symbols and badge colours, in the order of PoiCategory
 // (the value byte of a valued point is the category + 1).
 inline constexpr const char* kPoiSymbols[kPoiCategoryCount] = {
     "RESTUARANTS", "FUEL", "HOTEL", "MUSEUM", "FIRST_AID", "ATM", "BUS_STATION", "BOX"};
 inline constexpr uint8_t kPoiColours[kPoiCategoryCount] = {7, 9, 6, 11, 5, 2, 3, 13};
+// Their rank: the map view draws the icons of a view in the layer's order,
+// leaving out one that would cover a label or an icon drawn before it, so
+// the builder writes the points of interest of the higher rank first: the
+// stations, health, sights and lodging a reader looks for before food,
+// fuel, cash and shops. By PoiCategory.
+inline constexpr uint8_t kPoiRank[kPoiCategoryCount] = {3, 4, 5, 6, 7, 2, 8, 1};
 // The data's licence asks for the credit "(c) OpenStreetMap contributors"
 // (Windows-1252: 0xA9 is the copyright sign). A notice line holds at most
 // 23 characters: the credit takes two, which the notices show one under
@@ -276,7 +287,7 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
   {"Woodland",            "wood", kArea,   AreasOf(AreaKind::kForest),                       0, NoNames(kPlaceTable),
      UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"PAIL_GREEN", "SOLID_FILL"}},
   {"Built_up",            "bup",  kArea,   AreasOf(AreaKind::kBuiltUp),                      0, NoNames(kPlaceTable),
-     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"DARK_RED", "SOLID_FILL"}},
+     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {kDetailBuiltUpColour, "SOLID_FILL"}},
   // The airfields' names are the base map's (AIRPORTS).
   {"Airfield_Grounds",    "aero", kArea,   AreasOf(AreaKind::kAirfield),                     0, NoNames(kPlaceTable),
      UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"DARK_GRAY", "SOLID_FILL"}},
@@ -288,7 +299,7 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
                                                                                              0, {kWaterTable, 2},
      UpTo(kDetailLastLevel, kWaterNamesLast),        {"BLUE", "RIVER_LINE"}},
   {"Buildings",           "bldg", kArea,   AreasOf(AreaKind::kBuilding),                     0, NoNames(kPlaceTable),
-     UpTo(kSmallLastLevel, kUnnamedLabelLast),       {"LIGHT_GRAY", "SOLID_FILL"}},
+     UpTo(kSmallLastLevel, kUnnamedLabelLast),       {"DARK_RED", "SOLID_FILL"}},
   {"Railway",             "rail", kLine,   LinesOf(LineKind::kRailway),                      0, {kPlaceTable, 2},
      UpTo(kDetailLastLevel, kRailwayNamesLast),      {"BLACK", "US_RAIL_ROAD"}},
   {"Localities",          "plac", kPoint,  EveryPlace(),                                     1, {kPlaceTable, 1},

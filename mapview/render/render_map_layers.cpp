@@ -17,6 +17,7 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/render/draw_styles.h"
+#include "mapview/render/icon_placement.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/layer_categories.h"
 #include "mapview/render/object_names.h"
@@ -249,6 +250,7 @@ void BeginMapRender() {
   s.set = CurrentMapSet();
   s.topoPending = 1;
   ClearPendingLabels();
+  GetIconPlacer().Clear();
   s.coverMask = 0;
   s.objectsDrawn = 0;
   s.paletteApplied = 0;
@@ -415,14 +417,23 @@ void EndMapRender() {
   {
     // The labels are the map's names, single-byte in every language.
     const gui::SingleByteTextScope singleByte;
+    // The points of interest's icons go where no label is (and none lies
+    // on another), under the labels.
+    IconPlacer& icons = GetIconPlacer();
     if (!AreLabelsEnabled()) {
+      icons.PlaceAlone();
+      icons.Draw();
       labels.Draw(s.view);
     } else if (s.placementRequested == 0) {
+      icons.Place(labels, streets);
+      icons.Draw();
       labels.Draw(s.view);
       streets.Draw(s.view);
     } else {
       labels.Place();
       streets.Place(labels);
+      icons.Place(labels, streets);
+      icons.Draw();
       labels.Draw(s.view);
       streets.Draw(s.view);
     }
