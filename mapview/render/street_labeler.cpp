@@ -66,20 +66,12 @@ bool ExtentsOverlap(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
 // a is the text's length along the dominant direction and b the segment's.
 // margin adds two characters. False when the segment would be shorter than
 // a pixel.
-bool FitSegment(LabelSegment& s, int64_t textWidth, int64_t n, int64_t charWidth, int64_t charHeight, bool margin) {
+bool FitSegment(LabelSegment& s, int64_t textWidth, int64_t charWidth, bool margin) {
   const int64_t adx = std::llabs(int64_t(s.X2) - s.X1), ady = std::llabs(int64_t(s.Y2) - s.Y1);
-  const int64_t alongWidth = margin ? textWidth + 2 * charWidth : textWidth;
-  int64_t a = 0, b = 0;
-  if (adx <= ady && s.X2 <= s.X1) {
-    a = alongWidth;
-    b = ady;
-  } else if (charHeight * adx > charWidth * ady) {
-    a = alongWidth;
-    b = adx;
-  } else {
-    a = (margin ? n + 2 : n) * (charHeight - 2);
-    b = ady;
-  }
+  // The text runs along the segment's longer axis (WritingAlong), its
+  // width along that axis.
+  const int64_t a = margin ? textWidth + 2 * charWidth : textWidth;
+  const int64_t b = adx >= ady ? adx : ady;
   if (a <= 0 || b <= 0) return false;
   const int64_t mx = (int64_t(s.X1) + s.X2) / 2, my = (int64_t(s.Y1) + s.Y2) / 2;
   const LabelSegment fitted{int32_t(mx + (s.X1 - mx) * a / b), int32_t(my + (s.Y1 - my) * a / b),
@@ -105,9 +97,13 @@ int64_t NameWidth(const char* text, int64_t& n, bool& placeholder) {
 MapImagePoint First(const LabelSegment& s) { return {s.X1, s.Y1}; }
 MapImagePoint Second(const LabelSegment& s) { return {s.X2, s.Y2}; }
 
-// How a name runs along a segment: from its left end (text always runs
-// left to right), along x, or along y either rotated (reading upwards) or
-// as upright letters stacked downwards.
+// How a name runs along a segment: along x from its left end (text always
+// runs left to right) where the segment is no steeper than 45 degrees, its
+// letters upright and each lowered or raised to the line; else rotated a
+// quarter turn, reading upwards from its lower end, each letter moved
+// sideways to the line. A letter moves across the text by at most its own
+// width from the one before, so a name never comes apart into letters
+// strung down the line (upright letters stacked one under the other).
 struct Writing {
   MapImagePoint start;
   int64_t dx = 0, dy = 0;
@@ -116,25 +112,22 @@ struct Writing {
 
 // False when the segment has no length on the axis the name would run
 // along: it has no direction to write along.
-bool WritingAlong(const LabelSegment& s, int64_t charWidth, int64_t charHeight, Writing& w) {
-  w.dx = int64_t(s.X2) - s.X1;
-  w.dy = int64_t(s.Y2) - s.Y1;
-  const int sx = w.dx >= 1 ? 1 : -1;
-  int sy = w.dy >= 1 ? 1 : -1;
-  w.start = First(s);
-  if (sx == -1) {
-    w.start = Second(s);
-    sy = -sy;
-  }
-  w.alongX = (sy < 0 && std::llabs(w.dy) < std::llabs(w.dx)) || (sy > 0 && std::llabs(w.dx) * charHeight > std::llabs(w.dy) * charWidth);
-  w.rotated = !w.alongX && sy < 0;
+bool WritingAlong(const LabelSegment& s, Writing& w) {
+  const int64_t dx = int64_t(s.X2) - s.X1, dy = int64_t(s.Y2) - s.Y1;
+  w.alongX = std::llabs(dx) >= std::llabs(dy);
+  w.rotated = !w.alongX;
+  // Along x from the left end; rotated from the lower end.
+  const bool fromSecond = w.alongX ? dx < 0 : dy > 0;
+  w.start = fromSecond ? Second(s) : First(s);
+  w.dx = fromSecond ? -dx : dx;
+  w.dy = fromSecond ? -dy : dy;
   return w.alongX ? w.dx != 0 : w.dy != 0;
 }
 
 // Calls each(text position, byte offset, byte count, width) for every
 // character of the text as it is written along: each one at its own text
-// position, advancing by its width along x, upwards by its width when
-// rotated, downwards by the font height less 2 when upright.
+// position, advancing by its width along x, or upwards by its width when
+// rotated.
 template <typename Each>
 void ForEachWrittenChar(const char* text, int length, const Writing& w, int64_t charHeight, bool doubleByte,
                         Each&& each) {
@@ -159,7 +152,7 @@ void ForEachWrittenChar(const char* text, int length, const Writing& w, int64_t 
     const SurfacePoint at{int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
                           int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
     each(at, i, c.bytes, width);
-    o += w.alongX ? width : (w.rotated ? -width : ch - 2);
+    o += w.alongX ? width : -width;
     i += c.bytes;
   }
 }
@@ -251,6 +244,8 @@ void StreetLabeler::SetMetrics() {
   GetTextStyle(style);
   charHeight_ = style.font != nullptr ? style.font->height : 0;
   charWidth_ = GetAverageLowerCharWidth();
+  // Two names whose lines come nearer than a text's height with its halo
+  // would be written over each other.
   proximity_ = (int64_t(charWidth_) * charWidth_ + int64_t(charHeight_) * charHeight_) / 4;
 }
 
@@ -263,7 +258,7 @@ int StreetLabeler::AddSegment(MapImagePoint first, MapImagePoint second, const c
   const int64_t width = NameWidth(text, n, placeholder);
   LabelSegment segment{ClampCoordinate(first.x), ClampCoordinate(first.y), ClampCoordinate(second.x),
                        ClampCoordinate(second.y), kSegmentCandidate};
-  if (!FitSegment(segment, width, n, charWidth_, charHeight_, false)) return 0;
+  if (!FitSegment(segment, width, charWidth_, false)) return 0;
   if (placeholder) deferredWidth_ = true;
   if (slot < 0) {
     slot = int(namesUsed_++);
@@ -299,7 +294,7 @@ void StreetLabeler::ReadNamesAndRefit() {
     for (uint32_t i = 0; i < name.SegmentCount; ++i) {
       LabelSegment& s = name.Segments[i];
       if (s.State == kSegmentDropped) continue;
-      if (!readable || !FitSegment(s, width, n, charWidth_, charHeight_, true)) {
+      if (!readable || !FitSegment(s, width, charWidth_, true)) {
         s.State = kSegmentDropped;
         continue;
       }
@@ -311,7 +306,7 @@ void StreetLabeler::ReadNamesAndRefit() {
 
 LabelSegmentShown StreetLabeler::ShownPart(const char* text, const LabelSegment& segment) const {
   Writing w;
-  if (!WritingAlong(segment, charWidth_, charHeight_, w)) return kShownNone;
+  if (!WritingAlong(segment, w)) return kShownNone;
   DeferredLabelText deferred;
   int length = 0;
   const char* written = LayoutText(text, deferred, length);
@@ -454,7 +449,7 @@ void StreetLabeler::Place(LabelManager& labels) {
 void StreetLabeler::DrawName(const char* text, const LabelSegment& s, const ImageRect& test) {
   if (!SegmentHitsRect(First(s), Second(s), test, proximity_)) return;
   Writing w;
-  if (!WritingAlong(s, charWidth_, charHeight_, w)) return;
+  if (!WritingAlong(s, w)) return;
   SetTextLayout(kStreetTextHalo, w.rotated ? kRotatedText : 0, 0);
   TextStyle style;
   GetTextStyle(style);
@@ -495,6 +490,22 @@ void StreetLabeler::Draw(const ImageRect& given) {
   }
   GetDrawingState().textStyle = saved;
   SetForegroundColor(foreground);
+}
+
+int StreetLabeler::LayOut(const char* text, const LabelSegment& segment, SurfacePoint* at, int capacity,
+                          bool& rotated) const {
+  Writing w;
+  if (!WritingAlong(segment, w)) return 0;
+  rotated = w.rotated;
+  TextStyle style;
+  GetTextStyle(style);
+  int count = 0;
+  ForEachWrittenChar(text, int(strnlen(text, kLabelTextSize - 1)), w, charHeight_, IsDoubleByteMapText(style.font),
+                     [&](SurfacePoint p, int, int, int64_t) {
+                       if (count < capacity) at[count] = p;
+                       ++count;
+                     });
+  return std::min(count, capacity);
 }
 
 StreetLabeler& GetStreetLabeler() {

@@ -93,6 +93,10 @@ class StreetLabeler {
   // Draws every kept segment's name along it (rectangle all zeros: the
   // label rectangle); stops at once on the map's stop flag.
   void Draw(const ImageRect& rect);
+  // Where each character of the text stands when written along the
+  // segment (its text position, at most capacity of them), and whether it
+  // is written rotated; the count, 0 when the segment gives no direction.
+  int LayOut(const char* text, const LabelSegment& segment, SurfacePoint* at, int capacity, bool& rotated) const;
 
  private:
   void Settle(LabelManager& labels);

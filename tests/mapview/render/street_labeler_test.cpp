@@ -3,11 +3,14 @@
 // name the screen shows better or else alternate within a placement, a
 // name's placements the screen shows whole are tried first),
 // names kept off placed labels and unreadable names dropped, and the text
-// drawn character by character along x, rotated on steep rising segments
-// and upright on steep falling ones, clipped at the view's edge.
+// drawn character by character along x up to 45 degrees and rotated,
+// reading upwards, on steeper segments whichever way they lean (never
+// letters strung down the line), clipped at the view's edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -36,10 +39,10 @@ TEST_F(LabelTest, SegmentsAreFittedToTheirTextAboutTheMidpoint) {
   EXPECT_NEAR(s.X2 - s.X1, width, 1);
   EXPECT_NEAR((s.X1 + s.X2) / 2.0, 120, 1);
   EXPECT_EQ(s.Y1, 100);
-  // A steep segment is fitted to the letters stacked along it.
+  // A steep segment is fitted to the text written upwards along it.
   ASSERT_EQ(streets.AddSegment({200, 100}, {202, 200}, "Oak"), 1);
   const LabelSegment& steep = streets.Name(1).Segments[0];
-  EXPECT_NEAR(std::abs(steep.Y2 - steep.Y1), 3 * (streets.CharHeight() - 2), 1);
+  EXPECT_NEAR(std::abs(steep.Y2 - steep.Y1), MeasureTextWidth("Oak", 3), 1);
   // Nothing is left of a segment without length, nor of one whose text
   // has no width.
   EXPECT_EQ(streets.AddSegment({50, 50}, {50, 50}, "Pine"), 0);
@@ -302,43 +305,60 @@ std::set<std::pair<int, int>> BlackShape() {
   return shape;
 }
 
-TEST_F(LabelTest, SteepNamesAreRotatedRisingAndUprightFalling) {
+TEST_F(LabelTest, SteepNamesAreWrittenUpwardsWhicheverWayTheyLean) {
   StreetLabeler& streets = GetStreetLabeler();
-  const int32_t ch = streets.CharHeight();
-  // What the word looks like written upward, and in upright letters
-  // stacked every (character height - 2) rows.
+  // What the word looks like written upward.
   SetMapTextColor(kBlack);
   SetTextLayout(1, 1, 0);
   ASSERT_EQ(SetTextPosition({100, 300}), 1);
   ASSERT_EQ(DrawMapText("Kwy", 3), 1);
   const auto rotated = BlackShape();
-  FillSurface(kWhite);
   SetTextLayout(1, 0, 0);
-  for (int k = 0; k < 3; ++k) {
-    ASSERT_EQ(SetTextPosition({100, 50 + k * (ch - 2)}), 1);
-    DrawMapText("Kwy" + k, 1);
+
+  // Rising to the right, steeply, and falling to the right: written upward
+  // alike (the segments are as long as the text, so fitting leaves them as
+  // they are, and lean too little for the letters to step aside).
+  const int32_t rise = MeasureTextWidth("Kwy", 3);
+  for (const int32_t lean : {-rise, rise}) {
+    SCOPED_TRACE(lean);
+    FillSurface(kWhite);
+    streets.Reset();
+    ASSERT_EQ(streets.AddSegment({100, 200}, {101, 200 + lean}, "Kwy"), 1);
+    streets.Place(GetLabelManager());
+    streets.Draw({});
+    EXPECT_EQ(BlackShape(), rotated);
+    EXPECT_EQ(GetDrawingState().textStyle.direction, 0) << "the direction is restored";
   }
-  const auto upright = BlackShape();
-  ASSERT_NE(rotated, upright);
+}
 
-  // Rising to the right, steeply: written upward. (The segments are as long
-  // as the stacked letters, so fitting leaves them as they are, and lean
-  // too little for the letters to step aside.)
-  const int32_t rise = 3 * (ch - 2);
-  FillSurface(kWhite);
-  ASSERT_EQ(streets.AddSegment({100, 200}, {101, 200 - rise}, "Kwy"), 1);
-  streets.Place(GetLabelManager());
-  streets.Draw({});
-  EXPECT_EQ(BlackShape(), rotated);
-  EXPECT_EQ(GetDrawingState().textStyle.direction, 0) << "the direction is restored";
-
-  // Falling to the right, steeply: upright letters.
-  FillSurface(kWhite);
-  streets.Reset();
-  ASSERT_EQ(streets.AddSegment({250, 120}, {251, 120 + rise}, "Kwy"), 1);
-  streets.Place(GetLabelManager());
-  streets.Draw({});
-  EXPECT_EQ(BlackShape(), upright);
+// A name's letters along a line of any direction: each the width of the
+// one before further along the axis it is written along, and at most that
+// width (in proportion to the line's lean) aside from it, so that the
+// letters keep to the line evenly and never come apart into a column of
+// upright letters (the fault was "O b e r g r a f e n t h a l" down a
+// north-south street, each letter a full line below the one before).
+TEST_F(LabelTest, ANamesLettersFollowItsLineEvenlyAtEveryAngle) {
+  StreetLabeler& streets = GetStreetLabeler();
+  const char* name = "Obergraefenthal";
+  const int n = int(std::strlen(name));
+  for (int degrees = 0; degrees < 360; degrees += 5) {
+    SCOPED_TRACE(degrees);
+    const double a = degrees * 3.14159265358979 / 180;
+    const LabelSegment s{192, 192, 192 + int32_t(std::lround(100 * std::cos(a))),
+                         192 + int32_t(std::lround(100 * std::sin(a))), kSegmentCandidate};
+    SurfacePoint at[64];
+    bool rotated = false;
+    ASSERT_EQ(streets.LayOut(name, s, at, 64, rotated), n);
+    const int64_t dx = std::llabs(int64_t(s.X2) - s.X1), dy = std::llabs(int64_t(s.Y2) - s.Y1);
+    EXPECT_EQ(rotated, dy > dx);
+    for (int i = 1; i < n; ++i) {
+      const int32_t width = MeasureTextWidth(name + i - 1, 1);
+      const int32_t along = rotated ? at[i - 1].y - at[i].y : at[i].x - at[i - 1].x;
+      const int32_t aside = rotated ? std::abs(at[i].x - at[i - 1].x) : std::abs(at[i].y - at[i - 1].y);
+      EXPECT_EQ(along, width) << "letter " << i;
+      EXPECT_LE(aside, width) << "letter " << i;
+    }
+  }
 }
 
 TEST_F(LabelTest, ANameRunningOutOfTheViewIsDrawnUpToItsEdge) {
