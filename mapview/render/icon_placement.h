@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "mapview/canvas/canvas_types.h"
+#include "mapview/render/label_room.h"
 #include "mapview/view/map_types.h"
 
 namespace ostrel {
@@ -42,14 +43,18 @@ class IconPlacer {
   // primitive places it); false when full or the symbol has no image.
   bool Add(const MapSymbol* symbol, MapImagePoint at, uint16_t index);
   // Keeps each icon, in order, that touches no placed label, no kept street
-  // name and no icon kept before it.
+  // name, no room kept for the overlay (label_room.h) and no icon kept
+  // before it.
   void Place(const LabelManager& labels, const StreetLabeler& streets);
-  // Keeps every icon that touches no icon kept before it (labels are not
-  // placed in this render).
+  // Keeps every icon that touches no room kept for the overlay and no icon
+  // kept before it (labels are not placed in this render).
   void PlaceAlone();
   // Draws the kept icons (grouped by symbol, which changes the sprite
   // least); stops at once on the map's stop flag.
   void Draw() const;
+
+  // Whether a kept icon's box comes within gap pixels of the box.
+  bool MeetsKeptIcon(const ImageRect& box, int32_t gap) const;
 
   size_t Count() const { return count_; }
   const QueuedIcon& Icon(size_t n) const { return icons_[n]; }
@@ -63,8 +68,5 @@ class IconPlacer {
 
 // The one icon placer of the program.
 IconPlacer& GetIconPlacer();
-
-// Whether two boxes (right and bottom excluded) come nearer than gap pixels.
-bool BoxesWithin(const ImageRect& a, const ImageRect& b, int32_t gap);
 
 }  // namespace ostrel

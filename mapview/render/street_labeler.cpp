@@ -389,18 +389,25 @@ void StreetLabeler::ResolveConflicts() {
   }
 }
 
+void StreetLabeler::DropAtBox(const ImageRect& box) {
+  for (uint32_t k = 0; k < namesUsed_; ++k) {
+    StreetName& name = names_[k];
+    for (uint32_t i = 0; i < name.SegmentCount; ++i) {
+      LabelSegment& s = name.Segments[i];
+      if (s.State != kSegmentDropped && SegmentHitsRect(First(s), Second(s), box, proximity_)) Drop(name, s);
+    }
+  }
+}
+
 void StreetLabeler::DropUnderLabels(const LabelList& labels) {
   for (const LabelRecord& r : labels) {
     const int32_t left = r.CentreX - r.BoxWidth / 2, top = r.CentreY - r.BoxHeight / 2;
-    const ImageRect box{left, top, left + r.BoxWidth, top + r.BoxHeight};
-    for (uint32_t k = 0; k < namesUsed_; ++k) {
-      StreetName& name = names_[k];
-      for (uint32_t i = 0; i < name.SegmentCount; ++i) {
-        LabelSegment& s = name.Segments[i];
-        if (s.State != kSegmentDropped && SegmentHitsRect(First(s), Second(s), box, proximity_)) Drop(name, s);
-      }
-    }
+    DropAtBox({left, top, left + r.BoxWidth, top + r.BoxHeight});
   }
+}
+
+void StreetLabeler::DropAtBoxes(const ImageRect* boxes, size_t count) {
+  for (size_t b = 0; b < count; ++b) DropAtBox(boxes[b]);
 }
 
 void StreetLabeler::Compact() {

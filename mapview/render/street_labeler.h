@@ -14,6 +14,7 @@
 // by the screen's edge. All storage is this one static object. GUI thread
 // only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "mapview/canvas/canvas_types.h"
@@ -85,6 +86,10 @@ class StreetLabeler {
   void ClearDeferredWidth() { deferredWidth_ = false; }
   // Segments that run under a placed label are dropped (on by default).
   void SetDropUnderLabels(bool on) { dropUnderLabels_ = on ? 1 : 0; }
+  // Drops every segment (not dropped) that runs through one of the boxes or
+  // comes nearer to it than two names may come to each other; Compact
+  // squeezes them out.
+  void DropAtBoxes(const ImageRect* boxes, size_t count);
   // Settles the candidates against each other and the placed labels: once,
   // or twice when placeholders stood in for deferred names.
   void Place(LabelManager& labels);
@@ -106,6 +111,7 @@ class StreetLabeler {
   LabelSegmentShown ShownPart(const char* text, const LabelSegment& segment) const;
   void RankByShownPart();
   void ResolveConflicts();
+  void DropAtBox(const ImageRect& box);
   void DropUnderLabels(const LabelList& labels);
   void Drop(StreetName& name, LabelSegment& segment);
   void DrawName(const char* text, const LabelSegment& segment, const ImageRect& test);
