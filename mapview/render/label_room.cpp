@@ -92,7 +92,8 @@ bool MeetsStreetNames(const ImageRect& box, const StreetLabeler& streets, int32_
     for (uint32_t i = 0; i < name.SegmentCount; ++i) {
       const LabelSegment& s = name.Segments[i];
       if (s.State == kSegmentDropped || s.State == kSegmentEmpty) continue;
-      if (SegmentHitsRect({s.X1, s.Y1}, {s.X2, s.Y2}, grown, 0)) return true;
+      const LabelSegment line = WrittenLine(s);
+      if (SegmentHitsRect({line.X1, line.Y1}, {line.X2, line.Y2}, grown, 0)) return true;
     }
   }
   return false;
