@@ -1,0 +1,31 @@
+// The build's own programs in a cross build: the test programs run under
+// qemu-user (CTest starts them under it and names it in
+// OSTREL_TEST_EMULATOR), and a program of the build that a test starts (the
+// receiver emulator, make_demo_root, the test program again) is one of the
+// target's too, which the host's kernel cannot run by itself. Elsewhere
+// (no emulator named) these start programs as they are.
+#pragma once
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace ostrel::testing {
+
+// The emulator the test program runs under, or null in a native build.
+const char* TestEmulator();
+
+// A shell command's start for a program of the build at `path`: the path
+// quoted, behind the emulator in a cross build.
+std::string BuildProgramCommand(const std::string& path);
+
+// execv of argv[0]; when the kernel cannot run it (ENOEXEC: a program of
+// the target), the same under the emulator. Returns only when both fail.
+void ExecProgram(char* const argv[]);
+
+// posix_spawn of `path` in the same way: under the emulator when the
+// kernel cannot run it. Returns posix_spawn's error.
+int SpawnProgram(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions, char* const argv[],
+                 char* const envp[]);
+
+}  // namespace ostrel::testing
