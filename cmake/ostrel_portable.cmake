@@ -13,6 +13,10 @@ add_compile_options(-ffp-contract=off)
 # for itself.)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+  # gpsd's client library of Debian 12 is built with the 32-bit time_t, and
+  # its gps_data_t holds timespecs: the bridge reads it as that library
+  # lays it out (its times stop in 2038 on a 32-bit build).
+  set_source_files_properties(tools/receiver_bridge.cpp PROPERTIES COMPILE_OPTIONS -U_TIME_BITS)
 endif()
 
 # char is unsigned on ARM and signed on x86-64: every build of the program
