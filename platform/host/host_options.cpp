@@ -105,9 +105,9 @@ std::string HostOptionsHelp() {
       "                 write the screens that drew texts, every text drawn past its box or\n"
       "                 the screen, and every text each screen drew to FILE (the text-fit check)\n"
       "  --clock YYYY-MM-DDTHH:MM:SSZ\n"
-      "                 the host's clock, as the program reads it, starts at this UTC moment\n"
-      "                 and runs on from there (the demonstration: the same time shown on\n"
-      "                 every run); the host's own clock is not changed\n"
+      "                 the host's clock, as the program reads it, stands at this UTC moment\n"
+      "                 (the demonstration: the same time shown on every run, however fast);\n"
+      "                 the host's own clock is not changed\n"
       "  --help         this text\n";
   return help;
 }

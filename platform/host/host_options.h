@@ -15,7 +15,7 @@ struct HostOptions {
   std::filesystem::path script;            // empty = no script
   std::filesystem::path shots = "shots";   // folder of the script's snapshots
   std::filesystem::path checkTexts;        // empty = no text-fit check (text_fit_log.h)
-  std::optional<int64_t> clockStartMs;     // --clock: the host clock's start (UTC ms), or the host's
+  std::optional<int64_t> clockStartMs;     // --clock: the moment the host clock stands at (UTC ms)
   bool help = false;
 };
 

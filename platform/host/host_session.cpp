@@ -64,7 +64,7 @@ void HostSession::CatchQuitSignals(std::function<void(int signal)> onSignal, Qui
 
 bool HostSession::Open(std::string* error) {
   Impl& s = *impl_;
-  if (s.options.clockStartMs) win::StartHostClockAt(*s.options.clockStartMs);
+  if (s.options.clockStartMs) win::HoldHostClockAt(*s.options.clockStartMs);
   if (!s.options.script.empty()) {
     std::vector<ScriptCommand> script;
     std::string message;

@@ -14,16 +14,11 @@ constexpr int64_t kMsPerSecond = 1000;
 std::atomic<int64_t> offsetMs{0};
 std::atomic<bool> hostTimeFixed{false};
 std::atomic<int64_t> fixedHostMs{0};
-std::atomic<int64_t> hostShiftMs{0};  // StartHostClockAt's
-
-int64_t RealHostMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 int64_t HostNowMs() {
   if (hostTimeFixed.load()) return fixedHostMs.load();
-  return RealHostMs() + hostShiftMs.load();
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -110,11 +105,11 @@ int64_t DeviceClockOffsetMs() { return offsetMs.load(); }
 
 void ResetDeviceClock() { offsetMs.store(0); }
 
-void SetHostTimeForTest(std::optional<int64_t> unixMs) {
+void HoldHostClockAt(std::optional<int64_t> unixMs) {
   fixedHostMs.store(unixMs.value_or(0));
   hostTimeFixed.store(unixMs.has_value());
 }
 
-void StartHostClockAt(std::optional<int64_t> unixMs) { hostShiftMs.store(unixMs ? *unixMs - RealHostMs() : 0); }
+void SetHostTimeForTest(std::optional<int64_t> unixMs) { HoldHostClockAt(unixMs); }
 
 }  // namespace ostrel::win

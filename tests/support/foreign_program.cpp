@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/raster/raster_map.h"
+
 namespace ostrel::testing {
 namespace {
 
@@ -46,6 +48,12 @@ int SpawnProgram(pid_t* pid, const char* path, const posix_spawn_file_actions_t*
   std::vector<char*> args = Emulated(emulator, argv);
   args[1] = const_cast<char*>(path);
   return posix_spawn(pid, emulator, actions, nullptr, args.data(), envp);
+}
+
+std::string GdalMissingUnderEmulator() {
+  std::string error;
+  if (TestEmulator() == nullptr || raster::RegisterGTiff(&error)) return {};
+  return "under the emulator the target's GDAL is missing (" + error + "): raster maps are tested natively";
 }
 
 }  // namespace ostrel::testing

@@ -28,4 +28,10 @@ void ExecProgram(char* const argv[]);
 int SpawnProgram(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions, char* const argv[],
                  char* const envp[]);
 
+// Under the emulator the target's GDAL is not there (its runtime cannot be
+// installed beside the host's), so raster maps do not open: the reason a
+// raster test skips there, or empty in a native build (where GDAL must
+// load, and a test that needs it fails without it).
+std::string GdalMissingUnderEmulator();
+
 }  // namespace ostrel::testing

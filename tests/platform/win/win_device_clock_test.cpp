@@ -47,7 +47,6 @@ class DeviceClockTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetDeviceClock();
-    StartHostClockAt(std::nullopt);
     SetHostTimeForTest(std::nullopt);
     if (savedTz_) {
       setenv("TZ", savedTz_->c_str(), 1);
@@ -123,25 +122,20 @@ TEST_F(DeviceClockTest, MomentsPast2038AreSetAndReadBack) {
   }
 }
 
-// ostrel --clock: the host's clock as the program reads it starts at the
-// moment given and runs on; the device's own offset still applies on top.
-TEST_F(DeviceClockTest, AHostClockStartedAtAMomentRunsOnFromIt) {
-  SetHostTimeForTest(std::nullopt);
-  StartHostClockAt(1780306200000);  // 2026-06-01 09:30:00 UTC, a Monday
+// ostrel --clock: the host's clock as the program reads it stands at the
+// moment given; the device's own offset still applies on top.
+TEST_F(DeviceClockTest, AHostClockHeldAtAMomentStandsThere) {
+  HoldHostClockAt(1780306200000);  // 2026-06-01 09:30:00 UTC, a Monday
   CalendarTime t;
   GetDeviceSystemTime(t);
-  EXPECT_EQ(t.year, 2026);
-  EXPECT_EQ(t.month, 6);
-  EXPECT_EQ(t.day, 1);
-  EXPECT_EQ(t.hour, 9);
-  EXPECT_EQ(t.minute, 30);
-  EXPECT_LT(t.second, 10) << "it runs on from the start, a few seconds at most in a test";
-  EXPECT_EQ(t.dayOfWeek, 1);
+  ExpectFields(t, Fields(2026, 6, 1, 9, 30, 0, 0), 1);
+  GetDeviceLocalTime(t);
+  ExpectFields(t, Fields(2026, 6, 1, 18, 30, 0, 0), 1);
   ASSERT_TRUE(SetDeviceSystemTime(Fields(2030, 1, 2, 3, 4, 5, 0)));
   GetDeviceSystemTime(t);
-  EXPECT_EQ(t.year, 2030);
+  ExpectFields(t, Fields(2030, 1, 2, 3, 4, 5, 0), 3);
   ResetDeviceClock();
-  StartHostClockAt(std::nullopt);
+  HoldHostClockAt(std::nullopt);
   GetDeviceSystemTime(t);
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
