@@ -35,14 +35,18 @@ add_library(PkgConfig::SDL2 INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::SDL2 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
   "${unpacked}/usr/include/SDL2;${unpacked}/usr/include/${OSTREL_CROSS_TRIPLET}")
 
+# Its link name points at the multiarch runtime library.
 file(READ_SYMLINK ${unpacked}/usr/lib/${OSTREL_CROSS_TRIPLET}/libGeographicLib.so geographiclib_soname)
+set(link_dir ${PROJECT_BINARY_DIR}/cross-lib)
+file(MAKE_DIRECTORY ${link_dir})
+file(CREATE_LINK ${target_libs}/${geographiclib_soname} ${link_dir}/libGeographicLib.so SYMBOLIC)
 set(pc_dir ${PROJECT_BINARY_DIR}/cross-pkgconfig)
 file(WRITE ${pc_dir}/geographiclib.pc
 "Name: GeographicLib
 Description: GeographicLib of the target (headers unpacked, multiarch runtime)
 Version: 2
 Cflags: -I${unpacked}/usr/include
-Libs: ${target_libs}/${geographiclib_soname}
+Libs: -L${link_dir} -lGeographicLib
 ")
 set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
 

@@ -1,8 +1,8 @@
 #include "tests/support/foreign_program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +19,27 @@ std::vector<char*> Emulated(const char* emulator, char* const argv[]) {
   return args;
 }
 
+// The machine an ELF file is for (its e_machine), or -1 for any other file.
+int ElfMachine(const char* path) {
+  unsigned char header[20] = {};
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const bool read = ::read(fd, header, sizeof header) == ssize_t(sizeof header);
+  close(fd);
+  if (!read || header[0] != 0x7F || header[1] != 'E' || header[2] != 'L' || header[3] != 'F') return -1;
+  return header[5] == 2 ? header[18] << 8 | header[19] : header[19] << 8 | header[18];  // EI_DATA: 2 big-endian
+}
+
+// Whether `path` is a program of the target this test program runs as,
+// under the emulator: the host's kernel cannot start it itself. (A failed
+// exec is no sign: under qemu-user posix_spawn's child is a fork, whose
+// failure the caller never hears of.)
+bool NeedsEmulator(const char* path) {
+  if (TestEmulator() == nullptr) return false;
+  static const int own = ElfMachine("/proc/self/exe");
+  return own >= 0 && ElfMachine(path) == own;
+}
+
 }  // namespace
 
 const char* TestEmulator() {
@@ -33,21 +54,25 @@ std::string BuildProgramCommand(const std::string& path) {
 }
 
 void ExecProgram(char* const argv[]) {
-  execv(argv[0], argv);
-  const char* emulator = TestEmulator();
-  if (errno != ENOEXEC || emulator == nullptr) return;
-  std::vector<char*> args = Emulated(emulator, argv);
-  execv(emulator, args.data());
+  if (!NeedsEmulator(argv[0])) {
+    execv(argv[0], argv);
+    return;
+  }
+  std::vector<char*> args = Emulated(TestEmulator(), argv);
+  execv(args[0], args.data());
 }
 
 int SpawnProgram(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions, char* const argv[],
                  char* const envp[]) {
-  const int spawned = posix_spawn(pid, path, actions, nullptr, argv, envp);
-  const char* emulator = TestEmulator();
-  if (spawned != ENOEXEC || emulator == nullptr) return spawned;
-  std::vector<char*> args = Emulated(emulator, argv);
+  if (!NeedsEmulator(path)) return posix_spawn(pid, path, actions, nullptr, argv, envp);
+  std::vector<char*> args = Emulated(TestEmulator(), argv);
   args[1] = const_cast<char*>(path);
-  return posix_spawn(pid, emulator, actions, nullptr, args.data(), envp);
+  return posix_spawn(pid, args[0], actions, nullptr, args.data(), envp);
+}
+
+std::string SelfExecMissingUnderEmulator() {
+  if (TestEmulator() == nullptr) return {};
+  return "under qemu-user a program of the target cannot exec itself: this runs natively";
 }
 
 std::string GdalMissingUnderEmulator() {

@@ -19,14 +19,21 @@ const char* TestEmulator();
 // quoted, behind the emulator in a cross build.
 std::string BuildProgramCommand(const std::string& path);
 
-// execv of argv[0]; when the kernel cannot run it (ENOEXEC: a program of
-// the target), the same under the emulator. Returns only when both fail.
+// execv of argv[0], under the emulator when it is a program of the target
+// (an ELF file for the machine this test program is built for) in a cross
+// build. Returns only when the exec failed.
 void ExecProgram(char* const argv[]);
 
-// posix_spawn of `path` in the same way: under the emulator when the
-// kernel cannot run it. Returns posix_spawn's error.
+// posix_spawn of `path` in the same way. Returns posix_spawn's error.
 int SpawnProgram(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions, char* const argv[],
                  char* const envp[]);
+
+// Under the emulator a test program cannot exec a program of the target
+// itself (qemu-user without the kernel's binfmt_misc: the exec fails):
+// GoogleTest's threadsafe death tests, which run the test program again
+// from the start, and the program's restart, which execs the program,
+// cannot run there. The reason such a test skips with, or empty.
+std::string SelfExecMissingUnderEmulator();
 
 // Under the emulator the target's GDAL is not there (its runtime cannot be
 // installed beside the host's), so raster maps do not open: the reason a

@@ -315,6 +315,7 @@ TEST_F(DemoMapSetTest, TheElevationAtTheTownCentreFollowsTheHeightFunction) {
 // then, whatever the order in which the statics were made (a fresh process
 // makes the set's owner before the database engine's state).
 TEST_F(DemoMapSetTest, AMapSetLeftOpenAtExitClosesItsDatabases) {
+  if (const std::string why = testing::SelfExecMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
