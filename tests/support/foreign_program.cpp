@@ -1,5 +1,6 @@
 #include "tests/support/foreign_program.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,6 +74,16 @@ int SpawnProgram(pid_t* pid, const char* path, const posix_spawn_file_actions_t*
 std::string SelfExecMissingUnderEmulator() {
   if (TestEmulator() == nullptr) return {};
   return "under qemu-user a program of the target cannot exec itself: this runs natively";
+}
+
+std::string LibraryMissingUnderEmulator(const char* library) {
+  if (TestEmulator() == nullptr) return {};
+  void* loaded = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+  if (loaded != nullptr) {
+    dlclose(loaded);
+    return {};
+  }
+  return std::string("under the emulator the target's ") + library + " is not installed: this runs natively";
 }
 
 std::string GdalMissingUnderEmulator() {

@@ -35,6 +35,12 @@ int SpawnProgram(pid_t* pid, const char* path, const posix_spawn_file_actions_t*
 // cannot run there. The reason such a test skips with, or empty.
 std::string SelfExecMissingUnderEmulator();
 
+// Under the emulator the target's `library` (a shared object's name) is
+// not installed: the reason a test that needs it skips with, or empty in a
+// native build or where it loads. (SDL2's runtime could be installed for
+// the target, but the emulated suites run headless.)
+std::string LibraryMissingUnderEmulator(const char* library);
+
 // Under the emulator the target's GDAL is not there (its runtime cannot be
 // installed beside the host's), so raster maps do not open: the reason a
 // raster test skips there, or empty in a native build (where GDAL must
