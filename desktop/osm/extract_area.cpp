@@ -32,8 +32,10 @@ std::string_view Trimmed(std::string_view text) {
 // A whole decimal number (a leading '+' taken, as printf-made files carry
 // in exponents and sometimes in front), finite.
 bool ParseNumber(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  // One sign at most: "+-0.5" is no number.
+  if (text.empty() || text.front() == '+' || (plus && text.front() == '-')) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }

@@ -173,6 +173,8 @@ TEST(ExtractArea, DamagedPolyFilesAreRefusedWithTheFileAndTheLine) {
       {"name\n1\n 14.0 46.0\n 14.1\n 14.1 46.1\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 14.1 46.0 3\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 14.1 inf\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
+      // Two signs (found by the area_polygon fuzz target, which read -0.5).
+      {"name\n1\n 14.0 46.0\n +-0.5 46.0\n 14.1 46.1\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 194.1 46.0\n 14.1 46.1\nEND\nEND\n", "line 4", "outside -180..180"},
       {"name\n1\n 14.0 46.0\n 14.1 46.0\nEND\nEND\n", "line 5", "at least 3"},
       // Two corners and the first again enclose nothing.
