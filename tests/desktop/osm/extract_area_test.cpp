@@ -148,6 +148,8 @@ TEST(ExtractArea, DamagedBoxesAreRefusedNamingTheOption) {
       {"14.1,,14.9,46.8", "four numbers"},
       {"14.1,46.2,14.9,46.8x", "four numbers"},
       {"nan,46.2,14.9,46.8", "four numbers"},
+      // Two signs: "+-14.1" was read as -14.1, a box of 29 degrees.
+      {"+-14.1,46.2,14.9,46.8", "four numbers"},
       {"", "four numbers"},
       {"14.9,46.2,14.1,46.8", "west must lie below east"},
       {"14.1,46.8,14.9,46.8", "south below north"},
@@ -161,6 +163,7 @@ TEST(ExtractArea, DamagedBoxesAreRefusedNamingTheOption) {
     EXPECT_NE(box.error.find("--bbox"), std::string::npos) << box.error;
     EXPECT_NE(box.error.find(problem), std::string::npos) << text << ": " << box.error;
   }
+  EXPECT_TRUE(ParseBoxText("+14.1,46.2,14.9,+46.8").Ok()) << "one sign is taken";
 }
 
 TEST(ExtractArea, DamagedPolyFilesAreRefusedWithTheFileAndTheLine) {
