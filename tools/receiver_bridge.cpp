@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/gnss/gpsd_data_report.h"
 #include "desktop/gnss/gpsd_report_frames.h"
 #include "desktop/gnss/local_port.h"
 #include "desktop/gnss/receiver_line.h"
@@ -54,6 +55,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using ostrel::desktop::Ending;
 using ostrel::desktop::GpsdReport;
+using ostrel::desktop::GpsdReportGatherer;
 using ostrel::desktop::ReceiverLine;
 
 constexpr char kTool[] = "receiver_bridge";
@@ -63,9 +65,6 @@ constexpr auto kRetry = std::chrono::seconds(1);
 constexpr auto kNoFixEvery = std::chrono::seconds(1);
 // How long gpsd may take to greet the bridge after it connected.
 constexpr auto kFirstWord = std::chrono::seconds(3);
-// The TPV reports on a connection without a SKY report after which gpsd is
-// taken to have no satellite view to give.
-constexpr int kTpvsBeforeNoSky = 3;
 constexpr double kFirstDateTaken = 1167609600.0;  // 2007-01-01 UTC, the handheld's first receiver date
 constexpr auto kListenSlice = std::chrono::milliseconds(20);
 // How long a private gpsd may take to listen.
@@ -163,8 +162,6 @@ class PrivateGpsd {
   pid_t pid_ = -1;
 };
 
-double Seconds(const timespec_t& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; }
-
 // The bridge between one gpsd and the receiver's line.
 class Bridge {
  public:
@@ -239,18 +236,16 @@ class Bridge {
       saidAbsent_ = false;
       std::fprintf(stderr, "%s: reading gpsd at %s:%s\n", kTool, o_.host.c_str(), o_.port.c_str());
     }
-    // Each read is one report: SKY, RAW, or a TPV (the only other with a
-    // mode). A TPV without a time has nothing to stamp an epoch with: one
-    // without a fix is the fix lost all the same.
-    if (data_.set & SATELLITE_SET) {
-      TakeSky();
-    } else if (data_.set & RAW_SET) {
-      TakeRaw();
-    } else if ((data_.set & MODE_SET) && (data_.set & TIME_SET)) {
-      timed_ = true;
-      SendEpoch();
-    } else if (data_.set & MODE_SET) {
-      timed_ = data_.fix.mode == MODE_2D || data_.fix.mode == MODE_3D;
+    // A TPV without a time has nothing to stamp an epoch with: one without
+    // a fix is the fix lost all the same (desktop/gnss/gpsd_data_report.h).
+    switch (gathered_.Take(data_)) {
+      case GpsdReportGatherer::Taken::kEpoch:
+        timed_ = true;
+        SendEpoch();
+        break;
+      case GpsdReportGatherer::Taken::kUntimedFix: timed_ = true; break;
+      case GpsdReportGatherer::Taken::kUntimedNone: timed_ = false; break;
+      case GpsdReportGatherer::Taken::kNothing: break;
     }
   }
 
@@ -258,10 +253,7 @@ class Bridge {
   void Drop() {
     gps_close(&data_);
     connected_ = false;
-    report_ = GpsdReport{};
-    heldHeightM_ = NAN;
-    skySeen_ = false;
-    tpvs_ = 0;
+    gathered_.Forget();
   }
 
   // The receiver's empty position, once a second.
@@ -276,48 +268,10 @@ class Bridge {
     if (line_.On("POS")) line_.Send(ostrel::desktop::EmptyPositionOf(utc));
   }
 
-  void TakeSky() {
-    report_.sky.clear();
-    report_.skyReported = true;
-    skySeen_ = true;
-    const int n = std::min(std::max(data_.satellites_visible, 0), MAXCHANNELS);
-    for (int i = 0; i < n; ++i) {
-      const satellite_t& s = data_.skyview[i];
-      report_.sky.push_back({s.PRN, s.elevation, s.azimuth, s.ss, s.used});
-    }
-    report_.satellitesUsed = data_.satellites_used;
-    report_.pdop = data_.dop.pdop;
-    report_.hdop = data_.dop.hdop;
-    report_.vdop = data_.dop.vdop;
-  }
-
-  void TakeRaw() {
-    report_.raw.clear();
-    for (const auto& m : data_.raw.meas) {
-      // GPS (1..32) and SBAS (120..158) satellites keep their numbers here;
-      // the others have none in the receiver's protocol.
-      if (m.svid != 0 && (m.gnssid == 0 || m.gnssid == 1))
-        report_.raw.push_back({m.svid, m.pseudorange, m.carrierphase, m.doppler});
-    }
-  }
-
   void SendEpoch() {
-    const gps_fix_t& f = data_.fix;
-    report_.mode = f.mode;
-    report_.differential = f.status == STATUS_DGPS_FIX;
-    report_.utcSeconds = Seconds(f.time);
-    report_.leapSeconds = data_.leap_seconds;
-    report_.latitudeDeg = f.latitude;
-    report_.longitudeDeg = f.longitude;
-    // A fix without a height (a 2D fix, or gpsd's first 3D epochs after the
-    // receiver's altitude went) holds the height of the last fix that had
-    // one, as a receiver holds its altitude.
-    if (f.mode == MODE_3D && std::isfinite(f.altHAE)) heldHeightM_ = f.altHAE;
-    report_.heightM = std::isfinite(f.altHAE) ? f.altHAE : heldHeightM_;
-    report_.speedMps = f.speed;
-    report_.courseDeg = f.track;
-    if (!saidEarlyDate_ && std::isfinite(report_.utcSeconds) && report_.utcSeconds < kFirstDateTaken) {
-      const time_t when = static_cast<time_t>(report_.utcSeconds);
+    const GpsdReport& report = gathered_.Report();
+    if (!saidEarlyDate_ && std::isfinite(report.utcSeconds) && report.utcSeconds < kFirstDateTaken) {
+      const time_t when = static_cast<time_t>(report.utcSeconds);
       tm date{};
       char text[16] = "?";
       if (gmtime_r(&when, &date) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &date);
@@ -327,13 +281,9 @@ class Bridge {
                    kTool, text);
       saidEarlyDate_ = true;
     }
-    // A gpsd that gave no SKY report with its first TPVs has no satellite
-    // view to give (a receiver of GGA and RMC only).
-    report_.skyReported = skySeen_ || tpvs_ < kTpvsBeforeNoSky;
-    if (tpvs_ < kTpvsBeforeNoSky) ++tpvs_;
     const int defaultLeap = static_cast<int>(-ostrel::GetUtcMinusGpsSeconds());
     std::string out;
-    for (const ostrel::desktop::ReceiverMessage& m : ostrel::desktop::ReceiverMessagesOf(report_, defaultLeap)) {
+    for (const ostrel::desktop::ReceiverMessage& m : ostrel::desktop::ReceiverMessagesOf(report, defaultLeap)) {
       if (line_.On(m.name.c_str())) out += m.frame;
     }
     if (!out.empty()) line_.Send(out);
@@ -342,10 +292,7 @@ class Bridge {
   const Options& o_;
   ReceiverLine& line_;
   gps_data_t data_{};
-  GpsdReport report_;
-  double heldHeightM_ = NAN;
-  bool skySeen_ = false;  // a SKY report on this connection
-  int tpvs_ = 0;          // TPV reports on this connection (counted to kTpvsBeforeNoSky)
+  GpsdReportGatherer gathered_;
   bool connected_ = false;
   bool heard_ = false;  // gpsd has said something on this connection
   Clock::time_point connectedAt_{};

@@ -5,11 +5,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <system_error>
 #include <unistd.h>
 
 #include <cpl_conv.h>
+#include <cpl_vsi.h>
+#include <expat.h>
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_feature.h>
@@ -111,6 +116,81 @@ bool ReadPoint(OGRFeature& feature, const char* kind, size_t index, GpxPoint& po
   return true;
 }
 
+// The positions of the file's points as its XML writes them, which OGR's
+// GPX driver does not check: a point without its lat or lon is left out
+// there, and "45.r5" read as 45. Every wpt of gpx, rtept of rte and trkpt
+// of trkseg must have both, each a whole number.
+class PositionCheck {
+ public:
+  // Empty when every point has its position, else what is wrong where.
+  static std::string Of(const fs::path& path) {
+    PositionCheck check;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &check);
+    XML_SetElementHandler(parser, &PositionCheck::Start, &PositionCheck::End);
+    VSILFILE* file = VSIFOpenL(path.c_str(), "rb");
+    char chunk[65536];
+    bool ok = file != nullptr;
+    while (ok && check.problem_.empty()) {
+      const size_t got = VSIFReadL(chunk, 1, sizeof chunk, file);
+      ok = XML_Parse(parser, chunk, int(got), got == 0) == XML_STATUS_OK;
+      if (got == 0) break;
+    }
+    if (file != nullptr) VSIFCloseL(file);
+    XML_ParserFree(parser);
+    // A file that is no XML is OGR's to refuse.
+    return check.problem_;
+  }
+
+ private:
+  static std::string Local(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+  }
+  // A whole number (NaN and infinities too: the range checks of the read
+  // name those).
+  static bool Whole(const char* text) {
+    char* end = nullptr;
+    std::strtod(text, &end);
+    return end != text && *end == '\0';
+  }
+  static void XMLCALL Start(void* user, const XML_Char* name, const XML_Char** attributes) {
+    auto& check = *static_cast<PositionCheck*>(user);
+    const std::string element = Local(name);
+    const std::string parent = check.path_.empty() ? "" : check.path_.back();
+    check.path_.push_back(element);
+    const char* kind = element == "wpt" && parent == "gpx"         ? "waypoint"
+                       : element == "rtept" && parent == "rte"     ? "route point"
+                       : element == "trkpt" && parent == "trkseg" ? "track point"
+                                                                  : nullptr;
+    if (kind == nullptr || !check.problem_.empty()) return;
+    const size_t index = check.counts_[kind]++;
+    const char* lat = nullptr;
+    const char* lon = nullptr;
+    for (int i = 0; attributes[i] != nullptr; i += 2) {
+      if (std::strcmp(attributes[i], "lat") == 0) lat = attributes[i + 1];
+      if (std::strcmp(attributes[i], "lon") == 0) lon = attributes[i + 1];
+    }
+    for (const auto& [what, value] : {std::pair{"latitude", lat}, std::pair{"longitude", lon}}) {
+      if (value == nullptr) {
+        check.problem_ = PointLabel(kind, index, "") + ": its " + what + " is missing";
+      } else if (!Whole(value)) {
+        const std::string shown = std::string(value).substr(0, 40);
+        check.problem_ = PointLabel(kind, index, "") + ": its " + what + " \"" + shown + "\" is not a number";
+      }
+      if (!check.problem_.empty()) return;
+    }
+  }
+  static void XMLCALL End(void* user, const XML_Char*) {
+    auto& check = *static_cast<PositionCheck*>(user);
+    if (!check.path_.empty()) check.path_.pop_back();
+  }
+
+  std::vector<std::string> path_;
+  std::map<std::string, size_t> counts_;
+  std::string problem_;
+};
+
 // The names of the features of a layer by their FID (routes, tracks).
 bool NamesByFid(GDALDataset& dataset, const char* layerName, std::map<GIntBig, std::string>& names,
                 std::string& error) {
@@ -170,6 +250,7 @@ bool ReadGpxFile(const fs::path& path, GpxContents& contents, std::string& error
     error = path.string() + ": " + what;
     return false;
   };
+  if (const std::string problem = PositionCheck::Of(path); !problem.empty()) return fail(problem);
   size_t points = 0;
   if (OGRLayer* layer = dataset->GetLayerByName("waypoints")) {
     for (auto& feature : *layer) {

@@ -599,6 +599,36 @@ class LayerReader {
   std::unique_ptr<OGRCoordinateTransformation> transform_;
 };
 
+// The GDAL drivers a source is opened with: the layer-set formats the
+// import is made for. A file of another kind is refused rather than handed
+// to a driver of its own faults (OpenJUMP's JML leaks on a failed open, the
+// GPSBabel driver runs an outside program and gives texts it never set).
+const char* const kSourceDrivers[] = {"GPKG",        "ESRI Shapefile", "GeoJSON",      "GeoJSONSeq", "KML",
+                                      "LIBKML",      "CSV",            "GML",          "FlatGeobuf", "OpenFileGDB",
+                                      "MapInfo File", "SQLite",        "GPX",          nullptr};
+
+// A CSV's header that names one of the position's columns twice: which one
+// holds the position is not said, and GDAL's CSV reader crashes on some
+// (lon twice, the position's columns then left out). Empty when none.
+std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
+  const char* const csv[] = {"CSV", nullptr};
+  DatasetPtr plain(static_cast<GDALDataset*>(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, csv, nullptr, nullptr)));
+  if (!plain) return {};
+  static const std::vector<std::string> kPositionNames = {"lon", "longitude", "x", "easting", "lat", "latitude",
+                                                          "y", "northing", "wkt", "geom", "geometry"};
+  for (int l = 0; l < plain->GetLayerCount(); ++l) {
+    OGRFeatureDefn* defn = plain->GetLayer(l)->GetLayerDefn();
+    std::vector<std::string> seen;
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      const std::string name = Lower(defn->GetFieldDefn(i)->GetNameRef());
+      if (std::find(kPositionNames.begin(), kPositionNames.end(), name) == kPositionNames.end()) continue;
+      if (std::find(seen.begin(), seen.end(), name) != seen.end()) return defn->GetFieldDefn(i)->GetNameRef();
+      seen.push_back(name);
+    }
+  }
+  return {};
+}
+
 DatasetPtr OpenSource(const std::filesystem::path& path, std::string& error) {
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
@@ -607,16 +637,24 @@ DatasetPtr OpenSource(const std::filesystem::path& path, std::string& error) {
   }
   std::vector<const char*> options;
   if (Lower(path.extension().string()) == ".csv") {
+    if (const std::string twice = TwiceNamedPositionColumn(path); !twice.empty()) {
+      error = "cannot read " + path.string() + ": its header names the column " + Quoted(twice) +
+              " twice; give each column its own name";
+      return nullptr;
+    }
     options = {"X_POSSIBLE_NAMES=lon,longitude,x,easting", "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
                "GEOM_POSSIBLE_NAMES=wkt,geom,geometry", "KEEP_GEOM_COLUMNS=NO", "AUTODETECT_TYPE=YES"};
   }
   options.push_back(nullptr);
   DatasetPtr dataset(static_cast<GDALDataset*>(
-      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options.data(), nullptr)));
+      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kSourceDrivers, options.data(), nullptr)));
   if (!dataset) {
     const char* reason = CPLGetLastErrorMsg();
     error = "cannot read " + path.string() + ": " +
-            (reason != nullptr && *reason != '\0' ? std::string(reason) : "GDAL/OGR reads no layers from it");
+            (reason != nullptr && *reason != '\0'
+                 ? std::string(reason)
+                 : "not a layer set job_import reads (GeoPackage, Shapefile, GeoJSON, KML, CSV, GML, FlatGeobuf, "
+                   "a file geodatabase, MapInfo, SpatiaLite, GPX)");
   }
   return dataset;
 }

@@ -614,6 +614,26 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
                               R"("},"geometry":{"type":"Point","coordinates":[16,45]}}]})");
        },
        "the values of feature fid 0 of layer \"percent\" take more text than the job holds"},
+      // GDAL's CSV reader crashed on its features (found by the job_import
+      // fuzz target).
+      {"a CSV header naming a position's column twice",
+       [](const fs::path& f) { return WriteText(f / "twice.csv", "lon,lon,lat,name\n16,45,45,a\n16.5,45,46,b\n"); },
+       "its header names the column \"lon\" twice"},
+      // A format OGR reads that the import does not open (OpenJUMP's JML,
+      // whose driver leaks on a file it fails to open).
+      {"a JML file",
+       [](const fs::path& f) {
+         return WriteText(
+             f / "plan.jml",
+             "<?xml version=\"1.0\"?>\n<JCSDataFile><JCSGMLInputTemplate><CollectionElement>featureCollection"
+             "</CollectionElement><FeatureElement>feature</FeatureElement><GeometryElement>geometry</GeometryElement>"
+             "<ColumnDefinitions><column><name>name</name><type>STRING</type><valueElement elementName=\"property\" "
+             "attributeName=\"name\" attributeValue=\"name\"/><valueLocation position=\"body\"/></column>"
+             "</ColumnDefinitions></JCSGMLInputTemplate><featureCollection><feature><geometry><gml:Point "
+             "xmlns:gml=\"http://www.opengis.net/gml\"><gml:coordinates>16,45</gml:coordinates></gml:Point></geometry>"
+             "<property name=\"name\">valve</property></feature></featureCollection></JCSDataFile>\n");
+       },
+       "not a layer set job_import reads"},
       {"a 64-bit integer past 2^53",
        [](const fs::path& f) {
          return WriteText(f / "big.geojson",

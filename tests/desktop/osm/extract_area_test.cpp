@@ -148,6 +148,8 @@ TEST(ExtractArea, DamagedBoxesAreRefusedNamingTheOption) {
       {"14.1,,14.9,46.8", "four numbers"},
       {"14.1,46.2,14.9,46.8x", "four numbers"},
       {"nan,46.2,14.9,46.8", "four numbers"},
+      // Two signs: "+-14.1" was read as -14.1, a box of 29 degrees.
+      {"+-14.1,46.2,14.9,46.8", "four numbers"},
       {"", "four numbers"},
       {"14.9,46.2,14.1,46.8", "west must lie below east"},
       {"14.1,46.8,14.9,46.8", "south below north"},
@@ -161,6 +163,7 @@ TEST(ExtractArea, DamagedBoxesAreRefusedNamingTheOption) {
     EXPECT_NE(box.error.find("--bbox"), std::string::npos) << box.error;
     EXPECT_NE(box.error.find(problem), std::string::npos) << text << ": " << box.error;
   }
+  EXPECT_TRUE(ParseBoxText("+14.1,46.2,14.9,+46.8").Ok()) << "one sign is taken";
 }
 
 TEST(ExtractArea, DamagedPolyFilesAreRefusedWithTheFileAndTheLine) {
@@ -173,8 +176,13 @@ TEST(ExtractArea, DamagedPolyFilesAreRefusedWithTheFileAndTheLine) {
       {"name\n1\n 14.0 46.0\n 14.1\n 14.1 46.1\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 14.1 46.0 3\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 14.1 inf\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
+      // Two signs (found by the area_polygon fuzz target, which read -0.5).
+      {"name\n1\n 14.0 46.0\n +-0.5 46.0\n 14.1 46.1\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 194.1 46.0\n 14.1 46.1\nEND\nEND\n", "line 4", "outside -180..180"},
       {"name\n1\n 14.0 46.0\n 14.1 46.0\nEND\nEND\n", "line 5", "at least 3"},
+      // Two corners and the first again enclose nothing.
+      {"name\n1\n 14.0 46.0\n 14.1 46.0\n 14.0 46.0\nEND\nEND\n", "line 6", "at least 3"},
+      {"name\n1\n 14.0 46.0\n 14.1 46.0\n 14.1 46.0\n 14.0 46.0\nEND\nEND\n", "line 7", "at least 3"},
       {"name\n!1\n 14.0 46.0\n 14.1 46.0\n 14.1 46.1\nEND\nEND\n", "", "no outer ring"},
       {"name\n" + ring + "END\nmore\n", "line 8", "follows the file's closing END"},
       {"name\n\n 14.0 46.0\nEND\nEND\n", "line 2", "a ring's name is empty"},
@@ -211,6 +219,7 @@ TEST(ExtractArea, GeoJsonPolygonsAreReadThroughOgrAndOtherFilesRefused) {
   const std::vector<std::pair<std::string, std::string>> bad = {
       {R"({"type":"Point","coordinates":[14,46]})", "not a Polygon or MultiPolygon"},
       {R"({"type":"Polygon","coordinates":[[[14,46],[14.1,46]]]})", ""},
+      {R"({"type":"Polygon","coordinates":[[[14,46],[14.1,46],[14,46]]]})", "at least 3"},
       {R"({"type":"Polygon","coordinates":[[[14,46],[194,46],[14,46.1],[14,46]]]})", "outside -180..180"},
       {R"({"type":"FeatureCollection","features":[]})", "holds no polygon"},
       {R"({"type":"Polygon","coordinates":[[[14,46],)", "not a GeoJSON file GDAL reads"},
@@ -225,6 +234,30 @@ TEST(ExtractArea, GeoJsonPolygonsAreReadThroughOgrAndOtherFilesRefused) {
   EXPECT_NE(ReadAreaFile(dir / "missing.poly").error.find("cannot open"), std::string::npos);
   EXPECT_NE(ReadAreaFile(WriteText(dir / "empty.poly", "")).error.find("is empty"), std::string::npos);
   EXPECT_NE(ReadAreaFile(dir).error.find("is a folder"), std::string::npos);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+// A polygon in another coordinate system (GeoJSON's "crs"): NTF (Paris) in
+// grads, its longitudes from the Paris meridian (2.33722917 degrees east of
+// Greenwich), a grad 0.9 degrees. The area lies where the polygon is, in
+// WGS 84 longitude and latitude, not at its grads taken for degrees.
+TEST(ExtractArea, AGeoJsonPolygonInAnotherCoordinateSystemIsTurnedIntoWgs84) {
+  const fs::path dir = ScratchDir();
+  const std::string paris =
+      R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4807"}},)"
+      R"("features":[{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":)"
+      R"([[[-0.05,53.95],[0.05,53.95],[0.05,54.05],[-0.05,54.05],[-0.05,53.95]]]}}]})";
+  const ExtractAreaResult read = ReadAreaFile(WriteText(dir / "paris.geojson", paris));
+  ASSERT_TRUE(read.Ok()) << read.error;
+  const ExtractArea& area = read.area.front();
+  // The centre: 0 grads from Paris, 54 grads north (48.6 degrees); the datum
+  // moves it by about a hundred metres.
+  EXPECT_TRUE(area.Contains({2.33722917, 48.6}));
+  EXPECT_NEAR((area.Box().southWest.lon + area.Box().northEast.lon) / 2, 2.33722917, 0.005);
+  EXPECT_NEAR((area.Box().southWest.lat + area.Box().northEast.lat) / 2, 48.6, 0.005);
+  EXPECT_NEAR(area.Box().northEast.lat - area.Box().southWest.lat, 0.09, 0.001) << "0.1 grad is 0.09 degrees";
+  EXPECT_FALSE(area.Contains({0.0, 54.0})) << "not the grads taken for degrees";
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
