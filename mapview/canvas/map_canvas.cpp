@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
+#include "mapview/canvas/canvas_observer.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 
@@ -203,9 +204,16 @@ void BuildColorMap() {
   canvas.SetInitialised();
 }
 
+CanvasObserver*& CanvasObserverSlot() {
+  static CanvasObserver* observer = nullptr;
+  return observer;
+}
+
 void FillSurface(uint8_t color) {
   MapCanvas& canvas = GetMapCanvas();
   const SurfaceRect& s = GetDrawingState().Surface();
+  if (CanvasObserver* observer = CurrentCanvasObserver())
+    observer->Fill(GetDrawingState().currentSurface, canvas.LogicalPixel(color));
   canvas.Raster().FillSolidRect(s.left, s.top, int64_t(s.right) - s.left + 1, int64_t(s.bottom) - s.top + 1,
                                 canvas.LogicalPixel(color));
 }
@@ -237,6 +245,9 @@ void DrawCasedPolyline(const CanvasPoint* points, int count, int penWidth, const
     return canvas.LogicalPixel(color == kForegroundStyleColor ? GetForegroundColor() : color);
   };
   const int width = std::max(penWidth, 1);
+  if (CanvasObserver* observer = CurrentCanvasObserver())
+    observer->CasedPolyline(GetDrawingState().currentSurface, points, count, width, pixelOf(style.outerColor),
+                            pixelOf(style.innerColor));
   canvas.Raster().Polyline(path.data(), count, gdi::Pen{pixelOf(style.outerColor), gdi::LineRop::kCopy,
                                                         gdi::kSolidPattern, width});
   if (width >= 3) {
