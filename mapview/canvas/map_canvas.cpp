@@ -119,7 +119,15 @@ void MapCanvas::ExecuteLine(const GraphicsOpRequest& request, gdi::Point from, g
 void MapCanvas::ExecuteBlock(const GraphicsOpRequest& request, gdi::Point source, gdi::Point target) {
   const uint8_t mode = RequestRasterMode(request);
   if (source == target) {
-    if (mode == kRasterXor) dc_.FillSolidRect(target.x, target.y, request.width, request.height, gdi::kBlackPixel);
+    if (mode != kRasterXor) return;
+    // The whole bitmap black (a clear of the canvas): its pages given back.
+    const gdi::Rect whole = bitmap_.Bounds();
+    if (target.x <= whole.left && target.y <= whole.top && int64_t(target.x) + request.width > whole.right &&
+        int64_t(target.y) + request.height > whole.bottom && dc_.DrawableRect() == whole) {
+      bitmap_.Clear();
+      return;
+    }
+    dc_.FillSolidRect(target.x, target.y, request.width, request.height, gdi::kBlackPixel);
     return;
   }
   if (!rasterCapable_) return;
