@@ -2,6 +2,7 @@
 #include "platform/host/sdl_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -271,6 +272,10 @@ struct SdlWindow::Impl {
   uint64_t shownGeneration = ~uint64_t(0);
   bool exposed = true;
   uint32_t wakeEvent = 0;  // a user event that only ends a wait
+  // The connection was read by a wait since the last pump, and when a pump
+  // last read it.
+  bool waited = false;
+  std::chrono::steady_clock::time_point readAt{};
 
   Impl(const gui::GuiDisplay& d, HostSink& s) : display(d), sink(s) {}
   ~Impl() {
@@ -405,9 +410,20 @@ bool SdlWindow::Open(std::string* error) {
 void SdlWindow::Pump() {
   Impl& s = *impl_;
   if (!s.open) return;
-  // The window system's connection read once, then every event taken (each
-  // SDL_PollEvent would read the connection again).
-  s.sdl->SDL_PumpEvents();
+  // The window system's connection is read by the wait for events (SDL takes
+  // in what came); a pump without a wait before it (a message loop busy with
+  // posts, an operation that only peeks for keys) reads it itself, at most
+  // every kReadEveryMs. Then every event is taken (each SDL_PollEvent would
+  // read the connection again).
+  constexpr auto kReadEveryMs = std::chrono::milliseconds(20);
+  const auto now = std::chrono::steady_clock::now();
+  if (s.waited) {
+    s.readAt = now;
+  } else if (now - s.readAt >= kReadEveryMs) {
+    s.sdl->SDL_PumpEvents();
+    s.readAt = now;
+  }
+  s.waited = false;
   SDL_Event e;
   while (s.sdl->SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
@@ -433,6 +449,7 @@ void SdlWindow::WaitForEvent(int64_t timeoutMs) {
   // pushed from another thread); it keeps the event for Pump.
   const int timeout = timeoutMs < 0 ? -1 : int(std::min<int64_t>(timeoutMs, INT32_MAX));
   s.sdl->SDL_WaitEventTimeout(nullptr, timeout);
+  s.waited = true;
 }
 
 void SdlWindow::Wake() {
