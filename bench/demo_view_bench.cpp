@@ -58,6 +58,7 @@
 #include "bench/demo_town_root.h"
 #include "bench/ratio_reporter.h"
 #include "desktop/mapimage/map_image.h"
+#include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/canvas_observer.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/render/label_manager.h"
@@ -370,7 +371,7 @@ void BM_CairoDensestView(benchmark::State& state) {
       if (t.upward) {
         cairo_save(cr);
         cairo_translate(cr, t.x + ascent + shift, t.y + 1 - shift);
-        cairo_rotate(cr, -M_PI / 2);
+        cairo_rotate(cr, -ostrel::kHalfPi);
         cairo_move_to(cr, 0, 0);
         cairo_show_text(cr, t.utf8.c_str());
         cairo_restore(cr);
