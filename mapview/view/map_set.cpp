@@ -36,7 +36,6 @@ constexpr int16_t kNoKey = -1, kEnterKey = 13;
 struct MapKeyCheck {
   bool ran = false;
   uint64_t at = 0;
-  uint32_t calls = 0;
 };
 
 MapKeyCheck& LastMapKeyCheck() {
@@ -208,11 +207,6 @@ int16_t PollDrawAbort() { return 0; }
 // and one other than ENTER sets the render's stop flag.
 void MapIdleHook(int) {
   MapKeyCheck& check = LastMapKeyCheck();
-  // The clock is read at every eighth call only: a render asks between
-  // every two objects, which take microseconds, and reading the clock cost
-  // a twentieth of the render.
-  constexpr uint32_t kCallsPerClockRead = 8;
-  if (check.ran && ++check.calls % kCallsPerClockRead != 0) return;
   const uint64_t now = win::NowMs();
   if (check.ran && now - check.at < kMapKeyCheckMs) return;
   check.ran = true;
