@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "desktop/console/counted_words.h"
@@ -51,7 +53,15 @@ bool ReadInput(const fs::path& path, std::string& bytes, std::string& error) {
     error = std::string("cannot read it: ") + std::strerror(errno);
     return false;
   }
+  // Read at once into room for the whole file (more comes in pieces, when
+  // it grew meanwhile).
   bytes.clear();
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(path, sizeError);
+  if (!sizeError) {
+    bytes.resize(size_t(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  }
   char buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
@@ -108,28 +118,49 @@ bool WrittenByThisTool(const fs::path& path) {
          text.compare(second + 1, 20, program) == 0 && text.compare(second + 61, 19, "PGM / RUN BY / DATE") == 0;
 }
 
-// Writes text to a new file at a temporary name (never through a name that
-// is there already: a link or a folder stays as it is); empty when all of
+// Writes everything `write` gives to a new file at a temporary name (never
+// through a name that is there already: a link or a folder stays as it
+// is); `write` hands its text on in pieces through the function it is
+// given, which says whether the piece went to the file. Empty when all of
 // it is there, else why not, and the file made is gone again.
-std::string WriteTemporary(const fs::path& temporary, const std::string& text) {
+using PieceWriter = std::function<bool(std::string_view)>;
+std::string WriteTemporary(const fs::path& temporary, const std::function<bool(const PieceWriter&)>& write) {
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return std::strerror(errno);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const std::string why = std::strerror(errno);
-    ::close(fd);
-    std::error_code error;
-    fs::remove(temporary, error);
-    return why;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
+  int writeError = 0;
+  const PieceWriter piece = [&](std::string_view text) {
+    while (!text.empty()) {
+      const ssize_t n = ::write(fd, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        writeError = n < 0 ? errno : EIO;
+        return false;
+      }
+      text.remove_prefix(size_t(n));
+    }
+    return true;
+  };
+  const bool written = write(piece);
+  const bool closed = ::close(fd) == 0;
   if (written && closed) return {};
-  const std::string why = std::strerror(written ? errno : writeError);
+  const std::string why = std::strerror(!written ? writeError : errno);
   std::error_code error;
   fs::remove(temporary, error);
   return why;
+}
+
+// The observation file: its header, then the epochs made of the raw file
+// again, handed on in pieces of about a quarter of a megabyte.
+bool WriteObservation(const RinexJob& job, const PieceWriter& piece) {
+  constexpr size_t kPiece = 256 * 1024;
+  std::string text = job.result.observation;
+  text.reserve(kPiece + 64 * 1024);
+  const bool body = AppendRinexObservationBody(job.bytes, job.result, text, kPiece, [&](std::string& part) {
+    const bool taken = piece(part);
+    part.clear();
+    return taken;
+  });
+  return body && piece(text);
 }
 
 // The plain files of an output's temporary name that a killed run left.
@@ -164,11 +195,11 @@ bool ConvertRawFiles(const std::vector<fs::path>& raws, const fs::path& outFolde
     std::error_code same;
     if (std::any_of(jobs.begin(), jobs.end(), [&](const RinexJob& j) { return fs::equivalent(j.raw, raw, same); }))
       continue;
-    std::string bytes, why;
+    std::string why;
     RinexJob job;
     job.raw = raw;
-    if (ReadInput(raw, bytes, why)) {
-      job.result = ConvertRawToRinex(bytes, runDate);
+    if (ReadInput(raw, job.bytes, why)) {
+      job.result = ScanRawToRinex(job.bytes, runDate);
       why = job.result.error;
     }
     if (!job.result.ok) {
@@ -200,14 +231,17 @@ std::string CheckOutputNames(std::vector<RinexJob>& jobs) {
 
 std::string WriteRinexJob(const RinexJob& job) {
   RemoveLeftovers(job);
-  std::vector<std::pair<fs::path, const std::string*>> outputs = {{job.observation, &job.result.observation}};
-  if (!job.result.navigation.empty()) outputs.emplace_back(job.navigation, &job.result.navigation);
+  using Writer = std::function<bool(const PieceWriter&)>;
+  std::vector<std::pair<fs::path, Writer>> outputs = {
+      {job.observation, [&](const PieceWriter& piece) { return WriteObservation(job, piece); }}};
+  if (!job.result.navigation.empty())
+    outputs.emplace_back(job.navigation, [&](const PieceWriter& piece) { return piece(job.result.navigation); });
   std::vector<fs::path> temporaries;  // those written whole
   std::string failure;
   fs::path failed;
-  for (const auto& [path, text] : outputs) {
+  for (const auto& [path, write] : outputs) {
     const fs::path temporary = path.string() + kPart;
-    failure = WriteTemporary(temporary, *text);
+    failure = WriteTemporary(temporary, write);
     if (!failure.empty()) {
       failed = path;
       break;
