@@ -5,7 +5,7 @@
 #include "frame/device/device_hooks.h"
 #include "frame/device/memory_dat.h"
 #include "frame/window/program_quit.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
 #include "gis/job/job_file.h"

@@ -152,14 +152,23 @@ OriginLayer* OriginReader::Layer(int typeIndex) {
   return nullptr;
 }
 
-bool OriginReader::AddJobText(std::string_view text) {
+bool OriginReader::Damaged(const char* whose, const char* what) {
+  error_ = std::string("a damaged import record") + whose + " (" + what + ")";
+  return false;
+}
+
+std::optional<std::vector<std::string>> OriginReader::Open(std::string_view text, const char* whose, bool& taken) {
   bool damaged = false;
   std::optional<std::vector<std::string>> fields = Fields(text, damaged);
-  auto bad = [&](const char* what) {
-    error_ = std::string("a damaged import record (") + what + ")";
-    return false;
-  };
-  if (!fields) return damaged ? bad("escape") : true;
+  taken = fields || !damaged || Damaged(whose, "escape");
+  return fields;
+}
+
+bool OriginReader::AddJobText(std::string_view text) {
+  bool taken = true;
+  const std::optional<std::vector<std::string>> fields = Open(text, "", taken);
+  if (!fields) return taken;
+  auto bad = [&](const char* what) { return Damaged("", what); };
   const std::vector<std::string>& f = *fields;
   const std::string& key = f[0];
   int type = -1;
@@ -221,13 +230,10 @@ bool OriginReader::AddJobText(std::string_view text) {
 }
 
 bool OriginReader::AddFeatureText(std::string_view text, FeatureOrigin& feature) {
-  bool damaged = false;
-  std::optional<std::vector<std::string>> fields = Fields(text, damaged);
-  auto bad = [&](const char* what) {
-    error_ = std::string("a damaged import record of a feature (") + what + ")";
-    return false;
-  };
-  if (!fields) return damaged ? bad("escape") : true;
+  bool taken = true;
+  const std::optional<std::vector<std::string>> fields = Open(text, " of a feature", taken);
+  if (!fields) return taken;
+  auto bad = [&](const char* what) { return Damaged(" of a feature", what); };
   const std::vector<std::string>& f = *fields;
   if (f[0] == "I" && f.size() == 3) {
     feature.carried = true;

@@ -1,17 +1,16 @@
 #include "desktop/export/raw_rinex_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <utility>
 
-#include "desktop/console/counted_words.h"
+#include "desktop/common/counted_words.h"
+#include "desktop/common/part_files.h"
 #include "desktop/export/rinex_fields.h"
 
 namespace ostrel::desktop {
@@ -20,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMessage[] = "raw_to_rinex: ";
-constexpr char kPart[] = ".part";
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -108,39 +106,6 @@ bool WrittenByThisTool(const fs::path& path) {
          text.compare(second + 1, 20, program) == 0 && text.compare(second + 61, 19, "PGM / RUN BY / DATE") == 0;
 }
 
-// Writes text to a new file at a temporary name (never through a name that
-// is there already: a link or a folder stays as it is); empty when all of
-// it is there, else why not, and the file made is gone again.
-std::string WriteTemporary(const fs::path& temporary, const std::string& text) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::strerror(errno);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const std::string why = std::strerror(errno);
-    ::close(fd);
-    std::error_code error;
-    fs::remove(temporary, error);
-    return why;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return {};
-  const std::string why = std::strerror(written ? errno : writeError);
-  std::error_code error;
-  fs::remove(temporary, error);
-  return why;
-}
-
-// The plain files of an output's temporary name that a killed run left.
-void RemoveLeftovers(const RinexJob& job) {
-  for (const fs::path& path : {job.observation, job.navigation}) {
-    const fs::path leftover = path.string() + kPart;
-    std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(leftover, error))) fs::remove(leftover, error);
-  }
-}
-
 }  // namespace
 
 std::vector<fs::path> JobRawFiles(const fs::path& job) {
@@ -199,33 +164,21 @@ std::string CheckOutputNames(std::vector<RinexJob>& jobs) {
 }
 
 std::string WriteRinexJob(const RinexJob& job) {
-  RemoveLeftovers(job);
   std::vector<std::pair<fs::path, const std::string*>> outputs = {{job.observation, &job.result.observation}};
   if (!job.result.navigation.empty()) outputs.emplace_back(job.navigation, &job.result.navigation);
-  std::vector<fs::path> temporaries;  // those written whole
+  else RemoveStaleFiles(job.navigation);  // what a killed run left of it, written or not this time
+  // Every output written whole before any is put in place (an earlier
+  // conversion of this tool's replaced).
+  std::vector<std::unique_ptr<PendingFile>> files;
   std::string failure;
-  fs::path failed;
   for (const auto& [path, text] : outputs) {
-    const fs::path temporary = path.string() + kPart;
-    failure = WriteTemporary(temporary, *text);
-    if (!failure.empty()) {
-      failed = path;
-      break;
-    }
-    temporaries.push_back(temporary);
+    files.push_back(std::make_unique<PendingFile>(path));
+    if (!files.back()->Write(*text, failure)) return kMessage + failure;
   }
-  for (size_t i = 0; failure.empty() && i < outputs.size(); ++i) {
-    std::error_code error;
-    fs::rename(temporaries[i], outputs[i].first, error);
-    if (error) {
-      failure = error.message();
-      failed = outputs[i].first;
-    }
+  for (const std::unique_ptr<PendingFile>& file : files) {
+    if (!file->PutInPlace(PendingFile::Placing::kReplace, failure)) return kMessage + failure;
   }
-  if (failure.empty()) return {};
-  std::error_code error;
-  for (const fs::path& temporary : temporaries) fs::remove(temporary, error);  // renamed ones are gone
-  return kMessage + std::string("cannot write ") + failed.string() + ": " + failure;
+  return {};
 }
 
 std::vector<std::string> RinexJobWarnings(const RinexJob& job) {

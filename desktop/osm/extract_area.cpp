@@ -13,6 +13,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "desktop/common/gdal_scope.h"
+
 namespace ostrel::desktop {
 
 namespace {
@@ -205,10 +207,6 @@ namespace {
 
 // ---- GeoJSON through OGR ----------------------------------------------------------------
 
-struct OgrDatasetCloser {
-  void operator()(void* dataset) const { GDALClose(dataset); }
-};
-
 // A polygon's rings (the first the outer ring) into the lists.
 std::string TakePolygon(OGRGeometryH polygon, const std::string& where, std::vector<Ring>& outers,
                         std::vector<Ring>& holes, size_t& corners) {
@@ -236,17 +234,18 @@ std::string TakePolygon(OGRGeometryH polygon, const std::string& where, std::vec
 
 ExtractAreaResult ReadGeoJson(const std::filesystem::path& file) {
   const std::string name = file.string();
-  GDALAllRegister();
-  CPLPushErrorHandler(CPLQuietErrorHandler);
   const char* const drivers[] = {"GeoJSON", nullptr};
-  std::unique_ptr<void, OgrDatasetCloser> dataset(
-      GDALOpenEx(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-  CPLPopErrorHandler();
-  if (!dataset) return Refused(name + ": not a GeoJSON file GDAL reads, nor a .poly file");
+  GdalDataset opened;
+  {
+    const QuietGdal quiet;
+    opened.reset(GDALDataset::FromHandle(GDALOpenEx(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
+  }
+  if (!opened) return Refused(name + ": not a GeoJSON file GDAL reads, nor a .poly file");
+  const GDALDatasetH dataset = GDALDataset::ToHandle(opened.get());
   std::vector<Ring> outers, holes;
   size_t corners = 0;
-  for (int l = 0; l < GDALDatasetGetLayerCount(dataset.get()); ++l) {
-    OGRLayerH layer = GDALDatasetGetLayer(dataset.get(), l);
+  for (int l = 0; l < GDALDatasetGetLayerCount(dataset); ++l) {
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, l);
     OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(layer);
     if (srs != nullptr && !OSRIsGeographic(srs))
       return Refused(name + ": the polygon is not in longitude and latitude (GeoJSON's WGS 84)");

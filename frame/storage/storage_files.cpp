@@ -100,6 +100,25 @@ StorageFile* StorageOpenRead(std::string_view name, int root) {
   return file;
 }
 
+StorageFile* StorageOpenHostRead(const std::filesystem::path& path) {
+  StorageFile* file = Wrap(storage::OpenHostFile(path, "rb"), false);
+  if (file != nullptr) file->positionKnown = true;  // at the start
+  return file;
+}
+
+StorageFile* StorageCreateHost(const std::filesystem::path& path, StorageError* error) {
+  storage::OpenFailure failure = storage::OpenFailure::kNone;
+  StorageFile* file = Wrap(storage::OpenHostFile(path, "wb", &failure), true);
+  if (error) {
+    *error = file != nullptr                                ? kStorageOk
+             : failure == storage::OpenFailure::kNameRefused ||
+                     failure == storage::OpenFailure::kNameInUse
+                 ? kStorageNameUnusable
+                 : kStorageCreateFailed;
+  }
+  return file;
+}
+
 StorageFile* StorageCreate(std::string_view name, int root, StorageError* error) {
   return OpenForWriting(name, root, error);
 }

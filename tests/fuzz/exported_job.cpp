@@ -22,6 +22,8 @@
 //   was open (or a parent left unselected) at the end, the geometry of the
 //   feature finished last exactly when it has positions and no geometry, a
 //   damaged record exactly when the load stopped before non-zero bytes.
+// - each feature's values: what the program reads back from its value
+//   offset (ReadFeatureAttributeValues), a menu value as its item's text;
 // A job the loader refuses is refused by the export too.
 #include <algorithm>
 #include <cstdint>
@@ -30,9 +32,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "desktop/export/exported_job.h"
+#include "gis/job/attribute_values.h"
+#include "gis/job/feature_values.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_file_stream.h"
 #include "gis/job/job_state.h"
@@ -152,6 +157,37 @@ class OwnFollowing : public JobLoadObserver {
   long next_ = 0;
 };
 
+using Cell = std::optional<std::variant<std::string, double>>;
+
+// What the program reads back of a feature's values, each for its
+// definition: a menu value as its item's text, a number, a text; null for
+// one missing, of another kind, or a menu index outside the items.
+std::vector<Cell> ReadBackValues(JobFileStream& stream, const JobDocument& document, const FeatureEntry& entry) {
+  std::vector<Cell> cells;
+  const FeatureTypeRecord* type = document.TypeOf(entry);
+  if (type == nullptr) return cells;
+  AttributeValueList list(16);
+  if (!ReadFeatureAttributeValues(stream, *type, entry, list)) list.Clear();
+  for (uint16_t d = 0; d < type->definitions.Count(); ++d) {
+    const AttributeDefinition& definition = *type->definitions[d];
+    const AttributeValue* value = d < list.Count() ? list[d].get() : nullptr;
+    Cell cell;
+    if (value != nullptr && value->Kind() == definition.Kind()) {
+      if (definition.Kind() == kAttributeMenu) {
+        const auto& items = static_cast<const MenuAttributeDefinition&>(definition).items;
+        const int32_t index = static_cast<const MenuAttributeValue*>(value)->index;
+        if (index >= 0 && index < items.Count()) cell = std::string(items[uint16_t(index)]);
+      } else if (definition.Kind() == kAttributeNumeric) {
+        cell = static_cast<const NumericAttributeValue*>(value)->value;
+      } else if (definition.Kind() == kAttributeText) {
+        cell = static_cast<const TextAttributeValue*>(value)->text;
+      }
+    }
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
 // What the own following expects of one feature, by entry index.
 struct Expected {
   int parent = -1;
@@ -164,6 +200,7 @@ struct Expected {
   std::optional<std::pair<uint16_t, double>> loggingStart;
   std::optional<PointOffsetRecord> pointOffset;
   std::optional<LineOffsetRecord> lineOffset;
+  std::vector<Cell> values;
 };
 
 struct OwnLoad {
@@ -182,7 +219,6 @@ OwnLoad LoadOwn() {
   JobFileStream stream;
   if (!stream.Open(kName, kJobFileRead)) return own;
   own.loaded = LoadJobFile(document, stream, true, &following);
-  stream.Close();
   own.typesHeld = document.featureTypes.Count();
   own.loadedLength = document.loadedLength;
   if (own.loaded) {
@@ -211,6 +247,7 @@ OwnLoad LoadOwn() {
       }
       expected.pointOffset = facts.pointOffset;
       expected.lineOffset = facts.lineOffset;
+      expected.values = ReadBackValues(stream, document, document.entries[own.features.size()]);
       own.features.push_back(expected);
     }
     if (following.appendedNestedIn >= 0) own.unfinished.insert(following.IndexOf(following.appendedNestedIn));
@@ -227,6 +264,15 @@ OwnLoad LoadOwn() {
 
 // The same number, bit for bit (a NaN read from the file included).
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Cell& x, const Cell& y) {
+           if (x.has_value() != y.has_value() || (x && x->index() != y->index())) return false;
+           if (!x) return true;
+           if (const double* n = std::get_if<double>(&*x)) return Same(*n, std::get<double>(*y));
+           return std::get<std::string>(*x) == std::get<std::string>(*y);
+         });
+}
 
 bool SameOffset(const std::optional<PointOffsetRecord>& a, const std::optional<PointOffsetRecord>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -305,6 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the logging start is the first timing record's");
     fuzz::Check(SameOffset(feature.pointOffset, expected.pointOffset), "the last point offset");
     fuzz::Check(SameOffset(feature.lineOffset, expected.lineOffset), "the last line offset");
+    fuzz::Check(SameCells(feature.values, expected.values), "the values are what the program reads back");
   }
   const std::vector<std::string>& missing = job.Missing();
   fuzz::Check(NamedUnfinished(missing) == own.unfinished, "exactly the features open at the end are unfinished");
