@@ -40,6 +40,8 @@ struct StorageFile {
 
 namespace {
 
+constexpr size_t kHostReadBuffer = size_t(1) << 18;
+
 // The streams open for writing, for StorageBytesHeldBack. The registry's
 // lock is taken before a stream's own lock, never while one is held.
 std::mutex& WritingMutex() {
@@ -101,7 +103,11 @@ StorageFile* StorageOpenRead(std::string_view name, int root) {
 }
 
 StorageFile* StorageOpenHostRead(const std::filesystem::path& path) {
-  StorageFile* file = Wrap(storage::OpenHostFile(path, "rb"), false);
+  std::FILE* stream = storage::OpenHostFile(path, "rb");
+  // A tool reads a whole job or library through it: a buffer of a quarter
+  // of a megabyte takes it in a few reads rather than one per 4 KB.
+  if (stream != nullptr) std::setvbuf(stream, nullptr, _IOFBF, kHostReadBuffer);
+  StorageFile* file = Wrap(stream, false);
   if (file != nullptr) file->positionKnown = true;  // at the start
   return file;
 }
