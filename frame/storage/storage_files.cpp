@@ -36,6 +36,8 @@ struct StorageFile {
   // already.
   long position;
   bool positionKnown;
+  // A buffer of the stream's own, when it has a larger one than stdio's.
+  std::unique_ptr<char[]> buffer;
 };
 
 namespace {
@@ -56,7 +58,7 @@ std::vector<StorageFile*>& Writing() {
 
 StorageFile* Wrap(std::FILE* stream, bool commit) {
   if (stream == nullptr) return nullptr;
-  StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit, 0, false};
+  StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit, 0, false, {}};
   if (file == nullptr) {
     std::fclose(stream);
     return nullptr;
@@ -103,12 +105,13 @@ StorageFile* StorageOpenRead(std::string_view name, int root) {
 }
 
 StorageFile* StorageOpenHostRead(const std::filesystem::path& path) {
-  std::FILE* stream = storage::OpenHostFile(path, "rb");
+  StorageFile* file = Wrap(storage::OpenHostFile(path, "rb"), false);
+  if (file == nullptr) return nullptr;
+  file->positionKnown = true;  // at the start
   // A tool reads a whole job or library through it: a buffer of a quarter
   // of a megabyte takes it in a few reads rather than one per 4 KB.
-  if (stream != nullptr) std::setvbuf(stream, nullptr, _IOFBF, kHostReadBuffer);
-  StorageFile* file = Wrap(stream, false);
-  if (file != nullptr) file->positionKnown = true;  // at the start
+  file->buffer.reset(new (std::nothrow) char[kHostReadBuffer]);
+  if (file->buffer) std::setvbuf(file->stream, file->buffer.get(), _IOFBF, kHostReadBuffer);
   return file;
 }
 

@@ -1,7 +1,8 @@
 // job_export as a process, its calls on files counted with strace: the job
 // file is opened once, and a job of ten times the features takes as many
 // opens, seeks and looks at files as the small one (the reads and writes of
-// the bytes grow with them, as any copy's do).
+// the bytes grow with them, as any copy's do, but the job is read in large
+// pieces, not one read per 4 KB).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,7 +38,21 @@ std::string Job(int features) {
 struct Counted {
   std::map<std::string, int> calls;  // by name, the whole process tree's
   int jobOpens = 0;                  // openat of the job file
+  int jobReads = 0;                  // read calls on the job file's descriptor
+  uintmax_t jobBytes = 0;
 };
+
+// The process id strace -f puts before a call, the call after it, and the
+// number after "= ".
+std::string PidOf(const std::string& line) { return line.substr(0, line.find(' ')); }
+std::string CallOf(const std::string& line) {
+  const size_t at = line.find_first_not_of(' ', line.find(' '));
+  return at == std::string::npos ? std::string() : PidOf(line) + " " + line.substr(at);
+}
+std::string ResultOf(const std::string& line) {
+  const size_t at = line.rfind("= ");
+  return at == std::string::npos ? std::string() : line.substr(at + 2, line.find(' ', at + 2) - at - 2);
+}
 
 Counted ExportUnderStrace(const TestRoot& root, int features) {
   const fs::path job = root.Path() / ("CALLS" + std::to_string(features) + ".QVJ");
@@ -46,19 +61,26 @@ Counted ExportUnderStrace(const TestRoot& root, int features) {
   const fs::path out = root.Path() / ("out" + std::to_string(features) + ".gpkg");
   // The leak check of a sanitized build cannot run under a tracer (it
   // traces the process itself): off for the traced run.
-  ChildProcess run({"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat,lseek,newfstatat,fstat,statx", "-E",
+  ChildProcess run({"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat,lseek,newfstatat,fstat,statx,read,close", "-E",
                     "ASAN_OPTIONS=detect_leaks=0", "-o", log.string(), kJobExport, job.string(), out.string()});
   run.Lines(120000);
   EXPECT_EQ(run.WaitFor(120000), 0);
   Counted counted;
+  counted.jobBytes = fs::file_size(job);
   std::ifstream in(log);
   std::string line;
+  std::string jobRead, jobClose;  // "PID read(FD," and "PID close(FD)" while the job is open
   while (std::getline(in, line)) {
+    const std::string call = CallOf(line);
+    if (!jobRead.empty() && call.starts_with(jobRead)) ++counted.jobReads;
+    if (!jobClose.empty() && call.starts_with(jobClose)) jobRead.clear(), jobClose.clear();
     for (const char* call : kCalls) {
       if (line.find(std::string(call) + "(") != std::string::npos) ++counted.calls[call];
     }
     if (line.find("openat(") != std::string::npos && line.find("\"" + job.string() + "\"") != std::string::npos) {
       ++counted.jobOpens;
+      jobRead = PidOf(line) + " read(" + ResultOf(line) + ",";
+      jobClose = PidOf(line) + " close(" + ResultOf(line) + ")";
     }
   }
   return counted;
@@ -69,6 +91,12 @@ TEST(JobExportSystemCalls, TheJobIsOpenedOnceAndTheCallsOnFilesDoNotGrowWithItsF
   Counted small = ExportUnderStrace(root, 300), large = ExportUnderStrace(root, 3000);
   EXPECT_EQ(small.jobOpens, 1);
   EXPECT_EQ(large.jobOpens, 1);
+  // Read in pieces far larger than stdio's 4 KB: at most a tenth of the
+  // reads those would take, and the one that finds the end.
+  for (const Counted* run : {&small, &large}) {
+    EXPECT_GE(run->jobReads, 1);
+    EXPECT_LE(uintmax_t(run->jobReads), run->jobBytes / 4096 / 10 + 2) << run->jobBytes << " bytes";
+  }
   for (const char* call : kCalls) {
     SCOPED_TRACE(call);
     // The same calls, give or take the few a larger GeoPackage file takes.
