@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "desktop/common/split_fields.h"
 #include "desktop/common/tool_command_line.h"
 #include "desktop/import/job_import.h"
 #include "session/session_hooks.h"
@@ -40,10 +42,10 @@ constexpr ToolHelp kHelp{
     "job_import",
     "a GIS layer set to the data collector as its forms and plan.",
     kUsage,
-    "Reads SOURCE through GDAL/OGR (GeoPackage, Shapefile, GeoJSON, KML, CSV with\n"
+    "SOURCE, read through GDAL/OGR (GeoPackage, Shapefile, GeoJSON, KML, CSV with\n"
     "lon/lat or WKT columns, or anything else OGR reads as layers; it is not\n"
     "changed), and with --open ROOT's MEMORY.DAT.",
-    "Two files into the internal storage (DaVadero) of the device root ROOT:\n"
+    "two files into the internal storage (DaVadero) of the device root ROOT:\n"
     "  NAME.QVF  a feature library: a feature type per layer (points, lines or\n"
     "            areas by the layer's geometry), an attribute per field: texts,\n"
     "            dates and times as text attributes of their width, numbers with\n"
@@ -68,17 +70,6 @@ constexpr ToolHelp kHelp{
     "a temporary name and put in place when the device's loader takes it; an\n"
     "existing NAME.QVJ or NAME.QVF is never replaced."};
 
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> names;
-  size_t from = 0;
-  for (;;) {
-    size_t comma = text.find(',', from);
-    names.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) return names;
-    from = comma + 1;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +79,9 @@ int main(int argc, char** argv) {
   const std::string source = command.Operands()[0], root = command.Operands()[1];
   ImportOptions options;
   options.jobName = command.Value("--job").value_or("");
-  if (const std::optional<std::string> layers = command.Value("--layers")) options.layers = SplitList(*layers);
+  if (const std::optional<std::string> layers = command.Value("--layers")) {
+    for (std::string_view layer : SplitFields(*layers, ',')) options.layers.emplace_back(layer);
+  }
   options.open = command.Has("--open");
   if (!ostrel::InstallSessionHooks()) return kNothingWritten;
   ImportReport report;

@@ -10,6 +10,7 @@
 #include <ogr_geometry.h>
 
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/split_fields.h"
 #include "desktop/export/feature_offsets.h"
 #include "frame/base/gps_time.h"
 #include "gis/job/attribute_values.h"
@@ -224,11 +225,8 @@ void SetHiddenValue(OGRFeature& row, int field, const std::string& text) {
   std::vector<std::string> items;
   std::string rest = text.substr(colon + 1);
   const int count = std::atoi(text.substr(0, colon).c_str());
-  for (size_t from = 0; count > 0;) {
-    size_t comma = rest.find(',', from);
-    items.push_back(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
+  if (count > 0) {
+    for (std::string_view item : SplitFields(rest, ',')) items.emplace_back(item);
   }
   if (type == OFTStringList) {
     CPLStringList list;

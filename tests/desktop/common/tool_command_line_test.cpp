@@ -108,7 +108,7 @@ TEST(ToolCommandLineTest, EveryToolSaysWhatItReadsAndWrites) {
     std::string text;
     for (const std::string& line : help.Lines(60000)) text += line + "\n";
     EXPECT_EQ(help.WaitFor(60000), 0) << text;
-    for (const std::string said : {std::string(tool) + ": ", "usage: " + std::string(tool), std::string("Reads:"),
+    for (const std::string& said : {std::string(tool) + ": ", "usage: " + std::string(tool), std::string("Reads:"),
                                    std::string("Writes:"), std::string("--help"), std::string("Exit status:")}) {
       EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
     }
