@@ -51,14 +51,15 @@
 #include <system_error>
 #include <vector>
 
-#include "app/startup/module_initialisers.h"
-#include "app/startup/program_hooks.h"
-#include "desktop/console/counted_words.h"
-#include "desktop/console/temporary_folder.h"
+#include "session/module_initialisers.h"
+#include "session/session_hooks.h"
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/counted_words.h"
+#include "desktop/common/temporary_folder.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapbuild/region_fit.h"
 #include "desktop/mapwrite/map_install.h"
-#include "desktop/osm/code_page_names.h"
 #include "desktop/osm/dem_sampler.h"
 #include "desktop/osm/extract_area.h"
 #include "desktop/osm/osm_extract_reader.h"
@@ -102,105 +103,68 @@ struct Arguments {
   std::optional<std::string> bbox;
   std::optional<fs::path> polygon;
   bool skipDamaged = false;
-  bool help = false;  // --help: the rest is not looked at
   fs::path root;
 };
 
-constexpr char kUsageLine[] =
-    "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]\n"
-    "                 [--skip-damaged] ROOT\n";
+constexpr const char* kUsageLines[] = {
+    "--osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]\n"
+    "                 [--skip-damaged] ROOT"};
+constexpr ToolOption kOptions[] = {
+    {"--osm", "FILE", "the extract: .osm XML, .osm.pbf, or XML compressed as .osm.gz\nor .osm.bz2"},
+    {"--dem", "FILE",
+     "optional: a digital elevation model GDAL reads (a GeoTIFF of\n"
+     "SRTM, a national grid); it must cover the extract's box"},
+    {"--name", "NAME",
+     "the map set's name, 1 to 18 characters (default: made\n"
+     "from the extract's file name, \"liechtenstein\" of\n"
+     "liechtenstein-latest.osm.pbf)"},
+    {"--bbox", "W,S,E,N",
+     "build only the area of the box (degrees west, south, east,\n"
+     "north): what lies inside, a way or multipolygon with any\n"
+     "node inside kept whole (osmium extract's complete ways)"},
+    {"--polygon", "FILE",
+     "the same for the polygon of FILE: an osmium .poly file or\n"
+     "a GeoJSON Polygon or MultiPolygon"},
+    {"--skip-damaged", nullptr,
+     "leave out and list the extract's damaged objects (a name\n"
+     "too long, a way of too many nodes, an open multipolygon)\n"
+     "instead of stopping at the first"},
+};
+static_assert(kSetNameMax == 18, "the --name line of the help says 18");
+constexpr ToolHelp kHelp{
+    "map_build",
+    "builds a map set of your own area from an OpenStreetMap extract and installs\n"
+    "it as the maps of the device root ROOT, in place of the demonstration set.",
+    kUsageLines,
+    "the extract of --osm; the elevation model of --dem, if given;\n"
+    "ROOT/DaVadero: the root's settings (MEMORY.DAT: the base map's name) and\n"
+    "the note demomaps.ver of the maps the tools wrote before.",
+    "ROOT/DaVadero, made when missing, with ROOT/registry.txt when the root\n"
+    "has none; in it the base map (basemap.vkx, or the name the root's\n"
+    "settings give), the detail maps detail00.imi (with the heights when --dem\n"
+    "is given) and the note demomaps.ver.\n"
+    "Maps the tools wrote before are replaced; a file the tools did not write\n"
+    "under one of these names stops the build with nothing written. Nothing\n"
+    "else in the root is touched.",
+    kOptions,
+    "0 built; 1 the root cannot be written; 2 usage; 3 a map of yours\n"
+    "is in the way; 4 the data passes a limit of the map files (a --bbox that fits\n"
+    "is proposed); 5 the name does not fit; 6 the --bbox or --polygon cannot be\n"
+    "used; 11 to 21 the extract or the elevation model cannot be used\n"
+    "(docs/map_builder.md lists them)."};
 
-int Usage() {
-  std::fprintf(stderr, "%s(map_build --help tells more)\n", kUsageLine);
-  return kUsage;
-}
-
-int Help() {
-  std::printf("%s", kUsageLine);
-  std::printf(
-      "\n"
-      "Builds a map set of your own area from an OpenStreetMap extract and installs it\n"
-      "as the maps of the device root ROOT, in place of the demonstration set.\n"
-      "\n"
-      "Reads:\n"
-      "  --osm FILE       the extract: .osm XML, .osm.pbf, or XML compressed as .osm.gz\n"
-      "                   or .osm.bz2\n"
-      "  --dem FILE       optional: a digital elevation model GDAL reads (a GeoTIFF of\n"
-      "                   SRTM, a national grid); it must cover the extract's box\n"
-      "  ROOT/DaVadero    the root's settings (MEMORY.DAT: the base map's name) and\n"
-      "                   the note demomaps.ver of the maps the tools wrote before\n"
-      "\n"
-      "Writes:\n"
-      "  ROOT/DaVadero    made when missing, with ROOT/registry.txt when the root\n"
-      "                   has none; in it the base map (basemap.vkx, or the name\n"
-      "                   the root's settings give), the detail maps detail00.imi\n"
-      "                   (with the heights when --dem is given) and the note\n"
-      "                   demomaps.ver\n"
-      "  Maps the tools wrote before are replaced; a file the tools did not write\n"
-      "  under one of these names stops the build with nothing written. Nothing\n"
-      "  else in the root is touched.\n"
-      "\n"
-      "Options:\n"
-      "  --name NAME      the map set's name, 1 to %zu characters (default: made\n"
-      "                   from the extract's file name, \"liechtenstein\" of\n"
-      "                   liechtenstein-latest.osm.pbf)\n"
-      "  --bbox W,S,E,N   build only the area of the box (degrees west, south, east,\n"
-      "                   north): what lies inside, a way or multipolygon with any\n"
-      "                   node inside kept whole (osmium extract's complete ways)\n"
-      "  --polygon FILE   the same for the polygon of FILE: an osmium .poly file or\n"
-      "                   a GeoJSON Polygon or MultiPolygon\n"
-      "  --skip-damaged   leave out and list the extract's damaged objects (a name\n"
-      "                   too long, a way of too many nodes, an open multipolygon)\n"
-      "                   instead of stopping at the first\n"
-      "  --help           this text\n"
-      "\n"
-      "Exit status: 0 built; 1 the root cannot be written; 2 usage; 3 a map of yours\n"
-      "is in the way; 4 the data passes a limit of the map files (a --bbox that fits\n"
-      "is proposed); 5 the name does not fit; 6 the --bbox or --polygon cannot be\n"
-      "used; 11 to 21 the extract or the elevation model cannot be used\n"
-      "(docs/map_builder.md lists them).\n",
-      kSetNameMax);
-  return kBuilt;
-}
-
-std::optional<Arguments> ParseArguments(int argc, char** argv) {
-  Arguments arguments;
-  bool haveRoot = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-      return arguments;
-    }
-    const bool valued = argument == "--osm" || argument == "--dem" || argument == "--name" ||
-                        argument == "--bbox" || argument == "--polygon";
-    if (valued) {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
-      const std::string value = argv[++i];
-      if (argument == "--osm" && arguments.osm.empty()) {
-        arguments.osm = value;
-      } else if (argument == "--dem" && !arguments.dem) {
-        arguments.dem = fs::path(value);
-      } else if (argument == "--name" && arguments.name.empty()) {
-        arguments.name = value;
-      } else if (argument == "--bbox" && !arguments.bbox && !arguments.polygon) {
-        arguments.bbox = value;
-      } else if (argument == "--polygon" && !arguments.bbox && !arguments.polygon) {
-        arguments.polygon = fs::path(value);
-      } else {
-        return std::nullopt;
-      }
-    } else if (argument == "--skip-damaged" && !arguments.skipDamaged) {
-      arguments.skipDamaged = true;
-    } else if (!argument.empty() && argument[0] != '-' && !haveRoot) {
-      arguments.root = argument;
-      haveRoot = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (arguments.osm.empty() || !haveRoot) return std::nullopt;
-  return arguments;
+// The arguments of a command line read; a message for a wrong one.
+std::optional<std::string> ArgumentsOf(const ToolCommandLine& command, Arguments& arguments) {
+  if (!command.Has("--osm")) return "--osm FILE is needed";
+  if (command.Has("--bbox") && command.Has("--polygon")) return "--bbox and --polygon exclude each other";
+  arguments.osm = *command.Value("--osm");
+  if (command.Has("--dem")) arguments.dem = fs::path(*command.Value("--dem"));
+  arguments.name = command.Value("--name").value_or("");
+  arguments.bbox = command.Value("--bbox");
+  if (command.Has("--polygon")) arguments.polygon = fs::path(*command.Value("--polygon"));
+  arguments.skipDamaged = command.Has("--skip-damaged");
+  arguments.root = command.Operands()[0];
+  return std::nullopt;
 }
 
 // ---- The set's name from the extract's file name ----------------------------
@@ -526,12 +490,14 @@ int ReadDem(const fs::path& path, const LonLatBox& bounds, std::optional<DemSamp
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 1, 1)) return command.ExitStatus();
+  Arguments given;
+  if (const std::optional<std::string> wrong = ArgumentsOf(command, given)) return WrongCommandLine(kHelp, *wrong);
+  const Arguments* arguments = &given;
   // A store that MEMORY.DAT could not carry ends the tool as it ends the
   // program (told on standard error).
-  if (!ostrel::InstallProgramHooks()) return kRootUnwritable;
-  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-  if (arguments && arguments->help) return Help();
-  if (!arguments) return Usage();
+  if (!ostrel::InstallSessionHooks()) return kRootUnwritable;
   std::string setName, mapName;
   if (!NameTheSet(*arguments, setName, mapName)) return kSetNameTooLong;
 

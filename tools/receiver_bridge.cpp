@@ -38,9 +38,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/common/tool_command_line.h"
 #include "desktop/gnss/gpsd_data_report.h"
 #include "desktop/gnss/gpsd_report_frames.h"
 #include "desktop/gnss/local_port.h"
@@ -78,58 +80,48 @@ struct Options {
   int baudCode = 5;  // 9600
 };
 
-constexpr char kUsage[] = "usage: receiver_bridge [--root DIR] [--gpsd HOST:PORT | --device PATH] [--baud RATE]\n";
-
-constexpr char kHelp[] =
-    "Plays the handheld's GNSS receiver with a real one that gpsd serves.\n"
-    "Reads:  gpsd's reports (TPV, SKY, RAW) from the gpsd at HOST:PORT (default\n"
-    "        localhost:2947), or from a gpsd of its own that it starts on the\n"
-    "        serial device or NMEA file PATH (--device) and ends when it ends;\n"
-    "        the handheld's set-up commands on its pseudo-terminal.\n"
-    "Writes: the receiver's messages on a pseudo-terminal, whose name it prints\n"
-    "        on standard output (at 9600 baud first, or RATE, until the handheld\n"
-    "        asks for another); with --root, maps \"GPS2:\" of DIR/registry.txt\n"
-    "        to that pseudo-terminal and puts back what stood there when it ends\n"
-    "        (SIGINT, SIGTERM, SIGHUP); what it meets (gpsd absent or gone, no\n"
-    "        almanac, a date before 2007) on standard error.\n"
+constexpr const char* kUsage[] = {"[--root DIR] [--gpsd HOST:PORT | --device PATH] [--baud RATE]"};
+constexpr ostrel::desktop::ToolOption kOptions[] = {
+    {"--root", "DIR", "the device root whose \"GPS2:\" it takes (none)"},
+    {"--gpsd", "HOST:PORT", "the gpsd to read (default localhost:2947)"},
+    {"--device", "PATH", "a serial device or NMEA file for a gpsd of its own"},
+    {"--baud", "RATE", "the receiver's first rate (9600)"},
+};
+constexpr ostrel::desktop::ToolHelp kHelp{
+    "receiver_bridge",
+    "plays the handheld's GNSS receiver with a real one that gpsd serves.",
+    kUsage,
+    "gpsd's reports (TPV, SKY, RAW) from the gpsd at HOST:PORT (default\n"
+    "localhost:2947), or from a gpsd of its own that it starts on the\n"
+    "serial device or NMEA file PATH (--device) and ends when it ends;\n"
+    "the handheld's set-up commands on its pseudo-terminal.",
+    "the receiver's messages on a pseudo-terminal, whose name it prints\n"
+    "on standard output (at 9600 baud first, or RATE, until the handheld\n"
+    "asks for another); with --root, maps \"GPS2:\" of DIR/registry.txt\n"
+    "to that pseudo-terminal and puts back what stood there when it ends\n"
+    "(SIGINT, SIGTERM, SIGHUP); what it meets (gpsd absent or gone, no\n"
+    "almanac, a date before 2007) on standard error.",
+    kOptions,
+    "0 ended by a signal; 1 no pseudo-terminal, registry or gpsd of\nits own; 2 a wrong command line.",
     "Each TPV is one epoch: position, satellites of the last SKY report,\n"
     "measurements of the last RAW report, binary position, time and date.\n"
-    "Without a fix, or with gpsd gone, it sends the empty position each second.\n";
+    "Without a fix, or with gpsd gone, it sends the empty position each second."};
 
-// 0 when the options are sound, 1 for --help, -1 (said) otherwise.
-int ParseOptions(int argc, char** argv, Options& o) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return 1;
-  for (int i = 1; i < argc; i += 2) {
-    const std::string key = argv[i];
-    if (i + 1 == argc) {
-      std::fprintf(stderr, "%s: %s wants a value\n", kTool, key.c_str());
-      return -1;
-    }
-    const std::string value = argv[i + 1];
-    if (key == "--root") {
-      o.root = value;
-    } else if (key == "--gpsd") {
-      const size_t colon = value.rfind(':');
-      if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
-        std::fprintf(stderr, "%s: --gpsd %s is not HOST:PORT\n", kTool, value.c_str());
-        return -1;
-      }
-      o.host = value.substr(0, colon);
-      o.port = value.substr(colon + 1);
-    } else if (key == "--device") {
-      o.device = value;
-    } else if (key == "--baud") {
-      o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(std::atol(value.c_str())));
-      if (o.baudCode < 0) {
-        std::fprintf(stderr, "%s: --baud %s is no rate the receiver has\n", kTool, value.c_str());
-        return -1;
-      }
-    } else {
-      std::fprintf(stderr, "%s: unknown option %s\n", kTool, key.c_str());
-      return -1;
-    }
+// The options read; a message for a value refused.
+std::optional<std::string> ReadOptions(const ostrel::desktop::ToolCommandLine& command, Options& o) {
+  o.root = command.Value("--root").value_or("");
+  if (const std::optional<std::string> gpsd = command.Value("--gpsd")) {
+    const size_t colon = gpsd->rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == gpsd->size()) return "--gpsd " + *gpsd + " is not HOST:PORT";
+    o.host = gpsd->substr(0, colon);
+    o.port = gpsd->substr(colon + 1);
   }
-  return 0;
+  o.device = command.Value("--device").value_or("");
+  if (const std::optional<std::string> baud = command.Value("--baud")) {
+    o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(std::atol(baud->c_str())));
+    if (o.baudCode < 0) return "--baud " + *baud + " is no rate the receiver has";
+  }
+  return std::nullopt;
 }
 
 // A gpsd of the bridge's own on a device, ended with the bridge.
@@ -307,15 +299,11 @@ class Bridge {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 0, 0)) return command.ExitStatus();
   Options options;
-  const int parsed = ParseOptions(argc, argv, options);
-  if (parsed == 1) {
-    std::printf("%s%s", kUsage, kHelp);
-    return 0;
-  }
-  if (parsed < 0) {
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
+  if (const std::optional<std::string> wrong = ReadOptions(command, options)) {
+    return ostrel::desktop::WrongCommandLine(kHelp, *wrong);
   }
   // A closed gpsd connection must not end the bridge.
   signal(SIGPIPE, SIG_IGN);

@@ -7,7 +7,7 @@
 #include "frame/device/memory_dat.h"
 #include "frame/settings/memory_dat_blocks.h"
 #include "frame/window/program_quit.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
 #include "gis/job/job_file.h"

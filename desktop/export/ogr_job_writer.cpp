@@ -19,9 +19,11 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/gdal_scope.h"
 #include "desktop/export/export_output.h"
 #include "desktop/export/ogr_rows.h"
-#include "desktop/export/part_files.h"
+#include "desktop/common/part_files.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
 #include "gis/job/geometry_records.h"
@@ -62,17 +64,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     }
   }
   return true;
-}
-
-// The first failure GDAL reported while the export ran: a full disk
-// fails one statement, and the statements after it fail for want of what
-// it should have made, so the last message would hide the cause.
-thread_local std::string firstGdalFailure;
-
-void CPL_STDCALL KeepFirstGdalFailure(CPLErr level, CPLErrorNum, const char* message) {
-  if ((level == CE_Failure || level == CE_Fatal) && firstGdalFailure.empty() && message != nullptr) {
-    firstGdalFailure = message;
-  }
 }
 
 // The names the export writes under and the name the user gave: GDAL's
@@ -118,7 +109,8 @@ struct OutputNames {
   // "cannot write OUT", what failed, and the reason: GDAL's last message,
   // or the disk being full.
   std::string Failure(const std::string& what = {}) const {
-    std::string reason = Plain(firstGdalFailure.empty() ? CPLGetLastErrorMsg() : firstGdalFailure);
+    const std::string first = QuietGdal::FirstFailure();
+    std::string reason = Plain(first.empty() ? CPLGetLastErrorMsg() : first);
     struct statvfs space {};
     std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
     if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) reason = "the disk is full";
@@ -127,23 +119,6 @@ struct OutputNames {
     return reason.empty() ? text : text + ": " + reason;
   }
 };
-
-// The GDAL error handler is quiet while the export runs: its first failure
-// becomes part of the export's error (OutputNames::Failure).
-class QuietGdalErrors {
- public:
-  QuietGdalErrors() {
-    CPLPushErrorHandler(KeepFirstGdalFailure);
-    CPLErrorReset();
-    firstGdalFailure.clear();
-  }
-  ~QuietGdalErrors() { CPLPopErrorHandler(); }
-};
-
-struct DatasetCloser {
-  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 // A length or area the device measured (0 where it did not).
 bool IsMeasured(double value) { return std::isfinite(value) && value != 0.0; }
@@ -194,7 +169,7 @@ class LayerWriter {
                            : kind_ == LayerKind::kPoint ? "point"
                            : kind_ == LayerKind::kLine  ? "line"
                                                         : "area";
-    ExportedLayer written{name, ToUtf8(type.name), kindName, 0};
+    ExportedLayer written{name, Utf8OfCodePage(type.name), kindName, 0};
     // A layer's carried features first, with their source fids: the new
     // ones after them take fids of their own.
     for (int pass = 0; pass < 2; ++pass) {
@@ -211,7 +186,7 @@ class LayerWriter {
 
  private:
   std::vector<std::string> LayerOptions(const FeatureTypeRecord& type) const {
-    const std::string note = "Feature type \"" + ToUtf8(type.name) + "\" of job \"" + ToUtf8(job_.Document().name) +
+    const std::string note = "Feature type \"" + Utf8OfCodePage(type.name) + "\" of job \"" + Utf8OfCodePage(job_.Document().name) +
                              "\". Coordinates: WGS 84 (EPSG:4326), from the job's own WGS 84 "
                              "latitude and longitude in steps of 0.00001 degree; offsets applied.";
     std::vector<std::string> options;
@@ -250,8 +225,8 @@ class LayerWriter {
       error = names_.Failure("the layer " + name);
       return nullptr;
     }
-    layer->SetMetadataItem("OSTREL_JOB", ToUtf8(job_.Document().name).c_str());
-    layer->SetMetadataItem("OSTREL_FEATURE_TYPE", ToUtf8(type.name).c_str());
+    layer->SetMetadataItem("OSTREL_JOB", Utf8OfCodePage(job_.Document().name).c_str());
+    layer->SetMetadataItem("OSTREL_FEATURE_TYPE", Utf8OfCodePage(type.name).c_str());
     layer->SetMetadataItem("OSTREL_JOB_COORDINATES",
                            "WGS 84 geographic latitude and longitude, stored in steps of 0.00001 degree");
     if (origin_ != nullptr) {
@@ -399,7 +374,7 @@ class LayerWriter {
     } else if (const double* number = std::get_if<double>(&*value)) {
       row.SetField(field, *number);
     } else {
-      row.SetField(field, ToUtf8(std::get<std::string>(*value)).c_str());
+      row.SetField(field, Utf8OfCodePage(std::get<std::string>(*value)).c_str());
     }
   }
 
@@ -511,15 +486,15 @@ class LayerWriter {
   std::unique_ptr<OGRCoordinateTransformation> toSource_;
 };
 
-DatasetPtr CreateDataset(GDALDriver& driver, const OutputNames& names, const std::filesystem::path& path,
+GdalDataset CreateDataset(GDALDriver& driver, const OutputNames& names, const std::filesystem::path& path,
                          std::string& error) {
-  DatasetPtr dataset(driver.Create(path.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  GdalDataset dataset(driver.Create(path.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
   if (!dataset) error = names.Failure();
   return dataset;
 }
 
 // Closes a dataset; false when GDAL reported a failure while it wrote.
-bool CloseDataset(DatasetPtr& dataset, const OutputNames& names, std::string& error) {
+bool CloseDataset(GdalDataset& dataset, const OutputNames& names, std::string& error) {
   CPLErrorReset();
   dataset.reset();
   if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
@@ -648,7 +623,7 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
   const std::vector<std::string> layerNames =
       ExportLayerNames(document, job.Origin() ? &*job.Origin() : nullptr, !oneFile);
   LayerWriter writer(driver, facts, job, names);
-  DatasetPtr dataset;
+  GdalDataset dataset;
   bool inTransaction = false;
   std::error_code ec;
   if (!oneFile) {
@@ -669,7 +644,7 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
       continue;
     }
     if (!oneFile) {
-      DatasetPtr file = CreateDataset(driver, names, names.part / (layerNames[t] + facts.extension), error);
+      GdalDataset file = CreateDataset(driver, names, names.part / (layerNames[t] + facts.extension), error);
       if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error)) {
         return false;
       }
@@ -706,8 +681,9 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
   if (!CheckExportOutput(job, out, given.string(), format, exists, error)) return false;
   RemoveStaleParts(out, IsExportFileName);
 
-  GDALAllRegister();
-  QuietGdalErrors quiet;
+  // GDAL is quiet while the export runs: its first failure becomes part of
+  // the export's error (OutputNames::Failure).
+  QuietGdal quiet;
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(facts.driver);
   if (driver == nullptr) {
     error = std::string("GDAL has no ") + facts.driver + " driver";

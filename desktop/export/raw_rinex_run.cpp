@@ -1,8 +1,5 @@
 #include "desktop/export/raw_rinex_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,10 +7,12 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
-#include "desktop/console/counted_words.h"
+#include "desktop/common/counted_words.h"
+#include "desktop/common/part_files.h"
 #include "desktop/export/rinex_fields.h"
 
 namespace ostrel::desktop {
@@ -22,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMessage[] = "raw_to_rinex: ";
-constexpr char kPart[] = ".part";
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -118,36 +116,7 @@ bool WrittenByThisTool(const fs::path& path) {
          text.compare(second + 1, 20, program) == 0 && text.compare(second + 61, 19, "PGM / RUN BY / DATE") == 0;
 }
 
-// Writes everything `write` gives to a new file at a temporary name (never
-// through a name that is there already: a link or a folder stays as it
-// is); `write` hands its text on in pieces through the function it is
-// given, which says whether the piece went to the file. Empty when all of
-// it is there, else why not, and the file made is gone again.
 using PieceWriter = std::function<bool(std::string_view)>;
-std::string WriteTemporary(const fs::path& temporary, const std::function<bool(const PieceWriter&)>& write) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::strerror(errno);
-  int writeError = 0;
-  const PieceWriter piece = [&](std::string_view text) {
-    while (!text.empty()) {
-      const ssize_t n = ::write(fd, text.data(), text.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        writeError = n < 0 ? errno : EIO;
-        return false;
-      }
-      text.remove_prefix(size_t(n));
-    }
-    return true;
-  };
-  const bool written = write(piece);
-  const bool closed = ::close(fd) == 0;
-  if (written && closed) return {};
-  const std::string why = std::strerror(!written ? writeError : errno);
-  std::error_code error;
-  fs::remove(temporary, error);
-  return why;
-}
 
 // The observation file: its header, then the epochs made of the raw file
 // again, handed on in pieces of about a quarter of a megabyte.
@@ -161,15 +130,6 @@ bool WriteObservation(const RinexJob& job, const PieceWriter& piece) {
     return taken;
   });
   return body && piece(text);
-}
-
-// The plain files of an output's temporary name that a killed run left.
-void RemoveLeftovers(const RinexJob& job) {
-  for (const fs::path& path : {job.observation, job.navigation}) {
-    const fs::path leftover = path.string() + kPart;
-    std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(leftover, error))) fs::remove(leftover, error);
-  }
 }
 
 }  // namespace
@@ -230,36 +190,23 @@ std::string CheckOutputNames(std::vector<RinexJob>& jobs) {
 }
 
 std::string WriteRinexJob(const RinexJob& job) {
-  RemoveLeftovers(job);
-  using Writer = std::function<bool(const PieceWriter&)>;
-  std::vector<std::pair<fs::path, Writer>> outputs = {
+  std::vector<std::pair<fs::path, FilePieces>> outputs = {
       {job.observation, [&](const PieceWriter& piece) { return WriteObservation(job, piece); }}};
   if (!job.result.navigation.empty())
     outputs.emplace_back(job.navigation, [&](const PieceWriter& piece) { return piece(job.result.navigation); });
-  std::vector<fs::path> temporaries;  // those written whole
+  else RemoveStaleFiles(job.navigation);  // what a killed run left of it, written or not this time
+  // Every output written whole before any is put in place (an earlier
+  // conversion of this tool's replaced).
+  std::vector<std::unique_ptr<PendingFile>> files;
   std::string failure;
-  fs::path failed;
   for (const auto& [path, write] : outputs) {
-    const fs::path temporary = path.string() + kPart;
-    failure = WriteTemporary(temporary, write);
-    if (!failure.empty()) {
-      failed = path;
-      break;
-    }
-    temporaries.push_back(temporary);
+    files.push_back(std::make_unique<PendingFile>(path));
+    if (!files.back()->Write(write, failure)) return kMessage + failure;
   }
-  for (size_t i = 0; failure.empty() && i < outputs.size(); ++i) {
-    std::error_code error;
-    fs::rename(temporaries[i], outputs[i].first, error);
-    if (error) {
-      failure = error.message();
-      failed = outputs[i].first;
-    }
+  for (const std::unique_ptr<PendingFile>& file : files) {
+    if (!file->PutInPlace(PendingFile::Placing::kReplace, failure)) return kMessage + failure;
   }
-  if (failure.empty()) return {};
-  std::error_code error;
-  for (const fs::path& temporary : temporaries) fs::remove(temporary, error);  // renamed ones are gone
-  return kMessage + std::string("cannot write ") + failed.string() + ": " + failure;
+  return {};
 }
 
 std::vector<std::string> RinexJobWarnings(const RinexJob& job) {

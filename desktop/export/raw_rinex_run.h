@@ -3,9 +3,10 @@
 // are written, of a file that read whole); outputs named beside each
 // raw file (or in one folder), apart when two raw files share a name; an
 // output name held by a file the tool did not write stops the run, an
-// earlier conversion of its own is replaced; each output written under
-// NAME.obs.part (.nav.part) and renamed when whole, such names left by a
-// killed run removed first; a summary of what each output holds.
+// earlier conversion of its own is replaced; each output written under its
+// temporary name (desktop/common/part_files.h) and renamed when whole, such
+// names left by a killed run removed first; a summary of what each output
+// holds.
 //
 // Every message is a whole line for standard error, "raw_to_rinex: ...",
 // naming the paths as given and never a temporary name.

@@ -3,14 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 #include <memory>
 #include <system_error>
-#include <unistd.h>
 
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
@@ -21,27 +19,13 @@
 #include <ogr_geometry.h>
 #include <ogrsf_frmts.h>
 
+#include "desktop/common/gdal_scope.h"
+#include "desktop/common/part_files.h"
+
 namespace ostrel::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-// GDAL's messages are gathered, not printed: the tool says what went wrong.
-class QuietGdal {
- public:
-  QuietGdal() {
-    GDALAllRegister();
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-  }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-  static std::string LastMessage() {
-    const char* message = CPLGetLastErrorMsg();
-    return message != nullptr && *message != '\0' ? std::string(": ") + message : std::string();
-  }
-};
 
 // What one point of the file is, for the messages: "waypoint 3 ("Tap")".
 std::string PointLabel(const char* kind, size_t index, const std::string& name) {
@@ -240,10 +224,10 @@ bool ReadGpxFile(const fs::path& path, GpxContents& contents, std::string& error
   QuietGdal quiet;
   contents = {};
   const char* const drivers[] = {"GPX", nullptr};
-  GDALDatasetUniquePtr dataset(
+  GdalDataset dataset(
       GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
   if (!dataset) {
-    error = path.string() + ": not a GPX file OGR reads" + QuietGdal::LastMessage();
+    error = path.string() + ": not a GPX file OGR reads" + QuietGdal::LastMessageTail();
     return false;
   }
   const auto fail = [&](const std::string& what) {
@@ -267,7 +251,7 @@ bool ReadGpxFile(const fs::path& path, GpxContents& contents, std::string& error
     return fail(what);
   }
   // A read that OGR cut short (XML that breaks off) is a damaged file.
-  if (CPLGetLastErrorType() >= CE_Failure) return fail(std::string("damaged") + QuietGdal::LastMessage());
+  if (CPLGetLastErrorType() >= CE_Failure) return fail(std::string("damaged") + QuietGdal::LastMessageTail());
   return true;
 }
 
@@ -282,6 +266,28 @@ bool SetPointFields(OGRFeature& feature, const GpxPoint& point) {
   return feature.SetGeometry(&position) == OGRERR_NONE;
 }
 
+// The points of routes or tracks in their point layer ("route_points",
+// "track_points"), each with its line's fid and name ("route_fid",
+// "route_name"); a track's in its one segment.
+template <typename Line>
+bool WriteLinePoints(GDALDataset& dataset, const std::vector<Line>& lines, const std::string& kind) {
+  if (lines.empty()) return true;
+  OGRLayer* layer = dataset.CreateLayer((kind + "_points").c_str(), nullptr, wkbPoint, nullptr);
+  if (layer == nullptr) return false;
+  const std::string fid = kind + "_fid", name = kind + "_name", segment = kind + "_seg_id";
+  const bool segmented = layer->GetLayerDefn()->GetFieldIndex(segment.c_str()) >= 0;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    for (const GpxPoint& point : lines[l].points) {
+      OGRFeature feature(layer->GetLayerDefn());
+      feature.SetField(fid.c_str(), static_cast<GIntBig>(l));
+      if (segmented) feature.SetField(segment.c_str(), 0);
+      feature.SetField(name.c_str(), lines[l].name.c_str());
+      if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
+    }
+  }
+  return true;
+}
+
 bool WriteLayers(GDALDataset& dataset, const GpxContents& contents) {
   if (!contents.waypoints.empty()) {
     OGRLayer* layer = dataset.CreateLayer("waypoints", nullptr, wkbPoint, nullptr);
@@ -293,40 +299,7 @@ bool WriteLayers(GDALDataset& dataset, const GpxContents& contents) {
   }
   // Route and track points go to their point layers in order; a change of
   // route_fid (track_fid) starts the next route (track).
-  if (!contents.routes.empty()) {
-    OGRLayer* layer = dataset.CreateLayer("route_points", nullptr, wkbPoint, nullptr);
-    if (layer == nullptr) return false;
-    for (size_t r = 0; r < contents.routes.size(); ++r) {
-      for (const GpxPoint& point : contents.routes[r].points) {
-        OGRFeature feature(layer->GetLayerDefn());
-        feature.SetField("route_fid", static_cast<GIntBig>(r));
-        feature.SetField("route_name", contents.routes[r].name.c_str());
-        if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
-      }
-    }
-  }
-  if (!contents.tracks.empty()) {
-    OGRLayer* layer = dataset.CreateLayer("track_points", nullptr, wkbPoint, nullptr);
-    if (layer == nullptr) return false;
-    for (size_t t = 0; t < contents.tracks.size(); ++t) {
-      for (const GpxPoint& point : contents.tracks[t].points) {
-        OGRFeature feature(layer->GetLayerDefn());
-        feature.SetField("track_fid", static_cast<GIntBig>(t));
-        feature.SetField("track_seg_id", 0);
-        feature.SetField("track_name", contents.tracks[t].name.c_str());
-        if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool Sync(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
+  return WriteLinePoints(dataset, contents.routes, "route") && WriteLinePoints(dataset, contents.tracks, "track");
 }
 
 }  // namespace
@@ -343,31 +316,20 @@ bool WriteGpxFile(const fs::path& path, const GpxContents& contents, std::string
     error = "OGR has no GPX driver";
     return false;
   }
-  // A hidden name beside the file; one left by a killed run is this tool's own.
-  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const fs::path temporary = parent / ("." + path.filename().string() + ".writing");
-  fs::remove(temporary, code);
+  PendingFile file(path);
   const char* const options[] = {"GPX_USE_EXTENSIONS=NO", nullptr};
-  GDALDataset* dataset = driver->Create(temporary.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options));
-  if (dataset == nullptr) {
-    error = "cannot write " + temporary.string() + QuietGdal::LastMessage();
+  GdalDataset dataset(driver->Create(file.Path().c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options)));
+  if (!dataset) {
+    error = "cannot write " + path.string() + QuietGdal::LastMessageTail();
     return false;
   }
   const bool written = WriteLayers(*dataset, contents);
-  GDALClose(dataset);
-  const bool closed = CPLGetLastErrorType() < CE_Failure;
-  if (!written || !closed || !Sync(temporary)) {
-    error = "cannot write " + temporary.string() + QuietGdal::LastMessage();
-    fs::remove(temporary, code);
+  dataset.reset();
+  if (!written || CPLGetLastErrorType() >= CE_Failure) {
+    error = "cannot write " + path.string() + QuietGdal::LastMessageTail();
     return false;
   }
-  fs::rename(temporary, path, code);
-  if (code) {
-    error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + code.message();
-    fs::remove(temporary, code);
-    return false;
-  }
-  return true;
+  return file.Commit(error) && file.PutInPlace(PendingFile::Placing::kNew, error);
 }
 
 }  // namespace ostrel::desktop

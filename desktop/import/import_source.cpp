@@ -16,16 +16,13 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/gdal_scope.h"
 #include "desktop/import/source_geometry.h"
 #include "platform/charset/charset.h"
 
 namespace ostrel::desktop {
 namespace {
-
-struct DatasetCloser {
-  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -76,9 +73,7 @@ struct Naming {
     std::string device = ToDeviceText(utf8, lossy);
     out = FitName(device, n, used);
     if (lossy || out != utf8) {
-      std::string shown = out;
-      if (auto converted = charset::ConvertCharset("UTF-8", "CP1252", out)) shown = *converted;
-      source.shortened.push_back(what + " -> " + as + " " + Quoted(shown));
+      source.shortened.push_back(what + " -> " + as + " " + Quoted(Utf8OfCodePage(out)));
     }
   }
 };
@@ -612,7 +607,7 @@ const char* const kSourceDrivers[] = {"GPKG",        "ESRI Shapefile", "GeoJSON"
 // (lon twice, the position's columns then left out). Empty when none.
 std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
   const char* const csv[] = {"CSV", nullptr};
-  DatasetPtr plain(static_cast<GDALDataset*>(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, csv, nullptr, nullptr)));
+  GdalDataset plain(static_cast<GDALDataset*>(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, csv, nullptr, nullptr)));
   if (!plain) return {};
   static const std::vector<std::string> kPositionNames = {"lon", "longitude", "x", "easting", "lat", "latitude",
                                                           "y", "northing", "wkt", "geom", "geometry"};
@@ -629,7 +624,7 @@ std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
   return {};
 }
 
-DatasetPtr OpenSource(const std::filesystem::path& path, std::string& error) {
+GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
     error = "cannot read " + path.string() + ": no such file";
@@ -646,7 +641,7 @@ DatasetPtr OpenSource(const std::filesystem::path& path, std::string& error) {
                "GEOM_POSSIBLE_NAMES=wkt,geom,geometry", "KEEP_GEOM_COLUMNS=NO", "AUTODETECT_TYPE=YES"};
   }
   options.push_back(nullptr);
-  DatasetPtr dataset(static_cast<GDALDataset*>(
+  GdalDataset dataset(static_cast<GDALDataset*>(
       GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kSourceDrivers, options.data(), nullptr)));
   if (!dataset) {
     const char* reason = CPLGetLastErrorMsg();
@@ -692,15 +687,6 @@ bool ChooseLayers(GDALDataset& dataset, const std::vector<std::string>& names, s
   return true;
 }
 
-class QuietGdal {
- public:
-  QuietGdal() {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-  }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-};
-
 // Every record the job will carry for the export fits one record's text:
 // the layers' names, fields, defaults, domains and coordinate systems, and
 // each feature's source values (escaped, they may grow threefold).
@@ -744,9 +730,8 @@ JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
                       ImportSource& out, std::string& error) {
   out = ImportSource{};
-  GDALAllRegister();
   QuietGdal quiet;
-  DatasetPtr dataset = OpenSource(source, error);
+  GdalDataset dataset = OpenSource(source, error);
   if (!dataset) return false;
   out.driver = dataset->GetDriver() != nullptr ? dataset->GetDriver()->GetDescription() : "";
   std::vector<OGRLayer*> layers;

@@ -7,12 +7,14 @@
 // end of this file hold every kind of the model to one layer of the
 // detail maps and the base map's roads to the model's rule.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/mapwrite/layer_writer.h"
 #include "desktop/osm/osm_model.h"
@@ -388,16 +390,54 @@ constexpr int LayerOf(std::span<const LayerRow> rows, PlaceKind kind) {
   return LayerTaking(rows, Feed::kPlaces, unsigned(kind));
 }
 
+// The lines below are written here, in the header, for every set planned
+// with these rows: the builder's and the demonstration town's
+// (desktop/demo/demo_map_plan.h), which stands on no reader of the model.
+
+// A LAYERS line's cache limit and enabled flag, and the details (the
+// Details setting's steps) it gives levels for.
+inline constexpr const char* kLayerCacheAndEnabled = "100 1";
+inline constexpr int kDetailSteps = 5;
+
 // The layer's line of the LAYERS section: name, file, cache limit, enabled,
 // table, then for each of the five details the draw, label and line-label
 // first and last levels, the colour and the style.
-std::string LayersLine(const LayerRow& row, const std::string& name, const std::string& file);
+inline std::string LayersLine(const LayerRow& row, const std::string& name, const std::string& file) {
+  std::string line = name + " " + file + " " + kLayerCacheAndEnabled + " " + std::to_string(row.names.table);
+  const Levels& l = row.levels;
+  const int levels[6] = {l.draw.first, l.draw.last, l.label.first, l.label.last, l.label.first, l.label.last};
+  for (int d = 0; d < kDetailSteps; ++d)
+    for (int level : levels) line += " " + std::to_string(level);
+  return line + " " + row.style.colour + " " + row.style.pattern;
+}
+
 // A GROUPS line: the name, the member count, each member's layer and
 // category ("WATER 2 3 ( 1 ) 4 ( 2 )").
-std::string GroupLine(const SearchGroup& group);
+inline std::string GroupLine(const SearchGroup& group) {
+  std::string members;
+  int count = 0;
+  for (const GroupMember& member : group.members) {
+    if (member.layer < 0) continue;
+    ++count;
+    members += " " + std::to_string(member.layer) + " ( ";
+    if (member.category != 0) members += std::to_string(member.category) + " ";
+    members += ")";
+  }
+  return group.name + (" " + std::to_string(count)) + members;
+}
+
 // ATTR2LINE or ATTR2AREA: the styles of the rows of the type by their
 // objects' codes ("2 1 RED HIGHWAY_LINE 2 ORANGE HIGHWAY_LINE").
-std::string CodeStyles(std::span<const LayerRow> rows, uint8_t type);
+inline std::string CodeStyles(std::span<const LayerRow> rows, uint8_t type) {
+  std::vector<const LayerRow*> coded;
+  for (const LayerRow& row : rows)
+    if (row.type == type && row.code != 0) coded.push_back(&row);
+  std::stable_sort(coded.begin(), coded.end(), [](const LayerRow* a, const LayerRow* b) { return a->code < b->code; });
+  std::string text = std::to_string(coded.size());
+  for (const LayerRow* row : coded)
+    text += " " + std::to_string(row->code) + " " + row->style.colour + " " + row->style.pattern;
+  return text;
+}
 
 // ---- The checks ------------------------------------------------------------------------
 

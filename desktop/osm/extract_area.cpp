@@ -13,6 +13,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "desktop/common/gdal_scope.h"
+
 namespace ostrel::desktop {
 
 namespace {
@@ -219,10 +221,6 @@ namespace {
 
 // ---- GeoJSON through OGR ----------------------------------------------------------------
 
-struct OgrDatasetCloser {
-  void operator()(void* dataset) const { GDALClose(dataset); }
-};
-
 struct TransformDestroyer {
   void operator()(void* transform) const { OCTDestroyCoordinateTransformation(OGRCoordinateTransformationH(transform)); }
 };
@@ -286,22 +284,27 @@ bool ToWgs84(OGRLayerH layer, TransformPtr& transform) {
 
 ExtractAreaResult ReadGeoJsonArea(const std::string& gdalPath, const std::string& name) {
   GDALAllRegister();
-  CPLPushErrorHandler(CPLQuietErrorHandler);
   const char* const drivers[] = {"GeoJSON", nullptr};
-  std::unique_ptr<void, OgrDatasetCloser> dataset(
-      GDALOpenEx(gdalPath.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-  CPLPopErrorHandler();
-  if (!dataset) return Refused(name + ": not a GeoJSON file GDAL reads, nor a .poly file");
+  GdalDataset opened;
+  {
+    const QuietGdal quiet;
+    opened.reset(
+        GDALDataset::FromHandle(GDALOpenEx(gdalPath.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
+  }
+  if (!opened) return Refused(name + ": not a GeoJSON file GDAL reads, nor a .poly file");
+  const GDALDatasetH dataset = GDALDataset::ToHandle(opened.get());
   std::vector<Ring> outers, holes;
   size_t corners = 0;
-  for (int l = 0; l < GDALDatasetGetLayerCount(dataset.get()); ++l) {
-    OGRLayerH layer = GDALDatasetGetLayer(dataset.get(), l);
+  for (int l = 0; l < GDALDatasetGetLayerCount(dataset); ++l) {
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, l);
     // A polygon in another coordinate system (its GeoJSON "crs") is turned
     // into WGS 84 longitude and latitude, the extract's.
     TransformPtr toWgs84;
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    const bool reachable = ToWgs84(layer, toWgs84);
-    CPLPopErrorHandler();
+    bool reachable = false;
+    {
+      const QuietGdal quiet;
+      reachable = ToWgs84(layer, toWgs84);
+    }
     if (!reachable)
       return Refused(name + ": the polygon's coordinate system cannot be turned into WGS 84 longitude and latitude");
     const auto transform = OGRCoordinateTransformationH(toWgs84.get());

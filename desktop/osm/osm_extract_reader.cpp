@@ -23,7 +23,7 @@
 #include <malloc.h>
 #endif
 
-#include "desktop/osm/code_page_names.h"
+#include "desktop/common/code_page_names.h"
 #include "desktop/osm/osm_tags.h"
 #include "desktop/osm/pbf_framing.h"
 #include "desktop/osm/street_addresses.h"

@@ -245,7 +245,6 @@ OwnLoad LoadOwn() {
   JobFileStream stream;
   if (!stream.Open(kName, kJobFileRead)) return own;
   own.loaded = LoadJobFile(document, stream, true, &following);
-  stream.Close();
   own.typesHeld = document.featureTypes.Count();
   own.loadedLength = document.loadedLength;
   if (own.loaded) {
@@ -293,6 +292,15 @@ OwnLoad LoadOwn() {
 
 // The same number, bit for bit (a NaN read from the file included).
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Cell& x, const Cell& y) {
+           if (x.has_value() != y.has_value() || (x && x->index() != y->index())) return false;
+           if (!x) return true;
+           if (const double* n = std::get_if<double>(&*x)) return Same(*n, std::get<double>(*y));
+           return std::get<std::string>(*x) == std::get<std::string>(*y);
+         });
+}
 
 bool SameOffset(const std::optional<PointOffsetRecord>& a, const std::optional<PointOffsetRecord>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -381,6 +389,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the logging start is the first timing record's");
     fuzz::Check(SameOffset(feature.pointOffset, expected.pointOffset), "the last point offset");
     fuzz::Check(SameOffset(feature.lineOffset, expected.lineOffset), "the last line offset");
+    fuzz::Check(SameCells(feature.values, expected.values), "the values are what the program reads back");
   }
   const std::vector<std::string>& missing = job.Missing();
   fuzz::Check(NamedUnfinished(missing) == own.unfinished, "exactly the features open at the end are unfinished");

@@ -20,7 +20,10 @@ The check must find every probe, and nothing else:
     homes (NUMBER_PROBES); the homes and the uses of the named ones pass;
   - a desktop file and a tool that include the test support, a desktop
     library and a tool that link it, and a tool that links a test library
-    (GoogleTest) by name (TEST_CODE_PROBES).
+    (GoogleTest) by name (TEST_CODE_PROBES);
+  - a desktop file and a tool that include the composition root (app/), and
+    a desktop library and a tool that link it: the desktop libraries and
+    the tools stand on the session layer, beside it (APP_PROBES).
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -49,6 +52,12 @@ TEST_CODE_PROBES = {
     "includes": ["desktop/support_include.cpp", "tools/probe_tool.cpp"],
     "links": [("ostrel_desktop_probe", "ostrel_test_support"), ("probe_tool", "ostrel_test_support")],
     "test libraries": [("probe_tool", "GTest::gtest")],
+}
+# The product on the composition root: the files that include app/ and the
+# targets that link it.
+APP_PROBES = {
+    "includes": ["desktop/app_include.cpp", "tools/app_tool.cpp"],
+    "links": [("ostrel_desktop_onapp", "ostrel_app"), ("app_tool", "ostrel_app")],
 }
 SPELLINGS = ["angle_brackets", "relative_path", "dot_prefix", "comment_in_directive",
              "line_continuation", "macro_include", "hh_header"]
@@ -108,6 +117,12 @@ def main():
         expect(found is not None and found.data["edge"].target == "tests/support",
                f"{probe}: its include of tests/support/ passed the check")
     probes |= set(TEST_CODE_PROBES["includes"])
+    # A desktop file and a tool on the composition root.
+    for probe in APP_PROBES["includes"]:
+        found = includes.get(probe)
+        expect(found is not None and found.data["edge"].target == "app",
+               f"{probe}: its include of app/ passed the check")
+    probes |= set(APP_PROBES["includes"])
     # unity_first.cpp shares unity_second.cpp's object and is no finding.
     extra = sorted(set(includes) - probes)
     expect(not extra, f"include findings beyond the probes: {extra}")
@@ -121,7 +136,7 @@ def main():
     # The link up the stack in the CMake link graph; gis/ linking frame/ is no finding.
     # The desktop library's and the tool's links of the test support are found.
     cmake = [f for f in strict if f.kind == "cmake"]
-    expected = sorted([("ostrel_frame", "ostrel_gis")] + TEST_CODE_PROBES["links"])
+    expected = sorted([("ostrel_frame", "ostrel_gis")] + TEST_CODE_PROBES["links"] + APP_PROBES["links"])
     expect(sorted((f.data["target"], f.data["linked"]) for f in cmake) == expected,
            f"the CMake link findings are not {expected}: {[f.text for f in cmake]}")
     # A test library linked by a tool, by name.
@@ -217,7 +232,8 @@ def main():
     for failure in failures:
         print(failure)
     print(f"{len(SPELLINGS)} spellings, a header, an upward call, an upward link, {len(NUMBER_PROBES)} typed "
-          f"number probes, {sum(len(v) for v in TEST_CODE_PROBES.values())} on test code: {len(failures)} failures")
+          f"number probes, {sum(len(v) for v in TEST_CODE_PROBES.values())} on test code, "
+          f"{sum(len(v) for v in APP_PROBES.values())} on the composition root: {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -564,7 +564,8 @@ TEST_F(GpsdBridgeLive, OnADeviceTheBridgeRunsItsOwnGpsdAndEndsIt) {
 // The tool as a user meets it: --help says what it reads and writes (exit
 // 0); a wrong option is named with the usage (exit 2).
 TEST(GpsdBridgeTool, HelpSaysWhatItReadsAndWrites) {
-  ChildProcess help({kBridge, "--help"});
+  // Blank lines squeezed: the child's reading ends at an empty line.
+  ChildProcess help({"/bin/bash", "-c", "set -o pipefail; '" + kBridge + "' --help | tr -s '\\n'"});
   std::string text;
   for (const std::string& line : help.Lines(60000)) text += line + "\n";
   EXPECT_EQ(help.Wait(), 0);

@@ -9,7 +9,7 @@
 
 #include "app/startup/gps_server_broadcast.h"
 #include "frame/device/memory_dat.h"
-#include "app/startup/module_initialisers.h"
+#include "session/module_initialisers.h"
 #include "app/startup/program_hooks.h"
 #include "frame/storage/storage_files.h"
 #include "platform/gui/text/builtin_fonts.h"
@@ -18,6 +18,7 @@
 #include "platform/gui/base/gui_types.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/task_bar.h"
+#include "session/device_root.h"
 #include "navigation/state/memory_dat_records.h"
 #include "navigation/stores/waypoint_store.h"
 #include "platform/storage/small_volume.h"
@@ -203,7 +204,7 @@ TEST_F(StartupTest, FirstScreenIsDrawnIntoTheHostDisplay) {
 
 TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
   win::InstanceLock running;
-  ASSERT_EQ(running.Acquire(kInstanceLockName), win::kErrorSuccess);
+  ASSERT_EQ(running.Acquire(session::kInstanceLockName), win::kErrorSuccess);
   EXPECT_EQ(RunAndQuit(), 0);
   EXPECT_EQ(ProgramSteps(), std::vector<std::string>{"CreateMutex"});
   EXPECT_TRUE(win::BroadcastLog().empty());

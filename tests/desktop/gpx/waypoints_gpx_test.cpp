@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/program_main.h"
+#include "session/device_root.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/fix/position_fix.h"
@@ -298,7 +298,7 @@ TEST_F(WaypointsGpxTest, ADamagedFileOrAHeldLockIsRefusedWithItsReasonAndNothing
     win::InstanceLock lock;
     if (c.lockHeld) {
       storage::SetDeviceRoot(root_.Path());
-      ASSERT_EQ(lock.Acquire(kInstanceLockName), 0u);
+      ASSERT_EQ(lock.Acquire(session::kInstanceLockName), 0u);
     }
     const ToolRun run = Tool(root_.Path(), "--import", file);
     EXPECT_EQ(run.code, 1) << run.output;
@@ -317,7 +317,7 @@ TEST_F(WaypointsGpxTest, ADamagedFileOrAHeldLockIsRefusedWithItsReasonAndNothing
   EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), damaged);
   // Held, the lock keeps an export from starting as well.
   win::InstanceLock lock;
-  ASSERT_EQ(lock.Acquire(kInstanceLockName), 0u);
+  ASSERT_EQ(lock.Acquire(session::kInstanceLockName), 0u);
   EXPECT_EQ(Tool(root_.Path(), "--export", File("held.gpx")).code, 1);
   EXPECT_FALSE(fs::exists(File("held.gpx")));
 }

@@ -31,8 +31,10 @@
 #include "gis/job/job_state.h"
 #include "gis/logging/gis_logging.h"
 #include "platform/storage/device_root.h"
+#include "session/device_root.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_fix.h"
 #include "tests/support/test_root.h"
 
@@ -668,6 +670,34 @@ TEST_F(JobImportTest, ANamedLayerMissingAndAJobThatExistsAreRefused) {
   EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"PLAN", {}, false}, report, error));
   EXPECT_NE(error.find("PLAN.QVJ exists (not replaced)"), std::string::npos) << error;
   EXPECT_EQ(fs::file_size(root_.Internal() / "PLAN.QVJ"), size);
+}
+
+// A job named in MEMORY.DAT for the next start takes the root's lock and
+// its stores as they are: while the program runs on the root, or when the
+// start-up would reset the user's waypoints (a damaged block: a save would
+// lose them), nothing is written, MEMORY.DAT and the job included.
+TEST_F(JobImportTest, AJobToOpenIsRefusedWhileTheProgramRunsOrTheStoresWouldBeReset) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"FIRST", {"parcels"}, true}, report, error)) << error;
+  std::string memoryDat = root_.ReadFile("DaVadero/MEMORY.DAT");
+  ASSERT_EQ(memoryDat.size(), testing::kMemoryDatSize);
+  {
+    session::RootLock program;
+    ASSERT_TRUE(program.Take(session::DeviceRoot(root_.Path()), error)) << error;
+    EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"HELD", {"parcels"}, true}, report, error));
+    EXPECT_NE(error.find("the program is running on"), std::string::npos) << error;
+    EXPECT_NE(error.find("nothing written"), std::string::npos) << error;
+  }
+  memoryDat[testing::DirectoryEntry(testing::kWaypointBlockId).offset] ^= 0x5a;
+  root_.WriteFile("DaVadero/MEMORY.DAT", memoryDat);
+  EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"RESET", {"parcels"}, true}, report, error));
+  EXPECT_NE(error.find("its waypoints do not pass the program's checks"), std::string::npos) << error;
+  EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), memoryDat);
+  for (const char* file : {"HELD.QVJ", "HELD.QVF", "RESET.QVJ", "RESET.QVF"}) {
+    EXPECT_FALSE(fs::exists(root_.Internal() / file)) << file;
+  }
 }
 
 // The most features a job takes with room for a session's 1000, and one

@@ -42,7 +42,7 @@ TEST(JobImportTool, HelpSaysWhatItReadsAndWrites) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* text : {"usage: job_import SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]",
-                           "Reads SOURCE through GDAL/OGR", "NAME.QVF  a feature library", "NAME.QVJ  a job",
+                           "Reads:  SOURCE, read through GDAL/OGR", "NAME.QVF  a feature library", "NAME.QVJ  a job",
                            "src_fid", "changed", "--open", "never replaced", "Exit status"}) {
     EXPECT_NE(help.output.find(text), std::string::npos) << text;
   }

@@ -1,6 +1,6 @@
 // Names into Windows-1252: composed, kept, replaced by name:en or
 // name:latn, or transliterated.
-#include "desktop/osm/code_page_names.h"
+#include "desktop/common/code_page_names.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

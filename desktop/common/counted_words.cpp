@@ -1,4 +1,4 @@
-#include "desktop/console/counted_words.h"
+#include "desktop/common/counted_words.h"
 
 namespace ostrel::desktop {
 

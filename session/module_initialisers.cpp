@@ -1,9 +1,9 @@
-#include "app/startup/module_initialisers.h"
+#include "session/module_initialisers.h"
 
 #include "comm/pclink/pc_link_worker.h"
 #include "frame/device/device_hooks.h"
 #include "frame/device/memory_dat.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "frame/storage/storage_files.h"
 #include "frame/language/ui_language.h"

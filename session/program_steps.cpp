@@ -1,4 +1,4 @@
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "desktop/console/temporary_folder.h"
+#include "desktop/common/temporary_folder.h"
 
 #include <fcntl.h>
 #include <unistd.h>

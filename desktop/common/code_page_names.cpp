@@ -1,8 +1,10 @@
-#include "desktop/osm/code_page_names.h"
+#include "desktop/common/code_page_names.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
+
+#include "platform/charset/charset.h"
 
 namespace ostrel::desktop {
 
@@ -122,6 +124,12 @@ std::string ComposeForCodePage(std::string_view utf8) {
     AppendUtf8(c, out);
   }
   return out;
+}
+
+std::string Utf8OfCodePage(std::string_view text) {
+  if (std::optional<std::string> utf8 = charset::ConvertCharset("UTF-8", "CP1252", text)) return *utf8;
+  if (std::optional<std::string> utf8 = charset::ConvertCharset("UTF-8", "ISO-8859-1", text)) return *utf8;
+  return std::string(text);
 }
 
 CodePageConverter::CodePageConverter()

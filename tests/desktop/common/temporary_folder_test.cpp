@@ -2,7 +2,7 @@
 // removed with the files named to it when its holder goes and when the tool
 // is ended by a signal; a file it was not told of stays, and so does the
 // folder then.
-#include "desktop/console/temporary_folder.h"
+#include "desktop/common/temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

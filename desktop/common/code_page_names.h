@@ -1,3 +1,7 @@
+// Text between UTF-8 and the device's code page (Windows-1252), the one
+// home of it for every tool: the maps' names, the GPX waypoints, the jobs'
+// types, values and names.
+//
 // Names into the map's code page (Windows-1252). A name whose every
 // character has a place there is kept as it is; otherwise the object's
 // name:en or name:latn when that one fits, else the transliteration iconv
@@ -27,6 +31,10 @@ struct CodePageName {
 // composition writes it; everything else as it stands. A text that is not
 // UTF-8 is returned unchanged.
 std::string ComposeForCodePage(std::string_view utf8);
+
+// The device's text (Windows-1252) in UTF-8; a byte Windows-1252 leaves
+// undefined is read as Latin-1.
+std::string Utf8OfCodePage(std::string_view text);
 
 class CodePageConverter {
  public:
