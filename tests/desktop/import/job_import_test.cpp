@@ -16,8 +16,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -255,11 +258,36 @@ bool Export(const fs::path& job, const fs::path& out, std::string& error) {
   return WriteJobExport(exported, out, ExportFormatOfPath(out), report, error);
 }
 
+struct Hostile {
+  const char* name;
+  std::function<fs::path(const fs::path&)> write;
+  const char* message;
+};
+
 class JobImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = root_.Path() / "office";
     fs::create_directories(folder_);
+  }
+  // Each source is refused with its message ("%" in it: the source's
+  // path), and nothing is written: the job, its library, a temporary file,
+  // MEMORY.DAT.
+  void ExpectEachRefused(std::span<const Hostile> cases) {
+    for (const Hostile& hostile : cases) {
+      SCOPED_TRACE(hostile.name);
+      fs::remove_all(root_.Internal());
+      const fs::path source = hostile.write(folder_);
+      ImportReport report;
+      std::string error;
+      EXPECT_FALSE(ImportJob(source, root_.Path(), ImportOptions{"HOSTILE", {}, true}, report, error));
+      std::string message = hostile.message;
+      if (size_t at = message.find('%'); at != std::string::npos) message.replace(at, 1, source.string());
+      EXPECT_NE(error.find(message), std::string::npos) << error;
+      for (const char* file : {"HOSTILE.QVJ", "HOSTILE.QVF", "HOSTILE.QVJ.TMP", "MEMORY.DAT"}) {
+        EXPECT_FALSE(fs::exists(root_.Internal() / file)) << file;
+      }
+    }
   }
   TestRoot root_;
   fs::path folder_;
@@ -512,17 +540,74 @@ TEST_F(JobImportTest, AShapefileAndAGeoJsonComeAndGoBackWithTheirValues) {
   }
 }
 
+// A Shapefile's fids are its record numbers from 0, and so are the
+// export's src_fid: the documented merge goes through a GeoPackage copy
+// that keeps them (-preserve_fid; a plain copy numbers from 1), so that
+// the crew's edit of record N changes record N and no other, record 0
+// included, and the Shapefile made back from the copy keeps its order.
+TEST_F(JobImportTest, AShapefileMergeThroughItsGeoPackageCopyChangesTheEditedRecordsAndNoOther) {
+  const fs::path shp = folder_ / "hydrants.shp";
+  {
+    Dataset ds = Create(shp, "ESRI Shapefile");
+    OGRLayer* layer = Wgs84Layer(*ds, "hydrants", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 16);
+    AddField(*layer, "pressure", OFTReal);
+    for (int i = 0; i < 4; ++i) {
+      OGRFeature f(layer->GetLayerDefn());
+      f.SetField("name", ("H-" + std::to_string(i)).c_str());
+      f.SetField("pressure", 2.5 + i);
+      f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
+      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+  }
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(shp, root_.Path(), ImportOptions{"SHP", {}, false}, report, error)) << error;
+  {
+    Opened job(root_.Path(), "SHP.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    for (int record : {0, 2}) {
+      ASSERT_TRUE(ResumeFeature(&job.Document().entries[uint16_t(record)]));
+      {
+        JobModelGuard lock;
+        AttributeValueList& values = GetFeatureSlot(GetJobState().level).values;
+        static_cast<NumericAttributeValue&>(*values[1]).value = 10.0 + record;
+      }
+      EXPECT_TRUE(FinishFeature(false));
+    }
+  }
+  const fs::path out = folder_ / "back.gpkg", copy = folder_ / "copy.gpkg", merged = folder_ / "merged.shp";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{OSTREL_OGR2OGR, "-f", "GPKG", "-preserve_fid", copy.string(), shp.string()},
+        std::vector<std::string>{OSTREL_OGR2OGR, "-update", "-upsert", "-preserve_fid", copy.string(), out.string(),
+                                 "hydrants", "-where", "changed = 1 AND src_fid IS NOT NULL"},
+        std::vector<std::string>{OSTREL_OGR2OGR, "-update", "-append", copy.string(), out.string(), "hydrants",
+                                 "-where", "src_fid IS NULL"},
+        std::vector<std::string>{OSTREL_OGR2OGR, "-f", "ESRI Shapefile", merged.string(), copy.string()}}) {
+    ASSERT_EQ(testing::ChildProcess(command, false).Wait(), 0);
+  }
+  Dataset result = Open(merged);
+  ASSERT_TRUE(result);
+  OGRLayer& m = *result->GetLayer(0);
+  ASSERT_EQ(m.GetFeatureCount(), 4);
+  const double pressures[] = {10.0, 3.5, 12.0, 5.5};
+  for (GIntBig record = 0; record < 4; ++record) {
+    SCOPED_TRACE(record);
+    std::unique_ptr<OGRFeature> f(m.GetFeature(record));
+    ASSERT_TRUE(f);
+    EXPECT_STREQ(f->GetFieldAsString("name"), ("H-" + std::to_string(record)).c_str());
+    EXPECT_EQ(f->GetFieldAsDouble("pressure"), pressures[record]);
+    EXPECT_NEAR(f->GetGeometryRef()->toPoint()->getX(), 16.0 + double(record) * 0.001, 1e-9);
+  }
+}
+
 // Writes a CSV of the given text.
 fs::path WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
   return path;
 }
-
-struct Hostile {
-  const char* name;
-  std::function<fs::path(const fs::path&)> write;
-  const char* message;
-};
 
 TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten) {
   const Hostile cases[] = {
@@ -624,18 +709,65 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
        },
        "(9007199254740993) is beyond the 2^53 a device number holds exactly"},
   };
-  for (const Hostile& hostile : cases) {
-    SCOPED_TRACE(hostile.name);
-    fs::remove_all(root_.Internal());
-    const fs::path source = hostile.write(folder_);
-    ImportReport report;
-    std::string error;
-    EXPECT_FALSE(ImportJob(source, root_.Path(), ImportOptions{"HOSTILE", {}, true}, report, error));
-    EXPECT_NE(error.find(hostile.message), std::string::npos) << error;
-    for (const char* file : {"HOSTILE.QVJ", "HOSTILE.QVF", "HOSTILE.QVJ.TMP", "MEMORY.DAT"}) {
-      EXPECT_FALSE(fs::exists(root_.Internal() / file)) << file;
+  ExpectEachRefused(cases);
+}
+
+// 3000 named points ("P-0" ...) in a source of the driver's.
+fs::path WritePoints(const fs::path& path, const char* driver) {
+  {
+    Dataset ds = Create(path, driver);
+    OGRLayer* layer = Wgs84Layer(*ds, "points", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 12);
+    EXPECT_EQ(layer->StartTransaction(), OGRERR_NONE);
+    for (int i = 0; i < 3000; ++i) {
+      OGRFeature feature(layer->GetLayerDefn());
+      feature.SetField("name", ("P-" + std::to_string(i)).c_str());
+      feature.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.0001, 45.0 + i * 0.0001));
+      EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
     }
+    EXPECT_EQ(layer->CommitTransaction(), OGRERR_NONE);
   }
+  return path;
+}
+
+// A file cut to half its length.
+void CutInHalf(const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }
+
+// A damaged source is refused whole, with GDAL's message and the layer
+// named: GDAL gives the features up to the damage (or without their
+// geometry) as if the layer ended there, and a job of part of a layer
+// would go back to the office as the whole of it.
+TEST_F(JobImportTest, ADamagedSourceIsRefusedWithGdalsMessageAndNothingWritten) {
+  const Hostile cases[] = {
+      {"a GeoPackage with a page of its features zeroed",
+       [](const fs::path& f) {
+         const fs::path path = WritePoints(f / "zeroed.gpkg", "GPKG");
+         std::ifstream in(path, std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         const size_t pageSize = (size_t(uint8_t(bytes[16])) << 8) | uint8_t(bytes[17]);
+         const size_t at = bytes.find("P-1500");
+         EXPECT_NE(at, std::string::npos);
+         std::fill_n(bytes.begin() + long(at / pageSize * pageSize), pageSize, '\0');
+         std::ofstream(path, std::ios::binary) << bytes;
+         return path;
+       },
+       "cannot read layer \"points\" of %: GDAL reports \"In GetNextRawFeature(): sqlite3_step() : database disk image is malformed\" (1"},
+      {"a Shapefile whose .shp is cut in half",
+       [](const fs::path& f) {
+         const fs::path path = WritePoints(f / "cutshp.shp", "ESRI Shapefile");
+         CutInHalf(path);
+         return path;
+       },
+       "cannot read layer \"cutshp\" of %: GDAL reports \"Error in fread() reading object of size 28"},
+      {"a Shapefile whose .dbf is cut in half",
+       [](const fs::path& f) {
+         const fs::path path = WritePoints(f / "cutdbf.shp", "ESRI Shapefile");
+         CutInHalf(f / "cutdbf.dbf");
+         return path;
+       },
+       "cannot read layer \"cutdbf\" of %: GDAL reports \"fread("},
+  };
+  ExpectEachRefused(cases);
 }
 
 TEST_F(JobImportTest, ANamedLayerMissingAndAJobThatExistsAreRefused) {
