@@ -160,7 +160,7 @@ class LayerWriter {
     kind_ = KindOf(type);
     OGRLayer* layer = CreateLayer(dataset, type, name, error);
     FieldSlots slots;
-    if (layer == nullptr || !CreateFields(dataset, *layer, type, name, slots, error)) return false;
+    if (layer == nullptr || !CreateFields(dataset, *layer, type, name, slots, report, error)) return false;
     toSource_.reset();
     if (origin_ != nullptr && layer->GetSpatialRef() != nullptr && !origin_->srsWkt.empty()) {
       toSource_.reset(OGRCreateCoordinateTransformation(&srs_, layer->GetSpatialRef()));
@@ -231,9 +231,6 @@ class LayerWriter {
                            "WGS 84 geographic latitude and longitude, stored in steps of 0.00001 degree");
     if (origin_ != nullptr) {
       layer->SetMetadataItem("OSTREL_SOURCE_LAYER", origin_->name.c_str());
-      layer->SetMetadataItem("OSTREL_ROUND_TRIP",
-                             "src_fid: the feature's fid in the source (none: logged in the field); changed: 1 "
-                             "when the field changed a carried feature's values or geometry");
     }
     if (type.IsGrid()) {
       const auto& grid = static_cast<const GridFeatureTypeRecord&>(type);
@@ -282,7 +279,7 @@ class LayerWriter {
   // The source's fields as they were (nullable, so that a feature logged
   // in the field may leave one empty), then the round trip's marks.
   bool CreateSourceFields(GDALDataset& dataset, OGRLayer& layer, const std::string& name, FieldSlots& slots,
-                          std::set<std::string>& used, std::string& error) {
+                          std::set<std::string>& used, ExportReport& report, std::string& error) {
     for (const OriginField& field : origin_->fields) {
       OGRFieldDefn definition(field.name.c_str(), OGRFieldType(field.ogrType));
       definition.SetSubType(OGRFieldSubType(field.ogrSubType));
@@ -298,6 +295,11 @@ class LayerWriter {
       slots.source.push_back(index);
       used.insert(LowerText(field.name));
     }
+    // A layer with a field of a mark's name keeps it as it is; the mark
+    // takes another name, which the layer's description and the report
+    // give (the merge's -where must use it).
+    std::string marks[2];
+    int m = 0;
     for (auto [mark, slot, type] : {std::tuple{"src_fid", &slots.sourceFid, OFTInteger64},
                                     std::tuple{"changed", &slots.changed, OFTInteger}}) {
       std::string base = mark, unique = base;
@@ -305,14 +307,24 @@ class LayerWriter {
       used.insert(LowerText(unique));
       OGRFieldDefn definition(unique.c_str(), type);
       if ((*slot = AddField(layer, definition, name, error)) < 0) return false;
+      marks[m++] = unique;
+      if (unique != base) {
+        report.notes.push_back("layer " + name + " has a field \"" + base + "\" of its own, written as it was: the mark \"" +
+                               base + "\" is \"" + unique + "\" in this layer (merge with -where \"" + unique +
+                               (base == "changed" ? " = 1\")" : " IS NOT NULL\")"));
+      }
     }
+    layer.SetMetadataItem("OSTREL_ROUND_TRIP",
+                          (marks[0] + ": the feature's fid in the source (none: logged in the field); " + marks[1] +
+                           ": 1 when the field changed a carried feature's values or geometry")
+                              .c_str());
     return true;
   }
 
   bool CreateFields(GDALDataset& dataset, OGRLayer& layer, const FeatureTypeRecord& type, const std::string& name,
-                    FieldSlots& slots, std::string& error) {
+                    FieldSlots& slots, ExportReport& report, std::string& error) {
     std::set<std::string> used;
-    if (origin_ != nullptr && !CreateSourceFields(dataset, layer, name, slots, used, error)) return false;
+    if (origin_ != nullptr && !CreateSourceFields(dataset, layer, name, slots, used, report, error)) return false;
     std::vector<FieldPlan> common = CommonFields(kind_, dateTime_);
     for (FieldPlan& field : common) {
       std::string base = field.name;

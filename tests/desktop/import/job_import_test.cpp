@@ -540,6 +540,17 @@ TEST_F(JobImportTest, AShapefileAndAGeoJsonComeAndGoBackWithTheirValues) {
   }
 }
 
+// The crew's edit of a carried feature, with the program's job engine: the
+// entry reopened, `edit` given its values, finished.
+void EditFeature(JobDocument& document, uint16_t entry, const std::function<void(AttributeValueList&)>& edit) {
+  ASSERT_TRUE(ResumeFeature(&document.entries[entry]));
+  {
+    JobModelGuard lock;
+    edit(GetFeatureSlot(GetJobState().level).values);
+  }
+  EXPECT_TRUE(FinishFeature(false));
+}
+
 // A Shapefile's fids are its record numbers from 0, and so are the
 // export's src_fid: the documented merge goes through a GeoPackage copy
 // that keeps them (-preserve_fid; a plain copy numbers from 1), so that
@@ -568,13 +579,9 @@ TEST_F(JobImportTest, AShapefileMergeThroughItsGeoPackageCopyChangesTheEditedRec
     ASSERT_TRUE(job.ok);
     ASSERT_TRUE(ReopenJobFile());
     for (int record : {0, 2}) {
-      ASSERT_TRUE(ResumeFeature(&job.Document().entries[uint16_t(record)]));
-      {
-        JobModelGuard lock;
-        AttributeValueList& values = GetFeatureSlot(GetJobState().level).values;
+      EditFeature(job.Document(), uint16_t(record), [&](AttributeValueList& values) {
         static_cast<NumericAttributeValue&>(*values[1]).value = 10.0 + record;
-      }
-      EXPECT_TRUE(FinishFeature(false));
+      });
     }
   }
   const fs::path out = folder_ / "back.gpkg", copy = folder_ / "copy.gpkg", merged = folder_ / "merged.shp";
@@ -600,6 +607,81 @@ TEST_F(JobImportTest, AShapefileMergeThroughItsGeoPackageCopyChangesTheEditedRec
     EXPECT_STREQ(f->GetFieldAsString("name"), ("H-" + std::to_string(record)).c_str());
     EXPECT_EQ(f->GetFieldAsDouble("pressure"), pressures[record]);
     EXPECT_NEAR(f->GetGeometryRef()->toPoint()->getX(), 16.0 + double(record) * 0.001, 1e-9);
+  }
+}
+
+// A layer with its own `changed` and `src_fid` fields (common in GIS
+// layers) keeps them as they were; the export's marks take other names,
+// which it tells (the report and the layer's description), and the merge
+// with those names changes the crew's feature and no other.
+TEST_F(JobImportTest, ALayersOwnChangedAndSrcFidFieldsAreKeptAndTheMarksRenamedAloud) {
+  const fs::path path = folder_ / "own.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    OGRLayer* layer = Wgs84Layer(*ds, "valves", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 16);
+    AddField(*layer, "changed", OFTInteger);
+    AddField(*layer, "src_fid", OFTString, OFSTNone, 8);
+    for (int i = 0; i < 3; ++i) {
+      OGRFeature f(layer->GetLayerDefn());
+      f.SetField("name", ("V-" + std::to_string(i)).c_str());
+      f.SetField("changed", 1);
+      f.SetField("src_fid", ("A-" + std::to_string(i)).c_str());
+      f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
+      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+  }
+  ImportReport imported;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"OWN", {}, false}, imported, error)) << error;
+  {
+    Opened job(root_.Path(), "OWN.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    EditFeature(job.Document(), 1, [](AttributeValueList& values) {
+      static_cast<TextAttributeValue&>(*values[0]).text = "V-1x";
+    });
+  }
+  ExportedJob exported;
+  ExportReport report;
+  ASSERT_TRUE(exported.Read(imported.jobFile, error)) << error;
+  const fs::path out = folder_ / "back.gpkg", merged = folder_ / "merged.gpkg";
+  ASSERT_TRUE(WriteJobExport(exported, out, ExportFormat::kGpkg, report, error)) << error;
+  std::string notes;
+  for (const std::string& note : report.notes) notes += note + "\n";
+  EXPECT_NE(notes.find("layer valves has a field \"src_fid\" of its own, written as it was: the mark \"src_fid\" is "
+                       "\"src_fid_2\" in this layer (merge with -where \"src_fid_2 IS NOT NULL\")"),
+            std::string::npos) << notes;
+  EXPECT_NE(notes.find("the mark \"changed\" is \"changed_2\" in this layer (merge with -where \"changed_2 = 1\")"),
+            std::string::npos) << notes;
+  {
+    Dataset back = Open(out);
+    OGRLayer& layer = *back->GetLayerByName("valves");
+    EXPECT_NE(std::string(layer.GetMetadataItem("OSTREL_ROUND_TRIP")).find("changed_2: 1 when the field changed"),
+              std::string::npos);
+    for (GIntBig fid = 1; fid <= 3; ++fid) {
+      std::unique_ptr<OGRFeature> f(layer.GetFeature(fid));
+      ASSERT_TRUE(f);
+      EXPECT_EQ(f->GetFieldAsInteger("changed"), 1);
+      EXPECT_STREQ(f->GetFieldAsString("src_fid"), ("A-" + std::to_string(fid - 1)).c_str());
+      EXPECT_EQ(f->GetFieldAsInteger("src_fid_2"), fid);
+      EXPECT_EQ(f->GetFieldAsInteger("changed_2"), fid == 2 ? 1 : 0);
+    }
+  }
+  fs::copy_file(path, merged);
+  ASSERT_EQ(testing::ChildProcess({OSTREL_OGR2OGR, "-update", "-upsert", "-preserve_fid", merged.string(), out.string(),
+                                   "valves", "-where", "changed_2 = 1 AND src_fid_2 IS NOT NULL"},
+                                  false)
+                .Wait(),
+            0);
+  Dataset result = Open(merged);
+  OGRLayer& m = *result->GetLayerByName("valves");
+  ASSERT_EQ(m.GetFeatureCount(), 3);
+  for (GIntBig fid = 1; fid <= 3; ++fid) {
+    std::unique_ptr<OGRFeature> f(m.GetFeature(fid));
+    EXPECT_STREQ(f->GetFieldAsString("name"), fid == 2 ? "V-1x" : ("V-" + std::to_string(fid - 1)).c_str());
+    EXPECT_EQ(f->GetFieldAsInteger("changed"), 1);
+    EXPECT_STREQ(f->GetFieldAsString("src_fid"), ("A-" + std::to_string(fid - 1)).c_str());
   }
 }
 
