@@ -23,6 +23,7 @@
 #include "desktop/common/gdal_scope.h"
 #include "desktop/export/export_output.h"
 #include "desktop/export/ogr_rows.h"
+#include "desktop/export/typed_dates.h"
 #include "desktop/common/part_files.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
@@ -157,6 +158,7 @@ class LayerWriter {
              std::string& error) {
     const FeatureTypeRecord& type = *job_.Document().featureTypes[typeIndex];
     origin_ = job_.Origin() ? job_.Origin()->LayerOfType(typeIndex) : nullptr;
+    report_ = &report;
     kind_ = KindOf(type);
     OGRLayer* layer = CreateLayer(dataset, type, name, error);
     FieldSlots slots;
@@ -394,7 +396,7 @@ class LayerWriter {
   // as imported as it was in the source (null, or the text the device's
   // code page could not hold), a menu item as its code.
   void SetSourceValue(OGRFeature& row, int field, size_t index, const FeatureTypeRecord& type,
-                      const ExportedFeature& feature) const {
+                      const ExportedFeature& feature, const std::string& name) const {
     const OriginField& origin = origin_->fields[index];
     const FeatureOrigin& carried = feature.origin;
     if (origin.definition < 0) {
@@ -424,7 +426,39 @@ class LayerWriter {
     if (number != nullptr && (origin.ogrType == OFTInteger || origin.ogrType == OFTInteger64)) {
       return row.SetField(field, GIntBig(std::llround(*number)));
     }
+    const std::string* text = std::get_if<std::string>(&*value);
+    if (text != nullptr && !asImported && IsTemporal(origin.ogrType)) {
+      return SetTypedTemporal(row, field, index, Utf8OfCodePage(*text), feature, name);
+    }
     SetCell(row, field, value);
+  }
+
+  static bool IsTemporal(int ogrType) { return ogrType == OFTDate || ogrType == OFTTime || ogrType == OFTDateTime; }
+
+  // A date or time the crew typed, in the forms they may type it; blank:
+  // none. One the export cannot read is listed, and the field keeps the
+  // source's value (a feature logged in the field: none).
+  void SetTypedTemporal(OGRFeature& row, int field, size_t index, const std::string& typed,
+                        const ExportedFeature& feature, const std::string& name) const {
+    const OriginField& origin = origin_->fields[index];
+    const TemporalKind kind = origin.ogrType == OFTDate   ? TemporalKind::kDate
+                              : origin.ogrType == OFTTime ? TemporalKind::kTime
+                                                          : TemporalKind::kDateTime;
+    if (typed.find_first_not_of(' ') == std::string::npos) return row.SetFieldNull(field);
+    if (std::optional<std::string> read = ReadTypedTemporal(kind, typed)) return row.SetField(field, read->c_str());
+    const size_t d = size_t(origin.definition);
+    const bool carried = feature.origin.carried && d < feature.firstValues.size();
+    const bool wasNull = std::find(feature.origin.nullFields.begin(), feature.origin.nullFields.end(), int(index)) !=
+                         feature.origin.nullFields.end();
+    std::string where = carried && feature.origin.fid ? "the feature of src_fid " + std::to_string(*feature.origin.fid)
+                                                      : "the feature of entry " +
+                                                            std::to_string(feature.entry - &job_.Document().entries[0]);
+    report_->notes.push_back("layer " + name + ", " + where + ": \"" + typed + "\" in the field \"" + origin.name +
+                             "\" is no " + (kind == TemporalKind::kDate ? "date" : kind == TemporalKind::kTime ? "time" : "date and time") +
+                             " the export reads (" + TypedTemporalForms(kind) + "); " +
+                             (carried ? "the source's value is written" : "written empty"));
+    if (carried && !wasNull) return SetCell(row, field, feature.firstValues[d]);
+    row.SetFieldNull(field);
   }
 
   // The geometry a row gets: for a carried feature the field did not move,
@@ -465,7 +499,7 @@ class LayerWriter {
     }
     if (origin_ != nullptr) {
       for (size_t f = 0; f < slots.source.size() && f < origin_->fields.size(); ++f) {
-        SetSourceValue(*row, slots.source[f], f, type, feature);
+        SetSourceValue(*row, slots.source[f], f, type, feature, name);
       }
       if (feature.origin.fid) {
         row->SetField(slots.sourceFid, GIntBig(*feature.origin.fid));
@@ -494,6 +528,7 @@ class LayerWriter {
   OGRSpatialReference srs_;
   bool dateTime_ = false;
   const OriginLayer* origin_ = nullptr;
+  ExportReport* report_ = nullptr;
   LayerKind kind_ = LayerKind::kUnknown;
   std::unique_ptr<OGRCoordinateTransformation> toSource_;
 };

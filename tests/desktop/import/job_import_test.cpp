@@ -685,6 +685,44 @@ TEST_F(JobImportTest, ALayersOwnChangedAndSrcFidFieldsAreKeptAndTheMarksRenamedA
   }
 }
 
+// Dates the crew typed as people write them go back as the source's
+// dates; a text that is no date is listed, and the field keeps the
+// source's value (never a null the merge would write over it).
+TEST_F(JobImportTest, DatesTypedInTheDevicesFormsGoBackAndOneThatIsNoDateIsListedNotNulled) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport imported;
+  std::string error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"DATES", {}, false}, imported, error)) << error;
+  {
+    Opened job(root_.Path(), "DATES.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    EditFeature(job.Document(), 0, [](AttributeValueList& values) {
+      static_cast<TextAttributeValue&>(*values[9]).text = "soon";
+    });
+    EditFeature(job.Document(), 1, [](AttributeValueList& values) {
+      static_cast<TextAttributeValue&>(*values[9]).text = "01.05.2025";
+      static_cast<TextAttributeValue&>(*values[10]).text = "02 JUN 25 2:30 PM";
+    });
+  }
+  ExportedJob exported;
+  ExportReport report;
+  ASSERT_TRUE(exported.Read(imported.jobFile, error)) << error;
+  const fs::path out = folder_ / "back.gpkg";
+  ASSERT_TRUE(WriteJobExport(exported, out, ExportFormat::kGpkg, report, error)) << error;
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_EQ(report.notes[0],
+            "layer hydrants_of_the_town_2024, the feature of src_fid 1: \"soon\" in the field \"installed\" is no date "
+            "the export reads (2025/05/01, 2025-05-01, 01.05.2025 or 01 MAY 2025); the source's value is written");
+  Dataset back = Open(out);
+  OGRLayer& layer = *back->GetLayerByName("hydrants_of_the_town_2024");
+  std::unique_ptr<OGRFeature> first(layer.GetFeature(1)), second(layer.GetFeature(2));
+  EXPECT_STREQ(first->GetFieldAsString("installed"), "2020/05/01");
+  EXPECT_EQ(first->GetFieldAsInteger("changed"), 1);
+  EXPECT_STREQ(second->GetFieldAsString("installed"), "2025/05/01");
+  EXPECT_STREQ(second->GetFieldAsString("inspected"), "2025/06/02 14:30:00");
+}
+
 // Writes a CSV of the given text.
 fs::path WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
