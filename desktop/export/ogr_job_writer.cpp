@@ -395,8 +395,9 @@ class LayerWriter {
   // A source field's value: unseen ones as carried, a value the field left
   // as imported as it was in the source (null, or the text the device's
   // code page could not hold), a menu item as its code.
+  // `leaveUnset` gets the field when it is to take its default.
   void SetSourceValue(OGRFeature& row, int field, size_t index, const FeatureTypeRecord& type,
-                      const ExportedFeature& feature, const std::string& name) const {
+                      const ExportedFeature& feature, const std::string& name, std::vector<int>& leaveUnset) const {
     const OriginField& origin = origin_->fields[index];
     const FeatureOrigin& carried = feature.origin;
     if (origin.definition < 0) {
@@ -414,6 +415,14 @@ class LayerWriter {
     auto original = carried.originalTexts.find(int(index));
     if (!value || (asImported && wasNull)) return row.SetFieldNull(field);
     if (asImported && original != carried.originalTexts.end()) return row.SetField(field, original->second.c_str());
+    if (!asImported && NothingEntered(*value, *type.definitions[uint16_t(d)])) {
+      // A feature logged in the field takes the field's default where the
+      // format keeps it (CURRENT_TIMESTAMP ...): left unset.
+      if (!carried.carried && !origin.defaultValue.empty() && facts_.format == ExportFormat::kGpkg) {
+        leaveUnset.push_back(field);
+      }
+      return row.SetFieldNull(field);
+    }
     if (origin.carried == OriginCarried::kMenu) {
       const auto& menu = static_cast<const MenuAttributeDefinition&>(*type.definitions[uint16_t(d)]);
       const std::string* text = std::get_if<std::string>(&*value);
@@ -433,6 +442,18 @@ class LayerWriter {
     SetCell(row, field, value);
   }
 
+  // The device has no null: a text left blank, or a number outside its
+  // attribute's range (the definition's default, which no entry takes), is
+  // what it keeps where nothing was entered.
+  static bool NothingEntered(const std::variant<std::string, double>& value, const AttributeDefinition& definition) {
+    if (const std::string* text = std::get_if<std::string>(&value)) {
+      return text->find_first_not_of(' ') == std::string::npos;
+    }
+    const auto* numeric = dynamic_cast<const NumericAttributeDefinition*>(&definition);
+    const double number = std::get<double>(value);
+    return numeric != nullptr && (number < numeric->minimum || number > numeric->maximum);
+  }
+
   static bool IsTemporal(int ogrType) { return ogrType == OFTDate || ogrType == OFTTime || ogrType == OFTDateTime; }
 
   // A date or time the crew typed, in the forms they may type it; blank:
@@ -444,7 +465,6 @@ class LayerWriter {
     const TemporalKind kind = origin.ogrType == OFTDate   ? TemporalKind::kDate
                               : origin.ogrType == OFTTime ? TemporalKind::kTime
                                                           : TemporalKind::kDateTime;
-    if (typed.find_first_not_of(' ') == std::string::npos) return row.SetFieldNull(field);
     if (std::optional<std::string> read = ReadTypedTemporal(kind, typed)) return row.SetField(field, read->c_str());
     const size_t d = size_t(origin.definition);
     const bool carried = feature.origin.carried && d < feature.firstValues.size();
@@ -493,13 +513,14 @@ class LayerWriter {
       return true;
     }
     std::unique_ptr<OGRFeature> row(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+    std::vector<int> leaveUnset;
     SetCommonFields(*row, feature, slots.common, measured);
     for (size_t d = 0; d < feature.values.size() && d < slots.attributes.size(); ++d) {
       SetCell(*row, slots.attributes[d], feature.values[d]);
     }
     if (origin_ != nullptr) {
       for (size_t f = 0; f < slots.source.size() && f < origin_->fields.size(); ++f) {
-        SetSourceValue(*row, slots.source[f], f, type, feature, name);
+        SetSourceValue(*row, slots.source[f], f, type, feature, name, leaveUnset);
       }
       if (feature.origin.fid) {
         row->SetField(slots.sourceFid, GIntBig(*feature.origin.fid));
@@ -512,6 +533,7 @@ class LayerWriter {
     for (int field = 0; field < row->GetFieldCount(); ++field) {
       if (!row->IsFieldSet(field)) row->SetFieldNull(field);
     }
+    for (int field : leaveUnset) row->UnsetField(field);
     if (geometry) row->SetGeometryDirectly(geometry.release());
     if (layer.CreateFeature(row.get()) != OGRERR_NONE) {
       error = names_.Failure("a feature of " + name);

@@ -723,6 +723,67 @@ TEST_F(JobImportTest, DatesTypedInTheDevicesFormsGoBackAndOneThatIsNoDateIsListe
   EXPECT_STREQ(second->GetFieldAsString("inspected"), "2025/06/02 14:30:00");
 }
 
+// A feature logged in the field where nothing was entered: the device
+// keeps "" for a text and the definition's default for a number (0 outside
+// a 1900..2100 range); the export writes a null for both, never "" (no
+// JSON) or 0, and a field whose default is an expression takes it.
+TEST_F(JobImportTest, WhatNothingWasEnteredForIsNullNeverZeroOrEmpty) {
+  const fs::path path = folder_ / "wells.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    OGRField low{}, high{};
+    low.Integer = 1900;
+    high.Integer = 2100;
+    std::string failure;
+    ASSERT_TRUE(ds->AddFieldDomain(
+        std::make_unique<OGRRangeFieldDomain>("years", "", OFTInteger, OFSTNone, low, true, high, true), failure));
+    OGRLayer* layer = Wgs84Layer(*ds, "wells", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 16);
+    AddField(*layer, "note", OFTString);
+    AddField(*layer, "facts", OFTString, OFSTJSON);
+    AddField(*layer, "built", OFTInteger, OFSTNone, 0, "years");
+    AddField(*layer, "logged", OFTDateTime, OFSTNone, 0, nullptr, "CURRENT_TIMESTAMP");
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetField("name", "W-0");
+    f.SetField("built", 1950);
+    f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  ImportReport imported;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"WELLS", {}, false}, imported, error)) << error;
+  {
+    Opened job(root_.Path(), "WELLS.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    testing::StoreTestFix(45.004, 16.004, 1000.0, 2300);
+    ASSERT_TRUE(StartFeature(0, false));
+    ASSERT_TRUE(BeginFeatureLogging());
+    LogFixToJob();
+    {
+      JobModelGuard lock;
+      static_cast<TextAttributeValue&>(*GetFeatureSlot(GetJobState().level).values[0]).text = "W-new";
+    }
+    EXPECT_TRUE(FinishFeature(false));
+  }
+  const fs::path out = folder_ / "back.gpkg";
+  ASSERT_TRUE(Export(imported.jobFile, out, error)) << error;
+  Dataset back = Open(out);
+  OGRLayer& layer = *back->GetLayerByName("wells");
+  std::unique_ptr<OGRFeature> added;
+  for (added.reset(layer.GetNextFeature()); added; added.reset(layer.GetNextFeature())) {
+    if (!added->IsFieldSetAndNotNull(added->GetFieldIndex("src_fid"))) break;
+  }
+  ASSERT_TRUE(added);
+  EXPECT_STREQ(added->GetFieldAsString("name"), "W-new");
+  for (const char* field : {"note", "facts", "built"}) {
+    EXPECT_TRUE(added->IsFieldNull(added->GetFieldIndex(field))) << field << ": " << added->GetFieldAsString(field);
+  }
+  EXPECT_TRUE(added->IsFieldSetAndNotNull(added->GetFieldIndex("logged"))) << "the field's CURRENT_TIMESTAMP";
+  std::unique_ptr<OGRFeature> carried(layer.GetFeature(1));
+  EXPECT_EQ(carried->GetFieldAsInteger("built"), 1950);
+}
+
 // Writes a CSV of the given text.
 fs::path WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
