@@ -78,6 +78,7 @@ std::string Missing(const std::vector<std::string>& missing) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::IgnoreFileSizeSignal();
   using namespace ostrel::desktop;
   ostrel::desktop::ToolCommandLine command;
   if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();

@@ -1,10 +1,23 @@
 #include "desktop/common/tool_command_line.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace ostrel::desktop {
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+bool DiskIsFull(int writeErrno, const std::filesystem::path& folder) {
+  if (writeErrno == ENOSPC || writeErrno == EFBIG || writeErrno == EDQUOT) return true;
+  struct statvfs space {};
+  return statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0;
+}
+
 namespace {
 
 // How many values an option takes: the words of its values' text.

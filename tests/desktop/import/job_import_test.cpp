@@ -965,8 +965,9 @@ TEST_F(JobImportTest, ANamedLayerMissingAndAJobThatExistsAreRefused) {
   EXPECT_EQ(fs::file_size(root_.Internal() / "PLAN.QVJ"), size);
 }
 
-// A job named in MEMORY.DAT for the next start takes the root's lock and
-// its stores as they are: while the program runs on the root, or when the
+// An import takes the root's lock, and a job named in MEMORY.DAT for the
+// next start its stores as they are: while the program runs on the root
+// (a job to open or not), or when the
 // start-up would reset the user's waypoints (a damaged block: a save would
 // lose them), nothing is written, MEMORY.DAT and the job included.
 TEST_F(JobImportTest, AJobToOpenIsRefusedWhileTheProgramRunsOrTheStoresWouldBeReset) {
@@ -979,9 +980,12 @@ TEST_F(JobImportTest, AJobToOpenIsRefusedWhileTheProgramRunsOrTheStoresWouldBeRe
   {
     session::RootLock program;
     ASSERT_TRUE(program.Take(session::DeviceRoot(root_.Path()), error)) << error;
-    EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"HELD", {"parcels"}, true}, report, error));
-    EXPECT_NE(error.find("the program is running on"), std::string::npos) << error;
-    EXPECT_NE(error.find("nothing written"), std::string::npos) << error;
+    // A job to open, and a job alone: the program's folder is its own.
+    for (bool open : {true, false}) {
+      EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"HELD", {"parcels"}, open}, report, error));
+      EXPECT_NE(error.find("the program is running on"), std::string::npos) << error;
+      EXPECT_NE(error.find("nothing written"), std::string::npos) << error;
+    }
   }
   memoryDat[testing::DirectoryEntry(testing::kWaypointBlockId).offset] ^= 0x5a;
   root_.WriteFile("DaVadero/MEMORY.DAT", memoryDat);

@@ -24,11 +24,12 @@ struct ToolRun {
   std::string output;
 };
 // The tool's exit status and what it printed on both outputs (through a
-// file: its help has empty lines, which end a line reader).
-ToolRun RunTool(const std::vector<std::string>& args) {
+// file: its help has empty lines, which end a line reader); `shell` goes
+// before it (a ulimit).
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& shell = "") {
   testing::TestRoot scratch;
   const fs::path out = scratch.Path() / "printed.txt";
-  std::string command = "exec '" + kJobImport + "'";
+  std::string command = shell + "exec '" + kJobImport + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   testing::ChildProcess child({"/bin/bash", "-c", command + " >'" + out.string() + "' 2>&1"}, false);
   const int status = child.Wait();
@@ -76,6 +77,35 @@ TEST(JobImportTool, AnImportTellsWhatItMadeAndShortened) {
             std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(root.Internal() / "WATERMAI.QVJ"));
   EXPECT_TRUE(fs::exists(root.Internal() / "WATERMAI.QVF"));
+}
+
+// Past the file size limit (ulimit -f, as on a full disk) the tool is not
+// killed by SIGXFSZ: it says the disk is full and leaves nothing, its
+// temporary job included.
+TEST(JobImportTool, PastTheFileSizeLimitItSaysTheDiskIsFullAndLeavesNothing) {
+  testing::TestRoot root;
+  const fs::path source = root.Path() / "points.geojson";
+  {
+    std::ofstream out(source);
+    out << R"({"type":"FeatureCollection","features":[)";
+    for (int i = 0; i < 3000; ++i) {
+      out << (i ? "," : "") << R"({"type":"Feature","properties":{"name":"P-)" << i
+          << R"("},"geometry":{"type":"Point","coordinates":[16.)" << i << ",45]}}";
+    }
+    out << "]}";
+  }
+  fs::create_directories(root.Internal());
+  const ToolRun run = RunTool({source.string(), root.Path().string(), "--job", "FULL"}, "ulimit -f 16; ");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("job_import: cannot write " + (root.Internal() / "FULL.QVJ").string() +
+                            ": the disk is full"),
+            std::string::npos) << run.output;
+  for (const char* file : {"FULL.QVJ", "FULL.QVF", "FULL.QVJ.TMP", "MEMORY.DAT"}) {
+    EXPECT_FALSE(fs::exists(root.Internal() / file)) << file;
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(root.Internal())) {
+    EXPECT_EQ(entry.path().filename().string().find("FULL"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace job_import_tool_test
