@@ -78,7 +78,7 @@ std::string Missing(const std::vector<std::string>& missing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ostrel::desktop::IgnoreFileSizeSignal();
+  ostrel::desktop::CatchFileSizeSignal();
   using namespace ostrel::desktop;
   ostrel::desktop::ToolCommandLine command;
   if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();

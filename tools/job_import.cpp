@@ -82,7 +82,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ostrel::desktop::IgnoreFileSizeSignal();
+  ostrel::desktop::CatchFileSizeSignal();
   using namespace ostrel::desktop;
   ostrel::desktop::ToolCommandLine command;
   if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();

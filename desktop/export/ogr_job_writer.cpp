@@ -25,6 +25,7 @@
 #include "desktop/export/ogr_rows.h"
 #include "desktop/export/typed_dates.h"
 #include "desktop/common/part_files.h"
+#include "desktop/common/tool_command_line.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
 #include "gis/job/geometry_records.h"
@@ -40,14 +41,17 @@ struct FormatFacts {
   bool folder;
   // The files the driver writes beside a layer's file, by extension.
   std::initializer_list<const char*> sidecars;
+  // The driver writes text without telling a failed write (a full disk, the
+  // file size limit): the file is read back and its features counted.
+  bool readBack = false;
 };
 
 const FormatFacts kFormats[] = {
     {ExportFormat::kGpkg, "GPKG", "GPKG", ".gpkg", false, {}},
-    {ExportFormat::kGeoJson, "GeoJSON", "GeoJSON", ".geojson", true, {}},
+    {ExportFormat::kGeoJson, "GeoJSON", "GeoJSON", ".geojson", true, {}, true},
     {ExportFormat::kShapefile, "ESRI Shapefile", "ESRI Shapefile", ".shp", true, {".shx", ".dbf", ".prj", ".cpg"}},
-    {ExportFormat::kCsv, "CSV", "CSV", ".csv", true, {".csvt", ".prj"}},
-    {ExportFormat::kKml, "KML", "KML", ".kml", false, {}},
+    {ExportFormat::kCsv, "CSV", "CSV", ".csv", true, {".csvt", ".prj"}, true},
+    {ExportFormat::kKml, "KML", "KML", ".kml", false, {}, true},
 };
 
 const FormatFacts& FactsOf(ExportFormat format) {
@@ -107,14 +111,19 @@ struct OutputNames {
     return message;
   }
 
+  // No room was left for the output: its disk is full, or a file reached
+  // the file size limit (ulimit -f).
+  bool Full() const {
+    const std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
+    return DiskIsFull(0, folder);
+  }
+
   // "cannot write OUT", what failed, and the reason: GDAL's last message,
   // or the disk being full.
   std::string Failure(const std::string& what = {}) const {
     const std::string first = QuietGdal::FirstFailure();
     std::string reason = Plain(first.empty() ? CPLGetLastErrorMsg() : first);
-    struct statvfs space {};
-    std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
-    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) reason = "the disk is full";
+    if (Full()) reason = "the disk is full";
     std::string text = "cannot write " + out.string();
     if (!what.empty()) text += " (" + what + ")";
     return reason.empty() ? text : text + ": " + reason;
@@ -573,6 +582,27 @@ bool CloseDataset(GdalDataset& dataset, const OutputNames& names, std::string& e
   return true;
 }
 
+// A file written by a driver that does not tell a failed write holds the
+// features of its layers (the last `layers` of the report): read back, each
+// layer counted. False with the error (the disk full, as a rule).
+bool ReadsBackWhole(const FormatFacts& facts, const std::filesystem::path& file, const OutputNames& names,
+                    const ExportReport& report, size_t layers, std::string& error) {
+  if (!facts.readBack) return true;
+  GdalDataset dataset(static_cast<GDALDataset*>(
+      GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+  bool whole = dataset != nullptr;
+  for (size_t i = report.layers.size() - std::min(layers, report.layers.size()); whole && i < report.layers.size();
+       ++i) {
+    const ExportedLayer& written = report.layers[i];
+    OGRLayer* layer = facts.folder ? dataset->GetLayer(0) : dataset->GetLayerByName(written.layer.c_str());
+    whole = layer != nullptr && layer->GetFeatureCount(TRUE) == written.features;
+  }
+  if (whole) return true;
+  error = "cannot write " + names.out.string() + ": " +
+          (names.Full() ? "the disk is full" : "what was written does not read back whole");
+  return false;
+}
+
 // A file of the kinds the export writes in a folder, by its name: the
 // manifest and the formats' files. Only such files are ever removed from a
 // folder (an old output replaced, a temporary folder a killed run left).
@@ -713,8 +743,10 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
       continue;
     }
     if (!oneFile) {
-      GdalDataset file = CreateDataset(driver, names, names.part / (layerNames[t] + facts.extension), error);
-      if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error)) {
+      const fs::path path = names.part / (layerNames[t] + facts.extension);
+      GdalDataset file = CreateDataset(driver, names, path, error);
+      if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error) ||
+          !ReadsBackWhole(facts, path, names, report, 1, error)) {
         return false;
       }
     } else if (!writer.Write(*dataset, t, layerNames[t], report, error)) {
@@ -726,7 +758,9 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
       error = names.Failure();
       return false;
     }
-    return CloseDataset(dataset, names, error) && PutFileInPlace(facts, names, error);
+    return CloseDataset(dataset, names, error) &&
+           ReadsBackWhole(facts, names.part, names, report, report.layers.size(), error) &&
+           PutFileInPlace(facts, names, error);
   }
   std::string failure;
   if (!WriteManifest(names.part, failure)) {

@@ -18,6 +18,7 @@ namespace job_import_tool_test {
 
 namespace fs = std::filesystem;
 const std::string kJobImport = std::string(OSTREL_BINARY_DIR) + "/job_import";
+const std::string kJobExport = std::string(OSTREL_BINARY_DIR) + "/job_export";
 
 struct ToolRun {
   int status;
@@ -26,10 +27,11 @@ struct ToolRun {
 // The tool's exit status and what it printed on both outputs (through a
 // file: its help has empty lines, which end a line reader); `shell` goes
 // before it (a ulimit).
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& shell = "") {
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& shell = "",
+                const std::string& tool = kJobImport) {
   testing::TestRoot scratch;
   const fs::path out = scratch.Path() / "printed.txt";
-  std::string command = shell + "exec '" + kJobImport + "'";
+  std::string command = shell + "exec '" + tool + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   testing::ChildProcess child({"/bin/bash", "-c", command + " >'" + out.string() + "' 2>&1"}, false);
   const int status = child.Wait();
@@ -82,18 +84,21 @@ TEST(JobImportTool, AnImportTellsWhatItMadeAndShortened) {
 // Past the file size limit (ulimit -f, as on a full disk) the tool is not
 // killed by SIGXFSZ: it says the disk is full and leaves nothing, its
 // temporary job included.
+// 1000 named points as GeoJSON.
+fs::path WritePoints(const fs::path& source) {
+  std::ofstream out(source);
+  out << R"({"type":"FeatureCollection","features":[)";
+  for (int i = 0; i < 1000; ++i) {
+    out << (i ? "," : "") << R"({"type":"Feature","properties":{"name":"P-)" << i
+        << R"("},"geometry":{"type":"Point","coordinates":[16.)" << i << ",45]}}";
+  }
+  out << "]}";
+  return source;
+}
+
 TEST(JobImportTool, PastTheFileSizeLimitItSaysTheDiskIsFullAndLeavesNothing) {
   testing::TestRoot root;
-  const fs::path source = root.Path() / "points.geojson";
-  {
-    std::ofstream out(source);
-    out << R"({"type":"FeatureCollection","features":[)";
-    for (int i = 0; i < 3000; ++i) {
-      out << (i ? "," : "") << R"({"type":"Feature","properties":{"name":"P-)" << i
-          << R"("},"geometry":{"type":"Point","coordinates":[16.)" << i << ",45]}}";
-    }
-    out << "]}";
-  }
+  const fs::path source = WritePoints(root.Path() / "points.geojson");
   fs::create_directories(root.Internal());
   const ToolRun run = RunTool({source.string(), root.Path().string(), "--job", "FULL"}, "ulimit -f 16; ");
   EXPECT_EQ(run.status, 1) << run.output;
@@ -105,6 +110,29 @@ TEST(JobImportTool, PastTheFileSizeLimitItSaysTheDiskIsFullAndLeavesNothing) {
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(root.Internal())) {
     EXPECT_EQ(entry.path().filename().string().find("FULL"), std::string::npos) << entry.path();
+  }
+}
+
+// job_export alike, in every format: the GeoJSON, CSV and KML drivers do
+// not tell a failed write, and a cut file was once put in place with exit
+// 0; what the export wrote is read back and counted.
+TEST(JobImportTool, JobExportPastTheFileSizeLimitSaysTheDiskIsFullAndLeavesNothing) {
+  testing::TestRoot root;
+  const fs::path source = WritePoints(root.Path() / "points.geojson");
+  fs::create_directories(root.Internal());
+  ASSERT_EQ(RunTool({source.string(), root.Path().string(), "--job", "PTS"}).status, 0);
+  const fs::path job = root.Internal() / "PTS.QVJ", folder = root.Path() / "out";
+  fs::create_directories(folder);
+  for (const char* name : {"back.gpkg", "back.geojson", "back.csv", "back.kml", "back.shp", "layers"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = folder / name;
+    std::vector<std::string> args = {job.string(), out.string()};
+    if (out.extension().empty()) args.insert(args.end(), {"--format", "GeoJSON"});
+    const ToolRun run = RunTool(args, "ulimit -f 16; ", kJobExport);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("job_export: cannot write " + out.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(": the disk is full"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
   }
 }
 
