@@ -58,19 +58,19 @@ bool JobFileStream::Take(StorageFile* file, int mode) {
   file_ = file;
   if (file_ == nullptr) return false;
   if (mode == kJobFileRead) {
-    long end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
+    int64_t end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
     if (end < 0 || StorageSeek(file_, 0, SEEK_SET) != 0) {
       Close();
       return false;
     }
-    length_ = uint32_t(std::min<long>(end, 0xFFFFFFFF));
+    length_ = uint32_t(std::min<int64_t>(end, 0xFFFFFFFF));
   } else if (mode == kJobFileAppend) {
-    long end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
+    int64_t end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
     if (end < 0) {
       Close();
       return false;
     }
-    count_ = uint32_t(std::max<long>(end, 0));
+    count_ = uint32_t(std::max<int64_t>(end, 0));
   }
   return true;
 }
@@ -120,7 +120,7 @@ bool JobFileStream::WriteBytes(const void* buffer, size_t n) {
 }
 
 bool JobFileStream::Seek(uint32_t offset) {
-  if (file_ == nullptr || offset > 0x7FFFFFFF || StorageSeek(file_, long(offset), SEEK_SET) != 0) {
+  if (file_ == nullptr || offset > 0x7FFFFFFF || StorageSeek(file_, int64_t(offset), SEEK_SET) != 0) {
     return false;
   }
   count_ = offset;
