@@ -78,6 +78,7 @@ std::string Missing(const std::vector<std::string>& missing) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::CatchFileSizeSignal();
   using namespace ostrel::desktop;
   ostrel::desktop::ToolCommandLine command;
   if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     std::printf("  %s left out: %s\n", Counted(report.leftOut, "feature", "features").c_str(),
                 report.leftOut == 1 ? "its geometry does not fit its type" : "their geometry does not fit their type");
   }
+  for (const std::string& note : report.notes) std::printf("  note: %s\n", note.c_str());
   if (!missing.empty()) {
     std::fprintf(stderr, "job_export: %s is incomplete; written what it holds:%s\n", job.c_str(),
                  Missing(missing).c_str());

@@ -73,6 +73,7 @@ constexpr ToolHelp kHelp{
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::CatchFileSizeSignal();
   using namespace ostrel::desktop;
   ostrel::desktop::ToolCommandLine command;
   if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();

@@ -1,10 +1,38 @@
 #include "desktop/common/tool_command_line.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace ostrel::desktop {
+
+namespace {
+
+volatile std::sig_atomic_t fileSizeLimitReached = 0;
+
+void NoteFileSizeLimit(int) { fileSizeLimitReached = 1; }
+
+}  // namespace
+
+void CatchFileSizeSignal() {
+  struct sigaction action {};
+  action.sa_handler = NoteFileSizeLimit;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
+bool FileSizeLimitReached() { return fileSizeLimitReached != 0; }
+
+bool DiskIsFull(int writeErrno, const std::filesystem::path& folder) {
+  if (writeErrno == ENOSPC || writeErrno == EFBIG || writeErrno == EDQUOT || FileSizeLimitReached()) return true;
+  struct statvfs space {};
+  return statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0;
+}
+
 namespace {
 
 // How many values an option takes: the words of its values' text.

@@ -14,6 +14,7 @@
 // meanings, and its exit statuses.
 #pragma once
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -25,6 +26,19 @@ namespace ostrel::desktop {
 
 // The exit status of a wrong command line, the same for every tool.
 inline constexpr int kWrongCommandLine = 2;
+
+// A write past the process's file size limit (ulimit -f) fails as on a
+// full disk, and the tool says so and removes what it began, instead of
+// being killed by SIGXFSZ with its temporary files left behind: the signal
+// is caught and only noted. A tool that writes files calls it first.
+void CatchFileSizeSignal();
+// A write went past the file size limit since CatchFileSizeSignal.
+bool FileSizeLimitReached();
+
+// Whether the failure just seen while writing into `folder` was the disk
+// (or the file size limit) being full: errno as the write left it, the
+// limit reached, or no room left in the folder's file system.
+bool DiskIsFull(int writeErrno, const std::filesystem::path& folder);
 
 struct ToolOption {
   const char* name;     // "--format"

@@ -451,12 +451,37 @@ bool FamilyOfFeatures(OGRLayer& layer, GeometryFamily& family, std::string& erro
 class LayerReader {
  public:
   // `features` counts the features of every layer read so far.
-  LayerReader(GDALDataset& dataset, OGRLayer& layer, ImportSource& source, size_t& features)
-      : dataset_(dataset), layer_(layer), source_(source), name_(layer.GetName()), features_(features) {}
+  LayerReader(GDALDataset& dataset, OGRLayer& layer, const std::string& path, ImportSource& source,
+              size_t& features)
+      : dataset_(dataset), layer_(layer), path_(path), source_(source), name_(layer.GetName()), features_(features) {}
 
   // False with the error; true with `skipped` set for a layer without
-  // geometry.
+  // geometry. A layer GDAL reports a failure for while it is read, or of
+  // fewer features than its driver counts, is damaged: refused with GDAL's
+  // message (the end of the features GDAL gives is not the end of a
+  // damaged layer).
   bool Read(ImportLayer& out, std::vector<std::string>& typeNames, bool& skipped, std::string& error) {
+    QuietGdal reading;
+    if (!ReadLayer(out, typeNames, skipped, error)) return false;
+    const std::string failure = QuietGdal::FirstFailure();
+    const GIntBig counted = layer_.TestCapability(OLCFastFeatureCount) ? layer_.GetFeatureCount(TRUE) : -1;
+    const std::string read = std::to_string(out.features.size()) +
+                             (counted >= 0 ? " of " + std::to_string(counted) : std::string()) + " features read";
+    if (!failure.empty()) {
+      error = "cannot read " + LayerPlace(name_) + " of " + path_ + ": GDAL reports \"" + failure + "\" (" + read +
+              "); the source is damaged";
+      return false;
+    }
+    if (!skipped && counted >= 0 && GIntBig(out.features.size()) != counted) {
+      error = "cannot read " + LayerPlace(name_) + " of " + path_ + ": GDAL counts " + std::to_string(counted) +
+              " features and gives " + std::to_string(out.features.size()) + "; the source is damaged";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool ReadLayer(ImportLayer& out, std::vector<std::string>& typeNames, bool& skipped, std::string& error) {
     skipped = false;
     GeometryFamily family = FamilyOf(layer_.GetGeomType());
     if (layer_.GetGeomType() == wkbNone) {
@@ -490,7 +515,6 @@ class LayerReader {
     return Fields(out, error) && Features(out, error);
   }
 
- private:
   bool Fields(ImportLayer& out, std::string& error) {
     OGRFeatureDefn* defn = layer_.GetLayerDefn();
     if (size_t(defn->GetFieldCount()) > ImportLimits::kMostFields) {
@@ -588,6 +612,7 @@ class LayerReader {
 
   GDALDataset& dataset_;
   OGRLayer& layer_;
+  const std::string& path_;
   ImportSource& source_;
   std::string name_;
   size_t& features_;
@@ -738,10 +763,11 @@ bool ReadImportSource(const std::filesystem::path& source, const std::vector<std
   if (!ChooseLayers(*dataset, layerNames, layers, error)) return false;
   std::vector<std::string> typeNames;
   size_t features = 0;
+  const std::string path = source.string();
   for (OGRLayer* layer : layers) {
     ImportLayer imported;
     bool skipped = false;
-    if (!LayerReader(*dataset, *layer, out, features).Read(imported, typeNames, skipped, error)) {
+    if (!LayerReader(*dataset, *layer, path, out, features).Read(imported, typeNames, skipped, error)) {
       out = ImportSource{};
       return false;
     }

@@ -1,11 +1,14 @@
 #include "desktop/import/job_import.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include "desktop/common/code_page_names.h"
 #include "desktop/common/part_files.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/export/job_origin.h"
 #include "desktop/import/import_source.h"
 #include "frame/settings/settings_store.h"
@@ -178,6 +181,12 @@ void Summarise(const ImportSource& source, ImportReport& report) {
   report.notes = source.notes;
 }
 
+// Why a file could not be written, from errno as the write left it.
+std::string WriteFailure(int writeErrno, const fs::path& file) {
+  if (DiskIsFull(writeErrno, file.parent_path())) return "the disk is full";
+  return writeErrno != 0 ? std::strerror(writeErrno) : "the folder is not writable";
+}
+
 // Writes the job NAME.QVJ under a temporary name, checks that the device
 // loads it, writes its library NAME.QVF and puts the job in place; false
 // with the reason in `error`, nothing of the job left.
@@ -202,10 +211,11 @@ bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, co
   }
   PendingFile job(jobPath), library(libraryPath);
   std::string reason;
+  errno = 0;
   if (!session::WriteJobFile(job.Path(), document, false, [&](JobFileStream& stream) {
         return WriteFeatures(document, imported, source, stream);
       })) {
-    error = "cannot write " + jobPath.string() + " (the disk full, or not writable)";
+    error = "cannot write " + jobPath.string() + ": " + WriteFailure(errno, jobPath);
     return false;
   }
   if (!LoadsOnTheDevice(job.Path(), features, reason)) {
@@ -215,10 +225,12 @@ bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, co
   JobDocument types;
   types.Clear();
   BuildTypes(imported, types);
-  if (!session::WriteJobFile(library.Path(), types, true) || !library.PutInPlace(PendingFile::Placing::kNew, error)) {
-    if (error.empty()) error = "cannot write " + libraryPath.string();
+  errno = 0;
+  if (!session::WriteJobFile(library.Path(), types, true)) {
+    error = "cannot write " + libraryPath.string() + ": " + WriteFailure(errno, libraryPath);
     return false;
   }
+  if (!library.PutInPlace(PendingFile::Placing::kNew, error)) return false;
   if (!job.PutInPlace(PendingFile::Placing::kNew, error)) {
     std::error_code ignored;
     fs::remove(libraryPath, ignored);  // this run's own, just put in place
@@ -261,10 +273,12 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
 
   const session::DeviceRoot device(root);
   fs::create_directories(device.InternalFolder(), ec);
-  // A job to open at the next start is named in MEMORY.DAT: the root is
-  // held, and its stores loaded and checked, before anything is written.
+  // The root is held while the job is written: the program (or another
+  // tool) working on it is never written under. A job to open at the next
+  // start is named in MEMORY.DAT: its stores are loaded and checked, before
+  // anything is written.
   session::DeviceSession session;
-  if (options.open && (!session.Open(root, error) || !session.LoadStores(error))) {
+  if (!session.Open(root, error) || (options.open && !session.LoadStores(error))) {
     error += "; nothing written";
     return false;
   }
