@@ -139,7 +139,7 @@ int DropDownField::Key(const gui::GuiMessage& message) {
 }
 
 int DropDownField::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(id_, gui::kSignalSelect) && choiceList_ && message.source == choiceList_) {
+  if (message.type == gui::SignalTypeOf(id_, gui::kSignalSelect) && choiceList_ && message.source == choiceList_) {
     currentValue_ = int16_t(message.parameter - 1);
     return 0;
   }
