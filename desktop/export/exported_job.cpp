@@ -75,13 +75,19 @@ class SideRecords : public JobLoadObserver {
         else if (entry < 0) jobTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
         break;
       case kJobRecordMenuValue:
-        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const MenuAttributeValue&>(record).index);
+        if (feature && !feature->firstDone) {
+          feature->first.emplace_back(static_cast<const MenuAttributeValue&>(record).index);
+        }
         break;
       case kJobRecordNumericValue:
-        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const NumericAttributeValue&>(record).value);
+        if (feature && !feature->firstDone) {
+          feature->first.emplace_back(static_cast<const NumericAttributeValue&>(record).value);
+        }
         break;
       case kJobRecordTextValue:
-        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const TextAttributeValue&>(record).text);
+        if (feature && !feature->firstDone) {
+          feature->first.emplace_back(static_cast<const TextAttributeValue&>(record).text);
+        }
         break;
       case kJobRecordJobKind:  // the job opened again: nothing is open
         current_ = -1;
