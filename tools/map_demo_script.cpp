@@ -145,7 +145,7 @@ std::string Typed(const std::string& characters) {
 // and minutes to the thousandth, "4344536" for 43 44.536.
 std::string EntryDigits(double degrees, int width) {
   const long thousandths = std::lround(std::fabs(degrees) * 60000.0);
-  char text[16];
+  char text[48];  // room for any two numbers of a long, whatever the degrees
   std::snprintf(text, sizeof text, "%0*ld%05ld", width, thousandths / 60000, thousandths % 60000);
   return text;
 }

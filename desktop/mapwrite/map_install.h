@@ -50,7 +50,7 @@ inline constexpr char kMapSetNoteName[] = "demomaps.ver";
 struct MapSetFile {
   std::string name;
   std::string bytes;
-  std::filesystem::path spooled;
+  std::filesystem::path spooled{};
 };
 
 struct MapSetInstall {

@@ -594,10 +594,10 @@ TEST_F(GpsdBridgeLive, OnlyGgaAndRmcGiveAFixAndA2dFixHoldsTheAltitude) {
   double lat = 45.0;
   const double lon = 16.0;
   std::string log;
-  int second = 12 * 3600;
+  unsigned second = 12 * 3600;
   const auto add = [&](bool altitude, double knots) {
     char time[16];
-    std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600, second / 60 % 60, second % 60);
+    std::snprintf(time, sizeof time, "%02u%02u%02u.00", second / 3600, second / 60 % 60, second % 60);
     ++second;
     const std::string where = Minutes(lat, 2, 'N', 'S') + "," + Minutes(lon, 3, 'E', 'W');
     char height[40];

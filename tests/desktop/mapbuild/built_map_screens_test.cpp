@@ -483,8 +483,9 @@ TEST_F(BuiltMapScreensTest, TheMapsCategoriesReadInTheLanguage) {
     for (const Kind& kind : kinds) {
       const std::string shown = GetUiMessage(*TextIdFromNumber(kind.message));
       EXPECT_NE(std::find(rows.begin(), rows.end(), shown), rows.end()) << kind.stored << " as " << shown;
-      if (language != kLanguageEnglish && shown != kind.stored)
+      if (language != kLanguageEnglish && shown != kind.stored) {
         EXPECT_EQ(std::find(rows.begin(), rows.end(), kind.stored), rows.end()) << kind.stored << " left in English";
+      }
     }
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Shops"), rows.end());
     // The fuel row as drawn, in the language's font.

@@ -409,7 +409,9 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
     }
     uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
     count(splitObjects, splitStreets, splitMost);
-    if (!perNode) EXPECT_LE(splitMost, 30u);
+    if (!perNode) {
+      EXPECT_LE(splitMost, 30u);
+    }
     EXPECT_EQ(splitObjects, objects);
     EXPECT_EQ(splitStreets, streets);
     EXPECT_GE(runs, wholeRuns) << "no run is lost";
@@ -710,7 +712,9 @@ TEST_F(MapBuilderTest, ABaseMapNameTheProgramCannotOpenIsRefused) {
     options.baseMapName = name;
     const MapBuildResult built = BuildMapSet(Town(), nullptr, options);
     EXPECT_TRUE(built.Ok()) << name << ": " << built.error;
-    if (built.Ok()) EXPECT_EQ(built.files[0].name, name);
+    if (built.Ok()) {
+      EXPECT_EQ(built.files[0].name, name);
+    }
   }
   for (const char* name : {"", "basemap", "longbasemap.vkx", "base.map.vkx", "map.imi", "a/b.vkx"}) {
     MapBuildOptions options = Options();

@@ -314,8 +314,9 @@ TEST_F(OsmExtractReader, StreetsMatchGdalsOwnOsmDriver) {
     ASSERT_TRUE(ours.count(id)) << "way " << id << " " << name;
     const auto& [street, points] = ours[id];
     // Names of the code page's ASCII part read the same both ways.
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       EXPECT_EQ(street->osmName, name) << id;
+    }
     OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
     ASSERT_EQ(static_cast<size_t>(OGR_G_GetPointCount(geometry)), points.size()) << id;
     for (int k = 0; k < OGR_G_GetPointCount(geometry); ++k) {

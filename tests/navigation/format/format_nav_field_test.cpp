@@ -392,8 +392,6 @@ TEST_F(AveragingFieldTest, MovingAndOutOfRange) {
   EXPECT_EQ(GetAveragingStartTime(), 0);
 }
 
-}  // namespace
-
 TEST_F(NavFieldTest, StopwatchStoppedRunningAcrossTheWeekAndCapped) {
   struct Case {
     double clock;  // seconds of week now
@@ -424,4 +422,5 @@ TEST_F(NavFieldTest, StopwatchStoppedRunningAcrossTheWeekAndCapped) {
   EXPECT_EQ(GetTripComputer().stopwatch.running, 0);
 }
 
+}  // namespace
 }  // namespace ostrel
