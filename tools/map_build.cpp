@@ -239,18 +239,28 @@ bool HasNameCharacter(const std::string& text) {
   return false;
 }
 
+// Whether the two digits at from are a month (01..12), or a day (01..31).
+int TwoDigits(const std::string& text, size_t from) { return (text[from] - '0') * 10 + (text[from + 1] - '0'); }
+bool IsMonthAndDay(const std::string& text, size_t month, size_t day) {
+  const int m = TwoDigits(text, month), d = TwoDigits(text, day);
+  return m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
 // The marks a download's name carries after the area's name, at the end of
-// the stem: "-latest" and a date ("-2013-08-03", "-20130803", "-130803").
-// The length of the mark with its separator, or 0.
+// the stem: "-latest" and a date ("-2013-08-03", "-20130803", "-130803"),
+// whose month and day are a month's and a day's (the digits of
+// "area-999999" are part of the name). The length of the mark with its
+// separator, or 0.
 size_t DownloadMark(const std::string& stem) {
   if (EndsWithNoCase(stem, "latest") && stem.size() > 6 && IsSeparator(stem[stem.size() - 7])) return 7;
   const size_t n = stem.size();
   if (n > 10 && IsDigits(stem, n - 10, 4) && stem[n - 6] == '-' && IsDigits(stem, n - 5, 2) && stem[n - 3] == '-' &&
-      IsDigits(stem, n - 2, 2) && IsSeparator(stem[n - 11]))
+      IsDigits(stem, n - 2, 2) && IsSeparator(stem[n - 11]) && IsMonthAndDay(stem, n - 5, n - 2))
     return 11;
   for (const size_t digits : {size_t(8), size_t(6)}) {
     if (n > digits && IsDigits(stem, n - digits, digits) && IsSeparator(stem[n - digits - 1]) &&
-        (n == digits + 1 || !std::isdigit(static_cast<unsigned char>(stem[n - digits - 2]))))
+        (n == digits + 1 || !std::isdigit(static_cast<unsigned char>(stem[n - digits - 2]))) &&
+        IsMonthAndDay(stem, n - 4, n - 2))
       return digits + 1;
   }
   return 0;

@@ -402,6 +402,10 @@ TEST_F(MapBuildTool, AnyDownloadsFileNameGivesTheSetANameAndSaysIt) {
       {"a-region-with-a-very-long-name.osm", "a-region-with-a", "a-region-with-a"},
       {"Llanfairpwllgwyngyllgogerychwyrndrobwll.osm", "Llanfairpwllgwyngy", "Llanfairpwllgwyngy"},  // one word
       {"2013-08-03.osm", "2013-08-03", "2013-08-03"},  // a date alone stays
+      // Digits that are no date (no month 99, no day 00) are the name's.
+      {"area-999999.osm", "area-999999", "area-999999"},
+      {"area-20131303.osm.pbf", "area-20131303", "area-20131303"},
+      {"area_2013-08-00.osm", "area_2013-08-00", "area_2013-08-00"},
       {"--!!--.osm.pbf", "OpenStreetMap", "OpenStreetMap"},  // only punctuation
   };
   const std::string xml = OneStreetXml();
