@@ -1,5 +1,5 @@
 // map_build --osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]
-// [--skip-damaged] ROOT: builds a map set of
+// [--skip-damaged] [--strict] ROOT: builds a map set of
 // the user's own area from an OpenStreetMap extract (.osm XML or .osm.pbf)
 // and, optionally, a digital elevation model GDAL reads, and installs it in
 // the device root ROOT as its maps: the base map under the name the root's
@@ -20,11 +20,13 @@
 // docs/map_builder.md, "The builder tool"); the message on standard error
 // names the problem.
 //
-// A damaged object of the extract (a name longer than the tables take, a
-// way past the node limit, a multipolygon that does not close) stops the
-// build; with --skip-damaged it is left out (a long name shortened to the
-// limit) and listed, and the build goes on: what a user with a large real
-// extract wants, where a few such objects are common.
+// A name longer than the tables take is shortened at a word and listed (a
+// real city's extract has a few); with --strict it is damage. A damaged
+// object of the extract (a way past the node limit, a multipolygon that
+// does not close) stops the build; with --skip-damaged it is left out and
+// listed, and the build goes on. Every name the tool prints is UTF-8, as
+// the extract wrote it, whatever the map's code page. A root the maps
+// cannot be written in is found before the extract is read.
 //
 // --bbox and --polygon cut an area out of a region's extract as `osmium
 // extract` does with its complete_ways strategy (desktop/osm/extract_area.h):
@@ -38,18 +40,19 @@
 // name; a name that does not fit is refused. Without it the name comes
 // from the extract's file name (SetNameOfFile: "liechtenstein" of
 // "liechtenstein-latest.osm.pbf"), made to fit and told.
-#include <iconv.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/startup/module_initialisers.h"
 #include "app/startup/program_hooks.h"
@@ -102,13 +105,14 @@ struct Arguments {
   std::optional<std::string> bbox;
   std::optional<fs::path> polygon;
   bool skipDamaged = false;
+  bool strict = false;  // a name too long is refused, not shortened
   bool help = false;  // --help: the rest is not looked at
   fs::path root;
 };
 
 constexpr char kUsageLine[] =
     "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]\n"
-    "                 [--skip-damaged] ROOT\n";
+    "                 [--skip-damaged] [--strict] ROOT\n";
 
 int Usage() {
   std::fprintf(stderr, "%s(map_build --help tells more)\n", kUsageLine);
@@ -149,9 +153,12 @@ int Help() {
       "                   node inside kept whole (osmium extract's complete ways)\n"
       "  --polygon FILE   the same for the polygon of FILE: an osmium .poly file or\n"
       "                   a GeoJSON Polygon or MultiPolygon\n"
-      "  --skip-damaged   leave out and list the extract's damaged objects (a name\n"
-      "                   too long, a way of too many nodes, an open multipolygon)\n"
-      "                   instead of stopping at the first\n"
+      "  --skip-damaged   leave out and list the extract's damaged objects (a way\n"
+      "                   of too many nodes, an open multipolygon) instead of\n"
+      "                   stopping at the first\n"
+      "  --strict         a name longer than the map's name tables take (41\n"
+      "                   characters) is damage too, instead of being shortened\n"
+      "                   at a word and listed\n"
       "  --help           this text\n"
       "\n"
       "Exit status: 0 built; 1 the root cannot be written; 2 usage; 3 a map of yours\n"
@@ -192,6 +199,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       }
     } else if (argument == "--skip-damaged" && !arguments.skipDamaged) {
       arguments.skipDamaged = true;
+    } else if (argument == "--strict" && !arguments.strict) {
+      arguments.strict = true;
     } else if (!argument.empty() && argument[0] != '-' && !haveRoot) {
       arguments.root = argument;
       haveRoot = true;
@@ -264,21 +273,6 @@ size_t DownloadMark(const std::string& stem) {
       return digits + 1;
   }
   return 0;
-}
-
-// Windows-1252 text in UTF-8, for the output.
-std::string Utf8Of(const std::string& cp1252) {
-  iconv_t convert = iconv_open("UTF-8", "WINDOWS-1252");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return cp1252;
-  std::string in = cp1252, out(cp1252.size() * 4 + 4, '\0');
-  char* from = in.data();
-  char* to = out.data();
-  size_t left = in.size(), room = out.size();
-  const size_t done = iconv(convert, &from, &left, &to, &room);
-  iconv_close(convert);
-  if (done == static_cast<size_t>(-1)) return cp1252;
-  out.resize(out.size() - room);
-  return out;
 }
 
 // The name the set takes when no --name is given, made from the extract's
@@ -358,6 +352,10 @@ void PrintRead(const OsmModel& model) {
   }
   if (!model.skipped.empty())
     std::printf("skipped: %s\n", Counted(model.skipped.size(), "damaged object", "damaged objects").c_str());
+  for (const std::string& shortened : model.shortened) std::printf("shortened: %s\n", shortened.c_str());
+  if (!model.shortened.empty())
+    std::printf("shortened: %s to the %zu characters the name tables take (--strict refuses them)\n",
+                Counted(model.shortened.size(), "name", "names").c_str(), kMaxNameLength);
   std::fflush(stdout);
 }
 
@@ -385,6 +383,27 @@ std::optional<std::string> PrepareRoot(const fs::path& root) {
   const std::string name = ostrel::ReadSettingText(ostrel::setting::BaseMapFile);
   if (!ostrel::IsPlainMapFileName(name, {".vkx", ".img"})) return std::string(kFactoryBaseMapName);
   return name;
+}
+
+// Whether the maps can be written under the root, found before the
+// extract is read (nothing is written): the internal folder, or the
+// nearest folder of its path that is there, is a folder the tool may
+// write in. A problem is told naming the folder the maps would go in.
+bool RootWritable(const fs::path& root) {
+  const fs::path internal = root / ostrel::storage::kInternalFolder;
+  std::error_code error;
+  fs::path existing = internal;
+  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
+  if (existing.empty()) existing = ".";
+  std::string problem;
+  if (!fs::is_directory(existing, error))
+    problem = existing.string() + " is not a folder";
+  else if (::access(existing.c_str(), W_OK | X_OK) != 0)
+    problem = std::string("cannot write in ") + existing.c_str() + " (" + std::strerror(errno) + ")";
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "map_build: cannot make %s: %s\n", internal.c_str(), problem.c_str());
+  std::fprintf(stderr, "map_build: nothing was read or written\n");
+  return false;
 }
 
 // The temporary folder in the root, when the root is there (needed: told
@@ -507,7 +526,7 @@ bool NameTheSet(const Arguments& arguments, std::string& setName, std::string& m
     }
   } else {
     mapName = SetNameOfFile(arguments.osm);
-    setName = Utf8Of(mapName);
+    setName = Utf8OfCodePage(mapName);
     std::printf("set name: \"%s\" (from the file name %s; --name gives another)\n", setName.c_str(),
                 arguments.osm.filename().c_str());
   }
@@ -553,6 +572,14 @@ int main(int argc, char** argv) {
 
   AreaArgument area = AreaOf(*arguments);
   if (area.failed) return kBadArea;
+  // A root the maps cannot go in is told before a region's extract is read
+  // for minutes.
+  if (!RootWritable(arguments->root)) return kRootUnwritable;
+  std::unique_ptr<TemporaryFolder> temporary;
+  if (fs::is_directory(arguments->root, ignored)) {
+    temporary = MakeTemporaryFolder(arguments->root, true);
+    if (!temporary) return kRootUnwritable;
+  }
 
   if (area.area)
     std::printf("reading %s within %s (ways and multipolygons with a node inside kept whole)\n",
@@ -561,10 +588,11 @@ int main(int argc, char** argv) {
     std::printf("reading %s\n", arguments->osm.c_str());
   std::fflush(stdout);
   // The build's temporary files go to a folder of their own in the output
-  // root, removed with them on every way out (a signal too).
-  std::unique_ptr<TemporaryFolder> temporary = MakeTemporaryFolder(arguments->root, false);
+  // root (made above when the root is there), removed with them on every
+  // way out (a signal too).
   OsmReadOptions readOptions;
   readOptions.skipDamagedObjects = arguments->skipDamaged;
+  readOptions.refuseLongNames = arguments->strict;
   readOptions.area = std::move(area.area);
   // A large extract's node locations live in a file there (removed as
   // soon as it is made: nothing is left whatever the way out).

@@ -13,6 +13,8 @@
 #include "desktop/mapbuild/street_runs.h"
 #include "desktop/mapbuild/street_shape.h"
 #include "desktop/osm/street_addresses.h"
+#include "desktop/osm/united_states.h"
+#include "screens/waypoints/search/state_for_zip.h"
 
 namespace ostrel::desktop::mapbuild {
 namespace {
@@ -112,7 +114,7 @@ class DetailMapWriter {
  private:
   void AddTablesAndLayers();
   MapLayer& Layer(int index) { return *map_.Layers()[size_t(index)]; }
-  uint32_t ZipRecord(const std::string& postcode, const std::string& city);
+  uint32_t ZipRecord(const Street& street, const std::string& city, LonLat at);
   uint32_t RangeWord(const AddressPiece& piece);
   void AddStreets();
   void AddRuns();
@@ -136,7 +138,6 @@ class DetailMapWriter {
   NameIndexWriter* poiTable_ = nullptr;
   AddressTableWriter* zip_ = nullptr;
   RecordStreamWriter* marine_ = nullptr;
-  uint32_t regionName_ = 0;
   int rangeField_ = 0, formatField_ = 0;
   // The address records by postcode and city (the postcode's length, the
   // postcode and the city: one key a pair), and the key being looked up.
@@ -168,11 +169,22 @@ void DetailMapWriter::AddTablesAndLayers() {
 }
 
 // The postcodes: one address record for each postcode and city (and for
-// streets without a postcode, one for each place they lie in).
-uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::string& city) {
+// streets without a postcode, one for each place they lie in). Its
+// settlement is the city, its state a US state's abbreviation (of the zip
+// code) for an address in the United States and none elsewhere: the
+// program derives a state from a five-digit zip code only for a record
+// that names one, so München's "80331" shows none. The street's houses'
+// addr:country says where it is when they give one, else the place (at).
+uint32_t DetailMapWriter::ZipRecord(const Street& street, const std::string& city, LonLat at) {
+  const std::string& postcode = street.postcode;
+  const bool unitedStates = street.country.empty() ? InUnitedStates(at) : NamesUnitedStates(street.country);
+  const std::string_view state = postcode.empty() || !unitedStates ? "" : StateForZip(postcode);
   zipKey_ = std::to_string(postcode.size());
   zipKey_ += ':';
   zipKey_ += postcode;
+  zipKey_ += std::to_string(state.size());
+  zipKey_ += ':';
+  zipKey_ += state;
   zipKey_ += city;
   const auto it = zipRecords_.find(zipKey_);
   if (it != zipRecords_.end()) return it->second;
@@ -182,7 +194,8 @@ uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::stri
   const uint32_t number = postcode.empty() ? 0
                           : numeric        ? uint32_t(std::stoul(postcode))
                                            : AddressTableWriter::NameLink(zip_->AddName(postcode));
-  const uint32_t record = zip_->AddAddress(number, cityName, cityName, regionName_);
+  const uint32_t stateName = state.empty() ? 0 : zip_->AddName(state);
+  const uint32_t record = zip_->AddAddress(number, cityName, cityName, stateName);
   zipRecords_.emplace(zipKey_, record);
   return record;
 }
@@ -206,8 +219,6 @@ uint32_t DetailMapWriter::RangeWord(const AddressPiece& piece) {
 }
 
 void DetailMapWriter::AddStreets() {
-  const std::string region = MapName(state_.options);
-  regionName_ = zip_->AddName(region.substr(0, kMaxNameLength));
   // The value stream of the linked house-number ranges: a range of each
   // side and the number formats.
   rangeField_ = marine_->AddField("Range", kRangeFieldType);
@@ -223,7 +234,8 @@ void DetailMapWriter::AddStreets() {
     }
     const uint32_t rangeWord =
         sp.ranges ? RangeWord(*sp.ranges) : AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
-    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.points));
+    const uint32_t zipRecord =
+        ZipRecord(street, cities_.Of(street, sp.points), sp.points[sp.points.size() / 2]);
     map_.Line(Layer(layer), shape, street.name.Composite(),
               {PlainTableWriter::U32(zipRecord), PlainTableWriter::U32(rangeWord)});
   }

@@ -54,8 +54,9 @@ class RingProblems : public osmium::area::ProblemReporter {
 
 class ExtractCollector : public osmium::handler::Handler {
  public:
-  ExtractCollector(OsmModel& model, const ProblemSink& problem, const std::optional<ExtractArea>& area)
-      : model_(model), problem_(problem), area_(area) {}
+  ExtractCollector(OsmModel& model, const ProblemSink& problem, const LongNameSink& longName,
+                   const std::optional<ExtractArea>& area)
+      : model_(model), problem_(problem), longName_(longName), area_(area) {}
 
   void node(const osmium::Node& node) {
     if (!node.location().valid()) return;
@@ -224,10 +225,11 @@ class ExtractCollector : public osmium::handler::Handler {
     if (converted.changed) ++model_.counts.renamedNames;
     if (converted.lossy) ++model_.counts.lossyNames;
     if (objectKind && converted.text.size() > kMaxNameLength) {
-      problem_(OsmReadError::kNameTooLong, std::string(objectKind) + " " + std::to_string(id) + ": the name \"" +
-                                               converted.text + "\" takes " + std::to_string(converted.text.size()) +
-                                               " characters; the name tables take " + std::to_string(kMaxNameLength));
-      converted.text.resize(kMaxNameLength);
+      const size_t length = converted.text.size();
+      converted.text = ShortenedAtWord(converted.text, kMaxNameLength);
+      longName_(std::string(objectKind) + " " + std::to_string(id) + ": the name \"" + name + "\" takes " +
+                    std::to_string(length) + " characters; the name tables take " + std::to_string(kMaxNameLength),
+                Utf8OfCodePage(converted.text));
     }
     return converted.text;
   }
@@ -238,14 +240,15 @@ class ExtractCollector : public osmium::handler::Handler {
     address.street = street ? street : "";  // ResolveStreetNames converts it
     address.number = converter_.Convert(number, "", "").text;
     if (address.number.size() > kMaxNameLength) {
-      problem_(OsmReadError::kNameTooLong, std::string(objectKind) + " " + std::to_string(id) + ": the house number \"" +
-                                               address.number + "\" is longer than " + std::to_string(kMaxNameLength) +
-                                               " characters");
-      address.number.resize(kMaxNameLength);
+      address.number = ShortenedAtWord(address.number, kMaxNameLength);
+      longName_(std::string(objectKind) + " " + std::to_string(id) + ": the house number \"" + number +
+                    "\" is longer than " + std::to_string(kMaxNameLength) + " characters",
+                Utf8OfCodePage(address.number));
     }
     if (const char* postcode = tags.get_value_by_key("addr:postcode"))
       address.postcode = converter_.Convert(postcode, "", "").text;
     if (const char* city = tags.get_value_by_key("addr:city")) address.city = converter_.Convert(city, "", "").text;
+    if (const char* country = tags.get_value_by_key("addr:country")) address.country = country;
     address.at = at;
     model_.addresses.push_back(std::move(address));
   }
@@ -265,6 +268,7 @@ class ExtractCollector : public osmium::handler::Handler {
 
   OsmModel& model_;
   const ProblemSink& problem_;
+  const LongNameSink& longName_;
   const std::optional<ExtractArea>& area_;
   CodePageConverter converter_;
   HighwayStore highways_;
@@ -423,8 +427,9 @@ void FitHouses(OsmModel& model) {
 
 // The model of the extract's objects: streets, their houses and the rest.
 void ReadModel(const osmium::io::File& file, const std::string& name, uint64_t extractBytes,
-               const OsmReadOptions& options, const ProblemSink& problem, OsmModel& model) {
-  ExtractCollector collector{model, problem, options.area};
+               const OsmReadOptions& options, const ProblemSink& problem, const LongNameSink& longName,
+               OsmModel& model) {
+  ExtractCollector collector{model, problem, longName, options.area};
   osmium::Box header;
   {
     NodeLocations nodeLocations{options, extractBytes, name};
@@ -442,7 +447,7 @@ void ReadModel(const osmium::io::File& file, const std::string& name, uint64_t e
                                                   " (no way with a highway tag the map takes)"};
   collector.ResolveStreetNames();
   FitLists(model);
-  BuildStreets(collector.TakeHighways(), model, problem);
+  BuildStreets(collector.TakeHighways(), model, longName);
   collector.AddInterpolations();
   model.addresses.shrink_to_fit();
   AssignAddresses(model, options.maxHouseDistance);
@@ -458,8 +463,12 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
     if (!options.skipDamagedObjects) throw ReadStop{error, name + ": " + message};
     model.skipped.push_back({static_cast<int>(error), message});
   };
+  const LongNameSink longName = [&](const std::string& what, const std::string& shortened) {
+    if (options.refuseLongNames) problem(OsmReadError::kNameTooLong, what);
+    else model.shortened.push_back(what + "; shortened to \"" + shortened + "\"");
+  };
   try {
-    ReadModel(file, name, extractBytes, options, problem, model);
+    ReadModel(file, name, extractBytes, options, problem, longName, model);
   } catch (const ReadStop& stop) {
     result.model = {};
     result.failure = {stop.error, stop.message};

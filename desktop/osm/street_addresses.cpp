@@ -225,6 +225,7 @@ void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
         house.number = std::to_string(number);
         house.postcode = from.postcode;
         house.city = from.city;
+        house.country = from.country;
         house.at = at;
         house.interpolated = true;
         model.addresses.push_back(std::move(house));
@@ -249,7 +250,8 @@ struct NamedSegment {
 // name's segments stands only while its houses are placed, so that a
 // region's names are never all gridded at once.
 void AssignName(OsmModel& model, const std::vector<size_t>& streets, const std::vector<uint32_t>& addresses,
-                double maxDistance, std::vector<std::map<std::string, int>>& streetPostcodes) {
+                double maxDistance, std::vector<std::map<std::string, int>>& streetPostcodes,
+                std::vector<std::map<std::string, int>>& streetCountries) {
   std::vector<NamedSegment> segments;
   SegmentGrid grid(maxDistance);
   for (size_t s : streets) {
@@ -278,6 +280,7 @@ void AssignName(OsmModel& model, const std::vector<size_t>& streets, const std::
     (best.left ? bestSegment->segment->left : bestSegment->segment->right)
         .houses.push_back({address.number, LeadingNumber(address.number), best.fraction, address.at, address.interpolated});
     ++streetPostcodes[bestSegment->street][address.postcode];
+    if (!address.country.empty()) ++streetCountries[bestSegment->street][address.country];
   }
 }
 
@@ -296,13 +299,15 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
   for (size_t a = 0; a < model.addresses.size(); ++a) {
     if (auto it = names.find(model.addresses[a].street); it != names.end()) it->second.addresses.push_back(uint32_t(a));
   }
-  std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
+  std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size()), streetCountries(model.streets.size());
   for (auto& [name, named] : names) {
-    if (!named.addresses.empty()) AssignName(model, named.streets, named.addresses, maxDistance, streetPostcodes);
+    if (!named.addresses.empty())
+      AssignName(model, named.streets, named.addresses, maxDistance, streetPostcodes, streetCountries);
     std::vector<uint32_t>().swap(named.addresses);
   }
   for (size_t s = 0; s < model.streets.size(); ++s) {
     model.streets[s].postcode = MostCommon(streetPostcodes[s]);
+    model.streets[s].country = MostCommon(streetCountries[s]);
     for (auto& segment : model.streets[s].segments) {
       FillSide(segment.left);
       FillSide(segment.right);

@@ -29,6 +29,10 @@ struct InterpolationWay {
 
 // Reports a damaged object; throws when the read stops there.
 using ProblemSink = std::function<void(OsmReadError, const std::string&)>;
+// Reports a name longer than the name tables take (what, in UTF-8) and its
+// shortened form (UTF-8): listed, or damage (kNameTooLong) when the read
+// refuses long names.
+using LongNameSink = std::function<void(const std::string& what, const std::string& shortened)>;
 
 // Houses between the numbered nodes of each way (numberedNodes: node id to
 // its index in model.addresses), appended to model.addresses.

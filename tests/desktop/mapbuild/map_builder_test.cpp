@@ -629,15 +629,15 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
     MapBuildResult built;
     std::vector<std::string> fingerprints;
   } cases[] = {
-      {"the town", Built(), {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 6a3fb8c2"}},
+      {"the town", Built(), {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 b9c24089"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 ad6f0bb4"}},
+       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 e1776007"}},
       // A model handed over is taken apart as the maps are written (each
       // detail map lets its pieces go): the same bytes.
       {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
-       {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 6a3fb8c2"}},
+       {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 b9c24089"}},
       {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
-       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 ad6f0bb4"}},
+       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 e1776007"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
