@@ -23,6 +23,7 @@
 #include <malloc.h>
 #endif
 
+#include "desktop/osm/area_keeps.h"
 #include "desktop/osm/code_page_names.h"
 #include "desktop/osm/osm_tags.h"
 #include "desktop/osm/pbf_framing.h"
@@ -54,16 +55,17 @@ class RingProblems : public osmium::area::ProblemReporter {
 
 class ExtractCollector : public osmium::handler::Handler {
  public:
+  // keeps: what the area keeps outside it (with an area; null without).
   ExtractCollector(OsmModel& model, const ProblemSink& problem, const LongNameSink& longName,
-                   const std::optional<ExtractArea>& area)
-      : model_(model), problem_(problem), longName_(longName), area_(area) {}
+                   const std::optional<ExtractArea>& area, const AreaKeeps* keeps)
+      : model_(model), problem_(problem), longName_(longName), area_(area), keeps_(keeps) {}
 
   void node(const osmium::Node& node) {
     if (!node.location().valid()) return;
     const LonLat at = ToLonLat(node.location());
     dataBounds_.Extend(at);
     const osmium::TagList& tags = node.tags();
-    if (tags.empty() || !InArea(at)) return;
+    if (tags.empty() || !(InArea(at) || (keeps_ != nullptr && keeps_->KeepsNode(node.id())))) return;
     if (const char* number = tags.get_value_by_key("addr:housenumber")) {
       numberedNodes_.emplace_back(node.id(), model_.addresses.size());
       AddAddress(tags, number, at, "node", node.id());
@@ -80,7 +82,7 @@ class ExtractCollector : public osmium::handler::Handler {
 
   void way(const osmium::Way& way) {
     const osmium::TagList& tags = way.tags();
-    if (tags.empty() || !AnyInArea(way.nodes())) return;
+    if (tags.empty() || !(AnyInArea(way.nodes()) || (keeps_ != nullptr && keeps_->KeepsMemberWay(way.id())))) return;
     const auto& nodes = way.nodes();
     if (nodes.size() > kMaxWayNodes) {
       problem_(OsmReadError::kWayTooLong, "way " + std::to_string(way.id()) + " has " + std::to_string(nodes.size()) +
@@ -270,6 +272,7 @@ class ExtractCollector : public osmium::handler::Handler {
   const ProblemSink& problem_;
   const LongNameSink& longName_;
   const std::optional<ExtractArea>& area_;
+  const AreaKeeps* keeps_;
   CodePageConverter converter_;
   HighwayStore highways_;
   std::vector<InterpolationWay> interpolations_;
@@ -429,7 +432,11 @@ void FitHouses(OsmModel& model) {
 void ReadModel(const osmium::io::File& file, const std::string& name, uint64_t extractBytes,
                const OsmReadOptions& options, const ProblemSink& problem, const LongNameSink& longName,
                OsmModel& model) {
-  ExtractCollector collector{model, problem, longName, options.area};
+  // A cut keeps the nodes of the ways it keeps with their own objects, as
+  // osmium extract does: found before the read.
+  std::optional<AreaKeeps> keeps;
+  if (options.area) keeps.emplace(file, *options.area);
+  ExtractCollector collector{model, problem, longName, options.area, keeps ? &*keeps : nullptr};
   osmium::Box header;
   {
     NodeLocations nodeLocations{options, extractBytes, name};
