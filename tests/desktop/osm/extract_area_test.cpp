@@ -260,6 +260,13 @@ Kept KeptOf(const OsmModel& model) {
   return kept;
 }
 
+// "W,S,E,N" of a box, as --bbox and osmium extract -b take it.
+std::string BoxArgument(LonLat sw, LonLat ne) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%.7f,%.7f,%.7f,%.7f", sw.lon, sw.lat, ne.lon, ne.lat);
+  return text;
+}
+
 class ExtractAreaCut : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -293,8 +300,7 @@ class ExtractAreaCut : public ::testing::Test {
 
 TEST_F(ExtractAreaCut, ABoxKeepsWhatOsmiumExtractKeeps) {
   const LonLat sw = Town(-537, -351), ne = Town(163, 611);
-  char text[128];
-  std::snprintf(text, sizeof text, "%.7f,%.7f,%.7f,%.7f", sw.lon, sw.lat, ne.lon, ne.lat);
+  const std::string text = BoxArgument(sw, ne);
   OsmReadOptions options;
   options.area = ParseBoxText(text).area.front();
   const OsmReadResult cut = ReadOsmExtract(xml_, options);
@@ -363,9 +369,7 @@ TEST_F(ExtractAreaCut, TheNodesOutsideThatAKeptWayUsesKeepTheirObjectsAsInOsmium
   const int64_t rest = osm.Way({b, c, d, a}, {});
   osm.Relation({{shore, "outer"}, {rest, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}, {"name", "Edge Lake"}});
   const fs::path source = WriteText(dir_ / "edge.osm", osm.Text());
-  const LonLat sw = Town(-100, -100), ne = Town(100, 100);
-  char text[128];
-  std::snprintf(text, sizeof text, "%.7f,%.7f,%.7f,%.7f", sw.lon, sw.lat, ne.lon, ne.lat);
+  const std::string text = BoxArgument(Town(-100, -100), Town(100, 100));
   OsmReadOptions options;
   options.area = ParseBoxText(text).area.front();
   const OsmReadResult cut = ReadOsmExtract(source, options);
