@@ -44,6 +44,16 @@ void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
 // model's postcodes and the unassigned count.
 void AssignAddresses(OsmModel& model, double maxDistance);
 
+// How far a place's own name reaches, in metres: a city 10 km, a town 5, a
+// village 2, a hamlet 1; 0 for a suburb or neighbourhood (part of a city).
+double PlaceReach(PlaceKind kind);
+
+// The extract's largest place, where a map of it is first shown: of the
+// places within its bounds (all of them when none is), the one of the
+// highest rank (city, town, village, suburb, hamlet, neighbourhood), of
+// those the most populous, then the first read; null without places.
+const Place* LargestPlace(const OsmModel& model);
+
 // The city that the address record of a piece of a street names: the
 // city its postcode's houses name, else the place the piece lies in, the
 // nearest city, town, village or hamlet (measured against its reach: 10,

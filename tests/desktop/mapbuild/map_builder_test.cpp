@@ -49,6 +49,8 @@ using desktop::LonLat;
 using desktop::MapBuildOptions;
 using desktop::MapBuildResult;
 using desktop::OsmModel;
+using desktop::Place;
+using desktop::PlaceKind;
 
 constexpr double kEarthRadius = 6371008.8, kDegree = 3.14159265358979323846 / 180;
 
@@ -581,6 +583,45 @@ TEST_F(MapBuilderTest, ASetOfAnyExtentsShapeOpensNorthUp) {
   }
 }
 
+// The first start shows the extract's largest place, wherever it lies in
+// the extract's box: the place of the highest rank, of those the most
+// populous; the box's centre when the extract has no place.
+TEST_F(MapBuilderTest, TheFirstStartStandsAtTheLargestPlace) {
+  const testing::TownLonLat centre = testing::TownToLonLat(0, 0);
+  const LonLat riverton{centre.lon, centre.lat};
+  const LonLat far{riverton.lon + 0.5, riverton.lat + 0.01};
+  const struct {
+    const char* name;
+    std::vector<Place> added;
+    bool withoutPlaces;
+    LonLat expected;
+  } cases[] = {
+      {"the town at the box's west end", {}, false, riverton},
+      {"a city far east", {{PlaceKind::kCity, "Farcity", far, 0}}, false, far},
+      {"a more populous town", {{PlaceKind::kTown, "Bigton", far, 9000}}, false, far},
+      {"a less populous town", {{PlaceKind::kTown, "Smallton", far, 900}}, false, riverton},
+      {"a populous village", {{PlaceKind::kVillage, "Bigville", far, 90000}}, false, riverton},
+      {"no place", {}, true, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OsmModel model = Town();
+    model.bounds.northEast.lon += 0.6;  // a band reaching far east of the town
+    model.places.insert(model.places.end(), c.added.begin(), c.added.end());
+    if (c.withoutPlaces) model.places.clear();
+    Open(BuildMapSet(model, nullptr, Options()));
+    if (::testing::Test::HasFatalFailure()) return;
+    set_->ShowStartupView();
+    ASSERT_NE(CurrentMapTransform(), nullptr);
+    const MapPoint centre = CurrentMapTransform()->ScreenToMap(192, 192);
+    const LonLat expected = c.withoutPlaces ? LonLat{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
+                                                     (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2}
+                                            : c.expected;
+    EXPECT_NEAR(centre.X, expected.lon, 1e-3);
+    EXPECT_NEAR(-centre.Y, expected.lat, 1e-3);
+  }
+}
+
 TEST_F(MapBuilderTest, TwoBuildsAreTheSameByteForByteAndReportTheirStages) {
   std::vector<std::string> stages;
   const MapBuildResult again =
@@ -629,15 +670,15 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
     MapBuildResult built;
     std::vector<std::string> fingerprints;
   } cases[] = {
-      {"the town", Built(), {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 b9c24089"}},
+      {"the town", Built(), {"basemap.vkx 32540 77244770", "detail00.imi 61241 b9c24089"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 e1776007"}},
+       {"basemap.vkx 32560 71afa077", "detail00.imi 199486 e1776007"}},
       // A model handed over is taken apart as the maps are written (each
       // detail map lets its pieces go): the same bytes.
       {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
-       {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 b9c24089"}},
+       {"basemap.vkx 32540 77244770", "detail00.imi 61241 b9c24089"}},
       {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
-       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 e1776007"}},
+       {"basemap.vkx 32560 71afa077", "detail00.imi 199486 e1776007"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
