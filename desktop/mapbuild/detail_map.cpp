@@ -101,7 +101,8 @@ class DetailMapWriter {
       : state_(state),
         model_(state.model),
         pieces_(pieces),
-        content_(content),
+        own_(content),
+        content_(Drawn(content)),
         m_(m),
         code_(MapCode(m)),
         box_(ContentBox(model_, pieces, content)),
@@ -115,7 +116,7 @@ class DetailMapWriter {
   void AddTablesAndLayers();
   MapLayer& Layer(int index) { return *map_.Layers()[size_t(index)]; }
   uint32_t ZipRecord(const Street& street, const std::string& city, LonLat at);
-  uint32_t RangeWord(const AddressPiece& piece);
+  uint32_t RangeWord(const AddressPiece& piece, bool own);
   void AddStreets();
   void AddRuns();
   void AddAreasLinesAndPlaces();
@@ -128,10 +129,11 @@ class DetailMapWriter {
   BuildState& state_;
   const OsmModel& model_;
   StreetPieces& pieces_;
-  const DetailContent& content_;
+  const DetailContent& own_;  // its own objects, its cell
+  ContentLists content_;      // what it draws: its own and the nearby objects
   size_t m_;
   std::string code_;
-  LonLatBox box_;  // of the map's content: the pieces' middles lie in it
+  LonLatBox box_;  // of what the map draws: the frame holds it
   MapFrame frame_;
   MapComposer map_;
   AddressCities cities_;
@@ -202,7 +204,7 @@ uint32_t DetailMapWriter::ZipRecord(const Street& street, const std::string& cit
 
 // The piece's house-number ranges: a record of the value stream with a
 // range of each side and the number formats, or the range without numbers.
-uint32_t DetailMapWriter::RangeWord(const AddressPiece& piece) {
+uint32_t DetailMapWriter::RangeWord(const AddressPiece& piece, bool own) {
   const PieceSide& left = piece.sides[0];
   const PieceSide& right = piece.sides[1];
   if (left.houses.empty() && right.houses.empty()) return AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
@@ -214,7 +216,8 @@ uint32_t DetailMapWriter::RangeWord(const AddressPiece& piece) {
                                    : SideFormat(left) + kFormatSeparator + SideFormat(right);
     for (auto& formatPiece : FormatPieces(uint8_t(formatField_), format)) fields.push_back(formatPiece);
   }
-  state_.summary.addresses += left.houses.size() + right.houses.size();
+  // A nearby piece's houses are counted by the map whose own it is.
+  if (own) state_.summary.addresses += left.houses.size() + right.houses.size();
   return AddressTableWriter::RangeLink(marine_->AddRecord(fields));
 }
 
@@ -232,8 +235,9 @@ void DetailMapWriter::AddStreets() {
       map_.Line(Layer(layer), shape, "");
       continue;
     }
+    const bool own = std::binary_search(own_.pieces.begin(), own_.pieces.end(), i);
     const uint32_t rangeWord =
-        sp.ranges ? RangeWord(*sp.ranges) : AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
+        sp.ranges ? RangeWord(*sp.ranges, own) : AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
     const uint32_t zipRecord =
         ZipRecord(street, cities_.Of(street, sp.points), sp.points[sp.points.size() / 2]);
     map_.Line(Layer(layer), shape, street.name.Composite(),
@@ -373,7 +377,9 @@ void DetailMapWriter::AddConfigurations(const std::string& name, NamedFiles& fil
   for (char c : code_) id += char(std::toupper(static_cast<unsigned char>(c)));
   ini.Section("MAP_INFO").Key("MAP_NAME", name).Key("MAP_ID", "OSM" + id);
   ini.Key("VERSION", "1.0" + std::to_string(kMapVersion)).Key("IS_ADD", 0).Key("START_SCALE", kDetailStartScale);
-  ini.Key("BND_BOX", frame_.BoxText());
+  // The map is drawn where a view's centre lies in its own part of the
+  // region; what it draws reaches beyond (the frame, LIMITRECTANGLE).
+  ini.Key("BND_BOX", BoxText(own_.cell));
   // The start-up's notices show the base map's lines and the first detail
   // map's: the base map carries the credit, a detail map its own name, so
   // that the screen does not say the credit twice.
@@ -400,11 +406,6 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   AddTablesAndLayers();
   AddStreets();
   AddRuns();
-  // Drawn and ranged: this map's pieces (no other map's) are let go.
-  for (size_t i : content_.pieces) {
-    pieces_[i].ranges.reset();
-    std::vector<LonLat>().swap(pieces_[i].points);
-  }
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();
@@ -423,7 +424,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   state_.summary.layers += kDetailLayerCount;
   state_.summary.objects += map_.ObjectCount();
   state_.summary.names += map_.NamedCount() + poiEntries_.size();
-  state_.summary.pois += poiEntries_.size();
+  state_.summary.pois += own_.pois.size();
   state_.thinnedAreas += map_.ThinnedAreas();
 }
 

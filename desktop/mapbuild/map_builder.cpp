@@ -88,11 +88,24 @@ NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
   if (parts.size() > mapbuild::kDetailMapsMost)
     Refuse(std::to_string(parts.size()) + " detail maps (at most " + std::to_string(mapbuild::kDetailMapsMost) + ")");
   state.Report("detail maps", parts.size());
+  // Each piece is let go (its points and houses) once the last map that
+  // draws it, its own or one beside it, is written.
+  std::vector<int32_t> lastMap(pieces.size(), -1);
+  for (size_t m = 0; m < parts.size(); ++m) {
+    for (size_t i : parts[m].pieces) lastMap[i] = int32_t(m);
+    for (size_t i : parts[m].nearby.pieces) lastMap[i] = std::max(lastMap[i], int32_t(m));
+  }
   NamedFiles files = {{"bmp4bit.ics", mapbuild::PoiIconSet()}};
   std::string addMaps;
   for (size_t m = 0; m < parts.size(); ++m) {
     const size_t from = files.size();
     BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
+    for (const std::vector<size_t>* list : {&parts[m].pieces, &parts[m].nearby.pieces})
+      for (size_t i : *list) {
+        if (lastMap[i] != int32_t(m)) continue;
+        pieces[i].ranges.reset();
+        std::vector<LonLat>().swap(pieces[i].points);
+      }
     if (spool != nullptr) spool->Put(files, from);
     ReturnFreedMemory();
   }

@@ -55,6 +55,13 @@ struct MapBuildOptions {
   // so the objects one map holds bound what the build takes, whatever the
   // region's size. A region with more is split into more detail maps.
   size_t maxObjectsPerMap = kDetailMapObjectsBudget;
+  // The share of the largest views' reach by which the detail maps
+  // overlap (view_reach.h): 1, all of it, so that a view centred in one
+  // map shows every object in it. The limits above are judged on what a map
+  // holds with its nearby objects; tests of the split alone, whose lowered
+  // limits no overlap of a small town keeps, set 0: no map holds another's
+  // objects then.
+  double nearbyReach = 1;
   // With paths, and a model of at least spoolFromObjects objects (street
   // segments, areas, lines, places, POIs), the detail container is the
   // file spool.container (MapSetFile::spooled of the result), never held

@@ -396,6 +396,9 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
     SCOPED_TRACE(perNode ? "index node" : "layer");
     MapBuildOptions options = Options();
     (perNode ? options.maxObjectsPerNode : options.maxObjectsPerLayer) = perNode ? 15 : 30;
+    // The split alone: a town's maps that overlapped by a view's reach
+    // would each hold the whole town.
+    options.nearbyReach = 0;
     // A set's name as long as the program keeps of a map's: each detail
     // map's number still shows after it.
     options.setName = "Riverton Heights N";
@@ -475,6 +478,7 @@ TEST_F(MapBuilderTest, ABudgetOfObjectsSplitsTheDetailMapsWhileTheContainerHasRo
     SCOPED_TRACE(c.name);
     MapBuildOptions options = Options();
     options.maxObjectsPerMap = c.budget;
+    options.nearbyReach = 0;  // the budget alone
     const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
     Open(split);
     if (::testing::Test::HasFatalFailure()) return;
@@ -504,6 +508,7 @@ TEST_F(MapBuilderTest, ASpooledContainerIsTheSameBytesAndLeavesNothingElse) {
   MapBuildOptions options = Options();
   options.spool = {folder / "subfiles.tmp", folder / "detail00.imi"};
   options.maxObjectsPerLayer = 30;  // several maps
+  options.nearbyReach = 0;
   const desktop::ElevationGrid heights = TownHeights();
   MapBuildOptions inMemory = options;
   inMemory.spool = {};
@@ -663,6 +668,7 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
   // change of the bytes is a fault.
   MapBuildOptions split = Options();
   split.maxObjectsPerLayer = 30;
+  split.nearbyReach = 0;
   split.setName = "Riverton Heights N";
   const desktop::ElevationGrid heights = TownHeights();
   const struct {
@@ -672,13 +678,13 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
   } cases[] = {
       {"the town", Built(), {"basemap.vkx 32540 77244770", "detail00.imi 61241 b9c24089"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32560 71afa077", "detail00.imi 199486 e1776007"}},
+       {"basemap.vkx 32560 71afa077", "detail00.imi 199486 f7db0d2d"}},
       // A model handed over is taken apart as the maps are written (each
       // detail map lets its pieces go): the same bytes.
       {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
        {"basemap.vkx 32540 77244770", "detail00.imi 61241 b9c24089"}},
       {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
-       {"basemap.vkx 32560 71afa077", "detail00.imi 199486 e1776007"}},
+       {"basemap.vkx 32560 71afa077", "detail00.imi 199486 f7db0d2d"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
