@@ -68,6 +68,10 @@ struct MapBuildOptions {
   // whole in memory; a smaller set is made in memory.
   MapBuildSpool spool;
   size_t spoolFromObjects = kDetailMapObjectsBudget;
+  // How many detail maps are built at once: 0, as many as the cores the
+  // process may run on (its affinity, as taskset sets it). The bytes are
+  // the same whatever the count.
+  unsigned threads = 0;
 };
 
 struct MapBuildSummary {

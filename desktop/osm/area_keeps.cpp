@@ -83,10 +83,10 @@ class MemberWayNodes : public osmium::handler::Handler {
 
 }  // namespace
 
-AreaKeeps::AreaKeeps(const osmium::io::File& file, const ExtractArea& area) {
+AreaKeeps::AreaKeeps(const osmium::io::File& file, const ExtractArea& area, osmium::thread::Pool& pool) {
   MultipolygonMembers multipolygons;
   {
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::relation};
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::relation, pool};
     osmium::apply(reader, multipolygons);
     reader.close();
   }
@@ -94,7 +94,7 @@ AreaKeeps::AreaKeeps(const osmium::io::File& file, const ExtractArea& area) {
   std::vector<bool> keptRelations(multipolygons.relations, false);
   {
     InsideWays inside{area, multipolygons.members, nodes_, keptRelations};
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way, pool};
     osmium::apply(reader, inside);
     reader.close();
   }
@@ -104,7 +104,7 @@ AreaKeeps::AreaKeeps(const osmium::io::File& file, const ExtractArea& area) {
   SortUnique(memberWays_);
   if (!memberWays_.empty()) {
     MemberWayNodes members{memberWays_, nodes_};
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::way, pool};
     osmium::apply(reader, members);
     reader.close();
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <osmium/io/file.hpp>
+#include <osmium/thread/pool.hpp>
 
 #include "desktop/osm/extract_area.h"
 
@@ -20,9 +21,9 @@ class AreaKeeps {
  public:
   // Reads the extract's relations, then its nodes and ways, and once more
   // its ways when a multipolygon is kept (a region's nodes and ways are
-  // never held: only the ids the area keeps). Throws what libosmium throws
-  // on a damaged file.
-  AreaKeeps(const osmium::io::File& file, const ExtractArea& area);
+  // never held: only the ids the area keeps), its blocks decoded by the
+  // pool's threads. Throws what libosmium throws on a damaged file.
+  AreaKeeps(const osmium::io::File& file, const ExtractArea& area, osmium::thread::Pool& pool);
 
   bool KeepsNode(int64_t id) const;
   bool KeepsMemberWay(int64_t id) const;

@@ -17,6 +17,7 @@
 #include <osmium/index/map/sparse_file_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/relations/relations_manager.hpp>
+#include <osmium/thread/pool.hpp>
 #include <osmium/visitor.hpp>
 #include <unordered_map>
 #ifdef __GLIBC__
@@ -25,6 +26,7 @@
 
 #include "desktop/osm/area_keeps.h"
 #include "desktop/osm/code_page_names.h"
+#include "desktop/osm/cores_given.h"
 #include "desktop/osm/osm_tags.h"
 #include "desktop/osm/pbf_framing.h"
 #include "desktop/osm/street_addresses.h"
@@ -381,6 +383,14 @@ class NodeLocations {
   std::unique_ptr<LocationIndex> index_;  // given back before the file is closed
 };
 
+// The threads that decode the file's blocks while the read's own thread
+// takes the objects (libosmium's rule, all cores but two and at least one),
+// of the cores the process is given rather than the machine's.
+osmium::thread::Pool& ReadPool() {
+  static osmium::thread::Pool pool{std::max(1, int(CoresGiven()) - 2)};
+  return pool;
+}
+
 // The extract's objects into the collector (the multipolygons' relations
 // first, then nodes, ways and the areas assembled); the header's box.
 // Every structure of libosmium's is given back on return.
@@ -391,11 +401,16 @@ osmium::Box ReadObjects(const osmium::io::File& file, ExtractCollector& collecto
   config.problem_reporter = &ringProblems;
   config.create_empty_areas = false;
   osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, AreaTagsFilter()};
-  osmium::relations::read_relations(file, areas);
+  {
+    osmium::io::Reader relations{file, osmium::osm_entity_bits::relation, ReadPool()};
+    osmium::apply(relations, areas);
+    relations.close();
+    areas.prepare_for_lookup();
+  }
 
   osmium::handler::NodeLocationsForWays<LocationIndex> locations{nodeLocations.Index()};
   locations.ignore_errors();
-  osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr};
+  osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr, ReadPool()};
   const osmium::Box header = reader.header().box();
   osmium::apply(reader, locations, collector, areas.handler([&collector](osmium::memory::Buffer&& buffer) {
     osmium::apply(buffer, collector);
@@ -435,7 +450,7 @@ void ReadModel(const osmium::io::File& file, const std::string& name, uint64_t e
   // A cut keeps the nodes of the ways it keeps with their own objects, as
   // osmium extract does: found before the read.
   std::optional<AreaKeeps> keeps;
-  if (options.area) keeps.emplace(file, *options.area);
+  if (options.area) keeps.emplace(file, *options.area, ReadPool());
   ExtractCollector collector{model, problem, longName, options.area, keeps ? &*keeps : nullptr};
   osmium::Box header;
   {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -447,6 +449,20 @@ std::map<std::string, size_t> SubfilesPerMap(const std::string& container) {
   return out;
 }
 
+// A built set's files' bytes, a spooled container's read from its file.
+std::vector<std::string> SpooledOrBytes(const MapBuildResult& built) {
+  std::vector<std::string> out;
+  for (const auto& file : built.files) {
+    if (file.spooled.empty()) {
+      out.push_back(file.bytes);
+      continue;
+    }
+    std::ifstream in(file.spooled, std::ios::binary);
+    out.push_back(std::string{std::istreambuf_iterator<char>(in), {}});
+  }
+  return out;
+}
+
 TEST_F(MapBuilderTest, ABudgetOfObjectsSplitsTheDetailMapsWhileTheContainerHasRoom) {
   // The objects of each detail map, all its layers, as the opened set
   // counts them.
@@ -491,6 +507,48 @@ TEST_F(MapBuilderTest, ABudgetOfObjectsSplitsTheDetailMapsWhileTheContainerHasRo
     const std::map<std::string, size_t> subfiles = SubfilesPerMap(split.files[1].bytes);
     EXPECT_EQ(subfiles.size(), maps.size());
     for (const auto& [code, count] : subfiles) EXPECT_LE(count, desktop::mapbuild::kDetailMapSubfilesMost) << code;
+  }
+}
+
+// The detail maps are built on as many threads as the cores given (or the
+// options say), and the set is the same bytes whatever the count: maps of a
+// lowered limit, a budget's maps overlapping by their views' reach, with
+// heights and spooled.
+TEST_F(MapBuilderTest, TheMapsBuiltOnSeveralThreadsAreTheSameBytesAsOnOne) {
+  const desktop::ElevationGrid heights = TownHeights();
+  testing::TestRoot temporary;
+  const std::filesystem::path folder = temporary.Internal();
+  MapBuildOptions limited = Options();
+  limited.maxObjectsPerLayer = 30;
+  limited.nearbyReach = 0;
+  MapBuildOptions budgeted = Options();
+  budgeted.maxObjectsPerMap = 100;
+  MapBuildOptions spooled = limited;
+  spooled.spool = {folder / "subfiles.tmp", folder / "detail00.imi"};
+  spooled.spoolFromObjects = 0;
+  const struct {
+    const char* name;
+    MapBuildOptions options;
+  } cases[] = {{"a lowered limit", limited}, {"a budget, overlapping", budgeted}, {"spooled", spooled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuildOptions one = c.options;
+    one.threads = 1;
+    const MapBuildResult single = BuildMapSet(Town(), &heights, one);
+    ASSERT_TRUE(single.Ok()) << single.error;
+    ASSERT_GE(single.summary.maps, 3) << "several detail maps";
+    const std::vector<std::string> expected = SpooledOrBytes(single);
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads");
+      MapBuildOptions many = c.options;
+      many.threads = threads;
+      const MapBuildResult built = BuildMapSet(Town(), &heights, many);
+      ASSERT_TRUE(built.Ok()) << built.error;
+      EXPECT_TRUE(SpooledOrBytes(built) == expected);
+      EXPECT_EQ(built.summary.objects, single.summary.objects);
+      EXPECT_EQ(built.summary.pois, single.summary.pois);
+      EXPECT_EQ(built.summary.addresses, single.summary.addresses);
+    }
   }
 }
 
