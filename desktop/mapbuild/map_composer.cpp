@@ -129,10 +129,9 @@ void MapComposer::FindRecords(const PlainTableWriter& table, std::vector<std::pa
 
 void MapComposer::AddLayerFiles(NamedFiles& files) const {
   for (const auto& layer : layers_) {
-    const mapwrite::LayerFiles built =
-        Take(layer->plan->Build(layer->addresses, layer->placed), "layer " + layer->name);
-    files.push_back({layer->file + ".lay", built.lay});
-    files.push_back({layer->file + ".clt", built.clt});
+    mapwrite::LayerFiles built = Take(layer->plan->Build(layer->addresses, layer->placed), "layer " + layer->name);
+    files.push_back({layer->file + ".lay", std::move(built.lay)});
+    files.push_back({layer->file + ".clt", std::move(built.clt)});
   }
 }
 
