@@ -157,6 +157,28 @@ class DetailMapWorkers {
   std::condition_variable doneOne_;
 };
 
+// About what a detail map's writing holds an object (its layers, tables and
+// index before they are bytes), and what the maps written at once may hold.
+constexpr uint64_t kMapWritingBytesPerObject = 500;
+constexpr uint64_t kMapsAtOnceBytes = uint64_t(1) << 30;
+
+// How many detail maps are built at once: the options' count, or as many
+// as the cores given while the largest maps written together stay within
+// kMapsAtOnceBytes (a region's maps of millions of objects one at a time,
+// so that the cores do not multiply the memory).
+unsigned MapThreads(const MapBuildOptions& options, const std::vector<mapbuild::DetailContent>& parts) {
+  if (options.threads != 0) return options.threads;
+  uint64_t largest = 1;
+  for (const mapbuild::DetailContent& part : parts) {
+    uint64_t objects = 0;
+    for (const mapbuild::ContentLists* lists : {static_cast<const mapbuild::ContentLists*>(&part), &part.nearby})
+      objects += lists->pieces.size() + lists->areas.size() + lists->lines.size() + lists->places.size() +
+                 lists->pois.size();
+    largest = std::max(largest, objects * kMapWritingBytesPerObject);
+  }
+  return unsigned(std::clamp<uint64_t>(kMapsAtOnceBytes / largest, 1, CoresGiven()));
+}
+
 // The detail container's files: the list of the maps, the POI icons, each
 // detail map's files and the elevation files; with a spool, each map's and
 // the elevation's files are in it (names kept, bytes let go).
@@ -176,8 +198,7 @@ NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
       for (size_t i : *list) ++users[i];
   NamedFiles files = {{"bmp4bit.ics", mapbuild::PoiIconSet()}};
   std::string addMaps;
-  const unsigned threads = state.options.threads != 0 ? state.options.threads : CoresGiven();
-  DetailMapWorkers(state, pieces, parts).Run(threads, [&](size_t m, BuiltMap& map) {
+  DetailMapWorkers(state, pieces, parts).Run(MapThreads(state.options, parts), [&](size_t m, BuiltMap& map) {
     const size_t from = files.size();
     for (auto& file : map.files) files.push_back(std::move(file));
     addMaps += map.addMaps;

@@ -69,8 +69,9 @@ struct MapBuildOptions {
   MapBuildSpool spool;
   size_t spoolFromObjects = kDetailMapObjectsBudget;
   // How many detail maps are built at once: 0, as many as the cores the
-  // process may run on (its affinity, as taskset sets it). The bytes are
-  // the same whatever the count.
+  // process may run on (its affinity, as taskset sets it) while the maps
+  // written together hold about 1 GB at most (a large region's maps are
+  // written one at a time). The bytes are the same whatever the count.
   unsigned threads = 0;
 };
 
