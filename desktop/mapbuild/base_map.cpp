@@ -20,7 +20,7 @@ constexpr const char* kBuilderNotice = "Ostrel map builder";
 // The start-up view around the largest place: its reach on each side, a
 // kilometre at least (a suburb's, a neighbourhood's).
 constexpr double kStartupViewLeastMetres = 1000;
-constexpr double kMetresPerDegree = 111132;
+constexpr double kStartupMetresPerDegree = 111132;
 
 // Where the map is first shown: around the extract's largest place (its
 // reach on each side), so that a first start shows the town and not the
@@ -30,7 +30,7 @@ LonLatBox StartupView(const OsmModel& model) {
   const Place* place = LargestPlace(model);
   if (place == nullptr) return model.bounds.IsEmpty() ? DataBox(model) : model.bounds;
   const double metres = std::max(PlaceReach(place->kind), kStartupViewLeastMetres);
-  const double dLat = metres / kMetresPerDegree;
+  const double dLat = metres / kStartupMetresPerDegree;
   const double dLon = dLat / std::max(std::cos(DegreesToRadians(place->at.lat)), 0.01);
   return {{place->at.lon - dLon, place->at.lat - dLat}, {place->at.lon + dLon, place->at.lat + dLat}};
 }

@@ -14,7 +14,7 @@
 namespace ostrel::desktop::mapbuild {
 namespace {
 
-constexpr double kMetresPerDegree = kEarthMeanRadius * kPi / 180.0;
+constexpr double kArcMetresPerDegree = kEarthMeanRadius * kPi / 180.0;
 constexpr double kLowestCosine = 0.01;  // near the poles
 
 // The largest view scale whose nearest ladder level is the level: half way
@@ -39,7 +39,7 @@ ViewReach ReachOfViews(int lastLevel, double latitude) {
   const double pixels = (kMapRectRightLimit + 1) / 2.0 * std::sqrt(2.0);
   const double metres = pixels * metresPerPixel;
   const double cosine = std::max(std::cos(DegreesToRadians(latitude)), kLowestCosine);
-  return {metres / (kMetresPerDegree * cosine), metres / kMetresPerDegree};
+  return {metres / (kArcMetresPerDegree * cosine), metres / kArcMetresPerDegree};
 }
 
 LonLatBox Widened(const LonLatBox& box, const ViewReach& reach) {
