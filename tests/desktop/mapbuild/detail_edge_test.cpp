@@ -5,9 +5,11 @@
 // whose box holds the view's centre; views centred a pixel either side of
 // the edge between the maps must show the same map, shifted by the two
 // pixels between them, at every level the detail maps draw: the towns
-// beyond the edge as well as those before it.
+// beyond the edge as well as those before it, and no outline down the
+// line between the maps, where the ground goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapimage/map_image.h"
 #include "mapdb/config/mapset/map_group.h"
+#include "mapview/canvas/map_canvas.h"
+#include "platform/gdi/bitmap16.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set.h"
@@ -90,6 +94,19 @@ class DetailEdgeTest : public testing::BuiltSetTest {
     return mapimage::MapImageRgb();
   }
 
+  // The longest run of the outline's colour down one of the columns
+  // first..last of a view.
+  static int LongestOutlineRun(const std::vector<uint32_t>& view, int first, int last) {
+    const uint32_t outline = gdi::Rgb555ToRgb888(GetMapCanvas().LogicalPixel(3));
+    int longest = 0;
+    for (int x = first; x <= last; ++x)
+      for (int y = 0, run = 0; y < kImage; ++y) {
+        run = view[size_t(y) * kImage + size_t(x)] == outline ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    return longest;
+  }
+
   static testing::SuiteBuild* build_;
 };
 
@@ -134,6 +151,14 @@ TEST_F(DetailEdgeTest, ViewsEitherSideOfTheEdgeBetweenTwoDetailMapsShowTheSameGr
     EXPECT_GE(alike, compared * 98 / 100) << "pixels alike of " << compared;
     EXPECT_GT(drawnEast, 0) << "the west map's view draws the ground east of the edge";
     EXPECT_GT(drawnWest, 0) << "the east map's view draws the ground west of the edge";
+    // The line between the maps is no edge of the ground: no outline runs
+    // down it in either view (the road and the river cross it in a pixel
+    // or two). The west map's far edge, where the detail ends, keeps its
+    // outline.
+    EXPECT_LT(LongestOutlineRun(westView, kImage / 2 - 4, kImage / 2 + 4), 8) << "an outline on the edge, west view";
+    EXPECT_LT(LongestOutlineRun(eastView, kImage / 2 - 6, kImage / 2 + 2), 8) << "an outline on the edge, east view";
+    const std::vector<uint32_t> farView = ViewAt(level, west[0] + pixel, -middle.lat);
+    EXPECT_GE(LongestOutlineRun(farView, kImage / 2 - 6, kImage / 2 + 2), 20) << "the outline of the region's west edge";
   }
 }
 
