@@ -1,10 +1,12 @@
-// The map builder on extracts of 1, 100, 1,000 and 8,000 towns of
+// The map builder on extracts of 1, 100, 1,000, 8,000 and 32,000 towns of
 // scripts/osm_towns.py (100 towns: 100 times the tests' town; each written
 // once into the build tree and kept), side by side with ogr2ogr converting
 // the same PBF to a GeoPackage, and the render of the built map's densest
 // view beside the same view of a one-town map. The long form
-// (OSTREL_BENCH_LONG set) adds 32,000 towns; the short run CTest makes
-// builds 1 and 4.
+// (OSTREL_BENCH_LONG set) adds 100,000 towns, a small country; the short
+// run CTest makes builds 1 and 4. Every child runs on the cores this
+// program is given (taskset -c 0,1 gives two): the builder builds its
+// detail maps on as many threads, ogr2ogr uses them as it does.
 //
 // The builder and ogr2ogr each run as a child process, one after the other
 // in every iteration, so that all meet the same load: the builder tool
@@ -56,6 +58,7 @@
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapimage/map_image.h"
 #include "desktop/mapwrite/map_install.h"
+#include "desktop/osm/cores_given.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
@@ -280,6 +283,7 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   }
   const double n = double(state.iterations());
   state.counters["towns"] = towns;
+  state.counters["cores"] = desktop::CoresGiven();
   state.counters["pbf_kb"] = double(fs::file_size(pbf)) / 1024.0;
   state.counters["tool_s"] = toolSeconds / n;
   state.counters["tool_peak_mb"] = toolPeak;
@@ -300,13 +304,13 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
                  (inMemory ? "under" : "OVER") + " 1 GB");
 }
 
-// The sizes: 1, 100, 1,000 and 8,000 towns (the large ones once each), and
-// 32,000 in the long form; 1 and 4 in the short run.
+// The sizes: 1, 100, 1,000, 8,000 and 32,000 towns (the large ones once
+// each), and 100,000 in the long form; 1 and 4 in the short run.
 bool LongRun() { return std::getenv("OSTREL_BENCH_LONG") != nullptr; }
 
 void RegisterBuildSizes() {
-  std::vector<int> sizes = {1, 100, 1000, 8000};
-  if (LongRun()) sizes.push_back(32000);
+  std::vector<int> sizes = {1, 100, 1000, 8000, 32000};
+  if (LongRun()) sizes.push_back(100000);
   if (bench::QuickRun()) sizes = {1, 4};
   for (int towns : sizes) {
     benchmark::RegisterBenchmark("BM_BuildBesideOgr2ogr", BM_BuildBesideOgr2ogr)

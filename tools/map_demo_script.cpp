@@ -5,8 +5,9 @@
 // out of it (desktop/osm/extract_area.h), and fills the template's fields
 // (scripts/demo_osm.script) with what the program will show on that map:
 //
-//   @POSITION@        the centre of the map: the extract's box, or of a cut
-//                     the area's box within it, "43 44.536 N, 7 25.200 E"
+//   @POSITION@        where the map is: the extract's largest place (of a
+//                     cut, the area's; the box's centre where it has no
+//                     place), "43 44.536 N, 7 25.200 E"
 //   @LATITUDE_KEYS@   the script lines that type it into the position entry
 //   @LONGITUDE_KEYS@  (digits, then Up on the hemisphere letter to make the
 //                     entry's N into S and its W into E where needed)
@@ -53,6 +54,7 @@
 #include "desktop/common/tool_command_line.h"
 #include "desktop/osm/extract_area.h"
 #include "desktop/osm/osm_extract_reader.h"
+#include "desktop/osm/street_addresses.h"
 #include "geodesy/datums/geodesy_constants.h"
 
 namespace {
@@ -66,20 +68,20 @@ constexpr ToolOption kOptions[] = {
     {"--osm", "FILE", "the extract map_build read (.osm XML, .osm.pbf, .osm.gz,\n.osm.bz2)"},
     {"--bbox", "W,S,E,N",
      "the box map_build cut out of it, if it did: only what lies\n"
-     "inside is read and the centre is the box's within the\n"
-     "extract's"},
+     "inside is read, and the place is the area's largest"},
     {"--polygon", "FILE", "the same for the polygon of FILE (.poly or GeoJSON)"},
 };
 constexpr ToolHelp kHelp{
     "map_demo_script",
     "writes the headless demonstration of a map set map_build made from an\n"
-    "OpenStreetMap extract: the template's @NAME@ fields filled with the map's\n"
-    "centre, a street of it and a category of its points of interest.",
+    "OpenStreetMap extract: the template's @NAME@ fields filled with where the\n"
+    "map is (its largest place), a street of it and a category of its points\n"
+    "of interest.",
     kUsage,
     "the extract of --osm (within --bbox or --polygon) and TEMPLATE, the\n"
     "script's template (scripts/demo_osm.script).",
     "OUT, the script, filled in (written last, only when all is found); the\n"
-    "centre as \"LATITUDE LONGITUDE\" on standard output.",
+    "place as \"LATITUDE LONGITUDE\" on standard output.",
     kOptions,
     "0 written; 1 the template or the extract cannot be read or\n"
     "holds no street or point of interest the script can show, or OUT cannot be\n"
@@ -296,10 +298,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "map_demo_script: %s holds no position\n", read.c_str());
     return 1;
   }
-  // With an area the bounds are the area's box within the extract's: the
-  // centre of the map map_build made of the cut.
-  const LonLat centre{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
-                      (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2};
+  // The largest place, where map_build's start-up view stands too (with an
+  // area, the area's); without places the centre of the bounds (with an
+  // area, the area's box within the extract's).
+  const Place* largest = LargestPlace(model);
+  const LonLat centre = largest != nullptr ? largest->at
+                                           : LonLat{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
+                                                    (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2};
 
   const Street* street = ChosenStreet(model);
   if (street == nullptr) {

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/charset/charset.h"
-
 namespace ostrel::desktop {
 
 namespace {
@@ -106,7 +104,36 @@ char32_t Composed(char32_t base, char32_t mark) {
   return 0;
 }
 
+// Windows-1252's characters of the bytes 0x80 .. 0x9F (0xFFFD where the
+// code page has none); from 0xA0 they are Latin-1's, the byte's value.
+constexpr char32_t kHighControls[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+bool IsWordSeparator(char c) { return c == ' ' || c == '-' || c == '/'; }
+
 }  // namespace
+
+std::string Utf8OfCodePage(std::string_view codePage) {
+  std::string out;
+  out.reserve(codePage.size() + codePage.size() / 4);
+  for (char c : codePage) {
+    const auto b = static_cast<unsigned char>(c);
+    AppendUtf8(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char32_t(b), out);
+  }
+  return out;
+}
+
+std::string ShortenedAtWord(std::string_view name, size_t most) {
+  if (name.size() <= most) return std::string(name);
+  size_t cut = most;
+  while (cut > 0 && !IsWordSeparator(name[cut])) --cut;
+  while (cut > 0 && IsWordSeparator(name[cut - 1])) --cut;
+  if (cut == 0) cut = most;
+  return std::string(name.substr(0, cut));
+}
 
 std::string ComposeForCodePage(std::string_view utf8) {
   std::u32string characters;
@@ -124,12 +151,6 @@ std::string ComposeForCodePage(std::string_view utf8) {
     AppendUtf8(c, out);
   }
   return out;
-}
-
-std::string Utf8OfCodePage(std::string_view text) {
-  if (std::optional<std::string> utf8 = charset::ConvertCharset("UTF-8", "CP1252", text)) return *utf8;
-  if (std::optional<std::string> utf8 = charset::ConvertCharset("UTF-8", "ISO-8859-1", text)) return *utf8;
-  return std::string(text);
 }
 
 CodePageConverter::CodePageConverter()

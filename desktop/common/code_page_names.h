@@ -32,9 +32,15 @@ struct CodePageName {
 // UTF-8 is returned unchanged.
 std::string ComposeForCodePage(std::string_view utf8);
 
-// The device's text (Windows-1252) in UTF-8; a byte Windows-1252 leaves
-// undefined is read as Latin-1.
-std::string Utf8OfCodePage(std::string_view text);
+// The code page's text in UTF-8, for what the tools print: the map's names
+// read as the user wrote them ("Nebengeb\u00e4ude", not a byte of another
+// code page). Windows-1252's five unused bytes become U+FFFD.
+std::string Utf8OfCodePage(std::string_view codePage);
+
+// A name of the code page cut to at most `most` characters at a word: at
+// the last blank, '-' or '/' that leaves a word before it (the separators
+// at the cut go too), else at `most` when its first word is longer.
+std::string ShortenedAtWord(std::string_view name, size_t most);
 
 class CodePageConverter {
  public:

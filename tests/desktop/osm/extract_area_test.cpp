@@ -293,6 +293,13 @@ Kept KeptOf(const OsmModel& model) {
   return kept;
 }
 
+// "W,S,E,N" of a box, as --bbox and osmium extract -b take it.
+std::string BoxArgument(LonLat sw, LonLat ne) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%.7f,%.7f,%.7f,%.7f", sw.lon, sw.lat, ne.lon, ne.lat);
+  return text;
+}
+
 class ExtractAreaCut : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -307,12 +314,13 @@ class ExtractAreaCut : public ::testing::Test {
   }
   // osmium extract of the town (smart: ways and multipolygons kept whole),
   // read whole.
-  static OsmModel OsmiumExtract(const std::vector<std::string>& area, const std::string& out) {
+  static OsmModel OsmiumExtract(const std::vector<std::string>& area, const std::string& out,
+                                const fs::path& source = xml_) {
     std::vector<std::string> command = {OSTREL_OSMIUM, "extract"};
     command.insert(command.end(), area.begin(), area.end());
     for (const char* argument : {"-s", "smart", "--set-bounds", "--overwrite", "-o"}) command.push_back(argument);
     command.push_back((dir_ / out).string());
-    command.push_back(xml_.string());
+    command.push_back(source.string());
     testing::ChildProcess osmium(command, false);
     EXPECT_EQ(osmium.Wait(), 0) << "osmium extract";
     const OsmReadResult read = ReadOsmExtract(dir_ / out);
@@ -325,8 +333,7 @@ class ExtractAreaCut : public ::testing::Test {
 
 TEST_F(ExtractAreaCut, ABoxKeepsWhatOsmiumExtractKeeps) {
   const LonLat sw = Town(-537, -351), ne = Town(163, 611);
-  char text[128];
-  std::snprintf(text, sizeof text, "%.7f,%.7f,%.7f,%.7f", sw.lon, sw.lat, ne.lon, ne.lat);
+  const std::string text = BoxArgument(sw, ne);
   OsmReadOptions options;
   options.area = ParseBoxText(text).area.front();
   const OsmReadResult cut = ReadOsmExtract(xml_, options);
@@ -363,6 +370,54 @@ TEST_F(ExtractAreaCut, APolygonWithAHoleKeepsWhatOsmiumExtractKeeps) {
   const Kept whole = KeptOf(whole_->model);
   EXPECT_LT(ours.pois.size(), whole.pois.size());
   EXPECT_LT(ours.streetWays.size(), whole.streetWays.size());
+}
+
+// The houses of a model: street and number.
+std::set<std::pair<std::string, std::string>> HousesOf(const OsmModel& model) {
+  std::set<std::pair<std::string, std::string>> houses;
+  for (const AddressPoint& a : model.addresses) houses.insert({a.street, a.number});
+  return houses;
+}
+
+// A node outside the box that a kept way uses keeps its own objects, as in
+// osmium's cut: a cafe and a house at a street's far end, the numbers an
+// interpolation way reaches out to, a hamlet at a footpath's end, and a pub
+// on a node of a multipolygon's member way that lies wholly outside; a
+// tagged node on no kept way stays out.
+TEST_F(ExtractAreaCut, TheNodesOutsideThatAKeptWayUsesKeepTheirObjectsAsInOsmiumsCut) {
+  testing::OsmXmlText osm;
+  const int64_t inside = osm.Node(0, 0);
+  const int64_t far = osm.Node(400, 0, {{"amenity", "cafe"}, {"name", "Edge Cafe"},
+                                        {"addr:housenumber", "9"}, {"addr:street", "Edge St"}});
+  osm.Way({inside, far}, {{"highway", "residential"}, {"name", "Edge St"}});
+  const int64_t two = osm.Node(20, 15, {{"addr:housenumber", "2"}, {"addr:street", "Edge St"}});
+  const int64_t ten = osm.Node(380, 15, {{"addr:housenumber", "10"}, {"addr:street", "Edge St"}});
+  osm.Way({two, ten}, {{"addr:interpolation", "even"}});
+  osm.Way({osm.Node(0, 20), osm.Node(0, 300, {{"place", "hamlet"}, {"name", "Outer End"}})},
+          {{"highway", "footway"}});
+  osm.Node(400, 200, {{"amenity", "cafe"}, {"name", "Far Cafe"}});
+  const int64_t a = osm.Node(-50, -50), b = osm.Node(50, -50), c = osm.Node(400, -300),
+                d = osm.Node(-400, -300, {{"amenity", "pub"}, {"name", "Lake Pub"}});
+  const int64_t shore = osm.Way({a, b}, {});
+  const int64_t rest = osm.Way({b, c, d, a}, {});
+  osm.Relation({{shore, "outer"}, {rest, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}, {"name", "Edge Lake"}});
+  const fs::path source = WriteText(dir_ / "edge.osm", osm.Text());
+  const std::string text = BoxArgument(Town(-100, -100), Town(100, 100));
+  OsmReadOptions options;
+  options.area = ParseBoxText(text).area.front();
+  const OsmReadResult cut = ReadOsmExtract(source, options);
+  ASSERT_FALSE(cut.failure) << cut.failure.message;
+  const OsmModel osmium = OsmiumExtract({"-b", text}, "edge.osm.pbf", source);
+  ExpectSameKept(KeptOf(cut.model), KeptOf(osmium));
+  EXPECT_EQ(HousesOf(cut.model), HousesOf(osmium));
+  const std::set<std::pair<std::string, std::string>> houses = {
+      {"Edge St", "2"}, {"Edge St", "4"}, {"Edge St", "6"}, {"Edge St", "8"}, {"Edge St", "10"}, {"Edge St", "9"}};
+  EXPECT_EQ(HousesOf(cut.model), houses);
+  std::set<std::string> pois;
+  for (const Poi& poi : cut.model.pois) pois.insert(poi.name);
+  EXPECT_EQ(pois, (std::set<std::string>{"Edge Cafe", "Lake Pub"}));
+  ASSERT_EQ(cut.model.places.size(), 1u);
+  EXPECT_EQ(cut.model.places[0].name, "Outer End");
 }
 
 TEST_F(ExtractAreaCut, AnAreaWithoutStreetsSaysSo) {
