@@ -92,7 +92,7 @@ struct Fixture {
       feature.SetField("depth", 0.25 * (i % 400));
       OGRPoint at(16.0 + (i % 200) * 0.0005, 45.0 + (i / 200) * 0.0005);
       feature.SetGeometry(&at);
-      layer->CreateFeature(&feature);
+      if (layer->CreateFeature(&feature) != OGRERR_NONE) return false;
     }
     dataset->CommitTransaction();
     return true;

@@ -14,7 +14,7 @@
 #include "desktop/mapbuild/street_shape.h"
 #include "desktop/osm/street_addresses.h"
 #include "desktop/osm/united_states.h"
-#include "screens/waypoints/search/state_for_zip.h"
+#include "mapdb/search/state_for_zip.h"
 
 namespace ostrel::desktop::mapbuild {
 namespace {

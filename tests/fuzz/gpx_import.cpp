@@ -25,6 +25,7 @@
 #include "frame/device/memory_dat.h"
 #include "navigation/stores/route_store.h"
 #include "navigation/stores/waypoint_store.h"
+#include "session/device_session.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace {
@@ -162,16 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The import into the root, its stores empty.
-  DeviceRoot root;
-  if (!root.Open(world.Path(), error)) return 0;
+  session::DeviceSession device;
+  if (!device.Open(world.Path(), error) || !device.LoadStores(error)) return 0;
   EmptyStores();
   ImportReport report;
-  if (!ImportGpx(contents, report, error)) {
+  if (!ImportGpx(device, contents, report, error)) {
     Check(!error.empty(), "a refused import says why");
     EmptyStores();
     return 0;
   }
-  const GpxContents stored = root.Read();
+  const GpxContents stored = ReadDeviceWaypoints(device);
   Check(stored.waypoints.size() == size_t(report.waypointsAdded), "exactly the waypoints added are stored");
   const auto at = [](const GpxPoint& a, const GpxPoint& b) {
     return std::fabs(a.latitude - b.latitude) < 1e-9 && std::fabs(a.longitude - b.longitude) < 1e-9;

@@ -24,6 +24,7 @@
 #include "desktop/gpx/device_waypoints.h"
 #include "desktop/gpx/gpx_file.h"
 #include "frame/device/memory_dat.h"
+#include "session/device_session.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 namespace {
@@ -93,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world.WriteFile(std::string("DaVadero/") + kMemoryDatFileName, file);
   GpxContents contents;
   {
-    DeviceRoot root;
+    session::DeviceSession device;
     std::string error;
-    if (!root.Open(world.Path(), error)) {
+    if (!device.Open(world.Path(), error) || !device.LoadStores(error)) {
       Check(!error.empty(), "a refusal says why");
       return 0;
     }
-    contents = root.Read();
+    contents = ReadDeviceWaypoints(device);
   }
   std::vector<OwnWaypoint> own;
   Check(OwnWaypoints(file, own), "a file the tool reads has its waypoint block whole");

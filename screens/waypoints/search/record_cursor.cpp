@@ -18,7 +18,7 @@
 #include "mapview/view/map_set.h"
 #include "mapdb/search/map_object.h"
 #include "mapdb/search/name_compare.h"
-#include "screens/waypoints/search/state_for_zip.h"
+#include "mapdb/search/state_for_zip.h"
 
 namespace ostrel {
 namespace {

@@ -69,7 +69,9 @@ TEST_F(IconPlacementTest, KeptIconsCoverNoLabelNoStreetNameAndNoOtherIcon) {
     EXPECT_FALSE(BoxesWithin(a.box, label, 0)) << "icon " << n << " on the label";
     EXPECT_FALSE(BoxesWithin(a.box, streetBand, 0)) << "icon " << n << " on the street name";
     for (size_t m = n + 1; m < icons.Count(); ++m) {
-      if (icons.Icon(m).kept) EXPECT_FALSE(BoxesWithin(a.box, icons.Icon(m).box, IconPlacer::kIconClearance - 1));
+      if (icons.Icon(m).kept) {
+        EXPECT_FALSE(BoxesWithin(a.box, icons.Icon(m).box, IconPlacer::kIconClearance - 1));
+      }
     }
   }
   EXPECT_TRUE(icons.Icon(0).kept) << "the first offered goes first";

@@ -852,7 +852,9 @@ TEST_F(DemoMapPageTest, AWaypointsNameMeetsNoLabelOfTheMapUnderIt) {
         EXPECT_LE(std::abs(name.Left + waypoint.Width() / 2 - entry.x) + std::abs(name.Top - entry.y), 60)
             << "beside its symbol";
       }
-      if (!c.street) EXPECT_GE(WrittenName(c.label, MapLabelTextFont()).WholeIn(image, whole), 1) << "the place's name";
+      if (!c.street) {
+        EXPECT_GE(WrittenName(c.label, MapLabelTextFont()).WholeIn(image, whole), 1) << "the place's name";
+      }
       for (const ImageRect& box : MapLabelBoxes()) {
         EXPECT_FALSE(Overlap(name, box)) << "(" << name.Left << "," << name.Top << ") on (" << box.Left << ","
                                          << box.Top << ")-(" << box.Right << "," << box.Bottom << ")";

@@ -1,6 +1,6 @@
 // The zip-code states: the state of a zip code from the built-in table of
 // zip ranges, which starts in order and names known states only.
-#include "screens/waypoints/search/state_for_zip.h"
+#include "mapdb/search/state_for_zip.h"
 
 #include <gtest/gtest.h>
 

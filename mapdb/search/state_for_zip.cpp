@@ -1,4 +1,4 @@
-#include "screens/waypoints/search/state_for_zip.h"
+#include "mapdb/search/state_for_zip.h"
 
 #include <iterator>
 
