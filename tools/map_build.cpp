@@ -516,6 +516,32 @@ int ReadDem(const fs::path& path, const LonLatBox& bounds, std::optional<DemSamp
   return kBuilt;
 }
 
+// Builds the set of the model read and installs it in the root; the exit
+// code.
+int BuildAndInstall(const Arguments& arguments, OsmModel model, const ElevationGrid* heights,
+                    const OsmReadOptions& readOptions, const MapBuildOptions& options, const std::string& setName) {
+  std::printf("assembling the map set \"%s\"\n", setName.c_str());
+  // Handed over: the build releases the model's parts as it writes them.
+  MapBuildResult built = BuildMapSet(std::move(model), heights, options, [](const std::string& stage, uint64_t count) {
+    std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
+    std::fflush(stdout);
+  });
+  if (built.cannotWrite) {
+    std::fprintf(stderr, "map_build: %s; the maps are left as they are\n", built.error.c_str());
+    return kRootUnwritable;
+  }
+  if (!built.Ok()) {
+    // The build took the model apart; the proposal of a part that fits
+    // builds from the extract read again.
+    const OsmReadResult again = ReadOsmExtract(arguments.osm, readOptions);
+    return BuildRefused(again.model, options, built.error);
+  }
+  const int installed = Install(arguments.root, built);
+  if (installed != kBuilt) return installed;
+  PrintSummary(setName, built.summary);
+  return kBuilt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -581,25 +607,5 @@ int main(int argc, char** argv) {
   options.spool = {temporary->File("subfiles.tmp"), temporary->File(kDetailMapFileName)};
   options.baseMapName = *baseMapName;
   options.setName = mapName;
-  std::printf("assembling the map set \"%s\"\n", setName.c_str());
-  // Handed over: the build releases the model's parts as it writes them.
-  MapBuildResult built = BuildMapSet(std::move(read.model), dem ? &dem->grid : nullptr, options,
-                                     [](const std::string& stage, uint64_t count) {
-                                       std::printf("  %s: %" PRIu64 "\n", stage.c_str(), count);
-                                       std::fflush(stdout);
-                                     });
-  if (built.cannotWrite) {
-    std::fprintf(stderr, "map_build: %s; the maps are left as they are\n", built.error.c_str());
-    return kRootUnwritable;
-  }
-  if (!built.Ok()) {
-    // The build took the model apart; the proposal of a part that fits
-    // builds from the extract read again.
-    const OsmReadResult again = ReadOsmExtract(arguments->osm, readOptions);
-    return BuildRefused(again.model, options, built.error);
-  }
-  const int installed = Install(arguments->root, built);
-  if (installed != kBuilt) return installed;
-  PrintSummary(setName, built.summary);
-  return kBuilt;
+  return BuildAndInstall(*arguments, std::move(read.model), dem ? &dem->grid : nullptr, readOptions, options, setName);
 }

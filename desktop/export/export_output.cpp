@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cpl_error.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,9 +13,57 @@
 
 #include "desktop/export/ogr_job_writer.h"
 #include "desktop/export/ogr_rows.h"
+#include "desktop/common/gdal_scope.h"
 #include "desktop/common/part_files.h"
+#include "desktop/common/tool_command_line.h"
 
 namespace ostrel::desktop {
+
+std::string OutputNames::Plain(std::string message) const {
+  auto replace = [&](const std::string& from, const std::string& to) {
+    if (from.empty()) return;
+    for (size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size())) {
+      message.replace(at, from.size(), to);
+    }
+  };
+  std::filesystem::path bare = part;
+  bare.replace_extension();
+  std::filesystem::path outBare = out;
+  outBare.replace_extension();
+  replace(part.string(), out.string());
+  replace(bare.string(), outBare.string());
+  replace(part.filename().string(), out.filename().string());
+  replace(bare.filename().string(), outBare.filename().string());
+  std::string lower = LowerText(message);
+  if (lower.find("disk is full") != std::string::npos || lower.find("no space left") != std::string::npos) {
+    return "the disk is full";
+  }
+  bool statement = false;
+  for (const char* sql : {"sqlite3_", "create table", "create index", "create trigger", "create view",
+                          "insert into", "select ", "delete from", "alter table", "pragma "}) {
+    statement = statement || lower.find(sql) != std::string::npos;
+  }
+  if (statement) {
+    size_t failed = message.rfind("failed: ");
+    message = failed == std::string::npos ? std::string() : message.substr(failed + 8);
+  }
+  return message;
+}
+
+bool OutputNames::Full() const {
+  const std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
+  return DiskIsFull(0, folder);
+}
+
+std::string OutputNames::Failure(const std::string& what) const {
+  const std::string first = QuietGdal::FirstFailure();
+  std::string reason = Plain(first.empty() ? CPLGetLastErrorMsg() : first);
+  if (Full()) reason = "the disk is full";
+  std::string text = "cannot write " + out.string();
+  if (!what.empty()) text += " (" + what + ")";
+  return reason.empty() ? text : text + ": " + reason;
+}
+
 namespace {
 
 // The names a folder's manifest lists; nothing when the folder has no

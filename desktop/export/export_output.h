@@ -12,6 +12,24 @@
 
 namespace ostrel::desktop {
 
+// The names an export writes under and the name the user gave: GDAL's
+// messages name the first, the export's the second.
+struct OutputNames {
+  std::filesystem::path part;  // the temporary file or folder
+  std::filesystem::path out;   // OUT as given
+
+  // A message of GDAL's as the user should read it: OUT for the temporary
+  // name, no SQL statement (the GeoPackage driver quotes the one that
+  // failed), and a full disk said so.
+  std::string Plain(std::string message) const;
+  // No room was left for the output: its disk is full, or a file reached
+  // the file size limit (ulimit -f).
+  bool Full() const;
+  // "cannot write OUT", what failed, and the reason: GDAL's last message,
+  // or the disk being full.
+  std::string Failure(const std::string& what = {}) const;
+};
+
 // Whether OUT may be written: its folder there, not the job itself, a one-
 // file format for one layer, not a folder where a file goes, and a folder
 // output's folder holding nothing an export did not write. `shown` is OUT as

@@ -71,65 +71,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The names the export writes under and the name the user gave: GDAL's
-// messages name the first, the export's the second.
-struct OutputNames {
-  std::filesystem::path part;  // the temporary file or folder
-  std::filesystem::path out;   // OUT as given
-
-  // A message of GDAL's as the user should read it: OUT for the temporary
-  // name, no SQL statement (the GeoPackage driver quotes the one that
-  // failed), and a full disk said so.
-  std::string Plain(std::string message) const {
-    auto replace = [&](const std::string& from, const std::string& to) {
-      if (from.empty()) return;
-      for (size_t at = message.find(from); at != std::string::npos; at = message.find(from, at + to.size())) {
-        message.replace(at, from.size(), to);
-      }
-    };
-    std::filesystem::path bare = part;
-    bare.replace_extension();
-    std::filesystem::path outBare = out;
-    outBare.replace_extension();
-    replace(part.string(), out.string());
-    replace(bare.string(), outBare.string());
-    replace(part.filename().string(), out.filename().string());
-    replace(bare.filename().string(), outBare.filename().string());
-    std::string lower = LowerText(message);
-    if (lower.find("disk is full") != std::string::npos || lower.find("no space left") != std::string::npos) {
-      return "the disk is full";
-    }
-    bool statement = false;
-    for (const char* sql : {"sqlite3_", "create table", "create index", "create trigger", "create view",
-                            "insert into", "select ", "delete from", "alter table", "pragma "}) {
-      statement = statement || lower.find(sql) != std::string::npos;
-    }
-    if (statement) {
-      size_t failed = message.rfind("failed: ");
-      message = failed == std::string::npos ? std::string() : message.substr(failed + 8);
-    }
-    return message;
-  }
-
-  // No room was left for the output: its disk is full, or a file reached
-  // the file size limit (ulimit -f).
-  bool Full() const {
-    const std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
-    return DiskIsFull(0, folder);
-  }
-
-  // "cannot write OUT", what failed, and the reason: GDAL's last message,
-  // or the disk being full.
-  std::string Failure(const std::string& what = {}) const {
-    const std::string first = QuietGdal::FirstFailure();
-    std::string reason = Plain(first.empty() ? CPLGetLastErrorMsg() : first);
-    if (Full()) reason = "the disk is full";
-    std::string text = "cannot write " + out.string();
-    if (!what.empty()) text += " (" + what + ")";
-    return reason.empty() ? text : text + ": " + reason;
-  }
-};
-
 // A length or area the device measured (0 where it did not).
 bool IsMeasured(double value) { return std::isfinite(value) && value != 0.0; }
 

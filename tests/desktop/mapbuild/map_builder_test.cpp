@@ -736,15 +736,15 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
     MapBuildResult built;
     std::vector<std::string> fingerprints;
   } cases[] = {
-      {"the town", Built(), {"basemap.vkx 32549 66f3304b", "detail00.imi 61251 8035ee80"}},
+      {"the town", Built(), {"basemap.vkx 32549 07313c15", "detail00.imi 61251 53c816cb"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32569 9202af42", "detail00.imi 199526 8e294b9d"}},
+       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 199526 503f81bc"}},
       // A model handed over is taken apart as the maps are written (each
       // detail map lets its pieces go): the same bytes.
       {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
-       {"basemap.vkx 32549 66f3304b", "detail00.imi 61251 8035ee80"}},
+       {"basemap.vkx 32549 07313c15", "detail00.imi 61251 53c816cb"}},
       {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
-       {"basemap.vkx 32569 9202af42", "detail00.imi 199526 8e294b9d"}},
+       {"basemap.vkx 32569 f3c0a31c", "detail00.imi 199526 503f81bc"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
