@@ -87,6 +87,11 @@ DecodedChar DecodeCharAt(const char* p, int remaining, bool doubleByte) {
     c.bytes = 2;
   } else if (IsHalfWidthKatakana(b)) {
     c.katakana = true;
+  } else if (b >= 0x80 && b < 0xA0) {
+    // Half of a two-byte character (a lead byte without its trail): no
+    // character, though the fonts draw these bytes' letters of the map's
+    // code page for single-byte text.
+    c.code = kNoCharacter;
   }
   return c;
 }

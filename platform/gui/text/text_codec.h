@@ -52,9 +52,12 @@ bool IsDoubleByteKey(int key);
 // written, 0 when size is below 1 or the form does not fit.
 int KeyToBytes(int key, char* buf, int size);
 
+// The code of a byte that is no character (no font covers it).
+inline constexpr int kNoCharacter = -1;
+
 // One character of a text as the drawing and measuring see it.
 struct DecodedChar {
-  int code = 0;          // byte value, or lead x 256 + trail
+  int code = 0;          // byte value, or lead x 256 + trail, or kNoCharacter
   int bytes = 1;         // 1 or 2
   bool katakana = false; // a half-width katakana byte in double-byte mode
 };

@@ -55,9 +55,12 @@ TEST_F(TextCodecTest, LeadTrailAndLeadOnlyRules) {
   const DecodedChar pair = DecodeCharAt("\x82\xA0", 2, true);
   EXPECT_EQ(pair.code, 0x82A0);
   EXPECT_EQ(pair.bytes, 2);
+  // A lead byte without its trail is half a character in double-byte text
+  // (no font draws it there), and the code page's letter in single-byte text.
   const DecodedChar cut = DecodeCharAt("\x82\xA0", 1, true);
-  EXPECT_EQ(cut.code, 0x82);
+  EXPECT_EQ(cut.code, kNoCharacter);
   EXPECT_EQ(cut.bytes, 1);
+  EXPECT_EQ(DecodeCharAt("\x82\xA0", 1, false).code, 0x82);
   EXPECT_TRUE(DecodeCharAt("\xB1", 1, true).katakana);
   EXPECT_FALSE(DecodeCharAt("\xB1", 1, false).katakana);
 }
