@@ -72,7 +72,8 @@ std::string HostOptionsHelp() {
       "  --shots DIR    folder for the script's snapshots (default ./shots)\n"
       "  --check-texts FILE\n"
       "                 write the screens that drew texts, every text drawn past its box or\n"
-      "                 the screen, and every text each screen drew to FILE (the text-fit check)\n"
+      "                 the screen, every text overlapped, touched or painted over, and every\n"
+      "                 text each screen drew to FILE (the text-fit check)\n"
       "  --help         this text\n";
   return help;
 }
