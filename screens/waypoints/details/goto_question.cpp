@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/language/text_cut.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
 #include "navigation/guidance/goto_from_list.h"
@@ -19,7 +20,8 @@ constexpr size_t kNameCharsAsked = 10;
 
 bool AskUser(gui::GuiWidget* screen, const char* name) {
   std::string question = GetUiMessage(GotoFromListReplaces() ? text::kGotoAlreadyExistClearAndGoto : text::kGotoPrompt);
-  if (name != nullptr) question.append(name, strnlen(name, kNameCharsAsked));
+  // The name's first characters, never half of a two-byte one.
+  if (name != nullptr) question.append(name, CutLength(name, kNameCharsAsked));
   question += '?';
   auto* dialog = new YesNoDialog(question.c_str(), GetUiMessage(text::kAttention), screen, 0);
   return dialog->Run() == kAnswerYes;
