@@ -222,9 +222,17 @@ void StreetAddressScreen::NumberEntered() {
 void StreetAddressScreen::PrepareAddressWaypoint() {
   MapUnitsToRadians(point_, record_.position.latitude, record_.position.longitude);
   // The address's height where the map has elevation data there (heights
-  // above the geoid, as the record keeps them), else 0.
+  // above the geoid, as the record keeps them); else the present
+  // position's, as a point marked on the map takes it (never a made-up 0).
   float metres = 0;
-  record_.position.height = GetElevationAtMapPoint(point_.x, -point_.y, metres) != 0 ? metres : 0;
+  if (GetElevationAtMapPoint(point_.x, -point_.y, metres) != 0) {
+    record_.position.height = metres;
+  } else {
+    NewWaypointRecord atPoint{};
+    const MapPointDegrees point{point_.x, -point_.y};
+    InitNewWaypointRecord(atPoint, &point);
+    record_.position.height = atPoint.position.height;
+  }
   char message[kAddressMessageChars + 1];
   ComposeAddressMessage(block_.number, street_, sideA_, sideB_, hasSecondSide_, message);
   // The message is the waypoint's text in the language, made of the map's

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "navigation/track/fix_pipeline.h"
 #include "mapdb/search/attribute_database.h"
 #include "mapview/screen/map_cursor.h"
 #include "mapview/screen/map_cursor_info.h"
@@ -291,6 +294,66 @@ TEST_F(LatinNamesScreensTest, AMapsNameReadsAsWrittenAmongTheLanguagesWords) {
     CloseAll();
     SetMapCursorMode(false);
   }
+}
+
+// A long name under the map cursor ("Kunstmuseum Liechtenstein") shows
+// whole in the cursor strip, in the narrower list font where the strip's
+// own is too wide, and is never drawn past the strip's edge (the kit's
+// text-fit check sees no cut); the same in the street information strip's
+// lines and the path window's.
+TEST_F(LatinNamesScreensTest, ALongNameUnderTheCursorShowsWholeInTheStrip) {
+  Open();
+  WriteSetting(setting::MapDataStripShown, int32_t{1});
+  for (const int language : kLanguages) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    UseLanguage(language);
+    CursorAt(-60, -60);
+    gui::TextFitRecorder fit;
+    gui::SetTextFitSink(&fit);
+    auto* strip = new MapCursorInfoPanel(gui::GuiRect(0, 260, 239, 319), 0);
+    OpenScreen(strip);
+    desktop_->Execute();
+    const std::vector<uint32_t> screen = Screen();
+    gui::SetTextFitSink(nullptr);
+    for (const gui::CutText& cut : fit.cuts) ADD_FAILURE() << "\"" << cut.text << "\" cut";
+    EXPECT_TRUE(testing::ShowsText(screen, "Kunstmuseum Liechtenstein", strip->Line(0)->Font()));
+    CloseAll();
+    delete strip;
+    SetMapCursorMode(false);
+  }
+}
+
+// On a map without elevation data an address marked takes the present
+// position's height, as a point marked on the map does (what the position
+// page shows), not 0.
+TEST_F(LatinNamesScreensTest, AMarkedAddressWithoutElevationDataTakesThePositionsHeight) {
+  Open();
+  ASSERT_EQ(set_->HasTopoLayer(), 0) << "a map without elevation data";
+  const testing::TownLonLat centre = testing::TownToLonLat(0, 0);
+  PositionFix fix{};
+  fix.latitude = centre.lat * kDegToRad;
+  fix.longitude = centre.lon * kDegToRad;
+  fix.height = 498.0f;
+  fix.fixMode = 3;
+  fix.valid = 1;
+  SetCurrentFix(fix, FixHeader{}, false);
+  StreetAddressScreen* screen = ChooseStreet(kStaedtle);
+  ASSERT_NE(screen, nullptr);
+  const MapUnitPoint placed = screen->PlacedPoint();
+  Press(gui::kKeyMark);
+  auto* mark = TopAs<WaypointMarkScreen>();
+  ASSERT_NE(mark, nullptr);
+  const std::string address = mark->Panel()->Elevation()->Text();
+  CloseAll();
+  const MapPointDegrees point{placed.x, -placed.y};
+  OpenScreen(new WaypointMarkScreen(GetUiMessage(text::kMark), &point));
+  desktop_->Execute();
+  mark = TopAs<WaypointMarkScreen>();
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(address, std::string(mark->Panel()->Elevation()->Text())) << "as a point marked on the map";
+  EXPECT_GT(std::atof(address.c_str()), 1000) << address << ": about 1634 ft, not 0";
+  EXPECT_TRUE(Shows(address.c_str(), mark->Panel()->Elevation()->Font()));
+  CloseAll();
 }
 
 // ---- GOTO Address --------------------------------------------------------------
