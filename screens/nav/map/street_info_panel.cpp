@@ -48,14 +48,14 @@ void StreetInfoPanel::UpdateLines() {
     default:
       break;
   }
+  // A long street name shows in the narrower font, or ends in "...".
+  SetFittedLine(line1_, text_[0], DefaultTextFont());
+  SetFittedLine(line2_, text_[1], DefaultTextFont());
 }
 
 void StreetInfoPanel::Draw() {
   if (ReadSetting(setting::MapDataStripShown) == 0) return;
   UpdateLines();
-  // A long street name shows in the narrower font, or ends in "...".
-  SetFittedLine(line1_, text_[0], DefaultTextFont());
-  SetFittedLine(line2_, text_[1], DefaultTextFont());
   GuiWindow::Draw();
 }
 
