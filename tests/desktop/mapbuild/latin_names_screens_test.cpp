@@ -6,7 +6,8 @@
 // curly quote of "Jardin d'acclimatation"), a capital's accent in the
 // nearest list, a name among the language's words in the Japanese lines
 // (the address's waypoint message, the cursor strip, the pick list, the
-// details), and GOTO Address on streets with and without house numbers.
+// details), GOTO Address on streets with and without house numbers, and
+// the map's scale after a Goto.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,12 +35,15 @@
 #include "mapview/view/map_set.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/view/map_zoom.h"
+#include "navigation/guidance/goto_target.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/core/text_fit_check.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/text/text_codec.h"
 #include "screens/nav/map/map_cursor_info_panel.h"
 #include "screens/nav/map/map_pick_list_popup.h"
+#include "screens/waypoints/details/goto_question.h"
 #include "screens/waypoints/details/object_details_screen.h"
 #include "screens/waypoints/edit/waypoint_mark_screen.h"
 #include "screens/waypoints/edit/waypoint_panel.h"
@@ -321,6 +325,55 @@ TEST_F(LatinNamesScreensTest, ALongNameUnderTheCursorShowsWholeInTheStrip) {
     delete strip;
     SetMapCursorMode(false);
   }
+}
+
+// ---- The map after a Goto ------------------------------------------------------
+
+// A Goto from GOTO's nearest list to a restaurant 85 m away: the map, at its
+// start-up scale a few miles across where the line to it is a dot beside
+// the position, zooms so that the line shows whole: on the map centred on
+// the position, the destination lies 20 to 120 pixels away (within the
+// 240-pixel map). The neighbour: a Goto to a place 22 km away zooms out so
+// that it shows too.
+TEST_F(LatinNamesScreensTest, AGotoZoomsTheMapToShowTheLineToTheDestination) {
+  Open();
+  const testing::TownLonLat centre = testing::TownToLonLat(0, 0);
+  // The destination's distance in pixels from the position on the map
+  // centred there, at the map's present level.
+  const auto pixelsAway = [&](double lon, double lat) {
+    CenterMapOn(centre.lon, centre.lat);
+    ApplyZoomLevel();
+    const MapImagePoint p = GeoToScreen(centre.lon, centre.lat), d = GeoToScreen(lon, lat);
+    return std::hypot(double(d.x - p.x), double(d.y - p.y));
+  };
+  const testing::TownLonLat restaurant = testing::TownToLonLat(60, 60);
+  ASSERT_LT(pixelsAway(restaurant.lon, restaurant.lat), 20) << "at the start-up scale a dot";
+
+  const MapCategoryEntry* entry = Category("Restaurant");
+  ASSERT_NE(entry, nullptr);
+  OpenScreen(new MapSearchScreen(0, uint8_t(entry->group), kPurposeGoto, entry->name, nullptr,
+                                 uint8_t(entry->category), kNoSearchFilter));
+  desktop_->Execute();
+  Press(gui::kKeyEnter);  // near the present position
+  auto* list = TopAs<MapSearchScreen>();
+  ASSERT_NE(list, nullptr);
+  list->GotoSelected();
+  LegRecord leg{};
+  RoutePointRef from{}, to{};
+  ASSERT_TRUE(GetGotoLeg(leg, from, to));
+  WaypointRecord destination{};
+  ASSERT_TRUE(WaypointStore::Get(destination, to.waypoint));
+  const double nearAway = pixelsAway(destination.longitude * kRadToDeg, destination.latitude * kRadToDeg);
+  EXPECT_GE(nearAway, 20) << leg.length << " m";
+  EXPECT_LE(nearAway, 120) << leg.length << " m";
+  CloseAll();
+
+  const double farLat = centre.lat + 0.2;
+  AskGotoFromList(nullptr, kSearchResultWaypoint, "FAR", farLat * kDegToRad, centre.lon * kDegToRad, true, true);
+  const double farAway = pixelsAway(centre.lon, farLat);
+  EXPECT_GE(farAway, 20);
+  EXPECT_LE(farAway, 120);
+  ClearGoto();
 }
 
 // On a map without elevation data an address marked takes the present
