@@ -165,7 +165,7 @@ bool ostrel::testing::InstallSuiteHooks() { return Install${initial}${rest}Suite
   endif()
   add_executable(test_${name} ${sources} ${hooks})
   target_link_libraries(test_${name} PRIVATE ostrel_test_support ${library} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_options(test_${name} PRIVATE ${OSTREL_HARNESS_SANITIZE_OPTIONS})
+  target_compile_options(test_${name} PRIVATE ${OSTREL_HARNESS_SANITIZE_OPTIONS} ${OSTREL_HARNESS_OPTIONS})
   # The whole-program suite's tests run one per process: they mostly wait
   # for the program they start.
   set(per_test FALSE)
@@ -189,6 +189,7 @@ set(label [==[${label}]==])
 set(workdir [==[${PROJECT_BINARY_DIR}]==])
 set(per_test ${per_test})
 set(waiting_suites [==[${OSTREL_WAITING_SUITES}]==])
+set(emulator [==[${CMAKE_CROSSCOMPILING_EMULATOR}]==])
 if(NOT EXISTS \"\${out}\" OR EXISTS \"\${out}.unlisted\" OR \"\${exe}\" IS_NEWER_THAN \"\${out}\"
    OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN \"\${out}\"
    OR [==[${PROJECT_SOURCE_DIR}/cmake/ostrel_test_batches.cmake]==] IS_NEWER_THAN \"\${out}\")

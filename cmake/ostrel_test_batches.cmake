@@ -32,17 +32,28 @@
 # CTest run, even if the program has not changed.
 function(ostrel_write_unlisted why)
   file(WRITE "${out}"
-    "add_test([==[${label}/NotListed]==] [==[${exe}]==] --gtest_list_tests)\n"
+    "add_test([==[${label}/NotListed]==] ${run} --gtest_list_tests)\n"
     "set_tests_properties([==[${label}/NotListed]==] PROPERTIES LABELS [==[${label}]==] "
     "WORKING_DIRECTORY [==[${workdir}]==])\n")
   file(WRITE "${out}.unlisted" "${why}\n")
 endfunction()
 
+# In a cross build (emulator: CMAKE_CROSSCOMPILING_EMULATOR, qemu-user) each
+# test program runs under the emulator, and is told its name: a program the
+# test starts (the receiver emulator, the test program again) runs under it
+# too (tests/support/foreign_program.h).
+set(run "[==[${exe}]==]")
+set(run_environment "")
+if(emulator)
+  set(run "[==[${emulator}]==] ${run}")
+  set(run_environment "OSTREL_TEST_EMULATOR=${emulator}")
+endif()
+
 if(NOT EXISTS "${exe}")
   ostrel_write_unlisted("not built")
   return()
 endif()
-execute_process(COMMAND "${exe}" --gtest_list_tests
+execute_process(COMMAND ${emulator} "${exe}" --gtest_list_tests
                 WORKING_DIRECTORY "${workdir}"
                 RESULT_VARIABLE list_rc
                 OUTPUT_VARIABLE listing
@@ -123,9 +134,10 @@ function(ostrel_write_batch)
     set(cost ${waiting_cost})
   endif()
   string(APPEND script
-    "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${filter}]==])\n"
+    "add_test([==[${test_name}]==] ${run} [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
-    "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${cost})\n")
+    "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${cost} "
+    "ENVIRONMENT [==[${run_environment}]==])\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 # A suite that mostly waits is a batch alone, started before the whole-program
@@ -143,9 +155,9 @@ foreach(suite IN LISTS suites)
     foreach(test IN LISTS tests_${id})
       set(test_name "${label}/${suite}.${test}")
       string(APPEND script
-        "add_test([==[${test_name}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
+        "add_test([==[${test_name}]==] ${run} [==[--gtest_filter=${suite}.${test}]==])\n"
         "set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
-        "WORKING_DIRECTORY [==[${workdir}]==] COST 1000)\n")
+        "WORKING_DIRECTORY [==[${workdir}]==] COST 1000 ENVIRONMENT [==[${run_environment}]==])\n")
     endforeach()
     continue()
   endif()
@@ -196,10 +208,10 @@ if(NOT per_test AND total GREATER 0)
   foreach(shard RANGE ${last})
     set(test_name "${label}/Shuffled.${shard}")
     string(APPEND shuffled
-      "  add_test([==[${test_name}]==] [==[${exe}]==] --gtest_shuffle \"--gtest_random_seed=\$ENV{OSTREL_TEST_SHUFFLE_SEED}\")\n"
+      "  add_test([==[${test_name}]==] ${run} --gtest_shuffle \"--gtest_random_seed=\$ENV{OSTREL_TEST_SHUFFLE_SEED}\")\n"
       "  set_tests_properties([==[${test_name}]==] PROPERTIES LABELS [==[${label}]==] "
       "WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT ${timeout} COST ${cost} "
-      "ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]==])\n")
+      "ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};${run_environment}]==])\n")
   endforeach()
   set(script "if(\"\$ENV{OSTREL_TEST_SHUFFLE_SEED}\" STREQUAL \"\")\n${script}else()\n${shuffled}endif()\n")
 endif()

@@ -39,7 +39,7 @@ struct LoadedBlock {
 };
 
 bool ReadAt(StorageFile* file, uint32_t offset, void* buffer, size_t n) {
-  if (StorageSeek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  if (StorageSeek(file, static_cast<int64_t>(offset), SEEK_SET) != 0) return false;
   return StorageRead(file, buffer, n) == n;
 }
 

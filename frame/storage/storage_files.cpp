@@ -34,7 +34,7 @@ struct StorageFile {
   // the end is short. A seek to the known place is then left out: fseek is
   // a system call each time, even where the stream's buffer holds the place
   // already.
-  long position;
+  int64_t position;
   bool positionKnown;
 };
 
@@ -135,27 +135,27 @@ StorageError StorageClose(StorageFile* file) {
   return committed && closed ? kStorageOk : kStorageShortWrite;
 }
 
-int StorageSeek(StorageFile* file, long offset, int whence) {
+int StorageSeek(StorageFile* file, int64_t offset, int whence) {
   if (file == nullptr) return -1;
-  if (file->commit) return std::fseek(file->stream, offset, whence) == 0 ? 0 : -1;
-  long target = -1;  // the place the seek reaches, where it is certain
+  if (file->commit) return fseeko(file->stream, off_t(offset), whence) == 0 ? 0 : -1;
+  int64_t target = -1;  // the place the seek reaches, where it is certain
   if (whence == SEEK_SET && offset >= 0) {
     target = offset;
   } else if (whence == SEEK_CUR && file->positionKnown && offset >= -file->position &&
-             offset <= LONG_MAX - file->position) {
+             offset <= INT64_MAX - file->position) {
     target = file->position + offset;
   }
   if (target >= 0 && file->positionKnown && target == file->position) return 0;
-  const bool moved = std::fseek(file->stream, offset, whence) == 0;
+  const bool moved = fseeko(file->stream, off_t(offset), whence) == 0;
   file->positionKnown = moved && target >= 0;
   file->position = file->positionKnown ? target : 0;
   return moved ? 0 : -1;
 }
 
-long StorageTell(StorageFile* file) {
+int64_t StorageTell(StorageFile* file) {
   if (file == nullptr) return -1;
   if (file->positionKnown) return file->position;
-  const long at = std::ftell(file->stream);
+  const int64_t at = ftello(file->stream);
   if (at >= 0 && !file->commit) {
     // A stream being read learns its place again (an appending stream's
     // place before its next write is not where the write goes).
@@ -168,8 +168,8 @@ long StorageTell(StorageFile* file) {
 size_t StorageRead(StorageFile* file, void* buffer, size_t n) {
   if (file == nullptr || buffer == nullptr) return 0;
   const size_t read = std::fread(buffer, 1, n, file->stream);
-  if (read == n && n <= size_t(LONG_MAX - file->position)) {
-    file->position += long(read);
+  if (read == n && uint64_t(n) <= uint64_t(INT64_MAX - file->position)) {
+    file->position += int64_t(read);
   } else {
     file->positionKnown = false;
   }

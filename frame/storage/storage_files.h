@@ -54,10 +54,12 @@ StorageFile* StorageOpenAppend(std::string_view name, int root, StorageError* er
 // kStorageShortWrite when written data could not be committed.
 StorageError StorageClose(StorageFile* file);
 
-// fseek: 0 on success, -1 on failure.
-int StorageSeek(StorageFile* file, long offset, int whence);
+// fseek: 0 on success, -1 on failure. Offsets are 64-bit on every build
+// (a map container reaches 4 GiB, a raw recording more; a 32-bit build's
+// long stops at 2 GiB).
+int StorageSeek(StorageFile* file, int64_t offset, int whence);
 // ftell: the current offset, -1 on failure.
-long StorageTell(StorageFile* file);
+int64_t StorageTell(StorageFile* file);
 // The bytes read (0 at the end or on failure).
 size_t StorageRead(StorageFile* file, void* buffer, size_t n);
 bool StorageIsEof(StorageFile* file);

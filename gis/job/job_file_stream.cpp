@@ -31,12 +31,12 @@ bool JobFileStream::Open(std::string_view name, int mode) {
     case kJobFileRead:
       file_ = StorageOpenRead(name, root);
       if (file_ != nullptr) {
-        long end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
+        int64_t end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
         if (end < 0 || StorageSeek(file_, 0, SEEK_SET) != 0) {
           Close();
           return false;
         }
-        length_ = uint32_t(std::min<long>(end, 0xFFFFFFFF));
+        length_ = uint32_t(std::min<int64_t>(end, 0xFFFFFFFF));
       }
       break;
     case kJobFileCreate:
@@ -45,12 +45,12 @@ bool JobFileStream::Open(std::string_view name, int mode) {
       break;
     case kJobFileAppend: {
       file_ = StorageOpenAppend(name, root);
-      long end = file_ != nullptr && StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
+      int64_t end = file_ != nullptr && StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
       if (file_ != nullptr && end < 0) {
         Close();
         return false;
       }
-      count_ = uint32_t(std::max<long>(end, 0));
+      count_ = uint32_t(std::max<int64_t>(end, 0));
       break;
     }
     default:
@@ -104,7 +104,7 @@ bool JobFileStream::WriteBytes(const void* buffer, size_t n) {
 }
 
 bool JobFileStream::Seek(uint32_t offset) {
-  if (file_ == nullptr || offset > 0x7FFFFFFF || StorageSeek(file_, long(offset), SEEK_SET) != 0) {
+  if (file_ == nullptr || offset > 0x7FFFFFFF || StorageSeek(file_, int64_t(offset), SEEK_SET) != 0) {
     return false;
   }
   count_ = offset;

@@ -10,6 +10,7 @@
 #include "gis/map/open_feature_drawing.h"
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_transform.h"
+#include "platform/gdi/int128.h"
 
 namespace ostrel {
 namespace {
@@ -36,11 +37,11 @@ bool IsLinePart(const GeometryRecord* geometry) {
 // The segment's distance measure from p, as the integer formula of the
 // original device gives it, evaluated wide enough that no product wraps.
 // dx is not 0.
-__int128 SegmentDistance(Vertex p, Vertex a, int64_t dx, int64_t dy) {
-  const __int128 offset = (__int128(p.x) * dy) / dx - (__int128(a.x) * dy) / dx - p.y + a.y;
-  const __int128 spread = std::llabs(dx) + std::llabs(dy);
-  const __int128 divisor = (__int128(dy) * dy / dx) / dx + 1;
-  const __int128 d = offset * spread / divisor / dx;
+Int128 SegmentDistance(Vertex p, Vertex a, int64_t dx, int64_t dy) {
+  const Int128 offset = (Int128(p.x) * dy) / dx - (Int128(a.x) * dy) / dx - p.y + a.y;
+  const Int128 spread = std::llabs(dx) + std::llabs(dy);
+  const Int128 divisor = (Int128(dy) * dy / dx) / dx + 1;
+  const Int128 d = offset * spread / divisor / dx;
   return d < 0 ? -d : d;
 }
 
@@ -67,7 +68,7 @@ bool HitTestPolyline(const LineGeometryRecord& part, Vertex p, int64_t t) {
     const int64_t minX = std::min<int64_t>(a.x, v.x) - t, maxX = std::max<int64_t>(a.x, v.x) + t;
     const int64_t minY = std::min<int64_t>(a.y, v.y) - t, maxY = std::max<int64_t>(a.y, v.y) + t;
     if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY) continue;
-    const __int128 distance = dx != 0 ? SegmentDistance(p, a, dx, dy) : __int128(std::llabs(int64_t(p.x) - a.x));
+    const Int128 distance = dx != 0 ? SegmentDistance(p, a, dx, dy) : Int128(std::llabs(int64_t(p.x) - a.x));
     if (distance <= t / 2) return true;
   }
   return false;

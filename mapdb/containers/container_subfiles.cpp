@@ -133,7 +133,7 @@ int64_t ReadContainerSubfile(SubfileHandle handle, void* buffer, size_t count) {
   }
   if (count == 0) return 0;
   uint64_t absolute = uint64_t(open.entry->offset) + slot.position;
-  if (StorageSeek(open.file->stream, long(absolute), SEEK_SET) != 0) return 0;
+  if (StorageSeek(open.file->stream, int64_t(absolute), SEEK_SET) != 0) return 0;
   size_t read = StorageRead(open.file->stream, buffer, count);
   slot.position += uint32_t(read);
   return int64_t(read);

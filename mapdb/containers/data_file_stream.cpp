@@ -122,7 +122,7 @@ void MapDataFile::Close() {
 int64_t MapDataFile::Seek(int64_t offset) {
   if (kind_ == kDataFileSubfile) return SubfileStream::Seek(subfile_, 0, offset);
   if (file_ == nullptr) return -1;
-  if (offset < 0 || StorageSeek(file_, long(offset), SEEK_SET) != 0) return -1;
+  if (offset < 0 || StorageSeek(file_, int64_t(offset), SEEK_SET) != 0) return -1;
   return offset;
 }
 

@@ -180,11 +180,11 @@ bool AreaNearestPoint(VectorObject* o, const MapUnitPoint& p, int16_t outlineOnl
   const LayerPoint ip{MapToLayer(p.x, o->scaleX, o->offsetX), MapToLayer(p.y, o->scaleY, o->offsetY)};
   const DistanceReference& ref = GetDistanceReference();
   bool found = false;
-  long double bestDistance = 0;
+  double bestDistance = 0;
   uint32_t best = 0;
   LayerPoint bestFrom{}, bestTo{};
   ForEachRingEdge(o, [&](uint32_t from, const LayerPoint& a, const LayerPoint& c) {
-    long double d = SegmentDistanceSquared(ip, a, c, ref.q);
+    double d = SegmentDistanceSquared(ip, a, c, ref.q);
     if (!found || d < bestDistance) {
       found = true;
       bestDistance = d;

@@ -120,9 +120,9 @@ bool LineNearestPoint(VectorObject* o, const MapUnitPoint& p, int16_t outlineOnl
   const LayerPoint ip{MapToLayer(p.x, o->scaleX, o->offsetX), MapToLayer(p.y, o->scaleY, o->offsetY)};
   const DistanceReference& ref = GetDistanceReference();
   uint32_t best = 0;
-  long double bestDistance = 0;
+  double bestDistance = 0;
   for (uint32_t i = 0; i + 1 < o->pointCount; ++i) {
-    long double d = SegmentDistanceSquared(ip, o->points[i], o->points[i + 1], ref.q);
+    double d = SegmentDistanceSquared(ip, o->points[i], o->points[i + 1], ref.q);
     if (i == 0 || d < bestDistance) {
       bestDistance = d;
       best = i;

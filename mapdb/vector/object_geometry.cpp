@@ -6,12 +6,13 @@
 #include "frame/base/byte_order.h"
 #include "frame/base/engine_alloc.h"
 #include "mapdb/vector/vector_object.h"
+#include "platform/gdi/int128.h"
 
 namespace ostrel {
 namespace {
 
 constexpr double kTiny = 1e-6;
-using Wide = __int128;
+using Wide = Int128;
 
 Wide Cross(const LayerPoint& a, const LayerPoint& b, int64_t x, int64_t y) {
   return Wide(int64_t(b.x) - a.x) * (y - a.y) - Wide(int64_t(b.y) - a.y) * (x - a.x);
@@ -54,19 +55,19 @@ bool SegmentMeetsRect(const LayerPoint& a, const LayerPoint& b, const CellRect& 
   return !allAbove && !allBelow;
 }
 
-long double SegmentDistanceSquared(const LayerPoint& p, const LayerPoint& a, const LayerPoint& b, int32_t q) {
+double SegmentDistanceSquared(const LayerPoint& p, const LayerPoint& a, const LayerPoint& b, int32_t q) {
   auto scaleX = [q](int64_t dx) { return Wide(dx) * q / 4096; };
   const Wide ax = scaleX(int64_t(p.x) - a.x), ay = int64_t(p.y) - a.y;
   const Wide sx = scaleX(int64_t(b.x) - a.x), sy = int64_t(b.y) - a.y;
   const Wide lengthSq = sx * sx + sy * sy;
   const Wide dot = ax * sx + ay * sy;
-  if ((a.x == b.x && a.y == b.y) || lengthSq == 0 || dot <= 0) return (long double)(ax * ax + ay * ay);
+  if ((a.x == b.x && a.y == b.y) || lengthSq == 0 || dot <= 0) return double(ax * ax + ay * ay);
   if (dot >= lengthSq) {
     const Wide bx = scaleX(int64_t(p.x) - b.x), by = int64_t(p.y) - b.y;
-    return (long double)(bx * bx + by * by);
+    return double(bx * bx + by * by);
   }
-  const long double cross = (long double)(ax * sy - ay * sx);
-  return cross * cross / (long double)lengthSq;
+  const double cross = double(ax * sy - ay * sx);
+  return cross * cross / double(lengthSq);
 }
 
 MapUnitPoint NearestOnSegment(const MapUnitPoint& p, const MapUnitPoint& a, const MapUnitPoint& b, double k) {

@@ -17,8 +17,11 @@ bool SegmentMeetsWindow(const MapUnitPoint& a, const MapUnitPoint& b, const MapW
 bool SegmentMeetsRect(const LayerPoint& a, const LayerPoint& b, const CellRect& r);
 
 // Squared distance in layer integers from p to the segment a-b, x
-// differences scaled by q / 4096.
-long double SegmentDistanceSquared(const LayerPoint& p, const LayerPoint& a, const LayerPoint& b, int32_t q);
+// differences scaled by q / 4096: the exact integers and the cross product
+// rounded once to double, then squared and divided in double, the same on
+// every machine (a long double is 80 bits on x86-64, 128 on arm64 and 64
+// on armhf, as on the device).
+double SegmentDistanceSquared(const LayerPoint& p, const LayerPoint& a, const LayerPoint& b, int32_t q);
 
 // The point of a-b nearest to p with x differences weighted by k (map units).
 MapUnitPoint NearestOnSegment(const MapUnitPoint& p, const MapUnitPoint& a, const MapUnitPoint& b, double k);

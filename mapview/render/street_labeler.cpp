@@ -8,6 +8,7 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_text.h"
 #include "mapview/render/label_placement.h"
+#include "platform/gdi/int128.h"
 #include "platform/gui/text/text_codec.h"
 #include "frame/language/text_cut.h"
 
@@ -54,7 +55,7 @@ int64_t SquaredDistanceToSegment(MapImagePoint p, MapImagePoint a, MapImagePoint
     const int64_t qx = int64_t(p.x) - b.x, qy = int64_t(p.y) - b.y;
     return qx * qx + qy * qy;
   }
-  const __int128 cross = __int128(px) * dy - __int128(py) * dx;
+  const Int128 cross = Int128(px) * dy - Int128(py) * dx;
   return int64_t(cross * cross / length2);
 }
 

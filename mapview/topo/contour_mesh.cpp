@@ -4,12 +4,13 @@
 
 #include "frame/base/engine_alloc.h"
 #include "mapview/topo/height_grid.h"
+#include "platform/gdi/int128.h"
 
 namespace ostrel {
 namespace {
 
-int64_t FloorDiv128(__int128 a, __int128 b) {
-  __int128 q = a / b;
+int64_t FloorDiv128(Int128 a, Int128 b) {
+  Int128 q = a / b;
   if (a % b != 0 && ((a < 0) != (b < 0))) --q;
   return int64_t(q);
 }
@@ -90,7 +91,7 @@ void ContourMesh::SetView(const SampleParallelogram& view, int32_t meshPixels) {
 }
 
 bool ContourMesh::Align(const SampleParallelogram& area, int32_t margin512, int32_t minimum) {
-  const __int128 det = __int128(UX) * VY - __int128(UY) * VX;
+  const Int128 det = Int128(UX) * VY - Int128(UY) * VX;
   if (det == 0) return false;
   int64_t minA = INT64_MAX, maxA = INT64_MIN, minB = INT64_MAX, maxB = INT64_MIN;
   const int64_t xs[4] = {area.X, int64_t(area.X) + area.AX, int64_t(area.X) + area.BX,
@@ -98,7 +99,7 @@ bool ContourMesh::Align(const SampleParallelogram& area, int32_t margin512, int3
   const int64_t ys[4] = {area.Y, int64_t(area.Y) + area.AY, int64_t(area.Y) + area.BY,
                          int64_t(area.Y) + area.AY + area.BY};
   for (int k = 0; k < 4; ++k) {
-    const __int128 dx = xs[k] - OriginX, dy = ys[k] - OriginY;
+    const Int128 dx = xs[k] - OriginX, dy = ys[k] - OriginY;
     const int64_t a = FloorDiv128((dx * VY - dy * VX) * 512, det);
     const int64_t b = FloorDiv128((dy * UX - dx * UY) * 512, det);
     minA = std::min(minA, a);
@@ -126,8 +127,8 @@ SampleParallelogram ContourMesh::Area() const {
 }
 
 void ContourMesh::StepFractions(int64_t x, int64_t y, int64_t& fx, int64_t& fy) const {
-  const __int128 det = __int128(UX) * VY - __int128(UY) * VX;
-  const __int128 dx = x - OriginX, dy = y - OriginY;
+  const Int128 det = Int128(UX) * VY - Int128(UY) * VX;
+  const Int128 dx = x - OriginX, dy = y - OriginY;
   fx = det == 0 ? 0 : FloorDiv128((dx * VY - dy * VX) * 64, det);
   fy = det == 0 ? 0 : FloorDiv128((dy * UX - dx * UY) * 64, det);
 }

@@ -11,6 +11,7 @@
 #include "mapdb/containers/data_file_stream.h"
 #include "mapdb/config/reader/config_source.h"
 #include "mapdb/config/reader/config_tokenizer.h"
+#include "platform/gdi/int128.h"
 
 namespace ostrel {
 namespace {
@@ -66,9 +67,9 @@ void TopoScaleGeometry::MapVectorToSamples(double dx, double dy, int32_t out[2])
 MapImagePoint TopoScaleGeometry::SamplesToScreen(int64_t x, int64_t y) const {
   const int64_t dx = x - ScreenOrigin[0], dy = y - ScreenOrigin[1];
   constexpr int64_t kHalf = int64_t(1) << 21;
-  const __int128 sx = (__int128(Matrix[0]) * dx + __int128(Matrix[1]) * dy + kHalf) >> 22;
-  const __int128 sy = (__int128(Matrix[2]) * dx + __int128(Matrix[3]) * dy + kHalf) >> 22;
-  auto clamp = [](__int128 v) { return int32_t(v < -kSampleLimit ? -kSampleLimit : (v > kSampleLimit ? kSampleLimit : v)); };
+  const Int128 sx = (Int128(Matrix[0]) * dx + Int128(Matrix[1]) * dy + kHalf) >> 22;
+  const Int128 sy = (Int128(Matrix[2]) * dx + Int128(Matrix[3]) * dy + kHalf) >> 22;
+  auto clamp = [](Int128 v) { return int32_t(v < -kSampleLimit ? -kSampleLimit : (v > kSampleLimit ? kSampleLimit : v)); };
   return {clamp(sx), clamp(sy)};
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gdi/int128.h"
+
 namespace ostrel::gdi {
 namespace {
 
@@ -48,7 +50,7 @@ struct LineSteps {
     m = 0;
     r = major;
     if (first != 0 && major != 0) {
-      const __int128 start = __int128(2) * first * minor + major;
+      const Int128 start = Int128(2) * first * minor + major;
       m = int64_t(start / (2 * major));
       r = int64_t(start % (2 * major));
     }

@@ -2,11 +2,33 @@
 #include "platform/host/host_options.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/host/script_conditions.h"
 
 namespace ostrel::host {
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SSZ" (UTC) as milliseconds since 1970; nothing for any
+// other text or a date that does not exist.
+std::optional<int64_t> ParseUtcMoment(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, length = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &year, &month, &day, &hour, &minute, &second,
+                  &length) != 6 ||
+      size_t(length) != text.size() || text.size() != 20) {
+    return std::nullopt;
+  }
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                            std::chrono::day(unsigned(day))};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const sys_seconds moment = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
+  return int64_t(moment.time_since_epoch().count()) * 1000;
+}
+
+}  // namespace
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::string& error) {
   out = HostOptions{};
@@ -32,6 +54,14 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
       if (!value(out.shots)) return false;
     } else if (arg == "--check-texts") {
       if (!value(out.checkTexts)) return false;
+    } else if (arg == "--clock") {
+      std::filesystem::path text;
+      if (!value(text)) return false;
+      out.clockStartMs = ParseUtcMoment(text.string());
+      if (!out.clockStartMs) {
+        error = "--clock needs a UTC moment YYYY-MM-DDTHH:MM:SSZ, not " + text.string();
+        return false;
+      }
     } else {
       error = "unknown option " + arg;
       return false;
@@ -43,6 +73,7 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& out, std::
 std::string HostOptionsHelp() {
   std::string help =
       "usage: ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--check-texts FILE]\n"
+      "              [--clock YYYY-MM-DDTHH:MM:SSZ]\n"
       "  --root DIR     device root holding DaVadero/, SD Card/ and registry.txt (default ./device)\n"
       "  --headless     draw into memory only, no window\n"
       "  --script FILE  feed input from a script, one command a line ('#' starts a comment):\n"
@@ -74,6 +105,10 @@ std::string HostOptionsHelp() {
       "                 write the screens that drew texts, every text drawn past its box or\n"
       "                 the screen, every text overlapped, touched or painted over, and every\n"
       "                 text each screen drew to FILE (the text-fit check)\n"
+      "  --clock YYYY-MM-DDTHH:MM:SSZ\n"
+      "                 the host's clock, as the program reads it, stands at this UTC moment\n"
+      "                 (the demonstration: the same time shown on every run, however fast);\n"
+      "                 the host's own clock is not changed\n"
       "  --help         this text\n";
   return help;
 }

@@ -1,7 +1,10 @@
 // The host options of the device program:
-//   ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--check-texts FILE] [--help]
+//   ostrel [--root DIR] [--headless] [--script FILE] [--shots DIR] [--check-texts FILE] [--clock UTC]
+//          [--help]
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ostrel::host {
@@ -12,6 +15,7 @@ struct HostOptions {
   std::filesystem::path script;            // empty = no script
   std::filesystem::path shots = "shots";   // folder of the script's snapshots
   std::filesystem::path checkTexts;        // empty = no text-fit check (text_fit_log.h)
+  std::optional<int64_t> clockStartMs;     // --clock: the moment the host clock stands at (UTC ms)
   bool help = false;
 };
 

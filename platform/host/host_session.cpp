@@ -9,6 +9,7 @@
 #include "platform/host/script_player.h"
 #include "platform/host/sdl_window.h"
 #include "platform/host/text_fit_log.h"
+#include "platform/win/device_clock.h"
 #include "platform/win/message_loop.h"
 
 namespace ostrel::host {
@@ -63,6 +64,7 @@ void HostSession::CatchQuitSignals(std::function<void(int signal)> onSignal, Qui
 
 bool HostSession::Open(std::string* error) {
   Impl& s = *impl_;
+  if (s.options.clockStartMs) win::HoldHostClockAt(*s.options.clockStartMs);
   if (!s.options.script.empty()) {
     std::vector<ScriptCommand> script;
     std::string message;

@@ -105,9 +105,11 @@ int64_t DeviceClockOffsetMs() { return offsetMs.load(); }
 
 void ResetDeviceClock() { offsetMs.store(0); }
 
-void SetHostTimeForTest(std::optional<int64_t> unixMs) {
+void HoldHostClockAt(std::optional<int64_t> unixMs) {
   fixedHostMs.store(unixMs.value_or(0));
   hostTimeFixed.store(unixMs.has_value());
 }
+
+void SetHostTimeForTest(std::optional<int64_t> unixMs) { HoldHostClockAt(unixMs); }
 
 }  // namespace ostrel::win

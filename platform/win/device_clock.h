@@ -34,4 +34,11 @@ void ResetDeviceClock();  // back to the host's time
 // place of the host's clock; nothing = the host's clock.
 void SetHostTimeForTest(std::optional<int64_t> unixMs);
 
+// The host's clock as the program reads it stands at `unixMs` (UTC
+// milliseconds) (ostrel --clock: a demonstration that shows the same time
+// on every run and machine, however fast it runs; the program's timers and
+// its GPS time run on the tick counter and the receiver); nothing = the
+// host's own clock again. The host's clock is never changed.
+void HoldHostClockAt(std::optional<int64_t> unixMs);
+
 }  // namespace ostrel::win

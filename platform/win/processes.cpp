@@ -1,8 +1,11 @@
 #include "platform/win/processes.h"
 
-#include <cerrno>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/win/registry.h"
 
@@ -14,8 +17,17 @@ namespace {
 bool IsWordBreak(char c) { return c == ' ' || c == '\t'; }
 
 // Spawns argv[0], an absolute path (never searched for), with only the
-// standard descriptors open. Returns the process id, or -1.
+// standard descriptors open. Returns the process id, or -1. A program that
+// is not there, or not an executable file, is refused before any process is
+// made: posix_spawn reports a failed exec only where the C library's child
+// shares the caller's memory until the exec (not under qemu-user, which
+// runs that child as a fork), and the command must fail to start alike
+// everywhere.
 int Spawn(std::vector<std::string>& words) {
+  struct stat info {};
+  if (stat(words.front().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(words.front().c_str(), X_OK) != 0) {
+    return -1;
+  }
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "tests/support/foreign_program.h"
+
 namespace ostrel::testing {
 
 using Clock = std::chrono::steady_clock;
@@ -25,7 +27,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, bool readOutput
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    ExecProgram(argv.data());
     _exit(127);
   }
   if (readOutput) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/foreign_program.h"
+
 extern char** environ;
 
 namespace ostrel::testing {
@@ -54,7 +56,7 @@ int RunTestAlone(const std::string& test, std::string& output) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = SpawnProgram(&pid, program.c_str(), &actions, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (spawned != 0) {

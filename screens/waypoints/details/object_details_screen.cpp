@@ -97,8 +97,9 @@ std::string Bounded(const char* text, size_t maxChars) {
   return std::string(text, CutLength(text, maxChars));
 }
 
-// The leading number of a text (as far as it has digits), 0 without one.
-long NumberOf(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+// The leading number of a text (as far as it has digits), 0 without one;
+// 64 bits on every build (a 32-bit long would stop a map's numbers at 2^31).
+int64_t NumberOf(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 bool StartsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 
 bool HasVisibleText(const std::string& text) {
@@ -109,7 +110,7 @@ bool HasVisibleText(const std::string& text) {
 // longer than one character.
 void AddCodeText(BoundedText& out, const char* attribute) {
   if (attribute == nullptr || *attribute == 0) return;
-  const char* text = MapAttributeCodes().Text(std::strtol(attribute, nullptr, 10));
+  const char* text = MapAttributeCodes().Text(std::strtoll(attribute, nullptr, 10));
   if (text == nullptr || std::strlen(text) <= 1) return;
   out.Add(text, kCodeTextChars);
   out.Line();
@@ -178,7 +179,7 @@ void AddSimpleTable(BoundedText& out, const DetailsRecord& record) {
     case 4: {
       const std::string a = attribute(3), b = attribute(2);
       if (StartsWithDigit(a) && StartsWithDigit(b) && NumberOf(a) != NumberOf(b)) {
-        const long low = std::min(NumberOf(a), NumberOf(b)), high = std::max(NumberOf(a), NumberOf(b));
+        const int64_t low = std::min(NumberOf(a), NumberOf(b)), high = std::max(NumberOf(a), NumberOf(b));
         out.Add(GetUiMessage(text::kBlock));
         out.Add(std::to_string(low));
         out.Add(GetUiMessage(text::kToPadded));

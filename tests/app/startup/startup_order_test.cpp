@@ -17,6 +17,7 @@
 #include "platform/win/task_bar.h"
 #include "navigation/state/memory_dat_records.h"
 #include "tests/app/startup/startup_fixture.h"
+#include "tests/support/foreign_program.h"
 #include "tests/support/shown_text.h"
 
 namespace ostrel {
@@ -367,6 +368,7 @@ TEST_F(StartupTest, FactoryResetWritesNoMemoryDat) {
 // The restart replaces the process by the program's own file: here the test
 // program, started again with a filter that runs nothing (exit code 0).
 TEST(StartupRestartDeathTest, RestartReplacesTheProcess) {
+  if (const std::string why = testing::SelfExecMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::TestRoot root;
   root.WriteFile("DaVadero/basemap.vkx", testing::StartupBaseMap());

@@ -8,6 +8,7 @@
 
 #include "app/startup/program_steps.h"
 #include "app/startup/program_threads.h"
+#include "tests/support/foreign_program.h"
 
 namespace ostrel {
 namespace {
@@ -104,6 +105,7 @@ TEST(StartupThreads, EndProcessNowGoesThroughTheTestHook) {
 }
 
 TEST(StartupThreadsDeathTest, EndProcessNowEndsWithTheCode) {
+  if (const std::string why = testing::SelfExecMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(EndProcessNow(5), ::testing::ExitedWithCode(5), "");
 }

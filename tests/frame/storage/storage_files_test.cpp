@@ -324,6 +324,39 @@ TEST_F(StorageFilesTest, ArchiveAttributeClearsAndComesBackOnWrite) {
   EXPECT_FALSE(StorageClearArchiveAttribute("", 0));
 }
 
+// A file past 2 GiB and past 4 GiB (a map container's last subfile, a long
+// raw recording) is written, sought and read at its far places on every
+// build, a 32-bit one too, whose long ends at 2 GiB. The file is sparse:
+// only the marks take room on the medium.
+TEST_F(StorageFilesTest, PlacesPast2And4GiBAreWrittenSoughtAndRead) {
+  const int64_t places[] = {(int64_t{1} << 31) + 5, (int64_t{1} << 32) + 7};
+  StorageFile* out = StorageCreate("BIG.BIN", 0);
+  ASSERT_NE(out, nullptr);
+  for (int64_t place : places) {
+    ASSERT_EQ(StorageSeek(out, place, SEEK_SET), 0) << place;
+    ASSERT_EQ(StorageWrite(out, &place, sizeof place), kStorageOk);
+  }
+  ASSERT_EQ(StorageClose(out), kStorageOk);
+
+  StorageFile* in = StorageOpenRead("BIG.BIN", 0);
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(StorageSeek(in, 0, SEEK_END), 0);
+  EXPECT_EQ(StorageTell(in), places[1] + 8);
+  for (int64_t place : places) {
+    SCOPED_TRACE(place);
+    ASSERT_EQ(StorageSeek(in, place, SEEK_SET), 0);
+    EXPECT_EQ(StorageTell(in), place);
+    int64_t mark = 0;
+    ASSERT_EQ(StorageRead(in, &mark, sizeof mark), sizeof mark);
+    EXPECT_EQ(mark, place);
+    EXPECT_EQ(StorageTell(in), place + 8);
+  }
+  // From the far place back by a step of more than 2 GiB.
+  ASSERT_EQ(StorageSeek(in, places[0] - places[1] - 8, SEEK_CUR), 0);
+  EXPECT_EQ(StorageTell(in), places[0]);
+  EXPECT_EQ(StorageClose(in), kStorageOk);
+}
+
 TEST_F(StorageFilesTest, ThreadsWriteTheirOwnFilesAtOnce) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {

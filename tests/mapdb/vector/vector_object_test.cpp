@@ -341,6 +341,26 @@ TEST(ObjectFramework, NearestPointOfPointsAndBoxes) {
   EXPECT_FALSE(box.object->ContainsPoint({1000.5, 2004}));
 }
 
+// The squared distance to a segment is the same number on every machine:
+// the exact cross product and length rounded once each to double, then
+// squared and divided in double (Python's floats give the same). A long
+// double (80 bits on x86-64, 128 on arm64) gave other last bits, and so
+// another nearest segment in a near tie.
+TEST(ObjectGeometry, SegmentDistanceIsTheSameDoubleOnEveryMachine) {
+  const struct {
+    LayerPoint p, a, b;
+    double squared;
+  } cases[] = {
+      {{123456789, -987654321}, {-2000000000, -1999999999}, {2000000000, 1999999997}, 0x1.12210f635caf3p+59},
+      {{1000000007, 3}, {-1073741823, 5}, {1073741827, -7}, 0x1.6fb6ca6e247a3p+6},
+      {{7, 9}, {0, 0}, {0, 0}, 130.0},                  // a point, not a segment
+      {{2000000000, 0}, {-5, 0}, {1000000000, 0}, 1e18},  // past b's end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SegmentDistanceSquared(c.p, c.a, c.b, 4096), c.squared) << c.p.x << " " << c.p.y;
+  }
+}
+
 TEST(ObjectFramework, PointOnTheWindowBorderIsAHitButNotInside) {
   Loaded point(kObjectPoint);
   Record r(kObjectPoint, kAt0, {1, 2});

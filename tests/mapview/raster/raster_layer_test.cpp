@@ -24,6 +24,7 @@
 #include "mapview/view/map_transform.h"
 #include "platform/storage/device_root.h"
 #include "tests/mapview/canvas_fixture.h"
+#include "tests/support/foreign_program.h"
 #include "tests/support/geotiff_writer.h"
 #include "tests/support/mapped_libraries.h"
 #include "tests/support/own_process.h"
@@ -57,6 +58,7 @@ GeoTiffSpec Rgb(int width, int height, double west, double north, double degrees
 class RasterLayerTest : public testing::CanvasTest {
  protected:
   void SetUp() override {
+    if (const std::string why = testing::GdalMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
     CanvasTest::SetUp();
     storage::SetDeviceRoot(root_.Path());
     set_.Transform = new MapTransform();

@@ -43,6 +43,7 @@
 #include "platform/host/png_file.h"
 #include "tests/build_paths.h"
 #include "tests/mapview/render_fixture.h"
+#include "tests/support/foreign_program.h"
 #include "tests/support/maths_constants.h"
 #include "tests/support/test_root.h"
 
@@ -314,6 +315,7 @@ TEST_F(DemoMapSetTest, TheElevationAtTheTownCentreFollowsTheHeightFunction) {
 // then, whatever the order in which the statics were made (a fresh process
 // makes the set's owner before the database engine's state).
 TEST_F(DemoMapSetTest, AMapSetLeftOpenAtExitClosesItsDatabases) {
+  if (const std::string why = testing::SelfExecMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -816,7 +818,8 @@ TEST_F(DemoMapSetTest, NoStreetIsDrawnOverThePlacedLabelsAtAnyLevelOfTheTown) {
 TEST_F(DemoMapSetTest, TheMapRenderToolShowsKorvaAirfieldFilledWhenFlatterThanAPixel) {
   testing::TestRoot demo;
   const std::string makeRoot =
-      std::string(OSTREL_BINARY_DIR) + "/make_demo_root '" + demo.Path().string() + "' > /dev/null";
+      testing::BuildProgramCommand(std::string(OSTREL_BINARY_DIR) + "/make_demo_root") + " '" + demo.Path().string() +
+      "' > /dev/null";
   ASSERT_EQ(std::system(makeRoot.c_str()), 0);
   OpenDemo();  // the same set in this process, for where the airfield lies
   const MapUnitPoint west = MapOf({-7600, -3700}), east = MapOf({-6400, -3900});
@@ -833,7 +836,7 @@ TEST_F(DemoMapSetTest, TheMapRenderToolShowsKorvaAirfieldFilledWhenFlatterThanAP
     ASSERT_LE(b.y - a.y, 2) << "flat";
 
     const std::filesystem::path png = demo.Path() / ("korva" + std::to_string(zoom) + ".png");
-    const std::string render = std::string(OSTREL_MAP_RENDER) + " --root '" + demo.Path().string() +
+    const std::string render = testing::BuildProgramCommand(OSTREL_MAP_RENDER) + " --root '" + demo.Path().string() +
                                "' --centre 15.93 44.97 --zoom " + std::to_string(zoom) + " '" + png.string() +
                                "' > /dev/null";
     ASSERT_EQ(std::system(render.c_str()), 0);

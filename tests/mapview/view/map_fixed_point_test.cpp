@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mapview/view/map_transform.h"
+#include "platform/gdi/int128.h"
 
 namespace ostrel {
 namespace {
@@ -163,7 +164,7 @@ TEST(MapFixedPointTest, OverflowTest) {
     uint32_t f = shift == 0 ? 0 : random() % (1u << shift);
     uint32_t i = random() >> (1 + random() % 31);  // coefficients stay below 2^31
     uint32_t r = random() >> (1 + random() % 31);
-    __int128 product = ((__int128(i) << shift) + f) * __int128(r);
+    Int128 product = ((Int128(i) << shift) + f) * Int128(r);
     bool overflows = FixedPointOverflows(i, f, r, shift);
     if (product >= kFitLimit) {
       ASSERT_TRUE(overflows) << i << " " << f << " " << r << " " << shift;

@@ -10,6 +10,7 @@
 #include "platform/host/png_file.h"
 #include "tests/build_paths.h"
 #include "tests/mapview/render_fixture.h"
+#include "tests/support/foreign_program.h"
 
 namespace ostrel {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(MapRenderToolTest, WritesTheMapImageOfADeviceRoot) {
 
   const std::filesystem::path png = root_.Path() / "out.png";
   const std::string command =
-      std::string(OSTREL_MAP_RENDER) + " --root '" + root_.Path().string() + "' --centre 9 47 --zoom " +
+      testing::BuildProgramCommand(OSTREL_MAP_RENDER) + " --root '" + root_.Path().string() + "' --centre 9 47 --zoom " +
       std::to_string(zoom) + " '" + png.string() + "' > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::vector<uint32_t> written;
@@ -44,7 +45,7 @@ TEST_F(MapRenderToolTest, WritesTheMapImageOfADeviceRoot) {
   EXPECT_TRUE(written == expected);
 
   // A root without a base map is refused.
-  const std::string empty = std::string(OSTREL_MAP_RENDER) + " --root '" + (root_.Path() / "none").string() + "' '" +
+  const std::string empty = testing::BuildProgramCommand(OSTREL_MAP_RENDER) + " --root '" + (root_.Path() / "none").string() + "' '" +
                             (root_.Path() / "none.png").string() + "' 2> /dev/null";
   EXPECT_NE(std::system(empty.c_str()), 0);
 }

@@ -49,4 +49,32 @@ TEST(HostOptions, UnknownOptionsAndMissingValuesAreErrors) {
   EXPECT_FALSE(Parse({"stray"}, o, error));
 }
 
+// --clock: a UTC moment, to the second; anything else is refused by name.
+TEST(HostOptions, ClockTakesAUtcMomentOnly) {
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({}, o, error));
+  EXPECT_FALSE(o.clockStartMs.has_value());
+  const struct {
+    const char* text;
+    int64_t ms;  // -1: refused
+  } cases[] = {
+      {"2026-06-01T09:30:00Z", 1780306200000},  {"1970-01-01T00:00:00Z", 0},
+      {"2040-02-29T23:59:59Z", 2214172799000},  {"2041-02-29T00:00:00Z", -1},  // no leap day
+      {"2026-06-01T24:00:00Z", -1},             {"2026-06-01 09:30:00Z", -1},
+      {"2026-06-01T09:30:00", -1},              {"2026-06-01T09:30:00Z+", -1},
+      {"2026-6-01T09:30:00Z", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const bool parsed = Parse({"--clock", c.text}, o, error);
+    ASSERT_EQ(parsed, c.ms >= 0) << error;
+    if (parsed) {
+      EXPECT_EQ(o.clockStartMs, c.ms);
+    } else {
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+    }
+  }
+}
+
 }  // namespace

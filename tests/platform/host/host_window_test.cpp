@@ -16,6 +16,7 @@
 #include "platform/host/host_sink.h"
 #include "platform/host/png_file.h"
 #include "platform/host/sdl_window.h"
+#include "tests/support/foreign_program.h"
 #include "tests/support/mapped_libraries.h"
 #include "tests/support/own_process.h"
 #include "tests/support/test_root.h"
@@ -35,6 +36,9 @@ constexpr const char* kWindowLibraries[] = {"libSDL2", "libX11.so", "libwayland-
 
 TEST(HostWindowLibrary, AHeadlessSessionLoadsNoSdlNorLibpngAndAWindowLoadsSdl) {
   if (!host::SdlWindow::Available()) GTEST_SKIP() << "built without SDL2";
+  if (const std::string why = testing::LibraryMissingUnderEmulator("libSDL2-2.0.so.0"); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   // Another test of the suite may have opened a window: a process of its own.
   if (!testing::InOwnProcess()) return;
   gui::GuiDisplay display;

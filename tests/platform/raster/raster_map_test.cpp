@@ -17,6 +17,7 @@
 #include "platform/gdi/bitmap16.h"
 #include "platform/gdi/raster_dc.h"
 #include "platform/raster/raster_map.h"
+#include "tests/support/foreign_program.h"
 #include "tests/support/geotiff_writer.h"
 #include "tests/support/mapped_libraries.h"
 #include "tests/support/own_process.h"
@@ -73,7 +74,9 @@ Pixel Expected(GeoTiffBands bands, int x, int y) {
 class RasterMapTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(raster::RegisterGTiff());
+    if (testing::GdalMissingUnderEmulator().empty()) {
+      ASSERT_TRUE(raster::RegisterGTiff());
+    }
     root_ = new testing::TestRoot();
   }
   static void TearDownTestSuite() {
@@ -87,7 +90,10 @@ class RasterMapTest : public ::testing::Test {
     return path;
   }
 
-  void SetUp() override { Canvas(200, 160); }
+  void SetUp() override {
+    if (const std::string why = testing::GdalMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
+    Canvas(200, 160);
+  }
   void Canvas(int w, int h) {
     ASSERT_TRUE(bitmap_.Create(w, h));
     dc_.SelectBitmap(&bitmap_);
@@ -346,6 +352,7 @@ TEST_F(RasterMapTest, OpensOnlyGeoTiffFilesAndReadsNoSideFiles) {
 }
 
 TEST(RasterLibraryTest, GdalIsLoadedByTheFirstRegistrationWithASmallBlockCache) {
+  if (const std::string why = testing::GdalMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
   // Other tests of the program load GDAL: the test runs where none ran.
   if (!testing::InOwnProcess()) return;
   ASSERT_FALSE(testing::IsLibraryMapped("libgdal.so")) << "a process of its own starts without GDAL";

@@ -94,6 +94,55 @@ TEST_F(DeviceClockTest, MomentsBefore1970KeepTheirMilliseconds) {
   ExpectFields(t, Fields(1969, 12, 31, 23, 59, 59, 500), 3);
 }
 
+// Past 2038 (where a 32-bit time_t ends: 2038-01-19 03:14:07 UTC) the
+// device's clock, set in UTC or in local time, reads back the same, on a
+// 32-bit build too.
+TEST_F(DeviceClockTest, MomentsPast2038AreSetAndReadBack) {
+  const struct {
+    CalendarTime utc;
+    CalendarTime local;
+    int dayOfWeek;
+  } cases[] = {
+      {Fields(2038, 1, 19, 3, 14, 8, 0), Fields(2038, 1, 19, 12, 14, 8, 0), 2},  // one second past
+      {Fields(2040, 2, 29, 15, 0, 0, 5), Fields(2040, 3, 1, 0, 0, 0, 5), 3},     // a leap day
+      {Fields(2106, 2, 7, 6, 28, 16, 0), Fields(2106, 2, 7, 15, 28, 16, 0), 0},  // past 32 unsigned bits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utc.year);
+    ASSERT_TRUE(SetDeviceSystemTime(c.utc));
+    CalendarTime t;
+    GetDeviceSystemTime(t);
+    ExpectFields(t, c.utc, c.dayOfWeek);
+    GetDeviceLocalTime(t);
+    ExpectFields(t, c.local, c.local.day == c.utc.day ? c.dayOfWeek : (c.dayOfWeek + 1) % 7);
+    ResetDeviceClock();
+    ASSERT_TRUE(SetDeviceLocalTime(c.local));
+    GetDeviceSystemTime(t);
+    ExpectFields(t, c.utc, c.dayOfWeek);
+  }
+}
+
+// ostrel --clock: the host's clock as the program reads it stands at the
+// moment given; the device's own offset still applies on top.
+TEST_F(DeviceClockTest, AHostClockHeldAtAMomentStandsThere) {
+  HoldHostClockAt(1780306200000);  // 2026-06-01 09:30:00 UTC, a Monday
+  CalendarTime t;
+  GetDeviceSystemTime(t);
+  ExpectFields(t, Fields(2026, 6, 1, 9, 30, 0, 0), 1);
+  GetDeviceLocalTime(t);
+  ExpectFields(t, Fields(2026, 6, 1, 18, 30, 0, 0), 1);
+  ASSERT_TRUE(SetDeviceSystemTime(Fields(2030, 1, 2, 3, 4, 5, 0)));
+  GetDeviceSystemTime(t);
+  ExpectFields(t, Fields(2030, 1, 2, 3, 4, 5, 0), 3);
+  ResetDeviceClock();
+  HoldHostClockAt(std::nullopt);
+  GetDeviceSystemTime(t);
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_EQ(t.year, int(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(
+                             std::chrono::sys_seconds(std::chrono::seconds(now)))).year()));
+}
+
 TEST_F(DeviceClockTest, FieldsThatNameNoMomentAreRefusedAndChangeNothing) {
   ASSERT_TRUE(SetDeviceSystemTime(Fields(2020, 2, 29, 0, 0, 0, 0)));  // a leap day
   int64_t offset = DeviceClockOffsetMs();

@@ -43,6 +43,8 @@ TEST_F(DeviceProcessTest, AMissingOrUnusableCommandFailsToStart) {
       {nullptr, "Quastor.exe"},                  // in the default file, empty
       {"   ", "Brivel.exe"},                     // blanks only
       {"/nonexistent/brivel", "Brivel.exe"},     // no such program
+      {"/tmp -c true", "Brivel.exe"},            // a folder, not a program
+      {"/etc/passwd", "Brivel.exe"},             // a file that is no program
       {"/bin/sh -c \"exit 3", "Brivel.exe"},     // unterminated quote
       {"\"\" -c true", "Brivel.exe"},            // empty program name
       {"sh -c true", "Brivel.exe"},              // no search along PATH

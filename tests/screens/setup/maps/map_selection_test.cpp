@@ -19,6 +19,7 @@
 #include "screens/setup/maps/map_selection_screen.h"
 #include "tests/screens/nav/nav_screen_kit.h"
 #include "tests/support/child_process.h"
+#include "tests/support/foreign_program.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
 #include "tests/support/test_root.h"
@@ -205,6 +206,7 @@ TEST_F(MapSelectionTest, AnUnusableDetailContainerIsRefused) {
 }
 
 TEST_F(MapSelectionTest, RasterPickReopensTheLayerWithoutRestart) {
+  if (const std::string why = testing::GdalMissingUnderEmulator(); !why.empty()) GTEST_SKIP() << why;
   GeoTiff(root_.Internal() / "town.tif");
   GeoTiff(root_.Card() / "card.tif");
   Scan();
