@@ -1,42 +1,71 @@
 // The densest view of the demonstration town: level 6 (the whole town with
 // the base map around it, about 350 objects, the elevation layer's
 // contours and the dynamic labels) rendered into the 384 x 384 map image
-// as the map redraw renders it, beside two peers drawing the same view.
+// as the map redraw renders it, beside two peers given the same drawing.
 //
-// The peers take the view's objects as the render's query finds them (every
-// layer the zoom level shows, the object's points through the render's own
-// projection to image pixels) and the labels the render placed:
-//  - cairo into a 384 x 384 image: areas filled and outlined, lines stroked
-//    with a casing, points as small squares, the labels with its text API;
-//  - GDAL's RasterizeLayers into a 384 x 384 one-band memory raster: the
-//    same areas and lines from an OGR memory layer (GDAL writes no text).
-// The contours come from the elevation layer's mesh, which the peers do
-// not have: the engine is timed with them (the view as shown) and without
-// them (the peers' share of the work). Prints the ratios at the end.
+// What the peers draw is what the engine's primitives drew in one render of
+// the view, told by the canvas observer (mapview/canvas/canvas_observer.h):
+// the background, every area's polygon in its fill colour, every line's
+// polyline with its casing (a round pen of the line's width in the outer
+// colour, one 2 pixels narrower in the inner colour), the area outlines as
+// their parallel one-pixel lines in their colours, each contour segment in
+// its width and colour, each symbol's image where it was drawn, and each
+// label and contour value as its text in its colour, with its one-pixel
+// halo and box. The engine does all of it from the map files at every
+// render: the query of the view, decoding the objects, projecting and
+// clipping them, choosing their styles, tracing the contours from the
+// elevation mesh, placing the labels, drawing; the peers start from its
+// result and only draw.
+//  - BM_OstrelDensestView: the engine's render (DrawMapSetImage), 16-bit
+//    pixels, no anti-aliasing.
+//  - BM_CairoDensestView: cairo into a 384 x 384 RGB24 image (its fastest
+//    format; 32-bit pixels), anti-aliasing off for shapes and text: each
+//    polygon filled even-odd, each polyline stroked with round caps and
+//    joins (the casing's two strokes), each one-pixel line and contour
+//    segment stroked (consecutive segments of one width and colour in one
+//    path, as a cairo program would), each symbol painted from an ARGB
+//    image made once (white transparent), each text shown with
+//    cairo_show_text in DejaVu Sans Bold at the map font's pixel height
+//    (its halo shown first one pixel down and right) over its box. The
+//    texts are cairo's glyphs, not the map font's bitmaps.
+//  - BM_GdalDensestView: GDALRasterizeLayers into a 384 x 384 one-band MEM
+//    raster (filled with the background first) from one OGR memory layer
+//    of the same shapes in drawing order, each burning its colour's
+//    number: the polygons, the one-pixel lines and contours as line
+//    strings, and (GDAL burns no widths) every wider stroke as the polygon
+//    of its buffer at half its width, made once beforehand; each symbol as
+//    the square of its image. GDAL draws no text and no images.
+// Each peer's time is processor time in this process, as the engine's; the
+// ratios are printed at the end, with what differs. To see that they draw
+// the same, OSTREL_BENCH_ENGINE_PNG and OSTREL_BENCH_PEER_PNG name PNGs for
+// the engine's and cairo's last image.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-#include <gdal.h>
 #include <cpl_error.h>
+#include <gdal.h>
 #include <gdal_alg.h>
 #include <ogr_api.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/demo_town_root.h"
 #include "bench/ratio_reporter.h"
 #include "desktop/mapimage/map_image.h"
-#include "mapdb/vector/layer_file.h"
-#include "mapdb/vector/map_collection.h"
-#include "mapdb/vector/vector_object.h"
+#include "geodesy/datums/geodesy_constants.h"
+#include "mapview/canvas/canvas_observer.h"
+#include "mapview/canvas/map_symbols.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/render_state.h"
-#include "mapview/render/screen_projection.h"
 #include "mapview/render/street_labeler.h"
 #include "mapview/view/map_label_state.h"
 #include "mapview/view/map_set.h"
-#include "mapview/view/map_transform.h"
 #include "mapview/view/map_zoom.h"
 
 namespace {
@@ -57,108 +86,240 @@ MapSet* OpenTown() {
   return set;
 }
 
-// What the peers draw, in map image pixels.
-struct Scene {
-  std::vector<std::vector<std::vector<MapImagePoint>>> areas;  // rings
-  std::vector<std::vector<MapImagePoint>> lines;
-  std::vector<MapImagePoint> points;
-  struct Label {
-    std::string text;
-    MapImagePoint at;
-  };
-  std::vector<Label> labels;
-  size_t Objects() const { return areas.size() + lines.size() + points.size(); }
+struct Point {
+  double x = 0, y = 0;
 };
 
-// The objects of every shown layer that meet the view, as the render's
-// query finds them, and the labels of the last render.
-Scene CaptureScene(MapSet& town) {
-  Scene scene;
-  mapimage::DrawMapSetImage(town);
-  MapTransform& transform = *town.Transform;
-  MapCollection& collection = *town.Collection;
-  const MapRect window = transform.ScreenRectToMapRect(kMapImageRect);
-  const MapWindow query{window.MinX, window.MaxX, window.MinY, window.MaxY};
-  if (!collection.BeginQuery(query, kSelectByBox, 0, collection.count)) return scene;
-  uint16_t layerIndex = 0;
-  while (collection.NextLayer(&layerIndex)) {
-    const MapLayer* layer = collection.GetLayer(layerIndex);
-    if (layer == nullptr) continue;
-    const LayerFileHeader& header = layer->file->header;
-    const double quant[4] = {header.scaleX, header.scaleY, header.offsetX, header.offsetY};
-    const double extent[4] = {header.mapExtent.minX, header.mapExtent.maxX, header.mapExtent.minY,
-                              header.mapExtent.maxY};
-    transform.SetQuantization(quant, extent);
-    ScreenProjection project;
-    project.Load(transform);
-    ObjectRef ref{};
-    VectorObject* object = nullptr;
-    while (collection.NextObject(&ref, &object)) {
-      if (object == nullptr) continue;
-      if (object->typeCode == kObjectLine && object->points != nullptr) {
-        auto& line = scene.lines.emplace_back();
-        for (uint16_t i = 0; i < object->pointCount; ++i) line.push_back(project(object->points[i].x, object->points[i].y));
-      } else if (object->typeCode == kObjectArea && object->outline != nullptr) {
-        auto& area = scene.areas.emplace_back();
-        for (uint16_t k = 0; k < object->ringCount; ++k) {
-          auto& ring = area.emplace_back();
-          for (uint32_t i = object->ringStarts[k]; i + 1 < object->ringStarts[k + 1]; ++i)
-            ring.push_back(project(object->outline[i].x, object->outline[i].y));
-        }
-      } else {
-        scene.points.push_back(project(object->position.x, object->position.y));
-      }
+// The view as drawing operations, in the order the engine drew them.
+struct Scene {
+  uint32_t background = 0;  // 0xRRGGBB
+  struct Stroke {
+    std::vector<std::vector<Point>> paths;
+    int width = 1;
+    uint32_t colour = 0;
+    bool round = false;  // round caps and joins (the casings)
+  };
+  struct Fill {
+    std::vector<std::vector<Point>> rings;
+    uint32_t colour = 0;
+  };
+  struct Symbol {
+    size_t image = 0;  // into images
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  struct Text {
+    std::string utf8;
+    int x = 0, y = 0;  // the box's top-left, or bottom-left reading upward
+    int height = 0;    // the font's pixel height
+    bool upward = false, halo = false, box = false;
+    int boxWidth = 0;
+    uint32_t colour = 0, haloColour = 0, boxColour = 0;
+  };
+  struct Op {
+    enum Kind { kStroke, kFill, kSymbol, kText } kind;
+    size_t index;
+  };
+  std::vector<Stroke> strokes;
+  std::vector<Fill> fills;
+  std::vector<Symbol> symbols;
+  std::vector<Text> texts;
+  std::vector<Op> ops;
+  // Each symbol's pixels as ARGB, white transparent.
+  struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+  };
+  std::vector<Image> images;
+  size_t segments = 0;  // one-pixel and contour segments
+};
+
+uint32_t Rgb(gdi::Pixel p) { return gdi::Rgb555ToRgb888(p); }
+
+// The map texts are in the Windows code page; cairo takes UTF-8 (the
+// Latin-1 range is all the town's names use).
+std::string Utf8(const char* text, int n) {
+  std::string out;
+  for (int i = 0; i < n && text[i] != '\0'; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
     }
   }
-  collection.EndLayerQuery();
-  LabelManager& labels = GetLabelManager();
-  for (const LabelList* list : {static_cast<const LabelList*>(&labels), static_cast<const LabelList*>(&labels.Lower())}) {
-    for (const LabelRecord& r : *list) scene.labels.push_back({r.Text, {r.CentreX, r.CentreY}});
-  }
-  const StreetLabeler& streets = GetStreetLabeler();
-  for (uint32_t n = 0; n < streets.NamesUsed(); ++n) {
-    const StreetName& name = streets.Name(n);
-    scene.labels.push_back({name.Text, {name.Segments[0].X1, name.Segments[0].Y1}});
-  }
-  return scene;
+  return out;
 }
+
+class SceneRecorder : public CanvasObserver {
+ public:
+  explicit SceneRecorder(Scene& scene) : scene_(scene) {}
+
+  void Fill(uint8_t surface, gdi::Pixel colour) override {
+    if (surface == kSurfaceMapImage) scene_.background = Rgb(colour);
+  }
+  void CasedPolyline(uint8_t surface, const CanvasPoint* points, int count, int width, gdi::Pixel outer,
+                     gdi::Pixel inner) override {
+    if (surface != kSurfaceMapImage) return;
+    std::vector<Point> path;
+    for (int i = 0; i < count; ++i) path.push_back({points[i].x + 0.5, points[i].y + 0.5});
+    AddStroke({{path}, width, Rgb(outer), true});
+    if (width >= 3) AddStroke({{path}, width - 2, Rgb(inner), true});
+  }
+  void ParallelLines(uint8_t surface, SurfacePoint from, SurfacePoint to, int width,
+                     const gdi::Pixel* colours) override {
+    if (surface != kSurfaceMapImage) return;
+    const bool steep = std::abs(to.x - from.x) <= std::abs(to.y - from.y);
+    const int half = width / 2, even = width > 1 && width % 2 == 0 ? 1 : 0;
+    for (int i = 0; i < width; ++i) {
+      const int shift = width == 1 ? 0 : i - half + even;
+      const double dx = steep ? shift : 0, dy = steep ? 0 : shift;
+      AddSegment({from.x + 0.5 + dx, from.y + 0.5 + dy}, {to.x + 0.5 + dx, to.y + 0.5 + dy}, 1, Rgb(colours[i]));
+    }
+  }
+  void Line(uint8_t surface, SurfacePoint from, SurfacePoint to, int width, gdi::Pixel colour) override {
+    if (surface != kSurfaceMapImage) return;
+    AddSegment({from.x + 0.5, from.y + 0.5}, {to.x + 0.5, to.y + 0.5}, std::max(width, 1), Rgb(colour));
+  }
+  void Polygon(uint8_t surface, const MapPolygon& polygon, gdi::Pixel colour) override {
+    if (surface != kSurfaceMapImage) return;
+    Scene::Fill fill;
+    fill.colour = Rgb(colour);
+    fill.rings.emplace_back();
+    for (int i = 0; i < polygon.count; ++i) {
+      const SurfacePoint p = polygon.vertices[i];
+      if (p.x == kRingBreak) {
+        fill.rings.emplace_back();
+        continue;
+      }
+      fill.rings.back().push_back({p.x + 0.5, p.y + 0.5});
+    }
+    scene_.ops.push_back({Scene::Op::kFill, scene_.fills.size()});
+    scene_.fills.push_back(std::move(fill));
+  }
+  void Symbol(const MapSymbol* symbol, MapImagePoint topLeft) override {
+    auto [found, added] = imageOf_.try_emplace(symbol, scene_.images.size());
+    if (added) scene_.images.push_back(ImageOf(*symbol));
+    const Scene::Image& image = scene_.images[found->second];
+    scene_.ops.push_back({Scene::Op::kSymbol, scene_.symbols.size()});
+    scene_.symbols.push_back({found->second, topLeft.x, topLeft.y, image.width, image.height});
+  }
+  void Text(uint8_t surface, SurfacePoint at, const char* text, int n, const TextLook& look) override {
+    if (surface != kSurfaceMapImage || look.font == nullptr) return;
+    Scene::Text t;
+    t.utf8 = Utf8(text, n);
+    t.x = at.x;
+    t.y = at.y;
+    t.height = look.font->height;
+    t.upward = look.upward;
+    t.halo = look.halo;
+    t.box = look.box;
+    t.boxWidth = MeasureTextWidth(text, n);
+    t.colour = Rgb(look.colour);
+    t.haloColour = Rgb(look.haloColour);
+    t.boxColour = Rgb(look.boxColour);
+    scene_.ops.push_back({Scene::Op::kText, scene_.texts.size()});
+    scene_.texts.push_back(std::move(t));
+  }
+
+ private:
+  void AddStroke(Scene::Stroke stroke) {
+    scene_.ops.push_back({Scene::Op::kStroke, scene_.strokes.size()});
+    scene_.strokes.push_back(std::move(stroke));
+  }
+  // A one-pixel or contour segment: joined to the stroke before it when
+  // that one has the same width and colour (one path for a run of them).
+  void AddSegment(Point from, Point to, int width, uint32_t colour) {
+    ++scene_.segments;
+    if (!scene_.ops.empty() && scene_.ops.back().kind == Scene::Op::kStroke) {
+      Scene::Stroke& last = scene_.strokes.back();
+      if (!last.round && last.width == width && last.colour == colour) {
+        last.paths.push_back({from, to});
+        return;
+      }
+    }
+    AddStroke({{{from, to}}, width, colour, false});
+  }
+  // The symbol's image as the canvas keeps it in its sprite slot.
+  static Scene::Image ImageOf(const MapSymbol& symbol) {
+    SetCurrentSymbol(&symbol);
+    CanvasPoint slot, mask;
+    GetSymbolSpriteSlots(slot, mask);
+    Scene::Image image;
+    image.width = symbol.image->width;
+    image.height = symbol.image->height;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const gdi::Pixel p = GetMapCanvas().PixelAt(slot.x + x, slot.y + y);
+        image.argb.push_back(p == gdi::kWhitePixel ? 0u : 0xFF000000u | Rgb(p));
+      }
+    }
+    ForgetCachedSymbol();
+    return image;
+  }
+
+  Scene& scene_;
+  std::map<const MapSymbol*, size_t> imageOf_;
+};
 
 const Scene* TownScene() {
   static const Scene* scene = []() -> const Scene* {
     MapSet* town = OpenTown();
     if (town == nullptr) return nullptr;
     SetLabelsEnabled(1);
-    static const Scene captured = CaptureScene(*town);
+    mapimage::DrawMapSetImage(*town);  // as the timed renders find the engine
+    static Scene captured;
+    SceneRecorder recorder(captured);
+    CanvasObserverSlot() = &recorder;
+    mapimage::DrawMapSetImage(*town);
+    CanvasObserverSlot() = nullptr;
     return &captured;
   }();
   return scene;
 }
 
+void CountScene(benchmark::State& state, const Scene& scene) {
+  state.counters["strokes"] = double(scene.strokes.size());
+  state.counters["segments"] = double(scene.segments);
+  state.counters["fills"] = double(scene.fills.size());
+  state.counters["symbols"] = double(scene.symbols.size());
+  state.counters["texts"] = double(scene.texts.size());
+}
+
 void OstrelView(benchmark::State& state, bool contours) {
   MapSet* town = OpenTown();
-  if (town == nullptr || TownScene() == nullptr) return state.SkipWithError("the demonstration set did not open");
+  const Scene* scene = TownScene();
+  if (town == nullptr || scene == nullptr) return state.SkipWithError("the demonstration set did not open");
   SetLabelsEnabled(1);
   const uint16_t elevation = ElevationLayerOn();
   ElevationLayerOn() = contours ? elevation : 0;
   for (auto _ : state) mapimage::DrawMapSetImage(*town);
+  if (const char* png = std::getenv("OSTREL_BENCH_ENGINE_PNG"); png != nullptr && contours)
+    mapimage::WriteMapImagePng(png, nullptr);
   ElevationLayerOn() = elevation;
   state.counters["objects"] = GetRenderState().objectsDrawn;
   state.counters["labels"] =
       double(GetLabelManager().Count() + GetLabelManager().Lower().Count() + GetStreetLabeler().NamesUsed());
+  if (contours) CountScene(state, *scene);
 }
 
 void BM_OstrelDensestView(benchmark::State& state) { OstrelView(state, true); }
 BENCHMARK(BM_OstrelDensestView)->Unit(benchmark::kMillisecond);
 
+// The same view without the contours (and their values): what they cost.
 void BM_OstrelDensestViewNoContours(benchmark::State& state) { OstrelView(state, false); }
 BENCHMARK(BM_OstrelDensestViewNoContours)->Unit(benchmark::kMillisecond);
 
-void Path(cairo_t* cr, const std::vector<MapImagePoint>& points) {
+void SetSource(cairo_t* cr, uint32_t rgb) {
+  cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void AddPath(cairo_t* cr, const std::vector<Point>& points) {
   for (size_t i = 0; i < points.size(); ++i) {
     if (i == 0)
-      cairo_move_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+      cairo_move_to(cr, points[i].x, points[i].y);
     else
-      cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+      cairo_line_to(cr, points[i].x, points[i].y);
   }
 }
 
@@ -167,54 +328,122 @@ void BM_CairoDensestView(benchmark::State& state) {
   if (scene == nullptr) return state.SkipWithError("the demonstration set did not open");
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
   cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 11);
-  for (auto _ : state) {
-    cairo_set_source_rgb(cr, 1, 1, 0.95);
-    cairo_paint(cr);
-    cairo_set_line_width(cr, 1);
-    for (const auto& area : scene->areas) {
-      for (const auto& ring : area) {
-        Path(cr, ring);
-        cairo_close_path(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  // The font size whose ascent and descent fill the map font's height.
+  cairo_set_font_size(cr, 1.0);
+  cairo_font_extents_t unit;
+  cairo_font_extents(cr, &unit);
+  const double perPixel = 1.0 / (unit.ascent + unit.descent);
+  std::vector<cairo_surface_t*> images;
+  for (const Scene::Image& image : scene->images) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < image.height; ++y)
+      std::memcpy(data + y * stride, &image.argb[size_t(y) * image.width], size_t(image.width) * 4);
+    cairo_surface_mark_dirty(s);
+    images.push_back(s);
+  }
+  int fontHeight = 0;  // the size is set when it changes, as a cairo program would
+  auto showText = [&](const Scene::Text& t) {
+    if (t.height != fontHeight) {
+      fontHeight = t.height;
+      cairo_set_font_size(cr, t.height * perPixel);
+    }
+    const double ascent = unit.ascent * t.height * perPixel;
+    if (t.box) {
+      SetSource(cr, t.boxColour);
+      if (t.upward)
+        cairo_rectangle(cr, t.x, t.y - t.boxWidth + 1, t.height, t.boxWidth);
+      else
+        cairo_rectangle(cr, t.x, t.y, t.boxWidth, t.height);
+      cairo_fill(cr);
+    }
+    for (int pass = t.halo ? 0 : 1; pass < 2; ++pass) {
+      const int shift = pass == 0 ? 1 : 0;
+      SetSource(cr, pass == 0 ? t.haloColour : t.colour);
+      if (t.upward) {
+        cairo_save(cr);
+        cairo_translate(cr, t.x + ascent + shift, t.y + 1 - shift);
+        cairo_rotate(cr, -ostrel::kHalfPi);
+        cairo_move_to(cr, 0, 0);
+        cairo_show_text(cr, t.utf8.c_str());
+        cairo_restore(cr);
+      } else {
+        cairo_move_to(cr, t.x + shift, t.y + ascent + shift);
+        cairo_show_text(cr, t.utf8.c_str());
       }
-      cairo_set_source_rgb(cr, 0.8, 0.9, 0.7);
-      cairo_fill_preserve(cr);
-      cairo_set_source_rgb(cr, 0.3, 0.4, 0.3);
-      cairo_stroke(cr);
     }
-    for (const auto& line : scene->lines) {
-      Path(cr, line);
-      cairo_set_line_width(cr, 4);
-      cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-      cairo_stroke_preserve(cr);
-      cairo_set_line_width(cr, 2);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_stroke(cr);
-    }
-    cairo_set_source_rgb(cr, 0.6, 0.1, 0.1);
-    for (const MapImagePoint& p : scene->points) cairo_rectangle(cr, p.x - 3, p.y - 3, 7, 7);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    for (const Scene::Label& label : scene->labels) {
-      cairo_move_to(cr, label.at.x, label.at.y);
-      cairo_show_text(cr, label.text.c_str());
+  };
+  for (auto _ : state) {
+    SetSource(cr, scene->background);
+    cairo_paint(cr);
+    for (const Scene::Op& op : scene->ops) {
+      switch (op.kind) {
+        case Scene::Op::kFill: {
+          const Scene::Fill& f = scene->fills[op.index];
+          for (const auto& ring : f.rings) {
+            AddPath(cr, ring);
+            cairo_close_path(cr);
+          }
+          cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+          SetSource(cr, f.colour);
+          cairo_fill(cr);
+          break;
+        }
+        case Scene::Op::kStroke: {
+          const Scene::Stroke& s = scene->strokes[op.index];
+          for (const auto& path : s.paths) AddPath(cr, path);
+          cairo_set_line_width(cr, s.width);
+          cairo_set_line_cap(cr, s.round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+          cairo_set_line_join(cr, s.round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+          SetSource(cr, s.colour);
+          cairo_stroke(cr);
+          break;
+        }
+        case Scene::Op::kSymbol: {
+          const Scene::Symbol& s = scene->symbols[op.index];
+          cairo_set_source_surface(cr, images[s.image], s.x, s.y);
+          cairo_rectangle(cr, s.x, s.y, s.width, s.height);
+          cairo_fill(cr);
+          break;
+        }
+        case Scene::Op::kText: showText(scene->texts[op.index]); break;
+      }
     }
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
   }
+  if (const char* png = std::getenv("OSTREL_BENCH_PEER_PNG")) cairo_surface_write_to_png(surface, png);
+  for (cairo_surface_t* s : images) cairo_surface_destroy(s);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  state.counters["objects"] = double(scene->Objects());
-  state.counters["labels"] = double(scene->labels.size());
+  CountScene(state, *scene);
 }
 BENCHMARK(BM_CairoDensestView)->Unit(benchmark::kMillisecond);
 
-OGRGeometryH Ring(const std::vector<MapImagePoint>& points, bool close) {
-  OGRGeometryH ring = OGR_G_CreateGeometry(close ? wkbLinearRing : wkbLineString);
-  for (const MapImagePoint& p : points) OGR_G_AddPoint_2D(ring, p.x + 0.5, p.y + 0.5);
-  if (close && !points.empty()) OGR_G_AddPoint_2D(ring, points[0].x + 0.5, points[0].y + 0.5);
-  return ring;
+OGRGeometryH LineString(const std::vector<Point>& points) {
+  OGRGeometryH line = OGR_G_CreateGeometry(wkbLineString);
+  for (const Point& p : points) OGR_G_AddPoint_2D(line, p.x, p.y);
+  return line;
+}
+
+OGRGeometryH Square(double x, double y, double width, double height) {
+  OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+  OGR_G_AddPoint_2D(ring, x, y);
+  OGR_G_AddPoint_2D(ring, x + width, y);
+  OGR_G_AddPoint_2D(ring, x + width, y + height);
+  OGR_G_AddPoint_2D(ring, x, y + height);
+  OGR_G_AddPoint_2D(ring, x, y);
+  OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
+  OGR_G_AddGeometryDirectly(polygon, ring);
+  return polygon;
 }
 
 void BM_GdalDensestView(benchmark::State& state) {
@@ -229,28 +458,56 @@ void BM_GdalDensestView(benchmark::State& state) {
   OGRFieldDefnH field = OGR_Fld_Create("burn", OFTInteger);
   OGR_L_CreateField(layer, field, 1);
   OGR_Fld_Destroy(field);
+  // Each colour a number of the one band.
+  std::map<uint32_t, int> numbers;
+  auto number = [&](uint32_t colour) { return numbers.try_emplace(colour, int(numbers.size() + 1)).first->second; };
   bool stored = true;
-  auto add = [&](OGRGeometryH geometry, int burn) {
+  int features = 0;
+  auto add = [&](OGRGeometryH geometry, uint32_t colour) {
     OGRFeatureH feature = OGR_F_Create(OGR_L_GetLayerDefn(layer));
-    OGR_F_SetFieldInteger(feature, 0, burn);
+    OGR_F_SetFieldInteger(feature, 0, number(colour));
     OGR_F_SetGeometryDirectly(feature, geometry);
     stored = OGR_L_CreateFeature(layer, feature) == OGRERR_NONE && stored;
     OGR_F_Destroy(feature);
+    ++features;
   };
-  for (const auto& area : scene->areas) {
-    OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
-    for (const auto& ring : area) OGR_G_AddGeometryDirectly(polygon, Ring(ring, true));
-    add(polygon, 60);
-    for (const auto& ring : area) add(Ring(ring, true), 20);
+  constexpr int kQuarterCircleSegments = 2;
+  for (const Scene::Op& op : scene->ops) {
+    if (op.kind == Scene::Op::kFill) {
+      OGRGeometryH polygon = OGR_G_CreateGeometry(wkbPolygon);
+      for (const auto& ring : scene->fills[op.index].rings) {
+        if (ring.size() < 3) continue;
+        OGRGeometryH r = OGR_G_CreateGeometry(wkbLinearRing);
+        for (const Point& p : ring) OGR_G_AddPoint_2D(r, p.x, p.y);
+        OGR_G_AddPoint_2D(r, ring[0].x, ring[0].y);
+        OGR_G_AddGeometryDirectly(polygon, r);
+      }
+      add(polygon, scene->fills[op.index].colour);
+    } else if (op.kind == Scene::Op::kStroke) {
+      const Scene::Stroke& s = scene->strokes[op.index];
+      OGRGeometryH lines = OGR_G_CreateGeometry(wkbMultiLineString);
+      for (const auto& path : s.paths) OGR_G_AddGeometryDirectly(lines, LineString(path));
+      if (s.width <= 1) {
+        add(lines, s.colour);
+      } else {
+        add(OGR_G_Buffer(lines, s.width / 2.0, kQuarterCircleSegments), s.colour);
+        OGR_G_DestroyGeometry(lines);
+      }
+    } else if (op.kind == Scene::Op::kSymbol) {
+      const Scene::Symbol& s = scene->symbols[op.index];
+      add(Square(s.x, s.y, s.width, s.height), 0xFF000000u);
+    }
   }
-  for (const auto& line : scene->lines) add(Ring(line, false), 200);
+  const int background = number(scene->background);
   int band = 1;
   char* options[] = {const_cast<char*>("ATTRIBUTE=burn"), nullptr};
   // The layer's pixel coordinates have no spatial reference, which GDAL
   // warns of on every call.
   CPLPushErrorHandler(CPLQuietErrorHandler);
   CPLErr result = stored ? CE_None : CE_Failure;
+  GDALRasterBandH pixels = GDALGetRasterBand(raster, 1);
   for (auto _ : state) {
+    if (result == CE_None) result = GDALFillRaster(pixels, background, 0);
     if (result == CE_None)
       result = GDALRasterizeLayers(raster, 1, &band, 1, &layer, nullptr, nullptr, nullptr, options, nullptr, nullptr);
   }
@@ -258,16 +515,20 @@ void BM_GdalDensestView(benchmark::State& state) {
   GDALClose(vector);
   GDALClose(raster);
   if (result != CE_None) state.SkipWithError("GDAL did not take or rasterize the layer");
-  state.counters["objects"] = double(scene->areas.size() + scene->lines.size());
+  state.counters["features"] = double(features);
 }
 BENCHMARK(BM_GdalDensestView)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return ostrel::bench::RunWithRatios(argc, argv, ostrel::bench::TimeKind::kCpu,
-                                      {{"BM_OstrelDensestView", "BM_CairoDensestView"},
-                                       {"BM_OstrelDensestView", "BM_GdalDensestView"},
-                                       {"BM_OstrelDensestViewNoContours", "BM_CairoDensestView"},
-                                       {"BM_OstrelDensestViewNoContours", "BM_GdalDensestView"}});
+  return ostrel::bench::RunWithRatios(
+      argc, argv, ostrel::bench::TimeKind::kCpu,
+      {{"BM_OstrelDensestView", "BM_CairoDensestView"}, {"BM_OstrelDensestView", "BM_GdalDensestView"}},
+      {"Same drawing on all three: the shapes, pens, colours, symbols and texts the engine's primitives drew "
+       "in one render of the view (strokes, fills, symbols, texts give their counts), no anti-aliasing.",
+       "What differs: the engine also queries, decodes, projects, clips and styles the objects, traces the "
+       "contours and places the labels at every render; the peers are handed the result. cairo draws 32-bit "
+       "pixels and its own glyphs of DejaVu Sans Bold, the engine 16-bit pixels and the map font's bitmaps. "
+       "GDAL burns wide strokes as buffer polygons made beforehand, symbols as their squares, and no text."});
 }

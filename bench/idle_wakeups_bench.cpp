@@ -1,9 +1,10 @@
 // How often the program wakes up while idle. The real `ostrel` runs on a
 // demonstration root whose PC port "COM1:" is a quiet pseudo-terminal and
 // whose receiver port is absent, with a script that only waits: headless,
-// and in its window on a virtual X server (Xvfb). A third run shows the map
+// and in its window on a virtual X server (Xvfb). Two more runs show the map
 // page with a standing receiver (the receiver emulator, one epoch a second,
-// on "GPS2:"), after a first start that has set the position. After the
+// on "GPS2:"), after a first start that has set the position: headless and
+// in the window. After the
 // start-up has settled, the voluntary context switches (each one a sleep
 // that ended) are counted over a window of time: of all the program's
 // threads, and of the GUI thread alone (the main thread, which runs the
@@ -195,6 +196,17 @@ void BM_MapPageStandingReceiverWakeups(benchmark::State& state) {
   MeasureIdle(state, {"--headless"}, {}, counts, true);
 }
 BENCHMARK(BM_MapPageStandingReceiverWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// The same map page in its window on the virtual X server: what the window
+// adds to the headless figure (the goal: nothing beyond 2.6 a second).
+void BM_WindowedMapPageStandingReceiverWakeups(benchmark::State& state) {
+  if (!ostrel::testing::HasXvfb()) return state.SkipWithError("no Xvfb (scripts/deps installs it)");
+  ostrel::testing::VirtualDisplay display;
+  if (display.Name().empty()) return state.SkipWithError("Xvfb did not start");
+  Counts counts;
+  MeasureIdle(state, {}, {"DISPLAY=" + display.Name()}, counts, true);
+}
+BENCHMARK(BM_WindowedMapPageStandingReceiverWakeups)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

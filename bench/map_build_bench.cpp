@@ -1,10 +1,12 @@
-// The map builder on extracts of 1, 100, 1,000 and 8,000 towns of
+// The map builder on extracts of 1, 100, 1,000, 8,000 and 32,000 towns of
 // scripts/osm_towns.py (100 towns: 100 times the tests' town; each written
 // once into the build tree and kept), side by side with ogr2ogr converting
 // the same PBF to a GeoPackage, and the render of the built map's densest
 // view beside the same view of a one-town map. The long form
-// (OSTREL_BENCH_LONG set) adds 32,000 towns; the short run CTest makes
-// builds 1 and 4.
+// (OSTREL_BENCH_LONG set) adds 100,000 towns, a small country; the short
+// run CTest makes builds 1 and 4. Every child runs on the cores this
+// program is given (taskset -c 0,1 gives two): the builder builds its
+// detail maps on as many threads, ogr2ogr uses them as it does.
 //
 // The builder and ogr2ogr each run as a child process, one after the other
 // in every iteration, so that all meet the same load: the builder tool
@@ -21,15 +23,18 @@
 // says whether they are met. The child's own phases (read, build, write)
 // come back in a report file in its root.
 //
-// The render: the map set of the 100 towns and that of one town, each
-// opened from its device root as start-up opens it, centred on a town
-// (the big map's middle one) at one zoom level, rendered the same number of
-// times: at the level where the big map draws the most objects (its densest
-// view, several towns in it), and at the level where the small map draws
-// the most (the town whole, the same objects in both). The cost of a view
-// should follow what is in view: the big map's time per drawn object within
-// 1.5 times the small one's. Each is timed with the dynamic labels as the
-// zoom level sets them and without them.
+// The render: the map set of the 100 towns beside a smaller map of the same
+// objects in view, each opened from its device root as start-up opens it,
+// centred on a town (the big map's middle one) at one zoom level, rendered
+// the same number of times. At the level where the big map draws the most
+// objects (its densest view, several towns in it) the peer is the map the
+// builder tool makes of the same extract cut to that view's ground
+// (--bbox): the same objects in view, none beyond. At the level where the
+// one-town map draws the most (the town whole) the peer is the one-town
+// map: the same objects in both. The cost of a view should follow what is
+// in view: the big map's time per drawn object within 1.5 times the
+// peer's. Each is timed with the dynamic labels as the zoom level sets them
+// and without them.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -53,6 +58,7 @@
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapimage/map_image.h"
 #include "desktop/mapwrite/map_install.h"
+#include "desktop/osm/cores_given.h"
 #include "desktop/osm/osm_extract_reader.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
@@ -277,6 +283,7 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
   }
   const double n = double(state.iterations());
   state.counters["towns"] = towns;
+  state.counters["cores"] = desktop::CoresGiven();
   state.counters["pbf_kb"] = double(fs::file_size(pbf)) / 1024.0;
   state.counters["tool_s"] = toolSeconds / n;
   state.counters["tool_peak_mb"] = toolPeak;
@@ -297,13 +304,13 @@ void BM_BuildBesideOgr2ogr(benchmark::State& state) {
                  (inMemory ? "under" : "OVER") + " 1 GB");
 }
 
-// The sizes: 1, 100, 1,000 and 8,000 towns (the large ones once each), and
-// 32,000 in the long form; 1 and 4 in the short run.
+// The sizes: 1, 100, 1,000, 8,000 and 32,000 towns (the large ones once
+// each), and 100,000 in the long form; 1 and 4 in the short run.
 bool LongRun() { return std::getenv("OSTREL_BENCH_LONG") != nullptr; }
 
 void RegisterBuildSizes() {
-  std::vector<int> sizes = {1, 100, 1000, 8000};
-  if (LongRun()) sizes.push_back(32000);
+  std::vector<int> sizes = {1, 100, 1000, 8000, 32000};
+  if (LongRun()) sizes.push_back(100000);
   if (bench::QuickRun()) sizes = {1, 4};
   for (int towns : sizes) {
     benchmark::RegisterBenchmark("BM_BuildBesideOgr2ogr", BM_BuildBesideOgr2ogr)
@@ -348,6 +355,22 @@ fs::path BuiltRoot(int towns, std::string& error) {
   }
   error = it->second.second;
   return it->second.first;
+}
+
+// The root the builder tool makes of the extract of that many towns cut to
+// the box ("W,S,E,N"); empty with the error when the build failed.
+fs::path BuiltCutRoot(int towns, const std::string& box, std::string& error) {
+  const fs::path pbf = TownsExtract(towns);
+  const fs::path root = FreshRoot("root_" + std::to_string(towns) + "_cut");
+  if (pbf.empty()) {
+    error = "scripts/osm_towns.py did not write the extract";
+    return {};
+  }
+  if (RunChild({OSTREL_MAP_BUILD, "--osm", pbf.string(), "--bbox", box, root.string()}).exitCode != 0) {
+    error = "map_build failed on the extract cut to " + box;
+    return {};
+  }
+  return root;
 }
 
 // The root's maps opened as start-up opens them (the set of an earlier
@@ -413,6 +436,22 @@ ViewCost MeasureView(const fs::path& root, GeoPoint centre, int level, int rende
   return cost;
 }
 
+// The ground of the map image at the view: "W,S,E,N" of its corners.
+std::string ViewBox() {
+  double west = 180, south = 90, east = -180, north = -90;
+  for (const auto& [x, y] : {std::pair{0, 0}, {kMapRectRightLimit, 0}, {0, kMapRectBottomLimit},
+                             {kMapRectRightLimit, kMapRectBottomLimit}}) {
+    const GeoPoint p = ScreenToGeo(x, y);
+    west = std::min(west, p.Longitude);
+    east = std::max(east, p.Longitude);
+    south = std::min(south, p.Latitude);
+    north = std::max(north, p.Latitude);
+  }
+  char box[128];
+  std::snprintf(box, sizeof box, "%.6f,%.6f,%.6f,%.6f", west, south, east, north);
+  return box;
+}
+
 // The level (1 .. the last) at which the root's map set draws the most
 // objects around the place; 0 when it did not open.
 int DensestLevel(const fs::path& root, GeoPoint centre) {
@@ -427,12 +466,13 @@ int DensestLevel(const fs::path& root, GeoPoint centre) {
 
 enum WhichView { kBigMapsDensest = 0, kTownWhole = 1 };
 
-// The big map's middle town beside the small map's town, at one zoom level:
-// for kBigMapsDensest the level at which the big map draws the most objects
-// (several towns in view: the big map's densest view), for kTownWhole the
-// one at which the small map draws the most (the town whole, the same
-// objects in both). Manual time is the big map's render; the goal: its time
-// per drawn object within 1.5 times the small map's.
+// The big map's middle town beside a smaller map of what is in view, at one
+// zoom level: for kBigMapsDensest the level at which the big map draws the
+// most objects (several towns in view: the big map's densest view), beside
+// the map of the same extract cut to that view's ground; for kTownWhole the
+// level at which the one-town map draws the most (the town whole), beside
+// that map. Manual time is the big map's render; the goal: its time per
+// drawn object within 1.5 times the peer's.
 void BM_RenderBesideSmallMap(benchmark::State& state) {
   const int bigTowns = bench::QuickRun() ? 4 : kTowns;
   std::string error;
@@ -442,13 +482,31 @@ void BM_RenderBesideSmallMap(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const GeoPoint bigCentre = MiddleTownCentre(bigTowns), smallCentre = MiddleTownCentre(1);
-  const int level = state.range(0) == kBigMapsDensest ? DensestLevel(big, bigCentre) : DensestLevel(small, smallCentre);
+  const bool densest = state.range(0) == kBigMapsDensest;
+  const GeoPoint bigCentre = MiddleTownCentre(bigTowns);
+  const GeoPoint peerCentre = densest ? bigCentre : MiddleTownCentre(1);
+  const int level = densest ? DensestLevel(big, bigCentre) : DensestLevel(small, MiddleTownCentre(1));
+  fs::path peer = small;
+  if (densest) {
+    MapSet* set = OpenRoot(big);
+    if (set == nullptr || level == 0) {
+      state.SkipWithError("the big map set did not open");
+      return;
+    }
+    ShowView(*set, bigCentre, level);
+    const std::string box = ViewBox();
+    DestroyMapSet();
+    peer = BuiltCutRoot(bigTowns, box, error);
+    if (peer.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
   const int renders = int(bench::Iterations(31));
   ViewCost bigCost, smallCost;
   for (auto _ : state) {
     bigCost = MeasureView(big, bigCentre, level, renders);
-    smallCost = MeasureView(small, smallCentre, level, renders);
+    smallCost = MeasureView(peer, peerCentre, level, renders);
     state.SetIterationTime(bigCost.seconds);
   }
   DestroyMapSet();
@@ -461,17 +519,17 @@ void BM_RenderBesideSmallMap(benchmark::State& state) {
       (bigCost.secondsNoLabels / bigCost.objects) / (smallCost.secondsNoLabels / smallCost.objects);
   state.counters["zoom_level"] = level;
   state.counters["big_objects"] = bigCost.objects;
-  state.counters["small_objects"] = smallCost.objects;
+  state.counters["peer_objects"] = smallCost.objects;
   state.counters["big_ms"] = bigCost.seconds * 1e3;
-  state.counters["small_ms"] = smallCost.seconds * 1e3;
+  state.counters["peer_ms"] = smallCost.seconds * 1e3;
   state.counters["per_object_ratio"] = perObject;
   state.counters["big_ms_no_labels"] = bigCost.secondsNoLabels * 1e3;
-  state.counters["small_ms_no_labels"] = smallCost.secondsNoLabels * 1e3;
+  state.counters["peer_ms_no_labels"] = smallCost.secondsNoLabels * 1e3;
   state.counters["per_object_ratio_no_labels"] = perObjectNoLabels;
   state.counters["big_turned"] = bigCost.turned ? 1 : 0;
-  state.counters["small_turned"] = smallCost.turned ? 1 : 0;
-  state.SetLabel(std::string("time per object ") + (perObject <= kRenderCostGoal ? "within" : "OVER") +
-                 " 1.5x the small map's");
+  state.counters["peer_turned"] = smallCost.turned ? 1 : 0;
+  state.SetLabel(std::string("time per object ") + (perObject <= kRenderCostGoal ? "within" : "OVER") + " 1.5x " +
+                 (densest ? "the map cut to the view's ground" : "the one-town map's"));
 }
 BENCHMARK(BM_RenderBesideSmallMap)
     ->ArgName("town_whole")

@@ -8,14 +8,25 @@
 // measures of a hello world, plain and linked to libgdal: what loading GDAL
 // alone costs.
 //
+// And the headless demonstration as scripts/run shows it without a display:
+// scripts/demo run whole (its fresh device root, the receiver emulator, the
+// program through scripts/demo.script with its snapshots written), the
+// program's own peak resident memory taken from wait4 of the program itself:
+// scripts/demo is given a build folder whose `ostrel` starts this benchmark
+// again as "startup_bench --peak-of REPORT OSTREL ARGS...", which runs the
+// program, writes its ru_maxrss to REPORT and ends with its exit code.
+//
 // --ostrel=PATH measures another build's program instead of this build's
 // (before and after a change).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/program_runs.h"
 #include "bench/quick_run.h"
@@ -72,6 +83,52 @@ void BM_HelloWorldLinkedToGdal(benchmark::State& state) {
 }
 BENCHMARK(BM_HelloWorldLinkedToGdal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(ostrel::bench::Iterations(30));
 
+constexpr char kPeakOf[] = "--peak-of";
+
+// The child of "--peak-of REPORT COMMAND...": runs the command, writes its
+// peak resident memory (KB) to REPORT and ends with its exit code.
+int PeakOf(int argc, char** argv) {
+  std::vector<std::string> command(argv + 3, argv + argc);
+  struct rusage usage {};
+  const pid_t pid = ostrel::bench::Spawn(command);
+  int status = 0;
+  if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid) return 127;
+  std::ofstream(argv[2]) << usage.ru_maxrss << "\n";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+void BM_HeadlessDemonstration(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const std::string bin = OSTREL_BINARY_DIR;
+  ostrel::testing::TestRoot folder;
+  const fs::path build = folder.Path() / "build", shots = folder.Path() / "shots", report = folder.Path() / "peak";
+  fs::create_directories(build);
+  for (const char* tool : {"make_demo_root", "receiver_emulator"}) fs::create_symlink(bin + "/" + tool, build / tool);
+  std::ofstream(build / "ostrel") << "#!/bin/sh\nexec '" << fs::read_symlink("/proc/self/exe").string() << "' "
+                                  << kPeakOf << " '" << report.string() << "' '"
+                                  << ostrel::bench::MeasuredProgram() << "' \"$@\"\n";
+  fs::permissions(build / "ostrel", fs::perms::owner_all);
+  double peakMb = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int code = WaitFor(Spawn({std::string(OSTREL_SOURCE_DIR) + "/scripts/demo", build.string(), shots.string()}));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    long kb = 0;
+    std::ifstream(report) >> kb;
+    if (code != 0 || kb <= 0) return state.SkipWithError("the demonstration did not end cleanly");
+    peakMb = std::max(peakMb, double(kb) / 1024.0);
+  }
+  std::error_code error;
+  int written = 0;
+  for (const auto& shot : fs::directory_iterator(shots, error)) written += shot.path().extension() == ".png" ? 1 : 0;
+  state.counters["peak_rss_mb"] = peakMb;
+  state.counters["shots"] = written;
+}
+BENCHMARK(BM_HeadlessDemonstration)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(ostrel::bench::Iterations(3));
+
 }  // namespace
 
-int main(int argc, char** argv) { return ostrel::bench::RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], kPeakOf) == 0) return PeakOf(argc, argv);
+  return ostrel::bench::RunBenchmarks(argc, argv);
+}

@@ -117,10 +117,11 @@ function(ostrel_add_test_suite folder)
     set(layer app)
     set(library ostrel_app)
   elseif(layer STREQUAL "desktop")
-    # A desktop tools' library (desktop/<sub>) stands on the whole program:
-    # its suite links that library and runs with the program's hooks.
+    # A desktop tools' library (desktop/<sub>) stands on the session layer;
+    # its suite links that library and the whole program, whose screens
+    # show what the library made, and runs with the program's hooks.
     set(layer app)
-    set(library ostrel_${name})
+    set(library ostrel_${name} ostrel_app)
   endif()
   # Every test starts with the hooks of its layer and those below
   # (tests/hooks/<layer>_hooks.cpp); a generated source names the suite's

@@ -23,8 +23,10 @@ import argparse
 import math
 import os
 import random
+import shutil
 import subprocess
 import sys
+import tempfile
 from xml.sax.saxutils import quoteattr
 
 CENTRE_LON, CENTRE_LAT = 14.5, 46.5
@@ -43,11 +45,19 @@ FOOD = ["Cafe", "Diner", "Bistro", "Grill", "Tavern"]
 
 class Extract:
     """The extract's nodes, ways and relations, numbered from 1 in the order
-    they are added and written in OSM's order (nodes, ways, relations)."""
+    they are added and written in OSM's order (nodes, ways, relations). Each
+    kind goes to a temporary file of its own as it is added, so that a
+    country of towns is written in little memory."""
 
     def __init__(self):
-        self.nodes, self.ways, self.relations = [], [], []
+        self.parts = [tempfile.TemporaryFile("w+", encoding="utf-8") for _ in range(3)]
+        self.counts = [0, 0, 0]
         self.min_x = self.min_y = self.max_x = self.max_y = 0.0
+
+    def add(self, kind, text):
+        self.parts[kind].write(text)
+        self.counts[kind] += 1
+        return self.counts[kind]
 
     @staticmethod
     def lon_lat(x, y):
@@ -62,21 +72,18 @@ class Extract:
         self.min_x, self.max_x = min(self.min_x, x), max(self.max_x, x)
         self.min_y, self.max_y = min(self.min_y, y), max(self.max_y, y)
         lon, lat = self.lon_lat(x, y)
-        head = '  <node id="%d" version="1" lat="%.7f" lon="%.7f"' % (len(self.nodes) + 1, lat, lon)
-        self.nodes.append(head + ("/>\n" if not tags else ">\n" + self.tag_lines(tags) + "  </node>\n"))
-        return len(self.nodes)
+        head = '  <node id="%d" version="1" lat="%.7f" lon="%.7f"' % (self.counts[0] + 1, lat, lon)
+        return self.add(0, head + ("/>\n" if not tags else ">\n" + self.tag_lines(tags) + "  </node>\n"))
 
     def way(self, refs, tags):
-        text = '  <way id="%d" version="1">\n' % (len(self.ways) + 1)
+        text = '  <way id="%d" version="1">\n' % (self.counts[1] + 1)
         text += "".join('    <nd ref="%d"/>\n' % r for r in refs)
-        self.ways.append(text + self.tag_lines(tags) + "  </way>\n")
-        return len(self.ways)
+        return self.add(1, text + self.tag_lines(tags) + "  </way>\n")
 
     def relation(self, members, tags):
-        text = '  <relation id="%d" version="1">\n' % (len(self.relations) + 1)
+        text = '  <relation id="%d" version="1">\n' % (self.counts[2] + 1)
         text += "".join('    <member type="way" ref="%d" role="%s"/>\n' % m for m in members)
-        self.relations.append(text + self.tag_lines(tags) + "  </relation>\n")
-        return len(self.relations)
+        return self.add(2, text + self.tag_lines(tags) + "  </relation>\n")
 
     def rectangle(self, x0, y0, x1, y1, tags):
         a, b, c, d = self.node(x0, y0), self.node(x1, y0), self.node(x1, y1), self.node(x0, y1)
@@ -88,8 +95,9 @@ class Extract:
         out.write("<?xml version='1.0' encoding='UTF-8'?>\n")
         out.write('<osm version="0.6" generator="ostrel osm_towns">\n')
         out.write('  <bounds minlat="%.7f" minlon="%.7f" maxlat="%.7f" maxlon="%.7f"/>\n' % (sw[1], sw[0], ne[1], ne[0]))
-        for part in (self.nodes, self.ways, self.relations):
-            out.writelines(part)
+        for part in self.parts:
+            part.seek(0)
+            shutil.copyfileobj(part, out)
         out.write("</osm>\n")
 
 
@@ -187,7 +195,7 @@ def build(towns, seed):
         column, row = index % columns, index // columns
         add_town(osm, rng, index, (column - (columns - 1) / 2) * TOWN_SPACING, (row - (rows - 1) / 2) * TOWN_SPACING)
     # A wood whose way lies outside the extract, as at an extract's edge.
-    osm.relation([(len(osm.ways) + 1000000, "outer")], [("type", "multipolygon"), ("natural", "wood"), ("name", "Far Wood")])
+    osm.relation([(osm.counts[1] + 1000000, "outer")], [("type", "multipolygon"), ("natural", "wood"), ("name", "Far Wood")])
     return osm
 
 

@@ -1,13 +1,15 @@
 // gui_demo: draws the display's primitives and the built-in fonts headless
 // and writes the 240 x 320 screen to a PNG, for looking at the result.
 //
-// usage: gui_demo [OUT.png] [--fonts | --japanese] [--scale N]
+// usage: gui_demo [OUT.png] [--fonts] [--scale N]
+//        gui_demo --help
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "desktop/common/tool_command_line.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
 #include "platform/gui/text/text_codec.h"
@@ -63,21 +65,28 @@ void DrawFontSheet(GuiDisplay& d) {
   }
 }
 
+constexpr const char* kUsage[] = {"[OUT.png] [--fonts] [--scale N]"};
+constexpr ostrel::desktop::ToolOption kOptions[] = {
+    {"--fonts", nullptr, "a sheet of every built-in font instead of the primitives"},
+    {"--scale", "N", "each pixel drawn N x N (1)"},
+};
+constexpr ostrel::desktop::ToolHelp kHelp{
+    "gui_demo",
+    "draws the display's primitives (or the built-in fonts) headless, to look at.",
+    kUsage,
+    "nothing: the drawing is made of fixed shapes and texts in the built-in\nfonts.",
+    "OUT.png (default gui_demo.png): the 240 x 320 screen, scaled, as PNG.",
+    kOptions,
+    "0 written; 1 OUT.png not written; 2 a wrong command line."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = "gui_demo.png";
-  bool fonts = false;
-  int scale = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--fonts") == 0) {
-      fonts = true;
-    } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-      scale = std::max(1, std::atoi(argv[++i]));
-    } else {
-      out = argv[i];
-    }
-  }
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 0, 1)) return command.ExitStatus();
+  const std::string out = command.Operands().empty() ? "gui_demo.png" : command.Operands()[0];
+  const bool fonts = command.Has("--fonts");
+  const int scale = std::clamp(std::atoi(command.Value("--scale").value_or("1").c_str()), 1, 16);
   SetDoubleByteTextProvider(&Japanese);
   GuiDisplay display;
   display.BeginDraw();

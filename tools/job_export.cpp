@@ -12,66 +12,60 @@
 // hold what its header and records promise, unless --partial asks for what
 // it holds. Prints what it wrote: the features of each type.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include "desktop/console/counted_words.h"
+#include "desktop/common/counted_words.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/export/exported_job.h"
 #include "desktop/export/ogr_job_writer.h"
 
 namespace {
 
+using ostrel::desktop::ToolHelp;
+using ostrel::desktop::ToolOption;
+
 // The exit statuses.
 constexpr int kWritten = 0;
 constexpr int kNothingWritten = 1;
-constexpr int kWrongCommandLine = 2;
 constexpr int kWrittenIncomplete = 3;
 
-constexpr const char* kUsage =
-    "usage: job_export JOB.QVJ OUT [--format GPKG|GeoJSON|\"ESRI Shapefile\"|CSV|KML] [--partial]\n"
-    "       job_export --help\n";
-
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return kWrongCommandLine;
-}
-
-int Help() {
-  std::printf(
-      "job_export: a job file of the data collector to the desktop GIS formats (GDAL/OGR).\n"
-      "\n%s\n"
-      "Reads JOB.QVJ, a job file as the device writes it (it is not changed), and\n"
-      "writes OUT: a layer per feature type, in WGS 84, each feature with its time,\n"
-      "the quality of its positions, its offset (applied), length, area and\n"
-      "attributes.\n"
-      "  GPKG (.gpkg, or any other name)  one GeoPackage file\n"
-      "  KML (.kml)                       one KML file\n"
-      "  GeoJSON (.geojson, .json),       a file per layer in the folder OUT: a new\n"
-      "  \"ESRI Shapefile\" (.shp),         folder, an empty one, or one an earlier\n"
-      "  CSV (.csv)                       export wrote (known by the list of its\n"
-      "                                   files, %s); any other\n"
-      "                                   folder is refused. When OUT ends in the\n"
-      "                                   format's extension, the one file of a job\n"
-      "                                   of one feature type.\n"
-      "The format follows OUT's extension unless --format names it. OUT is written\n"
-      "under a hidden temporary name beside it and put in place when whole; what a\n"
-      "killed run left beside it is removed.\n"
-      "\n"
-      "Options:\n"
-      "  --format FORMAT  GPKG, GeoJSON, \"ESRI Shapefile\", CSV or KML\n"
-      "  --partial        write a job that does not hold what its header and records\n"
-      "                   promise (cut short, or a damaged record) as far as it goes,\n"
-      "                   and say what is missing\n"
-      "  --help           this text\n"
-      "\n"
-      "Prints what it wrote: the features of each type.\n"
-      "Exit status: 0 written; 1 nothing written (the message says why: among\n"
-      "others an incomplete job without --partial); 2 a wrong command line;\n"
-      "3 written with --partial from an incomplete job.\n",
-      kUsage, ostrel::desktop::kExportManifestName);
-  return kWritten;
-}
+constexpr const char* kUsage[] = {"JOB.QVJ OUT [--format GPKG|GeoJSON|\"ESRI Shapefile\"|CSV|KML] [--partial]"};
+constexpr ToolOption kOptions[] = {
+    {"--format", "FORMAT", "GPKG, GeoJSON, \"ESRI Shapefile\", CSV or KML"},
+    {"--partial", nullptr,
+     "write a job that does not hold what its header and records\n"
+     "promise (cut short, or a damaged record) as far as it goes,\n"
+     "and say what is missing"},
+};
+const std::string kWrites = std::string(
+    "OUT: a layer per feature type, in WGS 84, each feature with its time, the\n"
+    "quality of its positions, its offset (applied), length, area and attributes.\n"
+    "  GPKG (.gpkg, or any other name)  one GeoPackage file\n"
+    "  KML (.kml)                       one KML file\n"
+    "  GeoJSON (.geojson, .json),       a file per layer in the folder OUT: a new\n"
+    "  \"ESRI Shapefile\" (.shp),         folder, an empty one, or one an earlier\n"
+    "  CSV (.csv)                       export wrote (known by the list of its\n"
+    "                                   files, ") + ostrel::desktop::kExportManifestName + "); any other\n"
+    "                                   folder is refused. When OUT ends in the\n"
+    "                                   format's extension, the one file of a job\n"
+    "                                   of one feature type.\n"
+    "The format follows OUT's extension unless --format names it. OUT is written\n"
+    "under a hidden temporary name beside it and put in place when whole; what a\n"
+    "killed run left beside it is removed.";
+const ToolHelp kHelp{
+    "job_export",
+    "a job file of the data collector to the desktop GIS formats (GDAL/OGR).",
+    kUsage,
+    "JOB.QVJ, a job file as the device writes it (it is not changed), opened\n"
+    "once and read with the program's own job loader.",
+    kWrites.c_str(),
+    kOptions,
+    "0 written; 1 nothing written (the message says why: among\n"
+    "others an incomplete job without --partial); 2 a wrong command line;\n"
+    "3 written with --partial from an incomplete job.",
+    "Prints what it wrote: the features of each type."};
 
 using ostrel::desktop::Counted;
 
@@ -84,38 +78,16 @@ std::string Missing(const std::vector<std::string>& missing) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::CatchFileSizeSignal();
   using namespace ostrel::desktop;
-  std::string job, out, formatName;
-  bool partial = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      return Help();
-    } else if (std::strcmp(argv[i], "--format") == 0) {
-      if (++i >= argc) return Usage();
-      formatName = argv[i];
-    } else if (std::strncmp(argv[i], "--format=", 9) == 0) {
-      formatName = argv[i] + 9;
-    } else if (std::strcmp(argv[i], "--partial") == 0) {
-      partial = true;
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      std::fprintf(stderr, "job_export: unknown option %s\n", argv[i]);
-      return Usage();
-    } else if (job.empty()) {
-      job = argv[i];
-    } else if (out.empty()) {
-      out = argv[i];
-    } else {
-      return Usage();
-    }
-  }
-  if (job.empty() || out.empty()) return Usage();
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();
+  const std::string job = command.Operands()[0], out = command.Operands()[1];
+  const bool partial = command.Has("--partial");
   ExportFormat format = ExportFormatOfPath(out);
-  if (!formatName.empty()) {
-    auto named = ExportFormatNamed(formatName);
-    if (!named) {
-      std::fprintf(stderr, "job_export: unknown format \"%s\"\n", formatName.c_str());
-      return Usage();
-    }
+  if (const std::optional<std::string> formatName = command.Value("--format")) {
+    auto named = ExportFormatNamed(*formatName);
+    if (!named) return WrongCommandLine(kHelp, "unknown format \"" + *formatName + "\"");
     format = *named;
   }
 
@@ -155,6 +127,7 @@ int main(int argc, char** argv) {
     std::printf("  %s left out: %s\n", Counted(report.leftOut, "feature", "features").c_str(),
                 report.leftOut == 1 ? "its geometry does not fit its type" : "their geometry does not fit their type");
   }
+  for (const std::string& note : report.notes) std::printf("  note: %s\n", note.c_str());
   if (!missing.empty()) {
     std::fprintf(stderr, "job_export: %s is incomplete; written what it holds:%s\n", job.c_str(),
                  Missing(missing).c_str());

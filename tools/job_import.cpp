@@ -11,112 +11,80 @@
 // what job_export needs to write the crew's work back into the layers).
 // Prints what it made, what it shortened, and what the user should know.
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/startup/program_hooks.h"
+#include "desktop/common/split_fields.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/import/job_import.h"
+#include "session/session_hooks.h"
 
 namespace {
 
+using ostrel::desktop::ToolHelp;
+using ostrel::desktop::ToolOption;
+
 constexpr int kWritten = 0;
 constexpr int kNothingWritten = 1;
-constexpr int kWrongCommandLine = 2;
 
-constexpr const char* kUsage =
-    "usage: job_import SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]\n"
-    "       job_import --help\n";
-
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return kWrongCommandLine;
-}
-
-int Help() {
-  std::printf(
-      "job_import: a GIS layer set to the data collector as its forms and plan.\n"
-      "\n%s\n"
-      "Reads SOURCE through GDAL/OGR (GeoPackage, Shapefile, GeoJSON, KML, CSV with\n"
-      "lon/lat or WKT columns, or anything else OGR reads as layers; it is not\n"
-      "changed) and writes two files into the internal storage (DaVadero) of the\n"
-      "device root ROOT:\n"
-      "  NAME.QVF  a feature library: a feature type per layer (points, lines or\n"
-      "            areas by the layer's geometry), an attribute per field: texts,\n"
-      "            dates and times as text attributes of their width, numbers with\n"
-      "            their decimals and range, a field with a coded-value domain as\n"
-      "            a menu of the codes' descriptions; defaults where the source\n"
-      "            has them. Binary and list fields ride along unseen.\n"
-      "  NAME.QVJ  a job of that library holding the layers' features, drawn on\n"
-      "            the map and reopened as the device reopens its own features;\n"
-      "            job_export of it writes the layers back with their names,\n"
-      "            fields and codes, each feature with its source fid (src_fid)\n"
-      "            and whether the field changed it (changed), for ogr2ogr to\n"
-      "            merge into SOURCE (docs/running.md, \"Your own forms and plan\").\n"
-      "Names longer than the device keeps (20 characters a feature type, 10 an\n"
-      "attribute, 79 a menu item) are shortened, none two alike, and listed.\n"
-      "Everything is checked before anything is written: layers, fields, menu\n"
-      "entries and features beyond the device's counts, coordinates that are no\n"
-      "WGS 84 position, values too long for the job give a message naming the\n"
-      "layer, field or feature, and nothing is written. The job is written under\n"
-      "a temporary name and put in place when the device's loader takes it; an\n"
-      "existing NAME.QVJ or NAME.QVF is never replaced.\n"
-      "\n"
-      "Options:\n"
-      "  --job NAME       the job's name: one to eight letters and digits (default:\n"
-      "                   from SOURCE's name)\n"
-      "  --layers A,B     only these layers, in this order (default: all)\n"
-      "  --open           name the job in ROOT's MEMORY.DAT as the one to open at\n"
-      "                   the next start, as make_demo_root --job does\n"
-      "  --help           this text\n"
-      "\n"
-      "Exit status: 0 written; 1 nothing written (the message says why);\n"
-      "2 a wrong command line.\n",
-      kUsage);
-  return kWritten;
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> names;
-  size_t from = 0;
-  for (;;) {
-    size_t comma = text.find(',', from);
-    names.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) return names;
-    from = comma + 1;
-  }
-}
+constexpr const char* kUsage[] = {"SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]"};
+constexpr ToolOption kOptions[] = {
+    {"--job", "NAME", "the job's name: one to eight letters and digits (default:\nfrom SOURCE's name)"},
+    {"--layers", "A,B", "only these layers, in this order (default: all)"},
+    {"--open", nullptr,
+     "name the job in ROOT's MEMORY.DAT as the one to open at\n"
+     "the next start, as make_demo_root --job does (refused while\n"
+     "the program runs on ROOT)"},
+};
+constexpr ToolHelp kHelp{
+    "job_import",
+    "a GIS layer set to the data collector as its forms and plan.",
+    kUsage,
+    "SOURCE, read through GDAL/OGR (GeoPackage, Shapefile, GeoJSON, KML, CSV with\n"
+    "lon/lat or WKT columns, or anything else OGR reads as layers; it is not\n"
+    "changed), and with --open ROOT's MEMORY.DAT.",
+    "two files into the internal storage (DaVadero) of the device root ROOT:\n"
+    "  NAME.QVF  a feature library: a feature type per layer (points, lines or\n"
+    "            areas by the layer's geometry), an attribute per field: texts,\n"
+    "            dates and times as text attributes of their width, numbers with\n"
+    "            their decimals and range, a field with a coded-value domain as\n"
+    "            a menu of the codes' descriptions; defaults where the source\n"
+    "            has them. Binary and list fields ride along unseen.\n"
+    "  NAME.QVJ  a job of that library holding the layers' features, drawn on\n"
+    "            the map and reopened as the device reopens its own features;\n"
+    "            job_export of it writes the layers back with their names,\n"
+    "            fields and codes, each feature with its source fid (src_fid)\n"
+    "            and whether the field changed it (changed), for ogr2ogr to\n"
+    "            merge into SOURCE (docs/running.md, \"Your own forms and plan\").\n"
+    "With --open, ROOT's MEMORY.DAT names the job to open at the next start.",
+    kOptions,
+    "0 written; 1 nothing written (the message says why);\n2 a wrong command line.",
+    "Names longer than the device keeps (20 characters a feature type, 10 an\n"
+    "attribute, 79 a menu item) are shortened, none two alike, and listed.\n"
+    "Everything is checked before anything is written: layers, fields, menu\n"
+    "entries and features beyond the device's counts, coordinates that are no\n"
+    "WGS 84 position, values too long for the job give a message naming the\n"
+    "layer, field or feature, and nothing is written. The job is written under\n"
+    "a temporary name and put in place when the device's loader takes it; an\n"
+    "existing NAME.QVJ or NAME.QVF is never replaced."};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::CatchFileSizeSignal();
   using namespace ostrel::desktop;
-  std::string source, root;
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();
+  const std::string source = command.Operands()[0], root = command.Operands()[1];
   ImportOptions options;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      return Help();
-    } else if (std::strcmp(argv[i], "--job") == 0) {
-      if (++i >= argc) return Usage();
-      options.jobName = argv[i];
-    } else if (std::strcmp(argv[i], "--layers") == 0) {
-      if (++i >= argc || argv[i][0] == '\0') return Usage();
-      options.layers = SplitList(argv[i]);
-    } else if (std::strcmp(argv[i], "--open") == 0) {
-      options.open = true;
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      std::fprintf(stderr, "job_import: unknown option %s\n", argv[i]);
-      return Usage();
-    } else if (source.empty()) {
-      source = argv[i];
-    } else if (root.empty()) {
-      root = argv[i];
-    } else {
-      return Usage();
-    }
+  options.jobName = command.Value("--job").value_or("");
+  if (const std::optional<std::string> layers = command.Value("--layers")) {
+    for (std::string_view layer : SplitFields(*layers, ',')) options.layers.emplace_back(layer);
   }
-  if (source.empty() || root.empty()) return Usage();
-  if (!ostrel::InstallProgramHooks()) return kNothingWritten;
+  options.open = command.Has("--open");
+  if (!ostrel::InstallSessionHooks()) return kNothingWritten;
   ImportReport report;
   std::string error;
   if (!ImportJob(source, root, options, report, error)) {

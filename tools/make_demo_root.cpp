@@ -28,7 +28,6 @@
 // to open at the next start: the settings and stores in MEMORY.DAT are
 // loaded and checked as the program's start-up does (a root without one
 // gets the factory state) and saved again with the pending job set.
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -36,18 +35,19 @@
 #include <system_error>
 #include <vector>
 
-#include "app/startup/module_initialisers.h"
-#include "app/startup/program_hooks.h"
+#include "desktop/common/part_files.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/demo/demo_map_writer.h"
 #include "desktop/jobwrite/job_file_writer.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
 #include "desktop/mapwrite/map_install.h"
-#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
-#include "platform/storage/device_path.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/registry.h"
+#include "session/device_session.h"
+#include "session/job_files.h"
+#include "session/session_hooks.h"
 
 namespace {
 
@@ -94,51 +94,61 @@ bool InstallDemoMaps(const fs::path& folder) {
   return result.Ok();
 }
 
-// A job name as the program's new jobs have them: one to eight letters
-// and digits.
-bool IsJobName(const std::string& name) {
-  if (name.empty() || name.size() > 8) return false;
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-struct Arguments {
-  std::string job;
-  std::optional<fs::path> root;
+constexpr const char* kUsage[] = {"[--job NAME] [DIR]"};
+constexpr ostrel::desktop::ToolOption kOptions[] = {
+    {"--job", "NAME",
+     "also the job NAME.QVJ (one to eight letters and digits), a\n"
+     "real-time job of the tutorial feature library without features\n"
+     "(unless the file exists), named in MEMORY.DAT as the job to open\n"
+     "at the next start (refused while the program runs on DIR)"},
 };
+constexpr ostrel::desktop::ToolHelp kHelp{
+    "make_demo_root",
+    "prepares a demonstration device root for ostrel.",
+    kUsage,
+    "DIR (default ./device): the note DaVadero/demomaps.ver of the maps the\n"
+    "tools wrote before; with --job, DaVadero/MEMORY.DAT (loaded and checked\n"
+    "as the program's start-up does; a root without one gets the factory state).",
+    "DIR/DaVadero, made when missing, with DIR/registry.txt when the root has\n"
+    "none; in it the demonstration maps of the invented town Korvenik: the base\n"
+    "map basemap.vkx and the detail map detail00.imi, with the note\n"
+    "demomaps.ver. A map the note does not know (the user's own map) is left\n"
+    "alone, and then no map of the set is written; a set the user built with\n"
+    "map_build stays too. With --job, NAME.QVJ and MEMORY.DAT. Nothing else in\n"
+    "the root is written or removed.",
+    kOptions,
+    "0 written; 1 the root, a map or the job cannot be written (the\n"
+    "message says why); 2 a wrong command line."};
 
-std::optional<Arguments> ParseArguments(int argc, char** argv) {
-  Arguments arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--job" && i + 1 < argc && arguments.job.empty() && IsJobName(argv[i + 1])) {
-      arguments.job = argv[++i];
-    } else if (!argument.empty() && argument[0] != '-' && !arguments.root) {
-      arguments.root = fs::path(argument);
-    } else {
-      return std::nullopt;
-    }
-  }
-  return arguments;
-}
-
-// Writes the tutorial job and names it as the job to open at the next start.
-bool PrepareJob(const std::string& name) {
+// Writes the tutorial job and names it as the job to open at the next start:
+// the root held and its MEMORY.DAT loaded and checked first (a program
+// running on the root, or stores the start-up would reset, leave the root
+// as it is).
+bool PrepareJob(const fs::path& root, const std::string& name) {
   const std::string fileName = name + ".QVJ";
-  std::optional<fs::path> jobPath =
-      ostrel::storage::MapDevicePath(std::string(ostrel::storage::kInternalFolder) + "\\" + fileName);
-  std::error_code error;
-  if (!jobPath ||
-      (!fs::exists(*jobPath, error) && !ostrel::mapwrite::WriteFileAtomically(*jobPath, ostrel::jobwrite::TutorialJobFile(name)))) {
+  ostrel::session::DeviceSession session;
+  std::string error;
+  if (!session.Open(root, error) || !session.LoadStores(error)) {
+    std::fprintf(stderr, "make_demo_root: %s; the job is not prepared\n", error.c_str());
+    return false;
+  }
+  const std::optional<fs::path> jobPath = session.Root().InternalFile(fileName);
+  std::error_code exists;
+  if (!jobPath) {
     std::fprintf(stderr, "make_demo_root: cannot write the job %s\n", fileName.c_str());
     return false;
   }
-  ostrel::RunModuleInitialisers();
+  if (!fs::exists(fs::symlink_status(*jobPath, exists))) {
+    ostrel::desktop::PendingFile job(*jobPath);
+    if (!job.Write(ostrel::jobwrite::TutorialJobFile(name), error) ||
+        !job.PutInPlace(ostrel::desktop::PendingFile::Placing::kNew, error)) {
+      std::fprintf(stderr, "make_demo_root: %s\n", error.c_str());
+      return false;
+    }
+  }
   ostrel::WriteSettingText(ostrel::setting::PendingJobFile, fileName);
-  if (ostrel::SaveMemoryDat() != ostrel::MemoryDatSave::kSaved) {
-    std::fprintf(stderr, "make_demo_root: cannot write MEMORY.DAT\n");
+  if (!session.SaveStores(error)) {
+    std::fprintf(stderr, "make_demo_root: %s\n", error.c_str());
     return false;
   }
   return true;
@@ -147,16 +157,17 @@ bool PrepareJob(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 0, 1)) return command.ExitStatus();
+  const std::string job = command.Value("--job").value_or("");
+  if (command.Has("--job") && !ostrel::session::IsDeviceJobName(job)) {
+    return ostrel::desktop::WrongCommandLine(kHelp, "the job name " + job + " is not one to eight letters and digits");
+  }
   // A store that MEMORY.DAT could not carry ends the tool as it ends the
   // program (told on standard error).
-  if (!ostrel::InstallProgramHooks()) return 1;
-  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-  if (!arguments) {
-    std::fprintf(stderr, "usage: make_demo_root [--job NAME] [DIR]\n");
-    return 2;
-  }
-  const fs::path root = arguments->root.value_or(fs::path("device"));
-  const fs::path internal = root / ostrel::storage::kInternalFolder;
+  if (!ostrel::InstallSessionHooks()) return 1;
+  const fs::path root = command.Operands().empty() ? fs::path("device") : fs::path(command.Operands()[0]);
+  const fs::path internal = ostrel::session::DeviceRoot(root).InternalFolder();
   std::error_code error;
   fs::create_directories(internal, error);
   if (error) {
@@ -174,6 +185,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_demo_root: cannot write the demonstration maps in %s\n", internal.c_str());
     return 1;
   }
-  if (!arguments->job.empty() && !PrepareJob(arguments->job)) return 1;
+  if (!job.empty() && !PrepareJob(root, job)) return 1;
   return 0;
 }

@@ -1,5 +1,5 @@
 // map_build --osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]
-// [--skip-damaged] ROOT: builds a map set of
+// [--skip-damaged] [--strict] ROOT: builds a map set of
 // the user's own area from an OpenStreetMap extract (.osm XML or .osm.pbf)
 // and, optionally, a digital elevation model GDAL reads, and installs it in
 // the device root ROOT as its maps: the base map under the name the root's
@@ -20,11 +20,13 @@
 // docs/map_builder.md, "The builder tool"); the message on standard error
 // names the problem.
 //
-// A damaged object of the extract (a name longer than the tables take, a
-// way past the node limit, a multipolygon that does not close) stops the
-// build; with --skip-damaged it is left out (a long name shortened to the
-// limit) and listed, and the build goes on: what a user with a large real
-// extract wants, where a few such objects are common.
+// A name longer than the tables take is shortened at a word and listed (a
+// real city's extract has a few); with --strict it is damage. A damaged
+// object of the extract (a way past the node limit, a multipolygon that
+// does not close) stops the build; with --skip-damaged it is left out and
+// listed, and the build goes on. Every name the tool prints is UTF-8, as
+// the extract wrote it, whatever the map's code page. A root the maps
+// cannot be written in is found before the extract is read.
 //
 // --bbox and --polygon cut an area out of a region's extract as `osmium
 // extract` does with its complete_ways strategy (desktop/osm/extract_area.h):
@@ -38,12 +40,11 @@
 // name; a name that does not fit is refused. Without it the name comes
 // from the extract's file name (SetNameOfFile: "liechtenstein" of
 // "liechtenstein-latest.osm.pbf"), made to fit and told.
-#include <iconv.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,14 +52,17 @@
 #include <system_error>
 #include <vector>
 
-#include "app/startup/module_initialisers.h"
-#include "app/startup/program_hooks.h"
-#include "desktop/console/counted_words.h"
-#include "desktop/console/temporary_folder.h"
+#include <unistd.h>
+
+#include "session/module_initialisers.h"
+#include "session/session_hooks.h"
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/counted_words.h"
+#include "desktop/common/temporary_folder.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/mapbuild/map_builder.h"
 #include "desktop/mapbuild/region_fit.h"
 #include "desktop/mapwrite/map_install.h"
-#include "desktop/osm/code_page_names.h"
 #include "desktop/osm/dem_sampler.h"
 #include "desktop/osm/extract_area.h"
 #include "desktop/osm/osm_extract_reader.h"
@@ -102,105 +106,74 @@ struct Arguments {
   std::optional<std::string> bbox;
   std::optional<fs::path> polygon;
   bool skipDamaged = false;
-  bool help = false;  // --help: the rest is not looked at
+  bool strict = false;  // a name too long is refused, not shortened
   fs::path root;
 };
 
-constexpr char kUsageLine[] =
-    "usage: map_build --osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]\n"
-    "                 [--skip-damaged] ROOT\n";
+constexpr const char* kUsageLines[] = {
+    "--osm FILE [--dem FILE] [--name NAME] [--bbox W,S,E,N | --polygon FILE]\n"
+    "                 [--skip-damaged] [--strict] ROOT"};
+constexpr ToolOption kOptions[] = {
+    {"--osm", "FILE", "the extract: .osm XML, .osm.pbf, or XML compressed as .osm.gz\nor .osm.bz2"},
+    {"--dem", "FILE",
+     "optional: a digital elevation model GDAL reads (a GeoTIFF of\n"
+     "SRTM, a national grid); it must cover the extract's box"},
+    {"--name", "NAME",
+     "the map set's name, 1 to 18 characters (default: made\n"
+     "from the extract's file name, \"liechtenstein\" of\n"
+     "liechtenstein-latest.osm.pbf)"},
+    {"--bbox", "W,S,E,N",
+     "build only the area of the box (degrees west, south, east,\n"
+     "north): what lies inside, a way or multipolygon with any\n"
+     "node inside kept whole (osmium extract's complete ways)"},
+    {"--polygon", "FILE",
+     "the same for the polygon of FILE: an osmium .poly file or\n"
+     "a GeoJSON Polygon or MultiPolygon"},
+    {"--skip-damaged", nullptr,
+     "leave out and list the extract's damaged objects (a way\n"
+     "of too many nodes, an open multipolygon) instead of\n"
+     "stopping at the first"},
+    {"--strict", nullptr,
+     "a name longer than the map's name tables take (41\n"
+     "characters) is damage too, instead of being shortened\n"
+     "at a word and listed"},
+};
+static_assert(kSetNameMax == 18, "the --name line of the help says 18");
+constexpr ToolHelp kHelp{
+    "map_build",
+    "builds a map set of your own area from an OpenStreetMap extract and installs\n"
+    "it as the maps of the device root ROOT, in place of the demonstration set.",
+    kUsageLines,
+    "the extract of --osm; the elevation model of --dem, if given;\n"
+    "ROOT/DaVadero: the root's settings (MEMORY.DAT: the base map's name) and\n"
+    "the note demomaps.ver of the maps the tools wrote before.",
+    "ROOT/DaVadero, made when missing, with ROOT/registry.txt when the root\n"
+    "has none; in it the base map (basemap.vkx, or the name the root's\n"
+    "settings give), the detail maps detail00.imi (with the heights when --dem\n"
+    "is given) and the note demomaps.ver.\n"
+    "Maps the tools wrote before are replaced; a file the tools did not write\n"
+    "under one of these names stops the build with nothing written. Nothing\n"
+    "else in the root is touched.",
+    kOptions,
+    "0 built; 1 the root cannot be written; 2 usage; 3 a map of yours\n"
+    "is in the way; 4 the data passes a limit of the map files (a --bbox that fits\n"
+    "is proposed); 5 the name does not fit; 6 the --bbox or --polygon cannot be\n"
+    "used; 11 to 21 the extract or the elevation model cannot be used\n"
+    "(docs/map_builder.md lists them)."};
 
-int Usage() {
-  std::fprintf(stderr, "%s(map_build --help tells more)\n", kUsageLine);
-  return kUsage;
-}
-
-int Help() {
-  std::printf("%s", kUsageLine);
-  std::printf(
-      "\n"
-      "Builds a map set of your own area from an OpenStreetMap extract and installs it\n"
-      "as the maps of the device root ROOT, in place of the demonstration set.\n"
-      "\n"
-      "Reads:\n"
-      "  --osm FILE       the extract: .osm XML, .osm.pbf, or XML compressed as .osm.gz\n"
-      "                   or .osm.bz2\n"
-      "  --dem FILE       optional: a digital elevation model GDAL reads (a GeoTIFF of\n"
-      "                   SRTM, a national grid); it must cover the extract's box\n"
-      "  ROOT/DaVadero    the root's settings (MEMORY.DAT: the base map's name) and\n"
-      "                   the note demomaps.ver of the maps the tools wrote before\n"
-      "\n"
-      "Writes:\n"
-      "  ROOT/DaVadero    made when missing, with ROOT/registry.txt when the root\n"
-      "                   has none; in it the base map (basemap.vkx, or the name\n"
-      "                   the root's settings give), the detail maps detail00.imi\n"
-      "                   (with the heights when --dem is given) and the note\n"
-      "                   demomaps.ver\n"
-      "  Maps the tools wrote before are replaced; a file the tools did not write\n"
-      "  under one of these names stops the build with nothing written. Nothing\n"
-      "  else in the root is touched.\n"
-      "\n"
-      "Options:\n"
-      "  --name NAME      the map set's name, 1 to %zu characters (default: made\n"
-      "                   from the extract's file name, \"liechtenstein\" of\n"
-      "                   liechtenstein-latest.osm.pbf)\n"
-      "  --bbox W,S,E,N   build only the area of the box (degrees west, south, east,\n"
-      "                   north): what lies inside, a way or multipolygon with any\n"
-      "                   node inside kept whole (osmium extract's complete ways)\n"
-      "  --polygon FILE   the same for the polygon of FILE: an osmium .poly file or\n"
-      "                   a GeoJSON Polygon or MultiPolygon\n"
-      "  --skip-damaged   leave out and list the extract's damaged objects (a name\n"
-      "                   too long, a way of too many nodes, an open multipolygon)\n"
-      "                   instead of stopping at the first\n"
-      "  --help           this text\n"
-      "\n"
-      "Exit status: 0 built; 1 the root cannot be written; 2 usage; 3 a map of yours\n"
-      "is in the way; 4 the data passes a limit of the map files (a --bbox that fits\n"
-      "is proposed); 5 the name does not fit; 6 the --bbox or --polygon cannot be\n"
-      "used; 11 to 21 the extract or the elevation model cannot be used\n"
-      "(docs/map_builder.md lists them).\n",
-      kSetNameMax);
-  return kBuilt;
-}
-
-std::optional<Arguments> ParseArguments(int argc, char** argv) {
-  Arguments arguments;
-  bool haveRoot = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-      return arguments;
-    }
-    const bool valued = argument == "--osm" || argument == "--dem" || argument == "--name" ||
-                        argument == "--bbox" || argument == "--polygon";
-    if (valued) {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
-      const std::string value = argv[++i];
-      if (argument == "--osm" && arguments.osm.empty()) {
-        arguments.osm = value;
-      } else if (argument == "--dem" && !arguments.dem) {
-        arguments.dem = fs::path(value);
-      } else if (argument == "--name" && arguments.name.empty()) {
-        arguments.name = value;
-      } else if (argument == "--bbox" && !arguments.bbox && !arguments.polygon) {
-        arguments.bbox = value;
-      } else if (argument == "--polygon" && !arguments.bbox && !arguments.polygon) {
-        arguments.polygon = fs::path(value);
-      } else {
-        return std::nullopt;
-      }
-    } else if (argument == "--skip-damaged" && !arguments.skipDamaged) {
-      arguments.skipDamaged = true;
-    } else if (!argument.empty() && argument[0] != '-' && !haveRoot) {
-      arguments.root = argument;
-      haveRoot = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (arguments.osm.empty() || !haveRoot) return std::nullopt;
-  return arguments;
+// The arguments of a command line read; a message for a wrong one.
+std::optional<std::string> ArgumentsOf(const ToolCommandLine& command, Arguments& arguments) {
+  if (!command.Has("--osm")) return "--osm FILE is needed";
+  if (command.Has("--bbox") && command.Has("--polygon")) return "--bbox and --polygon exclude each other";
+  arguments.osm = *command.Value("--osm");
+  if (command.Has("--dem")) arguments.dem = fs::path(*command.Value("--dem"));
+  arguments.name = command.Value("--name").value_or("");
+  arguments.bbox = command.Value("--bbox");
+  if (command.Has("--polygon")) arguments.polygon = fs::path(*command.Value("--polygon"));
+  arguments.skipDamaged = command.Has("--skip-damaged");
+  arguments.strict = command.Has("--strict");
+  arguments.root = command.Operands()[0];
+  return std::nullopt;
 }
 
 // ---- The set's name from the extract's file name ----------------------------
@@ -239,36 +212,31 @@ bool HasNameCharacter(const std::string& text) {
   return false;
 }
 
+// Whether the two digits at from are a month (01..12), or a day (01..31).
+int TwoDigits(const std::string& text, size_t from) { return (text[from] - '0') * 10 + (text[from + 1] - '0'); }
+bool IsMonthAndDay(const std::string& text, size_t month, size_t day) {
+  const int m = TwoDigits(text, month), d = TwoDigits(text, day);
+  return m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
 // The marks a download's name carries after the area's name, at the end of
-// the stem: "-latest" and a date ("-2013-08-03", "-20130803", "-130803").
-// The length of the mark with its separator, or 0.
+// the stem: "-latest" and a date ("-2013-08-03", "-20130803", "-130803"),
+// whose month and day are a month's and a day's (the digits of
+// "area-999999" are part of the name). The length of the mark with its
+// separator, or 0.
 size_t DownloadMark(const std::string& stem) {
   if (EndsWithNoCase(stem, "latest") && stem.size() > 6 && IsSeparator(stem[stem.size() - 7])) return 7;
   const size_t n = stem.size();
   if (n > 10 && IsDigits(stem, n - 10, 4) && stem[n - 6] == '-' && IsDigits(stem, n - 5, 2) && stem[n - 3] == '-' &&
-      IsDigits(stem, n - 2, 2) && IsSeparator(stem[n - 11]))
+      IsDigits(stem, n - 2, 2) && IsSeparator(stem[n - 11]) && IsMonthAndDay(stem, n - 5, n - 2))
     return 11;
   for (const size_t digits : {size_t(8), size_t(6)}) {
     if (n > digits && IsDigits(stem, n - digits, digits) && IsSeparator(stem[n - digits - 1]) &&
-        (n == digits + 1 || !std::isdigit(static_cast<unsigned char>(stem[n - digits - 2]))))
+        (n == digits + 1 || !std::isdigit(static_cast<unsigned char>(stem[n - digits - 2]))) &&
+        IsMonthAndDay(stem, n - 4, n - 2))
       return digits + 1;
   }
   return 0;
-}
-
-// Windows-1252 text in UTF-8, for the output.
-std::string Utf8Of(const std::string& cp1252) {
-  iconv_t convert = iconv_open("UTF-8", "WINDOWS-1252");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return cp1252;
-  std::string in = cp1252, out(cp1252.size() * 4 + 4, '\0');
-  char* from = in.data();
-  char* to = out.data();
-  size_t left = in.size(), room = out.size();
-  const size_t done = iconv(convert, &from, &left, &to, &room);
-  iconv_close(convert);
-  if (done == static_cast<size_t>(-1)) return cp1252;
-  out.resize(out.size() - room);
-  return out;
 }
 
 // The name the set takes when no --name is given, made from the extract's
@@ -348,6 +316,10 @@ void PrintRead(const OsmModel& model) {
   }
   if (!model.skipped.empty())
     std::printf("skipped: %s\n", Counted(model.skipped.size(), "damaged object", "damaged objects").c_str());
+  for (const std::string& shortened : model.shortened) std::printf("shortened: %s\n", shortened.c_str());
+  if (!model.shortened.empty())
+    std::printf("shortened: %s to the %zu characters the name tables take (--strict refuses them)\n",
+                Counted(model.shortened.size(), "name", "names").c_str(), kMaxNameLength);
   std::fflush(stdout);
 }
 
@@ -375,6 +347,27 @@ std::optional<std::string> PrepareRoot(const fs::path& root) {
   const std::string name = ostrel::ReadSettingText(ostrel::setting::BaseMapFile);
   if (!ostrel::IsPlainMapFileName(name, {".vkx", ".img"})) return std::string(kFactoryBaseMapName);
   return name;
+}
+
+// Whether the maps can be written under the root, found before the
+// extract is read (nothing is written): the internal folder, or the
+// nearest folder of its path that is there, is a folder the tool may
+// write in. A problem is told naming the folder the maps would go in.
+bool RootWritable(const fs::path& root) {
+  const fs::path internal = root / ostrel::storage::kInternalFolder;
+  std::error_code error;
+  fs::path existing = internal;
+  while (!existing.empty() && !fs::exists(existing, error)) existing = existing.parent_path();
+  if (existing.empty()) existing = ".";
+  std::string problem;
+  if (!fs::is_directory(existing, error))
+    problem = existing.string() + " is not a folder";
+  else if (::access(existing.c_str(), W_OK | X_OK) != 0)
+    problem = std::string("cannot write in ") + existing.c_str() + " (" + std::strerror(errno) + ")";
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "map_build: cannot make %s: %s\n", internal.c_str(), problem.c_str());
+  std::fprintf(stderr, "map_build: nothing was read or written\n");
+  return false;
 }
 
 // The temporary folder in the root, when the root is there (needed: told
@@ -497,7 +490,7 @@ bool NameTheSet(const Arguments& arguments, std::string& setName, std::string& m
     }
   } else {
     mapName = SetNameOfFile(arguments.osm);
-    setName = Utf8Of(mapName);
+    setName = Utf8OfCodePage(mapName);
     std::printf("set name: \"%s\" (from the file name %s; --name gives another)\n", setName.c_str(),
                 arguments.osm.filename().c_str());
   }
@@ -526,12 +519,14 @@ int ReadDem(const fs::path& path, const LonLatBox& bounds, std::optional<DemSamp
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 1, 1)) return command.ExitStatus();
+  Arguments given;
+  if (const std::optional<std::string> wrong = ArgumentsOf(command, given)) return WrongCommandLine(kHelp, *wrong);
+  const Arguments* arguments = &given;
   // A store that MEMORY.DAT could not carry ends the tool as it ends the
   // program (told on standard error).
-  if (!ostrel::InstallProgramHooks()) return kRootUnwritable;
-  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-  if (arguments && arguments->help) return Help();
-  if (!arguments) return Usage();
+  if (!ostrel::InstallSessionHooks()) return kRootUnwritable;
   std::string setName, mapName;
   if (!NameTheSet(*arguments, setName, mapName)) return kSetNameTooLong;
 
@@ -543,6 +538,14 @@ int main(int argc, char** argv) {
 
   AreaArgument area = AreaOf(*arguments);
   if (area.failed) return kBadArea;
+  // A root the maps cannot go in is told before a region's extract is read
+  // for minutes.
+  if (!RootWritable(arguments->root)) return kRootUnwritable;
+  std::unique_ptr<TemporaryFolder> temporary;
+  if (fs::is_directory(arguments->root, ignored)) {
+    temporary = MakeTemporaryFolder(arguments->root, true);
+    if (!temporary) return kRootUnwritable;
+  }
 
   if (area.area)
     std::printf("reading %s within %s (ways and multipolygons with a node inside kept whole)\n",
@@ -551,10 +554,11 @@ int main(int argc, char** argv) {
     std::printf("reading %s\n", arguments->osm.c_str());
   std::fflush(stdout);
   // The build's temporary files go to a folder of their own in the output
-  // root, removed with them on every way out (a signal too).
-  std::unique_ptr<TemporaryFolder> temporary = MakeTemporaryFolder(arguments->root, false);
+  // root (made above when the root is there), removed with them on every
+  // way out (a signal too).
   OsmReadOptions readOptions;
   readOptions.skipDamagedObjects = arguments->skipDamaged;
+  readOptions.refuseLongNames = arguments->strict;
   readOptions.area = std::move(area.area);
   // A large extract's node locations live in a file there (removed as
   // soon as it is made: nothing is left whatever the way out).

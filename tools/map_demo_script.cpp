@@ -5,8 +5,9 @@
 // out of it (desktop/osm/extract_area.h), and fills the template's fields
 // (scripts/demo_osm.script) with what the program will show on that map:
 //
-//   @POSITION@        the centre of the map: the extract's box, or of a cut
-//                     the area's box within it, "43 44.536 N, 7 25.200 E"
+//   @POSITION@        where the map is: the extract's largest place (of a
+//                     cut, the area's; the box's centre where it has no
+//                     place), "43 44.536 N, 7 25.200 E"
 //   @LATITUDE_KEYS@   the script lines that type it into the position entry
 //   @LONGITUDE_KEYS@  (digits, then Up on the hemisphere letter to make the
 //                     entry's N into S and its W into E where needed)
@@ -50,89 +51,58 @@
 #include <string>
 #include <vector>
 
+#include "desktop/common/tool_command_line.h"
 #include "desktop/osm/extract_area.h"
 #include "desktop/osm/osm_extract_reader.h"
+#include "desktop/osm/street_addresses.h"
 #include "geodesy/datums/geodesy_constants.h"
 
 namespace {
 
 using namespace ostrel::desktop;
 
-constexpr int kBadArguments = 2;
 constexpr int kBadArea = 3;
 
-constexpr char kUsageLine[] = "usage: map_demo_script --osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT\n";
-
-int Usage() {
-  std::fprintf(stderr, "%s(map_demo_script --help tells more)\n", kUsageLine);
-  return kBadArguments;
-}
-
-int Help() {
-  std::printf("%s", kUsageLine);
-  std::printf(
-      "\n"
-      "Writes the headless demonstration of a map set map_build made from an\n"
-      "OpenStreetMap extract: the template's @NAME@ fields filled with the map's\n"
-      "centre, a street of it and a category of its points of interest.\n"
-      "\n"
-      "Reads:\n"
-      "  --osm FILE       the extract map_build read (.osm XML, .osm.pbf, .osm.gz,\n"
-      "                   .osm.bz2)\n"
-      "  --bbox W,S,E,N   the box map_build cut out of it, if it did: only what lies\n"
-      "                   inside is read and the centre is the box's within the\n"
-      "                   extract's\n"
-      "  --polygon FILE   the same for the polygon of FILE (.poly or GeoJSON)\n"
-      "  TEMPLATE         the script's template (scripts/demo_osm.script)\n"
-      "\n"
-      "Writes:\n"
-      "  OUT              the script, filled in (written last, only when all is\n"
-      "                   found); the centre as \"LATITUDE LONGITUDE\" on standard\n"
-      "                   output\n"
-      "\n"
-      "Exit status: 0 written; 1 the template or the extract cannot be read or\n"
-      "holds no street or point of interest the script can show, or OUT cannot be\n"
-      "written; 2 usage; 3 the --bbox or --polygon cannot be used.\n");
-  return 0;
-}
+constexpr const char* kUsage[] = {"--osm FILE [--bbox W,S,E,N | --polygon FILE] TEMPLATE OUT"};
+constexpr ToolOption kOptions[] = {
+    {"--osm", "FILE", "the extract map_build read (.osm XML, .osm.pbf, .osm.gz,\n.osm.bz2)"},
+    {"--bbox", "W,S,E,N",
+     "the box map_build cut out of it, if it did: only what lies\n"
+     "inside is read, and the place is the area's largest"},
+    {"--polygon", "FILE", "the same for the polygon of FILE (.poly or GeoJSON)"},
+};
+constexpr ToolHelp kHelp{
+    "map_demo_script",
+    "writes the headless demonstration of a map set map_build made from an\n"
+    "OpenStreetMap extract: the template's @NAME@ fields filled with where the\n"
+    "map is (its largest place), a street of it and a category of its points\n"
+    "of interest.",
+    kUsage,
+    "the extract of --osm (within --bbox or --polygon) and TEMPLATE, the\n"
+    "script's template (scripts/demo_osm.script).",
+    "OUT, the script, filled in (written last, only when all is found); the\n"
+    "place as \"LATITUDE LONGITUDE\" on standard output.",
+    kOptions,
+    "0 written; 1 the template or the extract cannot be read or\n"
+    "holds no street or point of interest the script can show, or OUT cannot be\n"
+    "written; 2 usage; 3 the --bbox or --polygon cannot be used."};
 
 struct Arguments {
   std::string extract, templatePath, outPath;
   std::optional<std::string> bbox;
   std::optional<std::string> polygon;
-  bool help = false;  // --help: the rest is not looked at
 };
 
-std::optional<Arguments> ParseArguments(int argc, char** argv) {
-  Arguments arguments;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      arguments.help = true;
-      return arguments;
-    }
-    if (argument == "--osm" || argument == "--bbox" || argument == "--polygon") {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') return std::nullopt;
-      const std::string value = argv[++i];
-      if (argument == "--osm" && arguments.extract.empty())
-        arguments.extract = value;
-      else if (argument == "--bbox" && !arguments.bbox && !arguments.polygon)
-        arguments.bbox = value;
-      else if (argument == "--polygon" && !arguments.bbox && !arguments.polygon)
-        arguments.polygon = value;
-      else
-        return std::nullopt;
-    } else if (!argument.empty() && argument[0] != '-' && files.size() < 2) {
-      files.push_back(argument);
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (arguments.extract.empty() || files.size() != 2) return std::nullopt;
-  arguments.templatePath = files[0];
-  arguments.outPath = files[1];
-  return arguments;
+// The arguments of a command line read; a message for a wrong one.
+std::optional<std::string> ArgumentsOf(const ToolCommandLine& command, Arguments& arguments) {
+  if (!command.Has("--osm")) return "--osm FILE is needed";
+  if (command.Has("--bbox") && command.Has("--polygon")) return "--bbox and --polygon exclude each other";
+  arguments.extract = *command.Value("--osm");
+  arguments.bbox = command.Value("--bbox");
+  arguments.polygon = command.Value("--polygon");
+  arguments.templatePath = command.Operands()[0];
+  arguments.outPath = command.Operands()[1];
+  return std::nullopt;
 }
 
 // The read of the extract, with the area of --bbox or --polygon when given;
@@ -177,7 +147,7 @@ std::string Typed(const std::string& characters) {
 // and minutes to the thousandth, "4344536" for 43 44.536.
 std::string EntryDigits(double degrees, int width) {
   const long thousandths = std::lround(std::fabs(degrees) * 60000.0);
-  char text[16];
+  char text[48];  // room for any two numbers of a long, whatever the degrees
   std::snprintf(text, sizeof text, "%0*ld%05ld", width, thousandths / 60000, thousandths % 60000);
   return text;
 }
@@ -303,9 +273,11 @@ void FillTemplate(std::string& script, LonLat centre, const Street& street, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-  if (arguments && arguments->help) return Help();
-  if (!arguments) return Usage();
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 2, 2)) return command.ExitStatus();
+  Arguments given;
+  if (const std::optional<std::string> wrong = ArgumentsOf(command, given)) return WrongCommandLine(kHelp, *wrong);
+  const Arguments* arguments = &given;
   OsmReadOptions options;
   if (!ReadOptionsOf(*arguments, options)) return kBadArea;
   // How the messages name what was read: the extract, or its cut.
@@ -326,10 +298,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "map_demo_script: %s holds no position\n", read.c_str());
     return 1;
   }
-  // With an area the bounds are the area's box within the extract's: the
-  // centre of the map map_build made of the cut.
-  const LonLat centre{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
-                      (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2};
+  // The largest place, where map_build's start-up view stands too (with an
+  // area, the area's); without places the centre of the bounds (with an
+  // area, the area's box within the extract's).
+  const Place* largest = LargestPlace(model);
+  const LonLat centre = largest != nullptr ? largest->at
+                                           : LonLat{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
+                                                    (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2};
 
   const Street* street = ChosenStreet(model);
   if (street == nullptr) {

@@ -6,12 +6,13 @@
 //
 // usage: map_render [--root DIR] [--map NAME] [--centre LON LAT] [--zoom N]
 //                   [--marine] [OUT.png]       (default map_render.png)
+//        map_render --help
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 
-#include "app/startup/program_hooks.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/mapimage/map_image.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/map_canvas.h"
@@ -21,6 +22,7 @@
 #include "mapview/view/map_zoom.h"
 #include "platform/gui/core/display.h"
 #include "platform/storage/device_root.h"
+#include "session/session_hooks.h"
 
 namespace {
 
@@ -36,52 +38,61 @@ struct Options {
   bool marine = false;
 };
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: map_render [--root DIR] [--map NAME] [--centre LON LAT] [--zoom N] [--marine] [OUT.png]\n");
-  return 2;
-}
+constexpr const char* kUsage[] = {"[--root DIR] [--map NAME] [--centre LON LAT] [--zoom N] [--marine] [OUT.png]"};
+constexpr desktop::ToolOption kOptions[] = {
+    {"--root", "DIR", "the device root (default ./device)"},
+    {"--map", "NAME", "the base-map container of the root to open (default: the\none the factory settings name, basemap.vkx)"},
+    {"--centre", "LON LAT", "the view's centre in degrees (default: the map set's\nstart-up view)"},
+    {"--zoom", "N", "the zoom level, 1 the closest (default: the start-up one)"},
+    {"--marine", nullptr, "draw as the marine usage does"},
+};
+constexpr desktop::ToolHelp kHelp{
+    "map_render",
+    "draws the map set of a device root as the map page shows it.",
+    kUsage,
+    "DIR/DaVadero: the base map the settings name and the map set it opens\n"
+    "(detail maps, icons, elevation), read as the program reads them.",
+    "OUT.png (default map_render.png): the 384 x 384 map image, as PNG; the\n"
+    "root is not changed.",
+    kOptions,
+    "0 written; 1 no base map with a map set in DIR, or OUT.png not\nwritten; 2 a wrong command line."};
 
-bool ParseNumber(const char* text, double& value) {
+bool ParseNumber(const std::string& text, double& value) {
   char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0';
+  value = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0';
 }
 
-bool Parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    double number = 0;
-    if (arg == "--root" && i + 1 < argc) {
-      o.root = argv[++i];
-    } else if (arg == "--map" && i + 1 < argc) {
-      o.map = argv[++i];
-    } else if (arg == "--centre" && i + 2 < argc) {
-      if (!ParseNumber(argv[i + 1], o.longitude) || !ParseNumber(argv[i + 2], o.latitude)) return false;
-      o.centred = true;
-      i += 2;
-    } else if (arg == "--zoom" && i + 1 < argc) {
-      if (!ParseNumber(argv[++i], number) || number < 1 || number > 255) return false;
-      o.zoom = int(number);
-    } else if (arg == "--marine") {
-      o.marine = true;
-    } else if (!arg.empty() && arg[0] != '-') {
-      o.out = arg;
-    } else {
-      return false;
-    }
+// The options read; a message (and kWrongCommandLine) for a value refused.
+std::optional<int> Parse(const desktop::ToolCommandLine& command, Options& o) {
+  double number = 0;
+  o.root = command.Value("--root").value_or(o.root);
+  o.map = command.Value("--map").value_or("");
+  if (!command.Operands().empty()) o.out = command.Operands()[0];
+  o.marine = command.Has("--marine");
+  if (command.Has("--centre")) {
+    if (!ParseNumber(*command.Value("--centre", 0), o.longitude) || !ParseNumber(*command.Value("--centre", 1), o.latitude))
+      return desktop::WrongCommandLine(kHelp, "--centre wants two numbers, degrees of longitude and latitude");
+    o.centred = true;
   }
-  return true;
+  if (command.Has("--zoom")) {
+    if (!ParseNumber(*command.Value("--zoom"), number) || number < 1 || number > 255)
+      return desktop::WrongCommandLine(kHelp, "--zoom wants a level from 1 to 255");
+    o.zoom = int(number);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 0, 1)) return command.ExitStatus();
+  Options options;
+  if (const std::optional<int> wrong = Parse(command, options)) return *wrong;
   // A store that MEMORY.DAT could not carry ends the tool as it ends the
   // program (told on standard error).
-  if (!ostrel::InstallProgramHooks()) return 1;
-  Options options;
-  if (!Parse(argc, argv, options)) return Usage();
+  if (!ostrel::InstallSessionHooks()) return 1;
   storage::SetDeviceRoot(options.root);
   ResetSettingsToFactory();
   if (!options.map.empty()) GetMapFileName().Set(options.map);

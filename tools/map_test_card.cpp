@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/program_hooks.h"
+#include "desktop/common/tool_command_line.h"
 #include "frame/settings/settings_store.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "mapview/canvas/drawing_state.h"
@@ -23,6 +23,7 @@
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
 #include "platform/host/png_file.h"
+#include "session/session_hooks.h"
 
 namespace {
 
@@ -119,13 +120,26 @@ void DrawCard() {
   DrawIcon(&icon, 170, 260);
 }
 
+constexpr const char* kUsage[] = {"[OUT.png]"};
+constexpr ostrel::desktop::ToolHelp kHelp{
+    "map_test_card",
+    "draws the map canvas's primitives on one screen, to look at.",
+    kUsage,
+    "nothing: the card is made of fixed shapes, texts and an icon, drawn with\n"
+    "the map canvas and the program's built-in fonts.",
+    "OUT.png (default map_test_card.png): the 240 x 320 screen as PNG.",
+    {},
+    "0 written; 1 OUT.png not written; 2 a wrong command line."};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 0, 1)) return command.ExitStatus();
   // A store that MEMORY.DAT could not carry ends the tool as it ends the
   // program (told on standard error).
-  if (!ostrel::InstallProgramHooks()) return 1;
-  const std::string out = argc > 1 ? argv[1] : "map_test_card.png";
+  if (!ostrel::InstallSessionHooks()) return 1;
+  const std::string out = command.Operands().empty() ? "map_test_card.png" : command.Operands()[0];
   ResetSettingsToFactory();
   WriteSetting(setting::MapDataStripShown, int32_t(0));
   gui::GuiDisplay display;

@@ -1,6 +1,7 @@
 // Raw-data files to RINEX 3.04 for post-processing.
 //
 //   raw_to_rinex FILE... [--out DIR]
+//   raw_to_rinex --help
 //
 // Each FILE is a raw-data file (a post-processing job's NAME.R00 .. R99, a
 // reference-station session's file) or a job file (NAME.QVJ), which stands
@@ -15,17 +16,19 @@
 // outputs named apart (NAME_R00_2.obs), and it is said. An output name held
 // by a file this tool did not write stops the run before anything is
 // written; an earlier conversion of its own is replaced. Each output goes to
-// NAME.obs.part first and is renamed when complete; such files left by a
-// killed run are removed. Prints a line per file written: epochs,
-// satellites and time span, or ephemerides and ionosphere; what the
-// conversion mended (an ephemeris whose copies disagree) goes to standard
-// error. The run itself is desktop/export/raw_rinex_run.h's.
+// its temporary name first (desktop/common/part_files.h) and is renamed
+// when complete; such files left by a killed run are removed. Prints a line
+// per file written: epochs, satellites and time span, or ephemerides and
+// ionosphere; what the conversion mended (an ephemeris whose copies
+// disagree) goes to standard error. The run itself is
+// desktop/export/raw_rinex_run.h's.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "desktop/common/tool_command_line.h"
 #include "desktop/export/raw_rinex_run.h"
 
 namespace fs = std::filesystem;
@@ -33,34 +36,32 @@ using namespace ostrel::desktop;
 
 namespace {
 
-constexpr char kUsage[] = "usage: raw_to_rinex FILE... [--out DIR]   (raw_to_rinex --help tells more)\n";
-
-constexpr char kHelp[] =
-    "usage: raw_to_rinex FILE... [--out DIR]\n"
-    "\n"
-    "Converts the handheld's raw-data files to RINEX 3.04 for post-processing\n"
-    "(RTKLIB and the like).\n"
-    "\n"
-    "Reads: each FILE, a raw-data file (a job's NAME.R00 .. NAME.R99, a reference\n"
-    "  station's session file such as RAB12A24.038) or a job file NAME.QVJ, which\n"
-    "  stands for every raw-data file of its job beside it.\n"
-    "Writes: for each raw file NAME.EXT, into DIR (default: beside the raw file)\n"
-    "  NAME_EXT.obs  the observation file (GPS and SBAS: C1C L1C D1C S1C);\n"
-    "  NAME_EXT.nav  the GPS navigation file (ephemerides, ionosphere), when the\n"
-    "                raw file holds any.\n"
-    "  Two raw files of one name (from two folders) get NAME_EXT_2 and so on.\n"
-    "  An earlier conversion of this tool is replaced; any other file of an output's\n"
-    "  name is kept and nothing is written.\n"
-    "\n"
+constexpr const char* kUsage[] = {"FILE... [--out DIR]"};
+constexpr ToolOption kOptions[] = {
+    {"--out", "DIR", "the folder the outputs go to (default: beside each raw file)"},
+};
+constexpr ToolHelp kHelp{
+    "raw_to_rinex",
+    "converts the handheld's raw-data files to RINEX 3.04 for post-processing\n(RTKLIB and the like).",
+    kUsage,
+    "each FILE, a raw-data file (a job's NAME.R00 .. NAME.R99, a reference\n"
+    "station's session file such as RAB12A24.038) or a job file NAME.QVJ, which\n"
+    "stands for every raw-data file of its job beside it.",
+    "for each raw file NAME.EXT, into DIR (default: beside the raw file)\n"
+    "NAME_EXT.obs  the observation file (GPS and SBAS: C1C L1C D1C S1C);\n"
+    "NAME_EXT.nav  the GPS navigation file (ephemerides, ionosphere), when the\n"
+    "              raw file holds any.\n"
+    "Two raw files of one name (from two folders) get NAME_EXT_2 and so on.\n"
+    "An earlier conversion of this tool is replaced; any other file of an output's\n"
+    "name is kept and nothing is written.",
+    kOptions,
+    "0 written, 1 an input refused or an output not written,\n2 wrong arguments.",
     "Every file is read and converted before anything is written; a damaged one\n"
     "is named with what is wrong and nothing is written. Each output is written\n"
-    "as NAME_EXT.obs.part (or .nav.part) and renamed when whole; such files left\n"
-    "by an interrupted run are removed.\n"
+    "under a hidden temporary name beside it and renamed when whole; such files\n"
+    "left by an interrupted run are removed.\n"
     "Post-process with broadcast ionosphere and Saastamoinen troposphere (RTKLIB:\n"
-    "pos1-ionoopt=brdc, pos1-tropopt=saas; see docs/raw_to_rinex.md).\n"
-    "\n"
-    "Exit status: 0 written, 1 an input refused or an output not written,\n"
-    "2 wrong arguments.\n";
+    "pos1-ionoopt=brdc, pos1-tropopt=saas; see docs/raw_to_rinex.md)."};
 
 // The raw files of the command line, a job file's in its place; false (the
 // message printed) for a job file that is not there or has none.
@@ -89,27 +90,13 @@ int Failed(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 1, size_t(-1))) return command.ExitStatus();
   std::vector<fs::path> inputs;
-  fs::path outDir;
-  bool usage = argc < 2;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (arg == "--out" && i + 1 < argc) {
-      outDir = argv[++i];
-    } else if (arg.rfind("--", 0) == 0) {
-      usage = true;
-    } else if (!AddInput(arg, inputs)) {
-      return 1;
-    }
+  for (const std::string& operand : command.Operands()) {
+    if (!AddInput(operand, inputs)) return 1;
   }
-  if (usage || inputs.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  const fs::path outDir = command.Value("--out").value_or("");
   if (!outDir.empty() && !fs::is_directory(outDir)) return Failed("raw_to_rinex: " + outDir.string() + " is no folder");
 
   // Everything read and converted, and every output name checked, before

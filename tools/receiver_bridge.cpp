@@ -38,9 +38,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/common/tool_command_line.h"
+#include "desktop/gnss/gpsd_data_report.h"
 #include "desktop/gnss/gpsd_report_frames.h"
 #include "desktop/gnss/local_port.h"
 #include "desktop/gnss/receiver_line.h"
@@ -54,6 +57,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using ostrel::desktop::Ending;
 using ostrel::desktop::GpsdReport;
+using ostrel::desktop::GpsdReportGatherer;
 using ostrel::desktop::ReceiverLine;
 
 constexpr char kTool[] = "receiver_bridge";
@@ -63,9 +67,6 @@ constexpr auto kRetry = std::chrono::seconds(1);
 constexpr auto kNoFixEvery = std::chrono::seconds(1);
 // How long gpsd may take to greet the bridge after it connected.
 constexpr auto kFirstWord = std::chrono::seconds(3);
-// The TPV reports on a connection without a SKY report after which gpsd is
-// taken to have no satellite view to give.
-constexpr int kTpvsBeforeNoSky = 3;
 constexpr double kFirstDateTaken = 1167609600.0;  // 2007-01-01 UTC, the handheld's first receiver date
 constexpr auto kListenSlice = std::chrono::milliseconds(20);
 // How long a private gpsd may take to listen.
@@ -79,58 +80,48 @@ struct Options {
   int baudCode = 5;  // 9600
 };
 
-constexpr char kUsage[] = "usage: receiver_bridge [--root DIR] [--gpsd HOST:PORT | --device PATH] [--baud RATE]\n";
-
-constexpr char kHelp[] =
-    "Plays the handheld's GNSS receiver with a real one that gpsd serves.\n"
-    "Reads:  gpsd's reports (TPV, SKY, RAW) from the gpsd at HOST:PORT (default\n"
-    "        localhost:2947), or from a gpsd of its own that it starts on the\n"
-    "        serial device or NMEA file PATH (--device) and ends when it ends;\n"
-    "        the handheld's set-up commands on its pseudo-terminal.\n"
-    "Writes: the receiver's messages on a pseudo-terminal, whose name it prints\n"
-    "        on standard output (at 9600 baud first, or RATE, until the handheld\n"
-    "        asks for another); with --root, maps \"GPS2:\" of DIR/registry.txt\n"
-    "        to that pseudo-terminal and puts back what stood there when it ends\n"
-    "        (SIGINT, SIGTERM, SIGHUP); what it meets (gpsd absent or gone, no\n"
-    "        almanac, a date before 2007) on standard error.\n"
+constexpr const char* kUsage[] = {"[--root DIR] [--gpsd HOST:PORT | --device PATH] [--baud RATE]"};
+constexpr ostrel::desktop::ToolOption kOptions[] = {
+    {"--root", "DIR", "the device root whose \"GPS2:\" it takes (none)"},
+    {"--gpsd", "HOST:PORT", "the gpsd to read (default localhost:2947)"},
+    {"--device", "PATH", "a serial device or NMEA file for a gpsd of its own"},
+    {"--baud", "RATE", "the receiver's first rate (9600)"},
+};
+constexpr ostrel::desktop::ToolHelp kHelp{
+    "receiver_bridge",
+    "plays the handheld's GNSS receiver with a real one that gpsd serves.",
+    kUsage,
+    "gpsd's reports (TPV, SKY, RAW) from the gpsd at HOST:PORT (default\n"
+    "localhost:2947), or from a gpsd of its own that it starts on the\n"
+    "serial device or NMEA file PATH (--device) and ends when it ends;\n"
+    "the handheld's set-up commands on its pseudo-terminal.",
+    "the receiver's messages on a pseudo-terminal, whose name it prints\n"
+    "on standard output (at 9600 baud first, or RATE, until the handheld\n"
+    "asks for another); with --root, maps \"GPS2:\" of DIR/registry.txt\n"
+    "to that pseudo-terminal and puts back what stood there when it ends\n"
+    "(SIGINT, SIGTERM, SIGHUP); what it meets (gpsd absent or gone, no\n"
+    "almanac, a date before 2007) on standard error.",
+    kOptions,
+    "0 ended by a signal; 1 no pseudo-terminal, registry or gpsd of\nits own; 2 a wrong command line.",
     "Each TPV is one epoch: position, satellites of the last SKY report,\n"
     "measurements of the last RAW report, binary position, time and date.\n"
-    "Without a fix, or with gpsd gone, it sends the empty position each second.\n";
+    "Without a fix, or with gpsd gone, it sends the empty position each second."};
 
-// 0 when the options are sound, 1 for --help, -1 (said) otherwise.
-int ParseOptions(int argc, char** argv, Options& o) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return 1;
-  for (int i = 1; i < argc; i += 2) {
-    const std::string key = argv[i];
-    if (i + 1 == argc) {
-      std::fprintf(stderr, "%s: %s wants a value\n", kTool, key.c_str());
-      return -1;
-    }
-    const std::string value = argv[i + 1];
-    if (key == "--root") {
-      o.root = value;
-    } else if (key == "--gpsd") {
-      const size_t colon = value.rfind(':');
-      if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
-        std::fprintf(stderr, "%s: --gpsd %s is not HOST:PORT\n", kTool, value.c_str());
-        return -1;
-      }
-      o.host = value.substr(0, colon);
-      o.port = value.substr(colon + 1);
-    } else if (key == "--device") {
-      o.device = value;
-    } else if (key == "--baud") {
-      o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(std::atol(value.c_str())));
-      if (o.baudCode < 0) {
-        std::fprintf(stderr, "%s: --baud %s is no rate the receiver has\n", kTool, value.c_str());
-        return -1;
-      }
-    } else {
-      std::fprintf(stderr, "%s: unknown option %s\n", kTool, key.c_str());
-      return -1;
-    }
+// The options read; a message for a value refused.
+std::optional<std::string> ReadOptions(const ostrel::desktop::ToolCommandLine& command, Options& o) {
+  o.root = command.Value("--root").value_or("");
+  if (const std::optional<std::string> gpsd = command.Value("--gpsd")) {
+    const size_t colon = gpsd->rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == gpsd->size()) return "--gpsd " + *gpsd + " is not HOST:PORT";
+    o.host = gpsd->substr(0, colon);
+    o.port = gpsd->substr(colon + 1);
   }
-  return 0;
+  o.device = command.Value("--device").value_or("");
+  if (const std::optional<std::string> baud = command.Value("--baud")) {
+    o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(std::atol(baud->c_str())));
+    if (o.baudCode < 0) return "--baud " + *baud + " is no rate the receiver has";
+  }
+  return std::nullopt;
 }
 
 // A gpsd of the bridge's own on a device, ended with the bridge.
@@ -162,8 +153,6 @@ class PrivateGpsd {
  private:
   pid_t pid_ = -1;
 };
-
-double Seconds(const timespec_t& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; }
 
 // The bridge between one gpsd and the receiver's line.
 class Bridge {
@@ -239,18 +228,16 @@ class Bridge {
       saidAbsent_ = false;
       std::fprintf(stderr, "%s: reading gpsd at %s:%s\n", kTool, o_.host.c_str(), o_.port.c_str());
     }
-    // Each read is one report: SKY, RAW, or a TPV (the only other with a
-    // mode). A TPV without a time has nothing to stamp an epoch with: one
-    // without a fix is the fix lost all the same.
-    if (data_.set & SATELLITE_SET) {
-      TakeSky();
-    } else if (data_.set & RAW_SET) {
-      TakeRaw();
-    } else if ((data_.set & MODE_SET) && (data_.set & TIME_SET)) {
-      timed_ = true;
-      SendEpoch();
-    } else if (data_.set & MODE_SET) {
-      timed_ = data_.fix.mode == MODE_2D || data_.fix.mode == MODE_3D;
+    // A TPV without a time has nothing to stamp an epoch with: one without
+    // a fix is the fix lost all the same (desktop/gnss/gpsd_data_report.h).
+    switch (gathered_.Take(data_)) {
+      case GpsdReportGatherer::Taken::kEpoch:
+        timed_ = true;
+        SendEpoch();
+        break;
+      case GpsdReportGatherer::Taken::kUntimedFix: timed_ = true; break;
+      case GpsdReportGatherer::Taken::kUntimedNone: timed_ = false; break;
+      case GpsdReportGatherer::Taken::kNothing: break;
     }
   }
 
@@ -258,10 +245,7 @@ class Bridge {
   void Drop() {
     gps_close(&data_);
     connected_ = false;
-    report_ = GpsdReport{};
-    heldHeightM_ = NAN;
-    skySeen_ = false;
-    tpvs_ = 0;
+    gathered_.Forget();
   }
 
   // The receiver's empty position, once a second.
@@ -276,48 +260,10 @@ class Bridge {
     if (line_.On("POS")) line_.Send(ostrel::desktop::EmptyPositionOf(utc));
   }
 
-  void TakeSky() {
-    report_.sky.clear();
-    report_.skyReported = true;
-    skySeen_ = true;
-    const int n = std::min(std::max(data_.satellites_visible, 0), MAXCHANNELS);
-    for (int i = 0; i < n; ++i) {
-      const satellite_t& s = data_.skyview[i];
-      report_.sky.push_back({s.PRN, s.elevation, s.azimuth, s.ss, s.used});
-    }
-    report_.satellitesUsed = data_.satellites_used;
-    report_.pdop = data_.dop.pdop;
-    report_.hdop = data_.dop.hdop;
-    report_.vdop = data_.dop.vdop;
-  }
-
-  void TakeRaw() {
-    report_.raw.clear();
-    for (const auto& m : data_.raw.meas) {
-      // GPS (1..32) and SBAS (120..158) satellites keep their numbers here;
-      // the others have none in the receiver's protocol.
-      if (m.svid != 0 && (m.gnssid == 0 || m.gnssid == 1))
-        report_.raw.push_back({m.svid, m.pseudorange, m.carrierphase, m.doppler});
-    }
-  }
-
   void SendEpoch() {
-    const gps_fix_t& f = data_.fix;
-    report_.mode = f.mode;
-    report_.differential = f.status == STATUS_DGPS_FIX;
-    report_.utcSeconds = Seconds(f.time);
-    report_.leapSeconds = data_.leap_seconds;
-    report_.latitudeDeg = f.latitude;
-    report_.longitudeDeg = f.longitude;
-    // A fix without a height (a 2D fix, or gpsd's first 3D epochs after the
-    // receiver's altitude went) holds the height of the last fix that had
-    // one, as a receiver holds its altitude.
-    if (f.mode == MODE_3D && std::isfinite(f.altHAE)) heldHeightM_ = f.altHAE;
-    report_.heightM = std::isfinite(f.altHAE) ? f.altHAE : heldHeightM_;
-    report_.speedMps = f.speed;
-    report_.courseDeg = f.track;
-    if (!saidEarlyDate_ && std::isfinite(report_.utcSeconds) && report_.utcSeconds < kFirstDateTaken) {
-      const time_t when = static_cast<time_t>(report_.utcSeconds);
+    const GpsdReport& report = gathered_.Report();
+    if (!saidEarlyDate_ && std::isfinite(report.utcSeconds) && report.utcSeconds < kFirstDateTaken) {
+      const time_t when = static_cast<time_t>(report.utcSeconds);
       tm date{};
       char text[16] = "?";
       if (gmtime_r(&when, &date) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &date);
@@ -327,13 +273,9 @@ class Bridge {
                    kTool, text);
       saidEarlyDate_ = true;
     }
-    // A gpsd that gave no SKY report with its first TPVs has no satellite
-    // view to give (a receiver of GGA and RMC only).
-    report_.skyReported = skySeen_ || tpvs_ < kTpvsBeforeNoSky;
-    if (tpvs_ < kTpvsBeforeNoSky) ++tpvs_;
     const int defaultLeap = static_cast<int>(-ostrel::GetUtcMinusGpsSeconds());
     std::string out;
-    for (const ostrel::desktop::ReceiverMessage& m : ostrel::desktop::ReceiverMessagesOf(report_, defaultLeap)) {
+    for (const ostrel::desktop::ReceiverMessage& m : ostrel::desktop::ReceiverMessagesOf(report, defaultLeap)) {
       if (line_.On(m.name.c_str())) out += m.frame;
     }
     if (!out.empty()) line_.Send(out);
@@ -342,10 +284,7 @@ class Bridge {
   const Options& o_;
   ReceiverLine& line_;
   gps_data_t data_{};
-  GpsdReport report_;
-  double heldHeightM_ = NAN;
-  bool skySeen_ = false;  // a SKY report on this connection
-  int tpvs_ = 0;          // TPV reports on this connection (counted to kTpvsBeforeNoSky)
+  GpsdReportGatherer gathered_;
   bool connected_ = false;
   bool heard_ = false;  // gpsd has said something on this connection
   Clock::time_point connectedAt_{};
@@ -360,15 +299,11 @@ class Bridge {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 0, 0)) return command.ExitStatus();
   Options options;
-  const int parsed = ParseOptions(argc, argv, options);
-  if (parsed == 1) {
-    std::printf("%s%s", kUsage, kHelp);
-    return 0;
-  }
-  if (parsed < 0) {
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
+  if (const std::optional<std::string> wrong = ReadOptions(command, options)) {
+    return ostrel::desktop::WrongCommandLine(kHelp, *wrong);
   }
   // A closed gpsd connection must not end the bridge.
   signal(SIGPIPE, SIG_IGN);

@@ -96,7 +96,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/startup/program_hooks.h"
+#include "session/session_hooks.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/gnss/receiver_frames.h"
 #include "desktop/gnss/receiver_frames_data.h"
 #include "desktop/gnss/receiver_line.h"
@@ -165,7 +166,7 @@ constexpr double kAboveGround = 0.01;
 // set, as the program's profiles read it; false where the root has none
 // there (or no map set).
 bool GroundHeight(const std::string& root, double latitude, double longitude, double& metres) {
-  if (!ostrel::InstallProgramHooks()) return false;
+  if (!ostrel::InstallSessionHooks()) return false;
   ostrel::storage::SetDeviceRoot(root);
   ostrel::ResetSettingsToFactory();
   ostrel::gui::GuiDisplay display;
@@ -188,56 +189,40 @@ bool GroundHeight(const std::string& root, double latitude, double longitude, do
   return found;
 }
 
-bool ParseOptions(int argc, char** argv, Options& o) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string key = argv[i];
-    const char* value = argv[i + 1];
-    if (key == "--root")
-      o.root = value;
-    else if (key == "--baud")
-      o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(atol(value)));
-    else if (key == "--lat")
-      o.state.latitudeDeg = atof(value);
-    else if (key == "--lon")
-      o.state.longitudeDeg = atof(value);
-    else if (key == "--speed")
-      o.state.speedMps = atof(value);
-    else if (key == "--course") {
-      o.state.courseDeg = atof(value);
-      o.state.keepsCourse = true;
-    }
-    else if (key == "--sats")
-      o.state.satellites.assign(kGpsSatellites, kGpsSatellites + std::clamp(atoi(value), 0, 12));
-    else if (key == "--sbas")
-      o.sbas.assign(kSbasSatellites, kSbasSatellites + std::clamp(atoi(value), 0, 2));
-    else if (key == "--seconds")
-      o.seconds = atoi(value);
-    else if (key == "--bad-checksum")
-      o.badChecksumEvery = atoi(value);
-    else if (key == "--truncate")
-      o.truncateEvery = atoi(value);
-    else if (key == "--garbage")
-      o.garbageEvery = atoi(value);
-    else if (key == "--epoch-ms")
-      o.epochMs = std::clamp(atoi(value), 10, 10000);
-    else if (key == "--log")
-      o.log = atoi(value) != 0;
-    else if (key == "--hold")
-      o.hold = value;
-    else if (key == "--lose")
-      o.lose = value;
-    else if (key == "--height") {
-      o.state.heightM = atof(value);
-      o.heightGiven = true;
-    } else if (key == "--noise")
-      o.noiseSeed = std::strtoull(value, nullptr, 10);
-    else if (key == "--silence") {
-      if (std::sscanf(value, "%d:%d", &o.silenceFrom, &o.silenceFor) != 2) return false;
-    } else {
-      return false;
-    }
+// The options read; false for a rate the receiver does not take or a
+// --silence that is not FROM:SECONDS.
+bool ReadOptions(const ostrel::desktop::ToolCommandLine& command, Options& o) {
+  const auto text = [&](const char* name) { return command.Value(name).value_or(""); };
+  const auto number = [&](const char* name) { return atof(text(name).c_str()); };
+  const auto whole = [&](const char* name) { return atoi(text(name).c_str()); };
+  if (command.Has("--root")) o.root = text("--root");
+  if (command.Has("--baud")) o.baudCode = ReceiverLine::BaudCode(static_cast<uint32_t>(atol(text("--baud").c_str())));
+  if (command.Has("--lat")) o.state.latitudeDeg = number("--lat");
+  if (command.Has("--lon")) o.state.longitudeDeg = number("--lon");
+  if (command.Has("--speed")) o.state.speedMps = number("--speed");
+  if (command.Has("--course")) {
+    o.state.courseDeg = number("--course");
+    o.state.keepsCourse = true;
   }
-  return (argc % 2) == 1 && o.baudCode >= 0;
+  if (command.Has("--sats"))
+    o.state.satellites.assign(kGpsSatellites, kGpsSatellites + std::clamp(whole("--sats"), 0, 12));
+  if (command.Has("--sbas")) o.sbas.assign(kSbasSatellites, kSbasSatellites + std::clamp(whole("--sbas"), 0, 2));
+  if (command.Has("--seconds")) o.seconds = whole("--seconds");
+  if (command.Has("--bad-checksum")) o.badChecksumEvery = whole("--bad-checksum");
+  if (command.Has("--truncate")) o.truncateEvery = whole("--truncate");
+  if (command.Has("--garbage")) o.garbageEvery = whole("--garbage");
+  if (command.Has("--epoch-ms")) o.epochMs = std::clamp(whole("--epoch-ms"), 10, 10000);
+  if (command.Has("--log")) o.log = whole("--log") != 0;
+  if (command.Has("--hold")) o.hold = text("--hold");
+  if (command.Has("--lose")) o.lose = text("--lose");
+  if (command.Has("--height")) {
+    o.state.heightM = number("--height");
+    o.heightGiven = true;
+  }
+  if (command.Has("--noise")) o.noiseSeed = std::strtoull(text("--noise").c_str(), nullptr, 10);
+  if (command.Has("--silence") && std::sscanf(text("--silence").c_str(), "%d:%d", &o.silenceFrom, &o.silenceFor) != 2)
+    return false;
+  return o.baudCode >= 0;
 }
 
 namespace gnss = ostrel::gnss;
@@ -565,67 +550,86 @@ class Emulator {
 
 // What --help prints: what the emulator reads and writes, and its options
 // with the defaults it runs with.
-std::string HelpText() {
-  const rf::EpochState d;
-  const Options o;
-  char text[4096];
-  std::snprintf(text, sizeof text,
-      "usage: receiver_emulator [OPTION VALUE]...\n"
-      "A stand-in for the handheld's GNSS receiver on a pseudo-terminal. It prints the name\n"
-      "its pty is opened by (/proc/PID/fd/N) on standard output, then sends one epoch a\n"
-      "second along a straight track, and answers the handheld's set-up commands.\n"
-      "By default it moves: %.1f m/s on course %.1f degrees, from %.6f N %.6f E.\n"
-      "\n"
-      "Reads: DIR/registry.txt and DIR/receiver_emulators.txt of --root DIR, and the\n"
-      "  elevation data of DIR's map set (its ground height); the --hold and --lose files.\n"
-      "Writes: DIR/registry.txt (\"GPS2:\" pointed at its pty while it runs, put back when\n"
-      "  it ends) and DIR/receiver_emulators.txt (the stand-ins running on DIR); removes the\n"
-      "  --hold and --lose files left from an earlier run. Without --root it writes no file.\n"
-      "\n"
-      "Options (each but --help takes a value):\n"
-      "  --root DIR             device root whose \"GPS2:\" it takes (none)\n"
-      "  --baud RATE            the receiver's first rate, 300 to 115200 (%d)\n"
-      "  --lat DEG, --lon DEG   start position (%.6f, %.6f)\n"
-      "  --speed M/S            speed along the track (%.1f; 0 stands)\n"
-      "  --course DEG           course over ground (%.1f); standing, the course it reports\n"
-      "                         (none unless given)\n"
-      "  --height M             height above the ellipsoid (the ground of DIR's elevation\n"
-      "                         data where they cover the start, else %.1f)\n"
-      "  --sats N               GPS satellites tracked, 0 to 12 (%d)\n"
-      "  --sbas N               SBAS satellites, 0 to 2 (%d)\n"
-      "  --seconds N            epochs to send, then end (no end)\n"
-      "  --noise SEED           seeded white noise on the measurements (none: exact)\n"
-      "  --bad-checksum N       every Nth frame with a bad checksum (none)\n"
-      "  --truncate N           every Nth frame cut short (none)\n"
-      "  --garbage N            every Nth frame preceded by garbage (none)\n"
-      "  --silence FROM:SECONDS nothing sent for SECONDS seconds from second FROM (none)\n"
-      "  --hold FILE            no epochs until FILE exists\n"
-      "  --lose FILE            no epochs once FILE exists\n"
-      "  --epoch-ms MS          real milliseconds between epochs, 10 to 10000 (%d)\n"
-      "  --log 1                print every command understood, one a line\n"
-      "  --help                 this text\n"
-      "\n"
-      "It ends after --seconds or on SIGINT, SIGTERM or SIGHUP. Exit status: 0 done,\n"
-      "1 no pty or no registry, 2 a wrong option.\n",
-      d.speedMps, d.courseDeg, d.latitudeDeg, d.longitudeDeg, 9600, d.latitudeDeg, d.longitudeDeg, d.speedMps,
-      d.courseDeg, d.heightM, int(d.satellites.size()), int(o.sbas.size()), o.epochMs);
+struct EmulatorHelp {
+  std::string purpose;
+  std::vector<std::string> meanings;
+  std::vector<ostrel::desktop::ToolOption> options;
+  ostrel::desktop::ToolHelp help;
+};
+
+std::string Printed(const char* format, double a, double b = 0, double c = 0, double d = 0) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
   return text;
 }
 
+const ostrel::desktop::ToolHelp& Help() {
+  static const EmulatorHelp emulator = [] {
+    const rf::EpochState d;
+    const Options o;
+    EmulatorHelp h;
+    h.purpose = Printed(
+        "a stand-in for the handheld's GNSS receiver on a pseudo-terminal.\n"
+        "It prints the name its pty is opened by (/proc/PID/fd/N) on standard output,\n"
+        "then sends one epoch a second along a straight track, and answers the\n"
+        "handheld's set-up commands.\n"
+        "By default it moves: %.1f m/s on course %.1f degrees, from %.6f N %.6f E.",
+        d.speedMps, d.courseDeg, d.latitudeDeg, d.longitudeDeg);
+    const std::pair<const char*, std::string> rows[] = {
+        {"--root DIR", "device root whose \"GPS2:\" it takes (none)"},
+        {"--baud RATE", Printed("the receiver's first rate, 300 to 115200 (%.0f)", 9600)},
+        {"--lat DEG", Printed("start latitude (%.6f)", d.latitudeDeg)},
+        {"--lon DEG", Printed("start longitude (%.6f)", d.longitudeDeg)},
+        {"--speed M/S", Printed("speed along the track (%.1f; 0 stands)", d.speedMps)},
+        {"--course DEG", Printed("course over ground (%.1f); standing, the course it\nreports (none unless given)", d.courseDeg)},
+        {"--height M", Printed("height above the ellipsoid (the ground of DIR's\nelevation data where they cover the start, else %.1f)", d.heightM)},
+        {"--sats N", Printed("GPS satellites tracked, 0 to 12 (%.0f)", double(d.satellites.size()))},
+        {"--sbas N", Printed("SBAS satellites, 0 to 2 (%.0f)", double(o.sbas.size()))},
+        {"--seconds N", "epochs to send, then end (no end)"},
+        {"--noise SEED", "seeded white noise on the measurements (none: exact)"},
+        {"--bad-checksum N", "every Nth frame with a bad checksum (none)"},
+        {"--truncate N", "every Nth frame cut short (none)"},
+        {"--garbage N", "every Nth frame preceded by garbage (none)"},
+        {"--silence FROM:SECONDS", "nothing sent for SECONDS seconds from second FROM\n(none)"},
+        {"--hold FILE", "no epochs until FILE exists"},
+        {"--lose FILE", "no epochs once FILE exists"},
+        {"--epoch-ms MS", Printed("real milliseconds between epochs, 10 to 10000 (%.0f)", o.epochMs)},
+        {"--log 1", "print every command understood, one a line"},
+    };
+    static std::vector<std::string> names, values;
+    for (const auto& [option, meaning] : rows) {
+      const std::string text = option;
+      names.push_back(text.substr(0, text.find(' ')));
+      values.push_back(text.substr(text.find(' ') + 1));
+      h.meanings.push_back(meaning);
+    }
+    for (size_t k = 0; k < h.meanings.size(); ++k)
+      h.options.push_back({names[k].c_str(), values[k].c_str(), h.meanings[k].c_str()});
+    static const char* const usage[] = {"[OPTION VALUE]..."};
+    h.help = {"receiver_emulator",
+              h.purpose.c_str(),
+              usage,
+              "DIR/registry.txt and DIR/receiver_emulators.txt of --root DIR, and the\n"
+              "elevation data of DIR's map set (its ground height); the --hold and --lose\n"
+              "files.",
+              "DIR/registry.txt (\"GPS2:\" pointed at its pty while it runs, put back\n"
+              "when it ends) and DIR/receiver_emulators.txt (the stand-ins running on\n"
+              "DIR); removes the --hold and --lose files left from an earlier run. Without\n"
+              "--root it writes no file.",
+              h.options,
+              "0 done, 1 no pty or no registry, 2 a wrong option.",
+              "It ends after --seconds or on SIGINT, SIGTERM or SIGHUP."};
+    return h;
+  }();
+  return emulator.help;
+}
+
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, Help(), 0, 0)) return command.ExitStatus();
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: receiver_emulator [--root DIR] [--baud RATE] [--lat DEG] [--lon DEG] [--speed M/S]\n"
-                 "  [--course DEG] [--sats N] [--sbas N] [--seconds N] [--bad-checksum N] [--truncate N]\n"
-                 "  [--garbage N] [--silence FROM:SECONDS] [--hold FILE] [--lose FILE] [--epoch-ms MS]\n"
-                 "  [--log 1] [--height M] [--noise SEED]\n"
-                 "receiver_emulator --help tells what it reads, writes and does by default.\n");
-    return 2;
+  if (!ReadOptions(command, options)) {
+    return ostrel::desktop::WrongCommandLine(Help(), "a --baud the receiver does not take, or a --silence not FROM:SECONDS");
   }
   // Without --height it stands on the ground where the root's elevation
   // data cover the start. Those give heights above the geoid, the receiver

@@ -8,66 +8,61 @@
 // The root's stores are read and written with the program's own MEMORY.DAT
 // load and save, under the program's single-instance lock.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "app/startup/program_hooks.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/gpx/device_waypoints.h"
 #include "desktop/gpx/gpx_file.h"
+#include "session/device_session.h"
+#include "session/session_hooks.h"
 
 namespace {
 
+using ostrel::desktop::ToolHelp;
+using ostrel::desktop::ToolOption;
+
 constexpr int kDone = 0;
 constexpr int kNothingWritten = 1;
-constexpr int kWrongCommandLine = 2;
 
-constexpr const char* kUsage =
-    "usage: waypoints_gpx ROOT --import FILE.gpx\n"
-    "       waypoints_gpx ROOT --export FILE.gpx\n"
-    "       waypoints_gpx --help\n";
+constexpr const char* kUsage[] = {"ROOT --import FILE.gpx", "ROOT --export FILE.gpx"};
+constexpr ToolOption kOptions[] = {
+    {"--import", "FILE.gpx",
+     "reads the file's waypoints (name, position, elevation,\n"
+     "comment or else description as the message, symbol) and routes with\n"
+     "their points, and stores them in MEMORY.DAT. Names take 8 characters,\n"
+     "messages 30, in the device's letters (Windows-1252); a symbol that is\n"
+     "the English name of a waypoint icon (\"Fuel\", \"Marina\") gives that\n"
+     "icon, any other the default one. What had to change is listed; a\n"
+     "waypoint already on the device by name is told and not stored again.\n"
+     "Routes take the first free route numbers (routes have no names).\n"
+     "Everything is checked first: a damaged file, one without waypoints or\n"
+     "routes, or one past the device's room leaves MEMORY.DAT as it was.\n"
+     "MEMORY.DAT is replaced whole (written beside it, then renamed)."},
+    {"--export", "FILE.gpx",
+     "writes a new GPX 1.1 file (an existing one is not\n"
+     "replaced): the user waypoints, the routes in use as \"Route N\" with\n"
+     "their points, and the track log as the track \"Track log\". ROOT is\n"
+     "not changed."},
+};
+constexpr ToolHelp kHelp{
+    "waypoints_gpx",
+    "the waypoints and routes of a device root to and from GPX.",
+    kUsage,
+    "ROOT, a device root (the folder holding DaVadero): its waypoints, routes,\n"
+    "waypoint messages and track log in DaVadero/MEMORY.DAT; with --import\n"
+    "FILE.gpx, through OGR's GPX driver.",
+    "with --import, ROOT's DaVadero/MEMORY.DAT; with --export, FILE.gpx.",
+    kOptions,
+    "0 done; 1 nothing written (the message says why); 2 a wrong\ncommand line.",
+    "The program must not be running on ROOT: the tool takes its lock\n"
+    "(Ostrel.exe.lock) and refuses while it is held."};
 
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return kWrongCommandLine;
-}
-
-int Help() {
-  std::printf(
-      "waypoints_gpx: the waypoints and routes of a device root to and from GPX.\n"
-      "\n%s\n"
-      "ROOT is a device root (the folder holding DaVadero); its waypoints, routes,\n"
-      "waypoint messages and track log are in DaVadero/MEMORY.DAT. The program must\n"
-      "not be running on ROOT: the tool takes its lock (Ostrel.exe.lock) and\n"
-      "refuses while it is held.\n"
-      "\n"
-      "--import FILE.gpx  reads the file's waypoints (name, position, elevation,\n"
-      "    comment or else description as the message, symbol) and routes with\n"
-      "    their points, and stores them in MEMORY.DAT. Names take 8 characters,\n"
-      "    messages 30, in the device's letters (Windows-1252); a symbol that is\n"
-      "    the English name of a waypoint icon (\"Fuel\", \"Marina\") gives that\n"
-      "    icon, any other the default one. What had to change is listed; a\n"
-      "    waypoint already on the device by name is told and not stored again.\n"
-      "    Routes take the first free route numbers (routes have no names).\n"
-      "    Everything is checked first: a damaged file, one without waypoints or\n"
-      "    routes, or one past the device's room leaves MEMORY.DAT as it was.\n"
-      "    MEMORY.DAT is replaced whole (written beside it, then renamed).\n"
-      "--export FILE.gpx  writes a new GPX 1.1 file (an existing one is not\n"
-      "    replaced): the user waypoints, the routes in use as \"Route N\" with\n"
-      "    their points, and the track log as the track \"Track log\". ROOT is\n"
-      "    not changed.\n"
-      "\n"
-      "Exit status: 0 done; 1 nothing written (the message says why); 2 a wrong\n"
-      "command line.\n",
-      kUsage);
-  return kDone;
-}
-
-int Import(ostrel::desktop::DeviceRoot&, const std::string& file) {
+int Import(ostrel::session::DeviceSession& device, const std::string& file) {
   using namespace ostrel::desktop;
   std::string error;
   GpxContents contents;
   ImportReport report;
-  if (!ReadGpxFile(file, contents, error) || !ImportGpx(contents, report, error)) {
+  if (!ReadGpxFile(file, contents, error) || !ImportGpx(device, contents, report, error)) {
     std::fprintf(stderr, "waypoints_gpx: %s; nothing written\n", error.c_str());
     return kNothingWritten;
   }
@@ -79,10 +74,10 @@ int Import(ostrel::desktop::DeviceRoot&, const std::string& file) {
   return kDone;
 }
 
-int Export(ostrel::desktop::DeviceRoot& root, const std::string& file) {
+int Export(const ostrel::session::DeviceSession& device, const std::string& file) {
   using namespace ostrel::desktop;
   std::string error;
-  const GpxContents contents = root.Read();
+  const GpxContents contents = ReadDeviceWaypoints(device);
   if (!WriteGpxFile(file, contents, error)) {
     std::fprintf(stderr, "waypoints_gpx: %s; nothing written\n", error.c_str());
     return kNothingWritten;
@@ -95,26 +90,20 @@ int Export(ostrel::desktop::DeviceRoot& root, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, importFile, exportFile;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return Help();
-    if (std::strcmp(argv[i], "--import") == 0 || std::strcmp(argv[i], "--export") == 0) {
-      if (i + 1 >= argc || !importFile.empty() || !exportFile.empty()) return Usage();
-      (argv[i][2] == 'i' ? importFile : exportFile) = argv[i + 1];
-      ++i;
-    } else if (argv[i][0] == '-' || !root.empty()) {
-      return Usage();
-    } else {
-      root = argv[i];
-    }
+  ostrel::desktop::ToolCommandLine command;
+  if (!command.Read(argc, argv, kHelp, 1, 1)) return command.ExitStatus();
+  const std::string root = command.Operands()[0];
+  const std::string importFile = command.Value("--import").value_or("");
+  const std::string exportFile = command.Value("--export").value_or("");
+  if (importFile.empty() == exportFile.empty()) {
+    return ostrel::desktop::WrongCommandLine(kHelp, "give --import FILE.gpx or --export FILE.gpx");
   }
-  if (root.empty() || (importFile.empty() && exportFile.empty())) return Usage();
   // A store that MEMORY.DAT could not carry ends the tool as it ends the
   // program (told on standard error).
-  if (!ostrel::InstallProgramHooks()) return kNothingWritten;
-  ostrel::desktop::DeviceRoot device;
+  if (!ostrel::InstallSessionHooks()) return kNothingWritten;
+  ostrel::session::DeviceSession device;
   std::string error;
-  if (!device.Open(root, error)) {
+  if (!device.Open(root, error) || !device.LoadStores(error)) {
     std::fprintf(stderr, "waypoints_gpx: %s; nothing written\n", error.c_str());
     return kNothingWritten;
   }

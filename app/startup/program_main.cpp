@@ -17,15 +17,17 @@
 #include "frame/texts/text_ids.h"
 #include "frame/window/main_window.h"
 #include "frame/window/message_pump.h"
-#include "app/startup/module_initialisers.h"
+#include "session/module_initialisers.h"
 #include "app/startup/program_hooks.h"
 #include "frame/window/program_quit.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "app/startup/program_threads.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/shutdown_sequence.h"
 #include "app/startup/startup_error_box.h"
+#include "platform/storage/device_root.h"
+#include "session/device_root.h"
 #include "frame/storage/storage_paths.h"
 #include "frame/language/message_format.h"
 #include "frame/language/ui_language.h"
@@ -37,7 +39,6 @@
 #include "mapview/raster/raster_layer.h"
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/base/gui_message_queue.h"
-#include "platform/win/instance_lock.h"
 #include "platform/win/restart.h"
 #include "platform/win/task_bar.h"
 
@@ -260,9 +261,9 @@ int FinishShutdown(bool threadsEnded) {
 }  // namespace
 
 int WinMain(const ProgramEntry& entry) {
-  win::InstanceLock instanceLock;
+  session::RootLock instanceLock;
   Step("CreateMutex");
-  if (instanceLock.Acquire(kInstanceLockName) == win::kErrorAlreadyExists) return 0;
+  if (instanceLock.Take(session::DeviceRoot(storage::DeviceRoot())) == win::kErrorAlreadyExists) return 0;
   shutdownSequenceDone.store(false);
   const bool storesBound = InstallProgramHooks();
   StartUpBeforeWindow(entry);

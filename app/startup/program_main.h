@@ -25,7 +25,6 @@
 namespace ostrel {
 
 inline constexpr const char kMainWindowClass[] = "Tarvino Pro";
-inline constexpr const char kInstanceLockName[] = "Ostrel.exe";
 constexpr uint32_t kMainTimerId = 1;
 constexpr uint32_t kMainTimerPeriodMs = 50;
 constexpr int kExitStartupFailed = -1;

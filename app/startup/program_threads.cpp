@@ -7,7 +7,7 @@
 
 #include "comm/pclink/pc_link_worker.h"
 #include "comm/receiver/link/receiver_link_thread.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 
 namespace ostrel {
 namespace {

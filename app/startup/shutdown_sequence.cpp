@@ -1,11 +1,13 @@
 #include "app/startup/shutdown_sequence.h"
 
 #include <cstdio>
+#include <string>
 
 #include "frame/device/device_hooks.h"
 #include "frame/device/memory_dat.h"
+#include "frame/settings/memory_dat_blocks.h"
 #include "frame/window/program_quit.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "frame/base/status_flags.h"
 #include "gis/job/job_file.h"
@@ -44,6 +46,51 @@ void EndSimulation() {
   track_log::ClearAndRedraw();
 }
 
+// What the user knows a block of MEMORY.DAT as; blocks without a name of
+// their own are the program's bookkeeping.
+const char* RecordName(uint8_t id) {
+  switch (id) {
+    case 1: return "the almanac";
+    case 3: return "the waypoints";
+    case 4: return "the routes";
+    case 5: return "the settings";
+    case 6: return "the last position";
+    case 12: return "the track log";
+    case 14: return "the waypoint messages";
+    case 16: return "the user datums";
+    case 18: return "the user grids";
+    default: return nullptr;
+  }
+}
+
+// Says on standard error what a failed save at the end left: the previous
+// file; without one, the records that fitted, or nothing.
+void TellFailedSave(const MemoryDatSaveFailure& failure) {
+  if (failure.previousKept) {
+    std::fprintf(stderr,
+                 "ostrel: MEMORY.DAT could not be written: the settings and stores changed since the last save "
+                 "are lost; the previous file is kept\n");
+    return;
+  }
+  if (failure.blocksKept == 0) {
+    std::fprintf(stderr,
+                 "ostrel: MEMORY.DAT could not be written (no room on the internal storage?) and there was none "
+                 "before: the settings and stores of this run are lost, and the next start begins afresh\n");
+    return;
+  }
+  std::string kept, lost;
+  size_t i = 0;
+  for (const MemoryDatBlock& block : MemoryDatBlocks()) {
+    const char* name = RecordName(block.id);
+    std::string& list = i++ < failure.blocksKept ? kept : lost;
+    if (name != nullptr) list += std::string(list.empty() ? "" : ", ") + name;
+  }
+  std::fprintf(stderr,
+               "ostrel: MEMORY.DAT could be written only in part (the internal storage is full) and there was none "
+               "before: it keeps %s; %s start afresh next time\n",
+               kept.empty() ? "the program's own records" : kept.c_str(), lost.empty() ? "the rest" : lost.c_str());
+}
+
 }  // namespace
 
 void RunShutdownSequence() {
@@ -62,9 +109,7 @@ void RunShutdownSequence() {
     // No window is left to show the alarm in: the user learns it from the
     // program's standard error.
     RecordProgramStep("SaveMemoryDat failed");
-    std::fprintf(stderr,
-                 "ostrel: MEMORY.DAT could not be written: the settings and stores changed since the last save "
-                 "are lost; the previous file is kept\n");
+    TellFailedSave(LastMemoryDatSaveFailure());
   }
   RecordProgramStep("QuitApplication");
   QuitApplication(0);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
 #include "platform/gui/controls/gui_text_part.h"

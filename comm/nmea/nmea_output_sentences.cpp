@@ -185,7 +185,12 @@ void BuildGgaSentence(const NmeaFixData& d, NmeaSentenceText& out) {
   out.Field(GgaQuality(d));
   out.Field(d.fix.satellitesUsed, "02");
   HdopField(out, d.fix.hdop);
-  out.Field(d.fix.height - GeoidHeight(d.fix.latitude, d.fix.longitude), "05");
+  // A fix without a height has an empty altitude, its unit still given.
+  if (d.fix.noHeight != 0) {
+    out.Append(',');
+  } else {
+    out.Field(d.fix.height - GeoidHeight(d.fix.latitude, d.fix.longitude), "05");
+  }
   out.Field('M');
   out.Append(",,,,");
   out.End(true);

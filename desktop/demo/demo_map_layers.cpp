@@ -136,25 +136,12 @@ int TownLayer::Area(const std::vector<std::vector<DemoPosition>>& rings, uint8_t
   return plan_.Area(std::move(converted), code, named);
 }
 
-MapSetLayer LayerLine(const std::string& name, const std::string& file, uint8_t type, uint16_t id, int table,
-                       const std::string& colour, const std::string& style, int drawLast, int labelLast) {
-  CheckLength("layer name", name, 29);
-  if (name.find(' ') != std::string::npos) FailDemoMap("layer name " + name + " is not one word");
-  CheckLength("layer file", file, 8);
-  MapSetLayer layer{name, file, type, id, table};
-  const uint8_t levels[6] = {1, uint8_t(drawLast), 1, uint8_t(labelLast), 1, uint8_t(labelLast)};
-  std::copy(std::begin(levels), std::end(levels), layer.levels);
-  layer.colour = colour;
-  layer.style = style;
-  return layer;
-}
-
 void AddLayerFiles(const std::vector<DemoLayer>& layers, ObjectAddresses& addresses, PlacedObjects& placed,
                    MapFiles& files) {
   for (const DemoLayer& l : layers) {
-    const LayerFiles built = l.plan->Build(addresses[l.plan], placed[l.plan]);
-    files.push_back({l.line.file + ".lay", built.lay});
-    files.push_back({l.line.file + ".clt", built.clt});
+    const LayerFiles built = l.layer->Build(addresses[l.layer], placed[l.layer]);
+    files.push_back({l.file + ".lay", built.lay});
+    files.push_back({l.file + ".clt", built.clt});
   }
 }
 

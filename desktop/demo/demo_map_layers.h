@@ -100,13 +100,13 @@ using PlacedObjects = std::map<TownLayer*, std::vector<mapwrite::PlacedObject>>;
 using ObjectAddresses = std::map<TownLayer*, std::vector<uint32_t>>;
 using MapFiles = std::vector<std::pair<std::string, std::string>>;
 
-// A layer as its map's LAYERS list names it.
+// A layer of a map: its file word, its LAYERS line (from its row of the
+// set's plan, demo_map_plan.h) and its objects.
 struct DemoLayer {
-  mapwrite::MapSetLayer line;
-  TownLayer* plan;
+  std::string file;
+  std::string line;
+  TownLayer* layer;
 };
-mapwrite::MapSetLayer LayerLine(const std::string& name, const std::string& file, uint8_t type, uint16_t id, int table,
-                                const std::string& colour, const std::string& style, int drawLast, int labelLast);
 // The ".lay" and ".clt" files of each layer, added to a map's files.
 void AddLayerFiles(const std::vector<DemoLayer>& layers, ObjectAddresses& addresses, PlacedObjects& placed,
                    MapFiles& files);

@@ -1,11 +1,13 @@
 #include "desktop/demo/demo_map_writer.h"
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "desktop/demo/demo_map_layers.h"
+#include "desktop/demo/demo_map_plan.h"
 #include "desktop/mapwrite/attribute_db_writer.h"
 #include "desktop/mapwrite/elevation_tile_writer.h"
 #include "desktop/mapwrite/ini_writer.h"
@@ -123,38 +125,28 @@ void RecordRegion(RegionMap& map, DemoTown& town) {
                        &map.places, &map.airfields, &map.regionParks})
     map.placed[l] = l->Place();
   AddNameRecords(map.named, map.placed);
-  // The search groups in the order the Find By list's rows take them: 2
-  // waterways, 3 highways, 4 cities (the city group), 5 airports, 6 parks;
-  // the land cover before them.
-  map.region.AddGroup("LAND 2 0 ( ) 1 ( )");
-  map.region.AddGroup("BUILT_UP 1 2 ( )");
-  map.region.AddGroup("WATER 2 3 ( 1 ) 4 ( 2 )");
-  map.region.AddGroup("ROADS 2 5 ( 1 ) 6 ( 2 )");
-  map.region.AddGroup("CITIES 1 7 ( )");
-  map.region.AddGroup("AIRPORTS 1 8 ( )");
-  map.region.AddGroup("PARKS 1 9 ( )");
+  // The search groups of the plan, in its order.
+  for (const plan::SearchGroup& group : kRegionGroups) map.region.AddGroup(plan::GroupLine(group));
   map.region.Finish();
   map.addresses = NoAddresses(map.placed);
   AddressNames(map.named, map.placed, map.addresses, town);
 }
 
+// A layer of its row in the plan, with its objects.
+DemoLayer RowLayer(const plan::LayerRow& row, TownLayer& layer) {
+  CheckLength("layer name", row.name, 29);
+  if (std::string(row.name).find(' ') != std::string::npos) FailDemoMap(std::string("layer name ") + row.name + " is not one word");
+  CheckLength("layer file", row.file, 8);
+  return {row.file, plan::LayersLine(row, row.name, row.file), &layer};
+}
+
 std::vector<DemoLayer> RegionLayers(RegionMap& map) {
-  return {
-      {LayerLine("Farmland", "farmland", kArea, kDemoFarmland, 0, "PAIL_YELLOW", "SOLID_FILL", 17, 17), &map.farmland},
-      {LayerLine("Forest", "forest", kArea, kDemoForest, 0, "PAIL_GREEN", "SOLID_FILL", 17, 17), &map.forest},
-      {LayerLine("Built_up_Areas", "builtup", kArea, kDemoBuiltUp, 0, "DARK_RED", "SOLID_FILL", 17, 17),
-       &map.builtUp},
-      {LayerLine("Lakes", "lakes", kArea, kDemoLake, 2, "BLUE", "SOLID_FILL", 17, 12), &map.lake},
-      {LayerLine("Rivers", "rivers", kLine, kDemoRiver, 2, "BLUE", "RIVER_LINE", 17, 12), &map.river},
-      {LayerLine("Regional_Roads", "roads", kLine, kDemoRoads, 1, "ORANGE", "HIGHWAY_LINE", 17, 12), &map.roads},
-      {LayerLine("Motorway", "motorway", kLine, kDemoMotorway, 1, "RED", "HIGHWAY_LINE", 17, 14), &map.motorway},
-      {LayerLine("Places", "places", kPoint, kDemoPlaces, 0, "BLACK", "SMALL_CITIES", 17, 17), &map.places},
-      {LayerLine("Airfields", "airfield", kArea, kDemoAirfields, 3, "DARK_GRAY", "SOLID_FILL", 17, 12),
-       &map.airfields},
-      // Labelled by the detail map's parks where both are drawn.
-      {LayerLine("Region_Parks", "rparks", kArea, kDemoRegionParks, 4, "GREEN", "SOLID_FILL", 17, 0),
-       &map.regionParks},
-  };
+  TownLayer* const layers[kRegionLayerCount] = {&map.farmland, &map.forest,   &map.builtUp, &map.lake,
+                                                &map.river,    &map.roads,    &map.motorway, &map.places,
+                                                &map.airfields, &map.regionParks};
+  std::vector<DemoLayer> demo;
+  for (int k = 0; k < kRegionLayerCount; ++k) demo.push_back(RowLayer(kRegionLayers[k], *layers[k]));
+  return demo;
 }
 
 // The base map's "lay_info.ini".
@@ -163,13 +155,13 @@ IniWriter RegionConfig(const std::vector<DemoLayer>& layers, const AttributeDbWr
   base.Section("MAP_INFO").Key("MAP_NAME", "Korva Region").Key("VERSION", "1.0" + std::to_string(kDemoMapVersion));
   base.Section("COPYRIGHT").Key("1", "Invented demo region").Key("2", "Ostrel demonstration");
   base.Section("LAYERS").Key("NUMBER", long(layers.size()));
-  for (size_t i = 0; i < layers.size(); ++i) base.Key(std::to_string(i), MapSetLayerLine(layers[i].line));
+  for (size_t i = 0; i < layers.size(); ++i) base.Key(std::to_string(i), layers[i].line);
   region.WriteLayersKeys(base);
   region.WriteTableSections(base);
-  base.Key("CITY_GROUP", 4);
+  base.Key("CITY_GROUP", kRegionCityGroup);
   base.Section("COLORS4BITS").Key("MYCOLORS", kCustomColours);
-  base.Key("ATTR2LINE", "2 1 RED HIGHWAY_LINE 2 ORANGE HIGHWAY_LINE");
-  base.Key("ATTR2AREA", "2 1 PAIL_YELLOW SOLID_FILL 2 PAIL_GREEN SOLID_FILL");
+  base.Key("ATTR2LINE", plan::CodeStyles(kRegionLayers, kLine));
+  base.Key("ATTR2AREA", plan::CodeStyles(kRegionLayers, kArea));
   base.Section("TRANSFORMCOORD").Key("METRICINFO", "215000");
   base.Key("TRANSFORM", "2 0 0 15.5 -45.5 383 383 16.5 -44.5");
   const DemoLonLat sw = DemoToLonLat({-2700, -2500}), ne = DemoToLonLat({2700, 2700});
@@ -430,14 +422,16 @@ void RecordTown(TownMap& map, DemoTown& town) {
     p.object = map.placed[&map.pois][i];
     map.poiTable.AddName(p.range - 1, p.category - 1, p.name, p.object.node, p.object.slot);
   }
-  map.korven.AddGroup("STREETS 3 8 ( 1 ) 7 ( 2 ) 6 ( 3 )",
-                      {{"_TYPES", "# types.lst"}, {"_PREFIXES", "4 N S E W"}, {"_ADDRESS_INFO", "1"}});
-  // The search groups in the order the map group's fixed Find By rows take
-  // them: 0 streets (also the address search), 2 waterways, 3 parks; the
-  // grounds and the railway between; the points of interest follow.
-  map.korven.AddGroup("PLACES 2 2 ( 1 ) 5 ( 2 )");
-  map.korven.AddGroup("WATER 1 3 ( 1 )");
-  map.korven.AddGroup("PARKS 1 1 ( 1 )");
+  // The search groups of the plan, in its order; the streets' group is also
+  // the address search, with the street word lists.
+  for (size_t g = 0; g < std::size(kTownGroups); ++g) {
+    if (int(g) == kTownStreetGroup) {
+      map.korven.AddGroup(plan::GroupLine(kTownGroups[g]),
+                          {{"_TYPES", "# types.lst"}, {"_PREFIXES", "4 N S E W"}, {"_ADDRESS_INFO", "1"}});
+    } else {
+      map.korven.AddGroup(plan::GroupLine(kTownGroups[g]));
+    }
+  }
   map.korven.Finish();
 }
 
@@ -463,31 +457,14 @@ void AddressTown(TownMap& map, DemoTown& town) {
 }
 
 std::vector<DemoLayer> TownLayers(TownMap& map) {
-  return {
-      {LayerLine("Blocks", "blocks", kArea, kDemoBlocks, 2, "PAIL_YELLOW", "SOLID_FILL", kDetailLastLevel, 1),
-       &map.blocks},
-      {LayerLine("Parks", "parks", kArea, kDemoParks, 4, "GREEN", "SOLID_FILL", kDetailLastLevel, 6), &map.parks},
-      {LayerLine("Grounds", "grounds", kArea, kDemoGrounds, 2, "DARK_RED", "SOLID_FILL", kDetailLastLevel, 5),
-       &map.grounds},
-      {LayerLine("Water", "water", kArea, kDemoWater, 3, "BLUE", "SOLID_FILL", kDetailLastLevel, 7), &map.water},
-      {LayerLine("Buildings", "building", kArea, kDemoBuildings, 2, "LIGHT_GRAY", "SOLID_FILL", 5, 1),
-       &map.buildings},
-      {LayerLine("Railway", "railway", kLine, kDemoRailway, 2, "BLACK", "US_RAIL_ROAD", kDetailLastLevel, 6),
-       &map.railway},
-      {LayerLine("Footpaths", "footpath", kLine, kDemoFootpaths, 1, "BROWN", "DOT_LINE", 5, kFootpathNamesLast),
-       &map.footpaths},
-      {LayerLine("Streets", "streets", kLine, kDemoStreets, 1, "YELLOW", "US_STATE_HW_LINE", 7, kStreetNamesLast),
-       &map.streets},
-      {LayerLine("Main_Roads", "mainroad", kLine, kDemoMainRoads, 1, "ORANGE", "HIGHWAY_LINE", kDetailLastLevel,
-                 kMainRoadNamesLast),
-       &map.mainRoads},
-  };
+  TownLayer* const layers[kTownPois] = {&map.blocks,   &map.parks,     &map.grounds, &map.water,    &map.buildings,
+                                        &map.railway,  &map.footpaths, &map.streets, &map.mainRoads};
+  std::vector<DemoLayer> demo;
+  for (int k = 0; k < kTownPois; ++k) demo.push_back(RowLayer(kTownLayers[k], *layers[k]));
+  return demo;
 }
 
-DemoLayer PoiLayer(TownMap& map) {
-  return {LayerLine("Points_of_Interest", "pois", kValued, kDemoPois, 0, "BLACK", "NOTHING_POINT", kPoiLastLevel, 4),
-          &map.pois};
-}
+DemoLayer PoiLayer(TownMap& map) { return RowLayer(kTownLayers[kTownPois], map.pois); }
 
 // The detail map's "town.ini".
 IniWriter TownConfig(const std::vector<DemoLayer>& layers, const AttributeDbWriter& korven) {
@@ -497,7 +474,7 @@ IniWriter TownConfig(const std::vector<DemoLayer>& layers, const AttributeDbWrit
   detail.Key("BND_BOX", "15.9375 16.0625 -45.0625 -44.9375");
   detail.Section("COPYRIGHT").Key("1", "Invented demo town");
   detail.Section("LAYERS").Key("NUMBER", long(layers.size()));
-  for (size_t i = 0; i < layers.size(); ++i) detail.Key(std::to_string(i), MapSetLayerLine(layers[i].line));
+  for (size_t i = 0; i < layers.size(); ++i) detail.Key(std::to_string(i), layers[i].line);
   korven.WriteLayersKeys(detail);
   detail.Section("POI").Key("POI_CONFIG", "townpoi.ini");
   korven.WriteTableSections(detail);
@@ -510,7 +487,7 @@ IniWriter TownConfig(const std::vector<DemoLayer>& layers, const AttributeDbWrit
 // The detail map's "townpoi.ini": the points of interest's layer and icons.
 IniWriter PoiConfig(const DemoLayer& poiLayer) {
   IniWriter poiConfig;
-  poiConfig.Section("LAYERS").Key("NUMBER", 1).Key("0", MapSetLayerLine(poiLayer.line));
+  poiConfig.Section("LAYERS").Key("NUMBER", 1).Key("0", poiLayer.line);
   poiConfig.Key("POI_CAT2ICON", kKindIcons);
   CheckIni(poiConfig);
   return poiConfig;

@@ -11,7 +11,7 @@
 
 #include "desktop/export/ogr_job_writer.h"
 #include "desktop/export/ogr_rows.h"
-#include "desktop/export/part_files.h"
+#include "desktop/common/part_files.h"
 
 namespace ostrel::desktop {
 namespace {

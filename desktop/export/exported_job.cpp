@@ -1,25 +1,17 @@
 #include "desktop/export/exported_job.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
-#include "desktop/console/counted_words.h"
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/counted_words.h"
 #include "frame/language/ui_messages.h"
-#include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_values.h"
-#include "gis/job/job_state.h"
-#include "platform/charset/charset.h"
-#include "platform/storage/device_root.h"
+#include "session/job_files.h"
 
 namespace ostrel::desktop {
 namespace {
-
-// The name the job has on the export's own device root.
-constexpr const char* kRootJobName = "EXPORT.QVJ";
 
 FixMode FixModeOf(uint16_t satellitesAndFlags) {
   if (satellitesAndFlags & 0x4000) return FixMode::kDifferential;
@@ -33,23 +25,40 @@ FixMode FixModeOf(uint16_t satellitesAndFlags) {
 // written when it is finished); a new entry that starts while a line or an
 // area is open, and not nested itself, is nested in it. Finishing the nested
 // feature selects the parent again, which stays open.
+// A value record's value: a menu index, a number, a text.
+using RecordValue = std::variant<int32_t, double, std::string>;
+
 // What a feature's records say beyond the model and beyond ExportedFeature's
-// finished facts: the import's texts and the values first written.
-struct FollowedFeature : ExportedFeature {
+// finished facts, kept beside it while the job is read: the import's texts,
+// the values first written and those the device reads back.
+struct FollowedRecords {
   std::vector<std::string> tagTexts;
-  std::vector<std::variant<int32_t, double, std::string>> first;
+  std::vector<RecordValue> first;
   bool firstDone = false;  // its first block record read
+  // The values the device reads back from the feature's value offset: the
+  // run of value records that starts with the first one after the feature
+  // was last selected (where the loader sets the offset) and ends at the
+  // next record of another kind.
+  std::vector<RecordValue> readBack;
+  bool readBackPending = false;  // selected, and no value record read since
 };
 
 class SideRecords : public JobLoadObserver {
  public:
-  explicit SideRecords(const JobDocument& document) : document_(document) {}
+  // The features go straight into `features` (the job's own), their side
+  // records into `followed`, one for one.
+  SideRecords(const JobDocument& document, std::vector<ExportedFeature>& features)
+      : features(features), document_(document) {}
 
-  std::vector<FollowedFeature> features;
+  std::vector<ExportedFeature>& features;
+  std::vector<FollowedRecords> followed;
   std::vector<std::string> jobTexts;  // tagged records outside any feature
 
   void OnRecord(const JobRecord& record, int entry) override {
-    FollowedFeature* feature = entry >= 0 && size_t(entry) < features.size() ? &features[size_t(entry)] : nullptr;
+    const bool known = entry >= 0 && size_t(entry) < features.size();
+    ExportedFeature* feature = known ? &features[size_t(entry)] : nullptr;
+    FollowedRecords* side = known ? &followed[size_t(entry)] : nullptr;
+    FollowReadBack(record, side, entry);
     switch (record.TypeCode()) {
       case kJobRecordPosition:
         if (feature) AddPosition(*feature, static_cast<const PositionRecord&>(record));
@@ -68,20 +77,16 @@ class SideRecords : public JobLoadObserver {
         break;
       case kJobRecordBlock:
         if (entry >= 0 && entry == current_) currentOpen_ = false;
-        if (feature) feature->firstDone = true;
+        if (side) side->firstDone = true;
         break;
       case kJobRecordTaggedValue:
-        if (feature) feature->tagTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
+        if (side) side->tagTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
         else if (entry < 0) jobTexts.push_back(static_cast<const TaggedValueRecord&>(record).text);
         break;
       case kJobRecordMenuValue:
-        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const MenuAttributeValue&>(record).index);
-        break;
       case kJobRecordNumericValue:
-        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const NumericAttributeValue&>(record).value);
-        break;
       case kJobRecordTextValue:
-        if (feature && !feature->firstDone) feature->first.push_back(static_cast<const TextAttributeValue&>(record).text);
+        if (side && !side->firstDone) side->first.push_back(ValueOf(record));
         break;
       case kJobRecordJobKind:  // the job opened again: nothing is open
         current_ = -1;
@@ -95,7 +100,25 @@ class SideRecords : public JobLoadObserver {
 
   void OnEntrySelected(int entry, bool appended) override {
     if (appended) {
+      // Room for every feature the header announced (the loader reserved
+      // its entries so): a job holds thousands.
+      if (features.capacity() < size_t(document_.entries.Capacity())) {
+        features.reserve(document_.entries.Capacity());
+        followed.reserve(document_.entries.Capacity());
+      }
       features.resize(size_t(entry) + 1);
+      followed.resize(size_t(entry) + 1);
+    }
+    if (entry >= 0 && size_t(entry) < features.size()) {
+      FollowedRecords& side = followed[size_t(entry)];
+      side.readBack.clear();
+      side.readBackPending = true;
+      // Room for a value per definition at once.
+      const size_t definitions = Definitions(entry);
+      side.readBack.reserve(definitions);
+      if (appended) side.first.reserve(definitions);
+    }
+    if (appended) {
       if (current_ >= 0 && currentOpen_ && nestedParent_ < 0 && IsLineOrArea(current_)) {
         features[size_t(entry)].parent = current_;
         nestedParent_ = current_;
@@ -124,16 +147,52 @@ class SideRecords : public JobLoadObserver {
   int FinishedLast() const { return current_ >= 0 && !currentOpen_ ? current_ : -1; }
 
   void OnEntryRemoved(int entry) override {
-    if (size_t(entry) < features.size()) features.erase(features.begin() + entry);
+    if (size_t(entry) < features.size()) {
+      features.erase(features.begin() + entry);
+      followed.erase(followed.begin() + entry);
+    }
     for (ExportedFeature& feature : features) Follow(feature.parent, entry);
     Follow(current_, entry);
     Follow(nestedParent_, entry);
+    Follow(readingBack_, entry);
   }
 
  private:
+  static RecordValue ValueOf(const JobRecord& record) {
+    switch (record.TypeCode()) {
+      case kJobRecordMenuValue: return static_cast<const MenuAttributeValue&>(record).index;
+      case kJobRecordNumericValue: return static_cast<const NumericAttributeValue&>(record).value;
+      default: return static_cast<const TextAttributeValue&>(record).text;
+    }
+  }
+
+  // Keeps the run of value records the device would read back for the
+  // feature: every record the loader reads passes here in file order, so a
+  // run is the value records that come one after the other.
+  void FollowReadBack(const JobRecord& record, FollowedRecords* side, int entry) {
+    if (!IsValueRecord(record.TypeCode()) || side == nullptr) {
+      readingBack_ = -1;
+    } else if (readingBack_ == entry) {
+      side->readBack.push_back(ValueOf(record));
+    } else if (side->readBackPending) {
+      side->readBackPending = false;
+      side->readBack.clear();
+      side->readBack.push_back(ValueOf(record));
+      readingBack_ = entry;
+    } else {
+      readingBack_ = -1;
+    }
+  }
+
   static void Follow(int& index, int removed) {
     if (index == removed) index = -1;
     else if (index > removed) --index;
+  }
+
+  size_t Definitions(int entry) const {
+    if (entry >= document_.entries.Count()) return 0;
+    const FeatureTypeRecord* type = document_.TypeOf(document_.entries[size_t(entry)]);
+    return type != nullptr ? type->definitions.Count() : 0;
   }
 
   bool IsLineOrArea(int entry) const {
@@ -166,6 +225,7 @@ class SideRecords : public JobLoadObserver {
   int current_ = -1;
   bool currentOpen_ = false;
   int nestedParent_ = -1;
+  int readingBack_ = -1;  // the feature whose read-back run the last record extended
 };
 
 std::string CannotOpen(const std::filesystem::path& jobFile, const std::string& reason) {
@@ -178,33 +238,11 @@ std::string CannotOpen(const std::filesystem::path& jobFile, const std::string& 
   return text + ": " + reason;
 }
 
-// Whether every byte of the file from the offset on is 0 (the reader skips
-// zero bytes between records, so such a tail holds nothing).
-bool OnlyZerosFrom(const std::filesystem::path& file, uint32_t offset) {
-  std::ifstream in(file, std::ios::binary);
-  in.seekg(offset);
-  char c;
-  while (in.get(c)) {
-    if (c != '\0') return false;
-  }
-  return true;
-}
-
-// The feature-type count the header names.
-uint16_t HeaderTypeCount(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char header[kJobFileHeaderBytes] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  return in ? uint16_t(header[24] << 8 | header[25]) : 0;
-}
-
 std::string EntryName(const JobDocument& document, int entry) {
   std::string text = "entry " + std::to_string(entry);
   if (entry >= 0 && entry < document.entries.Count()) {
     if (const FeatureTypeRecord* type = document.TypeOf(document.entries[size_t(entry)])) {
-      std::string name = type->name;
-      if (auto utf8 = charset::ConvertCharset("UTF-8", "CP1252", name)) name = *utf8;
-      text += " (\"" + name + "\")";
+      text += " (\"" + Utf8OfCodePage(type->name) + "\")";
     }
   }
   return text;
@@ -212,9 +250,9 @@ std::string EntryName(const JobDocument& document, int entry) {
 
 // What the loaded document and the records followed say the file lacks.
 std::vector<std::string> MissingParts(const JobDocument& document, const SideRecords& side,
-                                      const std::filesystem::path& copy, uintmax_t size) {
+                                      const session::JobFileFacts& facts) {
   std::vector<std::string> missing;
-  uint16_t promised = HeaderTypeCount(copy);
+  const uint16_t promised = facts.headerTypes;
   if (document.featureTypes.Count() < promised) {
     missing.push_back("its header names " + Counted(promised, "feature type", "feature types") +
                       " and it holds " + std::to_string(document.featureTypes.Count()) +
@@ -232,9 +270,9 @@ std::vector<std::string> MissingParts(const JobDocument& document, const SideRec
                       Counted(uint64_t(side.features[size_t(last)].positions.count), "position", "positions") +
                       " logged and the records end before its geometry");
   }
-  if (document.loadedLength < size && !OnlyZerosFrom(copy, document.loadedLength)) {
+  if (facts.recordsAfterLoad) {
     missing.push_back("a damaged record at byte " + std::to_string(document.loadedLength) + " of " +
-                      std::to_string(size) + " (cut short, a wrong length or check sum): nothing after it is read");
+                      std::to_string(facts.size) + " (cut short, a wrong length or check sum): nothing after it is read");
   }
   return missing;
 }
@@ -251,17 +289,7 @@ Cell MenuCell(const AttributeDefinition& definition, int32_t index) {
   return std::string(menu.items[uint16_t(index)]);
 }
 
-Cell CellOf(const AttributeDefinition& definition, const AttributeValue* value) {
-  if (value == nullptr || value->Kind() != definition.Kind()) return std::nullopt;
-  switch (definition.Kind()) {
-    case kAttributeMenu: return MenuCell(definition, static_cast<const MenuAttributeValue*>(value)->index);
-    case kAttributeNumeric: return static_cast<const NumericAttributeValue*>(value)->value;
-    case kAttributeText: return static_cast<const TextAttributeValue*>(value)->text;
-    default: return std::nullopt;
-  }
-}
-
-Cell FirstCellOf(const AttributeDefinition& definition, const std::variant<int32_t, double, std::string>& value) {
+Cell CellOf(const AttributeDefinition& definition, const RecordValue& value) {
   switch (definition.Kind()) {
     case kAttributeMenu:
       return std::holds_alternative<int32_t>(value) ? MenuCell(definition, std::get<int32_t>(value)) : std::nullopt;
@@ -293,44 +321,19 @@ std::optional<uintmax_t> JobFileSize(const std::filesystem::path& jobFile, std::
   return size;
 }
 
-// Copies the job to `copy` on a device root of its own, a new temporary
-// folder `root` (which the caller removes), where the program's file layer
-// finds it; false with the reason in `error`.
-bool CopyOntoOwnRoot(const std::filesystem::path& jobFile, std::filesystem::path& root, std::filesystem::path& copy,
-                     std::string& error) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "job-export-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a temporary folder";
-    return false;
-  }
-  root = pattern;
-  std::error_code ec;
-  std::filesystem::create_directories(root / "DaVadero", ec);
-  copy = root / "DaVadero" / kRootJobName;
-  if (ec || !std::filesystem::copy_file(jobFile, copy, ec) || ec) {
-    error = CannotOpen(jobFile, "cannot be read");
-    return false;
-  }
-  return true;
-}
-
-// Loads the copy with the program's job loader, `side` following the records
-// the model does not keep; false with the reason in `error` and the document
-// cleared when the loader refuses it or its features cannot be followed.
-bool LoadCopy(const std::filesystem::path& jobFile, JobDocument& document, SideRecords& side, std::string& error) {
-  JobFileStream stream;
-  if (!stream.Open(kRootJobName, kJobFileRead)) {
-    error = CannotOpen(jobFile, "cannot be read");
-    return false;
-  }
-  bool loaded = LoadJobFile(document, stream, true, &side);
-  stream.Close();
-  if (!loaded) {
-    error = CannotOpen(jobFile, document.loadedLength < kJobFileHeaderBytes
-                                    ? "not a job file (its header is wrong or cut short)"
-                                    : "more than the device can load");
-    document.Clear();
-    return false;
+// Loads the job with the program's job loader, `side` following the records
+// the model does not keep; false with the reason in `error` and the
+// document cleared when the loader refuses it or its features cannot be
+// followed.
+bool LoadJob(const std::filesystem::path& jobFile, JobDocument& document, SideRecords& side,
+             session::JobFileFacts& facts, std::string& error) {
+  switch (session::ReadJobFile(jobFile, document, facts, &side)) {
+    case session::JobFileRead::kRead: break;
+    case session::JobFileRead::kCannotOpen: error = CannotOpen(jobFile, "cannot be read"); return false;
+    case session::JobFileRead::kNotAJob:
+      error = CannotOpen(jobFile, "not a job file (its header is wrong or cut short)");
+      return false;
+    case session::JobFileRead::kTooLarge: error = CannotOpen(jobFile, "more than the device can load"); return false;
   }
   if (side.features.size() != size_t(document.entries.Count())) {
     error = CannotOpen(jobFile, "its features could not be followed");
@@ -340,72 +343,56 @@ bool LoadCopy(const std::filesystem::path& jobFile, JobDocument& document, SideR
   return true;
 }
 
-// A feature's values as the device reads them back from the job's own file,
-// and as they were first written.
-void ReadBackValues(const JobDocument& document, FollowedFeature& feature, AttributeValueList& list) {
+// A feature's values as the device reads them back, and as they were first
+// written.
+void SetValues(const JobDocument& document, const FollowedRecords& side, ExportedFeature& feature) {
   const FeatureTypeRecord* type = document.TypeOf(*feature.entry);
   if (type == nullptr) return;
-  if (!LoadFeatureAttributeValues(feature.entry, list)) list.Clear();
+  feature.values.reserve(type->definitions.Count());
+  feature.firstValues.reserve(type->definitions.Count());
   for (uint16_t d = 0; d < type->definitions.Count(); ++d) {
     const AttributeDefinition& definition = *type->definitions[d];
-    feature.values.push_back(CellOf(definition, d < list.Count() ? list[d].get() : nullptr));
-    feature.firstValues.push_back(d < feature.first.size() ? FirstCellOf(definition, feature.first[d])
-                                                           : std::nullopt);
+    feature.values.push_back(d < side.readBack.size() ? CellOf(definition, side.readBack[d]) : std::nullopt);
+    feature.firstValues.push_back(d < side.first.size() ? CellOf(definition, side.first[d]) : std::nullopt);
   }
 }
 
 }  // namespace
 
-ExportedJob::~ExportedJob() {
-  ResetJobState();
-  if (!root_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-}
-
-const JobDocument& ExportedJob::Document() const { return GetJobDocument(); }
-
 bool ExportedJob::Read(const std::filesystem::path& jobFile, std::string& error) {
   features_.clear();
   missing_.clear();
+  origin_.reset();
+  document_.Clear();
   source_ = jobFile;
-  const std::optional<uintmax_t> size = JobFileSize(jobFile, error);
-  if (!size) return false;
-  std::filesystem::path copy;
-  if (!CopyOntoOwnRoot(jobFile, root_, copy, error)) return false;
-  storage::SetDeviceRoot(root_);
-  ResetSettingsToFactory();
-  ResetJobState();
+  if (!JobFileSize(jobFile, error)) return false;
+  SideRecords side(document_, features_);
+  session::JobFileFacts facts;
+  if (!LoadJob(jobFile, document_, side, facts, error)) {
+    features_.clear();
+    return false;
+  }
+  std::vector<std::string> missing = MissingParts(document_, side, facts);
 
-  JobDocument& document = GetJobDocument();
-  SideRecords side(document);
-  if (!LoadCopy(jobFile, document, side, error)) return false;
-  std::vector<std::string> missing = MissingParts(document, side, copy, *size);
-
-  // The values as the device reads them back, from the job's own file.
-  JobState& state = GetJobState();
-  CopyBoundedText(state.jobFileName, kJobFileNameLength, kRootJobName);
-  AttributeValueList list(16);
   OriginReader origin;
   for (const std::string& text : side.jobTexts) {
     if (!origin.AddJobText(text)) break;
   }
-  for (size_t i = 0; i < side.features.size(); ++i) {
-    FollowedFeature& feature = side.features[i];
-    feature.entry = &document.entries[i];
-    for (const std::string& text : feature.tagTexts) {
+  for (size_t i = 0; i < features_.size(); ++i) {
+    ExportedFeature& feature = features_[i];
+    FollowedRecords& records = side.followed[i];
+    feature.entry = &document_.entries[i];
+    for (const std::string& text : records.tagTexts) {
       if (origin.Error().empty()) origin.AddFeatureText(text, feature.origin);
     }
-    ReadBackValues(document, feature, list);
+    SetValues(document_, records, feature);
+    records = FollowedRecords{};  // read: what the values were made of goes
   }
-  list.Clear();
   if (!origin.Error().empty()) {
     missing.push_back("its import records are damaged (" + origin.Error() + "): written as a job of the device");
   } else if (origin.HasOrigin()) {
     origin_ = origin.Origin();
   }
-  features_.assign(side.features.begin(), side.features.end());
   missing_ = std::move(missing);
   return true;
 }

@@ -1,12 +1,14 @@
-// A job file read for export: the job engine's own model of it (the global
-// job document, loaded by the job loader) and what the export adds per
-// feature from the records the model does not keep: the logged positions'
-// time and quality, the last offset, the parent of a nested feature, and
-// the attribute values read back as the device reads them.
+// A job file read for export, held as a value: the job engine's own model
+// of it (a job document of its own, loaded by the program's job loader,
+// session/job_files.h) and what the export adds per feature from the
+// records the model does not keep: the logged positions' time and quality,
+// the last offset, the parent of a nested feature, and the attribute values
+// as the device reads them back.
 //
-// Reading uses the device's file layer: the job is copied onto a temporary
-// device root of its own, so the program's stream, loader and value reader
-// run on it unchanged.
+// The file is opened once and read in one pass, where it lies: the values
+// the device reads back from a feature's value offset are the value records
+// that follow it there, which the pass keeps as it goes. Several jobs, of
+// several roots, may be held at once.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -68,7 +70,6 @@ class ExportedJob {
   ExportedJob() = default;
   ExportedJob(const ExportedJob&) = delete;
   ExportedJob& operator=(const ExportedJob&) = delete;
-  ~ExportedJob();
 
   // Reads the job file. On failure returns false with the error in `error`
   // and holds nothing: a folder, or a job that the job loader refuses,
@@ -95,7 +96,7 @@ class ExportedJob {
 
   // The job file as given to Read.
   const std::filesystem::path& Source() const { return source_; }
-  const JobDocument& Document() const;
+  const JobDocument& Document() const { return document_; }
   const std::vector<ExportedFeature>& Features() const { return features_; }
   // The layers a job made by job_import came from; none for a job the
   // device made (or one whose import records are damaged, which Missing()
@@ -103,11 +104,11 @@ class ExportedJob {
   const std::optional<JobOrigin>& Origin() const { return origin_; }
 
  private:
+  JobDocument document_;
   std::vector<ExportedFeature> features_;
   std::vector<std::string> missing_;
   std::optional<JobOrigin> origin_;
   std::filesystem::path source_;
-  std::filesystem::path root_;
 };
 
 }  // namespace ostrel::desktop

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "desktop/common/split_fields.h"
+
 namespace ostrel::desktop {
 namespace {
 
@@ -10,17 +12,6 @@ std::string Joined(std::initializer_list<std::string> fields) {
   std::string text(kOriginTag);
   for (const std::string& field : fields) text += "\t" + EscapeOriginField(field);
   return text;
-}
-
-std::vector<std::string_view> Split(std::string_view text) {
-  std::vector<std::string_view> parts;
-  size_t from = 0;
-  for (;;) {
-    size_t tab = text.find('\t', from);
-    parts.push_back(text.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
-    if (tab == std::string_view::npos) return parts;
-    from = tab + 1;
-  }
 }
 
 template <typename T>
@@ -39,25 +30,19 @@ std::string IndexList(const std::vector<int>& indices) {
 bool ParseIndexList(std::string_view text, std::vector<int>& out) {
   out.clear();
   if (text.empty()) return true;
-  size_t from = 0;
-  for (;;) {
-    size_t comma = text.find(',', from);
+  for (std::string_view item : SplitFields(text, ',')) {
     int value = 0;
-    if (!Number(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from), value) ||
-        value < 0) {
-      return false;
-    }
+    if (!Number(item, value) || value < 0) return false;
     out.push_back(value);
-    if (comma == std::string_view::npos) return true;
-    from = comma + 1;
   }
+  return true;
 }
 
 // The fields of one of the import's texts (the tag taken off), unescaped;
 // nothing for another text or a damaged one (`damaged` set).
 std::optional<std::vector<std::string>> Fields(std::string_view text, bool& damaged) {
   damaged = false;
-  std::vector<std::string_view> parts = Split(text);
+  std::vector<std::string_view> parts = SplitFields(text, '\t');
   if (parts.size() < 2 || parts[0] != kOriginTag) return std::nullopt;
   std::vector<std::string> fields;
   for (size_t i = 1; i < parts.size(); ++i) {
@@ -152,14 +137,23 @@ OriginLayer* OriginReader::Layer(int typeIndex) {
   return nullptr;
 }
 
-bool OriginReader::AddJobText(std::string_view text) {
+bool OriginReader::Damaged(const char* whose, const char* what) {
+  error_ = std::string("a damaged import record") + whose + " (" + what + ")";
+  return false;
+}
+
+std::optional<std::vector<std::string>> OriginReader::Open(std::string_view text, const char* whose, bool& taken) {
   bool damaged = false;
   std::optional<std::vector<std::string>> fields = Fields(text, damaged);
-  auto bad = [&](const char* what) {
-    error_ = std::string("a damaged import record (") + what + ")";
-    return false;
-  };
-  if (!fields) return damaged ? bad("escape") : true;
+  taken = fields || !damaged || Damaged(whose, "escape");
+  return fields;
+}
+
+bool OriginReader::AddJobText(std::string_view text) {
+  bool taken = true;
+  const std::optional<std::vector<std::string>> fields = Open(text, "", taken);
+  if (!fields) return taken;
+  auto bad = [&](const char* what) { return Damaged("", what); };
   const std::vector<std::string>& f = *fields;
   const std::string& key = f[0];
   int type = -1;
@@ -221,13 +215,10 @@ bool OriginReader::AddJobText(std::string_view text) {
 }
 
 bool OriginReader::AddFeatureText(std::string_view text, FeatureOrigin& feature) {
-  bool damaged = false;
-  std::optional<std::vector<std::string>> fields = Fields(text, damaged);
-  auto bad = [&](const char* what) {
-    error_ = std::string("a damaged import record of a feature (") + what + ")";
-    return false;
-  };
-  if (!fields) return damaged ? bad("escape") : true;
+  bool taken = true;
+  const std::optional<std::vector<std::string>> fields = Open(text, " of a feature", taken);
+  if (!fields) return taken;
+  auto bad = [&](const char* what) { return Damaged(" of a feature", what); };
   const std::vector<std::string>& f = *fields;
   if (f[0] == "I" && f.size() == 3) {
     feature.carried = true;

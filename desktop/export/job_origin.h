@@ -100,6 +100,12 @@ class OriginReader {
 
  private:
   OriginLayer* Layer(int typeIndex);
+  // The fields of a text; nothing for a text that is not the import's
+  // (`taken` true: passed over) or a damaged one (`taken` false, the error
+  // set). `whose` names the record in the error ("", " of a feature").
+  std::optional<std::vector<std::string>> Open(std::string_view text, const char* whose, bool& taken);
+  // Sets the error: a damaged record of `whose`, and what is wrong; false.
+  bool Damaged(const char* whose, const char* what);
   JobOrigin origin_;
   std::string error_;
 };

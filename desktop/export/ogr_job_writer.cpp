@@ -19,9 +19,13 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/gdal_scope.h"
 #include "desktop/export/export_output.h"
 #include "desktop/export/ogr_rows.h"
-#include "desktop/export/part_files.h"
+#include "desktop/export/typed_dates.h"
+#include "desktop/common/part_files.h"
+#include "desktop/common/tool_command_line.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/feature_type_records.h"
 #include "gis/job/geometry_records.h"
@@ -37,14 +41,17 @@ struct FormatFacts {
   bool folder;
   // The files the driver writes beside a layer's file, by extension.
   std::initializer_list<const char*> sidecars;
+  // The driver writes text without telling a failed write (a full disk, the
+  // file size limit): the file is read back and its features counted.
+  bool readBack = false;
 };
 
 const FormatFacts kFormats[] = {
     {ExportFormat::kGpkg, "GPKG", "GPKG", ".gpkg", false, {}},
-    {ExportFormat::kGeoJson, "GeoJSON", "GeoJSON", ".geojson", true, {}},
+    {ExportFormat::kGeoJson, "GeoJSON", "GeoJSON", ".geojson", true, {}, true},
     {ExportFormat::kShapefile, "ESRI Shapefile", "ESRI Shapefile", ".shp", true, {".shx", ".dbf", ".prj", ".cpg"}},
-    {ExportFormat::kCsv, "CSV", "CSV", ".csv", true, {".csvt", ".prj"}},
-    {ExportFormat::kKml, "KML", "KML", ".kml", false, {}},
+    {ExportFormat::kCsv, "CSV", "CSV", ".csv", true, {".csvt", ".prj"}, true},
+    {ExportFormat::kKml, "KML", "KML", ".kml", false, {}, true},
 };
 
 const FormatFacts& FactsOf(ExportFormat format) {
@@ -62,17 +69,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     }
   }
   return true;
-}
-
-// The first failure GDAL reported while the export ran: a full disk
-// fails one statement, and the statements after it fail for want of what
-// it should have made, so the last message would hide the cause.
-thread_local std::string firstGdalFailure;
-
-void CPL_STDCALL KeepFirstGdalFailure(CPLErr level, CPLErrorNum, const char* message) {
-  if ((level == CE_Failure || level == CE_Fatal) && firstGdalFailure.empty() && message != nullptr) {
-    firstGdalFailure = message;
-  }
 }
 
 // The names the export writes under and the name the user gave: GDAL's
@@ -115,35 +111,24 @@ struct OutputNames {
     return message;
   }
 
+  // No room was left for the output: its disk is full, or a file reached
+  // the file size limit (ulimit -f).
+  bool Full() const {
+    const std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
+    return DiskIsFull(0, folder);
+  }
+
   // "cannot write OUT", what failed, and the reason: GDAL's last message,
   // or the disk being full.
   std::string Failure(const std::string& what = {}) const {
-    std::string reason = Plain(firstGdalFailure.empty() ? CPLGetLastErrorMsg() : firstGdalFailure);
-    struct statvfs space {};
-    std::filesystem::path folder = out.parent_path().empty() ? std::filesystem::path(".") : out.parent_path();
-    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) reason = "the disk is full";
+    const std::string first = QuietGdal::FirstFailure();
+    std::string reason = Plain(first.empty() ? CPLGetLastErrorMsg() : first);
+    if (Full()) reason = "the disk is full";
     std::string text = "cannot write " + out.string();
     if (!what.empty()) text += " (" + what + ")";
     return reason.empty() ? text : text + ": " + reason;
   }
 };
-
-// The GDAL error handler is quiet while the export runs: its first failure
-// becomes part of the export's error (OutputNames::Failure).
-class QuietGdalErrors {
- public:
-  QuietGdalErrors() {
-    CPLPushErrorHandler(KeepFirstGdalFailure);
-    CPLErrorReset();
-    firstGdalFailure.clear();
-  }
-  ~QuietGdalErrors() { CPLPopErrorHandler(); }
-};
-
-struct DatasetCloser {
-  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 // A length or area the device measured (0 where it did not).
 bool IsMeasured(double value) { return std::isfinite(value) && value != 0.0; }
@@ -182,10 +167,11 @@ class LayerWriter {
              std::string& error) {
     const FeatureTypeRecord& type = *job_.Document().featureTypes[typeIndex];
     origin_ = job_.Origin() ? job_.Origin()->LayerOfType(typeIndex) : nullptr;
+    report_ = &report;
     kind_ = KindOf(type);
     OGRLayer* layer = CreateLayer(dataset, type, name, error);
     FieldSlots slots;
-    if (layer == nullptr || !CreateFields(dataset, *layer, type, name, slots, error)) return false;
+    if (layer == nullptr || !CreateFields(dataset, *layer, type, name, slots, report, error)) return false;
     toSource_.reset();
     if (origin_ != nullptr && layer->GetSpatialRef() != nullptr && !origin_->srsWkt.empty()) {
       toSource_.reset(OGRCreateCoordinateTransformation(&srs_, layer->GetSpatialRef()));
@@ -194,7 +180,7 @@ class LayerWriter {
                            : kind_ == LayerKind::kPoint ? "point"
                            : kind_ == LayerKind::kLine  ? "line"
                                                         : "area";
-    ExportedLayer written{name, ToUtf8(type.name), kindName, 0};
+    ExportedLayer written{name, Utf8OfCodePage(type.name), kindName, 0};
     // A layer's carried features first, with their source fids: the new
     // ones after them take fids of their own.
     for (int pass = 0; pass < 2; ++pass) {
@@ -211,7 +197,7 @@ class LayerWriter {
 
  private:
   std::vector<std::string> LayerOptions(const FeatureTypeRecord& type) const {
-    const std::string note = "Feature type \"" + ToUtf8(type.name) + "\" of job \"" + ToUtf8(job_.Document().name) +
+    const std::string note = "Feature type \"" + Utf8OfCodePage(type.name) + "\" of job \"" + Utf8OfCodePage(job_.Document().name) +
                              "\". Coordinates: WGS 84 (EPSG:4326), from the job's own WGS 84 "
                              "latitude and longitude in steps of 0.00001 degree; offsets applied.";
     std::vector<std::string> options;
@@ -250,15 +236,12 @@ class LayerWriter {
       error = names_.Failure("the layer " + name);
       return nullptr;
     }
-    layer->SetMetadataItem("OSTREL_JOB", ToUtf8(job_.Document().name).c_str());
-    layer->SetMetadataItem("OSTREL_FEATURE_TYPE", ToUtf8(type.name).c_str());
+    layer->SetMetadataItem("OSTREL_JOB", Utf8OfCodePage(job_.Document().name).c_str());
+    layer->SetMetadataItem("OSTREL_FEATURE_TYPE", Utf8OfCodePage(type.name).c_str());
     layer->SetMetadataItem("OSTREL_JOB_COORDINATES",
                            "WGS 84 geographic latitude and longitude, stored in steps of 0.00001 degree");
     if (origin_ != nullptr) {
       layer->SetMetadataItem("OSTREL_SOURCE_LAYER", origin_->name.c_str());
-      layer->SetMetadataItem("OSTREL_ROUND_TRIP",
-                             "src_fid: the feature's fid in the source (none: logged in the field); changed: 1 "
-                             "when the field changed a carried feature's values or geometry");
     }
     if (type.IsGrid()) {
       const auto& grid = static_cast<const GridFeatureTypeRecord&>(type);
@@ -307,7 +290,7 @@ class LayerWriter {
   // The source's fields as they were (nullable, so that a feature logged
   // in the field may leave one empty), then the round trip's marks.
   bool CreateSourceFields(GDALDataset& dataset, OGRLayer& layer, const std::string& name, FieldSlots& slots,
-                          std::set<std::string>& used, std::string& error) {
+                          std::set<std::string>& used, ExportReport& report, std::string& error) {
     for (const OriginField& field : origin_->fields) {
       OGRFieldDefn definition(field.name.c_str(), OGRFieldType(field.ogrType));
       definition.SetSubType(OGRFieldSubType(field.ogrSubType));
@@ -323,6 +306,11 @@ class LayerWriter {
       slots.source.push_back(index);
       used.insert(LowerText(field.name));
     }
+    // A layer with a field of a mark's name keeps it as it is; the mark
+    // takes another name, which the layer's description and the report
+    // give (the merge's -where must use it).
+    std::string marks[2];
+    int m = 0;
     for (auto [mark, slot, type] : {std::tuple{"src_fid", &slots.sourceFid, OFTInteger64},
                                     std::tuple{"changed", &slots.changed, OFTInteger}}) {
       std::string base = mark, unique = base;
@@ -330,14 +318,24 @@ class LayerWriter {
       used.insert(LowerText(unique));
       OGRFieldDefn definition(unique.c_str(), type);
       if ((*slot = AddField(layer, definition, name, error)) < 0) return false;
+      marks[m++] = unique;
+      if (unique != base) {
+        report.notes.push_back("layer " + name + " has a field \"" + base + "\" of its own, written as it was: the mark \"" +
+                               base + "\" is \"" + unique + "\" in this layer (merge with -where \"" + unique +
+                               (base == "changed" ? " = 1\")" : " IS NOT NULL\")"));
+      }
     }
+    layer.SetMetadataItem("OSTREL_ROUND_TRIP",
+                          (marks[0] + ": the feature's fid in the source (none: logged in the field); " + marks[1] +
+                           ": 1 when the field changed a carried feature's values or geometry")
+                              .c_str());
     return true;
   }
 
   bool CreateFields(GDALDataset& dataset, OGRLayer& layer, const FeatureTypeRecord& type, const std::string& name,
-                    FieldSlots& slots, std::string& error) {
+                    FieldSlots& slots, ExportReport& report, std::string& error) {
     std::set<std::string> used;
-    if (origin_ != nullptr && !CreateSourceFields(dataset, layer, name, slots, used, error)) return false;
+    if (origin_ != nullptr && !CreateSourceFields(dataset, layer, name, slots, used, report, error)) return false;
     std::vector<FieldPlan> common = CommonFields(kind_, dateTime_);
     for (FieldPlan& field : common) {
       std::string base = field.name;
@@ -399,15 +397,16 @@ class LayerWriter {
     } else if (const double* number = std::get_if<double>(&*value)) {
       row.SetField(field, *number);
     } else {
-      row.SetField(field, ToUtf8(std::get<std::string>(*value)).c_str());
+      row.SetField(field, Utf8OfCodePage(std::get<std::string>(*value)).c_str());
     }
   }
 
   // A source field's value: unseen ones as carried, a value the field left
   // as imported as it was in the source (null, or the text the device's
   // code page could not hold), a menu item as its code.
+  // `leaveUnset` gets the field when it is to take its default.
   void SetSourceValue(OGRFeature& row, int field, size_t index, const FeatureTypeRecord& type,
-                      const ExportedFeature& feature) const {
+                      const ExportedFeature& feature, const std::string& name, std::vector<int>& leaveUnset) const {
     const OriginField& origin = origin_->fields[index];
     const FeatureOrigin& carried = feature.origin;
     if (origin.definition < 0) {
@@ -425,6 +424,14 @@ class LayerWriter {
     auto original = carried.originalTexts.find(int(index));
     if (!value || (asImported && wasNull)) return row.SetFieldNull(field);
     if (asImported && original != carried.originalTexts.end()) return row.SetField(field, original->second.c_str());
+    if (!asImported && NothingEntered(*value, *type.definitions[uint16_t(d)])) {
+      // A feature logged in the field takes the field's default where the
+      // format keeps it (CURRENT_TIMESTAMP ...): left unset.
+      if (!carried.carried && !origin.defaultValue.empty() && facts_.format == ExportFormat::kGpkg) {
+        leaveUnset.push_back(field);
+      }
+      return row.SetFieldNull(field);
+    }
     if (origin.carried == OriginCarried::kMenu) {
       const auto& menu = static_cast<const MenuAttributeDefinition&>(*type.definitions[uint16_t(d)]);
       const std::string* text = std::get_if<std::string>(&*value);
@@ -437,7 +444,50 @@ class LayerWriter {
     if (number != nullptr && (origin.ogrType == OFTInteger || origin.ogrType == OFTInteger64)) {
       return row.SetField(field, GIntBig(std::llround(*number)));
     }
+    const std::string* text = std::get_if<std::string>(&*value);
+    if (text != nullptr && !asImported && IsTemporal(origin.ogrType)) {
+      return SetTypedTemporal(row, field, index, Utf8OfCodePage(*text), feature, name);
+    }
     SetCell(row, field, value);
+  }
+
+  // The device has no null: a text left blank, or a number outside its
+  // attribute's range (the definition's default, which no entry takes), is
+  // what it keeps where nothing was entered.
+  static bool NothingEntered(const std::variant<std::string, double>& value, const AttributeDefinition& definition) {
+    if (const std::string* text = std::get_if<std::string>(&value)) {
+      return text->find_first_not_of(' ') == std::string::npos;
+    }
+    const auto* numeric = dynamic_cast<const NumericAttributeDefinition*>(&definition);
+    const double number = std::get<double>(value);
+    return numeric != nullptr && (number < numeric->minimum || number > numeric->maximum);
+  }
+
+  static bool IsTemporal(int ogrType) { return ogrType == OFTDate || ogrType == OFTTime || ogrType == OFTDateTime; }
+
+  // A date or time the crew typed, in the forms they may type it; blank:
+  // none. One the export cannot read is listed, and the field keeps the
+  // source's value (a feature logged in the field: none).
+  void SetTypedTemporal(OGRFeature& row, int field, size_t index, const std::string& typed,
+                        const ExportedFeature& feature, const std::string& name) const {
+    const OriginField& origin = origin_->fields[index];
+    const TemporalKind kind = origin.ogrType == OFTDate   ? TemporalKind::kDate
+                              : origin.ogrType == OFTTime ? TemporalKind::kTime
+                                                          : TemporalKind::kDateTime;
+    if (std::optional<std::string> read = ReadTypedTemporal(kind, typed)) return row.SetField(field, read->c_str());
+    const size_t d = size_t(origin.definition);
+    const bool carried = feature.origin.carried && d < feature.firstValues.size();
+    const bool wasNull = std::find(feature.origin.nullFields.begin(), feature.origin.nullFields.end(), int(index)) !=
+                         feature.origin.nullFields.end();
+    std::string where = carried && feature.origin.fid ? "the feature of src_fid " + std::to_string(*feature.origin.fid)
+                                                      : "the feature of entry " +
+                                                            std::to_string(feature.entry - &job_.Document().entries[0]);
+    report_->notes.push_back("layer " + name + ", " + where + ": \"" + typed + "\" in the field \"" + origin.name +
+                             "\" is no " + (kind == TemporalKind::kDate ? "date" : kind == TemporalKind::kTime ? "time" : "date and time") +
+                             " the export reads (" + TypedTemporalForms(kind) + "); " +
+                             (carried ? "the source's value is written" : "written empty"));
+    if (carried && !wasNull) return SetCell(row, field, feature.firstValues[d]);
+    row.SetFieldNull(field);
   }
 
   // The geometry a row gets: for a carried feature the field did not move,
@@ -472,13 +522,14 @@ class LayerWriter {
       return true;
     }
     std::unique_ptr<OGRFeature> row(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+    std::vector<int> leaveUnset;
     SetCommonFields(*row, feature, slots.common, measured);
     for (size_t d = 0; d < feature.values.size() && d < slots.attributes.size(); ++d) {
       SetCell(*row, slots.attributes[d], feature.values[d]);
     }
     if (origin_ != nullptr) {
       for (size_t f = 0; f < slots.source.size() && f < origin_->fields.size(); ++f) {
-        SetSourceValue(*row, slots.source[f], f, type, feature);
+        SetSourceValue(*row, slots.source[f], f, type, feature, name, leaveUnset);
       }
       if (feature.origin.fid) {
         row->SetField(slots.sourceFid, GIntBig(*feature.origin.fid));
@@ -491,6 +542,7 @@ class LayerWriter {
     for (int field = 0; field < row->GetFieldCount(); ++field) {
       if (!row->IsFieldSet(field)) row->SetFieldNull(field);
     }
+    for (int field : leaveUnset) row->UnsetField(field);
     if (geometry) row->SetGeometryDirectly(geometry.release());
     if (layer.CreateFeature(row.get()) != OGRERR_NONE) {
       error = names_.Failure("a feature of " + name);
@@ -507,19 +559,20 @@ class LayerWriter {
   OGRSpatialReference srs_;
   bool dateTime_ = false;
   const OriginLayer* origin_ = nullptr;
+  ExportReport* report_ = nullptr;
   LayerKind kind_ = LayerKind::kUnknown;
   std::unique_ptr<OGRCoordinateTransformation> toSource_;
 };
 
-DatasetPtr CreateDataset(GDALDriver& driver, const OutputNames& names, const std::filesystem::path& path,
+GdalDataset CreateDataset(GDALDriver& driver, const OutputNames& names, const std::filesystem::path& path,
                          std::string& error) {
-  DatasetPtr dataset(driver.Create(path.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  GdalDataset dataset(driver.Create(path.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
   if (!dataset) error = names.Failure();
   return dataset;
 }
 
 // Closes a dataset; false when GDAL reported a failure while it wrote.
-bool CloseDataset(DatasetPtr& dataset, const OutputNames& names, std::string& error) {
+bool CloseDataset(GdalDataset& dataset, const OutputNames& names, std::string& error) {
   CPLErrorReset();
   dataset.reset();
   if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
@@ -527,6 +580,27 @@ bool CloseDataset(DatasetPtr& dataset, const OutputNames& names, std::string& er
     return false;
   }
   return true;
+}
+
+// A file written by a driver that does not tell a failed write holds the
+// features of its layers (the last `layers` of the report): read back, each
+// layer counted. False with the error (the disk full, as a rule).
+bool ReadsBackWhole(const FormatFacts& facts, const std::filesystem::path& file, const OutputNames& names,
+                    const ExportReport& report, size_t layers, std::string& error) {
+  if (!facts.readBack) return true;
+  GdalDataset dataset(static_cast<GDALDataset*>(
+      GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+  bool whole = dataset != nullptr;
+  for (size_t i = report.layers.size() - std::min(layers, report.layers.size()); whole && i < report.layers.size();
+       ++i) {
+    const ExportedLayer& written = report.layers[i];
+    OGRLayer* layer = facts.folder ? dataset->GetLayer(0) : dataset->GetLayerByName(written.layer.c_str());
+    whole = layer != nullptr && layer->GetFeatureCount(TRUE) == written.features;
+  }
+  if (whole) return true;
+  error = "cannot write " + names.out.string() + ": " +
+          (names.Full() ? "the disk is full" : "what was written does not read back whole");
+  return false;
 }
 
 // A file of the kinds the export writes in a folder, by its name: the
@@ -648,7 +722,7 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
   const std::vector<std::string> layerNames =
       ExportLayerNames(document, job.Origin() ? &*job.Origin() : nullptr, !oneFile);
   LayerWriter writer(driver, facts, job, names);
-  DatasetPtr dataset;
+  GdalDataset dataset;
   bool inTransaction = false;
   std::error_code ec;
   if (!oneFile) {
@@ -669,8 +743,10 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
       continue;
     }
     if (!oneFile) {
-      DatasetPtr file = CreateDataset(driver, names, names.part / (layerNames[t] + facts.extension), error);
-      if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error)) {
+      const fs::path path = names.part / (layerNames[t] + facts.extension);
+      GdalDataset file = CreateDataset(driver, names, path, error);
+      if (!file || !writer.Write(*file, t, layerNames[t], report, error) || !CloseDataset(file, names, error) ||
+          !ReadsBackWhole(facts, path, names, report, 1, error)) {
         return false;
       }
     } else if (!writer.Write(*dataset, t, layerNames[t], report, error)) {
@@ -682,7 +758,9 @@ bool WriteLayers(const ExportedJob& job, GDALDriver& driver, const FormatFacts& 
       error = names.Failure();
       return false;
     }
-    return CloseDataset(dataset, names, error) && PutFileInPlace(facts, names, error);
+    return CloseDataset(dataset, names, error) &&
+           ReadsBackWhole(facts, names.part, names, report, report.layers.size(), error) &&
+           PutFileInPlace(facts, names, error);
   }
   std::string failure;
   if (!WriteManifest(names.part, failure)) {
@@ -706,8 +784,9 @@ bool WriteJobExport(const ExportedJob& job, const std::filesystem::path& given, 
   if (!CheckExportOutput(job, out, given.string(), format, exists, error)) return false;
   RemoveStaleParts(out, IsExportFileName);
 
-  GDALAllRegister();
-  QuietGdalErrors quiet;
+  // GDAL is quiet while the export runs: its first failure becomes part of
+  // the export's error (OutputNames::Failure).
+  QuietGdal quiet;
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(facts.driver);
   if (driver == nullptr) {
     error = std::string("GDAL has no ") + facts.driver + " driver";

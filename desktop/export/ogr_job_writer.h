@@ -73,6 +73,10 @@ struct ExportReport {
   // Features left out: of a type whose geometry kind is unknown, or whose
   // geometry does not fit their type's kind (a damaged job).
   int leftOut = 0;
+  // What the user must know to merge the export back: a mark of the round
+  // trip named otherwise (the layer has a field of its name), a value the
+  // crew typed that the source's field cannot take. One a line.
+  std::vector<std::string> notes;
 };
 
 // The layer name of a feature type: the name with every character other

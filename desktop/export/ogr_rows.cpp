@@ -9,11 +9,12 @@
 #include <ogr_feature.h>
 #include <ogr_geometry.h>
 
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/split_fields.h"
 #include "desktop/export/feature_offsets.h"
 #include "frame/base/gps_time.h"
 #include "gis/job/attribute_values.h"
 #include "gis/job/vertex_conversion.h"
-#include "platform/charset/charset.h"
 
 namespace ostrel::desktop {
 namespace {
@@ -84,11 +85,6 @@ std::string LowerText(std::string text) {
   return text;
 }
 
-std::string ToUtf8(std::string_view text) {
-  if (auto converted = charset::ConvertCharset("UTF-8", "CP1252", text)) return *converted;
-  if (auto converted = charset::ConvertCharset("UTF-8", "ISO-8859-1", text)) return *converted;
-  return std::string(text);
-}
 
 std::vector<FieldPlan> CommonFields(LayerKind kind, bool dateTime) {
   const bool point = kind == LayerKind::kPoint;
@@ -115,7 +111,7 @@ std::vector<FieldPlan> AttributeFields(const FeatureTypeRecord& type, std::set<s
   std::vector<FieldPlan> fields;
   for (uint16_t d = 0; d < type.definitions.Count(); ++d) {
     const AttributeDefinition& definition = *type.definitions[d];
-    std::string base = ToUtf8(definition.name);
+    std::string base = Utf8OfCodePage(definition.name);
     if (base.empty()) base = "attr" + std::to_string(d + 1);
     std::string name = base;
     for (int k = 2; used.count(LowerText(name)) != 0; ++k) {
@@ -123,7 +119,7 @@ std::vector<FieldPlan> AttributeFields(const FeatureTypeRecord& type, std::set<s
       name = base.substr(0, base.size() + suffix.size() > 10 ? 10 - suffix.size() : base.size()) + suffix;
     }
     used.insert(LowerText(name));
-    std::string alias = ToUtf8(definition.name);
+    std::string alias = Utf8OfCodePage(definition.name);
     OGRFieldType fieldType = OFTString;
     switch (definition.Kind()) {
       case kAttributeMenu:
@@ -229,11 +225,8 @@ void SetHiddenValue(OGRFeature& row, int field, const std::string& text) {
   std::vector<std::string> items;
   std::string rest = text.substr(colon + 1);
   const int count = std::atoi(text.substr(0, colon).c_str());
-  for (size_t from = 0; count > 0;) {
-    size_t comma = rest.find(',', from);
-    items.push_back(rest.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
+  if (count > 0) {
+    for (std::string_view item : SplitFields(rest, ',')) items.emplace_back(item);
   }
   if (type == OFTStringList) {
     CPLStringList list;

@@ -75,9 +75,6 @@ void SetHiddenValue(OGRFeature& row, int field, const std::string& text);
 // The hex text of WKB back to bytes; empty for a damaged text.
 std::vector<unsigned char> FromHex(const std::string& hex);
 
-// The job's texts are the device's Windows-1252; the formats take UTF-8.
-// A byte Windows-1252 leaves undefined is read as Latin-1.
-std::string ToUtf8(std::string_view text);
 // The text with its ASCII letters in lower case.
 std::string LowerText(std::string text);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -63,26 +64,40 @@ struct Observation {
   int snr = 0;
 };
 
-struct Epoch {
+// An epoch's time and its first position.
+struct EpochTime {
   int week = 0;
   double seconds = 0.0;
-  std::vector<Observation> observations;
-  double x = 0.0, y = 0.0, z = 0.0;
 };
 
-// What the file holds, in its order.
-struct Collected {
-  std::vector<Epoch> epochs;
+}  // namespace
+
+// What the file holds apart from the epochs' measurements, which are read
+// again from the file as the body is written (a read of the file costs
+// less than keeping them all).
+struct RinexObservationPlan {
+  RawFileHeader header;
+  size_t epochs = 0;
+  EpochTime first, last;
+  double interval = 0.0;  // the shortest step between epochs; 0 with fewer than two
+  double x = 0.0, y = 0.0, z = 0.0;  // the first epoch's position
   std::vector<std::pair<size_t, Site>> sites;  // before the epoch of that index
-  std::vector<const RawEfil*> efils;
+  std::vector<RawEfil> efils;
   std::vector<double> ionosphere;
   std::bitset<kSatelliteNames> satellites;
   size_t blanked = 0;  // measurements beyond their fields
 };
 
+namespace {
+
+using Collected = RinexObservationPlan;
+
 bool FitsValueField(double value, int decimals = kValueDecimals) {
-  std::string text;
-  return AppendFixed(text, value, kValueWidth, decimals);
+  // Below a billion any value of three decimals fits: "-999999999.999".
+  constexpr double kFitsBelow = 1e9;
+  if (decimals == kValueDecimals && std::fabs(value) < kFitsBelow) return true;
+  char room[kValueWidth];
+  return rinex::FormatFixed(room, value, kValueWidth, decimals) > 0;
 }
 
 std::string Readable(int week, double seconds) {
@@ -213,23 +228,25 @@ Observation ObservationOf(const RawEpochSatellite& s, size_t& blanked) {
   return o;
 }
 
-Epoch EpochOf(const RawEpoch& e, uint32_t headerWeek, size_t& blanked) {
-  Epoch out;
-  out.week = FullWeek(headerWeek, e.week);
-  out.seconds = e.milliseconds / 1000.0;
-  out.x = double(e.x) * kCentimetre;
-  out.y = double(e.y) * kCentimetre;
-  out.z = double(e.z) * kCentimetre;
+EpochTime TimeOf(const RawEpoch& e, uint32_t headerWeek) { return {FullWeek(headerWeek, e.week), e.milliseconds / 1000.0}; }
+
+// The epoch's observations in satellite order: into `out` (room for 64, the
+// most an epoch record counts), their number returned.
+constexpr size_t kMostObservations = 64;
+size_t ObservationsOf(const RawEpoch& e, size_t& blanked, Observation* out) {
+  size_t n = 0;
   for (const RawEpochSatellite& s : e.satellites) {
+    if (n == kMostObservations) break;
     const Observation o = ObservationOf(s, blanked);
     // A receiver without raw measurements (one served through gpsd, say)
     // leaves them 0; a satellite with not even a signal is no observation.
     if (o.code == 0.0 && o.phase == 0.0 && o.doppler == 0.0 && o.snr == 0) continue;
-    out.observations.push_back(o);
+    // In satellite order, a later one of a name after the earlier.
+    size_t at = n++;
+    for (; at > 0 && o.satellite < out[at - 1].satellite; --at) out[at] = out[at - 1];
+    out[at] = o;
   }
-  std::sort(out.observations.begin(), out.observations.end(),
-            [](const Observation& a, const Observation& b) { return a.satellite < b.satellite; });
-  return out;
+  return n;
 }
 
 // The "IREC" block's eight big-endian doubles.
@@ -245,60 +262,75 @@ std::vector<double> IonosphereOf(const RawBlock& block) {
   return values;
 }
 
-Collected Collect(const std::vector<RawFileRecord>& records, uint32_t headerWeek) {
-  Collected c;
-  for (const RawFileRecord& r : records) {
-    if (const auto* epoch = std::get_if<RawEpoch>(&r.value)) {
-      c.epochs.push_back(EpochOf(*epoch, headerWeek, c.blanked));
-      for (const Observation& o : c.epochs.back().observations) c.satellites.set(SatelliteBit(o.satellite));
-    } else if (const auto* comment = std::get_if<RawComment>(&r.value)) {
-      Site site = ReadSite(*comment);
-      if (!site.id.empty() || site.antenna) c.sites.emplace_back(c.epochs.size(), std::move(site));
-    } else if (const auto* efil = std::get_if<RawEfil>(&r.value)) {
-      if (efil->satellite >= 1 && efil->satellite <= kLastGpsPrn && efil->ephemeris.week > 0) c.efils.push_back(efil);
-    } else if (const auto* block = std::get_if<RawBlock>(&r.value)) {
-      if (block->tag == "IREC" && block->bytes.size() >= kIonosphereValues * 8) c.ionosphere = IonosphereOf(*block);
+// The records after the header (the header checked already).
+void Collect(const RawFileRecord& r, Collected& c) {
+  if (const auto* epoch = std::get_if<RawEpoch>(&r.value)) {
+    const EpochTime time = TimeOf(*epoch, c.header.week);
+    if (c.epochs == 0) {
+      c.first = time;
+      c.x = double(epoch->x) * kCentimetre;
+      c.y = double(epoch->y) * kCentimetre;
+      c.z = double(epoch->z) * kCentimetre;
+    } else {
+      const double step = double(time.week - c.last.week) * kSecondsPerWeek + time.seconds - c.last.seconds;
+      if (step > 0.0 && (c.interval == 0.0 || step < c.interval)) c.interval = step;
     }
+    c.last = time;
+    ++c.epochs;
+    Observation observations[kMostObservations];
+    const size_t n = ObservationsOf(*epoch, c.blanked, observations);
+    for (size_t i = 0; i < n; ++i) c.satellites.set(SatelliteBit(observations[i].satellite));
+  } else if (const auto* comment = std::get_if<RawComment>(&r.value)) {
+    Site site = ReadSite(*comment);
+    if (!site.id.empty() || site.antenna) c.sites.emplace_back(c.epochs, std::move(site));
+  } else if (const auto* efil = std::get_if<RawEfil>(&r.value)) {
+    if (efil->satellite >= 1 && efil->satellite <= kLastGpsPrn && efil->ephemeris.week > 0) c.efils.push_back(*efil);
+  } else if (const auto* block = std::get_if<RawBlock>(&r.value)) {
+    if (block->tag == "IREC" && block->bytes.size() >= kIonosphereValues * 8) c.ionosphere = IonosphereOf(*block);
   }
-  return c;
 }
 
-// A value of 0 is a measurement the receiver did not make: left blank, as
-// the format has it for no observation, never written as a value.
-// A value that fits no F14.3 field never comes here (Measured).
-void AppendObservationValue(std::string& out, double value, int snr) {
+// An observation line: the satellite, then code, phase and Doppler each as
+// F14.3 with the loss-of-lock blank and the signal-strength digit (1..9 of
+// the signal in dB-Hz), then the signal itself as F14.3; the blanks at its
+// end dropped. A value of 0 is a measurement the receiver did not make:
+// left blank, as the format has it for no observation, never written as a
+// value. A value that fits no F14.3 field never comes here (Measured).
+// Made in a line of its own and appended whole.
+void AppendObservationLine(std::string& out, const Observation& o) {
   constexpr int kStrengthStep = 6, kLowestStrength = 1, kHighestStrength = 9;
-  if (value == 0.0 || !AppendFixed(out, value, kValueWidth, kValueDecimals)) {
-    out.append(kValueWidth + 2, ' ');
-    return;
+  constexpr size_t kField = kValueWidth + 2;
+  char line[3 + 4 * kField];
+  std::memset(line, ' ', sizeof line);
+  std::memcpy(line, o.satellite.data(), o.satellite.size());
+  size_t end = o.satellite.size();
+  const char strength = char('0' + std::clamp(o.snr / kStrengthStep, kLowestStrength, kHighestStrength));
+  char* field = line + o.satellite.size();
+  for (double value : {o.code, o.phase, o.doppler, double(o.snr)}) {
+    const bool signal = field == line + o.satellite.size() + 3 * kField;
+    if (value != 0.0 && rinex::PutFixed14_3(field, value)) {
+      if (!signal) field[kValueWidth + 1] = strength;
+      end = size_t(field - line) + (signal ? kValueWidth : kField);
+    }
+    field += kField;
   }
-  out += ' ';
-  out += char('0' + std::clamp(snr / kStrengthStep, kLowestStrength, kHighestStrength));
+  out.append(line, end);
+  out += '\n';
 }
 
-void AppendEpochLines(std::string& out, const Epoch& e) {
+void AppendEpochLines(std::string& out, const EpochTime& time, const Observation* observations, size_t n) {
   out += "> ";
-  rinex::AppendEpochTime(out, CalendarOf(e.week, e.seconds));
+  rinex::AppendEpochTime(out, CalendarOf(time.week, time.seconds));
   out += "  0";
-  AppendInteger(out, (long long)e.observations.size(), 3);
+  AppendInteger(out, (long long)n, 3);
   out += '\n';
-  for (const Observation& o : e.observations) {
-    const size_t from = out.size();
-    out.append(o.satellite.data(), o.satellite.size());
-    for (double value : {o.code, o.phase, o.doppler}) AppendObservationValue(out, value, o.snr);
-    if (o.snr != 0) {
-      AppendFixed(out, double(o.snr), kValueWidth, kValueDecimals);
-      out += "  ";
-    }
-    rinex::TrimLineEnd(out, from);
-    out += '\n';
-  }
+  for (size_t i = 0; i < n; ++i) AppendObservationLine(out, observations[i]);
 }
 
 // A site's event at its comment's time, in the week that puts it nearest to
 // the epoch it stands by (the comment carries only seconds of week); at the
 // epoch's own time when the comment's time is no time of a week.
-void AppendEventLines(std::string& out, const Site& site, const Epoch& by) {
+void AppendEventLines(std::string& out, const Site& site, const EpochTime& by) {
   double seconds = site.secondsOfWeek;
   int week = by.week;
   if (!(seconds >= 0.0 && seconds < kSecondsPerWeek)) {
@@ -366,33 +398,34 @@ std::optional<std::string> EphemerisLines(const EphemerisBlockFields& e) {
   return out;
 }
 
-// The header record of a file that reads whole, with a week of a date;
-// nothing, and why in error, for any other.
-const RawFileHeader* CheckedHeader(const RawFileContents& contents, const std::string& bytes, std::string& error) {
-  const RawFileHeader* header =
-      contents.records.empty() ? nullptr : std::get_if<RawFileHeader>(&contents.records.front().value);
-  if (header == nullptr) {
+// The file read whole into c, with a header of a week of a date first;
+// false, and why in error, for any other.
+bool CollectFile(const std::string& bytes, Collected& c, std::string& error) {
+  bool first = true, headed = false, tooLate = false;
+  const RawFileFaultReport report = ForEachRawRecord(bytes, [&](const RawFileRecord& r) {
+    if (first) {
+      first = false;
+      const auto* header = std::get_if<RawFileHeader>(&r.value);
+      headed = header != nullptr;
+      if (headed) {
+        c.header = *header;
+        tooLate = header->week > kLastHeaderWeek;
+      }
+      return;
+    }
+    if (headed && !tooLate) Collect(r, c);
+  });
+  if (!headed) {
     error = bytes.empty() ? "an empty file" : "no raw-data header record at its start";
-  } else if (contents.fault != RawFileFault::kNone) {
-    error = (contents.fault == RawFileFault::kCutShort ? "cut short: " : "damaged: ") + contents.problem;
-  } else if (header->week > kLastHeaderWeek) {
-    error = "damaged: its header names GPS week " + std::to_string(header->week) + " (0 to " +
+  } else if (report.fault != RawFileFault::kNone) {
+    error = (report.fault == RawFileFault::kCutShort ? "cut short: " : "damaged: ") + report.problem;
+  } else if (tooLate) {
+    error = "damaged: its header names GPS week " + std::to_string(c.header.week) + " (0 to " +
             std::to_string(kLastHeaderWeek) + " are weeks of a date)";
   } else {
-    return header;
+    return true;
   }
-  return nullptr;
-}
-
-// The shortest step between epochs; 0 with fewer than two.
-double Interval(const std::vector<Epoch>& epochs) {
-  double interval = 0.0;
-  for (size_t i = 1; i < epochs.size(); ++i) {
-    const double step = double(epochs[i].week - epochs[i - 1].week) * kSecondsPerWeek + epochs[i].seconds -
-                        epochs[i - 1].seconds;
-    if (step > 0.0 && (interval == 0.0 || step < interval)) interval = step;
-  }
-  return interval;
+  return false;
 }
 
 // The systems of the observations: 'G', 'S' or both.
@@ -410,7 +443,8 @@ const Site* HeaderSite(const Collected& c) {
 }
 
 // The header lines from the marker to the antenna.
-void AppendStationLines(std::string& h, const Collected& c, const RawFileHeader& header) {
+void AppendStationLines(std::string& h, const Collected& c) {
+  const RawFileHeader& header = c.header;
   const Site* site = HeaderSite(c);
   if (site && !site->description.empty()) AppendHeaderLine(h, site->description, "COMMENT");
   const bool named = site && site->id != kUnknownSite && !site->id.empty();
@@ -422,9 +456,8 @@ void AppendStationLines(std::string& h, const Collected& c, const RawFileHeader&
   rinex::AppendPadded(receiver, header.programVersion, kFieldColumns);
   AppendHeaderLine(h, receiver, "REC # / TYPE / VERS");
   AppendHeaderLine(h, "", "ANT # / TYPE");
-  const Epoch& first = c.epochs.front();
   std::string position;
-  for (double axis : {first.x, first.y, first.z}) AppendFixed(position, axis, kValueWidth, kHeightDecimals);
+  for (double axis : {c.x, c.y, c.z}) AppendFixed(position, axis, kValueWidth, kHeightDecimals);
   AppendHeaderLine(h, position, "APPROX POSITION XYZ");
   if (site && site->antenna) {
     AppendAntennaLines(h, *site);
@@ -433,43 +466,25 @@ void AppendStationLines(std::string& h, const Collected& c, const RawFileHeader&
   }
 }
 
-void AppendObservationHeader(std::string& h, const Collected& c, const RawFileHeader& header,
-                             const std::string& runDate) {
+void AppendObservationHeader(std::string& h, const Collected& c, const std::string& runDate) {
   const std::string systems = Systems(c);
   // Without any observation, a GPS file.
   rinex::AppendVersionLine(h, "OBSERVATION DATA", systems.size() > 1 ? "M" : (systems == "S" ? "S" : "G"));
   rinex::AppendProgramLine(h, runDate);
-  AppendStationLines(h, c, header);
+  AppendStationLines(h, c);
   for (char system : systems) AppendHeaderLine(h, std::string(1, system) + "    4 C1C L1C D1C S1C", "SYS / # / OBS TYPES");
   AppendHeaderLine(h, "DBHZ", "SIGNAL STRENGTH UNIT");
   std::string interval;
-  if (const double step = Interval(c.epochs); step > 0.0 && AppendFixed(interval, step, kIntervalWidth, kIntervalDecimals))
+  if (c.interval > 0.0 && AppendFixed(interval, c.interval, kIntervalWidth, kIntervalDecimals))
     AppendHeaderLine(h, interval, "INTERVAL");
-  const Epoch& first = c.epochs.front();
-  const Epoch& last = c.epochs.back();
-  AppendHeaderLine(h, ObservationTime(CalendarOf(first.week, first.seconds)), "TIME OF FIRST OBS");
-  AppendHeaderLine(h, ObservationTime(CalendarOf(last.week, last.seconds)), "TIME OF LAST OBS");
+  AppendHeaderLine(h, ObservationTime(CalendarOf(c.first.week, c.first.seconds)), "TIME OF FIRST OBS");
+  AppendHeaderLine(h, ObservationTime(CalendarOf(c.last.week, c.last.seconds)), "TIME OF LAST OBS");
   for (char system : systems) AppendHeaderLine(h, std::string(1, system) + " L1C", "SYS / PHASE SHIFT");
   AppendHeaderLine(h, "", "END OF HEADER");
 }
 
-// The epochs with the later sites as events between them; the count of
-// events.
-size_t AppendObservationBody(std::string& out, const Collected& c) {
-  constexpr size_t kEpochLine = 36, kObservationLine = 80;
-  size_t room = 0;
-  for (const Epoch& e : c.epochs) room += kEpochLine + kObservationLine * e.observations.size();
-  out.reserve(out.size() + room);
-  size_t events = 0;
-  size_t nextSite = HeaderSite(c) ? 1 : 0;
-  for (size_t i = 0; i < c.epochs.size(); ++i) {
-    for (; nextSite < c.sites.size() && c.sites[nextSite].first <= i; ++nextSite, ++events)
-      AppendEventLines(out, c.sites[nextSite].second, c.epochs[i]);
-    AppendEpochLines(out, c.epochs[i]);
-  }
-  for (; nextSite < c.sites.size(); ++nextSite, ++events) AppendEventLines(out, c.sites[nextSite].second, c.epochs.back());
-  return events;
-}
+// The sites after the header's: events between the epochs.
+size_t EventCount(const Collected& c) { return c.sites.size() - (HeaderSite(c) ? 1 : 0); }
 
 // The ionosphere's fields; none, and told, when a value fits no field.
 std::vector<std::string> IonosphereFieldsTold(const std::vector<double>& values, std::vector<std::string>& warnings) {
@@ -512,13 +527,12 @@ std::vector<std::string> SatelliteNames(const Collected& c) {
 
 }  // namespace
 
-RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& runDate) {
+RinexConversion ScanRawToRinex(const std::string& bytes, const std::string& runDate) {
   RinexConversion out;
-  const RawFileContents contents = ReadRawFile(bytes);
-  const RawFileHeader* header = CheckedHeader(contents, bytes, out.error);
-  if (header == nullptr) return out;
-  const Collected c = Collect(contents.records, header->week);
-  if (c.epochs.empty()) {
+  auto plan = std::make_shared<Collected>();
+  Collected& c = *plan;
+  if (!CollectFile(bytes, c, out.error)) return out;
+  if (c.epochs == 0) {
     out.error = "no measurement epoch";
     return out;
   }
@@ -526,16 +540,56 @@ RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& r
     out.warnings.push_back(std::to_string(c.blanked) + (c.blanked == 1 ? " measurement" : " measurements") +
                            " beyond the range of the observation fields (damaged) left blank");
   const std::vector<std::string> ionosphere = IonosphereFieldsTold(c.ionosphere, out.warnings);
-  const std::string ephemerides = EphemerisRecords(c.efils, out.warnings, out.ephemerides);
-  AppendObservationHeader(out.observation, c, *header, runDate);
-  out.events = AppendObservationBody(out.observation, c);
+  std::vector<const RawEfil*> efils;
+  for (const RawEfil& efil : c.efils) efils.push_back(&efil);
+  const std::string ephemerides = EphemerisRecords(efils, out.warnings, out.ephemerides);
+  AppendObservationHeader(out.observation, c, runDate);
+  out.events = EventCount(c);
   if (out.ephemerides > 0 || !ionosphere.empty()) out.navigation = rinex::NavigationText(runDate, ionosphere, ephemerides);
   out.ok = true;
-  out.epochs = c.epochs.size();
+  out.epochs = c.epochs;
   out.satellites = SatelliteNames(c);
-  out.firstEpoch = Readable(c.epochs.front().week, c.epochs.front().seconds);
-  out.lastEpoch = Readable(c.epochs.back().week, c.epochs.back().seconds);
+  out.firstEpoch = Readable(c.first.week, c.first.seconds);
+  out.lastEpoch = Readable(c.last.week, c.last.seconds);
   out.ionosphere = !ionosphere.empty();
+  out.plan = std::move(plan);
+  return out;
+}
+
+bool AppendRinexObservationBody(const std::string& bytes, const RinexConversion& scanned, std::string& out,
+                                size_t piece, const std::function<bool(std::string&)>& take) {
+  if (scanned.plan == nullptr) return true;
+  const Collected& c = *scanned.plan;
+  size_t index = 0, blanked = 0;
+  size_t nextSite = HeaderSite(c) ? 1 : 0;
+  bool taken = true;
+  Observation observations[kMostObservations];
+  auto handOn = [&] {
+    if (taken && out.size() >= piece) taken = take(out);
+  };
+  ForEachRawRecord(bytes, [&](const RawFileRecord& r) {
+    const auto* epoch = std::get_if<RawEpoch>(&r.value);
+    if (epoch == nullptr || !taken) return;
+    const EpochTime time = TimeOf(*epoch, c.header.week);
+    for (; nextSite < c.sites.size() && c.sites[nextSite].first <= index; ++nextSite)
+      AppendEventLines(out, c.sites[nextSite].second, time);
+    AppendEpochLines(out, time, observations, ObservationsOf(*epoch, blanked, observations));
+    ++index;
+    handOn();
+  });
+  for (; taken && nextSite < c.sites.size(); ++nextSite) AppendEventLines(out, c.sites[nextSite].second, c.last);
+  handOn();
+  return taken;
+}
+
+RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& runDate) {
+  RinexConversion out = ScanRawToRinex(bytes, runDate);
+  if (!out.ok) return out;
+  // The room of the lines of a file like the receiver's (a satellite's
+  // measurement group in an epoch record takes 26 bytes, its line 80).
+  constexpr size_t kObservationLine = 80, kGroupBytes = 26;
+  out.observation.reserve(out.observation.size() + bytes.size() / kGroupBytes * kObservationLine);
+  AppendRinexObservationBody(bytes, out, out.observation, SIZE_MAX, [](std::string&) { return true; });
   return out;
 }
 

@@ -31,16 +31,26 @@
 // any GPS satellite's (30000 km) is an SBAS GEO's: the file keeps only the
 // low five bits of a satellite number, which GPS PRN 1..19 and SBAS 120..138
 // share.
+//
+// The conversion reads the file twice: once to check it and gather what the
+// headers, the navigation file and the summary say, and once more to write
+// the epochs, which are never all kept (ScanRawToRinex, then
+// AppendRinexObservationBody, which can give the text in pieces as it is
+// made); ConvertRawToRinex does both.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ostrel::desktop {
 
+struct RinexObservationPlan;  // what the body's writing takes from the first read
+
 struct RinexConversion {
   bool ok = false;
   std::string error;        // why a file was refused
-  std::string observation;  // the observation file's text
+  std::string observation;  // the observation file's text (its header only after ScanRawToRinex)
   std::string navigation;   // the navigation file's text; empty when the raw file holds no ephemeris
   // What was written.
   size_t epochs = 0;
@@ -52,10 +62,22 @@ struct RinexConversion {
   // What was mended or left out, one sentence each (an ephemeris whose
   // copies disagree, measurements that fit no field).
   std::vector<std::string> warnings;
+  std::shared_ptr<const RinexObservationPlan> plan;  // set when ok
 };
 
 // Converts the bytes of one raw-data file; runDate is the "PGM / RUN BY /
 // DATE" stamp ("yyyymmdd hhmmss UTC").
 RinexConversion ConvertRawToRinex(const std::string& bytes, const std::string& runDate);
+
+// The first read: everything but the observation file's epochs, which
+// AppendRinexObservationBody makes of the same bytes.
+RinexConversion ScanRawToRinex(const std::string& bytes, const std::string& runDate);
+
+// Appends the epochs and events of a scanned file (the same bytes) to out;
+// whenever out holds at least `piece` bytes it is handed to `take`, which
+// empties it (false from take stops the writing: false returned). What is
+// left in out at the end is the caller's to write.
+bool AppendRinexObservationBody(const std::string& bytes, const RinexConversion& scanned, std::string& out,
+                                size_t piece, const std::function<bool(std::string&)>& take);
 
 }  // namespace ostrel::desktop

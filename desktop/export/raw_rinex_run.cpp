@@ -1,17 +1,18 @@
 #include "desktop/export/raw_rinex_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <string_view>
 #include <utility>
 
-#include "desktop/console/counted_words.h"
+#include "desktop/common/counted_words.h"
+#include "desktop/common/part_files.h"
 #include "desktop/export/rinex_fields.h"
 
 namespace ostrel::desktop {
@@ -20,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMessage[] = "raw_to_rinex: ";
-constexpr char kPart[] = ".part";
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -51,7 +51,15 @@ bool ReadInput(const fs::path& path, std::string& bytes, std::string& error) {
     error = std::string("cannot read it: ") + std::strerror(errno);
     return false;
   }
+  // Read at once into room for the whole file (more comes in pieces, when
+  // it grew meanwhile).
   bytes.clear();
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(path, sizeError);
+  if (!sizeError) {
+    bytes.resize(size_t(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  }
   char buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
@@ -108,37 +116,20 @@ bool WrittenByThisTool(const fs::path& path) {
          text.compare(second + 1, 20, program) == 0 && text.compare(second + 61, 19, "PGM / RUN BY / DATE") == 0;
 }
 
-// Writes text to a new file at a temporary name (never through a name that
-// is there already: a link or a folder stays as it is); empty when all of
-// it is there, else why not, and the file made is gone again.
-std::string WriteTemporary(const fs::path& temporary, const std::string& text) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::strerror(errno);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const std::string why = std::strerror(errno);
-    ::close(fd);
-    std::error_code error;
-    fs::remove(temporary, error);
-    return why;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return {};
-  const std::string why = std::strerror(written ? errno : writeError);
-  std::error_code error;
-  fs::remove(temporary, error);
-  return why;
-}
+using PieceWriter = std::function<bool(std::string_view)>;
 
-// The plain files of an output's temporary name that a killed run left.
-void RemoveLeftovers(const RinexJob& job) {
-  for (const fs::path& path : {job.observation, job.navigation}) {
-    const fs::path leftover = path.string() + kPart;
-    std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(leftover, error))) fs::remove(leftover, error);
-  }
+// The observation file: its header, then the epochs made of the raw file
+// again, handed on in pieces of about a quarter of a megabyte.
+bool WriteObservation(const RinexJob& job, const PieceWriter& piece) {
+  constexpr size_t kPiece = 256 * 1024;
+  std::string text = job.result.observation;
+  text.reserve(kPiece + 64 * 1024);
+  const bool body = AppendRinexObservationBody(job.bytes, job.result, text, kPiece, [&](std::string& part) {
+    const bool taken = piece(part);
+    part.clear();
+    return taken;
+  });
+  return body && piece(text);
 }
 
 }  // namespace
@@ -164,11 +155,11 @@ bool ConvertRawFiles(const std::vector<fs::path>& raws, const fs::path& outFolde
     std::error_code same;
     if (std::any_of(jobs.begin(), jobs.end(), [&](const RinexJob& j) { return fs::equivalent(j.raw, raw, same); }))
       continue;
-    std::string bytes, why;
+    std::string why;
     RinexJob job;
     job.raw = raw;
-    if (ReadInput(raw, bytes, why)) {
-      job.result = ConvertRawToRinex(bytes, runDate);
+    if (ReadInput(raw, job.bytes, why)) {
+      job.result = ScanRawToRinex(job.bytes, runDate);
       why = job.result.error;
     }
     if (!job.result.ok) {
@@ -199,33 +190,23 @@ std::string CheckOutputNames(std::vector<RinexJob>& jobs) {
 }
 
 std::string WriteRinexJob(const RinexJob& job) {
-  RemoveLeftovers(job);
-  std::vector<std::pair<fs::path, const std::string*>> outputs = {{job.observation, &job.result.observation}};
-  if (!job.result.navigation.empty()) outputs.emplace_back(job.navigation, &job.result.navigation);
-  std::vector<fs::path> temporaries;  // those written whole
+  std::vector<std::pair<fs::path, FilePieces>> outputs = {
+      {job.observation, [&](const PieceWriter& piece) { return WriteObservation(job, piece); }}};
+  if (!job.result.navigation.empty())
+    outputs.emplace_back(job.navigation, [&](const PieceWriter& piece) { return piece(job.result.navigation); });
+  else RemoveStaleFiles(job.navigation);  // what a killed run left of it, written or not this time
+  // Every output written whole before any is put in place (an earlier
+  // conversion of this tool's replaced).
+  std::vector<std::unique_ptr<PendingFile>> files;
   std::string failure;
-  fs::path failed;
-  for (const auto& [path, text] : outputs) {
-    const fs::path temporary = path.string() + kPart;
-    failure = WriteTemporary(temporary, *text);
-    if (!failure.empty()) {
-      failed = path;
-      break;
-    }
-    temporaries.push_back(temporary);
+  for (const auto& [path, write] : outputs) {
+    files.push_back(std::make_unique<PendingFile>(path));
+    if (!files.back()->Write(write, failure)) return kMessage + failure;
   }
-  for (size_t i = 0; failure.empty() && i < outputs.size(); ++i) {
-    std::error_code error;
-    fs::rename(temporaries[i], outputs[i].first, error);
-    if (error) {
-      failure = error.message();
-      failed = outputs[i].first;
-    }
+  for (const std::unique_ptr<PendingFile>& file : files) {
+    if (!file->PutInPlace(PendingFile::Placing::kReplace, failure)) return kMessage + failure;
   }
-  if (failure.empty()) return {};
-  std::error_code error;
-  for (const fs::path& temporary : temporaries) fs::remove(temporary, error);  // renamed ones are gone
-  return kMessage + std::string("cannot write ") + failed.string() + ": " + failure;
+  return {};
 }
 
 std::vector<std::string> RinexJobWarnings(const RinexJob& job) {

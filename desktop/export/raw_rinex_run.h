@@ -1,10 +1,12 @@
 // raw_to_rinex's run over its raw files (docs/raw_to_rinex.md): every file
-// read and converted before anything is written; outputs named beside each
+// read and checked before anything is written (the epochs are made as they
+// are written, of a file that read whole); outputs named beside each
 // raw file (or in one folder), apart when two raw files share a name; an
 // output name held by a file the tool did not write stops the run, an
-// earlier conversion of its own is replaced; each output written under
-// NAME.obs.part (.nav.part) and renamed when whole, such names left by a
-// killed run removed first; a summary of what each output holds.
+// earlier conversion of its own is replaced; each output written under its
+// temporary name (desktop/common/part_files.h) and renamed when whole, such
+// names left by a killed run removed first; a summary of what each output
+// holds.
 //
 // Every message is a whole line for standard error, "raw_to_rinex: ...",
 // naming the paths as given and never a temporary name.
@@ -17,20 +19,24 @@
 
 namespace ostrel::desktop {
 
-// One raw file's conversion and where it goes.
+// One raw file's conversion and where it goes. The file's bytes stay with
+// it: the observation file's epochs are made of them again as they are
+// written.
 struct RinexJob {
   std::filesystem::path raw;
   std::filesystem::path observation, navigation;
   bool replaces = false;  // an earlier conversion of the tool is there
-  RinexConversion result;
+  std::string bytes;
+  RinexConversion result;  // the observation text holds its header
 };
 
 // The raw-data files a job file stands for: NAME.R00 .. NAME.R99 beside it,
 // any case, in name order.
 std::vector<std::filesystem::path> JobRawFiles(const std::filesystem::path& job);
 
-// Reads and converts each raw file (one given twice, or also through its
-// job, once) and names its outputs in outFolder (empty: beside it). False
+// Reads and checks each raw file (one given twice, or also through its
+// job, once) with all it converts to but the epochs, and names its outputs
+// in outFolder (empty: beside it). False
 // at the first file that cannot be read or is refused, with its message.
 // Messages of outputs named apart go to notes.
 bool ConvertRawFiles(const std::vector<std::filesystem::path>& raws, const std::filesystem::path& outFolder,

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "frame/base/gps_time.h"
 
@@ -29,18 +32,97 @@ bool AppendRightAligned(std::string& out, std::string_view text, int width) {
   return true;
 }
 
+// "%.*f" of value into room, the quick way: the whole part and the
+// decimals as integers. The whole part and the rest below it are exact in a
+// double; only the rest times the power of ten is rounded, by less than a
+// millionth of its last unit. A rest that lies that near a half (where the
+// exact value decides which way it rounds, ties to even) is left to the
+// exact way: empty then, as for a value too large for the whole part.
+std::string_view QuickFixedText(char (&room)[kNumberRoom], double value, int decimals) {
+  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  constexpr double kLargest = 1e15;  // below 2^53: the whole part is exact
+  constexpr double kNearHalf = 1e-6;
+  const double magnitude = std::fabs(value);
+  if (decimals < 0 || decimals >= int(std::size(kPowers)) || !(magnitude < kLargest)) return {};
+  const double whole = std::floor(magnitude);
+  const double scaled = (magnitude - whole) * double(kPowers[decimals]);
+  const double lower = std::floor(scaled);
+  const double rest = scaled - lower;
+  if (std::fabs(rest - 0.5) < kNearHalf) return {};
+  uint64_t integer = uint64_t(whole), fraction = uint64_t(lower) + (rest > 0.5 ? 1 : 0);
+  if (fraction == kPowers[decimals]) {
+    fraction = 0;
+    ++integer;
+  }
+  char* p = room;
+  if (std::signbit(value)) *p++ = '-';
+  p = std::to_chars(p, room + kNumberRoom, integer).ptr;
+  if (decimals > 0) {
+    *p++ = '.';
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10) p[i] = char('0' + fraction % 10);
+    p += decimals;
+  }
+  return std::string_view(room, size_t(p - room));
+}
+
+std::string_view FixedText(char (&room)[kNumberRoom], double value, int decimals) {
+  const std::string_view quick = QuickFixedText(room, value, decimals);
+  return quick.empty() ? NumberText(room, value, std::chars_format::fixed, decimals) : quick;
+}
+
 }  // namespace
 
 bool AppendFixed(std::string& out, double value, int width, int decimals) {
   if (!std::isfinite(value)) return false;
   char room[kNumberRoom];
-  return AppendRightAligned(out, NumberText(room, value, std::chars_format::fixed, decimals), width);
+  return AppendRightAligned(out, FixedText(room, value, decimals), width);
+}
+
+size_t FormatFixed(char* out, double value, int width, int decimals) {
+  if (!std::isfinite(value)) return 0;
+  char room[kNumberRoom];
+  const std::string_view text = FixedText(room, value, decimals);
+  if (text.empty() || text.size() > size_t(width)) return 0;
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
+
+// The values a receiver gives (below a billion) take the quick way: the
+// value times 1000 is within a ten-thousandth of its exact value there, so
+// away from a half its rounding is the exact value's (printf's); the rest,
+// and values near a half, are made by FormatFixed.
+bool PutFixed14_3(char* field, double value) {
+  constexpr int kWidth = 14, kDecimals = 3;
+  constexpr double kQuickBelow = 1e9, kScale = 1000.0, kNearHalf = 1e-3;
+  const double magnitude = std::fabs(value);
+  if (magnitude < kQuickBelow) {
+    const double scaled = magnitude * kScale;
+    const double lower = std::floor(scaled);
+    const double rest = scaled - lower;
+    if (std::fabs(rest - 0.5) >= kNearHalf) {
+      uint64_t n = uint64_t(lower) + (rest > 0.5 ? 1 : 0);
+      char* p = field + kWidth;
+      for (int i = 0; i < kDecimals; ++i, n /= 10) *--p = char('0' + n % 10);
+      *--p = '.';
+      do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+      } while (n != 0);
+      if (std::signbit(value)) *--p = '-';
+      return true;
+    }
+  }
+  char text[kWidth];
+  const size_t length = FormatFixed(text, value, kWidth, kDecimals);
+  if (length == 0) return false;
+  std::memcpy(field + kWidth - length, text, length);
+  return true;
 }
 
 bool AppendFixedNumber(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) return false;
   char room[kNumberRoom];
-  const std::string_view text = NumberText(room, value, std::chars_format::fixed, decimals);
+  const std::string_view text = FixedText(room, value, decimals);
   if (text.empty() || text.size() > kContentColumns) return false;
   out.append(text);
   return true;

@@ -14,6 +14,13 @@ namespace ostrel::desktop::rinex {
 // value as "%*.*f" with width and decimals, right-aligned; false, with
 // nothing appended, when it is no number or its text is wider than width.
 bool AppendFixed(std::string& out, double value, int width, int decimals);
+// The same into room (at least width characters): the text's length, 0
+// when it is no number or wider than width.
+size_t FormatFixed(char* room, double value, int width, int decimals);
+// value as "%14.3f" (an observation's field) over the 14 characters of
+// field, right-aligned: the characters before the text are left as they
+// were; false, with field as it was, when it is no number or wider.
+bool PutFixed14_3(char* field, double value);
 
 // value as "%.*f": as wide as it needs (at most 60 characters, else false
 // and nothing appended).

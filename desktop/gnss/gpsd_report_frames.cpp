@@ -57,14 +57,13 @@ const GpsdMeasurement* RawOf(const GpsdReport& r, int prn) {
 
 double ValueOrZero(double v) { return Finite(v) ? v : 0.0; }
 
-// The satellites the protocol can carry, used first, then the strongest.
+// The satellites the protocol can carry, used first, then the strongest:
+// every one it can number, whether or not the receiver gave its elevation
+// and azimuth (a receiver that leaves them out still fixes from them).
 std::vector<const GpsdSatellite*> Carried(const GpsdReport& r) {
   std::vector<const GpsdSatellite*> out;
   for (const GpsdSatellite& s : r.sky) {
-    if (ReceiverSatelliteNumber(s.prn) == 0 || !Finite(Within(s.elevationDeg, 0.0, 90.0)) ||
-        !Finite(Within(s.azimuthDeg, 0.0, 360.0)))
-      continue;
-    out.push_back(&s);
+    if (ReceiverSatelliteNumber(s.prn) != 0) out.push_back(&s);
   }
   std::stable_sort(out.begin(), out.end(), [](const GpsdSatellite* a, const GpsdSatellite* b) {
     if (a->used != b->used) return a->used;
@@ -78,9 +77,13 @@ std::string Measurement(const GpsdReport& r, const GpsdSatellite& s, int left, i
   rf::MeasurementFields m;
   m.left = left;
   m.prn = ReceiverSatelliteNumber(s.prn);
-  m.elevationDeg = static_cast<int>(std::lround(s.elevationDeg));
+  // An elevation or azimuth not given (or below the horizon) is 0, which
+  // the satellite page takes for a satellite it cannot place in the sky.
+  const double elevation = Within(s.elevationDeg, 0.0, 90.0);
+  const double azimuth = Within(s.azimuthDeg, 0.0, 360.0);
+  m.elevationDeg = Finite(elevation) ? static_cast<int>(std::lround(elevation)) : 0;
   // 360 degrees is north again; the field holds the azimuth halved.
-  m.azimuthDeg = static_cast<int>(std::lround(s.azimuthDeg)) % 360;
+  m.azimuthDeg = Finite(azimuth) ? static_cast<int>(std::lround(azimuth)) % 360 : 0;
   m.channel = channel;
   m.lockStatus = s.used ? kLockUsed : 0;
   const double signal = Within(s.signalDbHz, 0.0, kMostSignal);

@@ -17,7 +17,8 @@
 //    the handheld never takes a fix for the empty position. The height is
 //    the one the report holds, 2D fixes included (the bridge puts there the
 //    height gpsd gave, else the one of gpsd's last fix with a height, as a
-//    receiver holds its altitude for a 2D fix), or empty. The handheld takes a fix for 2D when
+//    receiver holds its altitude for a 2D fix), or empty, which the
+//    handheld takes for a 2D fix without a height. The handheld takes a fix for 2D when
 //    its VDOP is 0 and its PDOP is not: a 2D fix goes out without its VDOP
 //    and with its PDOP (or, without one, its HDOP: without a height the
 //    position's DOP is the horizontal one), a 3D fix with its VDOP, or
@@ -26,9 +27,11 @@
 //    handheld takes as the fix lost. The vertical velocity is not carried.
 //  - one measurement (MCA) per satellite in view that the receiver protocol
 //    can name (GPS 1..32, SBAS 33..64 and 120..158 as 33..71; GLONASS,
-//    Galileo, BeiDou and the others have no number there) and whose
-//    elevation (0..90) and azimuth are known: used ones first, then by
-//    signal, at most kMostMeasurements. Its code (pseudorange), carrier
+//    Galileo, BeiDou and the others have no number there): used ones
+//    first, then by signal, at most kMostMeasurements. An elevation
+//    (0..90) or azimuth the report leaves out or has out of range goes out
+//    as 0, which the handheld's satellite page takes for a satellite it
+//    cannot place in its sky plot: the satellite still counts for the fix. Its code (pseudorange), carrier
 //    phase and Doppler come from gpsd's RAW report of that satellite when
 //    there is one, else they are 0 (none). The handheld completes a fix
 //    only from four measurements on: a receiver that gives gpsd no view of
@@ -40,7 +43,7 @@
 //    code, carrier or Doppler.
 //  - with a fix, the binary position (PBN): the GPS time of week and the
 //    earth-centred position of latitude, longitude and height (0 when gpsd
-//    gave none, as the handheld reads the empty height).
+//    gave none, as the handheld stores the empty height).
 //  - the time and date sentence (ZDA), in UTC.
 // No almanac, ephemeris, SBAS or ionosphere data: gpsd reports none.
 #pragma once

@@ -306,8 +306,8 @@ inline std::string Mca(const SatelliteInView& sat, int left, int channel, double
 }
 
 inline void Ecef(const EpochState& s, double& x, double& y, double& z) {
-  constexpr double kA = 6378137.0;
-  constexpr double kF = 1.0 / 298.257223563;
+  constexpr double kA = kWgs84A;
+  constexpr double kF = 1.0 / kWgs84InverseFlattening;
   constexpr double kE2 = kF * (2.0 - kF);
   double lat = s.latitudeDeg * kDegToRad;
   double lon = s.longitudeDeg * kDegToRad;

@@ -4,20 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
-#include <span>
 
-#include "app/startup/module_initialisers.h"
-#include "app/startup/program_main.h"
 #include "comm/pclink/pc_link_waypoints.h"
-#include "desktop/osm/code_page_names.h"
-#include "frame/base/byte_order.h"
+#include "desktop/common/code_page_names.h"
 #include "frame/base/critical_section.h"
-#include "frame/device/memory_dat.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
 #include "geodesy/datums/geodesy_constants.h"
@@ -29,28 +23,11 @@
 #include "navigation/stores/waypoint_message_store.h"
 #include "navigation/stores/waypoint_store.h"
 #include "navigation/track/track_log.h"
-#include "platform/charset/charset.h"
-#include "platform/storage/device_path.h"
-#include "platform/storage/device_root.h"
-#include "platform/win/win_constants.h"
 
 namespace ostrel::desktop {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr double kDegreesPerRadian = 180.0 / ostrel::kPi;
-constexpr const char* kDeviceCodePage = "CP1252";
-// The MEMORY.DAT blocks the tool reads or writes: waypoints, routes, track
-// log, waypoint messages.
-constexpr uint32_t kCheckedBlocks[] = {3, 4, 12, 14};
-constexpr const char* kBlockNames[] = {"waypoints", "routes", "track log", "waypoint messages"};
-
-std::string Utf8OfDevice(std::string_view text) {
-  std::optional<std::string> utf8 = charset::ConvertCharset("UTF-8", kDeviceCodePage, text);
-  return utf8 ? *utf8 : std::string(text);
-}
-
 // The bytes of a text field up to its first NUL and without trailing blanks.
 std::string Trimmed(const char* text, size_t n) {
   size_t length = strnlen(text, n);
@@ -58,28 +35,18 @@ std::string Trimmed(const char* text, size_t n) {
   return std::string(text, length);
 }
 
-// The file offset and size of a block as the header's directory gives them.
-std::optional<std::pair<uint32_t, uint32_t>> BlockPlace(uint32_t id) {
-  const auto header = MemoryDatHeaderImage();
-  for (uint32_t k = 0; k < kMemoryDatDirectoryEntries; ++k) {
-    const uint8_t* entry = header.data() + 12 + k * kMemoryDatEntryBytes;
-    if (LoadU32Le(entry) == id) return std::make_pair(LoadU32Le(entry + 4), LoadU32Le(entry + 8));
-  }
-  return std::nullopt;
-}
-
 // Heights are stored as floats: centimetres are all they hold.
 double Centimetres(double metres) { return std::round(metres * 100.0) / 100.0; }
 
 GpxPoint PointOfWaypoint(const WaypointRecord& record, int slot) {
   GpxPoint point;
-  point.name = Utf8OfDevice(Trimmed(record.name, kWaypointNameLength));
+  point.name = Utf8OfCodePage(Trimmed(record.name, kWaypointNameLength));
   point.latitude = record.latitude * kDegreesPerRadian;
   point.longitude = record.longitude * kDegreesPerRadian;
   point.elevation = Centimetres(double(record.height) - double(GeoidHeight(record.latitude, record.longitude)));
   char message[kWaypointMessageLength];
   if (slot >= 0 && WaypointMessageStore::Get(slot, message) != 0) {
-    point.comment = Utf8OfDevice(Trimmed(message, kWaypointMessageLength));
+    point.comment = Utf8OfCodePage(Trimmed(message, kWaypointMessageLength));
   }
   return point;
 }
@@ -105,57 +72,9 @@ int IconOfSymbol(const std::string& symbol) {
   return -1;
 }
 
-bool DeviceRoot::Open(const fs::path& root, std::string& error) {
-  std::error_code code;
-  const fs::path internal = root / storage::kInternalFolder;
-  if (!fs::is_directory(internal, code)) {
-    error = root.string() + " is no device root (it has no " + std::string(storage::kInternalFolder) + " folder)";
-    return false;
-  }
-  storage::SetDeviceRoot(root);
-  const uint32_t taken = lock_.Acquire(kInstanceLockName);
-  if (taken == win::kErrorAlreadyExists) {
-    error = "the program is running on " + root.string() + " (its lock " + kInstanceLockName +
-            ".lock is held): end it first";
-    return false;
-  }
-  if (taken != win::kErrorSuccess) {
-    error = "cannot take the lock " + std::string(kInstanceLockName) + ".lock in " + root.string();
-    return false;
-  }
-  const fs::path memoryDat = internal / kMemoryDatFileName;
-  const bool present = fs::exists(memoryDat, code);
-  std::string file;
-  if (present) {
-    std::ifstream in(memoryDat, std::ios::binary);
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  const bool loaded = RunModuleInitialisers();
-  if (present && !loaded) {
-    error = memoryDat.string() + " is not a MEMORY.DAT the program reads";
-    return false;
-  }
-  if (!present) return true;
-  // A block that the start-up checks reset (damaged, cut short) would be
-  // saved back reset: what the root holds would be lost.
-  for (size_t k = 0; k < std::size(kCheckedBlocks); ++k) {
-    const MemoryDatBlock* block = FindMemoryDatBlock(kCheckedBlocks[k]);
-    const auto place = BlockPlace(kCheckedBlocks[k]);
-    if (block == nullptr || !place) continue;
-    const std::span<uint8_t> memory = block->memory();
-    const bool whole = file.size() >= size_t(place->first) + place->second && memory.size() == place->second;
-    if (!whole || std::memcmp(file.data() + place->first, memory.data(), memory.size()) != 0) {
-      error = memoryDat.string() + ": its " + kBlockNames[k] +
-              " do not pass the program's checks (the program would reset them); start the program once, or "
-              "mend the file";
-      return false;
-    }
-  }
-  return true;
-}
-
-GpxContents DeviceRoot::Read() const {
+GpxContents ReadDeviceWaypoints(const session::DeviceSession& device) {
   GpxContents contents;
+  if (!device.HoldsStores()) return contents;
   for (int slot = 0; slot < kUserWaypointSlots; ++slot) {
     WaypointRecord record{};
     if (WaypointStore::Get(record, slot) == 0) continue;
@@ -259,7 +178,7 @@ std::string ImportPlan::DeviceText(const std::string& utf8, size_t limit, const 
     while (!text.empty() && text.back() == ' ') text.pop_back();
     why += std::string(why.empty() ? "" : ", ") + "cut to " + std::to_string(limit) + " characters";
   }
-  if (!why.empty()) report_.changes.push_back(what + ": \"" + utf8 + "\" -> \"" + Utf8OfDevice(text) + "\" (" + why + ")");
+  if (!why.empty()) report_.changes.push_back(what + ": \"" + utf8 + "\" -> \"" + Utf8OfCodePage(text) + "\" (" + why + ")");
   return text;
 }
 
@@ -296,9 +215,9 @@ bool ImportPlan::Waypoint(const GpxPoint& point, const std::string& label, Targe
   // Already there: the same name, or the name as an earlier import shortened
   // it at the same place.
   if (!name.empty() && DeviceHasName(name, slot) &&
-      (Utf8OfDevice(name) == point.name || NearStored(slot, point))) {
+      (Utf8OfCodePage(name) == point.name || NearStored(slot, point))) {
     report_.changes.resize(changesBefore);  // nothing of it is stored
-    report_.existing.push_back(label + " \"" + point.name + "\": on the device already as \"" + Utf8OfDevice(name) +
+    report_.existing.push_back(label + " \"" + point.name + "\": on the device already as \"" + Utf8OfCodePage(name) +
                                "\", not stored again");
     target = {false, slot};
     byFileName_[point.name] = target;
@@ -312,7 +231,7 @@ bool ImportPlan::Waypoint(const GpxPoint& point, const std::string& label, Targe
       const std::string suffix = (name.empty() ? "" : "~") + std::to_string(n);
       const std::string candidate = base.substr(0, kWaypointNameLength - std::min(suffix.size(), size_t(4))) + suffix;
       if (!NameTaken(candidate)) {
-        report_.changes.push_back(label + " name: \"" + point.name + "\" -> \"" + Utf8OfDevice(candidate) + "\" (" +
+        report_.changes.push_back(label + " name: \"" + point.name + "\" -> \"" + Utf8OfCodePage(candidate) + "\" (" +
                                   (name.empty() ? "no name" : "another waypoint has that name") + ")");
         name = candidate;
         break;
@@ -435,7 +354,7 @@ bool ImportPlan::Apply(const std::vector<std::vector<Target>>& routes, const std
     const char* message = added.hasMessage ? added.message.c_str() : nullptr;
     int slot = -1;
     if (StoreReceivedWaypoint(added.record, message) == 0 || !DeviceHasName(added.name, slot)) {
-      error_ = "the waypoint \"" + Utf8OfDevice(added.name) + "\" could not be stored";
+      error_ = "the waypoint \"" + Utf8OfCodePage(added.name) + "\" could not be stored";
       return false;
     }
     slots.push_back(slot);
@@ -464,8 +383,13 @@ bool ImportPlan::Apply(const std::vector<std::vector<Target>>& routes, const std
 
 }  // namespace
 
-bool ImportGpx(const GpxContents& contents, ImportReport& report, std::string& error) {
+bool ImportGpx(session::DeviceSession& device, const GpxContents& contents, ImportReport& report,
+               std::string& error) {
   report = {};
+  if (!device.HoldsStores()) {
+    error = "the stores do not hold " + device.Root().Folder().string() + "'s MEMORY.DAT";
+    return false;
+  }
   if (contents.waypoints.empty() && contents.routes.empty()) {
     error = "the file has no waypoints and no routes";
     return false;
@@ -493,7 +417,7 @@ bool ImportGpx(const GpxContents& contents, ImportReport& report, std::string& e
   // succeeds replaces MEMORY.DAT.
   if (!plan.Apply(routes, contents.routes)) return false;
   if (report.waypointsAdded == 0 && report.routesAdded == 0) return true;
-  if (SaveMemoryDat() != MemoryDatSave::kSaved) {
+  if (!device.SaveStores(error)) {
     error = "MEMORY.DAT could not be written; the root is as it was";
     return false;
   }

@@ -1,15 +1,15 @@
 // The waypoints, routes and track log of a device root, for the GPX tool:
-// the root is held with the program's own single-instance lock and its
-// MEMORY.DAT loaded and checked as the program's start-up does; an import is
-// planned and checked whole before the first store changes, and kept with
-// the program's own MEMORY.DAT save (a temporary file renamed over the old).
+// the root opened as a session (session/device_session.h: the program's
+// single-instance lock, its MEMORY.DAT loaded and checked as the program's
+// start-up does); an import is planned and checked whole before the first
+// store changes, and kept with the program's own MEMORY.DAT save (a
+// temporary file renamed over the old).
 #pragma once
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "desktop/gpx/gpx_file.h"
-#include "platform/win/instance_lock.h"
+#include "session/device_session.h"
 
 namespace ostrel::desktop {
 
@@ -21,23 +21,11 @@ std::string IconSymbol(int icon);
 // not count); -1 for a symbol that names none.
 int IconOfSymbol(const std::string& symbol);
 
-class DeviceRoot {
- public:
-  // Takes the root's single-instance lock and loads its MEMORY.DAT with the
-  // program's start-up steps. False with the reason when the root has no
-  // internal folder, the program runs on it (the lock is held), or its
-  // MEMORY.DAT is there but not one the program reads, or one whose
-  // waypoints, routes or messages the start-up checks would reset (writing
-  // them back would lose them).
-  bool Open(const std::filesystem::path& root, std::string& error);
-
-  // The stored user waypoints, the routes in use (their points in travel
-  // order) and the track log (oldest point first) as GPX contents.
-  GpxContents Read() const;
-
- private:
-  win::InstanceLock lock_;
-};
+// The stored user waypoints, the routes in use (their points in travel
+// order) and the track log (oldest point first) of the session's root as
+// GPX contents; nothing when the stores do not hold that root's
+// (DeviceSession::LoadStores).
+GpxContents ReadDeviceWaypoints(const session::DeviceSession& device);
 
 struct ImportReport {
   std::vector<std::string> changes;   // names, messages and symbols that changed
@@ -46,14 +34,15 @@ struct ImportReport {
   int routesAdded = 0;
 };
 
-// Stores the file's waypoints and routes in the opened root and saves
-// MEMORY.DAT. Every limit is checked before the first store changes: names
+// Stores the file's waypoints and routes in the session's root and saves
+// its MEMORY.DAT; the stores must hold that root's (LoadStores). Every limit is checked before the first store changes: names
 // within 8 characters and messages within 30 in the device's code page
 // (Windows-1252; what had to change is listed), elevations within the
 // entered range, free waypoint, message and route slots, 2 to 31 points a
 // route, each leg longer than the shortest route leg. False with the reason
 // and nothing written when one fails, or when the file has neither
 // waypoints nor routes.
-bool ImportGpx(const GpxContents& contents, ImportReport& report, std::string& error);
+bool ImportGpx(session::DeviceSession& device, const GpxContents& contents, ImportReport& report,
+               std::string& error);
 
 }  // namespace ostrel::desktop

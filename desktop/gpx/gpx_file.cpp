@@ -3,40 +3,29 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <system_error>
-#include <unistd.h>
 
 #include <cpl_conv.h>
+#include <cpl_vsi.h>
+#include <expat.h>
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_feature.h>
 #include <ogr_geometry.h>
 #include <ogrsf_frmts.h>
 
+#include "desktop/common/gdal_scope.h"
+#include "desktop/common/part_files.h"
+
 namespace ostrel::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-// GDAL's messages are gathered, not printed: the tool says what went wrong.
-class QuietGdal {
- public:
-  QuietGdal() {
-    GDALAllRegister();
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-  }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-  static std::string LastMessage() {
-    const char* message = CPLGetLastErrorMsg();
-    return message != nullptr && *message != '\0' ? std::string(": ") + message : std::string();
-  }
-};
 
 // What one point of the file is, for the messages: "waypoint 3 ("Tap")".
 std::string PointLabel(const char* kind, size_t index, const std::string& name) {
@@ -111,6 +100,81 @@ bool ReadPoint(OGRFeature& feature, const char* kind, size_t index, GpxPoint& po
   return true;
 }
 
+// The positions of the file's points as its XML writes them, which OGR's
+// GPX driver does not check: a point without its lat or lon is left out
+// there, and "45.r5" read as 45. Every wpt of gpx, rtept of rte and trkpt
+// of trkseg must have both, each a whole number.
+class PositionCheck {
+ public:
+  // Empty when every point has its position, else what is wrong where.
+  static std::string Of(const fs::path& path) {
+    PositionCheck check;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &check);
+    XML_SetElementHandler(parser, &PositionCheck::Start, &PositionCheck::End);
+    VSILFILE* file = VSIFOpenL(path.c_str(), "rb");
+    char chunk[65536];
+    bool ok = file != nullptr;
+    while (ok && check.problem_.empty()) {
+      const size_t got = VSIFReadL(chunk, 1, sizeof chunk, file);
+      ok = XML_Parse(parser, chunk, int(got), got == 0) == XML_STATUS_OK;
+      if (got == 0) break;
+    }
+    if (file != nullptr) VSIFCloseL(file);
+    XML_ParserFree(parser);
+    // A file that is no XML is OGR's to refuse.
+    return check.problem_;
+  }
+
+ private:
+  static std::string Local(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon != nullptr ? colon + 1 : name;
+  }
+  // A whole number (NaN and infinities too: the range checks of the read
+  // name those).
+  static bool Whole(const char* text) {
+    char* end = nullptr;
+    std::strtod(text, &end);
+    return end != text && *end == '\0';
+  }
+  static void XMLCALL Start(void* user, const XML_Char* name, const XML_Char** attributes) {
+    auto& check = *static_cast<PositionCheck*>(user);
+    const std::string element = Local(name);
+    const std::string parent = check.path_.empty() ? "" : check.path_.back();
+    check.path_.push_back(element);
+    const char* kind = element == "wpt" && parent == "gpx"         ? "waypoint"
+                       : element == "rtept" && parent == "rte"     ? "route point"
+                       : element == "trkpt" && parent == "trkseg" ? "track point"
+                                                                  : nullptr;
+    if (kind == nullptr || !check.problem_.empty()) return;
+    const size_t index = check.counts_[kind]++;
+    const char* lat = nullptr;
+    const char* lon = nullptr;
+    for (int i = 0; attributes[i] != nullptr; i += 2) {
+      if (std::strcmp(attributes[i], "lat") == 0) lat = attributes[i + 1];
+      if (std::strcmp(attributes[i], "lon") == 0) lon = attributes[i + 1];
+    }
+    for (const auto& [what, value] : {std::pair{"latitude", lat}, std::pair{"longitude", lon}}) {
+      if (value == nullptr) {
+        check.problem_ = PointLabel(kind, index, "") + ": its " + what + " is missing";
+      } else if (!Whole(value)) {
+        const std::string shown = std::string(value).substr(0, 40);
+        check.problem_ = PointLabel(kind, index, "") + ": its " + what + " \"" + shown + "\" is not a number";
+      }
+      if (!check.problem_.empty()) return;
+    }
+  }
+  static void XMLCALL End(void* user, const XML_Char*) {
+    auto& check = *static_cast<PositionCheck*>(user);
+    if (!check.path_.empty()) check.path_.pop_back();
+  }
+
+  std::vector<std::string> path_;
+  std::map<std::string, size_t> counts_;
+  std::string problem_;
+};
+
 // The names of the features of a layer by their FID (routes, tracks).
 bool NamesByFid(GDALDataset& dataset, const char* layerName, std::map<GIntBig, std::string>& names,
                 std::string& error) {
@@ -160,16 +224,17 @@ bool ReadGpxFile(const fs::path& path, GpxContents& contents, std::string& error
   QuietGdal quiet;
   contents = {};
   const char* const drivers[] = {"GPX", nullptr};
-  GDALDatasetUniquePtr dataset(
+  GdalDataset dataset(
       GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
   if (!dataset) {
-    error = path.string() + ": not a GPX file OGR reads" + QuietGdal::LastMessage();
+    error = path.string() + ": not a GPX file OGR reads" + QuietGdal::LastMessageTail();
     return false;
   }
   const auto fail = [&](const std::string& what) {
     error = path.string() + ": " + what;
     return false;
   };
+  if (const std::string problem = PositionCheck::Of(path); !problem.empty()) return fail(problem);
   size_t points = 0;
   if (OGRLayer* layer = dataset->GetLayerByName("waypoints")) {
     for (auto& feature : *layer) {
@@ -186,7 +251,7 @@ bool ReadGpxFile(const fs::path& path, GpxContents& contents, std::string& error
     return fail(what);
   }
   // A read that OGR cut short (XML that breaks off) is a damaged file.
-  if (CPLGetLastErrorType() >= CE_Failure) return fail(std::string("damaged") + QuietGdal::LastMessage());
+  if (CPLGetLastErrorType() >= CE_Failure) return fail(std::string("damaged") + QuietGdal::LastMessageTail());
   return true;
 }
 
@@ -201,6 +266,28 @@ bool SetPointFields(OGRFeature& feature, const GpxPoint& point) {
   return feature.SetGeometry(&position) == OGRERR_NONE;
 }
 
+// The points of routes or tracks in their point layer ("route_points",
+// "track_points"), each with its line's fid and name ("route_fid",
+// "route_name"); a track's in its one segment.
+template <typename Line>
+bool WriteLinePoints(GDALDataset& dataset, const std::vector<Line>& lines, const std::string& kind) {
+  if (lines.empty()) return true;
+  OGRLayer* layer = dataset.CreateLayer((kind + "_points").c_str(), nullptr, wkbPoint, nullptr);
+  if (layer == nullptr) return false;
+  const std::string fid = kind + "_fid", name = kind + "_name", segment = kind + "_seg_id";
+  const bool segmented = layer->GetLayerDefn()->GetFieldIndex(segment.c_str()) >= 0;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    for (const GpxPoint& point : lines[l].points) {
+      OGRFeature feature(layer->GetLayerDefn());
+      feature.SetField(fid.c_str(), static_cast<GIntBig>(l));
+      if (segmented) feature.SetField(segment.c_str(), 0);
+      feature.SetField(name.c_str(), lines[l].name.c_str());
+      if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
+    }
+  }
+  return true;
+}
+
 bool WriteLayers(GDALDataset& dataset, const GpxContents& contents) {
   if (!contents.waypoints.empty()) {
     OGRLayer* layer = dataset.CreateLayer("waypoints", nullptr, wkbPoint, nullptr);
@@ -212,40 +299,7 @@ bool WriteLayers(GDALDataset& dataset, const GpxContents& contents) {
   }
   // Route and track points go to their point layers in order; a change of
   // route_fid (track_fid) starts the next route (track).
-  if (!contents.routes.empty()) {
-    OGRLayer* layer = dataset.CreateLayer("route_points", nullptr, wkbPoint, nullptr);
-    if (layer == nullptr) return false;
-    for (size_t r = 0; r < contents.routes.size(); ++r) {
-      for (const GpxPoint& point : contents.routes[r].points) {
-        OGRFeature feature(layer->GetLayerDefn());
-        feature.SetField("route_fid", static_cast<GIntBig>(r));
-        feature.SetField("route_name", contents.routes[r].name.c_str());
-        if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
-      }
-    }
-  }
-  if (!contents.tracks.empty()) {
-    OGRLayer* layer = dataset.CreateLayer("track_points", nullptr, wkbPoint, nullptr);
-    if (layer == nullptr) return false;
-    for (size_t t = 0; t < contents.tracks.size(); ++t) {
-      for (const GpxPoint& point : contents.tracks[t].points) {
-        OGRFeature feature(layer->GetLayerDefn());
-        feature.SetField("track_fid", static_cast<GIntBig>(t));
-        feature.SetField("track_seg_id", 0);
-        feature.SetField("track_name", contents.tracks[t].name.c_str());
-        if (!SetPointFields(feature, point) || layer->CreateFeature(&feature) != OGRERR_NONE) return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool Sync(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
+  return WriteLinePoints(dataset, contents.routes, "route") && WriteLinePoints(dataset, contents.tracks, "track");
 }
 
 }  // namespace
@@ -262,31 +316,20 @@ bool WriteGpxFile(const fs::path& path, const GpxContents& contents, std::string
     error = "OGR has no GPX driver";
     return false;
   }
-  // A hidden name beside the file; one left by a killed run is this tool's own.
-  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const fs::path temporary = parent / ("." + path.filename().string() + ".writing");
-  fs::remove(temporary, code);
+  PendingFile file(path);
   const char* const options[] = {"GPX_USE_EXTENSIONS=NO", nullptr};
-  GDALDataset* dataset = driver->Create(temporary.c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options));
-  if (dataset == nullptr) {
-    error = "cannot write " + temporary.string() + QuietGdal::LastMessage();
+  GdalDataset dataset(driver->Create(file.Path().c_str(), 0, 0, 0, GDT_Unknown, const_cast<char**>(options)));
+  if (!dataset) {
+    error = "cannot write " + path.string() + QuietGdal::LastMessageTail();
     return false;
   }
   const bool written = WriteLayers(*dataset, contents);
-  GDALClose(dataset);
-  const bool closed = CPLGetLastErrorType() < CE_Failure;
-  if (!written || !closed || !Sync(temporary)) {
-    error = "cannot write " + temporary.string() + QuietGdal::LastMessage();
-    fs::remove(temporary, code);
+  dataset.reset();
+  if (!written || CPLGetLastErrorType() >= CE_Failure) {
+    error = "cannot write " + path.string() + QuietGdal::LastMessageTail();
     return false;
   }
-  fs::rename(temporary, path, code);
-  if (code) {
-    error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + code.message();
-    fs::remove(temporary, code);
-    return false;
-  }
-  return true;
+  return file.Commit(error) && file.PutInPlace(PendingFile::Placing::kNew, error);
 }
 
 }  // namespace ostrel::desktop

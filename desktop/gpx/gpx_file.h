@@ -49,8 +49,9 @@ inline constexpr size_t kGpxPointLimit = 200000;
 bool ReadGpxFile(const std::filesystem::path& path, GpxContents& contents, std::string& error);
 
 // Writes the contents as a GPX 1.1 file (no extensions): the file is made
-// under a hidden temporary name beside path and renamed when whole. A path
-// that exists already is refused (nothing of someone else's is replaced).
+// under its temporary name beside path and put in place when whole
+// (desktop/common/part_files.h). A path that exists already, or comes while
+// the file is written, is refused (nothing of someone else's is replaced).
 bool WriteGpxFile(const std::filesystem::path& path, const GpxContents& contents, std::string& error);
 
 }  // namespace ostrel::desktop

@@ -16,16 +16,13 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/gdal_scope.h"
 #include "desktop/import/source_geometry.h"
 #include "platform/charset/charset.h"
 
 namespace ostrel::desktop {
 namespace {
-
-struct DatasetCloser {
-  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 std::string Lower(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -76,9 +73,7 @@ struct Naming {
     std::string device = ToDeviceText(utf8, lossy);
     out = FitName(device, n, used);
     if (lossy || out != utf8) {
-      std::string shown = out;
-      if (auto converted = charset::ConvertCharset("UTF-8", "CP1252", out)) shown = *converted;
-      source.shortened.push_back(what + " -> " + as + " " + Quoted(shown));
+      source.shortened.push_back(what + " -> " + as + " " + Quoted(Utf8OfCodePage(out)));
     }
   }
 };
@@ -456,12 +451,37 @@ bool FamilyOfFeatures(OGRLayer& layer, GeometryFamily& family, std::string& erro
 class LayerReader {
  public:
   // `features` counts the features of every layer read so far.
-  LayerReader(GDALDataset& dataset, OGRLayer& layer, ImportSource& source, size_t& features)
-      : dataset_(dataset), layer_(layer), source_(source), name_(layer.GetName()), features_(features) {}
+  LayerReader(GDALDataset& dataset, OGRLayer& layer, const std::string& path, ImportSource& source,
+              size_t& features)
+      : dataset_(dataset), layer_(layer), path_(path), source_(source), name_(layer.GetName()), features_(features) {}
 
   // False with the error; true with `skipped` set for a layer without
-  // geometry.
+  // geometry. A layer GDAL reports a failure for while it is read, or of
+  // fewer features than its driver counts, is damaged: refused with GDAL's
+  // message (the end of the features GDAL gives is not the end of a
+  // damaged layer).
   bool Read(ImportLayer& out, std::vector<std::string>& typeNames, bool& skipped, std::string& error) {
+    QuietGdal reading;
+    if (!ReadLayer(out, typeNames, skipped, error)) return false;
+    const std::string failure = QuietGdal::FirstFailure();
+    const GIntBig counted = layer_.TestCapability(OLCFastFeatureCount) ? layer_.GetFeatureCount(TRUE) : -1;
+    const std::string read = std::to_string(out.features.size()) +
+                             (counted >= 0 ? " of " + std::to_string(counted) : std::string()) + " features read";
+    if (!failure.empty()) {
+      error = "cannot read " + LayerPlace(name_) + " of " + path_ + ": GDAL reports \"" + failure + "\" (" + read +
+              "); the source is damaged";
+      return false;
+    }
+    if (!skipped && counted >= 0 && GIntBig(out.features.size()) != counted) {
+      error = "cannot read " + LayerPlace(name_) + " of " + path_ + ": GDAL counts " + std::to_string(counted) +
+              " features and gives " + std::to_string(out.features.size()) + "; the source is damaged";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool ReadLayer(ImportLayer& out, std::vector<std::string>& typeNames, bool& skipped, std::string& error) {
     skipped = false;
     GeometryFamily family = FamilyOf(layer_.GetGeomType());
     if (layer_.GetGeomType() == wkbNone) {
@@ -495,7 +515,6 @@ class LayerReader {
     return Fields(out, error) && Features(out, error);
   }
 
- private:
   bool Fields(ImportLayer& out, std::string& error) {
     OGRFeatureDefn* defn = layer_.GetLayerDefn();
     if (size_t(defn->GetFieldCount()) > ImportLimits::kMostFields) {
@@ -593,13 +612,44 @@ class LayerReader {
 
   GDALDataset& dataset_;
   OGRLayer& layer_;
+  const std::string& path_;
   ImportSource& source_;
   std::string name_;
   size_t& features_;
   std::unique_ptr<OGRCoordinateTransformation> transform_;
 };
 
-DatasetPtr OpenSource(const std::filesystem::path& path, std::string& error) {
+// The GDAL drivers a source is opened with: the layer-set formats the
+// import is made for. A file of another kind is refused rather than handed
+// to a driver of its own faults (OpenJUMP's JML leaks on a failed open, the
+// GPSBabel driver runs an outside program and gives texts it never set).
+const char* const kSourceDrivers[] = {"GPKG",        "ESRI Shapefile", "GeoJSON",      "GeoJSONSeq", "KML",
+                                      "LIBKML",      "CSV",            "GML",          "FlatGeobuf", "OpenFileGDB",
+                                      "MapInfo File", "SQLite",        "GPX",          nullptr};
+
+// A CSV's header that names one of the position's columns twice: which one
+// holds the position is not said, and GDAL's CSV reader crashes on some
+// (lon twice, the position's columns then left out). Empty when none.
+std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
+  const char* const csv[] = {"CSV", nullptr};
+  GdalDataset plain(static_cast<GDALDataset*>(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, csv, nullptr, nullptr)));
+  if (!plain) return {};
+  static const std::vector<std::string> kPositionNames = {"lon", "longitude", "x", "easting", "lat", "latitude",
+                                                          "y", "northing", "wkt", "geom", "geometry"};
+  for (int l = 0; l < plain->GetLayerCount(); ++l) {
+    OGRFeatureDefn* defn = plain->GetLayer(l)->GetLayerDefn();
+    std::vector<std::string> seen;
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      const std::string name = Lower(defn->GetFieldDefn(i)->GetNameRef());
+      if (std::find(kPositionNames.begin(), kPositionNames.end(), name) == kPositionNames.end()) continue;
+      if (std::find(seen.begin(), seen.end(), name) != seen.end()) return defn->GetFieldDefn(i)->GetNameRef();
+      seen.push_back(name);
+    }
+  }
+  return {};
+}
+
+GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
     error = "cannot read " + path.string() + ": no such file";
@@ -607,16 +657,24 @@ DatasetPtr OpenSource(const std::filesystem::path& path, std::string& error) {
   }
   std::vector<const char*> options;
   if (Lower(path.extension().string()) == ".csv") {
+    if (const std::string twice = TwiceNamedPositionColumn(path); !twice.empty()) {
+      error = "cannot read " + path.string() + ": its header names the column " + Quoted(twice) +
+              " twice; give each column its own name";
+      return nullptr;
+    }
     options = {"X_POSSIBLE_NAMES=lon,longitude,x,easting", "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
                "GEOM_POSSIBLE_NAMES=wkt,geom,geometry", "KEEP_GEOM_COLUMNS=NO", "AUTODETECT_TYPE=YES"};
   }
   options.push_back(nullptr);
-  DatasetPtr dataset(static_cast<GDALDataset*>(
-      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, options.data(), nullptr)));
+  GdalDataset dataset(static_cast<GDALDataset*>(
+      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kSourceDrivers, options.data(), nullptr)));
   if (!dataset) {
     const char* reason = CPLGetLastErrorMsg();
     error = "cannot read " + path.string() + ": " +
-            (reason != nullptr && *reason != '\0' ? std::string(reason) : "GDAL/OGR reads no layers from it");
+            (reason != nullptr && *reason != '\0'
+                 ? std::string(reason)
+                 : "not a layer set job_import reads (GeoPackage, Shapefile, GeoJSON, KML, CSV, GML, FlatGeobuf, "
+                   "a file geodatabase, MapInfo, SpatiaLite, GPX)");
   }
   return dataset;
 }
@@ -653,15 +711,6 @@ bool ChooseLayers(GDALDataset& dataset, const std::vector<std::string>& names, s
   for (int i = 0; names.empty() && i < dataset.GetLayerCount(); ++i) layers.push_back(dataset.GetLayer(i));
   return true;
 }
-
-class QuietGdal {
- public:
-  QuietGdal() {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    CPLErrorReset();
-  }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-};
 
 // Every record the job will carry for the export fits one record's text:
 // the layers' names, fields, defaults, domains and coordinate systems, and
@@ -706,19 +755,19 @@ JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
                       ImportSource& out, std::string& error) {
   out = ImportSource{};
-  GDALAllRegister();
   QuietGdal quiet;
-  DatasetPtr dataset = OpenSource(source, error);
+  GdalDataset dataset = OpenSource(source, error);
   if (!dataset) return false;
   out.driver = dataset->GetDriver() != nullptr ? dataset->GetDriver()->GetDescription() : "";
   std::vector<OGRLayer*> layers;
   if (!ChooseLayers(*dataset, layerNames, layers, error)) return false;
   std::vector<std::string> typeNames;
   size_t features = 0;
+  const std::string path = source.string();
   for (OGRLayer* layer : layers) {
     ImportLayer imported;
     bool skipped = false;
-    if (!LayerReader(*dataset, *layer, out, features).Read(imported, typeNames, skipped, error)) {
+    if (!LayerReader(*dataset, *layer, path, out, features).Read(imported, typeNames, skipped, error)) {
       out = ImportSource{};
       return false;
     }

@@ -1,5 +1,6 @@
 // A GIS layer set read for the device through GDAL/OGR (GeoPackage,
-// Shapefile, GeoJSON, KML, CSV with geometry, and whatever else OGR reads):
+// Shapefile, GeoJSON, KML, CSV with geometry, GML, FlatGeobuf, a file
+// geodatabase, MapInfo, SpatiaLite, GPX; no other of OGR's drivers):
 // a feature type per layer with attribute definitions from its fields, and
 // its features with their values and geometry in the job's WGS 84 vertex
 // units. Everything the device cannot take is found here, before anything

@@ -1,22 +1,23 @@
 #include "desktop/import/job_import.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <system_error>
 
-#include "app/startup/module_initialisers.h"
+#include "desktop/common/code_page_names.h"
+#include "desktop/common/part_files.h"
+#include "desktop/common/tool_command_line.h"
 #include "desktop/export/job_origin.h"
 #include "desktop/import/import_source.h"
-#include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
-#include "frame/storage/storage_files.h"
 #include "gis/job/attribute_values.h"
-#include "frame/device/data_storage_root.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_record_io.h"
 #include "gis/job/record_memory.h"
-#include "platform/charset/charset.h"
-#include "platform/storage/device_path.h"
-#include "platform/storage/device_root.h"
+#include "session/device_session.h"
+#include "session/job_files.h"
 
 namespace ostrel::desktop {
 namespace {
@@ -26,11 +27,6 @@ namespace fs = std::filesystem;
 // The record memory a job may take when it is opened: the device stops
 // logging at 5,000,000 bytes, and a session needs room for its features.
 constexpr int32_t kMostLoadedRecordMemory = 4000000;
-
-std::string Utf8(const std::string& cp1252) {
-  if (auto text = charset::ConvertCharset("UTF-8", "CP1252", cp1252)) return *text;
-  return cp1252;
-}
 
 std::unique_ptr<AttributeDefinition> Definition(const ImportField& field) {
   switch (field.origin.carried) {
@@ -134,11 +130,11 @@ bool WriteFeature(const JobDocument& document, const ImportLayer& layer, uint16_
   return WriteJobRecord(BlockRecord(), stream) && WriteGeometry(layer, feature, stream);
 }
 
-bool WriteJob(const JobDocument& document, const ImportSource& source, const fs::path& path,
-              const std::string& fileName) {
-  JobFileStream stream;
-  if (!stream.Open(fileName, kJobFileCreate)) return false;
-  bool written = document.Write(stream, false);
+// The job's records after the document's: the import's layer records, then
+// every feature.
+bool WriteFeatures(const JobDocument& document, const ImportSource& source, const fs::path& path,
+                   JobFileStream& stream) {
+  bool written = true;
   for (const std::string& text : OriginLayerTexts(OriginOfSource(source, path))) written = written && WriteTagged(text, stream);
   uint16_t id = 0;
   for (size_t t = 0; t < source.layers.size() && written; ++t) {
@@ -146,18 +142,14 @@ bool WriteJob(const JobDocument& document, const ImportSource& source, const fs:
       written = written && WriteFeature(document, source.layers[t], uint16_t(t), id++, feature, stream);
     }
   }
-  written = written && stream.Flush();
-  stream.Close();
-  return written && stream.Error() == 0;
+  return written;
 }
 
 // The job as the device loads it: every feature there, and room to log.
-bool LoadsOnTheDevice(const std::string& fileName, size_t features, std::string& reason) {
+bool LoadsOnTheDevice(const fs::path& file, size_t features, std::string& reason) {
   JobDocument loaded;
-  loaded.Clear();
-  JobFileStream stream;
-  bool ok = stream.Open(fileName, kJobFileRead) && LoadJobFile(loaded, stream, true);
-  stream.Close();
+  session::JobFileFacts facts;
+  const bool ok = session::ReadJobFile(file, loaded, facts) == session::JobFileRead::kRead;
   const int32_t memory = RecordMemoryCounter();
   const size_t entries = loaded.entries.Count();
   loaded.Clear();
@@ -175,13 +167,9 @@ bool LoadsOnTheDevice(const std::string& fileName, size_t features, std::string&
   return true;
 }
 
-std::optional<fs::path> InternalFile(const std::string& name) {
-  return storage::MapDevicePath(std::string(storage::kInternalFolder) + "\\" + name);
-}
-
 void Summarise(const ImportSource& source, ImportReport& report) {
   for (const ImportLayer& layer : source.layers) {
-    ImportedType type{Utf8(layer.typeName), layer.origin.name,
+    ImportedType type{Utf8OfCodePage(layer.typeName), layer.origin.name,
                       layer.kind == kFeaturePoint ? "point" : layer.kind == kFeatureLine ? "line" : "area", 0, 0,
                       int(layer.features.size())};
     for (const ImportField& field : layer.fields) {
@@ -193,14 +181,10 @@ void Summarise(const ImportSource& source, ImportReport& report) {
   report.notes = source.notes;
 }
 
-bool NameForNextStart(const std::string& jobFile, std::string& error) {
-  RunModuleInitialisers();
-  WriteSettingText(setting::PendingJobFile, jobFile);
-  if (SaveMemoryDat() != MemoryDatSave::kSaved) {
-    error = "the job is written, and MEMORY.DAT could not be written to open it at the next start";
-    return false;
-  }
-  return true;
+// Why a file could not be written, from errno as the write left it.
+std::string WriteFailure(int writeErrno, const fs::path& file) {
+  if (DiskIsFull(writeErrno, file.parent_path())) return "the disk is full";
+  return writeErrno != 0 ? std::strerror(writeErrno) : "the folder is not writable";
 }
 
 // Writes the job NAME.QVJ under a temporary name, checks that the device
@@ -208,7 +192,6 @@ bool NameForNextStart(const std::string& jobFile, std::string& error) {
 // with the reason in `error`, nothing of the job left.
 bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, const std::string& name,
                         const fs::path& jobPath, const fs::path& libraryPath, std::string& error) {
-  const std::string jobFile = name + ".QVJ", libraryFile = name + ".QVF", partFile = name + ".QVJ.TMP";
   JobDocument document;
   document.Clear();
   BuildTypes(imported, document);
@@ -226,44 +209,37 @@ bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, co
       document.entries.Append(std::move(entry));
     }
   }
-  const int root0 = GetStorageRoot();
+  PendingFile job(jobPath), library(libraryPath);
   std::string reason;
-  if (!WriteJob(document, imported, source, partFile)) {
-    StorageDelete(partFile, root0);
-    error = "cannot write " + jobPath.string() + " (the disk full, or not writable)";
+  errno = 0;
+  if (!session::WriteJobFile(job.Path(), document, false, [&](JobFileStream& stream) {
+        return WriteFeatures(document, imported, source, stream);
+      })) {
+    error = "cannot write " + jobPath.string() + ": " + WriteFailure(errno, jobPath);
     return false;
   }
-  if (!LoadsOnTheDevice(partFile, features, reason)) {
-    StorageDelete(partFile, root0);
+  if (!LoadsOnTheDevice(job.Path(), features, reason)) {
     error = reason + "; nothing written";
     return false;
   }
-  JobDocument library;
-  library.Clear();
-  BuildTypes(imported, library);
-  if (!library.SaveFile(libraryFile, true)) {
-    StorageDelete(partFile, root0);
-    error = "cannot write " + libraryPath.string();
+  JobDocument types;
+  types.Clear();
+  BuildTypes(imported, types);
+  errno = 0;
+  if (!session::WriteJobFile(library.Path(), types, true)) {
+    error = "cannot write " + libraryPath.string() + ": " + WriteFailure(errno, libraryPath);
     return false;
   }
-  if (!StorageReplace(partFile, jobFile, root0)) {
-    StorageDelete(partFile, root0);
-    StorageDelete(libraryFile, root0);
-    error = "cannot put " + jobPath.string() + " in place";
+  if (!library.PutInPlace(PendingFile::Placing::kNew, error)) return false;
+  if (!job.PutInPlace(PendingFile::Placing::kNew, error)) {
+    std::error_code ignored;
+    fs::remove(libraryPath, ignored);  // this run's own, just put in place
     return false;
   }
   return true;
 }
 
 }  // namespace
-
-bool IsDeviceJobName(const std::string& name) {
-  if (name.empty() || name.size() > 8) return false;
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
 
 std::string JobNameOfSource(const fs::path& source) {
   std::string name;
@@ -283,7 +259,7 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
     error = "cannot write into " + root.string() + ": no such folder (a device root, as make_demo_root makes)";
     return false;
   }
-  if (!options.jobName.empty() && !IsDeviceJobName(options.jobName)) {
+  if (!options.jobName.empty() && !session::IsDeviceJobName(options.jobName)) {
     error = "the job name " + options.jobName + " is not one to eight letters and digits";
     return false;
   }
@@ -295,10 +271,18 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   ImportSource imported;
   if (!ReadImportSource(source, options.layers, imported, error)) return false;
 
-  storage::SetDeviceRoot(root);
-  ResetSettingsToFactory();
-  fs::create_directories(root / storage::kInternalFolder, ec);
-  std::optional<fs::path> jobPath = InternalFile(jobFile), libraryPath = InternalFile(libraryFile);
+  const session::DeviceRoot device(root);
+  fs::create_directories(device.InternalFolder(), ec);
+  // The root is held while the job is written: the program (or another
+  // tool) working on it is never written under. A job to open at the next
+  // start is named in MEMORY.DAT: its stores are loaded and checked, before
+  // anything is written.
+  session::DeviceSession session;
+  if (!session.Open(root, error) || (options.open && !session.LoadStores(error))) {
+    error += "; nothing written";
+    return false;
+  }
+  std::optional<fs::path> jobPath = device.InternalFile(jobFile), libraryPath = device.InternalFile(libraryFile);
   if (!jobPath || !libraryPath) {
     error = "cannot write into " + root.string();
     return false;
@@ -313,7 +297,13 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   report.jobFile = *jobPath;
   report.libraryFile = *libraryPath;
   Summarise(imported, report);
-  return !options.open || NameForNextStart(jobFile, error);
+  if (!options.open) return true;
+  WriteSettingText(setting::PendingJobFile, jobFile);
+  if (!session.SaveStores(error)) {
+    error = "the job is written, and MEMORY.DAT could not be written to open it at the next start (" + error + ")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ostrel::desktop

@@ -42,9 +42,6 @@ struct ImportReport {
   std::vector<std::string> notes;
 };
 
-// A job name as the device's new jobs have them: one to eight letters and
-// digits.
-bool IsDeviceJobName(const std::string& name);
 // The job name of a source: its name's letters and digits, in capitals, at
 // most eight ("IMPORT" when none).
 std::string JobNameOfSource(const std::filesystem::path& source);

@@ -1,6 +1,11 @@
 #include "desktop/mapbuild/base_map.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "desktop/mapwrite/ini_writer.h"
+#include "desktop/osm/street_addresses.h"
+#include "geodesy/datums/geodesy_constants.h"
 
 namespace ostrel::desktop::mapbuild {
 
@@ -12,6 +17,23 @@ using mapwrite::IniWriter;
 // The base map's database and the builder's own line of its notices.
 constexpr const char* kBaseDatabase = "osmbase";
 constexpr const char* kBuilderNotice = "Ostrel map builder";
+// The start-up view around the largest place: its reach on each side, a
+// kilometre at least (a suburb's, a neighbourhood's).
+constexpr double kStartupViewLeastMetres = 1000;
+constexpr double kStartupMetresPerDegree = 111132;
+
+// Where the map is first shown: around the extract's largest place (its
+// reach on each side), so that a first start shows the town and not the
+// middle of the extract's box (a mountainside, another country of a file
+// of five regions); the extract's box when it has no place.
+LonLatBox StartupView(const OsmModel& model) {
+  const Place* place = LargestPlace(model);
+  if (place == nullptr) return model.bounds.IsEmpty() ? DataBox(model) : model.bounds;
+  const double metres = std::max(PlaceReach(place->kind), kStartupViewLeastMetres);
+  const double dLat = metres / kStartupMetresPerDegree;
+  const double dLon = dLat / std::max(std::cos(DegreesToRadians(place->at.lat)), 0.01);
+  return {{place->at.lon - dLon, place->at.lat - dLat}, {place->at.lon + dLon, place->at.lat + dLat}};
+}
 
 }  // namespace
 
@@ -75,9 +97,7 @@ std::string BaseMapIni(const BuildState& state, MapComposer& map, const MapFrame
   ini.Key("ATTR2AREA", CodeStyles(kBaseLayers, kArea));
   ini.Section("TRANSFORMCOORD").Key("METRICINFO", kBaseMetricInfo);
   ini.Key("TRANSFORM", frame.TransformText());
-  // The start-up view frames the extract.
-  const OsmModel& model = state.model;
-  const LonLatBox view = model.bounds.IsEmpty() ? DataBox(model) : model.bounds;
+  const LonLatBox view = StartupView(state.model);
   ini.Key("INITIAL_CENTER", IniNumber(view.southWest.lon) + " " + IniNumber(view.northEast.lon) + " " +
                                 IniNumber(-view.northEast.lat) + " " + IniNumber(-view.southWest.lat));
   ini.Section("LIMITRECTANGLE").Key("BOUNDRECT", frame.BoxText());

@@ -13,6 +13,8 @@
 #include "desktop/mapbuild/street_runs.h"
 #include "desktop/mapbuild/street_shape.h"
 #include "desktop/osm/street_addresses.h"
+#include "desktop/osm/united_states.h"
+#include "mapdb/search/state_for_zip.h"
 
 namespace ostrel::desktop::mapbuild {
 namespace {
@@ -99,7 +101,8 @@ class DetailMapWriter {
       : state_(state),
         model_(state.model),
         pieces_(pieces),
-        content_(content),
+        own_(content),
+        content_(Drawn(content)),
         m_(m),
         code_(MapCode(m)),
         box_(ContentBox(model_, pieces, content)),
@@ -112,8 +115,8 @@ class DetailMapWriter {
  private:
   void AddTablesAndLayers();
   MapLayer& Layer(int index) { return *map_.Layers()[size_t(index)]; }
-  uint32_t ZipRecord(const std::string& postcode, const std::string& city);
-  uint32_t RangeWord(const AddressPiece& piece);
+  uint32_t ZipRecord(const Street& street, const std::string& city, LonLat at);
+  uint32_t RangeWord(const AddressPiece& piece, bool own);
   void AddStreets();
   void AddRuns();
   void AddAreasLinesAndPlaces();
@@ -126,17 +129,17 @@ class DetailMapWriter {
   BuildState& state_;
   const OsmModel& model_;
   StreetPieces& pieces_;
-  const DetailContent& content_;
+  const DetailContent& own_;  // its own objects, its cell
+  ContentLists content_;      // what it draws: its own and the nearby objects
   size_t m_;
   std::string code_;
-  LonLatBox box_;  // of the map's content: the pieces' middles lie in it
+  LonLatBox box_;  // of what the map draws: the frame holds it
   MapFrame frame_;
   MapComposer map_;
   AddressCities cities_;
   NameIndexWriter* poiTable_ = nullptr;
   AddressTableWriter* zip_ = nullptr;
   RecordStreamWriter* marine_ = nullptr;
-  uint32_t regionName_ = 0;
   int rangeField_ = 0, formatField_ = 0;
   // The address records by postcode and city (the postcode's length, the
   // postcode and the city: one key a pair), and the key being looked up.
@@ -168,11 +171,22 @@ void DetailMapWriter::AddTablesAndLayers() {
 }
 
 // The postcodes: one address record for each postcode and city (and for
-// streets without a postcode, one for each place they lie in).
-uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::string& city) {
+// streets without a postcode, one for each place they lie in). Its
+// settlement is the city, its state a US state's abbreviation (of the zip
+// code) for an address in the United States and none elsewhere: the
+// program derives a state from a five-digit zip code only for a record
+// that names one, so München's "80331" shows none. The street's houses'
+// addr:country says where it is when they give one, else the place (at).
+uint32_t DetailMapWriter::ZipRecord(const Street& street, const std::string& city, LonLat at) {
+  const std::string& postcode = street.postcode;
+  const bool unitedStates = street.country.empty() ? InUnitedStates(at) : NamesUnitedStates(street.country);
+  const std::string_view state = postcode.empty() || !unitedStates ? "" : StateForZip(postcode);
   zipKey_ = std::to_string(postcode.size());
   zipKey_ += ':';
   zipKey_ += postcode;
+  zipKey_ += std::to_string(state.size());
+  zipKey_ += ':';
+  zipKey_ += state;
   zipKey_ += city;
   const auto it = zipRecords_.find(zipKey_);
   if (it != zipRecords_.end()) return it->second;
@@ -182,14 +196,15 @@ uint32_t DetailMapWriter::ZipRecord(const std::string& postcode, const std::stri
   const uint32_t number = postcode.empty() ? 0
                           : numeric        ? uint32_t(std::stoul(postcode))
                                            : AddressTableWriter::NameLink(zip_->AddName(postcode));
-  const uint32_t record = zip_->AddAddress(number, cityName, cityName, regionName_);
+  const uint32_t stateName = state.empty() ? 0 : zip_->AddName(state);
+  const uint32_t record = zip_->AddAddress(number, cityName, cityName, stateName);
   zipRecords_.emplace(zipKey_, record);
   return record;
 }
 
 // The piece's house-number ranges: a record of the value stream with a
 // range of each side and the number formats, or the range without numbers.
-uint32_t DetailMapWriter::RangeWord(const AddressPiece& piece) {
+uint32_t DetailMapWriter::RangeWord(const AddressPiece& piece, bool own) {
   const PieceSide& left = piece.sides[0];
   const PieceSide& right = piece.sides[1];
   if (left.houses.empty() && right.houses.empty()) return AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
@@ -201,13 +216,12 @@ uint32_t DetailMapWriter::RangeWord(const AddressPiece& piece) {
                                    : SideFormat(left) + kFormatSeparator + SideFormat(right);
     for (auto& formatPiece : FormatPieces(uint8_t(formatField_), format)) fields.push_back(formatPiece);
   }
-  state_.summary.addresses += left.houses.size() + right.houses.size();
+  // A nearby piece's houses are counted by the map whose own it is.
+  if (own) state_.summary.addresses += left.houses.size() + right.houses.size();
   return AddressTableWriter::RangeLink(marine_->AddRecord(fields));
 }
 
 void DetailMapWriter::AddStreets() {
-  const std::string region = MapName(state_.options);
-  regionName_ = zip_->AddName(region.substr(0, kMaxNameLength));
   // The value stream of the linked house-number ranges: a range of each
   // side and the number formats.
   rangeField_ = marine_->AddField("Range", kRangeFieldType);
@@ -221,9 +235,11 @@ void DetailMapWriter::AddStreets() {
       map_.Line(Layer(layer), shape, "");
       continue;
     }
+    const bool own = std::binary_search(own_.pieces.begin(), own_.pieces.end(), i);
     const uint32_t rangeWord =
-        sp.ranges ? RangeWord(*sp.ranges) : AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
-    const uint32_t zipRecord = ZipRecord(street.postcode, cities_.Of(street, sp.points));
+        sp.ranges ? RangeWord(*sp.ranges, own) : AddressTableWriter::ShortRange(kNoRangeParity, 0, 0);
+    const uint32_t zipRecord =
+        ZipRecord(street, cities_.Of(street, sp.points), sp.points[sp.points.size() / 2]);
     map_.Line(Layer(layer), shape, street.name.Composite(),
               {PlainTableWriter::U32(zipRecord), PlainTableWriter::U32(rangeWord)});
   }
@@ -287,7 +303,13 @@ void DetailMapWriter::AddPois() {
     if (std::find(list.begin(), list.end(), kind) == list.end()) list.push_back(kind);
   }
   for (auto& list : kinds_) std::sort(list.begin(), list.end());
-  for (size_t i : content_.pois) {
+  // Higher ranks first (the map view keeps the first of icons that would
+  // meet); within a rank as the extract gave them.
+  std::vector<size_t> byRank(content_.pois.begin(), content_.pois.end());
+  std::stable_sort(byRank.begin(), byRank.end(), [&](size_t a, size_t b) {
+    return kPoiRank[size_t(model_.pois[a].category)] > kPoiRank[size_t(model_.pois[b].category)];
+  });
+  for (size_t i : byRank) {
     const Poi& p = model_.pois[i];
     const auto& list = kinds_[size_t(p.category)];
     const int category = int(std::find(list.begin(), list.end(), KindName(p.kind)) - list.begin());
@@ -361,7 +383,9 @@ void DetailMapWriter::AddConfigurations(const std::string& name, NamedFiles& fil
   for (char c : code_) id += char(std::toupper(static_cast<unsigned char>(c)));
   ini.Section("MAP_INFO").Key("MAP_NAME", name).Key("MAP_ID", "OSM" + id);
   ini.Key("VERSION", "1.0" + std::to_string(kMapVersion)).Key("IS_ADD", 0).Key("START_SCALE", kDetailStartScale);
-  ini.Key("BND_BOX", frame_.BoxText());
+  // The map is drawn where a view's centre lies in its own part of the
+  // region; what it draws reaches beyond (the frame, LIMITRECTANGLE).
+  ini.Key("BND_BOX", BoxText(own_.cell));
   // The start-up's notices show the base map's lines and the first detail
   // map's: the base map carries the credit, a detail map its own name, so
   // that the screen does not say the credit twice.
@@ -388,11 +412,6 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   AddTablesAndLayers();
   AddStreets();
   AddRuns();
-  // Drawn and ranged: this map's pieces (no other map's) are let go.
-  for (size_t i : content_.pieces) {
-    pieces_[i].ranges.reset();
-    std::vector<LonLat>().swap(pieces_[i].points);
-  }
   AddAreasLinesAndPlaces();
   AddPois();
   map_.PlaceAndRecord();
@@ -411,7 +430,7 @@ void DetailMapWriter::Build(size_t mapCount, NamedFiles& files, std::string& add
   state_.summary.layers += kDetailLayerCount;
   state_.summary.objects += map_.ObjectCount();
   state_.summary.names += map_.NamedCount() + poiEntries_.size();
-  state_.summary.pois += poiEntries_.size();
+  state_.summary.pois += own_.pois.size();
   state_.thinnedAreas += map_.ThinnedAreas();
 }
 

@@ -15,8 +15,9 @@ namespace ostrel::desktop::mapbuild {
 
 // Detail map m of mapCount: its files added to the detail container's and
 // its configuration to add_maps.cfg's list (addMaps); its counts go to the
-// state's summary. The content's pieces are let go (their points and houses)
-// once the map has drawn them.
+// state's summary (of its own objects: a nearby one is counted by its own
+// map). The map draws its own and its nearby objects, in the box of its
+// cell.
 void BuildDetailMap(BuildState& state, StreetPieces& pieces, const DetailContent& content, size_t m,
                     size_t mapCount, NamedFiles& files, std::string& addMaps);
 

@@ -28,10 +28,19 @@ struct StreetPiece {
 // half and without its copy on growth.
 using StreetPieces = std::deque<StreetPiece>;
 
-// What one detail map holds (indexes into the model and the pieces).
-struct DetailContent {
+// Objects of the model and the pieces, by their indexes (ascending).
+struct ContentLists {
   std::vector<size_t> pieces, areas, lines, places, pois;
-  LonLatBox box;
+};
+
+// What one detail map holds: its own objects, those whose box's centre lies
+// in its cell, and the nearby objects of the maps beside it that a view
+// centred in its cell reaches (view_reach.h); the cell is its own part of
+// the region, the box the program draws the map in (BND_BOX). The cells of
+// a set's maps tile the region.
+struct DetailContent : ContentLists {
+  ContentLists nearby;
+  LonLatBox cell;
 };
 
 // Every segment of the model's streets cut into its pieces (reported as
@@ -39,15 +48,21 @@ struct DetailContent {
 // (BuildState::releasable) lets each street's segments go once cut.
 StreetPieces CutStreets(const BuildState& state);
 
-// Everything of the model the detail maps take.
+// Everything of the model the detail maps take, in one cell: the box of it
+// all on whole 1/64 degrees (a map's frame's).
 DetailContent AllContent(const OsmModel& model, const StreetPieces& pieces);
 
-// The box of everything a content holds.
+// The box of everything a content holds, its nearby objects too.
 LonLatBox ContentBox(const OsmModel& model, const StreetPieces& pieces, const DetailContent& content);
 
-// The content split in halves of its box (across its longer side) until
-// every part keeps the limits; refused when a part cannot be split further.
+// The content split in halves of its cell (across its longer side) until
+// every part keeps the limits, its nearby objects counted; refused when a
+// part cannot be split further. Each part's nearby objects are found.
 std::vector<DetailContent> SplitContent(const BuildState& state, const StreetPieces& pieces,
                                         const DetailContent& content);
+
+// The lists of a content with its nearby objects, each merged in ascending
+// order: what its map draws.
+ContentLists Drawn(const DetailContent& content);
 
 }  // namespace ostrel::desktop::mapbuild

@@ -1,11 +1,17 @@
 #include "desktop/mapbuild/map_builder.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
-#include <malloc.h>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "desktop/mapbuild/base_map.h"
@@ -14,6 +20,7 @@
 #include "desktop/mapbuild/detail_split.h"
 #include "desktop/mapbuild/subfile_spool.h"
 #include "desktop/mapwrite/elevation_tile_writer.h"
+#include "desktop/osm/cores_given.h"
 
 namespace ostrel::desktop {
 namespace {
@@ -77,6 +84,101 @@ void AddElevation(BuildState& state, NamedFiles& files) {
 // the maps').
 void ReturnFreedMemory() { malloc_trim(0); }
 
+// A detail map built by a worker: its files and configuration line, its
+// counts, or why it could not be.
+struct BuiltMap {
+  NamedFiles files;
+  std::string addMaps;
+  MapBuildSummary summary;
+  uint64_t thinnedAreas = 0;
+  std::exception_ptr failure;
+  bool done = false;
+};
+
+// The detail maps, up to `threads` of them built at once (each map alone
+// makes its bytes, so the set is the same whatever the count); handed to
+// `take` one by one in their order as they are done.
+class DetailMapWorkers {
+ public:
+  DetailMapWorkers(BuildState& state, mapbuild::StreetPieces& pieces, const std::vector<mapbuild::DetailContent>& parts)
+      : state_(state), pieces_(pieces), parts_(parts), built_(parts.size()) {}
+
+  template <typename Take>
+  void Run(unsigned threads, Take take) {
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < std::min<size_t>(threads, parts_.size()); ++t) workers.emplace_back([this] { Work(); });
+    // This thread builds too, then takes the maps in order.
+    Work();
+    std::exception_ptr failure;
+    for (size_t m = 0; m < parts_.size() && !failure; ++m) {
+      BuiltMap map;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        doneOne_.wait(lock, [&] { return built_[m].done; });
+        map = std::move(built_[m]);
+      }
+      if (map.failure) failure = map.failure;
+      else take(m, map);
+    }
+    stop_ = true;
+    for (std::thread& worker : workers) worker.join();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  // Builds the next map not yet taken, until none is left.
+  void Work() {
+    for (size_t m = next_++; m < parts_.size() && !stop_; m = next_++) {
+      BuiltMap map;
+      try {
+        mapbuild::BuildState own{state_.model, state_.heights, state_.options, state_.progress, {}, 0, nullptr};
+        BuildDetailMap(own, pieces_, parts_[m], m, parts_.size(), map.files, map.addMaps);
+        map.summary = own.summary;
+        map.thinnedAreas = own.thinnedAreas;
+      } catch (...) {
+        map.failure = std::current_exception();
+      }
+      map.done = true;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        built_[m] = std::move(map);
+      }
+      doneOne_.notify_all();
+    }
+  }
+
+  BuildState& state_;
+  mapbuild::StreetPieces& pieces_;
+  const std::vector<mapbuild::DetailContent>& parts_;
+  std::vector<BuiltMap> built_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable doneOne_;
+};
+
+// About what a detail map's writing holds an object (its layers, tables and
+// index before they are bytes), and what the maps written at once may hold.
+constexpr uint64_t kMapWritingBytesPerObject = 500;
+constexpr uint64_t kMapsAtOnceBytes = uint64_t(1) << 30;
+
+// How many detail maps are built at once: the options' count, or as many
+// as the cores given while the largest maps written together stay within
+// kMapsAtOnceBytes (a region's maps of millions of objects one at a time,
+// so that the cores do not multiply the memory).
+unsigned MapThreads(const MapBuildOptions& options, const std::vector<mapbuild::DetailContent>& parts) {
+  if (options.threads != 0) return options.threads;
+  uint64_t largest = 1;
+  for (const mapbuild::DetailContent& part : parts) {
+    uint64_t objects = 0;
+    for (const mapbuild::ContentLists* lists : {static_cast<const mapbuild::ContentLists*>(&part), &part.nearby})
+      objects += lists->pieces.size() + lists->areas.size() + lists->lines.size() + lists->places.size() +
+                 lists->pois.size();
+    largest = std::max(largest, objects * kMapWritingBytesPerObject);
+  }
+  return unsigned(std::clamp<uint64_t>(kMapsAtOnceBytes / largest, 1, CoresGiven()));
+}
+
 // The detail container's files: the list of the maps, the POI icons, each
 // detail map's files and the elevation files; with a spool, each map's and
 // the elevation's files are in it (names kept, bytes let go).
@@ -88,14 +190,34 @@ NamedFiles DetailFiles(BuildState& state, mapbuild::SubfileSpool* spool) {
   if (parts.size() > mapbuild::kDetailMapsMost)
     Refuse(std::to_string(parts.size()) + " detail maps (at most " + std::to_string(mapbuild::kDetailMapsMost) + ")");
   state.Report("detail maps", parts.size());
+  // Each piece is let go (its points and houses) once every map that draws
+  // it, its own or one beside it, is written.
+  std::vector<uint16_t> users(pieces.size(), 0);
+  for (const mapbuild::DetailContent& part : parts)
+    for (const std::vector<size_t>* list : {&part.pieces, &part.nearby.pieces})
+      for (size_t i : *list) ++users[i];
   NamedFiles files = {{"bmp4bit.ics", mapbuild::PoiIconSet()}};
   std::string addMaps;
-  for (size_t m = 0; m < parts.size(); ++m) {
+  DetailMapWorkers(state, pieces, parts).Run(MapThreads(state.options, parts), [&](size_t m, BuiltMap& map) {
     const size_t from = files.size();
-    BuildDetailMap(state, pieces, parts[m], m, parts.size(), files, addMaps);
+    for (auto& file : map.files) files.push_back(std::move(file));
+    addMaps += map.addMaps;
+    const MapBuildSummary& s = map.summary;
+    state.summary.layers += s.layers;
+    state.summary.objects += s.objects;
+    state.summary.names += s.names;
+    state.summary.addresses += s.addresses;
+    state.summary.pois += s.pois;
+    state.thinnedAreas += map.thinnedAreas;
+    for (const std::vector<size_t>* list : {&parts[m].pieces, &parts[m].nearby.pieces})
+      for (size_t i : *list) {
+        if (--users[i] != 0) continue;
+        pieces[i].ranges.reset();
+        std::vector<LonLat>().swap(pieces[i].points);
+      }
     if (spool != nullptr) spool->Put(files, from);
     ReturnFreedMemory();
-  }
+  });
   state.Report("addresses", state.summary.addresses);
   state.Report("areas thinned", state.thinnedAreas);
   state.Report("points of interest", state.summary.pois);

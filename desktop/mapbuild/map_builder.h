@@ -55,12 +55,24 @@ struct MapBuildOptions {
   // so the objects one map holds bound what the build takes, whatever the
   // region's size. A region with more is split into more detail maps.
   size_t maxObjectsPerMap = kDetailMapObjectsBudget;
+  // The share of the largest views' reach by which the detail maps
+  // overlap (view_reach.h): 1, all of it, so that a view centred in one
+  // map shows every object in it. The limits above are judged on what a map
+  // holds with its nearby objects; tests of the split alone, whose lowered
+  // limits no overlap of a small town keeps, set 0: no map holds another's
+  // objects then.
+  double nearbyReach = 1;
   // With paths, and a model of at least spoolFromObjects objects (street
   // segments, areas, lines, places, POIs), the detail container is the
   // file spool.container (MapSetFile::spooled of the result), never held
   // whole in memory; a smaller set is made in memory.
   MapBuildSpool spool;
   size_t spoolFromObjects = kDetailMapObjectsBudget;
+  // How many detail maps are built at once: 0, as many as the cores the
+  // process may run on (its affinity, as taskset sets it) while the maps
+  // written together hold about 1 GB at most (a large region's maps are
+  // written one at a time). The bytes are the same whatever the count.
+  unsigned threads = 0;
 };
 
 struct MapBuildSummary {

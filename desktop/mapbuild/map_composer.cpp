@@ -73,15 +73,18 @@ void MapComposer::Point(MapLayer& layer, LonLat at, const std::string& name, uin
 void MapComposer::Named(MapLayer& layer, int object, PlainTableWriter* table, const std::string& name,
                         std::vector<std::string> values) {
   if (table == nullptr) return;
-  named_.push_back({&layer, object, table, uint16_t(layer.row->names.category), name, std::move(values)});
+  const uint16_t category = uint16_t(layer.row->names.category);
+  // The table keeps the name and values; the object's place comes later.
+  const int record = table->AddRecord(name, 0, 0, category, std::move(values));
+  named_.push_back({&layer, object, table, record, category});
   ++namedCount_;
 }
 
 void MapComposer::PlaceAndRecord() {
   for (auto& layer : layers_) layer->placed = Take(layer->plan->Place(), "layer " + layer->name);
-  for (NamedObject& n : named_) {
+  for (const NamedObject& n : named_) {
     const PlacedObject p = n.layer->placed.at(size_t(n.object));
-    n.table->AddRecord(n.name, int32_t(p.node), p.slot, n.category, std::move(n.values));  // the table keeps them
+    n.table->SetReference(n.record, int32_t(p.node), p.slot);
   }
 }
 
@@ -99,7 +102,7 @@ void MapComposer::Address() {
   for (auto& [table, objects] : wanted) FindRecords(*table, objects, records);
   for (size_t k = 0; k < named_.size(); ++k) {
     const NamedObject& n = named_[k];
-    if (records[k] == kNone) Refuse("no record for \"" + n.name + "\"");
+    if (records[k] == kNone) Refuse("no record for \"" + std::string(n.table->StoredName(n.record)) + "\"");
     n.layer->addresses[size_t(n.object)] = uint32_t(n.table->File(0)) << 24 | records[k];
   }
   std::vector<NamedObject>().swap(named_);  // addressed: no longer needed
@@ -126,10 +129,9 @@ void MapComposer::FindRecords(const PlainTableWriter& table, std::vector<std::pa
 
 void MapComposer::AddLayerFiles(NamedFiles& files) const {
   for (const auto& layer : layers_) {
-    const mapwrite::LayerFiles built =
-        Take(layer->plan->Build(layer->addresses, layer->placed), "layer " + layer->name);
-    files.push_back({layer->file + ".lay", built.lay});
-    files.push_back({layer->file + ".clt", built.clt});
+    mapwrite::LayerFiles built = Take(layer->plan->Build(layer->addresses, layer->placed), "layer " + layer->name);
+    files.push_back({layer->file + ".lay", std::move(built.lay)});
+    files.push_back({layer->file + ".clt", std::move(built.clt)});
   }
 }
 

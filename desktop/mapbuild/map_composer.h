@@ -73,14 +73,15 @@ class MapComposer {
   uint64_t ObjectCount() const;
 
  private:
-  // A named object and its main record in a plain table.
+  // A named object and its main record in a plain table (added when the
+  // object is, its name and values kept by the table; its object's place
+  // set once the layers are placed).
   struct NamedObject {
     MapLayer* layer;
     int object;
     PlainTableWriter* table;
+    int record;  // its order in the table
     uint16_t category;
-    std::string name;
-    std::vector<std::string> values;
   };
   using RecordKey = std::tuple<uint16_t, uint32_t, uint32_t>;  // category, node, slot
   static void FindRecords(const PlainTableWriter& table, std::vector<std::pair<RecordKey, size_t>>& objects,

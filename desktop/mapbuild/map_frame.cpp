@@ -20,13 +20,20 @@ constexpr const char* kImageCorner = "383 383";
 
 }  // namespace
 
+LonLatBox OnWholeSteps(const LonLatBox& box) {
+  LonLatBox out{{std::floor(box.southWest.lon * kBoxStep) / kBoxStep, std::floor(box.southWest.lat * kBoxStep) / kBoxStep},
+                {std::ceil(box.northEast.lon * kBoxStep) / kBoxStep, std::ceil(box.northEast.lat * kBoxStep) / kBoxStep}};
+  if (out.northEast.lon <= out.southWest.lon) out.northEast.lon = out.southWest.lon + 1 / kBoxStep;
+  if (out.northEast.lat <= out.southWest.lat) out.northEast.lat = out.southWest.lat + 1 / kBoxStep;
+  return out;
+}
+
 MapFrame::MapFrame(const LonLatBox& box, double unitsPerDegree) : units_(unitsPerDegree) {
-  west_ = std::floor(box.southWest.lon * kBoxStep) / kBoxStep;
-  south_ = std::floor(box.southWest.lat * kBoxStep) / kBoxStep;
-  east_ = std::ceil(box.northEast.lon * kBoxStep) / kBoxStep;
-  north_ = std::ceil(box.northEast.lat * kBoxStep) / kBoxStep;
-  if (east_ <= west_) east_ = west_ + 1 / kBoxStep;
-  if (north_ <= south_) north_ = south_ + 1 / kBoxStep;
+  const LonLatBox frame = OnWholeSteps(box);
+  west_ = frame.southWest.lon;
+  south_ = frame.southWest.lat;
+  east_ = frame.northEast.lon;
+  north_ = frame.northEast.lat;
   sideX_ = int32_t(std::lround((east_ - west_) * units_));
   sideY_ = int32_t(std::lround((north_ - south_) * units_));
   while (depth_ < mapwrite::kIndexDepthMax && (std::min(sideX_, sideY_) >> (depth_ + 1)) >= kIndexCell) ++depth_;
@@ -48,8 +55,11 @@ IntPoint MapFrame::ToLayer(LonLat p) const {
   return {int32_t(std::lround((p.lon - west_) * units_)), int32_t(std::lround((north_ - p.lat) * units_))};
 }
 
-std::string MapFrame::BoxText() const {
-  return mapwrite::IniNumber(west_) + " " + mapwrite::IniNumber(east_) + " " + mapwrite::IniNumber(-north_) + " " + mapwrite::IniNumber(-south_);
+std::string MapFrame::BoxText() const { return mapbuild::BoxText({{west_, south_}, {east_, north_}}); }
+
+std::string BoxText(const LonLatBox& box) {
+  return mapwrite::IniNumber(box.southWest.lon) + " " + mapwrite::IniNumber(box.northEast.lon) + " " +
+         mapwrite::IniNumber(-box.northEast.lat) + " " + mapwrite::IniNumber(-box.southWest.lat);
 }
 
 std::string MapFrame::TransformText() const {

@@ -37,6 +37,13 @@ class MapFrame {
   uint16_t depth_ = 0;
 };
 
+// "west east -north -south" of a box: BND_BOX and BOUNDRECT.
+std::string BoxText(const LonLatBox& box);
+
+// The box widened to whole 1/64 degrees (a frame's box: its corners exact
+// in the layer files' 32-bit floats), at least 1/64 degree each way.
+LonLatBox OnWholeSteps(const LonLatBox& box);
+
 LonLatBox BoxOf(const std::vector<LonLat>& points);
 void Extend(LonLatBox& box, const LonLatBox& other);
 LonLat CentreOf(const LonLatBox& box);

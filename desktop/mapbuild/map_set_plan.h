@@ -7,12 +7,14 @@
 // end of this file hold every kind of the model to one layer of the
 // detail maps and the base map's roads to the model's rule.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/mapwrite/layer_writer.h"
 #include "desktop/osm/osm_model.h"
@@ -107,15 +109,26 @@ struct Style {
   const char* colour;
   const char* pattern;
 };
-// The display has 16 colours: the maps set four of their own, in the slots
-// of ORANGE (roads), PAIL_YELLOW (farmland), PAIL_GREEN (forest) and
-// DARK_RED (built-up areas).
-inline constexpr const char* kCustomColours = "4 1 FFA500 4 F0F0C0 5 C0E0C0 6 8F8F8F";
+// The display has 16 colours: the maps set five of their own, in the slots
+// of ORANGE (roads), CYAN (CUST_COLOR2: white, the detail maps' built-up
+// areas), PAIL_YELLOW (farmland), PAIL_GREEN (forest) and DARK_RED (grey:
+// the buildings, and the base map's built-up areas). A built-up area of a
+// detail map is as light as the paper, so that its buildings stand out on
+// it and the black names with their white halo read on it and on its
+// streets; from level 9 the base map's built-up areas are grey.
+inline constexpr const char* kCustomColours = "5 1 FFA500 2 FFFFFF 4 F0F0C0 5 C0E0C0 6 8F8F8F";
+inline constexpr const char* kDetailBuiltUpColour = "CUST_COLOR2";
 // The POI kinds' symbols and badge colours, in the order of PoiCategory
 // (the value byte of a valued point is the category + 1).
 inline constexpr const char* kPoiSymbols[kPoiCategoryCount] = {
     "RESTUARANTS", "FUEL", "HOTEL", "MUSEUM", "FIRST_AID", "ATM", "BUS_STATION", "BOX"};
 inline constexpr uint8_t kPoiColours[kPoiCategoryCount] = {7, 9, 6, 11, 5, 2, 3, 13};
+// Their rank: the map view draws the icons of a view in the layer's order,
+// leaving out one that would cover a label or an icon drawn before it, so
+// the builder writes the points of interest of the higher rank first: the
+// stations, health, sights and lodging a reader looks for before food,
+// fuel, cash and shops. By PoiCategory.
+inline constexpr uint8_t kPoiRank[kPoiCategoryCount] = {3, 4, 5, 6, 7, 2, 8, 1};
 // The data's licence asks for the credit "(c) OpenStreetMap contributors"
 // (Windows-1252: 0xA9 is the copyright sign). A notice line holds at most
 // 23 characters: the credit takes two, which the notices show one under
@@ -276,7 +289,7 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
   {"Woodland",            "wood", kArea,   AreasOf(AreaKind::kForest),                       0, NoNames(kPlaceTable),
      UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"PAIL_GREEN", "SOLID_FILL"}},
   {"Built_up",            "bup",  kArea,   AreasOf(AreaKind::kBuiltUp),                      0, NoNames(kPlaceTable),
-     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"DARK_RED", "SOLID_FILL"}},
+     UpTo(kDetailLastLevel, kUnnamedLabelLast),      {kDetailBuiltUpColour, "SOLID_FILL"}},
   // The airfields' names are the base map's (AIRPORTS).
   {"Airfield_Grounds",    "aero", kArea,   AreasOf(AreaKind::kAirfield),                     0, NoNames(kPlaceTable),
      UpTo(kDetailLastLevel, kUnnamedLabelLast),      {"DARK_GRAY", "SOLID_FILL"}},
@@ -288,7 +301,7 @@ inline constexpr LayerRow kDetailLayers[kDetailLayerCount] = {
                                                                                              0, {kWaterTable, 2},
      UpTo(kDetailLastLevel, kWaterNamesLast),        {"BLUE", "RIVER_LINE"}},
   {"Buildings",           "bldg", kArea,   AreasOf(AreaKind::kBuilding),                     0, NoNames(kPlaceTable),
-     UpTo(kSmallLastLevel, kUnnamedLabelLast),       {"LIGHT_GRAY", "SOLID_FILL"}},
+     UpTo(kSmallLastLevel, kUnnamedLabelLast),       {"DARK_RED", "SOLID_FILL"}},
   {"Railway",             "rail", kLine,   LinesOf(LineKind::kRailway),                      0, {kPlaceTable, 2},
      UpTo(kDetailLastLevel, kRailwayNamesLast),      {"BLACK", "US_RAIL_ROAD"}},
   {"Localities",          "plac", kPoint,  EveryPlace(),                                     1, {kPlaceTable, 1},
@@ -377,16 +390,54 @@ constexpr int LayerOf(std::span<const LayerRow> rows, PlaceKind kind) {
   return LayerTaking(rows, Feed::kPlaces, unsigned(kind));
 }
 
+// The lines below are written here, in the header, for every set planned
+// with these rows: the builder's and the demonstration town's
+// (desktop/demo/demo_map_plan.h), which stands on no reader of the model.
+
+// A LAYERS line's cache limit and enabled flag, and the details (the
+// Details setting's steps) it gives levels for.
+inline constexpr const char* kLayerCacheAndEnabled = "100 1";
+inline constexpr int kDetailSteps = 5;
+
 // The layer's line of the LAYERS section: name, file, cache limit, enabled,
 // table, then for each of the five details the draw, label and line-label
 // first and last levels, the colour and the style.
-std::string LayersLine(const LayerRow& row, const std::string& name, const std::string& file);
+inline std::string LayersLine(const LayerRow& row, const std::string& name, const std::string& file) {
+  std::string line = name + " " + file + " " + kLayerCacheAndEnabled + " " + std::to_string(row.names.table);
+  const Levels& l = row.levels;
+  const int levels[6] = {l.draw.first, l.draw.last, l.label.first, l.label.last, l.label.first, l.label.last};
+  for (int d = 0; d < kDetailSteps; ++d)
+    for (int level : levels) line += " " + std::to_string(level);
+  return line + " " + row.style.colour + " " + row.style.pattern;
+}
+
 // A GROUPS line: the name, the member count, each member's layer and
 // category ("WATER 2 3 ( 1 ) 4 ( 2 )").
-std::string GroupLine(const SearchGroup& group);
+inline std::string GroupLine(const SearchGroup& group) {
+  std::string members;
+  int count = 0;
+  for (const GroupMember& member : group.members) {
+    if (member.layer < 0) continue;
+    ++count;
+    members += " " + std::to_string(member.layer) + " ( ";
+    if (member.category != 0) members += std::to_string(member.category) + " ";
+    members += ")";
+  }
+  return group.name + (" " + std::to_string(count)) + members;
+}
+
 // ATTR2LINE or ATTR2AREA: the styles of the rows of the type by their
 // objects' codes ("2 1 RED HIGHWAY_LINE 2 ORANGE HIGHWAY_LINE").
-std::string CodeStyles(std::span<const LayerRow> rows, uint8_t type);
+inline std::string CodeStyles(std::span<const LayerRow> rows, uint8_t type) {
+  std::vector<const LayerRow*> coded;
+  for (const LayerRow& row : rows)
+    if (row.type == type && row.code != 0) coded.push_back(&row);
+  std::stable_sort(coded.begin(), coded.end(), [](const LayerRow* a, const LayerRow* b) { return a->code < b->code; });
+  std::string text = std::to_string(coded.size());
+  for (const LayerRow* row : coded)
+    text += " " + std::to_string(row->code) + " " + row->style.colour + " " + row->style.pattern;
+  return text;
+}
 
 // ---- The checks ------------------------------------------------------------------------
 

@@ -16,7 +16,7 @@ namespace {
 // (the cosine of 60 degrees): a sharper turn, a carriageway's end meeting
 // its twin's, starts a run of its own.
 constexpr double kLeastJoinCosine = 0.5;
-constexpr double kMetresPerRadian = 6371000;
+constexpr double kMetresPerRadian = kEarthMeanRadius;
 
 // Metres east and north of an origin, locally flat.
 struct Flat {

@@ -72,7 +72,7 @@ struct RingSpec {
   std::vector<IntPoint> vertices;
   int mode = -1;
   int width = 0;
-  std::vector<uint8_t> edgeFlags;  // one per vertex when the area stores flags (default all 1)
+  std::vector<uint8_t> edgeFlags{};  // one per vertex when the area stores flags (default all 1)
 };
 
 struct AreaSpec {

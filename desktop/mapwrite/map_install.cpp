@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "desktop/common/part_files.h"
+
 namespace ostrel::mapwrite {
 
 namespace {
@@ -68,37 +70,6 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
   bytes << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return bytes.str();
-}
-
-// Writes the bytes to the path and flushes them to the disk; an error
-// number (0 when written). The file is made anew: whatever stood under its
-// name is removed first, and a link there is never followed.
-int WriteAndFlush(const fs::path& path, const std::string& bytes) {
-  ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  size_t written = 0;
-  int error = 0;
-  while (error == 0 && written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-    } else {
-      written += size_t(n);
-    }
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-void FlushFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 fs::path TemporaryOf(const fs::path& path) { return path.string() + kTemporarySuffix; }
@@ -231,17 +202,21 @@ std::string MapSetNoteText(const MapSetNote& note) {
   return text;
 }
 
+namespace {
+
+// Writes the bytes under the file's temporary name, commits them, renames
+// the temporary file over the name and commits the folder: the file under
+// its name is either the old one or the whole new one. False (and no
+// temporary file left) when it could not be written.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
   const fs::path temporary = TemporaryOf(path);
-  if (WriteAndFlush(temporary, bytes) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (desktop::WriteFileAnew(temporary, bytes) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
-  FlushFolder(path.parent_path());
+  desktop::CommitFolder(path.parent_path());
   return true;
 }
-
-namespace {
 
 using InstallStep = std::optional<MapInstallResult>;  // a result ends the install
 
@@ -328,7 +303,7 @@ InstallStep WriteTemporaries(const fs::path& folder, const std::vector<std::stri
                              const std::vector<MapSetFile>& contents) {
   for (size_t k = 0; k < contents.size(); ++k) {
     const fs::path temporary = TemporaryOf(folder / names[k]);
-    const int error = contents[k].spooled.empty() ? WriteAndFlush(temporary, contents[k].bytes)
+    const int error = contents[k].spooled.empty() ? desktop::WriteFileAnew(temporary, contents[k].bytes)
                                                   : MoveAndFlush(contents[k].spooled, temporary);
     if (error != 0) {
       for (size_t j = 0; j <= k; ++j) RemoveQuietly(TemporaryOf(folder / names[j]));
@@ -363,7 +338,7 @@ InstallStep RenameIntoPlace(const fs::path& folder, const MapSetInstall& install
       return Failed(path, "rename the new file to", error);
     }
   }
-  FlushFolder(folder);
+  desktop::CommitFolder(folder);
   return std::nullopt;
 }
 

@@ -13,8 +13,10 @@
 // place (while they still are the tools' own). Nothing else in the folder
 // is touched.
 //
-// Every file is written under a temporary name (the name and ".new") and
-// flushed to the disk first; only when all of them are written does the
+// Every file is written under a temporary name (the name and ".new": the
+// note's protocol names them, and a later run removes them by it) with the
+// tools' one write (desktop/common/part_files.h) and flushed to the disk
+// first; only when all of them are written does the
 // note name the old and the new files, and the temporary files are renamed
 // over their names, then the note names the new files alone. A run that
 // fails or is cut off while writing leaves the old set and its note as they
@@ -48,7 +50,7 @@ inline constexpr char kMapSetNoteName[] = "demomaps.ver";
 struct MapSetFile {
   std::string name;
   std::string bytes;
-  std::filesystem::path spooled;
+  std::filesystem::path spooled{};
 };
 
 struct MapSetInstall {
@@ -123,11 +125,5 @@ bool IsNotedFileName(std::string_view name);
 
 // Installs the set in the folder (which must exist).
 MapInstallResult InstallMapSet(const std::filesystem::path& folder, const MapSetInstall& install);
-
-// Writes the bytes under a temporary name beside the file, flushes them to
-// the disk, renames the temporary file over the name and flushes the
-// folder: the file under its name is either the old one or the whole new
-// one. False (and no temporary file left) when it could not be written.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace ostrel::mapwrite

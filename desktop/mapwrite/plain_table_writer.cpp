@@ -33,6 +33,7 @@ PlainTableWriter::PlainTableWriter(DbWriter& w, std::vector<PlainField> fields, 
   for (const PlainField& f : fields_) {
     size = int16_t(size + f.size);
     bytes += size_t(std::max<int16_t>(f.size, 0));
+    valueBytes_ += size_t(std::max<int16_t>(f.size, 0));
   }
   if (bytes > mapwrite::kPlainRecordBytesMax) {
     RefusePlain("a main record's slot fills at most " + std::to_string(mapwrite::kPlainRecordBytesMax) +
@@ -86,8 +87,27 @@ int PlainTableWriter::AddRecord(const std::string& stored, int32_t reference, ui
     const uint32_t position = texts_.Append(stored + '\0');
     nameId = (position & 0xFF000000u) | ((position & 0xFFFFFF) - 1);
   }
-  added_.push_back({0, nameId, stored, reference, sub, category, std::move(values)});
+  added_.push_back({nameId, reference, sub, category, uint32_t(stored.size()), names_.size()});
+  names_ += stored;
+  // The values, each with zeros up to its field's size (longer ones were
+  // refused above).
+  for (size_t f = 0; f < fields_.size(); ++f) {
+    const size_t given = f < values.size() ? values[f].size() : 0;
+    if (given > 0) values_ += values[f];
+    values_.append(size_t(std::max<int16_t>(fields_[f].size, 0)) - given, '\0');
+  }
   return int(added_.size()) - 1;
+}
+
+void PlainTableWriter::SetReference(int record, int32_t reference, uint32_t sub) {
+  Added& a = added_.at(size_t(record));
+  a.reference = reference;
+  a.sub = sub;
+}
+
+std::string_view PlainTableWriter::StoredName(int record) const {
+  const Added& a = added_.at(size_t(record));
+  return std::string_view(names_).substr(a.nameOffset, a.nameSize);
 }
 
 mapwrite::Checked<int> PlainTableWriter::AddCheckedRecord(const std::string& stored, int32_t reference, uint32_t sub,
@@ -117,8 +137,8 @@ int32_t PlainTableWriter::AddLinks(const std::vector<std::pair<uint32_t, uint16_
 }
 
 uint32_t PlainTableWriter::RecordOf(const std::string& stored) const {
-  for (const Placed& p : placed_) {
-    if (p.stored == stored) return p.record;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    if (StoredName(int(order_[i])) == stored) return placed_[i].record;
   }
   return 0;
 }
@@ -128,40 +148,35 @@ void PlainTableWriter::Finish() {
   // (stably: equal keys keep the order they were added in).
   std::vector<std::string> addedKeys;
   addedKeys.reserve(added_.size());
-  for (const Placed& p : added_) addedKeys.push_back(NameSortKey(p.stored, kTableNameEnds));
-  std::vector<size_t> order(added_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&addedKeys](size_t a, size_t b) { return addedKeys[a] < addedKeys[b]; });
+  for (size_t i = 0; i < added_.size(); ++i) addedKeys.push_back(NameSortKey(std::string(StoredName(int(i))), kTableNameEnds));
+  order_.resize(added_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = uint32_t(i);
+  std::stable_sort(order_.begin(), order_.end(), [&addedKeys](uint32_t a, uint32_t b) { return addedKeys[a] < addedKeys[b]; });
   placed_.clear();
   placed_.reserve(added_.size());
   std::vector<std::string> keys;
   keys.reserve(added_.size());
-  for (size_t i : order) {
-    placed_.push_back(added_[i]);
-    keys.push_back(std::move(addedKeys[i]));
-  }
   std::string slot, data;  // one record's, made again in place
-  for (size_t i = 0; i < placed_.size(); ++i) {
-    Placed& p = placed_[i];
-    p.record = uint32_t(i + 1);
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const Added& a = added_[order_[i]];
+    keys.push_back(std::move(addedKeys[order_[i]]));
+    const uint32_t record = uint32_t(i + 1);
+    placed_.push_back({record, a.nameId, a.reference, a.sub, a.category});
     slot.clear();
     PutU16(slot, uint16_t(records_[0]));
-    PutU32(slot, SlotAddress(files_[0], p.record));
+    PutU32(slot, SlotAddress(files_[0], record));
     slot.resize(size_t(mainSlot_), '\0');
     data.clear();
-    PutU32(data, p.nameId);
-    PutU32(data, uint32_t(p.reference));
-    PutU32(data, p.sub);
-    PutU16(data, p.category);
-    for (size_t f = 0; f < fields_.size(); ++f) {
-      // The value, zeros up to the field's size (AddRecord refused longer).
-      const size_t given = f < p.values.size() ? p.values[f].size() : 0;
-      if (given > 0) data += p.values[f];
-      data.append(size_t(fields_[f].size) - given, '\0');
-    }
+    PutU32(data, a.nameId);
+    PutU32(data, uint32_t(a.reference));
+    PutU32(data, a.sub);
+    PutU16(data, a.category);
+    data.append(values_, size_t(order_[i]) * valueBytes_, valueBytes_);
     slot.replace(size_t(kSlotHeaderBytes), data.size(), data);
-    w_.PutSlot(files_[0], p.record, slot);
+    w_.PutSlot(files_[0], record, slot);
   }
+  std::vector<std::string>().swap(addedKeys);
+  std::string().swap(values_);
   for (size_t i = 0; i < links_.size(); ++i) {
     const uint32_t n = uint32_t(i + 1);
     std::string slot = DbWriter::Slot(int16_t(records_[1]), SlotAddress(files_[1], n), size_t(kLinkSlot));

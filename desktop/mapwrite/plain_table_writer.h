@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/mapwrite/db_writer.h"
@@ -35,14 +36,13 @@ class PlainTableWriter {
  public:
   static constexpr int16_t kUnsigned = 4;
 
+  // A main record where Finish placed it.
   struct Placed {
     uint32_t record;
     uint32_t nameId;  // 0: no name
-    std::string stored;
     int32_t reference;
     uint32_t sub;
     uint16_t category;
-    std::vector<std::string> values;
   };
 
   // Refuses a main record whose slot would not fit a page.
@@ -68,6 +68,11 @@ class PlainTableWriter {
   // (bit 31 and the first link record); refuses links past a file's 24-bit
   // slot numbers.
   int32_t AddLinks(const std::vector<std::pair<uint32_t, uint16_t>>& objects);
+  // The object reference and sub-id of a record added before (its order),
+  // for a record added before its object's place was known.
+  void SetReference(int record, int32_t reference, uint32_t sub);
+  // The stored name of a record added (its order).
+  std::string_view StoredName(int record) const;
   void StartNextNameAt(uint32_t offset) { texts_.PadToOffset(offset); }
   void OverrideStarts(const std::array<uint32_t, 39>& starts) { starts_ = starts; }
 
@@ -87,10 +92,26 @@ class PlainTableWriter {
   static std::string F64(double v);
 
  private:
+  // A record as added: its name and values stand in names_ and values_
+  // (one string each for all records, not one a record: a large map's
+  // table holds millions).
+  struct Added {
+    uint32_t nameId;
+    int32_t reference;
+    uint32_t sub;
+    uint16_t category;
+    uint32_t nameSize;
+    uint64_t nameOffset;
+  };
+
   DbWriter& w_;
   std::vector<PlainField> fields_;
+  size_t valueBytes_ = 0;  // the attribute fields' bytes a record
   StreamBytes texts_;
-  std::vector<Placed> added_, placed_;
+  std::vector<Added> added_;
+  std::string names_, values_;
+  std::vector<Placed> placed_;
+  std::vector<uint32_t> order_;  // the records added, in the order Finish placed them
   std::vector<std::pair<uint32_t, uint16_t>> links_;
   std::map<uint32_t, uint32_t> linkGroups_;  // first link record -> its count
   std::optional<std::array<uint32_t, 39>> starts_;

@@ -8,18 +8,16 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <system_error>
+
+#include "desktop/common/gdal_scope.h"
 
 namespace ostrel::desktop {
 
 namespace {
 
-struct DatasetCloser {
-  void operator()(GDALDataset* dataset) const { GDALClose(dataset); }
-};
-using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
+using Dataset = GdalDataset;
 
 // An extract's box of a continent or the planet is refused rather than
 // exhausting the memory.
@@ -28,15 +26,6 @@ constexpr int64_t kMaxTiles = kElevationTilesMost;
 // The largest window side read at once: a DEM finer than the grid is read
 // at about the grid's resolution.
 constexpr int kMaxReadSide = 4096;
-
-// GDAL's own messages go nowhere while a DEM is read: its failures are told
-// as the sampler's, naming the file.
-struct QuietGdal {
-  QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-  ~QuietGdal() { CPLPopErrorHandler(); }
-  QuietGdal(const QuietGdal&) = delete;
-  QuietGdal& operator=(const QuietGdal&) = delete;
-};
 
 DemSampleResult Failure(OsmReadFailure failure) {
   DemSampleResult result;
@@ -242,8 +231,8 @@ LonLat ElevationGrid::PositionOf(int i, int j) const {
 }
 
 DemSampleResult SampleDem(const std::filesystem::path& path, const LonLatBox& box, double spacing) {
-  static std::once_flag registered;
-  std::call_once(registered, [] { GDALAllRegister(); });
+  // GDAL's own messages go nowhere while a DEM is read: its failures are
+  // told as the sampler's, naming the file.
   const QuietGdal quiet;
   const std::string name = path.string();
   const auto onEarth = [](LonLat p) { return std::fabs(p.lon) <= 180 && std::fabs(p.lat) <= 90; };

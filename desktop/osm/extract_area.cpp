@@ -13,6 +13,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "desktop/common/gdal_scope.h"
+
 namespace ostrel::desktop {
 
 namespace {
@@ -32,8 +34,10 @@ std::string_view Trimmed(std::string_view text) {
 // A whole decimal number (a leading '+' taken, as printf-made files carry
 // in exponents and sometimes in front), finite.
 bool ParseNumber(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  // One sign at most: "+-0.5" is no number.
+  if (text.empty() || text.front() == '+' || (plus && text.front() == '-')) return false;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
@@ -41,6 +45,17 @@ bool ParseNumber(std::string_view text, double& value) {
 bool InWorld(LonLat at) { return at.lon >= -180 && at.lon <= 180 && at.lat >= -90 && at.lat <= 90; }
 
 ExtractAreaResult Refused(std::string error) { return {{}, std::move(error)}; }
+
+// A ring's corners as an outline has them: a corner repeated right after
+// itself, and a last corner that repeats the first (a closed ring's end),
+// are one corner.
+size_t CornersOfRing(const Ring& ring) {
+  size_t corners = 0;
+  for (size_t i = 0; i < ring.size(); ++i)
+    corners += i == 0 || !(ring[i] == ring[i - 1]) ? 1 : 0;
+  if (corners > 1 && ring.front() == ring.back()) --corners;
+  return corners;
+}
 
 std::string Shown(std::string_view text) {
   std::string shown;
@@ -74,9 +89,10 @@ std::string ReadPolyRing(PolyLines& lines, const std::string& name, Ring& ring, 
   std::string_view line;
   while (lines.Next(line)) {
     if (line == "END") {
-      if (ring.size() < 3)
+      // A ring of two corners and the first again encloses nothing.
+      if (CornersOfRing(ring) < 3)
         return name + ": line " + std::to_string(lines.Number()) + ": a ring ends with " +
-               std::to_string(ring.size()) + " corners; a ring has at least 3";
+               std::to_string(CornersOfRing(ring)) + " corners (a repeated one counted once); a ring has at least 3";
       return {};
     }
     const auto where = [&] { return name + ": line " + std::to_string(lines.Number()) + ": "; };
@@ -205,28 +221,36 @@ namespace {
 
 // ---- GeoJSON through OGR ----------------------------------------------------------------
 
-struct OgrDatasetCloser {
-  void operator()(void* dataset) const { GDALClose(dataset); }
+struct TransformDestroyer {
+  void operator()(void* transform) const { OCTDestroyCoordinateTransformation(OGRCoordinateTransformationH(transform)); }
 };
+using TransformPtr = std::unique_ptr<void, TransformDestroyer>;
 
-// A polygon's rings (the first the outer ring) into the lists.
-std::string TakePolygon(OGRGeometryH polygon, const std::string& where, std::vector<Ring>& outers,
-                        std::vector<Ring>& holes, size_t& corners) {
+// A polygon's rings (the first the outer ring) into the lists, each corner
+// turned into WGS 84 longitude and latitude by `toWgs84` when there is one.
+std::string TakePolygon(OGRGeometryH polygon, OGRCoordinateTransformationH toWgs84, const std::string& where,
+                        std::vector<Ring>& outers, std::vector<Ring>& holes, size_t& corners) {
   const int rings = OGR_G_GetGeometryCount(polygon);
   for (int r = 0; r < rings; ++r) {
     OGRGeometryH ringGeometry = OGR_G_GetGeometryRef(polygon, r);
     const int points = OGR_G_GetPointCount(ringGeometry);
-    if (points < 3) return where + ": a ring of " + std::to_string(points) + " corners; a ring has at least 3";
-    corners += size_t(points);
+    corners += size_t(std::max(points, 0));
     if (corners > kAreaCornersMost) return where + ": more than " + std::to_string(kAreaCornersMost) + " corners";
     Ring ring;
     for (int p = 0; p < points; ++p) {
-      const LonLat at{OGR_G_GetX(ringGeometry, p), OGR_G_GetY(ringGeometry, p)};
+      LonLat at{OGR_G_GetX(ringGeometry, p), OGR_G_GetY(ringGeometry, p)};
+      if (toWgs84 != nullptr && !OCTTransform(toWgs84, 1, &at.lon, &at.lat, nullptr))
+        return where + ": the corner " + std::to_string(at.lon) + " " + std::to_string(at.lat) +
+               " cannot be turned into WGS 84 longitude and latitude";
       if (!InWorld(at))
         return where + ": the corner " + std::to_string(at.lon) + " " + std::to_string(at.lat) +
                " lies outside -180..180 degrees of longitude and -90..90 of latitude";
       ring.push_back(at);
     }
+    // A ring of two corners and the first again encloses nothing.
+    if (CornersOfRing(ring) < 3)
+      return where + ": a ring of " + std::to_string(CornersOfRing(ring)) +
+             " corners (a repeated one counted once); a ring has at least 3";
     (r == 0 ? outers : holes).push_back(std::move(ring));
     if (outers.size() + holes.size() > kAreaRingsMost)
       return where + ": more than " + std::to_string(kAreaRingsMost) + " rings";
@@ -234,22 +258,56 @@ std::string TakePolygon(OGRGeometryH polygon, const std::string& where, std::vec
   return {};
 }
 
-ExtractAreaResult ReadGeoJson(const std::filesystem::path& file) {
-  const std::string name = file.string();
+// The transformation of a layer's coordinate system into WGS 84 longitude
+// and latitude: none (null, ok) when it names none or is WGS 84 already;
+// false when OGR cannot make one.
+bool ToWgs84(OGRLayerH layer, TransformPtr& transform) {
+  transform.reset();
+  OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(layer);
+  if (srs == nullptr) return true;
+  OGRSpatialReferenceH from = OSRClone(srs), wgs84 = OSRNewSpatialReference(nullptr);
+  OSRSetWellKnownGeogCS(wgs84, "WGS84");
+  OSRSetAxisMappingStrategy(from, OAMS_TRADITIONAL_GIS_ORDER);
+  OSRSetAxisMappingStrategy(wgs84, OAMS_TRADITIONAL_GIS_ORDER);
+  const char* const same[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=NO", nullptr};
+  bool ok = true;
+  if (!OSRIsSameEx(from, wgs84, same)) {
+    transform.reset(OCTNewCoordinateTransformation(from, wgs84));
+    ok = transform != nullptr;
+  }
+  OSRDestroySpatialReference(from);
+  OSRDestroySpatialReference(wgs84);
+  return ok;
+}
+
+}  // namespace
+
+ExtractAreaResult ReadGeoJsonArea(const std::string& gdalPath, const std::string& name) {
   GDALAllRegister();
-  CPLPushErrorHandler(CPLQuietErrorHandler);
   const char* const drivers[] = {"GeoJSON", nullptr};
-  std::unique_ptr<void, OgrDatasetCloser> dataset(
-      GDALOpenEx(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
-  CPLPopErrorHandler();
-  if (!dataset) return Refused(name + ": not a GeoJSON file GDAL reads, nor a .poly file");
+  GdalDataset opened;
+  {
+    const QuietGdal quiet;
+    opened.reset(
+        GDALDataset::FromHandle(GDALOpenEx(gdalPath.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
+  }
+  if (!opened) return Refused(name + ": not a GeoJSON file GDAL reads, nor a .poly file");
+  const GDALDatasetH dataset = GDALDataset::ToHandle(opened.get());
   std::vector<Ring> outers, holes;
   size_t corners = 0;
-  for (int l = 0; l < GDALDatasetGetLayerCount(dataset.get()); ++l) {
-    OGRLayerH layer = GDALDatasetGetLayer(dataset.get(), l);
-    OGRSpatialReferenceH srs = OGR_L_GetSpatialRef(layer);
-    if (srs != nullptr && !OSRIsGeographic(srs))
-      return Refused(name + ": the polygon is not in longitude and latitude (GeoJSON's WGS 84)");
+  for (int l = 0; l < GDALDatasetGetLayerCount(dataset); ++l) {
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, l);
+    // A polygon in another coordinate system (its GeoJSON "crs") is turned
+    // into WGS 84 longitude and latitude, the extract's.
+    TransformPtr toWgs84;
+    bool reachable = false;
+    {
+      const QuietGdal quiet;
+      reachable = ToWgs84(layer, toWgs84);
+    }
+    if (!reachable)
+      return Refused(name + ": the polygon's coordinate system cannot be turned into WGS 84 longitude and latitude");
+    const auto transform = OGRCoordinateTransformationH(toWgs84.get());
     OGR_L_ResetReading(layer);
     for (OGRFeatureH feature; (feature = OGR_L_GetNextFeature(layer)) != nullptr;) {
       std::unique_ptr<void, decltype(&OGR_F_Destroy)> owned(feature, &OGR_F_Destroy);
@@ -259,10 +317,10 @@ ExtractAreaResult ReadGeoJson(const std::filesystem::path& file) {
       const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(geometry));
       std::string problem;
       if (type == wkbPolygon) {
-        problem = TakePolygon(geometry, where, outers, holes, corners);
+        problem = TakePolygon(geometry, transform, where, outers, holes, corners);
       } else if (type == wkbMultiPolygon) {
         for (int p = 0; p < OGR_G_GetGeometryCount(geometry) && problem.empty(); ++p)
-          problem = TakePolygon(OGR_G_GetGeometryRef(geometry, p), where, outers, holes, corners);
+          problem = TakePolygon(OGR_G_GetGeometryRef(geometry, p), transform, where, outers, holes, corners);
       } else {
         problem = where + " is a " + OGR_G_GetGeometryName(geometry) + ", not a Polygon or MultiPolygon";
       }
@@ -272,8 +330,6 @@ ExtractAreaResult ReadGeoJson(const std::filesystem::path& file) {
   if (outers.empty()) return Refused(name + ": the GeoJSON holds no polygon");
   return {{ExtractArea::OfRings(std::move(outers), std::move(holes))}, {}};
 }
-
-}  // namespace
 
 ExtractAreaResult ReadAreaFile(const std::filesystem::path& file) {
   const std::string name = file.string();
@@ -293,7 +349,7 @@ ExtractAreaResult ReadAreaFile(const std::filesystem::path& file) {
   std::string_view head = text;
   if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
   head = Trimmed(head);
-  if (!head.empty() && head.front() == '{') return ReadGeoJson(file);
+  if (!head.empty() && head.front() == '{') return ReadGeoJsonArea(name, name);
   return ParsePolyText(text, name);
 }
 

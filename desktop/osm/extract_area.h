@@ -62,12 +62,20 @@ ExtractAreaResult ParseBoxText(std::string_view text);
 
 // An osmium-style polygon file's text (a name line, then rings of "lon
 // lat" lines, each ring opened by a line of its name, "!" first for a hole,
-// and closed by "END", the file closed by "END"); name is the file's, used
-// in messages.
+// and closed by "END", the file closed by "END"; a ring of at least 3
+// corners, a repeated one counted once); name is the file's, used in
+// messages.
 ExtractAreaResult ParsePolyText(std::string_view text, const std::string& name);
 
 // A polygon file: a .poly text when its first line is not JSON, else GeoJSON
 // (a Polygon, a MultiPolygon, or features of them) read through OGR.
 ExtractAreaResult ReadAreaFile(const std::filesystem::path& file);
+
+// The GeoJSON of a polygon file as GDAL opens it from `gdalPath` (a file, or
+// a GDAL memory file); name is the user's, used in messages. A polygon in
+// another coordinate system than WGS 84 (its "crs") is turned into WGS 84
+// longitude and latitude. A ring has at least 3 corners (a corner repeated
+// right after itself, and the closing repeat of the first, counted once).
+ExtractAreaResult ReadGeoJsonArea(const std::string& gdalPath, const std::string& name);
 
 }  // namespace ostrel::desktop

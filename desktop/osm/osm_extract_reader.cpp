@@ -17,13 +17,16 @@
 #include <osmium/index/map/sparse_file_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/relations/relations_manager.hpp>
+#include <osmium/thread/pool.hpp>
 #include <osmium/visitor.hpp>
 #include <unordered_map>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include "desktop/osm/code_page_names.h"
+#include "desktop/common/code_page_names.h"
+#include "desktop/osm/area_keeps.h"
+#include "desktop/osm/cores_given.h"
 #include "desktop/osm/osm_tags.h"
 #include "desktop/osm/pbf_framing.h"
 #include "desktop/osm/street_addresses.h"
@@ -54,15 +57,17 @@ class RingProblems : public osmium::area::ProblemReporter {
 
 class ExtractCollector : public osmium::handler::Handler {
  public:
-  ExtractCollector(OsmModel& model, const ProblemSink& problem, const std::optional<ExtractArea>& area)
-      : model_(model), problem_(problem), area_(area) {}
+  // keeps: what the area keeps outside it (with an area; null without).
+  ExtractCollector(OsmModel& model, const ProblemSink& problem, const LongNameSink& longName,
+                   const std::optional<ExtractArea>& area, const AreaKeeps* keeps)
+      : model_(model), problem_(problem), longName_(longName), area_(area), keeps_(keeps) {}
 
   void node(const osmium::Node& node) {
     if (!node.location().valid()) return;
     const LonLat at = ToLonLat(node.location());
     dataBounds_.Extend(at);
     const osmium::TagList& tags = node.tags();
-    if (tags.empty() || !InArea(at)) return;
+    if (tags.empty() || !(InArea(at) || (keeps_ != nullptr && keeps_->KeepsNode(node.id())))) return;
     if (const char* number = tags.get_value_by_key("addr:housenumber")) {
       numberedNodes_.emplace_back(node.id(), model_.addresses.size());
       AddAddress(tags, number, at, "node", node.id());
@@ -79,7 +84,7 @@ class ExtractCollector : public osmium::handler::Handler {
 
   void way(const osmium::Way& way) {
     const osmium::TagList& tags = way.tags();
-    if (tags.empty() || !AnyInArea(way.nodes())) return;
+    if (tags.empty() || !(AnyInArea(way.nodes()) || (keeps_ != nullptr && keeps_->KeepsMemberWay(way.id())))) return;
     const auto& nodes = way.nodes();
     if (nodes.size() > kMaxWayNodes) {
       problem_(OsmReadError::kWayTooLong, "way " + std::to_string(way.id()) + " has " + std::to_string(nodes.size()) +
@@ -224,10 +229,11 @@ class ExtractCollector : public osmium::handler::Handler {
     if (converted.changed) ++model_.counts.renamedNames;
     if (converted.lossy) ++model_.counts.lossyNames;
     if (objectKind && converted.text.size() > kMaxNameLength) {
-      problem_(OsmReadError::kNameTooLong, std::string(objectKind) + " " + std::to_string(id) + ": the name \"" +
-                                               converted.text + "\" takes " + std::to_string(converted.text.size()) +
-                                               " characters; the name tables take " + std::to_string(kMaxNameLength));
-      converted.text.resize(kMaxNameLength);
+      const size_t length = converted.text.size();
+      converted.text = ShortenedAtWord(converted.text, kMaxNameLength);
+      longName_(std::string(objectKind) + " " + std::to_string(id) + ": the name \"" + name + "\" takes " +
+                    std::to_string(length) + " characters; the name tables take " + std::to_string(kMaxNameLength),
+                Utf8OfCodePage(converted.text));
     }
     return converted.text;
   }
@@ -238,14 +244,15 @@ class ExtractCollector : public osmium::handler::Handler {
     address.street = street ? street : "";  // ResolveStreetNames converts it
     address.number = converter_.Convert(number, "", "").text;
     if (address.number.size() > kMaxNameLength) {
-      problem_(OsmReadError::kNameTooLong, std::string(objectKind) + " " + std::to_string(id) + ": the house number \"" +
-                                               address.number + "\" is longer than " + std::to_string(kMaxNameLength) +
-                                               " characters");
-      address.number.resize(kMaxNameLength);
+      address.number = ShortenedAtWord(address.number, kMaxNameLength);
+      longName_(std::string(objectKind) + " " + std::to_string(id) + ": the house number \"" + number +
+                    "\" is longer than " + std::to_string(kMaxNameLength) + " characters",
+                Utf8OfCodePage(address.number));
     }
     if (const char* postcode = tags.get_value_by_key("addr:postcode"))
       address.postcode = converter_.Convert(postcode, "", "").text;
     if (const char* city = tags.get_value_by_key("addr:city")) address.city = converter_.Convert(city, "", "").text;
+    if (const char* country = tags.get_value_by_key("addr:country")) address.country = country;
     address.at = at;
     model_.addresses.push_back(std::move(address));
   }
@@ -265,7 +272,9 @@ class ExtractCollector : public osmium::handler::Handler {
 
   OsmModel& model_;
   const ProblemSink& problem_;
+  const LongNameSink& longName_;
   const std::optional<ExtractArea>& area_;
+  const AreaKeeps* keeps_;
   CodePageConverter converter_;
   HighwayStore highways_;
   std::vector<InterpolationWay> interpolations_;
@@ -374,6 +383,14 @@ class NodeLocations {
   std::unique_ptr<LocationIndex> index_;  // given back before the file is closed
 };
 
+// The threads that decode the file's blocks while the read's own thread
+// takes the objects (libosmium's rule, all cores but two and at least one),
+// of the cores the process is given rather than the machine's.
+osmium::thread::Pool& ReadPool() {
+  static osmium::thread::Pool pool{std::max(1, int(CoresGiven()) - 2)};
+  return pool;
+}
+
 // The extract's objects into the collector (the multipolygons' relations
 // first, then nodes, ways and the areas assembled); the header's box.
 // Every structure of libosmium's is given back on return.
@@ -384,11 +401,16 @@ osmium::Box ReadObjects(const osmium::io::File& file, ExtractCollector& collecto
   config.problem_reporter = &ringProblems;
   config.create_empty_areas = false;
   osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, AreaTagsFilter()};
-  osmium::relations::read_relations(file, areas);
+  {
+    osmium::io::Reader relations{file, osmium::osm_entity_bits::relation, ReadPool()};
+    osmium::apply(relations, areas);
+    relations.close();
+    areas.prepare_for_lookup();
+  }
 
   osmium::handler::NodeLocationsForWays<LocationIndex> locations{nodeLocations.Index()};
   locations.ignore_errors();
-  osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr};
+  osmium::io::Reader reader{file, osmium::osm_entity_bits::nwr, ReadPool()};
   const osmium::Box header = reader.header().box();
   osmium::apply(reader, locations, collector, areas.handler([&collector](osmium::memory::Buffer&& buffer) {
     osmium::apply(buffer, collector);
@@ -423,8 +445,13 @@ void FitHouses(OsmModel& model) {
 
 // The model of the extract's objects: streets, their houses and the rest.
 void ReadModel(const osmium::io::File& file, const std::string& name, uint64_t extractBytes,
-               const OsmReadOptions& options, const ProblemSink& problem, OsmModel& model) {
-  ExtractCollector collector{model, problem, options.area};
+               const OsmReadOptions& options, const ProblemSink& problem, const LongNameSink& longName,
+               OsmModel& model) {
+  // A cut keeps the nodes of the ways it keeps with their own objects, as
+  // osmium extract does: found before the read.
+  std::optional<AreaKeeps> keeps;
+  if (options.area) keeps.emplace(file, *options.area, ReadPool());
+  ExtractCollector collector{model, problem, longName, options.area, keeps ? &*keeps : nullptr};
   osmium::Box header;
   {
     NodeLocations nodeLocations{options, extractBytes, name};
@@ -442,7 +469,7 @@ void ReadModel(const osmium::io::File& file, const std::string& name, uint64_t e
                                                   " (no way with a highway tag the map takes)"};
   collector.ResolveStreetNames();
   FitLists(model);
-  BuildStreets(collector.TakeHighways(), model, problem);
+  BuildStreets(collector.TakeHighways(), model, longName);
   collector.AddInterpolations();
   model.addresses.shrink_to_fit();
   AssignAddresses(model, options.maxHouseDistance);
@@ -458,8 +485,12 @@ OsmReadResult ReadFile(const osmium::io::File& file, InputFormat format, const s
     if (!options.skipDamagedObjects) throw ReadStop{error, name + ": " + message};
     model.skipped.push_back({static_cast<int>(error), message});
   };
+  const LongNameSink longName = [&](const std::string& what, const std::string& shortened) {
+    if (options.refuseLongNames) problem(OsmReadError::kNameTooLong, what);
+    else model.shortened.push_back(what + "; shortened to \"" + shortened + "\"");
+  };
   try {
-    ReadModel(file, name, extractBytes, options, problem, model);
+    ReadModel(file, name, extractBytes, options, problem, longName, model);
   } catch (const ReadStop& stop) {
     result.model = {};
     result.failure = {stop.error, stop.message};

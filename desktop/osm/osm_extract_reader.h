@@ -5,11 +5,12 @@
 // where is in docs/map_builder.md.
 //
 // Bad input ends the read with a failure that names the problem (its own
-// OsmReadError). A damaged object (a name longer than the tables take, a
-// way of more nodes than OSM allows, a multipolygon whose rings do not
-// close) ends it too, unless the options say to step over it: the object is
-// then left out (a long name shortened) and listed in the model's skipped
-// objects.
+// OsmReadError). A damaged object (a way of more nodes than OSM allows, a
+// multipolygon whose rings do not close) ends it too, unless the options
+// say to step over it: the object is then left out and listed in the
+// model's skipped objects. A name longer than the tables take is shortened
+// at a word and listed, or, when the options refuse long names, damage as
+// the others (shortened when stepped over).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +26,10 @@ namespace ostrel::desktop {
 
 struct OsmReadOptions {
   bool skipDamagedObjects = false;
+  // A name longer than the name tables take is shortened at a word and
+  // listed in the model's shortened names; when refused, it is a damaged
+  // object (kNameTooLong) like the others.
+  bool refuseLongNames = false;
   // How far a house may stand from a segment of its street, in metres.
   double maxHouseDistance = 150;
   // Only what lies in the area is read (extract_area.h): a node's objects

@@ -133,6 +133,7 @@ struct Street {
   std::string osmName;  // the name as converted, before the split
   RoadClass roadClass = RoadClass::kStreet;
   std::string postcode;  // the most common postcode of its houses
+  std::string country;   // the most common addr:country of its houses (may be empty)
   std::vector<StreetSegment> segments;
   bool operator==(const Street&) const = default;
 };
@@ -143,6 +144,7 @@ struct AddressPoint {
   std::string number;  // addr:housenumber as written
   std::string postcode;
   std::string city;
+  std::string country;  // addr:country as written (may be empty)
   LonLat at;
   bool interpolated = false;
   bool assigned = false;  // placed on a segment of its street
@@ -256,6 +258,9 @@ struct OsmModel {
   std::vector<Line> lines;
   ReadCounts counts;
   std::vector<SkippedObject> skipped;
+  // The names longer than the tables take, each shortened at a word: what
+  // it was and what it became, in UTF-8 (read as the extract wrote it).
+  std::vector<std::string> shortened;
   bool operator==(const OsmModel&) const = default;
 };
 

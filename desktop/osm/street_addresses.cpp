@@ -225,6 +225,7 @@ void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
         house.number = std::to_string(number);
         house.postcode = from.postcode;
         house.city = from.city;
+        house.country = from.country;
         house.at = at;
         house.interpolated = true;
         model.addresses.push_back(std::move(house));
@@ -249,7 +250,8 @@ struct NamedSegment {
 // name's segments stands only while its houses are placed, so that a
 // region's names are never all gridded at once.
 void AssignName(OsmModel& model, const std::vector<size_t>& streets, const std::vector<uint32_t>& addresses,
-                double maxDistance, std::vector<std::map<std::string, int>>& streetPostcodes) {
+                double maxDistance, std::vector<std::map<std::string, int>>& streetPostcodes,
+                std::vector<std::map<std::string, int>>& streetCountries) {
   std::vector<NamedSegment> segments;
   SegmentGrid grid(maxDistance);
   for (size_t s : streets) {
@@ -278,6 +280,7 @@ void AssignName(OsmModel& model, const std::vector<size_t>& streets, const std::
     (best.left ? bestSegment->segment->left : bestSegment->segment->right)
         .houses.push_back({address.number, LeadingNumber(address.number), best.fraction, address.at, address.interpolated});
     ++streetPostcodes[bestSegment->street][address.postcode];
+    if (!address.country.empty()) ++streetCountries[bestSegment->street][address.country];
   }
 }
 
@@ -296,13 +299,15 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
   for (size_t a = 0; a < model.addresses.size(); ++a) {
     if (auto it = names.find(model.addresses[a].street); it != names.end()) it->second.addresses.push_back(uint32_t(a));
   }
-  std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size());
+  std::vector<std::map<std::string, int>> streetPostcodes(model.streets.size()), streetCountries(model.streets.size());
   for (auto& [name, named] : names) {
-    if (!named.addresses.empty()) AssignName(model, named.streets, named.addresses, maxDistance, streetPostcodes);
+    if (!named.addresses.empty())
+      AssignName(model, named.streets, named.addresses, maxDistance, streetPostcodes, streetCountries);
     std::vector<uint32_t>().swap(named.addresses);
   }
   for (size_t s = 0; s < model.streets.size(); ++s) {
     model.streets[s].postcode = MostCommon(streetPostcodes[s]);
+    model.streets[s].country = MostCommon(streetCountries[s]);
     for (auto& segment : model.streets[s].segments) {
       FillSide(segment.left);
       FillSide(segment.right);
@@ -330,10 +335,7 @@ void AssignAddresses(OsmModel& model, double maxDistance) {
     model.postcodes.push_back({code, MostCommon(sum.cities), {sum.lon / sum.houses, sum.lat / sum.houses}, sum.houses});
 }
 
-namespace {
-
-// A place's reach in metres (0: a suburb or neighbourhood, part of a city).
-double ReachOf(PlaceKind kind) {
+double PlaceReach(PlaceKind kind) {
   switch (kind) {
     case PlaceKind::kCity: return 10000;
     case PlaceKind::kTown: return 5000;
@@ -342,6 +344,43 @@ double ReachOf(PlaceKind kind) {
     default: return 0;
   }
 }
+
+namespace {
+
+// A place's rank among the others: a city before a town, a village, a
+// suburb (a part of a city, larger than a hamlet), a hamlet, a
+// neighbourhood.
+int PlaceRankOf(PlaceKind kind) {
+  switch (kind) {
+    case PlaceKind::kCity: return 7;
+    case PlaceKind::kTown: return 6;
+    case PlaceKind::kVillage: return 5;
+    case PlaceKind::kSuburb: return 4;
+    case PlaceKind::kHamlet: return 3;
+    case PlaceKind::kNeighbourhood: return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const Place* LargestPlace(const OsmModel& model) {
+  const auto larger = [](const Place& a, const Place& b) {
+    const int ra = PlaceRankOf(a.kind), rb = PlaceRankOf(b.kind);
+    return ra != rb ? ra > rb : a.population > b.population;
+  };
+  const Place* largest = nullptr;
+  for (const bool within : {true, false}) {
+    for (const Place& place : model.places) {
+      if (within && !model.bounds.Contains(place.at)) continue;
+      if (largest == nullptr || larger(place, *largest)) largest = &place;
+    }
+    if (largest != nullptr) break;
+  }
+  return largest;
+}
+
+namespace {
 
 // The grid of places: cells of a fiftieth of a degree; a place is kept in
 // every cell within its reach (and a little more), so that a piece looks
@@ -363,7 +402,7 @@ const Place* NearestPlace(const std::vector<Place>& places, LonLat middle) {
   double nearestShare = 1;  // of the place's reach
   const double middleCos = std::cos(middle.lat * kDegToRad);
   for (const Place& place : places) {
-    const double reach = ReachOf(place.kind);
+    const double reach = PlaceReach(place.kind);
     if (reach == 0 || place.name.empty()) continue;
     const LocalXY d = ToLocal(place.at, middle, middleCos);
     // Surely farther than the nearest so far: no need of the exact share
@@ -420,7 +459,7 @@ AddressCities::AddressCities(const OsmModel& model, const LonLatBox& area) : mod
 void AddressCities::AddPlace(uint32_t index, std::vector<std::pair<int64_t, uint32_t>>& entries) {
   const Place& place = model_.places[index];
   const LonLat at = place.at;
-  const double reach = ReachOf(place.kind);
+  const double reach = PlaceReach(place.kind);
   if (reach == 0 || place.name.empty() || !std::isfinite(at.lon) || !std::isfinite(at.lat)) return;
   const uint32_t kept = uint32_t(places_.size());
   places_.push_back({at, reach, index});

@@ -29,6 +29,10 @@ struct InterpolationWay {
 
 // Reports a damaged object; throws when the read stops there.
 using ProblemSink = std::function<void(OsmReadError, const std::string&)>;
+// Reports a name longer than the name tables take (what, in UTF-8) and its
+// shortened form (UTF-8): listed, or damage (kNameTooLong) when the read
+// refuses long names.
+using LongNameSink = std::function<void(const std::string& what, const std::string& shortened)>;
 
 // Houses between the numbered nodes of each way (numberedNodes: node id to
 // its index in model.addresses), appended to model.addresses.
@@ -39,6 +43,16 @@ void AddInterpolatedHouses(const std::vector<InterpolationWay>& ways,
 // maxDistance metres; fills the sides' ranges, the streets' postcodes, the
 // model's postcodes and the unassigned count.
 void AssignAddresses(OsmModel& model, double maxDistance);
+
+// How far a place's own name reaches, in metres: a city 10 km, a town 5, a
+// village 2, a hamlet 1; 0 for a suburb or neighbourhood (part of a city).
+double PlaceReach(PlaceKind kind);
+
+// The extract's largest place, where a map of it is first shown: of the
+// places within its bounds (all of them when none is), the one of the
+// highest rank (city, town, village, suburb, hamlet, neighbourhood), of
+// those the most populous, then the first read; null without places.
+const Place* LargestPlace(const OsmModel& model);
 
 // The city that the address record of a piece of a street names: the
 // city its postcode's houses name, else the place the piece lies in, the

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "desktop/common/code_page_names.h"
+
 namespace ostrel::desktop {
 
 namespace {
@@ -164,25 +166,29 @@ void ForEachPiece(std::span<const int64_t> nodeIds, const std::vector<int64_t>& 
   piece(start, nodeIds.size() - 1);
 }
 
+// A street of the way's name and class; a composite name longer than the
+// tables take keeps its type, prefix and suffix words and its base
+// shortened at a word.
 Street NewStreet(const HighwayStore& ways, const HighwayStore::Way& way, const StreetWordLists& words,
-                 const ProblemSink& problem) {
+                 const LongNameSink& longName) {
   Street street;
   street.osmName = ways.Name(way);
   street.roadClass = way.roadClass;
   street.name = SplitStreetName(street.osmName, words);
   const size_t length = street.name.Composite().size();
   if (length > kMaxNameLength) {
-    problem(OsmReadError::kNameTooLong, "way " + std::to_string(way.id) + ": the street name \"" + street.osmName +
-                                            "\" takes " + std::to_string(length) + " characters; the name tables take " +
-                                            std::to_string(kMaxNameLength));
-    street.name.base.resize(street.name.base.size() - std::min(street.name.base.size(), length - kMaxNameLength));
+    const size_t baseMost = street.name.base.size() - std::min(street.name.base.size(), length - kMaxNameLength);
+    street.name.base = ShortenedAtWord(street.name.base, baseMost);
+    longName("way " + std::to_string(way.id) + ": the street name \"" + Utf8OfCodePage(street.osmName) + "\" takes " +
+                 std::to_string(length) + " characters; the name tables take " + std::to_string(kMaxNameLength),
+             Utf8OfCodePage(street.name.Display()));
   }
   return street;
 }
 
 }  // namespace
 
-void BuildStreets(HighwayStore ways, OsmModel& model, const ProblemSink& problem) {
+void BuildStreets(HighwayStore ways, OsmModel& model, const LongNameSink& longName) {
   std::vector<int64_t> shared = SharedNodes(ways.AllNodeIds());
   std::vector<std::string> names;
   for (const auto& name : ways.Names())
@@ -199,7 +205,7 @@ void BuildStreets(HighwayStore ways, OsmModel& model, const ProblemSink& problem
   for (const auto& way : ways.Ways()) {
     auto [it, added] = streetOf.try_emplace({way.name, way.roadClass}, static_cast<uint32_t>(model.streets.size()));
     if (added) {
-      model.streets.push_back(NewStreet(ways, way, model.words, problem));
+      model.streets.push_back(NewStreet(ways, way, model.words, longName));
       segmentCounts.push_back(0);
     }
     const uint32_t street = it->second;

@@ -70,6 +70,6 @@ class HighwayStore {
 // class in the order they first come; a composite name longer than the
 // tables take is reported and (when the sink returns) its base cut. Each
 // street's segments take exactly their room.
-void BuildStreets(HighwayStore ways, OsmModel& model, const ProblemSink& problem);
+void BuildStreets(HighwayStore ways, OsmModel& model, const LongNameSink& longName);
 
 }  // namespace ostrel::desktop

@@ -114,6 +114,38 @@ bool ReplaceFile(const std::vector<uint8_t>& image) {
   return false;
 }
 
+bool FileExists() {
+  StorageFile* file = StorageOpenRead(kFileName, kStorageRootInternal);
+  if (file == nullptr) return false;
+  StorageClose(file);
+  return true;
+}
+
+// Without a previous file: the header and as many whole blocks as the store
+// takes, each committed before the next is tried, the file cut after the
+// last whole one and put in place. The number of blocks kept (0: no file).
+size_t KeepWhatFits(const std::vector<uint8_t>& image) {
+  StorageFile* file = StorageOpenWrite(kTemporaryName, kStorageRootInternal);
+  if (file == nullptr) return 0;
+  size_t written = 0, blocks = 0;
+  size_t end = kMemoryDatHeaderSize;
+  for (const MemoryDatBlock& block : MemoryDatBlocks()) {
+    end += block.size;
+    if (StorageWrite(file, image.data() + written, end - written) != kStorageOk || StorageFlush(file) != kStorageOk)
+      break;
+    written = end;
+    ++blocks;
+  }
+  StorageClose(file);
+  if (blocks > 0 && StorageTruncate(kTemporaryName, kStorageRootInternal, written) &&
+      StorageReplace(kTemporaryName, kFileName, kStorageRootInternal))
+    return blocks;
+  StorageDelete(kTemporaryName, kStorageRootInternal);
+  return 0;
+}
+
+MemoryDatSaveFailure lastFailure;
+
 }  // namespace
 
 MemoryDatLoad LoadMemoryDat() {
@@ -135,8 +167,16 @@ MemoryDatSave SaveMemoryDat(int /*unused*/) {
   // nothing, so the next one writes the same number again.
   const uint32_t counter = saveCounter.load() + 1;
   std::vector<uint8_t> image = SnapshotImage(counter);
+  const bool hadFile = FileExists();
   const bool saved = ReplaceFile(image);
-  if (saved) saveCounter.store(counter);
+  lastFailure = {};
+  if (saved) {
+    saveCounter.store(counter);
+  } else if (hadFile) {
+    lastFailure.previousKept = true;
+  } else {
+    lastFailure.blocksKept = KeepWhatFits(image);
+  }
   // The user must learn that what changed since the last save would be lost.
   SetMemorySaveAlarm(!saved);
   return saved ? MemoryDatSave::kSaved : MemoryDatSave::kFailed;
@@ -145,5 +185,10 @@ MemoryDatSave SaveMemoryDat(int /*unused*/) {
 bool DeleteMemoryDat() { return StorageDelete(kFileName, kStorageRootInternal) == kStorageOk; }
 
 uint32_t MemoryDatSaveCounter() { return saveCounter.load(); }
+
+MemoryDatSaveFailure LastMemoryDatSaveFailure() {
+  std::lock_guard one(SaveMutex());
+  return lastFailure;
+}
 
 }  // namespace ostrel

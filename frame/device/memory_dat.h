@@ -5,12 +5,14 @@
 //
 // A save never leaves a half-written file: the image is written to
 // "MEMORY.DAT.tmp", committed to the medium and renamed over the old file, so
-// a failed save keeps the previous file. The records are copied into the
+// a failed save keeps the previous file. Where there is none (a fresh root on
+// a full store), the blocks that fitted are kept rather than nothing. The records are copied into the
 // image under the global data lock and inside the atomic section, and written
 // outside them; one save runs at a time. A load takes each block only when
 // it is whole and of its exact size, so a damaged file never spoils a record
 // that was in memory before.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/settings/memory_dat_blocks.h"
@@ -42,8 +44,21 @@ inline bool MemoryDatWasLoaded(MemoryDatLoad result) { return result == MemoryDa
 enum class MemoryDatSave {
   kSaved,
   kNotAllowed,  // the warm-start marker is clear: the state in memory is not to be kept
-  kFailed,      // nothing replaced the previous file
+  kFailed,      // the file was not written whole (MemoryDatSaveFailure says what stands)
 };
+
+// What a failed save left, when the image could not be written whole
+// (typically a full store). A previous file stays as it was. Without one,
+// the part of the image that fitted is kept as MEMORY.DAT: the header and
+// the blocks written whole, in file order, which a load takes block by block
+// (a missing block keeps its record's start value); without room even for
+// the header and the first block, nothing is kept.
+struct MemoryDatSaveFailure {
+  bool previousKept = false;  // a previous MEMORY.DAT was there and stays
+  size_t blocksKept = 0;      // without one: the leading blocks of MemoryDatBlocks() now in the file
+};
+// The last failed save's outcome (the default after a successful one).
+MemoryDatSaveFailure LastMemoryDatSaveFailure();
 
 MemoryDatLoad LoadMemoryDat();
 // The argument is not used.

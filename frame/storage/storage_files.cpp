@@ -36,9 +36,13 @@ struct StorageFile {
   // already.
   int64_t position;
   bool positionKnown;
+  // A buffer of the stream's own, when it has a larger one than stdio's.
+  std::unique_ptr<char[]> buffer;
 };
 
 namespace {
+
+constexpr size_t kHostReadBuffer = size_t(1) << 18;
 
 // The streams open for writing, for StorageBytesHeldBack. The registry's
 // lock is taken before a stream's own lock, never while one is held.
@@ -54,7 +58,7 @@ std::vector<StorageFile*>& Writing() {
 
 StorageFile* Wrap(std::FILE* stream, bool commit) {
   if (stream == nullptr) return nullptr;
-  StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit, 0, false};
+  StorageFile* file = new (std::nothrow) StorageFile{stream, commit, commit, 0, false, {}};
   if (file == nullptr) {
     std::fclose(stream);
     return nullptr;
@@ -97,6 +101,30 @@ StorageFile* OpenForWriting(std::string_view name, int root, StorageError* error
 StorageFile* StorageOpenRead(std::string_view name, int root) {
   StorageFile* file = Wrap(storage::OpenDeviceFile(BuildStoragePath(name, root), "rb"), false);
   if (file != nullptr) file->positionKnown = true;  // at the start
+  return file;
+}
+
+StorageFile* StorageOpenHostRead(const std::filesystem::path& path) {
+  StorageFile* file = Wrap(storage::OpenHostFile(path, "rb"), false);
+  if (file == nullptr) return nullptr;
+  file->positionKnown = true;  // at the start
+  // A tool reads a whole job or library through it: a buffer of a quarter
+  // of a megabyte takes it in a few reads rather than one per 4 KB.
+  file->buffer.reset(new (std::nothrow) char[kHostReadBuffer]);
+  if (file->buffer) std::setvbuf(file->stream, file->buffer.get(), _IOFBF, kHostReadBuffer);
+  return file;
+}
+
+StorageFile* StorageCreateHost(const std::filesystem::path& path, StorageError* error) {
+  storage::OpenFailure failure = storage::OpenFailure::kNone;
+  StorageFile* file = Wrap(storage::OpenHostFile(path, "wb", &failure), true);
+  if (error) {
+    *error = file != nullptr                                ? kStorageOk
+             : failure == storage::OpenFailure::kNameRefused ||
+                     failure == storage::OpenFailure::kNameInUse
+                 ? kStorageNameUnusable
+                 : kStorageCreateFailed;
+  }
   return file;
 }
 

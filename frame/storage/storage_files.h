@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -49,6 +50,12 @@ StorageFile* StorageOpenWriteMode(std::string_view name, int root, std::string_v
 // Opens for appending ("ab", with commit): an existing file is never
 // truncated and every write goes to its end; a missing file is created.
 StorageFile* StorageOpenAppend(std::string_view name, int root, StorageError* error = nullptr);
+
+// StorageOpenRead and StorageCreate of a host path the caller has mapped
+// (a file of a device root a desktop tool holds: storage::MapDevicePath
+// with that root), whatever root the storage roots name.
+StorageFile* StorageOpenHostRead(const std::filesystem::path& path);
+StorageFile* StorageCreateHost(const std::filesystem::path& path, StorageError* error = nullptr);
 
 // Closes and frees the stream (null is allowed). kStorageOk, or
 // kStorageShortWrite when written data could not be committed.

@@ -30,17 +30,30 @@ class TextHome {
   friend class TextId;
   friend struct TextRun;
 
-  // The catalogue, the one file that makes a text from a number.
-  static constexpr std::string_view kCatalogue = "frame/texts/text_ids.h";
+  // This header as the compiler found it (the include folder and
+  // frame/texts/text_id.h): the catalogue is the file beside it, text_ids.h,
+  // by the same path. A file elsewhere whose path merely ends in
+  // frame/texts/text_ids.h (under another folder, or found through another
+  // include folder) is not the catalogue.
+  static constexpr std::string_view kThisHeader = __FILE__;
+  static constexpr std::string_view kThisName = "text_id.h";
+  static constexpr std::string_view kCatalogueName = "text_ids.h";
 
   constexpr explicit TextHome(const char* file) : file_(file) {}
-  // The caller's file is the catalogue (its path ends in the catalogue's,
-  // after a separator or nothing).
+  // The caller's file is the catalogue: the path of this header's folder
+  // followed by text_ids.h, exactly (a leading "./" aside: the compiler
+  // writes one for a header found through the include folder ".", none for
+  // one found beside a source in the current folder).
   consteval bool IsCatalogue() const {
-    const std::string_view file = file_;
-    if (!file.ends_with(kCatalogue)) return false;
-    const size_t before = file.size() - kCatalogue.size();
-    return before == 0 || file[before - 1] == '/' || file[before - 1] == '\\';
+    const std::string_view file = WithoutDotSlash(file_);
+    const std::string_view header = WithoutDotSlash(kThisHeader);
+    const std::string_view folder = header.substr(0, header.size() - kThisName.size());
+    return file.size() == folder.size() + kCatalogueName.size() && file.starts_with(folder) &&
+           file.ends_with(kCatalogueName);
+  }
+  static consteval std::string_view WithoutDotSlash(std::string_view path) {
+    while (path.starts_with("./")) path.remove_prefix(2);
+    return path;
   }
 
   const char* file_;

@@ -7,11 +7,12 @@
 #include "gis/job/job_state.h"
 
 namespace ostrel {
-namespace {
 
 bool IsValueRecord(uint8_t type) {
   return type == kJobRecordMenuValue || type == kJobRecordNumericValue || type == kJobRecordTextValue;
 }
+
+namespace {
 
 void CopyValue(const AttributeValue& from, AttributeValue& to) {
   switch (from.TypeCode()) {
@@ -61,10 +62,15 @@ bool LoadFeatureAttributeValues(const FeatureEntry* entry, AttributeValueList& l
   JobFileStream& job = GetJobStream();
   if (job.IsOpen() && job.Error() == 0) job.Flush();
   JobFileStream stream;
-  if (!stream.Open(GetJobState().jobFileName, kJobFileRead) || !stream.Seek(entry->valueOffset)) {
-    return false;
-  }
-  if (!list.Reserve(count)) return false;
+  return stream.Open(GetJobState().jobFileName, kJobFileRead) && ReadFeatureAttributeValues(stream, *type, *entry, list);
+}
+
+bool ReadFeatureAttributeValues(JobFileStream& stream, const FeatureTypeRecord& type, const FeatureEntry& entry,
+                                AttributeValueList& list) {
+  list.Clear();
+  const uint16_t count = type.definitions.Count();
+  if (count == 0) return true;
+  if (entry.valueOffset == 0 || !stream.Seek(entry.valueOffset) || !list.Reserve(count)) return false;
   while (list.Count() < count) {
     JobRecordPtr record = ReadJobRecord(stream, nullptr, RecordBudget::kIgnored);
     if (!record || !IsValueRecord(record->TypeCode())) break;

@@ -6,12 +6,17 @@
 // GetFeatureAttributeValues may be used only while the caller holds the
 // lock (the next call replaces the shared list).
 #pragma once
+#include <cstdint>
+
 #include "gis/job/attribute_values.h"
 #include "gis/job/job_document.h"
 
 namespace ostrel {
 
 using AttributeValueList = RecordArray<AttributeValue>;
+
+// A record type of an attribute value (menu, numeric, text).
+bool IsValueRecord(uint8_t type);
 
 // The values of an open feature (its slot's, at any level up to the
 // current one); otherwise the values read back from the job file into one
@@ -25,6 +30,11 @@ AttributeValueList& GetFeatureAttributeValues(const FeatureEntry* entry);
 // record, at most one per definition. The read is not cut by the record
 // memory budget.
 bool LoadFeatureAttributeValues(const FeatureEntry* entry, AttributeValueList& list);
+// The same read from a job file's stream the caller opened (a job of any
+// document, not only the open one): the entry's values from its value
+// offset, for its type's definitions.
+bool ReadFeatureAttributeValues(JobFileStream& stream, const FeatureTypeRecord& type, const FeatureEntry& entry,
+                                AttributeValueList& list);
 
 // Makes the list hold one value per definition of the type, in order: a
 // value of the definition's kind is kept, any other (missing, wrong kind,

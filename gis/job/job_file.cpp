@@ -241,7 +241,7 @@ bool MakeRawFileName(std::string& name) {
   std::string jobName = GetJobName();
   for (int n = 0; n < kRawFileExtensions; ++n) {
     char extension[8];
-    std::snprintf(extension, sizeof extension, ".R%02d", n);
+    std::snprintf(extension, sizeof extension, ".R%02u", unsigned(n));
     if (!FileExists(jobName + extension)) {
       name = jobName + extension;
       return true;

@@ -21,42 +21,58 @@ void JobFileStream::Init() {
 
 bool JobFileStream::Open(std::string_view name, int mode) {
   Close();
+  int root = GetStorageRoot();
+  switch (mode) {
+    case kJobFileRead:
+      return Take(StorageOpenRead(name, root), mode);
+    case kJobFileCreate:
+      StorageDelete(name, root);
+      return Take(StorageCreate(name, root), mode);
+    case kJobFileAppend:
+      return Take(StorageOpenAppend(name, root), mode);
+    default:
+      Take(nullptr, mode);
+      return false;
+  }
+}
+
+bool JobFileStream::OpenFile(const std::filesystem::path& file, int mode) {
+  Close();
+  switch (mode) {
+    case kJobFileRead:
+      return Take(StorageOpenHostRead(file), mode);
+    case kJobFileCreate:
+      return Take(StorageCreateHost(file), mode);
+    default:
+      Take(nullptr, mode);
+      return false;
+  }
+}
+
+bool JobFileStream::Take(StorageFile* file, int mode) {
   count_ = 0;
   error_ = 0;
   length_ = 0;
   readShort_ = false;
   mode_ = mode;
-  int root = GetStorageRoot();
-  switch (mode) {
-    case kJobFileRead:
-      file_ = StorageOpenRead(name, root);
-      if (file_ != nullptr) {
-        int64_t end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
-        if (end < 0 || StorageSeek(file_, 0, SEEK_SET) != 0) {
-          Close();
-          return false;
-        }
-        length_ = uint32_t(std::min<int64_t>(end, 0xFFFFFFFF));
-      }
-      break;
-    case kJobFileCreate:
-      StorageDelete(name, root);
-      file_ = StorageCreate(name, root);
-      break;
-    case kJobFileAppend: {
-      file_ = StorageOpenAppend(name, root);
-      int64_t end = file_ != nullptr && StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
-      if (file_ != nullptr && end < 0) {
-        Close();
-        return false;
-      }
-      count_ = uint32_t(std::max<int64_t>(end, 0));
-      break;
-    }
-    default:
+  file_ = file;
+  if (file_ == nullptr) return false;
+  if (mode == kJobFileRead) {
+    int64_t end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
+    if (end < 0 || StorageSeek(file_, 0, SEEK_SET) != 0) {
+      Close();
       return false;
+    }
+    length_ = uint32_t(std::min<int64_t>(end, 0xFFFFFFFF));
+  } else if (mode == kJobFileAppend) {
+    int64_t end = StorageSeek(file_, 0, SEEK_END) == 0 ? StorageTell(file_) : -1;
+    if (end < 0) {
+      Close();
+      return false;
+    }
+    count_ = uint32_t(std::max<int64_t>(end, 0));
   }
-  return file_ != nullptr;
+  return true;
 }
 
 void JobFileStream::Close() {

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ class JobFileStream {
   // count and the error flag are cleared first. False when it could not be
   // opened (a name the storage layer refuses never opens).
   bool Open(std::string_view name, int mode);
+  // The same for a file given by its host path (kJobFileRead or
+  // kJobFileCreate): a job of a device root a desktop tool holds, whatever
+  // root the data storage root names.
+  bool OpenFile(const std::filesystem::path& file, int mode);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   bool IsEof() const;
@@ -102,6 +107,9 @@ class JobFileStream {
   StorageFile* File() const { return file_; }
 
  private:
+  // Takes a file just opened in the mode; false (and closed) when it is
+  // null or its length cannot be read.
+  bool Take(StorageFile* file, int mode);
   void AddToSum(const uint8_t* bytes, size_t n);
   bool Skip(size_t n);
 

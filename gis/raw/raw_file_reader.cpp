@@ -34,20 +34,24 @@ static_assert(kKind + kFormat + kCount + kMilliseconds + kWeek + kSite + 3 * kPo
 static_assert(kPrn + kChannel + kWarning + 2 * kWord + kDoppler + kSignal + kSign + kWholeCycles + kFraction +
                   kSpare + kSmoothing + kSmoothingCount == kEpochSatelliteBits);
 
-// Reads an epoch's fields most significant bit first. Every field lies
-// within the payload, whose length the record header gave and the
-// satellite count confirmed.
+// Reads an epoch's fields (up to 32 bits each) most significant bit first.
+// Every field lies within the payload, whose length the record header gave
+// and the satellite count confirmed; eight bytes are taken at once where
+// they lie within it too.
 class BitCursor {
  public:
-  explicit BitCursor(const uint8_t* bytes) : bytes_(bytes) {}
+  BitCursor(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
   uint32_t Unsigned(int width) {
-    const uint8_t* p = bytes_ + at_ / 8;
+    const size_t byte = at_ / 8;
     const int first = int(at_ % 8);
-    const int count = (first + width + 7) / 8;
     uint64_t window = 0;
-    for (int i = 0; i < count; ++i) window = window << 8 | p[i];
+    if (byte + 8 <= size_) {
+      window = LoadU64Be(bytes_ + byte);
+    } else {
+      for (size_t i = 0; i < 8; ++i) window = window << 8 | (byte + i < size_ ? bytes_[byte + i] : 0);
+    }
     at_ += size_t(width);
-    return uint32_t(window >> (count * 8 - first - width) & ((uint64_t{1} << width) - 1));
+    return uint32_t(window >> (64 - first - width) & ((uint64_t{1} << width) - 1));
   }
   int32_t Signed(int width) {
     const uint32_t value = Unsigned(width);
@@ -57,6 +61,7 @@ class BitCursor {
 
  private:
   const uint8_t* bytes_;
+  size_t size_;
   size_t at_ = 0;
 };
 
@@ -109,7 +114,7 @@ RawEpochSatellite ReadSatellite(BitCursor& bits) {
 // length, and the word sum must hold.
 Step ReadEpoch(const uint8_t* payload, size_t length, RawEpoch& epoch) {
   if (length < kTagBytes) return Damaged("epoch shorter than its count");
-  BitCursor bits(payload);
+  BitCursor bits(payload, length);
   bits.Unsigned(kKind + kFormat);
   const uint32_t count = bits.Unsigned(kCount);
   const size_t fieldBits = size_t(kEpochFixedBits) + size_t(kEpochSatelliteBits) * count;
@@ -151,8 +156,11 @@ Step ReadFramed(const uint8_t* p, size_t left, std::string_view tag, RawFileReco
   } else if (length == kVfilHeaderPayloadBytes && std::memcmp(payload, kVersionLabel, 8) == 0) {
     record.value = ReadHeader(p);
   } else {
-    Step epoch = ReadEpoch(payload, length, record.value.emplace<RawEpoch>());
-    if (epoch.fault != RawFileFault::kNone) return epoch;
+    RawEpoch* epoch = std::get_if<RawEpoch>(&record.value);
+    if (epoch == nullptr) epoch = &record.value.emplace<RawEpoch>();
+    epoch->satellites.clear();
+    Step read = ReadEpoch(payload, length, *epoch);
+    if (read.fault != RawFileFault::kNone) return read;
   }
   return Whole(kRawRecordHeaderBytes + length);
 }
@@ -205,23 +213,21 @@ Step ReadRecord(const uint8_t* p, size_t left, RawFileRecord& record) {
 }  // namespace
 }  // namespace raw_file_reading
 
-RawFileContents ReadRawFile(std::string_view bytes) {
+size_t ReadRawRecord(std::string_view bytes, RawFileRecord& record, RawFileFaultReport& fault) {
   using namespace raw_file_reading;
+  Step step = ReadRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), record);
+  if (step.fault == RawFileFault::kNone) return step.length;
+  fault.fault = step.fault;
+  fault.problem = std::move(step.problem);
+  return 0;
+}
+
+RawFileContents ReadRawFile(std::string_view bytes) {
   RawFileContents contents;
-  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t at = 0;
-  while (at < bytes.size()) {
-    RawFileRecord record;
-    record.offset = at;
-    Step step = ReadRecord(data + at, bytes.size() - at, record);
-    if (step.fault != RawFileFault::kNone) {
-      contents.fault = step.fault;
-      contents.problem = step.problem + " at " + std::to_string(at);
-      break;
-    }
-    contents.records.push_back(std::move(record));
-    at += step.length;
-  }
+  const RawFileFaultReport report =
+      ForEachRawRecord(bytes, [&](const RawFileRecord& record) { contents.records.push_back(record); });
+  contents.fault = report.fault;
+  contents.problem = report.problem;
   return contents;
 }
 

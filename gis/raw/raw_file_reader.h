@@ -83,8 +83,41 @@ struct RawFileContents {
 
 RawFileContents ReadRawFile(std::string_view bytes);
 
+// The same reading without keeping the records: visit(record) for each
+// whole record in order, the one record object filled again each time (an
+// epoch's satellite list keeps its room). The fault, kNone when the file
+// reads whole, and its problem.
+struct RawFileFaultReport {
+  RawFileFault fault = RawFileFault::kNone;
+  std::string problem;
+};
+template <typename Visit>
+RawFileFaultReport ForEachRawRecord(std::string_view bytes, Visit&& visit);
+
 // The values of the first 128 bytes of an ephemeris block (satellite 0: the
 // block's own index lies beyond them).
 EphemerisBlockFields ReadEphemerisBlock(const uint8_t* data128);
+
+// One record at the start of bytes into record (an epoch read into the
+// epoch it holds already, its list cleared first): its length, or 0 with
+// the fault and its problem (without the offset).
+size_t ReadRawRecord(std::string_view bytes, RawFileRecord& record, RawFileFaultReport& fault);
+
+template <typename Visit>
+RawFileFaultReport ForEachRawRecord(std::string_view bytes, Visit&& visit) {
+  RawFileFaultReport report;
+  RawFileRecord record;
+  for (size_t at = 0; at < bytes.size();) {
+    record.offset = at;
+    const size_t length = ReadRawRecord(bytes.substr(at), record, report);
+    if (length == 0) {
+      report.problem += " at " + std::to_string(at);
+      break;
+    }
+    visit(static_cast<const RawFileRecord&>(record));
+    at += length;
+  }
+  return report;
+}
 
 }  // namespace ostrel

@@ -307,7 +307,7 @@ size_t BuildSiteCommentText(int occupationKind, std::string_view siteId, bool in
   const int idLength = static_cast<int>(siteId.size());
   add("%%FTR=%d,%.*s,", occupationKind, idLength, siteId.data());
   if (!site.description.empty()) add("%.*s", static_cast<int>(site.description.size()), site.description.data());
-  add("\r\n");
+  add("%s", "\r\n");
   if (inb) add("%%INB=%.*s\r\n", idLength, siteId.data());
   double antenna[3] = {0.0, 0.0, 0.0};
   if (site.heightType == kSlantHeight) {

@@ -75,6 +75,12 @@ int ClipAxisLine(WidePoint p0, WidePoint p1, const SurfaceRect& r, SurfaceLine& 
 }
 
 int ClipWideLine(WidePoint p0, WidePoint p1, const SurfaceRect& r, SurfaceLine& visible) {
+  // Both ends well inside (the most lines of a view): the line as it is.
+  auto wellInside = [&](const WidePoint& p) { return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom; };
+  if (wellInside(p0) && wellInside(p1)) {
+    visible = SurfaceLine{Inside(p0), Inside(p1)};
+    return 1;
+  }
   const bool swapped = p0.x > p1.x;
   if (swapped) std::swap(p0, p1);
   if (p0.x > r.right) return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/settings/settings_store.h"
+#include "mapview/canvas/canvas_observer.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
 
@@ -118,7 +119,15 @@ void MapCanvas::ExecuteLine(const GraphicsOpRequest& request, gdi::Point from, g
 void MapCanvas::ExecuteBlock(const GraphicsOpRequest& request, gdi::Point source, gdi::Point target) {
   const uint8_t mode = RequestRasterMode(request);
   if (source == target) {
-    if (mode == kRasterXor) dc_.FillSolidRect(target.x, target.y, request.width, request.height, gdi::kBlackPixel);
+    if (mode != kRasterXor) return;
+    // The whole bitmap black (a clear of the canvas): its pages given back.
+    const gdi::Rect whole = bitmap_.Bounds();
+    if (target.x <= whole.left && target.y <= whole.top && int64_t(target.x) + request.width > whole.right &&
+        int64_t(target.y) + request.height > whole.bottom && dc_.DrawableRect() == whole) {
+      bitmap_.Clear();
+      return;
+    }
+    dc_.FillSolidRect(target.x, target.y, request.width, request.height, gdi::kBlackPixel);
     return;
   }
   if (!rasterCapable_) return;
@@ -203,9 +212,16 @@ void BuildColorMap() {
   canvas.SetInitialised();
 }
 
+CanvasObserver*& CanvasObserverSlot() {
+  static CanvasObserver* observer = nullptr;
+  return observer;
+}
+
 void FillSurface(uint8_t color) {
   MapCanvas& canvas = GetMapCanvas();
   const SurfaceRect& s = GetDrawingState().Surface();
+  if (CanvasObserver* observer = CurrentCanvasObserver())
+    observer->Fill(GetDrawingState().currentSurface, canvas.LogicalPixel(color));
   canvas.Raster().FillSolidRect(s.left, s.top, int64_t(s.right) - s.left + 1, int64_t(s.bottom) - s.top + 1,
                                 canvas.LogicalPixel(color));
 }
@@ -237,6 +253,9 @@ void DrawCasedPolyline(const CanvasPoint* points, int count, int penWidth, const
     return canvas.LogicalPixel(color == kForegroundStyleColor ? GetForegroundColor() : color);
   };
   const int width = std::max(penWidth, 1);
+  if (CanvasObserver* observer = CurrentCanvasObserver())
+    observer->CasedPolyline(GetDrawingState().currentSurface, points, count, width, pixelOf(style.outerColor),
+                            pixelOf(style.innerColor));
   canvas.Raster().Polyline(path.data(), count, gdi::Pen{pixelOf(style.outerColor), gdi::LineRop::kCopy,
                                                         gdi::kSolidPattern, width});
   if (width >= 3) {

@@ -1,9 +1,12 @@
 #include "mapview/canvas/map_lines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "mapview/canvas/canvas_observer.h"
 #include "mapview/canvas/graphics_request.h"
+#include "mapview/canvas/map_canvas.h"
 
 namespace ostrel {
 namespace {
@@ -47,6 +50,8 @@ int DrawMapLine(SurfacePoint from, SurfacePoint to) {
   line.from = SurfaceToCanvas(from, surface);
   line.to = SurfaceToCanvas(to, surface);
   line.width = state.lineStyle.width;
+  if (CanvasObserver* observer = CurrentCanvasObserver())
+    observer->Line(state.currentSurface, from, to, line.width, GetMapCanvas().LogicalPixel(line.color));
   if (line.width < 2) {
     DrawThinLine(line);
   } else {
@@ -93,6 +98,12 @@ void DrawStyledPolyline(SurfacePoint from, SurfacePoint to, int width, const Sty
     copy.pattern = style[i].pattern;
   };
   const int count = width < 2 ? 1 : width;
+  if (CanvasObserver* observer = CurrentCanvasObserver()) {
+    gdi::Pixel colours[256];
+    for (int i = 0; i < count && i < 256; ++i)
+      colours[i] = GetMapCanvas().LogicalPixel(style[i].color == 255 ? foreground : uint8_t(style[i].color & 0xFF));
+    observer->ParallelLines(state.currentSurface, from, to, std::min(count, 256), colours);
+  }
   const int half = count / 2;
   const int even = (count > 1 && count % 2 == 0) ? 1 : 0;
   DrawParallel(line, count, [&](int i) { return count == 1 ? 0 : i - half + even; }, prepare);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mapview/canvas/canvas_observer.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/graphics_request.h"
 
@@ -102,6 +103,7 @@ void DrawCachedSymbol(const MapSymbol* symbol, MapImagePoint point) {
     return;
   }
   topLeft.x &= ~1;
+  if (CanvasObserver* observer = CurrentCanvasObserver()) observer->Symbol(symbol, topLeft);
   GraphicsOpRequest& request = GetGraphicsRequest();
   const uint8_t color = RequestColor(request);
   uint8_t mode = kRasterCopy;

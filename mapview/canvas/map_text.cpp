@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mapview/canvas/canvas_observer.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/graphics_request.h"
+#include "mapview/canvas/map_canvas.h"
 #include "platform/gui/text/font_chain.h"
 #include "platform/gui/text/text_codec.h"
 
@@ -110,6 +112,18 @@ int DrawMapText(const char* text, int n) {
     if (x1 > right) return 0;
     y0 = std::max(at.y - width + 1, 0);
     y1 = at.y;
+  }
+  if (CanvasObserver* observer = CurrentCanvasObserver()) {
+    const MapCanvas& canvas = GetMapCanvas();
+    CanvasObserver::TextLook look;
+    look.font = font;
+    look.upward = vertical;
+    look.halo = style.halo != 0;
+    look.box = style.boxMode != 0;
+    look.colour = canvas.LogicalPixel(textColor);
+    look.haloColour = canvas.LogicalPixel(kHaloColor);
+    look.boxColour = canvas.LogicalPixel(boxColor);
+    observer->Text(state.currentSurface, vertical ? SurfacePoint{x0, y1} : SurfacePoint{x0, y0}, text, count, look);
   }
   if (style.boxMode != 0) FillTextBox(x0, x1, y0, y1, boxColor, BoxRasterMode(style.boxMode));
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <utility>
 
+#include "mapview/canvas/canvas_observer.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/graphics_request.h"
+#include "mapview/canvas/map_canvas.h"
 
 namespace ostrel {
 namespace {
@@ -104,6 +106,8 @@ int FillMapPolygon(const MapPolygon& polygon) {
   // columns, as a ring narrower than a pixel fills its column.
   const bool flatRings = t.thinSpans && ForEachFlatRing(polygon, toCanvas, [](int32_t, int32_t, int32_t) {}) > 0;
   if (count < 2 && !flatRings) return 0;
+  if (CanvasObserver* observer = CurrentCanvasObserver())
+    observer->Polygon(state.currentSurface, polygon, GetMapCanvas().LogicalPixel(state.fillStyle.color));
 
   GraphicsOpRequest& request = GetGraphicsRequest();
   SetRequestColorMode(request, state.fillStyle.color, state.fillStyle.rasterMode);

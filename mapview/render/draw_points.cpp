@@ -3,6 +3,7 @@
 #include "mapdb/config/icons/poi_icon_tables.h"
 #include "mapdb/vector/vector_object.h"
 #include "mapview/render/draw_objects.h"
+#include "mapview/render/icon_placement.h"
 #include "mapdb/config/map/forbidden_sem_types.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/object_names.h"
@@ -57,8 +58,9 @@ void DrawValuedPoint(VectorObject& object, const MapTransform& transform) {
   if (!IsValuedPointShown(s.labelTable, object.valueByte, object.semanticCode)) return;
   const MapImagePoint at = PositionOf(object, transform);
   const MapSymbol* icon = s.poiIcons != nullptr ? s.poiIcons->Record(object.valueByte) : nullptr;
-  const PointStyle& style = PointStyleEntry(kSymbolOnlyStyle);
-  style.Draw(object.valueByte, icon, at, style.TextStyle, nullptr, at, &object);
+  // Drawn after the labels are placed, where it covers none of them and no
+  // other icon (icon_placement.h).
+  GetIconPlacer().Add(icon, at, object.valueByte);
 }
 
 }  // namespace ostrel

@@ -208,6 +208,8 @@ class LabelManager : public LabelGroup {
   bool Contains(int32_t x, int32_t y) const;
   LabelGroup& Upper() { return *this; }
   LabelGroup& Lower() { return lower_; }
+  const LabelGroup& Upper() const { return *this; }
+  const LabelGroup& Lower() const { return lower_; }
   // Records held by the kind lists of both halves.
   uint32_t CollectedCount() const override;
 

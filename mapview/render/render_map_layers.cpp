@@ -17,7 +17,9 @@
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/render/draw_styles.h"
+#include "mapview/render/icon_placement.h"
 #include "mapview/render/label_manager.h"
+#include "mapview/render/label_room.h"
 #include "mapview/render/layer_categories.h"
 #include "mapview/render/object_names.h"
 #include "mapview/render/render_state.h"
@@ -242,6 +244,8 @@ void BeginLabelFrame(const ImageRect& view, const ImageRect& shown) {
   }
   GetDrawingState().textStyle = saved;
   s.placementRequested = 1;
+  s.streetNamesPlaced = 0;
+  ClearKeptRoom();
 }
 
 void BeginMapRender() {
@@ -249,6 +253,7 @@ void BeginMapRender() {
   s.set = CurrentMapSet();
   s.topoPending = 1;
   ClearPendingLabels();
+  GetIconPlacer().Clear();
   s.coverMask = 0;
   s.objectsDrawn = 0;
   s.paletteApplied = 0;
@@ -415,14 +420,30 @@ void EndMapRender() {
   {
     // The labels are the map's names, single-byte in every language.
     const gui::SingleByteTextScope singleByte;
+    // The points of interest's icons go where no label is (and none lies
+    // on another), under the labels.
+    IconPlacer& icons = GetIconPlacer();
+    s.streetNamesPlaced = AreLabelsEnabled() ? 1 : 0;
     if (!AreLabelsEnabled()) {
+      icons.PlaceAlone();
+      icons.Draw();
       labels.Draw(s.view);
     } else if (s.placementRequested == 0) {
+      icons.Place(labels, streets);
+      icons.Draw();
       labels.Draw(s.view);
       streets.Draw(s.view);
     } else {
+      // The map's names leave the room the overlay keeps (label_room.h):
+      // a street's other pieces may carry its name instead.
+      streets.DropAtBoxes(KeptRoom(), KeptRoomCount());
       labels.Place();
+      MoveLabelsOutOfKeptRoom(labels, kKeptRoomClearance);
       streets.Place(labels);
+      streets.DropAtBoxes(KeptRoom(), KeptRoomCount());
+      streets.Compact();
+      icons.Place(labels, streets);
+      icons.Draw();
       labels.Draw(s.view);
       streets.Draw(s.view);
     }

@@ -90,6 +90,9 @@ struct RenderState {
 
   uint16_t topoPending = 0;
   uint16_t placementRequested = 0;
+  // The last label pass placed (or drew again) the street names: the
+  // labeler's segments are this map image's (label_room.h).
+  uint8_t streetNamesPlaced = 0;
   int32_t labelCellWidth = 0, labelCellHeight = 0;
   int32_t labelRepeatDivisorX = 5, labelRepeatDivisorY = 5;
 

@@ -63,24 +63,22 @@ bool ExtentsOverlap(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
   return std::max(std::min(a1, a2), std::min(b1, b2)) <= std::min(std::max(a1, a2), std::max(b1, b2));
 }
 
+// Whether a name runs along x on a segment of these extents (no steeper
+// than 60 degrees), and whether level (steeper than 30 degrees): the
+// tangents 7/4 and 4/7.
+bool RunsAlongX(int64_t adx, int64_t ady) { return 4 * ady <= 7 * adx; }
+bool RunsLevel(int64_t adx, int64_t ady) { return 7 * ady >= 4 * adx && 4 * ady <= 7 * adx; }
+
 // Fits the segment to a text: scaled about its midpoint by a / b, where
 // a is the text's length along the dominant direction and b the segment's.
 // margin adds two characters. False when the segment would be shorter than
 // a pixel.
-bool FitSegment(LabelSegment& s, int64_t textWidth, int64_t n, int64_t charWidth, int64_t charHeight, bool margin) {
+bool FitSegment(LabelSegment& s, int64_t textWidth, int64_t charWidth, bool margin) {
   const int64_t adx = std::llabs(int64_t(s.X2) - s.X1), ady = std::llabs(int64_t(s.Y2) - s.Y1);
-  const int64_t alongWidth = margin ? textWidth + 2 * charWidth : textWidth;
-  int64_t a = 0, b = 0;
-  if (adx <= ady && s.X2 <= s.X1) {
-    a = alongWidth;
-    b = ady;
-  } else if (charHeight * adx > charWidth * ady) {
-    a = alongWidth;
-    b = adx;
-  } else {
-    a = (margin ? n + 2 : n) * (charHeight - 2);
-    b = ady;
-  }
+  // The text runs along x up to 60 degrees, upwards beyond
+  // (WritingAlong): its width along that axis.
+  const int64_t a = margin ? textWidth + 2 * charWidth : textWidth;
+  const int64_t b = RunsAlongX(adx, ady) ? adx : ady;
   if (a <= 0 || b <= 0) return false;
   const int64_t mx = (int64_t(s.X1) + s.X2) / 2, my = (int64_t(s.Y1) + s.Y2) / 2;
   const LabelSegment fitted{int32_t(mx + (s.X1 - mx) * a / b), int32_t(my + (s.Y1 - my) * a / b),
@@ -105,47 +103,59 @@ int64_t NameWidth(const char* text, int64_t& n, bool& placeholder) {
 
 MapImagePoint First(const LabelSegment& s) { return {s.X1, s.Y1}; }
 MapImagePoint Second(const LabelSegment& s) { return {s.X2, s.Y2}; }
+// The ends of the line a name's text lies along (WrittenLine).
+MapImagePoint WrittenFirst(const LabelSegment& s) { return First(WrittenLine(s)); }
+MapImagePoint WrittenSecond(const LabelSegment& s) { return Second(WrittenLine(s)); }
 
-// How a name runs along a segment: from its left end (text always runs
-// left to right), along x, or along y either rotated (reading upwards) or
-// as upright letters stacked downwards.
+// How a name runs along a segment: along x from its left end (text always
+// runs left to right) where the segment is no steeper than 30 degrees, its
+// letters upright and each lowered or raised to the line; from 30 to 60
+// degrees level, in one row centred on the segment's middle, which the
+// line crosses; steeper, rotated a quarter turn, reading upwards from its
+// lower end, each letter moved sideways to the line. A letter moves across
+// the text by at most 4/7 of its own width from the one before, so a name
+// never comes apart into letters strung down the line (upright letters
+// stacked one under the other, or a staircase of them along a diagonal).
 struct Writing {
   MapImagePoint start;
   int64_t dx = 0, dy = 0;
-  bool alongX = false, rotated = false;
+  bool alongX = false, rotated = false, level = false;
 };
 
 // False when the segment has no length on the axis the name would run
 // along: it has no direction to write along.
-bool WritingAlong(const LabelSegment& s, int64_t charWidth, int64_t charHeight, Writing& w) {
-  w.dx = int64_t(s.X2) - s.X1;
-  w.dy = int64_t(s.Y2) - s.Y1;
-  const int sx = w.dx >= 1 ? 1 : -1;
-  int sy = w.dy >= 1 ? 1 : -1;
-  w.start = First(s);
-  if (sx == -1) {
-    w.start = Second(s);
-    sy = -sy;
-  }
-  w.alongX = (sy < 0 && std::llabs(w.dy) < std::llabs(w.dx)) || (sy > 0 && std::llabs(w.dx) * charHeight > std::llabs(w.dy) * charWidth);
-  w.rotated = !w.alongX && sy < 0;
+bool WritingAlong(const LabelSegment& s, Writing& w) {
+  const int64_t dx = int64_t(s.X2) - s.X1, dy = int64_t(s.Y2) - s.Y1;
+  w.alongX = RunsAlongX(std::llabs(dx), std::llabs(dy));
+  w.level = RunsLevel(std::llabs(dx), std::llabs(dy));
+  w.rotated = !w.alongX;
+  // Along x from the left end; rotated from the lower end.
+  const bool fromSecond = w.alongX ? dx < 0 : dy > 0;
+  w.start = fromSecond ? Second(s) : First(s);
+  w.dx = fromSecond ? -dx : dx;
+  w.dy = fromSecond ? -dy : dy;
   return w.alongX ? w.dx != 0 : w.dy != 0;
 }
 
 // Calls each(text position, byte offset, byte count, width) for every
 // character of the text as it is written along: each one at its own text
-// position, advancing by its width along x, upwards by its width when
-// rotated, downwards by the font height less 2 when upright.
+// position, advancing by its width along x, or upwards by its width when
+// rotated.
 template <typename Each>
 void ForEachWrittenChar(const char* text, int length, const Writing& w, int64_t charHeight, bool doubleByte,
                         Each&& each) {
   const int64_t ch = charHeight;
+  // A level name is centred on the segment's middle.
+  const int64_t levelLeft = w.level ? w.start.x + w.dx / 2 - MeasureTextWidth(text, length) / 2 : 0;
   int64_t o = 0;
   for (int i = 0; i < length;) {
     const gui::DecodedChar c = gui::DecodeCharAt(text + i, length - i, doubleByte);
     const int64_t width = MeasureTextWidth(text + i, c.bytes);
     int64_t x, y;
-    if (w.alongX) {
+    if (w.level) {
+      x = levelLeft + o;
+      y = w.start.y + w.dy / 2 - (ch + 1) / 2;
+    } else if (w.alongX) {
       x = w.start.x + o;
       y = w.start.y + o * w.dy / w.dx - (ch + 1) / 2;
     } else {
@@ -160,7 +170,7 @@ void ForEachWrittenChar(const char* text, int length, const Writing& w, int64_t 
     const SurfacePoint at{int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
                           int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
     each(at, i, c.bytes, width);
-    o += w.alongX ? width : (w.rotated ? -width : ch - 2);
+    o += w.alongX ? width : -width;
     i += c.bytes;
   }
 }
@@ -191,6 +201,14 @@ void SortByShownPart(StreetName& name) {
 
 }  // namespace
 
+LabelSegment WrittenLine(const LabelSegment& s) {
+  const int64_t adx = std::llabs(int64_t(s.X2) - s.X1), ady = std::llabs(int64_t(s.Y2) - s.Y1);
+  if (!RunsLevel(adx, ady)) return s;
+  LabelSegment line = s;
+  line.Y1 = line.Y2 = int32_t((int64_t(s.Y1) + s.Y2) / 2);
+  return line;
+}
+
 bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapImagePoint q2, int64_t threshold) {
   // A segment of no length is a point: only its distance counts.
   if (p1 != p2 && q1 != q2) {
@@ -207,6 +225,46 @@ bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapI
   const int64_t nearest = std::min({SquaredDistanceToSegment(p1, q1, q2), SquaredDistanceToSegment(p2, q1, q2),
                                     SquaredDistanceToSegment(q1, p1, p2), SquaredDistanceToSegment(q2, p1, p2)});
   return nearest < threshold;
+}
+
+bool NamesSideBySide(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapImagePoint q2, int64_t clearance) {
+  // Only segments near each other count (their boxes within the
+  // clearance), so every product below stays small.
+  int64_t reach = 0;
+  while (reach * reach < clearance) ++reach;
+  const int64_t pl = std::min(p1.x, p2.x), pr = std::max(p1.x, p2.x), pt = std::min(p1.y, p2.y),
+                pb = std::max(p1.y, p2.y);
+  const int64_t ql = std::min(q1.x, q2.x), qr = std::max(q1.x, q2.x), qt = std::min(q1.y, q2.y),
+                qb = std::max(q1.y, q2.y);
+  if (ql > pr + reach || pl > qr + reach || qt > pb + reach || pt > qb + reach) return false;
+  constexpr int64_t kLongest = 1 << 13;
+  if (pr - pl > kLongest || pb - pt > kLongest || qr - ql > kLongest || qb - qt > kLongest) return false;
+  const auto beside = [clearance](MapImagePoint a1, MapImagePoint a2, MapImagePoint b1, MapImagePoint b2) {
+    const int64_t dx = int64_t(a2.x) - a1.x, dy = int64_t(a2.y) - a1.y;
+    const int64_t ex = int64_t(b2.x) - b1.x, ey = int64_t(b2.y) - b1.y;
+    const int64_t length2 = dx * dx + dy * dy;
+    // Side by side only where the two run within 45 degrees of each other.
+    if (length2 == 0 || ex * ex + ey * ey == 0 || std::llabs(dx * ey - dy * ex) > std::llabs(dx * ex + dy * ey)) {
+      return false;
+    }
+    // b's ends along a (u, in a's length squared) and across it (v, in a's
+    // length): the part of b beside a is where u lies in 0 .. length2.
+    const int64_t u1 = (int64_t(b1.x) - a1.x) * dx + (int64_t(b1.y) - a1.y) * dy;
+    const int64_t u2 = (int64_t(b2.x) - a1.x) * dx + (int64_t(b2.y) - a1.y) * dy;
+    const int64_t v1 = dx * (int64_t(b1.y) - a1.y) - dy * (int64_t(b1.x) - a1.x);
+    const int64_t v2 = dx * (int64_t(b2.y) - a1.y) - dy * (int64_t(b2.x) - a1.x);
+    if (std::max(u1, u2) < 0 || std::min(u1, u2) > length2) return false;
+    // v runs straight along b: at the ends of the part beside a it is
+    // largest and least (or changes side there).
+    const auto across = [&](int64_t u) {
+      return u1 == u2 ? (std::llabs(v1) < std::llabs(v2) ? v1 : v2) : v1 + (v2 - v1) * (u - u1) / (u2 - u1);
+    };
+    const int64_t va = across(std::clamp(u1, int64_t{0}, length2)), vb = across(std::clamp(u2, int64_t{0}, length2));
+    if ((va < 0) != (vb < 0)) return true;
+    const int64_t nearest = std::min(std::llabs(va), std::llabs(vb));
+    return nearest * nearest < clearance * length2;
+  };
+  return beside(p1, p2, q1, q2) || beside(q1, q2, p1, p2);
 }
 
 bool SegmentHitsRect(MapImagePoint p1, MapImagePoint p2, const ImageRect& rect, int64_t threshold) {
@@ -253,6 +311,10 @@ void StreetLabeler::SetMetrics() {
   charHeight_ = style.font != nullptr ? style.font->height : 0;
   charWidth_ = GetAverageLowerCharWidth();
   proximity_ = (int64_t(charWidth_) * charWidth_ + int64_t(charHeight_) * charHeight_) / 4;
+  // Each name's text lies half its height (and its halo) to either side of
+  // its segment: two names whose segments come nearer than a text's height
+  // with its halo would be written over each other.
+  nameClearance_ = (int64_t(charHeight_) + 1) * (int64_t(charHeight_) + 1);
 }
 
 int StreetLabeler::AddSegment(MapImagePoint first, MapImagePoint second, const char* text) {
@@ -264,7 +326,7 @@ int StreetLabeler::AddSegment(MapImagePoint first, MapImagePoint second, const c
   const int64_t width = NameWidth(text, n, placeholder);
   LabelSegment segment{ClampCoordinate(first.x), ClampCoordinate(first.y), ClampCoordinate(second.x),
                        ClampCoordinate(second.y), kSegmentCandidate};
-  if (!FitSegment(segment, width, n, charWidth_, charHeight_, false)) return 0;
+  if (!FitSegment(segment, width, charWidth_, false)) return 0;
   if (placeholder) deferredWidth_ = true;
   if (slot < 0) {
     slot = int(namesUsed_++);
@@ -300,7 +362,7 @@ void StreetLabeler::ReadNamesAndRefit() {
     for (uint32_t i = 0; i < name.SegmentCount; ++i) {
       LabelSegment& s = name.Segments[i];
       if (s.State == kSegmentDropped) continue;
-      if (!readable || !FitSegment(s, width, n, charWidth_, charHeight_, true)) {
+      if (!readable || !FitSegment(s, width, charWidth_, true)) {
         s.State = kSegmentDropped;
         continue;
       }
@@ -312,7 +374,7 @@ void StreetLabeler::ReadNamesAndRefit() {
 
 LabelSegmentShown StreetLabeler::ShownPart(const char* text, const LabelSegment& segment) const {
   Writing w;
-  if (!WritingAlong(segment, charWidth_, charHeight_, w)) return kShownNone;
+  if (!WritingAlong(segment, w)) return kShownNone;
   DeferredLabelText deferred;
   int length = 0;
   const char* written = LayoutText(text, deferred, length);
@@ -364,7 +426,10 @@ void StreetLabeler::ResolveConflicts() {
         StreetName& B = names_[b];
         for (uint32_t ti = b == a ? si + 1 : 0; ti < B.SegmentCount; ++ti) {
           LabelSegment& t = B.Segments[ti];
-          if (t.State == kSegmentDropped || !SegmentsConflict(First(s), Second(s), First(t), Second(t), proximity_)) {
+          if (t.State == kSegmentDropped ||
+              !(SegmentsConflict(WrittenFirst(s), WrittenSecond(s), WrittenFirst(t), WrittenSecond(t), proximity_) ||
+                NamesSideBySide(WrittenFirst(s), WrittenSecond(s), WrittenFirst(t), WrittenSecond(t),
+                                nameClearance_))) {
             continue;
           }
           bool sLoses;
@@ -395,18 +460,27 @@ void StreetLabeler::ResolveConflicts() {
   }
 }
 
-void StreetLabeler::DropUnderLabels(const LabelList& labels) {
-  for (const LabelRecord& r : labels) {
-    const int32_t left = r.CentreX - r.BoxWidth / 2, top = r.CentreY - r.BoxHeight / 2;
-    const ImageRect box{left, top, left + r.BoxWidth, top + r.BoxHeight};
-    for (uint32_t k = 0; k < namesUsed_; ++k) {
-      StreetName& name = names_[k];
-      for (uint32_t i = 0; i < name.SegmentCount; ++i) {
-        LabelSegment& s = name.Segments[i];
-        if (s.State != kSegmentDropped && SegmentHitsRect(First(s), Second(s), box, proximity_)) Drop(name, s);
+void StreetLabeler::DropAtBox(const ImageRect& box) {
+  for (uint32_t k = 0; k < namesUsed_; ++k) {
+    StreetName& name = names_[k];
+    for (uint32_t i = 0; i < name.SegmentCount; ++i) {
+      LabelSegment& s = name.Segments[i];
+      if (s.State != kSegmentDropped && SegmentHitsRect(WrittenFirst(s), WrittenSecond(s), box, proximity_)) {
+        Drop(name, s);
       }
     }
   }
+}
+
+void StreetLabeler::DropUnderLabels(const LabelList& labels) {
+  for (const LabelRecord& r : labels) {
+    const int32_t left = r.CentreX - r.BoxWidth / 2, top = r.CentreY - r.BoxHeight / 2;
+    DropAtBox({left, top, left + r.BoxWidth, top + r.BoxHeight});
+  }
+}
+
+void StreetLabeler::DropAtBoxes(const ImageRect* boxes, size_t count) {
+  for (size_t b = 0; b < count; ++b) DropAtBox(boxes[b]);
 }
 
 void StreetLabeler::Compact() {
@@ -453,9 +527,9 @@ void StreetLabeler::Place(LabelManager& labels) {
 }
 
 void StreetLabeler::DrawName(const char* text, const LabelSegment& s, const ImageRect& test) {
-  if (!SegmentHitsRect(First(s), Second(s), test, proximity_)) return;
+  if (!SegmentHitsRect(WrittenFirst(s), WrittenSecond(s), test, proximity_)) return;
   Writing w;
-  if (!WritingAlong(s, charWidth_, charHeight_, w)) return;
+  if (!WritingAlong(s, w)) return;
   SetTextLayout(kStreetTextHalo, w.rotated ? kRotatedText : 0, 0);
   TextStyle style;
   GetTextStyle(style);
@@ -496,6 +570,22 @@ void StreetLabeler::Draw(const ImageRect& given) {
   }
   GetDrawingState().textStyle = saved;
   SetForegroundColor(foreground);
+}
+
+int StreetLabeler::LayOut(const char* text, const LabelSegment& segment, SurfacePoint* at, int capacity,
+                          bool& rotated) const {
+  Writing w;
+  if (!WritingAlong(segment, w)) return 0;
+  rotated = w.rotated;
+  TextStyle style;
+  GetTextStyle(style);
+  int count = 0;
+  ForEachWrittenChar(text, int(strnlen(text, kLabelTextSize - 1)), w, charHeight_, IsDoubleByteMapText(style.font),
+                     [&](SurfacePoint p, int, int, int64_t) {
+                       if (count < capacity) at[count] = p;
+                       ++count;
+                     });
+  return std::min(count, capacity);
 }
 
 StreetLabeler& GetStreetLabeler() {

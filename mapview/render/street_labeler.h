@@ -14,6 +14,7 @@
 // by the screen's edge. All storage is this one static object. GUI thread
 // only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "mapview/canvas/canvas_types.h"
@@ -69,8 +70,12 @@ class StreetLabeler {
   void SetMetrics();
   int32_t CharWidth() const { return charWidth_; }
   int32_t CharHeight() const { return charHeight_; }
-  // The squared distance below which two segments are too near.
+  // The squared distance below which a segment is too near a placed
+  // label's box.
   int64_t ProximityThreshold() const { return proximity_; }
+  // The squared distance across which two names side by side conflict: a
+  // text's height and its halo (NamesSideBySide).
+  int64_t NameClearance() const { return nameClearance_; }
   // 1 when stored as a candidate of the name (a new name takes the next free
   // slot), fitted to the text; 0 when the names or the name's segments are
   // full, or the fitted segment is shorter than a pixel.
@@ -85,6 +90,10 @@ class StreetLabeler {
   void ClearDeferredWidth() { deferredWidth_ = false; }
   // Segments that run under a placed label are dropped (on by default).
   void SetDropUnderLabels(bool on) { dropUnderLabels_ = on ? 1 : 0; }
+  // Drops every segment (not dropped) that runs through one of the boxes or
+  // comes nearer to it than two names may come to each other; Compact
+  // squeezes them out.
+  void DropAtBoxes(const ImageRect* boxes, size_t count);
   // Settles the candidates against each other and the placed labels: once,
   // or twice when placeholders stood in for deferred names.
   void Place(LabelManager& labels);
@@ -93,6 +102,10 @@ class StreetLabeler {
   // Draws every kept segment's name along it (rectangle all zeros: the
   // label rectangle); stops at once on the map's stop flag.
   void Draw(const ImageRect& rect);
+  // Where each character of the text stands when written along the
+  // segment (its text position, at most capacity of them), and whether it
+  // is written rotated; the count, 0 when the segment gives no direction.
+  int LayOut(const char* text, const LabelSegment& segment, SurfacePoint* at, int capacity, bool& rotated) const;
 
  private:
   void Settle(LabelManager& labels);
@@ -102,6 +115,7 @@ class StreetLabeler {
   LabelSegmentShown ShownPart(const char* text, const LabelSegment& segment) const;
   void RankByShownPart();
   void ResolveConflicts();
+  void DropAtBox(const ImageRect& box);
   void DropUnderLabels(const LabelList& labels);
   void Drop(StreetName& name, LabelSegment& segment);
   void DrawName(const char* text, const LabelSegment& segment, const ImageRect& test);
@@ -114,6 +128,7 @@ class StreetLabeler {
   uint16_t dropUnderLabels_ = 1;
   int32_t charWidth_ = 0, charHeight_ = 0;
   int64_t proximity_ = 0;
+  int64_t nameClearance_ = 0;
   bool deferredWidth_ = false;
 };
 
@@ -123,8 +138,20 @@ StreetLabeler& GetStreetLabeler();
 // Whether two segments cross, overlap along one line, or come nearer than
 // the square root of the squared threshold.
 bool SegmentsConflict(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapImagePoint q2, int64_t threshold);
+// The line a name's text lies along on its segment: the segment itself,
+// but for a name written level (a segment from 30 to 60 degrees) the level
+// line through its middle, as wide: that is where its letters are, and
+// what other names, labels and icons must keep off.
+LabelSegment WrittenLine(const LabelSegment& s);
 // Whether a segment runs through (or near, by the threshold) a rectangle.
 bool SegmentHitsRect(MapImagePoint p1, MapImagePoint p2, const ImageRect& rect, int64_t threshold);
+// Whether two names written along their segments would lie side by side
+// nearer than the clearance (a squared distance: a text's height and its
+// halo): segments within 45 degrees of each other, part of one beside the
+// other, that close across it. SegmentsConflict's threshold (the end
+// points' distance) keeps names in a row along a line apart; this keeps
+// names of parallel streets from being written over each other.
+bool NamesSideBySide(MapImagePoint p1, MapImagePoint p2, MapImagePoint q1, MapImagePoint q2, int64_t clearance);
 
 // Orders the points left to right (top to bottom for a vertical segment)
 // and, with side 1, moves both by half the current text font's height at

@@ -134,6 +134,13 @@ void DrawSymbolAt(uint16_t, const MapSymbol* symbol, MapImagePoint point) {
   DrawCachedSymbol(symbol, point);
 }
 
+ImageRect SymbolBoxAt(const MapSymbol* symbol, MapImagePoint point) {
+  if (symbol == nullptr || symbol->image == nullptr) return {point.x, point.y, point.x, point.y};
+  const int32_t w = symbol->image->width, h = symbol->image->height;
+  const int32_t left = (point.x - (w + 1) / 2) & ~1, top = point.y - (h + 1) / 2;
+  return {left, top, left + w, top + h};
+}
+
 int DrawStyledText(const LabelTextStyle* style, const char* text, MapImagePoint point, uint8_t alignment) {
   if (text == nullptr || SetTextPosition({point.x, point.y}) == 0) return 0;
   if (style != nullptr) {

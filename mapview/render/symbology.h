@@ -10,6 +10,7 @@
 #include "mapview/canvas/canvas_types.h"
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/line_clipping.h"
+#include "mapview/view/map_types.h"
 
 namespace ostrel {
 
@@ -75,6 +76,9 @@ int NoDraw(uint16_t index, const MapSymbol* symbol, MapImagePoint point, const L
 // The symbol centred on the point, through the symbol cache (the index is
 // not used); nothing for a null symbol.
 void DrawSymbolAt(uint16_t index, const MapSymbol* symbol, MapImagePoint point);
+// The pixels DrawSymbolAt covers (right and bottom excluded): the image
+// centred on the point, its left on an even column; empty without an image.
+ImageRect SymbolBoxAt(const MapSymbol* symbol, MapImagePoint point);
 
 // Label alignment: low nibble 1 centred, 2 right-aligned (the point at the
 // text's right end); high nibble 0x10 centred vertically, 0x20 bottom.

@@ -64,9 +64,12 @@ MapCursorInfo& Info() {
   return info;
 }
 
+// The text's first size - 1 bytes at most, and zeros to the end of out (a
+// longer text is cut: the strip shows what fits).
 void CopyText(char* out, size_t size, const char* text) {
-  std::strncpy(out, text, size - 1);
-  out[size - 1] = '\0';
+  const size_t length = strnlen(text, size - 1);
+  std::memcpy(out, text, length);
+  std::memset(out + length, 0, size - length);
 }
 
 const char* CursorText() { return GetUiMessage(text::kCursor); }

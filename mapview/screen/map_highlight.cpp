@@ -22,10 +22,10 @@ HighlightedObject& Selected() {
 const char* SetHighlightedObject(const uint32_t (&ids)[3], const char* name) {
   HighlightedObject& h = Highlighted();
   std::memcpy(h.ids, ids, sizeof h.ids);
-  h.name[0] = '\0';
+  std::memset(h.name, 0, sizeof h.name);
   if (name != nullptr) {
-    std::strncpy(h.name, name, kHighlightNameBytes - 1);
-    h.name[kHighlightNameBytes - 1] = '\0';
+    // A name longer than a map's names is cut (the field keeps its last zero).
+    std::memcpy(h.name, name, strnlen(name, kHighlightNameBytes - 1));
   }
   return h.name;
 }

@@ -1,6 +1,7 @@
 #include "mapview/screen/map_overlays.h"
 
 #include <array>
+#include <bitset>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "mapview/canvas/map_symbols.h"
 #include "mapview/canvas/map_text.h"
 #include "mapview/render/draw_styles.h"
+#include "mapview/render/label_room.h"
 #include "mapview/render/symbology.h"
 #include "mapview/window/map_window.h"
 #include "mapview/view/map_coordinates.h"
@@ -122,6 +124,15 @@ void SetComplete(uint8_t value) {
 
 bool ValidId(int id) { return id >= 0 && id < kOverlayEntryCount; }
 
+// Whether DrawWaypoint draws the waypoint (the "Waypoints" option on where
+// it is honoured, a user waypoint or the backtrack point, in use); its
+// record.
+bool DrawsWaypoint(int id, int honourSetting, WaypointRecord& record) {
+  if (honourSetting != 0 && ReadSetting(setting::ShowMapInfo) == 0) return false;  // "Waypoints" off
+  if (!ValidId(id) || (id >= kUserWaypointSlots && id != kBacktrackEndWaypoint)) return false;
+  return WaypointStore::Get(record, id) != 0 && record.status == kWaypointInUse;
+}
+
 // A longitude moved by a turn when it lies more than half a turn from the
 // reference, so that a segment across the 180th meridian stays short.
 double TowardLongitude(double longitude, double reference) {
@@ -211,6 +222,137 @@ void DrawIconSymbol(int32_t x, int32_t y, uint8_t icon) {
   DrawSymbolAt(0, symbol, MapImagePoint{x, y});
 }
 
+// What the overlay drew on the map image since it was last drawn anew: the
+// waypoints' symbols (each waypoint's once) and names, so that a name goes
+// where it meets none of them, as it meets none of the map's own labels.
+// GUI thread only.
+struct NameMark {
+  MapImagePoint anchor;  // the waypoint's point
+  char text[kWaypointNameLength + 1] = {};
+  ImageRect box{};       // the text's cells and the halo beside and below them
+};
+struct OverlayMarks {
+  std::bitset<kOverlayEntryCount> symbolMarked;
+  std::vector<MapImagePoint> symbolAnchors;
+  std::vector<ImageRect> symbols;
+  std::vector<NameMark> names;
+
+  void Clear() {
+    symbolMarked.reset();
+    symbolAnchors.clear();
+    symbols.clear();
+    names.clear();
+  }
+};
+
+OverlayMarks& Marks() {
+  static OverlayMarks marks;
+  return marks;
+}
+
+// The box of a waypoint's symbol at (x, y): the built-in symbol's (an icon
+// set's symbols are the same size).
+ImageRect WaypointSymbolBox(int32_t x, int32_t y, uint8_t icon) { return SymbolBoxAt(BuiltInWaypointSymbol(icon), {x, y}); }
+
+void MarkSymbol(int id, const WaypointOverlayEntry& entry) {
+  OverlayMarks& marks = Marks();
+  if (!ValidId(id) || marks.symbolMarked.test(size_t(id))) return;
+  marks.symbolMarked.set(size_t(id));
+  marks.symbolAnchors.push_back({entry.x, entry.y});
+  marks.symbols.push_back(WaypointSymbolBox(entry.x, entry.y, entry.icon));
+}
+
+// The name a waypoint shows: without a leading '*' (then 7 characters),
+// else its 8.
+void WaypointLabelText(const WaypointRecord& record, char (&label)[kWaypointNameLength + 1]) {
+  const bool starred = record.name[0] == '*';
+  std::memcpy(label, record.name + (starred ? 1 : 0), starred ? kWaypointNameLength - 1 : kWaypointNameLength);
+}
+
+// Locates the waypoints of the name index (slots) and the backtrack point
+// while backtrack runs, and calls each(id, entry, record) for every one of
+// them that the overlay pass draws.
+template <typename Each>
+void ForEachDrawnWaypoint(const std::vector<int16_t>& slots, Each&& each) {
+  std::vector<int> ids(slots.begin(), slots.end());
+  if (IsBacktrackRunning()) ids.push_back(kBacktrackEndWaypoint);
+  for (int id : ids) {
+    if (!ValidId(id)) continue;
+    const WaypointOverlayEntry entry = LocateEntry(id);
+    WaypointRecord record{};
+    if (entry.Visible() && DrawsWaypoint(id, 1, record)) each(id, entry, record);
+  }
+}
+
+// The pixels between the image's edges and a box that must stay whole on it.
+bool WhollyOnImage(const ImageRect& box) {
+  return box.Left >= 0 && box.Top >= 0 && box.Right <= kMapRectRightLimit + 1 && box.Bottom <= kMapRectBottomLimit + 1;
+}
+
+// Whether a name's box at a waypoint's point meets a label, street name or
+// icon of the map, another waypoint's name, or another waypoint's symbol.
+bool NameMeetsAnything(const ImageRect& box, MapImagePoint anchor) {
+  constexpr int32_t kNameClearance = 1;
+  if (MeetsMapLabels(box, kNameClearance)) return true;
+  const OverlayMarks& marks = Marks();
+  for (const NameMark& name : marks.names)
+    if (BoxesWithin(box, name.box, kNameClearance)) return true;
+  for (size_t i = 0; i < marks.symbols.size(); ++i)
+    if (marks.symbolAnchors[i] != anchor && BoxesWithin(box, marks.symbols[i], 0)) return true;
+  return false;
+}
+
+// The box of a waypoint's name where it always stood, above its symbol:
+// its left half the width left of the point, its top 17 pixels above it;
+// the text's cells and the halo beside and below them.
+ImageRect StandardNameBox(MapImagePoint anchor, int32_t width, int32_t height) {
+  const int32_t left = anchor.x - width / 2, top = anchor.y - kWaypointLabelRise;
+  return {left, top, left + width + 1, top + height + 1};
+}
+
+// Where a waypoint's name (width and font height given) goes about its
+// symbol: the first of the places around it that is free, above it first
+// (where it always stood: its left half the width left of the point, its
+// top 17 pixels above), then below it, to its right, to its left, and
+// above and below to either side. A name drawn already at that point (a
+// route's point drawn twice) keeps its place. False when every place is
+// taken: the name is left out, the symbol stays.
+bool PlaceWaypointName(MapImagePoint anchor, const char* text, int n, int32_t width, int32_t height,
+                       SurfacePoint& at) {
+  OverlayMarks& marks = Marks();
+  NameMark mark;
+  mark.anchor = anchor;
+  std::memcpy(mark.text, text, size_t(n));
+  for (const NameMark& drawn : marks.names) {
+    if (drawn.anchor == anchor && std::strcmp(drawn.text, mark.text) == 0) {
+      at = {drawn.box.Left, drawn.box.Top};
+      return true;
+    }
+  }
+  const ImageRect symbol = WaypointSymbolBox(anchor.x, anchor.y, 0);
+  const ImageRect standard = StandardNameBox(anchor, width, height);
+  const int32_t above = standard.Top;
+  // Below: as far under the symbol as above is over it.
+  const int32_t below = symbol.Bottom + (symbol.Top - (above + height + 1));
+  const int32_t centred = standard.Left, right = symbol.Right + 1, left = symbol.Left - 1 - (width + 1);
+  const int32_t middle = anchor.y - (height + 1) / 2;
+  const SurfacePoint places[] = {{centred, above}, {centred, below}, {right, middle}, {left, middle},
+                                 {right, above},   {left, above},    {right, below},  {left, below}};
+  for (size_t i = 0; i < std::size(places); ++i) {
+    const SurfacePoint p = places[i];
+    const ImageRect box{p.x, p.y, p.x + width + 1, p.y + height + 1};
+    // Above, the name is drawn as it always was when its first pixel lies
+    // on the image; elsewhere it must lie on it whole.
+    if (i == 0 ? !IsPointInSurface(p) : !WhollyOnImage(box)) continue;
+    if (NameMeetsAnything(box, anchor)) continue;
+    mark.box = box;
+    marks.names.push_back(mark);
+    at = p;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 WaypointOverlayEntry GetWaypointOverlayEntry(int id) {
@@ -245,9 +387,13 @@ void ResetWaypointOverlay() {
     c.hitId = kNoWaypointHit;
   }
   for (uint16_t& hit : Selection().waypointHits) hit = kNoWaypointHit;
+  if (OnGuiThread()) Marks().Clear();
 }
 
-void InvalidateWaypointOverlay() { SetComplete(0); }
+void InvalidateWaypointOverlay() {
+  SetComplete(0);
+  if (OnGuiThread()) Marks().Clear();
+}
 
 void UpdateWaypointOverlay(int id, WaypointRecord record, uint8_t present) {
   if (!ValidId(id)) return;
@@ -290,7 +436,13 @@ uint8_t DrawWaypointOverlay(int draw) {
   }
   uint8_t aborted = 0;
   const bool drawing = draw != 0 && CanDraw();
-  for (int16_t id : WaypointNameIndex::Slots()) {
+  const std::vector<int16_t> slots = WaypointNameIndex::Slots();
+  // Every symbol's place first, so that no name goes where a symbol drawn
+  // after it will stand.
+  if (drawing) {
+    ForEachDrawnWaypoint(slots, [](int id, const WaypointOverlayEntry& entry, const WaypointRecord&) { MarkSymbol(id, entry); });
+  }
+  for (int16_t id : slots) {
     if (!ValidId(id)) continue;
     const WaypointOverlayEntry entry = LocateEntry(id);
     if (drawing && entry.Visible()) DrawWaypoint(id, 1);
@@ -307,16 +459,33 @@ uint8_t DrawWaypointOverlay(int draw) {
   return aborted;
 }
 
+void KeepWaypointRoom() {
+  if (!CanDraw()) return;
+  const MapFont* font = DefaultMapTextFont();
+  if (font == nullptr) return;
+  OverlayDrawScope scope;
+  TextStyle saved;
+  GetTextStyle(saved);
+  SetTextFont(font);
+  ForEachDrawnWaypoint(WaypointNameIndex::Slots(), [&](int, const WaypointOverlayEntry& entry, const WaypointRecord& record) {
+    KeepRoom(WaypointSymbolBox(entry.x, entry.y, entry.icon));
+    char label[kWaypointNameLength + 1] = {};
+    WaypointLabelText(record, label);
+    const int n = TrimmedTextLength(label, kWaypointNameLength);
+    const ImageRect name = StandardNameBox({entry.x, entry.y}, MeasureTextWidth(label, n), font->height);
+    if (IsPointInSurface({name.Left, name.Top})) KeepRoom(name);
+  });
+  GetDrawingState().textStyle = saved;
+}
+
 void DrawWaypoint(int id, int honourSetting) {
-  if (honourSetting != 0 && ReadSetting(setting::ShowMapInfo) == 0) return;  // "Waypoints" off
-  if (!ValidId(id) || (id >= kUserWaypointSlots && id != kBacktrackEndWaypoint)) return;
   WaypointRecord record{};
-  if (WaypointStore::Get(record, id) == 0 || record.status != kWaypointInUse) return;
+  if (!DrawsWaypoint(id, honourSetting, record)) return;
   const WaypointOverlayEntry entry = GetWaypointOverlayEntry(id);
+  MarkSymbol(id, entry);
   DrawWaypointSymbol(entry.x, entry.y, entry.icon);
   char label[kWaypointNameLength + 1] = {};
-  const bool starred = record.name[0] == '*';
-  std::memcpy(label, record.name + (starred ? 1 : 0), starred ? kWaypointNameLength - 1 : kWaypointNameLength);
+  WaypointLabelText(record, label);
   DrawWaypointLabel(entry.x, entry.y, label);
 }
 
@@ -337,11 +506,12 @@ void DrawWaypointLabel(int32_t x, int32_t y, const char* text) {
   OverlayDrawScope scope;
   TextStyle saved;
   GetTextStyle(saved);
-  SetTextFont(DefaultMapTextFont());
+  const MapFont* font = DefaultMapTextFont();
+  SetTextFont(font);
   const int n = TrimmedTextLength(text, kWaypointNameLength);
   const int32_t width = MeasureTextWidth(text, n);
-  const SurfacePoint at{x - width / 2, y - kWaypointLabelRise};
-  if (IsPointInSurface(at)) {
+  SurfacePoint at;
+  if (font != nullptr && PlaceWaypointName({x, y}, text, n, width, font->height, at)) {
     SetTextPosition(at);
     SetTextLayout(1, 0, 0);
     SetMapTextColor(kOverlayColour);
@@ -526,6 +696,12 @@ void DrawRouteWaypoints(int route) {
   const RouteRecord record = CopyRoute(route);
   if (record.inUse == 0) return;
   const int legs = record.legCount < 0 ? 0 : (record.legCount > kRouteLegs ? kRouteLegs : record.legCount);
+  // Every point's symbol first, as the overlay pass does it.
+  for (int n = 0; n <= legs && legs > 0; ++n) {
+    const int id = RoutePointWaypoint(record.points[n]);
+    WaypointRecord point{};
+    if (DrawsWaypoint(id, 0, point)) MarkSymbol(id, GetWaypointOverlayEntry(id));
+  }
   for (int n = 0; n < legs; ++n) DrawWaypoint(RoutePointWaypoint(record.points[n]), 0);
   if (legs > 0) DrawWaypoint(RoutePointWaypoint(record.points[legs]), 0);
 }

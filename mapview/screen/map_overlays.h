@@ -67,6 +67,12 @@ void UpdateWaypointOverlay(int id, WaypointRecord record, uint8_t present);
 // Locates every waypoint of the name index (and the backtrack point while
 // backtrack runs), drawing the visible ones when draw is set. The abort flag.
 uint8_t DrawWaypointOverlay(int draw);
+// Before the map image is drawn anew (after the label frame is opened):
+// locates the waypoints the overlay pass will draw and keeps room on the
+// image for their symbols and their names above them, which the map's
+// labels, street names, contour values and icons leave free
+// (mapview/render/label_room.h). GUI thread.
+void KeepWaypointRoom();
 // One waypoint at its cached point: symbol and name. With honourSetting, the
 // "Waypoints" option of the map layers (ShowMapInfo) must be on.
 void DrawWaypoint(int id, int honourSetting);

@@ -103,6 +103,9 @@ int32_t RunRenderPass(const ImageRect& request) {
   // leaves a choice they go where the map window will show them whole.
   const SurfaceRect window = RecentredMapWindow();
   BeginLabelFrame(request, {window.left, window.top, window.right, window.bottom});
+  // The waypoints' symbols and names, drawn over the map after it, keep
+  // their places: the map's names go elsewhere.
+  KeepWaypointRoom();
   MapSet* set = CurrentMapSet();
   if (set == nullptr || set->OpenStatus == 0) {
     // No map to draw: the image is the background, and it is complete.

@@ -145,11 +145,23 @@ bool ContourMesh::Sample(HeightGrid& grid, bool centres) {
   return true;
 }
 
-int64_t ContourMesh::ToContourUnits(int64_t h) const {
-  const int64_t d = h - ContourBase;
-  const int64_t q = FloorDivide(d, ContourStep);
-  const int64_t rem = d - q * ContourStep;
-  return q * kLevel + rem * kLevel / ContourStep;
+int64_t ContourMesh::ContourUnits(int64_t h, double inverseStep) const {
+  return ContourUnitsOf(h, ContourBase, ContourStep, inverseStep);
+}
+
+// floor((h - base) kLevel / step), one quotient: the whole steps times
+// kLevel plus the step's fraction in kLevel parts. It is taken as the
+// product with the step's inverse, which lies within 2^-16 of the quotient
+// for any height (below 2^32 steps of 256 and more), cut toward zero (so
+// within two of the floor), and then set right exactly: a multiplication
+// instead of two divisions at every node of the mesh.
+int64_t ContourUnitsOf(int64_t h, int32_t base, int32_t step, double inverseStep) {
+  const int64_t n = (h - base) * kLevel;
+  int64_t q = int64_t(double(n) * inverseStep);
+  int64_t r = n - q * step;
+  for (; r < 0; r += step) --q;
+  for (; r >= step; r -= step) ++q;
+  return q;
 }
 
 bool ContourMesh::Emit(void* context, const ContourPoint& p0, const ContourPoint& p1, int32_t level) {
@@ -171,13 +183,14 @@ bool ContourMesh::DrawContours(HeightGrid& grid) {
   if (!Align(View, 51) || !Sample(grid, RealCenter)) return true;
   const int32_t* v = values_;
   const int32_t* centres = values_ + size_t(Columns) * Rows;
+  const double inverseStep = 1.0 / double(ContourStep);
   nodeScreens_.resize(size_t(Columns) * 2);
   nodeLevels_.resize(size_t(Columns) * 2);
   auto projectRow = [&](int32_t j, MapImagePoint* row, int64_t* levels) {
     for (int32_t i = 0; i < Columns; ++i) {
       row[i] = Geometry->SamplesToScreen(OriginX + int64_t(i) * UX + int64_t(j) * VX,
                                          OriginY + int64_t(i) * UY + int64_t(j) * VY);
-      levels[i] = ToContourUnits(v[size_t(j) * Columns + i]);
+      levels[i] = ContourUnits(v[size_t(j) * Columns + i], inverseStep);
     }
   };
   MapImagePoint* upper = nodeScreens_.data();
@@ -210,7 +223,7 @@ bool ContourMesh::DrawContours(HeightGrid& grid) {
       }
       const int64_t z00 = upperLevels[i], z10 = upperLevels[i + 1];
       const int64_t z01 = lowerLevels[i], z11 = lowerLevels[i + 1];
-      const int64_t zc = RealCenter ? ToContourUnits(hc) : ((z00 + z10) / 2 + (z01 + z11) / 2) / 2;
+      const int64_t zc = RealCenter ? ContourUnits(hc, inverseStep) : ((z00 + z10) / 2 + (z01 + z11) / 2) / 2;
       // A cell whose values have no whole level between their lowest and
       // highest one (inclusive) gives no triangle a contour.
       const int64_t zMin = std::min({z00, z10, z01, z11, zc}), zMax = std::max({z00, z10, z01, z11, zc});

@@ -40,6 +40,11 @@ using ContourSegmentSink = bool (*)(void* context, MapImagePoint p0, MapImagePoi
 // data can tell apart, and draws nothing, as a step of 0 does.
 inline constexpr int32_t kMinContourStep = 256;
 
+// A height (sample units) in contour units, kLevel (4096) to a contour
+// step from the base: floor((h - base) * 4096 / step), for a step of at
+// least kMinContourStep whose inverse is given.
+int64_t ContourUnitsOf(int64_t h, int32_t base, int32_t step, double inverseStep);
+
 class ContourMesh {
  public:
   ContourMesh() = default;
@@ -89,7 +94,8 @@ class ContourMesh {
 
  private:
   static bool Emit(void* context, const ContourPoint& p0, const ContourPoint& p1, int32_t level);
-  int64_t ToContourUnits(int64_t h) const;
+  // A height in contour units: kLevel to a step, from the base.
+  int64_t ContourUnits(int64_t h, double inverseStep) const;
   int32_t* values_ = nullptr;
   uint32_t capacity_ = 0;
   // The screen pixels of two rows of mesh nodes (the cells' corners), each

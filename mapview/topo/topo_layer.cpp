@@ -206,8 +206,11 @@ void TopoLayer::PlaceLabel(MapImagePoint p0, MapImagePoint p1, int32_t level) {
   char text[24];
   std::snprintf(text, sizeof text, "%i", int((value + 2048) >> 12));
   if (text[0] == '0') return;
-  OffsetLabelSegment(p0, p1, 1);
-  labeler_->AddSegment(p0, p1, text);
+  // The value is written whole and upright, level on the contour at the
+  // segment's middle: a segment across x there, which the labeler fits to
+  // the text (written along a steep contour its digits would stagger).
+  const MapImagePoint middle{p0.x + (p1.x - p0.x) / 2, p0.y + (p1.y - p0.y) / 2};
+  labeler_->AddSegment({middle.x - 1, middle.y}, {middle.x + 1, middle.y}, text);
 }
 
 int TopoLayer::ElevationAt(const int32_t sample[2], double& metres) {

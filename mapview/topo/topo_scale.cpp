@@ -228,7 +228,7 @@ bool TopoScaleSet::Load(ConfigSource* topo, ConfigSource* mapSet) {
   for (ConfigSource* source : {topo, mapSet}) {
     for (int i = 0; usable && source != nullptr && i < kTopoSectionsPerSource && Count < kMaxTopoScales; ++i) {
       char section[8];
-      std::snprintf(section, sizeof section, "BLX%d", i);
+      std::snprintf(section, sizeof section, "BLX%u", unsigned(i));
       char counts[kValueSize];
       source->GetString(section, "total_blx_scale", "0 0", counts, sizeof counts);
       if (ConfigTokenizer(counts).NextInt() < 1) break;

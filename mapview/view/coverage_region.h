@@ -37,7 +37,9 @@ struct CoverageRegion {
   // colour 0.
   static void FillBox(const MapGroup& group);
   // The region's outline in colour 3 (states 1 and 3), clipped to the map
-  // image.
+  // image; an edge of a detail map's box that other detail maps' boxes
+  // continue (MapCoverageRegion::SharedEdges) is left out, as the ground
+  // goes on there.
   static void DrawOutline(const MapGroup& group);
   // Whether the group shows at the level: always for IS_ADD maps, else up
   // to the index of its current scale.

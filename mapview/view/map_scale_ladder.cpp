@@ -30,10 +30,14 @@ constexpr double kLowestCosine = 0.01;  // near the poles
 double MetresPerPixelAtScale(double scale, double latitude) {
   const MapSet* set = LastConstructedMapSet();
   if (set == nullptr || !(set->MetricFactor > 0.0)) return scale * kScaleBarMetresPerPixel;
+  return MetresPerPixelOfSet(scale, latitude, set->MetricFactor, set->UnitFactorX, set->UnitFactorY);
+}
+
+double MetresPerPixelOfSet(double scale, double latitude, double metric, double unitX, double unitY) {
   const double cosine = std::max(std::cos(DegreesToRadians(latitude)), kLowestCosine);
   // scale = metric x (factor x x metres / (per degree x cosine) + factor y x
   // metres / per degree) / 2, for metres a pixel.
-  const double perMetre = set->MetricFactor * (set->UnitFactorX / cosine + set->UnitFactorY) / (2.0 * kMetresPerDegree);
+  const double perMetre = metric * (unitX / cosine + unitY) / (2.0 * kMetresPerDegree);
   return perMetre > 0.0 ? scale / perMetre : scale * kScaleBarMetresPerPixel;
 }
 

@@ -23,6 +23,9 @@ uint16_t FindZoomLevelForScale(double scale);
 // a map set exists, the relation the scale bar shows (its 58 pixels span
 // 0.67 times the scale).
 double MetresPerPixelAtScale(double scale, double latitude);
+// The same relation for a map set of the given metric factor (its base
+// map's METRICINFO) and unit factors, open or not (the map builder's).
+double MetresPerPixelOfSet(double scale, double latitude, double metric, double unitX, double unitY);
 
 // The closest ladder index (never 0) whose view holds an extent of the
 // given metres east-west and north-south within a window of the given

@@ -29,7 +29,12 @@ struct PositionFix {
   uint8_t sbas;
   uint8_t reserved71[2];
   uint8_t valid;
-  uint8_t reserved74[6];
+  // 1 when the receiver gave no height (its position sentence's height
+  // field was empty): the fix is two-dimensional and `height` holds 0,
+  // which nothing shows as a height. 0 in every other fix, and in the
+  // fixes older files hold (the byte was reserved there).
+  uint8_t noHeight;
+  uint8_t reserved75[5];
 };
 static_assert(sizeof(PositionFix) == 80);
 static_assert(offsetof(PositionFix, pdop) == 28);
@@ -37,6 +42,7 @@ static_assert(offsetof(PositionFix, week) == 40);
 static_assert(offsetof(PositionFix, satellites) == 46);
 static_assert(offsetof(PositionFix, fixMode) == 64);
 static_assert(offsetof(PositionFix, valid) == 73);
+static_assert(offsetof(PositionFix, noHeight) == 74);
 
 struct VelocityRecord {
   double north;     // m/s

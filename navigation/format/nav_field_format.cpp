@@ -172,7 +172,8 @@ void Elevation(const FieldInputs& in, char* text) {
   if (in.fixValid) {
     double lat = in.fix.latitude, lon = in.fix.longitude;
     ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
-    elevation = in.fix.height - GeoidHeight(lat, lon);
+    // A fix without a height shows none.
+    elevation = in.fix.noHeight != 0 ? NAN : in.fix.height - GeoidHeight(lat, lon);
   }
   FormatElevation(elevation, text);
 }

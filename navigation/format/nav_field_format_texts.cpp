@@ -145,7 +145,10 @@ void FormatAveragingField(const PositionFix& fix, char* label, char* time) {
   if (corrected && fix.sbas != 0) message = text::kWaasAveraging;
   else if (corrected && fix.differential != 0) message = text::kDgpsAveraging;
   CopyLabel(label, GetUiMessage(message), kFieldTextSize - 1);
-  std::snprintf(time, kAveragingTimeSize, "%02d:%02d:%02d", int(clock.hours), clock.minutes, clock.seconds);
+  // hh:mm:ss: the hours are below 100 (checked above), so the text fits.
+  const int length =
+      std::snprintf(time, kAveragingTimeSize, "%02d:%02d:%02d", int(clock.hours), clock.minutes, clock.seconds);
+  if (length < 0 || length >= kAveragingTimeSize) time[0] = 0;
 }
 
 void FormatEpeField(char* text, int labelWidth) {

@@ -110,6 +110,10 @@ void FormatElevation(float elevation, char* output) {
   char unitGlyph = glyph::kMetres;
   const float value = ShownElevation(elevation, unitGlyph);
   output[0] = 0;
+  if (!std::isfinite(value)) {
+    AppendText(output, "- - - -");
+    return AppendGlyph(output, unitGlyph);
+  }
   AppendNumber(output, value, "6");
   AppendGlyph(output, unitGlyph);
 }

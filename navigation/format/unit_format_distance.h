@@ -20,7 +20,8 @@ void FormatMagnitude(float value, char* output);
 // The value by code "7.2".
 void FormatTwoDecimals(float value, char* output);
 
-// Elevation (metres) in the ElevationUnits unit, rounded, code "6", glyph.
+// Elevation (metres) in the ElevationUnits unit, rounded, code "6", glyph;
+// a value that is not finite (no height known) is "- - - -" and the glyph.
 void FormatElevation(float elevation, char* output);
 // The entry form: the sign ("-" or blank), five characters of magnitude
 // right-aligned, the glyph; mask receives "tnnnnnsss" (10 bytes).

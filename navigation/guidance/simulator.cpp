@@ -166,6 +166,7 @@ void FillSimulatedFix(PositionFix& fix, int16_t week, double seconds) {
   fix.simulated = 255;
   fix.pdop = fix.hdop = fix.vdop = 2.0f;
   fix.fixMode = 3;
+  fix.noHeight = 0;  // the simulator keeps the height it started from
   fix.differential = fix.sbas = 0;
   fix.reserved71[1] = 0;
   fix.valid = 1;

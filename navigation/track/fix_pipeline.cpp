@@ -153,6 +153,7 @@ void SetCurrentFix(const PositionFix& fix, const FixHeader& header, bool zeroOdo
 void SetInitialPosition(const PositionFix& fix, const FixHeader& header) {
   PositionFix entered = fix;
   entered.fixMode = 0;
+  entered.noHeight = 0;  // an entered position has the height entered with it
   SetCurrentFix(entered, header, true);
   AtomicSection atomic;
   navigationVelocity.valid = 0;

@@ -118,8 +118,8 @@ int FirstFreeRoute() {
 }
 
 bool FindNamePrefix(char (&prefix)[8]) {
-  for (int i = 1; i <= 999; ++i) {
-    std::snprintf(prefix, sizeof prefix, "T%02dP", i);
+  for (unsigned i = 1; i <= 999; ++i) {
+    std::snprintf(prefix, sizeof prefix, "T%02uP", i);
     int p = 0;
     if (!WaypointNameIndex::FindByPrefix(prefix, p, 4)) return true;
   }

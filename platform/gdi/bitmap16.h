@@ -1,7 +1,9 @@
 // A 16-bit memory bitmap: pixels RGB 5-5-5 (red in bits 10-14, green 5-9,
 // blue 0-4, bit 15 clear), reached through a row table with row 0 at the top
 // of the image. The bitmap owns its pixels; Create and Release may be called
-// any number of times.
+// any number of times. Its memory comes zeroed from the system (black
+// without writing it), so pages nothing has drawn on take no memory, and
+// Clear gives them back.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,10 @@ class Bitmap16 {
   // when the size is not positive or the memory cannot be had.
   bool Create(int width, int height);
   void Release();
+  ~Bitmap16() { Release(); }
+  // Every pixel black, the memory of a large bitmap given back (it is
+  // zeroed again as it is drawn on).
+  void Clear();
   bool IsValid() const { return !rows_.empty(); }
 
   int Width() const { return width_; }
@@ -74,7 +80,9 @@ class Bitmap16 {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Pixel> bits_;
+  Pixel* bits_ = nullptr;
+  size_t bytes_ = 0;
+  bool mapped_ = false;  // bits_ is a mapping of its own (a large bitmap), else calloc's
   std::vector<Pixel*> rows_;
 };
 

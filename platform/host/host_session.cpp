@@ -38,7 +38,7 @@ struct HostSession::Impl {
   PaintRequester paint;
   std::optional<ScriptPlayer> player;
   std::unique_ptr<SdlWindow> window;
-  std::unique_ptr<WindowWaiter> waiter;
+  std::unique_ptr<win::InputWaiter> waiter;  // a WindowWaiter while a window is open
   std::unique_ptr<LoopWaker> waker;
   std::unique_ptr<TextFitLogFile> textFit;
   std::unique_ptr<QuitSignals> quitSignals;

@@ -1,9 +1,10 @@
-// PNG writing and reading through libpng's simplified API.
+// PNG writing row by row through libpng, reading through its simplified API.
 #include "platform/host/png_file.h"
 
 #include <dlfcn.h>
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -13,8 +14,11 @@ namespace ostrel::host {
 // The libpng functions the snapshots call. The program does not link
 // libpng: only a run that writes or reads a snapshot needs it, so it is
 // loaded (by its ABI's name) at the first one.
-#define OSTREL_PNG_FUNCTIONS(X) \
-  X(png_image_begin_read_from_file) X(png_image_finish_read) X(png_image_free) X(png_image_write_to_file)
+#define OSTREL_PNG_FUNCTIONS(X)                                                                                \
+  X(png_image_begin_read_from_file) X(png_image_finish_read) X(png_image_free) X(png_create_write_struct)     \
+  X(png_create_info_struct) X(png_destroy_write_struct) X(png_set_longjmp_fn) X(png_init_io) X(png_set_IHDR) \
+  X(png_set_compression_mem_level) X(png_set_compression_window_bits) X(png_write_info) X(png_set_bgr)      \
+  X(png_set_filler) X(png_write_row) X(png_write_end)
 
 struct PngApi {
 #define OSTREL_PNG_POINTER(name) decltype(&::name) name = nullptr;
@@ -67,27 +71,61 @@ const PngApi* LoadPng(std::string* error) {
 
 }  // namespace
 
+namespace {
+
+// The compressor's memory: a 16 KB window and a hash of 2^13 entries (256 KB
+// with zlib's defaults, for images of 230 KB of which a shot's rows repeat
+// their neighbours' anyway).
+constexpr int kWindowBits = 14;
+constexpr int kMemoryLevel = 6;
+
+// Writes the image to the open file, row by row straight from the pixels:
+// each 0x00RRGGBB word is in this machine's byte order, which libpng is told
+// (the filler byte dropped, and blue first where the low byte comes first).
+// False when libpng reports an error (it jumps back here; nothing between
+// holds a resource of its own).
+bool WriteRows(const PngApi& png, std::FILE* file, const uint32_t* rgb, int width, int height) {
+  png_structp writer = png.png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (writer == nullptr) return false;
+  png_infop info = png.png_create_info_struct(writer);
+  if (info == nullptr || setjmp(*png.png_set_longjmp_fn(writer, longjmp, sizeof(jmp_buf))) != 0) {
+    png.png_destroy_write_struct(&writer, info != nullptr ? &info : nullptr);
+    return false;
+  }
+  png.png_init_io(writer, file);
+  png.png_set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png.png_set_compression_window_bits(writer, kWindowBits);
+  png.png_set_compression_mem_level(writer, kMemoryLevel);
+  png.png_write_info(writer, info);
+  const uint32_t one = 1;
+  const bool lowByteFirst = *reinterpret_cast<const uint8_t*>(&one) == 1;
+  if (lowByteFirst) png.png_set_bgr(writer);
+  png.png_set_filler(writer, 0, lowByteFirst ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+  for (int y = 0; y < height; ++y) {
+    png.png_write_row(writer, reinterpret_cast<png_const_bytep>(rgb + size_t(y) * size_t(width)));
+  }
+  png.png_write_end(writer, nullptr);
+  png.png_destroy_write_struct(&writer, &info);
+  return true;
+}
+
+}  // namespace
+
 bool WritePng(const std::filesystem::path& path, const uint32_t* rgb, int width, int height, std::string* error) {
   if (!rgb || width <= 0 || height <= 0) return Fail(error, "empty image");
-  std::vector<uint8_t> bytes(size_t(width) * height * 3);
-  for (size_t i = 0; i < size_t(width) * height; ++i) {
-    bytes[i * 3] = uint8_t(rgb[i] >> 16);
-    bytes[i * 3 + 1] = uint8_t(rgb[i] >> 8);
-    bytes[i * 3 + 2] = uint8_t(rgb[i]);
-  }
   const PngApi* png = LoadPng(error);
   if (png == nullptr) return false;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(width);
-  image.height = png_uint_32(height);
-  image.format = PNG_FORMAT_RGB;
   std::filesystem::path temp = path;
   temp += ".tmp";
-  if (!png->png_image_write_to_file(&image, temp.c_str(), 0, bytes.data(), width * 3, nullptr)) {
-    const std::string message = image.message;
-    png->png_image_free(&image);
-    return Fail(error, "cannot write " + temp.string() + ": " + message);
+  std::FILE* file = std::fopen(temp.c_str(), "wb");
+  if (file == nullptr) return Fail(error, "cannot write " + temp.string());
+  const bool written = WriteRows(*png, file, rgb, width, height);
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return Fail(error, "cannot write " + temp.string());
   }
   std::error_code ec;
   std::filesystem::rename(temp, path, ec);

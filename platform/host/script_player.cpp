@@ -19,7 +19,9 @@ ScriptPlayer::ScriptPlayer(const gui::GuiDisplay& display, HostSink& sink, std::
       sink_(sink),
       script_(std::move(script)),
       shotsDir_(std::move(shotsDir)),
-      touchDir_(std::move(touchDir)) {}
+      touchDir_(std::move(touchDir)) {
+  PrepareTextPatterns();
+}
 
 void ScriptPlayer::Pump() {
   while (!finished_) {

@@ -1,8 +1,11 @@
 // The SDL2 window of the host program: the 240 x 320 display shown scaled
 // x2, the mouse as the pen (left button), the keyboard as virtual keys
 // (key down with the system's auto-repeat, key up) and characters. Input is
-// posted to the main window through the sink; the surface is presented when
-// the display's generation changes or the window was exposed.
+// posted to the main window through the sink. When the display's generation
+// changes, only the pixels that differ from what the window shows go to it
+// (nothing when a screen was drawn again the same), and the whole window
+// when it was exposed; on an X server they are put with Xlib and nothing
+// waits for the server's answer (SDL's renderer elsewhere).
 #pragma once
 #include <memory>
 #include <string>

@@ -1,25 +1,70 @@
 // Text patterns on the display.
 #include "platform/host/text_finder.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::host {
+namespace {
+
+// The one display the patterns are drawn on, kept for the process. A
+// display's surface is as large as the screen and written white when it is
+// made; after each pattern its whole pages are given back (they read as 0
+// again: each pattern whitens its own box first), so that a pattern costs
+// the memory of its box's rows only, while the program holds all it has.
+struct PatternDisplay {
+  std::mutex mutex;
+  gui::GuiDisplay display;
+
+  PatternDisplay() {
+    // Never the program's display: one made before any other would take
+    // its place.
+    if (gui::GuiDisplay::Instance() == &display) gui::GuiDisplay::SetInstance(nullptr);
+    GiveBackPages();
+  }
+  void GiveBackPages() {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<uintptr_t>(display.MutableSurface());
+    const uintptr_t to = from + size_t(gui::kScreenWidth) * gui::kScreenHeight * sizeof(uint32_t);
+    const uintptr_t first = (from + page - 1) / page * page, last = to / page * page;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  }
+};
+
+PatternDisplay& ThePatternDisplay() {
+  static auto* display = new PatternDisplay;  // never destroyed: patterns may be made as the process ends
+  return *display;
+}
+
+}  // namespace
+
+void PrepareTextPatterns() { ThePatternDisplay(); }
 
 TextPattern::TextPattern(const char* text, const gui::GuiFont* font) {
   // The words drawn to be looked for are not the program's: the text-fit
   // check must not judge them.
   const gui::TextFitPause unchecked;
-  gui::GuiDisplay display;
-  display.FillRect(display.ScreenRect(), gui::kColorWhite);
-  display.DrawText(0, 0, text, gui::GuiBrush{gui::kColorBlack, gui::kColorWhite, 0}, font);
-  // A text wider or taller than the screen is never shown whole.
+  PatternDisplay& scratch = ThePatternDisplay();
+  const std::lock_guard lock(scratch.mutex);
+  gui::GuiDisplay& display = scratch.display;
   const int w = display.TextWidth(text, font);
   const int boxHeight = display.TextHeight(font);
-  if (w > gui::kScreenWidth || boxHeight > gui::kScreenHeight) return;
+  // A text wider or taller than the screen is never shown whole.
+  if (w <= 0 || w > gui::kScreenWidth || boxHeight > gui::kScreenHeight) return;
+  display.FillRect(gui::GuiRect(0, 0, w - 1, std::max(boxHeight, 1) - 1), gui::kColorWhite);
+  display.DrawText(0, 0, text, gui::GuiBrush{gui::kColorBlack, gui::kColorWhite, 0}, font);
+  struct GiveBack {
+    PatternDisplay& scratch;
+    ~GiveBack() { scratch.GiveBackPages(); }
+  } giveBack{scratch};
   // The rows that carry ink: the empty rows of the text's box may lie under
   // other drawing (a caption's rule).
   int first = boxHeight, last = -1;

@@ -13,6 +13,12 @@
 
 namespace ostrel::host {
 
+// Makes the scratch display the patterns are drawn on, if it is not there
+// yet (a script player does so when it is made, before the program has
+// opened anything: the display's memory is written once when it is made,
+// and given back after each pattern).
+void PrepareTextPatterns();
+
 class TextPattern {
  public:
   TextPattern(const char* text, const gui::GuiFont* font);

@@ -41,7 +41,8 @@ constexpr unsigned kLastPtySlaveMajor = 143;
 // for none. False when the process is gone.
 bool ControllingTerminalOf(const char* pid, dev_t& terminal) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+  const int length = std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+  if (length < 0 || size_t(length) >= sizeof path) return false;  // no process has so long a number
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char text[1024];

@@ -32,21 +32,29 @@ std::atomic<bool>& CommitsReachMedium() {
 
 }  // namespace
 
-std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode, OpenFailure* failure) {
+std::FILE* OpenHostFile(const std::filesystem::path& path, const char* mode, OpenFailure* failure) {
   if (failure) *failure = OpenFailure::kNone;
-  auto path = MapDevicePath(devicePath);
-  if (!path || mode == nullptr || mode[0] == '\0') return Fail(failure, OpenFailure::kNameRefused);
+  if (path.empty() || mode == nullptr || mode[0] == '\0') return Fail(failure, OpenFailure::kNameRefused);
   struct stat info {};
-  if (stat(path->c_str(), &info) == 0) {
+  if (stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return Fail(failure, OpenFailure::kNameInUse);
     if (OpensForWriting(mode) && (info.st_mode & S_IWUSR) == 0) {
       return Fail(failure, OpenFailure::kNameInUse);
     }
   }
-  std::FILE* stream = std::fopen(path->c_str(), mode);
+  std::FILE* stream = std::fopen(path.c_str(), mode);
   // "x" modes refuse a name that exists.
   if (stream == nullptr) return Fail(failure, errno == EEXIST ? OpenFailure::kNameInUse : OpenFailure::kOther);
-  if (OpensForWriting(mode) && (stream = KeepToSmallVolume(stream)) == nullptr) return Fail(failure, OpenFailure::kOther);
+  return stream;
+}
+
+std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode, OpenFailure* failure) {
+  auto path = MapDevicePath(devicePath);
+  if (!path) return Fail(failure, OpenFailure::kNameRefused);
+  std::FILE* stream = OpenHostFile(*path, mode, failure);
+  if (stream != nullptr && OpensForWriting(mode) && (stream = KeepToSmallVolume(stream)) == nullptr) {
+    return Fail(failure, OpenFailure::kOther);
+  }
   return stream;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 namespace ostrel::storage {
@@ -23,6 +24,10 @@ enum class OpenFailure {
 // reason in *failure when failure is given.
 std::FILE* OpenDeviceFile(std::string_view devicePath, const char* mode,
                           OpenFailure* failure = nullptr);
+// The same for a host path the caller has mapped itself (a file of a
+// device root a desktop tool holds, MapDevicePath with its root): the
+// same refusals, no small volume's room.
+std::FILE* OpenHostFile(const std::filesystem::path& path, const char* mode, OpenFailure* failure = nullptr);
 
 // Writes the stream's buffers and then the file's data to the medium
 // (fflush + fsync); false when either fails.

@@ -80,11 +80,16 @@ bool IsValidName(std::string_view name) { return IsValidComponent(name, false); 
 bool IsValidPattern(std::string_view pattern) { return IsValidComponent(pattern, true); }
 
 std::optional<std::filesystem::path> MapDevicePath(std::string_view devicePath) {
+  return MapDevicePath(devicePath, DeviceRoot());
+}
+
+std::optional<std::filesystem::path> MapDevicePath(std::string_view devicePath,
+                                                   const std::filesystem::path& deviceRoot) {
   if (devicePath.size() > kMaxDevicePath) return std::nullopt;
   std::vector<std::string_view> names = SplitNames(devicePath);
   auto rootFolder = RootFolderOf(names.front());
   if (!rootFolder) return std::nullopt;
-  std::filesystem::path host = DeviceRoot() / std::string(*rootFolder);
+  std::filesystem::path host = deviceRoot / std::string(*rootFolder);
   for (size_t i = 1; i < names.size(); ++i) {
     if (!IsValidName(names[i])) return std::nullopt;
     auto next = ResolveName(host, WithoutTrailingDotsAndBlanks(names[i]));

@@ -37,5 +37,9 @@ bool IsValidPattern(std::string_view pattern);
 // The host path of a device path, or nothing when the path is refused. A
 // trailing backslash is allowed ("\DaVadero\" is the folder).
 std::optional<std::filesystem::path> MapDevicePath(std::string_view devicePath);
+// The same on the device root given (the folder that holds "DaVadero"),
+// whatever root DeviceRoot() names: the desktop tools hold several.
+std::optional<std::filesystem::path> MapDevicePath(std::string_view devicePath,
+                                                   const std::filesystem::path& deviceRoot);
 
 }  // namespace ostrel::storage

@@ -39,10 +39,12 @@ uint32_t ErrorOfErrno(int error) {
 
 InstanceLock::~InstanceLock() { Release(); }
 
-uint32_t InstanceLock::Acquire(const std::string& name) {
+uint32_t InstanceLock::Acquire(const std::string& name) { return Acquire(name, storage::DeviceRoot()); }
+
+uint32_t InstanceLock::Acquire(const std::string& name, const std::filesystem::path& deviceRoot) {
   if (fd_ >= 0) return kErrorSuccess;
   if (!IsPlainFileName(name)) return kErrorInvalidName;
-  std::string path = (storage::DeviceRoot() / (name + ".lock")).string();
+  std::string path = (deviceRoot / (name + ".lock")).string();
   // Close-on-exec: a restarted or started program must not inherit the lock.
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return ErrorOfErrno(errno);

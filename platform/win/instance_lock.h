@@ -4,6 +4,7 @@
 // gives when it exists already.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace ostrel::win {
@@ -22,6 +23,9 @@ class InstanceLock {
   // file name, and kErrorPathNotFound, kErrorAccessDenied or kErrorGenFailure
   // when the lock file cannot be opened.
   uint32_t Acquire(const std::string& name);
+  // The same in the device root given (a desktop tool holds the lock of the
+  // root it works on, whatever root DeviceRoot() names).
+  uint32_t Acquire(const std::string& name, const std::filesystem::path& deviceRoot);
   // Gives the lock up; the file stays.
   void Release();
   bool IsHeld() const { return fd_ >= 0; }

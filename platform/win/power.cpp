@@ -5,14 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/win/message_loop.h"
@@ -119,19 +123,21 @@ void ReadBattery(const std::filesystem::path& dir, const Supplies& supplies, Pow
 
 // The host's reading, kept until the supplies can have changed. The kernel
 // announces a supply's change (plugged, unplugged, a battery's state) on its
-// device-event socket, which is read without waiting at each question; where
-// the host refuses that socket, and for drivers that announce no change of
-// capacity, the folder is read again at the latest kHostRereadMs after the
-// last reading. So the periodic step's question lists the supplies about
-// once in that time, not at every step.
+// device-event socket, which a thread of its own waits on (it sleeps in the
+// socket's read until an event comes, and marks a supply's); the question
+// only looks at the mark. Where the host refuses that socket, and for
+// drivers that announce no change of capacity, the folder is read again at
+// the latest kHostRereadMs after the last reading. So the periodic step's
+// question lists the supplies about once in that time, not at every step.
 struct HostReading {
   std::mutex mutex;
   std::filesystem::path folder = kHostSupplyFolder;
   bool valid = false;
   uint64_t readAtMs = 0;
   PowerStatus status;
-  int events = -1;  // the device-event socket; -1 before it is opened
+  bool watching = false;  // the device-event thread runs
   bool eventsTried = false;
+  std::atomic<bool> announced{false};  // a supply's event came since the last question
 };
 
 HostReading& TheHostReading() {
@@ -140,10 +146,10 @@ HostReading& TheHostReading() {
   return *reading;
 }
 
-// The kernel's device-event socket (its broadcast group), non-blocking; -1
-// when the host refuses it.
+// The kernel's device-event socket (its broadcast group); -1 when the host
+// refuses it.
 int OpenDeviceEvents() {
-  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
   if (fd < 0) return -1;
   sockaddr_nl address{};
   address.nl_family = AF_NETLINK;
@@ -155,18 +161,38 @@ int OpenDeviceEvents() {
   return fd;
 }
 
-// Takes every pending device event; whether one was a power supply's (or
-// the socket overflowed, which may have dropped one).
-bool TakePowerSupplyEvents(int fd) {
-  bool supply = false;
+// The device-event thread: sleeps in the socket's read; a power supply's
+// event (or an overflow of the socket, which may have dropped one) marks
+// the reading. It runs to the end of the process.
+void WatchDeviceEvents(int fd, HostReading& host) {
   char message[4096];
   for (;;) {
-    const ssize_t n = recv(fd, message, sizeof message - 1, MSG_DONTWAIT);
-    if (n < 0) return supply || errno == ENOBUFS;
+    const ssize_t n = recv(fd, message, sizeof message - 1, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != ENOBUFS) break;
+      host.announced.store(true);
+      continue;
+    }
     // The event is NUL-separated KEY=value texts after its header.
     const std::string_view text(message, size_t(n));
-    if (text.find("SUBSYSTEM=power_supply") != std::string_view::npos) supply = true;
+    if (text.find("SUBSYSTEM=power_supply") != std::string_view::npos) host.announced.store(true);
   }
+  close(fd);
+}
+
+// Starts the device-event thread; false when the socket or the thread
+// cannot be had.
+bool StartWatchingDeviceEvents(HostReading& host) {
+  const int fd = OpenDeviceEvents();
+  if (fd < 0) return false;
+  try {
+    std::thread(WatchDeviceEvents, fd, std::ref(host)).detach();
+  } catch (const std::system_error&) {
+    close(fd);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -192,10 +218,10 @@ bool GetPowerStatus(PowerStatus& out) {
   std::lock_guard lock(host.mutex);
   if (!host.eventsTried) {
     host.eventsTried = true;
-    host.events = OpenDeviceEvents();
+    host.watching = StartWatchingDeviceEvents(host);
   }
   // The kernel's events are of the host's supplies, not of a test's folder.
-  const bool announced = host.events >= 0 && TakePowerSupplyEvents(host.events) && host.folder == kHostSupplyFolder;
+  const bool announced = host.watching && host.announced.exchange(false) && host.folder == kHostSupplyFolder;
   const uint64_t now = NowMs();
   if (!host.valid || announced || now - host.readAtMs >= kHostRereadMs) {
     host.status = ReadHostPowerStatus(host.folder);

@@ -81,7 +81,7 @@ FixedElevationScreen::FixedElevationScreen(const char* caption)
   Add(field_, false);
 }
 
-void FixedElevationScreen::Close() {
+void FixedElevationScreen::CloseScreen() {
   Destroy();
   FocusTopWindow();
 }
@@ -97,7 +97,7 @@ void FixedElevationScreen::Accept() {
   ConvertDatum(kDatumToWgs84, datum_, kPrimaryUserDatum, fix.latitude, fix.longitude);
   fix.height = GeoidHeight(fix.latitude, fix.longitude) + entered;
   SetInitialFixRecord(fix);
-  Close();
+  CloseScreen();
 }
 
 void FixedElevationScreen::MoveFocus(int step) {
@@ -117,7 +117,7 @@ int FixedElevationScreen::Message(const gui::GuiMessage& message) {
     return 0;
   }
   if (message.type == gui::SignalType(gui::kIdCancel, gui::kSignalClicked)) {
-    Close();
+    CloseScreen();
     return 0;
   }
   if (gui::IsKeyPressed(message, gui::kKeyDown) || gui::IsKeyPressed(message, gui::kKeyUp)) {

@@ -43,7 +43,7 @@ class FixedElevationScreen : public TitledListScreen {
 
  private:
   void Accept();
-  void Close();
+  void CloseScreen();
   void MoveFocus(int step);
 
   PositionFix working_{};

@@ -171,7 +171,7 @@ void SimulateScreen::StartSimulation() {
   answer_ = 0;
 }
 
-void SimulateScreen::Close() {
+void SimulateScreen::CloseScreen() {
   Destroy();
   FocusTopWindow();
 }
@@ -288,7 +288,7 @@ int SimulateScreen::Message(const gui::GuiMessage& message) {
   if (message.type == kMsgPositionDone) {
     FixHeader header{};
     if (message.parameter == 0 || GetCurrentFix(fix_, header) == 0) {
-      Close();
+      CloseScreen();
       return 0;
     }
     noPosition_ = false;
@@ -321,7 +321,7 @@ int SimulateScreen::Message(const gui::GuiMessage& message) {
     return 0;
   }
   if (message.type == kMsgListCancelled) {
-    Close();
+    CloseScreen();
     return 0;
   }
   return TitledListScreen::Message(message);

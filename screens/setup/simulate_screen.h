@@ -71,7 +71,7 @@ class SimulateScreen : public TitledListScreen {
   void Finish(const gui::GuiMessage& message);
   void FieldEdited();
   bool CycleFocus(int key);
-  void Close();
+  void CloseScreen();
 
   gui::GuiVerticalList* list_ = nullptr;
   uint16_t kept_ = 0;

@@ -13,7 +13,13 @@
 // north up in WGS 84: one that covers the box with a pixel to spare is
 // not refused as not covering, and where all its pixels hold heights every
 // sample of the box has one; one that misses the box by more than a pixel
-// is refused as not covering.
+// is refused as not covering. A sample takes the height at its place: for a
+// north-up WGS 84 DEM read at its own resolution (up to 256 pixels a side),
+// each sample inside it is the bilinear interpolation between the centres
+// of the four pixels around its place (at the DEM's edge the edge pixels
+// stand for those beyond), or no height where one of them holds none; for
+// any DEM, a height lies between the lowest and highest of the pixels
+// around its place.
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
@@ -58,6 +64,9 @@ void WriteMemoryFile(const char* path, const void* bytes, size_t size) {
 // What the DEM holds as GDAL reads it plainly.
 struct DemFacts {
   bool opened = false, small = false;
+  int width = 0, height = 0;
+  std::vector<float> pixels;  // row by row from the north
+  std::vector<bool> none;     // no height at the pixel
   bool anyHeight = false, allHeights = true;
   double lowest = std::numeric_limits<double>::infinity(), highest = -std::numeric_limits<double>::infinity();
   bool northUpWgs84 = false;
@@ -82,8 +91,10 @@ DemFacts FactsOf() {
   }
   int hasNoData = 0;
   const double noData = band->GetNoDataValue(&hasNoData);
+  facts.width = width, facts.height = height;
   for (float v : pixels) {
     const bool none = !std::isfinite(v) || (hasNoData && std::fabs(noData) < 3e38 && v == float(noData));
+    facts.none.push_back(none);
     facts.allHeights = facts.allHeights && !none;
     if (none) continue;
     facts.anyHeight = true;
@@ -104,7 +115,32 @@ DemFacts FactsOf() {
     facts.pixelX = t[1];
     facts.pixelY = -t[5];
   }
+  facts.pixels = std::move(pixels);
   return facts;
+}
+
+// The own sampling at a place of a north-up WGS 84 DEM: the bilinear
+// interpolation between the four pixel centres around it (clamped to the
+// DEM's edge); NaN where one of them holds no height; nothing (false)
+// outside the DEM.
+bool OwnSample(const DemFacts& facts, LonLat at, double& height) {
+  const double x = (at.lon - facts.west) / facts.pixelX, y = (facts.north - at.lat) / facts.pixelY;
+  // A place on the DEM's very edge is left open (the sampler finds it by
+  // another sum of the same numbers).
+  constexpr double kHair = 1e-7;
+  if (!(x >= kHair && x <= facts.width - kHair && y >= kHair && y <= facts.height - kHair)) return false;
+  const double cx = x - 0.5, cy = y - 0.5;
+  const int ix = int(std::floor(cx)), iy = int(std::floor(cy));
+  const double fx = cx - ix, fy = cy - iy;
+  const auto value = [&](int i, int j) {
+    i = std::clamp(i, 0, facts.width - 1);
+    j = std::clamp(j, 0, facts.height - 1);
+    const size_t k = size_t(j) * size_t(facts.width) + size_t(i);
+    return facts.none[k] ? std::numeric_limits<double>::quiet_NaN() : double(facts.pixels[k]);
+  };
+  height = (1 - fy) * ((1 - fx) * value(ix, iy) + fx * value(ix + 1, iy)) +
+           fy * ((1 - fx) * value(ix, iy + 1) + fx * value(ix + 1, iy + 1));
+  return true;
 }
 
 }  // namespace
@@ -164,9 +200,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!facts.small) return 0;
   const double slack = 1e-3 * std::max({1.0, std::fabs(facts.lowest), std::fabs(facts.highest)});
+  const bool ownResolution = facts.northUpWgs84 && facts.width <= 256 && facts.height <= 256;
   for (int j = 0; j < grid.Height(); ++j)
     for (int i = 0; i < grid.Width(); ++i) {
       const float h = grid.At(i, j);
+      double own = 0;
+      if (ownResolution && OwnSample(facts, grid.PositionOf(i, j), own)) {
+        Check(std::isnan(own) ? std::isnan(h) : std::fabs(h - own) <= slack,
+              "a sample takes the height at its place: the interpolation between the pixels around it");
+      }
       if (std::isnan(h)) {
         if (facts.northUpWgs84 && facts.allHeights && box.Contains(grid.PositionOf(i, j))) {
           Check(false, "every sample of the box has a height where all the DEM's pixels hold one");

@@ -15,6 +15,11 @@
 // - each feature's positions: their count, the first one's time, the
 //   highest PDOP, the fewest satellites, the weakest fix; the start of its
 //   first logging period; its last point and line offsets;
+// - each feature's values, definition by definition: those of its own run
+//   of value records (the first value record after the entry was appended
+//   or opened again, and the value records right behind it, one per
+//   definition), a value of another kind than its definition's, or none,
+//   giving no value (a menu's item by its index);
 // - its parent: the line or area it was appended nested in, while that
 //   entry is still there; a parent lies before its feature;
 // - what the export says is missing: the header's feature types exactly
@@ -30,9 +35,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "desktop/export/exported_job.h"
+#include "gis/job/attribute_values.h"
+#include "gis/job/feature_type_records.h"
 #include "gis/job/job_document.h"
 #include "gis/job/job_file_stream.h"
 #include "gis/job/job_state.h"
@@ -63,8 +71,17 @@ int FixRank(FixMode mode) {
 
 class OwnFollowing : public JobLoadObserver {
  public:
+  // A value record as it was read: its kind and value.
+  struct Value {
+    uint8_t type = 0;
+    int32_t index = -1;
+    double number = 0.0;
+    std::string text;
+  };
   struct Facts {
     long parent = -1;  // own number
+    std::vector<Value> values;
+    bool valuesTaken = false;  // its run of values began since it was selected
     std::vector<PositionRecord> positions;
     std::optional<FeatureTimingRecord> firstTiming;
     std::optional<PointOffsetRecord> pointOffset;
@@ -82,7 +99,18 @@ class OwnFollowing : public JobLoadObserver {
   void OnRecord(const JobRecord& record, int entry) override {
     long number = entry >= 0 && size_t(entry) < numbers.size() ? numbers[size_t(entry)] : -1;
     Facts* of = number >= 0 ? &facts[number] : nullptr;
-    switch (record.TypeCode()) {
+    const uint8_t type = record.TypeCode();
+    if (type == kJobRecordMenuValue || type == kJobRecordNumericValue || type == kJobRecordTextValue) {
+      if (of != nullptr && !of->valuesTaken) {
+        of->valuesTaken = true;
+        of->values.clear();
+        valueRun_ = number;
+      }
+      if (of != nullptr && valueRun_ == number) of->values.push_back(ValueOf(record));
+      return;
+    }
+    valueRun_ = -1;
+    switch (type) {
       case kJobRecordPosition:
         if (of) of->positions.push_back(static_cast<const PositionRecord&>(record));
         break;
@@ -109,6 +137,7 @@ class OwnFollowing : public JobLoadObserver {
   }
 
   void OnEntrySelected(int entry, bool appended) override {
+    valueRun_ = -1;
     if (appended) {
       fuzz::Check(entry >= 0 && size_t(entry) == numbers.size(), "an entry is appended at the end");
       long number = next_++;
@@ -123,6 +152,17 @@ class OwnFollowing : public JobLoadObserver {
       appendedNestedIn = -1;
     }
     open = selected >= 0;
+    // Opened again, a feature's values follow again, complete.
+    if (selected >= 0) facts[selected].valuesTaken = false;
+  }
+
+  static Value ValueOf(const JobRecord& record) {
+    Value v;
+    v.type = record.TypeCode();
+    if (v.type == kJobRecordMenuValue) v.index = static_cast<const MenuAttributeValue&>(record).index;
+    if (v.type == kJobRecordNumericValue) v.number = static_cast<const NumericAttributeValue&>(record).value;
+    if (v.type == kJobRecordTextValue) v.text = static_cast<const TextAttributeValue&>(record).text;
+    return v;
   }
 
   void OnEntryRemoved(int entry) override {
@@ -150,7 +190,29 @@ class OwnFollowing : public JobLoadObserver {
 
   const JobDocument& document_;
   long next_ = 0;
+  long valueRun_ = -1;  // the entry whose run of value records goes on
 };
+
+using Cell = std::optional<std::variant<std::string, double>>;
+
+// The value of a definition as the own following read it.
+Cell CellOf(const AttributeDefinition& definition, const OwnFollowing::Value* value) {
+  if (value == nullptr) return std::nullopt;
+  switch (definition.Kind()) {
+    case kAttributeMenu: {
+      if (value->type != kJobRecordMenuValue) return std::nullopt;
+      const auto& menu = static_cast<const MenuAttributeDefinition&>(definition);
+      if (value->index < 0 || value->index >= menu.items.Count()) return std::nullopt;
+      return std::string(menu.items[uint16_t(value->index)]);
+    }
+    case kAttributeNumeric:
+      return value->type == kJobRecordNumericValue ? Cell(value->number) : std::nullopt;
+    case kAttributeText:
+      return value->type == kJobRecordTextValue ? Cell(value->text) : std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
 
 // What the own following expects of one feature, by entry index.
 struct Expected {
@@ -164,6 +226,7 @@ struct Expected {
   std::optional<std::pair<uint16_t, double>> loggingStart;
   std::optional<PointOffsetRecord> pointOffset;
   std::optional<LineOffsetRecord> lineOffset;
+  std::vector<Cell> values;  // one per definition of the type
 };
 
 struct OwnLoad {
@@ -182,7 +245,6 @@ OwnLoad LoadOwn() {
   JobFileStream stream;
   if (!stream.Open(kName, kJobFileRead)) return own;
   own.loaded = LoadJobFile(document, stream, true, &following);
-  stream.Close();
   own.typesHeld = document.featureTypes.Count();
   own.loadedLength = document.loadedLength;
   if (own.loaded) {
@@ -211,6 +273,9 @@ OwnLoad LoadOwn() {
       }
       expected.pointOffset = facts.pointOffset;
       expected.lineOffset = facts.lineOffset;
+      const FeatureTypeRecord* type = document.TypeOf(document.entries[own.features.size()]);
+      for (uint16_t d = 0; type != nullptr && d < type->definitions.Count(); ++d)
+        expected.values.push_back(CellOf(*type->definitions[d], d < facts.values.size() ? &facts.values[d] : nullptr));
       own.features.push_back(expected);
     }
     if (following.appendedNestedIn >= 0) own.unfinished.insert(following.IndexOf(following.appendedNestedIn));
@@ -227,6 +292,15 @@ OwnLoad LoadOwn() {
 
 // The same number, bit for bit (a NaN read from the file included).
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameCells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Cell& x, const Cell& y) {
+           if (x.has_value() != y.has_value() || (x && x->index() != y->index())) return false;
+           if (!x) return true;
+           if (const double* n = std::get_if<double>(&*x)) return Same(*n, std::get<double>(*y));
+           return std::get<std::string>(*x) == std::get<std::string>(*y);
+         });
+}
 
 bool SameOffset(const std::optional<PointOffsetRecord>& a, const std::optional<PointOffsetRecord>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -288,6 +362,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(feature.entry == &document.entries[i], "each feature points at its own entry");
     const FeatureTypeRecord* type = document.TypeOf(*feature.entry);
     fuzz::Check(feature.values.size() == (type ? type->definitions.Count() : 0u), "one value per definition");
+    fuzz::Check(feature.values.size() == expected.values.size(), "one value per definition");
+    for (size_t d = 0; d < feature.values.size(); ++d) {
+      const Cell& got = feature.values[d];
+      const Cell& want = expected.values[d];
+      fuzz::Check(got.has_value() == want.has_value() &&
+                      (!got || (got->index() == want->index() &&
+                                (got->index() == 0 ? std::get<0>(*got) == std::get<0>(*want)
+                                                   : Same(std::get<1>(*got), std::get<1>(*want))))),
+                  "each value is the feature's own, as its run of value records gives it");
+    }
     fuzz::Check(feature.parent == expected.parent, "the parent is the line or area it was appended nested in");
     fuzz::Check(feature.parent < int(i), "a parent lies before its feature");
     const auto& positions = feature.positions;
@@ -305,6 +389,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the logging start is the first timing record's");
     fuzz::Check(SameOffset(feature.pointOffset, expected.pointOffset), "the last point offset");
     fuzz::Check(SameOffset(feature.lineOffset, expected.lineOffset), "the last line offset");
+    fuzz::Check(SameCells(feature.values, expected.values), "the values are what the program reads back");
   }
   const std::vector<std::string>& missing = job.Missing();
   fuzz::Check(NamedUnfinished(missing) == own.unfinished, "exactly the features open at the end are unfinished");

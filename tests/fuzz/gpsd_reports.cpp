@@ -1,17 +1,29 @@
-// gpsd's reports (a TPV with the satellites of a SKY and the measurements of
-// a RAW report, any values: NaN, infinities, out of range, more satellites
-// than the receiver has channels) turned into the receiver's messages by the
-// gpsd bridge's conversion, then read by the program's router and handlers
-// as two epochs a second apart (the first gives the receiver's time).
+// gpsd's reports as libgps hands them to the bridge (gps_data_t after each
+// read: a SKY, a RAW and TPV reports, any values: NaN, infinities, out of
+// range, more satellites than the receiver has channels), gathered by the
+// bridge's reading of gpsd (desktop/gnss/gpsd_data_report, what
+// tools/receiver_bridge.cpp runs) and turned into the receiver's messages by
+// its conversion, then read by the program's router and handlers as two
+// epochs a second apart (the first gives the receiver's time).
 //
-// It holds:
+// The input names the report the epoch is meant to be (its values, the
+// satellites, the measurements, gpsd's count of satellites used, whether
+// gpsd gave a SKY report, a height held from an earlier 3D fix); the target
+// makes the gps_data_t reads gpsd would give for it (a SKY report, or three
+// earlier TPVs without one; a RAW report numbering GPS and SBAS satellites
+// as gpsd does, others as another system's; an earlier 3D fix for a held
+// height), and holds against the meant report:
 // - a report without a time the handheld can take (a GPS week of 1 to
 //   9999) gives no message; any other gives a position sentence, at most 14
 //   measurements whose left counts fall to 0 (the named satellites on
 //   channels 1 up, then, with a fix and no SKY report, stand-ins up to four
-//   on no channel), a binary position
-//   only with a fix, and the time and date; every frame passes its type's
-//   validator;
+//   on no channel), a binary position only with a fix, and the time and
+//   date; every frame passes its type's validator;
+// - every satellite gpsd used that the protocol can number is measured (up
+//   to 14, used ones first), whatever it leaves out; each measurement is a
+//   reported satellite's: its elevation and azimuth where given within
+//   range (else 0), used as gpsd says, its RAW measurement's code and
+//   carrier (else 0);
 // - the program reads every position sentence; without a fix (gpsd's mode
 //   other than 2D or 3D, a position missing or out of range) it is the
 //   empty position; with one it carries the latitude and longitude within
@@ -19,15 +31,17 @@
 //   made of (so never the empty position, 0 N 0 E included), and nothing
 //   gpsd did not give: the height, course, speed and DOPs are 0 where the
 //   report has none (or a value the field cannot hold); a VDOP of a 3D fix
-//   and the PDOP (or HDOP) of a 2D fix are never read as 0, so the program
-//   takes a 3D fix for 3D and a 2D fix with a DOP for 2D;
+//   and the PDOP (or HDOP) of a 2D fix are never read as 0;
 // - with a fix, four measurements (stand-ins fill up to four when gpsd sent
 //   no SKY report) and a date the handheld takes (2007 on) the program has
-//   a fix at the report's position, of the report's mode and height, in the
-//   report's GPS week; its satellite page and used list name only
-//   satellites gpsd reported (used ones as used).
+//   a fix at the report's position, of the report's mode (2D without a
+//   height) and height (the one held, none marked as none), in the report's
+//   GPS week; its satellite page and used list name only satellites gpsd
+//   reported (used ones as used).
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +50,7 @@
 #include "comm/receiver/state/receiver_decode_state.h"
 #include "comm/receiver/state/satellite_snapshot.h"
 #include "navigation/almanac/receiver_channel_table.h"
+#include "desktop/gnss/gpsd_data_report.h"
 #include "desktop/gnss/gpsd_report_frames.h"
 #include "frame/base/status_flags.h"
 #include "tests/fuzz/support/fuzz_receiver.h"
@@ -81,6 +96,129 @@ GpsdReport ReadReport(fuzz::InputCursor& in) {
   r.skyReported = (in.Byte() & 1) != 0;
   return r;
 }
+
+// The reads gpsd gives for a meant report, through the bridge's reading.
+// The meant report is brought to what gpsd can give: without a SKY report
+// no satellites, DOPs or count; the RAW measurements of GPS and SBAS
+// satellites only; the time as gpsd's seconds and nanoseconds.
+class GpsdReads {
+ public:
+  GpsdReads() : data_(std::make_unique<gps_data_t>()) {}
+
+  // The epoch's report as the bridge gathers it, or nothing (false) when
+  // the TPV has no usable time; `meant` is brought to what gpsd gives.
+  bool Gather(desktop::GpsdReport& meant, const bool held, const double heldHeightM) {
+    gatherer_.Forget();
+    if (meant.skyReported) {
+      Clear();
+      data_->set = SATELLITE_SET;
+      const size_t n = std::min<size_t>(meant.sky.size(), MAXCHANNELS);
+      meant.sky.resize(n);
+      data_->satellites_visible = int(n);
+      for (size_t i = 0; i < n; ++i) {
+        satellite_t& s = data_->skyview[i];
+        s.PRN = short(meant.sky[i].prn);
+        meant.sky[i].prn = s.PRN;
+        s.elevation = meant.sky[i].elevationDeg;
+        s.azimuth = meant.sky[i].azimuthDeg;
+        s.ss = meant.sky[i].signalDbHz;
+        s.used = meant.sky[i].used;
+      }
+      data_->satellites_used = meant.satellitesUsed;
+      data_->dop.pdop = meant.pdop;
+      data_->dop.hdop = meant.hdop;
+      data_->dop.vdop = meant.vdop;
+      Take();
+    } else {
+      meant.sky.clear();
+      meant.satellitesUsed = -1;
+      meant.pdop = meant.hdop = meant.vdop = NAN;
+    }
+    if (!meant.raw.empty()) {
+      Clear();
+      data_->set = RAW_SET;
+      std::vector<desktop::GpsdMeasurement> carried;
+      for (size_t i = 0; i < meant.raw.size() && i < MAXCHANNELS; ++i) {
+        const desktop::GpsdMeasurement& m = meant.raw[i];
+        auto& meas = data_->raw.meas[i];
+        const bool gps = m.prn >= 1 && m.prn <= 32, sbas = m.prn >= 120 && m.prn <= 158;
+        meas.gnssid = gps ? 0 : sbas ? 1 : 2;  // another system's
+        meas.svid = m.prn >= 1 && m.prn <= 255 ? uint8_t(m.prn) : 0;
+        meas.pseudorange = m.pseudorangeM;
+        meas.carrierphase = m.carrierCycles;
+        meas.doppler = m.dopplerHz;
+        if (gps || sbas) carried.push_back(m);
+      }
+      meant.raw = carried;
+      Take();
+    }
+    // The time as gpsd keeps it; one gpsd cannot hold has no time.
+    if (!std::isfinite(meant.utcSeconds) || std::fabs(meant.utcSeconds) > 1e15) {
+      Tpv(meant, false, meant.heightM);
+      fuzz::Check(Take() != desktop::GpsdReportGatherer::Taken::kEpoch, "no epoch without a time");
+      return false;
+    }
+    const double whole = std::floor(meant.utcSeconds);
+    seconds_ = int64_t(whole);
+    nanoseconds_ = std::min<long>(long((meant.utcSeconds - whole) * 1e9), 999999999L);
+    meant.utcSeconds = double(seconds_) + double(nanoseconds_) * 1e-9;
+    // Without a SKY report, three earlier TPVs tell the bridge gpsd has no
+    // satellite view to give.
+    desktop::GpsdReport before = meant;
+    before.mode = 1;
+    for (int i = 3; i > 0 && !meant.skyReported; --i) {
+      seconds_ -= i;
+      Tpv(before, true, NAN);
+      Take();
+      seconds_ += i;
+    }
+    // A height held from an earlier 3D fix.
+    if (held && !std::isfinite(meant.heightM) && std::isfinite(heldHeightM)) {
+      before.mode = 3;
+      Tpv(before, true, heldHeightM);
+      Take();
+      meant.heightM = heldHeightM;
+      Tpv(meant, true, NAN);
+    } else {
+      Tpv(meant, true, meant.heightM);
+    }
+    fuzz::Check(Take() == desktop::GpsdReportGatherer::Taken::kEpoch, "a TPV with a time is an epoch");
+    return true;
+  }
+
+  // The same TPV a second later.
+  const desktop::GpsdReport& NextSecond() {
+    ++seconds_;
+    data_->fix.time.tv_sec = seconds_;
+    fuzz::Check(Take() == desktop::GpsdReportGatherer::Taken::kEpoch, "a TPV with a time is an epoch");
+    return gatherer_.Report();
+  }
+
+  const desktop::GpsdReport& Report() const { return gatherer_.Report(); }
+
+ private:
+  void Clear() { std::memset(static_cast<void*>(data_.get()), 0, sizeof(gps_data_t)); }
+  void Tpv(const desktop::GpsdReport& r, bool timed, double heightM) {
+    Clear();
+    data_->set = MODE_SET | (timed ? TIME_SET : 0);
+    data_->fix.mode = r.mode;
+    data_->fix.status = r.differential ? STATUS_DGPS_FIX : STATUS_FIX;
+    data_->fix.time.tv_sec = seconds_;
+    data_->fix.time.tv_nsec = nanoseconds_;
+    data_->leap_seconds = r.leapSeconds;
+    data_->fix.latitude = r.latitudeDeg;
+    data_->fix.longitude = r.longitudeDeg;
+    data_->fix.altHAE = heightM;
+    data_->fix.speed = r.speedMps;
+    data_->fix.track = r.courseDeg;
+  }
+  desktop::GpsdReportGatherer::Taken Take() { return gatherer_.Take(*data_); }
+
+  std::unique_ptr<gps_data_t> data_;
+  desktop::GpsdReportGatherer gatherer_;
+  int64_t seconds_ = 0;
+  long nanoseconds_ = 0;
+};
 
 bool Within(double v, double lowest, double highest) { return std::isfinite(v) && v >= lowest && v <= highest; }
 
@@ -145,6 +283,38 @@ void CheckPosition(const GpsdReport& r, const std::string& frame) {
     fuzz::Check(takenFor2d, "a 2D fix with a DOP is taken for 2D");
 }
 
+double F64At(const std::string& frame, size_t at) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < 8; ++i) bits = bits << 8 | static_cast<uint8_t>(frame[at + i]);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// A measurement frame (data from byte 11) of one of the report's satellites:
+// its number, elevation and azimuth (0 where not given within range), used
+// flag, and the code and carrier of its RAW measurement (0 without one).
+bool MeasuresAReportedSatellite(const GpsdReport& r, const std::string& frame) {
+  const int number = static_cast<uint8_t>(frame[14]);
+  const int elevation = static_cast<uint8_t>(frame[15]);
+  const int halfAzimuth = static_cast<uint8_t>(frame[16]);
+  const bool used = static_cast<uint8_t>(frame[19]) == 24;
+  const double code = F64At(frame, 23), carrier = F64At(frame, 31);
+  for (const desktop::GpsdSatellite& s : r.sky) {
+    if (desktop::ReceiverSatelliteNumber(s.prn) != number || s.used != used) continue;
+    const int e = Within(s.elevationDeg, 0.0, 90.0) ? int(std::lround(s.elevationDeg)) : 0;
+    const int a = Within(s.azimuthDeg, 0.0, 360.0) ? int(std::lround(s.azimuthDeg)) % 360 / 2 : 0;
+    if (e != elevation || a != halfAzimuth) continue;
+    const desktop::GpsdMeasurement* raw = nullptr;
+    for (const desktop::GpsdMeasurement& m : r.raw)
+      if (m.prn == s.prn && raw == nullptr) raw = &m;
+    const double wantCode = raw != nullptr && std::isfinite(raw->pseudorangeM) ? raw->pseudorangeM : 0.0;
+    const double wantCarrier = raw != nullptr && std::isfinite(raw->carrierCycles) ? raw->carrierCycles : 0.0;
+    if (std::memcmp(&code, &wantCode, 8) == 0 && std::memcmp(&carrier, &wantCarrier, 8) == 0) return true;
+  }
+  return false;
+}
+
 std::string CheckEpoch(const GpsdReport& r, const std::vector<desktop::ReceiverMessage>& messages) {
   if (!TimeUsable(r)) {
     fuzz::Check(messages.empty(), "no message without a time");
@@ -153,7 +323,7 @@ std::string CheckEpoch(const GpsdReport& r, const std::vector<desktop::ReceiverM
   fuzz::Check(messages.size() >= 2 && messages.front().name == "POS" && messages.back().name == "ZDA",
               "the position sentence first, the time and date last");
   std::string bytes;
-  int measurements = 0;
+  int measurements = 0, usedMeasured = 0;
   int lastLeft = -1;
   bool binaryPosition = false;
   for (const desktop::ReceiverMessage& m : messages) {
@@ -169,11 +339,19 @@ std::string CheckEpoch(const GpsdReport& r, const std::vector<desktop::ReceiverM
       fuzz::Check(lastLeft < 0 || left == lastLeft - 1, "the left counts fall by one");
       const bool standIn = static_cast<uint8_t>(m.frame[14]) == desktop::kStandInSatellite;
       fuzz::Check(standIn ? channel == 0 : channel == measurements, "the channels count from 1, stand-ins on none");
+      if (!standIn) {
+        fuzz::Check(MeasuresAReportedSatellite(r, m.frame), "each measurement is a reported satellite's, as gpsd gave it");
+        usedMeasured += static_cast<uint8_t>(m.frame[19]) == 24 ? 1 : 0;
+      }
       lastLeft = left;
     }
     bytes += m.frame;
   }
   fuzz::Check(measurements <= 14, "at most 14 measurements");
+  int usedNumbered = 0;
+  for (const desktop::GpsdSatellite& s : r.sky) usedNumbered += s.used && desktop::ReceiverSatelliteNumber(s.prn) != 0;
+  fuzz::Check(usedMeasured == std::min(usedNumbered, 14),
+              "every satellite gpsd used that the protocol numbers is measured, whatever it leaves out");
   if (HasFix(r) && !r.skyReported)
     fuzz::Check(measurements >= 4, "a fix without a SKY report has the measurements the program completes it from");
   if (r.skyReported) fuzz::Check(measurements <= int(r.sky.size()), "with a SKY report no stand-in");
@@ -188,9 +366,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::World();
   fuzz::InputCursor in(data, size);
   GpsdReport report = ReadReport(in);
-  const std::string first = CheckEpoch(report, desktop::ReceiverMessagesOf(report, kLeapSeconds));
+  const bool held = (in.Byte() & 1) != 0;
+  const double heldHeightM = in.Take<double>();
+  static GpsdReads reads;
+  if (!reads.Gather(report, held, heldHeightM)) return 0;
+  const std::string first = CheckEpoch(report, desktop::ReceiverMessagesOf(reads.Report(), kLeapSeconds));
   report.utcSeconds += 1.0;
-  const std::vector<desktop::ReceiverMessage> messages = desktop::ReceiverMessagesOf(report, kLeapSeconds);
+  const std::vector<desktop::ReceiverMessage> messages = desktop::ReceiverMessagesOf(reads.NextSecond(), kLeapSeconds);
   const std::string second = CheckEpoch(report, messages);
   if (first.empty() || second.empty()) return 0;
   fuzz::ResetReceiverState();
@@ -210,10 +392,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(std::fabs(fix.latitude * kDegPerRad - report.latitudeDeg) < 1e-6 &&
                   std::fabs(fix.longitude * kDegPerRad - report.longitudeDeg) < 1e-6,
               "the program's fix is the report's position");
-  fuzz::Check(Within(report.heightM, -99999.0, 99999.0) ? std::fabs(fix.height - report.heightM) < 1e-3 + std::fabs(report.heightM) * 2e-7
-                                                        : fix.height == 0.0f,
-              "the program's height is the report's");
-  if (report.mode == 3 || Within(report.pdop, 0.0, 99.9) || Within(report.hdop, 0.0, 99.9))
+  const bool heightGiven = Within(report.heightM, -99999.0, 99999.0);
+  fuzz::Check(heightGiven ? std::fabs(fix.height - report.heightM) < 1e-3 + std::fabs(report.heightM) * 2e-7 &&
+                                fix.noHeight == 0
+                          : fix.height == 0.0f && fix.noHeight == 1,
+              "the program's height is the report's, and none where it gave none");
+  if (!heightGiven)
+    fuzz::Check(fix.fixMode == 2, "a fix without a height is 2D");
+  else if (report.mode == 3 || Within(report.pdop, 0.0, 99.9) || Within(report.hdop, 0.0, 99.9))
     fuzz::Check(fix.fixMode == uint32_t(report.mode), "the program's fix mode is the report's");
   const double week = std::floor(GpsSeconds(report) / 604800.0);
   fuzz::Check(std::fabs(double(state.time.week) - week) <= 1.0, "the program's week is the report's");

@@ -5,7 +5,7 @@
 
 #include "frame/device/memory_dat.h"
 #include "frame/settings/settings_store.h"
-#include "app/startup/module_initialisers.h"
+#include "session/module_initialisers.h"
 #include "tests/fuzz/support/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

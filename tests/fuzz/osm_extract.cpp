@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes{reinterpret_cast<const char*>(data), size};
   OsmReadOptions options;
   options.skipDamagedObjects = size % 2 == 1;
+  options.refuseLongNames = size % 4 >= 2;
   const OsmReadResult read = ReadOsmExtractFromMemory(bytes, "fuzz.osm", options);
   const OsmModel& model = read.model;
   if (read.failure) {
@@ -67,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         "a failure with its error and message");
     ostrel::fuzz::Check(!options.skipDamagedObjects || read.failure.error < OsmReadError::kNameTooLong,
                         "damaged objects stepped over");
+    ostrel::fuzz::Check(options.refuseLongNames || read.failure.error != OsmReadError::kNameTooLong,
+                        "a name too long is shortened unless refused");
     ostrel::fuzz::Check(model == OsmModel{}, "no model after a failure");
     return 0;
   }
   ostrel::fuzz::Check(options.skipDamagedObjects || model.skipped.empty(), "no object skipped unless told");
+  ostrel::fuzz::Check(!options.refuseLongNames || model.shortened.empty(), "no name shortened when refused");
   ostrel::fuzz::Check(!model.streets.empty(), "an extract with streets");
   for (const auto& street : model.streets) {
     CheckName(street.name.Composite(), kMaxNameLength);

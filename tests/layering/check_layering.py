@@ -1063,6 +1063,9 @@ def check(source_dir, build_dir, ninja="ninja", nm="nm", jobs=4):
     # only in its home.
     for kind, path, text in local_numbers(source_dir, tree):
         result.add(kind, True, text, file=path)
+    opened = set(tree) | {dep for obj in build.objects if obj.deps for dep in obj.deps}
+    for path, text in forged_homes(source_dir, opened, [c[1] for c in build.commands]):
+        result.add("forged-home", True, text, file=path)
     # ... and no kit message number or name given twice across its homes.
     for path, text in messages_named_twice(read_homes(source_dir, MESSAGE_HOMES)):
         result.add("message-number", True, text, file=path)
@@ -1120,17 +1123,49 @@ def test_places(source_dir, layout):
 # conversion) and the homes of the program's messages: their constructors
 # refuse, when the program is compiled, a caller in any other file, however
 # the construction or cast is spelt (compile_refusals probes each spelling).
-# What no constructor sees is a copy of the bytes, std::bit_cast to one of
-# them, which this rule finds.
+# What no constructor sees, these rules find:
+#  - a copy of the bytes in the program's folders: a std::bit_cast to
+#    anything but an arithmetic type (or an array of one), which covers the
+#    types under any alias, decltype or template parameter; a
+#    reinterpret_cast to one of the types or an alias of them; a union with
+#    a member of one; TextIdFromNumber, the conversion of a number from
+#    outside, given a literal;
+#  - a caller that passes for a home, anywhere in the tree: a line
+#    directive or line marker (#line 1 "frame/texts/text_ids.h", # 1 "...")
+#    renames the file that follows for the compiler, and a macro named as a
+#    word of a home (#define private public, #define consteval constexpr, a
+#    name of the catalogue) changes what the compiler reads there; so is a
+#    -D of such a name in a compile command.
+# A memcpy (or any write of bytes through a pointer) into one is seen by
+# nothing: docs/layout.md says so.
 TEXT_HOMES = ("frame/texts/text_ids.h", "frame/texts/text_id.h")
 MESSAGE_HOMES = ("platform/gui/base/gui_constants.h", "ui/base/program_messages.h",
                  "screens/common/screen_messages.h")
-# Program folders whose code the number rule holds (tests, tools and
+# Program folders whose code the copy rules hold (tests, tools and
 # benchmarks may name a number as a fact of their own).
 NUMBER_EXEMPT = ("tests", "tools", "bench", "installer")
-BIT_CAST = re.compile(r"\bbit_cast\s*<\s*(?:[\w:]*::)?(TextId|TextRun|MessageType)\s*>")
+# The probes of the checks themselves, which plant what the rules find: the
+# layering check's own tree (probe_test.py runs the check on it) and the
+# compiler's (compile_refusal_test.py).
+PLANTS = ("tests/layering/probe/", "tests/layering/refusals/")
 TYPED = {"TextId": ("text-number", TEXT_HOMES), "TextRun": ("text-number", TEXT_HOMES),
          "MessageType": ("message-number", MESSAGE_HOMES)}
+BIT_CAST = re.compile(r"\bbit_cast\s*<")
+REINTERPRET_CAST = re.compile(r"\breinterpret_cast\s*<([^;{}]*?)>\s*\(")
+UNION = re.compile(r"\bunion\b[^;{}()]*\{")
+FROM_LITERAL = re.compile(r"\bTextIdFromNumber\s*\(\s*[-+]?\s*\d[\w']*\s*\)")
+USING_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*([^;]+);")
+TYPEDEF_ALIAS = re.compile(r"\btypedef\s+([^;]*?)\b(\w+)\s*;")
+ALIAS_OF = re.compile(r"\s*(?:const\s+)?(?:[\w:]*::)?(\w+)\s*(?:const\s*)?")
+# What a bit_cast of the program may make: a number, a character or a byte,
+# or an array of them.
+ARITHMETIC = (r"(?:std::)?(?:u?int(?:_least|_fast)?(?:8|16|32|64)_t|u?intptr_t|size_t|ptrdiff_t|byte)|bool|"
+              r"char(?:8_t|16_t|32_t)?|wchar_t|float|(?:long )?double|"
+              r"(?:(?:signed|unsigned) )?(?:char|short|int|long|long long)(?: int)?|signed|unsigned")
+BIT_CAST_TARGET = re.compile(rf"(?:const )?(?:{ARITHMETIC})|std::array<(?:{ARITHMETIC}), ?[\w:]+>")
+LINE_DIRECTIVE = re.compile(r"^\s*(?:#|%:)\s*(?:line\b|\d)")
+DEFINE = re.compile(r"^\s*(?:#|%:)\s*define\s+(\w+)")
+IDENTIFIER = re.compile(r"\b[A-Za-z_]\w*\b")
 
 
 def code_only(text):
@@ -1161,26 +1196,166 @@ def code_only(text):
     return "".join(out)
 
 
+def logical_lines(text):
+    """(line number, text) of each logical line of code_only text: a line
+    that ends in a backslash joined to the next, as the compiler splices
+    them."""
+    lines, start, parts = [], None, []
+    for number, line in enumerate(text.split("\n"), 1):
+        if start is None:
+            start = number
+        if line.endswith("\\"):
+            parts.append(line[:-1])
+            continue
+        parts.append(line)
+        lines.append((start, "".join(parts)))
+        start, parts = None, []
+    if parts:
+        lines.append((start, "".join(parts)))
+    return lines
+
+
+def read_code(source_dir, path):
+    try:
+        with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
+            return code_only(f.read())
+    except OSError:
+        return None
+
+
+def typed_aliases(texts):
+    """{alias: typed name} of every alias (using, typedef) of TextId,
+    TextRun or MessageType, or of another such alias, in the texts."""
+    declared = []
+    for text in texts:
+        declared += [(m.group(1), m.group(2)) for m in USING_ALIAS.finditer(text)]
+        declared += [(m.group(2), m.group(1)) for m in TYPEDEF_ALIAS.finditer(text)]
+    aliases = {}
+    changed = True
+    while changed:
+        changed = False
+        for name, target in declared:
+            match = ALIAS_OF.fullmatch(target)
+            if match is None or name in aliases or name in TYPED:
+                continue
+            typed = match.group(1) if match.group(1) in TYPED else aliases.get(match.group(1))
+            if typed is not None:
+                aliases[name] = typed
+                changed = True
+    return aliases
+
+
+def typed_in(text, aliases):
+    """The typed name that text names, itself or through an alias, or None."""
+    for word in IDENTIFIER.findall(text):
+        if word in TYPED:
+            return word, None
+        if word in aliases:
+            return aliases[word], word
+    return None
+
+
+def template_argument(text, start):
+    """The text between the < that ends at start and its closing >."""
+    depth, i = 1, start
+    while i < len(text) and depth:
+        depth += {"<": 1, ">": -1}.get(text[i], 0)
+        i += 1
+    return text[start:i - 1]
+
+
+def braced_block(text, start):
+    """The text from the { at start to its closing }."""
+    depth, i = 0, start
+    while i < len(text):
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        i += 1
+        if depth == 0:
+            break
+    return text[start:i]
+
+
 def local_numbers(source_dir, tree):
-    """The UI texts and kit message types made by a bit_cast outside their
-    homes, in the program's folders. Returns findings as (kind, path, text)."""
+    """The UI texts and kit message types made by a copy of the bytes outside
+    their homes, in the program's folders. Returns findings as (kind, path,
+    text)."""
     found = []
+    program = {}
     for path in sorted(tree):
         if path.split("/")[0] in NUMBER_EXEMPT or not path.endswith(CODE_SUFFIXES):
             continue
-        try:
-            with open(os.path.join(source_dir, path), encoding="utf-8", errors="replace") as f:
-                text = code_only(f.read())
-        except OSError:
+        text = read_code(source_dir, path)
+        if text is not None:
+            program[path] = text
+    aliases = typed_aliases(program.values())
+
+    def add(name, alias, path, text, at, how):
+        kind, homes = TYPED[name]
+        through = f" (through the alias {alias})" if alias else ""
+        line = text.count("\n", 0, at) + 1
+        found.append((kind, path, f"{path}:{line}: a {name}{through} is made by {how} outside its home "
+                                  f"({', '.join(homes)})"))
+
+    for path, text in program.items():
+        if path in TEXT_HOMES or path in MESSAGE_HOMES:
             continue
         for match in BIT_CAST.finditer(text):
-            name = match.group(1)
-            kind, homes = TYPED[name]
-            if path in homes:
-                continue
+            target = " ".join(template_argument(text, match.end()).split())
+            typed = typed_in(target, aliases)
+            if typed is not None:
+                add(typed[0], typed[1], path, text, match.start(), "a bit_cast")
+            elif not BIT_CAST_TARGET.fullmatch(target):
+                line = text.count("\n", 0, match.start()) + 1
+                found.append(("typed-copy", path, f"{path}:{line}: a bit_cast to {target}, which may be a UI text "
+                                                  "or a kit message type: the program's bit_casts name an arithmetic "
+                                                  "type"))
+        for match in REINTERPRET_CAST.finditer(text):
+            typed = typed_in(match.group(1), aliases)
+            if typed is not None:
+                add(typed[0], typed[1], path, text, match.start(), "a reinterpret_cast")
+        for match in UNION.finditer(text):
+            typed = typed_in(braced_block(text, match.end() - 1), aliases)
+            if typed is not None:
+                add(typed[0], typed[1], path, text, match.start(), "a union")
+        for match in FROM_LITERAL.finditer(text):
             line = text.count("\n", 0, match.start()) + 1
-            found.append((kind, path, f"{path}:{line}: a {name} is made by a bit_cast outside its home "
-                                      f"({', '.join(homes)})"))
+            found.append(("text-number", path, f"{path}:{line}: a TextId is made from a literal by TextIdFromNumber "
+                                               "(the conversion of a number from outside): name it in "
+                                               "frame/texts/text_ids.h"))
+    return found
+
+
+def forged_homes(source_dir, files, commands):
+    """The line directives, and the macros named as a word of a home (in a
+    source or a -D of a compile command), that make a caller pass for a home
+    of the typed numbers, anywhere in the tree. files: paths in the tree;
+    commands: compile command argument lists. Returns (path, text) pairs."""
+    homes = {path: read_code(source_dir, path) for path in TEXT_HOMES + MESSAGE_HOMES}
+    words = {word for text in homes.values() if text for word in IDENTIFIER.findall(text)}
+    found = []
+    for path in sorted(files):
+        if path.startswith(PLANTS) or homes.get(path) is not None:
+            continue
+        text = read_code(source_dir, path)
+        if text is None:
+            continue
+        for line, logical in logical_lines(text):
+            if LINE_DIRECTIVE.match(logical):
+                found.append((path, f"{path}:{line}: a line directive, which renames the file that follows for "
+                                    "the compiler (a UI text or kit message type made after it passes for its home's)"))
+            define = DEFINE.match(logical)
+            if define and define.group(1) in words:
+                found.append((path, f"{path}:{line}: a macro {define.group(1)}, a word of the typed numbers' homes, "
+                                    "which would change what the compiler reads there"))
+    defined = set()
+    for args in commands:
+        for i, arg in enumerate(args):
+            name = args[i + 1] if arg == "-D" and i + 1 < len(args) else arg[2:] if arg.startswith("-D") else None
+            if name is not None and re.match(r"\w+", name).group(0) in words:
+                defined.add(re.match(r"\w+", name).group(0))
+    for name in sorted(defined):
+        found.append(("", f"a compile command defines {name}, a word of the typed numbers' homes, which would "
+                          "change what the compiler reads there"))
     return found
 
 
@@ -1404,10 +1579,13 @@ def report(result, out=None):
     listing("suite-place")
     counts["test files away from what they test"] = len(result.of("suite-place"))
 
-    heading("UI texts and kit message types made by a bit_cast outside their homes, messages named twice")
-    listing("text-number", "message-number")
-    counts["UI texts made by a bit_cast outside their home"] = len(result.of("text-number"))
-    counts["kit message types made by a bit_cast or named twice"] = len(result.of("message-number"))
+    heading("UI texts and kit message types made by a copy of bytes outside their homes, messages named twice, "
+            "callers passing for a home")
+    listing("text-number", "message-number", "typed-copy", "forged-home")
+    counts["UI texts made by a copy of bytes outside their home"] = len(result.of("text-number"))
+    counts["kit message types made by a copy of bytes or named twice"] = len(result.of("message-number"))
+    counts["bit_casts to what may be a typed number"] = len(result.of("typed-copy"))
+    counts["line directives and macros that pass for a home"] = len(result.of("forged-home"))
 
     heading("Counts")
     for key, value in counts.items():

@@ -16,11 +16,20 @@ The check must find every probe, and nothing else:
     folder that mirrors none of the program;
   - a source compiled in a unity unit after a neighbour that reaches gis/
     (found, and put down to that source alone);
-  - a UI text and a kit message type made by a bit_cast outside their
-    homes (NUMBER_PROBES); the homes and the uses of the named ones pass;
+  - a UI text and a kit message type made by a copy of their bytes outside
+    their homes: a bit_cast (by name, through aliases, to a decltype), a
+    reinterpret_cast, a union, and TextIdFromNumber given a literal
+    (NUMBER_PROBES); the homes, the uses of the named ones and copies of
+    plain numbers pass;
+  - each spelling of a line directive that names the catalogue, and the
+    macros named as words of it, in a source and in a compile command
+    (FORGED_PROBES);
   - a desktop file and a tool that include the test support, a desktop
     library and a tool that link it, and a tool that links a test library
-    (GoogleTest) by name (TEST_CODE_PROBES).
+    (GoogleTest) by name (TEST_CODE_PROBES);
+  - a desktop file and a tool that include the composition root (app/), and
+    a desktop library and a tool that link it: the desktop libraries and
+    the tools stand on the session layer, beside it (APP_PROBES).
 
 Usage: probe_test.py [--ninja N] [--nm N] [--cmake C] [--cxx CXX] SOURCE_DIR WORK_DIR
 """
@@ -36,12 +45,34 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layering  # noqa: E402
 
-# The typed numbers made by a bit_cast outside their homes, one for each
-# type's rule: the start of its finding, and what it probes.
+# The typed numbers made by a copy of their bytes outside their homes: the
+# start of each finding, and what it probes.
 NUMBER_PROBES = [
-    ("frame/probe/typed_numbers.cpp:16: a TextId is made by a bit_cast outside its home", "a UI text by a bit_cast"),
-    ("frame/probe/typed_numbers.cpp:20: a MessageType is made by a bit_cast outside its home",
+    ("frame/probe/typed_numbers.cpp:19: a TextId is made by a bit_cast outside its home", "a UI text by a bit_cast"),
+    ("frame/probe/typed_numbers.cpp:23: a MessageType is made by a bit_cast outside its home",
      "a kit message type by a bit_cast"),
+    ("frame/probe/typed_numbers.cpp:29: a TextId (through the alias Caption) is made by a bit_cast",
+     "a UI text by a bit_cast through an alias of an alias"),
+    ("frame/probe/typed_numbers.cpp:32: a bit_cast to std::remove_cv_t<decltype(text::kXte)>, which may be",
+     "a UI text by a bit_cast to a decltype"),
+    ("frame/probe/typed_numbers.cpp:36: a MessageType (through the alias Kind) is made by a reinterpret_cast",
+     "a kit message type by a reinterpret_cast through an alias"),
+    ("frame/probe/typed_numbers.cpp:39: a TextId is made by a union", "a UI text by a union"),
+    ("frame/probe/typed_numbers.cpp:46: a TextId is made from a literal by TextIdFromNumber",
+     "a UI text from a literal by the conversion of numbers from outside"),
+]
+# The callers that pass for a home: each line directive's spelling, each
+# macro named as a word of the catalogue, and the compile command's.
+FORGED_PROBES = [
+    ("frame/probe/line_directives.cpp:10: a line directive", "#line"),
+    ("frame/probe/line_directives.cpp:15: a line directive", "a GNU line marker"),
+    ("frame/probe/line_directives.cpp:20: a line directive", "%:line"),
+    ("frame/probe/line_directives.cpp:25: a line directive", "a comment inside a line directive"),
+    ("frame/probe/line_directives.cpp:30: a line directive", "a line directive spliced over two lines"),
+    ("frame/probe/home_macros.cpp:6: a macro private", "#define private public"),
+    ("frame/probe/home_macros.cpp:7: a macro consteval", "#define consteval constexpr"),
+    ("frame/probe/home_macros.cpp:8: a macro kXte", "a macro rewriting a line of the catalogue"),
+    ("a compile command defines number_", "-Dnumber_=number_"),
 ]
 # The product on test code: the files that include the test support, and
 # the targets that link it or a test library.
@@ -49,6 +80,12 @@ TEST_CODE_PROBES = {
     "includes": ["desktop/support_include.cpp", "tools/probe_tool.cpp"],
     "links": [("ostrel_desktop_probe", "ostrel_test_support"), ("probe_tool", "ostrel_test_support")],
     "test libraries": [("probe_tool", "GTest::gtest")],
+}
+# The product on the composition root: the files that include app/ and the
+# targets that link it.
+APP_PROBES = {
+    "includes": ["desktop/app_include.cpp", "tools/app_tool.cpp"],
+    "links": [("ostrel_desktop_onapp", "ostrel_app"), ("app_tool", "ostrel_app")],
 }
 SPELLINGS = ["angle_brackets", "relative_path", "dot_prefix", "comment_in_directive",
              "line_continuation", "macro_include", "hh_header"]
@@ -108,6 +145,12 @@ def main():
         expect(found is not None and found.data["edge"].target == "tests/support",
                f"{probe}: its include of tests/support/ passed the check")
     probes |= set(TEST_CODE_PROBES["includes"])
+    # A desktop file and a tool on the composition root.
+    for probe in APP_PROBES["includes"]:
+        found = includes.get(probe)
+        expect(found is not None and found.data["edge"].target == "app",
+               f"{probe}: its include of app/ passed the check")
+    probes |= set(APP_PROBES["includes"])
     # unity_first.cpp shares unity_second.cpp's object and is no finding.
     extra = sorted(set(includes) - probes)
     expect(not extra, f"include findings beyond the probes: {extra}")
@@ -121,7 +164,7 @@ def main():
     # The link up the stack in the CMake link graph; gis/ linking frame/ is no finding.
     # The desktop library's and the tool's links of the test support are found.
     cmake = [f for f in strict if f.kind == "cmake"]
-    expected = sorted([("ostrel_frame", "ostrel_gis")] + TEST_CODE_PROBES["links"])
+    expected = sorted([("ostrel_frame", "ostrel_gis")] + TEST_CODE_PROBES["links"] + APP_PROBES["links"])
     expect(sorted((f.data["target"], f.data["linked"]) for f in cmake) == expected,
            f"the CMake link findings are not {expected}: {[f.text for f in cmake]}")
     # A test library linked by a tool, by name.
@@ -129,12 +172,16 @@ def main():
     expect(tests == TEST_CODE_PROBES["test libraries"],
            f"the test library links found are not {TEST_CODE_PROBES['test libraries']}: {tests}")
 
-    # The typed numbers: each made by a bit_cast outside its home is found,
-    # the homes and the uses of the named ones are not.
-    numbers = sorted(f.text for f in strict if f.kind in ("text-number", "message-number"))
-    for probe, what in NUMBER_PROBES:
-        expect(any(t.startswith(probe) for t in numbers), f"{what} passed the check ({probe})")
-    expect(len(numbers) == len(NUMBER_PROBES), f"the number findings are not the probes alone: {numbers}")
+    # The typed numbers: each made by a copy of its bytes outside its home
+    # is found, the homes, the uses of the named ones and the copies of plain
+    # numbers are not; each line directive and macro that passes for a home
+    # is found, and nothing else.
+    for kinds, planted in ((("text-number", "message-number", "typed-copy"), NUMBER_PROBES),
+                           (("forged-home",), FORGED_PROBES)):
+        numbers = sorted(f.text for f in strict if f.kind in kinds)
+        for probe, what in planted:
+            expect(any(t.startswith(probe) for t in numbers), f"{what} passed the check ({probe})")
+        expect(len(numbers) == len(planted), f"the findings are not the probes alone: {numbers}")
 
     # A kit message number or name given twice across the homes is found;
     # the program's own homes give none.
@@ -153,7 +200,8 @@ def main():
            f"the program's messages: {check_layering.messages_named_twice(homes)}")
 
     other = [f.text for f in strict
-             if f.kind not in ("include", "link", "cmake", "test-link", "text-number", "message-number")]
+             if f.kind not in ("include", "link", "cmake", "test-link", "text-number", "message-number", "typed-copy",
+                               "forged-home")]
     expect(not other, f"other strict findings: {other}")
 
     # Inside frame/, its table holds the subfolders, but only when asked to.
@@ -217,7 +265,8 @@ def main():
     for failure in failures:
         print(failure)
     print(f"{len(SPELLINGS)} spellings, a header, an upward call, an upward link, {len(NUMBER_PROBES)} typed "
-          f"number probes, {sum(len(v) for v in TEST_CODE_PROBES.values())} on test code: {len(failures)} failures")
+          f"number probes, {len(FORGED_PROBES)} forged homes, {sum(len(v) for v in TEST_CODE_PROBES.values())} on "
+          f"test code, {sum(len(v) for v in APP_PROBES.values())} on the composition root: {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -3,8 +3,13 @@
 parts, the GPS facts (the almanac's pi, the earth's constants of the orbits,
 the GPS and SBAS satellite numbers), the whole degrees' cosines and the meridian
 arc's coefficients are written once, in their homes: a program source
-(comments aside) that spells one of them elsewhere fails. The check also
-runs on a planted copy of each spelling and fails unless it finds every one.
+(comments aside) that spells one of them elsewhere fails. So does a number
+whose value is that of a constant of the homes of the units, the times, the
+angles and the earth (VALUE_HOMES; a value of four significant digits or
+more), however it is written and whatever it is named (kMetresPerRadian =
+6371000 is kEarthMeanRadius again). The check also runs on a planted copy
+of each spelling and each value and fails unless it finds every one, and
+on planted look-alikes that it must pass.
 
 usage: unit_homes.py <source root>
 """
@@ -58,12 +63,72 @@ RULES = [
 ]
 
 
+# The homes whose constants' values are written nowhere else, and the few
+# places that may hold one of them as data ({path: names}): the datum
+# table's WGS 84 rows are the ellipsoid's published figures among the
+# others'.
+VALUE_HOMES = (UNITS, TIME, WEEK, ANGLES, ORBITS)
+VALUE_DATA = {"geodesy/datums/datum_table.cpp": ("kWgs84A", "kWgs84InverseFlattening")}
+# A value of fewer significant digits (3600, 0.5) is no one constant's.
+VALUE_DIGITS = 4
+CONSTANT = re.compile(r"\bconstexpr\b[^;=]*?\b(k\w+)\s*(?:=|\{)\s*([\d.][\d.'eE+-]*)[fFlLuU]*\s*[;}]")
+NUMBER = re.compile(r"(?<![\w.'])((?:\d[\d']*\.?[\d']*|\.\d[\d']*)(?:[eE][-+]?\d+)?)[fFlLuU]*(?![\w.'])")
+STRING = re.compile(r'"(?:\\.|[^"\\])*"')
+# Planted values that must be caught, and look-alikes that must pass.
+VALUE_PLANTS = ["constexpr double kMetresPerRadian = 6371000;", "constexpr double kA = 6378137.0;",
+                "double r = d / 6.371e6;", "constexpr float kF = 1.0f / 298.257223563f;",
+                "constexpr double kMetres = 6'371'000.0;", "double feet = m / 0.3048006096;"]
+VALUE_LOOKALIKES = ["constexpr double kSphere = 6371001.0;", "constexpr int kPerMinute = 60;", "double half = 0.5;",
+                    "const char* kName = \"6371000\";", "int hex = 0x6371000;", "double v = 16371000.0;"]
+
+
+def significant_digits(literal):
+    mantissa = re.match(r"[\d'.]+", literal).group(0).replace("'", "")
+    digits = mantissa.replace(".", "").lstrip("0")
+    return len(digits if "." in mantissa else digits.rstrip("0"))
+
+
+def home_values(root):
+    """{value: (name, home)} of the homes' constants written as a literal
+    of VALUE_DIGITS significant digits or more."""
+    values = {}
+    for home in VALUE_HOMES:
+        path = root / home
+        if not path.is_file():
+            continue
+        for match in CONSTANT.finditer(strip_comments(path.read_text(errors="replace"))):
+            literal = match.group(2)
+            if significant_digits(literal) >= VALUE_DIGITS:
+                values.setdefault(float(literal.replace("'", "")), (match.group(1), home))
+    return values
+
+
+def value_copies(relative, lines, values):
+    """The lines of a source that write a home constant's value again."""
+    found = []
+    for number, line in enumerate(lines, 1):
+        for match in NUMBER.finditer(STRING.sub('""', line)):
+            literal = match.group(1)
+            try:
+                value = float(literal.replace("'", ""))
+            except ValueError:
+                continue
+            if value not in values or significant_digits(literal) < VALUE_DIGITS:
+                continue
+            name, home = values[value]
+            if relative == home or name in VALUE_DATA.get(relative, ()):
+                continue
+            found.append(f"{relative}:{number}: the value of {name} belongs in {home} (write {name}): "
+                         f"{line.strip()}")
+    return found
+
+
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
     return re.sub(r"//[^\n]*", "", text)
 
 
-def violations(root):
+def violations(root, values):
     found = []
     for folder in PROGRAM_FOLDERS:
         for path in sorted((root / folder).rglob("*")):
@@ -71,6 +136,7 @@ def violations(root):
                 continue
             relative = path.relative_to(root).as_posix()
             lines = strip_comments(path.read_text(errors="replace")).split("\n")
+            found += value_copies(relative, lines, values)
             for name, pattern, homes, _ in RULES:
                 if relative in homes:
                     continue
@@ -80,30 +146,37 @@ def violations(root):
     return found
 
 
-def planted_cases_are_caught():
+def planted_cases_are_caught(values):
     with tempfile.TemporaryDirectory() as directory:
         root = pathlib.Path(directory)
         (root / "navigation").mkdir()
         planted = []
-        for i, (name, _, _, lines) in enumerate(RULES):
-            for j, line in enumerate(lines):
-                path = f"navigation/planted_{i}_{j}.cpp"
-                (root / path).write_text(f"// {line} in a comment is fine\n/* and {line}\n   in a block */\n{line}\n")
-                planted.append((name, path))
-        found = violations(root)
+        cases = [(name, line) for name, _, _, lines in RULES for line in lines]
+        cases += [("a home constant's value", line) for line in VALUE_PLANTS]
+        for i, (name, line) in enumerate(cases):
+            path = f"navigation/planted_{i}.cpp"
+            (root / path).write_text(f"// {line} in a comment is fine\n/* and {line}\n   in a block */\n{line}\n")
+            planted.append((name, path))
+        for i, line in enumerate(VALUE_LOOKALIKES):
+            (root / f"navigation/lookalike_{i}.cpp").write_text(f"{line}\n")
+        found = violations(root, values)
         missed = [f"{name} ({path})" for name, path in planted
                   if not any(hit.startswith(f"{path}:4:") for hit in found)]
-        stray = [hit for hit in found if not re.match(r"[^:]+:4:", hit)]
+        stray = [hit for hit in found if not re.match(r"[^:]+/planted_\d+\.cpp:4:", hit)]
         return missed, stray
 
 
 def main():
     root = pathlib.Path(sys.argv[1])
-    missed, stray = planted_cases_are_caught()
-    if missed or stray:
-        print("the check misses planted cases:", missed, "or reads comments:", stray)
+    values = home_values(root)
+    if len(values) < 20:
+        print(f"the homes' constants were not read: {values}")
         return 1
-    found = violations(root)
+    missed, stray = planted_cases_are_caught(values)
+    if missed or stray:
+        print("the check misses planted cases:", missed, "or finds comments or look-alikes:", stray)
+        return 1
+    found = violations(root, values)
     for line in found:
         print(line)
     return 1 if found else 0

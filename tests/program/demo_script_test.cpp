@@ -13,7 +13,7 @@
 // hemispheres: map_build makes the set, map_demo_script fills
 // scripts/demo_osm.script from the extract, and each shot is judged by the
 // screen its comment names: the data's credit among the notices, the
-// position typed at the extract's centre, the street of the most houses
+// position typed at the extract's largest place, the street of the most houses
 // with their ranges, the nearest restaurant, and the streets on the map.
 // An area cut out of an extract of two towns far apart (--bbox, --polygon)
 // is demonstrated on the second town alone: map_demo_script's centre lies
@@ -395,9 +395,14 @@ void AddSouthport(SouthportXml& x) {
   x.Node(0, 100, {{"place", "town"}, {"name", "Southport"}});
 }
 
+// Southport, and a farm track 9 km east of it, so that the extract's box
+// reaches far beyond the town: its centre is open country, and the
+// demonstration stands at the town, its largest place.
 std::string SouthportText() {
   SouthportXml x;
   AddSouthport(x);
+  x.MoveTo(SouthportXml::kLatitude, SouthportXml::kLongitude + 0.1);
+  x.Way({x.Node(-100, 0), x.Node(100, 0)}, {{"highway", "track"}});
   return x.Text();
 }
 
@@ -412,7 +417,9 @@ std::vector<Expected> OnUserMap(std::vector<Expected> own) {
       {"map", {Shows("Heading"), Shows("Speed")}},
       // The town at 1.2 mi: its main road (orange, most of it under the
       // position's marker; the map shows a town's residential streets from
-      // 0.20 mi in, where their names can be read), then its streets.
+      // 0.20 mi in, where their names can be read), then its streets (the
+      // demonstration stands at the town even where the extract's box
+      // reaches far beyond it).
       {"map-town", {Covers(kMainRoadOrange, 5)}},
       {"map-streets", {Covers(kStreetYellow, 100)}},
   };
@@ -423,7 +430,7 @@ std::vector<Expected> OnUserMap(std::vector<Expected> own) {
 // Shot name -> the screen its comment in scripts/demo_osm.script names, on
 // Southport.
 const std::vector<Expected> kExpectedOnSouthport = OnUserMap({
-    {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("058"), Shows("30.000W")}},
+    {"position", {Title("Time"), Shows("34"), Shows("29.946S"), Shows("058"), Shows("30.000W")}},
     {"categories", {Shows("Address"), Shows("Fuel"), Shows("Restaurant")}},
     {"street-name", {Shows("Select Street"), Shows("LINDEN")}},
     // Its segments, the block of its houses among them with the even
@@ -507,9 +514,10 @@ class TwoTownsRun {
 };
 
 // A cut of the extract (map_build's --bbox or --polygon) is demonstrated
-// on what the cut map holds: the centre written lies in the area, the
+// on what the cut map holds: the place written is the area's town, the
 // street and the category are the second town's. The whole extract, read
-// as before, centres between the towns on the first town's street.
+// as before, stands at the first town (the towns are alike, and it is read
+// first) with its street.
 TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
   const TwoTownsRun towns;
   const fs::path poly = towns.Dir() / "eastbay.poly";
@@ -541,13 +549,14 @@ TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
   struct Case {
     const char* name;
     std::vector<std::string> area;
-    bool inArea;  // the centre lies in the box and the diamond
+    bool inArea;  // the place lies in the box and the diamond
+    double longitude;  // the town's place
     const char* fields;  // the street's base, its whole name, the category, the point shown
   };
   const Case cases[] = {
-      {"--bbox", {"--bbox", box}, true, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
-      {"--polygon", {"--polygon", poly.string()}, true, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
-      {"the whole extract", {}, false, "Linden\nLinden Avenue\nRestaurant\nGreen Fork\n"},
+      {"--bbox", {"--bbox", box}, true, kEastbayLongitude, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
+      {"--polygon", {"--polygon", poly.string()}, true, kEastbayLongitude, "Cedar\nCedar Avenue\nHotel\nDune Inn\n"},
+      {"the whole extract", {}, false, SouthportXml::kLongitude, "Linden\nLinden Avenue\nRestaurant\nGreen Fork\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -557,6 +566,9 @@ TEST(DemoScript, TheDemonstrationOfACutCentresOnTheArea) {
     ASSERT_EQ(std::sscanf(run.out.c_str(), "%lf %lf", &lat, &lon), 2) << run.out;
     EXPECT_EQ(inBox(lat, lon), c.inArea) << lat << " " << lon;
     EXPECT_EQ(inDiamond(lat, lon), c.inArea) << lat << " " << lon;
+    // The town's place node, 100 m north of its crossing.
+    EXPECT_NEAR(lat, SouthportXml::kLatitude + 100 / SouthportXml::kMetresPerLatitude, 1e-6);
+    EXPECT_NEAR(lon, c.longitude, 1e-6);
     const std::string script = ReadText(towns.Written());
     const size_t position = script.find('\n');
     EXPECT_EQ(script.substr(position + 1), c.fields);
@@ -602,7 +614,7 @@ TEST(DemoScript, ADamagedAreaIsRefusedBeforeTheScriptIsWritten) {
 // the cut of Eastbay out of the two towns: its centre, its street, its
 // hotel.
 const std::vector<Expected> kExpectedOnEastbay = OnUserMap({
-    {"position", {Title("Time"), Shows("34"), Shows("30.000S"), Shows("057"), Shows("30.000W")}},
+    {"position", {Title("Time"), Shows("34"), Shows("29.946S"), Shows("057"), Shows("30.000W")}},
     {"categories", {Shows("Address"), Shows("Hotel")}},
     {"street-name", {Shows("Select Street"), Shows("CEDAR")}},
     {"street-list", {Title("Select Street"), Shows("Cedar Avenue, "), Shows(", 2-8,")}},

@@ -20,10 +20,12 @@
 //   the reference of "Other"): MENU offers "Delete WPT", the question names
 //   the waypoint and its route, Yes removes it from the list and from
 //   MEMORY.DAT, and the route keeps its other two points joined by one leg.
-// - The map's category switches: a start with the sixth and fourth
-//   switches off (in the categories' name order, restaurants and museums)
-//   draws neither kind, while hotels, pharmacies and cash machines stay on
-//   the map.
+// - The map's category switches: a start with the sixth and fifth
+//   switches off (in the categories' name order, restaurants and
+//   pharmacies) draws neither kind, while hotels and cash machines stay on
+//   the map. (The icons judged are ones no name covers at 0.20 mi: an icon
+//   gives way to a label, so the Town Museum's, under a contour value
+//   there, is left out with every switch on.)
 // Shots are judged by content: texts found with our fonts, the list's
 // highlight, the colours of the map's icons; MEMORY.DAT is read back with
 // Python's struct.
@@ -326,15 +328,15 @@ TEST_F(FindLive, SwitchedOffCategoriesAreNotDrawn) {
   std::filesystem::copy_file(saved, MemoryDat(), std::filesystem::copy_options::overwrite_existing);
   // The switches follow the category list sorted by name (Cash machines,
   // Fuel, Hotels, Museums, Pharmacies, Restaurants, Stations): switch 5 is
-  // the restaurants, switch 3 the museums.
+  // the restaurants, switch 4 the pharmacies.
   const uint8_t off = 0;
   ASSERT_TRUE(testing::PatchMemoryDatSettings(MemoryDat(), kMapCategoryDisplayFlags + 5, &off, 1));
-  ASSERT_TRUE(testing::PatchMemoryDatSettings(MemoryDat(), kMapCategoryDisplayFlags + 3, &off, 1));
+  ASSERT_TRUE(testing::PatchMemoryDatSettings(MemoryDat(), kMapCategoryDisplayFlags + 4, &off, 1));
   ASSERT_EQ(Run(TownMapScript()), 0);
   const std::vector<uint32_t> some = Shot("map");
 
   // Each kind's icon by its badge colour.
-  constexpr uint32_t kRestaurantOrHotel = 0x0000FF, kMuseum = 0xC60000, kPharmacy = 0xFF0000, kAtm = 0x008400;
+  constexpr uint32_t kRestaurantOrHotel = 0x0000FF, kPharmacy = 0xFF0000, kAtm = 0x008400;
   struct Icon {
     Place poi;
     uint32_t colour;
@@ -344,9 +346,9 @@ TEST_F(FindLive, SwitchedOffCategoriesAreNotDrawn) {
   const Icon icons[] = {
       {{"Konoba Stari Mlin", 160, 340}, kRestaurantOrHotel, 50, true},
       {{"Bistro Sunce", -640, -320}, kRestaurantOrHotel, 50, true},
-      {{"Town Museum", 330, 160}, kMuseum, 20, true},
+      {{"Central Pharmacy", 330, 560}, kPharmacy, 20, true},
+      {{"Lipnik Pharmacy", -640, 330}, kPharmacy, 20, true},
       {{"Hotel Korvenik", 60, 90}, kRestaurantOrHotel, 50, false},
-      {{"Central Pharmacy", 330, 560}, kPharmacy, 20, false},
       {{"ATM Town Square", 40, 320}, kAtm, 40, false},
   };
   for (const Icon& icon : icons) {

@@ -56,6 +56,7 @@
 #include "desktop/gnss/local_port.h"
 #include "desktop/jobwrite/job_file_writer.h"
 #include "geodesy/earth/geoid_height.h"
+#include "platform/gui/text/builtin_fonts.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_wait.h"
@@ -563,7 +564,8 @@ TEST_F(GpsdBridgeLive, OnADeviceTheBridgeRunsItsOwnGpsdAndEndsIt) {
 // The tool as a user meets it: --help says what it reads and writes (exit
 // 0); a wrong option is named with the usage (exit 2).
 TEST(GpsdBridgeTool, HelpSaysWhatItReadsAndWrites) {
-  ChildProcess help({kBridge, "--help"});
+  // Blank lines squeezed: the child's reading ends at an empty line.
+  ChildProcess help({"/bin/bash", "-c", "set -o pipefail; '" + kBridge + "' --help | tr -s '\\n'"});
   std::string text;
   for (const std::string& line : help.Lines(60000)) text += line + "\n";
   EXPECT_EQ(help.Wait(), 0);
@@ -592,10 +594,10 @@ TEST_F(GpsdBridgeLive, OnlyGgaAndRmcGiveAFixAndA2dFixHoldsTheAltitude) {
   double lat = 45.0;
   const double lon = 16.0;
   std::string log;
-  int second = 12 * 3600;
+  unsigned second = 12 * 3600;
   const auto add = [&](bool altitude, double knots) {
     char time[16];
-    std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600, second / 60 % 60, second % 60);
+    std::snprintf(time, sizeof time, "%02u%02u%02u.00", second / 3600, second / 60 % 60, second % 60);
     ++second;
     const std::string where = Minutes(lat, 2, 'N', 'S') + "," + Minutes(lon, 3, 'E', 'W');
     char height[40];
@@ -652,14 +654,73 @@ TEST_F(GpsdBridgeLive, OnlyGgaAndRmcGiveAFixAndA2dFixHoldsTheAltitude) {
   EXPECT_FALSE(zeroShown) << fromZero << " ft, the ellipsoid's 0 above the geoid";
 }
 
+// A receiver that gives gpsd GGA and RMC without ever an altitude (as
+// gpsd's Saab R4 recording): gpsd's 2D fix has no height and no DOP. The
+// program shows what the receiver gave: a 2D fix, and no height on the
+// position page (not the ellipsoid's 0 above the geoid, -155 ft there).
+TEST_F(GpsdBridgeLive, AReceiverWithoutAnAltitudeShowsA2dFixAndNoHeight) {
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryGridType, int32_t{1}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kPrimaryDatum, int16_t{0}));
+  const Place place = LoggedPlace(45.0, 16.0);
+  std::string log;
+  for (int second = 12 * 3600; second < 12 * 3600 + 600; ++second) {  // the test ends the log
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600, second / 60 % 60, second % 60);
+    const std::string where = Minutes(place.lat, 2, 'N', 'S') + "," + Minutes(place.lon, 3, 'E', 'W');
+    log += Sentence("GPGGA," + std::string(time) + "," + where + ",1,06,,,M,,M,,");
+    log += Sentence("GPRMC," + std::string(time) + ",A," + where + ",0.00,,070224,,,A");
+  }
+  const testing::UtmLines utm = testing::UtmLinesByGeoConvert(place.lat, place.lon);
+  const double geoid = GeoidHeight(place.lat / 57.29577951308232, place.lon / 57.29577951308232);
+  const std::string fromZero = std::to_string(std::lround(-geoid / 0.3048));
+  const std::filesystem::path file = root_.Path() / "no-altitude.nmea";
+  std::ofstream(file) << log;
+  const std::string port = desktop::FreeLocalPort();
+  ASSERT_FALSE(port.empty());
+  ChildProcess bridge({kBridge, "--root", Dir(), "--baud", "57600", "--gpsd", "127.0.0.1:" + port});
+  ASSERT_FALSE(bridge.ReadLine(testing::kEmulatorStartMs).empty()) << "the bridge maps GPS2: to its pty";
+  const std::string wait = "until " + std::to_string(kWaitMs) + " ";
+  const std::string shown = wait + "step\n" + wait + "drawn\n";
+  std::unique_ptr<ChildProcess> program =
+      Start(testing::kLaterStart + "touch ready\n" + wait + "fix\n" + wait + "text 2D\n" + shown + "shot sky\nkey 0x6A\n" +
+            wait + "text " + utm.line2 + "\n" + shown + "shot position\ntouch seen\nquit\n");
+  ASSERT_TRUE(testing::WaitForFile(root_.Path() / "ready", kWaitMs));
+  {
+    FakeGpsd gpsd(file.string(), port);
+    testing::WaitForFile(root_.Path() / "seen", kWaitMs);
+  }
+  EXPECT_EQ(program->Wait(), 0);
+  bridge.Signal(SIGTERM);
+  bridge.Wait();
+  ASSERT_TRUE(HasShot("sky") && HasShot("position"));
+  const gui::GuiFont* large = gui::BuiltInFont(gui::BuiltInFontId::kComicSans16);
+  const gui::GuiRect mode(180, 17 - large->height / 2, 239, 17 + large->height);
+  EXPECT_TRUE(testing::Shows(Shot("sky"), mode, "2D", gui::BuiltInFontId::kComicSans16));
+  EXPECT_FALSE(testing::Shows(Shot("sky"), mode, "3D", gui::BuiltInFontId::kComicSans16));
+  const gui::GuiRect top(0, 0, 239, 110);
+  EXPECT_TRUE(testing::Shows(Shot("position"), top, utm.line2, gui::BuiltInFontId::kBArial19)) << utm.line2;
+  bool dashes = false, zeroShown = false;
+  for (int font = 0; font < gui::kNamedFontSlotCount; ++font) {
+    dashes = dashes || testing::Shows(Shot("position"), top, "- - - -", gui::BuiltInFontId(font));
+    zeroShown = zeroShown || testing::Shows(Shot("position"), top, fromZero, gui::BuiltInFontId(font));
+  }
+  EXPECT_TRUE(dashes) << "no height";
+  EXPECT_FALSE(zeroShown) << fromZero << " ft, the ellipsoid's 0 above the geoid";
+}
+
 // A gpsd of the test's own on a local port: JSON reports as gpsd writes
 // them, every 200 ms (each a second later by its time), by stage; "gone"
 // closes the connection and the port.
 class JsonGpsd {
  public:
-  enum Stage { kFix, kModeSeven, kNoFixUntimed, kEarlyDate, kGone };
+  // kOneWithoutDirection: PRN 28 without its azimuth and PRN 9 below the
+  // horizon; kNoDirections: no satellite with its elevation or azimuth (as
+  // a Javad GREIS receiver reports them through gpsd).
+  enum Stage { kFix, kModeSeven, kNoFixUntimed, kEarlyDate, kGone, kOneWithoutDirection, kNoDirections };
 
-  explicit JsonGpsd(int port) {
+  explicit JsonGpsd(int port, Stage first = kFix) : stage_(first) {
     // Close-on-exec: a program the test starts must not hold the ends open.
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
@@ -699,7 +760,23 @@ class JsonGpsd {
         "{\"PRN\":9,\"el\":33,\"az\":201,\"ss\":39,\"used\":true},{\"PRN\":17,\"el\":70,\"az\":310,\"ss\":46,\"used\":true},"
         "{\"PRN\":28,\"el\":15,\"az\":45,\"ss\":33,\"used\":true}]}\r\n";
     const std::string at = ",\"lat\":47.31,\"lon\":8.52,\"altHAE\":500.0,\"speed\":0.0}\r\n";
+    const std::string dops = "{\"class\":\"SKY\",\"device\":\"/dev/fake\",\"pdop\":1.8,\"hdop\":0.9,\"vdop\":1.5,";
+    const std::string tpv = "{\"class\":\"TPV\",\"device\":\"/dev/fake\",\"mode\":3,\"time\":\"" + time + "\"" + at;
     switch (stage_.load()) {
+      case kOneWithoutDirection:
+        return dops +
+               "\"satellites\":["
+               "{\"PRN\":3,\"el\":61,\"az\":85,\"ss\":44,\"used\":true},{\"PRN\":6,\"el\":42,\"az\":140,\"ss\":41,\"used\":true},"
+               "{\"PRN\":9,\"el\":-2,\"az\":201,\"ss\":39,\"used\":true},{\"PRN\":17,\"el\":70,\"az\":310,\"ss\":46,\"used\":true},"
+               "{\"PRN\":28,\"el\":15,\"ss\":33,\"used\":true}]}\r\n" +
+               tpv;
+      case kNoDirections:
+        return dops +
+               "\"satellites\":["
+               "{\"PRN\":3,\"ss\":44,\"used\":true},{\"PRN\":6,\"ss\":41,\"used\":true},"
+               "{\"PRN\":9,\"ss\":39,\"used\":true},{\"PRN\":17,\"ss\":46,\"used\":true},"
+               "{\"PRN\":28,\"ss\":33,\"used\":true}]}\r\n" +
+               tpv;
       case kFix:
         return sky + "{\"class\":\"TPV\",\"device\":\"/dev/fake\",\"mode\":3,\"time\":\"" + time + "\"" + at;
       case kModeSeven:
@@ -820,6 +897,62 @@ TEST_F(GpsdBridgeLive, WhatGpsdReportsAsNoFixOrItsAbsenceLosesTheFix) {
   }
   EXPECT_TRUE(HasShot("alarm") &&
               testing::Shows(Shot("alarm"), testing::kWholeScreen, "POOR GPS", gui::BuiltInFontId::kBArial16));
+}
+
+// A receiver whose satellites come without their elevation or azimuth (a
+// Javad GREIS receiver through gpsd: its SKY report names the satellites
+// used and their signals only): every satellite still counts, so the
+// program has the receiver's 3D fix; the satellite page shows each one's
+// number and bar, and places in the sky plot only those with a direction.
+// First one satellite lacks its azimuth and another lies below the
+// horizon, then none has a direction.
+TEST_F(GpsdBridgeLive, SatellitesWithoutElevationOrAzimuthStillGiveTheFix) {
+  const std::string port = desktop::FreeLocalPort();
+  ASSERT_FALSE(port.empty());
+  JsonGpsd gpsd(std::atoi(port.c_str()), JsonGpsd::kOneWithoutDirection);
+  ASSERT_TRUE(gpsd.Ok());
+  ChildProcess bridge({kBridge, "--root", Dir(), "--baud", "57600", "--gpsd", "127.0.0.1:" + port});
+  ASSERT_FALSE(bridge.ReadLine(testing::kEmulatorStartMs).empty()) << "the bridge maps GPS2: to its pty";
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageMask, uint16_t{0x30}));
+  ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), testing::kNavPageIndex, int32_t{0}));
+  const std::string wait = "until " + std::to_string(kWaitMs) + " ";
+  const std::string shown = wait + "step\n" + wait + "drawn\n";
+  // The sky plot's "17" goes when no satellite has a direction any more.
+  std::unique_ptr<ChildProcess> program =
+      Start(testing::kLaterStart + wait + "fix\n" + wait + "text 3D\n" + wait + "text 17\n" + shown +
+            "shot one\ntouch one\n" + wait + "not text 17\n" + wait + "text 3D\n" + shown + "shot none\nquit\n");
+  ASSERT_TRUE(testing::WaitForFile(root_.Path() / "one", kWaitMs));
+  gpsd.Set(JsonGpsd::kNoDirections);
+  EXPECT_EQ(program->Wait(), 0);
+  bridge.Signal(SIGTERM);
+  bridge.Wait();
+
+  // Bars at x = 11 + 16 k in the order the receiver sends them: used ones by
+  // signal, 17, 3, 6, 9, 28; each PRN's two digits downwards under its bar.
+  const gui::GuiFont* column = gui::BuiltInFont(gui::BuiltInFontId::kBArial15);
+  const auto digits = [&](const std::vector<uint32_t>& shot, int k, const char* prn) {
+    const int x = 11 + 16 * k;
+    return testing::Shows(shot, gui::GuiRect(x, 230, x + 15, 230 + column->height - 1), std::string(1, prn[0]),
+                          gui::BuiltInFontId::kBArial15) &&
+           testing::Shows(shot, gui::GuiRect(x, 248, x + 15, 248 + column->height - 1), std::string(1, prn[1]),
+                          gui::BuiltInFontId::kBArial15);
+  };
+  const gui::GuiFont* large = gui::BuiltInFont(gui::BuiltInFontId::kComicSans16);
+  const gui::GuiRect mode(180, 17 - large->height / 2, 239, 17 + large->height);
+  for (const char* name : {"one", "none"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(HasShot(name));
+    const std::vector<uint32_t> shot = Shot(name);
+    EXPECT_TRUE(testing::Shows(shot, mode, "3D", gui::BuiltInFontId::kComicSans16));
+    int k = 0;
+    for (const char* prn : {"17", "03", "06", "09", "28"}) EXPECT_TRUE(digits(shot, k++, prn)) << prn;
+    EXPECT_FALSE(digits(shot, 5, "28")) << "no sixth bar";
+  }
+  const std::vector<uint32_t> one = Shot("one");
+  EXPECT_TRUE(testing::Shows(one, testing::SkyLabelArea("17", 70, 310), "17", gui::BuiltInFontId::kBArial16));
+  EXPECT_FALSE(testing::Shows(one, gui::GuiRect(0, 0, 239, 175), "28", gui::BuiltInFontId::kBArial16))
+      << "no azimuth: not placed in the sky plot";
+  EXPECT_FALSE(testing::Shows(Shot("none"), gui::GuiRect(0, 0, 239, 175), "17", gui::BuiltInFontId::kBArial16));
 }
 
 }  // namespace gpsd_bridge_live

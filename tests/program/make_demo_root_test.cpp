@@ -15,8 +15,10 @@
 #include "desktop/demo/demo_map_writer.h"
 #include "desktop/mapwrite/container_writer.h"
 #include "desktop/mapwrite/icon_set_writer.h"
+#include "session/device_root.h"
 #include "tests/program/live_program.h"
 #include "tests/support/child_process.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::make_demo_root {
@@ -75,6 +77,30 @@ TEST(MakeDemoRoot, AFreshRootGetsTheTownAndASecondRunWritesNothing) {
   ASSERT_EQ(MakeDemoRoot(root), 0);
   EXPECT_EQ(Inode(root.Internal() / "basemap.vkx"), base) << "not written again";
   EXPECT_EQ(Inode(root.Internal() / "demomaps.ver"), note);
+}
+
+// The job to open at the next start is named in MEMORY.DAT only while no
+// program runs on the root and the root's stores pass their start-up
+// checks as they are: otherwise neither the job nor MEMORY.DAT is written
+// (the maps are the tools' own and are written either way).
+TEST(MakeDemoRoot, AJobIsNotPreparedWhileTheProgramRunsOrTheStoresWouldBeReset) {
+  TestRoot root;
+  ASSERT_EQ(ChildProcess({kMakeDemoRoot, "--job", "FIRST", root.Path().string()}, false).Wait(), 0);
+  std::string memoryDat = root.ReadFile("DaVadero/MEMORY.DAT");
+  ASSERT_EQ(memoryDat.size(), testing::kMemoryDatSize);
+  {
+    session::RootLock program;
+    std::string error;
+    ASSERT_TRUE(program.Take(session::DeviceRoot(root.Path()), error)) << error;
+    EXPECT_EQ(ChildProcess({kMakeDemoRoot, "--job", "HELD", root.Path().string()}, false).Wait(), 1);
+  }
+  memoryDat[testing::DirectoryEntry(testing::kWaypointBlockId).offset] ^= 0x5a;
+  root.WriteFile("DaVadero/MEMORY.DAT", memoryDat);
+  EXPECT_EQ(ChildProcess({kMakeDemoRoot, "--job", "RESET", root.Path().string()}, false).Wait(), 1);
+  EXPECT_EQ(root.ReadFile("DaVadero/MEMORY.DAT"), memoryDat);
+  EXPECT_TRUE(fs::exists(root.Internal() / "FIRST.QVJ"));
+  EXPECT_FALSE(fs::exists(root.Internal() / "HELD.QVJ"));
+  EXPECT_FALSE(fs::exists(root.Internal() / "RESET.QVJ"));
 }
 
 TEST(MakeDemoRoot, AnInterruptedWriteLeavesNoContainerUnderAMapName) {

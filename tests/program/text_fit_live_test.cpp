@@ -505,7 +505,9 @@ TEST_P(LanguageChangeFitLive, NothingIsDrawnPastItsBoxAndTheNewMenuShows) {
   const LanguageChangeCase& c = GetParam();
   ASSERT_EQ(Run(testing::FirstStartScript("4500000", "01600000", "00787", c.firstLanguage) + "quit\n"), 0);
   EXPECT_EQ(RunChecked(testing::kLaterStart + c.script, c.cutLanguage), "");
-  if (HasShot("japanese")) EXPECT_TRUE(ShowsSetupMenuTitle(Shot("japanese"), kJapanese)) << "the menu in Japanese";
+  if (HasShot("japanese")) {
+    EXPECT_TRUE(ShowsSetupMenuTitle(Shot("japanese"), kJapanese)) << "the menu in Japanese";
+  }
   const std::vector<uint32_t> end = Shot("end");
   if (c.endLanguage >= 0) {
     EXPECT_TRUE(ShowsSetupMenuTitle(end, c.endLanguage)) << "the new menu's caption";

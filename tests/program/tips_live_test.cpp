@@ -100,7 +100,9 @@ class TipsLive : public testing::LiveProgram {
       lines += int(bands.size());
       for (size_t i = 0; i < bands.size(); ++i) {
         EXPECT_LE(bands[i].rows, lineHeight) << "lines touching from row " << bands[i].top;
-        if (i > 0) EXPECT_GE(bands[i].top - (bands[i - 1].top + bands[i - 1].rows), gap) << "at row " << bands[i].top;
+        if (i > 0) {
+          EXPECT_GE(bands[i].top - (bands[i - 1].top + bands[i - 1].rows), gap) << "at row " << bands[i].top;
+        }
       }
     }
     EXPECT_GE(lines, 2 * kPages) << "tips of several lines";

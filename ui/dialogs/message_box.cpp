@@ -1,5 +1,6 @@
 #include "ui/dialogs/message_box.h"
 
+#include <optional>
 #include <string>
 
 #include "frame/language/ui_messages.h"
@@ -43,9 +44,10 @@ bool IsBoxClosingKey(const gui::GuiMessage& message) {
 
 void PushBoxAnswer(gui::GuiWidget* window, uint16_t buttonId, const gui::GuiMessage& from, bool handKeyOn) {
   gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance();
-  if (!queue) return;
+  const std::optional<gui::MessageType> type = gui::SignalTypeOf(buttonId, gui::kSignalClicked);
+  if (!queue || !type) return;
   gui::GuiMessage clicked = from;
-  clicked.type = gui::SignalType(buttonId, gui::kSignalClicked);
+  clicked.type = *type;
   clicked.parameter = int16_t(buttonId);
   clicked.target = window;  // the window's own close handling answers it
   queue->Push(clicked);

@@ -23,7 +23,7 @@ constexpr size_t kQuestionLineBytes = 19;
 
 }  // namespace
 
-YesNoWindow::YesNoWindow(gui::GuiWidget* owner) : GuiDecoratedWindow(kQuestionRect, 0, kQuestionStyle), owner_(owner) {}
+YesNoWindow::YesNoWindow() : GuiDecoratedWindow(kQuestionRect, 0, kQuestionStyle) {}
 
 int YesNoWindow::Message(const gui::GuiMessage& message) {
   if (IsBoxClosingKey(message)) {
@@ -33,11 +33,13 @@ int YesNoWindow::Message(const gui::GuiMessage& message) {
   return GuiDecoratedWindow::Message(message);
 }
 
-YesNoDialog::YesNoDialog(const char* question, const char* title, gui::GuiWidget* owner, uint8_t yesLast)
+// The owner is the screen that asks: the modal window, on top of every
+// window, needs nothing of it.
+YesNoDialog::YesNoDialog(const char* question, const char* title, gui::GuiWidget* /*owner*/, uint8_t yesLast)
     : yesLast_(yesLast) {
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   previousFocus_ = RememberFocus();
-  window_ = new YesNoWindow(owner);
+  window_ = new YesNoWindow();
   if (title) window_->Add(new CaptionBar(title, CaptionBar::kStyleCentred), true);
   const int h = BoxLineHeight();
   const std::vector<std::string> lines = SplitBoxText(question, kQuestionLineBytes, true);

@@ -18,14 +18,11 @@ constexpr int kAnswerNo = 1007;
 
 class YesNoWindow : public gui::GuiDecoratedWindow {
  public:
-  explicit YesNoWindow(gui::GuiWidget* owner);
+  YesNoWindow();
   int Message(const gui::GuiMessage& message) override;
 
   gui::GuiTextButton* yesButton = nullptr;
   gui::GuiTextButton* noButton = nullptr;
-
- private:
-  gui::GuiWidget* owner_;  // recorded only
 };
 
 class YesNoDialog {

@@ -96,7 +96,7 @@ void DropDownField::Open() {
 
 // The list is deleted after the message being handled (it may be on the
 // way up from one of its rows).
-void DropDownField::Close() {
+void DropDownField::CloseList() {
   isOpen_ = false;
   if (choiceList_) {
     Remove(choiceList_, false);
@@ -112,7 +112,7 @@ void DropDownField::Close() {
 
 void DropDownField::Choose() {
   SetSelection(nullptr);
-  Close();
+  CloseList();
   FocusPrompt();
   gui::GuiMessage chosen = MakeSignal(gui::kSignalSelect, currentValue_);
   gui::GuiWindow::Message(chosen);
@@ -122,7 +122,7 @@ int DropDownField::Key(const gui::GuiMessage& message) {
   const int key = message.parameter;
   if (gui::IsTypedCharacter(message)) return gui::GuiWindow::Message(message);
   if (isOpen_ && key == gui::kKeyEsc) {
-    Close();
+    CloseList();
     FocusPrompt();
     return 0;
   }
@@ -139,7 +139,7 @@ int DropDownField::Key(const gui::GuiMessage& message) {
 }
 
 int DropDownField::Message(const gui::GuiMessage& message) {
-  if (message.type == gui::SignalType(id_, gui::kSignalSelect) && choiceList_ && message.source == choiceList_) {
+  if (message.type == gui::SignalTypeOf(id_, gui::kSignalSelect) && choiceList_ && message.source == choiceList_) {
     currentValue_ = int16_t(message.parameter - 1);
     return 0;
   }
@@ -152,7 +152,7 @@ int DropDownField::Message(const gui::GuiMessage& message) {
       return Key(enter);
     }
     case gui::kMsgFocusLost:
-      if (isOpen_) Close();
+      if (isOpen_) CloseList();
       return gui::GuiWindow::Message(message);
     case gui::kMsgKeyDown:
       return Key(message);

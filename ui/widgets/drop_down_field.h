@@ -48,7 +48,7 @@ class DropDownField : public gui::GuiWindow {
  private:
   int Key(const gui::GuiMessage& message);
   void Open();
-  void Close();
+  void CloseList();
   void Choose();
   void FocusPrompt();
   gui::GuiRect PlaceList();

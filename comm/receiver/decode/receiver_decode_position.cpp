@@ -36,6 +36,7 @@ bool ReadPositionFields(SentenceCursor& c, PositionSentence& out) {
   out.longitude = ParseLongitude(c.Position(), c.Out());
   out.positionGiven = latitudeGiven && longitudeGiven;
   if (!c.Comma()) return false;
+  out.heightGiven = !c.FieldEmpty();
   out.height = ParseSignedDecimal(c.Position(), 5, 3, c.Out());
   if (!c.Comma() || !c.Comma()) return false;  // the seventh field stays empty
   out.course = ParseDecimal(c.Position(), 5, 3, c.Out());
@@ -86,7 +87,11 @@ void FillWorkingFix(const PositionSentence& s, ReceiverWorkingFix& w) {
   fix.pdop = static_cast<float>(s.pdop);
   fix.hdop = static_cast<float>(s.hdop);
   fix.vdop = static_cast<float>(s.vdop);
-  fix.fixMode = (s.vdop == 0.0 && s.pdop != 0.0) ? 2 : 3;
+  // Without a height a fix has two dimensions, as the satellite page is to
+  // show it; with one, the receiver marks a 2D fix by a VDOP of 0 beside a
+  // PDOP.
+  fix.fixMode = (!s.heightGiven || (s.vdop == 0.0 && s.pdop != 0.0)) ? 2 : 3;
+  fix.noHeight = s.heightGiven ? 0 : 1;
   const uint8_t corrected = s.mode == '1' ? 1 : 0;
   const bool sbas = SbasInUseFlag.load() != 0;
   fix.sbas = sbas ? corrected : 0;

@@ -19,6 +19,7 @@ struct PositionSentence {
   double hdop;
   double vdop;
   bool positionGiven;  // latitude and longitude fields both present
+  bool heightGiven;    // the height field present (an empty one reads as 0)
 };
 
 // Reads the sentence's fields. False when it is garbled: a separator
@@ -29,7 +30,10 @@ bool ReadPositionSentence(const ReceiverFrame& frame, PositionSentence& out);
 
 // Applies a read sentence: an empty position (fewer than 3 satellites and a
 // zero position) invalidates the position and publishes an empty snapshot;
-// any other opens the epoch in the working fix. Nothing before the receiver
+// any other opens the epoch in the working fix. A fix whose height field is
+// empty is a two-dimensional fix without a height (PositionFix::noHeight),
+// whatever its dilutions of precision say: the receiver gave none, and
+// none is shown. Nothing before the receiver
 // week is known, nor for a non-empty sentence without a position.
 void DecodePosition(const PositionSentence& sentence);
 

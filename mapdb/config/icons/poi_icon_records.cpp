@@ -109,7 +109,7 @@ constexpr Glyph kTower = {"#..#..#", "..###..", "..#.#..", "..###..", ".#.#.#.",
 constexpr Glyph kTunnel = {"..###..", ".#####.", "###.###", "##...##", "##...##", "##...##", "##...##"};
 constexpr Glyph kValley = {"#.....#", "#.....#", ".#...#.", ".#...#.", "..#.#..", "...#...", "......."};
 constexpr Glyph kWell = {"#######", "#.....#", "...#...", ".#####.", "##...##", "##...##", "#######"};
-constexpr Glyph kEmptyGlyph = {".......", ".......", ".......", ".......", ".......", ".......", "......."};
+constexpr Glyph kBag = {"..###..", ".#...#.", "#######", "#######", "#######", "#######", ".#####."};
 
 struct IconArt {
   Shape shape;
@@ -121,7 +121,7 @@ struct IconArt {
 // Icons 0 to 86, in number order (the built-in names' icons).
 constexpr IconArt kNamedIcons[] = {
     {kCircle, kWhite, &kDot, kBlack},                // 0 DEFAULT
-    {kSquare, kWhite, &kEmptyGlyph, kBlack},         // 1 BOX
+    {kSquare, kMagenta, &kBag, kWhite},              // 1 BOX (a bag: shops)
     {kSquare, kPaleYellow, &kHouse, kBrown},         // 2 HOUSE
     {kCircle, kLightGray, &kMast, kBlack},           // 3 AERIAL
     {kCircle, kBlue, &kPlane, kWhite},               // 4 AIRPORTS

@@ -348,10 +348,6 @@ void MapConfig::ReadMetricInfo(double& metric) {
 
 namespace {
 
-// Each control point takes four numbers and their blanks, so a value of
-// kConfigValueLimit characters holds at most this many.
-constexpr int32_t kMaxControlPoints = int32_t(kConfigValueLimit / 8);
-
 // Reads n control points (image x and y as integers, map x and y as reals);
 // false when the value ends before the last one is complete.
 bool ReadPointList(ConfigTokenizer& tokens, int32_t n, int32_t* screen, double* map) {
@@ -380,8 +376,11 @@ bool MapConfig::ReadControlPoints(MapControlPoints& points) {
   if (Reader == nullptr || Reader->GetString(kTransformSection, "TRANSFORM", "", value, kConfigValueLimit + 1) == 0)
     return false;
   ConfigTokenizer tokens(value);
+  // Two control points (a turn and one scale) or three (an affine map); any
+  // other count makes no transform, as on the device, so that a map set
+  // shows here exactly when it shows there (docs/map_set_config.md).
   int32_t n = tokens.NextInt();
-  if (n >= 0 && n <= kMaxControlPoints) {
+  if (n == 2 || n == 3) {
     points.screen.resize(2 * size_t(n));
     points.map.resize(2 * size_t(n));
     points.usable = ReadPointList(tokens, n, points.screen.data(), points.map.data());

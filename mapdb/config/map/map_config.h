@@ -89,7 +89,7 @@ struct MapConfig {
   // The control points of TRANSFORMCOORD/TRANSFORM (a count, then per
   // control point image x, y and map x, y): false when the key is missing.
   // With the key present INITIAL_CENTER goes to the initial view, and the
-  // points are usable unless they are cut short or too many. The map view
+  // points are usable when there are two or three of them, whole. The map view
   // makes the transform of them (mapview/view/map_transform_config.h).
   bool ReadControlPoints(MapControlPoints& points);
   // POI_CAT2ICON of the POI file into table ordinal; the map's styled POI

@@ -28,6 +28,10 @@ struct MapCoverageRegion {
   std::unique_ptr<int32_t[]> ScreenPoints;  // x, y pairs
   uint16_t PointCount = 0;
   uint16_t FromBox = 0;  // 1 when the region is the box itself
+  // Bit i set: the region's edge i (point i to the next) lies wholly along
+  // the boxes of other detail maps beyond it, where the ground goes on;
+  // decided with the states before each render.
+  uint8_t SharedEdges = 0;
 };
 
 // Fills the group's coverage block: the box (x1, x2, yLow, yHigh) and the

@@ -5,6 +5,7 @@
 #pragma once
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace ostrel::gui {
@@ -20,21 +21,32 @@ class MessageHome {
 
   // The homes of the message numbers: the kit's own (this file), the
   // program's that its widgets and dialogs use, and those only the screens
-  // use.
+  // use, as paths from the source root.
+  static constexpr std::string_view kThisHeader = __FILE__;
   static constexpr std::string_view kHomes[] = {"platform/gui/base/gui_constants.h", "ui/base/program_messages.h",
                                                 "screens/common/screen_messages.h"};
 
   constexpr explicit MessageHome(const char* file) : file_(file) {}
-  // The caller's file is one of the homes (its path ends in the home's,
-  // after a separator or nothing).
+  // The caller's file is one of the homes: the root this header was found
+  // under (its path without platform/gui/base/gui_constants.h) followed by
+  // the home's path, exactly. A file elsewhere whose path merely ends in a
+  // home's (under another folder, or through another include folder) is
+  // none. A leading "./" aside: the compiler writes one for a header found
+  // through the include folder ".", none for one found beside a source in
+  // the current folder.
   consteval bool IsHome() const {
-    const std::string_view file = file_;
+    const std::string_view file = WithoutDotSlash(file_);
+    const std::string_view header = WithoutDotSlash(kThisHeader);
+    static_assert(kThisHeader.ends_with(kHomes[0]), "gui_constants.h is included by its path from the source root");
+    const std::string_view root = header.substr(0, header.size() - kHomes[0].size());
     for (const std::string_view home : kHomes) {
-      if (!file.ends_with(home)) continue;
-      const size_t before = file.size() - home.size();
-      if (before == 0 || file[before - 1] == '/' || file[before - 1] == '\\') return true;
+      if (file.size() == root.size() + home.size() && file.starts_with(root) && file.ends_with(home)) return true;
     }
     return false;
+  }
+  static consteval std::string_view WithoutDotSlash(std::string_view path) {
+    while (path.starts_with("./")) path.remove_prefix(2);
+    return path;
   }
 
   const char* file_;
@@ -73,7 +85,8 @@ class MessageType {
     if (number < 0 || number > 0xFFFF) throw "a message number is 0 to 65535";
     return static_cast<uint16_t>(number);
   }
-  friend constexpr MessageType SignalType(int id, int signal);
+  friend consteval MessageType SignalType(int id, int signal);
+  friend constexpr std::optional<MessageType> SignalTypeOf(int id, int signal);
   friend constexpr int MessageNumber(MessageType type);
 
   uint16_t number_ = 0;
@@ -126,13 +139,28 @@ constexpr int kSignalClicked = 8;
 constexpr int kSignalTextChanged = 9;
 constexpr int kSignalEditDone = 10;
 constexpr int kSignalSelect = 13;      // a list's selection changed (parameter = row id)
+constexpr int kLastSignal = 15;        // a signal is 0 to 15, the low four bits of its type
 constexpr uint32_t SignalBit(int signal) { return uint32_t(1) << signal; }
-// Whether the signal of a widget id has a message type of its own (a large
-// id would reach the program's messages, or beyond).
+// Whether the signal of a widget id has a message type of its own: an id
+// from 0, a signal 0 to 15, and a type no higher than the last signal
+// message (a large id would reach the program's messages, or beyond; a
+// negative one the kit's own; a signal past 15 another id's signal).
 constexpr bool SignalFits(int id, int signal) {
-  return (id + 8) * 16 + signal <= MessageNumber(kLastSignalMessage);
+  return id >= 0 && signal >= 0 && signal <= kLastSignal &&
+         (id + 8) * 16 + signal <= MessageNumber(kLastSignalMessage);
 }
-constexpr MessageType SignalType(int id, int signal) {
+// The message type of the signal of a widget id written in the code (a named
+// id and signal): compile time only, and a signal that does not fit
+// (SignalFits) does not compile, so no SignalType is a kit or program
+// message (SignalType(-8, 3) would be kMsgDestroy).
+consteval MessageType SignalType(int id, int signal) {
+  if (!SignalFits(id, signal)) throw "a signal is 0 to 15 of a widget id from 0 whose signals stay below 16384";
+  return MessageType(static_cast<uint16_t>((id + 8) * 16 + signal), MessageType::FromSignal{});
+}
+// The same for an id known only when the program runs (a widget's own):
+// nothing for a signal that does not fit.
+constexpr std::optional<MessageType> SignalTypeOf(int id, int signal) {
+  if (!SignalFits(id, signal)) return std::nullopt;
   return MessageType(static_cast<uint16_t>((id + 8) * 16 + signal), MessageType::FromSignal{});
 }
 constexpr bool IsSignalType(MessageType type) { return type >= kFirstSignalMessage && type <= kLastSignalMessage; }

@@ -52,7 +52,7 @@ inline bool IsKeyPressed(const GuiMessage& message, int key) {
 
 // The message is the signal of the child with the id (clicked by default).
 inline bool IsSignalOf(const GuiMessage& message, uint16_t id, int signal = kSignalClicked) {
-  return message.type == SignalType(id, signal);
+  return message.type == SignalTypeOf(id, signal);
 }
 
 // Anything that can receive kit messages: every widget, and owner objects to

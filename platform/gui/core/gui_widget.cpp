@@ -212,7 +212,9 @@ int GuiWidget::Message(const GuiMessage& message) {
 }
 
 GuiMessage GuiWidget::MakeSignal(int signal, int16_t parameter) const {
-  return GuiMessage(SignalType(id_, signal), parameter, parent_, const_cast<GuiWidget*>(this));
+  // A signal that does not fit is no message (SendSignal sends none).
+  return GuiMessage(SignalTypeOf(id_, signal).value_or(MessageType()), parameter, parent_,
+                    const_cast<GuiWidget*>(this));
 }
 
 void GuiWidget::SendSignal(int signal) {

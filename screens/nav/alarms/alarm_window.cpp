@@ -114,7 +114,7 @@ void AlarmWindow::AddButtons() {
   Add(first_, false);
 }
 
-void AlarmWindow::Close() { Destroy(); }
+void AlarmWindow::CloseAlarm() { Destroy(); }
 
 void AlarmWindow::Erase() {
   AlarmRecord like;
@@ -127,11 +127,11 @@ void AlarmWindow::Erase() {
     RemoveAlarm(FindSameAlarm(like));
   }
   PostAlarmListChanged();
-  Close();
+  CloseAlarm();
 }
 
 void AlarmWindow::AnswerYes() {
-  Close();
+  CloseAlarm();
   gui::GuiDesktop* desktop = gui::GuiDesktop::Instance();
   PressDataCollectionKey(desktop ? desktop->TopWindow() : nullptr);
 }
@@ -144,7 +144,7 @@ int AlarmWindow::Message(const gui::GuiMessage& message) {
         return 0;
       case gui::kIdCancel:
       case gui::kIdNo:
-        Close();
+        CloseAlarm();
         return 0;
       case gui::kIdYes:
         AnswerYes();
@@ -154,19 +154,19 @@ int AlarmWindow::Message(const gui::GuiMessage& message) {
     }
   }
   if (message.type == gui::kMsgFocusLost && (message.target == this || !message.target)) {
-    Close();
+    CloseAlarm();
     return 0;
   }
   if (message.type == gui::kMsgPeriodic && message.parameter == 0 && identity_.kind == AlarmKind::kLowBattery) {
     if (closeAfter_ == 0) {
-      Close();
+      CloseAlarm();
     } else if (closeAfter_ > 0) {
       --closeAfter_;
     }
     return 0;
   }
   if (message.type == gui::kMsgKeyDown && anyKeyCloses_) {
-    Close();
+    CloseAlarm();
     return 0;
   }
   if (first_ && (gui::IsKeyPressed(message, gui::kKeyLeft) || gui::IsKeyPressed(message, gui::kKeyRight))) {

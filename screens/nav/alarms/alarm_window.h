@@ -67,7 +67,7 @@ class AlarmWindow : public BasicScreen {
 
  protected:
   // Destroys the window (the desktop deletes it later).
-  void Close();
+  void CloseAlarm();
 
  private:
   struct Identity {

@@ -89,8 +89,8 @@ int ChoiceWindow::Message(const gui::GuiMessage& message) {
   if (IsClosingKey(message)) {
     const int closeWith = buttonCount_ == 2 ? 0 : 2;
     gui::GuiTextButton* button = buttons_[closeWith];
-    Post(gui::GuiMessage(gui::SignalType(button->Id(), gui::kSignalClicked), int16_t(button->Id()), this,
-                         button));
+    Post(gui::GuiMessage(gui::SignalTypeOf(button->Id(), gui::kSignalClicked).value_or(gui::MessageType()),
+                         int16_t(button->Id()), this, button));
     if (message.parameter != gui::kKeyEsc) {
       gui::GuiMessage again = message;
       again.target = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/nav/pages/position_texts.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "comm/receiver/state/receiver_decode_state.h"
@@ -57,7 +58,8 @@ void FillPositionFormat(bool secondary, PositionFormatTexts& texts) {
     latitude = fix.latitude;
     longitude = fix.longitude;
     ConvertDatum(kWgs84ToDatum, datum, secondary ? 0 : 1, latitude, longitude);
-    texts.height = fix.height - GeoidHeight(fix.latitude, fix.longitude);
+    // A fix without a height shows none (FormatElevation's dashes).
+    texts.height = fix.noHeight != 0 ? NAN : fix.height - GeoidHeight(fix.latitude, fix.longitude);
   }
   char line1[kGridLineBytes] = {};
   char line2[kGridLineBytes] = {};

@@ -15,7 +15,7 @@ struct PositionFormatTexts {
   PositionText line1;
   PositionText line2;
   PositionText datum;  // "NAME5  grid name", at most 19 characters
-  float height;        // metres above the geoid (or the default's height)
+  float height;        // metres above the geoid (or the default's height); NaN for a fix without one
 };
 
 // Fills the texts of position format 1 (secondary false) or 2. The two grid

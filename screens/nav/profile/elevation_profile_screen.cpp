@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "frame/language/text_cut.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
@@ -170,7 +171,8 @@ void ElevationProfileScreen::UpdateTitle() {
       break;
     }
   }
-  std::snprintf(title_, 21, "%s", text);
+  // The title line holds at most 20 bytes, cut on a character boundary.
+  CopyCut(title_, sizeof title_, text, 20);
   FormatProfileElevation(p.Minimum(), minimumText_);
   FormatProfileElevation(p.Maximum(), maximumText_);
   if (minimumValue_ != nullptr) minimumValue_->SetText(minimumText_);
@@ -235,7 +237,7 @@ void ElevationProfileScreen::DrawContent() {
   if (profile_.Source().kind == kProfileSourcePath) DrawPointSymbols(false);
 }
 
-void ElevationProfileScreen::DrawFrame() {
+void ElevationProfileScreen::DrawGraphFrame() {
   const ElevationProfile& p = profile_;
   const int left = p.Left();
   const int quarter = p.GraphHeight() / 4;
@@ -262,7 +264,7 @@ void ElevationProfileScreen::DrawFrame() {
 }
 
 void ElevationProfileScreen::DrawProfileArea() {
-  DrawFrame();
+  DrawGraphFrame();
   ElevationProfile& p = profile_;
   cursorInterpolated_ = false;
   lastWalkedLeg_ = -1;

@@ -44,7 +44,7 @@ class ElevationProfileScreen : public BasicScreen {
   void BuildStrip();
   void UpdateTitle();
   void DrawContent();
-  void DrawFrame();
+  void DrawGraphFrame();
   void DrawProfileArea();
   void DrawCursor();
   void DrawPositionSymbol();

@@ -242,7 +242,7 @@ void UserDatumPage::Leave() {
 }
 
 int UserDatumPage::Message(const gui::GuiMessage& message) {
-  if (button_ && message.type == gui::SignalType(button_->Id(), gui::kSignalClicked)) {
+  if (button_ && message.type == gui::SignalTypeOf(button_->Id(), gui::kSignalClicked)) {
     Click();
     return 0;
   }

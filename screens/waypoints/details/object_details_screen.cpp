@@ -72,7 +72,7 @@ constexpr uint16_t kPanelStyle = gui::kFrameThin | gui::kStyleWordWrap | gui::kS
 constexpr uint16_t kPromptStyle = gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText;
 
 // The clicked signals of the buttons.
-constexpr gui::MessageType Clicked(uint16_t id) { return gui::SignalType(id, gui::kSignalClicked); }
+consteval gui::MessageType Clicked(uint16_t id) { return gui::SignalType(id, gui::kSignalClicked); }
 
 // Appends pieces within the text's bytes, never splitting a character.
 class BoundedText {

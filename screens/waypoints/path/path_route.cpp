@@ -51,7 +51,7 @@ bool HasRoomForPathWaypoints() { return PathPointCount() <= kUserWaypointSlots -
 
 bool FindPathNamePrefix(char (&prefix)[5]) {
   for (int n = 1; n <= kLastPrefixNumber; ++n) {
-    std::snprintf(prefix, sizeof prefix, "P%02dT", n);
+    std::snprintf(prefix, sizeof prefix, "P%02uT", unsigned(n));
     if (!NameTaken(prefix, 4)) return true;
   }
   prefix[0] = '\0';
@@ -85,7 +85,7 @@ int StorePathWaypoint(WaypointRecord record, const char (&prefix)[5]) {
   CriticalSectionGuard lock(GlobalDataLock());
   for (int m = 1; m <= kLastNameNumber; ++m) {
     char name[kWaypointNameLength + 1];
-    std::snprintf(name, sizeof name, "%.4s%02d", prefix, m);
+    std::snprintf(name, sizeof name, "%.4s%02u", prefix, unsigned(m));
     if (NameTaken(name, kWaypointNameLength)) continue;
     std::memset(record.name, 0, sizeof record.name);
     std::memcpy(record.name, name, std::strlen(name));

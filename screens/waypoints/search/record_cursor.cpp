@@ -18,7 +18,7 @@
 #include "mapview/view/map_set.h"
 #include "mapdb/search/map_object.h"
 #include "mapdb/search/name_compare.h"
-#include "screens/waypoints/search/state_for_zip.h"
+#include "mapdb/search/state_for_zip.h"
 
 namespace ostrel {
 namespace {
@@ -73,13 +73,18 @@ bool ReadFields(const RecordCursor& cursor) {
   return cursor.Table->ReadRecordFields();
 }
 
-// A side's texts: zip and state only for five-character zip codes.
-void FillSide(AddressSideTexts& side, const char* city, const char* zip, const char* first, const char* second) {
+// A side's texts: zip and state only for five-character zip codes. The
+// state is the zip code's US state, unless the address record carries its
+// region (state) and names none: an address of another country, whose
+// five-digit postcode ("80331") is no US zip code.
+void FillSide(AddressSideTexts& side, const char* city, const char* zip, const char* first, const char* second,
+              const char* recordState = nullptr) {
   CopyText(side.city, sizeof side.city, TextView(city));
   const std::string_view z = TextView(zip);
   if (z.size() == kZipDigits) {
     CopyText(side.zip, sizeof side.zip, z);
-    CopyText(side.state, sizeof side.state, StateForZip(z));
+    const bool abroad = recordState != nullptr && recordState[0] == '\0';
+    if (!abroad) CopyText(side.state, sizeof side.state, StateForZip(z));
   }
   CopyText(side.first, sizeof side.first, TextView(first));
   CopyText(side.second, sizeof side.second, TextView(second));
@@ -318,8 +323,8 @@ bool ReadEntryAddress(const RecordCursor& cursor, char (&street)[kEntryTextChars
     AddressRangeTexts a, b;
     uint16_t hasB = 0;
     if (!ReadStreetRanges(cursor, a, b, hasB)) return false;
-    FillSide(sideA, a.city, a.zip, a.from, a.to);
-    if (hasB != 0) FillSide(sideB, b.city, b.zip, b.from, b.to);
+    FillSide(sideA, a.city, a.zip, a.from, a.to, a.state);
+    if (hasB != 0) FillSide(sideB, b.city, b.zip, b.from, b.to, b.state);
     secondSide = hasB;
     return true;
   }

@@ -16,7 +16,7 @@
 #include "frame/window/main_window.h"
 #include "app/startup/program_main.h"
 #include "frame/window/program_quit.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "app/startup/program_threads.h"
 #include "frame/settings/settings_store.h"
 #include "frame/settings/warm_start.h"

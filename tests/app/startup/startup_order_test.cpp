@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <cstring>
+#include <filesystem>
 #include <span>
 
 #include "app/startup/gps_server_broadcast.h"
 #include "frame/device/memory_dat.h"
-#include "app/startup/module_initialisers.h"
+#include "session/module_initialisers.h"
 #include "app/startup/program_hooks.h"
 #include "frame/storage/storage_files.h"
 #include "platform/gui/text/builtin_fonts.h"
@@ -15,7 +18,10 @@
 #include "platform/gui/base/gui_types.h"
 #include "platform/win/instance_lock.h"
 #include "platform/win/task_bar.h"
+#include "session/device_root.h"
 #include "navigation/state/memory_dat_records.h"
+#include "navigation/stores/waypoint_store.h"
+#include "platform/storage/small_volume.h"
 #include "tests/app/startup/startup_fixture.h"
 #include "tests/support/foreign_program.h"
 #include "tests/support/shown_text.h"
@@ -109,6 +115,76 @@ TEST_F(StartupTest, FailedSaveAtTheEndIsToldOnStandardError) {
   EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), before);
 }
 
+// A fresh root (no MEMORY.DAT yet) whose store is full at the end: there is
+// no previous file to keep, so the save keeps the records that fit, in the
+// file's order, and says which; the next start loads them. With no room at
+// all nothing is kept, and that is said instead.
+class FullStoreAtTheEnd : public StartupTest {
+ protected:
+  static void Leave(uint64_t room) {
+    constexpr uint64_t kLarge = uint64_t{1} << 40;
+    storage::SimulateSmallVolumeForTesting(kLarge);
+    storage::SimulateSmallVolumeForTesting(kLarge - storage::SmallVolumeSpaceNow()->free + room);
+  }
+  void TearDown() override {
+    storage::SimulateSmallVolumeForTesting(std::nullopt);
+    StartupTest::TearDown();
+  }
+  // One run that does `action` once its loop runs, then quits; what it said
+  // on standard error.
+  std::string RunAndTell(const std::function<void()>& action = [] {}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWith([&] {
+                action();
+                QuitApplication(0);
+              }),
+              0);
+    return ::testing::internal::GetCapturedStderr();
+  }
+};
+
+TEST_F(FullStoreAtTheEnd, AFreshRootKeepsTheRecordsThatFitAndSaysWhich) {
+  ASSERT_FALSE(MemoryDatExists());
+  WaypointRecord mark{};
+  std::memcpy(mark.name, "KEPT    ", 8);
+  mark.latitude = 0.8;
+  mark.longitude = 0.2;
+  mark.status = kWaypointInUse;
+  // Room for the header, the almanac, the UTC parameters and the waypoints
+  // (50,444 bytes in 13 blocks of the volume), not for the routes after them.
+  Leave(14 * storage::kSmallVolumeBlock);
+  const std::string told = RunAndTell([&] { EXPECT_EQ(WaypointStore::Put(mark, 5), 1); });
+  storage::SimulateSmallVolumeForTesting(std::nullopt);
+  EXPECT_TRUE(HasStep("SaveMemoryDat failed"));
+  EXPECT_NE(told.find("MEMORY.DAT could be written only in part"), std::string::npos) << told;
+  EXPECT_NE(told.find("it keeps the almanac, the waypoints;"), std::string::npos) << told;
+  EXPECT_NE(told.find("the routes, the settings"), std::string::npos) << told;
+  EXPECT_EQ(told.find("previous file is kept"), std::string::npos) << "there was none";
+  ASSERT_TRUE(MemoryDatExists());
+  EXPECT_EQ(std::filesystem::file_size(root_.Internal() / "MEMORY.DAT"), 228u + 1792u + 32u + 48392u);
+  EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT.tmp"));
+
+  ASSERT_EQ(WaypointStore::Delete(5), 1);
+  ClearProgramSteps();
+  win::ResetMessageLoop();
+  ASSERT_EQ(RunAndQuit(), 0);
+  WaypointRecord read{};
+  ASSERT_EQ(WaypointStore::Get(read, 5), 1) << "the kept waypoints came back";
+  EXPECT_EQ(std::string(read.name, 4), "KEPT");
+  WaypointStore::Delete(5);
+}
+
+TEST_F(FullStoreAtTheEnd, AFreshRootWithoutRoomKeepsNothingAndSaysSo) {
+  ASSERT_FALSE(MemoryDatExists());
+  Leave(0);
+  const std::string told = RunAndTell();
+  EXPECT_NE(told.find("MEMORY.DAT could not be written"), std::string::npos) << told;
+  EXPECT_NE(told.find("there was none before"), std::string::npos) << told;
+  EXPECT_EQ(told.find("previous file is kept"), std::string::npos) << told;
+  EXPECT_FALSE(MemoryDatExists());
+  EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT.tmp"));
+}
+
 TEST_F(StartupTest, UnusableMemoryDatCountsAsNotLoaded) {
   root_.WriteFile("DaVadero/MEMORY.DAT", std::string(300, 'x'));
   ASSERT_EQ(RunAndQuit(), 0);
@@ -128,7 +204,7 @@ TEST_F(StartupTest, FirstScreenIsDrawnIntoTheHostDisplay) {
 
 TEST_F(StartupTest, SecondInstanceEndsAtOnce) {
   win::InstanceLock running;
-  ASSERT_EQ(running.Acquire(kInstanceLockName), win::kErrorSuccess);
+  ASSERT_EQ(running.Acquire(session::kInstanceLockName), win::kErrorSuccess);
   EXPECT_EQ(RunAndQuit(), 0);
   EXPECT_EQ(ProgramSteps(), std::vector<std::string>{"CreateMutex"});
   EXPECT_TRUE(win::BroadcastLog().empty());

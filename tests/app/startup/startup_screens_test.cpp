@@ -11,7 +11,7 @@
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
 #include "screens/setup/language_screen.h"
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "frame/settings/settings_store.h"
 #include "app/startup/startup_screens.h"
 #include "navigation/state/navigation_state.h"

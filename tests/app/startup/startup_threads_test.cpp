@@ -6,7 +6,7 @@
 #include <deque>
 #include <thread>
 
-#include "app/startup/program_steps.h"
+#include "session/program_steps.h"
 #include "app/startup/program_threads.h"
 #include "tests/support/foreign_program.h"
 

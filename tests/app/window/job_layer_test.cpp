@@ -135,7 +135,9 @@ TEST_F(JobLayerTest, PointsShowTheirTypesIconAndTheNextOneWhenRevisited) {
     DrawWaypointSymbol(x, y, cases[i].icon);
     EXPECT_GT(Ink(x - 12, y - 12, x + 11, y + 11), 0);
     EXPECT_EQ(drawn[i], Around(x, y));
-    if (i > 0) EXPECT_NE(drawn[i], drawn[i - 1]) << "the icons differ";
+    if (i > 0) {
+      EXPECT_NE(drawn[i], drawn[i - 1]) << "the icons differ";
+    }
   }
   CloseIconSets();
   storage::SetDeviceRoot(saved);

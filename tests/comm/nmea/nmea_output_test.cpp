@@ -238,6 +238,19 @@ TEST_F(NmeaOutputTest, SetThreeSendsItsSentencesInOrderWithChecksums) {
   EXPECT_EQ(lines[6].substr(0, lines[6].find('*')), "$GPGSV,1,1,00");
 }
 
+// A 2D fix whose receiver gave no height: GGA's altitude is empty (its unit
+// still there), not the geoid's depth under the ellipsoid's 0.
+TEST_F(NmeaOutputTest, AFixWithoutAHeightHasAnEmptyAltitude) {
+  fix_.height = 0.0f;
+  fix_.noHeight = 1;
+  fix_.fixMode = 2;
+  Store();
+  std::vector<std::string> lines = Tick();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(0, lines[1].find('*')), "$GPGGA,123519.00,4807.0380,N,01131.0000,E,1,08,0.9,,M,,,,");
+  EXPECT_TRUE(HasGoodChecksum(lines[1])) << lines[1];
+}
+
 TEST_F(NmeaOutputTest, MagneticApbFollowsTheNorthReference) {
   SetNavSolution(Guidance());
   WriteSetting(setting::NorthReference, int32_t{1});

@@ -1,7 +1,7 @@
 // raw_to_rinex as a user meets it, run as a program on files put together
 // record by record: its help, sessions of one name from two folders, output
-// names already taken, a folder given as a file, what a killed run left,
-// and its counts in words.
+// names already taken, a folder given as a file, what a killed run left, a
+// write that fails, and its counts in words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,11 +29,12 @@ struct ToolOutput {
   std::string output;  // standard output and error as the user sees them
 };
 
-ToolOutput RunTool(const std::vector<std::string>& args) {
+// `before` runs in the shell first (a limit the tool runs under).
+ToolOutput RunTool(const std::vector<std::string>& args, const std::string& before = "") {
   // Its standard error after its output, blank lines as one blank (the
   // child's reading ends at an empty line); the tool's exit status.
-  std::vector<std::string> command = {"/bin/bash", "-c", "set -o pipefail; \"$0\" \"$@\" 2>&1 | sed -e 's/^$/ /'",
-                                      kTool};
+  std::vector<std::string> command = {
+      "/bin/bash", "-c", before + "set -o pipefail; \"$0\" \"$@\" 2>&1 | sed -e 's/^$/ /'", kTool};
   command.insert(command.end(), args.begin(), args.end());
   ChildProcess child(command);
   ToolOutput run;
@@ -145,45 +146,44 @@ TEST(RawToRinexTool, AFolderGivenAsAFileIsCalledAFolder) {
   EXPECT_EQ(Names(folder), std::vector<std::string>{"RAB12A24.038"}) << "nothing written";
 }
 
+// What a killed run left of this output under its temporary names (plain
+// files of a process that is gone) goes; another output's, another name's,
+// a link (whose file stays the user's) and a folder of such a name stay.
 TEST(RawToRinexTool, WhatAKilledRunLeftOfItsOutputsIsRemoved) {
   TestRoot root;
   // A session without ephemerides: no navigation file this time.
   root.WriteFile("s/RAB12A24.038", Session("NORTH", 3, {}));
-  root.WriteFile("s/RAB12A24_038.obs.part", "half an observation file");
-  root.WriteFile("s/RAB12A24_038.nav.part", "half a navigation file");
-  root.WriteFile("s/OTHER_038.obs.part", "another session's");
+  // No process has a number this large (the kernel's are at most 2^22).
+  const std::string gone = "99999999", goneToo = "99999998";
+  root.WriteFile("s/.RAB12A24_038.obs.part" + gone, "half an observation file");
+  root.WriteFile("s/.RAB12A24_038.nav.part" + gone, "half a navigation file");
+  root.WriteFile("s/.OTHER_038.obs.part" + gone, "another session's");
   root.WriteFile("s/RAB12A24_038.part", "not of this tool's naming");
+  root.WriteFile("mine.txt", "the user's");
+  fs::create_symlink(root.Path() / "mine.txt", root.Path() / "s" / (".RAB12A24_038.obs.part" + goneToo));
+  fs::create_directories(root.Path() / "s" / (".RAB12A24_038.nav.part" + goneToo));
   const ToolOutput run = RunTool({(root.Path() / "s/RAB12A24.038").string()});
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_EQ(Names(root.Path() / "s"), (std::vector<std::string>{"OTHER_038.obs.part", "RAB12A24.038",
-                                                                "RAB12A24_038.obs", "RAB12A24_038.part"}));
+  EXPECT_EQ(Names(root.Path() / "s"),
+            (std::vector<std::string>{".OTHER_038.obs.part" + gone, ".RAB12A24_038.nav.part" + goneToo,
+                                      ".RAB12A24_038.obs.part" + goneToo, "RAB12A24.038", "RAB12A24_038.obs",
+                                      "RAB12A24_038.part"}));
+  EXPECT_EQ(Read(root.Path() / "mine.txt"), "the user's");
 }
 
-TEST(RawToRinexTool, AWriteThatFailsNamesItsOutputAndLeavesWhatItDidNotWrite) {
+// A write that fails (a medium that takes a kilobyte a file) names the
+// output, never its temporary name, and leaves nothing of it.
+TEST(RawToRinexTool, AWriteThatFailsNamesItsOutputAndLeavesNothing) {
   TestRoot root;
   root.WriteFile("s/RAB12A24.038", Session("NORTH"));
-  // The navigation file's temporary name is held by a folder (and the
-  // observation file's by a link to a file of the user's): neither is
-  // written through, removed or named.
-  fs::create_directories(root.Path() / "s/RAB12A24_038.nav.part");
-  root.WriteFile("mine.txt", "the user's");
-  fs::create_symlink(root.Path() / "mine.txt", root.Path() / "s/RAB12A24_038.obs.part");
   const fs::path raw = root.Path() / "s/RAB12A24.038";
-  const ToolOutput linked = RunTool({raw.string()});
-  EXPECT_EQ(linked.code, 1) << linked.output;
-  EXPECT_NE(linked.output.find("cannot write " + (root.Path() / "s/RAB12A24_038.obs").string() + ": "),
-            std::string::npos)
-      << linked.output;
-  EXPECT_EQ(Read(root.Path() / "mine.txt"), "the user's");
-  fs::remove(root.Path() / "s/RAB12A24_038.obs.part");
-  const ToolOutput run = RunTool({raw.string()});
+  const ToolOutput run = RunTool({raw.string()}, "trap '' XFSZ; ulimit -f 1; ");
   EXPECT_EQ(run.code, 1) << run.output;
-  EXPECT_NE(run.output.find("cannot write " + (root.Path() / "s/RAB12A24_038.nav").string() + ": "),
+  EXPECT_NE(run.output.find("cannot write " + (root.Path() / "s/RAB12A24_038.obs").string() + ": "),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find(".part"), std::string::npos) << run.output;
-  EXPECT_TRUE(fs::is_directory(root.Path() / "s/RAB12A24_038.nav.part"));
-  EXPECT_EQ(Names(root.Path() / "s"), (std::vector<std::string>{"RAB12A24.038", "RAB12A24_038.nav.part"}));
+  EXPECT_EQ(Names(root.Path() / "s"), std::vector<std::string>{"RAB12A24.038"});
 }
 
 TEST(RawToRinexTool, CountsOfOneAreSaidInTheSingular) {

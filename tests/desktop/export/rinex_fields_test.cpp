@@ -3,7 +3,8 @@
 // (negative zero, values that round to zero from below, ties of exactly
 // representable values, the largest that fit and the smallest that do not,
 // denormals, exponents of three digits) and a sweep of random bit patterns
-// and decimals near a tie; the integer fields with signs and zero fill.
+// and decimals near a tie, and of measurements of a receiver's sizes; the
+// integer fields with signs and zero fill.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -47,6 +48,10 @@ std::vector<double> EdgeValues() {
     const double scale = std::pow(10.0, int(random() % 14) - 3);
     values.push_back((double(int64_t(random() % 2000001) - 1000000) + 0.5) * scale / 1000.0);
     values.push_back(double(int64_t(random() % 20000000001) - 10000000000) / 1e7);
+    // Code ranges, carrier phases and Doppler shifts, near a tie or not.
+    const double measured = double(int64_t(random() % 2000000000001) - 1000000000000) / 1000.0;
+    values.push_back(measured + double(int64_t(random() % 3) - 1) * 0.0005);
+    values.push_back(measured * (1.0 + 1e-12 * double(int64_t(random() % 2001) - 1000)));
   }
   return values;
 }
@@ -63,8 +68,19 @@ TEST(RinexFields, FixedFieldsAreWhatPrintfWrites) {
       std::string ours = "|";
       ASSERT_EQ(AppendFixed(ours, value, f.width, f.decimals), fits) << printed << " %" << f.width << "." << f.decimals;
       ASSERT_EQ(ours, fits ? "|" + printed : "|") << value << " %" << f.width << "." << f.decimals << "f";
+      char room[64];
+      const size_t length = FormatFixed(room, value, f.width, f.decimals);
+      ASSERT_EQ(std::string(room, length), fits ? Printed("%*.*f", 0, f.decimals, value) : "")
+          << value << " %" << f.width << "." << f.decimals;
       compared += fits ? 1 : 0;
     }
+    // The observation field, made the quick way where it can be.
+    const std::string printed14 = Printed("%*.*f", 0, 3, value);
+    const bool fits14 = std::isfinite(value) && printed14.size() <= 14;
+    char field[15] = "..............";
+    ASSERT_EQ(PutFixed14_3(field, value), fits14) << printed14;
+    ASSERT_EQ(std::string(field), fits14 ? std::string(14 - printed14.size(), '.') + printed14 : "..............")
+        << value;
     std::string number;
     const std::string printed = Printed("%*.*f", 0, 3, value);
     const bool fits = std::isfinite(value) && printed.size() <= 60;

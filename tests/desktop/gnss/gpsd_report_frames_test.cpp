@@ -83,6 +83,7 @@ struct Case {
   double heightM;    // when a fix
   std::vector<int> listed;
   int used;
+  uint8_t noHeight = 0;  // when a fix
 };
 
 TEST(GpsdReportFrames, TheProgramTakesWhatGpsdReports) {
@@ -108,6 +109,24 @@ TEST(GpsdReportFrames, TheProgramTakesWhatGpsdReports) {
        [](GpsdReport& r) { r.speedMps = r.courseDeg = r.pdop = r.hdop = -0.0; }, true, 3, 1140.0, sky, 5},
       {"0 N 0 E at height 0, no SKY report",
        [](GpsdReport& r) { r.latitudeDeg = r.longitudeDeg = r.heightM = 0.0, r.sky.clear(), r.skyReported = false; }, true, 3, 0.0, {}, 0},
+      // A receiver that leaves its satellites' elevations and azimuths out
+      // (a Javad GREIS one through gpsd): every satellite still counts, with
+      // no place in the sky plot; one without its azimuth as well.
+      {"no elevation or azimuth for any satellite",
+       [](GpsdReport& r) {
+         for (GpsdSatellite& s : r.sky) s.elevationDeg = s.azimuthDeg = NAN;
+       },
+       true, 3, 1140.0, sky, 5},
+      {"one satellite without its azimuth, one below the horizon",
+       [](GpsdReport& r) { r.sky[4].azimuthDeg = NAN, r.sky[3].elevationDeg = -3.0; }, true, 3, 1140.0, sky, 5},
+      // A receiver that never gives an altitude: the empty height makes a
+      // 2D fix without a height, with or without DOPs, whatever gpsd's mode.
+      {"2D without a height or a DOP, no SKY report",
+       [](GpsdReport& r) {
+         r.mode = 2, r.heightM = r.pdop = r.hdop = r.vdop = NAN, r.sky.clear(), r.skyReported = false;
+       },
+       true, 2, 0.0, {}, 0, 1},
+      {"3D without a height", [](GpsdReport& r) { r.heightM = NAN; }, true, 2, 0.0, sky, 5, 1},
       {"gpsd's mode 7", [](GpsdReport& r) { r.mode = 7; }, false, 0, 0.0, {}, 0},
       {"gpsd's mode 1", [](GpsdReport& r) { r.mode = 1; }, false, 0, 0.0, {}, 0},
   };
@@ -122,6 +141,7 @@ TEST(GpsdReportFrames, TheProgramTakesWhatGpsdReports) {
     EXPECT_NEAR(h.working.longitude * kDegPerRad, r.longitudeDeg, 1e-7);
     EXPECT_EQ(h.working.fixMode, c.fixMode);
     EXPECT_NEAR(h.working.height, c.heightM, 1e-3);
+    EXPECT_EQ(h.working.noHeight, c.noHeight);
     EXPECT_EQ(Listed(h), c.listed) << "the satellite page lists gpsd's satellites only";
     EXPECT_EQ(h.working.satellitesUsed, c.used);
   }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/program_main.h"
+#include "session/device_root.h"
 #include "frame/device/memory_dat.h"
 #include "frame/settings/warm_start.h"
 #include "navigation/fix/position_fix.h"
@@ -268,6 +268,16 @@ TEST_F(WaypointsGpxTest, ADamagedFileOrAHeldLockIsRefusedWithItsReasonAndNothing
   const Case cases[] = {
       {"latitude not a number", Gpx("<wpt lat=\"nan\" lon=\"151\"><name>A</name></wpt>\n"),
        "waypoint 1 (\"A\"): latitude nan is not one of -90..90 degrees"},
+      // OGR's driver left out a point without its longitude and read
+      // "45.r5" as 45 (found by the gpx_import fuzz target).
+      {"a waypoint without its longitude",
+       Gpx("<wpt lat=\"1\"><name>A</name></wpt>\n<wpt lat=\"2\" lon=\"2\"><name>B</name></wpt>\n"),
+       "waypoint 1: its longitude is missing"},
+      {"a latitude that is no number", Gpx("<wpt lat=\"45.r5\" lon=\"16\"><name>A</name></wpt>\n"),
+       "waypoint 1: its latitude \"45.r5\" is not a number"},
+      {"a route point's longitude that is no number",
+       Gpx("<rte><name>r</name><rtept lat=\"1\" lon=\"1\"/><rtept lat=\"2\" lon=\"2,5\"/></rte>\n"),
+       "route point 2: its longitude \"2,5\" is not a number"},
       {"latitude past the pole", Gpx("<wpt lat=\"91\" lon=\"151\"><name>A</name></wpt>\n"),
        "latitude 91 is not one of -90..90 degrees"},
       {"longitude past 180", Gpx("<wpt lat=\"1\" lon=\"-181\"><name>A</name></wpt>\n"),
@@ -288,7 +298,7 @@ TEST_F(WaypointsGpxTest, ADamagedFileOrAHeldLockIsRefusedWithItsReasonAndNothing
     win::InstanceLock lock;
     if (c.lockHeld) {
       storage::SetDeviceRoot(root_.Path());
-      ASSERT_EQ(lock.Acquire(kInstanceLockName), 0u);
+      ASSERT_EQ(lock.Acquire(session::kInstanceLockName), 0u);
     }
     const ToolRun run = Tool(root_.Path(), "--import", file);
     EXPECT_EQ(run.code, 1) << run.output;
@@ -307,7 +317,7 @@ TEST_F(WaypointsGpxTest, ADamagedFileOrAHeldLockIsRefusedWithItsReasonAndNothing
   EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), damaged);
   // Held, the lock keeps an export from starting as well.
   win::InstanceLock lock;
-  ASSERT_EQ(lock.Acquire(kInstanceLockName), 0u);
+  ASSERT_EQ(lock.Acquire(session::kInstanceLockName), 0u);
   EXPECT_EQ(Tool(root_.Path(), "--export", File("held.gpx")).code, 1);
   EXPECT_FALSE(fs::exists(File("held.gpx")));
 }

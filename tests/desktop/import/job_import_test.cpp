@@ -16,8 +16,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,10 @@
 #include "gis/job/job_state.h"
 #include "gis/logging/gis_logging.h"
 #include "platform/storage/device_root.h"
+#include "session/device_root.h"
 #include "tests/build_paths.h"
 #include "tests/support/child_process.h"
+#include "tests/support/memory_dat_layout.h"
 #include "tests/support/test_fix.h"
 #include "tests/support/test_root.h"
 
@@ -253,11 +258,36 @@ bool Export(const fs::path& job, const fs::path& out, std::string& error) {
   return WriteJobExport(exported, out, ExportFormatOfPath(out), report, error);
 }
 
+struct Hostile {
+  const char* name;
+  std::function<fs::path(const fs::path&)> write;
+  const char* message;
+};
+
 class JobImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = root_.Path() / "office";
     fs::create_directories(folder_);
+  }
+  // Each source is refused with its message ("%" in it: the source's
+  // path), and nothing is written: the job, its library, a temporary file,
+  // MEMORY.DAT.
+  void ExpectEachRefused(std::span<const Hostile> cases) {
+    for (const Hostile& hostile : cases) {
+      SCOPED_TRACE(hostile.name);
+      fs::remove_all(root_.Internal());
+      const fs::path source = hostile.write(folder_);
+      ImportReport report;
+      std::string error;
+      EXPECT_FALSE(ImportJob(source, root_.Path(), ImportOptions{"HOSTILE", {}, true}, report, error));
+      std::string message = hostile.message;
+      if (size_t at = message.find('%'); at != std::string::npos) message.replace(at, 1, source.string());
+      EXPECT_NE(error.find(message), std::string::npos) << error;
+      for (const char* file : {"HOSTILE.QVJ", "HOSTILE.QVF", "HOSTILE.QVJ.TMP", "MEMORY.DAT"}) {
+        EXPECT_FALSE(fs::exists(root_.Internal() / file)) << file;
+      }
+    }
   }
   TestRoot root_;
   fs::path folder_;
@@ -510,17 +540,255 @@ TEST_F(JobImportTest, AShapefileAndAGeoJsonComeAndGoBackWithTheirValues) {
   }
 }
 
+// The crew's edit of a carried feature, with the program's job engine: the
+// entry reopened, `edit` given its values, finished.
+void EditFeature(JobDocument& document, uint16_t entry, const std::function<void(AttributeValueList&)>& edit) {
+  ASSERT_TRUE(ResumeFeature(&document.entries[entry]));
+  {
+    JobModelGuard lock;
+    edit(GetFeatureSlot(GetJobState().level).values);
+  }
+  EXPECT_TRUE(FinishFeature(false));
+}
+
+// A Shapefile's fids are its record numbers from 0, and so are the
+// export's src_fid: the documented merge goes through a GeoPackage copy
+// that keeps them (-preserve_fid; a plain copy numbers from 1), so that
+// the crew's edit of record N changes record N and no other, record 0
+// included, and the Shapefile made back from the copy keeps its order.
+TEST_F(JobImportTest, AShapefileMergeThroughItsGeoPackageCopyChangesTheEditedRecordsAndNoOther) {
+  const fs::path shp = folder_ / "hydrants.shp";
+  {
+    Dataset ds = Create(shp, "ESRI Shapefile");
+    OGRLayer* layer = Wgs84Layer(*ds, "hydrants", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 16);
+    AddField(*layer, "pressure", OFTReal);
+    for (int i = 0; i < 4; ++i) {
+      OGRFeature f(layer->GetLayerDefn());
+      f.SetField("name", ("H-" + std::to_string(i)).c_str());
+      f.SetField("pressure", 2.5 + i);
+      f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
+      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+  }
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(shp, root_.Path(), ImportOptions{"SHP", {}, false}, report, error)) << error;
+  {
+    Opened job(root_.Path(), "SHP.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    for (int record : {0, 2}) {
+      EditFeature(job.Document(), uint16_t(record), [&](AttributeValueList& values) {
+        static_cast<NumericAttributeValue&>(*values[1]).value = 10.0 + record;
+      });
+    }
+  }
+  const fs::path out = folder_ / "back.gpkg", copy = folder_ / "copy.gpkg", merged = folder_ / "merged.shp";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{OSTREL_OGR2OGR, "-f", "GPKG", "-preserve_fid", copy.string(), shp.string()},
+        std::vector<std::string>{OSTREL_OGR2OGR, "-update", "-upsert", "-preserve_fid", copy.string(), out.string(),
+                                 "hydrants", "-where", "changed = 1 AND src_fid IS NOT NULL"},
+        std::vector<std::string>{OSTREL_OGR2OGR, "-update", "-append", copy.string(), out.string(), "hydrants",
+                                 "-where", "src_fid IS NULL"},
+        std::vector<std::string>{OSTREL_OGR2OGR, "-f", "ESRI Shapefile", merged.string(), copy.string()}}) {
+    ASSERT_EQ(testing::ChildProcess(command, false).Wait(), 0);
+  }
+  Dataset result = Open(merged);
+  ASSERT_TRUE(result);
+  OGRLayer& m = *result->GetLayer(0);
+  ASSERT_EQ(m.GetFeatureCount(), 4);
+  const double pressures[] = {10.0, 3.5, 12.0, 5.5};
+  for (GIntBig record = 0; record < 4; ++record) {
+    SCOPED_TRACE(record);
+    std::unique_ptr<OGRFeature> f(m.GetFeature(record));
+    ASSERT_TRUE(f);
+    EXPECT_STREQ(f->GetFieldAsString("name"), ("H-" + std::to_string(record)).c_str());
+    EXPECT_EQ(f->GetFieldAsDouble("pressure"), pressures[record]);
+    EXPECT_NEAR(f->GetGeometryRef()->toPoint()->getX(), 16.0 + double(record) * 0.001, 1e-9);
+  }
+}
+
+// A layer with its own `changed` and `src_fid` fields (common in GIS
+// layers) keeps them as they were; the export's marks take other names,
+// which it tells (the report and the layer's description), and the merge
+// with those names changes the crew's feature and no other.
+TEST_F(JobImportTest, ALayersOwnChangedAndSrcFidFieldsAreKeptAndTheMarksRenamedAloud) {
+  const fs::path path = folder_ / "own.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    OGRLayer* layer = Wgs84Layer(*ds, "valves", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 16);
+    AddField(*layer, "changed", OFTInteger);
+    AddField(*layer, "src_fid", OFTString, OFSTNone, 8);
+    for (int i = 0; i < 3; ++i) {
+      OGRFeature f(layer->GetLayerDefn());
+      f.SetField("name", ("V-" + std::to_string(i)).c_str());
+      f.SetField("changed", 1);
+      f.SetField("src_fid", ("A-" + std::to_string(i)).c_str());
+      f.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.001, 45.0));
+      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+  }
+  ImportReport imported;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"OWN", {}, false}, imported, error)) << error;
+  {
+    Opened job(root_.Path(), "OWN.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    EditFeature(job.Document(), 1, [](AttributeValueList& values) {
+      static_cast<TextAttributeValue&>(*values[0]).text = "V-1x";
+    });
+  }
+  ExportedJob exported;
+  ExportReport report;
+  ASSERT_TRUE(exported.Read(imported.jobFile, error)) << error;
+  const fs::path out = folder_ / "back.gpkg", merged = folder_ / "merged.gpkg";
+  ASSERT_TRUE(WriteJobExport(exported, out, ExportFormat::kGpkg, report, error)) << error;
+  std::string notes;
+  for (const std::string& note : report.notes) notes += note + "\n";
+  EXPECT_NE(notes.find("layer valves has a field \"src_fid\" of its own, written as it was: the mark \"src_fid\" is "
+                       "\"src_fid_2\" in this layer (merge with -where \"src_fid_2 IS NOT NULL\")"),
+            std::string::npos) << notes;
+  EXPECT_NE(notes.find("the mark \"changed\" is \"changed_2\" in this layer (merge with -where \"changed_2 = 1\")"),
+            std::string::npos) << notes;
+  {
+    Dataset back = Open(out);
+    OGRLayer& layer = *back->GetLayerByName("valves");
+    EXPECT_NE(std::string(layer.GetMetadataItem("OSTREL_ROUND_TRIP")).find("changed_2: 1 when the field changed"),
+              std::string::npos);
+    for (GIntBig fid = 1; fid <= 3; ++fid) {
+      std::unique_ptr<OGRFeature> f(layer.GetFeature(fid));
+      ASSERT_TRUE(f);
+      EXPECT_EQ(f->GetFieldAsInteger("changed"), 1);
+      EXPECT_STREQ(f->GetFieldAsString("src_fid"), ("A-" + std::to_string(fid - 1)).c_str());
+      EXPECT_EQ(f->GetFieldAsInteger("src_fid_2"), fid);
+      EXPECT_EQ(f->GetFieldAsInteger("changed_2"), fid == 2 ? 1 : 0);
+    }
+  }
+  fs::copy_file(path, merged);
+  ASSERT_EQ(testing::ChildProcess({OSTREL_OGR2OGR, "-update", "-upsert", "-preserve_fid", merged.string(), out.string(),
+                                   "valves", "-where", "changed_2 = 1 AND src_fid_2 IS NOT NULL"},
+                                  false)
+                .Wait(),
+            0);
+  Dataset result = Open(merged);
+  OGRLayer& m = *result->GetLayerByName("valves");
+  ASSERT_EQ(m.GetFeatureCount(), 3);
+  for (GIntBig fid = 1; fid <= 3; ++fid) {
+    std::unique_ptr<OGRFeature> f(m.GetFeature(fid));
+    EXPECT_STREQ(f->GetFieldAsString("name"), fid == 2 ? "V-1x" : ("V-" + std::to_string(fid - 1)).c_str());
+    EXPECT_EQ(f->GetFieldAsInteger("changed"), 1);
+    EXPECT_STREQ(f->GetFieldAsString("src_fid"), ("A-" + std::to_string(fid - 1)).c_str());
+  }
+}
+
+// Dates the crew typed as people write them go back as the source's
+// dates; a text that is no date is listed, and the field keeps the
+// source's value (never a null the merge would write over it).
+TEST_F(JobImportTest, DatesTypedInTheDevicesFormsGoBackAndOneThatIsNoDateIsListedNotNulled) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport imported;
+  std::string error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"DATES", {}, false}, imported, error)) << error;
+  {
+    Opened job(root_.Path(), "DATES.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    EditFeature(job.Document(), 0, [](AttributeValueList& values) {
+      static_cast<TextAttributeValue&>(*values[9]).text = "soon";
+    });
+    EditFeature(job.Document(), 1, [](AttributeValueList& values) {
+      static_cast<TextAttributeValue&>(*values[9]).text = "01.05.2025";
+      static_cast<TextAttributeValue&>(*values[10]).text = "02 JUN 25 2:30 PM";
+    });
+  }
+  ExportedJob exported;
+  ExportReport report;
+  ASSERT_TRUE(exported.Read(imported.jobFile, error)) << error;
+  const fs::path out = folder_ / "back.gpkg";
+  ASSERT_TRUE(WriteJobExport(exported, out, ExportFormat::kGpkg, report, error)) << error;
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_EQ(report.notes[0],
+            "layer hydrants_of_the_town_2024, the feature of src_fid 1: \"soon\" in the field \"installed\" is no date "
+            "the export reads (2025/05/01, 2025-05-01, 01.05.2025 or 01 MAY 2025); the source's value is written");
+  Dataset back = Open(out);
+  OGRLayer& layer = *back->GetLayerByName("hydrants_of_the_town_2024");
+  std::unique_ptr<OGRFeature> first(layer.GetFeature(1)), second(layer.GetFeature(2));
+  EXPECT_STREQ(first->GetFieldAsString("installed"), "2020/05/01");
+  EXPECT_EQ(first->GetFieldAsInteger("changed"), 1);
+  EXPECT_STREQ(second->GetFieldAsString("installed"), "2025/05/01");
+  EXPECT_STREQ(second->GetFieldAsString("inspected"), "2025/06/02 14:30:00");
+}
+
+// A feature logged in the field where nothing was entered: the device
+// keeps "" for a text and the definition's default for a number (0 outside
+// a 1900..2100 range); the export writes a null for both, never "" (no
+// JSON) or 0, and a field whose default is an expression takes it.
+TEST_F(JobImportTest, WhatNothingWasEnteredForIsNullNeverZeroOrEmpty) {
+  const fs::path path = folder_ / "wells.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    OGRField low{}, high{};
+    low.Integer = 1900;
+    high.Integer = 2100;
+    std::string failure;
+    ASSERT_TRUE(ds->AddFieldDomain(
+        std::make_unique<OGRRangeFieldDomain>("years", "", OFTInteger, OFSTNone, low, true, high, true), failure));
+    OGRLayer* layer = Wgs84Layer(*ds, "wells", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 16);
+    AddField(*layer, "note", OFTString);
+    AddField(*layer, "facts", OFTString, OFSTJSON);
+    AddField(*layer, "built", OFTInteger, OFSTNone, 0, "years");
+    AddField(*layer, "logged", OFTDateTime, OFSTNone, 0, nullptr, "CURRENT_TIMESTAMP");
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetField("name", "W-0");
+    f.SetField("built", 1950);
+    f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  ImportReport imported;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"WELLS", {}, false}, imported, error)) << error;
+  {
+    Opened job(root_.Path(), "WELLS.QVJ");
+    ASSERT_TRUE(job.ok);
+    ASSERT_TRUE(ReopenJobFile());
+    testing::StoreTestFix(45.004, 16.004, 1000.0, 2300);
+    ASSERT_TRUE(StartFeature(0, false));
+    ASSERT_TRUE(BeginFeatureLogging());
+    LogFixToJob();
+    {
+      JobModelGuard lock;
+      static_cast<TextAttributeValue&>(*GetFeatureSlot(GetJobState().level).values[0]).text = "W-new";
+    }
+    EXPECT_TRUE(FinishFeature(false));
+  }
+  const fs::path out = folder_ / "back.gpkg";
+  ASSERT_TRUE(Export(imported.jobFile, out, error)) << error;
+  Dataset back = Open(out);
+  OGRLayer& layer = *back->GetLayerByName("wells");
+  std::unique_ptr<OGRFeature> added;
+  for (added.reset(layer.GetNextFeature()); added; added.reset(layer.GetNextFeature())) {
+    if (!added->IsFieldSetAndNotNull(added->GetFieldIndex("src_fid"))) break;
+  }
+  ASSERT_TRUE(added);
+  EXPECT_STREQ(added->GetFieldAsString("name"), "W-new");
+  for (const char* field : {"note", "facts", "built"}) {
+    EXPECT_TRUE(added->IsFieldNull(added->GetFieldIndex(field))) << field << ": " << added->GetFieldAsString(field);
+  }
+  EXPECT_TRUE(added->IsFieldSetAndNotNull(added->GetFieldIndex("logged"))) << "the field's CURRENT_TIMESTAMP";
+  std::unique_ptr<OGRFeature> carried(layer.GetFeature(1));
+  EXPECT_EQ(carried->GetFieldAsInteger("built"), 1950);
+}
+
 // Writes a CSV of the given text.
 fs::path WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
   return path;
 }
-
-struct Hostile {
-  const char* name;
-  std::function<fs::path(const fs::path&)> write;
-  const char* message;
-};
 
 TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten) {
   const Hostile cases[] = {
@@ -614,6 +882,26 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
                               R"("},"geometry":{"type":"Point","coordinates":[16,45]}}]})");
        },
        "the values of feature fid 0 of layer \"percent\" take more text than the job holds"},
+      // GDAL's CSV reader crashed on its features (found by the job_import
+      // fuzz target).
+      {"a CSV header naming a position's column twice",
+       [](const fs::path& f) { return WriteText(f / "twice.csv", "lon,lon,lat,name\n16,45,45,a\n16.5,45,46,b\n"); },
+       "its header names the column \"lon\" twice"},
+      // A format OGR reads that the import does not open (OpenJUMP's JML,
+      // whose driver leaks on a file it fails to open).
+      {"a JML file",
+       [](const fs::path& f) {
+         return WriteText(
+             f / "plan.jml",
+             "<?xml version=\"1.0\"?>\n<JCSDataFile><JCSGMLInputTemplate><CollectionElement>featureCollection"
+             "</CollectionElement><FeatureElement>feature</FeatureElement><GeometryElement>geometry</GeometryElement>"
+             "<ColumnDefinitions><column><name>name</name><type>STRING</type><valueElement elementName=\"property\" "
+             "attributeName=\"name\" attributeValue=\"name\"/><valueLocation position=\"body\"/></column>"
+             "</ColumnDefinitions></JCSGMLInputTemplate><featureCollection><feature><geometry><gml:Point "
+             "xmlns:gml=\"http://www.opengis.net/gml\"><gml:coordinates>16,45</gml:coordinates></gml:Point></geometry>"
+             "<property name=\"name\">valve</property></feature></featureCollection></JCSDataFile>\n");
+       },
+       "not a layer set job_import reads"},
       {"a 64-bit integer past 2^53",
        [](const fs::path& f) {
          return WriteText(f / "big.geojson",
@@ -622,18 +910,65 @@ TEST_F(JobImportTest, HostileSourcesAreRefusedWithTheirMessageAndNothingWritten)
        },
        "(9007199254740993) is beyond the 2^53 a device number holds exactly"},
   };
-  for (const Hostile& hostile : cases) {
-    SCOPED_TRACE(hostile.name);
-    fs::remove_all(root_.Internal());
-    const fs::path source = hostile.write(folder_);
-    ImportReport report;
-    std::string error;
-    EXPECT_FALSE(ImportJob(source, root_.Path(), ImportOptions{"HOSTILE", {}, true}, report, error));
-    EXPECT_NE(error.find(hostile.message), std::string::npos) << error;
-    for (const char* file : {"HOSTILE.QVJ", "HOSTILE.QVF", "HOSTILE.QVJ.TMP", "MEMORY.DAT"}) {
-      EXPECT_FALSE(fs::exists(root_.Internal() / file)) << file;
+  ExpectEachRefused(cases);
+}
+
+// 3000 named points ("P-0" ...) in a source of the driver's.
+fs::path WritePoints(const fs::path& path, const char* driver) {
+  {
+    Dataset ds = Create(path, driver);
+    OGRLayer* layer = Wgs84Layer(*ds, "points", wkbPoint);
+    AddField(*layer, "name", OFTString, OFSTNone, 12);
+    EXPECT_EQ(layer->StartTransaction(), OGRERR_NONE);
+    for (int i = 0; i < 3000; ++i) {
+      OGRFeature feature(layer->GetLayerDefn());
+      feature.SetField("name", ("P-" + std::to_string(i)).c_str());
+      feature.SetGeometryDirectly(new OGRPoint(16.0 + i * 0.0001, 45.0 + i * 0.0001));
+      EXPECT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
     }
+    EXPECT_EQ(layer->CommitTransaction(), OGRERR_NONE);
   }
+  return path;
+}
+
+// A file cut to half its length.
+void CutInHalf(const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }
+
+// A damaged source is refused whole, with GDAL's message and the layer
+// named: GDAL gives the features up to the damage (or without their
+// geometry) as if the layer ended there, and a job of part of a layer
+// would go back to the office as the whole of it.
+TEST_F(JobImportTest, ADamagedSourceIsRefusedWithGdalsMessageAndNothingWritten) {
+  const Hostile cases[] = {
+      {"a GeoPackage with a page of its features zeroed",
+       [](const fs::path& f) {
+         const fs::path path = WritePoints(f / "zeroed.gpkg", "GPKG");
+         std::ifstream in(path, std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         const size_t pageSize = (size_t(uint8_t(bytes[16])) << 8) | uint8_t(bytes[17]);
+         const size_t at = bytes.find("P-1500");
+         EXPECT_NE(at, std::string::npos);
+         std::fill_n(bytes.begin() + long(at / pageSize * pageSize), pageSize, '\0');
+         std::ofstream(path, std::ios::binary) << bytes;
+         return path;
+       },
+       "cannot read layer \"points\" of %: GDAL reports \"In GetNextRawFeature(): sqlite3_step() : database disk image is malformed\" (1"},
+      {"a Shapefile whose .shp is cut in half",
+       [](const fs::path& f) {
+         const fs::path path = WritePoints(f / "cutshp.shp", "ESRI Shapefile");
+         CutInHalf(path);
+         return path;
+       },
+       "cannot read layer \"cutshp\" of %: GDAL reports \"Error in fread() reading object of size 28"},
+      {"a Shapefile whose .dbf is cut in half",
+       [](const fs::path& f) {
+         const fs::path path = WritePoints(f / "cutdbf.shp", "ESRI Shapefile");
+         CutInHalf(f / "cutdbf.dbf");
+         return path;
+       },
+       "cannot read layer \"cutdbf\" of %: GDAL reports \"fread("},
+  };
+  ExpectEachRefused(cases);
 }
 
 TEST_F(JobImportTest, ANamedLayerMissingAndAJobThatExistsAreRefused) {
@@ -648,6 +983,38 @@ TEST_F(JobImportTest, ANamedLayerMissingAndAJobThatExistsAreRefused) {
   EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"PLAN", {}, false}, report, error));
   EXPECT_NE(error.find("PLAN.QVJ exists (not replaced)"), std::string::npos) << error;
   EXPECT_EQ(fs::file_size(root_.Internal() / "PLAN.QVJ"), size);
+}
+
+// An import takes the root's lock, and a job named in MEMORY.DAT for the
+// next start its stores as they are: while the program runs on the root
+// (a job to open or not), or when the
+// start-up would reset the user's waypoints (a damaged block: a save would
+// lose them), nothing is written, MEMORY.DAT and the job included.
+TEST_F(JobImportTest, AJobToOpenIsRefusedWhileTheProgramRunsOrTheStoresWouldBeReset) {
+  const fs::path plan = WritePlan(folder_);
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(plan, root_.Path(), ImportOptions{"FIRST", {"parcels"}, true}, report, error)) << error;
+  std::string memoryDat = root_.ReadFile("DaVadero/MEMORY.DAT");
+  ASSERT_EQ(memoryDat.size(), testing::kMemoryDatSize);
+  {
+    session::RootLock program;
+    ASSERT_TRUE(program.Take(session::DeviceRoot(root_.Path()), error)) << error;
+    // A job to open, and a job alone: the program's folder is its own.
+    for (bool open : {true, false}) {
+      EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"HELD", {"parcels"}, open}, report, error));
+      EXPECT_NE(error.find("the program is running on"), std::string::npos) << error;
+      EXPECT_NE(error.find("nothing written"), std::string::npos) << error;
+    }
+  }
+  memoryDat[testing::DirectoryEntry(testing::kWaypointBlockId).offset] ^= 0x5a;
+  root_.WriteFile("DaVadero/MEMORY.DAT", memoryDat);
+  EXPECT_FALSE(ImportJob(plan, root_.Path(), ImportOptions{"RESET", {"parcels"}, true}, report, error));
+  EXPECT_NE(error.find("its waypoints do not pass the program's checks"), std::string::npos) << error;
+  EXPECT_EQ(root_.ReadFile("DaVadero/MEMORY.DAT"), memoryDat);
+  for (const char* file : {"HELD.QVJ", "HELD.QVF", "RESET.QVJ", "RESET.QVF"}) {
+    EXPECT_FALSE(fs::exists(root_.Internal() / file)) << file;
+  }
 }
 
 // The most features a job takes with room for a session's 1000, and one

@@ -18,17 +18,20 @@ namespace job_import_tool_test {
 
 namespace fs = std::filesystem;
 const std::string kJobImport = std::string(OSTREL_BINARY_DIR) + "/job_import";
+const std::string kJobExport = std::string(OSTREL_BINARY_DIR) + "/job_export";
 
 struct ToolRun {
   int status;
   std::string output;
 };
 // The tool's exit status and what it printed on both outputs (through a
-// file: its help has empty lines, which end a line reader).
-ToolRun RunTool(const std::vector<std::string>& args) {
+// file: its help has empty lines, which end a line reader); `shell` goes
+// before it (a ulimit).
+ToolRun RunTool(const std::vector<std::string>& args, const std::string& shell = "",
+                const std::string& tool = kJobImport) {
   testing::TestRoot scratch;
   const fs::path out = scratch.Path() / "printed.txt";
-  std::string command = "exec '" + kJobImport + "'";
+  std::string command = shell + "exec '" + tool + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   testing::ChildProcess child({"/bin/bash", "-c", command + " >'" + out.string() + "' 2>&1"}, false);
   const int status = child.Wait();
@@ -42,7 +45,7 @@ TEST(JobImportTool, HelpSaysWhatItReadsAndWrites) {
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* text : {"usage: job_import SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]",
-                           "Reads SOURCE through GDAL/OGR", "NAME.QVF  a feature library", "NAME.QVJ  a job",
+                           "Reads:  SOURCE, read through GDAL/OGR", "NAME.QVF  a feature library", "NAME.QVJ  a job",
                            "src_fid", "changed", "--open", "never replaced", "Exit status"}) {
     EXPECT_NE(help.output.find(text), std::string::npos) << text;
   }
@@ -76,6 +79,61 @@ TEST(JobImportTool, AnImportTellsWhatItMadeAndShortened) {
             std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(root.Internal() / "WATERMAI.QVJ"));
   EXPECT_TRUE(fs::exists(root.Internal() / "WATERMAI.QVF"));
+}
+
+// Past the file size limit (ulimit -f, as on a full disk) the tool is not
+// killed by SIGXFSZ: it says the disk is full and leaves nothing, its
+// temporary job included.
+// 1000 named points as GeoJSON.
+fs::path WritePoints(const fs::path& source) {
+  std::ofstream out(source);
+  out << R"({"type":"FeatureCollection","features":[)";
+  for (int i = 0; i < 1000; ++i) {
+    out << (i ? "," : "") << R"({"type":"Feature","properties":{"name":"P-)" << i
+        << R"("},"geometry":{"type":"Point","coordinates":[16.)" << i << ",45]}}";
+  }
+  out << "]}";
+  return source;
+}
+
+TEST(JobImportTool, PastTheFileSizeLimitItSaysTheDiskIsFullAndLeavesNothing) {
+  testing::TestRoot root;
+  const fs::path source = WritePoints(root.Path() / "points.geojson");
+  fs::create_directories(root.Internal());
+  const ToolRun run = RunTool({source.string(), root.Path().string(), "--job", "FULL"}, "ulimit -f 16; ");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("job_import: cannot write " + (root.Internal() / "FULL.QVJ").string() +
+                            ": the disk is full"),
+            std::string::npos) << run.output;
+  for (const char* file : {"FULL.QVJ", "FULL.QVF", "FULL.QVJ.TMP", "MEMORY.DAT"}) {
+    EXPECT_FALSE(fs::exists(root.Internal() / file)) << file;
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(root.Internal())) {
+    EXPECT_EQ(entry.path().filename().string().find("FULL"), std::string::npos) << entry.path();
+  }
+}
+
+// job_export alike, in every format: the GeoJSON, CSV and KML drivers do
+// not tell a failed write, and a cut file was once put in place with exit
+// 0; what the export wrote is read back and counted.
+TEST(JobImportTool, JobExportPastTheFileSizeLimitSaysTheDiskIsFullAndLeavesNothing) {
+  testing::TestRoot root;
+  const fs::path source = WritePoints(root.Path() / "points.geojson");
+  fs::create_directories(root.Internal());
+  ASSERT_EQ(RunTool({source.string(), root.Path().string(), "--job", "PTS"}).status, 0);
+  const fs::path job = root.Internal() / "PTS.QVJ", folder = root.Path() / "out";
+  fs::create_directories(folder);
+  for (const char* name : {"back.gpkg", "back.geojson", "back.csv", "back.kml", "back.shp", "layers"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = folder / name;
+    std::vector<std::string> args = {job.string(), out.string()};
+    if (out.extension().empty()) args.insert(args.end(), {"--format", "GeoJSON"});
+    const ToolRun run = RunTool(args, "ulimit -f 16; ", kJobExport);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("job_export: cannot write " + out.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(": the disk is full"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
+  }
 }
 
 }  // namespace job_import_tool_test

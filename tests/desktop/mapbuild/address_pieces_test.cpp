@@ -96,7 +96,9 @@ TEST(AddressPiecesTest, ARangeReachesPastItsHousesToThePiecesEndsOnlyWhereItTake
   EXPECT_TRUE(beside.pieces[1].sides[0].houses.empty());
   for (const AddressPiece& piece : beside.pieces) {
     EXPECT_LE(piece.worstMetres, 4.0);
-    if (!piece.sides[0].houses.empty()) EXPECT_LE(std::max(piece.sides[0].first, piece.sides[0].last), 18u);
+    if (!piece.sides[0].houses.empty()) {
+      EXPECT_LE(std::max(piece.sides[0].first, piece.sides[0].last), 18u);
+    }
   }
 }
 

@@ -459,8 +459,9 @@ TEST_F(BuiltMapScreensTest, TheMapsCategoriesReadInTheLanguage) {
     for (const Kind& kind : kinds) {
       const std::string shown = GetUiMessage(*TextIdFromNumber(kind.message));
       EXPECT_NE(std::find(rows.begin(), rows.end(), shown), rows.end()) << kind.stored << " as " << shown;
-      if (language != kLanguageEnglish && shown != kind.stored)
+      if (language != kLanguageEnglish && shown != kind.stored) {
         EXPECT_EQ(std::find(rows.begin(), rows.end(), kind.stored), rows.end()) << kind.stored << " left in English";
+      }
     }
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Shops"), rows.end());
     // The fuel row as drawn, in the language's font.
@@ -581,6 +582,82 @@ TEST_F(BuiltMapScreensTest, TheAddressListsNumberedPiecesWhoseRowsReadApartInEve
   SetCurrentLanguage(kLanguageEnglish);
   LoadUiMessages();
   ApplyLanguageFonts();
+}
+
+// ---- Addresses of any country ------------------------------------------------------
+
+// Streets with two houses each in München, Denver, Tijuana and San Ysidro
+// (either side of the Mexican border), and one in München whose houses say
+// they are in the United States.
+std::string CountriesXml() {
+  testing::OsmXmlText osm;
+  const auto street = [&](double lon, double lat, const std::string& name, const std::string& postcode,
+                          const std::string& city, const std::string& country) {
+    const testing::TownMetres m = testing::TownMetresOf(lon, lat);
+    osm.Way({osm.Node(m.x, m.y), osm.Node(m.x + 200, m.y)}, {{"highway", "residential"}, {"name", name}});
+    for (const char* number : {"1", "3"}) {
+      testing::OsmXmlText::Tags tags = {{"addr:housenumber", number}, {"addr:street", name},
+                                        {"addr:postcode", postcode}, {"addr:city", city}};
+      if (!country.empty()) tags.push_back({"addr:country", country});
+      osm.Node(m.x + (number[0] == '1' ? 50 : 150), m.y + 15, tags);
+    }
+  };
+  street(11.5755, 48.1374, "Leostr", "80331", "M\xC3\xBCnchen", "");
+  street(11.5855, 48.1374, "Amistr", "80331", "M\xC3\xBCnchen", "US");
+  street(-104.9903, 39.7525, "Larimer St", "80202", "Denver", "");
+  street(-117.0357, 32.5310, "Av Juarez", "22000", "Tijuana", "");
+  street(-117.0530, 32.5455, "Plaza Way", "92173", "SD", "");
+  return osm.Text(false);
+}
+
+class AddressCountryTest : public BuiltMapScreensTest {
+ protected:
+  static void SetUpTestSuite() {
+    build_ = new testing::SuiteBuild();
+    desktop::MapBuildOptions options;
+    options.setName = "world";
+    testing::BuildFromExtract(*build_, "world.osm", CountriesXml(), "", options);
+  }
+};
+
+// A US state goes only with an address in the United States: a five-digit
+// postcode elsewhere ("80331" in München, "22000" in Tijuana) is no zip
+// code of a state, on the address screen and in the waypoint it marks;
+// where the houses name their country, that decides.
+TEST_F(AddressCountryTest, AUsStateOnlyForAnAddressInTheUnitedStates) {
+  Open();
+  const struct Case {
+    const char* street;
+    const char* summary;  // the address screen's city line
+    const char* message;  // the marked waypoint's, after the number
+  } cases[] = {
+      {"Leostr", "M\xFCnchen,  80331", "Leostr M\xFCnchen 80331"},
+      {"Amistr", "M\xFCnchen, CO 80331", "Amistr M\xFCnchen, CO 80331"},
+      {"Larimer St", "Denver, CO 80202", "Larimer St Denver, CO 80202"},
+      {"Av Juarez", "Tijuana,  22000", "Av Juarez Tijuana 22000"},
+      {"Plaza Way", "SD, CA 92173", "Plaza Way SD, CA 92173"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.street);
+    OpenScreen(new StreetAddressScreen("Address", StreetGroup(), kPurposeGoto, 0));
+    desktop_->Execute();
+    Type(std::string(c.street, 3));
+    Press(gui::kKeyEnter);
+    auto* list = TopAs<NameResultScreen>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SelectedRow(), nullptr);
+    ASSERT_EQ(std::string(list->SelectedRow()->Name()), c.street);
+    Press(gui::kKeyEnter);
+    auto* screen = TopAs<StreetAddressScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(screen->SummaryText(), c.summary);
+    Press(gui::kKeyMark);
+    auto* mark = TopAs<WaypointMarkScreen>();
+    ASSERT_NE(mark, nullptr);
+    const std::string message = mark->Panel()->MessageField()->Text();
+    EXPECT_EQ(message.substr(message.find(' ') + 1), c.message);
+    CloseAll();
+  }
 }
 
 }  // namespace built_map_screens_test

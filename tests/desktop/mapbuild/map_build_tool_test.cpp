@@ -257,14 +257,27 @@ TEST_F(MapBuildTool, AMapOfTheUsersInTheWayStopsTheBuildWithNothingWritten) {
   EXPECT_EQ(after, before);
 }
 
-// A root that cannot be made (a file stands in its place): the build stops
-// with its code and the file is left as it was.
-TEST_F(MapBuildTool, ARootThatCannotBeMadeStopsTheBuild) {
+// A root that cannot be made (a file stands in its place, or in the place
+// of its internal folder): the build stops with its code before the
+// extract is read (a damaged one is not even looked at), and the file is
+// left as it was.
+TEST_F(MapBuildTool, ARootThatCannotBeMadeStopsTheBuildBeforeTheRead) {
   const fs::path notAFolder = WriteBytes(dir_ / "not_a_folder", "a file");
-  const ToolRun run = RunTool(kMapBuild, {"--osm", xml_.string(), notAFolder.string()});
-  EXPECT_EQ(run.code, kExitRootUnwritable) << run.output;
-  EXPECT_NE(run.output.find("cannot make " + (notAFolder / "DaVadero").string()), std::string::npos) << run.output;
+  TestRoot blocked;
+  fs::remove_all(blocked.Internal());
+  WriteBytes(blocked.Internal(), "a file");
+  const fs::path damaged = WriteBytes(dir_ / "cut_short.osm.pbf", ReadBytes(pbf_).substr(0, 300));
+  for (const fs::path& extract : {xml_, damaged}) {
+    for (const fs::path& root : {notAFolder, blocked.Path()}) {
+      SCOPED_TRACE(extract.string() + " into " + root.string());
+      const ToolRun run = RunTool(kMapBuild, {"--osm", extract.string(), root.string()});
+      EXPECT_EQ(run.code, kExitRootUnwritable) << run.output;
+      EXPECT_NE(run.output.find("cannot make " + (root / "DaVadero").string()), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("reading "), std::string::npos) << run.output;
+    }
+  }
   EXPECT_EQ(ReadBytes(notAFolder), "a file");
+  EXPECT_EQ(ReadBytes(blocked.Internal()), "a file");
 }
 
 // Every kind of bad input, each with its own exit code and a message that
@@ -326,7 +339,8 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
        OsmReadError::kDemNotCovering, "elevation tiles (2391 x 1196); at most 4096"},
       {"no streets", "nostreets.osm", testing::NoStreetsXml(), {}, OsmReadError::kNoStreets, "no streets"},
       {"empty file", "empty.osm", "", {}, OsmReadError::kEmptyFile, "empty"},
-      {"name too long", "longname.osm", testing::LongStreetNameXml(), {}, OsmReadError::kNameTooLong, "way 1"},
+      {"name too long, refused", "longname.osm", testing::LongStreetNameXml(), {"--strict"},
+       OsmReadError::kNameTooLong, "way 1"},
       {"way of 100,000 nodes", "longway.osm", longWay.Text(), {}, OsmReadError::kWayTooLong,
        "way 2 has 100000 nodes"},
       {"multipolygon not closed", "open.osm", testing::OpenMultipolygonXml(), {}, OsmReadError::kMultipolygonNotClosed,
@@ -346,7 +360,7 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
     EXPECT_EQ(run.code, setName ? kExitSetNameTooLong : ExitCodeOf(c.error)) << run.output;
     const std::string problem = setName ? "set name" : OsmReadErrorName(c.error);
     EXPECT_NE(run.output.find("map_build: " + problem + ": "), std::string::npos) << run.output;
-    const fs::path named = c.options.empty() ? extract : fs::path(c.options.back());
+    const fs::path named = c.options.size() < 2 ? extract : fs::path(c.options.back());
     EXPECT_NE(run.output.find(named.filename().string()), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("writing"), std::string::npos) << run.output;
@@ -356,17 +370,68 @@ TEST_F(MapBuildTool, BadInputStopsTheBuildWithItsOwnCodeAndTheMapsStay) {
   }
 }
 
-// With --skip-damaged the damaged objects are listed and left out (a long
-// name shortened), and the rest of the extract is built.
-TEST_F(MapBuildTool, SkippingDamagedObjectsListsThemAndBuildsTheRest) {
-  const fs::path extract = WriteBytes(dir_ / "skipped.osm", testing::LongStreetNameXml());
+// A real extract as it comes: its names longer than the tables take are
+// shortened at a word and listed, in UTF-8 whatever the map's code page,
+// and the set is built; --strict refuses them (its message in UTF-8 too).
+std::string LongNamesXml() {
+  OsmXmlText osm;
+  osm.Way({osm.Node(0, 0), osm.Node(100, 0)},
+          {{"highway", "residential"}, {"name", "The Very Long Name Of A Street Nobody Can Store St"}});
+  osm.Node(50, 20, {{"building", "yes"}, {"tourism", "museum"},
+                    {"name", "Nebengeb\xC3\xA4ude der St\xC3\xA4" "dtischen Musikschule und Bibliothek"}});
+  return osm.Text();
+}
+
+TEST_F(MapBuildTool, AnExtractWithNamesTooLongIsBuiltWithThemShortenedAtAWordAndListed) {
+  const fs::path extract = WriteBytes(dir_ / "longnames.osm", LongNamesXml());
   TestRoot root;
-  const ToolRun run = RunTool(kMapBuild, {"--osm", extract.string(), "--skip-damaged", root.Path().string()});
+  const ToolRun run = RunTool(kMapBuild, {"--osm", extract.string(), root.Path().string()});
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_NE(run.output.find("skipped: name too long: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("shortened: way 1: the street name \"The Very Long Name Of A Street Nobody Can Store "
+                            "St\" takes 50 characters; the name tables take 41; shortened to \"The Very Long Name "
+                            "Of A Street Nobody St\"\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("shortened: node 3: the name \"Nebengeb\xC3\xA4ude der St\xC3\xA4" "dtischen Musikschule "
+                            "und Bibliothek\" takes 55 characters; the name tables take 41; shortened to "
+                            "\"Nebengeb\xC3\xA4ude der St\xC3\xA4" "dtischen Musikschule\"\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("shortened: 2 names to the 41 characters the name tables take (--strict refuses them)\n"),
+            std::string::npos)
+      << run.output;
+  const Snapshot built = SnapshotOf(root.Internal());
+  EXPECT_TRUE(built.count("basemap.vkx") && built.count("detail00.imi")) << run.output;
+
+  TestRoot strictRoot;
+  const ToolRun strict = RunTool(kMapBuild, {"--osm", extract.string(), "--strict", strictRoot.Path().string()});
+  EXPECT_EQ(strict.code, ExitCodeOf(OsmReadError::kNameTooLong)) << strict.output;
+  EXPECT_NE(strict.output.find("map_build: name too long: "), std::string::npos) << strict.output;
+  EXPECT_FALSE(fs::exists(strictRoot.Internal() / "basemap.vkx"));
+}
+
+// With --skip-damaged the damaged objects are listed and left out, and the
+// rest of the extract is built; a name too long that --strict makes
+// damage is listed as skipped, its message in UTF-8.
+TEST_F(MapBuildTool, SkippingDamagedObjectsListsThemAndBuildsTheRest) {
+  const fs::path open = WriteBytes(dir_ / "skipped.osm", testing::OpenMultipolygonXml());
+  TestRoot root;
+  const ToolRun run = RunTool(kMapBuild, {"--osm", open.string(), "--skip-damaged", root.Path().string()});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("skipped: multipolygon not closed: "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("skipped: 1 damaged object\n"), std::string::npos) << run.output;
   const Snapshot built = SnapshotOf(root.Internal());
   EXPECT_TRUE(built.count("basemap.vkx") && built.count("detail00.imi")) << run.output;
+
+  const fs::path longNames = WriteBytes(dir_ / "longnames_skipped.osm", LongNamesXml());
+  TestRoot strictRoot;
+  const ToolRun strict =
+      RunTool(kMapBuild, {"--osm", longNames.string(), "--strict", "--skip-damaged", strictRoot.Path().string()});
+  ASSERT_EQ(strict.code, 0) << strict.output;
+  EXPECT_NE(strict.output.find("skipped: name too long: node 3: the name \"Nebengeb\xC3\xA4ude"), std::string::npos)
+      << strict.output;
+  EXPECT_NE(strict.output.find("skipped: 2 damaged objects\n"), std::string::npos) << strict.output;
+  EXPECT_EQ(strict.output.find("shortened:"), std::string::npos) << strict.output;
 }
 
 // ---- The tool as a user meets it -------------------------------------------
@@ -402,6 +467,10 @@ TEST_F(MapBuildTool, AnyDownloadsFileNameGivesTheSetANameAndSaysIt) {
       {"a-region-with-a-very-long-name.osm", "a-region-with-a", "a-region-with-a"},
       {"Llanfairpwllgwyngyllgogerychwyrndrobwll.osm", "Llanfairpwllgwyngy", "Llanfairpwllgwyngy"},  // one word
       {"2013-08-03.osm", "2013-08-03", "2013-08-03"},  // a date alone stays
+      // Digits that are no date (no month 99, no day 00) are the name's.
+      {"area-999999.osm", "area-999999", "area-999999"},
+      {"area-20131303.osm.pbf", "area-20131303", "area-20131303"},
+      {"area_2013-08-00.osm", "area_2013-08-00", "area_2013-08-00"},
       {"--!!--.osm.pbf", "OpenStreetMap", "OpenStreetMap"},  // only punctuation
   };
   const std::string xml = OneStreetXml();

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +51,8 @@ using desktop::LonLat;
 using desktop::MapBuildOptions;
 using desktop::MapBuildResult;
 using desktop::OsmModel;
+using desktop::Place;
+using desktop::PlaceKind;
 
 constexpr double kEarthRadius = 6371008.8, kDegree = 3.14159265358979323846 / 180;
 
@@ -394,6 +398,9 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
     SCOPED_TRACE(perNode ? "index node" : "layer");
     MapBuildOptions options = Options();
     (perNode ? options.maxObjectsPerNode : options.maxObjectsPerLayer) = perNode ? 15 : 30;
+    // The split alone: a town's maps that overlapped by a view's reach
+    // would each hold the whole town.
+    options.nearbyReach = 0;
     // A set's name as long as the program keeps of a map's: each detail
     // map's number still shows after it.
     options.setName = "Riverton Heights N";
@@ -409,7 +416,9 @@ TEST_F(MapBuilderTest, ALoweredLimitSplitsTheDetailMapsAndTheyHoldEveryObject) {
     }
     uint32_t splitObjects = 0, splitStreets = 0, splitMost = 0;
     count(splitObjects, splitStreets, splitMost);
-    if (!perNode) EXPECT_LE(splitMost, 30u);
+    if (!perNode) {
+      EXPECT_LE(splitMost, 30u);
+    }
     EXPECT_EQ(splitObjects, objects);
     EXPECT_EQ(splitStreets, streets);
     EXPECT_GE(runs, wholeRuns) << "no run is lost";
@@ -438,6 +447,20 @@ std::map<std::string, size_t> SubfilesPerMap(const std::string& container) {
   for (uint32_t i = 0; i < used; ++i) {
     const std::string name = container.substr(8 + 24 * size_t(i), 9).c_str();
     if (name != "add_maps" && name != "bmp4bit" && name.size() >= 2) ++out[name.substr(0, 2)];
+  }
+  return out;
+}
+
+// A built set's files' bytes, a spooled container's read from its file.
+std::vector<std::string> SpooledOrBytes(const MapBuildResult& built) {
+  std::vector<std::string> out;
+  for (const auto& file : built.files) {
+    if (file.spooled.empty()) {
+      out.push_back(file.bytes);
+      continue;
+    }
+    std::ifstream in(file.spooled, std::ios::binary);
+    out.push_back(std::string{std::istreambuf_iterator<char>(in), {}});
   }
   return out;
 }
@@ -473,6 +496,7 @@ TEST_F(MapBuilderTest, ABudgetOfObjectsSplitsTheDetailMapsWhileTheContainerHasRo
     SCOPED_TRACE(c.name);
     MapBuildOptions options = Options();
     options.maxObjectsPerMap = c.budget;
+    options.nearbyReach = 0;  // the budget alone
     const MapBuildResult split = BuildMapSet(Town(), nullptr, options);
     Open(split);
     if (::testing::Test::HasFatalFailure()) return;
@@ -485,6 +509,48 @@ TEST_F(MapBuilderTest, ABudgetOfObjectsSplitsTheDetailMapsWhileTheContainerHasRo
     const std::map<std::string, size_t> subfiles = SubfilesPerMap(split.files[1].bytes);
     EXPECT_EQ(subfiles.size(), maps.size());
     for (const auto& [code, count] : subfiles) EXPECT_LE(count, desktop::mapbuild::kDetailMapSubfilesMost) << code;
+  }
+}
+
+// The detail maps are built on as many threads as the cores given (or the
+// options say), and the set is the same bytes whatever the count: maps of a
+// lowered limit, a budget's maps overlapping by their views' reach, with
+// heights and spooled.
+TEST_F(MapBuilderTest, TheMapsBuiltOnSeveralThreadsAreTheSameBytesAsOnOne) {
+  const desktop::ElevationGrid heights = TownHeights();
+  testing::TestRoot temporary;
+  const std::filesystem::path folder = temporary.Internal();
+  MapBuildOptions limited = Options();
+  limited.maxObjectsPerLayer = 30;
+  limited.nearbyReach = 0;
+  MapBuildOptions budgeted = Options();
+  budgeted.maxObjectsPerMap = 100;
+  MapBuildOptions spooled = limited;
+  spooled.spool = {folder / "subfiles.tmp", folder / "detail00.imi"};
+  spooled.spoolFromObjects = 0;
+  const struct {
+    const char* name;
+    MapBuildOptions options;
+  } cases[] = {{"a lowered limit", limited}, {"a budget, overlapping", budgeted}, {"spooled", spooled}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapBuildOptions one = c.options;
+    one.threads = 1;
+    const MapBuildResult single = BuildMapSet(Town(), &heights, one);
+    ASSERT_TRUE(single.Ok()) << single.error;
+    ASSERT_GE(single.summary.maps, 3) << "several detail maps";
+    const std::vector<std::string> expected = SpooledOrBytes(single);
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads");
+      MapBuildOptions many = c.options;
+      many.threads = threads;
+      const MapBuildResult built = BuildMapSet(Town(), &heights, many);
+      ASSERT_TRUE(built.Ok()) << built.error;
+      EXPECT_TRUE(SpooledOrBytes(built) == expected);
+      EXPECT_EQ(built.summary.objects, single.summary.objects);
+      EXPECT_EQ(built.summary.pois, single.summary.pois);
+      EXPECT_EQ(built.summary.addresses, single.summary.addresses);
+    }
   }
 }
 
@@ -502,6 +568,7 @@ TEST_F(MapBuilderTest, ASpooledContainerIsTheSameBytesAndLeavesNothingElse) {
   MapBuildOptions options = Options();
   options.spool = {folder / "subfiles.tmp", folder / "detail00.imi"};
   options.maxObjectsPerLayer = 30;  // several maps
+  options.nearbyReach = 0;
   const desktop::ElevationGrid heights = TownHeights();
   MapBuildOptions inMemory = options;
   inMemory.spool = {};
@@ -581,6 +648,45 @@ TEST_F(MapBuilderTest, ASetOfAnyExtentsShapeOpensNorthUp) {
   }
 }
 
+// The first start shows the extract's largest place, wherever it lies in
+// the extract's box: the place of the highest rank, of those the most
+// populous; the box's centre when the extract has no place.
+TEST_F(MapBuilderTest, TheFirstStartStandsAtTheLargestPlace) {
+  const testing::TownLonLat centre = testing::TownToLonLat(0, 0);
+  const LonLat riverton{centre.lon, centre.lat};
+  const LonLat far{riverton.lon + 0.5, riverton.lat + 0.01};
+  const struct {
+    const char* name;
+    std::vector<Place> added;
+    bool withoutPlaces;
+    LonLat expected;
+  } cases[] = {
+      {"the town at the box's west end", {}, false, riverton},
+      {"a city far east", {{PlaceKind::kCity, "Farcity", far, 0}}, false, far},
+      {"a more populous town", {{PlaceKind::kTown, "Bigton", far, 9000}}, false, far},
+      {"a less populous town", {{PlaceKind::kTown, "Smallton", far, 900}}, false, riverton},
+      {"a populous village", {{PlaceKind::kVillage, "Bigville", far, 90000}}, false, riverton},
+      {"no place", {}, true, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OsmModel model = Town();
+    model.bounds.northEast.lon += 0.6;  // a band reaching far east of the town
+    model.places.insert(model.places.end(), c.added.begin(), c.added.end());
+    if (c.withoutPlaces) model.places.clear();
+    Open(BuildMapSet(model, nullptr, Options()));
+    if (::testing::Test::HasFatalFailure()) return;
+    set_->ShowStartupView();
+    ASSERT_NE(CurrentMapTransform(), nullptr);
+    const MapPoint centre = CurrentMapTransform()->ScreenToMap(192, 192);
+    const LonLat expected = c.withoutPlaces ? LonLat{(model.bounds.southWest.lon + model.bounds.northEast.lon) / 2,
+                                                     (model.bounds.southWest.lat + model.bounds.northEast.lat) / 2}
+                                            : c.expected;
+    EXPECT_NEAR(centre.X, expected.lon, 1e-3);
+    EXPECT_NEAR(-centre.Y, expected.lat, 1e-3);
+  }
+}
+
 TEST_F(MapBuilderTest, TwoBuildsAreTheSameByteForByteAndReportTheirStages) {
   std::vector<std::string> stages;
   const MapBuildResult again =
@@ -622,6 +728,7 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
   // change of the bytes is a fault.
   MapBuildOptions split = Options();
   split.maxObjectsPerLayer = 30;
+  split.nearbyReach = 0;
   split.setName = "Riverton Heights N";
   const desktop::ElevationGrid heights = TownHeights();
   const struct {
@@ -629,15 +736,15 @@ TEST_F(MapBuilderTest, TheTownsSetsKeepTheBytesRecordedForThem) {
     MapBuildResult built;
     std::vector<std::string> fingerprints;
   } cases[] = {
-      {"the town", Built(), {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 6a3fb8c2"}},
+      {"the town", Built(), {"basemap.vkx 32549 66f3304b", "detail00.imi 61251 8035ee80"}},
       {"split, with heights", BuildMapSet(Town(), &heights, split),
-       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 ad6f0bb4"}},
+       {"basemap.vkx 32569 9202af42", "detail00.imi 199526 8e294b9d"}},
       // A model handed over is taken apart as the maps are written (each
       // detail map lets its pieces go): the same bytes.
       {"the town, handed over", BuildMapSet(OsmModel(Town()), nullptr, Options()),
-       {"basemap.vkx 32540 16e64b2e", "detail00.imi 61241 6a3fb8c2"}},
+       {"basemap.vkx 32549 66f3304b", "detail00.imi 61251 8035ee80"}},
       {"split, with heights, handed over", BuildMapSet(OsmModel(Town()), &heights, split),
-       {"basemap.vkx 32560 106dac29", "detail00.imi 199486 ad6f0bb4"}},
+       {"basemap.vkx 32569 9202af42", "detail00.imi 199526 8e294b9d"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.built.Ok()) << c.name << ": " << c.built.error;
@@ -710,7 +817,9 @@ TEST_F(MapBuilderTest, ABaseMapNameTheProgramCannotOpenIsRefused) {
     options.baseMapName = name;
     const MapBuildResult built = BuildMapSet(Town(), nullptr, options);
     EXPECT_TRUE(built.Ok()) << name << ": " << built.error;
-    if (built.Ok()) EXPECT_EQ(built.files[0].name, name);
+    if (built.Ok()) {
+      EXPECT_EQ(built.files[0].name, name);
+    }
   }
   for (const char* name : {"", "basemap", "longbasemap.vkx", "base.map.vkx", "map.imi", "a/b.vkx"}) {
     MapBuildOptions options = Options();

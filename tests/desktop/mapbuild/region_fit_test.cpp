@@ -30,6 +30,7 @@ TEST(RegionFit, ATooLargeRegionGetsACentredBoxThatBuilds) {
   // Four objects a layer: more detail maps than one container's subfiles
   // hold.
   options.maxObjectsPerLayer = 4;
+  options.nearbyReach = 0;  // the limit alone, not the maps' overlap
   const MapBuildResult refused = BuildMapSet(town, nullptr, options);
   ASSERT_FALSE(refused.Ok());
 

@@ -220,7 +220,9 @@ TEST_F(ScalePlanTest, StreetsCoverAtMostHalfOfTheViewAtEveryLevel) {
       EXPECT_LE(density, kMostStreetPixelsPerCm2);
       // The streets are drawn: a street runs through the middle of each
       // view, the town's main road at every level of the detail maps.
-      if (level <= 5 || (level <= 8 && std::string(what) == "the town")) EXPECT_GT(density, 0);
+      if (level <= 5 || (level <= 8 && std::string(what) == "the town")) {
+        EXPECT_GT(density, 0);
+      }
     }
   }
 }
@@ -238,7 +240,9 @@ TEST_F(ScalePlanTest, StreetsAreNamedInTheViewFrom450FtTo1Point2Mi) {
     for (const auto& [name, count] : town) (mainRoads.count(name) != 0 ? roads : streets) += 1;
     std::string listed;
     for (const auto& [name, count] : town) listed += " \"" + name + "\"";
-    if (level <= 5) EXPECT_GE(streets, 4) << "named in the town's view:" << listed;
+    if (level <= 5) {
+      EXPECT_GE(streets, 4) << "named in the town's view:" << listed;
+    }
     EXPECT_GE(roads, 1) << "named in the town's view:" << listed;
     const std::map<std::string, int> village = NamesInView(level, kRuralEast, 0);
     EXPECT_EQ(village.count("Valley Road"), 1u) << "the rural road is named";

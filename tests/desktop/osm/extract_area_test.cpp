@@ -148,6 +148,8 @@ TEST(ExtractArea, DamagedBoxesAreRefusedNamingTheOption) {
       {"14.1,,14.9,46.8", "four numbers"},
       {"14.1,46.2,14.9,46.8x", "four numbers"},
       {"nan,46.2,14.9,46.8", "four numbers"},
+      // Two signs: "+-14.1" was read as -14.1, a box of 29 degrees.
+      {"+-14.1,46.2,14.9,46.8", "four numbers"},
       {"", "four numbers"},
       {"14.9,46.2,14.1,46.8", "west must lie below east"},
       {"14.1,46.8,14.9,46.8", "south below north"},
@@ -161,6 +163,7 @@ TEST(ExtractArea, DamagedBoxesAreRefusedNamingTheOption) {
     EXPECT_NE(box.error.find("--bbox"), std::string::npos) << box.error;
     EXPECT_NE(box.error.find(problem), std::string::npos) << text << ": " << box.error;
   }
+  EXPECT_TRUE(ParseBoxText("+14.1,46.2,14.9,+46.8").Ok()) << "one sign is taken";
 }
 
 TEST(ExtractArea, DamagedPolyFilesAreRefusedWithTheFileAndTheLine) {
@@ -173,8 +176,13 @@ TEST(ExtractArea, DamagedPolyFilesAreRefusedWithTheFileAndTheLine) {
       {"name\n1\n 14.0 46.0\n 14.1\n 14.1 46.1\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 14.1 46.0 3\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 14.1 inf\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
+      // Two signs (found by the area_polygon fuzz target, which read -0.5).
+      {"name\n1\n 14.0 46.0\n +-0.5 46.0\n 14.1 46.1\nEND\nEND\n", "line 4", "not a longitude and a latitude"},
       {"name\n1\n 14.0 46.0\n 194.1 46.0\n 14.1 46.1\nEND\nEND\n", "line 4", "outside -180..180"},
       {"name\n1\n 14.0 46.0\n 14.1 46.0\nEND\nEND\n", "line 5", "at least 3"},
+      // Two corners and the first again enclose nothing.
+      {"name\n1\n 14.0 46.0\n 14.1 46.0\n 14.0 46.0\nEND\nEND\n", "line 6", "at least 3"},
+      {"name\n1\n 14.0 46.0\n 14.1 46.0\n 14.1 46.0\n 14.0 46.0\nEND\nEND\n", "line 7", "at least 3"},
       {"name\n!1\n 14.0 46.0\n 14.1 46.0\n 14.1 46.1\nEND\nEND\n", "", "no outer ring"},
       {"name\n" + ring + "END\nmore\n", "line 8", "follows the file's closing END"},
       {"name\n\n 14.0 46.0\nEND\nEND\n", "line 2", "a ring's name is empty"},
@@ -211,6 +219,7 @@ TEST(ExtractArea, GeoJsonPolygonsAreReadThroughOgrAndOtherFilesRefused) {
   const std::vector<std::pair<std::string, std::string>> bad = {
       {R"({"type":"Point","coordinates":[14,46]})", "not a Polygon or MultiPolygon"},
       {R"({"type":"Polygon","coordinates":[[[14,46],[14.1,46]]]})", ""},
+      {R"({"type":"Polygon","coordinates":[[[14,46],[14.1,46],[14,46]]]})", "at least 3"},
       {R"({"type":"Polygon","coordinates":[[[14,46],[194,46],[14,46.1],[14,46]]]})", "outside -180..180"},
       {R"({"type":"FeatureCollection","features":[]})", "holds no polygon"},
       {R"({"type":"Polygon","coordinates":[[[14,46],)", "not a GeoJSON file GDAL reads"},
@@ -225,6 +234,30 @@ TEST(ExtractArea, GeoJsonPolygonsAreReadThroughOgrAndOtherFilesRefused) {
   EXPECT_NE(ReadAreaFile(dir / "missing.poly").error.find("cannot open"), std::string::npos);
   EXPECT_NE(ReadAreaFile(WriteText(dir / "empty.poly", "")).error.find("is empty"), std::string::npos);
   EXPECT_NE(ReadAreaFile(dir).error.find("is a folder"), std::string::npos);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+// A polygon in another coordinate system (GeoJSON's "crs"): NTF (Paris) in
+// grads, its longitudes from the Paris meridian (2.33722917 degrees east of
+// Greenwich), a grad 0.9 degrees. The area lies where the polygon is, in
+// WGS 84 longitude and latitude, not at its grads taken for degrees.
+TEST(ExtractArea, AGeoJsonPolygonInAnotherCoordinateSystemIsTurnedIntoWgs84) {
+  const fs::path dir = ScratchDir();
+  const std::string paris =
+      R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4807"}},)"
+      R"("features":[{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":)"
+      R"([[[-0.05,53.95],[0.05,53.95],[0.05,54.05],[-0.05,54.05],[-0.05,53.95]]]}}]})";
+  const ExtractAreaResult read = ReadAreaFile(WriteText(dir / "paris.geojson", paris));
+  ASSERT_TRUE(read.Ok()) << read.error;
+  const ExtractArea& area = read.area.front();
+  // The centre: 0 grads from Paris, 54 grads north (48.6 degrees); the datum
+  // moves it by about a hundred metres.
+  EXPECT_TRUE(area.Contains({2.33722917, 48.6}));
+  EXPECT_NEAR((area.Box().southWest.lon + area.Box().northEast.lon) / 2, 2.33722917, 0.005);
+  EXPECT_NEAR((area.Box().southWest.lat + area.Box().northEast.lat) / 2, 48.6, 0.005);
+  EXPECT_NEAR(area.Box().northEast.lat - area.Box().southWest.lat, 0.09, 0.001) << "0.1 grad is 0.09 degrees";
+  EXPECT_FALSE(area.Contains({0.0, 54.0})) << "not the grads taken for degrees";
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
@@ -260,6 +293,13 @@ Kept KeptOf(const OsmModel& model) {
   return kept;
 }
 
+// "W,S,E,N" of a box, as --bbox and osmium extract -b take it.
+std::string BoxArgument(LonLat sw, LonLat ne) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%.7f,%.7f,%.7f,%.7f", sw.lon, sw.lat, ne.lon, ne.lat);
+  return text;
+}
+
 class ExtractAreaCut : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -274,12 +314,13 @@ class ExtractAreaCut : public ::testing::Test {
   }
   // osmium extract of the town (smart: ways and multipolygons kept whole),
   // read whole.
-  static OsmModel OsmiumExtract(const std::vector<std::string>& area, const std::string& out) {
+  static OsmModel OsmiumExtract(const std::vector<std::string>& area, const std::string& out,
+                                const fs::path& source = xml_) {
     std::vector<std::string> command = {OSTREL_OSMIUM, "extract"};
     command.insert(command.end(), area.begin(), area.end());
     for (const char* argument : {"-s", "smart", "--set-bounds", "--overwrite", "-o"}) command.push_back(argument);
     command.push_back((dir_ / out).string());
-    command.push_back(xml_.string());
+    command.push_back(source.string());
     testing::ChildProcess osmium(command, false);
     EXPECT_EQ(osmium.Wait(), 0) << "osmium extract";
     const OsmReadResult read = ReadOsmExtract(dir_ / out);
@@ -292,8 +333,7 @@ class ExtractAreaCut : public ::testing::Test {
 
 TEST_F(ExtractAreaCut, ABoxKeepsWhatOsmiumExtractKeeps) {
   const LonLat sw = Town(-537, -351), ne = Town(163, 611);
-  char text[128];
-  std::snprintf(text, sizeof text, "%.7f,%.7f,%.7f,%.7f", sw.lon, sw.lat, ne.lon, ne.lat);
+  const std::string text = BoxArgument(sw, ne);
   OsmReadOptions options;
   options.area = ParseBoxText(text).area.front();
   const OsmReadResult cut = ReadOsmExtract(xml_, options);
@@ -330,6 +370,54 @@ TEST_F(ExtractAreaCut, APolygonWithAHoleKeepsWhatOsmiumExtractKeeps) {
   const Kept whole = KeptOf(whole_->model);
   EXPECT_LT(ours.pois.size(), whole.pois.size());
   EXPECT_LT(ours.streetWays.size(), whole.streetWays.size());
+}
+
+// The houses of a model: street and number.
+std::set<std::pair<std::string, std::string>> HousesOf(const OsmModel& model) {
+  std::set<std::pair<std::string, std::string>> houses;
+  for (const AddressPoint& a : model.addresses) houses.insert({a.street, a.number});
+  return houses;
+}
+
+// A node outside the box that a kept way uses keeps its own objects, as in
+// osmium's cut: a cafe and a house at a street's far end, the numbers an
+// interpolation way reaches out to, a hamlet at a footpath's end, and a pub
+// on a node of a multipolygon's member way that lies wholly outside; a
+// tagged node on no kept way stays out.
+TEST_F(ExtractAreaCut, TheNodesOutsideThatAKeptWayUsesKeepTheirObjectsAsInOsmiumsCut) {
+  testing::OsmXmlText osm;
+  const int64_t inside = osm.Node(0, 0);
+  const int64_t far = osm.Node(400, 0, {{"amenity", "cafe"}, {"name", "Edge Cafe"},
+                                        {"addr:housenumber", "9"}, {"addr:street", "Edge St"}});
+  osm.Way({inside, far}, {{"highway", "residential"}, {"name", "Edge St"}});
+  const int64_t two = osm.Node(20, 15, {{"addr:housenumber", "2"}, {"addr:street", "Edge St"}});
+  const int64_t ten = osm.Node(380, 15, {{"addr:housenumber", "10"}, {"addr:street", "Edge St"}});
+  osm.Way({two, ten}, {{"addr:interpolation", "even"}});
+  osm.Way({osm.Node(0, 20), osm.Node(0, 300, {{"place", "hamlet"}, {"name", "Outer End"}})},
+          {{"highway", "footway"}});
+  osm.Node(400, 200, {{"amenity", "cafe"}, {"name", "Far Cafe"}});
+  const int64_t a = osm.Node(-50, -50), b = osm.Node(50, -50), c = osm.Node(400, -300),
+                d = osm.Node(-400, -300, {{"amenity", "pub"}, {"name", "Lake Pub"}});
+  const int64_t shore = osm.Way({a, b}, {});
+  const int64_t rest = osm.Way({b, c, d, a}, {});
+  osm.Relation({{shore, "outer"}, {rest, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}, {"name", "Edge Lake"}});
+  const fs::path source = WriteText(dir_ / "edge.osm", osm.Text());
+  const std::string text = BoxArgument(Town(-100, -100), Town(100, 100));
+  OsmReadOptions options;
+  options.area = ParseBoxText(text).area.front();
+  const OsmReadResult cut = ReadOsmExtract(source, options);
+  ASSERT_FALSE(cut.failure) << cut.failure.message;
+  const OsmModel osmium = OsmiumExtract({"-b", text}, "edge.osm.pbf", source);
+  ExpectSameKept(KeptOf(cut.model), KeptOf(osmium));
+  EXPECT_EQ(HousesOf(cut.model), HousesOf(osmium));
+  const std::set<std::pair<std::string, std::string>> houses = {
+      {"Edge St", "2"}, {"Edge St", "4"}, {"Edge St", "6"}, {"Edge St", "8"}, {"Edge St", "10"}, {"Edge St", "9"}};
+  EXPECT_EQ(HousesOf(cut.model), houses);
+  std::set<std::string> pois;
+  for (const Poi& poi : cut.model.pois) pois.insert(poi.name);
+  EXPECT_EQ(pois, (std::set<std::string>{"Edge Cafe", "Lake Pub"}));
+  ASSERT_EQ(cut.model.places.size(), 1u);
+  EXPECT_EQ(cut.model.places[0].name, "Outer End");
 }
 
 TEST_F(ExtractAreaCut, AnAreaWithoutStreetsSaysSo) {

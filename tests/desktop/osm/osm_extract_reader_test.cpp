@@ -314,8 +314,9 @@ TEST_F(OsmExtractReader, StreetsMatchGdalsOwnOsmDriver) {
     ASSERT_TRUE(ours.count(id)) << "way " << id << " " << name;
     const auto& [street, points] = ours[id];
     // Names of the code page's ASCII part read the same both ways.
-    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       EXPECT_EQ(street->osmName, name) << id;
+    }
     OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
     ASSERT_EQ(static_cast<size_t>(OGR_G_GetPointCount(geometry)), points.size()) << id;
     for (int k = 0; k < OGR_G_GetPointCount(geometry); ++k) {
@@ -376,7 +377,7 @@ TEST_F(OsmExtractReader, RefusesBadInputWithItsOwnError) {
       {"broken XML", "broken.osm", "<osm version=\"0.6\"><node id=\"1\" lat=\"1\" lon=\"1\"></osm>",
        OsmReadError::kNotOsmXml, "not an OSM XML file"},
       {"no streets", "nostreets.osm", testing::NoStreetsXml(), OsmReadError::kNoStreets, "no streets"},
-      {"name too long", "longname.osm", testing::LongStreetNameXml(), OsmReadError::kNameTooLong, "way 1"},
+      {"name too long, refused", "longname.osm", testing::LongStreetNameXml(), OsmReadError::kNameTooLong, "way 1"},
       {"way of 100,000 nodes", "longway.osm", longWay.Text(), OsmReadError::kWayTooLong, "way 2 has 100000 nodes"},
       {"multipolygon not closed", "open.osm", testing::OpenMultipolygonXml(), OsmReadError::kMultipolygonNotClosed,
        "relation 1"},
@@ -384,7 +385,9 @@ TEST_F(OsmExtractReader, RefusesBadInputWithItsOwnError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto path = WriteText(dir_, c.name, c.bytes);
-    const OsmReadResult read = ReadOsmExtract(path);
+    OsmReadOptions options;
+    options.refuseLongNames = true;
+    const OsmReadResult read = ReadOsmExtract(path, options);
     EXPECT_EQ(read.failure.error, c.error) << read.failure.message;
     EXPECT_NE(read.failure.message.find(c.name), std::string::npos) << read.failure.message;
     EXPECT_NE(read.failure.message.find(c.message), std::string::npos) << read.failure.message;
@@ -394,8 +397,52 @@ TEST_F(OsmExtractReader, RefusesBadInputWithItsOwnError) {
   EXPECT_EQ(missing.failure.error, OsmReadError::kCannotOpen);
 }
 
+// A name longer than the tables take is shortened at a word (a street's
+// base, its type kept; a house number; a point of interest's name, its
+// first word alone when that is longer) and listed in UTF-8, as the extract
+// wrote it; the read goes on. Refused, it is damage, told in UTF-8 too.
+TEST_F(OsmExtractReader, ShortensANameTooLongAtAWordAndListsItInUtf8) {
+  OsmXmlText town;
+  town.Way({town.Node(0, 0), town.Node(100, 0)},
+           {{"highway", "residential"}, {"name", "Maximilianstra\xC3\x9F" "e der Allerl\xC3\xA4ngsten Namen im Land St"}});
+  town.Node(50, 10, {{"addr:housenumber", "12 im Hinterhaus beim Nebengeb\xC3\xA4ude links hinten"},
+                     {"addr:street", "Shore St"}});
+  town.Node(50, 20, {{"amenity", "cafe"}, {"name", "Nebengeb\xC3\xA4ude der St\xC3\xA4" "dtischen Musikschule und Bibliothek"}});
+  town.Node(50, 30, {{"amenity", "bar"}, {"name", "Rehabilitaci\xC3\xB3" "delsserveisdesalutmentaldelaciutatvella"}});
+  const auto path = WriteText(dir_, "longnames.osm", town.Text());
+  const OsmReadResult read = ReadOsmExtract(path);
+  ASSERT_FALSE(read.failure) << read.failure.message;
+  ASSERT_EQ(read.model.streets.size(), 1u);
+  EXPECT_EQ(read.model.streets[0].name, (StreetName{"Maximilianstra\xDF" "e der Allerl\xE4ngsten", "St", "", ""}));
+  ASSERT_EQ(read.model.pois.size(), 2u);
+  EXPECT_EQ(read.model.pois[0].name, "Nebengeb\xE4ude der St\xE4" "dtischen Musikschule");
+  EXPECT_EQ(read.model.pois[1].name, "Rehabilitaci\xF3" "delsserveisdesalutmentaldela");
+  ASSERT_EQ(read.model.addresses.size(), 1u);
+  EXPECT_EQ(read.model.addresses[0].number, "12 im Hinterhaus beim Nebengeb\xE4ude links");
+  ASSERT_EQ(read.model.shortened.size(), 4u);
+  const std::string all = read.model.shortened[0] + "\n" + read.model.shortened[1] + "\n" + read.model.shortened[2] +
+                          "\n" + read.model.shortened[3];
+  for (const char* told :
+       {"node 3: the house number \"12 im Hinterhaus beim Nebengeb\xC3\xA4ude links hinten\" is longer than 41 "
+        "characters; shortened to \"12 im Hinterhaus beim Nebengeb\xC3\xA4ude links\"",
+        "node 4: the name \"Nebengeb\xC3\xA4ude der St\xC3\xA4" "dtischen Musikschule und Bibliothek\" takes 55 "
+        "characters; the name tables take 41; shortened to \"Nebengeb\xC3\xA4ude der St\xC3\xA4" "dtischen Musikschule\"",
+        "node 5: the name \"Rehabilitaci\xC3\xB3",
+        "way 1: the street name \"Maximilianstra\xC3\x9F" "e der Allerl\xC3\xA4ngsten Namen im Land St\" takes 51 "
+        "characters; the name tables take 41; shortened to \"Maximilianstra\xC3\x9F" "e der Allerl\xC3\xA4ngsten "
+        "St\""})
+    EXPECT_NE(all.find(told), std::string::npos) << told << "\n" << all;
+
+  OsmReadOptions refuse;
+  refuse.refuseLongNames = true;
+  const OsmReadResult refused = ReadOsmExtract(path, refuse);
+  EXPECT_EQ(refused.failure.error, OsmReadError::kNameTooLong);
+  EXPECT_NE(refused.failure.message.find("Nebengeb\xC3\xA4ude"), std::string::npos) << refused.failure.message;
+}
+
 // Told to step over damaged objects, the read leaves them out, lists them
-// and keeps the rest.
+// and keeps the rest; a name too long is shortened and listed apart, or,
+// refused, listed with the damaged objects.
 TEST_F(OsmExtractReader, StepsOverDamagedObjectsWhenTold) {
   OsmXmlText town;
   town.Way({town.Node(0, 0), town.Node(100, 0)}, {{"highway", "residential"}, {"name", "Shore St"}});
@@ -406,14 +453,23 @@ TEST_F(OsmExtractReader, StepsOverDamagedObjectsWhenTold) {
   town.Relation({{open, "outer"}}, {{"type", "multipolygon"}, {"natural", "water"}, {"name", "Open Pond"}});
   OsmReadOptions options;
   options.skipDamagedObjects = true;
-  const OsmReadResult read = ReadOsmExtract(WriteText(dir_, "damaged.osm", town.Text()), options);
+  const auto path = WriteText(dir_, "damaged.osm", town.Text());
+  const OsmReadResult read = ReadOsmExtract(path, options);
   ASSERT_FALSE(read.failure) << read.failure.message;
   ASSERT_EQ(read.model.streets.size(), 2u);
-  EXPECT_EQ(read.model.streets[1].name.Composite().size(), kMaxNameLength);
+  EXPECT_EQ(read.model.streets[1].name.Composite(), "The Very Long Name Of A Street Nobody\tSt");
   EXPECT_TRUE(read.model.areas.empty());
-  ASSERT_EQ(read.model.skipped.size(), 2u);
+  ASSERT_EQ(read.model.skipped.size(), 1u);
   EXPECT_EQ(read.model.skipped[0].error, static_cast<int>(OsmReadError::kMultipolygonNotClosed));
-  EXPECT_EQ(read.model.skipped[1].error, static_cast<int>(OsmReadError::kNameTooLong));
+  EXPECT_EQ(read.model.shortened.size(), 1u);
+
+  options.refuseLongNames = true;
+  const OsmReadResult refused = ReadOsmExtract(path, options);
+  ASSERT_FALSE(refused.failure) << refused.failure.message;
+  EXPECT_EQ(refused.model.streets, read.model.streets);
+  ASSERT_EQ(refused.model.skipped.size(), 2u);
+  EXPECT_EQ(refused.model.skipped[1].error, static_cast<int>(OsmReadError::kNameTooLong));
+  EXPECT_TRUE(refused.model.shortened.empty());
 }
 
 // A folder of the test's own for the read's temporary file, and the
@@ -506,7 +562,9 @@ TEST_F(OsmExtractReader, LeavesNothingInTheTemporaryFolder) {
   for (size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(cases[k].what);
     const auto folder = dir_ / ("index_left_" + std::to_string(k));
-    const OsmReadResult read = ReadOsmExtract(cases[k].path, FileIndexOptions(folder));
+    OsmReadOptions options = FileIndexOptions(folder);
+    options.refuseLongNames = true;
+    const OsmReadResult read = ReadOsmExtract(cases[k].path, options);
     EXPECT_EQ(read.failure.error, cases[k].error) << read.failure.message;
     EXPECT_TRUE(std::filesystem::is_empty(folder));
   }

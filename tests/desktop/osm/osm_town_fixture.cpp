@@ -38,6 +38,11 @@ TownLonLat TownToLonLat(double x, double y) {
           kTownLat + y / kMetresPerDegreeLat};
 }
 
+TownMetres TownMetresOf(double lon, double lat) {
+  return {(lon - kTownLon) * kMetresPerDegreeLat * std::cos(kTownLat * 3.141592653589793 / 180),
+          (lat - kTownLat) * kMetresPerDegreeLat};
+}
+
 int64_t OsmXmlText::Node(double x, double y, const Tags& tags) {
   const TownLonLat p = TownToLonLat(x, y);
   minX_ = std::min(minX_, x);

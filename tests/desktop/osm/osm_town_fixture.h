@@ -39,6 +39,13 @@ struct TownLonLat {
   double lat = 0;
 };
 TownLonLat TownToLonLat(double x, double y);
+// The metres east and north of the centre of a place anywhere (its
+// longitude and latitude), for a node placed there: TownToLonLat's inverse.
+struct TownMetres {
+  double x = 0;
+  double y = 0;
+};
+TownMetres TownMetresOf(double lon, double lat);
 
 // OSM XML text of nodes, ways and relations added in any order.
 class OsmXmlText {

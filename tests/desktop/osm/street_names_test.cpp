@@ -71,7 +71,7 @@ TEST(StreetNames, BuildsStreetsFromTheHighwaysCutAtTheirCrossings) {
   }
   OsmModel model;
   std::vector<std::string> reported;
-  BuildStreets(std::move(store), model, [&](OsmReadError, const std::string& message) { reported.push_back(message); });
+  BuildStreets(std::move(store), model, [&](const std::string& what, const std::string&) { reported.push_back(what); });
 
   EXPECT_TRUE(reported.empty());
   EXPECT_EQ(model.words.types, (std::vector<std::string>{"St"}));
@@ -105,22 +105,35 @@ TEST(StreetNames, BuildsStreetsFromTheHighwaysCutAtTheirCrossings) {
 }
 
 // A composite name longer than the tables take is reported with its way
-// and, when the read goes on, its base cut to fit.
-TEST(StreetNames, CutsAStreetNameTooLongForTheTables) {
-  const std::string longName = "The Very Long Name Of A Street Nobody Can Store St";
-  HighwayStore store;
-  const std::vector<LonLat> points = {{14, 46}, {14.001, 46}};
-  store.Add(7, RoadClass::kStreet, longName, std::vector<int64_t>{1, 2}, points);
-  OsmModel model;
-  std::vector<std::pair<OsmReadError, std::string>> reported;
-  BuildStreets(std::move(store), model,
-               [&](OsmReadError error, const std::string& message) { reported.emplace_back(error, message); });
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].first, OsmReadError::kNameTooLong);
-  EXPECT_NE(reported[0].second.find("way 7"), std::string::npos) << reported[0].second;
-  ASSERT_EQ(model.streets.size(), 1u);
-  EXPECT_EQ(model.streets[0].name.Composite().size(), kMaxNameLength);
-  EXPECT_EQ(model.streets[0].osmName, longName);
+// and its base cut at a word to fit, its type kept; a base of one word
+// longer than the room is cut at the room.
+TEST(StreetNames, CutsAStreetNameTooLongForTheTablesAtAWord) {
+  const struct {
+    std::string name;
+    std::string base;  // as cut
+  } cases[] = {
+      {"The Very Long Name Of A Street Nobody Can Store St", "The Very Long Name Of A Street Nobody"},
+      {"Avenue-of-the-Many-Hyphenated-Words-Going-On St", "Avenue-of-the-Many-Hyphenated-Words"},
+      {"Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch St", "Llanfairpwllgwyngyllgogerychwyrndrobwl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HighwayStore store;
+    const std::vector<LonLat> points = {{14, 46}, {14.001, 46}};
+    store.Add(7, RoadClass::kStreet, c.name, std::vector<int64_t>{1, 2}, points);
+    OsmModel model;
+    std::vector<std::pair<std::string, std::string>> reported;
+    BuildStreets(std::move(store), model,
+                 [&](const std::string& what, const std::string& shortened) { reported.emplace_back(what, shortened); });
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].first.find("way 7"), std::string::npos) << reported[0].first;
+    EXPECT_EQ(reported[0].second, c.base + " St");
+    ASSERT_EQ(model.streets.size(), 1u);
+    EXPECT_EQ(model.streets[0].name.base, c.base);
+    EXPECT_EQ(model.streets[0].name.type, "St");
+    EXPECT_LE(model.streets[0].name.Composite().size(), kMaxNameLength);
+    EXPECT_EQ(model.streets[0].osmName, c.name);
+  }
 }
 
 }  // namespace street_names_test

@@ -324,6 +324,49 @@ TEST_F(MemoryDatTest, FullMediumKeepsTheOldFile) {
   EXPECT_EQ(result, MemoryDatSave::kFailed);
   EXPECT_EQ(ReadFile(), old);
   EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT.tmp"));
+  EXPECT_TRUE(LastMemoryDatSaveFailure().previousKept);
+}
+
+// The same full medium without a previous file (a fresh root): the blocks
+// that fit whole are kept, in the file's order, and a load takes them; the
+// rest keep what the records held. Without room for a first block, nothing.
+TEST_F(MemoryDatTest, FullMediumWithoutAFileKeepsTheBlocksThatFit) {
+  struct Case {
+    rlim_t limit;
+    size_t blocks;  // the leading blocks that fit whole
+  } cases[] = {{64 * 1024, 12}, {50 * 1024, 3}, {1000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    std::filesystem::remove(FilePath());
+    FillRecords(kSaved);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const MemoryDatSave result = SaveMemoryDat();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result, MemoryDatSave::kFailed);
+    const MemoryDatSaveFailure failure = LastMemoryDatSaveFailure();
+    EXPECT_FALSE(failure.previousKept);
+    EXPECT_EQ(failure.blocksKept, c.blocks);
+    EXPECT_FALSE(std::filesystem::exists(root_.Internal() / "MEMORY.DAT.tmp"));
+    if (c.blocks == 0) {
+      EXPECT_FALSE(std::filesystem::exists(FilePath()));
+      continue;
+    }
+    size_t end = kMemoryDatHeaderSize;
+    for (size_t i = 0; i < c.blocks; ++i) end += MemoryDatBlocks()[i].size;
+    EXPECT_EQ(std::filesystem::file_size(FilePath()), end);
+    FillRecords(kMemory);
+    EXPECT_EQ(LoadMemoryDat(), MemoryDatLoad::kLoaded);
+    for (size_t i = 0; i < MemoryDatBlocks().size(); ++i) {
+      const uint8_t id = MemoryDatBlocks()[i].id;
+      EXPECT_EQ(RecordBytes(id), ExpectedRecordBytes(id, i < c.blocks ? kSaved : kMemory)) << "block " << int(id);
+    }
+  }
 }
 
 // Saves from the GUI and the PC-link threads at once, while a third thread

@@ -69,7 +69,8 @@ TEST_F(CustomStringsTest, NoFileNoStrings) {
 
 TEST_F(CustomStringsTest, BackslashMarksTheNextCharacter) {
   const std::map<int, std::string> texts = {
-      {0, "Two\\nlines"}, {1, "C:\\\\dir"}, {2, "C:\\dir"}, {3, "end\\"}, {4, " lead and trail "}, {5, ""}};
+      {0, "Two\\nlines"}, {1, "C:\\\\dir"}, {2, "C:\\dir"}, {3, "end\\"}, {4, " lead and trail "}, {5, ""},
+      {7, "one\\\\none"}, {8, "\\\\\\\\"}};
   auto strings = ParseCustomStrings(CustomStringsFile("1.44", "Test", texts));
   ASSERT_NE(strings, nullptr);
   EXPECT_STREQ(strings->Text(0), "Two\nlines");
@@ -79,6 +80,10 @@ TEST_F(CustomStringsTest, BackslashMarksTheNextCharacter) {
   EXPECT_STREQ(strings->Text(4), " lead and trail ");
   EXPECT_STREQ(strings->Text(5), "");
   EXPECT_STREQ(strings->Text(6), "T6");
+  // A doubled backslash stores one, which then marks nothing: before an n
+  // it stays a backslash and an n; two doubled ones store two.
+  EXPECT_STREQ(strings->Text(7), "one\\none");
+  EXPECT_STREQ(strings->Text(8), "\\\\");
   EXPECT_STREQ(strings->Text(1153), "T1153");
 }
 

@@ -104,6 +104,21 @@ TEST_F(DbPagesTest, DamagedIndexSlotsAndStreamsGive901) {
   }
 }
 
+// A damaged index slot whose raw page runs past its file's end is refused
+// (the subfile read is clipped there and marks the end); the file stays
+// open and its other pages still read: the next read's seek clears the
+// mark. Were the mark kept until the subfile is closed, every later page
+// of the file would read as nothing for the rest of the run.
+TEST_F(DbPagesTest, APageRunningPastItsFilesEndLeavesTheOtherPagesReadable) {
+  DbWriter w = ShopDatabase(1, 25);  // street pages 1..3
+  const std::string streets = w.FileBytes(kStreetFile);
+  MountWith(w, {{"shopst.i2", PatchIndex(w.IndexBytes(kStreetFile), 1, ~int32_t(streets.size() - 8), 256)}});
+  EXPECT_EQ(ReadStreet(1), kDbReadFailed);
+  EXPECT_EQ(ReadStreet(15), kDbOk) << "page 2 of the same open file";
+  EXPECT_EQ(ReadStreet(25), kDbOk);
+  EXPECT_EQ(ReadStreet(1), kDbReadFailed);
+}
+
 TEST_F(DbPagesTest, AnIndexWithoutItsMarkMakesTheRecordFilePlain) {
   DbWriter w = ShopDatabase(1, 25);
   std::string index = w.IndexBytes(kStreetFile);

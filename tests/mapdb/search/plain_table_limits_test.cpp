@@ -46,7 +46,9 @@ TEST_F(PlainTableLimits, NamesAndValuesAtTheirEdgesAreReadWholeAndOnePastRefused
     SCOPED_TRACE(std::string(e.limit) + (e.refusal ? " one past" : " at the edge"));
     const mapwrite::Checked<int> added = table.AddCheckedRecord(e.stored, 7, 1, 0, e.values);
     EXPECT_EQ(added.Ok(), e.refusal == nullptr) << added.Error();
-    if (e.refusal) EXPECT_NE(added.Error().find(e.refusal), std::string::npos) << added.Error();
+    if (e.refusal) {
+      EXPECT_NE(added.Error().find(e.refusal), std::string::npos) << added.Error();
+    }
   }
   // A reference to link records is one AddLinks gave, with their count.
   const int32_t links = table.AddLinks({{10, 1}, {11, 2}});

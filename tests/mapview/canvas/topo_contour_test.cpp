@@ -4,8 +4,11 @@
 // on the same grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <vector>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -16,6 +19,8 @@
 #include "mapview/canvas/drawing_state.h"
 #include "mapview/canvas/map_canvas.h"
 #include "mapview/render/street_labeler.h"
+#include "mapview/topo/contour_mesh.h"
+#include "mapview/topo/topo_scale.h"
 #include "mapview/topo/topo_layer.h"
 #include "platform/gui/core/display.h"
 #include "platform/host/png_file.h"
@@ -41,6 +46,37 @@ struct Segment {
 bool Collect(void* context, const ContourPoint& p0, const ContourPoint& p1, int32_t level) {
   static_cast<std::vector<Segment>*>(context)->push_back({p0, p1, level});
   return true;
+}
+
+// A height in contour units is floor((h - base) * 4096 / step): the whole
+// steps and the step's fraction apart, as two floor divisions give it, for
+// heights on and beside every step, far below and above the base, and
+// steps of every size from the least.
+TEST(ContourUnitsTest, AreTheFloorOfTheHeightInStepsOf4096) {
+  auto reference = [](int64_t h, int64_t base, int64_t step) {
+    const int64_t d = h - base;
+    const int64_t q = FloorDivide(d, step);
+    return q * 4096 + (d - q * step) * 4096 / step;
+  };
+  std::mt19937_64 random(7);
+  int64_t compared = 0;
+  for (const int32_t step : {kMinContourStep, 257, 1000, 3048, 4096, 65536, 1 << 20, INT32_MAX}) {
+    for (const int32_t base : {0, -7, 123456, INT32_MIN + 1, INT32_MAX - 1}) {
+      const double inverse = 1.0 / double(step);
+      std::vector<int64_t> heights = {INT32_MIN, INT32_MAX, base, int64_t(base) - 1, int64_t(base) + 1};
+      for (int k = -40; k <= 40; ++k)
+        for (int64_t near : {int64_t(base) + int64_t(k) * step, int64_t(base) + int64_t(k) * step * 7 / 4096})
+          for (int64_t off : {-1, 0, 1}) heights.push_back(near + off);
+      for (int i = 0; i < 2000; ++i) heights.push_back(int64_t(int32_t(random())));
+      for (int64_t h : heights) {
+        h = std::clamp<int64_t>(h, INT32_MIN, INT32_MAX);
+        ASSERT_EQ(ContourUnitsOf(h, base, step, inverse), reference(h, base, step))
+            << "h " << h << " base " << base << " step " << step;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 90000);
 }
 
 TEST(TraceTriangleTest, Cases) {

@@ -3,17 +3,23 @@
 // name the screen shows better or else alternate within a placement, a
 // name's placements the screen shows whole are tried first),
 // names kept off placed labels and unreadable names dropped, and the text
-// drawn character by character along x, rotated on steep rising segments
-// and upright on steep falling ones, clipped at the view's edge.
+// drawn character by character along x up to 45 degrees and rotated,
+// reading upwards, on steeper segments whichever way they lean (never
+// letters strung down the line), clipped at the view's edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
 #include "mapview/canvas/map_text.h"
+#include "mapview/render/label_room.h"
 #include "mapview/render/render_map_layers.h"
 #include "mapview/render/street_labeler.h"
 #include "mapview/view/map_label_state.h"
@@ -36,10 +42,10 @@ TEST_F(LabelTest, SegmentsAreFittedToTheirTextAboutTheMidpoint) {
   EXPECT_NEAR(s.X2 - s.X1, width, 1);
   EXPECT_NEAR((s.X1 + s.X2) / 2.0, 120, 1);
   EXPECT_EQ(s.Y1, 100);
-  // A steep segment is fitted to the letters stacked along it.
+  // A steep segment is fitted to the text written upwards along it.
   ASSERT_EQ(streets.AddSegment({200, 100}, {202, 200}, "Oak"), 1);
   const LabelSegment& steep = streets.Name(1).Segments[0];
-  EXPECT_NEAR(std::abs(steep.Y2 - steep.Y1), 3 * (streets.CharHeight() - 2), 1);
+  EXPECT_NEAR(std::abs(steep.Y2 - steep.Y1), MeasureTextWidth("Oak", 3), 1);
   // Nothing is left of a segment without length, nor of one whose text
   // has no width.
   EXPECT_EQ(streets.AddSegment({50, 50}, {50, 50}, "Pine"), 0);
@@ -227,12 +233,104 @@ TEST_F(LabelTest, SegmentConflictsByCrossingOverlapAndProximity) {
     EXPECT_EQ(SegmentsConflict(c.p1, c.p2, c.q1, c.q2, threshold), c.conflict);
     EXPECT_EQ(SegmentsConflict(c.q1, c.q2, c.p1, c.p2, threshold), c.conflict);
   }
+  // Side by side, nearer than 15 pixels across.
+  const int64_t height = 15 * 15;
+  struct Beside {
+    const char* what;
+    MapImagePoint p1, p2, q1, q2;
+    bool beside;
+  } besides[] = {
+      {"parallel, 10 apart", {0, 0}, {100, 0}, {20, 10}, {140, 10}, true},
+      {"parallel, 16 apart", {0, 0}, {100, 0}, {20, 16}, {140, 16}, false},
+      {"parallel, 10 apart, one past the other's end", {0, 0}, {100, 0}, {104, 10}, {200, 10}, false},
+      {"in a row along one line", {0, 0}, {100, 0}, {104, 0}, {200, 0}, false},
+      {"converging at 20 degrees", {0, 0}, {100, 0}, {0, 40}, {100, 4}, true},
+      {"across, a T", {0, 0}, {100, 0}, {50, 10}, {50, 100}, false},
+      {"upwards, 12 apart", {0, 0}, {0, 100}, {12, 30}, {12, 130}, true},
+      {"far away", {0, 0}, {100, 0}, {0, 5000}, {100, 5000}, false},
+  };
+  for (const Beside& c : besides) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(NamesSideBySide(c.p1, c.p2, c.q1, c.q2, height), c.beside);
+    EXPECT_EQ(NamesSideBySide(c.q1, c.q2, c.p1, c.p2, height), c.beside);
+  }
   const ImageRect box{40, 40, 60, 60};
   EXPECT_TRUE(SegmentHitsRect({50, 0}, {50, 100}, box, 0));
   EXPECT_TRUE(SegmentHitsRect({45, 45}, {200, 200}, box, 0));
   EXPECT_FALSE(SegmentHitsRect({0, 0}, {30, 100}, box, 0));
   EXPECT_FALSE(SegmentHitsRect({70, 0}, {70, 100}, box, 0));
   EXPECT_TRUE(SegmentHitsRect({0, 90}, {90, 0}, box, 0));
+}
+
+// Two names on parallel streets closer than a text's height (with its
+// halo) would be written over each other: one gives way. A text height and
+// more apart, both stay. In English and in Japanese (whose map fonts are of
+// other heights), across x and upwards.
+TEST_F(LabelTest, NamesOfParallelStreetsCloserThanATextsHeightDoNotBothStay) {
+  for (const int language : {kLanguageEnglish, kLanguageJapanese}) {
+    SelectLanguageFonts(language);
+    SetMapLabelFonts();
+    SetTextFont(DefaultMapTextFont());
+    StreetLabeler& streets = GetStreetLabeler();
+    streets.SetMetrics();
+    const int32_t h = streets.CharHeight();
+    for (const bool upright : {false, true}) {
+      for (const int32_t apart : {h - 3, h, h + 2}) {
+        SCOPED_TRACE(::testing::Message() << "language " << language << (upright ? ", upwards" : ", across x")
+                                          << ", " << apart << " pixels apart, text height " << h);
+        streets.Reset();
+        const auto at = [&](int32_t along, int32_t across) {
+          return upright ? MapImagePoint{100 + across, 100 + along} : MapImagePoint{100 + along, 100 + across};
+        };
+        ASSERT_EQ(streets.AddSegment(at(0, 0), at(120, 0), "Hochstrasse"), 1);
+        ASSERT_EQ(streets.AddSegment(at(10, apart), at(130, apart), "Lindwurmstrasse"), 1);
+        streets.Place(GetLabelManager());
+        EXPECT_EQ(streets.NamesUsed(), apart > h ? 2u : 1u);
+      }
+    }
+  }
+  SelectLanguageFonts(kLanguageEnglish);
+  SetMapLabelFonts();
+}
+
+// A name on a segment from 30 to 60 degrees is written level through the
+// segment's middle: its letters lie along that row, not along the slope.
+// What keeps off a name keeps off its row: a box at the row's end, far from
+// the slope, meets the name and room kept there drops it; a box at the
+// slope's end, where no letter is, does not. Below 30 and beyond 60
+// degrees the name lies along its segment.
+TEST_F(LabelTest, ALevelNameKeepsOthersOffItsRowNotOffItsSlope) {
+  StreetLabeler& streets = GetStreetLabeler();
+  struct Slope {
+    int32_t dx, dy;
+    bool level;
+  } slopes[] = {{100, -100, true}, {100, 70, true}, {70, -100, true}, {100, 40, false}, {40, -100, false}};
+  for (const Slope& c : slopes) {
+    SCOPED_TRACE(::testing::Message() << "slope " << c.dx << ", " << c.dy);
+    streets.Reset();
+    ASSERT_EQ(streets.AddSegment({150, 150}, {150 + c.dx, 150 + c.dy}, "Obergraefenthal"), 1);
+    const LabelSegment s = streets.Name(0).Segments[0];
+    const LabelSegment line = WrittenLine(s);
+    if (!c.level) {
+      EXPECT_TRUE(line.X1 == s.X1 && line.Y1 == s.Y1 && line.X2 == s.X2 && line.Y2 == s.Y2);
+      continue;
+    }
+    const int32_t middle = (s.Y1 + s.Y2) / 2;
+    EXPECT_TRUE(line.X1 == s.X1 && line.X2 == s.X2 && line.Y1 == middle && line.Y2 == middle);
+    // The row's right end, at the middle's height; the slope's upper end.
+    const int32_t right = std::max(s.X1, s.X2) - 4;
+    const ImageRect atRow{right, middle - 2, right + 4, middle + 2};
+    const MapImagePoint upper = s.Y1 < s.Y2 ? MapImagePoint{s.X1, s.Y1} : MapImagePoint{s.X2, s.Y2};
+    const ImageRect atSlopeEnd{upper.x - 2, upper.y - 2, upper.x + 2, upper.y + 2};
+    ASSERT_GT(std::abs(upper.y - middle), streets.CharHeight() + 4) << "the slope's end lies off the row";
+    EXPECT_TRUE(MeetsStreetNames(atRow, streets, 1));
+    EXPECT_FALSE(MeetsStreetNames(atSlopeEnd, streets, 1));
+    // Room kept on the row drops the name; at the slope's end it does not.
+    streets.DropAtBoxes(&atSlopeEnd, 1);
+    EXPECT_NE(streets.Name(0).Segments[0].State, kSegmentDropped);
+    streets.DropAtBoxes(&atRow, 1);
+    EXPECT_EQ(streets.Name(0).Segments[0].State, kSegmentDropped);
+  }
 }
 
 TEST_F(LabelTest, NamesStayOffPlacedLabels) {
@@ -302,43 +400,72 @@ std::set<std::pair<int, int>> BlackShape() {
   return shape;
 }
 
-TEST_F(LabelTest, SteepNamesAreRotatedRisingAndUprightFalling) {
+TEST_F(LabelTest, SteepNamesAreWrittenUpwardsWhicheverWayTheyLean) {
   StreetLabeler& streets = GetStreetLabeler();
-  const int32_t ch = streets.CharHeight();
-  // What the word looks like written upward, and in upright letters
-  // stacked every (character height - 2) rows.
+  // What the word looks like written upward.
   SetMapTextColor(kBlack);
   SetTextLayout(1, 1, 0);
   ASSERT_EQ(SetTextPosition({100, 300}), 1);
   ASSERT_EQ(DrawMapText("Kwy", 3), 1);
   const auto rotated = BlackShape();
-  FillSurface(kWhite);
   SetTextLayout(1, 0, 0);
-  for (int k = 0; k < 3; ++k) {
-    ASSERT_EQ(SetTextPosition({100, 50 + k * (ch - 2)}), 1);
-    DrawMapText("Kwy" + k, 1);
+
+  // Rising to the right, steeply, and falling to the right: written upward
+  // alike (the segments are as long as the text, so fitting leaves them as
+  // they are, and lean too little for the letters to step aside).
+  const int32_t rise = MeasureTextWidth("Kwy", 3);
+  for (const int32_t lean : {-rise, rise}) {
+    SCOPED_TRACE(lean);
+    FillSurface(kWhite);
+    streets.Reset();
+    ASSERT_EQ(streets.AddSegment({100, 200}, {101, 200 + lean}, "Kwy"), 1);
+    streets.Place(GetLabelManager());
+    streets.Draw({});
+    EXPECT_EQ(BlackShape(), rotated);
+    EXPECT_EQ(GetDrawingState().textStyle.direction, 0) << "the direction is restored";
   }
-  const auto upright = BlackShape();
-  ASSERT_NE(rotated, upright);
+}
 
-  // Rising to the right, steeply: written upward. (The segments are as long
-  // as the stacked letters, so fitting leaves them as they are, and lean
-  // too little for the letters to step aside.)
-  const int32_t rise = 3 * (ch - 2);
-  FillSurface(kWhite);
-  ASSERT_EQ(streets.AddSegment({100, 200}, {101, 200 - rise}, "Kwy"), 1);
-  streets.Place(GetLabelManager());
-  streets.Draw({});
-  EXPECT_EQ(BlackShape(), rotated);
-  EXPECT_EQ(GetDrawingState().textStyle.direction, 0) << "the direction is restored";
-
-  // Falling to the right, steeply: upright letters.
-  FillSurface(kWhite);
-  streets.Reset();
-  ASSERT_EQ(streets.AddSegment({250, 120}, {251, 120 + rise}, "Kwy"), 1);
-  streets.Place(GetLabelManager());
-  streets.Draw({});
-  EXPECT_EQ(BlackShape(), upright);
+// A name's letters along a line of any direction: each the width of the
+// one before further along the axis it is written along, and at most 4/7
+// of that width (in proportion to the line's lean) aside from it, so that
+// the letters keep to the line evenly and never come apart into a column
+// of upright letters (the fault was "O b e r g r a f e n t h a l" down a
+// north-south street, each letter a full line below the one before) or a
+// staircase along a diagonal: from 30 to 60 degrees the name is level, in
+// one row centred on the line's middle.
+TEST_F(LabelTest, ANamesLettersFollowItsLineEvenlyAtEveryAngle) {
+  StreetLabeler& streets = GetStreetLabeler();
+  const char* name = "Obergraefenthal";
+  const int n = int(std::strlen(name));
+  for (int degrees = 0; degrees < 360; degrees += 5) {
+    SCOPED_TRACE(degrees);
+    const double a = degrees * 3.14159265358979 / 180;
+    const LabelSegment s{192, 192, 192 + int32_t(std::lround(100 * std::cos(a))),
+                         192 + int32_t(std::lround(100 * std::sin(a))), kSegmentCandidate};
+    SurfacePoint at[64];
+    bool rotated = false;
+    ASSERT_EQ(streets.LayOut(name, s, at, 64, rotated), n);
+    const int64_t dx = std::llabs(int64_t(s.X2) - s.X1), dy = std::llabs(int64_t(s.Y2) - s.Y1);
+    EXPECT_EQ(rotated, 4 * dy > 7 * dx) << "upwards beyond 60 degrees";
+    const bool level = 7 * dy >= 4 * dx && 4 * dy <= 7 * dx;
+    for (int i = 1; i < n; ++i) {
+      const int32_t width = MeasureTextWidth(name + i - 1, 1);
+      const int32_t along = rotated ? at[i - 1].y - at[i].y : at[i].x - at[i - 1].x;
+      const int32_t aside = rotated ? std::abs(at[i].x - at[i - 1].x) : std::abs(at[i].y - at[i - 1].y);
+      EXPECT_EQ(along, width) << "letter " << i;
+      if (level) {
+        EXPECT_EQ(aside, 0) << "letter " << i << ": from 30 to 60 degrees one row";
+      } else {
+        EXPECT_LE(aside, (4 * width + 6) / 7) << "letter " << i;
+      }
+    }
+    if (level) {
+      // The row is centred on the segment's middle.
+      const int32_t text = MeasureTextWidth(name, n);
+      EXPECT_NEAR(at[0].x + text / 2, (s.X1 + s.X2) / 2, 1);
+    }
+  }
 }
 
 TEST_F(LabelTest, ANameRunningOutOfTheViewIsDrawnUpToItsEdge) {

@@ -27,8 +27,10 @@
 #include "mapdb/search/record_search.h"
 #include "mapview/canvas/drawing_layers.h"
 #include "mapview/canvas/drawing_state.h"
+#include "mapview/render/icon_placement.h"
 #include "mapview/render/label_manager.h"
 #include "mapview/render/street_labeler.h"
+#include "mapview/screen/map_overlays.h"
 #include "mapview/screen/map_redraw.h"
 #include "mapview/screen/map_scrolling.h"
 #include "mapview/screen/map_set_open.h"
@@ -36,6 +38,8 @@
 #include "mapview/view/map_coordinates.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
+#include "navigation/stores/waypoint_name_index.h"
+#include "navigation/stores/waypoint_store.h"
 #include "platform/gdi/bitmap16.h"
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/text/font_chain.h"
@@ -495,6 +499,21 @@ class WrittenName {
     }
   }
 
+  // The text positions at which the name is found whole in the window,
+  // written along x.
+  std::vector<std::pair<int, int>> AlongXIn(const std::vector<uint32_t>& image, const SurfaceRect& window) const {
+    std::vector<std::pair<int, int>> found;
+    for (int y = window.top; y <= window.bottom; ++y)
+      for (int x = window.left; x <= window.right; ++x)
+        if (!glyphs_.empty() && Chain(image, window, 0, x, y, false)) found.emplace_back(x, y);
+    return found;
+  }
+  int Width() const {
+    int width = 0;
+    for (const Glyph& g : glyphs_) width += g.width;
+    return width;
+  }
+
   // How many times the name is found whole in the window.
   int WholeIn(const std::vector<uint32_t>& image, const SurfaceRect& window) const {
     if (glyphs_.empty()) return 0;
@@ -700,6 +719,147 @@ TEST_F(DemoMapPageTest, NoStreetNameRunsOverAPointOfInterestsIcon) {
         }
         EXPECT_GT(written, 3) << "names are written at this level";
       }
+    }
+  }
+}
+
+// What the map put on its image at the last render: the boxes of the placed
+// labels, the street names and contour values along their segments and the
+// kept icons (edges included).
+std::vector<ImageRect> MapLabelBoxes() {
+  std::vector<ImageRect> taken;
+  const LabelManager& labels = GetLabelManager();
+  for (const LabelGroup* group : {&labels.Upper(), &labels.Lower()}) {
+    for (const LabelRecord& r : *group) {
+      const int32_t left = r.CentreX - r.BoxWidth / 2, top = r.CentreY - r.BoxHeight / 2;
+      taken.push_back({left, top, left + r.BoxWidth - 1, top + r.BoxHeight - 1});
+    }
+  }
+  const StreetLabeler& streets = GetStreetLabeler();
+  for (uint32_t k = 0; k < streets.NamesUsed(); ++k)
+    for (uint32_t j = 0; j < streets.Name(k).SegmentCount; ++j)
+      taken.push_back(StreetNameBox(streets.Name(k).Segments[j], streets.CharHeight()));
+  const IconPlacer& icons = GetIconPlacer();
+  for (size_t n = 0; n < icons.Count(); ++n) {
+    const ImageRect& b = icons.Icon(n).box;
+    if (icons.Icon(n).kept) taken.push_back({b.Left, b.Top, b.Right - 1, b.Bottom - 1});
+  }
+  return taken;
+}
+
+// The middle of a place's label or of a street's name as the last render
+// placed it; (-1, -1) when it placed none.
+MapImagePoint LabelMiddle(const std::string& text, bool street) {
+  if (street) {
+    const StreetLabeler& streets = GetStreetLabeler();
+    for (uint32_t k = 0; k < streets.NamesUsed(); ++k) {
+      const StreetName& name = streets.Name(k);
+      if (name.Text == text && name.SegmentCount > 0)
+        return {(name.Segments[0].X1 + name.Segments[0].X2) / 2, (name.Segments[0].Y1 + name.Segments[0].Y2) / 2};
+    }
+    return {-1, -1};
+  }
+  const LabelManager& labels = GetLabelManager();
+  for (const LabelGroup* group : {&labels.Upper(), &labels.Lower()})
+    for (const LabelRecord& r : *group)
+      if (r.Text == text) return {r.CentreX, r.CentreY};
+  return {-1, -1};
+}
+
+// A waypoint placed on a map label: where its name stands, above its symbol,
+// the map writes a place's name (Korvenik at 4.00 mi) or a street's (Sunce
+// Ln at 0.20 mi). The overlay is drawn after the map, and no name may lie
+// over another, in English as in Japanese (whose map fonts differ):
+// - drawn with the map (a new image): the map keeps room for the waypoint,
+//   whose name stands where it always stood, and its own label moves aside
+//   (the place's, about its point) or goes (a street's piece);
+// - written while the map stands (drawn at once, without a new image): the
+//   map's label stays, and the waypoint's name goes beside its symbol where
+//   the map wrote nothing; where the map left no room about the symbol
+//   (Sunce Ln at 0.20 mi, between contour values), the name is left out
+//   until the next image.
+// Either way a waypoint's name that is drawn is whole and meets no label,
+// street name, contour value or icon of the map.
+TEST_F(DemoMapPageTest, AWaypointsNameMeetsNoLabelOfTheMapUnderIt) {
+  struct Case {
+    uint8_t level;
+    const char* label;
+    bool street;
+    bool newImage;
+    bool leftOut;  // drawn at once where street names, contour values and icons leave no room
+  };
+  const Case cases[] = {{9, "Korvenik", false, true, false},
+                        {9, "Korvenik", false, false, false},
+                        {5, "Sunce Ln", true, true, false},
+                        {5, "Sunce Ln", true, false, true}};
+  WriteSetting(setting::ShowMapInfo, uint8_t{1});
+  const SurfaceRect whole{0, 383, 0, 383};
+  for (const int language : {kLanguageEnglish, kLanguageJapanese}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "language " << language << ", level " << int(c.level) << ", " << c.label
+                                        << (c.newImage ? ", drawn with the map" : ", drawn at once"));
+      OpenIn(language, c.level);
+      WaypointStore::Validate(2);
+      ResetWaypointOverlay();
+      ShowPageAtTheCentre(false);
+      const MapImagePoint middle = LabelMiddle(c.label, c.street);
+      ASSERT_GE(middle.x, 0) << "the map wrote the label";
+      // The waypoint whose name, above its symbol, lies on the label's
+      // middle (drawn with the map), or on its lowest rows a little right
+      // of its middle (drawn at once: its symbol below the label leaves
+      // room beside it).
+      const MapFont* font = DefaultMapTextFont();
+      const MapImagePoint at = c.newImage ? MapImagePoint{middle.x, middle.y + kWaypointLabelRise - font->height / 2}
+                                          : MapImagePoint{middle.x + 20, middle.y + kWaypointLabelRise + 2};
+      const GeoPoint geo = ScreenToGeo(at.x, at.y);
+      WaypointRecord record{};
+      std::memcpy(record.name, "VADRS001", 8);
+      record.status = kWaypointInUse;
+      record.longitude = geo.Longitude * testing::kDeg;
+      record.latitude = geo.Latitude * testing::kDeg;
+      const std::vector<uint32_t> before = mapimage::MapImageRgb();
+      ASSERT_EQ(WaypointStore::Put(record, 3), 1);
+      ASSERT_TRUE(WaypointNameIndex::Insert("VADRS001", 3));
+      if (c.newImage) {
+        RenderMapImage(0);
+        ASSERT_EQ(DrawWaypointOverlay(1), 0);
+      }
+      const WaypointOverlayEntry entry = GetWaypointOverlayEntry(3);
+      ASSERT_TRUE(entry.Visible());
+      ASSERT_LE(std::abs(entry.x - at.x) + std::abs(entry.y - at.y), 2);
+
+      const std::vector<uint32_t> image = mapimage::MapImageRgb();
+      const WrittenName waypoint("VADRS001", font);
+      const std::vector<std::pair<int, int>> found = waypoint.AlongXIn(image, whole);
+      if (c.leftOut) {
+        // Every place about the symbol is taken: only the symbol is drawn.
+        EXPECT_EQ(found.size(), 0u);
+        int changed = 0;
+        for (int y = 0; y < 384; ++y)
+          for (int x = 0; x < 384; ++x)
+            if (std::abs(x - entry.x) > 10 || std::abs(y - entry.y) > 10) changed += image[size_t(y) * 384 + size_t(x)] != before[size_t(y) * 384 + size_t(x)];
+        EXPECT_EQ(changed, 0) << "pixels changed beside the symbol";
+        ASSERT_EQ(WaypointStore::Delete(3), 1);
+        continue;
+      }
+      ASSERT_EQ(found.size(), 1u) << "the waypoint's name, whole";
+      const ImageRect name{found[0].first, found[0].second, found[0].first + waypoint.Width(),
+                           found[0].second + font->height};  // its halo included
+      if (c.newImage) {
+        EXPECT_EQ(name.Left, entry.x - waypoint.Width() / 2) << "where it always stood";
+        EXPECT_EQ(name.Top, entry.y - kWaypointLabelRise);
+      } else {
+        EXPECT_LE(std::abs(name.Left + waypoint.Width() / 2 - entry.x) + std::abs(name.Top - entry.y), 60)
+            << "beside its symbol";
+      }
+      if (!c.street) {
+        EXPECT_GE(WrittenName(c.label, MapLabelTextFont()).WholeIn(image, whole), 1) << "the place's name";
+      }
+      for (const ImageRect& box : MapLabelBoxes()) {
+        EXPECT_FALSE(Overlap(name, box)) << "(" << name.Left << "," << name.Top << ") on (" << box.Left << ","
+                                         << box.Top << ")-(" << box.Right << "," << box.Bottom << ")";
+      }
+      ASSERT_EQ(WaypointStore::Delete(3), 1);
     }
   }
 }

@@ -14,6 +14,10 @@
 #include "frame/language/font_roles.h"
 #include "frame/settings/settings_store.h"
 #include "mapview/canvas/drawing_layers.h"
+#include "mapview/render/icon_placement.h"
+#include "mapview/render/label_manager.h"
+#include "mapview/render/label_room.h"
+#include "mapview/render/street_labeler.h"
 #include "mapview/screen/map_overlays.h"
 #include "mapview/view/map_view_record.h"
 #include "mapview/window/map_window.h"
@@ -61,6 +65,12 @@ class OverlayTest : public testing::CanvasTest {
     ResetMapSelections();
     ClearMapRefresh(0xFFFFFFFF);
     Paint(0, 0, 383, 383, 0);
+    // No map under the overlay: nothing an earlier render placed keeps the
+    // waypoints' names off their places.
+    GetLabelManager().Reset();
+    GetStreetLabeler().Reset();
+    GetIconPlacer().Clear();
+    ClearKeptRoom();
   }
   void TearDown() override {
     ClearGoto();
@@ -183,6 +193,57 @@ TEST_F(OverlayTest, AStarredNameIsShownWithoutTheStarInSevenCharacters) {
   DrawWaypointLabel(200, 200, "ABCDEFG");
   EXPECT_GT(Inked(150, 150, 250, 190), 10);
   EXPECT_EQ(Pixels(150, 150, 250, 190), drawn);
+}
+
+// Two waypoints a few pixels apart: the first in name order keeps its name
+// above its symbol, the second's goes elsewhere about its own symbol, over
+// neither the first's name nor its symbol. A route through a waypoint twice
+// (the "Waypoints" option off, so the route draws its points) draws its
+// name once, in one place.
+TEST_F(OverlayTest, NamesOfNearbyWaypointsStandApartAndARoutesPointIsNamedOnce) {
+  Add(1, "ALPHA", 200, 200);
+  DrawWaypointOverlay(1);
+  const auto alone = Pixels(150, 170, 250, 230);
+  EXPECT_GT(Inked(170, 180, 230, 196), 20) << "the name above the symbol";
+
+  Paint(0, 0, 383, 383, 0);
+  Add(2, "BRAVO", 215, 212);  // its name above it would cross ALPHA's name and symbol
+  InvalidateWaypointOverlay();
+  DrawWaypointOverlay(1);
+  // ALPHA's name and symbol as they were alone (where BRAVO's symbol does
+  // not stand); BRAVO's name elsewhere.
+  const auto both = Pixels(150, 170, 250, 230);
+  int differing = 0, bravo = 0;
+  for (size_t i = 0; i < both.size(); ++i) {
+    const int x = 150 + int(i % 101), y = 170 + int(i / 101);
+    const bool bravoSymbol = std::abs(x - 215) <= 8 && std::abs(y - 212) <= 8;
+    const bool alpha = (x >= 170 && x <= 230 && y >= 182 && y <= 198) || (std::abs(x - 200) <= 8 && std::abs(y - 200) <= 8);
+    if (bravoSymbol) continue;
+    if (alpha) {
+      differing += both[i] != alone[i] ? 1 : 0;
+    } else {
+      bravo += both[i] != alone[i] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels of ALPHA's name or symbol drawn over";
+  EXPECT_GT(bravo + Inked(0, 0, 383, 383) - Inked(150, 170, 250, 230), 20) << "BRAVO's name is drawn";
+
+  // The route ALPHA, BRAVO, ALPHA against ALPHA, BRAVO: the same image.
+  WriteSetting(setting::ShowMapInfo, uint8_t{0});
+  ASSERT_EQ(RouteStore::AppendLegBetween(3, {0, 1}, {0, 2}), 1);
+  ASSERT_EQ(RouteStore::Commit(3), 1);
+  ASSERT_EQ(RouteStore::AppendLegBetween(4, {0, 1}, {0, 2}), 1);
+  ASSERT_EQ(RouteStore::AppendLegBetween(4, {0, 2}, {0, 1}), 1);
+  ASSERT_EQ(RouteStore::Commit(4), 1);
+  Paint(0, 0, 383, 383, 0);
+  InvalidateWaypointOverlay();
+  DrawRouteWaypoints(3);
+  const auto once = Pixels(0, 0, 383, 383);
+  Paint(0, 0, 383, 383, 0);
+  InvalidateWaypointOverlay();
+  DrawRouteWaypoints(4);
+  EXPECT_EQ(Pixels(0, 0, 383, 383), once);
+  WriteSetting(setting::ShowMapInfo, uint8_t{1});
 }
 
 TEST_F(OverlayTest, MovingAVisibleWaypointPostsARedrawAndMovingOneIntoViewDrawsItAtOnce) {

@@ -94,12 +94,12 @@ TEST_P(MapConfigViewTest, RefusedTransformsAndTheInitialView) {
     bool expectView;
   } cases[] = {
       {"3 0 0 10 50 383 0 11 50 0 383 10 49", false, true, false},
-      {"4 0 0 10 50 383 0 11 50 0 383 10 49 5 5 1 1", true, true, true},  // least-squares fit
-      {"4 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3", true, false, true},            // four points on a line
-      {"1 191 191 10 -50", true, true, true},                               // north up at scale 1
+      {"4 0 0 10 50 383 0 11 50 0 383 10 49 5 5 1 1", true, false, true},  // four points: none
+      {"4 0 0 0 0 1 1 1 1 2 2 2 2 3 3 3 3", true, false, true},             // four points on a line
+      {"1 191 191 10 -50", true, false, true},                               // one point: none
       {"0", true, false, true},
-      {"4 0 0 10 50 383 0 11 50 0 383 10 49", true, false, true},           // one point missing
-      {"251 0 0 10 50", true, false, true},                                 // more than a value holds
+      {"3 0 0 10 50 383 0 11 50", true, false, true},                        // one point missing
+      {"251 0 0 10 50", true, false, true},                                  // more than a value holds
       {"", true, false, false},                                            // no TRANSFORM: no view
       {"3 0 0 1 1 10 10 2 2 20 20 3 3", true, false, true},                 // collinear points
       {"2 5 5 1 1 9 9 1 1", true, false, true},                             // one map point twice
@@ -120,27 +120,31 @@ TEST_P(MapConfigViewTest, RefusedTransformsAndTheInitialView) {
   }
 }
 
-TEST_P(MapConfigViewTest, OneAndManyControlPoints) {
-  AttachTransform("1 191 191 10.5 -50.25");
-  MapConfig one("lay_info.ini");
-  std::unique_ptr<MapTransform> t(ReadMapTransform(one));
-  ASSERT_NE(t, nullptr);
-  ExpectMaps(*t, 10.5, -50.25, 191, 191);
-  ExpectMaps(*t, 11.5, -49.25, 192, 192);
-  CloseMapContainers();
-
-  // Five points of one affine map (sx = 100 x + 10, sy = -50 y + 20): the fit
-  // reproduces it.
-  AttachTransform("5 10 20 0 0  110 20 1 0  10 -30 0 1  210 -80 2 2  60 45 0.5 -0.5");
-  MapConfig many("lay_info.ini");
-  t.reset(ReadMapTransform(many));
+// Only two or three control points make a transform, as the device reads
+// the key: one point, or five of one affine map (sx = 100 x + 10, sy = -50 y
+// + 20), give none (the initial view is read all the same), where three of
+// those five give that map. A map set made for the device has two or
+// three; a transform the device would not make must not be shown here.
+TEST_P(MapConfigViewTest, OnlyTwoOrThreeControlPointsMakeATransform) {
+  for (const char* refused : {"1 191 191 10.5 -50.25", "5 10 20 0 0  110 20 1 0  10 -30 0 1  210 -80 2 2  60 45 0.5 -0.5"}) {
+    SCOPED_TRACE(refused);
+    AttachTransform(refused);
+    ResetInitialView();
+    MapConfig config("lay_info.ini");
+    EXPECT_EQ(std::unique_ptr<MapTransform>(ReadMapTransform(config)), nullptr);
+    EXPECT_FLOAT_EQ(InitialViewRect().MaxX, 20.25f) << "the initial view is still read";
+    CloseMapContainers();
+  }
+  AttachTransform("3 10 20 0 0  110 20 1 0  10 -30 0 1");
+  MapConfig three("lay_info.ini");
+  std::unique_ptr<MapTransform> t(ReadMapTransform(three));
   ASSERT_NE(t, nullptr);
   ExpectMaps(*t, 0, 0, 10, 20);
   ExpectMaps(*t, 3, -1, 310, 70);
 }
 
 TEST_P(MapConfigViewTest, EveryCutOfATransformValueIsReadSafely) {
-  const std::string value = "5 10 20 0 0  110 20 1 0  10 -30 0 1  210 -80 2 2  60 45 0.5 -0.5";
+  const std::string value = "3 10 20 0 0  110 20 1 0  10 -30 0 1";
   for (size_t n = 0; n <= value.size(); ++n) {
     SCOPED_TRACE(n);
     AttachTransform(value.substr(0, n));

@@ -91,7 +91,9 @@ TEST_F(MapZoomTest, LabelFlagsFollowTheirOwnLevels) {
     At(level);
     EXPECT_EQ(Layer(kRoads).LabelsShown, level >= 3 && level <= 12 ? 1 : 0);
     EXPECT_EQ(Layer(kRoads).LineLabelsShown, level >= 4 && level <= 9 ? 1 : 0);
-    if (Layer(kAreas).Enabled != 0) EXPECT_EQ(Layer(kAreas).LineLabelsShown, 0);
+    if (Layer(kAreas).Enabled != 0) {
+      EXPECT_EQ(Layer(kAreas).LineLabelsShown, 0);
+    }
   }
 }
 

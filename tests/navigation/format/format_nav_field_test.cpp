@@ -171,6 +171,19 @@ TEST_F(NavFieldTest, EveryKindWithValue) {
   EXPECT_NE(metres, 100);
 }
 
+// A fix whose receiver gave no height shows none (not the 0 it holds, which
+// the geoid would turn into a height below the ellipsoid), in every unit.
+TEST_F(NavFieldTest, AFixWithoutAHeightShowsNone) {
+  PositionFix fix = FixAt(kLat, now_ - 2);
+  fix.height = 0.0f;
+  fix.noHeight = 1;
+  fix.fixMode = 2;
+  ProcessNewFix(fix, FixHeader{}, VelocityRecord{});
+  EXPECT_EQ(Field(11), G("- - - -", glyph::kMetres));
+  WriteSetting(setting::ElevationUnits, int32_t{1});
+  EXPECT_EQ(Field(11), G("- - - -", glyph::kFeet));
+}
+
 TEST_F(NavFieldTest, MagneticNorthShiftsHeading) {
   Drive();
   WriteSetting(setting::NorthReference, int32_t{1});
@@ -379,8 +392,6 @@ TEST_F(AveragingFieldTest, MovingAndOutOfRange) {
   EXPECT_EQ(GetAveragingStartTime(), 0);
 }
 
-}  // namespace
-
 TEST_F(NavFieldTest, StopwatchStoppedRunningAcrossTheWeekAndCapped) {
   struct Case {
     double clock;  // seconds of week now
@@ -411,4 +422,5 @@ TEST_F(NavFieldTest, StopwatchStoppedRunningAcrossTheWeekAndCapped) {
   EXPECT_EQ(GetTripComputer().stopwatch.running, 0);
 }
 
+}  // namespace
 }  // namespace ostrel

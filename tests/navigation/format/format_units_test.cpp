@@ -193,6 +193,13 @@ TEST_F(FormatUnitsTest, ElevationPerUnitSetting) {
     EXPECT_EQ(std::string(out), c.entry) << c.units << " " << c.metres;
     EXPECT_STREQ(mask, "tnnnnnsss");
   }
+  // No height known: dashes and the unit.
+  for (const float none : {NAN, INFINITY}) {
+    WriteSetting(setting::ElevationUnits, int32_t{1});
+    char out[kFieldTextSize] = {};
+    FormatElevation(none, out);
+    EXPECT_EQ(std::string(out), WithGlyph("- - - -", glyph::kFeet));
+  }
 }
 
 TEST_F(FormatUnitsTest, ElevationEntryRange) {

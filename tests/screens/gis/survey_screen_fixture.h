@@ -86,7 +86,7 @@ class SurveyScreenTest : public SurveyTest {
   // click does.
   void Signal(uint16_t id) {
     if (auto* screen = Survey().currentScreen) {
-      queue_.Push(gui::GuiMessage(gui::SignalType(id, gui::kSignalClicked), int16_t(id), screen));
+      queue_.Push(gui::GuiMessage(gui::SignalTypeOf(id, gui::kSignalClicked).value(), int16_t(id), screen));
     }
     RunLoop();
   }

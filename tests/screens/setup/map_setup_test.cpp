@@ -142,7 +142,7 @@ TEST_F(MapSetupTest, AChoiceRequestsARedrawOnlyWhenItDiffersFromTheOpeningValue)
   MapFormatPage* page = screen->FormatPage();
   auto choose = [&](uint16_t id, int value) {
     ClearMapRefresh(0xFFFFFFFF);
-    page->Message(gui::GuiMessage(gui::SignalType(id, gui::kSignalSelect), int16_t(value)));
+    page->Message(gui::GuiMessage(gui::SignalTypeOf(id, gui::kSignalSelect).value(), int16_t(value)));
     return GetMapRefresh();
   };
   EXPECT_EQ(choose(MapFormatPage::kOrientationId, 0) & 0x2800u, 0x2800u);

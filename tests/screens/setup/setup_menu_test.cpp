@@ -1196,7 +1196,9 @@ TEST_F(SimulateTest, OffAndAutoWithTheSimulatorRunningOrNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StandAt(47.0, 8.0, 90.0);
-    if (c.runningBefore) ASSERT_EQ(CreateSimulatorRoute(kSimulatorUserHeading, 10.0f, 0.0f, true), 1);
+    if (c.runningBefore) {
+      ASSERT_EQ(CreateSimulatorRoute(kSimulatorUserHeading, 10.0f, 0.0f, true), 1);
+    }
     ASSERT_EQ(Running(), c.runningBefore);
     WriteSetting(setting::SimulatorMode, c.storedMode);
     std::vector<std::function<void()>> steps;

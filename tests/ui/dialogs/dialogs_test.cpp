@@ -48,7 +48,7 @@ class RecordingScreen : public TitledScreen {
 };
 
 gui::GuiMessage Clicked(gui::GuiWidget* target, uint16_t id) {
-  return gui::GuiMessage(gui::SignalType(id, gui::kSignalClicked), int16_t(id), target);
+  return gui::GuiMessage(gui::SignalTypeOf(id, gui::kSignalClicked).value(), int16_t(id), target);
 }
 
 class DialogTest : public ScreenTest {

@@ -7,6 +7,7 @@
 
 #include "frame/window/key_translation.h"
 #include "platform/win/soft_input_panel.h"
+#include "platform/win/win_constants.h"
 #include "tests/ui/ui_test_kit.h"
 #include "tests/ui/widgets_recorder.h"
 #include "ui/entry/masked_edit_field.h"
@@ -160,6 +161,33 @@ TEST_F(MaskedFieldTest, SignPositionTakesPlusAndMinusInKeypadMode) {
   Key(gui::kKeyEnter);
   EXPECT_EQ(GetKeypadCharMode(), 0u);
   EXPECT_FALSE(win::IsSoftInputPanelShown());
+}
+
+// The keypad's + and - keys themselves, through the key translation: while
+// the field edits they type their character, which sets the sign (were they
+// to type nothing, the keypad could not give a sign); once editing ends
+// they are the zoom keys again and their characters say nothing.
+TEST_F(MaskedFieldTest, TheKeypadsPlusAndMinusKeysSetTheSignWhileTheFieldEdits) {
+  ResetKeyTranslation();
+  Make("12 ", "nnt");
+  field_->BeginEdit();
+  Keys({gui::kKeyRight, gui::kKeyRight});
+  const auto press = [this](uint32_t virtualKey, char character) {
+    const int down = TranslateKeyDown(virtualKey, true);
+    const KitKey typed = TranslateCharKey(uint8_t(character));
+    TranslateKeyDown(virtualKey, false);
+    if (down != 0) return down;
+    if (typed.code != 0) Key(typed.code, typed.character ? gui::kKeyCharacterMark : 0);
+    return typed.code;
+  };
+  EXPECT_EQ(press(win::kVkSubtract, '-'), '-');
+  EXPECT_EQ(Text(), "12-");
+  EXPECT_EQ(press(win::kVkAdd, '+'), '+');
+  EXPECT_EQ(Text(), "12+");
+  Key(gui::kKeyEnter);
+  EXPECT_EQ(press(win::kVkSubtract, '-'), gui::kKeyZoomOut);
+  EXPECT_EQ(press(win::kVkAdd, '+'), gui::kKeyZoomIn);
+  ResetKeyTranslation();
 }
 
 TEST_F(MaskedFieldTest, TogglesAmPmAndHemispheres) {

@@ -221,6 +221,47 @@ TEST_F(EpochTest, CorrectedModeIsSbasWhenSbasInUse) {
   }
 }
 
+// A receiver that gives no height leaves the position sentence's height
+// field empty: the fix is 2D and marked as having none (read as 0 it was a
+// height of 0 m above the ellipsoid, and a 3D fix without DOPs). With a
+// height, the DOPs decide as before.
+TEST_F(EpochTest, APositionWithoutAHeightIsATwoDimensionalFixWithoutOne) {
+  struct Case {
+    const char* what;
+    double heightM, pdop, vdop;
+    uint32_t fixMode;
+    uint8_t noHeight;
+  } cases[] = {
+      {"no height, 3D DOPs", NAN, 1.8, 1.5, 2, 1},
+      {"no height, no DOPs", NAN, NAN, NAN, 2, 1},
+      {"a height, no DOPs", 545.4, NAN, NAN, 3, 0},
+      {"a height, a PDOP and no VDOP", 545.4, 1.8, NAN, 2, 0},
+      {"a height of 0, 3D DOPs", 0.0, 1.8, 1.5, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetWorld();
+    rf::EpochState s;
+    StartReceiverTime(s);
+    rf::PositionFields p;
+    p.satellites = 5;
+    p.utc = rf::UtcOf(s);
+    p.latitudeDeg = s.latitudeDeg;
+    p.longitudeDeg = s.longitudeDeg;
+    p.heightM = c.heightM;
+    p.pdop = c.pdop;
+    p.hdop = 0.9;
+    p.vdop = c.vdop;
+    Feed(rf::PosOf(p) + EpochFrames(s).substr(rf::Pos(s).size()));
+    PositionFix fix{};
+    FixHeader header{};
+    ASSERT_EQ(GetCurrentFix(fix, header), 1);
+    EXPECT_EQ(fix.fixMode, c.fixMode);
+    EXPECT_EQ(fix.noHeight, c.noHeight);
+    EXPECT_EQ(fix.height, std::isfinite(c.heightM) ? float(c.heightM) : 0.0f);
+  }
+}
+
 TEST_F(EpochTest, EmptyPositionInvalidatesButKeepsTheLastFix) {
   rf::EpochState s;
   StartReceiverTime(s);

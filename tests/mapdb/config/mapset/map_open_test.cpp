@@ -53,6 +53,10 @@ TEST_F(MapOpenTest, AMissingBaseMapFallsBackAndRecordsTheFileUsed) {
   EXPECT_EQ(ReadSettingText(setting::BaseMapFile), "basemap.vkx");
 }
 
+// A search that finds no base map at all keeps the recorded choice (rather
+// than recording "basemap.img" on the internal storage): the card that
+// holds the chosen map was only out at this start, and with it back the
+// next start opens that map again.
 TEST_F(MapOpenTest, AFailedOpenKeepsTheUsersChoice) {
   Choose(2, "mine.vkx");  // the card holding it is missing at boot
   root_.RemoveCard();
@@ -60,6 +64,13 @@ TEST_F(MapOpenTest, AFailedOpenKeepsTheUsersChoice) {
   EXPECT_FALSE(GetContainerFileState(0).open);
   EXPECT_EQ(ReadSetting(setting::BaseMapChoice), 2);
   EXPECT_EQ(ReadSettingText(setting::BaseMapFile), "mine.vkx");
+
+  root_.AddCard();
+  Put(2, "mine.vkx", BaseWithMeta());
+  Put(0, "basemap.img", BaseWithMeta());  // what the search would have recorded
+  EXPECT_TRUE(OpenMapContainers());
+  EXPECT_EQ(ReadSetting(setting::BaseMapChoice), 2);
+  EXPECT_EQ(ReadSettingText(setting::BaseMapFile), "mine.vkx") << "the chosen map again";
 }
 
 TEST_F(MapOpenTest, ACardBaseWithoutMetaIsRejectedOnceForTheInternalDefault) {

@@ -1,6 +1,7 @@
 // The desktop: focus and routing, deferred delete, modal loops, close ids.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #include "platform/gui/core/gui_bitmap_button.h"
@@ -355,7 +356,7 @@ TEST_P(CloseIdTest, ClickedSignalOfAStandardIdClosesWithThatId) {
   const CloseCase c = GetParam();
   auto* window = new RecordingWindow(GuiRect(20, 20, 200, 200));
   desktop_->Add(window);
-  queue_.Push(GuiMessage(SignalType(c.id, kSignalClicked), int16_t(c.id), window));
+  queue_.Push(GuiMessage(SignalTypeOf(c.id, kSignalClicked).value(), int16_t(c.id), window));
   const int result = window->RunModal();  // ends with 19 when nothing closed it and input ran out
   if (c.expected) {
     EXPECT_EQ(result, c.expected);
@@ -377,6 +378,31 @@ TEST_F(DesktopTest, SignalTypesFollowTheIdFormula) {
   EXPECT_EQ(MessageNumber(SignalType(kIdOk, kSignalClicked)), 16168);
   EXPECT_EQ(MessageNumber(SignalType(kIdNo, kSignalClicked)), 16248);
   EXPECT_EQ(MessageNumber(SignalType(kIdScrollDown, kSignalClicked)), 16152);
+}
+
+// A signal type is always a signal: an id below 0, a signal past 15 or a
+// type past the last signal message gives none (SignalType refuses the
+// same when the program is compiled), never a kit or program message.
+TEST_F(DesktopTest, SignalTypeOfAnIdKnownAtRunTimeStaysAmongTheSignals) {
+  struct Case {
+    int id, signal;
+    int expected;  // the message number; 0 for none
+  };
+  for (const Case c : {Case{1015, 15, 16383}, Case{0, 0, 128}, Case{-8, 3, 0}, Case{-1, 15, 0}, Case{1016, 0, 0},
+                       Case{20002, kSignalSelect, 0}, Case{0, 16, 0}, Case{2, -1, 0}}) {
+    const std::optional<MessageType> type = SignalTypeOf(c.id, c.signal);
+    EXPECT_EQ(type ? MessageNumber(*type) : 0, c.expected) << "id " << c.id << ", signal " << c.signal;
+    if (type) {
+      EXPECT_TRUE(IsSignalType(*type));
+    }
+  }
+  // A widget whose id has no signal of its own makes no message of one (a
+  // drop-down field or a framed button makes its select signal directly),
+  // where its signal once wrapped into the program's messages.
+  GuiWidget widget(GuiRect(0, 0, 10, 10), 20002);
+  EXPECT_EQ(widget.MakeSignal(kSignalSelect, 0).type, MessageType());
+  GuiWidget fits(GuiRect(0, 0, 10, 10), 7);
+  EXPECT_EQ(fits.MakeSignal(kSignalSelect, 0).type, SignalType(7, kSignalSelect));
 }
 
 TEST_F(DesktopTest, OkButtonClickEndsTheModalLoopWithItsId) {

@@ -164,7 +164,9 @@ TEST_F(ProfileGraphTest, DrawsTheAreaAndTheMarkerInTheStrip) {
   auto pixel = [&](int x, int y) { return GetMapCanvas().PixelAt(s.left + x, s.top + y); };
   const int lineY = graph.ElevationToY(graph.Samples()[30]);
   EXPECT_EQ(pixel(30, std::min(lineY + 3, 317)), GetMapCanvas().LogicalPixel(ProfileGraph::kColorData));
-  if (lineY > 263) EXPECT_EQ(pixel(30, lineY - 3), GetMapCanvas().LogicalPixel(0));
+  if (lineY > 263) {
+    EXPECT_EQ(pixel(30, lineY - 3), GetMapCanvas().LogicalPixel(0));
+  }
   GetMapCanvas().Destroy();
 }
 

@@ -84,7 +84,9 @@ TEST(InsertSearchResultTest, KeepsTheTableSortedWithOneRowPerRecord) {
     for (const Step& s : c.steps) {
       SearchResultEntry* at = InsertSearchResult(rows.data(), 3, s.kind, Row(s.measure, s.record));
       EXPECT_EQ(at != nullptr, s.inserted) << s.measure << " " << s.record;
-      if (at != nullptr) EXPECT_EQ(at->kind, s.kind);
+      if (at != nullptr) {
+        EXPECT_EQ(at->kind, s.kind);
+      }
     }
     EXPECT_EQ(Rows(rows), c.table);
   }
