@@ -233,7 +233,9 @@ TEST_F(BuiltMapScreensTest, EveryKindOfAddressRowShowsOnItsScreenWhatTheListSays
     EXPECT_STREQ(screen->Block().numberLabel, c.numberLabel);
     EXPECT_STREQ(screen->Block().blockLabel, c.blockLabel);
     EXPECT_TRUE(Shows(c.numberLabel, ListRowFont())) << c.numberLabel;
-    if (c.blockLabel[0] != 0) EXPECT_TRUE(Shows(c.blockLabel, ListRowFont())) << c.blockLabel;
+    if (c.blockLabel[0] != 0) {
+      EXPECT_TRUE(Shows(c.blockLabel, ListRowFont())) << c.blockLabel;
+    }
     EXPECT_FALSE(Shows("0-0", ListRowFont())) << "a side without houses";
     std::string proposed = screen->NumberField()->Text();
     proposed.erase(0, proposed.find_first_not_of(' '));

@@ -303,7 +303,7 @@ TEST_F(ScrollingListTest, RowsShareFrameLinesAndPenUpBecomesEnter) {
 // font a row may take; the text-fit check sees no row painted over by its
 // neighbour as the selection moves.
 TEST_F(ScrollingListTest, FramelessRowsKeepTheAccentsOfTheirCapitals) {
-  const char* const names[] = {"SCHL\xD6SSLE MAHAL", "\x8Atikla Bistro", "\xC4rzte \xDCbersicht", "\xC9cole"};
+  const char* const names[] = {"SCHL\xD6SSLE MAHAL", "\x8Atikla Bistro", "\xC4rzte \xDC" "bersicht", "\xC9" "cole"};
   for (const gui::BuiltInFontId id :
        {gui::BuiltInFontId::kBArial15, gui::BuiltInFontId::kArial15, gui::BuiltInFontId::kBArial16}) {
     const gui::GuiFont* font = gui::BuiltInFont(id);
@@ -325,7 +325,9 @@ TEST_F(ScrollingListTest, FramelessRowsKeepTheAccentsOfTheirCapitals) {
     ASSERT_EQ(rows.size(), 4u);
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), rows[i]->Rect(), names[i], font)) << names[i];
-      if (i > 0) EXPECT_EQ(rows[i]->Rect().top, rows[i - 1]->Rect().bottom - 1) << "neighbours still overlap by two rows";
+      if (i > 0) {
+        EXPECT_EQ(rows[i]->Rect().top, rows[i - 1]->Rect().bottom - 1) << "neighbours still overlap by two rows";
+      }
     }
     Window()->Remove(list, false);
     delete list;
