@@ -5,6 +5,7 @@
 #include "frame/settings/settings_store.h"
 #include "platform/gui/controls/gui_text_part.h"
 #include "platform/gui/text/text_codec.h"
+#include "platform/gui/windows/gui_text_box.h"
 #include "frame/language/ui_language.h"
 
 namespace ostrel {
@@ -13,6 +14,7 @@ namespace {
 using gui::BuiltInFontId;
 
 constexpr uint16_t kLatinSlotCount = gui::kNamedFontSlotCount;
+constexpr int kTextBoxLineGap = 1;  // blank rows between the lines of a text box
 
 // The named slots that the 12-pixel Japanese font serves; the 16-pixel one
 // serves the rest.
@@ -85,6 +87,9 @@ bool SelectLanguageFonts(int language) {
   }
   a.language = language;
   gui::SetDefaultTextFont(RoleFont(FontRole::kDefaultTextFont));
+  // A text box's lines keep a clear row between them in every language (the
+  // Japanese glyphs fill their cell).
+  gui::GuiTextBox::SetDefaultLineGap(kTextBoxLineGap);
   return true;
 }
 
@@ -120,6 +125,7 @@ const gui::GuiFont* MapLabelFont(int index) {
 void ResetFontAssignment() {
   Current() = Assignment{};
   gui::SetDefaultTextFont(nullptr);
+  gui::GuiTextBox::SetDefaultLineGap(0);
 }
 
 }  // namespace ostrel

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/language/text_cut.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/texts/text_ids.h"
@@ -37,6 +38,7 @@
 #include "mapview/view/map_transform.h"
 #include "navigation/fix/position_fix.h"
 #include "navigation/format/unit_format_distance.h"
+#include "platform/gui/text/text_codec.h"
 #include "mapview/screen/map_highlight.h"
 
 namespace ostrel {
@@ -71,6 +73,13 @@ void CopyText(char* out, size_t size, const char* text) {
 }
 
 const char* CursorText() { return GetUiMessage(text::kCursor); }
+
+// A map's name as a found line: the strips show the lines as the language's
+// text (a name beside "Elevation 1634 ft" or "Cursor"), so the name goes in
+// as gui::SingleByteTextIn gives it, cut on a character boundary.
+void CopyName(char* line, const char* name) {
+  CopyCut(line, kMapCursorLineBytes, gui::SingleByteTextIn(name).c_str(), kMapCursorLineBytes - 1);
+}
 
 // A found line as a terminated text (the line may fill all 42 bytes).
 std::string Line(int i) {
@@ -363,12 +372,12 @@ int FindObjectNamesAt(int32_t x, int32_t y, int mode, int32_t radius, uint8_t& f
     if (names > 0 && lastTaken == o.name) return true;
     const uint8_t type = o.object->typeCode;
     if (names == 0) {
-      CopyText(info.found.lines[0], kMapCursorLineBytes, o.name);
+      CopyName(info.found.lines[0], o.name);
     } else if (IsPointType(type)) {
       std::memcpy(info.found.lines[1], info.found.lines[0], kMapCursorLineBytes);
-      CopyText(info.found.lines[0], kMapCursorLineBytes, o.name);
+      CopyName(info.found.lines[0], o.name);
     } else {
-      CopyText(info.found.lines[1], kMapCursorLineBytes, o.name);
+      CopyName(info.found.lines[1], o.name);
     }
     ++names;
     lastTaken = o.name;

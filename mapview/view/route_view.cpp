@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/base/critical_section.h"
+#include "navigation/guidance/goto_target.h"
 #include "geodesy/datums/geodesy_constants.h"
 #include "geodesy/earth/global_grids.h"
 #include "mapview/view/map_scale_ladder.h"
@@ -53,7 +54,25 @@ bool RouteBox(int16_t route, Box& box) {
   return started;
 }
 
+// The closest zoom level + 1 whose view holds an extent around a latitude.
+int16_t LevelHolding(double eastWest, double northSouth, double latitude) {
+  const uint16_t level = FindZoomLevelHolding(eastWest, northSouth, RadiansToDegrees(latitude),
+                                              kViewWidth - 2 * kSymbolRoom, kViewHeight - 2 * kSymbolRoom);
+  return int16_t(int16_t(level) + 1);
+}
+
 }  // namespace
+
+int16_t ComputeGotoViewLevel() {
+  LegRecord leg{};
+  RoutePointRef from{}, to{};
+  if (!GetGotoLeg(leg, from, to)) return 0;
+  WaypointRecord start{};
+  if (!WaypointStore::Get(start, from.waypoint)) return 0;
+  const double radius = double(leg.length);
+  if (!std::isfinite(radius) || radius <= 0) return 0;
+  return LevelHolding(2 * radius, 2 * radius, start.latitude);
+}
 
 int16_t ComputeRouteViewCenter(int16_t route, double& centreLat, double& centreLon) {
   if (route < 0 || route >= kRouteCount) return 0;
@@ -67,9 +86,7 @@ int16_t ComputeRouteViewCenter(int16_t route, double& centreLat, double& centreL
   if (span < 0) span += kTwoPi;
   const double ew = span * kEarthMeanRadius * std::cos(centreLat);
   const double ns = (box.north - box.south) * kEarthMeanRadius;
-  const uint16_t level = FindZoomLevelHolding(ew, ns, RadiansToDegrees(centreLat), kViewWidth - 2 * kSymbolRoom,
-                                              kViewHeight - 2 * kSymbolRoom);
-  return int16_t(int16_t(level) + 1);
+  return LevelHolding(ew, ns, centreLat);
 }
 
 }  // namespace ostrel

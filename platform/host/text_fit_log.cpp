@@ -89,6 +89,14 @@ void TextFitLogFile::TextDrawn(const std::string& screen, const std::string& tex
   std::fflush(file_);
 }
 
+void TextFitLogFile::TextOverlapped(const gui::OverlapText& overlap) {
+  if (!file_) return;
+  std::fprintf(file_, "%s\t%s\t%s\t%s\t%s\t%s\n", overlap.covered ? "covered" : "overlap",
+               Escaped(overlap.screen).c_str(), RectText(overlap.ink).c_str(), RectText(overlap.place).c_str(),
+               Escaped(overlap.text).c_str(), Escaped(overlap.other).c_str());
+  std::fflush(file_);
+}
+
 bool ReadTextFitLog(const std::filesystem::path& path, gui::TextFitRecorder& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -105,6 +113,15 @@ bool ReadTextFitLog(const std::filesystem::path& path, gui::TextFitRecorder& out
       gui::TextFitRecorder::DrawnText drawn;
       if (!Unescaped(f[1], drawn.screen) || !Unescaped(f[2], drawn.text)) return false;
       out.texts.push_back(drawn);
+      continue;
+    }
+    if (f.size() == 6 && (f[0] == "overlap" || f[0] == "covered")) {
+      gui::OverlapText overlap;
+      overlap.covered = f[0] == "covered";
+      if (!Unescaped(f[1], overlap.screen) || !ParseRect(f[2], overlap.ink) || !ParseRect(f[3], overlap.place) ||
+          !Unescaped(f[4], overlap.text) || !Unescaped(f[5], overlap.other))
+        return false;
+      out.overlaps.push_back(overlap);
       continue;
     }
     gui::CutText cut;

@@ -1,5 +1,6 @@
 // The text-fit check's log (--check-texts FILE): a line per screen that drew
-// texts, per text drawn past its box and per text a screen drew, written as
+// texts, per text drawn past its box, per text overlapped, touched or
+// painted over, and per text a screen drew, written as
 // the check hears them and flushed at once, so a run that ends abruptly
 // still leaves them.
 //
@@ -7,6 +8,10 @@
 //   cut<TAB>SCREEN<TAB>L T R B<TAB>L T R B<TAB>TEXT      (box, then glyph pixels)
 //   cut-bitmap<TAB>...                                   (the same, drawn into a bitmap)
 //   text<TAB>SCREEN<TAB>TEXT                             (every text drawn, once per screen)
+//   overlap<TAB>SCREEN<TAB>L T R B<TAB>L T R B<TAB>TEXT<TAB>OTHER
+//                                      (a text and the text drawn on or against it, their glyph pixels)
+//   covered<TAB>SCREEN<TAB>L T R B<TAB>L T R B<TAB>TEXT<TAB>PAINTER
+//                                      (a text painted over: its glyph pixels, the first painted, the widget's class)
 //
 // TEXT is the text's bytes with '\', bytes below 32 and bytes from 127 up
 // written as \xHH.
@@ -31,6 +36,7 @@ class TextFitLogFile : public gui::TextFitSink {
   void ScreenDrawn(const std::string& screen) override;
   void TextCut(const gui::CutText& cut) override;
   void TextDrawn(const std::string& screen, const std::string& text) override;
+  void TextOverlapped(const gui::OverlapText& overlap) override;
 
  private:
   std::FILE* file_;

@@ -112,18 +112,8 @@ class FindLive : public testing::DemoRootProgram {
   // The list rows' tops, in the order of the names given: the first row of
   // each name's ink (-1 for a name not shown).
   static std::vector<int> Tops(const std::vector<uint32_t>& shot, const std::vector<std::string>& names) {
-    const int h = int(gui::BuiltInFont(BuiltInFontId::kArial15)->height);
     std::vector<int> tops;
-    for (const std::string& name : names) {
-      int top = TextTop(shot, kRows, name, BuiltInFontId::kArial15);
-      // TextTop answers the first band that holds the text; the last one
-      // starts at its ink.
-      while (top >= 0 && top + 1 + h <= kRows.bottom &&
-             testing::Shows(shot, gui::GuiRect(kRows.left, top + 1, kRows.right, top + 2 + h), name,
-                            BuiltInFontId::kArial15))
-        ++top;
-      tops.push_back(top);
-    }
+    for (const std::string& name : names) tops.push_back(testing::TextInk(shot, kRows, name, BuiltInFontId::kArial15).top);
     return tops;
   }
   static bool Shows(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const char* text, BuiltInFontId font) {
@@ -259,26 +249,35 @@ TEST_F(FindLive, DeletingAWaypointThatARouteUses) {
 
 // The town's map group, "Streets, Roads" (its second category), "Position":
 // the street segments nearest first, the four main roads that start at the
-// centre before the streets 300 m away; Down moves the selection; ENTER
-// starts the Goto to the selected row, which the next page names.
+// centre before the streets 300 m away (twelve segments there, the main
+// roads' next ones among them: a street the first page of rows cannot hold
+// shows further down); Down moves the selection; ENTER starts the Goto to
+// the selected row, which the next page names.
 TEST_F(FindLive, NearestStreetsOfTheTownAndTheGotoToOne) {
+  // Down to the sixteenth row, up to the first and down to the second again
+  // before ENTER.
   ASSERT_EQ(Run(testing::kLaterStart + kOpenGoto +
                 "key 13\nwait 500\nkey 0x28\nkey 13\nwait 800\nkey 13\nwait 2500\nshot streets\n"
-                "key 0x28\nwait 300\nshot second\nkey 13\nwait 1000\nkey 0x6A\nwait 1000\nshot page\nquit\n"),
+                "key 0x28\nwait 300\nshot second\n" + testing::KeyPresses("0x28", 14) + "wait 300\nshot further\n" +
+                testing::KeyPresses("0x26", 15) +
+                "key 0x28\nwait 300\nshot back\nkey 13\nwait 1000\nkey 0x6A\nwait 1000\nshot page\nquit\n"),
             0);
-  const std::vector<uint32_t> streets = Shot("streets");
+  const std::vector<uint32_t> streets = Shot("streets"), further = Shot("further");
   const std::vector<std::string> mainRoads = {"E Dolmir Rd", "W Dolmir Rd", "N Korvenik Ave", "S Korvenik Ave"};
+  const std::vector<std::string> nearStreets = {"Kesten St", "Lipa St", "Sunce Ln", "Kamen Ln"};
   const std::vector<int> roads = Tops(streets, mainRoads);
-  const std::vector<int> near = Tops(streets, {"Kesten St", "Lipa St", "Sunce Ln", "Kamen Ln"});
+  const std::vector<int> near = Tops(streets, nearStreets), nearFurther = Tops(further, nearStreets);
   int lastRoad = -1, firstRow = 320;
   for (size_t i = 0; i < roads.size(); ++i) {
     ASSERT_GE(roads[i], 0) << mainRoads[i];
     lastRoad = std::max(lastRoad, roads[i]);
     firstRow = std::min(firstRow, roads[i]);
   }
-  for (int top : near) {
-    ASSERT_GE(top, 0);
-    EXPECT_GT(top, lastRoad) << "300 m away, after the roads at the centre";
+  for (size_t i = 0; i < near.size(); ++i) {
+    if (near[i] >= 0)
+      EXPECT_GT(near[i], lastRoad) << nearStreets[i] << ": 300 m away, after the roads at the centre";
+    else
+      EXPECT_GE(nearFurther[i], 0) << nearStreets[i] << ": not on the first page, so further down";
   }
   // The first row is selected and shows it; Down selects the next one.
   EXPECT_GT(BlueIn(streets, firstRow, firstRow + 8), 100);
@@ -288,6 +287,8 @@ TEST_F(FindLive, NearestStreetsOfTheTownAndTheGotoToOne) {
   for (size_t i = 0; i < roads.size(); ++i)
     if (roads[i] != firstRow && BlueIn(second, roads[i], roads[i] + 8) > 100) selected = int(i);
   ASSERT_GE(selected, 0) << "the second row is one of the main roads";
+  EXPECT_GT(BlueIn(Shot("back"), roads[size_t(selected)], roads[size_t(selected)] + 8), 100)
+      << "back on the second row, shown where it was";
 
   // ENTER: the Goto to that road's segment; the next page names it.
   const std::vector<uint32_t> page = Shot("page");

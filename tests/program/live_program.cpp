@@ -84,6 +84,19 @@ bool DemoRootProgram::MapPcPort(const std::string& hostPath) {
   return true;
 }
 
+std::vector<TextRows> DemoRootProgram::TextInkAfter(const std::string& script, const gui::GuiRect& area,
+                                                   const std::vector<std::string>& texts, gui::BuiltInFontId font) {
+  const fs::path before = root_.Path() / "MEMORY.DAT.look-ahead";
+  fs::copy_file(MemoryDat(), before, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Run(script + "shot look-ahead\nquit\n"), 0);
+  fs::copy_file(before, MemoryDat(), fs::copy_options::overwrite_existing);
+  fs::remove(before);
+  const std::vector<uint32_t> shot = Shot("look-ahead");
+  std::vector<TextRows> rows;
+  for (const std::string& text : texts) rows.push_back(TextInk(shot, area, text, font));
+  return rows;
+}
+
 bool DemoRootProgram::HasShot(const std::string& name) const {
   return fs::exists(root_.Path() / "shots" / (name + ".png"));
 }
@@ -110,6 +123,24 @@ int TextTop(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const s
     if (Shows(shot, gui::GuiRect(area.left, y, area.right, y + h + 1), text, font)) return y;
   }
   return -1;
+}
+
+TextRows TextInk(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
+                 gui::BuiltInFontId font) {
+  const int h = int(gui::BuiltInFont(font)->height);
+  TextRows ink;
+  const int first = TextTop(shot, area, text, font);
+  if (first < 0) return ink;
+  // TextTop answers the first band one line high that holds the text: its
+  // last row is the ink's last; the last band that still holds it starts at
+  // the ink's first row.
+  int last = first;
+  while (last + 1 + h <= area.bottom &&
+         Shows(shot, gui::GuiRect(area.left, last + 1, area.right, last + 2 + h), text, font))
+    ++last;
+  ink.top = last;
+  ink.bottom = first + h + 1;
+  return ink;
 }
 
 std::vector<int> StoredInts(const fs::path& memoryDat, uint32_t offset, int count) {

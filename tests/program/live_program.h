@@ -38,6 +38,16 @@ inline constexpr uint32_t kSplashCream = 0xF0F0C0;    // the splash screen's bac
 inline constexpr uint32_t kTownBlock = 0xF7F7C6;      // the demonstration town's built-up blocks
 inline constexpr uint32_t kStreetYellow = 0xFFFF00;   // its streets
 
+// The first and last rows of a text's ink where it first shows in the area
+// (both -1 when it shows nowhere): a list row's text found by content, to be
+// judged or tapped on (its middle row).
+struct TextRows {
+  int top = -1, bottom = -1;
+  int Middle() const { return (top + bottom) / 2; }
+};
+TextRows TextInk(const std::vector<uint32_t>& shot, const gui::GuiRect& area, const std::string& text,
+                 gui::BuiltInFontId font);
+
 // A fresh demonstration root (make_demo_root) that no run has started yet.
 class DemoRootProgram : public ::testing::Test {
  protected:
@@ -55,6 +65,11 @@ class DemoRootProgram : public ::testing::Test {
   // `ignored` are ignored in the program from its start.
   std::unique_ptr<ChildProcess> Start(const std::string& script, const std::vector<int>& ignored = {});
   bool HasShot(const std::string& name) const;
+  // Where texts show once a script has run: a look-ahead run of the script
+  // to a shot, MEMORY.DAT put back as it was before it; the ink of each text
+  // in the area (a tap script is then written for the rows found).
+  std::vector<TextRows> TextInkAfter(const std::string& script, const gui::GuiRect& area,
+                                     const std::vector<std::string>& texts, gui::BuiltInFontId font);
   // Maps the PC link's port "COM1:" to a host device in registry.txt (the
   // default maps none); false when the registry has no unmapped entry.
   bool MapPcPort(const std::string& hostPath);
@@ -134,6 +149,16 @@ inline std::string KeyPresses(const char* key, int n) {
 // From a navigation page: MENU, "Routes" (the fourth row), the route list.
 inline const std::string kOpenRoutes =
     "char m\nuntil 20000 text Menu\n" + KeyPresses("0x28", 3) + "key 13\nuntil 20000 text Route List\n";
+// From the route editor's append row: "Add WPT", "User Waypoint" (below the
+// detail map's row), "Position" in the Nearest To choice: the stored
+// waypoints nearest first, the first one selected.
+inline const std::string kNearestWaypointsFromRouteEditor =
+    "key 13\nwait 300\nkey 0x28\nkey 13\nwait 500\nkey 13\nwait 500\n";
+// The same, then a tap on the row where a look-ahead found the waypoint's
+// name (the list's pen-up chooses it and the editor takes it).
+inline std::string AddNearestWaypoint(const TextRows& row) {
+  return kNearestWaypointsFromRouteEditor + "tap 20 " + std::to_string(row.Middle()) + "\nwait 400\n";
+}
 // From a navigation page: MENU, "Database" (three up from the top row), the
 // Find By list.
 inline const std::string kOpenDatabase =

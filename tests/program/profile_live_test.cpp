@@ -7,6 +7,7 @@
 // zoom out and the left and right keys change what is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -63,12 +64,9 @@ int Green(const std::vector<uint32_t>& shot, int left, int top, int right, int b
 class ProfileLive : public testing::LiveProgram {};
 
 const std::string kStart = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\n";
-// From the route editor: "Add WPT", "User Waypoint", "Position" in the
-// Nearest To choice, then a tap on the waypoint's row.
-std::string AddPoint(int row) {
-  return "key 13\nwait 300\nkey 0x28\nkey 13\nwait 500\nkey 13\nwait 500\ntap 20 " + std::to_string(33 + 14 * row) +
-         "\nwait 400\n";
-}
+// MENU, "Routes"; "1 Empty"; the editor.
+const std::string kOpenEditor =
+    kStart + "char m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nkey 0x28\nwait 200\nkey 13\nwait 300\n";
 
 TEST_F(ProfileLive, TheVerticalProfileOfARouteShowsItsAreaAndRange) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kNavPageIndex, kLargeDataPage));
@@ -76,10 +74,16 @@ TEST_F(ProfileLive, TheVerticalProfileOfARouteShowsItsAreaAndRange) {
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kElevationUnits, kMetres));
   ASSERT_TRUE(testing::PatchMemoryDatSetting(MemoryDat(), kDistanceUnits, kKilometres));
   for (int slot = 0; slot < 3; ++slot) PutWaypoint(MemoryDat(), slot, kPoints[slot]);
-  // MENU, "Routes"; "1 Empty"; the editor; three points; "Save Route".
-  std::string script = kStart + "char m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nkey 0x28\nwait 200\n"
-                                "key 13\nwait 300\n";
-  script += AddPoint(0) + AddPoint(1) + AddPoint(2);
+  // The rows of the nearest list, top to bottom (the nearest first).
+  std::vector<testing::TextRows> nearest = TextInkAfter(kOpenEditor + testing::kNearestWaypointsFromRouteEditor,
+                                                        gui::GuiRect(0, 22, 239, 220), {"PFA", "PFB", "PFC"},
+                                                        BuiltInFontId::kArial15);
+  for (size_t i = 0; i < nearest.size(); ++i) ASSERT_GE(nearest[i].top, 0) << kPoints[i].name;
+  std::sort(nearest.begin(), nearest.end(),
+            [](const testing::TextRows& a, const testing::TextRows& b) { return a.top < b.top; });
+  // The editor; three points; "Save Route".
+  std::string script = kOpenEditor;
+  for (const testing::TextRows& row : nearest) script += testing::AddNearestWaypoint(row);
   script += "char m\nwait 200\nkey 0x28\nkey 13\nwait 300\nshot list\n";
   // MENU on the stored route: "Vertical Profile" is its seventh row.
   script += "char m\nwait 200\n";

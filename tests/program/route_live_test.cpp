@@ -112,20 +112,26 @@ class RouteLive : public testing::LiveProgram {
 };
 
 const std::string kStart = "wait 300\nkey 13\nwait 300\nkey 13\nwait 300\nkey 13\nwait 800\n";
-// From the route editor: "Add WPT", "User Waypoint" (below the detail
-// map's row), "Position" in the Nearest To choice, then a tap on the
-// waypoint's row (the list's pen-up chooses it), nearest first.
-std::string AddPoint(int row) {
-  return "key 13\nwait 300\nkey 0x28\nkey 13\nwait 500\nkey 13\nwait 500\ntap 20 " + std::to_string(33 + 14 * row) +
-         "\nwait 400\n";
-}
+// MENU, "Routes" (fourth row); down to "1 Empty"; ENTER opens the editor.
+const std::string kOpenEditor =
+    kStart + "char m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nkey 0x28\nwait 200\nkey 13\nwait 300\n";
+// The nearest waypoints' rows.
+const gui::GuiRect kNearestRows(0, 22, 239, 220);
 
 TEST_F(RouteLive, ARouteMadeFromThreeWaypointsIsSavedAndActivated) {
   PrepareRoot();
-  // MENU, "Routes" (fourth row); down to "1 Empty"; ENTER opens the editor.
-  std::string script = kStart + "char m\nwait 200\nkey 0x28\nkey 0x28\nkey 0x28\nkey 13\nwait 300\nkey 0x28\nwait 200\n"
-                                "key 13\nwait 300\nshot editor\n";
-  script += AddPoint(0) + AddPoint(1) + AddPoint(2) + "shot points\n";
+  // Where the nearest list shows the three, nearest first.
+  const std::vector<testing::TextRows> rows = TextInkAfter(kOpenEditor + testing::kNearestWaypointsFromRouteEditor,
+                                                           kNearestRows, {"RTA", "RTB", "RTC"}, BuiltInFontId::kArial15);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_GE(rows[i].top, 0) << kPoints[i].name;
+    if (i > 0) {
+      ASSERT_GT(rows[i].top, rows[i - 1].bottom) << "nearest first";
+    }
+  }
+  std::string script = kOpenEditor + "shot editor\n";
+  for (const testing::TextRows& row : rows) script += testing::AddNearestWaypoint(row);
+  script += "shot points\n";
   // MENU on the append row: "Insert WPT", "Save Route".
   script += "char m\nwait 200\nkey 0x28\nkey 13\nwait 300\nshot list\n";
   // MENU on the route: "Activate Route" is its top row; then ESC to the page.

@@ -23,7 +23,8 @@
 // nothing and run side by side.
 //
 // The test fails on every logged text, naming language, screen, text (in
-// UTF-8), its box and where it was drawn, and when a language's walk missed
+// UTF-8), its box and where it was drawn, or the text that overlaps or
+// touches it or where it was painted over, and when a language's walk missed
 // one of the screens it must reach or one of its waits ran out (the walk
 // went astray there). The same walks judge every text the screens drew in
 // the language's own words (see "Every text in the language's own words"
@@ -208,8 +209,16 @@ void ExpectEveryTextInItsBox(std::vector<LanguageRun>& runs, const char* const (
       report += std::string(name) + ", " + cut.screen + ": \"" + Utf8(cut.text, language) + "\" drawn at " +
                 RectText(cut.ink) + " past the " + Edges(cut) + " " + RectText(cut.box) + "\n";
     }
+    for (const gui::OverlapText& o : fit.overlaps) {
+      if (!told.insert(o.screen + '\t' + o.text + '\t' + o.other).second) continue;
+      report += std::string(name) + ", " + o.screen + ": \"" + Utf8(o.text, language) + "\" drawn at " +
+                RectText(o.ink) +
+                (o.covered ? " painted over by its " + o.other + " at " + RectText(o.place)
+                           : " overlapped or touched by \"" + Utf8(o.other, language) + "\" at " + RectText(o.place)) +
+                "\n";
+    }
   }
-  EXPECT_TRUE(report.empty()) << "texts drawn past their box or the screen:\n" << report;
+  EXPECT_TRUE(report.empty()) << "texts drawn past their box or the screen, overlapped or painted over:\n" << report;
 }
 
 // ---- Every text in the language's own words ------------------------------

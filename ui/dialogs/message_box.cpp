@@ -54,7 +54,10 @@ void PushBoxAnswer(gui::GuiWidget* window, uint16_t buttonId, const gui::GuiMess
   if (handKeyOn) queue->Push(from);
 }
 
-int BoxLineHeight() { return gui::FontHeight(gui::DefaultTextFont()); }
+int BoxLineHeight() {
+  const gui::GuiFont* font = gui::DefaultTextFont();
+  return gui::LinePitch(font, gui::FontHeight(font));
+}
 
 MessageBoxWindow::MessageBoxWindow(gui::GuiWidget* owner, int timeout)
     : GuiDecoratedWindow(kBoxRect, 0, kBoxStyle), owner_(owner), ticksLeft_(timeout) {}

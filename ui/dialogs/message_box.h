@@ -25,7 +25,8 @@ bool IsBoxClosingKey(const gui::GuiMessage& message);
 // Pushes the clicked signal of a standard button to the window (the other
 // words copied from `from`); with handKeyOn then a copy of `from` itself.
 void PushBoxAnswer(gui::GuiWidget* window, uint16_t buttonId, const gui::GuiMessage& from, bool handKeyOn);
-// The text height of the boxes' lines (the default text font's).
+// The distance between the boxes' lines: the default text font's height,
+// more where its glyphs would touch (gui::LinePitch).
 int BoxLineHeight();
 
 // The time-out of a box that waits for the user: 10000 ticks, about two

@@ -6,6 +6,7 @@
 
 #include "platform/gui/core/gui_desktop.h"
 #include "platform/gui/core/gui_draw_scope.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "platform/gui/text/text_codec.h"
 
 namespace ostrel::gui {
@@ -424,7 +425,12 @@ void GuiStringEdit::Draw() {
   } else {
     PaintText(x, y, text + first, normal, font);
   }
-  if (editFlags_ & kCaretMode) display.Line(caretX_, client_.top, caretX_, client_.bottom, kColorBlue);
+  if (editFlags_ & kCaretMode) {
+    // One pixel left of the next character's place: on the last column of
+    // the one before it, which the caret marks and does not hide.
+    const TextMarkPaint caret;
+    display.Line(caretX_, client_.top, caretX_, client_.bottom, kColorBlue);
+  }
   display.EndDraw();
   DrawChildren();
 }

@@ -1,6 +1,8 @@
 // Text of the kit's widgets.
 #include "platform/gui/controls/gui_text_part.h"
 
+#include <algorithm>
+
 #include "platform/gui/core/display.h"
 #include "platform/gui/text/font_chain.h"
 
@@ -37,6 +39,12 @@ int FontClearRows(const GuiFont* font) {
   const int top = TextInkTop(font), bottom = TextInkBottom(font);
   if (!font || top < 0 || bottom < top) return 0;
   return top + FontHeight(font) - 1 - bottom;
+}
+
+int LinePitch(const GuiFont* font, int nominal) {
+  const int top = TextInkTop(font), bottom = TextInkBottom(font);
+  if (!font || top < 0 || bottom < top) return nominal;
+  return std::max(nominal, bottom - top + 2);
 }
 
 void PaintText(int x, int y, const char* text, const GuiBrush& brush, const GuiFont* font, int count) {

@@ -32,6 +32,12 @@ int FontRowHeight(const GuiFont* font);
 // row font keeps three; the double-byte glyphs fill their cell and keep
 // none. 0 without a font or ink.
 int FontClearRows(const GuiFont* font);
+// The distance between the tops of lines of the font stacked one below the
+// other, `nominal` or more: enough that one clear pixel row lies between
+// one line's text glyphs' ink and the next line's. A Latin font's own clear
+// rows mostly leave the nominal distance; the double-byte glyphs fill their
+// cell and need a row more than their height. `nominal` without a font or ink.
+int LinePitch(const GuiFont* font, int nominal);
 void PaintText(int x, int y, const char* text, const GuiBrush& brush, const GuiFont* font, int count = -1);
 
 class GuiTextPart {

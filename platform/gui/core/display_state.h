@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gui/core/display.h"
+#include "platform/gui/core/text_fit_check.h"
 
 namespace ostrel::gui {
 
@@ -45,6 +46,16 @@ struct GuiDisplay::State {
   }
   // Writes one pixel of a palette colour when it lies inside the clip.
   void Plot(int x, int y, GuiColor c) {
+    if (!clip.Contains(x, y)) return;
+    if (target) {
+      target->pixels[size_t(y) * target->width + x] = c;
+    } else {
+      if (ScreenInkTracked()) NoteScreenPaint(x, y, surface.data());
+      surface[size_t(y) * kScreenWidth + x] = kGuiPalette[c & 0x0F];
+    }
+  }
+  // A glyph pixel of a text: the text-fit check has taken its place already.
+  void PlotInk(int x, int y, GuiColor c) {
     if (!clip.Contains(x, y)) return;
     if (target) {
       target->pixels[size_t(y) * target->width + x] = c;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/display_state.h"
@@ -37,10 +39,15 @@ bool GlyphBit(const GlyphRef& g, int row, int x) {
 // A glyph of a chained record taller than the text's font draws only the
 // font's rows: its ink below them is cut by the text's own line.
 void CheckTextFit(int x, int y, const char* text, int length, const GuiFont* font, bool doubleByte,
-                  const GuiRect& clip, const GuiRect& target, bool toBitmap) {
+                  const GuiRect& clip, const GuiRect& target, bool toBitmap, GuiColor colour,
+                  const uint32_t* surface) {
   const GuiRect painted = toBitmap ? target : TextFitPaintArea();
   int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
   bool cut = false;
+  // The glyph pixels that reach the screen, for its record of which text
+  // each pixel shows.
+  static std::vector<std::pair<int, int>> shown;
+  shown.clear();
   int64_t pen = x;
   for (int at = 0; at < length;) {
     const DecodedChar c = DecodeCharAt(text + at, length - at, doubleByte);
@@ -60,6 +67,7 @@ void CheckTextFit(int x, int y, const char* text, int length, const GuiFont* fon
         const bool inTarget = px >= target.left && px <= target.right && py >= target.top && py <= target.bottom;
         const bool inPainted = px >= painted.left && px <= painted.right && py >= painted.top && py <= painted.bottom;
         if (!inClip && (inPainted || !inTarget)) cut = true;
+        if (inClip && inTarget && !toBitmap && row < font->height) shown.emplace_back(int(px), int(py));
       }
     }
     pen += g.width;
@@ -68,6 +76,7 @@ void CheckTextFit(int x, int y, const char* text, int length, const GuiFont* fon
   const auto clamp16 = [](int64_t v) { return int(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
   NoteDrawnText(text, length, clip, GuiRect(clamp16(left), clamp16(top), clamp16(right), clamp16(bottom)), cut,
                 toBitmap);
+  if (!toBitmap) NoteScreenTextInk(ScreenTextInk{text, length, x, y, font, kGuiPalette[colour & 0x0F], &shown}, surface);
 }
 
 }  // namespace
@@ -94,7 +103,8 @@ void GuiDisplay::DrawText(int x, int y, const char* text, const GuiBrush& b, con
   const bool doubleByte = UsesDoubleByte(font);
   const bool fill = (b.flags & kBrushFill) != 0;
   if (TextFitCheckOn()) {
-    CheckTextFit(x, y, text, length, font, doubleByte, state_->clip, state_->TargetRect(), state_->target != nullptr);
+    CheckTextFit(x, y, text, length, font, doubleByte, state_->clip, state_->TargetRect(), state_->target != nullptr,
+                 b.lineColor, state_->surface.data());
   }
   int64_t pen = x;
   for (int at = 0; at < length && pen <= state_->clip.right;) {
@@ -109,7 +119,7 @@ void GuiDisplay::DrawText(int x, int y, const char* text, const GuiBrush& b, con
       for (int px = cell.left; px <= cell.right; ++px) {
         const int col = g.column + int(px - pen);
         if (row[col >> 3] & (0x80 >> (col & 7))) {
-          state_->Plot(px, py, b.lineColor);
+          state_->PlotInk(px, py, b.lineColor);
         } else if (fill) {
           state_->Plot(px, py, b.fillColor);
         }

@@ -16,7 +16,8 @@ GuiRect PaintRegionNow() {
 }
 }  // namespace
 
-GuiDrawScope::GuiDrawScope(const GuiWidget* widget) : widget_(widget), fit_(widget, PaintRegionNow()) {
+GuiDrawScope::GuiDrawScope(const GuiWidget* widget) : widget_(widget) {
+  fit_.emplace(widget, PaintRegionNow());
   GuiDisplay* display = GuiDisplay::Instance();
   GuiDesktop* desktop = GuiDesktop::Instance();
   if (!display || !desktop || !widget || !widget->IsVisible() || !widget->IsAttached()) return;
@@ -33,6 +34,8 @@ GuiDrawScope::~GuiDrawScope() {
   if (!display_) return;
   display_->EndDraw();
   singleByte_.reset();
+  // The windows painted again in front are their own drawing, not this one.
+  fit_.reset();
   if (--g_scopeDepth > 0) return;
   if (GuiDesktop* desktop = GuiDesktop::Instance()) {
     desktop->RepaintWindowsInFront(const_cast<GuiWidget*>(widget_), clip_);

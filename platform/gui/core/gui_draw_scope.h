@@ -35,7 +35,7 @@ class GuiDrawScope {
 
  private:
   const GuiWidget* widget_;
-  TextFitScope fit_;
+  std::optional<TextFitScope> fit_;
   GuiDisplay* display_ = nullptr;
   GuiRect clip_;
   std::optional<SingleByteTextScope> singleByte_;

@@ -14,9 +14,25 @@
 // draws the text; a text drawn outside any widget's drawing is named after
 // the window on top ("(no widget)" without one). The sink also hears of
 // every text drawn, once per screen and text. Off (no sink), the check
-// costs the display one test per text.
+// costs the display one test per text and per pixel.
+//
+// A text on the screen must also stay readable where it is: the check keeps
+// which text's ink each screen pixel shows, and tells of a text whose glyph
+// pixels another text of the same window draws on or right above or below
+// (lines that overlap or touch), and of a text whose ink the window paints
+// over (a box, a row or a fill) while it still draws the text, or that
+// another widget of the window paints over: a satellite's box over another
+// satellite's number, a list row over its neighbour's accents. Painting by
+// the widget that drew the text, or by one of its parents, afterwards is a
+// repaint that erases it; painting by another window, or by a window of
+// the screen opened in front of it (a list dropped down, a popup), is no
+// fault of the text, nor is a text hidden whole behind another widget. A
+// text drawn again at the same place in the same font replaces itself. What
+// a drawing leaves overlapped or painted over is told when it ends.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/base/gui_types.h"
@@ -33,6 +49,16 @@ struct CutText {
   bool toBitmap = false;
 };
 
+// A text whose ink another text overlaps or touches, or a painting covers.
+struct OverlapText {
+  std::string screen;  // the window's class, as for a cut
+  std::string text;    // the text drawn first
+  std::string other;   // the text drawn on or against it, or the class of the widget that painted over it
+  GuiRect ink;         // the extent of the first text's glyph pixels
+  GuiRect place;       // the other text's glyph pixels, or the first pixel painted over
+  bool covered = false;  // painted over rather than overlapped or touched
+};
+
 class TextFitSink {
  public:
   virtual ~TextFitSink() = default;
@@ -45,6 +71,9 @@ class TextFitSink {
     (void)screen;
     (void)text;
   }
+  // A text that another text overlaps or touches, or that is painted over,
+  // once per screen, texts and places.
+  virtual void TextOverlapped(const OverlapText& overlap) { (void)overlap; }
 };
 
 // Sets the sink and so switches the check on; null switches it off. What was
@@ -75,6 +104,7 @@ class TextFitRecorder : public TextFitSink {
   void ScreenDrawn(const std::string& screen) override { screens.push_back(screen); }
   void TextCut(const CutText& cut) override { cuts.push_back(cut); }
   void TextDrawn(const std::string& screen, const std::string& text) override { texts.push_back({screen, text}); }
+  void TextOverlapped(const OverlapText& overlap) override { overlaps.push_back(overlap); }
 
   struct DrawnText {
     std::string screen;
@@ -83,10 +113,21 @@ class TextFitRecorder : public TextFitSink {
   std::vector<std::string> screens;
   std::vector<CutText> cuts;
   std::vector<DrawnText> texts;
+  std::vector<OverlapText> overlaps;
 };
 
 // The class name of a window as the check names screens.
 std::string ScreenNameOf(const GuiWidget* widget);
+
+// Painting that marks a place in a text (a string edit's caret) rather than
+// covering it: the check lets it pass, for as long as it lives.
+class TextMarkPaint {
+ public:
+  TextMarkPaint();
+  ~TextMarkPaint();
+  TextMarkPaint(const TextMarkPaint&) = delete;
+  TextMarkPaint& operator=(const TextMarkPaint&) = delete;
+};
 
 // For the kit: GuiDrawScope names the widget that draws and the area the
 // desktop repaints for as long as it is open (nested scopes stack).
@@ -109,5 +150,26 @@ GuiRect TextFitPaintArea();
 void NoteDrawnText(const char* text, int length, const GuiRect& box, const GuiRect& ink, bool cut, bool toBitmap);
 // For the lists: a row's text lies at `place`, out of the list's box.
 void NoteRowOutOfView(const GuiWidget* list, const char* text, const GuiRect& box, const GuiRect& place);
+
+// For the display, while the check is on: a text drawn on the screen, its
+// glyph pixels that reach the screen (screen coordinates, inside the clip)
+// and the colour of its ink, with the screen's pixels as they are before it
+// is drawn.
+struct ScreenTextInk {
+  const char* text;
+  int length;
+  int x, y;
+  const void* font;
+  uint32_t colour;  // 0x00RRGGBB
+  const std::vector<std::pair<int, int>>* pixels;
+};
+void NoteScreenTextInk(const ScreenTextInk& ink, const uint32_t* surface);
+// A screen pixel about to be painted by anything but a text's glyph (a fill,
+// a line, a text's cell background).
+void NoteScreenPaint(int x, int y, const uint32_t* surface);
+namespace detail {
+extern bool g_trackScreenInk;
+}
+inline bool ScreenInkTracked() { return detail::g_trackScreenInk; }
 
 }  // namespace ostrel::gui

@@ -1,7 +1,8 @@
 // Build-time generator of the kit's built-in bitmap fonts.
 //
-// Renders the 18 Latin-1 slots from an outline typeface (regular and bold)
-// through FreeType in monochrome, and the two Japanese fonts from bitmap
+// Renders the 18 Latin slots (the map's code page, Windows-1252: Latin-1 and
+// the letters and signs of its 0x80..0x9F) from an outline typeface (regular
+// and bold) through FreeType in monochrome, and the two Japanese fonts from bitmap
 // typefaces (a full-width and a half-width face per size), mapping Shift-JIS
 // codes through iconv (code page 932). Codes 1..18 of every font hold small
 // unit signs. Writes one C++ source with the glyph strips, offset tables and
@@ -187,9 +188,30 @@ Glyph UnitSign(int code, const Face& full, const Face& small, int height, int ba
 
 bool IsUnitSign(int code) { return code >= ostrel::gui::kFirstUnitSign && code <= ostrel::gui::kLastUnitSign; }
 
+// A single byte's character in the map's code page (Windows-1252, whose
+// 0x80..0x9F hold letters such as S and Z with caron, the ligature OE, the
+// euro sign and the curly quotes, and from 0xA0 on are Latin-1) as a
+// Unicode scalar; 0 for a byte the code page leaves without a character.
+uint32_t CodePage1252ToUnicode(int code) {
+  if (code < 0x80) return uint32_t(code);
+  static const iconv_t cd = iconv_open("UTF-32LE", "CP1252");
+  if (cd == iconv_t(-1)) Fail("iconv has no CP1252");
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in[1] = {char(code)};
+  char* inPtr = in;
+  size_t inLeft = 1;
+  uint8_t out[8] = {};
+  char* outPtr = reinterpret_cast<char*>(out);
+  size_t outLeft = sizeof out;
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || sizeof out - outLeft != 4) return 0;
+  return uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 | uint32_t(out[3]) << 24;
+}
+
 // Codes that draw nothing: NUL, the control codes above the unit signs, DEL
-// and the C1 controls.
-bool IsBlankCode(int code) { return code == 0 || (code > 18 && code < 32) || (code >= 127 && code < 160); }
+// and the bytes of 0x80..0x9F that the code page leaves without a character.
+bool IsBlankCode(int code) {
+  return code == 0 || (code > 18 && code < 32) || code == 127 || CodePage1252ToUnicode(code) == 0;
+}
 
 // Largest pixel size whose ascent and descent fit the height.
 int FitPixelSize(FT_Library lib, const std::string& path, int height) {
@@ -229,7 +251,7 @@ Font LatinFont(FT_Library lib, const BuiltInFontSpec& spec, const std::string& p
   for (int code = 0; code <= spec.last; ++code) {
     if (IsBlankCode(code) || IsUnitSign(code)) continue;
     int a = 0, b = 0;
-    face.InkExtent(uint32_t(code), a, b);
+    face.InkExtent(CodePage1252ToUnicode(code), a, b);
     above = std::max(above, a);
     below = std::max(below, b);
   }
@@ -247,7 +269,7 @@ Font LatinFont(FT_Library lib, const BuiltInFontSpec& spec, const std::string& p
       g = UnitSign(code, face, small, spec.height, baseline);
     } else if (!IsBlankCode(code)) {
       int lost = 0;
-      face.Draw(uint32_t(code), g, spec.height, baseline, 0, &lost);
+      face.Draw(CodePage1252ToUnicode(code), g, spec.height, baseline, 0, &lost);
       // A glyph cut by its own cell is cut wherever it is drawn, and no
       // check of the drawn texts can see it.
       if (lost > 0) Fail(std::string(spec.name) + ": character " + std::to_string(code) + " does not fit its cell");
@@ -286,19 +308,22 @@ struct JapaneseFaces {
   int baseline;
 };
 
-Glyph JapaneseGlyph(const JapaneseFaces& f, uint32_t uni, bool preferHalf) {
+Glyph JapaneseGlyph(const JapaneseFaces& f, uint32_t uni, bool preferHalf, int* lostInk = nullptr) {
   Glyph g;
   const Face& a = preferHalf ? f.half : f.full;
   const Face& b = preferHalf ? f.full : f.half;
-  if (uni && !a.Draw(uni, g, f.height, f.baseline, 0)) b.Draw(uni, g, f.height, f.baseline, 0);
+  if (uni && !a.Draw(uni, g, f.height, f.baseline, 0, lostInk)) b.Draw(uni, g, f.height, f.baseline, 0, lostInk);
   return g;
 }
 
 // A single-byte character: the half-width face's, else the full-width
-// face's, else the outline face's at the font's size.
+// face's, else the outline face's at the font's size. As in the Latin
+// fonts, a glyph that would lose ink past its cell is refused.
 Glyph LatinGlyph(const JapaneseFaces& f, uint32_t uni) {
-  Glyph g = JapaneseGlyph(f, uni, true);
-  if (g.width == 0) f.units.Draw(uni, g, f.height, f.baseline, 0);
+  int lost = 0;
+  Glyph g = JapaneseGlyph(f, uni, true, &lost);
+  if (g.width == 0) f.units.Draw(uni, g, f.height, f.baseline, 0, &lost);
+  if (lost > 0) Fail("Japanese" + std::to_string(f.height) + ": U+" + std::to_string(uni) + " does not fit its cell");
   return g;
 }
 
@@ -309,10 +334,10 @@ Glyph JapaneseCode(const JapaneseFaces& f, int code, RecordKind kind) {
     case RecordKind::kSingles:
       if (IsUnitSign(code)) return UnitSign(code, f.units, f.unitLetters, f.height, f.baseline);
       if (IsBlankCode(code)) return Glyph{};
-      // ASCII, and the Latin-1 characters of the bytes that the double-byte
-      // rules leave single (a name such as "Espa\xF1ol" in a Japanese list):
-      // the byte is the character's Unicode scalar.
-      return LatinGlyph(f, uint32_t(code));
+      // ASCII, and the letters of the map's code page: a map's name drawn
+      // as single-byte text, and the bytes that the double-byte rules leave
+      // single (a name such as "Espa\xF1ol" in a Japanese list).
+      return LatinGlyph(f, CodePage1252ToUnicode(code));
     case RecordKind::kKatakana:
       return JapaneseGlyph(f, ShiftJisToUnicode(code), true);
     case RecordKind::kDoubleByte: {

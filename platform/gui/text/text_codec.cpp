@@ -21,6 +21,12 @@ int ToCodePage932(uint16_t unit, char* out, int size) {
   return win::WideCharToMultiByte(win::kCodePageJapanese, text, 1, out, size);
 }
 
+// The language's text is double-byte, whatever the scopes of this thread.
+bool DoubleByteLanguage() {
+  bool (*provider)() = g_provider.load();
+  return provider && provider();
+}
+
 }  // namespace
 
 void SetDoubleByteTextProvider(bool (*isJapanese)()) { g_provider.store(isJapanese); }
@@ -33,10 +39,17 @@ SingleByteTextScope::~SingleByteTextScope() {
   if (on_) --t_singleByteDepth;
 }
 
-bool DoubleByteTextActive() {
-  if (t_singleByteDepth > 0) return false;
-  bool (*provider)() = g_provider.load();
-  return provider && provider();
+bool DoubleByteTextActive() { return t_singleByteDepth == 0 && DoubleByteLanguage(); }
+
+std::string SingleByteTextIn(std::string_view mapText) {
+  if (!DoubleByteLanguage()) return std::string(mapText);
+  std::string out;
+  out.reserve(mapText.size() * 2);
+  for (const char c : mapText) {
+    if (uint8_t(c) >= 0x80) out += char(kSingleByteLead);
+    out += c;
+  }
+  return out;
 }
 
 bool IsLeadTrailPair(uint8_t lead, uint8_t trail) {
@@ -82,11 +95,19 @@ DecodedChar DecodeCharAt(const char* p, int remaining, bool doubleByte) {
   const uint8_t b = uint8_t(p[0]);
   c.code = b;
   if (!doubleByte) return c;
-  if (remaining >= 2 && IsLeadTrailPair(b, uint8_t(p[1]))) {
+  if (remaining >= 2 && b == kSingleByteLead && uint8_t(p[1]) >= 0x80) {
+    c.code = uint8_t(p[1]);  // a map's letter carried in Japanese text
+    c.bytes = 2;
+  } else if (remaining >= 2 && IsLeadTrailPair(b, uint8_t(p[1]))) {
     c.code = b * 256 + uint8_t(p[1]);
     c.bytes = 2;
   } else if (IsHalfWidthKatakana(b)) {
     c.katakana = true;
+  } else if (b >= 0x80 && b < 0xA0) {
+    // Half of a two-byte character (a lead byte without its trail): no
+    // character, though the fonts draw these bytes' letters of the map's
+    // code page for single-byte text.
+    c.code = kNoCharacter;
   }
   return c;
 }

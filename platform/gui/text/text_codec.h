@@ -7,6 +7,8 @@
 // provider every text is single-byte.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace ostrel::gui {
 
@@ -31,6 +33,20 @@ class SingleByteTextScope {
   bool on_;
 };
 
+// A text of a map (single-byte, Windows-1252) set into a text of the
+// language: a line that shows a map's name beside the language's words (a
+// message, the cursor strip, a details line, a question) or that a waypoint
+// keeps as its name. In every language but Japanese the bytes stay as they
+// are. In Japanese text a byte from 0x80 would be read as half of a two-byte
+// character ("St\xE4dtle": 0xE4 and 'd' make a kanji) or as a half-width
+// katakana, so each such byte is carried as the pair kSingleByteLead, byte,
+// a row that code page 932 leaves unassigned: the drawing and measuring show
+// it as the byte's own letter, a cut never splits it, and the name reads as
+// the map wrote it. Asked of the language (the scopes of single-byte text
+// do not change it): the text is for the language's lines.
+inline constexpr uint8_t kSingleByteLead = 0xEB;
+std::string SingleByteTextIn(std::string_view mapText);
+
 // Lead-and-trail rule: a byte 0x81..0xA0 or 0xE0..0xEB followed by a byte
 // 0x3F or above forms one two-byte character (whatever the language).
 bool IsLeadTrailPair(uint8_t lead, uint8_t trail);
@@ -52,9 +68,13 @@ bool IsDoubleByteKey(int key);
 // written, 0 when size is below 1 or the form does not fit.
 int KeyToBytes(int key, char* buf, int size);
 
+// The code of a byte that is no character (no font covers it).
+inline constexpr int kNoCharacter = -1;
+
 // One character of a text as the drawing and measuring see it.
 struct DecodedChar {
-  int code = 0;          // byte value, or lead x 256 + trail
+  int code = 0;          // byte value, or lead x 256 + trail, or kNoCharacter; a single
+                         // byte carried in Japanese text (kSingleByteLead) is its byte
   int bytes = 1;         // 1 or 2
   bool katakana = false; // a half-width katakana byte in double-byte mode
 };

@@ -17,11 +17,16 @@ bool IsBreakChar(uint8_t c) { return c == ' ' || c == ',' || c == '-'; }
 // Length of the character at p by the lead-and-trail rule (never past the end).
 int CharLength(const char* p) { return IsDoubleByteAt(p) ? 2 : 1; }
 
+int g_defaultLineGap = 0;
+
 }  // namespace
+
+void GuiTextBox::SetDefaultLineGap(int rows) { g_defaultLineGap = std::max(0, rows); }
 
 GuiTextBox::GuiTextBox(const GuiRect& rect, uint16_t id, uint16_t style, const char* text, uint16_t maxLength)
     : GuiWindow(rect, id, style), maxLength_(maxLength) {
   type_ = kTypeTextBox;
+  lineGap_ = g_defaultLineGap;
   text_.Set(text, (style & (kStyleOwnText | kStyleEditable)) != 0);
   Recount();
 }

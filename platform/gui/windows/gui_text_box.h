@@ -37,8 +37,13 @@ class GuiTextBox : public GuiWindow {
   const GuiFont* Font() const { return text_.Font(); }
   // At least this many blank pixel rows between the ink of one line and the
   // next: a font whose glyphs keep fewer clear rows (FontClearRows) has its
-  // lines that much further apart. 0, the default: a font height apart.
+  // lines that much further apart. 0: a font height apart. A box starts with
+  // the default gap (SetDefaultLineGap).
   void SetLineGap(int rows);
+  // The gap of the boxes made from now on; 0 until set. The program sets 1,
+  // so that no two lines of a box touch (the double-byte glyphs fill their
+  // cell; a Latin font's clear rows keep it a font height).
+  static void SetDefaultLineGap(int rows);
   void SetTextColor(GuiColor color) { SetColor(kColorNormalText, color); }
   // Appends text, keeping at most maxLength bytes (0: no limit) by dropping
   // whole characters from the front; then shows the end.

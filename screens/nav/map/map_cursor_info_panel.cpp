@@ -10,6 +10,7 @@
 #include "navigation/format/unit_format_distance.h"
 #include "navigation/stores/nav_math.h"
 #include "platform/gui/core/gui_draw_scope.h"
+#include "ui/widgets/fitted_line.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
@@ -61,7 +62,9 @@ MapCursorInfoPanel::MapCursorInfoPanel(const gui::GuiRect& rect, int /*unused*/)
 void MapCursorInfoPanel::UpdateTexts() {
   FormatCursorPanelBearingDistance(text_[1], sizeof text_[1]);
   CopyCursorText(text_[0], sizeof text_[0], kMapCursorTextBytes);
-  line1_->SetText(text_[0]);
+  // A long name ("Kunstmuseum Liechtenstein") shows in the narrower font,
+  // or ends in "..." within the strip, never cut at its edge.
+  SetFittedLine(line1_, text_[0], DefaultTextFont());
   line2_->SetText(text_[1]);
 }
 

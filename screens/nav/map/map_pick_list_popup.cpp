@@ -49,7 +49,9 @@ MapPickListPopup::MapPickListPopup() : TitledListScreen(kPopupRect, GetUiMessage
     std::memcpy(terminated, slot.name, kSelectionNameBytes);
     char name[kSelectionNameBytes + 1] = {};
     CopyCut(name, sizeof name, terminated, kSelectionNameBytes);
-    list_->Add(new gui::GuiTextItem(0, 0, name, uint16_t(kFirstObjectRow + i), kPickRowStyle, ListRowFont()), false);
+    auto* row = new gui::GuiTextItem(0, 0, name, uint16_t(kFirstObjectRow + i), kPickRowStyle, ListRowFont());
+    row->SetSingleByteText(true);  // a name of the map; the waypoints' rows are the language's text
+    list_->Add(row, false);
   }
   for (int i = 0; i < kSelectionWaypointHits; ++i) {
     const uint16_t hit = selection.waypointHits[i];

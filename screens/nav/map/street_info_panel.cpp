@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/settings/settings_store.h"
+#include "ui/widgets/fitted_line.h"
 #include "ui/base/standard_fonts.h"
 #include "frame/language/text_cut.h"
 
@@ -22,9 +23,9 @@ StreetInfoPanel::StreetInfoPanel(const gui::GuiRect& rect) : GuiWindow(rect, 0, 
   SetType(kTypeCode);
   const gui::GuiRect c = ClientRect();
   line1_ = new gui::GuiPrompt(gui::GuiRect(c.left + 6, c.top + 4, c.left + 232, c.top + 26), text_[0], 0,
-                              gui::kFrameNone | gui::kJustifyLeft, DefaultTextFont());
+                              gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText, DefaultTextFont());
   line2_ = new gui::GuiPrompt(gui::GuiRect(c.left + 6, c.top + 30, c.left + 232, c.top + 50), text_[1], 0,
-                              gui::kFrameNone | gui::kJustifyLeft, DefaultTextFont());
+                              gui::kFrameNone | gui::kJustifyLeft | gui::kStyleOwnText, DefaultTextFont());
   Add(line1_, false);
   Add(line2_, false);
 }
@@ -47,6 +48,9 @@ void StreetInfoPanel::UpdateLines() {
     default:
       break;
   }
+  // A long street name shows in the narrower font, or ends in "...".
+  SetFittedLine(line1_, text_[0], DefaultTextFont());
+  SetFittedLine(line2_, text_[1], DefaultTextFont());
 }
 
 void StreetInfoPanel::Draw() {

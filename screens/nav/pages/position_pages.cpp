@@ -49,6 +49,10 @@ PositionPageBase::PositionPageBase(int menuType, bool leftRightOpensTrip)
   SetClientRect(c_);
   largeHeight_ = gui::FontHeight(DataFieldValueFont());
   smallHeight_ = gui::FontHeight(DefaultTextFont());
+  // Lines stacked a little less than a font height apart keep a clear row
+  // between their glyphs (the double-byte glyphs fill their cell).
+  largePitch_ = gui::LinePitch(DataFieldValueFont(), largeHeight_ - 2);
+  smallPitch_ = gui::LinePitch(DefaultTextFont(), smallHeight_ - 2);
 }
 
 gui::GuiWindow* PositionPageBase::AddFrame(const gui::GuiRect& rect) {
@@ -60,8 +64,10 @@ gui::GuiWindow* PositionPageBase::AddFrame(const gui::GuiRect& rect) {
 
 gui::GuiPrompt* PositionPageBase::AddLine(gui::GuiWindow* frame, int y, const char* text, const gui::GuiFont* font) {
   const gui::GuiRect client = frame->ClientRect();
+  // Transparent: a line's box reaches over the bottom rows of the line above
+  // it, which its background would wipe out (the descender of "Averaging").
   auto* line = new gui::GuiPrompt(gui::GuiRect(client.left, y, client.right, y + gui::FontHeight(font) - 1), text, 0,
-                                  gui::kFrameNone | gui::kJustifyLeft, font);
+                                  gui::kFrameNone | gui::kJustifyLeft | gui::kStyleTransparent, font);
   line->SetColor(kColorNormalText, gui::kColorBlue);
   frame->Add(line, false);
   return line;
@@ -98,17 +104,17 @@ PositionPage::PositionPage() : PositionPageBase(kMenuPosition, true) {
   gui::GuiWindow* upper = AddFrame(gui::GuiRect(c_.left, c_.top, c_.right, c_.top + 196));
   int y = c_.top + 6;
   lines_[kPrimary1] = AddLine(upper, y, primary_.line1, large);
-  lines_[kPrimary2] = AddLine(upper, y += largeHeight_ - 2, primary_.line2, large);
-  lines_[kElevation] = AddLine(upper, y += largeHeight_, elevation_, small);
-  lines_[kTime] = AddLine(upper, y += smallHeight_ - 2, time_, small);
-  lines_[kDate] = AddLine(upper, y += smallHeight_ - 2, date_, small);
-  lines_[kStatus] = AddLine(upper, y += smallHeight_ - 2, status_, small);
-  lines_[kPrimaryDatum] = AddLine(upper, y += smallHeight_ - 2, primary_.datum, small);
+  lines_[kPrimary2] = AddLine(upper, y += largePitch_, primary_.line2, large);
+  lines_[kElevation] = AddLine(upper, y += largePitch_ + 2, elevation_, small);
+  lines_[kTime] = AddLine(upper, y += smallPitch_, time_, small);
+  lines_[kDate] = AddLine(upper, y += smallPitch_, date_, small);
+  lines_[kStatus] = AddLine(upper, y += smallPitch_, status_, small);
+  lines_[kPrimaryDatum] = AddLine(upper, y += smallPitch_, primary_.datum, small);
   gui::GuiWindow* lower = AddFrame(gui::GuiRect(c_.left, c_.top + 204, c_.right, c_.bottom - 4));
   y = lower->Rect().top + 6;
   lines_[kSecondary1] = AddLine(lower, y, secondary_.line1, large);
-  lines_[kSecondary2] = AddLine(lower, y += largeHeight_ - 2, secondary_.line2, large);
-  lines_[kSecondaryDatum] = AddLine(lower, y += largeHeight_ + 2, secondary_.datum, small);
+  lines_[kSecondary2] = AddLine(lower, y += largePitch_, secondary_.line2, large);
+  lines_[kSecondaryDatum] = AddLine(lower, y += largePitch_ + 4, secondary_.datum, small);
 }
 
 void PositionPage::UpdateTexts() {
@@ -142,8 +148,8 @@ PositionTripPage::PositionTripPage() : PositionPageBase(kMenuPositionTrip, false
   gui::GuiWindow* middle = AddFrame(gui::GuiRect(c_.left, c_.top + 84, c_.right, c_.top + 196));
   int y = middle->Rect().top + 6;
   lines_[kTime] = AddLine(middle, y, time_, small);
-  lines_[kDate] = AddLine(middle, y += smallHeight_ - 2, date_, small);
-  lines_[kStatus] = AddLine(middle, y += smallHeight_ - 2, status_, small);
+  lines_[kDate] = AddLine(middle, y += smallPitch_, date_, small);
+  lines_[kStatus] = AddLine(middle, y += smallPitch_, status_, small);
   std::snprintf(status_, sizeof status_, "%s", kEpeNoValue);
 
   const int leftRight = c_.left + (c_.right - c_.left + 1 - 4) / 2 - 2;

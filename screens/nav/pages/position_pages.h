@@ -46,6 +46,8 @@ class PositionPageBase : public NavPageScreen {
   gui::GuiRect c_;  // the client area shrunk by 4 on every side
   int largeHeight_ = 0;
   int smallHeight_ = 0;
+  int largePitch_ = 0;  // from one line's top to the next (gui::LinePitch)
+  int smallPitch_ = 0;
 
  private:
   int menuType_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "comm/receiver/state/satellite_snapshot.h"
 #include "frame/device/device_hooks.h"
@@ -82,6 +84,41 @@ bool SkyPoint(int elevation, int azimuth, int w, int h, int& x, int& y) {
   return true;
 }
 
+// What a satellite's number at (x, y) covers: its box and its text's cell.
+GuiRect SkyLabelArea(int x, int y, int w, int h) { return GuiRect(x - 2, y, x + w, y + h - 1); }
+
+// How far a number may move from its place in the sky to stay clear of the
+// others, and where the plot's numbers may go (above the bars' grid).
+constexpr int kMostLabelShift = 40;
+constexpr int kPlotBottom = 178;
+
+bool Overlaps(const GuiRect& a, const std::vector<GuiRect>& taken) {
+  const GuiRect apart = a.Inflated(1);  // a pixel between two boxes
+  return std::any_of(taken.begin(), taken.end(), [&](const GuiRect& t) { return !apart.Intersect(t).IsEmpty(); });
+}
+
+// The place nearest (x, y) for a number of w x h whose area overlaps nothing
+// taken, within kMostLabelShift pixels and the plot; (x, y) itself when there
+// is none. The place's area joins the taken ones.
+void PlaceSkyLabel(int& x, int& y, int w, int h, std::vector<GuiRect>& taken) {
+  int bestX = x, bestY = y, best = -1;
+  for (int dy = -kMostLabelShift; dy <= kMostLabelShift; ++dy) {
+    for (int dx = -kMostLabelShift; dx <= kMostLabelShift; ++dx) {
+      const int d = dx * dx + dy * dy;
+      if (d > kMostLabelShift * kMostLabelShift || (best >= 0 && d >= best)) continue;
+      const GuiRect area = SkyLabelArea(x + dx, y + dy, w, h);
+      if (area.left < 0 || area.right >= gui::kScreenWidth || area.top < 0 || area.bottom > kPlotBottom) continue;
+      if (Overlaps(area, taken)) continue;
+      best = d;
+      bestX = x + dx;
+      bestY = y + dy;
+    }
+  }
+  x = bestX;
+  y = bestY;
+  taken.push_back(SkyLabelArea(x, y, w, h));
+}
+
 // A satellite's number in the sky plot over its box.
 void DrawSkyLabel(gui::GuiDisplay& d, int x, int y, const char* text, int count, GuiBrush box, GuiBrush ink) {
   const gui::GuiFont* font = DefaultTextFont();
@@ -104,8 +141,11 @@ void DrawColumn(gui::GuiDisplay& d, int x, const char* text, const int* rows, in
     d.DrawText(x, rows[i], text + i, Brush(gui::kColorBlue, gui::kColorWhite, false), GlobalTextFont(), 1);
 }
 
-void DrawCentred(gui::GuiDisplay& d, int cx, int cy, const char* text, GuiBrush brush, const gui::GuiFont* font) {
-  d.DrawText(cx - d.TextWidth(text, font) / 2, cy - d.TextHeight(font) / 2, text, brush, font);
+// Draws the text centred on (cx, cy); the cell it fills.
+GuiRect DrawCentred(gui::GuiDisplay& d, int cx, int cy, const char* text, GuiBrush brush, const gui::GuiFont* font) {
+  const int w = d.TextWidth(text, font), h = d.TextHeight(font);
+  d.DrawText(cx - w / 2, cy - h / 2, text, brush, font);
+  return GuiRect(cx - w / 2, cy - h / 2, cx - w / 2 + w - 1, cy - h / 2 + h - 1);
 }
 
 }  // namespace
@@ -216,12 +256,14 @@ void SatelliteStatusPage::Draw() {
     TextId message;
     int angle;
   } labels[] = {{text::kNorthShort, 90}, {text::kWestShort, 180}, {text::kSouthShort, 270}, {text::kEastShort, 0}};
+  std::vector<GuiRect> letters;
   for (auto [message, angle] : labels) {
     int32_t s = 0, c = 0;
     SinCosQ16(angle, s, c);
     const int x = kSkyX + ((c * kHorizonRadius) >> 16);
     const int y = kSkyY - ((s * kHorizonRadius) >> 16);
-    DrawCentred(d, x, y, GetUiMessage(message), Brush(gui::kColorGreen, gui::kColorWhite, true), LargeLabelFont());
+    letters.push_back(
+        DrawCentred(d, x, y, GetUiMessage(message), Brush(gui::kColorGreen, gui::kColorWhite, true), LargeLabelFont()));
   }
 
   d.Rectangle(GuiRect(2, 268, 236, 316), Brush(gui::kColorBlack, gui::kColorWhite, true));
@@ -236,7 +278,7 @@ void SatelliteStatusPage::Draw() {
   }
 
   DrawFixMode(d);
-  DrawSatellites(d);
+  DrawSatellites(d, std::move(letters));
 
   if (!onExternalPower_) {
     const int p = std::clamp(int(GetBatteryPermille()), 0, 1000);
@@ -272,7 +314,7 @@ void SatelliteStatusPage::DrawFixMode(gui::GuiDisplay& d) {
   d.DrawText(x, y, text, Brush(gui::kColorBlack, gui::kColorWhite, false), font);
 }
 
-void SatelliteStatusPage::DrawSatellites(gui::GuiDisplay& d) {
+void SatelliteStatusPage::DrawSatellites(gui::GuiDisplay& d, std::vector<GuiRect> taken) {
   const ReceiverChannelTable channels = GetReceiverChannelTable();
   const SatelliteSnapshot snapshot = GetSatelliteSnapshot();
   const bool placed = HasSystemStatus(kStatusTimeValid | kStatusPositionAvailable);
@@ -290,7 +332,9 @@ void SatelliteStatusPage::DrawSatellites(gui::GuiDisplay& d) {
     DrawColumn(d, x, prn, kGpsDigitRows, 2);
     const int level = LevelOfSatellite(channels, entry.satellite);
     int px = 0, py = 0;
-    if (placed && SkyPoint(entry.elevation, entry.azimuth, d.TextWidth(prn, skyFont, 2), d.TextHeight(skyFont), px, py)) {
+    const int w = d.TextWidth(prn, skyFont, 2), h = d.TextHeight(skyFont);
+    if (placed && SkyPoint(entry.elevation, entry.azimuth, w, h, px, py)) {
+      PlaceSkyLabel(px, py, w, h, taken);
       if (IsSatelliteUsable(entry.satellite) && level > 0) {
         DrawSkyLabel(d, px, py, prn, 2, Brush(gui::kColorBlue, gui::kColorBlue, true),
                      Brush(gui::kColorWhite, gui::kColorBlue, false));
@@ -318,7 +362,9 @@ void SatelliteStatusPage::DrawSatellites(gui::GuiDisplay& d) {
     std::snprintf(number, sizeof number, "%3d", entry.satellite + kSbasNumberOffset);
     const int level = SignalLevel(channel.signalLevel);
     int px = 0, py = 0;
-    if (placed && SkyPoint(entry.elevation, entry.azimuth, d.TextWidth(number, skyFont), d.TextHeight(skyFont), px, py)) {
+    const int w = d.TextWidth(number, skyFont), h = d.TextHeight(skyFont);
+    if (placed && SkyPoint(entry.elevation, entry.azimuth, w, h, px, py)) {
+      PlaceSkyLabel(px, py, w, h, taken);
       if (channel.state == kChannelTracking) {
         DrawSkyLabel(d, px, py, number, -1, Brush(gui::kColorRed, gui::kColorRed, true),
                      Brush(gui::kColorWhite, gui::kColorRed, false));

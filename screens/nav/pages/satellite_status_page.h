@@ -4,7 +4,11 @@
 //    "N", "W", "S", "E" on the horizon) with each tracked satellite's number
 //    at its azimuth and elevation: white on blue when the satellite is
 //    usable and heard, blue on white otherwise; SBAS satellites by their
-//    SBAS number (PRN + 87), white on red while their channel tracks;
+//    SBAS number (PRN + 87), white on red while their channel tracks. A
+//    number whose box would cover a direction letter or a number placed
+//    before it (satellites close together in the sky: a geostationary SBAS
+//    satellite beside a GPS one) moves to the nearest free place, so that
+//    every number stays readable;
 //  - one signal bar per satellite at x = 11, 27, ... (four grid lines from
 //    y 180 to 228), filled blue when an ephemeris (for SBAS: current GEO
 //    navigation data) is held, outlined otherwise, with the number written
@@ -21,6 +25,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "comm/receiver/state/sbas_data_table.h"
 #include "platform/gui/base/gui_types.h"
@@ -72,7 +77,8 @@ class SatelliteStatusPage : public NavPageScreen {
   int GaugeLeft() const { return gaugeLeft_; }
 
  private:
-  void DrawSatellites(gui::GuiDisplay& display);
+  // `taken`: what the sky plot shows already (the direction letters).
+  void DrawSatellites(gui::GuiDisplay& display, std::vector<gui::GuiRect> taken);
   void DrawFixMode(gui::GuiDisplay& display);
   void OnPeriodicTick();
 

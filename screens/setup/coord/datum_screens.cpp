@@ -29,7 +29,9 @@ namespace {
 
 constexpr uint16_t kEditStyleBit = 0x8000;
 constexpr uint16_t kFieldStyle = gui::kFrameSunk | gui::kStyleEditable;
-const gui::GuiRect kPanelRect(0, 40, 239, 280);
+// From right below the page's caption, so that the first field's label has
+// its room above the field (a label pushed into the field is hidden by it).
+const gui::GuiRect kPanelRect(0, 34, 239, 280);
 const gui::GuiRect kButtonRect(68, 284, 170, 314);
 constexpr int kFieldLeft = 9;
 constexpr int kFieldRight = 230;

@@ -132,9 +132,10 @@ FileManagerScreen::FileManagerScreen(int storageRoot, int, int selectRow)
   const char* rootText = GetUiMessage(storageRoot_ == kStorageRootCard ? text::kSdCard : text::kInternalMemory);
   Add(new (std::nothrow) gui::GuiPrompt(4, 40 - h, rootText, 0, kRootLabelStyle, DefaultTextFont()), false);
   Add(new (std::nothrow) ShortCaption(GetUiMessage(text::kFileManager), nullptr, kCaptionStyle), false);
-  infoBox_ = new gui::GuiTextBox(gui::GuiRect(4, 172, 235, 244), kInfoId, kInfoStyle, nullptr, kInfoLimit);
+  infoBox_ = new gui::GuiTextBox(gui::GuiRect(4, 171, 235, 246), kInfoId, kInfoStyle, nullptr, kInfoLimit);
   // Its four lines (name, date, size, free room) fit the box in the list's
-  // font; the larger default text font would cut the last one in half.
+  // font, with a clear row between them in Japanese too; the larger default
+  // text font would cut the last one in half.
   infoBox_->SetFont(ListRowFont());
   Add(infoBox_, false);
   struct ButtonSpec {

@@ -153,6 +153,12 @@ void AddPointOfInterest(BoundedText& out, const DetailsRecord& record) {
   }
 }
 
+// A simple table's lines name its values with the language's words: the
+// map's values go into the language's text (gui::SingleByteTextIn).
+bool IsMapText(uint8_t typeCode, const DetailsRecord& record) {
+  return typeCode == kDetailsPointOfInterest || record.HasSearchCursor() || record.AddressFieldIndex() != kNoField;
+}
+
 void AddSimpleTable(BoundedText& out, const DetailsRecord& record) {
   const uint32_t count = record.AttributeCount();
   auto attribute = [&](uint32_t n) { return Bounded(record.AttributeText(n), kBlockChars); };
@@ -165,7 +171,7 @@ void AddSimpleTable(BoundedText& out, const DetailsRecord& record) {
       const std::string population = Bounded(record.AttributeText(0), kValueChars);
       if (NumberOf(population) > 0) {
         out.Add(GetUiMessage(text::kPopulation));
-        out.Add(population);
+        out.Add(gui::SingleByteTextIn(population));
         out.Line();
       }
       break;
@@ -184,13 +190,13 @@ void AddSimpleTable(BoundedText& out, const DetailsRecord& record) {
       if (!city.empty()) {
         out.Add(GetUiMessage(text::kCity));
         out.Add(": ");
-        out.Add(city);
+        out.Add(gui::SingleByteTextIn(city));
         out.Line();
       }
       const std::string zip = Bounded(record.AttributeText(0), kValueChars);
       if (NumberOf(zip) > 1) {
         out.Add(GetUiMessage(text::kZip));
-        out.Add(zip);
+        out.Add(gui::SingleByteTextIn(zip));
         out.Line();
       }
       break;
@@ -276,7 +282,12 @@ std::string ObjectDetailsScreen::BuildDetailsText(uint8_t typeCode, const char* 
     if (out.Text().empty()) out.Add(GetUiMessage(text::kNoMessages));
     return out.Text();
   }
-  out.Add(longName, kLongNameChars);
+  // A point of interest's and a field table's details are the map's text
+  // (the panel draws them so); the others' lines are the language's, the
+  // map's name among them.
+  const bool mapText = record != nullptr && IsMapText(typeCode, *record);
+  const std::string name = Bounded(longName, kLongNameChars);
+  out.Add(mapText ? name : gui::SingleByteTextIn(name));
   out.Line();
   if (record != nullptr) {
     if (typeCode == kDetailsPointOfInterest) {
@@ -410,9 +421,7 @@ bool ObjectDetailsScreen::ReadMapObject(uint32_t recordId, bool byReference, uin
   // A point of interest's and a field table's details are the map's names,
   // labels and values; a simple table's lines name their values with the
   // language's words, and a text without information is the language's.
-  detailsMapText_ = (typeCode_ == kDetailsPointOfInterest || source.HasSearchCursor() ||
-                     source.AddressFieldIndex() != kNoField) &&
-                    details_ != GetUiMessage(text::kNoInformation);
+  detailsMapText_ = IsMapText(typeCode_, source) && details_ != GetUiMessage(text::kNoInformation);
   return true;
 }
 
@@ -591,6 +600,10 @@ int ObjectDetailsScreen::Message(const gui::GuiMessage& message) {
   return CaptionedScreen::Message(message);
 }
 
+std::string ObjectDetailsScreen::NameInLanguage() const {
+  return isWaypoint_ != 0 ? shortName_ : gui::SingleByteTextIn(shortName_);
+}
+
 void ObjectDetailsScreen::SaveClicked() {
   if (found_ == 0) return;
   const MapPointDegrees point{longitude_ * kRadToDeg, latitude_ * kRadToDeg};
@@ -599,7 +612,7 @@ void ObjectDetailsScreen::SaveClicked() {
 
 void ObjectDetailsScreen::ViewClicked() {
   if (found_ == 0) return;
-  OpenScreen(new (std::nothrow) MapPositionScreen(shortName_.c_str(), float(latitude_), float(longitude_), 1,
+  OpenScreen(new (std::nothrow) MapPositionScreen(NameInLanguage().c_str(), float(latitude_), float(longitude_), 1,
                                                   layerFlag_, layerIndex_));
 }
 
@@ -636,7 +649,7 @@ void ObjectDetailsScreen::GotoObject() {
   // A map object goes in as waypoint 1003, stored from the primary datum's
   // position, which the store turns back into the object's WGS 84 one.
   const int w = isWaypoint_ != 0 ? waypoint_ : kSearchResultWaypoint;
-  const int started = AskGotoFromList(this, w, shortName_.c_str(), shownLatitude_, shownLongitude_, false, false);
+  const int started = AskGotoFromList(this, w, NameInLanguage().c_str(), shownLatitude_, shownLongitude_, false, false);
   if (started != 0) return;
   // The question's key 5 is not to close the screen as well.
   if (gui::GuiMessageQueue* queue = gui::GuiMessageQueue::Instance()) {

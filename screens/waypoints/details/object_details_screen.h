@@ -112,6 +112,9 @@ class ObjectDetailsScreen : public CaptionedScreen {
   bool SearchingShown() const { return searching_ != nullptr; }
 
  private:
+  // The name as a text of the language (a map object's name is the map's
+  // single-byte text): for the question, the waypoint and the map position.
+  std::string NameInLanguage() const;
   struct MapObjectTag {};
   ObjectDetailsScreen(const char* title, MapObjectTag);
 

@@ -54,11 +54,12 @@ int8_t& LastPrefixLength() {
 }
 
 FindByNameDialog::FindByNameDialog(uint8_t group, const char* caption, int maxLength, const char* initialText,
-                                   uint8_t category, uint8_t subcategory, uint32_t prefixOnly)
+                                   uint8_t category, uint8_t subcategory, uint32_t prefixOnly, bool numberedOnly)
     : TextEntryDialog(caption, std::min(maxLength, kFindByNameLengthLimit), nullptr, nullptr),
       group_(group),
       category_(category),
       subcategory_(subcategory),
+      numberedOnly_(numberedOnly),
       prefixOnly_(prefixOnly),
       maxLength_(int16_t(std::clamp(maxLength, 1, kFindByNameLengthLimit))) {
   table_ = RecordCursor::ForMapSetGroup(group).Table;
@@ -126,7 +127,16 @@ void FindByNameDialog::Restart() {
   }
 }
 
-int FindByNameDialog::FindFirstNameWithPrefix(std::string_view prefix) {
+bool FindByNameDialog::NamesAListedStreet() {
+  const gui::SingleByteTextScope singleByte;
+  const char* text = EditField()->Text();
+  const std::string typed = text != nullptr ? std::string(WithoutTrailingBlanks(text)) : std::string();
+  return typed.empty() || FindFirstNameWithPrefix(typed) > 0;
+}
+
+int FindByNameDialog::FindFirstNameWithPrefix(std::string_view prefix) { return FindFirstName(prefix, numberedOnly_); }
+
+int FindByNameDialog::FindFirstName(std::string_view prefix, bool numberedOnly) {
   matchFound_ = 0;
   if (table_ == nullptr) return 0;
   const std::string_view wanted = WithoutTrailingBlanks(prefix);
@@ -143,7 +153,8 @@ int FindByNameDialog::FindFirstNameWithPrefix(std::string_view prefix) {
       if (!wanted.empty() && CompareUpperCaseN(name, wanted, wanted.size()) != 0 &&
           !table_->NameStartsWith(index + 1, wanted))
         break;  // past the names with the prefix
-      if (subcategory_ == kNoSubcategoryFilter || result.CategoryNumber() == subcategory_ + 1) {
+      const bool listed = !numberedOnly || RecordHasNumbers(RecordCursor::ForMapSetGroup(group_), index);
+      if (listed && (subcategory_ == kNoSubcategoryFilter || result.CategoryNumber() == subcategory_ + 1)) {
         CopyCut(found_, sizeof found_, result.name, kFoundNameChars);
         foundRecord_ = index;
         matchFound_ = 1;
@@ -165,6 +176,9 @@ void FindByNameDialog::TypeAhead() {
   std::string shown;
   for (int attempt = 0;; ++attempt) {
     int found = FindFirstNameWithPrefix(prefix);
+    // The letters begin a street, but none that holds house numbers: the
+    // field says that the list finds nothing there.
+    if (found == 0 && attempt == 0 && numberedOnly_ && FindFirstName(prefix, false) > 0) return ShowNothing();
     if (found == 0 && prefix.size() == 1) {
       found = FindFirstNameWithPrefix(" ");
       if (found == 0) return ShowNothing();
@@ -224,6 +238,14 @@ int FindByNameDialog::Message(const gui::GuiMessage& message) {
     return 0;
   }
   if ((key && message.parameter == gui::kKeyEnter) || message.type == kOkClicked) {
+    // No street the list holds begins so (a street without house numbers
+    // may): the dialog says so and stays, rather than leading the list to
+    // another street.
+    if (numberedOnly_ && !NamesAListedStreet()) {
+      ShowNothing();
+      Redraw();
+      return 0;
+    }
     LastPrefixLength() = int8_t(cursor_);
     return TextEntryDialog::Message(message);
   }

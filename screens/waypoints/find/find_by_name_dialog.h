@@ -9,6 +9,13 @@
 // line under it shows the first matching name, and nothing once the typed
 // letters match none.
 //
+// The street list of GOTO Address lists only the streets that hold house
+// numbers (numberedOnly): its dialog offers only those names; letters that
+// begin only streets without house numbers make the field say so ("No
+// Objects Found"), and ENTER on letters that begin none of the offered
+// names leaves the dialog open, rather than leading the list to another
+// street.
+//
 // ENTER (or key 2, or the OK signal) closes the dialog with its text
 // (16387 to the window then on top); ESC closes it and sends 16423 there;
 // key 5 closes it and hands the key on.
@@ -32,14 +39,15 @@ int8_t& LastPrefixLength();
 class FindByNameDialog : public TextEntryDialog {
  public:
   FindByNameDialog(uint8_t group, const char* caption, int maxLength, const char* initialText, uint8_t category,
-                   uint8_t subcategory, uint32_t prefixOnly);
+                   uint8_t subcategory, uint32_t prefixOnly, bool numberedOnly = false);
 
   int Message(const gui::GuiMessage& message) override;
 
   // The first name with the prefix (trailing blanks of the prefix match any
   // name; " " is every name) among the group's names, within the category
-  // filter and, unless 255, the subcategory; kept with its record. The
-  // number of matches found (0 or 1: the walk stops at the first).
+  // filter and, unless 255, the subcategory (numberedOnly: of a street that
+  // holds house numbers); kept with its record. The number of matches found
+  // (0 or 1: the walk stops at the first).
   int FindFirstNameWithPrefix(std::string_view prefix);
 
   uint32_t PrefixOnly() const { return prefixOnly_; }
@@ -61,8 +69,13 @@ class FindByNameDialog : public TextEntryDialog {
   void TextChanged();
   void TypeAhead();
   void TypePrefix();
+  // FindFirstNameWithPrefix, of every street or of those with house numbers.
+  int FindFirstName(std::string_view prefix, bool numberedOnly);
+  // The field's letters begin a name the dialog offers.
+  bool NamesAListedStreet();
 
   uint8_t group_, category_, subcategory_;
+  bool numberedOnly_;
   AttributeTable* table_ = nullptr;
   uint32_t prefixOnly_;
   int cursor_ = 1;

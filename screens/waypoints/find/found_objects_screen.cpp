@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/gui/text/text_codec.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
@@ -126,7 +127,8 @@ int FoundObjectsScreen::StoreSelectedAt(int slot, double latitude, double longit
   PoiNameRow* row = list_->SelectedRow();
   list_->Table()->SeekResult(row->Record(), int(category_));
   const uint8_t icon = list_->CurrentIcon();
-  return StoreCoordinateWaypointWithIcon(slot, latitude, longitude, row->Name(), icon);
+  // The waypoint's name is its text in the language, made of the map's name.
+  return StoreCoordinateWaypointWithIcon(slot, latitude, longitude, gui::SingleByteTextIn(row->Name()).c_str(), icon);
 }
 
 void FoundObjectsScreen::AnswerWaypoint(int16_t parameter, int waypoint) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/gui/text/text_codec.h"
 #include "frame/base/critical_section.h"
 #include "frame/language/font_roles.h"
 #include "frame/language/ui_messages.h"
@@ -388,7 +389,8 @@ int MapSearchScreen::StoreSelectedAsWaypoint(int slot) {
     const uint8_t category = uint8_t(state_.category + 1);
     icon = PoiCategoryWaypointIcon(state_.set, *state_.searchGroup, category, category);
   }
-  const int stored = StoreCoordinateWaypointWithIcon(slot, lat, lon, text != nullptr ? text : "", icon);
+  const std::string name = gui::SingleByteTextIn(text != nullptr ? text : "");  // the map's name, in the language
+  const int stored = StoreCoordinateWaypointWithIcon(slot, lat, lon, name.c_str(), icon);
   if (stored < 0) ShowErrorBox(GetUiMessage(text::kRouteMemoryFull), this, kBoxUntilKey);
   return stored;
 }
@@ -406,8 +408,8 @@ void MapSearchScreen::GotoSelected() {
     double lat = DegreesToRadians(double(row.latitude)), lon = DegreesToRadians(double(row.longitude));
     ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, lat, lon);
     const char* text = RowText(selected_);
-    started = AskGotoFromList(this, kSearchResultWaypoint, text != nullptr ? text : "", lat, lon,
-                              purpose_ == kPurposeGoto, false);
+    const std::string name = gui::SingleByteTextIn(text != nullptr ? text : "");  // the map's name, in the language
+    started = AskGotoFromList(this, kSearchResultWaypoint, name.c_str(), lat, lon, purpose_ == kPurposeGoto, false);
   }
   if (started == 0) {
     Invalidate(gui::GuiRect(0, 0, 239, 319));

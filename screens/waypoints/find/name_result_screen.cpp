@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/gui/text/text_codec.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
@@ -115,7 +116,7 @@ void NameResultScreen::RedrawAll() {
 
 void NameResultScreen::OpenNameDialog(const char* initialText) {
   dialog_ = new (std::nothrow) FindByNameDialog(group_, caption_.c_str(), kNameDialogChars, initialText, kNoSubcategoryFilter,
-                                                kNoSubcategoryFilter, prefixOnly_ ? 1 : 0);
+                                                kNoSubcategoryFilter, prefixOnly_ ? 1 : 0, list_->NumberedOnly());
   OpenScreen(dialog_);
 }
 
@@ -171,7 +172,7 @@ const char* NameResultScreen::SelectedName() const { return SelectedRow()->Name(
 gui::GuiWidget* NameResultScreen::ResultList() const { return list_; }
 
 int NameResultScreen::StoreSelectedAt(int slot, double latitude, double longitude) {
-  return StoreCoordinateWaypoint(slot, latitude, longitude, SelectedRow()->Name());
+  return StoreCoordinateWaypoint(slot, latitude, longitude, gui::SingleByteTextIn(SelectedRow()->Name()).c_str());
 }
 
 void NameResultScreen::AnswerWaypoint(int16_t parameter, int waypoint) {

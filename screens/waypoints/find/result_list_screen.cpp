@@ -1,5 +1,6 @@
 #include "screens/waypoints/find/result_list_screen.h"
 
+#include "platform/gui/text/text_codec.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_fields.h"
 #include "frame/settings/settings_store.h"
@@ -46,7 +47,9 @@ void ResultListScreen::GotoSelected() {
     return;
   }
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
-  if (AskGotoFromList(this, kSearchResultWaypoint, SelectedName(), latitude, longitude, purpose_ == kPurposeGoto,
+  // The map's name, in the language of the question and the waypoint.
+  const std::string name = gui::SingleByteTextIn(SelectedName());
+  if (AskGotoFromList(this, kSearchResultWaypoint, name.c_str(), latitude, longitude, purpose_ == kPurposeGoto,
                       false) == 0) {
     Invalidate();
     Redraw();

@@ -21,6 +21,7 @@
 #include "platform/gui/controls/gui_prompt.h"
 #include "platform/gui/windows/gui_text_box.h"
 #include "platform/gui/controls/gui_text_button.h"
+#include "platform/gui/text/text_codec.h"
 #include "screens/common/screen_messages.h"
 #include "screens/waypoints/details/map_position_screen.h"
 #include "navigation/stores/store_coordinate_waypoint.h"
@@ -196,9 +197,7 @@ void StreetAddressScreen::StreetChosenFrom(NameResultScreen* list) {
   blockLabel_->SetText(block_.blockLabel);
   numberField_->SetTextAndMask(block_.number, block_.mask);
   streetDisplay_->SetText(street_);
-  summary_ = std::string(sideA_.city) + ", " + sideA_.state + " " + sideA_.zip;
-  if (hasSecondSide_ != 0 && CompareUpperCase(sideA_.city, sideB_.city) != 0)
-    summary_ += std::string("; ") + sideB_.city + ", " + sideB_.state + " " + sideB_.zip;
+  summary_ = ComposeAddressPlaceLine(sideA_, sideB_, hasSecondSide_);
   summaryBox_->SetText(summary_.c_str());
   markButton_->SetStyleTakingFocusWhenEnabled(gui::kStyleEnabled);
   viewButton_->SetStyleTakingFocusWhenEnabled(gui::kStyleEnabled);
@@ -223,12 +222,22 @@ void StreetAddressScreen::NumberEntered() {
 void StreetAddressScreen::PrepareAddressWaypoint() {
   MapUnitsToRadians(point_, record_.position.latitude, record_.position.longitude);
   // The address's height where the map has elevation data there (heights
-  // above the geoid, as the record keeps them), else 0.
+  // above the geoid, as the record keeps them); else the present
+  // position's, as a point marked on the map takes it (never a made-up 0).
   float metres = 0;
-  record_.position.height = GetElevationAtMapPoint(point_.x, -point_.y, metres) != 0 ? metres : 0;
+  if (GetElevationAtMapPoint(point_.x, -point_.y, metres) != 0) {
+    record_.position.height = metres;
+  } else {
+    NewWaypointRecord atPoint{};
+    const MapPointDegrees point{point_.x, -point_.y};
+    InitNewWaypointRecord(atPoint, &point);
+    record_.position.height = atPoint.position.height;
+  }
   char message[kAddressMessageChars + 1];
   ComposeAddressMessage(block_.number, street_, sideA_, sideB_, hasSecondSide_, message);
-  CopyCut(record_.message, sizeof record_.message, message, kAddressMessageChars);
+  // The message is the waypoint's text in the language, made of the map's
+  // names.
+  CopyCut(record_.message, sizeof record_.message, gui::SingleByteTextIn(message).c_str(), kAddressMessageChars);
   record_.hasMessage = 1;
 }
 
@@ -244,7 +253,7 @@ void StreetAddressScreen::OpenMarkScreen() {
 
 void StreetAddressScreen::Answer() {
   WaypointStore::Delete(kAnsweredMapObjectWaypoint);
-  const std::string name = WithoutLeadingBlanks(block_.number) + " " + street_;
+  const std::string name = gui::SingleByteTextIn(WithoutLeadingBlanks(block_.number) + " " + street_);
   double latitude = record_.position.latitude, longitude = record_.position.longitude;
   ConvertDatum(kWgs84ToDatum, ReadSetting(setting::PrimaryDatum), 1, latitude, longitude);
   if (StoreCoordinateWaypoint(kAnsweredMapObjectWaypoint, latitude, longitude, name.c_str()) < 0) {
@@ -271,7 +280,7 @@ void StreetAddressScreen::MarkClicked() {
 void StreetAddressScreen::ViewClicked() {
   PrepareAddressWaypoint();
   focusTarget_ = viewButton_;
-  OpenScreen(new (std::nothrow) MapPositionScreen(street_, float(record_.position.latitude),
+  OpenScreen(new (std::nothrow) MapPositionScreen(gui::SingleByteTextIn(street_).c_str(), float(record_.position.latitude),
                                                   float(record_.position.longitude), 1, group_ == 0 ? 1 : 0, 0));
 }
 

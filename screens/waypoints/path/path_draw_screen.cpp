@@ -41,6 +41,7 @@
 #include "mapview/screen/overlay_point_list.h"
 #include "mapview/screen/map_present.h"
 #include "screens/waypoints/path/path_route.h"
+#include "ui/widgets/fitted_line.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/base/standard_fonts.h"
 
@@ -112,7 +113,9 @@ void PathCursorWindow::Draw() {
   for (int i = 0; i < 2; ++i) {
     if (lines_[i] == nullptr) continue;
     lines_[i]->SetStyle(uint16_t((kLineStyle & ~gui::kJustifyMask) | justify));
-    lines_[i]->SetText(texts_[i]);
+    // What lies under the cursor may be a long name: it shows within the
+    // line (docs/gui_kit.md).
+    SetFittedLine(lines_[i], texts_[i], DefaultTextFont());
   }
   gui::GuiWindow::Draw();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "mapdb/search/name_compare.h"
 #include "frame/language/text_cut.h"
@@ -87,6 +88,15 @@ void BuildHouseNumberBlock(const AddressSideTexts& sideA, const AddressSideTexts
   if (hasSecondSide != 0) {
     block.kind = HouseBlockKind::kRanges;
     block.blockKnown = true;
+    // A side without house numbers (its ends 0) says nothing: the side
+    // with numbers comes first, its number is proposed, and the other line
+    // stays empty rather than read "0-0".
+    bool numbersA = HouseNumbersIn(a1, a2), numbersB = HouseNumbersIn(b1, b2);
+    if (!numbersA && numbersB) {
+      std::swap(a1, b1);
+      std::swap(a2, b2);
+      std::swap(numbersA, numbersB);
+    }
     const size_t width =
         std::min(kMaskChars, std::max({std::strlen(a1), std::strlen(a2), std::strlen(b1), std::strlen(b2)}));
     Put(block.mask, std::string(width, 'c'));
@@ -97,7 +107,7 @@ void BuildHouseNumberBlock(const AddressSideTexts& sideA, const AddressSideTexts
     RightAlignNumber(block.numberEntered ? kept.c_str() : a2, width, block.number);
     Put(block.numberLabel, Pair(a2, a1));
     const bool same = CompareUpperCase(a2, b2) == 0 && CompareUpperCase(a1, b1) == 0;
-    Put(block.blockLabel, same ? std::string(kMixedBlock) : Pair(b2, b1));
+    Put(block.blockLabel, same ? std::string(kMixedBlock) : numbersB || !numbersA ? Pair(b2, b1) : std::string());
     return;
   }
   if (BeginsWithDigit(a1) && BeginsWithDigit(a2)) {
@@ -127,6 +137,22 @@ void BuildHouseNumberBlock(const AddressSideTexts& sideA, const AddressSideTexts
   Put(block.number, "00000000");
   Put(block.blockLabel, kUndefinedBlock);
   Put(block.numberLabel, TextView(numberWord));
+}
+
+std::string ComposeAddressPlaceLine(const AddressSideTexts& sideA, const AddressSideTexts& sideB,
+                                    uint16_t hasSecondSide) {
+  const auto place = [](const AddressSideTexts& side) {
+    std::string line(TextView(side.city));
+    if (!TextView(side.state).empty()) line += (line.empty() ? "" : ", ") + std::string(TextView(side.state));
+    if (!TextView(side.zip).empty()) line += (line.empty() ? "" : " ") + std::string(TextView(side.zip));
+    return line;
+  };
+  std::string line = place(sideA);
+  if (hasSecondSide != 0 && CompareUpperCase(sideA.city, sideB.city) != 0) {
+    const std::string second = place(sideB);
+    if (!second.empty()) line += (line.empty() ? "" : "; ") + second;
+  }
+  return line;
 }
 
 void ComposeAddressMessage(const char* number, const char* street, const AddressSideTexts& sideA,

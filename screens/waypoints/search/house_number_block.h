@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "screens/waypoints/search/record_cursor.h"
 
@@ -33,7 +34,9 @@ int32_t HouseNumberValue(const char* text);
 
 // Builds the block from a street's number texts. numberWord is the label
 // "Number"; insideRanges tells whether a number text lies within the
-// street's ranges (for a ranges block). A previously entered number
+// street's ranges (for a ranges block). Of a street with ranges the side
+// that holds house numbers comes first (its range on the number line, its
+// number proposed); a side without any leaves the block line empty. A previously entered number
 // (block.numberEntered, block.number) stays when it lies within the new
 // block, else the block's default number is shown.
 void BuildHouseNumberBlock(const AddressSideTexts& sideA, const AddressSideTexts& sideB, uint16_t hasSecondSide,
@@ -54,6 +57,12 @@ bool IsNumberOutsideBlock(const HouseNumberBlock& block, const char* number,
 // (from - to) kept within 0..1, or 0.5 when from equals to or the block is
 // not plain.
 double PlainNumberFraction(const HouseNumberBlock& block, const char* number);
+
+// The place line under the street: "city, state zip", each part only when
+// the map names it (a city without a postcode is "Vaduz", not "Vaduz,"),
+// and, when the second side lies in another city, "; " and its own line.
+std::string ComposeAddressPlaceLine(const AddressSideTexts& sideA, const AddressSideTexts& sideB,
+                                    uint16_t hasSecondSide);
 
 // The 30-character waypoint message: number (without leading blanks and
 // zeros), street, city (the second city directly after it when it

@@ -81,6 +81,8 @@ class NameRecordList : public gui::GuiVerticalList {
 
   const RecordCursor& Cursor() const { return cursor_; }
   uint8_t RowCount() const { return rowCount_; }
+  // Only streets that hold house numbers are listed.
+  bool NumberedOnly() const { return numberedOnly_; }
   AddressListItem* Row(int i) const { return i >= 0 && i < int(rows_.size()) ? rows_[size_t(i)] : nullptr; }
   AddressListItem* SelectedRow() const;
 

@@ -65,15 +65,7 @@ bool ReadStreetRanges(const RecordCursor& cursor, AddressRangeTexts& a, AddressR
   return table->GetAddressRangeTexts(a, b, sideB, false);
 }
 
-// Whether a side's range holds a house number: a range whose ends are
-// both empty or 0 holds none (every number typed on it is refused).
-bool SideHasNumbers(const AddressRangeTexts& side) {
-  const auto none = [](const char* text) {
-    const std::string_view t = TextView(text);
-    return t.empty() || t == "0";
-  };
-  return !(none(side.from) && none(side.to));
-}
+bool SideHasNumbers(const AddressRangeTexts& side) { return HouseNumbersIn(side.from, side.to); }
 
 // The current record's fields, read with the engine's position kept.
 bool ReadFields(const RecordCursor& cursor) {
@@ -204,6 +196,23 @@ bool CurrentRecordHasNumbers(const RecordCursor& cursor) {
   return SideHasNumbers(a) || (sideB != 0 && SideHasNumbers(b));
 }
 
+bool HouseNumbersIn(const char* from, const char* to) {
+  const auto none = [](const char* text) {
+    const std::string_view t = TextView(text);
+    return t.empty() || t == "0";
+  };
+  return !(none(from) && none(to));
+}
+
+bool RecordHasNumbers(const RecordCursor& cursor, uint32_t index) {
+  if (cursor.Table == nullptr || !cursor.IsStreetTable()) return true;
+  DbPositionKeeper keep(cursor.Database);
+  const uint32_t address = DbMakeAddress(uint32_t(cursor.MainFile()), index + 1);
+  if (DbSetCurrentRecord(&address, cursor.Database) != kDbOk) return false;
+  DbSetRecordScan(int16_t(cursor.MainType()), cursor.Database);
+  return CurrentRecordHasNumbers(cursor);
+}
+
 bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name)[kEntryTextChars + 1],
                     char (&suffix)[kEntryTextChars + 1], char (&cityLine)[kEntryTextChars + 1]) {
   name[0] = suffix[0] = cityLine[0] = 0;
@@ -225,11 +234,11 @@ bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name
     if (addressMode) {
       // The rows of one street differ by their ranges: they come first,
       // where a narrow row (or a wide font) still shows them, a side
-      // without numbers is left out beside one with numbers, and the city
-      // (also on the city line) follows.
+      // without numbers is left out ("0-0" would read as a range), and the
+      // city (also on the city line) follows.
       const bool numbersA = SideHasNumbers(a), numbersB = sideB != 0 && SideHasNumbers(b);
-      if (numbersA || !numbersB) Append(suffix, rangeA);
-      if (sideB != 0 && !sameSides && (numbersB || !numbersA) && Fits(suffix, rangeB.size())) Append(suffix, rangeB);
+      if (numbersA) Append(suffix, rangeA);
+      if (sideB != 0 && !sameSides && numbersB && Fits(suffix, rangeB.size())) Append(suffix, rangeB);
       if (!cityA.empty()) {
         Append(suffix, ", ");
         Append(suffix, cityA);
@@ -251,8 +260,9 @@ bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name
       Append(suffix, ", ");
       Append(suffix, cityB);
     }
-    if (Fits(suffix, rangeA.size())) Append(suffix, rangeA);
-    if (sideB != 0 && !sameSides && Fits(suffix, rangeB.size())) Append(suffix, rangeB);
+    // A side without house numbers shows no range ("0-0" would read as one).
+    if (SideHasNumbers(a) && Fits(suffix, rangeA.size())) Append(suffix, rangeA);
+    if (sideB != 0 && !sameSides && SideHasNumbers(b) && Fits(suffix, rangeB.size())) Append(suffix, rangeB);
     return true;
   }
 

@@ -100,17 +100,25 @@ bool ReadCurrentReference(const RecordCursor& cursor, EntryReference& out);
 // the stored text); an empty text without a table or current record.
 bool ReadEntryName(const RecordCursor& cursor, NameId id, char (&out)[kEntryTextChars + 1], int mode);
 
+// Whether a side's range, its two number texts, holds a house number: a
+// range whose ends are both empty or 0 holds none (every number typed on it
+// is refused).
+bool HouseNumbersIn(const char* from, const char* to);
+
+// Whether the current record of a street table holds a house number on
+// either side (a range whose ends are both empty or 0 holds none); true for
+// a record of any other table.
+bool CurrentRecordHasNumbers(const RecordCursor& cursor);
+// The same for the record of a name search's result (its index in the
+// table's main records), the engine's position kept.
+bool RecordHasNumbers(const RecordCursor& cursor, uint32_t index);
+
 // The current record's reference and name, its suffix (state and
 // population of a city; city and number range of a street) and, in address
 // list mode, its city line. In address list mode a street's suffix puts its
 // ranges first (a side without numbers left out beside one with numbers),
 // then its cities, so that the rows of one street read apart even where a
 // row shows only their beginnings.
-// Whether the current record of a street table holds a house number on
-// either side (a range whose ends are both empty or 0 holds none); true for
-// a record of any other table.
-bool CurrentRecordHasNumbers(const RecordCursor& cursor);
-
 bool FormatEntryRow(const RecordCursor& cursor, EntryReference& ref, char (&name)[kEntryTextChars + 1],
                     char (&suffix)[kEntryTextChars + 1], char (&cityLine)[kEntryTextChars + 1]);
 

@@ -151,14 +151,6 @@ class BuiltMapScreensTest : public testing::WithScreens<testing::BuiltSetTest> {
     set_->ShowStartupView();
     ApplyZoomLevel();
   }
-  uint8_t StreetGroup() {
-    for (uint16_t g = 0; g < set_->NameTableCount; ++g) {
-      const RecordCursor cursor = RecordCursor::ForMapSetGroup(uint8_t(g));
-      if (cursor.Table != nullptr && cursor.IsStreetTable()) return cursor.SearchGroup;
-    }
-    ADD_FAILURE() << "no street group";
-    return 0;
-  }
 
   // The builder's restaurants, listed as GOTO lists a category: the list
   // screen, or null (a failure added) when the map has no such category.
@@ -176,25 +168,6 @@ class BuiltMapScreensTest : public testing::WithScreens<testing::BuiltSetTest> {
     return nullptr;
   }
 
-  std::vector<uint32_t> Screen() {
-    desktop_->DrawInvalid();
-    const uint32_t* p = display_.Surface();
-    return std::vector<uint32_t>(p, p + gui::kScreenWidth * gui::kScreenHeight);
-  }
-  bool Shows(const char* text, const gui::GuiFont* font) { return testing::ShowsText(Screen(), text, font); }
-  // A name of the map on the screen as it is written: its glyphs looked for
-  // as the single-byte text it is in every language.
-  bool ShowsName(const char* name, const gui::GuiFont* font) {
-    const std::vector<uint32_t> screen = Screen();
-    const gui::SingleByteTextScope singleByte;
-    return testing::ShowsText(screen, name, font);
-  }
-  static void UseLanguage(int language) {
-    WriteSetting(setting::UiLanguage, int32_t(language));
-    SetCurrentLanguage(language);
-    LoadUiMessages();
-    ApplyLanguageFonts();
-  }
   // Opens GOTO Address, types the letters into the street list's name
   // dialog, walks down the list to the row and chooses it: the screen, or
   // null when the list has no such row.
@@ -242,14 +215,15 @@ TEST_F(BuiltMapScreensTest, EveryKindOfAddressRowShowsOnItsScreenWhatTheListSays
       {"OAK", "Oak Street, 1-11, 2-12, Greyton", "11-1", "12-2", "11", "6", 500, 0, false},
       {"OAK", "Oak Street, 1-11, 2-12, Greyton", "11-1", "12-2", "11", "3", 500, -100, false},
       // One side only: the piece turned round so that its houses stand on
-      // its first side, and its first side's number proposed.
-      {"WOOD", "Wood Street, 10-0, Greyton", "0-10", "0-0", "0", "4", -500, -60, false},
+      // its first side, and its first side's number proposed; the side
+      // without houses leaves the block line empty (not "0-0").
+      {"WOOD", "Wood Street, 10-0, Greyton", "0-10", "", "0", "4", -500, -60, false},
       // An interpolation (odd 7 .. 41) south of a street running east, cut
       // where "10b" stands north of it.
-      {"QUA", "Quarry Road, 23-7, Greyton", "7-23", "0-0", "7", "15", -250 + 4 * 500.0 / 17, 200, false},
-      {"QUA", "Quarry Road, 41-25, Greyton", "25-41", "0-0", "25", "33", -250 + 13 * 500.0 / 17, 200, false},
+      {"QUA", "Quarry Road, 23-7, Greyton", "7-23", "", "7", "15", -250 + 4 * 500.0 / 17, 200, false},
+      {"QUA", "Quarry Road, 41-25, Greyton", "25-41", "", "25", "33", -250 + 13 * 500.0 / 17, 200, false},
       // A side with a lettered number: the format writes the letter.
-      {"QUA", "Quarry Road, 10B-10B, Greyton", "10B-10B", "0-0", "10B", "10B", 0, 200, false},
+      {"QUA", "Quarry Road, 10B-10B, Greyton", "10B-10B", "", "10B", "10B", 0, 200, false},
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(std::string(c.row) + ", typed " + c.typed);
@@ -259,7 +233,10 @@ TEST_F(BuiltMapScreensTest, EveryKindOfAddressRowShowsOnItsScreenWhatTheListSays
     EXPECT_STREQ(screen->Block().numberLabel, c.numberLabel);
     EXPECT_STREQ(screen->Block().blockLabel, c.blockLabel);
     EXPECT_TRUE(Shows(c.numberLabel, ListRowFont())) << c.numberLabel;
-    EXPECT_TRUE(Shows(c.blockLabel, ListRowFont())) << c.blockLabel;
+    if (c.blockLabel[0] != 0) {
+      EXPECT_TRUE(Shows(c.blockLabel, ListRowFont())) << c.blockLabel;
+    }
+    EXPECT_FALSE(Shows("0-0", ListRowFont())) << "a side without houses";
     std::string proposed = screen->NumberField()->Text();
     proposed.erase(0, proposed.find_first_not_of(' '));
     EXPECT_EQ(proposed, c.proposed);
@@ -292,8 +269,9 @@ TEST_F(BuiltMapScreensTest, AStreetWithoutPostcodeNamesThePlaceItLiesIn) {
   struct Case {
     const char* letters;
     const char* row;
-  } rows[] = {{"MILL", "Mill Lane, 0-0, Greyton"}, {"FAR", "Far Lane, 0-0"}};
-  // Streets without houses: Find By's street search lists them.
+  } rows[] = {{"MILL", "Mill Lane, Greyton"}, {"FAR", "Far Lane"}};
+  // Streets without houses: Find By's street search lists them, without a
+  // range ("0-0" would read as one).
   for (const Case& c : rows) {
     OpenScreen(new NameResultScreen(group, kPurposeGoto, "Streets", -1, -1));
     desktop_->Execute();
@@ -310,7 +288,7 @@ TEST_F(BuiltMapScreensTest, AStreetWithoutPostcodeNamesThePlaceItLiesIn) {
   // the village.
   StreetAddressScreen* screen = ChooseRow("QUA", "Quarry Road, 23-7, Greyton");
   ASSERT_NE(screen, nullptr);
-  EXPECT_STREQ(screen->SummaryText(), "Greyton,  ");
+  EXPECT_STREQ(screen->SummaryText(), "Greyton") << "no comma and blanks for the postcode it lacks";
   Press(gui::kKeyMark);
   auto* mark = TopAs<WaypointMarkScreen>();
   ASSERT_NE(mark, nullptr);
@@ -332,11 +310,12 @@ TEST_F(BuiltMapScreensTest, AnAccentedCapitalWrittenWithACombiningAccentIsListed
   CloseAll();
 }
 
-// The street list's name dialog shows the first street with the typed
+// The street search's name dialog shows the first street with the typed
 // letters in capitals, in every language: every small letter of the code
 // page in the capital the name index folds it to (the sharp s and the z
 // caron as they are), typed letters of the code page included; letters that
-// begin no name leave the line below empty.
+// begin no name leave the line below empty. (These streets hold no houses:
+// GOTO Address's dialog does not offer them.)
 TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
   Open();
   const uint8_t group = StreetGroup();
@@ -358,8 +337,7 @@ TEST_F(BuiltMapScreensTest, TheStreetEntryShowsTheNameInCapitals) {
     UseLanguage(language);
     for (const Case& c : cases) {
       SCOPED_TRACE("language " + std::to_string(language) + ": " + c.typed);
-      auto* screen = new StreetAddressScreen("Address", group, kPurposeGoto, 0);
-      OpenScreen(screen);
+      OpenScreen(new NameResultScreen(group, kPurposeGoto, "Streets", -1, -1));
       desktop_->Execute();
       Type(c.typed);
       auto* dialog = TopAs<FindByNameDialog>();
@@ -447,8 +425,8 @@ TEST_F(BuiltMapScreensTest, TheMapsNamesReadAsWrittenInEveryLanguage) {
     EXPECT_TRUE(ShowsName(row.c_str(), list->SelectedRow()->Font())) << row;
     Press(gui::kKeyEnter);
     ASSERT_EQ(TopAs<StreetAddressScreen>(), screen);
-    EXPECT_EQ(std::string(screen->SummaryText()).rfind("Br\xE9ville,", 0), 0u) << screen->SummaryText();
-    EXPECT_TRUE(ShowsName("Br\xE9ville,", ListRowFont()));
+    EXPECT_STREQ(screen->SummaryText(), "Br\xE9ville") << "the city, without a comma for the state and postcode it lacks";
+    EXPECT_TRUE(ShowsName("Br\xE9ville", ListRowFont()));
     CloseAll();
   }
   UseLanguage(kLanguageEnglish);
@@ -574,22 +552,29 @@ TEST_F(BuiltMapScreensTest, TheAddressListsNumberedPiecesWhoseRowsReadApartInEve
       EXPECT_EQ(shown.size(), std::string(street) == "Quarry Road" ? 3u : 1u) << "the street's numbered pieces";
       CloseAll();
     }
-    // Mill Lane has no houses: GOTO Address lists the next street on.
+    // Mill Lane has no houses: GOTO Address's name box never offers it,
+    // and ENTER on its letters says that nothing is found and stays,
+    // rather than listing another street.
     OpenScreen(new StreetAddressScreen("Address", group, kPurposeGoto, 0));
     desktop_->Execute();
     Type("MILL");
-    Press(gui::kKeyEnter);
-    auto* list = TopAs<NameResultScreen>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(rowsOf(list, "Mill Lane").empty());
-    for (int i = 0; i < list->List()->RowCount(); ++i) EXPECT_FALSE(numberless(list->List()->Row(i)->Suffix()));
+    ASSERT_NE(TopAs<FindByNameDialog>(), nullptr);
+    EXPECT_EQ(std::string(TopAs<FindByNameDialog>()->EditField()->Text()).find("MILL LANE"), std::string::npos);
+    for (int enter = 0; enter < 2; ++enter) {
+      Press(gui::kKeyEnter);
+      auto* dialog = TopAs<FindByNameDialog>();
+      ASSERT_NE(dialog, nullptr) << "the name box stays for other letters";
+      EXPECT_STREQ(dialog->EditField()->Text(), GetUiMessage(text::kNoObjects)) << "and says so";
+      EXPECT_TRUE(Shows(GetUiMessage(text::kNoObjects), dialog->EditField()->Font()));
+    }
+    EXPECT_EQ(TopAs<NameResultScreen>(), nullptr);
     CloseAll();
     // The street search of Find By still finds it.
     OpenScreen(new NameResultScreen(group, kPurposeGoto, "Streets", -1, -1));
     desktop_->Execute();
     Type("MILL");
     Press(gui::kKeyEnter);
-    list = TopAs<NameResultScreen>();
+    auto* list = TopAs<NameResultScreen>();
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->SelectedRow(), nullptr);
     EXPECT_EQ(std::string(list->SelectedRow()->Name()), "Mill Lane");

@@ -20,7 +20,13 @@
 #include "platform/gui/controls/gui_text_part.h"
 #include "platform/gui/core/display.h"
 #include "platform/gui/core/gui_desktop.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
+#include "frame/settings/settings_store.h"
 #include "platform/gui/text/builtin_fonts.h"
+#include "platform/gui/text/text_codec.h"
+#include "screens/waypoints/search/record_cursor.h"
+#include "tests/support/shown_text.h"
 #include "tests/support/test_root.h"
 
 namespace ostrel::testing {
@@ -143,6 +149,36 @@ class WithScreens : public Fixture {
   template <typename T>
   T* TopAs() const {
     return dynamic_cast<T*>(desktop_->TopWindow());
+  }
+  // The screen with what is invalid drawn.
+  std::vector<uint32_t> Screen() {
+    desktop_->DrawInvalid();
+    const uint32_t* p = this->display_.Surface();
+    return std::vector<uint32_t>(p, p + gui::kScreenWidth * gui::kScreenHeight);
+  }
+  bool Shows(const char* text, const gui::GuiFont* font) { return ShowsText(Screen(), text, font); }
+  // A name of the map on the screen as it is written: its glyphs looked for
+  // as the single-byte text it is in every language.
+  bool ShowsName(const char* name, const gui::GuiFont* font) {
+    const std::vector<uint32_t> screen = Screen();
+    const gui::SingleByteTextScope singleByte;
+    return ShowsText(screen, name, font);
+  }
+  // The language, its texts and its fonts.
+  static void UseLanguage(int language) {
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    SetCurrentLanguage(language);
+    LoadUiMessages();
+    ApplyLanguageFonts();
+  }
+  // The set's search group of streets (a failure added without one).
+  uint8_t StreetGroup() {
+    for (uint16_t g = 0; g < this->set_->NameTableCount; ++g) {
+      const RecordCursor cursor = RecordCursor::ForMapSetGroup(uint8_t(g));
+      if (cursor.Table != nullptr && cursor.IsStreetTable()) return cursor.SearchGroup;
+    }
+    ADD_FAILURE() << "no street group";
+    return 0;
   }
   void CloseAll() {
     for (int i = 0; i < 8 && desktop_->TopWindow() != nullptr; ++i) Press(gui::kKeyEsc);

@@ -18,6 +18,11 @@ TEST(TextFitLog, WhatIsWrittenIsReadBack) {
        gui::GuiRect(-15, 13, 256, 30), false},
       {"CompassCardPage", "N", gui::GuiRect(0, 0, 19, 15), gui::GuiRect(2, 0, 30, 12), true},
   };
+  gui::OverlapText overlaps[2];
+  overlaps[0] = {"PositionPage", "12:01:15", "\x95\xBD\x8B\xCF\x89\xBB", gui::GuiRect(10, 120, 90, 136),
+                 gui::GuiRect(10, 136, 60, 152), false};
+  overlaps[1] = {"SatelliteStatusPage", "09", "SatelliteStatusPage", gui::GuiRect(90, 130, 104, 143),
+                 gui::GuiRect(95, 131, 95, 131), true};
   {
     TextFitLogFile log(path);
     ASSERT_TRUE(log.Ok());
@@ -28,6 +33,8 @@ TEST(TextFitLog, WhatIsWrittenIsReadBack) {
     log.TextCut(cuts[2]);
     log.TextDrawn("AboutScreen", "   Size:  0 bytes");
     log.TextDrawn("RegionScreen", "Europe\t \xE9");
+    log.TextOverlapped(overlaps[0]);
+    log.TextOverlapped(overlaps[1]);
   }
   gui::TextFitRecorder read;
   ASSERT_TRUE(ReadTextFitLog(path, read));
@@ -45,6 +52,15 @@ TEST(TextFitLog, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(read.texts[0].text, "   Size:  0 bytes");
   EXPECT_EQ(read.texts[1].screen, "RegionScreen");
   EXPECT_EQ(read.texts[1].text, "Europe\t \xE9");
+  ASSERT_EQ(read.overlaps.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(read.overlaps[i].screen, overlaps[i].screen) << i;
+    EXPECT_EQ(read.overlaps[i].text, overlaps[i].text) << i;
+    EXPECT_EQ(read.overlaps[i].other, overlaps[i].other) << i;
+    EXPECT_EQ(read.overlaps[i].ink, overlaps[i].ink) << i;
+    EXPECT_EQ(read.overlaps[i].place, overlaps[i].place) << i;
+    EXPECT_EQ(read.overlaps[i].covered, overlaps[i].covered) << i;
+  }
 }
 
 TEST(TextFitLog, ADamagedLogIsRefused) {
@@ -53,7 +69,8 @@ TEST(TextFitLog, ADamagedLogIsRefused) {
   EXPECT_FALSE(ReadTextFitLog(root.Path() / "missing.txt", read));
   for (const char* bad : {"cut\tA\t1 2 3\t1 2 3 4\tx\n", "cut\tA\t1 2 3 4\t1 2 3 4\tbad \\x4\n",
                           "cut\tA\t1 2 3 4\t1 2 3 4\tt\\q\n", "shot\tA\n", "screen\n", "text\tA\n",
-                          "text\tA\tb\\x4\n"}) {
+                          "text\tA\tb\\x4\n", "overlap\tA\t1 2 3 4\t1 2 3 4\tx\n",
+                          "covered\tA\t1 2 3 4\t1 2 3\tx\tB\n", "covered\tA\t1 2 3 4\t1 2 3 4\tx\n"}) {
     root.WriteFile("bad.txt", bad);
     EXPECT_FALSE(ReadTextFitLog(root.Path() / "bad.txt", read)) << bad;
   }

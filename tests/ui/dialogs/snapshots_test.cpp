@@ -51,9 +51,12 @@ TEST_F(SnapshotTest, MessageBoxShowsTwoLinesOfADollarText) {
   StopWhenIdle();
   ShowMessageBox("AB$CDEF", "Info", nullptr, kBoxUntilKey);
   ASSERT_TRUE(shot_);
-  const int h = 10;
+  // The block font's glyphs fill their 10 rows: the lines lie 11 rows apart,
+  // so that a clear row parts them.
+  const int h = BoxLineHeight();
+  ASSERT_EQ(h, 11);
   // Line i lies over rows 70 + (i + 1) h .. 70 + (i + 2) h, centred on columns 32..206.
-  // The prompts are h + 1 rows high; the glyphs fill their top h rows.
+  // The prompts are h + 1 rows high; the glyphs fill 10 rows in their middle.
   const gui::GuiRect line0(32, 70 + h, 206, 70 + 2 * h - 1);
   const gui::GuiRect line1(32, 70 + 2 * h, 206, 70 + 3 * h - 1);
   EXPECT_EQ(CountShot(line0, gui::kColorBlack), 2 * 60);
@@ -66,12 +69,12 @@ TEST_F(SnapshotTest, MessageBoxShowsTwoLinesOfADollarText) {
 
 TEST_F(SnapshotTest, QuestionShowsItsButtonsInPlace) {
   auto* dialog = new YesNoDialog("Go on?", "Ask", nullptr, 0);
-  const int h = 10;
+  const int h = BoxLineHeight();  // 10 rows of the block font and a clear row
   const int w = 4 * 6 + 10;
   EXPECT_EQ(dialog->Window()->yesButton->Rect(), gui::GuiRect(108 - w, 252 - h, 108, 260));
   EXPECT_EQ(dialog->Window()->noButton->Rect(), gui::GuiRect(130, 252 - h, 130 + w, 260));
   EXPECT_EQ(dialog->Window()->FirstChild(), dialog->Window()->yesButton) << "yesLast 0: Yes added last";
-  EXPECT_EQ(CountIn(gui::GuiRect(32, 80, 206, 90), gui::kColorBlack), 6 * 60) << "\"Go on?\" on line 0";
+  EXPECT_EQ(CountIn(gui::GuiRect(32, 70 + h, 206, 70 + 2 * h), gui::kColorBlack), 6 * 60) << "\"Go on?\" on line 0";
   EXPECT_EQ(display_.GetPixel(215, 268), gui::kColorBlack);
   StopWhenIdle();
   EXPECT_EQ(dialog->Run(), gui::MessageNumber(gui::kMsgQuit));

@@ -19,6 +19,7 @@
 #include "ui/widgets/scrolling_list.h"
 #include "frame/language/text_cut.h"
 #include "ui/widgets/text_panel.h"
+#include "ui/base/list_styles.h"
 
 namespace ostrel {
 namespace {
@@ -293,6 +294,44 @@ TEST_F(ScrollingListTest, RowsShareFrameLinesAndPenUpBecomesEnter) {
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].parameter, gui::kKeyEnter);
   EXPECT_EQ(keys[0].source, list);
+}
+
+// Rows without a frame (a search's names) have no frame lines to share: the
+// rows they overlap are blank rows they grow by, so that a capital's accent
+// on their text's first row (the caron of \x8Atikla, the dots of the \xD6 in
+// SCHL\xD6SSLE) shows whole whichever row is drawn last, in every Latin
+// font a row may take; the text-fit check sees no row painted over by its
+// neighbour as the selection moves.
+TEST_F(ScrollingListTest, FramelessRowsKeepTheAccentsOfTheirCapitals) {
+  const char* const names[] = {"SCHL\xD6SSLE MAHAL", "\x8Atikla Bistro", "\xC4rzte \xDC" "bersicht", "\xC9" "cole"};
+  for (const gui::BuiltInFontId id :
+       {gui::BuiltInFontId::kBArial15, gui::BuiltInFontId::kArial15, gui::BuiltInFontId::kBArial16}) {
+    const gui::GuiFont* font = gui::BuiltInFont(id);
+    SCOPED_TRACE(gui::BuiltInFontName(id));
+    gui::TextFitRecorder fit;
+    gui::SetTextFitSink(&fit);
+    auto* list = new ScrollingList(gui::GuiRect(10, 10, 200, 200), 30, gui::kFrameSunk);
+    for (int i = 0; i < 4; ++i)
+      list->AddToEnd(new ScrollTextItem(0, 0, names[i], uint16_t(i + 1), kOwnTextPickRowStyle, font), false);
+    Window()->Add(list, true);
+    desktop_->SetFocus(list);
+    for (int k : {gui::kKeyDown, gui::kKeyDown, gui::kKeyDown, gui::kKeyUp}) {
+      list->Message(gui::GuiMessage(gui::kMsgKeyDown, int16_t(k), list));
+      desktop_->DrawInvalid();
+    }
+    gui::SetTextFitSink(nullptr);
+    for (const gui::OverlapText& o : fit.overlaps) ADD_FAILURE() << "\"" << o.text << "\" painted over by " << o.other;
+    const auto rows = list->Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_TRUE(testing::ShowsTextIn(display_.Surface(), rows[i]->Rect(), names[i], font)) << names[i];
+      if (i > 0) {
+        EXPECT_EQ(rows[i]->Rect().top, rows[i - 1]->Rect().bottom - 1) << "neighbours still overlap by two rows";
+      }
+    }
+    Window()->Remove(list, false);
+    delete list;
+  }
 }
 
 }  // namespace

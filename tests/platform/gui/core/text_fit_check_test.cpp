@@ -1,14 +1,19 @@
 // The text-fit check: which drawn texts it counts as cut (glyph pixels past
 // the drawing widget's box or the screen), which not (a text that fits, blank
 // glyph columns past the box, a box narrowed only by a partial repaint), how
-// it names the screen, and that it stays silent while off.
+// it names the screen, which texts it tells as overlapped, touched or painted
+// over and which not (a repaint, a window in front), and that it stays
+// silent while off.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/gui/text/builtin_fonts.h"
 #include "platform/gui/controls/gui_prompt.h"
+#include "platform/gui/controls/gui_string_edit.h"
+#include "platform/gui/core/gui_draw_scope.h"
 #include "platform/gui/core/text_fit_check.h"
+#include "platform/gui/text/font_chain.h"
 #include "tests/platform/gui_test_kit.h"
 
 namespace ostrel::gui {
@@ -161,6 +166,149 @@ TEST_F(TextFitTest, TextDrawnIntoABitmapIsJudgedAgainstTheBitmap) {
   EXPECT_EQ(fit_.cuts[0].text, "NNNNN");
   EXPECT_TRUE(fit_.cuts[0].toBitmap);
   EXPECT_EQ(fit_.cuts[0].box, GuiRect(0, 0, 19, 15));
+}
+
+// ---- Texts that overlap, touch or are painted over -------------------------
+
+// A widget that draws its label and then, when asked, a filled box over it
+// in the same drawing (as a page draws a satellite's box over another's
+// number).
+class LabelAndBox : public GuiWidget {
+ public:
+  LabelAndBox(const GuiRect& rect, bool box) : GuiWidget(rect, 0, kFrameNone), box_(box) {}
+  void Draw() override {
+    GuiDrawScope scope(this);
+    if (!scope) return;
+    scope.Display().FillRect(rect_, kColorWhite);
+    scope.Display().DrawText(rect_.left, rect_.top, "09", GuiBrush{kColorBlue, kColorWhite, 0},
+                             BuiltInFont(BuiltInFontId::kArial15));
+    if (box_) scope.Display().Rectangle(GuiRect(rect_.left + 2, rect_.top, rect_.left + 30, rect_.top + 14),
+                                        GuiBrush{kColorRed, kColorRed, kBrushFill});
+  }
+
+ private:
+  bool box_;
+};
+
+// Lines a font height apart in a font whose glyphs keep clear rows: apart;
+// with one clear row between their glyphs still apart; a row closer the bar
+// of the upper line touches the bar below; closer still, they overlap. Each
+// time the upper line is the one told, with the line drawn against it.
+TEST_F(TextFitTest, LinesThatOverlapOrTouchAreTold) {
+  const GuiFont* font = BuiltInFont(BuiltInFontId::kArial15);
+  // The rows of the bar's ink.
+  GlyphRef bar;
+  DecodedChar code;
+  code.code = '|';
+  ASSERT_TRUE(FindGlyph(font, code, bar));
+  int top = -1, bottom = -1;
+  for (int row = 0; row < font->height; ++row) {
+    for (int x = 0; x < bar.width; ++x) {
+      const int col = bar.column + x;
+      if (font->strip[size_t(row) * font->bytesPerLine + size_t(col >> 3)] & (0x80 >> (col & 7))) {
+        if (top < 0) top = row;
+        bottom = row;
+      }
+    }
+  }
+  ASSERT_GE(top, 0);
+  const int ink = bottom - top + 1;
+  struct Case {
+    int gap;  // rows from the upper line's top to the lower line's
+    bool told;
+  } cases[] = {{font->height, false}, {ink + 1, false}, {ink, true}, {ink - 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gap);
+    auto* window = new RecordingWindow(GuiRect(0, 0, 239, 319), 0, kFrameNone);
+    // Transparent prompts, so that only their glyphs meet.
+    for (const auto& [top, text] : {std::pair{40, "|[ Jg"}, std::pair{40 + c.gap, "|[ HE"}})
+      window->Add(new GuiPrompt(GuiRect(10, top, 200, top + font->height - 1), text, 0,
+                                kFrameNone | kJustifyLeft | kStyleTransparent, font),
+                  false);
+    fit_.overlaps.clear();
+    desktop_->Add(window);
+    const std::vector<OverlapText> first = fit_.overlaps;
+    fit_.overlaps.clear();
+    window->Redraw();  // a window's repaint tells nothing new by itself
+    EXPECT_TRUE(fit_.overlaps.empty());
+    fit_.overlaps = first;
+    desktop_->Remove(window, false);
+    delete window;
+    if (!c.told) {
+      EXPECT_TRUE(fit_.overlaps.empty());
+      continue;
+    }
+    ASSERT_EQ(fit_.overlaps.size(), 1u);
+    EXPECT_EQ(fit_.overlaps[0].screen, "RecordingWindow");
+    EXPECT_EQ(fit_.overlaps[0].text, "|[ Jg");
+    EXPECT_EQ(fit_.overlaps[0].other, "|[ HE");
+    EXPECT_FALSE(fit_.overlaps[0].covered);
+    EXPECT_LT(fit_.overlaps[0].ink.top, fit_.overlaps[0].place.top);
+  }
+}
+
+// A text drawn again where it is, a window's repaint and a prompt's own
+// redraw are no overlap; nor is a text of a window in front.
+TEST_F(TextFitTest, ARepaintAndAWindowInFrontAreNoOverlap) {
+  GuiPrompt* prompt = ShowPrompt(GuiRect(10, 40, 200, 60), "Setup Menu");
+  prompt->Redraw();
+  prompt->Parent()->Redraw();
+  display_.Invalidate(GuiRect(0, 0, 239, 319));
+  desktop_->DrawInvalid();
+  ShowPrompt(GuiRect(12, 44, 200, 64), "Tips and Tricks");  // a full-screen window in front
+  EXPECT_TRUE(fit_.overlaps.empty());
+  EXPECT_TRUE(fit_.cuts.empty());
+}
+
+// A widget's drawing that paints over the text it has just drawn hides it;
+// the same widget's next drawing erases its old text first and is no fault.
+TEST_F(TextFitTest, ATextPaintedOverByItsOwnDrawingIsTold) {
+  auto* window = new RecordingWindow(GuiRect(0, 0, 239, 319), 0, kFrameNone);
+  auto* plain = new LabelAndBox(GuiRect(10, 10, 80, 40), false);
+  window->Add(plain, false);
+  desktop_->Add(window);
+  plain->Redraw();
+  EXPECT_TRUE(fit_.overlaps.empty()) << "a repaint erases its old text";
+  auto* boxed = new LabelAndBox(GuiRect(10, 60, 80, 90), true);
+  window->Add(boxed);
+  ASSERT_EQ(fit_.overlaps.size(), 1u);
+  EXPECT_TRUE(fit_.overlaps[0].covered);
+  EXPECT_EQ(fit_.overlaps[0].text, "09");
+  EXPECT_EQ(fit_.overlaps[0].other, "LabelAndBox") << "the widget that painted over it";
+  EXPECT_TRUE(fit_.overlaps[0].ink.Contains(fit_.overlaps[0].place.left, fit_.overlaps[0].place.top));
+}
+
+// Another widget of the window that paints over a text (a list row drawn
+// again over the accents of the row below it) hides it.
+TEST_F(TextFitTest, ATextPaintedOverByAnotherWidgetOfItsWindowIsTold) {
+  GuiPrompt* lower = ShowPrompt(GuiRect(10, 40, 200, 60), "\xC4rzte");
+  auto* upper = new GuiPrompt(GuiRect(10, 20, 200, 44), "Apotheke", 0, kFrameNone | kJustifyLeft,
+                              BuiltInFont(BuiltInFontId::kArial15));
+  upper->SetColor(GuiWidget::kColorNormalBack, kColorBlue);
+  lower->Parent()->Add(upper, false);
+  EXPECT_TRUE(fit_.overlaps.empty());
+  upper->Redraw();  // its background reaches over the accent of the prompt below
+  ASSERT_EQ(fit_.overlaps.size(), 1u);
+  EXPECT_TRUE(fit_.overlaps[0].covered);
+  EXPECT_EQ(fit_.overlaps[0].text, "\xC4rzte");
+  EXPECT_EQ(fit_.overlaps[0].other, "GuiPrompt");
+}
+
+// A string edit's caret stands on the last column of the character before
+// it ("J" inks its last column): it marks the place and hides no text.
+TEST_F(TextFitTest, AStringEditsCaretHidesNoText) {
+  auto* window = new RecordingWindow(GuiRect(0, 0, 239, 319), 0, kFrameNone);
+  auto* edit = new GuiStringEdit(GuiRect(10, 40, 200, 62), "", 0, uint16_t(kStyleEnabled | kFrameThin | kStyleEditable), 10);
+  edit->SetFont(BuiltInFont(BuiltInFontId::kArial15));
+  window->Add(edit, false);
+  desktop_->Add(window);
+  desktop_->SetFocus(edit);
+  for (char c : std::string("JAJ")) {
+    edit->HandleKey(uint8_t(c));
+    edit->Redraw();
+  }
+  EXPECT_EQ(std::string(edit->Text()), "JAJ");
+  EXPECT_TRUE(fit_.overlaps.empty()) << fit_.overlaps.front().text;
 }
 
 TEST_F(TextFitTest, OffTheCheckHearsNothing) {

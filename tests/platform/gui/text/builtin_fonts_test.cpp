@@ -44,6 +44,13 @@ const Expected kFonts[] = {
 
 void PrintTo(const Expected& e, std::ostream* os) { *os << e.name; }
 
+// The bytes 0x80..0x9F to which the map's code page (Windows-1252) gives a
+// letter or sign: the euro sign, quotes, dashes, S, Z and OE with their small
+// forms, Y with diaeresis.
+constexpr uint8_t kCodePageHighLetters[] = {0x80, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B,
+                                            0x8C, 0x8E, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
+                                            0x9A, 0x9B, 0x9C, 0x9E, 0x9F};
+
 int Width(const GuiFont* f, int code) {
   GlyphRef g;
   DecodedChar c;
@@ -134,6 +141,10 @@ TEST(BuiltInFonts, LatinOneLettersWhereTheRangeHasThem) {
     if (f->last >= 0xE9) {
       EXPECT_GT(Width(f, 0xE9), 0) << BuiltInFontName(BuiltInFontId(i));
       EXPECT_GT(Width(f, 0xC4), 0) << BuiltInFontName(BuiltInFontId(i));
+      // "Jardin d\x91acclimatation": the quote is drawn, not skipped.
+      EXPECT_GT(d.TextWidth("d\x91" "a", f), d.TextWidth("da", f)) << BuiltInFontName(BuiltInFontId(i));
+      for (uint8_t code : kCodePageHighLetters)
+        EXPECT_GT(InkOf(f, std::string(1, char(code))), 0) << BuiltInFontName(BuiltInFontId(i)) << std::hex << int(code);
     } else {
       EXPECT_EQ(d.TextWidth("\xE9", f), 0) << "beyond the font's range: not measured";
     }
@@ -240,6 +251,13 @@ TEST_P(JapaneseFontTest, AMapsLatinOneLettersDrawTheirGlyphsAsSingleBytes) {
     const std::string letter(1, char(code));
     EXPECT_GT(d.TextWidth(letter.c_str(), f), 0) << std::hex << code;
     EXPECT_GT(InkOf(f, letter), 0) << std::hex << code;
+  }
+  // The code page's letters and signs of 0x80..0x9F (all but its five
+  // bytes without a character), as the Latin fonts draw them too.
+  for (uint8_t code : kCodePageHighLetters) {
+    const std::string letter(1, char(code));
+    EXPECT_GT(d.TextWidth(letter.c_str(), f), 0) << std::hex << int(code);
+    EXPECT_GT(InkOf(f, letter), 0) << std::hex << int(code);
   }
   EXPECT_FALSE(DecodeCharAt("\xC9", 1, DoubleByteTextActive()).katakana);
   EXPECT_EQ(d.TextWidth("\xC9", f), d.TextWidth("E", f)) << "E acute, as wide as E";

@@ -1,8 +1,9 @@
-// Every glyph of the built-in Latin-1 fonts is whole in its cell: a
-// character inks as many pixels in the kit's font as the typeface the font
-// was rendered from gives it at the font's size (FreeType, monochrome), so
-// no accent of a capital and no descender is cut off by the font's own
-// row, where no check of the drawn texts could see it. The size is found
+// Every glyph of the built-in Latin fonts (the map's code page, Windows-1252)
+// is whole in its cell: a character inks as many pixels in the kit's font as
+// the typeface the font was rendered from gives it at the font's size
+// (FreeType, monochrome), so no accent of a capital and no descender is cut
+// off by the font's own row, where no check of the drawn texts could see it,
+// and no letter of the code page (S with caron, the curly quotes) is missing. The size is found
 // from the printable ASCII, whose ink the two must agree on. FreeType is
 // loaded by the test alone, so that no other test's process maps it.
 #include <dlfcn.h>
@@ -17,6 +18,8 @@
 #include "platform/gui/core/display.h"
 #include "platform/gui/fonts/font_slots.h"
 #include "platform/gui/text/builtin_fonts.h"
+#include "platform/win/code_page.h"
+#include "platform/win/win_constants.h"
 
 namespace ostrel::gui {
 namespace builtin_fonts_whole_glyphs {
@@ -106,9 +109,18 @@ class Typeface {
   bool ok_ = false;
 };
 
-// The letters and signs whose ink the test compares (codes without a glyph
-// in the typeface are left out).
-bool Compared(int code) { return (code > 32 && code < 127) || (code >= 161 && code != 173); }
+// The character of a byte of the map's code page (Windows-1252), as the
+// program converts it; 0 for a byte without one.
+int CodePageCharacter(int code) {
+  const char byte = char(code);
+  char16_t unit = 0;
+  return win::MultiByteToWideChar(win::kCodePageWestern, &byte, 1, &unit, 1) == 1 ? int(unit) : 0;
+}
+
+// The letters and signs whose ink the test compares: printable ASCII, the
+// code page's letters and signs of 0x80..0x9F and Latin-1's from 0xA1 (codes
+// without a glyph in the typeface are left out).
+bool Compared(int code) { return (code > 32 && code < 127) || (code >= 0x80 && code != 0xA0 && code != 0xAD); }
 
 class BuiltInFontsWholeGlyphs : public ::testing::TestWithParam<int> {};
 
@@ -130,8 +142,8 @@ TEST_P(BuiltInFontsWholeGlyphs, EveryCharacterInksAsManyPixelsAsItsTypefaceGives
   ASSERT_GT(size, 0) << spec.name << ": no size of the typeface inks its ASCII alike";
   std::string cut;
   for (int code = 0; code <= spec.last; ++code) {
-    if (!Compared(code)) continue;
-    const int expected = face.Ink(size, code);
+    if (!Compared(code) || CodePageCharacter(code) == 0) continue;
+    const int expected = face.Ink(size, CodePageCharacter(code));
     if (expected < 0) continue;
     const int drawn = KitInk(display, font, code);
     if (drawn != expected) {

@@ -367,12 +367,21 @@ TEST_F(MapPageTest, CursorPanelShowsTheCursorTextAndDrawsNothingWithoutTheStrip)
   panel->Draw();
   EXPECT_EQ(std::string(panel->Line(0)->Text()), text.substr(0, 20)) << "no draw, no update";
   WriteSetting(setting::MapDataStripShown, int32_t{1});
+  // Too wide for the strip in its own font and in the narrower one: it
+  // ends in "..." within the strip; so does the whole 84-byte text.
+  const auto fitted = [&](const std::string& whole) {
+    const std::string shown = panel->Line(0)->Text();
+    const gui::GuiPrompt* line = panel->Line(0);
+    return shown.size() > 3 && shown.substr(shown.size() - 3) == "..." &&
+           whole.rfind(shown.substr(0, shown.size() - 3), 0) == 0 &&
+           gui::MeasureText(shown.c_str(), line->Font()) <= line->ClientRect().Width();
+  };
   panel->Draw();
-  EXPECT_EQ(std::string(panel->Line(0)->Text()), text);
+  EXPECT_TRUE(fitted(text)) << panel->Line(0)->Text();
   const std::string full(kMapCursorTextBytes, 'W');  // no terminator
   std::memcpy(info.shown, full.data(), full.size());
   panel->UpdateTexts();
-  EXPECT_EQ(std::string(panel->Line(0)->Text()), full);
+  EXPECT_TRUE(fitted(full)) << panel->Line(0)->Text();
   std::memset(info.shown, 0, sizeof info.shown);
 }
 

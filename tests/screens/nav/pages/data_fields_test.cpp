@@ -286,10 +286,16 @@ TEST_F(StreetInfoTest, ShowsTheFoundLinesByTheirCount) {
   Found(0, "x", "y");
   panel_->UpdateLines();
   EXPECT_EQ(Line(0), "");
+  // A line that fills all 42 bytes (no terminator) is wider than the strip:
+  // it ends in "..." within it.
   const std::string full(kMapCursorLineBytes, 'N');
-  Found(1, full.c_str(), "");  // fills all 42 bytes, no terminator
+  Found(1, full.c_str(), "");
   panel_->UpdateLines();
-  EXPECT_EQ(Line(0), full);
+  const std::string shown = Line(0);
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(shown.find_first_not_of('N'), shown.size() - 3);
+  EXPECT_LE(gui::MeasureText(shown.c_str(), panel_->Line(0)->Font()), panel_->Line(0)->ClientRect().Width());
 }
 
 TEST_F(StreetInfoTest, DrawsNothingWithoutTheDataStrip) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "comm/receiver/state/receiver_decode_state.h"
+#include "frame/language/font_roles.h"
+#include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
 #include "frame/window/main_window.h"
@@ -32,6 +34,7 @@
 #include "screens/nav/pages/data_field_box.h"
 #include "tests/support/maths_constants.h"
 #include "ui/base/program_messages.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "ui/base/standard_fonts.h"
 
 namespace ostrel {
@@ -102,22 +105,68 @@ TEST_F(PositionPageTest, LinesSitWhereThePageLaysThemOut) {
   auto* page = Open<PositionPage>(5);
   const int hL = gui::FontHeight(DataFieldValueFont());
   const int hS = gui::FontHeight(DefaultTextFont());
+  // Lines two rows less than a font height apart, or more where their
+  // glyphs would meet: the default font's descenders reach its 19th row and
+  // its brackets its 3rd, so its lines lie a row further apart.
+  const int pL = gui::LinePitch(DataFieldValueFont(), hL - 2);
+  const int pS = gui::LinePitch(DefaultTextFont(), hS - 2);
+  EXPECT_EQ(pL, hL - 2);
+  EXPECT_EQ(pS, hS - 1);
   std::vector<int> tops;
   for (int i = 0; i < PositionPage::kLineCount; ++i) tops.push_back(page->Line(i)->Rect().top);
   const int y = 10;
   const std::vector<int> expected = {y,
-                                     y + hL - 2,
-                                     y + 2 * hL - 2,
-                                     y + 2 * hL + hS - 4,
-                                     y + 2 * hL + 2 * hS - 6,
-                                     y + 2 * hL + 3 * hS - 8,
-                                     y + 2 * hL + 4 * hS - 10,
+                                     y + pL,
+                                     y + 2 * pL + 2,
+                                     y + 2 * pL + 2 + pS,
+                                     y + 2 * pL + 2 + 2 * pS,
+                                     y + 2 * pL + 2 + 3 * pS,
+                                     y + 2 * pL + 2 + 4 * pS,
                                      214,
-                                     214 + hL - 2,
-                                     214 + 2 * hL};
+                                     214 + pL,
+                                     214 + 2 * pL + 4};
   EXPECT_EQ(tops, expected);
   EXPECT_EQ(page->Line(PositionPage::kPrimary1)->Font(), DataFieldValueFont());
   EXPECT_EQ(page->Line(PositionPage::kTime)->Font(), DefaultTextFont());
+}
+
+// With averaging running the date line holds its label ("Averaging",
+// "Mittelung", "\x95\xBD\x8B\xCF\x89\xBB"): in English, German and Japanese no line
+// of either page touches, overlaps or hides part of another (the kit's
+// text-fit check looks), nor is any cut.
+TEST_F(PositionPageTest, NoLineTouchesAnotherInAnyLanguage) {
+  for (const int language : {0, 2, 9}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    LoadUiMessages();
+    SelectLanguageFonts(language);
+    StatusFlags().store(kStatusReceiverPosition | kStatusReceiverFix);
+    PositionFix fix = FixAt(48.1, 11.5);
+    fix.sbas = 1;
+    StoreFix(fix);
+    SetAveragingStartTime(int32_t(kSeconds) - 65);
+    for (const int index : {5, 4}) {
+      gui::TextFitRecorder fit;
+      gui::SetTextFitSink(&fit);
+      NavPageScreen* page = index == 5 ? static_cast<NavPageScreen*>(Open<PositionPage>(index))
+                                       : static_cast<NavPageScreen*>(Open<PositionTripPage>(index));
+      ASSERT_NE(page, nullptr);
+      Tick();
+      desktop_->DrawInvalid();
+      gui::SetTextFitSink(nullptr);
+      for (const gui::OverlapText& o : fit.overlaps)
+        ADD_FAILURE() << o.screen << ": \"" << o.text << "\" " << (o.covered ? "painted over by " : "touched by \"")
+                      << o.other;
+      for (const gui::CutText& c : fit.cuts) ADD_FAILURE() << c.screen << ": \"" << c.text << "\" cut";
+      EXPECT_FALSE(fit.texts.empty());
+      page->Destroy();
+      desktop_->Execute();
+    }
+  }
+  SetAveragingStartTime(kNotAveraging);
+  WriteSetting(setting::UiLanguage, int32_t{0});
+  LoadUiMessages();
+  SelectLanguageFonts(0);
 }
 
 struct StatusCase {

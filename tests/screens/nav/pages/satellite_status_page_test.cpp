@@ -16,9 +16,11 @@
 #include "comm/receiver/state/sbas_data_table.h"
 #include "frame/base/byte_order.h"
 #include "frame/language/custom_strings.h"
+#include "frame/language/font_roles.h"
 #include "frame/language/ui_language.h"
 #include "frame/language/ui_messages.h"
 #include "frame/settings/settings_store.h"
+#include "frame/texts/text_ids.h"
 #include "frame/base/status_flags.h"
 #include "frame/window/main_window.h"
 #include "gis/job/job_state.h"
@@ -29,6 +31,7 @@
 #include "navigation/almanac/receiver_channel_table.h"
 #include "navigation/track/fix_pipeline.h"
 #include "frame/time/gps_clock.h"
+#include "platform/gui/core/text_fit_check.h"
 #include "platform/storage/device_root.h"
 #include "platform/win/power.h"
 #include "screens/nav/menu/context_menu.h"
@@ -416,17 +419,22 @@ TEST_F(SatellitePageTest, SbasSatellitesByTheirNumbersUnderWaasEnabled) {
     }
   }
   const gui::GuiFont* font = DefaultTextFont();
-  const struct {
-    const char* number;
-    int elevation, azimuth;
-    gui::GuiColor box;
-  } sky[] = {{"120", 30, 200, gui::kColorRed}, {"122", 20, 100, gui::kColorWhite}};
-  for (auto s : sky) {
-    const int w = display_.TextWidth(s.number, font), hh = display_.TextHeight(font);
+  {
+    const int w = display_.TextWidth("120", font), hh = display_.TextHeight(font);
     int x = 0, y = 0;
-    SkyPoint(s.elevation, s.azimuth, w, hh, x, y);
-    EXPECT_EQ(At(x - 2, y), s.box) << s.number;
-    EXPECT_TRUE(Shows(GuiRect(x, y, x + w - 1, y + hh - 1), s.number, font)) << s.number;
+    SkyPoint(30, 200, w, hh, x, y);
+    EXPECT_EQ(At(x - 2, y), gui::kColorRed);
+    EXPECT_TRUE(Shows(GuiRect(x, y, x + w - 1, y + hh - 1), "120", font));
+  }
+  // 122's box would cover the "E" on the horizon: the number moves aside,
+  // blue on white, and the letter stays whole.
+  {
+    const int w = display_.TextWidth("122", font), hh = display_.TextHeight(font);
+    int x = 0, y = 0;
+    SkyPoint(20, 100, w, hh, x, y);
+    EXPECT_TRUE(Shows(GuiRect(x, y, x + w - 1, y + hh - 1).Inflated(12), "122", font));
+    EXPECT_FALSE(Shows(GuiRect(x, y, x + w - 1, y + hh - 1), "122", font)) << "not where it would cover the E";
+    EXPECT_TRUE(Shows(GuiRect(170, 70, 239, 112), "E", LargeLabelFont()));
   }
 
   WriteSetting(setting::WaasEnabled, uint8_t{0});
@@ -434,6 +442,64 @@ TEST_F(SatellitePageTest, SbasSatellitesByTheirNumbersUnderWaasEnabled) {
   EXPECT_EQ(BarHeight(1), 0);
   EXPECT_EQ(BarHeight(2), 0);
   WriteSetting(setting::WaasEnabled, uint8_t{1});
+}
+
+// Satellites close together in the sky: the demonstration's sky, where the
+// SBAS satellites 120 and 122 stand beside GPS satellites 09 and 06, a GPS
+// satellite on another's place and one on the southern horizon by the "S".
+// In English, German and Japanese every number shows whole in the sky plot,
+// none hides another or a direction letter (the kit's text-fit check sees
+// no text overlapped or painted over), and each stays near its place.
+TEST_F(SatellitePageTest, NumbersCloseTogetherInTheSkyAllStayReadable) {
+  const struct {
+    int prn, elevation, azimuth;
+  } gps[] = {{3, 61, 85}, {6, 42, 140}, {9, 33, 201}, {17, 70, 310}, {28, 15, 45},
+             {12, 30, 90}, {14, 52, 250}, {19, 24, 330}, {22, 48, 20}, {25, 12, 175},
+             {1, 33, 202}, {31, 2, 180}};
+  int channel = 1;
+  for (auto g : gps) {
+    AddSatellite(g.prn, g.elevation, g.azimuth, 40, channel++);
+    HoldEphemeris(g.prn);
+  }
+  WriteReceiverChannel(13, 40 * 64, 0, 40, 3, 33);
+  WriteReceiverChannel(14, 38 * 64, 0, 38, 3, 35);
+  AddSbas(33, 30, 200, 13);
+  AddSbas(35, 25, 120, 14);
+  Publish();
+  for (const int language : {0, 2, 9}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    WriteSetting(setting::UiLanguage, int32_t(language));
+    LoadUiMessages();
+    SelectLanguageFonts(language);
+    gui::TextFitRecorder fit;
+    gui::SetTextFitSink(&fit);
+    SatelliteStatusPage* page = Open();
+    ASSERT_NE(page, nullptr);
+    gui::SetTextFitSink(nullptr);
+    for (const gui::OverlapText& o : fit.overlaps)
+      ADD_FAILURE() << "\"" << o.text << "\" " << (o.covered ? "painted over" : "touched by \"" + o.other + "\"");
+    const gui::GuiFont* font = DefaultTextFont();
+    const auto near = [&](const char* number, int elevation, int azimuth) {
+      const int w = display_.TextWidth(number, font), h = display_.TextHeight(font);
+      int x = 0, y = 0;
+      SkyPoint(elevation, azimuth, w, h, x, y);
+      const GuiRect around = GuiRect(x, y, x + w - 1, y + h - 1).Inflated(42);
+      return Shows(around, number, font);
+    };
+    for (auto g : gps) {
+      char prn[3];
+      std::snprintf(prn, sizeof prn, "%02d", g.prn);
+      EXPECT_TRUE(near(prn, g.elevation, g.azimuth)) << prn;
+    }
+    EXPECT_TRUE(near("120", 30, 200));
+    EXPECT_TRUE(near("122", 25, 120));
+    EXPECT_TRUE(Shows(GuiRect(0, 0, 239, 179), GetUiMessage(text::kSouthShort), LargeLabelFont()));
+    page->Destroy();
+    RunLoop();
+  }
+  WriteSetting(setting::UiLanguage, int32_t{0});
+  LoadUiMessages();
+  SelectLanguageFonts(0);
 }
 
 TEST_F(SatellitePageTest, MenuOpensTheMenuOfTypeOne) {

@@ -169,7 +169,7 @@ TEST_F(FileManagerTest, TheInformationBoxShowsItsFourLinesWhole) {
   gui::TextFitRecorder fit;
   gui::SetTextFitSink(&fit);
   FileManagerScreen* screen = Open(0);
-  const gui::GuiRect box(4, 172, 235, 244);
+  const gui::GuiRect box(4, 171, 235, 246);
   std::string info = screen->InfoText();
   std::vector<std::string> lines;
   for (size_t at = 0; at != std::string::npos;) {

@@ -58,6 +58,11 @@ TEST(HouseNumberBlockTest, TheBlockByWhatTheStreetOffers) {
        "19-1"},
       {"the same ranges, other case", Side("3-1", "3-8a"), Side("3-1", "3-8A"), 1, HouseBlockKind::kRanges, "cccc",
        "3-8a", "3-8a-3-1", "Mixed address block"},
+      // A side without house numbers (its ends 0 or empty) says nothing:
+      // the side with numbers comes first and its number is proposed.
+      {"the one house on the second side", Side("0", "0"), Side("32", "32"), 1, HouseBlockKind::kRanges, "cc", "32",
+       "32-32", ""},
+      {"houses on the first side only", Side("2", "8"), Side("", "0"), 1, HouseBlockKind::kRanges, "c", "8", "8-2", ""},
   };
   for (const BlockCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +176,26 @@ TEST(HouseNumberBlockTest, TheWaypointMessageAndItsFitRules) {
   ComposeAddressMessage("3", "Elm", Side("", "", "Lipnik", "IN", "47302"), Side("", "", "Dolmir", "OH", "43001"), 1,
                         message);
   EXPECT_STREQ(message, "3 Elm LipnikDolmir, IN, OH");
+}
+
+// The place line under the street: only the parts the map names.
+TEST(HouseNumberBlockTest, ThePlaceLineNamesWhatTheMapHas) {
+  struct Case {
+    AddressSideTexts a, b;
+    uint16_t second;
+    const char* line;
+  } cases[] = {
+      {Side("", "", "Korvenik", "IN", "47304"), {}, 0, "Korvenik, IN 47304"},
+      {Side("", "", "Vaduz"), {}, 0, "Vaduz"},
+      {Side("", "", "Vaduz", "", "9490"), {}, 0, "Vaduz 9490"},
+      {Side("", "", "", "IN", "47304"), {}, 0, "IN 47304"},
+      {Side("", ""), {}, 0, ""},
+      {Side("", "", "Lipnik", "IN", "47302"), Side("", "", "Dolmir", "OH", "43001"), 1,
+       "Lipnik, IN 47302; Dolmir, OH 43001"},
+      {Side("", "", "Vaduz"), Side("", "", "Schaan"), 1, "Vaduz; Schaan"},
+      {Side("", "", "Vaduz"), Side("", "", "VADUZ", "", "9490"), 1, "Vaduz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ComposeAddressPlaceLine(c.a, c.b, c.second), c.line);
 }
 
 }  // namespace
