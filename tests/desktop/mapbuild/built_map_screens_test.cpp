@@ -633,10 +633,10 @@ TEST_F(AddressCountryTest, AUsStateOnlyForAnAddressInTheUnitedStates) {
     const char* summary;  // the address screen's city line
     const char* message;  // the marked waypoint's, after the number
   } cases[] = {
-      {"Leostr", "M\xFCnchen,  80331", "Leostr M\xFCnchen 80331"},
+      {"Leostr", "M\xFCnchen 80331", "Leostr M\xFCnchen 80331"},
       {"Amistr", "M\xFCnchen, CO 80331", "Amistr M\xFCnchen, CO 80331"},
       {"Larimer St", "Denver, CO 80202", "Larimer St Denver, CO 80202"},
-      {"Av Juarez", "Tijuana,  22000", "Av Juarez Tijuana 22000"},
+      {"Av Juarez", "Tijuana 22000", "Av Juarez Tijuana 22000"},
       {"Plaza Way", "SD, CA 92173", "Plaza Way SD, CA 92173"},
   };
   for (const Case& c : cases) {
