@@ -145,6 +145,9 @@ void Paint(gui::GuiDisplay& display, int x, int y, int width, int height, uint16
 
 TEST(HostWindow, ShowsTheDisplayScaledAndEachChangeOfIt) {
   if (!host::SdlWindow::Available()) GTEST_SKIP() << "built without SDL2";
+  if (const std::string why = testing::LibraryMissingUnderEmulator("libSDL2-2.0.so.0"); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   ASSERT_TRUE(testing::HasXvfb()) << "scripts/deps installs Xvfb";
   testing::VirtualDisplay x;
   ASSERT_FALSE(x.Name().empty()) << "Xvfb did not start";
