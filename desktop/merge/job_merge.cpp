@@ -202,6 +202,28 @@ Text WktOf(const std::vector<unsigned char>& wkb) {
   return owned->exportToWkt();
 }
 
+// The features a layer reads back, one by one; nothing when reading fails
+// (a record cut short).
+std::optional<int64_t> FeaturesReadBack(OGRLayer& layer) {
+  QuietGdal reading;
+  int64_t count = 0;
+  layer.ResetReading();
+  for (std::unique_ptr<OGRFeature> row(layer.GetNextFeature()); row; row.reset(layer.GetNextFeature())) ++count;
+  if (!QuietGdal::FirstFailure().empty()) return std::nullopt;
+  return count;
+}
+
+// A row written reads back with every value and the geometry as written.
+bool ReadsBackAsWritten(OGRLayer& layer, OGRFeature& written) {
+  QuietGdal reading;
+  std::unique_ptr<OGRFeature> row(layer.GetFeature(written.GetFID()));
+  if (!row || row->GetFieldCount() != written.GetFieldCount()) return false;
+  for (int i = 0; i < row->GetFieldCount(); ++i) {
+    if (FieldText(*row, i) != FieldText(written, i)) return false;
+  }
+  return WkbOf(row->GetGeometryRef()) == WkbOf(written.GetGeometryRef()) && QuietGdal::FirstFailure().empty();
+}
+
 // ---- the merge of one source ----
 
 // A value or the geometry this run wrote to a feature, and which job.
@@ -224,6 +246,13 @@ class Merger {
     wgs84_.importFromEPSG(4326);
     wgs84_.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
   }
+
+  // Counts each layer's features as it is first touched, for the check
+  // that what was written reads back whole (CountsBefore).
+  void CountLayers() { countLayers_ = true; }
+  const std::map<std::string, int64_t>& CountsBefore() const { return counts_; }
+  // With CountLayers, a copy of each row written, by layer, to read back.
+  const std::vector<std::pair<std::string, std::unique_ptr<OGRFeature>>>& RowsWritten() const { return rows_; }
 
   bool Merge(const MergedJob& merged, std::string& error) {
     const ExportedJob& job = *merged.job;
@@ -266,6 +295,7 @@ class Merger {
     }
     LayerState& state = layers_[origin.name];
     state.layer = layer;
+    if (countLayers_) counts_[origin.name] = FeaturesReadBack(*layer).value_or(-1);
     report_.layers.push_back(LayerMergeSummary{origin.name});
     summaryIndex_[origin.name] = report_.layers.size() - 1;
     const OGRSpatialReference* srs = layer->GetSpatialRef();
@@ -390,6 +420,7 @@ class Merger {
       error = "cannot write fid " + std::to_string(fid) + " of layer " + layer.name + QuietGdal::LastMessageTail();
       return false;
     }
+    if (countLayers_) rows_.emplace_back(layer.name, std::move(row));
     return true;
   }
 
@@ -460,6 +491,7 @@ class Merger {
       return false;
     }
     added_.push_back({key, layer.name, row->GetFID(), job_});
+    if (countLayers_) rows_.emplace_back(layer.name, std::move(row));
     return true;
   }
 
@@ -474,6 +506,9 @@ class Merger {
   std::map<std::string, size_t> summaryIndex_;
   std::map<std::pair<std::string, int64_t>, std::map<std::string, Written>> written_;
   std::map<std::string, int> keysSeen_;
+  bool countLayers_ = false;
+  std::map<std::string, int64_t> counts_;
+  std::vector<std::pair<std::string, std::unique_ptr<OGRFeature>>> rows_;
 };
 
 // ---- the ledger ----
@@ -688,15 +723,34 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
       return false;
     }
     Merger merger(*dataset, options, report, keys, added);
+    merger.CountLayers();
     if (!Run(merger, jobs, error)) {
       error += ": nothing merged";
       return false;
     }
     QuietGdal closing;
     dataset.reset();
-    if (!QuietGdal::FirstFailure().empty() || FileSizeLimitReached()) {
+    // A driver without transactions may not tell a failed write (a full
+    // disk): the copy is read back whole, each layer's features counted.
+    GdalDataset copy = OpenVector(folder / source.filename(), false, driver);
+    bool whole = copy != nullptr && QuietGdal::FirstFailure().empty();
+    for (const LayerMergeSummary& layer : report.layers) {
+      OGRLayer* written = whole ? copy->GetLayerByName(layer.layer.c_str()) : nullptr;
+      const std::optional<int64_t> count = written ? FeaturesReadBack(*written) : std::nullopt;
+      const auto before = merger.CountsBefore().find(layer.layer);
+      whole = whole && count && before != merger.CountsBefore().end() &&
+              *count == before->second + layer.inserted - layer.deleted;
+    }
+    for (const auto& [name, row] : merger.RowsWritten()) {
+      if (!whole) break;
+      whole = ReadsBackAsWritten(*copy->GetLayerByName(name.c_str()), *row);
+    }
+    if (!whole || FileSizeLimitReached()) {
       error = "cannot write " + source.string() + ": " +
-              (FileSizeLimitReached() ? std::string("the disk is full") : QuietGdal::FirstFailure()) + "; nothing merged";
+              (FileSizeLimitReached() || DiskIsFull(0, folder) ? std::string("the disk is full")
+               : !QuietGdal::FirstFailure().empty() ? QuietGdal::FirstFailure()
+                                                     : std::string("what was written does not read back whole")) +
+              "; nothing merged";
       return false;
     }
   }
@@ -815,7 +869,10 @@ bool WriteConflicts(const MergeReport& report, const fs::path& out, std::string&
           if (name == conflict.layer && !wkt.empty()) hasSrs = srs.importFromWkt(wkt.c_str()) == OGRERR_NONE;
         }
         srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        layer = dataset->CreateLayer((conflict.layer + "_conflicts").c_str(), hasSrs ? &srs : nullptr, wkbUnknown, nullptr);
+        // Its own key column, so that "fid" is the source's fid.
+        const char* options[] = {"FID=conflict", nullptr};
+        layer = dataset->CreateLayer((conflict.layer + "_conflicts").c_str(), hasSrs ? &srs : nullptr, wkbUnknown,
+                                     const_cast<char**>(options));
         for (const char* name : {"layer", "fid", "field", "kind", "base", "source", "field_value", "job"}) {
           OGRFieldDefn field(name, std::string(name) == "fid" ? OFTInteger64 : OFTString);
           if (layer != nullptr) layer->CreateField(&field);
