@@ -798,6 +798,16 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
   for (size_t i = 0; i < jobPaths.size(); ++i) {
     if (!ReadJob(jobPaths[i], jobs[i], error)) return false;
   }
+  for (const std::string& name : options.layers) {
+    bool named = false;
+    for (const MergedJob& job : jobs) {
+      for (const OriginLayer& layer : job.job->Origin()->layers) named = named || layer.name == name;
+    }
+    if (!named) {
+      error = "no job came from a layer \"" + name + "\" (--layers): nothing merged";
+      return false;
+    }
+  }
   QuietGdal quiet;
   std::string driverName;
   std::vector<fs::path> files;
