@@ -266,7 +266,7 @@ class Merger {
       const FeatureTypeRecord* type = job.Document().TypeOf(*feature.entry);
       if (type == nullptr) continue;
       const bool done = feature.origin.carried ? MergeCarried(*layer, *state, *type, feature, error)
-                                               : InsertNew(origin, *layer, *state, *type, job, feature, error);
+                                               : InsertNew(origin, *layer, *state, *type, feature, error);
       if (!done) return false;
     }
     for (const RemovedFeature& removed : job.Removed()) {
@@ -460,8 +460,7 @@ class Merger {
   }
 
   bool InsertNew(const JobOrigin& jobOrigin, const OriginLayer& layer, LayerState& state, const FeatureTypeRecord& type,
-                 const ExportedJob& job, const ExportedFeature& feature, std::string& error) {
-    (void)job;
+                 const ExportedFeature& feature, std::string& error) {
     const std::string key = KeyOf(jobOrigin, layer, feature);
     if (merged_.count(key) != 0) {
       ++Summary(layer.name).alreadyMerged;
