@@ -539,7 +539,9 @@ bool WriteLedgerLayer(GDALDataset& dataset, const std::vector<LedgerEntry>& adde
   if (added.empty()) return true;
   OGRLayer* layer = dataset.GetLayerByName(kLedgerTable);
   if (layer == nullptr) {
-    const char* options[] = {"DESCRIPTION=job_merge: the crew's new features merged into this source", nullptr};
+    // Its own key column, so that "fid" is the feature's in its layer.
+    const char* options[] = {"FID=entry", "DESCRIPTION=job_merge: the crew's new features merged into this source",
+                             nullptr};
     layer = dataset.CreateLayer(kLedgerTable, nullptr, wkbNone, const_cast<char**>(options));
     bool made = layer != nullptr;
     for (auto [name, type] : {std::pair{"key", OFTString}, std::pair{"layer", OFTString},
@@ -614,7 +616,7 @@ void KeysOf(const std::vector<LedgerEntry>& entries, std::set<std::string>& keys
 // A source that takes transactions: everything in one.
 bool MergeInTransaction(const fs::path& source, const char* driver, const std::vector<MergedJob>& jobs,
                         const MergeOptions& options, MergeReport& report, std::string& error) {
-  GdalDataset dataset = OpenVector(source, !options.dryRun, driver);
+  GdalDataset dataset = OpenVector(source, true, driver);
   if (!dataset) {
     error = "cannot open " + source.string() + " to write" + QuietGdal::LastMessageTail();
     return false;
@@ -627,13 +629,12 @@ bool MergeInTransaction(const fs::path& source, const char* driver, const std::v
   }
   std::set<std::string> keys;
   KeysOf(ledger, keys);
-  if (!options.dryRun && dataset->StartTransaction(FALSE) != OGRERR_NONE) {
+  if (dataset->StartTransaction(FALSE) != OGRERR_NONE) {
     error = "cannot begin a transaction in " + source.string() + QuietGdal::LastMessageTail();
     return false;
   }
   Merger merger(*dataset, options, report, keys, added);
   bool done = Run(merger, jobs, error);
-  if (options.dryRun) return done;
   if (done) done = WriteLedgerLayer(*dataset, added, why) || (error = source.string() + ": " + why, false);
   if (done && dataset->CommitTransaction() != OGRERR_NONE) {
     error = "cannot write " + source.string() + QuietGdal::LastMessageTail() + ": nothing merged";
@@ -690,15 +691,6 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
   if (!ReadLedgerFile(ledgerFile, ledger, error)) return false;
   std::set<std::string> keys;
   KeysOf(ledger, keys);
-  if (options.dryRun) {
-    GdalDataset dataset = OpenVector(source, false, driver);
-    if (!dataset) {
-      error = "cannot open " + source.string() + QuietGdal::LastMessageTail();
-      return false;
-    }
-    Merger merger(*dataset, options, report, keys, added);
-    return Run(merger, jobs, error);
-  }
   const fs::path folder = PartPath(source);
   auto own = [&](const fs::path& name) { return IsFileOf(before, name); };
   RemoveStaleParts(source, own);
@@ -788,6 +780,28 @@ bool MergeThroughCopy(const fs::path& source, const char* driver, const std::vec
   return true;
 }
 
+// A dry run: the source read only, its ledger where a merge keeps it (its
+// table, or the file beside it), nothing written.
+bool DryRun(const fs::path& source, const char* driver, const std::vector<MergedJob>& jobs, const MergeOptions& options,
+            MergeReport& report, std::string& error) {
+  GdalDataset dataset = OpenVector(source, false, driver);
+  if (!dataset) {
+    error = "cannot open " + source.string() + QuietGdal::LastMessageTail();
+    return false;
+  }
+  std::vector<LedgerEntry> ledger, added;
+  std::string why;
+  if (!ReadLedgerLayer(*dataset, ledger, why)) {
+    error = source.string() + ": " + why;
+    return false;
+  }
+  if (!ReadLedgerFile(LedgerFileOf(source), ledger, error)) return false;
+  std::set<std::string> keys;
+  KeysOf(ledger, keys);
+  Merger merger(*dataset, options, report, keys, added);
+  return Run(merger, jobs, error);
+}
+
 }  // namespace
 
 bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, const MergeOptions& options,
@@ -818,10 +832,18 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
       return false;
     }
     driverName = dataset->GetDriverName();
-    transactions = dataset->TestCapability(ODsCTransactions) && dataset->TestCapability(ODsCCreateLayer);
     char** list = dataset->GetFileList();
     for (char** name = list; name != nullptr && *name != nullptr; ++name) files.emplace_back(*name);
     CSLDestroy(list);
+  }
+  if (!options.dryRun) {
+    // A dataset tells whether it takes transactions when opened to write.
+    GdalDataset dataset = OpenVector(source, true, driverName.c_str());
+    if (!dataset) {
+      error = "cannot open " + source.string() + " to write" + QuietGdal::LastMessageTail() + ": nothing merged";
+      return false;
+    }
+    transactions = dataset->TestCapability(ODsCTransactions) && dataset->TestCapability(ODsCCreateLayer);
   }
   for (const MergedJob& job : jobs) {
     if (job.job->Origin()->driver != driverName) {
@@ -830,7 +852,8 @@ bool MergeJobs(const fs::path& source, const std::vector<fs::path>& jobPaths, co
                              ": its features are found by their fids");
     }
   }
-  bool merged = transactions || files.empty()
+  bool merged = options.dryRun ? DryRun(source, driverName.c_str(), jobs, options, report, error)
+                : transactions || files.empty()
                     ? MergeInTransaction(source, driverName.c_str(), jobs, options, report, error)
                     : MergeThroughCopy(source, driverName.c_str(), files, jobs, options, report, error);
   if (!merged) report = MergeReport{};
