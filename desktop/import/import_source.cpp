@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <set>
 
 #include <cpl_conv.h>
@@ -742,18 +741,6 @@ bool CheckRecordTexts(const ImportSource& source, std::string& error) {
   return true;
 }
 
-// 128 random bits in hex: two imports of one source never share a key.
-std::string NewImportKey() {
-  std::random_device random;
-  std::string key;
-  for (int i = 0; i < 4; ++i) {
-    char word[9];
-    std::snprintf(word, sizeof word, "%08x", unsigned(random()));
-    key += word;
-  }
-  return key;
-}
-
 }  // namespace
 
 JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path) {
@@ -772,7 +759,6 @@ JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
                       ImportSource& out, std::string& error) {
   out = ImportSource{};
-  out.importKey = NewImportKey();
   QuietGdal quiet;
   GdalDataset dataset = OpenSource(source, error);
   if (!dataset) return false;
