@@ -298,12 +298,20 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   report.libraryFile = *libraryPath;
   Summarise(imported, report);
   if (!options.open) return true;
+  // Both or neither: a job the program was told to open and cannot find,
+  // or one written but not named, is not what the user asked for.
   WriteSettingText(setting::PendingJobFile, jobFile);
-  if (!session.SaveStores(error)) {
-    error = "the job is written, and MEMORY.DAT could not be written to open it at the next start (" + error + ")";
-    return false;
-  }
-  return true;
+  errno = 0;
+  const int saveErrno = session.SaveStores(error) ? -1 : errno;
+  if (saveErrno < 0) return true;
+  std::error_code ignored;
+  fs::remove(*jobPath, ignored);  // this run's own, just put in place
+  fs::remove(*libraryPath, ignored);
+  const std::string why = DiskIsFull(saveErrno, device.InternalFolder()) ? "the disk is full; " : "";
+  error = "cannot name " + jobFile + " in MEMORY.DAT to open it at the next start: " + why + error +
+          "; the job and its library are removed again: nothing written";
+  report = ImportReport{};
+  return false;
 }
 
 }  // namespace ostrel::desktop
