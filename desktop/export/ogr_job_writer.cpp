@@ -137,10 +137,27 @@ class LayerWriter {
   }
 
  private:
+  // What the layer's coordinates are: WGS 84 as the job holds them, or
+  // the source layer's own system that an imported layer is written in.
+  std::string CoordinatesNote() const {
+    static const std::string kJobs = "the job's own WGS 84 latitude and longitude in steps of 0.00001 degree";
+    OGRSpatialReference source;
+    if (origin_ == nullptr || origin_->srsWkt.empty() || source.importFromWkt(origin_->srsWkt.c_str()) != OGRERR_NONE) {
+      return "Coordinates: WGS 84 (EPSG:4326), from " + kJobs + "; offsets applied.";
+    }
+    std::string name = source.GetName() != nullptr ? source.GetName() : "";
+    if (name.empty() || name == "unknown") name = "the source layer's coordinate system";
+    const char* authority = source.GetAuthorityName(nullptr);
+    const char* code = source.GetAuthorityCode(nullptr);
+    if (authority != nullptr && code != nullptr) name += std::string(" (") + authority + ":" + code + ")";
+    return "Coordinates: " + name + ", the source layer's own: a feature the field left as it was keeps the "
+           "source's geometry; one logged or moved in the field is turned into it from " + kJobs +
+           "; offsets applied.";
+  }
+
   std::vector<std::string> LayerOptions(const FeatureTypeRecord& type) const {
-    const std::string note = "Feature type \"" + Utf8OfCodePage(type.name) + "\" of job \"" + Utf8OfCodePage(job_.Document().name) +
-                             "\". Coordinates: WGS 84 (EPSG:4326), from the job's own WGS 84 "
-                             "latitude and longitude in steps of 0.00001 degree; offsets applied.";
+    const std::string note = "Feature type \"" + Utf8OfCodePage(type.name) + "\" of job \"" +
+                             Utf8OfCodePage(job_.Document().name) + "\". " + CoordinatesNote();
     std::vector<std::string> options;
     if (facts_.format == ExportFormat::kCsv) {
       options = {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES"};

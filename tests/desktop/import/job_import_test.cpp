@@ -1052,5 +1052,52 @@ TEST_F(JobImportTest, AFeatureCountAtTheLimitImportsAndOnePastIsRefused) {
   }
 }
 
+
+// A layer in a projected system is written back in it, and the exported
+// layer's description names that system, never WGS 84 (the job's own
+// coordinates are the WGS 84 note's only where the source had them).
+TEST_F(JobImportTest, AnExportedLayersDescriptionNamesTheSourcesOwnCoordinateSystem) {
+  struct Case {
+    int epsg;
+    double x, y;
+    const char* named;
+  };
+  const Case cases[] = {{2056, 2600000.0, 1200000.0, "CH1903+ / LV95 (EPSG:2056), the source layer's own"},
+                        {32633, 578800.0, 4983500.0, "WGS 84 / UTM zone 33N (EPSG:32633), the source layer's own"},
+                        {4326, 16.0, 45.0, "Coordinates: WGS 84 (EPSG:4326), from the job's own"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epsg);
+    const std::string name = "E" + std::to_string(c.epsg);
+    const fs::path path = folder_ / (name + ".gpkg");
+    {
+      Dataset ds = Create(path, "GPKG");
+      OGRSpatialReference srs = Srs(c.epsg);
+      OGRLayer* layer = ds->CreateLayer("valves", &srs, wkbPoint, nullptr);
+      AddField(*layer, "name", OFTString);
+      OGRFeature f(layer->GetLayerDefn());
+      f.SetField("name", "V-1");
+      f.SetGeometryDirectly(new OGRPoint(c.x, c.y));
+      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+    ImportReport report;
+    std::string error;
+    ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{name, {}, false}, report, error)) << error;
+    const fs::path out = folder_ / (name + "_back.gpkg");
+    ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+    Dataset back = Open(out);
+    ASSERT_TRUE(back);
+    OGRLayer* layer = back->GetLayerByName("valves");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetSpatialRef(), nullptr);
+    EXPECT_STREQ(layer->GetSpatialRef()->GetAuthorityCode(nullptr), std::to_string(c.epsg).c_str());
+    const char* description = layer->GetMetadataItem("DESCRIPTION");
+    ASSERT_NE(description, nullptr);
+    EXPECT_NE(std::string(description).find(c.named), std::string::npos) << description;
+    if (c.epsg != 4326) {
+      EXPECT_EQ(std::string(description).find("EPSG:4326"), std::string::npos) << description;
+    }
+  }
+}
+
 }  // namespace job_import_test
 }  // namespace ostrel::desktop
