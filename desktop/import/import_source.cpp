@@ -72,7 +72,9 @@ struct Naming {
     bool lossy = false;
     std::string device = ToDeviceText(utf8, lossy);
     out = FitName(device, n, used);
-    if (lossy || out != utf8) {
+    // Compared in UTF-8: a name of Windows-1252's letters (é, ß) that kept
+    // its length is no change, whatever its bytes on the device.
+    if (lossy || Utf8OfCodePage(out) != utf8) {
       source.shortened.push_back(what + " -> " + as + " " + Quoted(Utf8OfCodePage(out)));
     }
   }

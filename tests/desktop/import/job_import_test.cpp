@@ -1099,5 +1099,39 @@ TEST_F(JobImportTest, AnExportedLayersDescriptionNamesTheSourcesOwnCoordinateSys
   }
 }
 
+
+// Names of the device's letters beyond ASCII (é, ß, ü) that fit are no
+// change and are not listed; a name cut, or one with a letter the device
+// lacks, is, in layer, field and menu item names alike.
+TEST_F(JobImportTest, OnlyNamesThatChangedAreListedAsShortenedAccentsIncluded) {
+  const fs::path path = folder_ / "accents.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    AddCoded(*ds, "zustand", OFTString,
+             {{"G", "Gr\xc3\xb6\xc3\x9f" "e \xc3\xbc" "berpr\xc3\xbc" "ft"}, {"K", "Ca\xc4\x9d"}});
+    OGRLayer* layer = Wgs84Layer(*ds, "Stra\xc3\x9f" "en", wkbPoint);
+    AddField(*layer, "h\xc3\xb6he", OFTReal);
+    AddField(*layer, "caf\xc3\xa9_gr\xc3\xb6\xc3\x9f" "e_lang", OFTString);
+    AddField(*layer, "zustand", OFTString, OFSTNone, 0, "zustand");
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"ACCENTS", {}, false}, report, error)) << error;
+  std::string listed = "\n";
+  for (const std::string& line : report.shortened) listed += line + "\n";
+  EXPECT_EQ(report.shortened.size(), 2u) << listed;
+  for (const char* kept : {"\nlayer \"Stra\xc3\x9f" "en\"", "\nfield \"h\xc3\xb6he\"", "\ncode \"G\""}) {
+    EXPECT_EQ(listed.find(kept), std::string::npos) << kept << "\n" << listed;
+  }
+  EXPECT_NE(listed.find("field \"caf\xc3\xa9_gr\xc3\xb6\xc3\x9f" "e_lang\" of layer \"Stra\xc3\x9f" "en\" -> attribute "
+                        "\"caf\xc3\xa9_gr\xc3\xb6\xc3\x9f" "e\""),
+            std::string::npos) << listed;
+  EXPECT_NE(listed.find("code \"K\" of field \"zustand\" of layer \"Stra\xc3\x9f" "en\" -> menu item \"Ca?\""),
+            std::string::npos) << listed;
+}
+
 }  // namespace job_import_test
 }  // namespace ostrel::desktop
