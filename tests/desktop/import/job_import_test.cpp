@@ -1133,5 +1133,37 @@ TEST_F(JobImportTest, OnlyNamesThatChangedAreListedAsShortenedAccentsIncluded) {
             std::string::npos) << listed;
 }
 
+
+// A GeoJSON's lists of every kind go back as they came: an empty list as
+// an empty list (not null), a null as null, items as items.
+TEST_F(JobImportTest, EmptyListsOfEveryKindComeBackEmptyNotNull) {
+  const fs::path path = folder_ / "lists.geojson";
+  WriteText(path, R"({"type":"FeatureCollection","features":[)"
+                  R"({"type":"Feature","properties":{"ints":[1,2],"bigs":[9000000000,1],"reals":[1.5],"texts":["x"]},)"
+                  R"("geometry":{"type":"Point","coordinates":[16,45]}},)"
+                  R"({"type":"Feature","properties":{"ints":[],"bigs":[],"reals":[],"texts":[]},)"
+                  R"("geometry":{"type":"Point","coordinates":[16.1,45]}},)"
+                  R"({"type":"Feature","properties":{"ints":null,"bigs":null,"reals":null,"texts":null},)"
+                  R"("geometry":{"type":"Point","coordinates":[16.2,45]}}]})");
+  Dataset source = Open(path);
+  ASSERT_TRUE(source);
+  OGRFeatureDefn* defn = source->GetLayer(0)->GetLayerDefn();
+  const OGRFieldType kinds[] = {OFTIntegerList, OFTInteger64List, OFTRealList, OFTStringList};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(defn->GetFieldDefn(i)->GetType(), kinds[i]) << i;
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"LISTS", {}, false}, report, error)) << error;
+  const fs::path out = folder_ / "lists_back.geojson";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  Dataset back = Open(out);
+  ASSERT_TRUE(back);
+  ExpectSameFeatures(*source->GetLayer(0), *back->GetLayer(0), 0);
+  std::unique_ptr<OGRFeature> empty(back->GetLayer(0)->GetFeature(1));
+  ASSERT_TRUE(empty);
+  for (const char* name : {"ints", "bigs", "reals", "texts"}) {
+    EXPECT_TRUE(empty->IsFieldSetAndNotNull(empty->GetFieldIndex(name))) << name;
+  }
+}
+
 }  // namespace job_import_test
 }  // namespace ostrel::desktop
