@@ -182,8 +182,47 @@ void NumericRange(const OGRFieldDefn& field, const OGRFieldDomain* domain, Impor
   }
 }
 
+// A range domain's bound as the job keeps it (OGR's text of the domain's
+// kind); empty when open.
+std::string BoundText(const OGRField& bound, OGRFieldType type) {
+  if (OGR_RawField_IsUnset(&bound) || OGR_RawField_IsNull(&bound)) return {};
+  char text[64];
+  switch (type) {
+    case OFTInteger: return std::to_string(bound.Integer);
+    case OFTInteger64: return std::to_string(bound.Integer64);
+    case OFTReal: return Number17(bound.Real);
+    case OFTDateTime:
+    case OFTDate:
+      std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%06.3f", bound.Date.Year, bound.Date.Month,
+                    bound.Date.Day, bound.Date.Hour, bound.Date.Minute, double(bound.Date.Second));
+      return text;
+    default: return {};
+  }
+}
+
+// A range or glob domain kept for the export; the user is told what the
+// device does not check.
+void KeepDomain(const OGRFieldDomain& domain, const std::string& layer, OriginField& origin,
+                std::vector<std::string>& notes) {
+  if (domain.GetDomainType() == OFDT_RANGE) {
+    const auto& range = static_cast<const OGRRangeFieldDomain&>(domain);
+    origin.domainKind = kRangeDomain;
+    origin.rangeMinimum = BoundText(range.GetMin(origin.minimumIncluded), domain.GetFieldType());
+    origin.rangeMaximum = BoundText(range.GetMax(origin.maximumIncluded), domain.GetFieldType());
+    if (origin.carried != OriginCarried::kNumber) {
+      notes.push_back(FieldPlace(layer, origin.name) + " has the range domain " + Quoted(origin.domainName) +
+                      ": the device does not check it; it is written back with the layer");
+    }
+  } else if (domain.GetDomainType() == OFDT_GLOB) {
+    origin.domainKind = kGlobDomain;
+    origin.glob = static_cast<const OGRGlobFieldDomain&>(domain).GetGlob();
+    notes.push_back(FieldPlace(layer, origin.name) + " has the glob domain " + Quoted(origin.domainName) + " (" +
+                    Quoted(origin.glob) + "): the device does not check it; it is written back with the layer");
+  }
+}
+
 bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string& layer, ImportField& out,
-               std::string& error) {
+               std::vector<std::string>& notes, std::string& error) {
   OriginField& origin = out.origin;
   origin.name = defn.GetNameRef();
   origin.ogrType = defn.GetType();
@@ -196,6 +235,7 @@ bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string
   const OGRFieldDomain* domain = origin.domainName.empty() ? nullptr : dataset.GetFieldDomain(origin.domainName);
   if (domain != nullptr) origin.domainDescription = domain->GetDescription();
   origin.carried = CarriedOf(defn, domain);
+  if (domain != nullptr) KeepDomain(*domain, layer, origin, notes);
   const std::optional<std::string> literal = LiteralDefault(defn);
   bool lossy = false;
   if (origin.carried == OriginCarried::kMenu) {
@@ -528,7 +568,7 @@ class LayerReader {
     int definitions = 0;
     for (int i = 0; i < defn->GetFieldCount(); ++i) {
       ImportField field;
-      if (!ReadField(*defn->GetFieldDefn(i), dataset_, name_, field, error)) return false;
+      if (!ReadField(*defn->GetFieldDefn(i), dataset_, name_, field, source_.notes, error)) return false;
       if (field.origin.carried == OriginCarried::kHidden) {
         source_.notes.push_back(FieldPlace(name_, field.origin.name) + " (" +
                                 OGRFieldDefn::GetFieldTypeName(defn->GetFieldDefn(i)->GetType()) +

@@ -1165,5 +1165,92 @@ TEST_F(JobImportTest, EmptyListsOfEveryKindComeBackEmptyNotNull) {
   }
 }
 
+
+// Range domains (whole, real, open at one end, a bound excluded) and a glob
+// domain go back with their layer where the format keeps domains; the
+// glob, which the device does not check, is told at the import, and a
+// format without domains tells each one it loses.
+TEST_F(JobImportTest, RangeAndGlobDomainsAreWrittenBackAndNeverDroppedWithoutANote) {
+  const fs::path path = folder_ / "domains.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    std::string failure;
+    OGRField low{}, high{}, realLow{}, open{};
+    low.Integer = 1900;
+    high.Integer = 2100;
+    realLow.Real = 0.5;
+    OGR_RawField_SetUnset(&open);
+    ASSERT_TRUE(ds->AddFieldDomain(std::make_unique<OGRRangeFieldDomain>("years", "built", OFTInteger, OFSTNone, low,
+                                                                         true, high, false),
+                                   failure)) << failure;
+    ASSERT_TRUE(ds->AddFieldDomain(std::make_unique<OGRRangeFieldDomain>("positive", "bar", OFTReal, OFSTNone,
+                                                                         realLow, false, open, true),
+                                   failure)) << failure;
+    ASSERT_TRUE(ds->AddFieldDomain(
+        std::make_unique<OGRGlobFieldDomain>("tag", "asset tag", OFTString, OFSTNone, "H-[0-9]*"), failure))
+        << failure;
+    OGRLayer* layer = Wgs84Layer(*ds, "hydrants", wkbPoint);
+    AddField(*layer, "built", OFTInteger, OFSTNone, 0, "years");
+    AddField(*layer, "pressure", OFTReal, OFSTNone, 0, "positive");
+    AddField(*layer, "tag", OFTString, OFSTNone, 0, "tag");
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetField("built", 1999);
+    f.SetField("pressure", 3.5);
+    f.SetField("tag", "H-17");
+    f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"DOMAINS", {}, false}, report, error)) << error;
+  std::string notes;
+  for (const std::string& note : report.notes) notes += note + "\n";
+  EXPECT_NE(notes.find("field \"tag\" of layer \"hydrants\" has the glob domain \"tag\" (\"H-[0-9]*\"): the device "
+                       "does not check it; it is written back with the layer"),
+            std::string::npos) << notes;
+
+  const fs::path out = folder_ / "domains_back.gpkg";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  Dataset back = Open(out);
+  ASSERT_TRUE(back);
+  OGRFeatureDefn* defn = back->GetLayerByName("hydrants")->GetLayerDefn();
+  for (const char* field : {"built", "pressure", "tag"}) {
+    EXPECT_STREQ(defn->GetFieldDefn(defn->GetFieldIndex(field))->GetDomainName().c_str(),
+                 field == std::string("built") ? "years" : field == std::string("pressure") ? "positive" : "tag");
+  }
+  const auto* years = dynamic_cast<const OGRRangeFieldDomain*>(back->GetFieldDomain("years"));
+  ASSERT_NE(years, nullptr);
+  bool included = false;
+  EXPECT_EQ(years->GetMin(included).Integer, 1900);
+  EXPECT_TRUE(included);
+  EXPECT_EQ(years->GetMax(included).Integer, 2100);
+  EXPECT_FALSE(included);
+  EXPECT_EQ(years->GetFieldType(), OFTInteger);
+  const auto* positive = dynamic_cast<const OGRRangeFieldDomain*>(back->GetFieldDomain("positive"));
+  ASSERT_NE(positive, nullptr);
+  EXPECT_EQ(positive->GetMin(included).Real, 0.5);
+  EXPECT_FALSE(included);
+  EXPECT_TRUE(OGR_RawField_IsUnset(&positive->GetMax(included)));
+  const auto* tag = dynamic_cast<const OGRGlobFieldDomain*>(back->GetFieldDomain("tag"));
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->GetGlob(), "H-[0-9]*");
+  EXPECT_EQ(tag->GetDescription(), "asset tag");
+
+  // A GeoJSON keeps no domains: each one lost is told.
+  ExportedJob exported;
+  ExportReport written;
+  ASSERT_TRUE(exported.Read(report.jobFile, error)) << error;
+  ASSERT_TRUE(WriteJobExport(exported, folder_ / "domains_back.geojson", ExportFormat::kGeoJson, written, error))
+      << error;
+  notes.clear();
+  for (const std::string& note : written.notes) notes += note + "\n";
+  for (const char* lost : {"layer hydrants: the field \"built\" loses its domain \"years\", the range 1900 to 2100",
+                           "the field \"pressure\" loses its domain \"positive\", the range 0.5 to -",
+                           "the field \"tag\" loses its domain \"tag\", the glob \"H-[0-9]*\" (GeoJSON keeps no "
+                           "domains)"}) {
+    EXPECT_NE(notes.find(lost), std::string::npos) << lost << "\n" << notes;
+  }
+}
+
 }  // namespace job_import_test
 }  // namespace ostrel::desktop
