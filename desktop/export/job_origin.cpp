@@ -202,7 +202,8 @@ bool OriginReader::AddJobText(std::string_view text) {
     field.domainDescription = f[11];
     field.carried = OriginCarried(f[12][0]);
     if (field.carried != OriginCarried::kText && field.carried != OriginCarried::kNumber &&
-        field.carried != OriginCarried::kMenu && field.carried != OriginCarried::kHidden) {
+        field.carried != OriginCarried::kMenu && field.carried != OriginCarried::kHidden &&
+        field.carried != OriginCarried::kDriverDefault) {
       return bad("field kind");
     }
     layer->fields.push_back(std::move(field));

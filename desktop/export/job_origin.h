@@ -38,6 +38,10 @@ enum class OriginCarried : char {
   kNumber = 'n',  // a numeric attribute
   kMenu = 'm',    // a menu attribute of the coded-value domain's descriptions
   kHidden = 'h',  // beside the feature, unseen on the device (binary, lists)
+  // A field the source's driver adds of its own (LIBKML's tessellate,
+  // visibility...) at its empty default in every feature: neither on the
+  // device nor written back, so that a round trip adds nothing.
+  kDriverDefault = 'x',
 };
 
 struct OriginField {

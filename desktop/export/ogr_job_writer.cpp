@@ -307,6 +307,10 @@ class LayerWriter {
   bool CreateSourceFields(GDALDataset& dataset, OGRLayer& layer, const std::string& name, FieldSlots& slots,
                           std::set<std::string>& used, ExportReport& report, std::string& error) {
     for (const OriginField& field : origin_->fields) {
+      if (field.carried == OriginCarried::kDriverDefault) {
+        slots.source.push_back(-1);  // the driver's own, left at its default
+        continue;
+      }
       OGRFieldDefn definition(field.name.c_str(), OGRFieldType(field.ogrType));
       definition.SetSubType(OGRFieldSubType(field.ogrSubType));
       definition.SetWidth(field.width);
@@ -548,6 +552,7 @@ class LayerWriter {
     }
     if (origin_ != nullptr) {
       for (size_t f = 0; f < slots.source.size() && f < origin_->fields.size(); ++f) {
+        if (slots.source[f] < 0) continue;
         SetSourceValue(*row, slots.source[f], f, type, feature, name, leaveUnset);
       }
       if (feature.origin.fid) {

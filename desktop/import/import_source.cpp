@@ -9,6 +9,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_feature.h>
@@ -275,13 +276,26 @@ bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string
 
 // -------- values --------
 
+// A text that is not UTF-8 in the encoding given (empty: Windows-1252,
+// else Latin-1, which takes every byte); nothing when it cannot be read so.
+std::optional<std::string> Utf8From(std::string_view text, const std::string& encoding) {
+  if (!encoding.empty()) return charset::ConvertCharset("UTF-8", encoding.c_str(), text);
+  if (auto windows = charset::ConvertCharset("UTF-8", "CP1252", text)) return windows;
+  return charset::ConvertCharset("UTF-8", "ISO-8859-1", text);
+}
+
+std::string EncodingName(const std::string& encoding) { return encoding.empty() ? "Windows-1252" : encoding; }
+
 class ValueReader {
  public:
-  ValueReader(const std::string& layer) : layer_(layer) {}
+  ValueReader(const std::string& layer, const std::string& encoding) : layer_(layer), encoding_(encoding) {}
+  // Some text was not UTF-8 and was read in the encoding.
+  bool Recoded() const { return recoded_; }
 
   // The value of a field of a feature as the job holds it.
   bool Read(OGRFeature& feature, int index, ImportField& field, ImportFeature& out, std::string& error) {
     ImportValue& value = out.values[size_t(index)];
+    if (field.origin.carried == OriginCarried::kDriverDefault) return true;
     if (!feature.IsFieldSetAndNotNull(index)) {
       out.origin.nullFields.push_back(index);
       value = std::monostate{};
@@ -341,10 +355,18 @@ class ValueReader {
     return true;
   }
 
-  static bool Text(OGRFeature& feature, int index, ImportFeature& out, const std::string& place,
-                   std::string& error) {
+  bool Text(OGRFeature& feature, int index, ImportFeature& out, const std::string& place, std::string& error) {
     const char* raw = feature.GetFieldAsString(index);
     std::string text = raw != nullptr ? raw : "";
+    if (!CPLIsUTF8(text.c_str(), int(std::min<size_t>(text.size(), INT32_MAX)))) {
+      std::optional<std::string> utf8 = Utf8From(text, encoding_);
+      if (!utf8) {
+        error = place + " is not UTF-8, nor " + EncodingName(encoding_);
+        return false;
+      }
+      text = std::move(*utf8);
+      recoded_ = true;
+    }
     if (TooLong(text.size(), place, error)) return false;
     bool lossy = false;
     std::string device = ToDeviceText(text, lossy);
@@ -399,6 +421,8 @@ class ValueReader {
   }
 
   const std::string& layer_;
+  const std::string& encoding_;
+  bool recoded_ = false;
 };
 
 // The fewest decimals (at most 6) that print the value as it is.
@@ -494,8 +518,9 @@ class LayerReader {
  public:
   // `features` counts the features of every layer read so far.
   LayerReader(GDALDataset& dataset, OGRLayer& layer, const std::string& path, ImportSource& source,
-              size_t& features)
-      : dataset_(dataset), layer_(layer), path_(path), source_(source), name_(layer.GetName()), features_(features) {}
+              size_t& features, const std::string& encoding)
+      : dataset_(dataset), layer_(layer), path_(path), source_(source), name_(layer.GetName()), features_(features),
+        encoding_(encoding) {}
 
   // False with the error; true with `skipped` set for a layer without
   // geometry. A layer GDAL reports a failure for while it is read, or of
@@ -566,10 +591,16 @@ class LayerReader {
     }
     std::vector<std::string> attributeNames;
     int definitions = 0;
+    const std::vector<bool> driverDefaults = DriverDefaultFields();
+    std::string leftOut;
     for (int i = 0; i < defn->GetFieldCount(); ++i) {
       ImportField field;
       if (!ReadField(*defn->GetFieldDefn(i), dataset_, name_, field, source_.notes, error)) return false;
-      if (field.origin.carried == OriginCarried::kHidden) {
+      if (driverDefaults[size_t(i)]) {
+        field.origin.carried = OriginCarried::kDriverDefault;
+        field.origin.domainKind = 0;
+        leftOut += (leftOut.empty() ? "" : ", ") + field.origin.name;
+      } else if (field.origin.carried == OriginCarried::kHidden) {
         source_.notes.push_back(FieldPlace(name_, field.origin.name) + " (" +
                                 OGRFieldDefn::GetFieldTypeName(defn->GetFieldDefn(i)->GetType()) +
                                 ") has no attribute kind on the device: carried beside each feature, unseen, "
@@ -589,11 +620,55 @@ class LayerReader {
       }
       out.fields.push_back(std::move(field));
     }
+    if (!leftOut.empty()) {
+      source_.notes.push_back(LayerPlace(name_) + ": the KML reader's own fields " + leftOut +
+                              " hold nothing in any feature: left out, and not written back");
+    }
     return true;
   }
 
+  // LIBKML gives every layer fields of its own (a placemark's name,
+  // description, time, altitude mode, tessellate, extrude, visibility,
+  // draw order, icon, snippet), whether the file has them or not: those
+  // that hold the reader's empty default in every feature are marked.
+  std::vector<bool> DriverDefaultFields() {
+    OGRFeatureDefn* defn = layer_.GetLayerDefn();
+    std::vector<bool> marked(size_t(defn->GetFieldCount()), false);
+    if (dataset_.GetDriver() == nullptr || std::string(dataset_.GetDriver()->GetDescription()) != "LIBKML") {
+      return marked;
+    }
+    // A field's name and the value it holds when the file says nothing
+    // (none: null or empty).
+    struct Own {
+      const char* name;
+      std::optional<int> unsaid;
+    };
+    static const Own kOwn[] = {{"name", {}},       {"description", {}}, {"timestamp", {}},    {"begin", {}},
+                               {"end", {}},        {"altitudeMode", {}}, {"tessellate", -1}, {"extrude", 0},
+                               {"visibility", -1}, {"drawOrder", {}},    {"icon", {}},       {"snippet", {}}};
+    std::vector<std::pair<int, std::optional<int>>> candidates;
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      const std::string name = Lower(defn->GetFieldDefn(i)->GetNameRef());
+      for (const Own& own : kOwn) {
+        if (name == Lower(own.name)) candidates.emplace_back(i, own.unsaid);
+      }
+    }
+    for (const auto& [i, unsaid] : candidates) marked[size_t(i)] = true;
+    layer_.ResetReading();
+    for (std::unique_ptr<OGRFeature> feature(layer_.GetNextFeature()); feature && !candidates.empty();
+         feature.reset(layer_.GetNextFeature())) {
+      for (const auto& [i, unsaid] : candidates) {
+        if (!marked[size_t(i)] || !feature->IsFieldSetAndNotNull(i)) continue;
+        const bool quiet = unsaid ? feature->GetFieldAsInteger(i) == *unsaid : *feature->GetFieldAsString(i) == '\0';
+        if (!quiet) marked[size_t(i)] = false;
+      }
+    }
+    layer_.ResetReading();
+    return marked;
+  }
+
   bool Features(ImportLayer& out, std::string& error) {
-    ValueReader values(name_);
+    ValueReader values(name_, encoding_);
     layer_.ResetReading();
     GeometryFamily family = out.kind == kFeaturePoint ? GeometryFamily::kPoint : out.kind == kFeatureLine ? GeometryFamily::kLine : GeometryFamily::kArea;
     size_t multiPoints = 0;
@@ -619,6 +694,10 @@ class LayerReader {
       }
       imported.origin.carried = true;
       out.features.push_back(std::move(imported));
+    }
+    if (values.Recoded()) {
+      source_.notes.push_back(LayerPlace(name_) + ": texts that are not UTF-8 were read as " +
+                              EncodingName(encoding_) + " (give --source-encoding if they are another)");
     }
     if (multiPoints > 0) {
       source_.notes.push_back(LayerPlace(name_) + ": " + std::to_string(multiPoints) +
@@ -658,6 +737,7 @@ class LayerReader {
   ImportSource& source_;
   std::string name_;
   size_t& features_;
+  const std::string& encoding_;
   std::unique_ptr<OGRCoordinateTransformation> transform_;
 };
 
@@ -691,7 +771,7 @@ std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
   return {};
 }
 
-GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
+GdalDataset OpenSource(const std::filesystem::path& path, std::string& error, const std::string& shapeEncoding = "") {
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
     error = "cannot read " + path.string() + ": no such file";
@@ -707,6 +787,8 @@ GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
     options = {"X_POSSIBLE_NAMES=lon,longitude,x,easting", "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
                "GEOM_POSSIBLE_NAMES=wkt,geom,geometry", "KEEP_GEOM_COLUMNS=NO", "AUTODETECT_TYPE=YES"};
   }
+  const std::string encodingOption = "ENCODING=" + shapeEncoding;
+  if (!shapeEncoding.empty()) options.push_back(encodingOption.c_str());
   options.push_back(nullptr);
   GdalDataset dataset(static_cast<GDALDataset*>(
       GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kSourceDrivers, options.data(), nullptr)));
@@ -719,6 +801,33 @@ GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
                    "a file geodatabase, MapInfo, SpatiaLite, GPX)");
   }
   return dataset;
+}
+
+// A Shapefile layer that names no encoding (GDAL's SOURCE_ENCODING empty:
+// no .cpg, no code page in the .dbf) with a field name or text that is not
+// UTF-8.
+bool ShapefileTextsNeedAnEncoding(GDALDataset& dataset) {
+  auto utf8 = [](const char* text) { return text == nullptr || CPLIsUTF8(text, -1); };
+  for (int l = 0; l < dataset.GetLayerCount(); ++l) {
+    OGRLayer& layer = *dataset.GetLayer(l);
+    const char* named = layer.GetMetadataItem("SOURCE_ENCODING", "SHAPEFILE");
+    if (named != nullptr && *named != '\0') continue;
+    OGRFeatureDefn* defn = layer.GetLayerDefn();
+    std::vector<int> texts;
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      if (!utf8(defn->GetFieldDefn(i)->GetNameRef())) return true;
+      if (defn->GetFieldDefn(i)->GetType() == OFTString) texts.push_back(i);
+    }
+    if (texts.empty()) continue;
+    layer.ResetReading();
+    for (std::unique_ptr<OGRFeature> feature(layer.GetNextFeature()); feature; feature.reset(layer.GetNextFeature())) {
+      for (int i : texts) {
+        if (feature->IsFieldSetAndNotNull(i) && !utf8(feature->GetFieldAsString(i))) return true;
+      }
+    }
+    layer.ResetReading();
+  }
+  return false;
 }
 
 // The layers to read: those named, in the order named, or all.
@@ -795,12 +904,25 @@ JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path
 }
 
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
-                      ImportSource& out, std::string& error) {
+                      ImportSource& out, std::string& error, const std::string& encoding) {
   out = ImportSource{};
   QuietGdal quiet;
+  if (!encoding.empty() && !charset::ConvertCharset("UTF-8", encoding.c_str(), "")) {
+    error = "the source encoding " + Quoted(encoding) + " is not one iconv knows (ISO-8859-1, CP1252, CP850...)";
+    return false;
+  }
   GdalDataset dataset = OpenSource(source, error);
   if (!dataset) return false;
   out.driver = dataset->GetDriver() != nullptr ? dataset->GetDriver()->GetDescription() : "";
+  // A Shapefile naming no encoding is read by GDAL as its bytes: where they
+  // are not UTF-8 it is opened again in the encoding, names and all.
+  if (out.driver == "ESRI Shapefile" && ShapefileTextsNeedAnEncoding(*dataset)) {
+    const std::string as = encoding.empty() ? "CP1252" : encoding;
+    dataset = OpenSource(source, error, as);
+    if (!dataset) return false;
+    out.notes.push_back(source.string() + " names no encoding (no .cpg) and its texts are not UTF-8: read as " +
+                        EncodingName(encoding) + " (give --source-encoding if they are another)");
+  }
   std::vector<OGRLayer*> layers;
   if (!ChooseLayers(*dataset, layerNames, layers, error)) return false;
   std::vector<std::string> typeNames;
@@ -809,7 +931,7 @@ bool ReadImportSource(const std::filesystem::path& source, const std::vector<std
   for (OGRLayer* layer : layers) {
     ImportLayer imported;
     bool skipped = false;
-    if (!LayerReader(*dataset, *layer, path, out, features).Read(imported, typeNames, skipped, error)) {
+    if (!LayerReader(*dataset, *layer, path, out, features, encoding).Read(imported, typeNames, skipped, error)) {
       out = ImportSource{};
       return false;
     }

@@ -64,7 +64,7 @@ void BuildTypes(const ImportSource& source, JobDocument& document) {
     type->geometryKind = layer.kind;
     if (layer.kind == kFeatureArea) type->lineWidth = 2;
     for (const ImportField& field : layer.fields) {
-      if (field.origin.carried != OriginCarried::kHidden) type->definitions.Append(Definition(field));
+      if (field.origin.definition >= 0) type->definitions.Append(Definition(field));
     }
     document.featureTypes.Append(std::move(type));
   }
@@ -173,6 +173,7 @@ void Summarise(const ImportSource& source, ImportReport& report) {
                       layer.kind == kFeaturePoint ? "point" : layer.kind == kFeatureLine ? "line" : "area", 0, 0,
                       int(layer.features.size())};
     for (const ImportField& field : layer.fields) {
+      if (field.origin.carried == OriginCarried::kDriverDefault) continue;
       (field.origin.carried == OriginCarried::kHidden ? type.hidden : type.attributes) += 1;
     }
     report.types.push_back(type);
@@ -252,7 +253,7 @@ std::string JobNameOfSource(const fs::path& source) {
 }
 
 bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions& options, ImportReport& report,
-               std::string& error) {
+               std::string& error, const std::string& sourceEncoding) {
   report = ImportReport{};
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
@@ -269,7 +270,7 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   const std::string jobFile = name + ".QVJ", libraryFile = name + ".QVF";
 
   ImportSource imported;
-  if (!ReadImportSource(source, options.layers, imported, error)) return false;
+  if (!ReadImportSource(source, options.layers, imported, error, sourceEncoding)) return false;
 
   const session::DeviceRoot device(root);
   fs::create_directories(device.InternalFolder(), ec);

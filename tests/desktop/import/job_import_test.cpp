@@ -1252,5 +1252,146 @@ TEST_F(JobImportTest, RangeAndGlobDomainsAreWrittenBackAndNeverDroppedWithoutANo
   }
 }
 
+
+// ogrinfo's listing of a layer set (the public tool reading our output).
+std::string OgrInfo(const fs::path& path) {
+  std::string ogrinfo = OSTREL_OGR2OGR;
+  ogrinfo.replace(ogrinfo.rfind("ogr2ogr"), 7, "ogrinfo");
+  // Empty lines would end the line reader: they are made a blank.
+  testing::ChildProcess child({"/bin/bash", "-c", "set -o pipefail; \"$0\" \"$@\" | sed -e 's/^$/ /'", ogrinfo, "-al",
+                               "-q", path.string()});
+  std::string text;
+  for (const std::string& line : child.Lines(60000)) text += line + "\n";
+  EXPECT_EQ(child.WaitFor(60000), 0) << text;
+  return text;
+}
+
+// Texts that are not UTF-8 where the source names no encoding (a Shapefile
+// without .cpg or a code page in its .dbf; a CSV) are read as Windows-1252,
+// or as the encoding the user gives, with a note: the device gets their
+// letters, and the export writes valid UTF-8 that ogrinfo reads as such. A
+// Shapefile that names its encoding is read in it, without a note.
+TEST_F(JobImportTest, TextsThatAreNotUtf8AreReadInAnEncodingAndNeverWrittenBackInvalid) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* bytes;  // "Café Müller" in the case's encoding
+    const char* encoding;
+    bool cpg;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"LATIN", "latin.shp", "Caf\xe9 M\xfcller", "", false,
+       "latin.shp names no encoding (no .cpg) and its texts are not UTF-8: read as Windows-1252"},
+      {"DOS", "dos.shp", "Caf\x82 M\x81ller", "CP850", false,
+       "dos.shp names no encoding (no .cpg) and its texts are not UTF-8: read as CP850"},
+      {"NAMED", "named.shp", "Caf\xe9 M\xfcller", "", true, nullptr},
+      {"CSV", "latin.csv", "Caf\xe9 M\xfcller", "", false,
+       "layer \"latin\": texts that are not UTF-8 were read as Windows-1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder_ / c.file;
+    if (path.extension() == ".csv") {
+      WriteText(path, std::string("name,lon,lat\n") + c.bytes + ",16,45\nplain,16.1,45\n");
+    } else {
+      Dataset ds = Create(path, "ESRI Shapefile");
+      const char* bytesAsTheyAre[] = {"ENCODING=", nullptr};
+      OGRSpatialReference wgs84 = Srs(4326);
+      OGRLayer* layer = ds->CreateLayer(path.stem().c_str(), &wgs84, wkbPoint, const_cast<char**>(bytesAsTheyAre));
+      AddField(*layer, "name", OFTString, OFSTNone, 30);
+      for (const char* value : {c.bytes, "plain"}) {
+        OGRFeature f(layer->GetLayerDefn());
+        f.SetField("name", value);
+        f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+        ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+      }
+    }
+    fs::path cpg = path;
+    cpg.replace_extension(".cpg");
+    fs::remove(cpg);
+    if (c.cpg) WriteText(cpg, "ISO-8859-1");
+    ImportReport report;
+    std::string error;
+    ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{c.name, {}, false}, report, error, c.encoding)) << error;
+    std::string notes;
+    for (const std::string& note : report.notes) notes += note + "\n";
+    if (c.note != nullptr) {
+      EXPECT_NE(notes.find(std::string(c.note)), std::string::npos) << notes;
+    } else {
+      EXPECT_EQ(notes.find("UTF-8"), std::string::npos) << notes;
+    }
+    {
+      Opened job(root_.Path(), std::string(c.name) + ".QVJ");
+      ASSERT_TRUE(job.ok);
+      JobModelGuard lock;
+      const AttributeValueList& values = GetFeatureAttributeValues(&job.Document().entries[0]);
+      ASSERT_GE(values.Count(), 1);
+      EXPECT_EQ(static_cast<const TextAttributeValue&>(*values[0]).text, "Caf\xe9 M\xfcller");
+    }
+    const fs::path out = folder_ / (std::string(c.name) + "_back.shp");
+    ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+    const std::string listed = OgrInfo(out);
+    EXPECT_NE(listed.find("name (String) = Caf\xc3\xa9 M\xc3\xbcller"), std::string::npos) << listed;
+    EXPECT_TRUE(CPLIsUTF8(listed.c_str(), -1)) << listed;
+  }
+  ImportReport report;
+  std::string error;
+  EXPECT_FALSE(ImportJob(folder_ / "latin.shp", root_.Path(), ImportOptions{"BOGUS", {}, false}, report, error,
+                         "NO-SUCH-CODE-PAGE"));
+  EXPECT_NE(error.find("the source encoding \"NO-SUCH-CODE-PAGE\" is not one iconv knows"), std::string::npos) << error;
+}
+
+
+// A KML read through LIBKML comes with the reader's own fields (time,
+// altitude mode, tessellate, extrude, visibility, draw order, icon...):
+// those at the reader's empty default in every feature are left out and
+// not written back, so that a round trip adds nothing; one that holds
+// something (a description, a visibility of 0) is kept like any field.
+TEST_F(JobImportTest, AKmlsReaderFieldsAtTheirDefaultsAreLeftOutAndARoundTripAddsNothing) {
+  const fs::path path = folder_ / "hydrants.kml";
+  WriteText(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document>
+<Schema name="hydrants" id="hydrants"><SimpleField name="status" type="string"></SimpleField></Schema>
+<Folder><name>hydrants</name>
+<Placemark><name>H-1</name><description>by the gate</description>
+<ExtendedData><SchemaData schemaUrl="#hydrants"><SimpleData name="status">A</SimpleData></SchemaData></ExtendedData>
+<Point><coordinates>16,45</coordinates></Point></Placemark>
+<Placemark><name>H-2</name><visibility>0</visibility>
+<ExtendedData><SchemaData schemaUrl="#hydrants"><SimpleData name="status">R</SimpleData></SchemaData></ExtendedData>
+<Point><coordinates>16.1,45</coordinates></Point></Placemark>
+</Folder></Document></kml>
+)");
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"KML", {}, false}, report, error)) << error;
+  ASSERT_EQ(report.types.size(), 1u);
+  EXPECT_EQ(report.types[0].attributes, 4);  // name, description, visibility, status
+  std::string notes;
+  for (const std::string& note : report.notes) notes += note + "\n";
+  EXPECT_NE(notes.find("layer \"hydrants\": the KML reader's own fields timestamp, begin, end, altitudeMode, "
+                       "tessellate, extrude, drawOrder, icon hold nothing in any feature: left out, and not written "
+                       "back"),
+            std::string::npos) << notes;
+  const fs::path out = folder_ / "hydrants_back.kml";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  std::ifstream in(out);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* own : {"timestamp", "begin", "end", "altitudeMode", "tessellate", "extrude", "drawOrder", "icon"}) {
+    EXPECT_EQ(written.find("name=\"" + std::string(own) + "\""), std::string::npos) << own;
+  }
+  // What the source held reads back the same.
+  Dataset source = Open(path), back = Open(out);
+  ASSERT_TRUE(back);
+  OGRLayer& layer = *back->GetLayerByName("hydrants");
+  std::unique_ptr<OGRFeature> first(layer.GetNextFeature()), second(layer.GetNextFeature());
+  ASSERT_TRUE(first && second);
+  EXPECT_STREQ(first->GetFieldAsString("name"), "H-1");
+  EXPECT_STREQ(first->GetFieldAsString("description"), "by the gate");
+  EXPECT_STREQ(first->GetFieldAsString("status"), "A");
+  EXPECT_EQ(second->GetFieldAsInteger("visibility"), 0);
+  EXPECT_STREQ(second->GetFieldAsString("status"), "R");
+}
+
 }  // namespace job_import_test
 }  // namespace ostrel::desktop
