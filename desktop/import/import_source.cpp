@@ -286,6 +286,16 @@ std::optional<std::string> Utf8From(std::string_view text, const std::string& en
 
 std::string EncodingName(const std::string& encoding) { return encoding.empty() ? "Windows-1252" : encoding; }
 
+// Where a value stands, made into words only for a message: a feature's
+// values are read by the ten thousand, and seldom refused.
+struct ValuePlace {
+  const std::string& layer;
+  const std::string& field;
+  GIntBig fid;
+  std::string Text() const { return "the value of " + FieldPlace(layer, field) + " in " + FeaturePlace(layer, fid); }
+};
+std::string operator+(const ValuePlace& place, const char* rest) { return place.Text() + rest; }
+
 class ValueReader {
  public:
   ValueReader(const std::string& layer, const std::string& encoding) : layer_(layer), encoding_(encoding) {}
@@ -302,8 +312,7 @@ class ValueReader {
       return true;
     }
     const OriginField& origin = field.origin;
-    const std::string place = "the value of " + FieldPlace(layer_, origin.name) + " in " +
-                              FeaturePlace(layer_, feature.GetFID());
+    const ValuePlace place{layer_, origin.name, feature.GetFID()};
     switch (origin.carried) {
       case OriginCarried::kNumber: return Number(feature, index, field, value, place, error);
       case OriginCarried::kMenu: return Menu(feature, index, field, value, place, error);
@@ -313,7 +322,7 @@ class ValueReader {
   }
 
  private:
-  static bool TooLong(size_t bytes, const std::string& place, std::string& error) {
+  static bool TooLong(size_t bytes, const ValuePlace& place, std::string& error) {
     if (bytes <= ImportLimits::kMostValueBytes) return false;
     error = place + " is " + std::to_string(bytes) + " bytes long; the job holds at most " +
             std::to_string(ImportLimits::kMostValueBytes);
@@ -321,7 +330,7 @@ class ValueReader {
   }
 
   static bool Number(OGRFeature& feature, int index, ImportField& field, ImportValue& value,
-                     const std::string& place, std::string& error) {
+                     const ValuePlace& place, std::string& error) {
     double number = 0;
     if (field.origin.ogrType == OFTInteger64) {
       GIntBig whole = feature.GetFieldAsInteger64(index);
@@ -342,7 +351,7 @@ class ValueReader {
   }
 
   static bool Menu(OGRFeature& feature, int index, ImportField& field, ImportValue& value,
-                   const std::string& place, std::string& error) {
+                   const ValuePlace& place, std::string& error) {
     const std::string code = feature.GetFieldAsString(index);
     const std::vector<std::string>& codes = field.origin.codes;
     auto at = std::find(codes.begin(), codes.end(), code);
@@ -355,7 +364,7 @@ class ValueReader {
     return true;
   }
 
-  bool Text(OGRFeature& feature, int index, ImportFeature& out, const std::string& place, std::string& error) {
+  bool Text(OGRFeature& feature, int index, ImportFeature& out, const ValuePlace& place, std::string& error) {
     const char* raw = feature.GetFieldAsString(index);
     std::string text = raw != nullptr ? raw : "";
     if (!CPLIsUTF8(text.c_str(), int(std::min<size_t>(text.size(), INT32_MAX)))) {
@@ -375,7 +384,7 @@ class ValueReader {
     return true;
   }
 
-  static bool Hidden(OGRFeature& feature, int index, ImportFeature& out, const std::string& place,
+  static bool Hidden(OGRFeature& feature, int index, ImportFeature& out, const ValuePlace& place,
                      std::string& error) {
     std::string text;
     int count = 0;
@@ -672,6 +681,12 @@ class LayerReader {
     layer_.ResetReading();
     GeometryFamily family = out.kind == kFeaturePoint ? GeometryFamily::kPoint : out.kind == kFeatureLine ? GeometryFamily::kLine : GeometryFamily::kArea;
     size_t multiPoints = 0;
+    // Room for the features at once where the driver counts them fast: a
+    // growing vector would move each feature (its maps and texts) anew.
+    if (layer_.TestCapability(OLCFastFeatureCount)) {
+      const GIntBig counted = layer_.GetFeatureCount(TRUE);
+      if (counted > 0) out.features.reserve(size_t(std::min<GIntBig>(counted, ImportLimits::kMostFeatures)));
+    }
     for (std::unique_ptr<OGRFeature> feature(layer_.GetNextFeature()); feature;
          feature.reset(layer_.GetNextFeature())) {
       if (features_ == ImportLimits::kMostFeatures) {
@@ -710,7 +725,8 @@ class LayerReader {
   bool Geometry(OGRFeature& feature, GeometryFamily family, ImportFeature& out, std::string& error) {
     OGRGeometry* geometry = feature.GetGeometryRef();
     if (geometry == nullptr || geometry->IsEmpty()) return true;
-    std::vector<unsigned char> wkb(size_t(geometry->WkbSize()));
+    std::vector<unsigned char>& wkb = wkb_;  // one buffer for every feature
+    wkb.resize(size_t(geometry->WkbSize()));
     geometry->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso);
     if (wkb.size() * 2 > 4 * 1024 * 1024) {
       error = FeaturePlace(name_, feature.GetFID()) + ": its geometry takes " + std::to_string(wkb.size()) +
@@ -739,6 +755,7 @@ class LayerReader {
   size_t& features_;
   const std::string& encoding_;
   std::unique_ptr<OGRCoordinateTransformation> transform_;
+  std::vector<unsigned char> wkb_;
 };
 
 // The GDAL drivers a source is opened with: the layer-set formats the
@@ -875,8 +892,20 @@ bool CheckRecordTexts(const ImportSource& source, std::string& error) {
       return false;
     }
   }
+  // A feature's records hold its fid and null fields (short), its WKB in
+  // chunks that fit, and its hidden values and original texts, escaped:
+  // only a feature with a long one of those may pass the limit.
+  auto mayPass = [](const FeatureOrigin& origin) {
+    auto longOne = [](const std::map<int, std::string>& texts) {
+      return std::any_of(texts.begin(), texts.end(),
+                         [](const auto& text) { return text.second.size() * 3 + 64 > kMostTagTextBytes; });
+    };
+    return origin.nullFields.size() * 6 + 64 > kMostTagTextBytes || longOne(origin.hiddenValues) ||
+           longOne(origin.originalTexts);
+  };
   for (const ImportLayer& layer : source.layers) {
     for (const ImportFeature& feature : layer.features) {
+      if (!mayPass(feature.origin)) continue;
       for (const std::string& text : FeatureOriginTexts(feature.origin)) {
         if (text.size() <= kMostTagTextBytes) continue;
         error = "the values of " + FeaturePlace(layer.origin.name, feature.origin.fid.value_or(OGRNullFID)) +
