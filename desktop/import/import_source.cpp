@@ -85,6 +85,11 @@ struct Naming {
 
 std::string ToDeviceText(std::string_view utf8, bool& lossy) {
   lossy = false;
+  // Most texts of a layer are ASCII, the same bytes in both: no converter
+  // is opened for them.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(utf8);
+  }
   if (auto whole = charset::ConvertCharset("CP1252", "UTF-8", utf8)) return *whole;
   std::string out;
   for (size_t i = 0; i < utf8.size();) {

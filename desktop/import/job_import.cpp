@@ -1,5 +1,6 @@
 #include "desktop/import/job_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -202,7 +203,9 @@ bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, co
   // header's entry count lets the device's loader reserve them at once
   // (grown a thousand at a time, the reservations alone would take the
   // job memory of some 28,000 features).
-  size_t features = 0;
+  size_t features = 0, total = 0;
+  for (const ImportLayer& layer : imported.layers) total += layer.features.size();
+  document.entries.Reserve(uint16_t(std::min<size_t>(total, kGrowableArrayMaxCount)));  // at once, not by steps
   for (uint16_t t = 0; t < imported.layers.size(); ++t) {
     for (size_t i = 0; i < imported.layers[t].features.size(); ++i, ++features) {
       FeatureEntry entry;
