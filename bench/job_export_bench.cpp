@@ -1,6 +1,7 @@
-// job_export beside ogr2ogr, process against process, on the same features:
-// a GeoPackage of 22,000 points with a text, an integer and a real field
-// (the short run CTest makes: 220), written once by this program with GDAL
+// job_export and job_import beside ogr2ogr, process against process, on the
+// same features: a GeoPackage of 22,000 points with a text, an integer and
+// a real field (the short run CTest makes: 220), written once by this
+// program with GDAL
 // and brought to a device root with job_import's own code. Each iteration
 // runs, one after the other so that both meet the same load, the tool as a
 // user runs it (job_export JOB.QVJ OUT.gpkg) and `ogr2ogr -f GPKG OUT.gpkg
@@ -14,6 +15,18 @@
 // writes each feature with the source's fields, its fid, whether the field
 // changed it, and its own fields (entry, time, position quality, offset,
 // length, area), in one transaction.
+//
+// job_import beside ogr2ogr the same way: job_import SOURCE ROOT --job NAME
+// against `ogr2ogr -f GPKG OUT.gpkg SOURCE` of the same GeoPackage. What
+// differs: job_import reads every feature and checks it against the
+// device's limits before anything is written, writes the feature library
+// and the job in the device's format (each feature with what the export
+// needs: its fid, its nulls, its source geometry), and loads the job back
+// with the device's own loader before it is put in place.
+//
+// OSTREL_BENCH_TOOLS=DIR measures the tools of another build (a
+// RelWithDebInfo build's, as users run them; this program's own build has
+// the tests' sanitizers).
 #include <benchmark/benchmark.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -104,6 +117,27 @@ Fixture& Shared() {
   return fixture;
 }
 
+// The path of a tool measured: OSTREL_BENCH_TOOLS's, else this build's.
+std::string Tool(const char* name) {
+  const char* folder = std::getenv("OSTREL_BENCH_TOOLS");
+  return (folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(OSTREL_BINARY_DIR)) + "/" + name;
+}
+
+// The counters and the printed line of paired rounds: the tool's time over
+// ogr2ogr's in each round (sorted here), the least, the median, the most.
+void ReportRounds(benchmark::State& state, std::vector<double>& ratios, double theirsTotal, const char* tool,
+                  const char* label) {
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["features"] = ostrel::bench::QuickRun() ? kFeatures / 100 : kFeatures;
+  state.counters["ogr2ogr_ms"] = 1e3 * theirsTotal / double(ratios.size());
+  state.counters["ratio_min"] = ratios.front();
+  state.counters["ratio_median"] = ratios[ratios.size() / 2];
+  state.counters["ratio_max"] = ratios.back();
+  state.SetLabel(label);
+  std::printf("%s / ogr2ogr: %.2f (median of %zu paired rounds; min %.2f, max %.2f)\n", tool,
+              ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back());
+}
+
 // A child's wall time; false when it failed.
 bool Timed(std::vector<std::string> args, double& seconds) {
   const Clock::time_point start = Clock::now();
@@ -113,45 +147,55 @@ bool Timed(std::vector<std::string> args, double& seconds) {
   return code == 0;
 }
 
-// Paired rounds: in each, job_export and then ogr2ogr on the same features;
-// the benchmark's time is job_export's, ogr2ogr's and the rounds' ratios
-// are its counters (the least, the median and the most of the rounds).
-void BM_JobExportBesideOgr2ogr(benchmark::State& state) {
-  Fixture& fixture = Shared();
+// Paired rounds: in each, the tool (`ours`, after the files in `written`
+// are removed) and then ogr2ogr of the fixture's GeoPackage; the
+// benchmark's time is the tool's, ogr2ogr's and the rounds' ratios are its
+// counters (the least, the median and the most of the rounds).
+void PairedRounds(benchmark::State& state, const Fixture& fixture, const std::vector<std::string>& ours,
+                  const std::vector<fs::path>& written, const char* tool, const char* label) {
   if (fixture.job.empty()) return state.SkipWithError(fixture.error.c_str());
-  const fs::path ours = fixture.folder / "export.gpkg", theirs = fixture.folder / "ogr2ogr.gpkg";
+  const fs::path theirs = fixture.folder / "ogr2ogr.gpkg";
   std::vector<double> ratios;
-  double oursTotal = 0, theirsTotal = 0;
+  double theirsTotal = 0;
   for (auto _ : state) {
     std::error_code ignored;
-    fs::remove(ours, ignored);
+    for (const fs::path& file : written) fs::remove(file, ignored);
     fs::remove(theirs, ignored);
     double oursSeconds = 0, theirsSeconds = 0;
-    if (!Timed({std::string(OSTREL_BINARY_DIR) + "/job_export", fixture.job.string(), ours.string()}, oursSeconds))
-      return state.SkipWithError("job_export failed");
+    if (!Timed(ours, oursSeconds)) return state.SkipWithError((std::string(tool) + " failed").c_str());
     if (!Timed({OSTREL_OGR2OGR, "-f", "GPKG", theirs.string(), fixture.source.string()}, theirsSeconds))
       return state.SkipWithError("ogr2ogr failed");
     state.SetIterationTime(oursSeconds);
-    oursTotal += oursSeconds;
     theirsTotal += theirsSeconds;
     ratios.push_back(oursSeconds / theirsSeconds);
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["features"] = ostrel::bench::QuickRun() ? kFeatures / 100 : kFeatures;
-  state.counters["ogr2ogr_ms"] = 1e3 * theirsTotal / double(ratios.size());
-  state.counters["ratio_min"] = ratios.front();
-  state.counters["ratio_median"] = ratios[ratios.size() / 2];
-  state.counters["ratio_max"] = ratios.back();
-  state.SetLabel("job_export / ogr2ogr -f GPKG, the same features; ogr2ogr copies the rows, job_export reads the "
-                 "job and writes its own fields too");
-  std::printf("job_export / ogr2ogr: %.2f (median of %zu paired rounds; min %.2f, max %.2f)\n",
-              ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back());
-  (void)oursTotal;
+  ReportRounds(state, ratios, theirsTotal, tool, label);
+}
+
+void BM_JobExportBesideOgr2ogr(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  const fs::path out = fixture.folder / "export.gpkg";
+  PairedRounds(state, fixture, {Tool("job_export"), fixture.job.string(), out.string()}, {out}, "job_export",
+               "job_export / ogr2ogr -f GPKG, the same features; ogr2ogr copies the rows, job_export reads the "
+               "job and writes its own fields too");
 }
 BENCHMARK(BM_JobExportBesideOgr2ogr)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(ostrel::bench::QuickRun() ? 1 : 5);
+
+void BM_JobImportBesideOgr2ogr(benchmark::State& state) {
+  Fixture& fixture = Shared();
+  const fs::path root = fixture.folder / "root";
+  PairedRounds(state, fixture, {Tool("job_import"), fixture.source.string(), root.string(), "--job", "BENCH"},
+               {root / "DaVadero" / "BENCH.QVJ", root / "DaVadero" / "BENCH.QVF"}, "job_import",
+               "job_import / ogr2ogr -f GPKG, the same layer; ogr2ogr copies the rows, job_import checks them, "
+               "writes the device's library and job and loads the job back");
+}
+BENCHMARK(BM_JobImportBesideOgr2ogr)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(ostrel::bench::QuickRun() ? 1 : 9);
 
 }  // namespace
 

@@ -145,8 +145,19 @@ bool DeviceSession::SaveStores(std::string& error) {
     error = "the stores do not hold " + root_.Folder().string() + "'s MEMORY.DAT (another root's were loaded after it)";
     return false;
   }
+  const std::filesystem::path file = root_.InternalFolder() / kMemoryDatFileName;
+  std::error_code ec;
+  const bool hadFile = std::filesystem::exists(file, ec) || ec;
   if (SaveMemoryDat() != MemoryDatSave::kSaved) {
-    error = (root_.InternalFolder() / kMemoryDatFileName).string() + " could not be written; the old file stays";
+    if (hadFile) {
+      error = file.string() + " could not be written; the old file stays";
+      return false;
+    }
+    // Without a file before, the program keeps the blocks that fitted; a
+    // tool's save is whole or nothing: what it began goes.
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    error = file.string() + " could not be written; there was none before, and none is left";
     return false;
   }
   return true;

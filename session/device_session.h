@@ -46,7 +46,8 @@ class DeviceSession {
   bool HoldsStores() const;
   // Saves the stores into the root's MEMORY.DAT with the program's save
   // (written beside it, then renamed over it). False with the reason when
-  // the stores hold another root's, or the save failed (the old file stays).
+  // the stores hold another root's, or the save failed (the old file stays;
+  // without one before, none is left).
   bool SaveStores(std::string& error);
 
  private:

@@ -1,6 +1,7 @@
 // Brings a GIS layer set to the device as a feature library and a job.
 //
 //   job_import SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]
+//              [--source-encoding NAME]
 //   job_import --help
 //
 // SOURCE is anything GDAL/OGR reads as vector layers (GeoPackage,
@@ -29,7 +30,8 @@ using ostrel::desktop::ToolOption;
 constexpr int kWritten = 0;
 constexpr int kNothingWritten = 1;
 
-constexpr const char* kUsage[] = {"SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]"};
+constexpr const char* kUsage[] = {"SOURCE ROOT [--job NAME] [--layers A,B,...] [--open]\n"
+                                  "                  [--source-encoding NAME]"};
 constexpr ToolOption kOptions[] = {
     {"--job", "NAME", "the job's name: one to eight letters and digits (default:\nfrom SOURCE's name)"},
     {"--layers", "A,B", "only these layers, in this order (default: all)"},
@@ -37,6 +39,10 @@ constexpr ToolOption kOptions[] = {
      "name the job in ROOT's MEMORY.DAT as the one to open at\n"
      "the next start, as make_demo_root --job does (refused while\n"
      "the program runs on ROOT)"},
+    {"--source-encoding", "NAME",
+     "the encoding of texts in SOURCE that are not UTF-8 where\n"
+     "SOURCE names none (a Shapefile without .cpg): ISO-8859-1,\n"
+     "CP850... (default: Windows-1252, which holds Latin-1's letters)"},
 };
 constexpr ToolHelp kHelp{
     "job_import",
@@ -84,10 +90,11 @@ int main(int argc, char** argv) {
     for (std::string_view layer : SplitFields(*layers, ',')) options.layers.emplace_back(layer);
   }
   options.open = command.Has("--open");
+  const std::string encoding = command.Value("--source-encoding").value_or("");
   if (!ostrel::InstallSessionHooks()) return kNothingWritten;
   ImportReport report;
   std::string error;
-  if (!ImportJob(source, root, options, report, error)) {
+  if (!ImportJob(source, root, options, report, error, encoding)) {
     std::fprintf(stderr, "job_import: %s\n", error.c_str());
     return kNothingWritten;
   }

@@ -33,7 +33,10 @@ constexpr ToolOption kOptions[] = {
      "messages 30, in the device's letters (Windows-1252); a symbol that is\n"
      "the English name of a waypoint icon (\"Fuel\", \"Marina\") gives that\n"
      "icon, any other the default one. What had to change is listed; a\n"
-     "waypoint already on the device by name is told and not stored again.\n"
+     "waypoint already on the device by name and place is told and not\n"
+     "stored again; a point of a stored waypoint's name elsewhere (a route\n"
+     "point too) keeps its position under a new name, listed. Tracks are\n"
+     "not imported, and listed.\n"
      "Routes take the first free route numbers (routes have no names).\n"
      "Everything is checked first: a damaged file, one without waypoints or\n"
      "routes, or one past the device's room leaves MEMORY.DAT as it was.\n"
@@ -71,6 +74,8 @@ int Import(ostrel::session::DeviceSession& device, const std::string& file) {
   for (const std::string& line : report.existing) std::printf("  %s\n", line.c_str());
   if (!report.changes.empty()) std::printf("changed:\n");
   for (const std::string& line : report.changes) std::printf("  %s\n", line.c_str());
+  if (!report.leftOut.empty()) std::printf("not imported:\n");
+  for (const std::string& line : report.leftOut) std::printf("  %s\n", line.c_str());
   return kDone;
 }
 
@@ -90,6 +95,7 @@ int Export(const ostrel::session::DeviceSession& device, const std::string& file
 }  // namespace
 
 int main(int argc, char** argv) {
+  ostrel::desktop::CatchFileSizeSignal();
   ostrel::desktop::ToolCommandLine command;
   if (!command.Read(argc, argv, kHelp, 1, 1)) return command.ExitStatus();
   const std::string root = command.Operands()[0];

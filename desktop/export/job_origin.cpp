@@ -115,6 +115,11 @@ std::vector<std::string> OriginLayerTexts(const JobOrigin& origin) {
         texts.push_back(Joined({"C", type, index, std::to_string(c), field.codes[c],
                                 c < field.descriptions.size() ? field.descriptions[c] : std::string()}));
       }
+      if (field.domainKind == kRangeDomain || field.domainKind == kGlobDomain) {
+        texts.push_back(Joined({"D", type, index, std::string(1, field.domainKind), field.rangeMinimum,
+                                field.minimumIncluded ? "1" : "0", field.rangeMaximum,
+                                field.maximumIncluded ? "1" : "0", field.glob}));
+      }
     }
   }
   return texts;
@@ -204,7 +209,8 @@ bool OriginReader::AddJobText(std::string_view text) {
     field.domainDescription = f[11];
     field.carried = OriginCarried(f[12][0]);
     if (field.carried != OriginCarried::kText && field.carried != OriginCarried::kNumber &&
-        field.carried != OriginCarried::kMenu && field.carried != OriginCarried::kHidden) {
+        field.carried != OriginCarried::kMenu && field.carried != OriginCarried::kHidden &&
+        field.carried != OriginCarried::kDriverDefault) {
       return bad("field kind");
     }
     layer->fields.push_back(std::move(field));
@@ -216,6 +222,20 @@ bool OriginReader::AddJobText(std::string_view text) {
     if (size_t(item) != field.codes.size()) return bad("codes out of order");
     field.codes.push_back(f[4]);
     field.descriptions.push_back(f[5]);
+    return true;
+  }
+  if (key == "D" && f.size() == 9 && size_t(index) < layer->fields.size()) {
+    OriginField& field = layer->fields[size_t(index)];
+    if (f[3].size() != 1 || (f[3][0] != kRangeDomain && f[3][0] != kGlobDomain) || field.domainKind != 0 ||
+        (f[5] != "0" && f[5] != "1") || (f[7] != "0" && f[7] != "1")) {
+      return bad("domain");
+    }
+    field.domainKind = f[3][0];
+    field.rangeMinimum = f[4];
+    field.minimumIncluded = f[5] == "1";
+    field.rangeMaximum = f[6];
+    field.maximumIncluded = f[7] == "1";
+    field.glob = f[8];
     return true;
   }
   return bad("unknown");

@@ -1,7 +1,8 @@
 // What a job made by job_import carries about the GIS layers it came from,
 // so that job_export writes the crew's work back in the layers' own shape:
 // the source's layers with their names, geometry types, coordinate systems
-// and fields (name, kind, width, precision, domain with its codes), and per
+// and fields (name, kind, width, precision, domain with its codes, range or
+// glob), and per
 // carried feature its source identity (fid), which values were null, the
 // values of fields the device has no attribute for, texts the device's
 // code page could not hold, its geometry as the source held it, and every
@@ -42,6 +43,10 @@ enum class OriginCarried : char {
   kNumber = 'n',  // a numeric attribute
   kMenu = 'm',    // a menu attribute of the coded-value domain's descriptions
   kHidden = 'h',  // beside the feature, unseen on the device (binary, lists)
+  // A field the source's driver adds of its own (LIBKML's tessellate,
+  // visibility...) at its empty default in every feature: neither on the
+  // device nor written back, so that a round trip adds nothing.
+  kDriverDefault = 'x',
 };
 
 struct OriginField {
@@ -59,7 +64,16 @@ struct OriginField {
   // A menu's codes by item index, with each code's whole description.
   std::vector<std::string> codes;
   std::vector<std::string> descriptions;
+  // A range or glob domain (a coded-value one is its codes above): its
+  // kind, a range's bounds as OGR's text of the field's kind (empty: open)
+  // and whether each is included, a glob's pattern.
+  char domainKind = 0;  // kRangeDomain, kGlobDomain, or 0
+  std::string rangeMinimum, rangeMaximum;
+  bool minimumIncluded = true, maximumIncluded = true;
+  std::string glob;
 };
+inline constexpr char kRangeDomain = 'r';
+inline constexpr char kGlobDomain = 'g';
 
 struct OriginLayer {
   int typeIndex = -1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -137,10 +139,27 @@ class LayerWriter {
   }
 
  private:
+  // What the layer's coordinates are: WGS 84 as the job holds them, or
+  // the source layer's own system that an imported layer is written in.
+  std::string CoordinatesNote() const {
+    static const std::string kJobs = "the job's own WGS 84 latitude and longitude in steps of 0.00001 degree";
+    OGRSpatialReference source;
+    if (origin_ == nullptr || origin_->srsWkt.empty() || source.importFromWkt(origin_->srsWkt.c_str()) != OGRERR_NONE) {
+      return "Coordinates: WGS 84 (EPSG:4326), from " + kJobs + "; offsets applied.";
+    }
+    std::string name = source.GetName() != nullptr ? source.GetName() : "";
+    if (name.empty() || name == "unknown") name = "the source layer's coordinate system";
+    const char* authority = source.GetAuthorityName(nullptr);
+    const char* code = source.GetAuthorityCode(nullptr);
+    if (authority != nullptr && code != nullptr) name += std::string(" (") + authority + ":" + code + ")";
+    return "Coordinates: " + name + ", the source layer's own: a feature the field left as it was keeps the "
+           "source's geometry; one logged or moved in the field is turned into it from " + kJobs +
+           "; offsets applied.";
+  }
+
   std::vector<std::string> LayerOptions(const FeatureTypeRecord& type) const {
-    const std::string note = "Feature type \"" + Utf8OfCodePage(type.name) + "\" of job \"" + Utf8OfCodePage(job_.Document().name) +
-                             "\". Coordinates: WGS 84 (EPSG:4326), from the job's own WGS 84 "
-                             "latitude and longitude in steps of 0.00001 degree; offsets applied.";
+    const std::string note = "Feature type \"" + Utf8OfCodePage(type.name) + "\" of job \"" +
+                             Utf8OfCodePage(job_.Document().name) + "\". " + CoordinatesNote();
     std::vector<std::string> options;
     if (facts_.format == ExportFormat::kCsv) {
       options = {"GEOMETRY=AS_WKT", "CREATE_CSVT=YES"};
@@ -210,12 +229,57 @@ class LayerWriter {
     return index;
   }
 
-  // The coded-value domain of a menu field, where the format keeps domains.
+  // A range domain's bound from the job's text; unset when open (or not
+  // of the kind: the domain is then left open there).
+  static OGRField Bound(const std::string& text, OGRFieldType type) {
+    OGRField bound;
+    OGR_RawField_SetUnset(&bound);
+    if (text.empty()) return bound;
+    char* end = nullptr;
+    if (type == OFTInteger || type == OFTInteger64) {
+      const long long value = std::strtoll(text.c_str(), &end, 10);
+      if (*end != '\0') return bound;
+      if (type == OFTInteger) bound.Integer = int(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+      else bound.Integer64 = value;
+    } else if (type == OFTReal) {
+      const double value = CPLStrtod(text.c_str(), &end);
+      if (*end == '\0') bound.Real = value;
+    } else if (type == OFTDateTime || type == OFTDate) {
+      OGRField parsed;
+      if (OGRParseDate(text.c_str(), &parsed, 0)) bound = parsed;
+    }
+    return bound;
+  }
+
+  // The range or glob domain of a field, where the format keeps domains.
+  void AddRangeOrGlob(GDALDataset& dataset, const OriginField& field) {
+    const auto type = OGRFieldType(field.ogrType);
+    const auto subType = OGRFieldSubType(field.ogrSubType);
+    std::unique_ptr<OGRFieldDomain> domain;
+    if (field.domainKind == kRangeDomain) {
+      domain = std::make_unique<OGRRangeFieldDomain>(field.domainName, field.domainDescription, type, subType,
+                                                     Bound(field.rangeMinimum, type), field.minimumIncluded,
+                                                     Bound(field.rangeMaximum, type), field.maximumIncluded);
+    } else {
+      domain = std::make_unique<OGRGlobFieldDomain>(field.domainName, field.domainDescription, type, subType,
+                                                    field.glob);
+    }
+    std::string failure;
+    dataset.AddFieldDomain(std::move(domain), failure);
+  }
+
+  // The domain of a field (a menu's coded values, a range, a glob), where
+  // the format keeps domains.
   void AddDomain(GDALDataset& dataset, const OriginField& field) {
-    if (field.domainName.empty() || field.codes.empty() || dataset.GetFieldDomain(field.domainName) != nullptr ||
+    if (field.domainName.empty() || dataset.GetFieldDomain(field.domainName) != nullptr ||
         driver_.GetMetadataItem(GDAL_DCAP_FIELD_DOMAINS) == nullptr) {
       return;
     }
+    if (field.domainKind == kRangeDomain || field.domainKind == kGlobDomain) {
+      AddRangeOrGlob(dataset, field);
+      return;
+    }
+    if (field.codes.empty()) return;
     // The domain takes its texts over and frees them with CPLFree.
     std::vector<OGRCodedValue> values;
     for (size_t c = 0; c < field.codes.size(); ++c) {
@@ -228,11 +292,25 @@ class LayerWriter {
     dataset.AddFieldDomain(std::move(domain), failure);
   }
 
+  // What a domain held, for a note that it is lost.
+  static std::string DomainWhat(const OriginField& field) {
+    if (field.domainKind == kGlobDomain) return ", the glob \"" + field.glob + "\"";
+    if (field.domainKind == kRangeDomain) {
+      return ", the range " + (field.rangeMinimum.empty() ? std::string("-") : field.rangeMinimum) + " to " +
+             (field.rangeMaximum.empty() ? std::string("-") : field.rangeMaximum);
+    }
+    return field.codes.empty() ? std::string() : ", its codes written as the values";
+  }
+
   // The source's fields as they were (nullable, so that a feature logged
   // in the field may leave one empty), then the round trip's marks.
   bool CreateSourceFields(GDALDataset& dataset, OGRLayer& layer, const std::string& name, FieldSlots& slots,
                           std::set<std::string>& used, ExportReport& report, std::string& error) {
     for (const OriginField& field : origin_->fields) {
+      if (field.carried == OriginCarried::kDriverDefault) {
+        slots.source.push_back(-1);  // the driver's own, left at its default
+        continue;
+      }
       OGRFieldDefn definition(field.name.c_str(), OGRFieldType(field.ogrType));
       definition.SetSubType(OGRFieldSubType(field.ogrSubType));
       definition.SetWidth(field.width);
@@ -241,6 +319,10 @@ class LayerWriter {
       AddDomain(dataset, field);
       if (!field.domainName.empty() && dataset.GetFieldDomain(field.domainName) != nullptr) {
         definition.SetDomainName(field.domainName);
+      } else if (!field.domainName.empty()) {
+        report.notes.push_back("layer " + name + ": the field \"" + field.name + "\" loses its domain \"" +
+                               field.domainName + "\"" + DomainWhat(field) + " (" + ExportFormatName(facts_.format) +
+                               " keeps no domains)");
       }
       int index = AddField(layer, definition, name, error);
       if (index < 0) return false;
@@ -470,6 +552,7 @@ class LayerWriter {
     }
     if (origin_ != nullptr) {
       for (size_t f = 0; f < slots.source.size() && f < origin_->fields.size(); ++f) {
+        if (slots.source[f] < 0) continue;
         SetSourceValue(*row, slots.source[f], f, type, feature, name, leaveUnset);
       }
       if (feature.origin.fid) {

@@ -236,10 +236,18 @@ void SetHiddenValue(OGRFeature& row, int field, const std::string& text) {
     std::vector<double> values;
     for (const std::string& item : items) values.push_back(CPLAtof(item.c_str()));
     row.SetField(field, int(values.size()), values.data());
+  } else if (type == OFTIntegerList) {
+    // An empty list is a list, not a null: OGR's 64-bit setter leaves an
+    // integer list unset when it has no items, the 32-bit one sets it.
+    std::vector<int> values;
+    for (const std::string& item : items) values.push_back(std::atoi(item.c_str()));
+    const int none = 0;
+    row.SetField(field, int(values.size()), values.empty() ? &none : values.data());
   } else {
     std::vector<GIntBig> values;
     for (const std::string& item : items) values.push_back(std::strtoll(item.c_str(), nullptr, 10));
-    row.SetField(field, int(values.size()), values.data());
+    const GIntBig none = 0;
+    row.SetField(field, int(values.size()), values.empty() ? &none : values.data());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "comm/pclink/pc_link_waypoints.h"
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/tool_command_line.h"
 #include "frame/base/critical_section.h"
 #include "frame/language/ui_messages.h"
 #include "frame/texts/text_ids.h"
@@ -142,7 +144,7 @@ class ImportPlan {
  public:
   ImportPlan(ImportReport& report, std::string& error) : report_(report), error_(error) {}
 
-  bool Waypoint(const GpxPoint& point, const std::string& label, Target& target);
+  bool Waypoint(const GpxPoint& point, const std::string& label, Target& target, bool routePoint = false);
   bool RoutePoint(const GpxPoint& point, const std::string& label, Target& target);
   bool CheckRoute(const GpxRoute& route, size_t index, const std::vector<Target>& targets);
   bool CheckRoom(size_t routes);
@@ -152,6 +154,8 @@ class ImportPlan {
   std::string DeviceText(const std::string& utf8, size_t limit, const std::string& what);
   bool DeviceHasName(const std::string& name, int& slot) const;
   bool NameTaken(const std::string& name) const;
+  // Why a name is taken: by a stored waypoint or one of the file, how far.
+  std::string OtherOfName(const std::string& name, const GpxPoint& point) const;
   void Position(const Target& target, double& latitude, double& longitude) const;
 
   ImportReport& report_;
@@ -166,13 +170,17 @@ class ImportPlan {
 std::string ImportPlan::DeviceText(const std::string& utf8, size_t limit, const std::string& what) {
   const CodePageName converted = converter_.Convert(utf8, "", "");
   std::string text = converted.text;
+  bool controls = false;
   for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ', controls = true;
   }
   const size_t first = text.find_first_not_of(' ');
+  const size_t whole = text.size();
   text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
   std::string why;
   if (converted.changed) why = "written in the device's letters";
+  if (controls) why += std::string(why.empty() ? "" : ", ") + "control characters made blanks";
+  if (text.size() != whole) why += std::string(why.empty() ? "" : ", ") + "blanks at its ends removed";
   if (text.size() > limit) {
     text.resize(limit);
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -193,29 +201,52 @@ bool ImportPlan::NameTaken(const std::string& name) const {
   return newNames_.count(name) != 0 || DeviceHasName(name, slot);
 }
 
-// Within a metre of stored waypoint slot.
+// How far apart two points of one name may be and still be one waypoint:
+// a position that went out and came back through GPX (or another tool)
+// moves by centimetres; beyond this it is another place.
+constexpr float kSamePlaceMetres = 1.0f;
+
+// The distance in metres from a position (radians) to a point of the file.
+float MetresTo(double latitude, double longitude, const GpxPoint& point) {
+  float back = 0, distance = 0, bearing = 0;
+  GreatCircle(latitude, longitude, point.latitude / kDegreesPerRadian, point.longitude / kDegreesPerRadian, back,
+              distance, bearing);
+  return distance;
+}
+
+// Within kSamePlaceMetres of stored waypoint slot.
 bool NearStored(int slot, const GpxPoint& point) {
   WaypointRecord record{};
   if (WaypointStore::Get(record, slot) == 0) return false;
-  float back = 0, distance = 0, bearing = 0;
-  GreatCircle(record.latitude, record.longitude, point.latitude / kDegreesPerRadian,
-              point.longitude / kDegreesPerRadian, back, distance, bearing);
-  return distance < 1.0f;
+  return MetresTo(record.latitude, record.longitude, point) < kSamePlaceMetres;
 }
 
-bool ImportPlan::Waypoint(const GpxPoint& point, const std::string& label, Target& target) {
+// A distance for a message: metres, or kilometres from 10 km on.
+std::string DistanceText(float metres) {
+  return metres < 10000.0f ? std::to_string(int(std::lround(metres))) + " m"
+                           : std::to_string(int(std::lround(metres / 1000.0f))) + " km";
+}
+
+bool ImportPlan::Waypoint(const GpxPoint& point, const std::string& label, Target& target, bool routePoint) {
+  // A name the file gave before is that waypoint where it is the same
+  // place; elsewhere the point keeps its own position as a waypoint of its
+  // own, under a name of its own (listed below).
   if (auto known = byFileName_.find(point.name); !point.name.empty() && known != byFileName_.end()) {
-    report_.existing.push_back(label + " \"" + point.name + "\": named twice in the file, stored once");
-    target = known->second;
-    return true;
+    double latitude = 0, longitude = 0;
+    Position(known->second, latitude, longitude);
+    if (MetresTo(latitude, longitude, point) < kSamePlaceMetres) {
+      if (!routePoint) report_.existing.push_back(label + " \"" + point.name + "\": named twice in the file, stored once");
+      target = known->second;
+      return true;
+    }
   }
   const size_t changesBefore = report_.changes.size();
   std::string name = DeviceText(point.name, kWaypointNameLength, label + " name");
   int slot = -1;
-  // Already there: the same name, or the name as an earlier import shortened
-  // it at the same place.
-  if (!name.empty() && DeviceHasName(name, slot) &&
-      (Utf8OfCodePage(name) == point.name || NearStored(slot, point))) {
+  // Already there: the name (as given, or as an earlier import shortened
+  // it) at the same place. A stored waypoint of the name elsewhere is
+  // another place: this point is stored under another name.
+  if (!name.empty() && DeviceHasName(name, slot) && NearStored(slot, point)) {
     report_.changes.resize(changesBefore);  // nothing of it is stored
     report_.existing.push_back(label + " \"" + point.name + "\": on the device already as \"" + Utf8OfCodePage(name) +
                                "\", not stored again");
@@ -232,7 +263,7 @@ bool ImportPlan::Waypoint(const GpxPoint& point, const std::string& label, Targe
       const std::string candidate = base.substr(0, kWaypointNameLength - std::min(suffix.size(), size_t(4))) + suffix;
       if (!NameTaken(candidate)) {
         report_.changes.push_back(label + " name: \"" + point.name + "\" -> \"" + Utf8OfCodePage(candidate) + "\" (" +
-                                  (name.empty() ? "no name" : "another waypoint has that name") + ")");
+                                  (name.empty() ? "no name" : OtherOfName(name, point)) + ")");
         name = candidate;
         break;
       }
@@ -270,17 +301,30 @@ bool ImportPlan::Waypoint(const GpxPoint& point, const std::string& label, Targe
   newNames_.insert(name);
   target = {true, int(added_.size())};
   added_.push_back(std::move(added));
-  if (!point.name.empty()) byFileName_[point.name] = target;
+  if (!point.name.empty()) byFileName_.emplace(point.name, target);  // the first of a name stays its
   return true;
 }
 
-bool ImportPlan::RoutePoint(const GpxPoint& point, const std::string& label, Target& target) {
-  // A route point is the file's waypoint of its name, else a waypoint of its own.
-  if (auto known = byFileName_.find(point.name); !point.name.empty() && known != byFileName_.end()) {
-    target = known->second;
-    return true;
+std::string ImportPlan::OtherOfName(const std::string& name, const GpxPoint& point) const {
+  int slot = -1;
+  WaypointRecord record{};
+  if (DeviceHasName(name, slot) && WaypointStore::Get(record, slot) != 0) {
+    return "a stored waypoint has that name, " + DistanceText(MetresTo(record.latitude, record.longitude, point)) +
+           " away";
   }
-  return Waypoint(point, label, target);
+  for (size_t i = 0; i < added_.size(); ++i) {
+    if (added_[i].name == name) {
+      return "another waypoint of the file has that name, " +
+             DistanceText(MetresTo(added_[i].record.latitude, added_[i].record.longitude, point)) + " away";
+    }
+  }
+  return "another waypoint has that name";
+}
+
+bool ImportPlan::RoutePoint(const GpxPoint& point, const std::string& label, Target& target) {
+  // A route point is the waypoint of its name at its place, else a waypoint
+  // of its own.
+  return Waypoint(point, label, target, true);
 }
 
 void ImportPlan::Position(const Target& target, double& latitude, double& longitude) const {
@@ -413,12 +457,21 @@ bool ImportGpx(session::DeviceSession& device, const GpxContents& contents, Impo
     routes.push_back(std::move(targets));
   }
   if (!plan.CheckRoom(routes.size())) return false;
+  for (size_t t = 0; t < contents.tracks.size(); ++t) {
+    const GpxTrack& track = contents.tracks[t];
+    report.leftOut.push_back("track " + std::to_string(t + 1) + (track.name.empty() ? "" : " \"" + track.name + "\"") +
+                             " (" + std::to_string(track.points.size()) +
+                             " points): not imported (the device's track log is its own)");
+  }
   // Checked whole: from here on the stores change, and only a save that
   // succeeds replaces MEMORY.DAT.
   if (!plan.Apply(routes, contents.routes)) return false;
   if (report.waypointsAdded == 0 && report.routesAdded == 0) return true;
+  errno = 0;
   if (!device.SaveStores(error)) {
-    error = "MEMORY.DAT could not be written; the root is as it was";
+    error = "MEMORY.DAT could not be written" +
+            std::string(DiskIsFull(errno, device.Root().InternalFolder()) ? " (the disk is full)" : "") +
+            "; the root is as it was";
     return false;
   }
   return true;

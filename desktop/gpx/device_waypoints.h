@@ -29,13 +29,18 @@ GpxContents ReadDeviceWaypoints(const session::DeviceSession& device);
 
 struct ImportReport {
   std::vector<std::string> changes;   // names, messages and symbols that changed
-  std::vector<std::string> existing;  // waypoints already there by name (not stored again)
+  std::vector<std::string> existing;  // waypoints already there by name and place (not stored again)
+  std::vector<std::string> leftOut;   // what the file holds that is not imported (its tracks)
   int waypointsAdded = 0;
   int routesAdded = 0;
 };
 
 // Stores the file's waypoints and routes in the session's root and saves
-// its MEMORY.DAT; the stores must hold that root's (LoadStores). Every limit is checked before the first store changes: names
+// its MEMORY.DAT; the stores must hold that root's (LoadStores). A point
+// of a stored waypoint's name (or a name the file gave before) is that
+// waypoint only at its place (within a metre); elsewhere it is stored
+// under another name, listed. Tracks are not imported; each is listed.
+// Every limit is checked before the first store changes: names
 // within 8 characters and messages within 30 in the device's code page
 // (Windows-1252; what had to change is listed), elevations within the
 // entered range, free waypoint, message and route slots, 2 to 31 points a

@@ -9,6 +9,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_feature.h>
@@ -72,7 +73,9 @@ struct Naming {
     bool lossy = false;
     std::string device = ToDeviceText(utf8, lossy);
     out = FitName(device, n, used);
-    if (lossy || out != utf8) {
+    // Compared in UTF-8: a name of Windows-1252's letters (é, ß) that kept
+    // its length is no change, whatever its bytes on the device.
+    if (lossy || Utf8OfCodePage(out) != utf8) {
       source.shortened.push_back(what + " -> " + as + " " + Quoted(Utf8OfCodePage(out)));
     }
   }
@@ -82,6 +85,11 @@ struct Naming {
 
 std::string ToDeviceText(std::string_view utf8, bool& lossy) {
   lossy = false;
+  // Most texts of a layer are ASCII, the same bytes in both: no converter
+  // is opened for them.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(utf8);
+  }
   if (auto whole = charset::ConvertCharset("CP1252", "UTF-8", utf8)) return *whole;
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
@@ -180,8 +188,47 @@ void NumericRange(const OGRFieldDefn& field, const OGRFieldDomain* domain, Impor
   }
 }
 
+// A range domain's bound as the job keeps it (OGR's text of the domain's
+// kind); empty when open.
+std::string BoundText(const OGRField& bound, OGRFieldType type) {
+  if (OGR_RawField_IsUnset(&bound) || OGR_RawField_IsNull(&bound)) return {};
+  char text[64];
+  switch (type) {
+    case OFTInteger: return std::to_string(bound.Integer);
+    case OFTInteger64: return std::to_string(bound.Integer64);
+    case OFTReal: return Number17(bound.Real);
+    case OFTDateTime:
+    case OFTDate:
+      std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%06.3f", bound.Date.Year, bound.Date.Month,
+                    bound.Date.Day, bound.Date.Hour, bound.Date.Minute, double(bound.Date.Second));
+      return text;
+    default: return {};
+  }
+}
+
+// A range or glob domain kept for the export; the user is told what the
+// device does not check.
+void KeepDomain(const OGRFieldDomain& domain, const std::string& layer, OriginField& origin,
+                std::vector<std::string>& notes) {
+  if (domain.GetDomainType() == OFDT_RANGE) {
+    const auto& range = static_cast<const OGRRangeFieldDomain&>(domain);
+    origin.domainKind = kRangeDomain;
+    origin.rangeMinimum = BoundText(range.GetMin(origin.minimumIncluded), domain.GetFieldType());
+    origin.rangeMaximum = BoundText(range.GetMax(origin.maximumIncluded), domain.GetFieldType());
+    if (origin.carried != OriginCarried::kNumber) {
+      notes.push_back(FieldPlace(layer, origin.name) + " has the range domain " + Quoted(origin.domainName) +
+                      ": the device does not check it; it is written back with the layer");
+    }
+  } else if (domain.GetDomainType() == OFDT_GLOB) {
+    origin.domainKind = kGlobDomain;
+    origin.glob = static_cast<const OGRGlobFieldDomain&>(domain).GetGlob();
+    notes.push_back(FieldPlace(layer, origin.name) + " has the glob domain " + Quoted(origin.domainName) + " (" +
+                    Quoted(origin.glob) + "): the device does not check it; it is written back with the layer");
+  }
+}
+
 bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string& layer, ImportField& out,
-               std::string& error) {
+               std::vector<std::string>& notes, std::string& error) {
   OriginField& origin = out.origin;
   origin.name = defn.GetNameRef();
   origin.ogrType = defn.GetType();
@@ -194,6 +241,7 @@ bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string
   const OGRFieldDomain* domain = origin.domainName.empty() ? nullptr : dataset.GetFieldDomain(origin.domainName);
   if (domain != nullptr) origin.domainDescription = domain->GetDescription();
   origin.carried = CarriedOf(defn, domain);
+  if (domain != nullptr) KeepDomain(*domain, layer, origin, notes);
   const std::optional<std::string> literal = LiteralDefault(defn);
   bool lossy = false;
   if (origin.carried == OriginCarried::kMenu) {
@@ -233,13 +281,36 @@ bool ReadField(const OGRFieldDefn& defn, GDALDataset& dataset, const std::string
 
 // -------- values --------
 
+// A text that is not UTF-8 in the encoding given (empty: Windows-1252,
+// else Latin-1, which takes every byte); nothing when it cannot be read so.
+std::optional<std::string> Utf8From(std::string_view text, const std::string& encoding) {
+  if (!encoding.empty()) return charset::ConvertCharset("UTF-8", encoding.c_str(), text);
+  if (auto windows = charset::ConvertCharset("UTF-8", "CP1252", text)) return windows;
+  return charset::ConvertCharset("UTF-8", "ISO-8859-1", text);
+}
+
+std::string EncodingName(const std::string& encoding) { return encoding.empty() ? "Windows-1252" : encoding; }
+
+// Where a value stands, made into words only for a message: a feature's
+// values are read by the ten thousand, and seldom refused.
+struct ValuePlace {
+  const std::string& layer;
+  const std::string& field;
+  GIntBig fid;
+  std::string Text() const { return "the value of " + FieldPlace(layer, field) + " in " + FeaturePlace(layer, fid); }
+};
+std::string operator+(const ValuePlace& place, const char* rest) { return place.Text() + rest; }
+
 class ValueReader {
  public:
-  ValueReader(const std::string& layer) : layer_(layer) {}
+  ValueReader(const std::string& layer, const std::string& encoding) : layer_(layer), encoding_(encoding) {}
+  // Some text was not UTF-8 and was read in the encoding.
+  bool Recoded() const { return recoded_; }
 
   // The value of a field of a feature as the job holds it.
   bool Read(OGRFeature& feature, int index, ImportField& field, ImportFeature& out, std::string& error) {
     ImportValue& value = out.values[size_t(index)];
+    if (field.origin.carried == OriginCarried::kDriverDefault) return true;
     if (!feature.IsFieldSetAndNotNull(index)) {
       out.origin.nullFields.push_back(index);
       value = std::monostate{};
@@ -249,8 +320,7 @@ class ValueReader {
     // the value, as the merge reads the source's value then.
     out.origin.baseValues[index] = feature.GetFieldAsString(index);
     const OriginField& origin = field.origin;
-    const std::string place = "the value of " + FieldPlace(layer_, origin.name) + " in " +
-                              FeaturePlace(layer_, feature.GetFID());
+    const ValuePlace place{layer_, origin.name, feature.GetFID()};
     switch (origin.carried) {
       case OriginCarried::kNumber: return Number(feature, index, field, value, place, error);
       case OriginCarried::kMenu: return Menu(feature, index, field, value, place, error);
@@ -260,7 +330,7 @@ class ValueReader {
   }
 
  private:
-  static bool TooLong(size_t bytes, const std::string& place, std::string& error) {
+  static bool TooLong(size_t bytes, const ValuePlace& place, std::string& error) {
     if (bytes <= ImportLimits::kMostValueBytes) return false;
     error = place + " is " + std::to_string(bytes) + " bytes long; the job holds at most " +
             std::to_string(ImportLimits::kMostValueBytes);
@@ -268,7 +338,7 @@ class ValueReader {
   }
 
   static bool Number(OGRFeature& feature, int index, ImportField& field, ImportValue& value,
-                     const std::string& place, std::string& error) {
+                     const ValuePlace& place, std::string& error) {
     double number = 0;
     if (field.origin.ogrType == OFTInteger64) {
       GIntBig whole = feature.GetFieldAsInteger64(index);
@@ -289,7 +359,7 @@ class ValueReader {
   }
 
   static bool Menu(OGRFeature& feature, int index, ImportField& field, ImportValue& value,
-                   const std::string& place, std::string& error) {
+                   const ValuePlace& place, std::string& error) {
     const std::string code = feature.GetFieldAsString(index);
     const std::vector<std::string>& codes = field.origin.codes;
     auto at = std::find(codes.begin(), codes.end(), code);
@@ -302,10 +372,18 @@ class ValueReader {
     return true;
   }
 
-  static bool Text(OGRFeature& feature, int index, ImportFeature& out, const std::string& place,
-                   std::string& error) {
+  bool Text(OGRFeature& feature, int index, ImportFeature& out, const ValuePlace& place, std::string& error) {
     const char* raw = feature.GetFieldAsString(index);
     std::string text = raw != nullptr ? raw : "";
+    if (!CPLIsUTF8(text.c_str(), int(std::min<size_t>(text.size(), INT32_MAX)))) {
+      std::optional<std::string> utf8 = Utf8From(text, encoding_);
+      if (!utf8) {
+        error = place + " is not UTF-8, nor " + EncodingName(encoding_);
+        return false;
+      }
+      text = std::move(*utf8);
+      recoded_ = true;
+    }
     if (TooLong(text.size(), place, error)) return false;
     bool lossy = false;
     std::string device = ToDeviceText(text, lossy);
@@ -314,7 +392,7 @@ class ValueReader {
     return true;
   }
 
-  static bool Hidden(OGRFeature& feature, int index, ImportFeature& out, const std::string& place,
+  static bool Hidden(OGRFeature& feature, int index, ImportFeature& out, const ValuePlace& place,
                      std::string& error) {
     std::string text;
     int count = 0;
@@ -360,6 +438,8 @@ class ValueReader {
   }
 
   const std::string& layer_;
+  const std::string& encoding_;
+  bool recoded_ = false;
 };
 
 // The fewest decimals (at most 6) that print the value as it is.
@@ -455,8 +535,9 @@ class LayerReader {
  public:
   // `features` counts the features of every layer read so far.
   LayerReader(GDALDataset& dataset, OGRLayer& layer, const std::string& path, ImportSource& source,
-              size_t& features)
-      : dataset_(dataset), layer_(layer), path_(path), source_(source), name_(layer.GetName()), features_(features) {}
+              size_t& features, const std::string& encoding)
+      : dataset_(dataset), layer_(layer), path_(path), source_(source), name_(layer.GetName()), features_(features),
+        encoding_(encoding) {}
 
   // False with the error; true with `skipped` set for a layer without
   // geometry. A layer GDAL reports a failure for while it is read, or of
@@ -527,10 +608,16 @@ class LayerReader {
     }
     std::vector<std::string> attributeNames;
     int definitions = 0;
+    const std::vector<bool> driverDefaults = DriverDefaultFields();
+    std::string leftOut;
     for (int i = 0; i < defn->GetFieldCount(); ++i) {
       ImportField field;
-      if (!ReadField(*defn->GetFieldDefn(i), dataset_, name_, field, error)) return false;
-      if (field.origin.carried == OriginCarried::kHidden) {
+      if (!ReadField(*defn->GetFieldDefn(i), dataset_, name_, field, source_.notes, error)) return false;
+      if (driverDefaults[size_t(i)]) {
+        field.origin.carried = OriginCarried::kDriverDefault;
+        field.origin.domainKind = 0;
+        leftOut += (leftOut.empty() ? "" : ", ") + field.origin.name;
+      } else if (field.origin.carried == OriginCarried::kHidden) {
         source_.notes.push_back(FieldPlace(name_, field.origin.name) + " (" +
                                 OGRFieldDefn::GetFieldTypeName(defn->GetFieldDefn(i)->GetType()) +
                                 ") has no attribute kind on the device: carried beside each feature, unseen, "
@@ -550,14 +637,64 @@ class LayerReader {
       }
       out.fields.push_back(std::move(field));
     }
+    if (!leftOut.empty()) {
+      source_.notes.push_back(LayerPlace(name_) + ": the KML reader's own fields " + leftOut +
+                              " hold nothing in any feature: left out, and not written back");
+    }
     return true;
   }
 
+  // LIBKML gives every layer fields of its own (a placemark's name,
+  // description, time, altitude mode, tessellate, extrude, visibility,
+  // draw order, icon, snippet), whether the file has them or not: those
+  // that hold the reader's empty default in every feature are marked.
+  std::vector<bool> DriverDefaultFields() {
+    OGRFeatureDefn* defn = layer_.GetLayerDefn();
+    std::vector<bool> marked(size_t(defn->GetFieldCount()), false);
+    if (dataset_.GetDriver() == nullptr || std::string(dataset_.GetDriver()->GetDescription()) != "LIBKML") {
+      return marked;
+    }
+    // A field's name and the value it holds when the file says nothing
+    // (none: null or empty).
+    struct Own {
+      const char* name;
+      std::optional<int> unsaid;
+    };
+    static const Own kOwn[] = {{"name", {}},       {"description", {}}, {"timestamp", {}},    {"begin", {}},
+                               {"end", {}},        {"altitudeMode", {}}, {"tessellate", -1}, {"extrude", 0},
+                               {"visibility", -1}, {"drawOrder", {}},    {"icon", {}},       {"snippet", {}}};
+    std::vector<std::pair<int, std::optional<int>>> candidates;
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      const std::string name = Lower(defn->GetFieldDefn(i)->GetNameRef());
+      for (const Own& own : kOwn) {
+        if (name == Lower(own.name)) candidates.emplace_back(i, own.unsaid);
+      }
+    }
+    for (const auto& [i, unsaid] : candidates) marked[size_t(i)] = true;
+    layer_.ResetReading();
+    for (std::unique_ptr<OGRFeature> feature(layer_.GetNextFeature()); feature && !candidates.empty();
+         feature.reset(layer_.GetNextFeature())) {
+      for (const auto& [i, unsaid] : candidates) {
+        if (!marked[size_t(i)] || !feature->IsFieldSetAndNotNull(i)) continue;
+        const bool quiet = unsaid ? feature->GetFieldAsInteger(i) == *unsaid : *feature->GetFieldAsString(i) == '\0';
+        if (!quiet) marked[size_t(i)] = false;
+      }
+    }
+    layer_.ResetReading();
+    return marked;
+  }
+
   bool Features(ImportLayer& out, std::string& error) {
-    ValueReader values(name_);
+    ValueReader values(name_, encoding_);
     layer_.ResetReading();
     GeometryFamily family = out.kind == kFeaturePoint ? GeometryFamily::kPoint : out.kind == kFeatureLine ? GeometryFamily::kLine : GeometryFamily::kArea;
     size_t multiPoints = 0;
+    // Room for the features at once where the driver counts them fast: a
+    // growing vector would move each feature (its maps and texts) anew.
+    if (layer_.TestCapability(OLCFastFeatureCount)) {
+      const GIntBig counted = layer_.GetFeatureCount(TRUE);
+      if (counted > 0) out.features.reserve(size_t(std::min<GIntBig>(counted, ImportLimits::kMostFeatures)));
+    }
     for (std::unique_ptr<OGRFeature> feature(layer_.GetNextFeature()); feature;
          feature.reset(layer_.GetNextFeature())) {
       if (features_ == ImportLimits::kMostFeatures) {
@@ -581,6 +718,10 @@ class LayerReader {
       imported.origin.carried = true;
       out.features.push_back(std::move(imported));
     }
+    if (values.Recoded()) {
+      source_.notes.push_back(LayerPlace(name_) + ": texts that are not UTF-8 were read as " +
+                              EncodingName(encoding_) + " (give --source-encoding if they are another)");
+    }
     if (multiPoints > 0) {
       source_.notes.push_back(LayerPlace(name_) + ": " + std::to_string(multiPoints) +
                               " multi-points are shown at their first point");
@@ -592,7 +733,8 @@ class LayerReader {
   bool Geometry(OGRFeature& feature, GeometryFamily family, ImportFeature& out, std::string& error) {
     OGRGeometry* geometry = feature.GetGeometryRef();
     if (geometry == nullptr || geometry->IsEmpty()) return true;
-    std::vector<unsigned char> wkb(size_t(geometry->WkbSize()));
+    std::vector<unsigned char>& wkb = wkb_;  // one buffer for every feature
+    wkb.resize(size_t(geometry->WkbSize()));
     geometry->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso);
     if (wkb.size() * 2 > 4 * 1024 * 1024) {
       error = FeaturePlace(name_, feature.GetFID()) + ": its geometry takes " + std::to_string(wkb.size()) +
@@ -619,7 +761,9 @@ class LayerReader {
   ImportSource& source_;
   std::string name_;
   size_t& features_;
+  const std::string& encoding_;
   std::unique_ptr<OGRCoordinateTransformation> transform_;
+  std::vector<unsigned char> wkb_;
 };
 
 // The GDAL drivers a source is opened with: the layer-set formats the
@@ -652,7 +796,7 @@ std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
   return {};
 }
 
-GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
+GdalDataset OpenSource(const std::filesystem::path& path, std::string& error, const std::string& shapeEncoding = "") {
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
     error = "cannot read " + path.string() + ": no such file";
@@ -668,6 +812,8 @@ GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
     options = {"X_POSSIBLE_NAMES=lon,longitude,x,easting", "Y_POSSIBLE_NAMES=lat,latitude,y,northing",
                "GEOM_POSSIBLE_NAMES=wkt,geom,geometry", "KEEP_GEOM_COLUMNS=NO", "AUTODETECT_TYPE=YES"};
   }
+  const std::string encodingOption = "ENCODING=" + shapeEncoding;
+  if (!shapeEncoding.empty()) options.push_back(encodingOption.c_str());
   options.push_back(nullptr);
   GdalDataset dataset(static_cast<GDALDataset*>(
       GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kSourceDrivers, options.data(), nullptr)));
@@ -680,6 +826,33 @@ GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
                    "a file geodatabase, MapInfo, SpatiaLite, GPX)");
   }
   return dataset;
+}
+
+// A Shapefile layer that names no encoding (GDAL's SOURCE_ENCODING empty:
+// no .cpg, no code page in the .dbf) with a field name or text that is not
+// UTF-8.
+bool ShapefileTextsNeedAnEncoding(GDALDataset& dataset) {
+  auto utf8 = [](const char* text) { return text == nullptr || CPLIsUTF8(text, -1); };
+  for (int l = 0; l < dataset.GetLayerCount(); ++l) {
+    OGRLayer& layer = *dataset.GetLayer(l);
+    const char* named = layer.GetMetadataItem("SOURCE_ENCODING", "SHAPEFILE");
+    if (named != nullptr && *named != '\0') continue;
+    OGRFeatureDefn* defn = layer.GetLayerDefn();
+    std::vector<int> texts;
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      if (!utf8(defn->GetFieldDefn(i)->GetNameRef())) return true;
+      if (defn->GetFieldDefn(i)->GetType() == OFTString) texts.push_back(i);
+    }
+    if (texts.empty()) continue;
+    layer.ResetReading();
+    for (std::unique_ptr<OGRFeature> feature(layer.GetNextFeature()); feature; feature.reset(layer.GetNextFeature())) {
+      for (int i : texts) {
+        if (feature->IsFieldSetAndNotNull(i) && !utf8(feature->GetFieldAsString(i))) return true;
+      }
+    }
+    layer.ResetReading();
+  }
+  return false;
 }
 
 // The layers to read: those named, in the order named, or all.
@@ -727,8 +900,20 @@ bool CheckRecordTexts(const ImportSource& source, std::string& error) {
       return false;
     }
   }
+  // A feature's records hold its fid and null fields (short), its WKB in
+  // chunks that fit, and its hidden values and original texts, escaped:
+  // only a feature with a long one of those may pass the limit.
+  auto mayPass = [](const FeatureOrigin& origin) {
+    auto longOne = [](const std::map<int, std::string>& texts) {
+      return std::any_of(texts.begin(), texts.end(),
+                         [](const auto& text) { return text.second.size() * 3 + 64 > kMostTagTextBytes; });
+    };
+    return origin.nullFields.size() * 6 + 64 > kMostTagTextBytes || longOne(origin.hiddenValues) ||
+           longOne(origin.originalTexts);
+  };
   for (const ImportLayer& layer : source.layers) {
     for (const ImportFeature& feature : layer.features) {
+      if (!mayPass(feature.origin)) continue;
       for (const std::string& text : FeatureOriginTexts(feature.origin)) {
         if (text.size() <= kMostTagTextBytes) continue;
         error = "the values of " + FeaturePlace(layer.origin.name, feature.origin.fid.value_or(OGRNullFID)) +
@@ -757,12 +942,25 @@ JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path
 }
 
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
-                      ImportSource& out, std::string& error) {
+                      ImportSource& out, std::string& error, const std::string& encoding) {
   out = ImportSource{};
   QuietGdal quiet;
+  if (!encoding.empty() && !charset::ConvertCharset("UTF-8", encoding.c_str(), "")) {
+    error = "the source encoding " + Quoted(encoding) + " is not one iconv knows (ISO-8859-1, CP1252, CP850...)";
+    return false;
+  }
   GdalDataset dataset = OpenSource(source, error);
   if (!dataset) return false;
   out.driver = dataset->GetDriver() != nullptr ? dataset->GetDriver()->GetDescription() : "";
+  // A Shapefile naming no encoding is read by GDAL as its bytes: where they
+  // are not UTF-8 it is opened again in the encoding, names and all.
+  if (out.driver == "ESRI Shapefile" && ShapefileTextsNeedAnEncoding(*dataset)) {
+    const std::string as = encoding.empty() ? "CP1252" : encoding;
+    dataset = OpenSource(source, error, as);
+    if (!dataset) return false;
+    out.notes.push_back(source.string() + " names no encoding (no .cpg) and its texts are not UTF-8: read as " +
+                        EncodingName(encoding) + " (give --source-encoding if they are another)");
+  }
   std::vector<OGRLayer*> layers;
   if (!ChooseLayers(*dataset, layerNames, layers, error)) return false;
   std::vector<std::string> typeNames;
@@ -771,7 +969,7 @@ bool ReadImportSource(const std::filesystem::path& source, const std::vector<std
   for (OGRLayer* layer : layers) {
     ImportLayer imported;
     bool skipped = false;
-    if (!LayerReader(*dataset, *layer, path, out, features).Read(imported, typeNames, skipped, error)) {
+    if (!LayerReader(*dataset, *layer, path, out, features, encoding).Read(imported, typeNames, skipped, error)) {
       out = ImportSource{};
       return false;
     }

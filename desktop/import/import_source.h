@@ -101,9 +101,13 @@ struct ImportSource {
 
 // Reads the layers named (all when none) of the source. False with the
 // error (naming the layer, field or feature) when the source cannot be
-// read or passes a limit.
+// read or passes a limit. Texts are UTF-8 as they come: a Shapefile that
+// names no encoding (no .cpg, no code page in its .dbf) and holds bytes
+// that are not UTF-8 is read in `encoding` (empty: Windows-1252, which
+// holds Latin-1's letters), and so is any other text that is not UTF-8;
+// each with a note.
 bool ReadImportSource(const std::filesystem::path& source, const std::vector<std::string>& layerNames,
-                      ImportSource& out, std::string& error);
+                      ImportSource& out, std::string& error, const std::string& encoding = "");
 
 // What the job carries of the source's layers for the export
 // (job_origin.h), with the source as given.

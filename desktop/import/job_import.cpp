@@ -1,5 +1,6 @@
 #include "desktop/import/job_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -66,7 +67,7 @@ void BuildTypes(const ImportSource& source, JobDocument& document) {
     type->geometryKind = layer.kind;
     if (layer.kind == kFeatureArea) type->lineWidth = 2;
     for (const ImportField& field : layer.fields) {
-      if (field.origin.carried != OriginCarried::kHidden) type->definitions.Append(Definition(field));
+      if (field.origin.definition >= 0) type->definitions.Append(Definition(field));
     }
     document.featureTypes.Append(std::move(type));
   }
@@ -175,6 +176,7 @@ void Summarise(const ImportSource& source, ImportReport& report) {
                       layer.kind == kFeaturePoint ? "point" : layer.kind == kFeatureLine ? "line" : "area", 0, 0,
                       int(layer.features.size())};
     for (const ImportField& field : layer.fields) {
+      if (field.origin.carried == OriginCarried::kDriverDefault) continue;
       (field.origin.carried == OriginCarried::kHidden ? type.hidden : type.attributes) += 1;
     }
     report.types.push_back(type);
@@ -203,7 +205,9 @@ bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, co
   // header's entry count lets the device's loader reserve them at once
   // (grown a thousand at a time, the reservations alone would take the
   // job memory of some 28,000 features).
-  size_t features = 0;
+  size_t features = 0, total = 0;
+  for (const ImportLayer& layer : imported.layers) total += layer.features.size();
+  document.entries.Reserve(uint16_t(std::min<size_t>(total, kGrowableArrayMaxCount)));  // at once, not by steps
   for (uint16_t t = 0; t < imported.layers.size(); ++t) {
     for (size_t i = 0; i < imported.layers[t].features.size(); ++i, ++features) {
       FeatureEntry entry;
@@ -266,7 +270,7 @@ std::string JobNameOfSource(const fs::path& source) {
 }
 
 bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions& options, ImportReport& report,
-               std::string& error) {
+               std::string& error, const std::string& sourceEncoding) {
   report = ImportReport{};
   std::error_code ec;
   if (!fs::is_directory(root, ec)) {
@@ -283,7 +287,7 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   const std::string jobFile = name + ".QVJ", libraryFile = name + ".QVF";
 
   ImportSource imported;
-  if (!ReadImportSource(source, options.layers, imported, error)) return false;
+  if (!ReadImportSource(source, options.layers, imported, error, sourceEncoding)) return false;
   imported.importKey = NewImportKey();
 
   const session::DeviceRoot device(root);
@@ -313,12 +317,20 @@ bool ImportJob(const fs::path& source, const fs::path& root, const ImportOptions
   report.libraryFile = *libraryPath;
   Summarise(imported, report);
   if (!options.open) return true;
+  // Both or neither: a job the program was told to open and cannot find,
+  // or one written but not named, is not what the user asked for.
   WriteSettingText(setting::PendingJobFile, jobFile);
-  if (!session.SaveStores(error)) {
-    error = "the job is written, and MEMORY.DAT could not be written to open it at the next start (" + error + ")";
-    return false;
-  }
-  return true;
+  errno = 0;
+  const int saveErrno = session.SaveStores(error) ? -1 : errno;
+  if (saveErrno < 0) return true;
+  std::error_code ignored;
+  fs::remove(*jobPath, ignored);  // this run's own, just put in place
+  fs::remove(*libraryPath, ignored);
+  const std::string why = DiskIsFull(saveErrno, device.InternalFolder()) ? "the disk is full; " : "";
+  error = "cannot name " + jobFile + " in MEMORY.DAT to open it at the next start: " + why + error +
+          "; the job and its library are removed again: nothing written";
+  report = ImportReport{};
+  return false;
 }
 
 }  // namespace ostrel::desktop

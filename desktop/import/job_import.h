@@ -47,8 +47,10 @@ struct ImportReport {
 std::string JobNameOfSource(const std::filesystem::path& source);
 
 // Imports the source into the device root. False with the error when
-// nothing was written.
+// nothing was written. `sourceEncoding` is that of the source's texts
+// that are not UTF-8 where it names none (a Shapefile without .cpg);
+// empty: Windows-1252.
 bool ImportJob(const std::filesystem::path& source, const std::filesystem::path& root, const ImportOptions& options,
-               ImportReport& report, std::string& error);
+               ImportReport& report, std::string& error, const std::string& sourceEncoding = "");
 
 }  // namespace ostrel::desktop

@@ -331,5 +331,64 @@ TEST(WaypointsGpxTool, HelpSaysWhatItReadsAndWrites) {
   EXPECT_EQ(Shell({kTool, "--import"}).code, 2);
 }
 
+
+// A point named like a stored waypoint (or like one the file gave before)
+// is that waypoint only at its place: elsewhere it keeps its own position
+// under a new name, listed with how far the other is; blanks trimmed from
+// a name and the file's tracks, which are not imported, are listed too.
+TEST_F(WaypointsGpxTest, APointNamedLikeAnotherElsewhereKeepsItsPositionAndEveryChangeIsListed) {
+  ASSERT_EQ(Tool(root_.Path(), "--import", GpxOfCsv("points", kWaypointsCsv)).code, 0);
+  const fs::path file = File("plan.gpx");
+  Write(file, Gpx("<wpt lat=\"-33.865\" lon=\"151.2094\"><name>HYDRANT1</name></wpt>\n"
+                  "<wpt lat=\"-33.80\" lon=\"151.0\"><name>PUMP</name></wpt>\n"
+                  "<rte><name>survey</name>\n"
+                  "<rtept lat=\"-35.57\" lon=\"151.2094\"><name>HYDRANT1</name></rtept>\n"
+                  "<rtept lat=\"-33.90\" lon=\"151.10\"><name>  R9 </name></rtept>\n"
+                  "<rtept lat=\"-33.70\" lon=\"151.0\"><name>PUMP</name></rtept>\n"
+                  "<rtept lat=\"-33.80\" lon=\"151.0\"><name>PUMP</name></rtept>\n"
+                  "<rtept lat=\"-33.865\" lon=\"151.2094\"><name>HYDRANT1</name></rtept>\n"
+                  "</rte>\n"
+                  "<trk><name>walk</name><trkseg><trkpt lat=\"-33.1\" lon=\"151.1\"/><trkpt lat=\"-33.2\" "
+                  "lon=\"151.1\"/></trkseg></trk>\n"));
+  const ToolRun run = Tool(root_.Path(), "--import", file);
+  ASSERT_EQ(run.code, 0) << run.output;
+  for (const char* told :
+       {"waypoint 1 \"HYDRANT1\": on the device already as \"HYDRANT1\", not stored again",
+        "route 1 point 1 name: \"HYDRANT1\" -> \"HYDRAN~1\" (a stored waypoint has that name, 190 km away)",
+        "route 1 point 2 name: \"  R9 \" -> \"R9\" (blanks at its ends removed)",
+        "route 1 point 3 name: \"PUMP\" -> \"PUMP~1\" (another waypoint of the file has that name, 11 km away)",
+        "not imported:\n  track 1 \"walk\" (2 points): not imported (the device's track log is its own)",
+        "imported " }) {
+    EXPECT_NE(run.output.find(told), std::string::npos) << told << "\n" << run.output;
+  }
+  EXPECT_NE(run.output.find("4 waypoints, 1 routes"), std::string::npos) << run.output;
+
+  // The route runs through each point's own position.
+  const fs::path out = File("back.gpx");
+  ASSERT_EQ(Tool(root_.Path(), "--export", out).code, 0);
+  const std::vector<CsvPoint> route = GpsbabelPoints(out, "-r");
+  const CsvPoint expected[] = {{"HYDRAN~1", -35.57, 151.2094}, {"R9", -33.90, 151.10}, {"PUMP~1", -33.70, 151.0},
+                               {"PUMP", -33.80, 151.0},        {"HYDRANT1", -33.865, 151.2094}};
+  ASSERT_EQ(route.size(), std::size(expected));
+  for (size_t k = 0; k < route.size(); ++k) {
+    EXPECT_EQ(route[k].name, expected[k].name) << k;
+    EXPECT_NEAR(route[k].latitude, expected[k].latitude, 1e-6) << k;
+    EXPECT_NEAR(route[k].longitude, expected[k].longitude, 1e-6) << k;
+  }
+}
+
+// A save without room, on a root without MEMORY.DAT: the tool leaves none
+// (the program's save keeps the blocks that fit; a tool's is whole or
+// nothing), and says it could not write it.
+TEST_F(WaypointsGpxTest, AnImportWithoutRoomForMemoryDatLeavesNone) {
+  const fs::path gpx = GpxOfCsv("points", kWaypointsCsv);
+  fs::remove(root_.Internal() / "MEMORY.DAT");
+  const ToolRun run = Shell({"/bin/bash", "-c", "ulimit -f 100; exec \"$0\" \"$@\"", kTool, root_.Path().string(),
+                             "--import", gpx.string()});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("MEMORY.DAT could not be written"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(root_.Internal() / "MEMORY.DAT"));
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -1052,5 +1052,346 @@ TEST_F(JobImportTest, AFeatureCountAtTheLimitImportsAndOnePastIsRefused) {
   }
 }
 
+
+// A layer in a projected system is written back in it, and the exported
+// layer's description names that system, never WGS 84 (the job's own
+// coordinates are the WGS 84 note's only where the source had them).
+TEST_F(JobImportTest, AnExportedLayersDescriptionNamesTheSourcesOwnCoordinateSystem) {
+  struct Case {
+    int epsg;
+    double x, y;
+    const char* named;
+  };
+  const Case cases[] = {{2056, 2600000.0, 1200000.0, "CH1903+ / LV95 (EPSG:2056), the source layer's own"},
+                        {32633, 578800.0, 4983500.0, "WGS 84 / UTM zone 33N (EPSG:32633), the source layer's own"},
+                        {4326, 16.0, 45.0, "Coordinates: WGS 84 (EPSG:4326), from the job's own"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.epsg);
+    const std::string name = "E" + std::to_string(c.epsg);
+    const fs::path path = folder_ / (name + ".gpkg");
+    {
+      Dataset ds = Create(path, "GPKG");
+      OGRSpatialReference srs = Srs(c.epsg);
+      OGRLayer* layer = ds->CreateLayer("valves", &srs, wkbPoint, nullptr);
+      AddField(*layer, "name", OFTString);
+      OGRFeature f(layer->GetLayerDefn());
+      f.SetField("name", "V-1");
+      f.SetGeometryDirectly(new OGRPoint(c.x, c.y));
+      ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+    ImportReport report;
+    std::string error;
+    ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{name, {}, false}, report, error)) << error;
+    const fs::path out = folder_ / (name + "_back.gpkg");
+    ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+    Dataset back = Open(out);
+    ASSERT_TRUE(back);
+    OGRLayer* layer = back->GetLayerByName("valves");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetSpatialRef(), nullptr);
+    EXPECT_STREQ(layer->GetSpatialRef()->GetAuthorityCode(nullptr), std::to_string(c.epsg).c_str());
+    const char* description = layer->GetMetadataItem("DESCRIPTION");
+    ASSERT_NE(description, nullptr);
+    EXPECT_NE(std::string(description).find(c.named), std::string::npos) << description;
+    if (c.epsg != 4326) {
+      EXPECT_EQ(std::string(description).find("EPSG:4326"), std::string::npos) << description;
+    }
+  }
+}
+
+
+// Names of the device's letters beyond ASCII (é, ß, ü) that fit are no
+// change and are not listed; a name cut, or one with a letter the device
+// lacks, is, in layer, field and menu item names alike.
+TEST_F(JobImportTest, OnlyNamesThatChangedAreListedAsShortenedAccentsIncluded) {
+  const fs::path path = folder_ / "accents.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    AddCoded(*ds, "zustand", OFTString,
+             {{"G", "Gr\xc3\xb6\xc3\x9f" "e \xc3\xbc" "berpr\xc3\xbc" "ft"}, {"K", "Ca\xc4\x9d"}});
+    OGRLayer* layer = Wgs84Layer(*ds, "Stra\xc3\x9f" "en", wkbPoint);
+    AddField(*layer, "h\xc3\xb6he", OFTReal);
+    AddField(*layer, "caf\xc3\xa9_gr\xc3\xb6\xc3\x9f" "e_lang", OFTString);
+    AddField(*layer, "zustand", OFTString, OFSTNone, 0, "zustand");
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"ACCENTS", {}, false}, report, error)) << error;
+  std::string listed = "\n";
+  for (const std::string& line : report.shortened) listed += line + "\n";
+  EXPECT_EQ(report.shortened.size(), 2u) << listed;
+  for (const char* kept : {"\nlayer \"Stra\xc3\x9f" "en\"", "\nfield \"h\xc3\xb6he\"", "\ncode \"G\""}) {
+    EXPECT_EQ(listed.find(kept), std::string::npos) << kept << "\n" << listed;
+  }
+  EXPECT_NE(listed.find("field \"caf\xc3\xa9_gr\xc3\xb6\xc3\x9f" "e_lang\" of layer \"Stra\xc3\x9f" "en\" -> attribute "
+                        "\"caf\xc3\xa9_gr\xc3\xb6\xc3\x9f" "e\""),
+            std::string::npos) << listed;
+  EXPECT_NE(listed.find("code \"K\" of field \"zustand\" of layer \"Stra\xc3\x9f" "en\" -> menu item \"Ca?\""),
+            std::string::npos) << listed;
+}
+
+
+// A GeoJSON's lists of every kind go back as they came: an empty list as
+// an empty list (not null), a null as null, items as items.
+TEST_F(JobImportTest, EmptyListsOfEveryKindComeBackEmptyNotNull) {
+  const fs::path path = folder_ / "lists.geojson";
+  WriteText(path, R"({"type":"FeatureCollection","features":[)"
+                  R"({"type":"Feature","properties":{"ints":[1,2],"bigs":[9000000000,1],"reals":[1.5],"texts":["x"]},)"
+                  R"("geometry":{"type":"Point","coordinates":[16,45]}},)"
+                  R"({"type":"Feature","properties":{"ints":[],"bigs":[],"reals":[],"texts":[]},)"
+                  R"("geometry":{"type":"Point","coordinates":[16.1,45]}},)"
+                  R"({"type":"Feature","properties":{"ints":null,"bigs":null,"reals":null,"texts":null},)"
+                  R"("geometry":{"type":"Point","coordinates":[16.2,45]}}]})");
+  Dataset source = Open(path);
+  ASSERT_TRUE(source);
+  OGRFeatureDefn* defn = source->GetLayer(0)->GetLayerDefn();
+  const OGRFieldType kinds[] = {OFTIntegerList, OFTInteger64List, OFTRealList, OFTStringList};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(defn->GetFieldDefn(i)->GetType(), kinds[i]) << i;
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"LISTS", {}, false}, report, error)) << error;
+  const fs::path out = folder_ / "lists_back.geojson";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  Dataset back = Open(out);
+  ASSERT_TRUE(back);
+  ExpectSameFeatures(*source->GetLayer(0), *back->GetLayer(0), 0);
+  std::unique_ptr<OGRFeature> empty(back->GetLayer(0)->GetFeature(1));
+  ASSERT_TRUE(empty);
+  for (const char* name : {"ints", "bigs", "reals", "texts"}) {
+    EXPECT_TRUE(empty->IsFieldSetAndNotNull(empty->GetFieldIndex(name))) << name;
+  }
+}
+
+
+// Range domains (whole, real, open at one end, a bound excluded) and a glob
+// domain go back with their layer where the format keeps domains; the
+// glob, which the device does not check, is told at the import, and a
+// format without domains tells each one it loses.
+TEST_F(JobImportTest, RangeAndGlobDomainsAreWrittenBackAndNeverDroppedWithoutANote) {
+  const fs::path path = folder_ / "domains.gpkg";
+  {
+    Dataset ds = Create(path, "GPKG");
+    std::string failure;
+    OGRField low{}, high{}, realLow{}, open{};
+    low.Integer = 1900;
+    high.Integer = 2100;
+    realLow.Real = 0.5;
+    OGR_RawField_SetUnset(&open);
+    ASSERT_TRUE(ds->AddFieldDomain(std::make_unique<OGRRangeFieldDomain>("years", "built", OFTInteger, OFSTNone, low,
+                                                                         true, high, false),
+                                   failure)) << failure;
+    ASSERT_TRUE(ds->AddFieldDomain(std::make_unique<OGRRangeFieldDomain>("positive", "bar", OFTReal, OFSTNone,
+                                                                         realLow, false, open, true),
+                                   failure)) << failure;
+    ASSERT_TRUE(ds->AddFieldDomain(
+        std::make_unique<OGRGlobFieldDomain>("tag", "asset tag", OFTString, OFSTNone, "H-[0-9]*"), failure))
+        << failure;
+    OGRLayer* layer = Wgs84Layer(*ds, "hydrants", wkbPoint);
+    AddField(*layer, "built", OFTInteger, OFSTNone, 0, "years");
+    AddField(*layer, "pressure", OFTReal, OFSTNone, 0, "positive");
+    AddField(*layer, "tag", OFTString, OFSTNone, 0, "tag");
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetField("built", 1999);
+    f.SetField("pressure", 3.5);
+    f.SetField("tag", "H-17");
+    f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"DOMAINS", {}, false}, report, error)) << error;
+  std::string notes;
+  for (const std::string& note : report.notes) notes += note + "\n";
+  EXPECT_NE(notes.find("field \"tag\" of layer \"hydrants\" has the glob domain \"tag\" (\"H-[0-9]*\"): the device "
+                       "does not check it; it is written back with the layer"),
+            std::string::npos) << notes;
+
+  const fs::path out = folder_ / "domains_back.gpkg";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  Dataset back = Open(out);
+  ASSERT_TRUE(back);
+  OGRFeatureDefn* defn = back->GetLayerByName("hydrants")->GetLayerDefn();
+  for (const char* field : {"built", "pressure", "tag"}) {
+    EXPECT_STREQ(defn->GetFieldDefn(defn->GetFieldIndex(field))->GetDomainName().c_str(),
+                 field == std::string("built") ? "years" : field == std::string("pressure") ? "positive" : "tag");
+  }
+  const auto* years = dynamic_cast<const OGRRangeFieldDomain*>(back->GetFieldDomain("years"));
+  ASSERT_NE(years, nullptr);
+  bool included = false;
+  EXPECT_EQ(years->GetMin(included).Integer, 1900);
+  EXPECT_TRUE(included);
+  EXPECT_EQ(years->GetMax(included).Integer, 2100);
+  EXPECT_FALSE(included);
+  EXPECT_EQ(years->GetFieldType(), OFTInteger);
+  const auto* positive = dynamic_cast<const OGRRangeFieldDomain*>(back->GetFieldDomain("positive"));
+  ASSERT_NE(positive, nullptr);
+  EXPECT_EQ(positive->GetMin(included).Real, 0.5);
+  EXPECT_FALSE(included);
+  EXPECT_TRUE(OGR_RawField_IsUnset(&positive->GetMax(included)));
+  const auto* tag = dynamic_cast<const OGRGlobFieldDomain*>(back->GetFieldDomain("tag"));
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->GetGlob(), "H-[0-9]*");
+  EXPECT_EQ(tag->GetDescription(), "asset tag");
+
+  // A GeoJSON keeps no domains: each one lost is told.
+  ExportedJob exported;
+  ExportReport written;
+  ASSERT_TRUE(exported.Read(report.jobFile, error)) << error;
+  ASSERT_TRUE(WriteJobExport(exported, folder_ / "domains_back.geojson", ExportFormat::kGeoJson, written, error))
+      << error;
+  notes.clear();
+  for (const std::string& note : written.notes) notes += note + "\n";
+  for (const char* lost : {"layer hydrants: the field \"built\" loses its domain \"years\", the range 1900 to 2100",
+                           "the field \"pressure\" loses its domain \"positive\", the range 0.5 to -",
+                           "the field \"tag\" loses its domain \"tag\", the glob \"H-[0-9]*\" (GeoJSON keeps no "
+                           "domains)"}) {
+    EXPECT_NE(notes.find(lost), std::string::npos) << lost << "\n" << notes;
+  }
+}
+
+
+// ogrinfo's listing of a layer set (the public tool reading our output).
+std::string OgrInfo(const fs::path& path) {
+  std::string ogrinfo = OSTREL_OGR2OGR;
+  ogrinfo.replace(ogrinfo.rfind("ogr2ogr"), 7, "ogrinfo");
+  // Empty lines would end the line reader: they are made a blank.
+  testing::ChildProcess child({"/bin/bash", "-c", "set -o pipefail; \"$0\" \"$@\" | sed -e 's/^$/ /'", ogrinfo, "-al",
+                               "-q", path.string()});
+  std::string text;
+  for (const std::string& line : child.Lines(60000)) text += line + "\n";
+  EXPECT_EQ(child.WaitFor(60000), 0) << text;
+  return text;
+}
+
+// Texts that are not UTF-8 where the source names no encoding (a Shapefile
+// without .cpg or a code page in its .dbf; a CSV) are read as Windows-1252,
+// or as the encoding the user gives, with a note: the device gets their
+// letters, and the export writes valid UTF-8 that ogrinfo reads as such. A
+// Shapefile that names its encoding is read in it, without a note.
+TEST_F(JobImportTest, TextsThatAreNotUtf8AreReadInAnEncodingAndNeverWrittenBackInvalid) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* bytes;  // "Café Müller" in the case's encoding
+    const char* encoding;
+    bool cpg;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"LATIN", "latin.shp", "Caf\xe9 M\xfcller", "", false,
+       "latin.shp names no encoding (no .cpg) and its texts are not UTF-8: read as Windows-1252"},
+      {"DOS", "dos.shp", "Caf\x82 M\x81ller", "CP850", false,
+       "dos.shp names no encoding (no .cpg) and its texts are not UTF-8: read as CP850"},
+      {"NAMED", "named.shp", "Caf\xe9 M\xfcller", "", true, nullptr},
+      {"CSV", "latin.csv", "Caf\xe9 M\xfcller", "", false,
+       "layer \"latin\": texts that are not UTF-8 were read as Windows-1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder_ / c.file;
+    if (path.extension() == ".csv") {
+      WriteText(path, std::string("name,lon,lat\n") + c.bytes + ",16,45\nplain,16.1,45\n");
+    } else {
+      Dataset ds = Create(path, "ESRI Shapefile");
+      const char* bytesAsTheyAre[] = {"ENCODING=", nullptr};
+      OGRSpatialReference wgs84 = Srs(4326);
+      OGRLayer* layer = ds->CreateLayer(path.stem().c_str(), &wgs84, wkbPoint, const_cast<char**>(bytesAsTheyAre));
+      AddField(*layer, "name", OFTString, OFSTNone, 30);
+      for (const char* value : {c.bytes, "plain"}) {
+        OGRFeature f(layer->GetLayerDefn());
+        f.SetField("name", value);
+        f.SetGeometryDirectly(new OGRPoint(16.0, 45.0));
+        ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+      }
+    }
+    fs::path cpg = path;
+    cpg.replace_extension(".cpg");
+    fs::remove(cpg);
+    if (c.cpg) WriteText(cpg, "ISO-8859-1");
+    ImportReport report;
+    std::string error;
+    ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{c.name, {}, false}, report, error, c.encoding)) << error;
+    std::string notes;
+    for (const std::string& note : report.notes) notes += note + "\n";
+    if (c.note != nullptr) {
+      EXPECT_NE(notes.find(std::string(c.note)), std::string::npos) << notes;
+    } else {
+      EXPECT_EQ(notes.find("UTF-8"), std::string::npos) << notes;
+    }
+    {
+      Opened job(root_.Path(), std::string(c.name) + ".QVJ");
+      ASSERT_TRUE(job.ok);
+      JobModelGuard lock;
+      const AttributeValueList& values = GetFeatureAttributeValues(&job.Document().entries[0]);
+      ASSERT_GE(values.Count(), 1);
+      EXPECT_EQ(static_cast<const TextAttributeValue&>(*values[0]).text, "Caf\xe9 M\xfcller");
+    }
+    const fs::path out = folder_ / (std::string(c.name) + "_back.shp");
+    ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+    const std::string listed = OgrInfo(out);
+    EXPECT_NE(listed.find("name (String) = Caf\xc3\xa9 M\xc3\xbcller"), std::string::npos) << listed;
+    EXPECT_TRUE(CPLIsUTF8(listed.c_str(), -1)) << listed;
+  }
+  ImportReport report;
+  std::string error;
+  EXPECT_FALSE(ImportJob(folder_ / "latin.shp", root_.Path(), ImportOptions{"BOGUS", {}, false}, report, error,
+                         "NO-SUCH-CODE-PAGE"));
+  EXPECT_NE(error.find("the source encoding \"NO-SUCH-CODE-PAGE\" is not one iconv knows"), std::string::npos) << error;
+}
+
+
+// A KML read through LIBKML comes with the reader's own fields (time,
+// altitude mode, tessellate, extrude, visibility, draw order, icon...):
+// those at the reader's empty default in every feature are left out and
+// not written back, so that a round trip adds nothing; one that holds
+// something (a description, a visibility of 0) is kept like any field.
+TEST_F(JobImportTest, AKmlsReaderFieldsAtTheirDefaultsAreLeftOutAndARoundTripAddsNothing) {
+  const fs::path path = folder_ / "hydrants.kml";
+  WriteText(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document>
+<Schema name="hydrants" id="hydrants"><SimpleField name="status" type="string"></SimpleField></Schema>
+<Folder><name>hydrants</name>
+<Placemark><name>H-1</name><description>by the gate</description>
+<ExtendedData><SchemaData schemaUrl="#hydrants"><SimpleData name="status">A</SimpleData></SchemaData></ExtendedData>
+<Point><coordinates>16,45</coordinates></Point></Placemark>
+<Placemark><name>H-2</name><visibility>0</visibility>
+<ExtendedData><SchemaData schemaUrl="#hydrants"><SimpleData name="status">R</SimpleData></SchemaData></ExtendedData>
+<Point><coordinates>16.1,45</coordinates></Point></Placemark>
+</Folder></Document></kml>
+)");
+  ImportReport report;
+  std::string error;
+  ASSERT_TRUE(ImportJob(path, root_.Path(), ImportOptions{"KML", {}, false}, report, error)) << error;
+  ASSERT_EQ(report.types.size(), 1u);
+  EXPECT_EQ(report.types[0].attributes, 4);  // name, description, visibility, status
+  std::string notes;
+  for (const std::string& note : report.notes) notes += note + "\n";
+  EXPECT_NE(notes.find("layer \"hydrants\": the KML reader's own fields timestamp, begin, end, altitudeMode, "
+                       "tessellate, extrude, drawOrder, icon hold nothing in any feature: left out, and not written "
+                       "back"),
+            std::string::npos) << notes;
+  const fs::path out = folder_ / "hydrants_back.kml";
+  ASSERT_TRUE(Export(report.jobFile, out, error)) << error;
+  std::ifstream in(out);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* own : {"timestamp", "begin", "end", "altitudeMode", "tessellate", "extrude", "drawOrder", "icon"}) {
+    EXPECT_EQ(written.find("name=\"" + std::string(own) + "\""), std::string::npos) << own;
+  }
+  // What the source held reads back the same.
+  Dataset source = Open(path), back = Open(out);
+  ASSERT_TRUE(back);
+  OGRLayer& layer = *back->GetLayerByName("hydrants");
+  std::unique_ptr<OGRFeature> first(layer.GetNextFeature()), second(layer.GetNextFeature());
+  ASSERT_TRUE(first && second);
+  EXPECT_STREQ(first->GetFieldAsString("name"), "H-1");
+  EXPECT_STREQ(first->GetFieldAsString("description"), "by the gate");
+  EXPECT_STREQ(first->GetFieldAsString("status"), "A");
+  EXPECT_EQ(second->GetFieldAsInteger("visibility"), 0);
+  EXPECT_STREQ(second->GetFieldAsString("status"), "R");
+}
+
 }  // namespace job_import_test
 }  // namespace ostrel::desktop

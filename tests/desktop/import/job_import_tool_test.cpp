@@ -113,6 +113,45 @@ TEST(JobImportTool, PastTheFileSizeLimitItSaysTheDiskIsFullAndLeavesNothing) {
   }
 }
 
+// With room for the job but not for MEMORY.DAT (135,030 bytes past a
+// 100 KiB limit), --open writes both or neither: the job and its library
+// this run put in place go again, a MEMORY.DAT begun goes, one there before
+// stays as it was, and the message says what happened.
+TEST(JobImportTool, AJobToOpenWithoutRoomForMemoryDatLeavesNeitherBehind) {
+  for (bool before : {false, true}) {
+    SCOPED_TRACE(before ? "MEMORY.DAT there before" : "no MEMORY.DAT before");
+    testing::TestRoot root;
+    const fs::path source = root.Path() / "few.geojson";
+    std::ofstream(source) << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
+                             R"({"name":"H-1"},"geometry":{"type":"Point","coordinates":[16,45]}}]})";
+    fs::create_directories(root.Internal());
+    std::string old;
+    if (before) {
+      ASSERT_EQ(RunTool({source.string(), root.Path().string(), "--job", "FIRST", "--open"}).status, 0);
+      old = root.ReadFile("DaVadero/MEMORY.DAT");
+    }
+    const ToolRun run = RunTool({source.string(), root.Path().string(), "--job", "FEW", "--open"}, "ulimit -f 100; ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("job_import: cannot name FEW.QVJ in MEMORY.DAT to open it at the next start: "
+                              "the disk is full; "),
+              std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the job and its library are removed again: nothing written"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("The program opens"), std::string::npos) << run.output;
+    for (const char* file : {"FEW.QVJ", "FEW.QVF", "FEW.QVJ.TMP"}) {
+      EXPECT_FALSE(fs::exists(root.Internal() / file)) << file;
+    }
+    if (before) {
+      EXPECT_EQ(root.ReadFile("DaVadero/MEMORY.DAT"), old);
+    } else {
+      EXPECT_FALSE(fs::exists(root.Internal() / "MEMORY.DAT"));
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(root.Internal())) {
+      EXPECT_EQ(entry.path().filename().string().find("FEW"), std::string::npos) << entry.path();
+    }
+  }
+}
+
 // job_export alike, in every format: the GeoJSON, CSV and KML drivers do
 // not tell a failed write, and a cut file was once put in place with exit
 // 0; what the export wrote is read back and counted.
