@@ -4,7 +4,8 @@
 //   job_import --help
 //
 // SOURCE is anything GDAL/OGR reads as vector layers (GeoPackage,
-// Shapefile, GeoJSON, KML, CSV with lon/lat or WKT columns...). ROOT is a
+// Shapefile, GeoJSON, KML, CSV with lon/lat or WKT columns..., a PostGIS
+// database as "PG:..."). ROOT is a
 // device root (as make_demo_root makes). Writes, on its internal storage,
 // NAME.QVF (a feature type per layer, attributes from the fields) and
 // NAME.QVJ (the layers' features, as logged features of their types, with
@@ -43,8 +44,10 @@ constexpr ToolHelp kHelp{
     "a GIS layer set to the data collector as its forms and plan.",
     kUsage,
     "SOURCE, read through GDAL/OGR (GeoPackage, Shapefile, GeoJSON, KML, CSV with\n"
-    "lon/lat or WKT columns, or anything else OGR reads as layers; it is not\n"
-    "changed), and with --open ROOT's MEMORY.DAT.",
+    "lon/lat or WKT columns, or anything else OGR reads as layers; or a PostGIS\n"
+    "database as \"PG:host=... dbname=... user=...\", read in one snapshot, its\n"
+    "password never shown; it is not changed), and with --open ROOT's\n"
+    "MEMORY.DAT.",
     "two files into the internal storage (DaVadero) of the device root ROOT:\n"
     "  NAME.QVF  a feature library: a feature type per layer (points, lines or\n"
     "            areas by the layer's geometry), an attribute per field: texts,\n"

@@ -17,6 +17,7 @@
 #include <ogrsf_frmts.h>
 
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/database_source.h"
 #include "desktop/common/gdal_scope.h"
 #include "desktop/import/source_geometry.h"
 #include "platform/charset/charset.h"
@@ -649,7 +650,33 @@ std::string TwiceNamedPositionColumn(const std::filesystem::path& path) {
   return {};
 }
 
+// A PostgreSQL connection, opened with PostGIS's driver alone, and read in
+// one snapshot: a layer's count and its features, and the layers between
+// them, as one moment of the database saw them, whatever the office
+// commits meanwhile. The message names the connection with its password
+// masked.
+GdalDataset OpenDatabase(const std::string& connection, std::string& error) {
+  const char* const drivers[] = {"PostgreSQL", nullptr};
+  GdalDataset dataset(static_cast<GDALDataset*>(
+      GDALOpenEx(connection.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
+  if (!dataset) {
+    const char* reason = CPLGetLastErrorMsg();
+    error = "cannot read " + MaskedSource(connection) + ": " +
+            WithoutSecrets(reason != nullptr && *reason != '\0' ? reason : "the database cannot be opened", connection);
+    return nullptr;
+  }
+  dataset->ExecuteSQL("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+                      nullptr, nullptr);
+  if (dataset->StartTransaction() != OGRERR_NONE) {
+    error = "cannot read " + MaskedSource(connection) + ": no transaction to read it in" +
+            WithoutSecrets(QuietGdal::LastMessageTail(), connection);
+    return nullptr;
+  }
+  return dataset;
+}
+
 GdalDataset OpenSource(const std::filesystem::path& path, std::string& error) {
+  if (IsDatabaseConnection(path.string())) return OpenDatabase(path.string(), error);
   VSIStatBufL stat;
   if (VSIStatL(path.c_str(), &stat) != 0) {
     error = "cannot read " + path.string() + ": no such file";
@@ -743,7 +770,7 @@ bool CheckRecordTexts(const ImportSource& source, std::string& error) {
 JobOrigin OriginOfSource(const ImportSource& source, const std::filesystem::path& path) {
   JobOrigin origin;
   origin.driver = source.driver;
-  origin.source = path.string();
+  origin.source = MaskedSource(path.string());
   for (const ImportLayer& layer : source.layers) {
     OriginLayer copy = layer.origin;
     for (const ImportField& field : layer.fields) copy.fields.push_back(field.origin);
@@ -756,34 +783,34 @@ bool ReadImportSource(const std::filesystem::path& source, const std::vector<std
                       ImportSource& out, std::string& error) {
   out = ImportSource{};
   QuietGdal quiet;
+  const std::string path = MaskedSource(source.string());
+  auto refuse = [&] {
+    error = WithoutSecrets(error, source.string());
+    out = ImportSource{};
+    return false;
+  };
   GdalDataset dataset = OpenSource(source, error);
-  if (!dataset) return false;
+  if (!dataset) return refuse();
   out.driver = dataset->GetDriver() != nullptr ? dataset->GetDriver()->GetDescription() : "";
   std::vector<OGRLayer*> layers;
-  if (!ChooseLayers(*dataset, layerNames, layers, error)) return false;
+  if (!ChooseLayers(*dataset, layerNames, layers, error)) return refuse();
   std::vector<std::string> typeNames;
   size_t features = 0;
-  const std::string path = source.string();
   for (OGRLayer* layer : layers) {
     ImportLayer imported;
     bool skipped = false;
     if (!LayerReader(*dataset, *layer, path, out, features).Read(imported, typeNames, skipped, error)) {
-      out = ImportSource{};
-      return false;
+      return refuse();
     }
     if (skipped) continue;
     imported.origin.typeIndex = int(out.layers.size());
     out.layers.push_back(std::move(imported));
   }
   if (out.layers.empty()) {
-    error = "cannot read " + source.string() + ": it has no layer with geometry";
-    out = ImportSource{};
-    return false;
+    error = "cannot read " + path + ": it has no layer with geometry";
+    return refuse();
   }
-  if (!CheckRecordTexts(out, error)) {
-    out = ImportSource{};
-    return false;
-  }
+  if (!CheckRecordTexts(out, error)) return refuse();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "desktop/common/code_page_names.h"
+#include "desktop/common/database_source.h"
 #include "desktop/common/part_files.h"
 #include "desktop/common/tool_command_line.h"
 #include "desktop/export/job_origin.h"
@@ -243,7 +244,8 @@ bool WriteJobAndLibrary(const ImportSource& imported, const fs::path& source, co
 
 std::string JobNameOfSource(const fs::path& source) {
   std::string name;
-  for (char c : source.stem().string()) {
+  const std::string stem = IsDatabaseConnection(source.string()) ? DatabaseName(source.string()) : source.stem().string();
+  for (char c : stem) {
     if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80 && name.size() < 8) {
       name += char(std::toupper(static_cast<unsigned char>(c)));
     }
